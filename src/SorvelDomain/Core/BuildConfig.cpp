@@ -1,0 +1,58 @@
+#include "SorvelDomain/Core/BuildConfig.h"
+
+#include "SorvelDomain/Foundation/Text.h"
+
+namespace sorvel {
+
+namespace {
+
+QUrl constantURL(const QString& text)
+{
+    QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        qFatal("Invalid built-in base URL: %s", qPrintable(text));
+    return url;
+}
+
+// A value that is a string which, trimmed, is a non-empty absolute URL.
+std::optional<QUrl> configuredURL(const QJsonValue& value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    const QString trimmed = text::trimmed(value.toString());
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+BuildConfig BuildConfig::load(const InfoDictionary& info, const ProductionHosts& hosts)
+{
+    const QJsonValue environmentValue = info.object(QStringLiteral("SORVEL_ENVIRONMENT"));
+    const QString environmentText = environmentValue.isString() ? environmentValue.toString() : QString();
+    const EnvironmentName environment =
+        environmentText == QLatin1String("development") ? EnvironmentName::development : EnvironmentName::production;
+
+    QUrl apiDefault;
+    QUrl uploadsDefault;
+    if (environment == EnvironmentName::development) {
+        apiDefault = uploadsDefault = constantURL(QStringLiteral("http://127.0.0.1:8080"));
+    } else {
+        apiDefault = constantURL(QStringLiteral("https://") + hosts.api);
+        uploadsDefault = constantURL(QStringLiteral("https://") + hosts.uploads);
+    }
+
+    const QJsonValue verbose = info.object(QStringLiteral("SORVEL_VERBOSE_LOGGING"));
+    return BuildConfig{
+        .environment = environment,
+        .apiBaseURL = configuredURL(info.object(QStringLiteral("SORVEL_API_URL"))).value_or(apiDefault),
+        .uploadsBaseURL = configuredURL(info.object(QStringLiteral("SORVEL_UPLOADS_URL"))).value_or(uploadsDefault),
+        .enableVerboseLogging = verbose.isBool() && verbose.toBool(),
+    };
+}
+
+} // namespace sorvel

@@ -1,0 +1,175 @@
+#include "SorvelDomain/Foundation/Clock.h"
+
+#include "SorvelDomain/Foundation/Cancellation.h"
+#include "SorvelDomain/Foundation/Error.h"
+
+#include <QRandomGenerator>
+#include <ctime>
+#include <random>
+
+namespace sorvel {
+
+std::shared_ptr<Clock> Clock::system()
+{
+    static const auto clock = std::make_shared<SystemClock>();
+    return clock;
+}
+
+QDateTime SystemClock::now() const { return QDateTime::currentDateTimeUtc(); }
+
+std::chrono::nanoseconds SystemClock::uptime() const
+{
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+namespace {
+// The waiter's state is shared with the cancellation callback, which may run after the sleep ended.
+struct Wakeup {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool cancelled = false;
+};
+} // namespace
+
+void SystemClock::sleep(std::chrono::nanoseconds duration)
+{
+    checkCancellation();
+    if (duration <= std::chrono::nanoseconds::zero())
+        return;
+    auto wakeup = std::make_shared<Wakeup>();
+    CancellationToken::Registration registration;
+    if (auto token = currentCancellationToken()) {
+        registration = token->onCancel([wakeup] {
+            {
+                std::lock_guard lock(wakeup->mutex);
+                wakeup->cancelled = true;
+            }
+            wakeup->cv.notify_all();
+        });
+    }
+    std::unique_lock lock(wakeup->mutex);
+    wakeup->cv.wait_for(lock, duration, [&] { return wakeup->cancelled; });
+    if (wakeup->cancelled)
+        throw CancellationError();
+}
+
+ManualClock::ManualClock(QDateTime start) : state_(std::make_shared<State>())
+{
+    state_->wall = start.toUTC();
+}
+
+QDateTime ManualClock::now() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->wall;
+}
+
+std::chrono::nanoseconds ManualClock::uptime() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->uptime;
+}
+
+void ManualClock::sleep(std::chrono::nanoseconds duration)
+{
+    checkCancellation();
+    auto state = state_;
+    bool cancelled = false;
+    auto cancelledFlag = std::make_shared<std::atomic<bool>>(false);
+    CancellationToken::Registration registration;
+    if (auto token = currentCancellationToken()) {
+        registration = token->onCancel([state, cancelledFlag] {
+            {
+                std::lock_guard lock(state->mutex);
+                cancelledFlag->store(true);
+            }
+            state->changed.notify_all();
+        });
+    }
+    {
+        std::unique_lock lock(state->mutex);
+        state->requested.append(duration);
+        const auto deadline = state->uptime + duration;
+        ++state->sleepers;
+        state->changed.notify_all();
+        state->changed.wait(lock, [&] { return cancelledFlag->load() || state->uptime >= deadline; });
+        --state->sleepers;
+        cancelled = cancelledFlag->load() && state->uptime < deadline;
+        state->changed.notify_all();
+    }
+    if (cancelled)
+        throw CancellationError();
+}
+
+void ManualClock::advance(std::chrono::nanoseconds duration)
+{
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->uptime += duration;
+        state_->wall = state_->wall.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+    }
+    state_->changed.notify_all();
+}
+
+void ManualClock::setNow(const QDateTime& now)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->wall = now.toUTC();
+}
+
+int ManualClock::sleeperCount() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->sleepers;
+}
+
+bool ManualClock::waitForSleepers(int count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, timeout, [&] { return state_->sleepers >= count; });
+}
+
+QList<std::chrono::nanoseconds> ManualClock::requestedSleeps() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->requested;
+}
+
+namespace {
+class SystemRandom final : public RandomSource {
+public:
+    double nextUnit() override { return QRandomGenerator::global()->generateDouble(); }
+    quint64 next64() override { return QRandomGenerator::global()->generate64(); }
+};
+} // namespace
+
+std::shared_ptr<RandomSource> RandomSource::system()
+{
+    static const auto source = std::make_shared<SystemRandom>();
+    return source;
+}
+
+struct SeededRandom::Engine {
+    std::mt19937_64 engine;
+};
+
+SeededRandom::SeededRandom(quint64 seed) : engine_(std::make_unique<Engine>(Engine{std::mt19937_64(seed)})) {}
+
+SeededRandom::~SeededRandom() = default;
+
+double SeededRandom::nextUnit()
+{
+    std::lock_guard lock(mutex_);
+    // 53 random bits give every double in [0, 1) with equal spacing.
+    return double(engine_->engine() >> 11) * 0x1.0p-53;
+}
+
+quint64 SeededRandom::next64()
+{
+    std::lock_guard lock(mutex_);
+    return engine_->engine();
+}
+
+} // namespace sorvel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+namespace sorvel {
+
+// Base of every error the system throws. Callers that only need a sentence use description();
+// callers that branch catch the concrete type and read its case and payload.
+class Error : public std::exception {
+public:
+    explicit Error(QString description = {});
+    ~Error() override;
+
+    const QString& description() const noexcept { return description_; }
+    const char* what() const noexcept override;
+
+protected:
+    void setDescription(QString description);
+
+private:
+    QString description_;
+    QByteArray utf8_;
+};
+
+// A value could not be decoded. The coding path ("plan.tasks[3].kind") is built while the
+// exception unwinds through the decoding helpers, so nested decoders only know their own keys.
+class DecodingError : public Error {
+public:
+    enum class Kind { typeMismatch, valueNotFound, keyNotFound, dataCorrupted };
+
+    DecodingError(Kind kind, QString debugDescription, QString codingPath = {});
+
+    static DecodingError typeMismatch(const QString& expected);
+    static DecodingError valueNotFound(const QString& expected);
+    static DecodingError keyNotFound(const QString& key);
+    static DecodingError dataCorrupted(const QString& debugDescription);
+
+    Kind kind() const noexcept { return kind_; }
+    const QString& codingPath() const noexcept { return codingPath_; }
+    const QString& debugDescription() const noexcept { return debugDescription_; }
+
+    // Prefix the path with an object key or an array index of the enclosing container.
+    DecodingError& prependKey(const QString& key);
+    DecodingError& prependIndex(qsizetype index);
+
+private:
+    void refresh();
+
+    Kind kind_;
+    QString debugDescription_;
+    QString codingPath_;
+};
+
+// The running task was cancelled; thrown by checkCancellation() and by every cancellable wait.
+class CancellationError : public Error {
+public:
+    CancellationError();
+};
+
+} // namespace sorvel

@@ -1,0 +1,189 @@
+#include "SorvelDomain/Foundation/Json.h"
+
+#include "SorvelDomain/Foundation/DateTime.h"
+
+#include <QCborValue>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <cmath>
+#include <limits>
+
+namespace sorvel::json {
+
+QString typeName(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return QStringLiteral("a Boolean");
+    case QJsonValue::Double: return isInteger(value) ? QStringLiteral("an integer") : QStringLiteral("a number");
+    case QJsonValue::String: return QStringLiteral("a string");
+    case QJsonValue::Array: return QStringLiteral("an array");
+    case QJsonValue::Object: return QStringLiteral("an object");
+    case QJsonValue::Undefined: return QStringLiteral("nothing");
+    }
+    return {};
+}
+
+bool isInteger(const QJsonValue& value)
+{
+    return value.isDouble() && QCborValue::fromJsonValue(value).isInteger();
+}
+
+std::optional<qint64> wholeNumber(const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const QCborValue cbor = QCborValue::fromJsonValue(value);
+    if (cbor.isInteger())
+        return cbor.toInteger();
+    const double d = value.toDouble();
+    // 2^63 is exactly representable; anything at or beyond it does not fit.
+    constexpr double limit = 9223372036854775808.0;
+    if (!std::isfinite(d) || d != std::trunc(d) || d < -limit || d >= limit)
+        return std::nullopt;
+    return qint64(d);
+}
+
+QByteArray toCompactJson(const QJsonValue& value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    // A fragment: wrap it in an array and strip the brackets.
+    QByteArray text = QJsonDocument(QJsonArray{value.isUndefined() ? QJsonValue() : value})
+                          .toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
+
+std::optional<QJsonValue> parse(const QByteArray& utf8)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + utf8 + QByteArray("]"), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    const QJsonArray wrapped = document.array();
+    if (wrapped.size() != 1)
+        return std::nullopt;
+    return wrapped.first();
+}
+
+QJsonValue parseOrThrow(const QByteArray& utf8)
+{
+    if (auto value = parse(utf8))
+        return *value;
+    QJsonParseError error{};
+    QJsonDocument::fromJson(utf8, &error);
+    throw DecodingError::dataCorrupted(
+        QStringLiteral("The given data was not valid JSON: %1")
+            .arg(error.error == QJsonParseError::NoError ? QStringLiteral("not a single value") : error.errorString()));
+}
+
+Reader::Reader(const QJsonValue& value)
+{
+    if (value.isNull() || value.isUndefined())
+        throw DecodingError::valueNotFound(QStringLiteral("an object"));
+    if (!value.isObject())
+        throw DecodingError::typeMismatch(QStringLiteral("an object but found %1").arg(typeName(value)));
+    object_ = value.toObject();
+}
+
+Reader Reader::nested(const QString& key) const
+{
+    const QJsonValue v = object_.value(key);
+    if (v.isUndefined())
+        throw DecodingError::keyNotFound(key);
+    try {
+        return Reader(v);
+    } catch (DecodingError& e) {
+        e.prependKey(key);
+        throw;
+    }
+}
+
+namespace {
+[[noreturn]] void mismatch(const QString& expected, const QJsonValue& found)
+{
+    if (found.isNull())
+        throw DecodingError::valueNotFound(expected);
+    throw DecodingError::typeMismatch(QStringLiteral("%1 but found %2").arg(expected, typeName(found)));
+}
+} // namespace
+
+bool Codec<bool>::decode(const QJsonValue& v)
+{
+    if (!v.isBool())
+        mismatch(QStringLiteral("a Boolean"), v);
+    return v.toBool();
+}
+
+qint64 Codec<qint64>::decode(const QJsonValue& v)
+{
+    if (!v.isDouble())
+        mismatch(QStringLiteral("an integer"), v);
+    if (auto whole = wholeNumber(v))
+        return *whole;
+    throw DecodingError::dataCorrupted(
+        QStringLiteral("Number %1 is not a whole number in the 64-bit range").arg(v.toDouble()));
+}
+
+int Codec<int>::decode(const QJsonValue& v)
+{
+    const qint64 wide = Codec<qint64>::decode(v);
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+        throw DecodingError::dataCorrupted(QStringLiteral("Number %1 does not fit in 32 bits").arg(wide));
+    return int(wide);
+}
+
+double Codec<double>::decode(const QJsonValue& v)
+{
+    if (!v.isDouble())
+        mismatch(QStringLiteral("a number"), v);
+    return v.toDouble();
+}
+
+QString Codec<QString>::decode(const QJsonValue& v)
+{
+    if (!v.isString())
+        mismatch(QStringLiteral("a string"), v);
+    return v.toString();
+}
+
+QDateTime Codec<QDateTime>::decode(const QJsonValue& v)
+{
+    const QString text = Codec<QString>::decode(v);
+    if (auto date = parseInternetDateTime(text))
+        return *date;
+    throw DecodingError::dataCorrupted(QStringLiteral("Expected date string to be ISO8601-formatted."));
+}
+
+QJsonValue Codec<QDateTime>::encode(const QDateTime& v)
+{
+    const bool hasMilliseconds = v.time().msec() != 0;
+    return formatInternetDateTime(v, hasMilliseconds ? DateTimePrecision::milliseconds : DateTimePrecision::seconds);
+}
+
+QUrl Codec<QUrl>::decode(const QJsonValue& v)
+{
+    const QString text = Codec<QString>::decode(v);
+    QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid())
+        throw DecodingError::dataCorrupted(QStringLiteral("Invalid URL string."));
+    return url;
+}
+
+QJsonObject Codec<QJsonObject>::decode(const QJsonValue& v)
+{
+    if (!v.isObject())
+        mismatch(QStringLiteral("an object"), v);
+    return v.toObject();
+}
+
+QJsonArray Codec<QJsonArray>::decode(const QJsonValue& v)
+{
+    if (!v.isArray())
+        mismatch(QStringLiteral("an array"), v);
+    return v.toArray();
+}
+
+} // namespace sorvel::json

@@ -1,0 +1,442 @@
+#pragma once
+
+#include "SorvelDomain/Foundation/Enum.h"
+#include "SorvelDomain/Foundation/Error.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+#include <concepts>
+#include <optional>
+
+// JSON coding helpers over Qt's JSON values.
+//
+// A record codes itself with a Reader and a Writer, so its fromJson / toJson read like a table:
+//
+//   Card Card::fromJson(const QJsonValue& value)
+//   {
+//       const json::Reader in(value);
+//       return {.id = in.required<QString>("id"),
+//               .due = in.optional<QDateTime>("due"),
+//               .tags = in.lossyList<QString>("tags")};
+//   }
+//   QJsonValue Card::toJson() const
+//   {
+//       return json::Writer().set("id", id).setIfPresent("due", due).set("tags", tags).value();
+//   }
+//
+// Decoding failures throw DecodingError; the coding path ("tasks[3].kind") is filled in while the
+// error unwinds through the helpers.
+namespace sorvel::json {
+
+template <class T, class Enable = void>
+struct Codec;
+
+template <class T>
+concept Record = requires(const QJsonValue& v, const T& t) {
+    { T::fromJson(v) } -> std::same_as<T>;
+    { t.toJson() } -> std::convertible_to<QJsonValue>;
+};
+
+template <class T>
+concept Codable = requires(const QJsonValue& v, const T& t) {
+    { Codec<T>::decode(v) } -> std::same_as<T>;
+    { Codec<T>::encode(t) } -> std::convertible_to<QJsonValue>;
+};
+
+template <class T>
+T decode(const QJsonValue& value)
+{
+    return Codec<T>::decode(value);
+}
+
+template <class T>
+QJsonValue encode(const T& value)
+{
+    return Codec<T>::encode(value);
+}
+
+// Name of a JSON value's type, for error texts.
+QString typeName(const QJsonValue& value);
+
+// True for a number written without fraction or exponent that fits in 64 bits.
+bool isInteger(const QJsonValue& value);
+
+// The value as a 64-bit integer when it is a whole number inside the 64-bit range.
+std::optional<qint64> wholeNumber(const QJsonValue& value);
+
+// Compact JSON text with sorted keys; scalars and null become bare fragments; "/" is not escaped.
+QByteArray toCompactJson(const QJsonValue& value);
+
+// Parses any JSON text, fragments included. Nothing when the text is not exactly one JSON value.
+std::optional<QJsonValue> parse(const QByteArray& utf8);
+
+// As parse, throwing DecodingError(dataCorrupted) with the parser's message.
+QJsonValue parseOrThrow(const QByteArray& utf8);
+
+// Decodes a record (or any codable) straight from JSON bytes.
+template <class T>
+T decodeBytes(const QByteArray& utf8)
+{
+    return decode<T>(parseOrThrow(utf8));
+}
+
+// Three states of a key: missing, present as null, or present with a value. Used where the server
+// tells "leave unchanged" (missing) from "clear" (null).
+template <class T>
+struct Served {
+    enum class State { absent, null, value };
+    State state = State::absent;
+    std::optional<T> content;
+
+    static Served absent() { return {}; }
+    static Served null() { return {State::null, std::nullopt}; }
+    static Served of(T value) { return {State::value, std::move(value)}; }
+
+    bool isAbsent() const { return state == State::absent; }
+    bool isNull() const { return state == State::null; }
+    bool hasValue() const { return state == State::value; }
+    const T& operator*() const { return *content; }
+    const T* operator->() const { return &*content; }
+    bool operator==(const Served&) const = default;
+};
+
+class Reader {
+public:
+    // Throws typeMismatch unless the value is an object (valueNotFound for null).
+    explicit Reader(const QJsonValue& value);
+    explicit Reader(QJsonObject object) : object_(std::move(object)) {}
+
+    const QJsonObject& object() const { return object_; }
+    QJsonValue raw(const QString& key) const { return object_.value(key); }
+    bool contains(const QString& key) const { return object_.contains(key); }
+    bool isNull(const QString& key) const { return object_.value(key).isNull(); }
+    // Present and not null.
+    bool has(const QString& key) const
+    {
+        const auto v = object_.value(key);
+        return !v.isUndefined() && !v.isNull();
+    }
+
+    // Missing key: keyNotFound; null: valueNotFound; wrong type: typeMismatch / dataCorrupted.
+    template <class T>
+    T required(const QString& key) const
+    {
+        const QJsonValue v = object_.value(key);
+        if (v.isUndefined())
+            throw DecodingError::keyNotFound(key);
+        if (v.isNull())
+            throw DecodingError::valueNotFound(QStringLiteral("a value")).prependKey(key);
+        return at<T>(key, v);
+    }
+
+    // Missing or null: nothing; a present value must decode.
+    template <class T>
+    std::optional<T> optional(const QString& key) const
+    {
+        const QJsonValue v = object_.value(key);
+        if (v.isUndefined() || v.isNull())
+            return std::nullopt;
+        return at<T>(key, v);
+    }
+
+    // Missing or null: the fallback; a present value must decode.
+    template <class T>
+    T value(const QString& key, T fallback) const
+    {
+        auto v = optional<T>(key);
+        return v ? std::move(*v) : std::move(fallback);
+    }
+
+    // Anything that does not decode (missing, null, wrong type, out of range): nothing.
+    template <class T>
+    std::optional<T> lenient(const QString& key) const
+    {
+        try {
+            return optional<T>(key);
+        } catch (const DecodingError&) {
+            return std::nullopt;
+        }
+    }
+
+    template <class T>
+    T lenientValue(const QString& key, T fallback) const
+    {
+        auto v = lenient<T>(key);
+        return v ? std::move(*v) : std::move(fallback);
+    }
+
+    // Missing or null: empty. Not an array: typeMismatch. Elements that do not decode are skipped.
+    template <class T>
+    QList<T> lossyList(const QString& key) const
+    {
+        const QJsonValue v = object_.value(key);
+        if (v.isUndefined() || v.isNull())
+            return {};
+        if (!v.isArray())
+            throw DecodingError::typeMismatch(QStringLiteral("an array")).prependKey(key);
+        QList<T> out;
+        const QJsonArray array = v.toArray();
+        out.reserve(array.size());
+        for (const QJsonValue& element : array) {
+            try {
+                out.append(Codec<T>::decode(element));
+            } catch (const DecodingError&) {
+            }
+        }
+        return out;
+    }
+
+    template <class T>
+    Served<T> served(const QString& key) const
+    {
+        const QJsonValue v = object_.value(key);
+        if (v.isUndefined())
+            return Served<T>::absent();
+        if (v.isNull())
+            return Served<T>::null();
+        return Served<T>::of(at<T>(key, v));
+    }
+
+    // A required nested object.
+    Reader nested(const QString& key) const;
+
+private:
+    template <class T>
+    static T at(const QString& key, const QJsonValue& v)
+    {
+        try {
+            return Codec<T>::decode(v);
+        } catch (DecodingError& e) {
+            e.prependKey(key);
+            throw;
+        }
+    }
+
+    QJsonObject object_;
+};
+
+class Writer {
+public:
+    Writer() = default;
+    explicit Writer(QJsonObject start) : object_(std::move(start)) {}
+
+    template <class T>
+    Writer& set(const QString& key, const T& value)
+    {
+        object_.insert(key, Codec<T>::encode(value));
+        return *this;
+    }
+
+    // Omitted when nothing.
+    template <class T>
+    Writer& setIfPresent(const QString& key, const std::optional<T>& value)
+    {
+        if (value)
+            object_.insert(key, Codec<T>::encode(*value));
+        return *this;
+    }
+
+    // Written as null when nothing.
+    template <class T>
+    Writer& setOrNull(const QString& key, const std::optional<T>& value)
+    {
+        object_.insert(key, value ? Codec<T>::encode(*value) : QJsonValue(QJsonValue::Null));
+        return *this;
+    }
+
+    template <class T>
+    Writer& setServed(const QString& key, const Served<T>& value)
+    {
+        if (value.isNull())
+            object_.insert(key, QJsonValue(QJsonValue::Null));
+        else if (value.hasValue())
+            object_.insert(key, Codec<T>::encode(*value));
+        return *this;
+    }
+
+    Writer& setRaw(const QString& key, const QJsonValue& value)
+    {
+        object_.insert(key, value);
+        return *this;
+    }
+
+    const QJsonObject& object() const { return object_; }
+    QJsonValue value() const { return object_; }
+
+private:
+    QJsonObject object_;
+};
+
+// ---- codecs of the basic types ----
+
+template <>
+struct Codec<bool> {
+    static bool decode(const QJsonValue& v);
+    static QJsonValue encode(bool v) { return v; }
+};
+
+template <>
+struct Codec<qint64> {
+    static qint64 decode(const QJsonValue& v);
+    static QJsonValue encode(qint64 v) { return v; }
+};
+
+template <>
+struct Codec<int> {
+    static int decode(const QJsonValue& v);
+    static QJsonValue encode(int v) { return v; }
+};
+
+// Any number; integers are accepted as doubles.
+template <>
+struct Codec<double> {
+    static double decode(const QJsonValue& v);
+    static QJsonValue encode(double v) { return v; }
+};
+
+template <>
+struct Codec<QString> {
+    static QString decode(const QJsonValue& v);
+    static QJsonValue encode(const QString& v) { return v; }
+};
+
+// Internet date-time text; fractional seconds are optional on input. Output has whole seconds,
+// or milliseconds when the value has them.
+template <>
+struct Codec<QDateTime> {
+    static QDateTime decode(const QJsonValue& v);
+    static QJsonValue encode(const QDateTime& v);
+};
+
+// An absolute URL string.
+template <>
+struct Codec<QUrl> {
+    static QUrl decode(const QJsonValue& v);
+    static QJsonValue encode(const QUrl& v) { return v.toString(QUrl::FullyEncoded); }
+};
+
+template <>
+struct Codec<QJsonValue> {
+    static QJsonValue decode(const QJsonValue& v) { return v; }
+    static QJsonValue encode(const QJsonValue& v) { return v; }
+};
+
+template <>
+struct Codec<QJsonObject> {
+    static QJsonObject decode(const QJsonValue& v);
+    static QJsonValue encode(const QJsonObject& v) { return v; }
+};
+
+template <>
+struct Codec<QJsonArray> {
+    static QJsonArray decode(const QJsonValue& v);
+    static QJsonValue encode(const QJsonArray& v) { return v; }
+};
+
+template <Record T>
+struct Codec<T> {
+    static T decode(const QJsonValue& v) { return T::fromJson(v); }
+    static QJsonValue encode(const T& v) { return v.toJson(); }
+};
+
+template <StringEnum E>
+struct Codec<E> {
+    static E decode(const QJsonValue& v)
+    {
+        const QString raw = Codec<QString>::decode(v);
+        if constexpr (LenientStringEnum<E>) {
+            return fromRawOrFallback<E>(raw);
+        } else {
+            if (auto e = fromRaw<E>(raw))
+                return *e;
+            throw DecodingError::dataCorrupted(QStringLiteral("Unknown value \"%1\"").arg(raw));
+        }
+    }
+    static QJsonValue encode(E v) { return toRaw(v); }
+};
+
+template <LenientStringEnum E>
+struct Codec<RawEnum<E>> {
+    static RawEnum<E> decode(const QJsonValue& v) { return RawEnum<E>::fromRawText(Codec<QString>::decode(v)); }
+    static QJsonValue encode(const RawEnum<E>& v) { return v.raw; }
+};
+
+// Null decodes to nothing; nothing encodes as null.
+template <class T>
+struct Codec<std::optional<T>> {
+    static std::optional<T> decode(const QJsonValue& v)
+    {
+        if (v.isNull() || v.isUndefined())
+            return std::nullopt;
+        return Codec<T>::decode(v);
+    }
+    static QJsonValue encode(const std::optional<T>& v)
+    {
+        return v ? Codec<T>::encode(*v) : QJsonValue(QJsonValue::Null);
+    }
+};
+
+// Strict list: one bad element fails the whole list, with its index in the path.
+template <class T>
+struct Codec<QList<T>> {
+    static QList<T> decode(const QJsonValue& v)
+    {
+        if (!v.isArray())
+            throw DecodingError::typeMismatch(QStringLiteral("an array"));
+        const QJsonArray array = v.toArray();
+        QList<T> out;
+        out.reserve(array.size());
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            try {
+                out.append(Codec<T>::decode(array.at(i)));
+            } catch (DecodingError& e) {
+                e.prependIndex(i);
+                throw;
+            }
+        }
+        return out;
+    }
+    static QJsonValue encode(const QList<T>& v)
+    {
+        QJsonArray array;
+        for (const T& element : v)
+            array.append(Codec<T>::encode(element));
+        return array;
+    }
+};
+
+template <class T>
+struct Codec<QMap<QString, T>> {
+    static QMap<QString, T> decode(const QJsonValue& v)
+    {
+        if (!v.isObject())
+            throw DecodingError::typeMismatch(QStringLiteral("an object"));
+        const QJsonObject object = v.toObject();
+        QMap<QString, T> out;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            try {
+                out.insert(it.key(), Codec<T>::decode(it.value()));
+            } catch (DecodingError& e) {
+                e.prependKey(it.key());
+                throw;
+            }
+        }
+        return out;
+    }
+    static QJsonValue encode(const QMap<QString, T>& v)
+    {
+        QJsonObject object;
+        for (auto it = v.begin(); it != v.end(); ++it)
+            object.insert(it.key(), Codec<T>::encode(it.value()));
+        return object;
+    }
+};
+
+} // namespace sorvel::json

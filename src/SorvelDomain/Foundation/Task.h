@@ -1,0 +1,92 @@
+#pragma once
+
+#include "SorvelDomain/Foundation/Cancellation.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+// Unstructured background work. A view model (or any QObject) starts blocking work on the shared
+// worker pool; the returned handle cancels it. The result or the error is delivered on the owner's
+// thread, and only while the owner is alive and the task has not been cancelled: this is how a
+// task holds its owner weakly.
+namespace sorvel {
+
+class TaskHandle {
+public:
+    TaskHandle() = default;
+
+    void cancel() const;
+    bool isCancelled() const;
+    bool isFinished() const;
+    // Blocks until the work function returned (not until delivery); true when it did in time.
+    bool waitForFinished(std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    bool isValid() const { return bool(state_); }
+
+    struct State;
+    explicit TaskHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    const std::shared_ptr<State>& state() const { return state_; }
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+namespace detail {
+// Runs `body` on the shared worker pool under the handle's cancellation token.
+TaskHandle startOnPool(std::function<void(const std::shared_ptr<CancellationToken>&)> body);
+} // namespace detail
+
+// Runs `work` on the worker pool. `onSuccess(result)` (or `onSuccess()` for void work) and
+// `onFailure(std::exception_ptr)` run on `owner`'s thread while `owner` lives and the task was not
+// cancelled. A CancellationError thrown by cancelled work is never delivered.
+template <class Work, class OnSuccess, class OnFailure>
+TaskHandle runTask(QObject* owner, Work work, OnSuccess onSuccess, OnFailure onFailure)
+{
+    using Result = std::invoke_result_t<Work&>;
+    QPointer<QObject> guard(owner);
+    return detail::startOnPool([guard, work = std::move(work), onSuccess = std::move(onSuccess),
+                                onFailure = std::move(onFailure)](const std::shared_ptr<CancellationToken>& token) mutable {
+        auto deliver = [&](auto call) {
+            if (!guard || token->isCancelled())
+                return;
+            QMetaObject::invokeMethod(
+                guard.data(),
+                [guard, token, call = std::move(call)]() mutable {
+                    if (guard && !token->isCancelled())
+                        call();
+                },
+                Qt::QueuedConnection);
+        };
+        try {
+            if constexpr (std::is_void_v<Result>) {
+                work();
+                deliver([onSuccess]() mutable { onSuccess(); });
+            } else {
+                auto result = std::make_shared<Result>(work());
+                deliver([onSuccess, result]() mutable { onSuccess(std::move(*result)); });
+            }
+        } catch (...) {
+            auto error = std::current_exception();
+            deliver([onFailure, error]() mutable { onFailure(error); });
+        }
+    });
+}
+
+// Fire-and-forget work with a cancel handle; errors are swallowed (log them inside `work`).
+template <class Work>
+TaskHandle runDetached(Work work)
+{
+    return detail::startOnPool([work = std::move(work)](const std::shared_ptr<CancellationToken>&) mutable {
+        try {
+            work();
+        } catch (...) {
+        }
+    });
+}
+
+} // namespace sorvel

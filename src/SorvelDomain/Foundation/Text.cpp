@@ -1,0 +1,92 @@
+#include "SorvelDomain/Foundation/Text.h"
+
+#include <QTextBoundaryFinder>
+
+namespace sorvel::text {
+
+QString trimmed(QStringView text)
+{
+    // QChar::isSpace covers the Unicode separators and the line-break controls (U+0009-U+000D, U+0085).
+    return text.trimmed().toString();
+}
+
+bool isBlank(QStringView text) { return text.trimmed().isEmpty(); }
+
+bool canonicallyEqual(QStringView a, QStringView b)
+{
+    if (a == b)
+        return true;
+    return a.toString().normalized(QString::NormalizationForm_C) ==
+           b.toString().normalized(QString::NormalizationForm_C);
+}
+
+qsizetype graphemeCount(QStringView text)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString prefixGraphemes(QStringView text, qsizetype count)
+{
+    if (count <= 0 || text.isEmpty())
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype seen = 0;
+    qsizetype end = 0;
+    while (seen < count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            break;
+        end = next;
+        ++seen;
+    }
+    return text.left(end).toString();
+}
+
+QString prefixUtf16(QStringView text, qsizetype maxUnits)
+{
+    if (maxUnits <= 0)
+        return {};
+    if (text.size() <= maxUnits)
+        return text.toString();
+    qsizetype end = maxUnits;
+    if (text[end - 1].isHighSurrogate() && text[end].isLowSurrogate())
+        --end;
+    return text.left(end).toString();
+}
+
+QByteArray base64UrlEncode(const QByteArray& bytes)
+{
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+std::optional<QByteArray> base64UrlDecode(QByteArray text)
+{
+    for (const char c : text) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '_';
+        if (!ok)
+            return std::nullopt;
+    }
+    if (text.size() % 4 == 1)
+        return std::nullopt;
+    auto result = QByteArray::fromBase64Encoding(
+        text, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return std::nullopt;
+    return *result;
+}
+
+QString safePathComponent(QStringView text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("_");
+    return QString::fromLatin1(base64UrlEncode(text.toUtf8()));
+}
+
+} // namespace sorvel::text

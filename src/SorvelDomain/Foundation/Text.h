@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace sorvel::text {
+
+// Trims Unicode white space and line breaks at both ends.
+QString trimmed(QStringView text);
+
+// True when the text is empty after trimming.
+bool isBlank(QStringView text);
+
+// Equality by canonical equivalence: "é" precomposed equals "e" + combining acute.
+bool canonicallyEqual(QStringView a, QStringView b);
+
+// Number of user-perceived characters (extended grapheme clusters).
+qsizetype graphemeCount(QStringView text);
+
+// The first `count` grapheme clusters; a cluster is never cut.
+QString prefixGraphemes(QStringView text, qsizetype count);
+
+// At most `maxUnits` UTF-16 code units, never ending inside a surrogate pair.
+QString prefixUtf16(QStringView text, qsizetype maxUnits);
+
+// RFC 4648 section 5 alphabet, no padding.
+QByteArray base64UrlEncode(const QByteArray& bytes);
+// Strict: only the URL alphabet, no padding, no white space.
+std::optional<QByteArray> base64UrlDecode(QByteArray text);
+
+// One safe file-name component for outside text (user ids, set ids, hashes): base64url of its
+// UTF-8 bytes, so "/", "." and ".." can never steer a path. The empty string maps to "_".
+QString safePathComponent(QStringView text);
+
+} // namespace sorvel::text
