@@ -1,13 +1,32 @@
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
-namespace sorvel::testing {
+namespace sorvel::test {
 
-QString makeTempDir(QTemporaryDir& dir)
+void ensureCoreApplication()
 {
-    EXPECT_TRUE(dir.isValid());
-    return dir.path();
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "sorvel-tests";
+    static char* argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv); // lives for the whole test run
 }
 
-} // namespace sorvel::testing
+bool processEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeout.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+} // namespace sorvel::test

@@ -1,11 +1,16 @@
 #pragma once
 
-#include <QTemporaryDir>
 #include <QString>
+#include <chrono>
+#include <functional>
 
-namespace sorvel::testing {
+namespace sorvel::test {
 
-// A temporary directory that exists for the test's lifetime.
-QString makeTempDir(QTemporaryDir& dir);
+// Creates the process's QCoreApplication on first use (tests that need queued delivery or timers).
+void ensureCoreApplication();
 
-} // namespace sorvel::testing
+// Processes events of the current thread until `condition` holds or `timeout` passes.
+bool processEventsUntil(const std::function<bool()>& condition,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+} // namespace sorvel::test

@@ -1,0 +1,206 @@
+#include "SorvelDomain/Foundation/Channel.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Task.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace sorvel;
+using namespace std::chrono_literals;
+
+namespace {
+
+class AsyncTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::ensureCoreApplication(); }
+};
+
+} // namespace
+
+TEST_F(AsyncTest, CancelledSleepEndsPromptlyWithCancellationError)
+{
+    std::atomic<bool> sawCancellation{false};
+    QElapsedTimer timer;
+    timer.start();
+    TaskHandle handle = runDetached([&] {
+        try {
+            Clock::system()->sleep(60s);
+        } catch (const CancellationError&) {
+            sawCancellation = true;
+        }
+    });
+    QThread::msleep(20);
+    handle.cancel();
+    ASSERT_TRUE(handle.waitForFinished(5s));
+    EXPECT_TRUE(sawCancellation);
+    EXPECT_LT(timer.elapsed(), 2000);
+}
+
+TEST_F(AsyncTest, SleepInAnAlreadyCancelledTaskThrowsAtOnce)
+{
+    auto token = CancellationToken::make();
+    token->cancel();
+    CancellationScope scope(token);
+    EXPECT_THROW(Clock::system()->sleep(1h), CancellationError);
+    EXPECT_THROW(checkCancellation(), CancellationError);
+}
+
+TEST_F(AsyncTest, ManualClockWakesSleepersOnlyWhenAdvanced)
+{
+    ManualClock clock;
+    const QDateTime start = clock.now();
+    std::atomic<bool> woke{false};
+    TaskHandle handle = runDetached([&] {
+        clock.sleep(1500ms);
+        woke = true;
+    });
+    ASSERT_TRUE(clock.waitForSleepers(1));
+    clock.advance(1s);
+    QThread::msleep(20);
+    EXPECT_FALSE(woke);
+    clock.advance(500ms);
+    ASSERT_TRUE(handle.waitForFinished(5s));
+    EXPECT_TRUE(woke);
+    EXPECT_EQ(clock.requestedSleeps(), (QList<std::chrono::nanoseconds>{1500ms}));
+    EXPECT_EQ(clock.now(), start.addMSecs(1500));
+    EXPECT_EQ(clock.uptime(), 1500ms);
+}
+
+TEST_F(AsyncTest, ManualClockSleepIsCancellable)
+{
+    ManualClock clock;
+    std::atomic<bool> cancelled{false};
+    TaskHandle handle = runDetached([&] {
+        try {
+            clock.sleep(10s);
+        } catch (const CancellationError&) {
+            cancelled = true;
+        }
+    });
+    ASSERT_TRUE(clock.waitForSleepers(1));
+    handle.cancel();
+    ASSERT_TRUE(handle.waitForFinished(5s));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(clock.sleeperCount(), 0);
+}
+
+TEST_F(AsyncTest, ResultArrivesOnTheOwnerThread)
+{
+    QObject owner;
+    std::optional<int> result;
+    Qt::HANDLE deliveredOn = nullptr;
+    runTask(
+        &owner, [] { return 42; },
+        [&](int value) {
+            result = value;
+            deliveredOn = QThread::currentThreadId();
+        },
+        [](std::exception_ptr) { FAIL(); });
+    ASSERT_TRUE(test::processEventsUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, 42);
+    EXPECT_EQ(deliveredOn, QThread::currentThreadId());
+}
+
+TEST_F(AsyncTest, ErrorsArriveAsExceptionPointers)
+{
+    QObject owner;
+    QString message;
+    runTask(
+        &owner, []() -> int { throw std::runtime_error("boom"); }, [](int) { FAIL(); },
+        [&](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::runtime_error& e) {
+                message = QString::fromUtf8(e.what());
+            }
+        });
+    ASSERT_TRUE(test::processEventsUntil([&] { return !message.isEmpty(); }));
+    EXPECT_EQ(message, QStringLiteral("boom"));
+}
+
+TEST_F(AsyncTest, NothingIsDeliveredToADestroyedOwner)
+{
+    auto* owner = new QObject;
+    std::atomic<bool> release{false};
+    bool delivered = false;
+    TaskHandle handle = runTask(
+        owner,
+        [&] {
+            while (!release)
+                QThread::msleep(1);
+            return 1;
+        },
+        [&](int) { delivered = true; }, [&](std::exception_ptr) { delivered = true; });
+    delete owner;
+    release = true;
+    ASSERT_TRUE(handle.waitForFinished(5s));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(delivered);
+}
+
+TEST_F(AsyncTest, OwnerDestroyedAfterPostingStillGetsNothing)
+{
+    auto* owner = new QObject;
+    bool delivered = false;
+    TaskHandle handle = runTask(owner, [] { return 1; }, [&](int) { delivered = true; }, [](std::exception_ptr) {});
+    ASSERT_TRUE(handle.waitForFinished(5s)); // the result is queued now
+    delete owner;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(delivered);
+}
+
+TEST_F(AsyncTest, CancelledTaskDeliversNothing)
+{
+    QObject owner;
+    std::atomic<bool> release{false};
+    bool delivered = false;
+    TaskHandle handle = runTask(
+        &owner,
+        [&] {
+            while (!release)
+                QThread::msleep(1);
+            return 1;
+        },
+        [&](int) { delivered = true; }, [&](std::exception_ptr) { delivered = true; });
+    handle.cancel();
+    release = true;
+    ASSERT_TRUE(handle.waitForFinished(5s));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(delivered);
+    EXPECT_TRUE(handle.isCancelled());
+}
+
+TEST_F(AsyncTest, ChannelDeliversInOrderAndEndsWhenClosed)
+{
+    Channel<int> channel;
+    std::thread producer([channel] {
+        for (int i = 0; i < 1000; ++i)
+            channel.send(i);
+        channel.close();
+    });
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(channel.next(), i);
+    EXPECT_EQ(channel.next(), std::nullopt);
+    producer.join();
+    EXPECT_FALSE(channel.send(1));
+    EXPECT_EQ(channel.next(10ms), std::nullopt);
+}
+
+TEST(SeededRandom, IsReproducibleAndInRange)
+{
+    SeededRandom a(7), b(7);
+    for (int i = 0; i < 1000; ++i) {
+        const double x = a.nextUnit();
+        ASSERT_EQ(x, b.nextUnit());
+        ASSERT_GE(x, 0.0);
+        ASSERT_LT(x, 1.0);
+    }
+    const double jitter = a.uniform(0.9, 1.1);
+    EXPECT_GE(jitter, 0.9);
+    EXPECT_LT(jitter, 1.1);
+}

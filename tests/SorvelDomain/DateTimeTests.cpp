@@ -1,0 +1,59 @@
+#include "SorvelDomain/Foundation/DateTime.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+
+TEST(InternetDateTime, ParsesStrictForms)
+{
+    const QDateTime base(QDate(2024, 3, 5), QTime(14, 7, 9), QTimeZone::utc());
+    struct Case {
+        const char* text;
+        std::optional<QDateTime> expected;
+    };
+    const Case cases[] = {
+        {"2024-03-05T14:07:09Z", base},
+        {"2024-03-05t14:07:09z", base},
+        {"2024-03-05T14:07:09.250Z", base.addMSecs(250)},
+        {"2024-03-05T14:07:09.2Z", base.addMSecs(200)},
+        {"2024-03-05T14:07:09.123456789Z", base.addMSecs(123)},
+        {"2024-03-05T15:07:09+01:00", base},
+        {"2024-03-05T09:37:09-04:30", base},
+        {"2024-03-06T00:07:09+10:00", base},
+        {"2024-02-29T00:00:00Z", QDateTime(QDate(2024, 2, 29), QTime(0, 0), QTimeZone::utc())},
+        {"2023-02-29T00:00:00Z", std::nullopt},
+        {"2024-03-05T24:00:00Z", std::nullopt},
+        {"2024-03-05T14:07:60Z", std::nullopt},
+        {"2024-03-05T14:07:09", std::nullopt},
+        {"2024-03-05 14:07:09Z", std::nullopt},
+        {"2024-03-05T14:07:09.Z", std::nullopt},
+        {"2024-03-05T14:07:09+0100", std::nullopt},
+        {"2024-03-05T14:07:09+01", std::nullopt},
+        {"2024-3-5T14:07:09Z", std::nullopt},
+        {"2024-03-05T14:07:09Z ", std::nullopt},
+        {"2024-03-05", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseInternetDateTime(QString::fromUtf8(c.text)), c.expected);
+    }
+}
+
+TEST(InternetDateTime, FractionPolicies)
+{
+    EXPECT_FALSE(parseInternetDateTime(u"2024-03-05T14:07:09.5Z", FractionalSeconds::forbidden));
+    EXPECT_TRUE(parseInternetDateTime(u"2024-03-05T14:07:09Z", FractionalSeconds::forbidden));
+    EXPECT_FALSE(parseInternetDateTime(u"2024-03-05T14:07:09Z", FractionalSeconds::required));
+    EXPECT_TRUE(parseInternetDateTime(u"2024-03-05T14:07:09.5Z", FractionalSeconds::required));
+}
+
+TEST(InternetDateTime, FormatsUtc)
+{
+    const QDateTime local(QDate(2024, 3, 5), QTime(15, 7, 9, 42), QTimeZone(3600));
+    EXPECT_EQ(formatInternetDateTime(local), QStringLiteral("2024-03-05T14:07:09Z"));
+    EXPECT_EQ(formatInternetDateTime(local, DateTimePrecision::milliseconds), QStringLiteral("2024-03-05T14:07:09.042Z"));
+    const auto back = parseInternetDateTime(formatInternetDateTime(local, DateTimePrecision::milliseconds));
+    EXPECT_EQ(back, local);
+}

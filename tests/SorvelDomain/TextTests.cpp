@@ -1,0 +1,83 @@
+#include "SorvelDomain/Foundation/Text.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+
+TEST(Text, TrimsUnicodeSpaceAndLineBreaks)
+{
+    EXPECT_EQ(text::trimmed(u"\u00A0\u2003 a b\n\r\t\u2028"), QStringLiteral("a b"));
+    EXPECT_TRUE(text::isBlank(u" \n\u3000"));
+    EXPECT_FALSE(text::isBlank(u"\u200Bx"));
+}
+
+TEST(Text, CanonicalEquivalence)
+{
+    EXPECT_TRUE(text::canonicallyEqual(u"caf\u00E9", u"cafe\u0301"));
+    EXPECT_TRUE(text::canonicallyEqual(u"\u212B", u"\u00C5")); // angstrom sign and A-ring
+    EXPECT_FALSE(text::canonicallyEqual(u"\uFB01", u"fi"));   // compatibility only
+}
+
+TEST(Text, GraphemeClusters)
+{
+    struct Case {
+        QString text;
+        qsizetype count;
+    };
+    const Case cases[] = {
+        {QStringLiteral(""), 0},
+        {QStringLiteral("abc"), 3},
+        {QStringLiteral("e\u0301"), 1},
+        {QStringLiteral("\U0001F600"), 1},                              // one emoji, two UTF-16 units
+        {QStringLiteral("\U0001F469\u200D\U0001F4BB"), 1},              // ZWJ sequence
+        {QStringLiteral("\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA"), 2}, // two flags
+        {QStringLiteral("\U0001F44D\U0001F3FD!"), 2},                   // skin tone modifier
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(text::graphemeCount(c.text), c.count);
+    }
+    EXPECT_EQ(text::prefixGraphemes(u"e\u0301e\u0301e", 2), QStringLiteral("e\u0301e\u0301"));
+    EXPECT_EQ(text::prefixGraphemes(u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", 1), QStringLiteral("\U0001F1EB\U0001F1F7"));
+    EXPECT_EQ(text::prefixGraphemes(u"ab", 5), QStringLiteral("ab"));
+}
+
+TEST(Text, Utf16PrefixNeverSplitsAPair)
+{
+    const QString text = QStringLiteral("a\U0001F600b");
+    EXPECT_EQ(text::prefixUtf16(text, 1), QStringLiteral("a"));
+    EXPECT_EQ(text::prefixUtf16(text, 2), QStringLiteral("a"));
+    EXPECT_EQ(text::prefixUtf16(text, 3), QStringLiteral("a\U0001F600"));
+    EXPECT_EQ(text::prefixUtf16(text, 10), text);
+    EXPECT_EQ(text::prefixUtf16(text, 0), QString());
+}
+
+TEST(Text, Base64Url)
+{
+    // RFC 4648 test vectors, URL alphabet, no padding.
+    const std::pair<const char*, const char*> vectors[] = {
+        {"", ""}, {"f", "Zg"}, {"fo", "Zm8"}, {"foo", "Zm9v"}, {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"}, {"foobar", "Zm9vYmFy"},
+    };
+    for (const auto& [plain, encoded] : vectors) {
+        EXPECT_EQ(text::base64UrlEncode(plain), QByteArray(encoded));
+        EXPECT_EQ(text::base64UrlDecode(encoded), QByteArray(plain));
+    }
+    EXPECT_EQ(text::base64UrlEncode(QByteArray::fromHex("fbff")), QByteArray("-_8"));
+    EXPECT_EQ(text::base64UrlDecode("-_8"), QByteArray::fromHex("fbff"));
+    for (const char* bad : {"Zg==", "+/8", "Z", "Zm 9v", "Zm9v\n"})
+        EXPECT_EQ(text::base64UrlDecode(bad), std::nullopt) << bad;
+}
+
+TEST(Text, SafePathComponents)
+{
+    for (const QString& hostile : {QStringLiteral(".."), QStringLiteral("."), QStringLiteral("a/../../etc"),
+                                   QStringLiteral("/abs"), QStringLiteral("x\\y"), QString()}) {
+        const QString component = text::safePathComponent(hostile);
+        EXPECT_FALSE(component.isEmpty());
+        EXPECT_FALSE(component.contains(u'/'));
+        EXPECT_FALSE(component.contains(u'\\'));
+        EXPECT_NE(component, QStringLiteral(".."));
+        EXPECT_NE(component, QStringLiteral("."));
+    }
+    EXPECT_NE(text::safePathComponent(u"a/b"), text::safePathComponent(u"a_b"));
+}
