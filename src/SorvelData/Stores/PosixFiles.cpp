@@ -1,0 +1,137 @@
+#include "SorvelData/Stores/PosixFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sorvel {
+
+PosixError::PosixError(int code, const QString& operation, const QString& path)
+    : Error(QStringLiteral("%1 failed for %2: %3 (errno %4)")
+                .arg(operation, path, QString::fromLocal8Bit(std::strerror(code)))
+                .arg(code)),
+      code_(code)
+{
+}
+
+int PosixError::knownCodeOrEIO(int errnoValue)
+{
+    // Linux numbers its error codes densely from 1 (EPERM) to EHWPOISON; anything else has no name.
+    if (errnoValue >= 1 && errnoValue <= EHWPOISON)
+        return errnoValue;
+    return EIO;
+}
+
+PosixError PosixError::fromErrno(const QString& operation, const QString& path)
+{
+    return PosixError(knownCodeOrEIO(errno), operation, path);
+}
+
+namespace posix {
+
+namespace {
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+void writeAll(int fd, const QByteArray& bytes, const QString& path)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw PosixError::fromErrno(QStringLiteral("write"), path);
+        }
+        data += n;
+        left -= n;
+    }
+}
+
+} // namespace
+
+void makeDirectories(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    if (clean.isEmpty())
+        return;
+    struct stat st {};
+    if (::stat(native(clean).constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return;
+        throw PosixError(ENOTDIR, QStringLiteral("mkdir"), clean);
+    }
+    const QString parent = QFileInfo(clean).path();
+    if (!parent.isEmpty() && parent != clean)
+        makeDirectories(parent);
+    if (::mkdir(native(clean).constData(), privateDirectoryMode) != 0 && errno != EEXIST)
+        throw PosixError::fromErrno(QStringLiteral("mkdir"), clean);
+}
+
+void syncDirectory(const QString& path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw PosixError::fromErrno(QStringLiteral("open directory"), path);
+    const int rc = ::fsync(fd);
+    const int savedErrno = errno;
+    ::close(fd);
+    if (rc != 0) {
+        errno = savedErrno;
+        throw PosixError::fromErrno(QStringLiteral("fsync directory"), path);
+    }
+}
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    const QFileInfo info(path);
+    const QString directory = info.path();
+    makeDirectories(directory);
+    const QString temporary = directory + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QLatin1Char('.')
+        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
+    const int fd = ::open(native(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, privateFileMode);
+    if (fd < 0)
+        throw PosixError::fromErrno(QStringLiteral("open"), temporary);
+    try {
+        writeAll(fd, bytes, temporary);
+        if (::fsync(fd) != 0)
+            throw PosixError::fromErrno(QStringLiteral("fsync"), temporary);
+    } catch (...) {
+        ::close(fd);
+        removeFile(temporary);
+        throw;
+    }
+    ::close(fd);
+    if (::rename(native(temporary).constData(), native(path).constData()) != 0) {
+        const PosixError error = PosixError::fromErrno(QStringLiteral("rename"), path);
+        removeFile(temporary);
+        throw error;
+    }
+    syncDirectory(directory);
+}
+
+std::optional<QByteArray> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+void removeFile(const QString& path)
+{
+    ::unlink(native(path).constData());
+}
+
+} // namespace posix
+} // namespace sorvel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "SorvelDomain/Foundation/Error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// Small POSIX file helpers shared by the on-disk stores: private permissions (owner only), errno
+// carried in the error, and atomic replacement of a whole file.
+namespace sorvel {
+
+// A failed POSIX call. code() is the errno value, or EIO when errno held no known code.
+class PosixError : public Error {
+public:
+    PosixError(int code, const QString& operation, const QString& path);
+    int code() const noexcept { return code_; }
+
+    // The errno value as a POSIX error code: EIO for values that are no known code.
+    static int knownCodeOrEIO(int errnoValue);
+    // Builds the error from the current errno.
+    static PosixError fromErrno(const QString& operation, const QString& path);
+
+private:
+    int code_;
+};
+
+namespace posix {
+
+inline constexpr unsigned privateFileMode = 0600;
+inline constexpr unsigned privateDirectoryMode = 0700;
+
+// Creates the directory and every missing parent with owner-only permissions; an existing directory
+// is no error. Throws PosixError.
+void makeDirectories(const QString& path);
+
+// Replaces the file with `bytes`: a fresh hidden temporary file beside it (0600), write, fsync,
+// rename over the target, fsync of the directory. Throws PosixError; the previous file is untouched
+// unless the rename happened.
+void writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Whole content of a file; nothing when it cannot be opened or read.
+std::optional<QByteArray> readFile(const QString& path);
+
+// Deletes a file; every failure (a missing file included) is ignored.
+void removeFile(const QString& path);
+
+// fsync of a directory; throws PosixError.
+void syncDirectory(const QString& path);
+
+} // namespace posix
+} // namespace sorvel

@@ -1,0 +1,196 @@
+#include "SorvelData/Stores/UserDefaults.h"
+
+#include "SorvelData/Logging/Log.h"
+#include "SorvelData/Stores/PosixFiles.h"
+#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/Text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace sorvel {
+
+namespace {
+const QString booleanTag = QStringLiteral("bool");
+const QString integerTag = QStringLiteral("integer");
+const QString numberTag = QStringLiteral("number");
+const QString stringTag = QStringLiteral("string");
+const QString dataTag = QStringLiteral("data");
+const QString listTag = QStringLiteral("list");
+const QString mapTag = QStringLiteral("map");
+} // namespace
+
+QJsonObject PreferenceValue::toFileJson() const
+{
+    switch (kind()) {
+    case Kind::boolean:
+        return {{booleanTag, *asBool()}};
+    case Kind::integer:
+        return {{integerTag, *asInteger()}};
+    case Kind::number:
+        return {{numberTag, *asNumber()}};
+    case Kind::string:
+        return {{stringTag, *asString()}};
+    case Kind::data:
+        return {{dataTag, QString::fromLatin1(text::base64UrlEncode(*asData()))}};
+    case Kind::list:
+        return {{listTag, std::get<QJsonArray>(storage_)}};
+    case Kind::map:
+        return {{mapTag, std::get<QJsonObject>(storage_)}};
+    }
+    return {};
+}
+
+std::optional<PreferenceValue> PreferenceValue::fromFileJson(const QJsonValue& value)
+{
+    if (!value.isObject() || value.toObject().size() != 1)
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QString tag = object.begin().key();
+    const QJsonValue v = object.begin().value();
+    if (tag == booleanTag && v.isBool())
+        return boolean(v.toBool());
+    if (tag == integerTag) {
+        if (auto whole = json::wholeNumber(v))
+            return integer(*whole);
+        return std::nullopt;
+    }
+    if (tag == numberTag && v.isDouble())
+        return number(v.toDouble());
+    if (tag == stringTag && v.isString())
+        return string(v.toString());
+    if (tag == dataTag && v.isString()) {
+        if (auto bytes = text::base64UrlDecode(v.toString().toLatin1()))
+            return data(*bytes);
+        return std::nullopt;
+    }
+    if (tag == listTag && v.isArray())
+        return list(v.toArray());
+    if (tag == mapTag && v.isObject())
+        return map(v.toObject());
+    return std::nullopt;
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::open(const QString& filePath)
+{
+    static std::mutex registryMutex;
+    static QMap<QString, std::shared_ptr<UserDefaults>> registry;
+    const QString key = QFileInfo(filePath).absoluteFilePath();
+    std::lock_guard lock(registryMutex);
+    auto& slot = registry[key];
+    if (!slot)
+        slot = std::make_shared<UserDefaults>(key);
+    return slot;
+}
+
+QString UserDefaults::standardFilePath()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    return base + QStringLiteral("/preferences.json");
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::standard()
+{
+    return open(standardFilePath());
+}
+
+UserDefaults::UserDefaults(QString filePath) : filePath_(std::move(filePath))
+{
+    load();
+}
+
+void UserDefaults::load()
+{
+    const auto bytes = posix::readFile(filePath_);
+    if (!bytes)
+        return;
+    const auto parsed = json::parse(*bytes);
+    if (!parsed || !parsed->isObject()) {
+        // The file is kept until the next change replaces it; starting empty beats refusing to run.
+        Log::error(QStringLiteral("preferences.load.failed"), {{QStringLiteral("reason"), QStringLiteral("not a JSON object")}});
+        return;
+    }
+    const QJsonObject object = parsed->toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (auto value = PreferenceValue::fromFileJson(it.value()))
+            values_.insert(it.key(), *value);
+    }
+}
+
+std::optional<PreferenceValue> UserDefaults::object(const QString& key) const
+{
+    std::lock_guard lock(stateMutex_);
+    const auto it = values_.constFind(key);
+    if (it == values_.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void UserDefaults::set(const QString& key, PreferenceValue value)
+{
+    {
+        std::lock_guard lock(stateMutex_);
+        values_.insert(key, std::move(value));
+        ++generation_;
+    }
+    persist();
+}
+
+void UserDefaults::remove(const QString& key)
+{
+    removeKeys({key});
+}
+
+void UserDefaults::removeKeys(const QStringList& keys)
+{
+    {
+        std::lock_guard lock(stateMutex_);
+        bool changed = false;
+        for (const QString& key : keys)
+            changed = values_.remove(key) > 0 || changed;
+        if (!changed)
+            return;
+        ++generation_;
+    }
+    persist();
+}
+
+UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const
+{
+    std::lock_guard lock(stateMutex_);
+    return values_;
+}
+
+bool UserDefaults::lastWriteSucceeded() const
+{
+    std::lock_guard lock(writeMutex_);
+    return lastWriteOk_;
+}
+
+void UserDefaults::persist()
+{
+    std::lock_guard writeLock(writeMutex_);
+    QJsonObject object;
+    quint64 generation = 0;
+    {
+        std::lock_guard lock(stateMutex_);
+        if (generation_ <= writtenGeneration_)
+            return; // a later writer already wrote a newer snapshot
+        generation = generation_;
+        for (auto it = values_.cbegin(); it != values_.cend(); ++it)
+            object.insert(it.key(), it.value().toFileJson());
+    }
+    try {
+        posix::writeFileAtomically(filePath_, json::toCompactJson(object));
+        writtenGeneration_ = generation;
+        lastWriteOk_ = true;
+    } catch (const Error& error) {
+        lastWriteOk_ = false;
+        Log::error(QStringLiteral("preferences.write.failed"), {{QStringLiteral("error"), error.description()}});
+    }
+}
+
+} // namespace sorvel

@@ -1,0 +1,161 @@
+#include "SorvelData/Stores/UserDefaultsStore.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <array>
+#include <cmath>
+#include <mutex>
+#include <utility>
+
+namespace sorvel {
+
+namespace SorvelPreferencesMigration {
+
+namespace {
+
+struct Pair {
+    const char* legacy;
+    const char* current;
+};
+
+constexpr std::array<Pair, 6> pairs{{
+    {"pelorn:quizProgress:v1", "sorvel:quizProgress:v1"},
+    {"pelorn:quizOpenHistory:v1", "sorvel:quizOpenHistory:v1"},
+    {"pelorn:studyActivity:v1", "sorvel:studyActivity:v1"},
+    {"pelorn:reading-completion-time-confirmed:v1", "sorvel:reading-completion-time-confirmed:v1"},
+    {"pelorn.activeStudyBubble.dockSide", "sorvel.activeStudyBubble.dockSide"},
+    {"pelorn.activeStudyBubble.dockTopPercent", "sorvel.activeStudyBubble.dockTopPercent"},
+}};
+
+std::mutex& migrationLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::optional<QString> migratedKey(const QString& key)
+{
+    for (const Pair& pair : pairs) {
+        const QString legacy = QString::fromLatin1(pair.legacy);
+        if (key == legacy || (key.startsWith(legacy) && key.size() > legacy.size() && key.at(legacy.size()) == QLatin1Char(':')))
+            return QString::fromLatin1(pair.current) + key.mid(legacy.size());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void migrateIfNeeded(UserDefaults& defaults)
+{
+    std::lock_guard lock(migrationLock());
+    const UserDefaults::Dictionary snapshot = defaults.dictionaryRepresentation();
+    for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
+        const auto target = migratedKey(it.key());
+        if (!target)
+            continue;
+        if (!defaults.object(*target))
+            defaults.set(*target, it.value());
+        defaults.remove(it.key());
+    }
+}
+
+} // namespace SorvelPreferencesMigration
+
+UserDefaultsStore::UserDefaultsStore(std::shared_ptr<UserDefaults> defaults) : defaults_(std::move(defaults))
+{
+    SorvelPreferencesMigration::migrateIfNeeded(*defaults_);
+}
+
+bool UserDefaultsStore::boolValue(const QString& key) const
+{
+    const auto value = defaults_->object(key);
+    if (!value)
+        return false;
+    if (const bool* b = value->asBool())
+        return *b;
+    // Numbers read as Booleans the way the platform preferences read them.
+    if (const qint64* i = value->asInteger())
+        return *i != 0;
+    if (const double* d = value->asNumber())
+        return *d != 0;
+    return false;
+}
+
+void UserDefaultsStore::setBool(bool value, const QString& key) const
+{
+    defaults_->set(key, PreferenceValue::boolean(value));
+}
+
+std::optional<QString> UserDefaultsStore::string(const QString& key) const
+{
+    const auto value = defaults_->object(key);
+    if (!value || !value->asString())
+        return std::nullopt;
+    return *value->asString();
+}
+
+void UserDefaultsStore::setString(const std::optional<QString>& value, const QString& key) const
+{
+    if (!value)
+        defaults_->remove(key);
+    else
+        defaults_->set(key, PreferenceValue::string(*value));
+}
+
+void UserDefaultsStore::remove(const QString& key) const
+{
+    defaults_->remove(key);
+}
+
+void UserDefaultsStore::removeKeysWithPrefix(const QString& prefix) const
+{
+    QStringList doomed;
+    const auto all = defaults_->dictionaryRepresentation();
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        if (it.key().startsWith(prefix))
+            doomed.append(it.key());
+    if (!doomed.isEmpty())
+        defaults_->removeKeys(doomed);
+}
+
+std::optional<QByteArray> UserDefaultsStore::data(const QString& key) const
+{
+    const auto value = defaults_->object(key);
+    if (!value || !value->asData())
+        return std::nullopt;
+    return *value->asData();
+}
+
+void UserDefaultsStore::setData(const QByteArray& value, const QString& key) const
+{
+    defaults_->set(key, PreferenceValue::data(value));
+}
+
+namespace {
+bool allFinite(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return std::isfinite(value.toDouble());
+    if (value.isArray()) {
+        for (const QJsonValue& element : value.toArray())
+            if (!allFinite(element))
+                return false;
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (!allFinite(it.value()))
+                return false;
+    }
+    return true;
+}
+} // namespace
+
+std::optional<QByteArray> UserDefaultsStore::encodeJson(const QJsonValue& value)
+{
+    if (value.isUndefined() || !allFinite(value))
+        return std::nullopt;
+    return json::toCompactJson(value);
+}
+
+} // namespace sorvel

@@ -1,0 +1,169 @@
+#include "SorvelData/Stores/UserDefaultsStore.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace sorvel;
+
+namespace {
+
+struct Sample {
+    QString name;
+    int count = 0;
+    static Sample fromJson(const QJsonValue& value)
+    {
+        const json::Reader in(value);
+        return {in.required<QString>("name"), in.required<int>("count")};
+    }
+    QJsonValue toJson() const { return json::Writer().set("name", name).set("count", count).value(); }
+    bool operator==(const Sample&) const = default;
+};
+
+struct NotFinite {
+    static NotFinite fromJson(const QJsonValue&) { return {}; }
+    QJsonValue toJson() const { return json::Writer().set("x", std::nan("")).value(); }
+};
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    QString path() const { return dir.path() + "/config/preferences.json"; }
+    std::shared_ptr<UserDefaults> fresh() const { return std::make_shared<UserDefaults>(path()); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(PreferencesTest, MigrationMovesLegacyKeysOnlyIntoEmptyKeys)
+{
+    auto defaults = fresh();
+    const QString uid = "user/1";
+    defaults->set("pelorn:studyActivity:v1", PreferenceValue::data("[1]"));
+    defaults->set("pelorn:studyActivity:v1:" + uid, PreferenceValue::data("[2]"));
+    defaults->set("pelorn:quizProgress:v1", PreferenceValue::string("A"));
+    defaults->set("sorvel:quizProgress:v1", PreferenceValue::string("B"));
+    defaults->set("pelorn:quizProgress:v1x", PreferenceValue::integer(1));
+    defaults->set("pelorn.activeStudyBubble.dockSideX", PreferenceValue::string("left"));
+    defaults->set("pelorn.activeStudyBubble.dockSide:extra", PreferenceValue::string("right"));
+    defaults->set("pelorn.activeStudyBubble.dockTopPercent", PreferenceValue::number(42.5));
+    defaults->set("pelorn:reading-completion-time-confirmed:v1", PreferenceValue::boolean(true));
+    defaults->set("other:key", PreferenceValue::string("kept"));
+
+    UserDefaultsStore store(defaults);
+
+    EXPECT_EQ(store.data("sorvel:studyActivity:v1"), QByteArray("[1]"));
+    EXPECT_EQ(store.data("sorvel:studyActivity:v1:" + uid), QByteArray("[2]"));
+    EXPECT_EQ(store.string("sorvel:quizProgress:v1"), "B");
+    EXPECT_EQ(defaults->object("sorvel.activeStudyBubble.dockSide:extra"), PreferenceValue::string("right"));
+    EXPECT_EQ(defaults->object("sorvel.activeStudyBubble.dockTopPercent"), PreferenceValue::number(42.5));
+    EXPECT_TRUE(store.boolValue("sorvel:reading-completion-time-confirmed:v1"));
+    // Continuations without ":" and foreign keys are left alone.
+    EXPECT_TRUE(defaults->object("pelorn:quizProgress:v1x"));
+    EXPECT_TRUE(defaults->object("pelorn.activeStudyBubble.dockSideX"));
+    EXPECT_EQ(store.string("other:key"), "kept");
+    for (const QString& gone : {QString("pelorn:studyActivity:v1"), "pelorn:studyActivity:v1:" + uid,
+                                QString("pelorn:quizProgress:v1"), QString("pelorn.activeStudyBubble.dockSide:extra")})
+        EXPECT_FALSE(defaults->object(gone)) << gone.toStdString();
+
+    const auto before = defaults->dictionaryRepresentation();
+    SorvelPreferencesMigration::migrateIfNeeded(*defaults);
+    EXPECT_EQ(defaults->dictionaryRepresentation(), before);
+}
+
+TEST_F(PreferencesTest, TypedValuesSurviveTheFileAndKeysMayHoldSlashes)
+{
+    {
+        UserDefaultsStore store(fresh());
+        store.setBool(true, "flag/with/slashes");
+        store.setString(QString("text"), "s");
+        store.setData(QByteArray("\x00\xff", 2), "d");
+        store.defaults()->set("n", PreferenceValue::integer(7));
+        store.defaults()->set("x", PreferenceValue::number(1.5));
+        store.setString(std::nullopt, "never");
+    }
+    UserDefaultsStore store(fresh());
+    EXPECT_TRUE(store.boolValue("flag/with/slashes"));
+    EXPECT_EQ(store.string("s"), "text");
+    EXPECT_EQ(store.data("d"), QByteArray("\x00\xff", 2));
+    EXPECT_EQ(store.defaults()->object("n"), PreferenceValue::integer(7));
+    EXPECT_EQ(store.defaults()->object("x"), PreferenceValue::number(1.5));
+    // Types are not coerced: a string is no data, and a missing key is false / nothing.
+    EXPECT_FALSE(store.data("s"));
+    EXPECT_FALSE(store.string("d"));
+    EXPECT_FALSE(store.boolValue("absent"));
+    EXPECT_FALSE(store.string("absent"));
+
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(dir.path() + "/config").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(PreferencesTest, CodableValues)
+{
+    UserDefaultsStore store(fresh());
+    store.saveCodable(std::optional<Sample>(Sample{"a", 2}), "k");
+    EXPECT_EQ(store.loadCodable<Sample>("k"), (Sample{"a", 2}));
+
+    store.saveCodable(std::optional<Sample>(), "k");
+    EXPECT_FALSE(store.data("k"));
+
+    store.saveCodable(std::optional<Sample>(Sample{"a", 2}), "k");
+    store.saveCodable(std::optional<NotFinite>(NotFinite{}), "k");
+    EXPECT_FALSE(store.data("k")) << "a value that fails to encode removes the key";
+
+    store.setData("{\"name\":1}", "bad");
+    EXPECT_FALSE(store.loadCodable<Sample>("bad"));
+    EXPECT_EQ(store.data("bad"), QByteArray("{\"name\":1}"));
+}
+
+TEST_F(PreferencesTest, RemoveKeysWithPrefix)
+{
+    UserDefaultsStore store(fresh());
+    store.setBool(true, "sorvel:quizProgress:v1");
+    store.setBool(true, "sorvel:quizProgress:v1:a");
+    store.setBool(true, "sorvel:quizProgress:v1:b:task:t");
+    store.setBool(true, "Sorvel:quizProgress:v1:c");
+    store.removeKeysWithPrefix("nothing-has-this");
+    EXPECT_EQ(store.defaults()->dictionaryRepresentation().size(), 4);
+    store.removeKeysWithPrefix("sorvel:quizProgress:v1:");
+    EXPECT_EQ(store.defaults()->dictionaryRepresentation().keys(),
+              QStringList({"Sorvel:quizProgress:v1:c", "sorvel:quizProgress:v1"}));
+}
+
+TEST_F(PreferencesTest, ConcurrentWritersOfDifferentKeysLoseNothing)
+{
+    auto defaults = UserDefaults::open(path());
+    EXPECT_EQ(UserDefaults::open(path()), defaults) << "one shared instance per file";
+    constexpr int perThread = 80;
+    auto writer = [&](QString prefix) {
+        UserDefaultsStore store(UserDefaults::open(path()));
+        for (int i = 0; i < perThread; ++i)
+            store.setString(QString::number(i), prefix + QString::number(i));
+    };
+    std::thread a(writer, QString("a:"));
+    std::thread b(writer, QString("b:"));
+    a.join();
+    b.join();
+    UserDefaults reread(path());
+    EXPECT_EQ(reread.dictionaryRepresentation().size(), 2 * perThread);
+    EXPECT_EQ(reread.object("a:79"), PreferenceValue::string("149"));
+    EXPECT_EQ(reread.object("b:0"), PreferenceValue::string("0"));
+}
+
+TEST_F(PreferencesTest, CorruptFileStartsEmpty)
+{
+    QDir().mkpath(dir.path() + "/config");
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not json");
+    file.close();
+    UserDefaultsStore store(fresh());
+    EXPECT_TRUE(store.defaults()->dictionaryRepresentation().isEmpty());
+    store.setBool(true, "k");
+    EXPECT_TRUE(UserDefaults(path()).object("k"));
+}
