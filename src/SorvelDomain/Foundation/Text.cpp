@@ -60,6 +60,40 @@ QString prefixUtf16(QStringView text, qsizetype maxUnits)
     return text.left(end).toString();
 }
 
+QString foldedForSearch(QStringView text)
+{
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    QString kept;
+    kept.reserve(decomposed.size());
+    for (const char32_t scalar : QStringView(decomposed).toUcs4()) {
+        switch (QChar::category(scalar)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+            continue;
+        default:
+            break;
+        }
+        if (QChar::requiresSurrogates(scalar)) {
+            kept.append(QChar(QChar::highSurrogate(scalar)));
+            kept.append(QChar(QChar::lowSurrogate(scalar)));
+        } else {
+            kept.append(QChar(char16_t(scalar)));
+        }
+    }
+    return kept.toLower();
+}
+
+quint32 fnv1a32Utf16(QStringView text)
+{
+    quint32 hash = 2166136261u;
+    for (const QChar unit : text) {
+        hash ^= unit.unicode();
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
 QByteArray base64UrlEncode(const QByteArray& bytes)
 {
     return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);

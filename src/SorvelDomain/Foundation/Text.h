@@ -25,6 +25,13 @@ QString prefixGraphemes(QStringView text, qsizetype count);
 // At most `maxUnits` UTF-16 code units, never ending inside a surrogate pair.
 QString prefixUtf16(QStringView text, qsizetype maxUnits);
 
+// Search key of a text: canonical decomposition (NFD) with every combining mark (Mn, Mc, Me)
+// dropped, then lowercased, so "Élan" and "elan" fold alike.
+QString foldedForSearch(QStringView text);
+
+// 32-bit FNV-1a over the UTF-16 code units (each whole unit is mixed in at once).
+quint32 fnv1a32Utf16(QStringView text);
+
 // RFC 4648 section 5 alphabet, no padding.
 QByteArray base64UrlEncode(const QByteArray& bytes);
 // Strict: only the URL alphabet, no padding, no white space.

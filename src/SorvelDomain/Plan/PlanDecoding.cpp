@@ -1,0 +1,94 @@
+#include "SorvelDomain/Plan/PlanDecoding.h"
+
+#include <cctype>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <locale.h>
+
+namespace sorvel::PlanDecoding {
+
+namespace {
+
+const QString notNumeric = QStringLiteral("Expected a numeric value.");
+const QString outOfRange = QStringLiteral("Number exceeds the supported integer range.");
+
+qint64 rounded(double number, const QString& key)
+{
+    if (!std::isfinite(number))
+        throw DecodingError::dataCorrupted(outOfRange).prependKey(key);
+    const double whole = std::round(number); // halves away from zero
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (whole < -limit || whole >= limit)
+        throw DecodingError::dataCorrupted(outOfRange).prependKey(key);
+    return qint64(whole);
+}
+
+std::optional<qint64> decimalInteger(const QString& text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    // Accumulate negatively so that the most negative value fits.
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c - u'0';
+        if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (!negative) {
+        if (value == std::numeric_limits<qint64>::min())
+            return std::nullopt;
+        value = -value;
+    }
+    return value;
+}
+
+// The C library's text-to-double reading in the C locale, whatever locale the process runs in.
+std::optional<double> cLocaleDouble(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (utf8.isEmpty() || std::isspace(static_cast<unsigned char>(utf8.front())) || utf8.contains('\0'))
+        return std::nullopt;
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    char* end = nullptr;
+    const double value = strtod_l(utf8.constData(), &end, cLocale);
+    if (end != utf8.constData() + utf8.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<qint64> decodeLenientNumber(const QString& key, const QJsonObject& container)
+{
+    const QJsonValue value = container.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (value.isDouble()) {
+        if (json::isInteger(value))
+            return json::wholeNumber(value);
+        return rounded(value.toDouble(), key);
+    }
+    if (value.isString()) {
+        const QString text = value.toString();
+        if (auto whole = decimalInteger(text))
+            return whole;
+        if (auto number = cLocaleDouble(text))
+            return rounded(*number, key);
+        throw DecodingError::dataCorrupted(notNumeric).prependKey(key);
+    }
+    throw DecodingError::typeMismatch(QStringLiteral("a string")).prependKey(key);
+}
+
+} // namespace sorvel::PlanDecoding
