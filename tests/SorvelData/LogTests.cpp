@@ -1,0 +1,82 @@
+#include "SorvelData/Logging/Log.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace sorvel;
+
+namespace {
+
+QStringList gCaptured;
+std::mutex gCapturedMutex;
+
+void capture(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (QByteArray(context.category) != "app.sorvel.desktop.app")
+        return;
+    std::lock_guard lock(gCapturedMutex);
+    gCaptured.append(message);
+}
+
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gCaptured.clear();
+        previous_ = qInstallMessageHandler(capture);
+        Log::setVerbose(false);
+    }
+    void TearDown() override
+    {
+        qInstallMessageHandler(previous_);
+        Log::setVerbose(false);
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(LogTest, MetadataIsSortedByKey)
+{
+    EXPECT_EQ(Log::formatMetadata({{QStringLiteral("status"), QStringLiteral("500")},
+                                   {QStringLiteral("endpoint"), QStringLiteral("plan")}}),
+              QStringLiteral("endpoint=plan status=500"));
+    EXPECT_EQ(Log::formatMetadata({}), QString());
+}
+
+TEST_F(LogTest, ValuesCannotForgeAttributesOrLines)
+{
+    struct Case {
+        QString value;
+        QString written;
+    };
+    const Case cases[] = {
+        {QStringLiteral("plain"), QStringLiteral("plain")},
+        {QStringLiteral("a b"), QStringLiteral("\"a b\"")},
+        {QStringLiteral("x status=200"), QStringLiteral("\"x status=200\"")},
+        {QStringLiteral("one\ntwo"), QStringLiteral("\"one\\ntwo\"")},
+        {QStringLiteral("say \"hi\" \\"), QStringLiteral("\"say \\\"hi\\\" \\\\\"")},
+        {QStringLiteral("\r\u2028"), QStringLiteral("\"\\r\\u2028\"")},
+        {QString(), QStringLiteral("\"\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        EXPECT_EQ(Log::formatMetadata({{QStringLiteral("k"), c.value}}), QStringLiteral("k=") + c.written);
+    }
+    EXPECT_EQ(Log::formatMetadata({{QStringLiteral("a=b"), QStringLiteral("1")}}), QStringLiteral("\"a=b\"=1"));
+}
+
+TEST_F(LogTest, AttributesAreRedactedUnlessVerbose)
+{
+    Log::error(QStringLiteral("planner.watch.refetch.failed"), {{QStringLiteral("setId"), QStringLiteral("s-1")}});
+    Log::info(QStringLiteral("account.bootstrap.started"));
+    Log::setVerbose(true);
+    Log::error(QStringLiteral("planner.watch.refetch.failed"), {{QStringLiteral("setId"), QStringLiteral("s-1")}});
+
+    std::lock_guard lock(gCapturedMutex);
+    ASSERT_EQ(gCaptured.size(), 3);
+    EXPECT_EQ(gCaptured[0], QStringLiteral("planner.watch.refetch.failed setId=<private>"));
+    EXPECT_EQ(gCaptured[1], QStringLiteral("account.bootstrap.started"));
+    EXPECT_EQ(gCaptured[2], QStringLiteral("planner.watch.refetch.failed setId=s-1"));
+}
