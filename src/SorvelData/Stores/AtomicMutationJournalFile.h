@@ -1,0 +1,96 @@
+#pragma once
+
+#include "SorvelData/Stores/DurableMutationJournalError.h"
+#include "SorvelDomain/Foundation/Enum.h"
+#include "SorvelDomain/Foundation/Json.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace sorvel {
+
+// Where a write can be made to fail on purpose, to prove what a crash at that moment leaves behind.
+enum class AtomicMutationJournalWriteFailurePoint { afterTemporaryFileSync, afterRename };
+SORVEL_ENUM_STRINGS(AtomicMutationJournalWriteFailurePoint,
+                    {AtomicMutationJournalWriteFailurePoint::afterTemporaryFileSync, "afterTemporaryFileSync"},
+                    {AtomicMutationJournalWriteFailurePoint::afterRename, "afterRename"})
+
+// The untyped part of the journal file: naming, and the crash-safe replacement of the whole file.
+class AtomicJournalFileCore {
+public:
+    using FailurePoint = AtomicMutationJournalWriteFailurePoint;
+
+    // Used when the application has no identifier of its own (no organisation domain set).
+    static inline const QString fallbackBundleIdentifier = QStringLiteral("app.sorvel.desktop");
+
+    // `applicationSupport` is the Application Support root; empty means the platform's
+    // (QStandardPaths::AppDataLocation, else the temporary directory). A given file path is used as is.
+    AtomicJournalFileCore(const QString& name, const QString& uid, const std::optional<QString>& filePath,
+                          std::optional<FailurePoint> injectedFailurePoint, const QString& applicationSupport);
+
+    const QString& url() const { return url_; }
+    const std::optional<FailurePoint>& injectedFailurePoint() const { return injectedFailurePoint_; }
+
+    // Replaces the journal with `bytes`: temporary file beside it, write, fsync, rename, fsync of
+    // the directory. After a crash the file holds the old or the new bytes, never a mixture.
+    void writeBytes(const QByteArray& bytes) const;
+
+    // Standard Base64 of the UTF-8 bytes with "/" -> "_", "+" -> "-" and no "=".
+    static QString base64URLComponent(const QString& text);
+    static void removeFile(const QString& path);
+    void throwIfInjectedFailure(FailurePoint point) const;
+    // POSIX rename replacing `to`; throws PosixError carrying errno (EIO when unknown).
+    static void renameFile(const QString& from, const QString& to);
+    // open + fsync + close of a directory; throws PosixError.
+    static void syncDirectory(const QString& directory);
+
+    static QString bundleIdentifier();
+    static QString defaultApplicationSupport();
+
+private:
+    QString url_;
+    std::optional<FailurePoint> injectedFailurePoint_;
+};
+
+// The file under one durable journal: a bare JSON array of every record, rewritten whole at each
+// write. It has no read operation; owners read and decode the file themselves when they start.
+template <class Record>
+class AtomicMutationJournalFile {
+public:
+    using FailurePoint = AtomicMutationJournalWriteFailurePoint;
+
+    AtomicMutationJournalFile(const QString& name, const QString& uid, const std::optional<QString>& fileURL = std::nullopt,
+                              std::optional<FailurePoint> injectedFailurePoint = std::nullopt,
+                              const QString& applicationSupport = {})
+        : core_(name, uid, fileURL, injectedFailurePoint, applicationSupport)
+    {
+    }
+
+    const QString& url() const { return core_.url(); }
+    const std::optional<FailurePoint>& injectedFailurePoint() const { return core_.injectedFailurePoint(); }
+
+    void write(const QList<Record>& records) const { core_.writeBytes(encode(records)); }
+
+    // Compact JSON array; the keys of every object are sorted.
+    static QByteArray encode(const QList<Record>& records)
+    {
+        QJsonArray array;
+        for (const Record& record : records)
+            array.append(json::encode(record));
+        return json::toCompactJson(array);
+    }
+
+    static QString base64URLComponent(const QString& text) { return AtomicJournalFileCore::base64URLComponent(text); }
+    static void removeFile(const QString& path) { AtomicJournalFileCore::removeFile(path); }
+    void throwIfInjectedFailure(FailurePoint point) const { core_.throwIfInjectedFailure(point); }
+    static void renameFile(const QString& from, const QString& to) { AtomicJournalFileCore::renameFile(from, to); }
+    static void syncDirectory(const QString& directory) { AtomicJournalFileCore::syncDirectory(directory); }
+
+private:
+    AtomicJournalFileCore core_;
+};
+
+} // namespace sorvel

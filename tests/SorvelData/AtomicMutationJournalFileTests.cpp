@@ -1,0 +1,208 @@
+#include "SorvelData/Stores/AtomicMutationJournalFile.h"
+#include "SorvelData/Stores/PosixFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace sorvel;
+
+namespace {
+
+struct Entry {
+    qint64 generation = 0;
+    qint64 index = 0;
+    QString payload;
+    static Entry fromJson(const QJsonValue& value)
+    {
+        const json::Reader in(value);
+        return {in.required<qint64>("generation"), in.required<qint64>("index"), in.required<QString>("payload")};
+    }
+    QJsonValue toJson() const
+    {
+        return json::Writer().set("index", index).set("payload", payload).set("generation", generation).value();
+    }
+    bool operator==(const Entry&) const = default;
+};
+
+using Journal = AtomicMutationJournalFile<Entry>;
+using Point = AtomicMutationJournalWriteFailurePoint;
+
+QList<Entry> journalOf(qint64 generation, int count)
+{
+    QList<Entry> out;
+    for (int i = 0; i < count; ++i)
+        out.append({generation, i, QString("record %1 of generation %2").arg(i).arg(generation)});
+    return out;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entriesOf(const QString& directory)
+{
+    return QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+TEST(AtomicMutationJournalFile, NamesTheFileUnderApplicationSupport)
+{
+    QTemporaryDir dir;
+    const Journal anonymous("planner-v2", "", std::nullopt, std::nullopt, dir.path());
+    const QString folder = dir.path() + "/" + Journal::base64URLComponent(AtomicJournalFileCore::bundleIdentifier()) + "/DurableMutations/";
+    EXPECT_EQ(anonymous.url(), folder + "planner-v2-" + Journal::base64URLComponent("anonymous") + ".json");
+
+    // "\xfb\xff" in Base64 is "+/8=": the component keeps "-" and "_" and drops the padding.
+    const QString awkward = QString::fromUtf8("\xc3\xbb\xc3\xbf?>");
+    EXPECT_EQ(Journal::base64URLComponent(awkward), "w7vDvz8-");
+    EXPECT_EQ(Journal::base64URLComponent("?"), "Pw");
+    const Journal user("quiz-answers-v2", "a/../b", std::nullopt, std::nullopt, dir.path());
+    EXPECT_EQ(QFileInfo(user.url()).path() + "/", folder);
+    EXPECT_FALSE(QFileInfo(user.url()).fileName().contains('/'));
+
+    const Journal exact("quiz-cursor-v1", "u", dir.path() + "/exact.json");
+    EXPECT_EQ(exact.url(), dir.path() + "/exact.json");
+}
+
+TEST(AtomicMutationJournalFile, WritesWholeJournalsWithPrivatePermissions)
+{
+    QTemporaryDir dir;
+    const Journal journal("planner-v2", "u1", std::nullopt, std::nullopt, dir.path());
+    journal.write({});
+    EXPECT_EQ(readAll(journal.url()), "[]");
+
+    journal.write(journalOf(1, 2));
+    journal.write(journalOf(2, 3));
+    EXPECT_EQ(json::decodeBytes<QList<Entry>>(readAll(journal.url())), journalOf(2, 3));
+    EXPECT_EQ(readAll(journal.url()).left(40), R"([{"generation":2,"index":0,"payload":"re)") << "keys sorted, compact";
+    const QString folder = QFileInfo(journal.url()).path();
+    EXPECT_EQ(entriesOf(folder), QStringList{QFileInfo(journal.url()).fileName()});
+
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(journal.url()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(AtomicMutationJournalFile, InjectedFailurePoints)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/j.json";
+    const Journal first("n", "u", path, Point::afterTemporaryFileSync);
+    try {
+        first.write(journalOf(1, 1));
+        FAIL() << "expected the injected failure";
+    } catch (const DurableMutationJournalError& e) {
+        EXPECT_EQ(e.errorCase(), DurableMutationJournalError::Case::unavailable);
+        EXPECT_EQ(e.description(), "Injected atomic journal write failure at afterTemporaryFileSync.");
+    }
+    EXPECT_FALSE(QFile::exists(path)) << "an absent journal stays absent";
+    EXPECT_TRUE(entriesOf(dir.path()).isEmpty());
+
+    Journal("n", "u", path).write(journalOf(1, 2));
+    EXPECT_THROW(first.write(journalOf(2, 5)), DurableMutationJournalError);
+    EXPECT_EQ(json::decodeBytes<QList<Entry>>(readAll(path)), journalOf(1, 2)) << "the previous content is intact";
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"j.json"});
+
+    const Journal afterRename("n", "u", path, Point::afterRename);
+    try {
+        afterRename.write(journalOf(3, 4));
+        FAIL() << "expected the injected failure";
+    } catch (const DurableMutationJournalError& e) {
+        EXPECT_EQ(e.description(), "Injected atomic journal write failure at afterRename.");
+    }
+    EXPECT_EQ(json::decodeBytes<QList<Entry>>(readAll(path)), journalOf(3, 4)) << "the new content is in place";
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"j.json"});
+}
+
+TEST(AtomicMutationJournalFile, PosixFailuresCarryErrno)
+{
+    QTemporaryDir dir;
+    try {
+        Journal::renameFile(dir.path() + "/missing", dir.path() + "/target");
+        FAIL() << "expected a POSIX error";
+    } catch (const PosixError& e) {
+        EXPECT_EQ(e.code(), ENOENT);
+    }
+    EXPECT_EQ(PosixError::knownCodeOrEIO(ENOENT), ENOENT);
+    EXPECT_EQ(PosixError::knownCodeOrEIO(0), EIO);
+    EXPECT_EQ(PosixError::knownCodeOrEIO(9999), EIO);
+    EXPECT_THROW(Journal::syncDirectory(dir.path() + "/nowhere"), PosixError);
+
+    // A journal whose folder cannot be created fails before touching anything.
+    QFile blocker(dir.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_THROW(Journal("n", "u", dir.path() + "/file/j.json").write({}), PosixError);
+}
+
+// A child process rewrites the journal in a loop with the real code and is killed at random
+// moments; every kill must leave exactly one complete journal behind.
+TEST(AtomicMutationJournalFile, SurvivesBeingKilledMidWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/journal.json";
+    const Journal journal("planner-v2", "u", path);
+    // Every generation has its own length, so a mixture of two can never pass for either.
+    auto sizeOf = [](qint64 generation) { return int(200 + (generation * 37) % 900); };
+    journal.write(journalOf(0, sizeOf(0)));
+
+    auto* random = QRandomGenerator::global();
+    constexpr int kills = 60;
+    qint64 lastGeneration = 0;
+    for (int round = 0; round < kills; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const qint64 base = (round + 1) * 1000000;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            for (qint64 g = base;; ++g) {
+                try {
+                    journal.write(journalOf(g, sizeOf(g)));
+                } catch (...) {
+                    ::_exit(2);
+                }
+                if (g == base)
+                    (void)!::write(ready[1], "x", 1);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
+        ::usleep(useconds_t(random->bounded(6000)));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own";
+
+        const auto entries = json::decodeBytes<QList<Entry>>(readAll(path));
+        ASSERT_FALSE(entries.isEmpty());
+        const qint64 generation = entries.first().generation;
+        EXPECT_GE(generation, base);
+        EXPECT_EQ(entries, journalOf(generation, sizeOf(generation))) << "round " << round;
+        lastGeneration = generation;
+    }
+    EXPECT_GT(lastGeneration, 0);
+
+    // Stray temporary files from the kills do not disturb the next write.
+    journal.write(journalOf(7, 3));
+    EXPECT_EQ(json::decodeBytes<QList<Entry>>(readAll(path)), journalOf(7, 3));
+    for (const QString& name : entriesOf(dir.path()))
+        EXPECT_TRUE(name == "journal.json" || (name.startsWith(".journal.json.") && name.endsWith(".tmp"))) << name.toStdString();
+}
