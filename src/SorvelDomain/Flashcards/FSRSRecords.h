@@ -1,0 +1,99 @@
+#pragma once
+
+#include "SorvelDomain/Foundation/Json.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <optional>
+
+namespace sorvel {
+
+// Learning state of a card under FSRS. Travels as its integer raw value.
+enum class FSRSState { new_ = 0, learning = 1, review = 2, relearning = 3 };
+
+// Grade of a review log; `manual` marks an entry that no grade produced.
+enum class FSRSRating { manual = 0, again = 1, hard = 2, good = 3, easy = 4 };
+
+// Exact raw values only; anything else (negative numbers included) gives nothing.
+std::optional<FSRSState> fsrsStateFromRaw(qint64 raw);
+std::optional<FSRSRating> fsrsRatingFromRaw(qint64 raw);
+inline int rawValue(FSRSState state) { return int(state); }
+inline int rawValue(FSRSRating rating) { return int(rating); }
+
+// Scheduling state of one card. Keys are snake_case except "dueTs".
+struct FSRSCard {
+    QDateTime due;
+    double stability = 0;
+    double difficulty = 0;
+    qint64 elapsedDays = 0;
+    qint64 scheduledDays = 0;
+    qint64 reps = 0;
+    qint64 lapses = 0;
+    FSRSState state = FSRSState::new_;
+    std::optional<QDateTime> lastReview;
+    // A second record of the due instant; readers that need the effective due prefer it.
+    std::optional<QDateTime> dueTs;
+    std::optional<QDateTime> firstReview;
+
+    // The instant the card is really due: `dueTs` when present, else `due`.
+    QDateTime effectiveDue() const { return dueTs.value_or(due); }
+
+    static FSRSCard fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
+    bool operator==(const FSRSCard&) const = default;
+};
+
+// Log of one review.
+struct FSRSReviewLog {
+    FSRSRating rating = FSRSRating::manual;
+    FSRSState state = FSRSState::new_;
+    QDateTime due;
+    double stability = 0;
+    double difficulty = 0;
+    qint64 elapsedDays = 0;
+    qint64 lastElapsedDays = 0;
+    qint64 scheduledDays = 0;
+    QDateTime review;
+
+    static FSRSReviewLog fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
+    bool operator==(const FSRSReviewLog&) const = default;
+};
+
+// The spaced-repetition envelope stored with a card. The system only ever builds "fsrs" details;
+// decoding keeps whatever type text it finds, the document readers check it.
+struct FSRSReviewDetails {
+    QString type = QStringLiteral("fsrs");
+    FSRSCard card;
+    std::optional<FSRSReviewLog> lastLog;
+
+    static FSRSReviewDetails make(FSRSCard card, std::optional<FSRSReviewLog> lastLog = std::nullopt)
+    {
+        return {QStringLiteral("fsrs"), std::move(card), std::move(lastLog)};
+    }
+
+    static FSRSReviewDetails fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
+    bool operator==(const FSRSReviewDetails&) const = default;
+};
+
+size_t qHash(const FSRSCard& card, size_t seed = 0);
+
+} // namespace sorvel
+
+namespace sorvel::json {
+
+template <>
+struct Codec<FSRSState> {
+    static FSRSState decode(const QJsonValue& v);
+    static QJsonValue encode(FSRSState v) { return rawValue(v); }
+};
+
+template <>
+struct Codec<FSRSRating> {
+    static FSRSRating decode(const QJsonValue& v);
+    static QJsonValue encode(FSRSRating v) { return rawValue(v); }
+};
+
+} // namespace sorvel::json

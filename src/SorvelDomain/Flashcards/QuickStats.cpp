@@ -1,0 +1,246 @@
+#include "SorvelDomain/Flashcards/QuickStats.h"
+
+#include <QHash>
+#include <cmath>
+#include <limits>
+
+namespace sorvel {
+
+QuickStats QuickStats::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.total = in.required<qint64>("total"),
+            .unseen = in.required<qint64>("unseen"),
+            .queued = in.required<qint64>("queued"),
+            .inQueue = in.required<qint64>("inQueue"),
+            .due = in.required<qint64>("due"),
+            .good = in.required<qint64>("good"),
+            .buried = in.required<qint64>("buried"),
+            .suspended = in.required<qint64>("suspended"),
+            .learnedToday = in.optional<qint64>("learnedToday")};
+}
+
+QJsonValue QuickStats::toJson() const
+{
+    return json::Writer()
+        .set("total", total)
+        .set("unseen", unseen)
+        .set("queued", queued)
+        .set("inQueue", inQueue)
+        .set("due", due)
+        .set("good", good)
+        .set("buried", buried)
+        .set("suspended", suspended)
+        .setIfPresent("learnedToday", learnedToday)
+        .value();
+}
+
+size_t qHash(const QuickStats& s, size_t seed)
+{
+    return qHashMulti(seed, s.total, s.unseen, s.queued, s.inQueue, s.due, s.good, s.buried, s.suspended,
+                      s.learnedToday.has_value(), s.learnedToday.value_or(0));
+}
+
+QuickStatsCardSnapshot QuickStatsCardSnapshot::fromMeta(const std::optional<CardMeta>& meta, const QDateTime& now)
+{
+    QuickStatsCardSnapshot snapshot;
+    if (!meta)
+        return snapshot;
+    snapshot.isSuspended = meta->isSuspended(now);
+    snapshot.isBuried = meta->buried();
+    if (meta->reviewDetails) {
+        const FSRSCard& card = meta->reviewDetails->card;
+        snapshot.reps = card.reps;
+        snapshot.due = card.effectiveDue();
+        snapshot.firstReviewDate = card.firstReview;
+    }
+    return snapshot;
+}
+
+QDateTime QuickStatsCalculator::studyDayStart(const QDateTime& now, const QTimeZone& timeZone)
+{
+    const QDateTime local = now.toTimeZone(timeZone);
+    QDate day = local.date();
+    if (local.time().hour() <= 3)
+        day = day.addDays(-1);
+    return day.startOfDay(timeZone);
+}
+
+QuickStats QuickStatsCalculator::calculate(const QList<QuickStatsCardSnapshot>& snapshots, const QDateTime& now,
+                                           const QTimeZone& timeZone)
+{
+    const QDateTime dayStart = studyDayStart(now, timeZone);
+    const QDateTime dayEnd = dayStart.addSecs(86400);
+
+    QuickStats stats;
+    qint64 learned = 0;
+    for (const QuickStatsCardSnapshot& card : snapshots) {
+        if (card.isSuspended)
+            ++stats.suspended;
+        else if (card.isBuried)
+            ++stats.buried;
+
+        if (card.firstReviewDate && *card.firstReviewDate >= dayStart && *card.firstReviewDate < dayEnd)
+            ++learned;
+
+        if (card.isSuspended || card.isBuried)
+            continue;
+        if (card.reps == 0)
+            ++stats.queued;
+        else if (card.due && *card.due > now)
+            ++stats.good;
+        else
+            ++stats.due;
+    }
+    stats.total = snapshots.size();
+    const qint64 active = std::max<qint64>(0, stats.total - stats.suspended - stats.buried);
+    stats.unseen = std::max<qint64>(0, active - stats.queued - stats.due - stats.good);
+    stats.inQueue = std::max<qint64>(0, stats.unseen + stats.queued);
+    stats.learnedToday = learned;
+    return stats;
+}
+
+namespace {
+
+// A number, a fraction cut toward zero; anything else (text, maps, lists, non-finite) is missing.
+std::optional<qint64> readNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toLongLong();
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong raw = value.toULongLong();
+        return raw > qulonglong(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(raw);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double raw = value.toDouble();
+        if (!std::isfinite(raw))
+            return std::nullopt;
+        const double cut = std::trunc(raw);
+        // Beyond the 64-bit range the reading is not defined; saturate rather than overflow.
+        if (cut >= 9223372036854775807.0)
+            return std::numeric_limits<qint64>::max();
+        if (cut <= -9223372036854775808.0)
+            return std::numeric_limits<qint64>::min();
+        return qint64(cut);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// A Boolean, or a number (true when not 0); anything else is missing.
+std::optional<bool> readBool(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (auto number = readNumber(value))
+        return *number != 0;
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return value.toDouble() != 0; // a non-finite number is not 0
+    return std::nullopt;
+}
+
+// Optional sign, then ASCII digits only, within the 64-bit range.
+std::optional<qint64> parseEpochHour(const QString& key)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < key.size() && (key[i] == QLatin1Char('+') || key[i] == QLatin1Char('-'))) {
+        negative = key[i] == QLatin1Char('-');
+        ++i;
+    }
+    if (i == key.size())
+        return std::nullopt;
+    // Accumulate as a negative number so that the minimum is reachable.
+    qint64 value = 0;
+    for (; i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c - u'0';
+        if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    if (value == std::numeric_limits<qint64>::min())
+        return std::nullopt;
+    return -value;
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    qint64 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+} // namespace
+
+std::optional<QuickStats> ReviewSummaryQuickStatsDeriver::derive(const QVariantMap& summary, const QDateTime& now)
+{
+    const auto number = [&](const char* key) { return readNumber(summary.value(QLatin1String(key))); };
+    if (number("schemaVersion") != 1)
+        return std::nullopt;
+    if (readBool(summary.value(QStringLiteral("needsRecompute"))).value_or(false))
+        return std::nullopt;
+
+    QuickStats stats;
+    stats.total = number("total").value_or(0);
+    stats.unseen = number("unseen").value_or(0);
+    stats.queued = number("queued").value_or(0);
+    stats.buried = number("buried").value_or(0);
+    stats.suspended = number("suspended").value_or(0);
+    stats.inQueue = stats.unseen + stats.queued;
+
+    const qint64 currentHour = floorDiv(now.toMSecsSinceEpoch(), 3'600'000);
+    stats.due = number("startedNoDue").value_or(0);
+    const QVariant byHour = summary.value(QStringLiteral("reviewDueByEpochHour"));
+    if (byHour.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap hours = byHour.toMap();
+        for (auto it = hours.cbegin(); it != hours.cend(); ++it) {
+            const auto hour = parseEpochHour(it.key());
+            const auto count = readNumber(it.value());
+            if (!hour || !count || *count == 0)
+                continue;
+            if (*hour <= currentHour)
+                stats.due += *count;
+            else
+                stats.good += *count;
+        }
+    }
+
+    qint64 learned = 0;
+    const QVariant byDay = summary.value(QStringLiteral("firstReviewByAnkiDay"));
+    if (byDay.typeId() == QMetaType::QVariantMap)
+        learned = readNumber(byDay.toMap().value(ankiDayKey(now))).value_or(0);
+    stats.learnedToday = learned;
+    return stats;
+}
+
+QString ReviewSummaryQuickStatsDeriver::ankiDayKey(const QDateTime& instant)
+{
+    QTimeZone zone(QByteArrayLiteral("America/Toronto"));
+    if (!zone.isValid())
+        zone = QTimeZone::utc();
+    QDateTime local = instant.toTimeZone(zone);
+    if (local.time().hour() <= 3)
+        local = instant.addSecs(-43200).toTimeZone(zone);
+    const QDate date = local.date();
+    const int year = date.isValid() ? date.year() : 1970;
+    const int month = date.isValid() ? date.month() : 1;
+    const int day = date.isValid() ? date.day() : 1;
+    return QString::asprintf("%04d-%02d-%02d", year, month, day);
+}
+
+} // namespace sorvel
