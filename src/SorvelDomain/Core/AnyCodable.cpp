@@ -45,7 +45,8 @@ AnyCodable AnyCodable::decode(const QJsonValue& value, int depth)
         Object members;
         for (auto it = source.begin(); it != source.end(); ++it) {
             try {
-                members.insert(it.key(), decode(it.value(), depth + 1));
+                // Keys arrive sorted, so inserting at the end is constant time.
+                members.insert(members.cend(), it.key(), decode(it.value(), depth + 1));
             } catch (DecodingError& e) {
                 e.prependKey(it.key());
                 throw;
