@@ -1,0 +1,42 @@
+#include "SorvelDomain/Plan/SubjectPlanReadError.h"
+
+#include <QCoreApplication>
+
+namespace sorvel {
+
+namespace {
+QString describe(SubjectPlanReadError::Case errorCase)
+{
+    return errorCase == SubjectPlanReadError::Case::refreshing
+        ? QCoreApplication::translate("SubjectPlanReadError", "Your plan is refreshing.")
+        : QCoreApplication::translate("SubjectPlanReadError", "Add an exam date to set up your plan.");
+}
+} // namespace
+
+SubjectPlanReadError::SubjectPlanReadError(Case errorCase, std::optional<qint64> retryAfter,
+                                           std::optional<qint64> generation)
+    : Error(describe(errorCase)), case_(errorCase), retryAfterMilliseconds_(retryAfter),
+      progressResetGeneration_(generation)
+{
+}
+
+SubjectPlanReadError SubjectPlanReadError::refreshing(std::optional<qint64> retryAfterMilliseconds,
+                                                      std::optional<qint64> progressResetGeneration)
+{
+    return {Case::refreshing, retryAfterMilliseconds, progressResetGeneration};
+}
+
+SubjectPlanReadError SubjectPlanReadError::notConfigured()
+{
+    return {Case::notConfigured, std::nullopt, std::nullopt};
+}
+
+size_t qHash(const SubjectPlanReadError& error, size_t seed)
+{
+    const auto retry = error.retryAfterMilliseconds();
+    const auto generation = error.progressResetGeneration();
+    return qHashMulti(seed, int(error.errorCase()), retry.has_value(), retry.value_or(0), generation.has_value(),
+                      generation.value_or(0));
+}
+
+} // namespace sorvel
