@@ -1,0 +1,151 @@
+#include "SorvelDomain/SetFiles/SectionSchedule.h"
+
+#include "SorvelDomain/Foundation/Json.h"
+
+#include <QCoreApplication>
+
+namespace sorvel {
+
+SectionScheduleRow SectionScheduleRow::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    const auto start = PlanDecoding::decodeLenientNumber(QStringLiteral("start"), in.object());
+    if (!start)
+        throw DecodingError(DecodingError::Kind::keyNotFound, QStringLiteral("A section row has pages."),
+                            QStringLiteral("start"));
+    const auto end = PlanDecoding::decodeLenientNumber(QStringLiteral("end"), in.object());
+    return {.start = *start,
+            .end = end.value_or(*start),
+            .finishBy = in.lenient<QString>("finishBy"),
+            .buriedUntil = in.lenient<QString>("buriedUntil"),
+            .suspended = in.lenient<bool>("suspended")};
+}
+
+QJsonValue SectionScheduleRow::toJson() const
+{
+    return json::Writer()
+        .set("start", start)
+        .set("end", end)
+        .setIfPresent("finishBy", finishBy)
+        .setIfPresent("buriedUntil", buriedUntil)
+        .setIfPresent("suspended", suspended)
+        .value();
+}
+
+SetFileSchedule SectionScheduleRow::asFileSchedule(const std::optional<SectionScheduleRow>& row, const QString& sourceId)
+{
+    return {.sourceId = sourceId,
+            .isExcluded = false,
+            .isStudyEligible = true,
+            .finishBy = row ? row->finishBy : std::nullopt,
+            .buriedUntil = row ? row->buriedUntil : std::nullopt,
+            .isSuspended = row && row->suspended == true,
+            .role = QStringLiteral("primary_reading"),
+            .isRequired = true};
+}
+
+SectionScheduleRow SectionScheduleRow::applying(const SectionSchedulePatch& patch,
+                                                const std::optional<SectionScheduleRow>& previous)
+{
+    const SetFileSchedule after = asFileSchedule(previous, patch.sourceId).applying(patch.asFilePatch());
+    return {.start = patch.start,
+            .end = patch.end,
+            .finishBy = after.finishBy,
+            .buriedUntil = after.buriedUntil,
+            .suspended = after.isSuspended ? std::optional<bool>(true) : std::nullopt};
+}
+
+std::optional<SectionScheduleRow> SectionScheduleSource::row(qint64 start, qint64 end) const
+{
+    if (!sectionSchedule.value)
+        return std::nullopt;
+    for (const SectionScheduleRow& candidate : *sectionSchedule.value) {
+        if (candidate.start == start && candidate.end == end)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+SectionScheduleSource SectionScheduleSource::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    SectionScheduleSource source{.id = in.required<QString>("id"),
+                                 .fileHash = in.lenient<QString>("uploadedFileHash"),
+                                 .finishBy = in.lenient<QString>("finishBy"),
+                                 .buriedUntil = in.lenient<QString>("buriedUntil"),
+                                 .suspended = in.lenientValue<bool>("suspended", false),
+                                 .sectionSchedule = {}};
+    if (in.contains(QStringLiteral("sectionSchedule"))) {
+        std::optional<QList<SectionScheduleRow>> rows;
+        const QJsonValue list = in.raw(QStringLiteral("sectionSchedule"));
+        if (list.isArray()) {
+            rows.emplace();
+            // One bad row never fails the list.
+            for (const QJsonValue& element : list.toArray()) {
+                try {
+                    rows->append(SectionScheduleRow::fromJson(element));
+                } catch (const DecodingError&) {
+                }
+            }
+        }
+        source.sectionSchedule = PlanServedValue<QList<SectionScheduleRow>>::make(true, std::move(rows));
+    }
+    return source;
+}
+
+std::optional<SectionSchedulePatch> SectionSchedulePatch::undoPatch(const std::optional<SectionScheduleRow>& previous,
+                                                                    const QString& today) const
+{
+    const auto undo = SectionScheduleRow::asFileSchedule(previous, sourceId).applyingForToday(asFilePatch(), today);
+    if (!undo)
+        return std::nullopt;
+    return SectionSchedulePatch{sourceId, start, end, undo->finishBy, undo->buriedUntil, undo->suspended};
+}
+
+QJsonValue SectionSchedulePatch::toJson() const
+{
+    return json::Writer()
+        .set("sourceId", sourceId)
+        .set("start", start)
+        .set("end", end)
+        .setServed("finishBy", finishBy)
+        .setServed("buriedUntil", buriedUntil)
+        .setServed("suspended", suspended)
+        .value();
+}
+
+namespace {
+
+QString batchDescription(SectionScheduleBatchError::Case errorCase)
+{
+    switch (errorCase) {
+    case SectionScheduleBatchError::Case::empty:
+        return QCoreApplication::translate("sorvel", "Pick a section to change its dates.");
+    case SectionScheduleBatchError::Case::tooMany:
+        return QCoreApplication::translate("sorvel", "Change the dates of at most %1 sections at a time.")
+            .arg(SectionScheduleBatchError::maximumBatch);
+    }
+    return {};
+}
+
+} // namespace
+
+SectionScheduleBatchError::SectionScheduleBatchError(Case errorCase)
+    : Error(batchDescription(errorCase)), case_(errorCase)
+{
+}
+
+void SectionScheduleBatchError::check(const QList<SectionSchedulePatch>& patches)
+{
+    if (patches.isEmpty())
+        throw SectionScheduleBatchError(Case::empty);
+    if (patches.size() > maximumBatch)
+        throw SectionScheduleBatchError(Case::tooMany);
+}
+
+SectionDatesUnavailable::SectionDatesUnavailable()
+    : Error(QCoreApplication::translate("sorvel", "Section dates aren't available yet."))
+{
+}
+
+} // namespace sorvel

@@ -1,0 +1,118 @@
+#include "SorvelDomain/SetFiles/SetFile.h"
+
+#include "SorvelDomain/Foundation/Json.h"
+
+namespace sorvel {
+
+namespace {
+
+bool isSecondarySource(const std::optional<QString>& sourceKind)
+{
+    return sourceKind == QStringLiteral("errata") || sourceKind == QStringLiteral("highlight_selection");
+}
+
+} // namespace
+
+bool SetFile::isPdf() const
+{
+    const QString pdf = QStringLiteral("application/pdf");
+    return fileName.toLower().endsWith(QStringLiteral(".pdf")) || contentType == pdf || mimeType == pdf;
+}
+
+bool SetFile::isDeck() const
+{
+    return fileName.toLower().endsWith(QStringLiteral(".apkg")) || kind == QStringLiteral("deck");
+}
+
+bool SetFile::isStudySource() const { return !isSecondarySource(sourceKind); }
+
+bool SetFile::hasNoStudyContent() const
+{
+    return ingestState == SetFileIngestState::failed &&
+           ingestFailureReason == QStringLiteral("coverage_empty_after_filtering");
+}
+
+bool SetFile::isFailedOrErrata() const
+{
+    return ingestState == SetFileIngestState::failed || sourceKind == QStringLiteral("errata");
+}
+
+bool SetFile::allStudySourcesFailed(const QList<SetFile>& files)
+{
+    if (files.isEmpty())
+        return false;
+    for (const SetFile& file : files) {
+        if (isSecondarySource(file.sourceKind))
+            continue;
+        if (file.ingestState != SetFileIngestState::failed)
+            return false;
+    }
+    return true;
+}
+
+qint64 SetFile::excludedStudyFileCount(const QList<SetFile>& files, const QMap<QString, SetFileSchedule>& schedules)
+{
+    qint64 count = 0;
+    for (const SetFile& file : files) {
+        if (isSecondarySource(file.sourceKind) || file.ingestState == SetFileIngestState::failed)
+            continue;
+        const auto schedule = schedules.constFind(file.id);
+        const bool leftOut =
+            schedule != schedules.cend() ? !schedule->isStudyEligible : file.isExcludedFromPlan();
+        if (!leftOut)
+            return 0;
+        ++count;
+    }
+    return count;
+}
+
+SetFile SetFile::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.id = in.required<QString>("id"),
+            .fileName = in.required<QString>("fileName"),
+            .uploadDate = in.optional<QDateTime>("uploadDate"),
+            .importedAt = in.optional<QDateTime>("importedAt"),
+            .storagePath = in.optional<QString>("storagePath"),
+            .contentType = in.optional<QString>("contentType"),
+            .pageCount = in.optional<qint64>("pageCount"),
+            .kind = in.optional<QString>("kind"),
+            .mimeType = in.optional<QString>("mimeType"),
+            .ingestState = in.optional<SetFileIngestState>("ingestState"),
+            .ingestError = in.optional<QString>("ingestError"),
+            .sourceKind = in.optional<QString>("sourceKind"),
+            .analysisState = in.optional<SetFileAnalysisState>("analysisState"),
+            .isQuestionBank = in.optional<bool>("isQuestionBank"),
+            .questionBank = in.optional<SetFileQuestionBank>("questionBank"),
+            .firstLook = in.optional<SetFileFirstLook>("firstLook"),
+            .quickQuiz = in.optional<QString>("quickQuiz"),
+            .plannerParticipation = in.optional<QString>("plannerParticipation"),
+            .ingestFailureReason = in.optional<QString>("ingestFailureReason")};
+}
+
+QJsonValue SetFile::toJson() const
+{
+    return json::Writer()
+        .set("id", id)
+        .set("fileName", fileName)
+        .setIfPresent("uploadDate", uploadDate)
+        .setIfPresent("importedAt", importedAt)
+        .setIfPresent("storagePath", storagePath)
+        .setIfPresent("contentType", contentType)
+        .setIfPresent("pageCount", pageCount)
+        .setIfPresent("kind", kind)
+        .setIfPresent("mimeType", mimeType)
+        .setIfPresent("ingestState", ingestState)
+        .setIfPresent("ingestError", ingestError)
+        .setIfPresent("sourceKind", sourceKind)
+        .setIfPresent("analysisState", analysisState)
+        .setIfPresent("isQuestionBank", isQuestionBank)
+        .setIfPresent("questionBank", questionBank)
+        .setIfPresent("firstLook", firstLook)
+        .setIfPresent("quickQuiz", quickQuiz)
+        .setIfPresent("plannerParticipation", plannerParticipation)
+        .setIfPresent("ingestFailureReason", ingestFailureReason)
+        .value();
+}
+
+} // namespace sorvel
