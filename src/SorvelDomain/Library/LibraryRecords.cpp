@@ -1,0 +1,85 @@
+#include "SorvelDomain/Library/LibraryRecords.h"
+
+#include "SorvelDomain/Foundation/Json.h"
+
+#include <QHash>
+
+namespace sorvel {
+
+LibraryFileEntry LibraryFileEntry::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.hash = in.required<QString>("hash"),
+            .fileName = in.required<QString>("fileName"),
+            .uploadDate = in.optional<QDateTime>("uploadDate"),
+            .contentType = in.optional<QString>("contentType"),
+            .kind = in.optional<QString>("kind"),
+            .documentLibraryVisibility = in.optional<QString>("documentLibraryVisibility"),
+            .sourceKind = in.optional<QString>("sourceKind"),
+            .sourceFileHash = in.optional<QString>("sourceFileHash"),
+            .pageCount = in.optional<qint64>("pageCount"),
+            .processedPageCount = in.optional<qint64>("processedPageCount"),
+            .ingestState = in.optional<SetFileIngestState>("ingestState"),
+            .plannerParticipation = in.optional<QString>("plannerParticipation")};
+}
+
+QJsonValue LibraryFileEntry::toJson() const
+{
+    return json::Writer()
+        .set("hash", hash)
+        .set("fileName", fileName)
+        .setIfPresent("uploadDate", uploadDate)
+        .setIfPresent("contentType", contentType)
+        .setIfPresent("kind", kind)
+        .setIfPresent("documentLibraryVisibility", documentLibraryVisibility)
+        .setIfPresent("sourceKind", sourceKind)
+        .setIfPresent("sourceFileHash", sourceFileHash)
+        .setIfPresent("pageCount", pageCount)
+        .setIfPresent("processedPageCount", processedPageCount)
+        .setIfPresent("ingestState", ingestState)
+        .setIfPresent("plannerParticipation", plannerParticipation)
+        .value();
+}
+
+LibraryReviewSummary LibraryReviewSummary::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.schemaVersion = in.required<qint64>("schemaVersion"),
+            .startedNoDue = in.required<qint64>("startedNoDue"),
+            .reviewDueByEpochHour = in.required<QMap<QString, qint64>>("reviewDueByEpochHour"),
+            .needsRecompute = in.required<bool>("needsRecompute")};
+}
+
+QJsonValue LibraryReviewSummary::toJson() const
+{
+    return json::Writer()
+        .set("schemaVersion", schemaVersion)
+        .set("startedNoDue", startedNoDue)
+        .set("reviewDueByEpochHour", reviewDueByEpochHour)
+        .set("needsRecompute", needsRecompute)
+        .value();
+}
+
+size_t qHash(const LibraryFileEntry& e, size_t seed)
+{
+    const QString none;
+    const auto text = [&](const std::optional<QString>& v) { return v.value_or(none); };
+    seed = qHashMulti(seed, e.hash, e.fileName, e.uploadDate.has_value(),
+                      e.uploadDate ? e.uploadDate->toMSecsSinceEpoch() : 0, e.contentType.has_value(),
+                      text(e.contentType), e.kind.has_value(), text(e.kind));
+    seed = qHashMulti(seed, e.documentLibraryVisibility.has_value(), text(e.documentLibraryVisibility),
+                      e.sourceKind.has_value(), text(e.sourceKind), e.sourceFileHash.has_value(), text(e.sourceFileHash));
+    return qHashMulti(seed, e.pageCount.has_value(), e.pageCount.value_or(0), e.processedPageCount.has_value(),
+                      e.processedPageCount.value_or(0), e.ingestState.has_value(), e.ingestState ? int(*e.ingestState) : -1,
+                      e.plannerParticipation.has_value(), text(e.plannerParticipation));
+}
+
+size_t qHash(const LibraryReviewSummary& s, size_t seed)
+{
+    seed = qHashMulti(seed, s.schemaVersion, s.startedNoDue, s.needsRecompute);
+    for (auto it = s.reviewDueByEpochHour.cbegin(); it != s.reviewDueByEpochHour.cend(); ++it)
+        seed = qHashMulti(seed, it.key(), it.value());
+    return seed;
+}
+
+} // namespace sorvel
