@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace sorvel {
+
+// The grade of one long written answer against its rubric.
+struct LongAnswerGrade {
+    struct Criterion {
+        QString criterionId;
+        std::optional<QString> label;
+        double awardedPoints = 0;
+        std::optional<double> maxPoints;
+        std::optional<QString> feedback;
+
+        static Criterion fromJson(const QJsonValue& value);
+        QJsonValue toJson() const;
+        bool operator==(const Criterion&) const = default;
+    };
+
+    double score = 0;
+    double maxScore = 1.0;
+    std::optional<QString> scoreSource;
+    std::optional<QString> feedback;
+    std::optional<QList<Criterion>> criteria;
+
+    static LongAnswerGrade fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
+    bool operator==(const LongAnswerGrade&) const = default;
+};
+
+} // namespace sorvel
