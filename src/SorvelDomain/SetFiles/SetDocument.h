@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace sorvel {
 
-// How a generated document came about and how far its generation is. Kind and status are the
-// server's free words.
+// How a generated document came about. `kind` and `status` are the back end's free words
+// ("studyGuide" marks a generated study guide).
 struct SetDocumentGeneration {
     QString kind;
     QString status;
@@ -17,10 +18,12 @@ struct SetDocumentGeneration {
     std::optional<QString> query;
     std::optional<bool> copyVerbatim;
 
+    static SetDocumentGeneration fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
     bool operator==(const SetDocumentGeneration&) const = default;
 };
 
-// A document of a subject as listed.
+// One row of a subject's document list; identified by `id`.
 struct SetDocumentListItem {
     QString id;
     std::optional<QString> title;
@@ -30,10 +33,12 @@ struct SetDocumentListItem {
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
 
+    static SetDocumentListItem fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
     bool operator==(const SetDocumentListItem&) const = default;
 };
 
-// A whole document of a subject: a generated study guide or a learner's note.
+// One study guide or note with its body and its links to the source material.
 struct SetDocument {
     QString id;
     std::optional<QString> title;
@@ -42,7 +47,7 @@ struct SetDocument {
     std::optional<SetDocumentGeneration> generation;
     std::optional<QDateTime> createdAt;
     std::optional<QDateTime> updatedAt;
-    // The rich-text body as JSON text (sorted keys, unescaped slashes).
+    // The body as JSON text of a rich-text tree of typed nodes.
     std::optional<QString> docJSON;
     std::optional<QString> docHtml;
     std::optional<QString> docFmt;
@@ -55,9 +60,40 @@ struct SetDocument {
     std::optional<QList<QString>> videoIds;
     std::optional<QList<QString>> sourceChunkIds;
     std::optional<QList<qint64>> sourcePageIndices;
+    // Each entry is one heading path, outermost heading first.
     std::optional<QList<QList<QString>>> sourceHeadingPaths;
 
+    static SetDocument fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
     bool operator==(const SetDocument&) const = default;
+};
+
+// What creating a document sets; an absent field is not set.
+struct CreateSetDocumentInput {
+    std::optional<QString> title;
+    std::optional<QString> docJSON;
+    std::optional<QList<QString>> tags;
+    std::optional<QString> fileHash;
+    std::optional<QString> chunkId;
+    std::optional<QList<qint64>> pageIndices;
+
+    static CreateSetDocumentInput fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
+    bool operator==(const CreateSetDocumentInput&) const = default;
+};
+
+// What a patch of a document sets; an absent field is left unchanged.
+struct UpdateSetDocumentInput {
+    std::optional<QString> title;
+    std::optional<QString> docJSON;
+    std::optional<QList<QString>> tags;
+    std::optional<QString> fileHash;
+    std::optional<QString> chunkId;
+    std::optional<QList<qint64>> pageIndices;
+
+    static UpdateSetDocumentInput fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
+    bool operator==(const UpdateSetDocumentInput&) const = default;
 };
 
 } // namespace sorvel
