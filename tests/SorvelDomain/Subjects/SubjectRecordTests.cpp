@@ -93,3 +93,39 @@ TEST(GenerationRecords, StartRecords)
     EXPECT_EQ(guide.status, "building");
     EXPECT_EQ(StudyGuideGenerationStart::fromJson(guide.toJson()), guide);
 }
+
+#include "SorvelDomain/Subjects/FlashcardSet.h"
+
+TEST(FlashcardSetRecord, Json)
+{
+    EXPECT_THROW(FlashcardSet::fromJson(parsed(R"({"id":"s"})")), DecodingError);
+    const FlashcardSet bare = FlashcardSet::fromJson(parsed(R"({"id":"s","name":"Biology","cardCount":null})"));
+    EXPECT_EQ(bare, (FlashcardSet{.id = "s", .name = "Biology", .createdAt = {}, .updatedAt = {}, .cardCount = {},
+                                  .path = {}, .learningPlanConfig = {}, .libraryFolderId = {}, .libraryOrder = {},
+                                  .isLibraryPreview = {}, .libraryFiles = {}, .reviewSummary = {}}));
+    EXPECT_EQ(bare.toJson().toObject().keys(), QStringList({"id", "name"}));
+    EXPECT_THROW(FlashcardSet::fromJson(parsed(R"({"id":"s","name":"B","cardCount":"3"})")), DecodingError);
+
+    const FlashcardSet full = FlashcardSet::fromJson(parsed(R"({"id":"s","name":"Biology","cardCount":12,
+        "createdAt":"2026-01-01T10:00:00Z","learningPlanConfig":{"timeZone":"America/New_York"},
+        "libraryOrder":2.5,"isLibraryPreview":false,
+        "libraryFiles":[{"hash":"h","fileName":"a.pdf","ingestState":"ready","pageCount":4}],
+        "reviewSummary":{"schemaVersion":1,"startedNoDue":0,"reviewDueByEpochHour":{"493000":2},"needsRecompute":false}})"));
+    ASSERT_TRUE(full.libraryFiles);
+    EXPECT_EQ(full.libraryFiles->at(0).ingestState, SetFileIngestState::ready);
+    EXPECT_EQ(full.reviewSummary->reviewDueByEpochHour.value("493000"), 2);
+    EXPECT_EQ(FlashcardSet::fromJson(full.toJson()), full);
+
+    FlashcardSet reordered = full;
+    reordered.libraryOrder = 3.5;
+    EXPECT_NE(reordered, full);
+    EXPECT_NE(qHash(reordered), qHash(full));
+
+    // A nested record that fails fails the subject.
+    EXPECT_THROW(FlashcardSet::fromJson(parsed(R"({"id":"s","name":"B",
+        "libraryFiles":[{"hash":"h","fileName":"a","ingestState":"done"}]})")),
+                 DecodingError);
+    EXPECT_THROW(FlashcardSet::fromJson(parsed(R"({"id":"s","name":"B",
+        "reviewSummary":{"schemaVersion":1,"startedNoDue":0,"reviewDueByEpochHour":{}}})")),
+                 DecodingError);
+}
