@@ -1,0 +1,308 @@
+#include "SorvelData/Rest/RestService.h"
+
+#include "SorvelData/Rest/URLError.h"
+#include "SorvelData/Telemetry/SlowRequestBeacon.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Text.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace sorvel {
+
+namespace {
+
+// Characters left as they are in a path segment value: the unreserved ones plus the sub-delimiters
+// and ":" / "@", minus "/", "?", "&", "=" and "#" (so a value can never add a segment or a query).
+const QByteArray pathValueKeep = QByteArrayLiteral("!$'()*+,;:@");
+// Characters left as they are in a query name or value; "&", "=", "+" and "#" are encoded so a
+// value stays one value.
+const QByteArray queryKeep = QByteArrayLiteral("!$'()*,;:@/?");
+
+HTTPError invalidURL(const QString& endpoint)
+{
+    return HTTPError(QStringLiteral("Invalid URL for endpoint: ") + endpoint);
+}
+
+} // namespace
+
+RestService::RestService(BuildConfig config_, std::shared_ptr<TokenProvider> tokenProvider_, QString clientVersion_)
+    : config(std::move(config_)), tokenProvider(std::move(tokenProvider_)), clientVersion(std::move(clientVersion_))
+{
+}
+
+const QString& RestService::acceptLanguage()
+{
+    static const QString language = [] {
+        // The languages this build is localised in; the first of the user's preferred languages
+        // that it has, else its first.
+        const QStringList available{QStringLiteral("en")};
+        for (const QString& preferred : QLocale::system().uiLanguages()) {
+            const QString code = preferred.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+            if (available.contains(code))
+                return code;
+        }
+        return available.isEmpty() ? QStringLiteral("en") : available.first();
+    }();
+    return language;
+}
+
+const QSet<QString>& RestService::uploadsHostEndpoints()
+{
+    static const QSet<QString> endpoints{QStringLiteral("upload-files")};
+    return endpoints;
+}
+
+const QSet<QString>& RestService::readinessGateCodes()
+{
+    static const QSet<QString> codes{QStringLiteral("publication_cutover_not_ready"), QStringLiteral("worker_role_no_api")};
+    return codes;
+}
+
+APIHost RestService::resolveHost(const QString& endpoint, const std::optional<APIHost>& host)
+{
+    if (host)
+        return *host;
+    const QString path = endpoint.section(QLatin1Char('?'), 0, 0);
+    return uploadsHostEndpoints().contains(path) ? APIHost::uploads : APIHost::api;
+}
+
+QUrl RestService::baseURL(APIHost host) const
+{
+    return host == APIHost::uploads ? config.uploadsBaseURL : config.apiBaseURL;
+}
+
+QString RestService::fillPlaceholders(const QString& text, const Params& params, bool percentEncodeForPath,
+                                      QSet<QString>& used)
+{
+    QString result = text;
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        const QString placeholder = QStringLiteral("${") + it.key() + QLatin1Char('}');
+        if (!result.contains(placeholder))
+            continue;
+        const QString value = percentEncodeForPath
+            ? QString::fromLatin1(QUrl::toPercentEncoding(it.value(), pathValueKeep))
+            : it.value();
+        result.replace(placeholder, value);
+        used.insert(it.key());
+    }
+    static const QRegularExpression unresolved(QStringLiteral("\\$\\{[^}]+\\}"));
+    if (unresolved.match(result).hasMatch())
+        throw HTTPError(QStringLiteral("Unresolved URL placeholder in endpoint template: ") + text);
+    return result;
+}
+
+QList<std::pair<QString, std::optional<QString>>> RestService::makeQueryItems(const QString& queryTemplate,
+                                                                              const Params& params, QSet<QString>& used)
+{
+    QList<std::pair<QString, std::optional<QString>>> items;
+    for (const QString& piece : queryTemplate.split(QLatin1Char('&'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = piece.indexOf(QLatin1Char('='));
+        if (equals < 0) {
+            items.append({fillPlaceholders(piece, params, false, used), std::nullopt});
+        } else {
+            items.append({fillPlaceholders(piece.left(equals), params, false, used),
+                          fillPlaceholders(piece.mid(equals + 1), params, false, used)});
+        }
+    }
+    return items;
+}
+
+QUrl RestService::makeURL(const QUrl& baseURL, const QString& endpoint, const Params& params)
+{
+    const qsizetype question = endpoint.indexOf(QLatin1Char('?'));
+    const QString pathTemplate = question < 0 ? endpoint : endpoint.left(question);
+    const std::optional<QString> queryTemplate =
+        question < 0 ? std::nullopt : std::optional<QString>(endpoint.mid(question + 1));
+
+    QSet<QString> used;
+    const QString path = fillPlaceholders(QStringLiteral("/api/") + pathTemplate, params, true, used);
+    const QUrl relative(path, QUrl::TolerantMode);
+    if (!baseURL.isValid() || baseURL.isRelative() || !relative.isValid())
+        throw invalidURL(endpoint);
+    QUrl url = baseURL.resolved(relative);
+    if (!url.isValid())
+        throw invalidURL(endpoint);
+
+    QList<std::pair<QString, std::optional<QString>>> items;
+    if (queryTemplate && !queryTemplate->isEmpty())
+        items = makeQueryItems(*queryTemplate, params, used);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        if (!used.contains(it.key()))
+            items.append({it.key(), it.value()});
+
+    QByteArray encoded = url.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (!items.isEmpty()) {
+        QByteArrayList parts;
+        for (const auto& [name, value] : items) {
+            QByteArray part = QUrl::toPercentEncoding(name, queryKeep);
+            if (value)
+                part += '=' + QUrl::toPercentEncoding(*value, queryKeep);
+            parts.append(part);
+        }
+        encoded += '?' + parts.join('&');
+    }
+    url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    if (!url.isValid())
+        throw invalidURL(endpoint);
+    return url;
+}
+
+URLRequest RestService::makeRequest(const QUrl& url, HTTPMethod method, const std::optional<QByteArray>& body,
+                                    const RestOverride& override, const QString& token) const
+{
+    URLRequest request;
+    request.url = url;
+    request.httpMethod = toRaw(method);
+    request.timeoutInterval = override.timeoutInterval.value_or(60);
+    request.cachePolicy = override.cachePolicy.value_or(URLRequestCachePolicy::useProtocolCachePolicy);
+
+    request.setValue(QStringLiteral("Bearer ") + token, QStringLiteral("Authorization"));
+    request.setValue(clientVersion, QStringLiteral("X-Client-Version"));
+    request.setValue(acceptLanguage(), QStringLiteral("Accept-Language"));
+    if (body) {
+        request.httpBody = *body;
+        request.setValue(QStringLiteral("application/json"), QStringLiteral("Content-Type"));
+    }
+    for (auto it = override.headers.begin(); it != override.headers.end(); ++it)
+        request.setValue(it.value(), it.key());
+    request.setValue(QString::fromLatin1(plannerProtocolVersion), QStringLiteral("X-Planner-Protocol"));
+    return request;
+}
+
+RestService::RawReply RestService::performRequest(const QString& endpoint, HTTPMethod method,
+                                                  const std::optional<QByteArray>& body, const Params& params,
+                                                  const RestOverride& override) const
+{
+    // The URL is built (and may fail) before any token is asked for.
+    const QUrl url = makeURL(baseURL(resolveHost(endpoint, override.host)), endpoint, params);
+    if (url.toString(QUrl::FullyEncoded).contains(QLatin1String("${")))
+        throw invalidURL(endpoint);
+    if (!tokenProvider)
+        throw SorvelError::unauthorized();
+
+    std::optional<QString> token = tokenProvider->idToken(false);
+    if (!token)
+        token = tokenProvider->idToken(true);
+    if (!token)
+        throw SorvelError::unauthorized();
+
+    std::optional<APIClient::Reply> reply;
+    try {
+        reply = client.send(makeRequest(url, method, body, override, *token));
+    } catch (const HTTPError& error) {
+        if (error.statusCode != 401)
+            throw;
+    }
+    if (!reply) {
+        // One re-send with a freshly minted token; a second refusal means the user is signed out.
+        const QUrl again = makeURL(baseURL(resolveHost(endpoint, override.host)), endpoint, params);
+        if (again.toString(QUrl::FullyEncoded).contains(QLatin1String("${")))
+            throw invalidURL(endpoint);
+        const std::optional<QString> fresh = tokenProvider->idToken(true);
+        if (!fresh)
+            throw SorvelError::unauthorized();
+        const URLRequest retry = makeRequest(again, method, body, override, *fresh);
+        try {
+            reply = client.send(retry);
+        } catch (const HTTPError& error) {
+            if (error.statusCode == 401)
+                throw SorvelError::unauthorized();
+            throw;
+        }
+    }
+    SlowRequestBeacon::reportIfSlow(endpoint, method, override.host, reply->response, reply->timing, *this);
+    return {std::move(reply->body), std::move(reply->response)};
+}
+
+RestService::RawReply RestService::performWithRetry(const QString& endpoint, HTTPMethod method,
+                                                    const std::optional<QByteArray>& body, const Params& params,
+                                                    const RestOverride& override) const
+{
+    QList<quint64> transient;
+    QList<quint64> gate = readinessGateBackoffNanoseconds;
+    bool gateAllowed = true;
+    if (override.transientRetryBackoffNanoseconds) {
+        transient = *override.transientRetryBackoffNanoseconds;
+        if (transient.isEmpty())
+            gate.clear();
+    } else {
+        switch (method) {
+        case HTTPMethod::get: transient = transientRetryBackoffNanoseconds; break;
+        case HTTPMethod::put:
+        case HTTPMethod::delete_: break;
+        case HTTPMethod::post:
+        case HTTPMethod::patch: gateAllowed = isIdempotentRequest(body, override.headers); break;
+        }
+    }
+
+    qsizetype attempt = 0;
+    for (;;) {
+        std::exception_ptr failure;
+        const QList<quint64>* delays = nullptr;
+        try {
+            return performRequest(endpoint, method, body, params, override);
+        } catch (const std::exception& error) {
+            failure = std::current_exception();
+            if (gateAllowed && isReadinessGateFailure(error))
+                delays = &gate;
+            else if (isTransientFailure(error))
+                delays = &transient;
+        }
+        if (!delays || attempt >= delays->size())
+            std::rethrow_exception(failure);
+        clock->sleep(std::chrono::nanoseconds(jitteredDelay(delays->at(attempt))));
+        ++attempt;
+    }
+}
+
+bool RestService::isReadinessGateFailure(const std::exception& error)
+{
+    const auto* http = dynamic_cast<const HTTPError*>(&error);
+    return http && http->statusCode == 503 && http->code && readinessGateCodes().contains(*http->code);
+}
+
+bool RestService::isTransientFailure(const std::exception& error)
+{
+    if (const auto* url = dynamic_cast<const URLError*>(&error))
+        return url->code() == URLError::Code::timedOut || url->code() == URLError::Code::networkConnectionLost;
+    if (const auto* http = dynamic_cast<const HTTPError*>(&error))
+        return http->statusCode == 502 || http->statusCode == 503 || http->statusCode == 504;
+    return false;
+}
+
+bool RestService::isIdempotentRequest(const std::optional<QByteArray>& body, const QMap<QString, QString>& headers)
+{
+    for (auto it = headers.begin(); it != headers.end(); ++it)
+        if (it.key().compare(QLatin1String("Idempotency-Key"), Qt::CaseInsensitive) == 0 && !it.value().isEmpty())
+            return true;
+    if (!body)
+        return false;
+    const auto parsed = json::parse(*body);
+    if (!parsed || !parsed->isObject())
+        return false;
+    try {
+        const json::Reader in(*parsed);
+        const auto idempotencyKey = in.optional<QString>(QStringLiteral("idempotencyKey"));
+        const auto clientRequestId = in.optional<QString>(QStringLiteral("clientRequestId"));
+        const auto requestId = in.optional<QString>(QStringLiteral("requestId"));
+        for (const auto& key : {idempotencyKey, clientRequestId, requestId})
+            if (key && !text::isBlank(*key))
+                return true;
+    } catch (const DecodingError&) {
+    }
+    return false;
+}
+
+quint64 RestService::jitteredDelay(quint64 nanoseconds) const
+{
+    if (nanoseconds < 10)
+        return nanoseconds;
+    const quint64 tenth = nanoseconds / 10;
+    // Uniform whole number in [0, 2 * tenth].
+    const quint64 span = 2 * tenth + 1;
+    const quint64 draw = std::min<quint64>(quint64(random->nextUnit() * double(span)), span - 1);
+    return nanoseconds - tenth + draw;
+}
+
+} // namespace sorvel

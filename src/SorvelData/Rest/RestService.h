@@ -1,0 +1,185 @@
+#pragma once
+
+#include "SorvelData/Rest/APIClient.h"
+#include "SorvelData/Rest/EmptyResponse.h"
+#include "SorvelData/Rest/HTTPError.h"
+#include "SorvelData/Rest/HTTPMethod.h"
+#include "SorvelData/Rest/RestOverride.h"
+#include "SorvelData/Rest/TokenProvider.h"
+#include "SorvelData/Telemetry/ClientLog.h"
+#include "SorvelDomain/Core/BuildConfig.h"
+#include "SorvelDomain/Diagnostics/ClientFailureReport.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+namespace sorvel {
+
+// The one road of every REST call: builds an authenticated request under "/api/" on one of the
+// two configured base URLs from an endpoint template and parameters, sends it, re-sends once with a
+// forced token after a 401, retries transient and readiness-gate failures (typed requests), and
+// decodes the reply. A plain value: copies share only immutable parts and the injected services,
+// and any thread may use one at once. Every call blocks; call it on a worker thread.
+class RestService {
+public:
+    using Params = QMap<QString, QString>;
+
+    RestService(BuildConfig config, std::shared_ptr<TokenProvider> tokenProvider, QString clientVersion);
+
+    BuildConfig config;
+    APIClient client;
+    std::shared_ptr<TokenProvider> tokenProvider; // null: no token can be had
+    QString clientVersion;
+    QList<quint64> transientRetryBackoffNanoseconds{500'000'000, 1'500'000'000};
+    QList<quint64> readinessGateBackoffNanoseconds{1'000'000'000, 2'500'000'000, 5'000'000'000};
+    // Waits between attempts and their jitter; injectable so tests need no real waiting.
+    std::shared_ptr<Clock> clock = Clock::system();
+    std::shared_ptr<RandomSource> random = RandomSource::system();
+    std::shared_ptr<SlowReportBudget> slowReportBudget = SlowReportBudget::shared();
+
+    struct RawReply {
+        QByteArray body;
+        HTTPURLResponse response;
+    };
+
+    // One exchange (plus at most one re-send after a 401); no decoding and no other retry.
+    RawReply performRequest(const QString& endpoint, HTTPMethod method, const std::optional<QByteArray>& body,
+                            const Params& params, const RestOverride& override) const;
+
+    // ---- typed requests ----
+
+    // Typed request with the method given and an already encoded body.
+    template <class Reply>
+    Reply send(const QString& endpoint, HTTPMethod method, const std::optional<QByteArray>& body = std::nullopt,
+               const Params& params = {}, const RestOverride& override = {}) const
+    {
+        return decodeReply<Reply>(performWithRetry(endpoint, method, body, params, override), method, endpoint);
+    }
+
+    template <class Reply>
+    Reply get(const QString& endpoint, const Params& params = {}, const RestOverride& override = {}) const
+    {
+        return send<Reply>(endpoint, HTTPMethod::get, std::nullopt, params, override);
+    }
+
+    // DELETE (`delete` is a C++ keyword).
+    template <class Reply>
+    Reply delete_(const QString& endpoint, const Params& params = {}, const RestOverride& override = {}) const
+    {
+        return send<Reply>(endpoint, HTTPMethod::delete_, std::nullopt, params, override);
+    }
+
+    // The body record is encoded once, before the first attempt; an encoding failure is thrown
+    // before anything is sent. Without a body no body is sent.
+    template <class Reply, class Body>
+    Reply put(const QString& endpoint, const std::optional<Body>& body, const Params& params = {},
+              const RestOverride& override = {}) const
+    {
+        return send<Reply>(endpoint, HTTPMethod::put, encodeBody(body), params, override);
+    }
+
+    template <class Reply, class Body>
+    Reply post(const QString& endpoint, const std::optional<Body>& body, const Params& params = {},
+               const RestOverride& override = {}) const
+    {
+        return send<Reply>(endpoint, HTTPMethod::post, encodeBody(body), params, override);
+    }
+
+    template <class Reply, class Body>
+    Reply patch(const QString& endpoint, const std::optional<Body>& body, const Params& params = {},
+                const RestOverride& override = {}) const
+    {
+        return send<Reply>(endpoint, HTTPMethod::patch, encodeBody(body), params, override);
+    }
+
+    // ---- host and URL building ----
+
+    // The call's host when it names one; else `uploads` for the upload endpoints, `api` otherwise.
+    static APIHost resolveHost(const QString& endpoint, const std::optional<APIHost>& host);
+    QUrl baseURL(APIHost host) const;
+    // Fills the template's placeholders (percent-encoded in the path, raw in the query), then
+    // appends the query: the template's own items first, then the unused parameters by name.
+    static QUrl makeURL(const QUrl& baseURL, const QString& endpoint, const Params& params);
+    // Replaces every "${name}" of a parameter; raises for a placeholder left over.
+    static QString fillPlaceholders(const QString& text, const Params& params, bool percentEncodeForPath,
+                                    QSet<QString>& used);
+    static QList<std::pair<QString, std::optional<QString>>> makeQueryItems(const QString& queryTemplate,
+                                                                            const Params& params, QSet<QString>& used);
+
+    // The first language the app is localised in, in the user's order of preference ("en" here).
+    static const QString& acceptLanguage();
+    static const QSet<QString>& uploadsHostEndpoints();
+    static constexpr const char* plannerProtocolVersion = "5";
+
+    // ---- retry and readiness policy ----
+
+    static const QSet<QString>& readinessGateCodes();
+    // A 503 whose server code is a readiness-gate code.
+    static bool isReadinessGateFailure(const std::exception& error);
+    // A time-out, a lost connection, or a 502, 503 or 504.
+    static bool isTransientFailure(const std::exception& error);
+    // An "Idempotency-Key" header (any case) with a value, or a body whose top-level
+    // "idempotencyKey", "clientRequestId" or "requestId" is a non-blank string.
+    static bool isIdempotentRequest(const std::optional<QByteArray>& body, const QMap<QString, QString>& headers);
+    // d varied uniformly by up to a tenth either way; below 10 unchanged.
+    quint64 jitteredDelay(quint64 nanoseconds) const;
+
+    // ---- telemetry (fire and forget; never throw) ----
+
+    // Starts the post of the launch report and returns at once.
+    void reportLaunchMeasure(const QMap<QString, qint64>& ms, bool prewarmed) const;
+    // Starts the post of a narration summary and returns at once.
+    void reportNarrationHighlightSummary(const NarrationHighlightSummary& summary) const;
+    // Posts one payload to "client-log" (blocking); slow-request payloads use up the budget.
+    // Every failure is dropped.
+    void postClientLog(const ClientLogPayload& payload) const;
+    // Posts one failure report to "debug/fe-error" (blocking). Every failure is dropped.
+    void postFrontendError(const ClientFailureReport& report) const;
+
+private:
+    RawReply performWithRetry(const QString& endpoint, HTTPMethod method, const std::optional<QByteArray>& body,
+                              const Params& params, const RestOverride& override) const;
+    URLRequest makeRequest(const QUrl& url, HTTPMethod method, const std::optional<QByteArray>& body,
+                           const RestOverride& override, const QString& token) const;
+
+    template <class Body>
+    static std::optional<QByteArray> encodeBody(const std::optional<Body>& body)
+    {
+        if (!body)
+            return std::nullopt;
+        return json::toCompactJson(json::encode<Body>(*body));
+    }
+
+    template <class Reply>
+    static Reply decodeReply(const RawReply& reply, HTTPMethod method, const QString& endpoint)
+    {
+        if (reply.body.isEmpty()) {
+            if constexpr (std::is_same_v<Reply, EmptyResponse>)
+                return EmptyResponse{};
+            else
+                throw HTTPError(QStringLiteral("Empty response body for %1 %2").arg(toRaw(method), endpoint),
+                                reply.response.statusCode, reply.body);
+        }
+        try {
+            return json::decode<Reply>(json::parseOrThrow(reply.body));
+        } catch (const DecodingError& error) {
+            throw HTTPError(QStringLiteral("Decode failed: ") + error.description(), reply.response.statusCode,
+                            reply.body);
+        }
+    }
+};
+
+// The retry rule and back-off curve of plan reads (their loop lives with the plan API).
+bool planReadShouldRetry(const std::exception& error, int attempt);
+quint64 planReadRetryDelay(int attempt, const std::exception& error, double jitter);
+
+} // namespace sorvel

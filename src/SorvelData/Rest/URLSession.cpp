@@ -1,0 +1,407 @@
+#include "SorvelData/Rest/URLSession.h"
+
+#include "SorvelData/Rest/URLError.h"
+#include "SorvelDomain/Foundation/Cancellation.h"
+
+#include <curl/curl.h>
+
+#include <QFile>
+#include <array>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace sorvel {
+
+namespace {
+
+// libcurl's global state is set up once, before the first handle exists, whichever thread gets
+// there first.
+void ensureCurlGlobalInit()
+{
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!initialised)
+        throw URLError(URLError::Code::unknown, QStringLiteral("transport could not be initialised"));
+}
+
+URLError::Code mapCurlCode(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return URLError::Code::timedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return URLError::Code::cannotFindHost;
+    case CURLE_COULDNT_CONNECT: return URLError::Code::cannotConnectToHost;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM: return URLError::Code::networkConnectionLost;
+    case CURLE_SSL_CONNECT_ERROR: return URLError::Code::secureConnectionFailed;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return URLError::Code::serverCertificateUntrusted;
+    case CURLE_URL_MALFORMAT: return URLError::Code::badURL;
+    case CURLE_UNSUPPORTED_PROTOCOL: return URLError::Code::unsupportedURL;
+    case CURLE_READ_ERROR: return URLError::Code::cannotOpenFile;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_TOO_MANY_REDIRECTS: return URLError::Code::badServerResponse;
+    case CURLE_ABORTED_BY_CALLBACK: return URLError::Code::cancelled;
+    default: return URLError::Code::cannotLoadFromNetwork;
+    }
+}
+
+// Lets a canceller wake the transfer loop of one handle, and stops doing so once the transfer is
+// over (a cancellation callback may run after its registration was dropped).
+struct Waker {
+    std::mutex mutex;
+    CURLM* multi = nullptr;
+    void wake()
+    {
+        std::lock_guard lock(mutex);
+        if (multi)
+            curl_multi_wakeup(multi);
+    }
+    void arm(CURLM* m)
+    {
+        std::lock_guard lock(mutex);
+        multi = m;
+    }
+};
+
+struct Handle {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    ~Handle()
+    {
+        if (multi)
+            curl_multi_cleanup(multi);
+        if (easy)
+            curl_easy_cleanup(easy);
+    }
+};
+
+// Per-exchange state the callbacks write into.
+struct Exchange {
+    QByteArray body;
+    QList<std::pair<QString, QString>> headers;
+    bool sawStatusLine = false;
+    QFile* source = nullptr;
+    const URLSession::Progress* progress = nullptr;
+    curl_off_t lastReportedSent = -1;
+    curl_off_t uploadSize = 0;
+    std::shared_ptr<CancellationToken> token;
+};
+
+size_t writeBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* exchange = static_cast<Exchange*>(user);
+    exchange->body.append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t writeHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* exchange = static_cast<Exchange*>(user);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // A new reply head (after an interim 1xx or a redirect) replaces the previous one.
+        exchange->headers.clear();
+        exchange->sawStatusLine = true;
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+        exchange->headers.append({QString::fromLatin1(line.left(colon).trimmed()),
+                                  QString::fromUtf8(line.mid(colon + 1).trimmed())});
+    }
+    return size * count;
+}
+
+size_t readSource(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* exchange = static_cast<Exchange*>(user);
+    const qint64 read = exchange->source->read(buffer, qint64(size * count));
+    if (read < 0)
+        return CURL_READFUNC_ABORT;
+    return size_t(read);
+}
+
+int seekSource(void* user, curl_off_t offset, int origin)
+{
+    auto* exchange = static_cast<Exchange*>(user);
+    if (origin != SEEK_SET || !exchange->source->seek(offset))
+        return CURL_SEEKFUNC_FAIL;
+    return CURL_SEEKFUNC_OK;
+}
+
+int onTransferProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
+{
+    auto* exchange = static_cast<Exchange*>(user);
+    if (exchange->token && exchange->token->isCancelled())
+        return 1;
+    if (exchange->progress && *exchange->progress && ulnow != exchange->lastReportedSent && ulnow > 0) {
+        exchange->lastReportedSent = ulnow;
+        (*exchange->progress)(qint64(ulnow), qint64(exchange->uploadSize));
+    }
+    return 0;
+}
+
+std::optional<double> phaseSeconds(CURL* easy, CURLINFO info)
+{
+    curl_off_t micros = 0;
+    if (curl_easy_getinfo(easy, info, &micros) != CURLE_OK || micros < 0)
+        return std::nullopt;
+    return double(micros) / 1e6;
+}
+
+} // namespace
+
+struct URLSession::Impl {
+    CURLSH* share = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+    std::mutex poolMutex;
+    std::vector<std::unique_ptr<Handle>> pool;
+
+    Impl()
+    {
+        ensureCurlGlobalInit();
+        share = curl_share_init();
+        curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Impl::lock);
+        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
+        curl_share_setopt(share, CURLSHOPT_USERDATA, this);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    }
+
+    ~Impl()
+    {
+        pool.clear();
+        curl_share_cleanup(share);
+    }
+
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user)
+    {
+        static_cast<Impl*>(user)->locks[size_t(data)].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* user) { static_cast<Impl*>(user)->locks[size_t(data)].unlock(); }
+
+    std::unique_ptr<Handle> acquire()
+    {
+        {
+            std::lock_guard lock(poolMutex);
+            if (!pool.empty()) {
+                auto handle = std::move(pool.back());
+                pool.pop_back();
+                return handle;
+            }
+        }
+        auto handle = std::make_unique<Handle>();
+        handle->easy = curl_easy_init();
+        handle->multi = curl_multi_init();
+        if (!handle->easy || !handle->multi)
+            throw URLError(URLError::Code::unknown, QStringLiteral("transport could not be initialised"));
+        return handle;
+    }
+
+    void release(std::unique_ptr<Handle> handle)
+    {
+        std::lock_guard lock(poolMutex);
+        pool.push_back(std::move(handle));
+    }
+
+    Result perform(const URLSessionConfiguration& configuration, const URLRequest& request, QFile* source,
+                   const Progress* progress);
+};
+
+URLSession::URLSession(URLSessionConfiguration configuration)
+    : configuration_(configuration), impl_(std::make_unique<Impl>())
+{
+}
+
+URLSession::~URLSession() = default;
+
+std::shared_ptr<URLSession> URLSession::shared()
+{
+    static const std::shared_ptr<URLSession> session = std::make_shared<URLSession>(URLSessionConfiguration{60, 120});
+    return session;
+}
+
+URLSession::Result URLSession::data(const URLRequest& request)
+{
+    return impl_->perform(configuration_, request, nullptr, nullptr);
+}
+
+URLSession::Result URLSession::upload(const URLRequest& request, const QString& bodyFilePath, const Progress& onProgress)
+{
+    QFile source(bodyFilePath);
+    if (!source.open(QIODevice::ReadOnly))
+        throw URLError(URLError::Code::cannotOpenFile, QStringLiteral("upload body cannot be read"));
+    return impl_->perform(configuration_, request, &source, &onProgress);
+}
+
+URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& configuration, const URLRequest& request,
+                                             QFile* source, const Progress* progress)
+{
+    checkCancellation();
+    std::unique_ptr<Handle> handle = acquire();
+    CURL* easy = handle->easy;
+    curl_easy_reset(easy);
+
+    Exchange exchange;
+    exchange.source = source;
+    exchange.progress = progress;
+    exchange.token = currentCancellationToken();
+
+    const QByteArray url = request.url.toEncoded();
+    const QByteArray method = request.httpMethod.toUpper().toLatin1();
+    const bool secure = request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+
+    curl_easy_setopt(easy, CURLOPT_SHARE, share);
+    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Never follow a redirect from https down to plain http.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+
+    // The request time-out is an idle time-out (no byte moving for that long, connecting
+    // included); the resource time-out bounds the whole exchange.
+    const double idleSeconds = request.timeoutInterval > 0 ? request.timeoutInterval
+                                                           : configuration.timeoutIntervalForRequest;
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(std::ceil(idleSeconds * 1000)));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(std::ceil(idleSeconds))));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(std::ceil(configuration.timeoutIntervalForResource * 1000)));
+
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &writeHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onTransferProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &exchange);
+
+    if (source) {
+        exchange.uploadSize = curl_off_t(source->size());
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readSource);
+        curl_easy_setopt(easy, CURLOPT_READDATA, &exchange);
+        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &seekSource);
+        curl_easy_setopt(easy, CURLOPT_SEEKDATA, &exchange);
+        if (method == "POST") {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, exchange.uploadSize);
+        } else {
+            curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+            curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, exchange.uploadSize);
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        }
+    } else if (method == "GET") {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        if (request.httpBody || method == "POST" || method == "PUT" || method == "PATCH") {
+            const QByteArray& body = request.httpBody ? *request.httpBody : QByteArray();
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
+        }
+    }
+
+    // Header fields in the caller's order. libcurl's own defaults that the caller did not ask for
+    // are switched off: a form content type on bodies and "Expect: 100-continue".
+    curl_slist* headers = nullptr;
+    std::vector<QByteArray> lines;
+    bool hasContentType = false;
+    for (const auto& [name, value] : request.headerFields) {
+        if (name.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0)
+            hasContentType = true;
+        // A line break in a field would end the head early; such a value is not sent.
+        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || name.contains(QLatin1Char(':')))
+            continue;
+        lines.push_back(value.isEmpty() ? name.toLatin1() + ";" : name.toLatin1() + ": " + value.toUtf8());
+    }
+    if (!hasContentType)
+        lines.push_back("Content-Type:");
+    lines.push_back("Expect:");
+    for (const QByteArray& line : lines)
+        headers = curl_slist_append(headers, line.constData());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+
+    auto waker = std::make_shared<Waker>();
+    waker->arm(handle->multi);
+    CancellationToken::Registration registration;
+    if (exchange.token)
+        registration = exchange.token->onCancel([waker] { waker->wake(); });
+
+    curl_multi_add_handle(handle->multi, easy);
+    CURLcode result = CURLE_OK;
+    bool cancelled = false;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(handle->multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int queued = 0;
+            result = CURLE_GOT_NOTHING;
+            while (CURLMsg* message = curl_multi_info_read(handle->multi, &queued))
+                if (message->msg == CURLMSG_DONE)
+                    result = message->data.result;
+            break;
+        }
+        if (exchange.token && exchange.token->isCancelled()) {
+            cancelled = true;
+            break;
+        }
+        curl_multi_poll(handle->multi, nullptr, 0, 1000, nullptr);
+    }
+    waker->arm(nullptr);
+    registration = {};
+
+    std::optional<URLTransactionMetrics> metrics;
+    long status = 0;
+    if (!cancelled && result == CURLE_OK) {
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        // The fetch starts when the transfer is handed to the transport; libcurl's phase times
+        // count from there. Pre-transfer marks the connection (DNS, connect, TLS) ready and the
+        // request about to go.
+        URLTransactionMetrics m;
+        m.fetchStart = 0.0;
+        m.requestStart = phaseSeconds(easy, CURLINFO_PRETRANSFER_TIME_T);
+        m.responseStart = phaseSeconds(easy, CURLINFO_STARTTRANSFER_TIME_T);
+        m.responseEnd = phaseSeconds(easy, CURLINFO_TOTAL_TIME_T);
+        // There is no URL cache in this client, so a reply never comes from a local cache.
+        m.fromLocalCache = false;
+        metrics = m;
+    }
+    curl_multi_remove_handle(handle->multi, easy);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+    release(std::move(handle));
+
+    if (cancelled || (result == CURLE_ABORTED_BY_CALLBACK && exchange.token && exchange.token->isCancelled()))
+        throw CancellationError();
+    if (result != CURLE_OK)
+        throw URLError(mapCurlCode(result), QString::fromUtf8(curl_easy_strerror(result)));
+
+    Result reply;
+    reply.body = std::move(exchange.body);
+    reply.metrics = metrics;
+    if (exchange.sawStatusLine && status > 0) {
+        HTTPURLResponse response;
+        response.url = request.url;
+        response.statusCode = int(status);
+        response.headerFields = std::move(exchange.headers);
+        reply.response = std::move(response);
+    }
+    return reply;
+}
+
+} // namespace sorvel

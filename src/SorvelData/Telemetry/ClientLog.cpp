@@ -1,0 +1,85 @@
+#include "SorvelData/Telemetry/ClientLog.h"
+
+#include "SorvelDomain/Foundation/Json.h"
+
+#include <QJsonArray>
+#include <QUuid>
+
+namespace sorvel {
+
+const QString& clientLogSessionId()
+{
+    static const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return id;
+}
+
+std::shared_ptr<SlowReportBudget> SlowReportBudget::shared()
+{
+    static const std::shared_ptr<SlowReportBudget> budget = std::make_shared<SlowReportBudget>();
+    return budget;
+}
+
+bool SlowReportBudget::take()
+{
+    std::lock_guard lock(mutex_);
+    if (reported_ >= limit)
+        return false;
+    ++reported_;
+    return true;
+}
+
+int SlowReportBudget::reported() const
+{
+    std::lock_guard lock(mutex_);
+    return reported_;
+}
+
+QJsonValue ClientLogPayload::toJson() const
+{
+    return json::Writer()
+        .set(QStringLiteral("events"), QJsonArray{event})
+        .set(QStringLiteral("sessionId"), sessionId)
+        .set(QStringLiteral("appVersion"), appVersion)
+        .value();
+}
+
+QJsonValue LaunchMeasureBeacon::Extra::toJson() const
+{
+    return json::Writer()
+        .setIfPresent(QStringLiteral("init"), init)
+        .setIfPresent(QStringLiteral("auth"), auth)
+        .setIfPresent(QStringLiteral("firstResponse"), firstResponse)
+        .setIfPresent(QStringLiteral("homeCached"), homeCached)
+        .setIfPresent(QStringLiteral("home"), home)
+        .set(QStringLiteral("prewarmed"), prewarmed)
+        .value();
+}
+
+QJsonValue LaunchMeasureBeacon::Event::toJson() const
+{
+    return json::Writer()
+        .set(QStringLiteral("kind"), QStringLiteral("measure"))
+        .set(QStringLiteral("message"), QStringLiteral("ios launch"))
+        .setRaw(QStringLiteral("extra"), extra.toJson())
+        .value();
+}
+
+LaunchMeasureBeacon::Event LaunchMeasureBeacon::make(const QMap<QString, qint64>& ms, bool prewarmed)
+{
+    auto pick = [&](const char* key) -> std::optional<qint64> {
+        const auto it = ms.find(QLatin1String(key));
+        return it == ms.end() ? std::nullopt : std::optional<qint64>(*it);
+    };
+    return {Extra{pick("init"), pick("auth"), pick("firstResponse"), pick("homeCached"), pick("home"), prewarmed}};
+}
+
+QJsonValue NarrationHighlightBeacon::Event::toJson() const
+{
+    return json::Writer()
+        .set(QStringLiteral("kind"), QStringLiteral("measure"))
+        .set(QStringLiteral("message"), QStringLiteral("narration.highlight.summary"))
+        .setRaw(QStringLiteral("extra"), extra.toJson())
+        .value();
+}
+
+} // namespace sorvel
