@@ -9,7 +9,9 @@ using namespace sorvel;
 TEST(SetDocument, ListItemJson)
 {
     const auto bare = SetDocumentListItem::fromJson(QJsonObject{{"id", "d1"}, {"title", QJsonValue::Null}});
-    EXPECT_EQ(bare, SetDocumentListItem{.id = "d1"});
+    SetDocumentListItem expected;
+    expected.id = "d1";
+    EXPECT_EQ(bare, expected);
     EXPECT_EQ(json::toCompactJson(bare.toJson()), R"({"id":"d1"})");
 
     auto later = bare;
@@ -48,7 +50,9 @@ TEST(SetDocument, DocumentJson)
     EXPECT_FALSE(document.toJson().toObject().contains("unknownKey"));
     EXPECT_THROW(SetDocument::fromJson(QJsonObject{{"id", "d"}, {"pageIndices", QJsonArray{1.5}}}), DecodingError);
 
-    SetDocumentGeneration withoutFlag{.kind = "studyGuide", .status = "done"};
+    SetDocumentGeneration withoutFlag;
+    withoutFlag.kind = "studyGuide";
+    withoutFlag.status = "done";
     SetDocumentGeneration withFalse = withoutFlag;
     withFalse.copyVerbatim = false;
     EXPECT_NE(withoutFlag, withFalse);
