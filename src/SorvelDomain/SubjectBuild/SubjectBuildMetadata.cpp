@@ -1,0 +1,181 @@
+#include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
+
+#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/Text.h"
+#include "SorvelDomain/SubjectBuild/HashSupport.h"
+
+namespace sorvel {
+
+namespace {
+
+bool hasText(const std::optional<QString>& value) { return value && !text::isBlank(*value); }
+
+} // namespace
+
+SubjectBuildMetadata::Config SubjectBuildMetadata::Config::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.examDate = in.optional<QString>("examDate"),
+            .targetStudyHoursPerDay = in.optional<double>("targetStudyHoursPerDay")};
+}
+
+QJsonValue SubjectBuildMetadata::Config::toJson() const
+{
+    return json::Writer()
+        .setIfPresent("examDate", examDate)
+        .setIfPresent("targetStudyHoursPerDay", targetStudyHoursPerDay)
+        .value();
+}
+
+SubjectBuildMetadata::CorpusPin SubjectBuildMetadata::CorpusPin::fromJson(const QJsonValue& value)
+{
+    return {.corpusPublicationId = json::Reader(value).optional<QString>("corpusPublicationId")};
+}
+
+QJsonValue SubjectBuildMetadata::CorpusPin::toJson() const
+{
+    return json::Writer().setIfPresent("corpusPublicationId", corpusPublicationId).value();
+}
+
+SubjectBuildMetadata::CorpusGrant SubjectBuildMetadata::CorpusGrant::fromJson(const QJsonValue& value)
+{
+    return {.vertical = json::Reader(value).optional<QString>("vertical")};
+}
+
+QJsonValue SubjectBuildMetadata::CorpusGrant::toJson() const
+{
+    return json::Writer().setIfPresent("vertical", vertical).value();
+}
+
+SubjectBuildMetadata::PublicationBinding SubjectBuildMetadata::PublicationBinding::fromJson(const QJsonValue& value)
+{
+    return {.publicationId = json::Reader(value).optional<QString>("publicationId")};
+}
+
+QJsonValue SubjectBuildMetadata::PublicationBinding::toJson() const
+{
+    return json::Writer().setIfPresent("publicationId", publicationId).value();
+}
+
+SubjectBuildMetadata::CardsManifest::ReviewSummary
+SubjectBuildMetadata::CardsManifest::ReviewSummary::fromJson(const QJsonValue& value)
+{
+    return {.total = json::Reader(value).optional<qint64>("total")};
+}
+
+QJsonValue SubjectBuildMetadata::CardsManifest::ReviewSummary::toJson() const
+{
+    return json::Writer().setIfPresent("total", total).value();
+}
+
+SubjectBuildMetadata::CardsManifest SubjectBuildMetadata::CardsManifest::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.count = in.optional<qint64>("count"), .reviewSummaryV1 = in.optional<ReviewSummary>("reviewSummaryV1")};
+}
+
+QJsonValue SubjectBuildMetadata::CardsManifest::toJson() const
+{
+    return json::Writer().setIfPresent("count", count).setIfPresent("reviewSummaryV1", reviewSummaryV1).value();
+}
+
+bool SubjectBuildMetadata::hasCorpusBinding() const
+{
+    if (corpusPin && hasText(corpusPin->corpusPublicationId))
+        return true;
+    if (corpusGrant && hasText(corpusGrant->vertical))
+        return true;
+    if (sourcePublicationBindings) {
+        for (const PublicationBinding& binding : *sourcePublicationBindings) {
+            if (hasText(binding.publicationId))
+                return true;
+        }
+    }
+    return false;
+}
+
+qint64 SubjectBuildMetadata::cardCount() const
+{
+    if (!cardsManifest)
+        return 0;
+    const qint64 count = cardsManifest->count.value_or(0);
+    const qint64 total = cardsManifest->reviewSummaryV1 ? cardsManifest->reviewSummaryV1->total.value_or(0) : 0;
+    return std::max(count, total);
+}
+
+SubjectBuildMetadata SubjectBuildMetadata::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    SubjectBuildMetadata metadata{.name = in.optional<QString>("name"),
+                                  .buildStatus = in.optional<SubjectBuildStatus>("buildStatus"),
+                                  .learningPlanConfig = in.optional<Config>("learningPlanConfig"),
+                                  .deletionId = in.optional<QString>("deletionId"),
+                                  .corpusPin = in.lenient<CorpusPin>("corpusPin"),
+                                  .corpusGrant = in.lenient<CorpusGrant>("corpusGrant"),
+                                  .sourcePublicationBindings = std::nullopt,
+                                  .cardsManifest = in.lenient<CardsManifest>("cardsManifest")};
+    // Each binding is read on its own; a member that is no binding is dropped, not the map.
+    const QJsonValue bindings = in.raw(QStringLiteral("sourcePublicationBindings"));
+    if (bindings.isObject()) {
+        QMap<QString, PublicationBinding> kept;
+        const QJsonObject object = bindings.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            try {
+                kept.insert(it.key(), PublicationBinding::fromJson(it.value()));
+            } catch (const DecodingError&) {
+            }
+        }
+        metadata.sourcePublicationBindings = std::move(kept);
+    }
+    return metadata;
+}
+
+QJsonValue SubjectBuildMetadata::toJson() const
+{
+    return json::Writer()
+        .setIfPresent("name", name)
+        .setIfPresent("buildStatus", buildStatus)
+        .setIfPresent("learningPlanConfig", learningPlanConfig)
+        .setIfPresent("deletionId", deletionId)
+        .setIfPresent("corpusPin", corpusPin)
+        .setIfPresent("corpusGrant", corpusGrant)
+        .setIfPresent("sourcePublicationBindings", sourcePublicationBindings)
+        .setIfPresent("cardsManifest", cardsManifest)
+        .value();
+}
+
+size_t qHash(const SubjectBuildMetadata& m, size_t seed)
+{
+    using detail::hashOptional;
+    seed = hashOptional(m.name, seed);
+    seed = hashOptional(m.buildStatus, seed);
+    if (m.learningPlanConfig)
+        seed = qHashMulti(seed, true, m.learningPlanConfig->examDate.value_or(QString()),
+                          m.learningPlanConfig->examDate.has_value(),
+                          m.learningPlanConfig->targetStudyHoursPerDay.value_or(0.0),
+                          m.learningPlanConfig->targetStudyHoursPerDay.has_value());
+    else
+        seed = qHashMulti(seed, false);
+    seed = hashOptional(m.deletionId, seed);
+    seed = qHashMulti(seed, m.corpusPin.has_value(), m.corpusPin ? m.corpusPin->corpusPublicationId.value_or(QString()) : QString());
+    seed = qHashMulti(seed, m.corpusGrant.has_value(), m.corpusGrant ? m.corpusGrant->vertical.value_or(QString()) : QString());
+    if (m.sourcePublicationBindings) {
+        size_t combined = 0;
+        for (auto it = m.sourcePublicationBindings->cbegin(); it != m.sourcePublicationBindings->cend(); ++it)
+            combined += qHashMulti(0, it.key(), it.value().publicationId.has_value(),
+                                   it.value().publicationId.value_or(QString()));
+        seed = qHashMulti(seed, true, combined);
+    } else {
+        seed = qHashMulti(seed, false);
+    }
+    if (m.cardsManifest) {
+        const auto& manifest = *m.cardsManifest;
+        return qHashMulti(seed, true, manifest.count.value_or(0), manifest.count.has_value(),
+                          manifest.reviewSummaryV1.has_value(),
+                          manifest.reviewSummaryV1 ? manifest.reviewSummaryV1->total.value_or(0) : 0,
+                          manifest.reviewSummaryV1 && manifest.reviewSummaryV1->total.has_value());
+    }
+    return qHashMulti(seed, false);
+}
+
+} // namespace sorvel
