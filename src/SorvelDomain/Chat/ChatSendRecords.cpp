@@ -1,0 +1,21 @@
+#include "SorvelDomain/Chat/ChatSendRecords.h"
+
+#include "SorvelDomain/Foundation/Json.h"
+
+namespace sorvel {
+
+ChatAttachment ChatAttachment::fromJson(const QJsonValue& value)
+{
+    return {json::decode<QJsonObject>(value)};
+}
+
+ChatSendResult ChatSendResult::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    // The three parts are required even while their content is not modelled.
+    for (const char* key : {"user", "assistant", "quota"})
+        in.required<QJsonObject>(QLatin1String(key));
+    return {in.object()};
+}
+
+} // namespace sorvel

@@ -1,0 +1,148 @@
+#include "SorvelDomain/Flashcards/StudyUseCases.h"
+
+#include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Text.h"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <algorithm>
+
+namespace sorvel {
+
+QString randomUuidText(RandomSource& random)
+{
+    QByteArray bytes(16, Qt::Uninitialized);
+    for (int half = 0; half < 2; ++half) {
+        const quint64 word = random.next64();
+        for (int i = 0; i < 8; ++i)
+            bytes[half * 8 + i] = char((word >> (8 * i)) & 0xFF);
+    }
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    const QString hex = QString::fromLatin1(bytes.toHex()).toUpper();
+    return hex.mid(0, 8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' + hex.mid(20);
+}
+
+namespace {
+
+qint64 millisecondsNow(const Clock& clock)
+{
+    return clock.now().toMSecsSinceEpoch();
+}
+
+StudyActivityItem flashcardsItem(const QString& setId)
+{
+    return {QJsonObject{{QStringLiteral("tool"), QStringLiteral("flashcards")}, {QStringLiteral("setId"), setId}}};
+}
+
+StudyActivityItem chatItem(const QString& setId, const QString& conversationId)
+{
+    return {QJsonObject{{QStringLiteral("tool"), QStringLiteral("chat")},
+                        {QStringLiteral("setId"), setId},
+                        {QStringLiteral("conversationId"), conversationId}}};
+}
+
+} // namespace
+
+LoadSetDocuments::LoadSetDocuments(std::shared_ptr<DocumentsRepository> repo, QLocale locale)
+    : repo_(std::move(repo)), locale_(std::move(locale))
+{
+}
+
+QList<SetDocumentListItem> LoadSetDocuments::execute(const QString& setId) const
+{
+    QList<SetDocumentListItem> items = repo_->listDocuments(setId);
+    QCollator collator(locale_);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto hasDate = [](const SetDocumentListItem& item) { return item.updatedAt || item.createdAt; };
+    const auto date = [](const SetDocumentListItem& item) { return item.updatedAt ? *item.updatedAt : *item.createdAt; };
+    std::stable_sort(items.begin(), items.end(), [&](const SetDocumentListItem& a, const SetDocumentListItem& b) {
+        // Undated items share the most distant past: after every dated one.
+        if (hasDate(a) != hasDate(b))
+            return hasDate(a);
+        if (hasDate(a) && date(a) != date(b))
+            return date(a) > date(b);
+        const QString titleA = text::trimmed(a.title.value_or(QString()));
+        const QString titleB = text::trimmed(b.title.value_or(QString()));
+        return collator.compare(titleA, titleB) < 0;
+    });
+    return items;
+}
+
+LoadSubjectNavSummary::LoadSubjectNavSummary(std::shared_ptr<FlashcardSetsRepository> flashcardSetsRepository,
+                                             std::shared_ptr<SetFilesRepository> setFilesRepository)
+    : flashcardSetsRepository_(std::move(flashcardSetsRepository)), setFilesRepository_(std::move(setFilesRepository))
+{
+}
+
+SubjectNavSummary LoadSubjectNavSummary::execute(const QString& setId) const
+{
+    if (const auto set = flashcardSetsRepository_->fetchFlashcardSet(setId))
+        return {set->name, true, set->cardCount.value_or(0)};
+    return {QCoreApplication::translate("Sorvel", "Subject"), false, 0};
+}
+
+bool LoadSubjectNavSummary::isBeingDeleted(const QString& setId) const
+{
+    try {
+        const auto metadata = setFilesRepository_->fetchSubjectBuildMetadata(setId);
+        return metadata && metadata->deletionId && !metadata->deletionId->isEmpty();
+    } catch (const CancellationError&) {
+        // Cancellation ends the caller's task; it is not a failed read.
+        throw;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+SendChatMessage::SendChatMessage(std::shared_ptr<ChatRepository> repo,
+                                 std::shared_ptr<StudyActivityRepository> studyActivityRepo,
+                                 std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random)
+    : repo_(std::move(repo)), studyActivityRepo_(std::move(studyActivityRepo)), clock_(std::move(clock)),
+      random_(std::move(random))
+{
+}
+
+ChatSendResult SendChatMessage::execute(const QString& setId, const QString& conversationId, const QString& text,
+                                        const std::optional<QList<ChatAttachment>>& attachments,
+                                        std::optional<bool> requestChatTitle, ChatTeachingStyle teachingStyle) const
+{
+    ChatSendResult result = repo_->sendMessage(setId, conversationId, text, attachments, requestChatTitle, teachingStyle);
+    studyActivityRepo_->recordEvent({.id = randomUuidText(*random_),
+                                     .at = millisecondsNow(*clock_),
+                                     .type = StudyActivityEventType::sendMessage,
+                                     .item = chatItem(setId, conversationId),
+                                     .meta = std::nullopt});
+    return result;
+}
+
+SubmitFlashcardReview::SubmitFlashcardReview(std::shared_ptr<FlashcardsRepository> repo,
+                                             std::shared_ptr<StudyActivityRepository> studyActivityRepo,
+                                             std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random)
+    : repo_(std::move(repo)), studyActivityRepo_(std::move(studyActivityRepo)), clock_(std::move(clock)),
+      random_(std::move(random))
+{
+}
+
+void SubmitFlashcardReview::execute(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
+                                    std::optional<qint64> secondsSpent) const
+{
+    // The activity carries the moment the learner rated the card, but is recorded only once the
+    // grade was stored.
+    StudyActivityEvent event{.id = randomUuidText(*random_),
+                             .at = millisecondsNow(*clock_),
+                             .type = StudyActivityEventType::attempt,
+                             .item = flashcardsItem(setId),
+                             .meta = std::nullopt};
+    if (secondsSpent)
+        event.meta = QMap<QString, QString>{{QStringLiteral("secondsSpent"), QString::number(*secondsSpent)}};
+
+    std::optional<double> seconds;
+    if (secondsSpent)
+        seconds = double(*secondsSpent);
+    repo_->submitReview(setId, cardId, rating, seconds);
+    studyActivityRepo_->recordEvent(event);
+}
+
+} // namespace sorvel
