@@ -1,6 +1,11 @@
 #include "support/LoopbackServer.h"
 
+#include <QDir>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 namespace sorvel::testing {
 
@@ -59,9 +64,37 @@ void LoopbackServer::stop()
     }
     changed_.notify_all();
     server_->stop();
+    shutDownAcceptedConnections();
     if (thread_.joinable())
         thread_.join();
     server_.reset();
+}
+
+// The server waits out its keep-alive time-out on idle connections before it can stop, and clients
+// keep their connections open in a pool. Shutting down the server side of every connection
+// accepted on our port (local port == ours, with a peer) lets the workers end at once.
+void LoopbackServer::shutDownAcceptedConnections()
+{
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString& name : fds) {
+        bool ok = false;
+        const int fd = name.toInt(&ok);
+        if (!ok)
+            continue;
+        struct stat info {};
+        if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
+            continue;
+        sockaddr_storage local{};
+        socklen_t length = sizeof(local);
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.ss_family != AF_INET)
+            continue;
+        if (ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port) != port_)
+            continue;
+        sockaddr_storage peer{};
+        length = sizeof(peer);
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0)
+            ::shutdown(fd, SHUT_RDWR);
+    }
 }
 
 bool LoopbackServer::isRunning() const

@@ -113,6 +113,7 @@ private:
         Handler handler;
     };
     void dispatch(const httplib::Request& request, httplib::Response& response);
+    void shutDownAcceptedConnections();
 
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;

@@ -145,12 +145,16 @@ public:
     // Posts one failure report to "debug/fe-error" (blocking). Every failure is dropped.
     void postFrontendError(const ClientFailureReport& report) const;
 
-private:
-    RawReply performWithRetry(const QString& endpoint, HTTPMethod method, const std::optional<QByteArray>& body,
-                              const Params& params, const RestOverride& override) const;
+    // The request of one exchange: method, time-out and cache policy from the override, then the
+    // header fields in order (a later field replaces an earlier one of the same name):
+    // "Authorization", "X-Client-Version", "Accept-Language", "Content-Type" with a body, the
+    // override's fields, and "X-Planner-Protocol" last.
     URLRequest makeRequest(const QUrl& url, HTTPMethod method, const std::optional<QByteArray>& body,
                            const RestOverride& override, const QString& token) const;
 
+private:
+    RawReply performWithRetry(const QString& endpoint, HTTPMethod method, const std::optional<QByteArray>& body,
+                              const Params& params, const RestOverride& override) const;
     template <class Body>
     static std::optional<QByteArray> encodeBody(const std::optional<Body>& body)
     {

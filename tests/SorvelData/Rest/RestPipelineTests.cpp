@@ -1,0 +1,325 @@
+#include "RestTestSupport.h"
+
+#include "SorvelData/Rest/URLError.h"
+#include "SorvelDomain/Core/AnyCodable.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Cancellation.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+struct Echo {
+    QString value;
+    static Echo fromJson(const QJsonValue& json) { return {json::Reader(json).required<QString>("value")}; }
+    QJsonValue toJson() const { return json::Writer().set("value", value).value(); }
+    bool operator==(const Echo&) const = default;
+};
+
+QString urlOf(const RestService::Params& params, const QString& endpoint)
+{
+    return RestService::makeURL(QUrl("https://api.example.test/base/"), endpoint, params).toString(QUrl::FullyEncoded);
+}
+
+template <class E, class F>
+E expectThrow(F f)
+{
+    try {
+        f();
+    } catch (const E& error) {
+        return error;
+    }
+    ADD_FAILURE() << "expected exception not thrown";
+    throw std::logic_error("no exception");
+}
+
+} // namespace
+
+TEST(RestURLBuilding, PlaceholdersQueryTemplateAndSortedParameters)
+{
+    struct Case {
+        QString endpoint;
+        RestService::Params params;
+        QString expected;
+    } cases[] = {
+        {"tovo/threads/${threadId}/messages", {{"threadId", "a/b c"}, {"limit", "20"}},
+         "https://api.example.test/api/tovo/threads/a%2Fb%20c/messages?limit=20"},
+        {"x?y=${id}&z", {{"id", "1"}, {"extra", "e"}}, "https://api.example.test/api/x?y=1&z&extra=e"},
+        {"list", {{"b", "2"}, {"a", "1"}}, "https://api.example.test/api/list?a=1&b=2"},
+        {"list", {}, "https://api.example.test/api/list"},
+        {"list?", {}, "https://api.example.test/api/list"},
+        // A value cannot add a segment, a query item or a fragment.
+        {"s/${id}", {{"id", "x?y=1&z#f"}}, "https://api.example.test/api/s/x%3Fy%3D1%26z%23f"},
+        {"q", {{"k", "a&b=c+d e"}}, "https://api.example.test/api/q?k=a%26b%3Dc%2Bd%20e"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endpoint.toStdString());
+        EXPECT_EQ(urlOf(c.params, c.endpoint), c.expected);
+    }
+}
+
+TEST(RestURLBuilding, UnresolvedPlaceholdersFail)
+{
+    auto error = expectThrow<HTTPError>([] { urlOf({{"other", "1"}}, "tovo/threads/${threadId}/messages"); });
+    EXPECT_EQ(error.message, "Unresolved URL placeholder in endpoint template: /api/tovo/threads/${threadId}/messages");
+    EXPECT_FALSE(error.statusCode.has_value());
+    EXPECT_FALSE(error.body.has_value());
+
+    auto query = expectThrow<HTTPError>([] { urlOf({}, "x?y=${missing}"); });
+    EXPECT_EQ(query.message, "Unresolved URL placeholder in endpoint template: ${missing}");
+}
+
+TEST(RestURLBuilding, HostChoice)
+{
+    EXPECT_EQ(RestService::resolveHost("upload-files", std::nullopt), APIHost::uploads);
+    EXPECT_EQ(RestService::resolveHost("upload-files?x=1", std::nullopt), APIHost::uploads);
+    EXPECT_EQ(RestService::resolveHost("upload-files/chunked/init", std::nullopt), APIHost::api);
+    EXPECT_EQ(RestService::resolveHost("anything", APIHost::uploads), APIHost::uploads);
+    EXPECT_EQ(RestService::resolveHost("upload-files", APIHost::same), APIHost::same);
+    EXPECT_FALSE(fromRaw<HTTPMethod>(u"get").has_value());
+    EXPECT_FALSE(fromRaw<HTTPMethod>(u"Patch").has_value());
+    EXPECT_EQ(fromRaw<HTTPMethod>(u"DELETE"), HTTPMethod::delete_);
+}
+
+class RestPipeline : public ::testing::Test {
+protected:
+    RestHarness h;
+};
+
+TEST_F(RestPipeline, HostChoiceReachesTheRightServer)
+{
+    h.api.respond("*", "/api/upload-files/chunked/init", 200, R"({"value":"api"})");
+    h.uploads.respond("*", "/api/upload-files", 200, R"({"value":"uploads"})");
+    h.uploads.respond("*", "/api/ping", 200, R"({"value":"uploads"})");
+    h.api.respond("*", "/api/upload-files", 200, R"({"value":"api"})");
+    const RestService service = h.service();
+    EXPECT_EQ(service.get<Echo>("upload-files").value, "uploads");
+    EXPECT_EQ(service.get<Echo>("upload-files?x=1").value, "uploads");
+    EXPECT_EQ(service.get<Echo>("upload-files/chunked/init").value, "api");
+    EXPECT_EQ(service.get<Echo>("upload-files", {}, RestOverride().withHost(APIHost::same)).value, "api");
+    EXPECT_EQ(service.get<Echo>("ping", {}, RestOverride().withHost(APIHost::uploads)).value, "uploads");
+}
+
+TEST_F(RestPipeline, HeaderFieldsInOrderWithOverrides)
+{
+    const RestService service = h.service();
+    const RestOverride override = RestOverride().withHeader("X-Planner-Protocol", "4").withHeader("X-Extra", "e");
+    const URLRequest request = service.makeRequest(QUrl("https://a.test/api/x"), HTTPMethod::post, QByteArray("{}"),
+                                                   override, "tok");
+    QStringList names;
+    for (const auto& field : request.headerFields)
+        names << field.first;
+    EXPECT_EQ(names, QStringList({"Authorization", "X-Client-Version", "Accept-Language", "Content-Type",
+                                  "X-Extra", "X-Planner-Protocol"}));
+    EXPECT_EQ(request.value("x-planner-protocol"), "5");
+    EXPECT_EQ(request.value("Authorization"), "Bearer tok");
+    EXPECT_EQ(request.value("Accept-Language"), RestService::acceptLanguage());
+    EXPECT_EQ(request.timeoutInterval, 60);
+
+    // On the wire: the override's Authorization wins, the protocol field is always 5, a GET has no
+    // Content-Type.
+    h.api.respond("GET", "/api/h", 200, R"({"value":"ok"})");
+    service.get<Echo>("h", {}, RestOverride().withHeader("Authorization", "Bearer override").withHeader("X-Planner-Protocol", "4"));
+    const auto sent = h.api.lastRequest();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->header("Authorization"), "Bearer override");
+    EXPECT_EQ(sent->headerCount("X-Planner-Protocol"), 1u);
+    EXPECT_EQ(sent->header("X-Planner-Protocol"), "5");
+    EXPECT_EQ(sent->header("X-Client-Version"), "test-1.0");
+    EXPECT_FALSE(sent->hasHeader("Content-Type"));
+}
+
+TEST_F(RestPipeline, TokenIsForcedOnceWhenTheFirstAnswerIsNothing)
+{
+    h.api.respond("GET", "/api/t", 200, R"({"value":"ok"})");
+    auto tokens = std::make_shared<ScriptedTokenProvider>(QList<std::optional<QString>>{std::nullopt, "forced"});
+    h.service(tokens).get<Echo>("t");
+    EXPECT_EQ(tokens->calls(), QList<bool>({false, true}));
+    EXPECT_EQ(h.api.lastRequest()->header("Authorization"), "Bearer forced");
+
+    auto none = std::make_shared<ScriptedTokenProvider>(QList<std::optional<QString>>{std::nullopt});
+    h.api.clearRequests();
+    auto error = expectThrow<SorvelError>([&] { h.service(none).get<Echo>("t"); });
+    EXPECT_EQ(error.errorCase(), SorvelError::Case::unauthorized);
+    EXPECT_EQ(none->calls(), QList<bool>({false, true}));
+    EXPECT_EQ(h.api.requestCount(), 0u);
+
+    RestService noProvider = h.service();
+    noProvider.tokenProvider.reset();
+    EXPECT_THROW(noProvider.get<Echo>("t"), SorvelError);
+    EXPECT_EQ(h.api.requestCount(), 0u);
+}
+
+TEST_F(RestPipeline, UnresolvedPlaceholderFailsBeforeAnyTokenIsAsked)
+{
+    auto tokens = std::make_shared<ScriptedTokenProvider>(QList<std::optional<QString>>{"t"});
+    EXPECT_THROW(h.service(tokens).get<Echo>("a/${b}"), HTTPError);
+    EXPECT_TRUE(tokens->calls().isEmpty());
+    EXPECT_EQ(h.api.requestCount(), 0u);
+}
+
+TEST_F(RestPipeline, A401IsResentOnceWithAForcedToken)
+{
+    h.api.respondInSequence("GET", "/api/r", {{401, R"({"error":"expired"})"}, {200, R"({"value":"ok"})"}});
+    auto tokens = std::make_shared<ScriptedTokenProvider>(QList<std::optional<QString>>{"old", "new"});
+    EXPECT_EQ(h.service(tokens).get<Echo>("r").value, "ok");
+    EXPECT_EQ(tokens->calls(), QList<bool>({false, true}));
+    const auto sent = h.api.requests();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].header("Authorization"), "Bearer old");
+    EXPECT_EQ(sent[1].header("Authorization"), "Bearer new");
+
+    h.api.clearRequests();
+    h.api.respond("GET", "/api/r", 401);
+    auto error = expectThrow<SorvelError>([&] { h.service().get<Echo>("r"); });
+    EXPECT_EQ(error.errorCase(), SorvelError::Case::unauthorized);
+    EXPECT_EQ(h.api.requestCount(), 2u);
+
+    h.api.clearRequests();
+    h.api.respond("GET", "/api/r", 403, R"({"message":"no"})");
+    auto forbidden = expectThrow<HTTPError>([&] { h.service().get<Echo>("r"); });
+    EXPECT_EQ(forbidden.statusCode, 403);
+    EXPECT_EQ(forbidden.message, "HTTP 403");
+    EXPECT_EQ(h.api.requestCount(), 1u);
+}
+
+TEST_F(RestPipeline, NotModifiedNeedsIfNoneMatch)
+{
+    h.api.respond("GET", "/api/plan", 304, "", "");
+    const RestService service = h.service();
+    auto error = expectThrow<HTTPError>([&] { service.performRequest("plan", HTTPMethod::get, {}, {}, {}); });
+    EXPECT_EQ(error.statusCode, 304);
+    EXPECT_EQ(error.message, "HTTP 304");
+
+    for (const QString& tag : {QString("\"v1\""), QString()}) {
+        const auto reply = service.performRequest("plan", HTTPMethod::get, {}, {}, RestOverride().withHeader("If-None-Match", tag));
+        EXPECT_EQ(reply.response.statusCode, 304);
+        EXPECT_TRUE(reply.body.isEmpty());
+    }
+}
+
+TEST_F(RestPipeline, ReplyDecodingAndItsFailures)
+{
+    const RestService service = h.service();
+    h.api.respond("DELETE", "/api/tovo/threads/t1", 200, "", "");
+    EXPECT_EQ(service.send<EmptyResponse>("tovo/threads/${threadId}", HTTPMethod::delete_, {}, {{"threadId", "t1"}}),
+              EmptyResponse{});
+    auto empty = expectThrow<HTTPError>(
+        [&] { service.send<Echo>("tovo/threads/${threadId}", HTTPMethod::delete_, {}, {{"threadId", "t1"}}); });
+    EXPECT_EQ(empty.message, "Empty response body for DELETE tovo/threads/${threadId}");
+    EXPECT_EQ(empty.statusCode, 200);
+
+    h.api.respond("GET", "/api/e", 204, "", "");
+    EXPECT_EQ(service.get<EmptyResponse>("e"), EmptyResponse{});
+    EXPECT_EQ(expectThrow<HTTPError>([&] { service.get<Echo>("e"); }).message, "Empty response body for GET e");
+
+    for (const char* body : {"{}", "[]", "null", "3"}) {
+        h.api.respond("GET", "/api/j", 200, body);
+        EXPECT_NO_THROW(service.get<EmptyResponse>("j")) << body;
+    }
+    h.api.respond("GET", "/api/j", 200, "null");
+    EXPECT_FALSE(service.get<std::optional<Echo>>("j").has_value());
+    auto nullRecord = expectThrow<HTTPError>([&] { service.get<Echo>("j"); });
+    EXPECT_TRUE(nullRecord.message.startsWith("Decode failed: "));
+
+    h.api.respond("GET", "/api/j", 200, "plain text", "text/plain");
+    auto notJson = expectThrow<HTTPError>([&] { service.get<EmptyResponse>("j"); });
+    EXPECT_TRUE(notJson.message.startsWith("Decode failed: "));
+    EXPECT_EQ(notJson.body, QByteArray("plain text"));
+
+    h.api.respond("GET", "/api/j", 200, R"({"value":3})");
+    auto wrongType = expectThrow<HTTPError>([&] { service.get<Echo>("j"); });
+    EXPECT_TRUE(wrongType.message.startsWith("Decode failed: "));
+    EXPECT_TRUE(wrongType.message.contains("value"));
+
+    h.api.respond("GET", "/api/j", 200, R"([{"value":"a"},{"value":"b"}])");
+    EXPECT_EQ(service.get<QList<Echo>>("j").size(), 2);
+    h.api.respond("GET", "/api/j", 200, R"({"a":1,"b":[true]})");
+    EXPECT_EQ(service.get<AnyCodable::Object>("j").value("a"), AnyCodable::integer(1));
+}
+
+TEST_F(RestPipeline, TypedBodiesAreEncodedOnceAndSent)
+{
+    h.api.handle("POST", "/api/echo", [](const httplib::Request& request, httplib::Response& response) {
+        response.set_content(request.body, "application/json");
+    });
+    const RestService service = h.service();
+    EXPECT_EQ((service.post<Echo, Echo>("echo", Echo{"hé"}).value), "hé");
+    const auto sent = h.api.lastRequest();
+    EXPECT_EQ(sent->header("Content-Type"), "application/json");
+    EXPECT_EQ(sent->body, R"({"value":"hé"})");
+
+    h.api.respond("POST", "/api/nobody", 200, R"({"value":"ok"})");
+    service.post<Echo, Echo>("nobody", std::nullopt);
+    EXPECT_TRUE(h.api.lastRequest()->body.empty());
+    EXPECT_FALSE(h.api.lastRequest()->hasHeader("Content-Type"));
+}
+
+TEST_F(RestPipeline, CancellationEndsAnExchangePromptly)
+{
+    h.api.handle("GET", "/api/slow", [&](const httplib::Request&, httplib::Response& response) {
+        h.api.sleepFor(std::chrono::seconds(20));
+        response.set_content(R"({"value":"late"})", "application/json");
+    });
+    const RestService service = h.service();
+    auto token = CancellationToken::make();
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        CancellationScope scope(token);
+        try {
+            service.get<Echo>("slow");
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    ASSERT_TRUE(h.api.waitForRequests(1));
+    const auto started = std::chrono::steady_clock::now();
+    token->cancel();
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), CancellationError);
+}
+
+TEST_F(RestPipeline, AnIdleExchangeTimesOutAndIsRetriedAsTransient)
+{
+    h.api.respondInSequence("GET", "/api/idle",
+                            {{200, R"({"value":"late"})", "application/json", std::chrono::milliseconds(3000)},
+                             {200, R"({"value":"ok"})"}});
+    const RestService service = h.service();
+    const Echo reply = runAdvancingClock(*h.clock, [&] {
+        return service.get<Echo>("idle", {}, RestOverride().withTimeout(1).withTransientRetryBackoff({100}));
+    });
+    EXPECT_EQ(reply.value, "ok");
+    EXPECT_EQ(h.api.requestCount(), 2u);
+
+    h.api.respondInSequence("GET", "/api/idle2", {{200, "{}", "application/json", std::chrono::milliseconds(3000)}});
+    auto error = expectThrow<URLError>(
+        [&] { service.get<EmptyResponse>("idle2", {}, RestOverride().withTimeout(1).withTransientRetryBackoff({})); });
+    EXPECT_EQ(error.code(), URLError::Code::timedOut);
+}
+
+TEST_F(RestPipeline, RefusedConnectionIsAURLError)
+{
+    RestHarness other;
+    BuildConfig config = other.config();
+    other.api.stop();
+    RestService service(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("t"); }), "v");
+    auto error = expectThrow<URLError>([&] { service.get<EmptyResponse>("x"); });
+    EXPECT_EQ(error.code(), URLError::Code::cannotConnectToHost);
+}
+
+TEST_F(RestPipeline, ConnectionsAreReusedAcrossCalls)
+{
+    h.api.respond("GET", "/api/k", 200, R"({"value":"ok"})");
+    const RestService service = h.service();
+    for (int i = 0; i < 5; ++i)
+        service.get<Echo>("k");
+    const auto sent = h.api.requests();
+    ASSERT_EQ(sent.size(), 5u);
+    for (const auto& request : sent)
+        EXPECT_EQ(request.remotePort, sent.front().remotePort);
+}
