@@ -39,7 +39,7 @@ size_t qHash(const CardMeta& meta, size_t seed)
     seed = qHashMulti(seed, meta.isBuried.has_value(), meta.isBuried.value_or(false), meta.suspendedUntil.has_value(),
                       ms(meta.suspendedUntil), meta.createdAt.has_value(), ms(meta.createdAt));
     seed = qHashMulti(seed, meta.reviewDetails.has_value(),
-                      meta.reviewDetails ? qHash(meta.reviewDetails->card) : size_t(0), meta.fileHash.has_value(),
+                      meta.reviewDetails ? qHash(*meta.reviewDetails) : size_t(0), meta.fileHash.has_value(),
                       meta.fileHash.value_or(QString()), meta.pageIndex.has_value(), meta.pageIndex.value_or(0));
     return seed;
 }

@@ -100,6 +100,19 @@ size_t qHash(const FSRSCard& card, size_t seed)
                       card.firstReview.has_value(), optionalMs(card.firstReview));
 }
 
+size_t qHash(const FSRSReviewLog& log, size_t seed)
+{
+    return qHashMulti(seed, int(log.rating), int(log.state), log.due.toMSecsSinceEpoch(), log.stability,
+                      log.difficulty, log.elapsedDays, log.lastElapsedDays, log.scheduledDays,
+                      log.review.toMSecsSinceEpoch());
+}
+
+size_t qHash(const FSRSReviewDetails& details, size_t seed)
+{
+    return qHashMulti(seed, details.type, qHash(details.card), details.lastLog.has_value(),
+                      details.lastLog ? qHash(*details.lastLog) : size_t(0));
+}
+
 } // namespace sorvel
 
 namespace sorvel::json {

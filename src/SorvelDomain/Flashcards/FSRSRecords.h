@@ -79,6 +79,8 @@ struct FSRSReviewDetails {
 };
 
 size_t qHash(const FSRSCard& card, size_t seed = 0);
+size_t qHash(const FSRSReviewLog& log, size_t seed = 0);
+size_t qHash(const FSRSReviewDetails& details, size_t seed = 0);
 
 } // namespace sorvel
 
