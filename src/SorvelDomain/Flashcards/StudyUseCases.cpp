@@ -80,7 +80,7 @@ SubjectNavSummary LoadSubjectNavSummary::execute(const QString& setId) const
 {
     if (const auto set = flashcardSetsRepository_->fetchFlashcardSet(setId))
         return {set->name, true, set->cardCount.value_or(0)};
-    return {QCoreApplication::translate("Sorvel", "Subject"), false, 0};
+    return {QCoreApplication::translate("sorvel", "Subject"), false, 0};
 }
 
 bool LoadSubjectNavSummary::isBeingDeleted(const QString& setId) const

@@ -10,9 +10,9 @@ QString occlusionModeTitle(OcclusionMode mode)
 {
     switch (mode) {
     case OcclusionMode::hideAllGuessOne:
-        return QCoreApplication::translate("Sorvel", "Hide all, guess one");
+        return QCoreApplication::translate("sorvel", "Hide all, guess one");
     case OcclusionMode::hideOneGuessOne:
-        return QCoreApplication::translate("Sorvel", "Hide one, guess one");
+        return QCoreApplication::translate("sorvel", "Hide one, guess one");
     }
     return {};
 }
@@ -21,9 +21,9 @@ QString occlusionModeDetail(OcclusionMode mode)
 {
     switch (mode) {
     case OcclusionMode::hideAllGuessOne:
-        return QCoreApplication::translate("Sorvel", "Every label is covered; each card asks for one of them.");
+        return QCoreApplication::translate("sorvel", "Every label is covered; each card asks for one of them.");
     case OcclusionMode::hideOneGuessOne:
-        return QCoreApplication::translate("Sorvel",
+        return QCoreApplication::translate("sorvel",
                                            "Only the asked label is covered; the others stay visible as context.");
     }
     return {};

@@ -20,7 +20,8 @@ public:
                                        const std::optional<QList<ChatAttachment>>& attachments,
                                        std::optional<bool> requestChatTitle) = 0;
 
-    // The same with a teaching style; by default the style is dropped.
+    // The same with a teaching style; by default the style is dropped. An implementation that
+    // overrides only the first form brings this one in with `using ChatRepository::sendMessage;`.
     virtual ChatSendResult sendMessage(const QString& setId, const QString& conversationId, const QString& text,
                                        const std::optional<QList<ChatAttachment>>& attachments,
                                        std::optional<bool> requestChatTitle, ChatTeachingStyle teachingStyle);

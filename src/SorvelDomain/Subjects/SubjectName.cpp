@@ -29,9 +29,9 @@ std::optional<QString> validationMessage(const QString& name)
 {
     const QString normal = normalized(name);
     if (normal.isEmpty())
-        return QCoreApplication::translate("Sorvel", "Enter a subject name.");
+        return QCoreApplication::translate("sorvel", "Enter a subject name.");
     if (text::graphemeCount(normal) > maxLength)
-        return QCoreApplication::translate("Sorvel", "Keep the name to %1 characters or fewer.").arg(maxLength);
+        return QCoreApplication::translate("sorvel", "Keep the name to %1 characters or fewer.").arg(maxLength);
     return std::nullopt;
 }
 
