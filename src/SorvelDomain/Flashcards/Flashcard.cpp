@@ -107,12 +107,15 @@ QList<QString> mergedTags(const QList<QString>& editedTags, const QList<QString>
     for (const QString& tag : storedTags)
         if (isHiddenTag(tag))
             candidates.append(tag);
+    // Repeats are found by canonical equivalence (a precomposed letter equals its decomposed
+    // form); the first spelling is kept.
     QList<QString> out;
     QSet<QString> seen;
     for (const QString& tag : candidates) {
-        if (seen.contains(tag))
+        const QString key = tag.normalized(QString::NormalizationForm_C);
+        if (seen.contains(key))
             continue;
-        seen.insert(tag);
+        seen.insert(key);
         out.append(tag);
     }
     return out;

@@ -259,5 +259,7 @@ TEST(FlashcardTagsRules, VisibleAndMergedTags)
               QList<QString>({"topic", "KC::stored"}));
     EXPECT_EQ(FlashcardTags::mergedTags({}, {"KC::a", "x", "KC::b", "KC::a"}), QList<QString>({"KC::a", "KC::b"}));
     EXPECT_EQ(FlashcardTags::mergedTags({"Topic", "topic"}, {}), QList<QString>({"Topic", "topic"}));
+    EXPECT_EQ(FlashcardTags::mergedTags({QStringLiteral("caf\u00E9"), QStringLiteral("cafe\u0301")}, {}),
+              QList<QString>({QStringLiteral("caf\u00E9")}));
     EXPECT_TRUE(FlashcardTags::mergedTags({}, {}).isEmpty());
 }
