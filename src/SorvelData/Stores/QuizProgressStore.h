@@ -1,0 +1,58 @@
+#pragma once
+
+#include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelDomain/Repositories/QuizProgressRepository.h"
+
+#include <QString>
+#include <optional>
+
+namespace sorvel {
+
+// Quizzes left half-way, kept in the preferences per user, and the quizzes a user has opened.
+// A snapshot tied to a plan task and artifact hash has its own key and is only handed back for
+// exactly that task and artifact. Ids are trimmed; a blank set or quiz id makes an operation a no-op.
+class QuizProgressStore final : public QuizProgressRepository {
+public:
+    static inline const QString legacyPrefix = QStringLiteral("sorvel:quizProgress:v1");
+    static inline const QString openHistoryPrefix = QStringLiteral("sorvel:quizOpenHistory:v1");
+
+    // Without a user id (absent or blank) the store uses the unscoped keys and never looks for
+    // legacy ones.
+    QuizProgressStore(UserDefaultsStore defaults, const std::optional<QString>& userId);
+
+    const QString& scopedPrefix() const { return scopedPrefix_; }
+    const QString& scopedOpenHistoryPrefix() const { return scopedOpenHistoryPrefix_; }
+    bool usesLegacyPrefix() const { return usesLegacyPrefix_; }
+
+    std::optional<QuizProgressSnapshot> loadProgress(const QString& setId, const QString& quizId) const override;
+    std::optional<QuizProgressSnapshot> loadPlanTaskProgress(const QString& setId, const QString& quizId,
+                                                             const std::optional<QString>& planTaskId,
+                                                             const std::optional<QString>& artifactSpecHash) const override;
+    void saveProgress(const QuizProgressSnapshot& snapshot) const override;
+    void clearProgress(const QString& setId, const QString& quizId) const override;
+    void clearPlanTaskProgress(const QString& setId, const QString& quizId, const std::optional<QString>& planTaskId,
+                               const std::optional<QString>& artifactSpecHash) const override;
+    bool hasOpenedQuiz(const QString& setId, const QString& quizId) const override;
+    void markQuizOpened(const QString& setId, const QString& quizId) const override;
+
+private:
+    struct Ids {
+        QString setId;
+        QString quizId;
+    };
+    static std::optional<Ids> normalizedIds(const QString& setId, const QString& quizId);
+    static std::optional<QString> normalizedOptional(const std::optional<QString>& text);
+
+    QString progressKey(const Ids& ids) const;
+    QString taskProgressKey(const Ids& ids, const std::optional<QString>& planTaskId, const std::optional<QString>& hash) const;
+    QString legacyProgressKey(const Ids& ids) const;
+    QString openedFlagKey(const Ids& ids) const;
+    void clearKeyAndVariants(const QString& key) const;
+
+    UserDefaultsStore defaults_;
+    QString scopedPrefix_;
+    QString scopedOpenHistoryPrefix_;
+    bool usesLegacyPrefix_ = true;
+};
+
+} // namespace sorvel

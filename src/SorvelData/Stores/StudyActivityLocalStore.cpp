@@ -1,0 +1,67 @@
+#include "SorvelData/Stores/StudyActivityLocalStore.h"
+
+#include "SorvelDomain/Foundation/Text.h"
+
+namespace sorvel {
+
+namespace {
+const QString anonymous = QStringLiteral("anonymous");
+constexpr qint64 millisPerDay = 86'400'000;
+} // namespace
+
+StudyActivityLocalStore::Store StudyActivityLocalStore::Store::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.v = in.required<qint64>(QStringLiteral("v")),
+            .events = in.required<QList<StudyActivityEvent>>(QStringLiteral("events"))};
+}
+
+QJsonValue StudyActivityLocalStore::Store::toJson() const
+{
+    return json::Writer().set(QStringLiteral("v"), v).set(QStringLiteral("events"), events).value();
+}
+
+StudyActivityLocalStore::StudyActivityLocalStore(UserDefaultsStore defaults, const QString& userId)
+    : defaults_(std::move(defaults))
+{
+    QString user = text::trimmed(userId);
+    if (user.isEmpty())
+        user = anonymous;
+    scopedKey_ = {QStringLiteral("sorvel:studyActivity:v1:") + user};
+    canReadLegacyKey_ = user == anonymous;
+}
+
+std::optional<QList<StudyActivityEvent>> StudyActivityLocalStore::storedEvents() const
+{
+    if (auto own = defaults_.loadCodable<Store>(scopedKey_.rawValue))
+        return own->events;
+    if (canReadLegacyKey_) {
+        if (auto legacy = defaults_.loadCodable<Store>(legacyKey_.rawValue))
+            return legacy->events;
+    }
+    return std::nullopt;
+}
+
+QList<StudyActivityEvent> StudyActivityLocalStore::pruneEvents(QList<StudyActivityEvent> events, const QDateTime& now) const
+{
+    const qint64 cutoff = now.toMSecsSinceEpoch() - maxAgeDays * millisPerDay;
+    events.removeIf([cutoff](const StudyActivityEvent& event) { return event.at < cutoff; });
+    if (events.size() > maxEvents)
+        events.remove(0, events.size() - maxEvents);
+    return events;
+}
+
+void StudyActivityLocalStore::recordEvent(const StudyActivityEvent& event, const QDateTime& now) const
+{
+    QList<StudyActivityEvent> events = storedEvents().value_or(QList<StudyActivityEvent>());
+    events.append(event);
+    defaults_.saveCodable(std::optional<Store>(Store{1, pruneEvents(std::move(events), now)}), scopedKey_.rawValue);
+    defaults_.remove(legacyKey_.rawValue);
+}
+
+QList<StudyActivityEvent> StudyActivityLocalStore::loadEvents(const QDateTime& now) const
+{
+    return pruneEvents(storedEvents().value_or(QList<StudyActivityEvent>()), now);
+}
+
+} // namespace sorvel
