@@ -83,6 +83,12 @@ std::optional<QString> FlashcardShelfTile::fileHash() const
     return std::nullopt;
 }
 
+size_t qHash(const FlashcardShelfTile& tile, size_t seed)
+{
+    return qHashMulti(seed, qHash(tile.scope), tile.name, int(tile.kind), tile.pageCount.has_value(),
+                      tile.pageCount.value_or(0), qHash(tile.stats), tile.newCardAllowance);
+}
+
 FlashcardShelf FlashcardShelf::build(const std::optional<QList<SetFile>>& files, const QList<CardMeta>& metas,
                                      qint64 targetNewCardsPerDay, qint64 learnedToday, const QDateTime& now,
                                      const QTimeZone& timeZone)

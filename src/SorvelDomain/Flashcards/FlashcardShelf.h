@@ -66,6 +66,8 @@ struct FlashcardShelfTile {
     bool operator==(const FlashcardShelfTile&) const = default;
 };
 
+size_t qHash(const FlashcardShelfTile& tile, size_t seed = 0);
+
 // What the flashcards place of a subject opens on.
 struct FlashcardShelf {
     QList<FlashcardShelfTile> tiles;
