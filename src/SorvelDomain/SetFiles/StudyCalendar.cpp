@@ -82,7 +82,11 @@ std::optional<QString> dayKeyByAddingDays(QStringView key, qint64 days, const QT
     if (!noon)
         return std::nullopt;
     // Calendar days, not multiples of 24 hours: a daylight-saving change in between does not matter.
-    const QDate shifted = noon->toTimeZone(zone).date().addDays(days);
+    QDate shifted = noon->toTimeZone(zone).date().addDays(days);
+    // A day the zone skipped altogether (Samoa's 30 December 2011) is passed over in the
+    // direction of travel.
+    for (int guard = 0; guard < 3 && shifted.isValid() && !QDateTime(shifted, QTime(12, 0), zone).isValid(); ++guard)
+        shifted = shifted.addDays(days < 0 ? -1 : 1);
     if (!shifted.isValid())
         return std::nullopt;
     return keyOf(shifted);
@@ -113,7 +117,7 @@ SetFileStudyCalendar SetFileStudyCalendar::make(const std::optional<LearningPlan
     }
     SetFileStudyCalendar calendar;
     calendar.timeZone = zone;
-    calendar.studyDate = studyDayKey(now, zone);
+    calendar.studyDate = sorvel::studyDayKey(now, zone);
     if (settings) {
         calendar.examDate = settings->examDate;
         calendar.reviewStartDate = settings->reviewStartDate;

@@ -42,11 +42,18 @@ struct SetFileStudyCalendar {
     static SetFileStudyCalendar make(const std::optional<LearningPlanConfig>& settings, const QDateTime& now,
                                      const QTimeZone& fallbackZone);
 
-    QString dayKey(const QDateTime& instant) const { return formatDayKey(instant, timeZone); }
+    QString dayKey(const QDateTime& instant) const { return sorvel::formatDayKey(instant, timeZone); }
     std::optional<QDateTime> date(QStringView dayKey) const { return parseDayKey(dayKey, timeZone); }
     std::optional<QString> dayKey(QStringView key, qint64 addingDays) const
     {
         return dayKeyByAddingDays(key, addingDays, timeZone);
+    }
+
+    // Static forms for callers without a calendar at hand.
+    static QString studyDayKey(const QDateTime& now, const QTimeZone& zone) { return sorvel::studyDayKey(now, zone); }
+    static QString formatDayKey(const QDateTime& instant, const QTimeZone& zone)
+    {
+        return sorvel::formatDayKey(instant, zone);
     }
 
     using Window = std::pair<QString, std::optional<QString>>;

@@ -78,6 +78,10 @@ TEST(DayKey, FormatUsesTheZonesCalendarDay)
     EXPECT_EQ(formatDayKey(instant, zone("Pacific/Kiritimati")), "2024-07-01");
     EXPECT_EQ(formatDayKey(instant, zone("Pacific/Pago_Pago")), "2024-06-30");
     EXPECT_EQ(formatDayKey(instant, QTimeZone::utc()), "2024-06-30");
+    EXPECT_EQ(SetFileStudyCalendar::formatDayKey(instant, zone("Pacific/Kiritimati")), "2024-07-01");
+    // Samoa skipped 30 December 2011: that day has no noon, so its key names no instant.
+    EXPECT_FALSE(parseDayKey(u"2011-12-30", zone("Pacific/Apia")));
+    EXPECT_TRUE(parseDayKey(u"2011-12-30", zone("Pacific/Pago_Pago")));
     // First and last minute of a local day.
     EXPECT_EQ(formatDayKey(local("America/New_York", 2024, 11, 3, 0, 0), zone("America/New_York")), "2024-11-03");
     EXPECT_EQ(formatDayKey(local("America/New_York", 2024, 11, 3, 23, 59), zone("America/New_York")), "2024-11-03");
@@ -109,6 +113,7 @@ TEST(DayKey, StudyDayStartsAtFourLocalTime)
         SCOPED_TRACE(std::string(c.zone) + " " + c.now.toString(Qt::ISODate).toStdString());
         EXPECT_EQ(studyDayKey(c.now, zone(c.zone)), c.key);
         EXPECT_EQ(SetFileStudyCalendar::make(std::nullopt, c.now, zone(c.zone)).studyDate, c.key);
+        EXPECT_EQ(SetFileStudyCalendar::studyDayKey(c.now, zone(c.zone)), c.key);
     }
 }
 
@@ -134,8 +139,11 @@ TEST(DayKey, AddingDaysCarriesAcrossMonthsYearsAndDaylightSaving)
         SCOPED_TRACE(QString::fromUtf16(c.key).toStdString());
         EXPECT_EQ(dayKeyByAddingDays(c.key, c.days, ny), c.result);
     }
-    // Samoa skipped 30 December 2011 when it moved across the date line.
-    EXPECT_EQ(dayKeyByAddingDays(u"2011-12-29", 1, zone("Pacific/Apia")), QStringLiteral("2011-12-30"));
+    // Samoa skipped 30 December 2011 when it moved across the date line: the day after the 29th
+    // was the 31st, and the day before the 31st the 29th.
+    EXPECT_EQ(dayKeyByAddingDays(u"2011-12-29", 1, zone("Pacific/Apia")), QStringLiteral("2011-12-31"));
+    EXPECT_EQ(dayKeyByAddingDays(u"2011-12-31", -1, zone("Pacific/Apia")), QStringLiteral("2011-12-29"));
+    EXPECT_EQ(dayKeyByAddingDays(u"2011-12-29", 1, zone("Pacific/Pago_Pago")), QStringLiteral("2011-12-30"));
 }
 
 TEST(StudyCalendar, TimeZoneFromSettingsOrFallback)
