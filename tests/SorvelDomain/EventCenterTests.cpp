@@ -1,6 +1,7 @@
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
 #include "SorvelDomain/Foundation/Task.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -95,8 +96,11 @@ TEST(SorvelDomainEventCenter, SubscriberMayPostFromItsReaction)
     });
     center.post(progress("first"));
     ASSERT_TRUE(handle.waitForFinished(5s));
-    EXPECT_EQ(observer.next(), progress("first"));
-    EXPECT_EQ(observer.next(), progress("reaction"));
+    // The reaction may reach the observer before the first post does: posts from different
+    // threads race; only one poster's events keep their order.
+    const QSet<QString> seen{observer.next().uid, observer.next().uid};
+    EXPECT_EQ(seen, (QSet<QString>{QStringLiteral("first"), QStringLiteral("reaction")}));
+    EXPECT_EQ(observer.tryNext(), std::nullopt);
 }
 
 TEST(SorvelDomainEventCenter, SharedInstanceIsOne)
