@@ -151,7 +151,7 @@ TEST_F(PreferencesTest, ConcurrentWritersOfDifferentKeysLoseNothing)
     b.join();
     UserDefaults reread(path());
     EXPECT_EQ(reread.dictionaryRepresentation().size(), 2 * perThread);
-    EXPECT_EQ(reread.object("a:79"), PreferenceValue::string("149"));
+    EXPECT_EQ(reread.object("a:79"), PreferenceValue::string("79"));
     EXPECT_EQ(reread.object("b:0"), PreferenceValue::string("0"));
 }
 
