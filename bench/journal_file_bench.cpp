@@ -1,6 +1,9 @@
 // Cost of rewriting a durable journal through AtomicMutationJournalFile, against the bare cost of
 // writing the same bytes with temporary file + fsync + rename + directory fsync. The ratio shows what
 // encoding and bookkeeping add; the sizes show how the cost grows with the journal.
+//
+// JournalFileWrite is the steady state of an owner: each write drops the oldest record and appends a
+// new one. JournalFileWriteCold encodes every record afresh (a journal's first write after start-up).
 #include "SorvelData/Stores/AtomicMutationJournalFile.h"
 
 #include <QFile>
@@ -26,6 +29,7 @@ struct Action {
         return {in.required<QString>("id"), in.required<QString>("kind"), in.required<qint64>("at"), in.required<QString>("setId")};
     }
     QJsonValue toJson() const { return json::Writer().set("id", id).set("kind", kind).set("at", at).set("setId", setId).value(); }
+    bool operator==(const Action&) const = default;
 };
 
 QList<Action> actions(int count)
@@ -57,9 +61,28 @@ void JournalFileWrite(benchmark::State& state)
 {
     QTemporaryDir dir;
     const Journal journal("planner-v2", "user", dir.path() + "/journal.json");
-    const QList<Action> records = actions(int(state.range(0)));
-    for (auto _ : state)
+    const int size = int(state.range(0));
+    const QList<Action> pool = actions(size + 1024);
+    QList<Action> records = pool.mid(0, size);
+    qsizetype next = size;
+    journal.write(records);
+    for (auto _ : state) {
+        records.removeFirst();
+        records.append(pool.at(next));
+        next = (next + 1) % pool.size();
         journal.write(records);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * Journal::encode(records).size());
+}
+
+void JournalFileWriteCold(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QList<Action> records = actions(int(state.range(0)));
+    for (auto _ : state) {
+        const Journal journal("planner-v2", "user", dir.path() + "/journal.json");
+        journal.write(records);
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * Journal::encode(records).size());
 }
 
@@ -75,6 +98,7 @@ void BareAtomicWrite(benchmark::State& state)
 }
 
 BENCHMARK(JournalFileWrite)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(JournalFileWriteCold)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BareAtomicWrite)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // Keeps the mean time per run so the summary can print ratios after the table.
@@ -89,11 +113,17 @@ public:
             const auto slash = name.find('/');
             const int size = std::stoi(name.substr(slash + 1));
             const double micros = run.GetAdjustedRealTime(); // in the benchmark's unit (us)
-            (name.rfind("JournalFileWrite", 0) == 0 ? journal : bare)[size] = micros;
+            if (name.rfind("JournalFileWriteCold", 0) == 0)
+                cold[size] = micros;
+            else if (name.rfind("JournalFileWrite", 0) == 0)
+                journal[size] = micros;
+            else
+                bare[size] = micros;
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<int, double> journal;
+    std::map<int, double> cold;
     std::map<int, double> bare;
 };
 
@@ -104,19 +134,24 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%8s %14s %14s %8s\n", "records", "journal (us)", "bare (us)", "ratio");
+    std::printf("\n%8s %14s %8s %14s %8s %14s\n", "records", "journal (us)", "ratio", "cold (us)", "ratio", "bare (us)");
     double firstJournal = 0;
+    double firstBare = 0;
     int firstSize = 0;
     for (const auto& [size, micros] : reporter.journal) {
         const auto bare = reporter.bare.find(size);
-        if (bare == reporter.bare.end())
+        const auto cold = reporter.cold.find(size);
+        if (bare == reporter.bare.end() || cold == reporter.cold.end())
             continue;
-        std::printf("%8d %14.1f %14.1f %7.2fx\n", size, micros, bare->second, micros / bare->second);
+        std::printf("%8d %14.1f %7.2fx %14.1f %7.2fx %14.1f\n", size, micros, micros / bare->second, cold->second,
+                    cold->second / bare->second, bare->second);
         if (!firstSize) {
             firstSize = size;
             firstJournal = micros;
+            firstBare = bare->second;
         } else {
-            std::printf("         journal cost x%.1f for x%d records\n", micros / firstJournal, size / firstSize);
+            std::printf("         x%d records: journal cost x%.1f, bare cost x%.1f\n", size / firstSize, micros / firstJournal,
+                        bare->second / firstBare);
         }
     }
     benchmark::Shutdown();

@@ -96,6 +96,33 @@ TEST(AtomicMutationJournalFile, WritesWholeJournalsWithPrivatePermissions)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST(AtomicMutationJournalFile, RewritesMatchAFreshEncodingWhateverChanged)
+{
+    QTemporaryDir dir;
+    const Journal journal("n", "u", dir.path() + "/j.json");
+    QList<Entry> records = journalOf(1, 40);
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        journal.write(records);
+        EXPECT_EQ(readAll(journal.url()), Journal::encode(records));
+    };
+    check("first");
+    records.append({2, 0, "appended"});
+    check("append");
+    records.remove(0, 5);
+    check("drop head");
+    records.removeAt(10);
+    records.insert(3, {3, 0, "inserted"});
+    records[20].payload = "changed";
+    check("middle edits");
+    std::reverse(records.begin(), records.end());
+    check("reversed");
+    records.clear();
+    check("empty");
+    records = journalOf(4, 3);
+    check("new generation");
+}
+
 TEST(AtomicMutationJournalFile, InjectedFailurePoints)
 {
     QTemporaryDir dir;

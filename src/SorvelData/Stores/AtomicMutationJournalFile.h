@@ -8,6 +8,10 @@
 #include <QJsonArray>
 #include <QList>
 #include <QString>
+#include <algorithm>
+#include <concepts>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace sorvel {
@@ -72,7 +76,7 @@ public:
     const QString& url() const { return core_.url(); }
     const std::optional<FailurePoint>& injectedFailurePoint() const { return core_.injectedFailurePoint(); }
 
-    void write(const QList<Record>& records) const { core_.writeBytes(encode(records)); }
+    void write(const QList<Record>& records) const { core_.writeBytes(encodeReusing(records)); }
 
     // Compact JSON array; the keys of every object are sorted.
     static QByteArray encode(const QList<Record>& records)
@@ -90,7 +94,62 @@ public:
     static void syncDirectory(const QString& directory) { AtomicJournalFileCore::syncDirectory(directory); }
 
 private:
+    // Owners rewrite the whole journal after appending or dropping a few records, so the encoded
+    // form of every record that is still there is kept from the previous write. Each element is
+    // encoded exactly as inside the array, so the bytes equal those of encode(); records that their
+    // type calls equal are taken as interchangeable.
+    struct EncodedRecords {
+        std::mutex mutex;
+        QList<Record> records;
+        QList<QByteArray> pieces;
+    };
+
+    QByteArray encodeReusing(const QList<Record>& records) const
+    {
+        if constexpr (!std::equality_comparable<Record>) {
+            return encode(records);
+        } else {
+            std::lock_guard lock(encoded_->mutex);
+            const QList<Record>& previous = encoded_->records;
+            QList<QByteArray> pieces;
+            pieces.reserve(records.size());
+            qsizetype total = 2;
+            qsizetype old = 0;
+            for (qsizetype i = 0; i < records.size(); ++i) {
+                // Resynchronise after a dropped run (usually the acknowledged head of the journal).
+                if (old < previous.size() && !(previous.at(old) == records.at(i))) {
+                    qsizetype found = old + 1;
+                    const qsizetype limit = i == 0 ? previous.size() : std::min(previous.size(), old + 16);
+                    while (found < limit && !(previous.at(found) == records.at(i)))
+                        ++found;
+                    if (found < limit)
+                        old = found;
+                }
+                if (old < previous.size() && previous.at(old) == records.at(i)) {
+                    pieces.append(encoded_->pieces.at(old));
+                    ++old;
+                } else {
+                    pieces.append(json::toCompactJson(json::encode(records.at(i))));
+                }
+                total += pieces.last().size() + 1;
+            }
+            QByteArray bytes;
+            bytes.reserve(total);
+            bytes.append('[');
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                if (i)
+                    bytes.append(',');
+                bytes.append(pieces.at(i));
+            }
+            bytes.append(']');
+            encoded_->records = records;
+            encoded_->pieces = std::move(pieces);
+            return bytes;
+        }
+    }
+
     AtomicJournalFileCore core_;
+    std::shared_ptr<EncodedRecords> encoded_ = std::make_shared<EncodedRecords>();
 };
 
 } // namespace sorvel
