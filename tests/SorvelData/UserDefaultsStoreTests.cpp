@@ -166,4 +166,7 @@ TEST_F(PreferencesTest, CorruptFileStartsEmpty)
     EXPECT_TRUE(store.defaults()->dictionaryRepresentation().isEmpty());
     store.setBool(true, "k");
     EXPECT_TRUE(UserDefaults(path()).object("k"));
+    QFile aside(path() + ".corrupt");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), "not json") << "the unreadable file is kept aside";
 }

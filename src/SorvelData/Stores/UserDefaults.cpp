@@ -6,6 +6,7 @@
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -109,7 +110,11 @@ void UserDefaults::load()
         return;
     const auto parsed = json::parse(*bytes);
     if (!parsed || !parsed->isObject()) {
-        // The file is kept until the next change replaces it; starting empty beats refusing to run.
+        // Starting empty beats refusing to run; the unreadable file is set aside rather than lost
+        // to the next write.
+        const QString aside = filePath_ + QStringLiteral(".corrupt");
+        QFile::remove(aside);
+        QFile::rename(filePath_, aside);
         Log::error(QStringLiteral("preferences.load.failed"), {{QStringLiteral("reason"), QStringLiteral("not a JSON object")}});
         return;
     }
