@@ -163,6 +163,20 @@ void UserDefaults::removeKeys(const QStringList& keys)
     persist();
 }
 
+void UserDefaults::update(const std::function<void(Dictionary&)>& change)
+{
+    {
+        std::lock_guard lock(stateMutex_);
+        Dictionary values = values_;
+        change(values);
+        if (values == values_)
+            return;
+        values_ = std::move(values);
+        ++generation_;
+    }
+    persist();
+}
+
 UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const
 {
     std::lock_guard lock(stateMutex_);

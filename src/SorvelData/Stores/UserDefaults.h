@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,6 +71,8 @@ public:
     void set(const QString& key, PreferenceValue value);
     void remove(const QString& key);
     void removeKeys(const QStringList& keys);
+    // Several changes made together and written once.
+    void update(const std::function<void(Dictionary&)>& change);
     // A snapshot of every key and value.
     Dictionary dictionaryRepresentation() const;
 

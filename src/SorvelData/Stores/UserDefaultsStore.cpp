@@ -48,15 +48,18 @@ std::optional<QString> migratedKey(const QString& key)
 void migrateIfNeeded(UserDefaults& defaults)
 {
     std::lock_guard lock(migrationLock());
-    const UserDefaults::Dictionary snapshot = defaults.dictionaryRepresentation();
-    for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
-        const auto target = migratedKey(it.key());
-        if (!target)
-            continue;
-        if (!defaults.object(*target))
-            defaults.set(*target, it.value());
-        defaults.remove(it.key());
-    }
+    // One change of the whole dictionary, written once: a crash cannot leave half a migration.
+    defaults.update([](UserDefaults::Dictionary& values) {
+        const UserDefaults::Dictionary snapshot = values;
+        for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
+            const auto target = migratedKey(it.key());
+            if (!target)
+                continue;
+            if (!values.contains(*target))
+                values.insert(*target, it.value());
+            values.remove(it.key());
+        }
+    });
 }
 
 } // namespace SorvelPreferencesMigration
