@@ -101,11 +101,15 @@ struct OcrBundleCache::State {
         std::exception_ptr error;
     };
 
-    // Guards the maps and serialises the file work, like an actor's single queue. Never held while
-    // a loader runs or a caller waits for one.
+    // Guards the maps; never held during file work, while a loader runs or while a caller waits.
     mutable std::mutex mutex;
     QMap<QString, MemoryEntry> memory;
     QMap<QString, std::shared_ptr<Flight>> inFlight;
+    // Serialises the file work, one operation at a time; a memory hit never waits for it.
+    mutable std::mutex fileMutex;
+    // Moves on at every clear (under both locks), so work that began before a clear puts nothing
+    // back into memory or onto disk.
+    std::atomic<quint64> generation = 0;
 
     QString fileFor(const QString& key) const
     {
@@ -207,13 +211,13 @@ bool OcrBundleCache::isFileExpired(const QString& filePath, const QDateTime& now
 
 QStringList OcrBundleCache::persistedFileURLs() const
 {
-    std::lock_guard lock(state_->mutex);
+    std::lock_guard lock(state_->fileMutex);
     return state_->filesLocked();
 }
 
 void OcrBundleCache::prunePersisted(const QDateTime& now)
 {
-    std::lock_guard lock(state_->mutex);
+    std::lock_guard lock(state_->fileMutex);
     state_->pruneLocked(now);
 }
 
@@ -225,32 +229,43 @@ void OcrBundleCache::storeInMemory(const OcrBundle& bundle, const QString& key, 
 
 std::optional<OcrBundle> OcrBundleCache::cachedBundle(const QString& key, const QDateTime& now)
 {
-    std::lock_guard lock(state_->mutex);
-    if (auto it = state_->memory.find(key); it != state_->memory.end()) {
-        it->lastAccessedAt = now;
-        return it->bundle;
-    }
-    const QString file = state_->fileFor(key);
-    if (!QFileInfo::exists(file))
-        return std::nullopt;
-    if (state_->expired(file, now)) {
-        posix::removeFile(file);
-        return std::nullopt;
+    quint64 generation = 0;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (auto it = state_->memory.find(key); it != state_->memory.end()) {
+            it->lastAccessedAt = now;
+            return it->bundle;
+        }
+        generation = state_->generation;
     }
     std::optional<PersistedEntry> entry;
-    if (const auto bytes = posix::readFile(file)) {
-        try {
-            entry = json::decodeBytes<PersistedEntry>(*bytes);
-        } catch (const DecodingError&) {
+    {
+        std::lock_guard files(state_->fileMutex);
+        if (generation != state_->generation)
+            return std::nullopt;
+        const QString file = state_->fileFor(key);
+        if (!QFileInfo::exists(file))
+            return std::nullopt;
+        if (state_->expired(file, now)) {
+            posix::removeFile(file);
+            return std::nullopt;
         }
+        if (const auto bytes = posix::readFile(file)) {
+            try {
+                entry = json::decodeBytes<PersistedEntry>(*bytes);
+            } catch (const DecodingError&) {
+            }
+        }
+        if (!entry || entry->key != key) {
+            posix::removeFile(file);
+            return std::nullopt;
+        }
+        // The file's age counts from its last use.
+        setModificationDate(file, now);
     }
-    if (!entry || entry->key != key) {
-        posix::removeFile(file);
-        return std::nullopt;
-    }
-    // The file's age counts from its last use.
-    setModificationDate(file, now);
-    state_->putInMemoryLocked(entry->bundle, key, now);
+    std::lock_guard lock(state_->mutex);
+    if (generation == state_->generation)
+        state_->putInMemoryLocked(entry->bundle, key, now);
     return entry->bundle;
 }
 
@@ -258,8 +273,15 @@ void OcrBundleCache::storeBundle(const OcrBundle& bundle, const QString& key, co
 {
     const double cachedAt = double(referenceDate.msecsTo(now)) / 1000.0;
     const QByteArray bytes = json::toCompactJson(PersistedEntry{key, bundle, cachedAt}.toJson());
-    std::lock_guard lock(state_->mutex);
-    state_->putInMemoryLocked(bundle, key, now);
+    quint64 generation = 0;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->putInMemoryLocked(bundle, key, now);
+        generation = state_->generation;
+    }
+    std::lock_guard files(state_->fileMutex);
+    if (generation != state_->generation)
+        return;
     const QString file = state_->fileFor(key);
     try {
         posix::writeFileAtomically(file, bytes);
@@ -334,11 +356,17 @@ OcrBundle OcrBundleCache::loadBundle(const QString& key, std::function<OcrBundle
 
 void OcrBundleCache::clear()
 {
-    std::lock_guard lock(state_->mutex);
-    state_->memory.clear();
-    for (const auto& flight : std::as_const(state_->inFlight))
+    std::lock_guard files(state_->fileMutex);
+    QMap<QString, std::shared_ptr<State::Flight>> cancelled;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->memory.clear();
+        cancelled.swap(state_->inFlight);
+        ++state_->generation;
+    }
+    // Cancelling runs the tasks' wake-up callbacks; done outside the map lock.
+    for (const auto& flight : std::as_const(cancelled))
         flight->task.cancel();
-    state_->inFlight.clear();
     QDir(state_->directory).removeRecursively();
     makeFolder(state_->directory);
     tagAsCache(state_->directory);
