@@ -35,6 +35,9 @@ void LoopbackServer::start()
     // Clients keep connections open across many requests (the benchmarks send thousands).
     server_->set_keep_alive_max_count(1'000'000);
     server_->set_keep_alive_timeout(30);
+    // Replies go out in several writes; without this, Nagle's algorithm meets the client's delayed
+    // acknowledgement and every reply on a kept-alive connection waits about 40 ms.
+    server_->set_tcp_nodelay(true);
     auto catchAll = [this](const httplib::Request& request, httplib::Response& response) { dispatch(request, response); };
     server_->Get(".*", catchAll);
     server_->Post(".*", catchAll);
@@ -173,6 +176,12 @@ void LoopbackServer::dispatch(const httplib::Request& request, httplib::Response
         recorded.files = request.files;
         recorded.remotePort = request.remote_port;
         recorded_.push_back(std::move(recorded));
+        if (!compression_) {
+            // cpp-httplib compresses JSON and text replies for clients that accept it, which costs
+            // far more than the exchange itself on loopback. The request object is the server's
+            // own mutable one; only its view in this call is const.
+            const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
+        }
 
         // The most recent matching registration wins.
         for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {

@@ -100,6 +100,9 @@ public:
     // Waits in real time until at least `count` requests have arrived.
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
+    // Compressed replies (gzip/brotli for clients that accept them) are off unless switched on.
+    void setCompressionEnabled(bool enabled) { compression_ = enabled; }
+
     // For handlers: waits up to `duration`, returning early (false) once the server is stopping.
     bool sleepFor(std::chrono::milliseconds duration) const;
 
@@ -124,6 +127,7 @@ private:
     std::vector<Route> routes_;
     std::vector<RecordedRequest> recorded_;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> compression_{false};
 };
 
 } // namespace sorvel::testing

@@ -19,6 +19,18 @@ const QByteArray pathValueKeep = QByteArrayLiteral("!$'()*+,;:@");
 // value stays one value.
 const QByteArray queryKeep = QByteArrayLiteral("!$'()*,;:@/?");
 
+// The filled path as URL bytes. Substituted values are already percent-encoded; the template's own
+// characters normally need nothing, and anything else is encoded the tolerant way.
+QByteArray encodedPath(const QString& path)
+{
+    static const QByteArray allowed = QByteArrayLiteral(
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~/!$&'()*+,;=:@%");
+    for (const QChar c : path)
+        if (c.unicode() > 0x7f || !allowed.contains(char(c.unicode())))
+            return QUrl(path, QUrl::TolerantMode).toEncoded();
+    return path.toLatin1();
+}
+
 HTTPError invalidURL(const QString& endpoint)
 {
     return HTTPError(QStringLiteral("Invalid URL for endpoint: ") + endpoint);
@@ -117,11 +129,7 @@ QUrl RestService::makeURL(const QUrl& baseURL, const QString& endpoint, const Pa
 
     QSet<QString> used;
     const QString path = fillPlaceholders(QStringLiteral("/api/") + pathTemplate, params, true, used);
-    const QUrl relative(path, QUrl::TolerantMode);
-    if (!baseURL.isValid() || baseURL.isRelative() || !relative.isValid())
-        throw invalidURL(endpoint);
-    QUrl url = baseURL.resolved(relative);
-    if (!url.isValid())
+    if (!baseURL.isValid() || baseURL.isRelative() || baseURL.host().isEmpty())
         throw invalidURL(endpoint);
 
     QList<std::pair<QString, std::optional<QString>>> items;
@@ -131,7 +139,12 @@ QUrl RestService::makeURL(const QUrl& baseURL, const QString& endpoint, const Pa
         if (!used.contains(it.key()))
             items.append({it.key(), it.value()});
 
-    QByteArray encoded = url.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    // The path is absolute, so it replaces any path of the base URL: scheme and authority of the
+    // base, then the filled path (values already encoded; anything else in the template that a
+    // URL cannot carry is encoded here), then the query.
+    QByteArray encoded = baseURL.toEncoded(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                                           | QUrl::RemoveUserInfo | QUrl::StripTrailingSlash);
+    encoded += encodedPath(path);
     if (!items.isEmpty()) {
         QByteArrayList parts;
         for (const auto& [name, value] : items) {
@@ -142,7 +155,9 @@ QUrl RestService::makeURL(const QUrl& baseURL, const QString& endpoint, const Pa
         }
         encoded += '?' + parts.join('&');
     }
-    url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
+    if (encoded.contains("${"))
+        throw invalidURL(endpoint);
+    const QUrl url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
     if (!url.isValid())
         throw invalidURL(endpoint);
     return url;
@@ -176,8 +191,6 @@ RestService::RawReply RestService::performRequest(const QString& endpoint, HTTPM
 {
     // The URL is built (and may fail) before any token is asked for.
     const QUrl url = makeURL(baseURL(resolveHost(endpoint, override.host)), endpoint, params);
-    if (url.toString(QUrl::FullyEncoded).contains(QLatin1String("${")))
-        throw invalidURL(endpoint);
     if (!tokenProvider)
         throw SorvelError::unauthorized();
 
@@ -197,8 +210,6 @@ RestService::RawReply RestService::performRequest(const QString& endpoint, HTTPM
     if (!reply) {
         // One re-send with a freshly minted token; a second refusal means the user is signed out.
         const QUrl again = makeURL(baseURL(resolveHost(endpoint, override.host)), endpoint, params);
-        if (again.toString(QUrl::FullyEncoded).contains(QLatin1String("${")))
-            throw invalidURL(endpoint);
         const std::optional<QString> fresh = tokenProvider->idToken(true);
         if (!fresh)
             throw SorvelError::unauthorized();

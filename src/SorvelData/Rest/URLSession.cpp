@@ -119,6 +119,8 @@ size_t writeHeader(char* data, size_t size, size_t count, void* user)
 size_t readSource(char* buffer, size_t size, size_t count, void* user)
 {
     auto* exchange = static_cast<Exchange*>(user);
+    if (!exchange->source)
+        return 0;
     const qint64 read = exchange->source->read(buffer, qint64(size * count));
     if (read < 0)
         return CURL_READFUNC_ABORT;
@@ -128,7 +130,7 @@ size_t readSource(char* buffer, size_t size, size_t count, void* user)
 int seekSource(void* user, curl_off_t offset, int origin)
 {
     auto* exchange = static_cast<Exchange*>(user);
-    if (origin != SEEK_SET || !exchange->source->seek(offset))
+    if (origin != SEEK_SET || !exchange->source || !exchange->source->seek(offset))
         return CURL_SEEKFUNC_FAIL;
     return CURL_SEEKFUNC_OK;
 }
@@ -200,6 +202,7 @@ struct URLSession::Impl {
         handle->multi = curl_multi_init();
         if (!handle->easy || !handle->multi)
             throw URLError(URLError::Code::unknown, QStringLiteral("transport could not be initialised"));
+        configure(handle->easy);
         return handle;
     }
 
@@ -207,6 +210,28 @@ struct URLSession::Impl {
     {
         std::lock_guard lock(poolMutex);
         pool.push_back(std::move(handle));
+    }
+
+    // Options that never change between exchanges are set once per handle; perform() sets every
+    // option that varies, each time, so nothing of an earlier exchange carries over.
+    void configure(CURL* easy)
+    {
+        curl_easy_setopt(easy, CURLOPT_SHARE, share);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &writeHeader);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onTransferProgress);
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readSource);
+        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &seekSource);
     }
 
     Result perform(const URLSessionConfiguration& configuration, const URLRequest& request, QFile* source,
@@ -245,7 +270,6 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
     checkCancellation();
     std::unique_ptr<Handle> handle = acquire();
     CURL* easy = handle->easy;
-    curl_easy_reset(easy);
 
     Exchange exchange;
     exchange.source = source;
@@ -256,42 +280,33 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
     const QByteArray method = request.httpMethod.toUpper().toLatin1();
     const bool secure = request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 
-    curl_easy_setopt(easy, CURLOPT_SHARE, share);
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // Never follow a redirect from https down to plain http.
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
 
     // The request time-out is an idle time-out (no byte moving for that long, connecting
     // included); the resource time-out bounds the whole exchange.
     const double idleSeconds = request.timeoutInterval > 0 ? request.timeoutInterval
                                                            : configuration.timeoutIntervalForRequest;
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(std::ceil(idleSeconds * 1000)));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(std::ceil(idleSeconds))));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(std::ceil(configuration.timeoutIntervalForResource * 1000)));
 
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &writeHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onTransferProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &exchange);
+    curl_easy_setopt(easy, CURLOPT_READDATA, &exchange);
+    curl_easy_setopt(easy, CURLOPT_SEEKDATA, &exchange);
 
+    // Back to a plain GET without body (setting the body fields selects POST, so GET comes last),
+    // then the method and body of this exchange.
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(-1));
+    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     if (source) {
         exchange.uploadSize = curl_off_t(source->size());
-        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readSource);
-        curl_easy_setopt(easy, CURLOPT_READDATA, &exchange);
-        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &seekSource);
-        curl_easy_setopt(easy, CURLOPT_SEEKDATA, &exchange);
         if (method == "POST") {
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, exchange.uploadSize);
@@ -300,16 +315,18 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
             curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, exchange.uploadSize);
             curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
         }
-    } else if (method == "GET") {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else {
+    } else if (method != "GET") {
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
         if (request.httpBody || method == "POST" || method == "PUT" || method == "PATCH") {
-            const QByteArray& body = request.httpBody ? *request.httpBody : QByteArray();
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.constData());
+            // libcurl reads the body in place: point it at the request's own bytes, which outlive
+            // the exchange (never at a temporary copy).
+            static const char empty[] = "";
+            const char* bytes = request.httpBody ? request.httpBody->constData() : empty;
+            const qsizetype size = request.httpBody ? request.httpBody->size() : 0;
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(size));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bytes);
         }
     }
 

@@ -22,7 +22,9 @@ qint64 wholeMilliseconds(double value)
 
 std::optional<qint64> wholeMilliseconds(const std::optional<double>& value)
 {
-    return value ? std::optional<qint64>(wholeMilliseconds(*value)) : std::nullopt;
+    if (!value.has_value())
+        return std::nullopt;
+    return wholeMilliseconds(value.value_or(0.0));
 }
 
 bool isSlow(const std::optional<double>& value)
@@ -101,7 +103,9 @@ std::optional<SlowRequestBeacon::Event> SlowRequestBeacon::makeEvent(const QStri
 {
     const std::optional<QString> serverTiming = response.value(QStringLiteral("Server-Timing"));
     const std::optional<QString> ray = response.value(QStringLiteral("cf-ray"));
-    const std::optional<double> serverDur = timing.cached ? std::nullopt : parseServerTiming(serverTiming);
+    std::optional<double> serverDur;
+    if (!timing.cached)
+        serverDur = parseServerTiming(serverTiming);
     const std::optional<double> wire =
         timing.ttfb && serverDur ? std::optional<double>(*timing.ttfb - *serverDur) : std::nullopt;
     const std::optional<double> unattributed =

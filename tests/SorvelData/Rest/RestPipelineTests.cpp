@@ -57,7 +57,7 @@ TEST(RestURLBuilding, PlaceholdersQueryTemplateAndSortedParameters)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.endpoint.toStdString());
-        EXPECT_EQ(urlOf(c.params, c.endpoint), c.expected);
+        EXPECT_EQ(urlOf(c.params, c.endpoint).toStdString(), c.expected.toStdString());
     }
 }
 
