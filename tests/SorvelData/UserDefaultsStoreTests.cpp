@@ -141,7 +141,7 @@ TEST_F(PreferencesTest, ConcurrentWritersOfDifferentKeysLoseNothing)
     EXPECT_EQ(UserDefaults::open(path()), defaults) << "one shared instance per file";
     constexpr int perThread = 80;
     auto writer = [&](QString prefix) {
-        UserDefaultsStore store(UserDefaults::open(path()));
+        UserDefaultsStore store(path());
         for (int i = 0; i < perThread; ++i)
             store.setString(QString::number(i), prefix + QString::number(i));
     };

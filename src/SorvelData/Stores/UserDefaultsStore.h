@@ -28,6 +28,8 @@ public:
 
     // Runs the legacy key migration over `defaults` first.
     explicit UserDefaultsStore(std::shared_ptr<UserDefaults> defaults);
+    // Over the shared preferences kept in the file at `filePath`.
+    explicit UserDefaultsStore(const QString& filePath) : UserDefaultsStore(UserDefaults::open(filePath)) {}
 
     const std::shared_ptr<UserDefaults>& defaults() const { return defaults_; }
 
