@@ -247,7 +247,10 @@ URLSession::~URLSession() = default;
 
 std::shared_ptr<URLSession> URLSession::shared()
 {
-    static const std::shared_ptr<URLSession> session = std::make_shared<URLSession>(URLSessionConfiguration{60, 120});
+    // Never torn down: background posts may still run while the process exits, so the session
+    // (and libcurl's state under it) stays alive to the very end.
+    static const std::shared_ptr<URLSession> session(new URLSession(URLSessionConfiguration{60, 120}),
+                                                     [](URLSession*) {});
     return session;
 }
 

@@ -70,6 +70,9 @@ TEST(RestURLBuilding, UnresolvedPlaceholdersFail)
 
     auto query = expectThrow<HTTPError>([] { urlOf({}, "x?y=${missing}"); });
     EXPECT_EQ(query.message, "Unresolved URL placeholder in endpoint template: ${missing}");
+
+    auto noBase = expectThrow<HTTPError>([] { RestService::makeURL(QUrl(), "x", {}); });
+    EXPECT_EQ(noBase.message, "Invalid URL for endpoint: x");
 }
 
 TEST(RestURLBuilding, HostChoice)

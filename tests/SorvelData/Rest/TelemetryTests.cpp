@@ -63,14 +63,12 @@ TEST(SlowRequestBeacon, ParseServerTiming)
         {"total;dur=50", std::nullopt},
         {"app, app;dur=7", 7},        // an "app" entry without dur is passed over
         {"app;desc=a, app;dur=8", 8},
-        {"\tapp\t; dur=9", std::nullopt}, // " dur=" is trimmed to "dur=" ... see below
+        {"\tapp\t; dur=9", 9}, // pieces are trimmed of tabs and spaces
         {"app;dur=-1", std::nullopt},
         {"app;dur=90000000", std::nullopt},
         {"app;dur=inf", std::nullopt},
         {std::nullopt, std::nullopt},
     };
-    // Pieces are trimmed of tabs and spaces, so " dur=9" counts.
-    cases[5].expected = 9;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header.value_or("<none>").toStdString());
         EXPECT_EQ(SlowRequestBeacon::parseServerTiming(c.header), c.expected);
