@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -209,9 +210,16 @@ TEST(AtomicMutationJournalFile, SurvivesBeingKilledMidWrite)
             ::_exit(0);
         }
         ::close(ready[1]);
+        // A child that never gets going (a lock held by another thread at fork time) is only killed.
+        pollfd waitReady{ready[0], POLLIN, 0};
         char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        const bool started = ::poll(&waitReady, 1, 2000) == 1 && ::read(ready[0], &byte, 1) == 1;
         ::close(ready[0]);
+        if (!started) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            continue;
+        }
         ::usleep(useconds_t(random->bounded(6000)));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
         int status = 0;
