@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -56,6 +57,8 @@ size_t discard(char*, size_t size, size_t count, void*)
 template <class Body>
 void timed(benchmark::State& state, const std::string& name, Body body)
 {
+    // Every run starts with an empty request log on the server, so no path pays for earlier runs.
+    server().clearRequests();
     const auto start = std::chrono::steady_clock::now();
     int done = 0;
     for (auto _ : state) {
@@ -64,7 +67,8 @@ void timed(benchmark::State& state, const std::string& name, Body body)
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetItemsProcessed(done);
-    rates()[name] = done / seconds;
+    // Best of the repetitions: the machine's other load only ever slows a run down.
+    rates()[name] = std::max(rates()[name], done / seconds);
 }
 
 void PipelineReused(benchmark::State& state)
@@ -117,10 +121,11 @@ void BareNewConnection(benchmark::State& state)
     BareCurl(state, false, "bare curl handle, new connection per call");
 }
 
-BENCHMARK(BareReused)->Iterations(requestsPerRun)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PipelineReused)->Iterations(requestsPerRun)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareNewConnection)->Iterations(requestsPerRun)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PipelineNewConnection)->Iterations(requestsPerRun)->Unit(benchmark::kMicrosecond);
+constexpr int repetitions = 5;
+BENCHMARK(BareReused)->Iterations(requestsPerRun)->Repetitions(repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PipelineReused)->Iterations(requestsPerRun)->Repetitions(repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareNewConnection)->Iterations(requestsPerRun)->Repetitions(repetitions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PipelineNewConnection)->Iterations(requestsPerRun)->Repetitions(repetitions)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -134,7 +139,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     auto& r = rates();
-    std::printf("\n%-45s %12s\n", "path (2000 sequential GETs)", "requests/s");
+    std::printf("\n%-45s %12s\n", "path (2000 sequential GETs, best of 5 runs)", "requests/s");
     for (const auto& [name, rate] : r)
         std::printf("%-45s %12.0f\n", name.c_str(), rate);
     const auto ratio = [&](const char* bare, const char* pipeline) {

@@ -6,7 +6,6 @@
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace sorvel {
 
@@ -98,9 +97,15 @@ QString RestService::fillPlaceholders(const QString& text, const Params& params,
         result.replace(placeholder, value);
         used.insert(it.key());
     }
-    static const QRegularExpression unresolved(QStringLiteral("\\$\\{[^}]+\\}"));
-    if (unresolved.match(result).hasMatch())
-        throw HTTPError(QStringLiteral("Unresolved URL placeholder in endpoint template: ") + text);
+    // A placeholder is left when "${" is followed, after at least one character, by "}".
+    for (qsizetype open = result.indexOf(QLatin1String("${")); open >= 0;
+         open = result.indexOf(QLatin1String("${"), open + 1)) {
+        const qsizetype close = result.indexOf(QLatin1Char('}'), open + 2);
+        if (close > open + 2)
+            throw HTTPError(QStringLiteral("Unresolved URL placeholder in endpoint template: ") + text);
+        if (close < 0)
+            break;
+    }
     return result;
 }
 

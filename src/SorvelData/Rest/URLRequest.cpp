@@ -18,9 +18,10 @@ std::optional<QString> URLRequest::value(const QString& field) const
 
 std::optional<QString> HTTPURLResponse::value(const QString& field) const
 {
+    const QByteArray wanted = field.toLatin1();
     for (const auto& [name, value] : headerFields)
-        if (name.compare(field, Qt::CaseInsensitive) == 0)
-            return value;
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(value);
     return std::nullopt;
 }
 

@@ -35,7 +35,8 @@ struct URLRequest {
 struct HTTPURLResponse {
     QUrl url;
     int statusCode = 0;
-    QList<std::pair<QString, QString>> headerFields;
+    // Header fields as they arrived (names Latin-1, values UTF-8), in order.
+    QList<std::pair<QByteArray, QByteArray>> headerFields;
 
     // The first value of the field (name compared ignoring case), if any.
     std::optional<QString> value(const QString& field) const;

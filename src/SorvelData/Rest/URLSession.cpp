@@ -85,7 +85,7 @@ struct Handle {
 // Per-exchange state the callbacks write into.
 struct Exchange {
     QByteArray body;
-    QList<std::pair<QString, QString>> headers;
+    QList<std::pair<QByteArray, QByteArray>> headers;
     bool sawStatusLine = false;
     QFile* source = nullptr;
     const URLSession::Progress* progress = nullptr;
@@ -104,14 +104,13 @@ size_t writeBody(char* data, size_t size, size_t count, void* user)
 size_t writeHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* exchange = static_cast<Exchange*>(user);
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    const QByteArrayView line = QByteArrayView(data, qsizetype(size * count)).trimmed();
     if (line.startsWith("HTTP/")) {
         // A new reply head (after an interim 1xx or a redirect) replaces the previous one.
         exchange->headers.clear();
         exchange->sawStatusLine = true;
     } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        exchange->headers.append({QString::fromLatin1(line.left(colon).trimmed()),
-                                  QString::fromUtf8(line.mid(colon + 1).trimmed())});
+        exchange->headers.append({line.first(colon).trimmed().toByteArray(), line.sliced(colon + 1).trimmed().toByteArray()});
     }
     return size * count;
 }
@@ -336,21 +335,20 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
     // Header fields in the caller's order. libcurl's own defaults that the caller did not ask for
     // are switched off: a form content type on bodies and "Expect: 100-continue".
     curl_slist* headers = nullptr;
-    std::vector<QByteArray> lines;
     bool hasContentType = false;
     for (const auto& [name, value] : request.headerFields) {
         if (name.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0)
             hasContentType = true;
         // A line break in a field would end the head early; such a value is not sent.
-        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || name.contains(QLatin1Char(':')))
+        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || name.contains(QLatin1Char(':'))
+            || name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')) || name.isEmpty())
             continue;
-        lines.push_back(value.isEmpty() ? name.toLatin1() + ";" : name.toLatin1() + ": " + value.toUtf8());
+        const QByteArray line = value.isEmpty() ? name.toLatin1() + ';' : name.toLatin1() + ": " + value.toUtf8();
+        headers = curl_slist_append(headers, line.constData());
     }
     if (!hasContentType)
-        lines.push_back("Content-Type:");
-    lines.push_back("Expect:");
-    for (const QByteArray& line : lines)
-        headers = curl_slist_append(headers, line.constData());
+        headers = curl_slist_append(headers, "Content-Type:");
+    headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
     auto waker = std::make_shared<Waker>();

@@ -19,9 +19,9 @@ HTTPURLResponse responseWith(std::optional<QString> serverTiming, std::optional<
     HTTPURLResponse response;
     response.statusCode = 200;
     if (serverTiming)
-        response.headerFields.append({"server-timing", *serverTiming});
+        response.headerFields.append({"server-timing", serverTiming->toUtf8()});
     if (ray)
-        response.headerFields.append({"CF-Ray", *ray});
+        response.headerFields.append({"CF-Ray", ray->toUtf8()});
     return response;
 }
 
