@@ -287,22 +287,33 @@ TEST_F(RestPipeline, CancellationEndsAnExchangePromptly)
     EXPECT_THROW(std::rethrow_exception(failure), CancellationError);
 }
 
-TEST_F(RestPipeline, AnIdleExchangeTimesOutAndIsRetriedAsTransient)
+TEST_F(RestPipeline, TimedOutGetsAreRetriedTwice)
+{
+    // A session whose total limit is short stands in for a slow network.
+    RestService service = h.service();
+    service.client = APIClient(std::make_shared<URLSession>(URLSessionConfiguration{60, 0.1}));
+    const LoopbackServer::Reply slow(200, R"({"value":"late"})", "application/json", std::chrono::milliseconds(2000));
+    h.api.respondInSequence("GET", "/api/t", {slow, slow, {200, R"({"value":"ok"})"}});
+    EXPECT_EQ(runAdvancingClock(*h.clock, [&] { return service.get<Echo>("t"); }).value, "ok");
+    EXPECT_EQ(h.api.requestCount(), 3u);
+
+    h.api.clearRequests();
+    h.api.respondInSequence("GET", "/api/t", {slow});
+    auto error = expectThrow<URLError>([&] { runAdvancingClock(*h.clock, [&] { return service.get<Echo>("t"); }); });
+    EXPECT_EQ(error.code(), URLError::Code::timedOut);
+    EXPECT_EQ(h.api.requestCount(), 3u);
+}
+
+TEST_F(RestPipeline, TheRequestTimeOutIsAnIdleTimeOut)
 {
     h.api.respondInSequence("GET", "/api/idle",
-                            {{200, R"({"value":"late"})", "application/json", std::chrono::milliseconds(3000)},
-                             {200, R"({"value":"ok"})"}});
-    const RestService service = h.service();
-    const Echo reply = runAdvancingClock(*h.clock, [&] {
-        return service.get<Echo>("idle", {}, RestOverride().withTimeout(1).withTransientRetryBackoff({100}));
+                            {{200, R"({"value":"late"})", "application/json", std::chrono::milliseconds(4000)}});
+    const auto started = std::chrono::steady_clock::now();
+    auto error = expectThrow<URLError>([&] {
+        h.service().get<Echo>("idle", {}, RestOverride().withTimeout(1).withTransientRetryBackoff({}));
     });
-    EXPECT_EQ(reply.value, "ok");
-    EXPECT_EQ(h.api.requestCount(), 2u);
-
-    h.api.respondInSequence("GET", "/api/idle2", {{200, "{}", "application/json", std::chrono::milliseconds(3000)}});
-    auto error = expectThrow<URLError>(
-        [&] { service.get<EmptyResponse>("idle2", {}, RestOverride().withTimeout(1).withTransientRetryBackoff({})); });
     EXPECT_EQ(error.code(), URLError::Code::timedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3500));
 }
 
 TEST_F(RestPipeline, RefusedConnectionIsAURLError)
