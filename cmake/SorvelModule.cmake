@@ -1,5 +1,11 @@
 # One library per module; every source under src/<Module>/ belongs to it.
-set(SORVEL_WARNINGS -Wall -Wextra)
+set(SORVEL_COMPILE_OPTIONS -Wall -Wextra)
+# GCC 12 dead-store elimination drops the "empty" state of an optional that is assigned from a call
+# which throws inside a try block (`value = reader.optional<Record>(key)`), so the optional reads as
+# engaged afterwards. Clang and -O0 are unaffected; the flag costs little.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND SORVEL_COMPILE_OPTIONS -fno-tree-dse)
+endif()
 set(SORVEL_PCH_HEADERS
     <QString> <QStringList> <QList> <QMap> <QHash> <QByteArray> <QDateTime> <QUrl>
     <QJsonValue> <QJsonObject> <QJsonArray> <QJsonDocument> <QObject>
@@ -12,7 +18,7 @@ function(sorvel_add_module name)
   add_library(${name} STATIC ${sources} ${ARG_UNPARSED_ARGUMENTS})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  target_compile_options(${name} PRIVATE ${SORVEL_WARNINGS})
+  target_compile_options(${name} PRIVATE ${SORVEL_COMPILE_OPTIONS})
   target_precompile_headers(${name} PRIVATE ${SORVEL_PCH_HEADERS})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
@@ -27,7 +33,7 @@ function(sorvel_add_module_tests module)
   endif()
   add_executable(${module}Tests ${sources})
   target_link_libraries(${module}Tests PRIVATE ${module} SorvelTestSupport GTest::gmock GTest::gtest_main ${ARG_DEPS})
-  target_compile_options(${module}Tests PRIVATE ${SORVEL_WARNINGS})
+  target_compile_options(${module}Tests PRIVATE ${SORVEL_COMPILE_OPTIONS})
   target_precompile_headers(${module}Tests PRIVATE ${SORVEL_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
   set_target_properties(${module}Tests PROPERTIES AUTOMOC ON)
   gtest_discover_tests(${module}Tests DISCOVERY_TIMEOUT 60

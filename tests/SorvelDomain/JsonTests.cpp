@@ -197,3 +197,38 @@ TEST(Json, DatesAndURLs)
     EXPECT_EQ(json::decode<QUrl>(QStringLiteral("https://x.test/a?b=1")), QUrl(QStringLiteral("https://x.test/a?b=1")));
     EXPECT_THROW(json::decode<QUrl>(QStringLiteral("")), DecodingError);
 }
+
+namespace {
+struct FourOptionals {
+    std::optional<double> a, b, c, d;
+    bool operator==(const FourOptionals&) const = default;
+    static FourOptionals fromJson(const QJsonValue& value)
+    {
+        const json::Reader in(value);
+        return {in.optional<double>(QStringLiteral("a")), in.optional<double>(QStringLiteral("b")),
+                in.optional<double>(QStringLiteral("c")), in.optional<double>(QStringLiteral("d"))};
+    }
+    QJsonValue toJson() const { return QJsonObject(); }
+};
+
+[[gnu::noinline]] std::optional<double> secondsOf(const json::Reader& in)
+{
+    std::optional<FourOptionals> stamp;
+    try {
+        stamp = in.optional<FourOptionals>(QStringLiteral("t"));
+    } catch (const DecodingError&) {
+    }
+    if (stamp)
+        return stamp->a;
+    return in.lenient<double>(QStringLiteral("t"));
+}
+} // namespace
+
+// An optional assigned from a decoder that throws must stay empty (an optimiser fault once made
+// it read as engaged in optimised builds).
+TEST(Json, OptionalAssignedFromAThrowingDecodeStaysEmpty)
+{
+    EXPECT_EQ(secondsOf(reader(R"({"t":86400})")), 86400.0);
+    EXPECT_EQ(secondsOf(reader(R"({"t":{"a":5}})")), 5.0);
+    EXPECT_EQ(secondsOf(reader(R"({"t":true})")), std::nullopt);
+}

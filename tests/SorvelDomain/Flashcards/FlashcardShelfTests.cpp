@@ -176,13 +176,18 @@ TEST(FlashcardFileScopeMembership, Table)
     }
 }
 
+namespace {
+// At namespace scope: GCC 12 drops the optional comparison of a defaulted operator== in a local class.
+struct PagedItem {
+    QString name;
+    std::optional<qint64> page;
+    bool operator==(const PagedItem&) const = default;
+};
+} // namespace
+
 TEST(FlashcardPageGroups, GroupedByPage)
 {
-    struct Item {
-        QString name;
-        std::optional<qint64> page;
-        bool operator==(const Item&) const = default;
-    };
+    using Item = PagedItem;
     const QList<Item> items = {{"a", 3}, {"b", std::nullopt}, {"c", 1}, {"d", 3}};
     const auto groups = FlashcardPageGroup<Item>::grouped(items, [](const Item& i) { return i.page; });
     ASSERT_EQ(groups.size(), 3);
