@@ -10,13 +10,14 @@
 #include <stdexcept>
 
 using namespace sorvel;
+using namespace sorvel::testing;
 using namespace std::chrono_literals;
 
 namespace {
 
 class AsyncTest : public ::testing::Test {
 protected:
-    void SetUp() override { test::ensureCoreApplication(); }
+    void SetUp() override { ensureCoreApplication(); }
 };
 
 } // namespace
@@ -100,7 +101,7 @@ TEST_F(AsyncTest, ResultArrivesOnTheOwnerThread)
             deliveredOn = QThread::currentThreadId();
         },
         [](std::exception_ptr) { FAIL(); });
-    ASSERT_TRUE(test::processEventsUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, 42);
     EXPECT_EQ(deliveredOn, QThread::currentThreadId());
 }
@@ -118,7 +119,7 @@ TEST_F(AsyncTest, ErrorsArriveAsExceptionPointers)
                 message = QString::fromUtf8(e.what());
             }
         });
-    ASSERT_TRUE(test::processEventsUntil([&] { return !message.isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !message.isEmpty(); }));
     EXPECT_EQ(message, QStringLiteral("boom"));
 }
 

@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-namespace sorvel::test {
+namespace sorvel::testing {
 
 void ensureCoreApplication()
 {
@@ -29,4 +29,4 @@ bool processEventsUntil(const std::function<bool()>& condition, std::chrono::mil
     return true;
 }
 
-} // namespace sorvel::test
+} // namespace sorvel::testing

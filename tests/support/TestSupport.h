@@ -4,7 +4,7 @@
 #include <chrono>
 #include <functional>
 
-namespace sorvel::test {
+namespace sorvel::testing {
 
 // Creates the process's QCoreApplication on first use (tests that need queued delivery or timers).
 void ensureCoreApplication();
@@ -13,4 +13,4 @@ void ensureCoreApplication();
 bool processEventsUntil(const std::function<bool()>& condition,
                         std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
-} // namespace sorvel::test
+} // namespace sorvel::testing
