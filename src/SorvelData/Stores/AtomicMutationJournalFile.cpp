@@ -97,18 +97,7 @@ void AtomicJournalFileCore::writeBytes(const QByteArray& bytes) const
     if (fd < 0)
         throw PosixError::fromErrno(QStringLiteral("open"), temporary);
     try {
-        const char* data = bytes.constData();
-        qsizetype left = bytes.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd, data, size_t(left));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw PosixError::fromErrno(QStringLiteral("write"), temporary);
-            }
-            data += n;
-            left -= n;
-        }
+        posix::writeAll(fd, bytes, temporary);
         if (::fsync(fd) != 0)
             throw PosixError::fromErrno(QStringLiteral("fsync"), temporary);
         throwIfInjectedFailure(FailurePoint::afterTemporaryFileSync);

@@ -39,6 +39,8 @@ namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
+} // namespace
+
 void writeAll(int fd, const QByteArray& bytes, const QString& path)
 {
     const char* data = bytes.constData();
@@ -55,7 +57,6 @@ void writeAll(int fd, const QByteArray& bytes, const QString& path)
     }
 }
 
-} // namespace
 
 void makeDirectories(const QString& path)
 {

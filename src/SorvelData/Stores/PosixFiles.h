@@ -39,6 +39,10 @@ void makeDirectories(const QString& path);
 // unless the rename happened.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
+// Writes all of `bytes` to the open descriptor, retrying after interruptions. Throws PosixError
+// naming `path`.
+void writeAll(int fd, const QByteArray& bytes, const QString& path);
+
 // Whole content of a file; nothing when it cannot be opened or read.
 std::optional<QByteArray> readFile(const QString& path);
 

@@ -4,27 +4,6 @@
 
 namespace sorvel {
 
-LongAnswerGradeDTO::CriterionDTO LongAnswerGradeDTO::CriterionDTO::fromJson(const QJsonValue& value)
-{
-    const json::Reader in(value);
-    return {.criterionId = in.required<QString>(QStringLiteral("criterionId")),
-            .label = in.optional<QString>(QStringLiteral("label")),
-            .awardedPoints = in.required<double>(QStringLiteral("awardedPoints")),
-            .maxPoints = in.optional<double>(QStringLiteral("maxPoints")),
-            .feedback = in.optional<QString>(QStringLiteral("feedback"))};
-}
-
-QJsonValue LongAnswerGradeDTO::CriterionDTO::toJson() const
-{
-    return json::Writer()
-        .set(QStringLiteral("criterionId"), criterionId)
-        .setIfPresent(QStringLiteral("label"), label)
-        .set(QStringLiteral("awardedPoints"), awardedPoints)
-        .setIfPresent(QStringLiteral("maxPoints"), maxPoints)
-        .setIfPresent(QStringLiteral("feedback"), feedback)
-        .value();
-}
-
 LongAnswerGradeDTO LongAnswerGradeDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
@@ -48,17 +27,11 @@ QJsonValue LongAnswerGradeDTO::toJson() const
 
 LongAnswerGrade LongAnswerGradeDTO::toDomain() const
 {
-    std::optional<QList<LongAnswerGrade::Criterion>> domainCriteria;
-    if (criteria) {
-        domainCriteria.emplace();
-        for (const CriterionDTO& c : *criteria)
-            domainCriteria->append({c.criterionId, c.label, c.awardedPoints, c.maxPoints, c.feedback});
-    }
     return {.score = score,
             .maxScore = maxScore.value_or(1.0),
             .scoreSource = scoreSource,
             .feedback = feedback,
-            .criteria = domainCriteria};
+            .criteria = criteria};
 }
 
 FirestoreTimestampDTO FirestoreTimestampDTO::fromJson(const QJsonValue& value)

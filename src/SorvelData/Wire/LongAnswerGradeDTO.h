@@ -11,17 +11,8 @@ namespace sorvel {
 
 // Reply of "quiz/grade-long-answer". Strict: a present value of the wrong type fails the reply.
 struct LongAnswerGradeDTO {
-    struct CriterionDTO {
-        QString criterionId;
-        std::optional<QString> label;
-        double awardedPoints = 0;
-        std::optional<double> maxPoints;
-        std::optional<QString> feedback;
-
-        static CriterionDTO fromJson(const QJsonValue& value);
-        QJsonValue toJson() const;
-        bool operator==(const CriterionDTO&) const = default;
-    };
+    // The wire criterion has exactly the domain criterion's fields and coding.
+    using CriterionDTO = LongAnswerGrade::Criterion;
 
     double score = 0;
     std::optional<double> maxScore;
