@@ -81,3 +81,14 @@ TEST(Text, SafePathComponents)
     }
     EXPECT_NE(text::safePathComponent(u"a/b"), text::safePathComponent(u"a_b"));
 }
+
+TEST(Text, DecimalIntegers)
+{
+    const std::pair<const char*, std::optional<qint64>> cases[] = {
+        {"0", 0}, {"+17", 17}, {"-42", -42}, {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()}, {"9223372036854775808", std::nullopt},
+        {"", std::nullopt}, {"-", std::nullopt}, {" 1", std::nullopt}, {"1.0", std::nullopt}, {"\u0661", std::nullopt},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(text::parseDecimalInt64(QString::fromUtf8(input)), expected) << input;
+}

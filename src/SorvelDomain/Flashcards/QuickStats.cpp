@@ -1,5 +1,7 @@
 #include "SorvelDomain/Flashcards/QuickStats.h"
 
+#include "SorvelDomain/Foundation/Text.h"
+
 #include <QHash>
 #include <cmath>
 #include <limits>
@@ -148,35 +150,6 @@ std::optional<bool> readBool(const QVariant& value)
     return std::nullopt;
 }
 
-// Optional sign, then ASCII digits only, within the 64-bit range.
-std::optional<qint64> parseEpochHour(const QString& key)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < key.size() && (key[i] == QLatin1Char('+') || key[i] == QLatin1Char('-'))) {
-        negative = key[i] == QLatin1Char('-');
-        ++i;
-    }
-    if (i == key.size())
-        return std::nullopt;
-    // Accumulate as a negative number so that the minimum is reachable.
-    qint64 value = 0;
-    for (; i < key.size(); ++i) {
-        const char16_t c = key[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c - u'0';
-        if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (negative)
-        return value;
-    if (value == std::numeric_limits<qint64>::min())
-        return std::nullopt;
-    return -value;
-}
-
 qint64 floorDiv(qint64 a, qint64 b)
 {
     qint64 q = a / b;
@@ -209,7 +182,7 @@ std::optional<QuickStats> ReviewSummaryQuickStatsDeriver::derive(const QVariantM
     if (byHour.typeId() == QMetaType::QVariantMap) {
         const QVariantMap hours = byHour.toMap();
         for (auto it = hours.cbegin(); it != hours.cend(); ++it) {
-            const auto hour = parseEpochHour(it.key());
+            const auto hour = text::parseDecimalInt64(it.key());
             const auto count = readNumber(it.value());
             if (!hour || !count || *count == 0)
                 continue;

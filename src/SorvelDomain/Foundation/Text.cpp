@@ -1,6 +1,7 @@
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QTextBoundaryFinder>
+#include <limits>
 
 namespace sorvel::text {
 
@@ -92,6 +93,34 @@ quint32 fnv1a32Utf16(QStringView text)
         hash *= 16777619u;
     }
     return hash;
+}
+
+std::optional<qint64> parseDecimalInt64(QStringView text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    // Accumulate negatively so that the most negative value fits.
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        const int digit = c - u'0';
+        if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
+            return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (negative)
+        return value;
+    if (value == std::numeric_limits<qint64>::min())
+        return std::nullopt;
+    return -value;
 }
 
 QByteArray base64UrlEncode(const QByteArray& bytes)

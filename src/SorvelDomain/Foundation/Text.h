@@ -32,6 +32,9 @@ QString foldedForSearch(QStringView text);
 // 32-bit FNV-1a over the UTF-16 code units (each whole unit is mixed in at once).
 quint32 fnv1a32Utf16(QStringView text);
 
+// A decimal integer: an optional "+" or "-", then ASCII digits only, within the 64-bit range.
+std::optional<qint64> parseDecimalInt64(QStringView text);
+
 // RFC 4648 section 5 alphabet, no padding.
 QByteArray base64UrlEncode(const QByteArray& bytes);
 // Strict: only the URL alphabet, no padding, no white space.

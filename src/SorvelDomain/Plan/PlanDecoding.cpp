@@ -1,5 +1,7 @@
 #include "SorvelDomain/Plan/PlanDecoding.h"
 
+#include "SorvelDomain/Foundation/Text.h"
+
 #include <cctype>
 #include <clocale>
 #include <cmath>
@@ -23,35 +25,6 @@ qint64 rounded(double number, const QString& key)
     if (whole < -limit || whole >= limit)
         throw DecodingError::dataCorrupted(outOfRange).prependKey(key);
     return qint64(whole);
-}
-
-std::optional<qint64> decimalInteger(const QString& text)
-{
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    // Accumulate negatively so that the most negative value fits.
-    qint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c - u'0';
-        if (value < (std::numeric_limits<qint64>::min() + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (!negative) {
-        if (value == std::numeric_limits<qint64>::min())
-            return std::nullopt;
-        value = -value;
-    }
-    return value;
 }
 
 // The C library's text-to-double reading in the C locale, whatever locale the process runs in.
@@ -82,7 +55,7 @@ std::optional<qint64> decodeLenientNumber(const QString& key, const QJsonObject&
     }
     if (value.isString()) {
         const QString text = value.toString();
-        if (auto whole = decimalInteger(text))
+        if (auto whole = text::parseDecimalInt64(text))
             return whole;
         if (auto number = cLocaleDouble(text))
             return rounded(*number, key);
