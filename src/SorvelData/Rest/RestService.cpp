@@ -74,7 +74,8 @@ APIHost RestService::resolveHost(const QString& endpoint, const std::optional<AP
 {
     if (host)
         return *host;
-    const QString path = endpoint.section(QLatin1Char('?'), 0, 0);
+    const qsizetype question = endpoint.indexOf(QLatin1Char('?'));
+    const QString path = question < 0 ? endpoint : endpoint.left(question);
     return uploadsHostEndpoints().contains(path) ? APIHost::uploads : APIHost::api;
 }
 
@@ -86,6 +87,9 @@ QUrl RestService::baseURL(APIHost host) const
 QString RestService::fillPlaceholders(const QString& text, const Params& params, bool percentEncodeForPath,
                                       QSet<QString>& used)
 {
+    // Nothing to fill or to report in a template without placeholders.
+    if (!text.contains(QLatin1String("${")))
+        return text;
     QString result = text;
     for (auto it = params.begin(); it != params.end(); ++it) {
         const QString placeholder = QStringLiteral("${") + it.key() + QLatin1Char('}');
@@ -150,15 +154,14 @@ QUrl RestService::makeURL(const QUrl& baseURL, const QString& endpoint, const Pa
     QByteArray encoded = baseURL.toEncoded(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
                                            | QUrl::RemoveUserInfo | QUrl::StripTrailingSlash);
     encoded += encodedPath(path);
-    if (!items.isEmpty()) {
-        QByteArrayList parts;
-        for (const auto& [name, value] : items) {
-            QByteArray part = QUrl::toPercentEncoding(name, queryKeep);
-            if (value)
-                part += '=' + QUrl::toPercentEncoding(*value, queryKeep);
-            parts.append(part);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const auto& [name, value] = items.at(i);
+        encoded += i == 0 ? '?' : '&';
+        encoded += QUrl::toPercentEncoding(name, queryKeep);
+        if (value) {
+            encoded += '=';
+            encoded += QUrl::toPercentEncoding(*value, queryKeep);
         }
-        encoded += '?' + parts.join('&');
     }
     if (encoded.contains("${"))
         throw invalidURL(endpoint);
