@@ -101,6 +101,10 @@ std::optional<SlowRequestBeacon::Event> SlowRequestBeacon::makeEvent(const QStri
                                                                      const HTTPURLResponse& response,
                                                                      const RequestTiming& timing)
 {
+    // Every part measured is at most its phase (the server's own duration is never negative), so
+    // an exchange whose phases and total are all quick has no slow part: skip the header lookups.
+    if (!isSlow(timing.queued) && !isSlow(timing.ttfb) && !isSlow(timing.download) && !isSlow(timing.total))
+        return std::nullopt;
     const std::optional<QString> serverTiming = response.value(QStringLiteral("Server-Timing"));
     const std::optional<QString> ray = response.value(QStringLiteral("cf-ray"));
     std::optional<double> serverDur;
