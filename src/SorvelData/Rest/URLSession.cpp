@@ -343,7 +343,13 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
         if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || name.contains(QLatin1Char(':'))
             || name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')) || name.isEmpty())
             continue;
-        const QByteArray line = value.isEmpty() ? name.toLatin1() + ';' : name.toLatin1() + ": " + value.toUtf8();
+        QByteArray line = name.toLatin1();
+        if (value.isEmpty()) {
+            line += ';';
+        } else {
+            line += ": ";
+            line += value.toUtf8();
+        }
         headers = curl_slist_append(headers, line.constData());
     }
     if (!hasContentType)
@@ -351,11 +357,14 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
     headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
 
-    auto waker = std::make_shared<Waker>();
-    waker->arm(handle->multi);
+    // Only a call under a cancellation token can be woken from outside.
+    std::shared_ptr<Waker> waker;
     CancellationToken::Registration registration;
-    if (exchange.token)
+    if (exchange.token) {
+        waker = std::make_shared<Waker>();
+        waker->arm(handle->multi);
         registration = exchange.token->onCancel([waker] { waker->wake(); });
+    }
 
     curl_multi_add_handle(handle->multi, easy);
     CURLcode result = CURLE_OK;
@@ -380,7 +389,8 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
         }
         curl_multi_poll(handle->multi, nullptr, 0, 1000, nullptr);
     }
-    waker->arm(nullptr);
+    if (waker)
+        waker->arm(nullptr);
     registration = {};
 
     std::optional<URLTransactionMetrics> metrics;
