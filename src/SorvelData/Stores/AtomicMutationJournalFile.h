@@ -94,14 +94,16 @@ public:
     static void syncDirectory(const QString& directory) { AtomicJournalFileCore::syncDirectory(directory); }
 
 private:
-    // Owners rewrite the whole journal after appending or dropping a few records, so the encoded
-    // form of every record that is still there is kept from the previous write. Each element is
-    // encoded exactly as inside the array, so the bytes equal those of encode(); records that their
-    // type calls equal are taken as interchangeable.
+    // Owners rewrite the whole journal after appending or dropping a few records, so the bytes of
+    // the previous write are kept and each record that is still there is copied from them. Each
+    // element is encoded exactly as inside the array, so the bytes equal those of encode(); records
+    // that their type calls equal are taken as interchangeable. One buffer with element boundaries
+    // keeps this free of per-record allocations and reference counts.
     struct EncodedRecords {
         std::mutex mutex;
         QList<Record> records;
-        QList<QByteArray> pieces;
+        QByteArray bytes;         // the last file written
+        QList<qsizetype> starts;  // where element i begins in bytes, then where one more would begin
     };
 
     QByteArray encodeReusing(const QList<Record>& records) const
@@ -111,11 +113,18 @@ private:
         } else {
             std::lock_guard lock(encoded_->mutex);
             const QList<Record>& previous = encoded_->records;
-            QList<QByteArray> pieces;
-            pieces.reserve(records.size());
-            qsizetype total = 2;
+            const char* previousBytes = encoded_->bytes.constData();
+            const QList<qsizetype>& previousStarts = encoded_->starts;
+            QList<qsizetype> starts;
+            starts.reserve(records.size() + 1);
+            QByteArray bytes;
+            bytes.reserve(std::max<qsizetype>(encoded_->bytes.size() + 256, 2 + records.size() * 64));
+            bytes.append('[');
             qsizetype old = 0;
             for (qsizetype i = 0; i < records.size(); ++i) {
+                if (i)
+                    bytes.append(',');
+                starts.append(bytes.size());
                 // Resynchronise after a dropped run (usually the acknowledged head of the journal).
                 if (old < previous.size() && !(previous.at(old) == records.at(i))) {
                     qsizetype found = old + 1;
@@ -126,24 +135,18 @@ private:
                         old = found;
                 }
                 if (old < previous.size() && previous.at(old) == records.at(i)) {
-                    pieces.append(encoded_->pieces.at(old));
+                    const qsizetype start = previousStarts.at(old);
+                    bytes.append(previousBytes + start, previousStarts.at(old + 1) - 1 - start);
                     ++old;
                 } else {
-                    pieces.append(json::toCompactJson(json::encode(records.at(i))));
+                    bytes.append(json::toCompactJson(json::encode(records.at(i))));
                 }
-                total += pieces.last().size() + 1;
             }
-            QByteArray bytes;
-            bytes.reserve(total);
-            bytes.append('[');
-            for (qsizetype i = 0; i < pieces.size(); ++i) {
-                if (i)
-                    bytes.append(',');
-                bytes.append(pieces.at(i));
-            }
+            starts.append(bytes.size() + 1); // as if a separator followed the last element
             bytes.append(']');
             encoded_->records = records;
-            encoded_->pieces = std::move(pieces);
+            encoded_->bytes = bytes;
+            encoded_->starts = std::move(starts);
             return bytes;
         }
     }
