@@ -180,9 +180,12 @@ URLRequest RestService::makeRequest(const QUrl& url, HTTPMethod method, const st
     request.timeoutInterval = override.timeoutInterval.value_or(60);
     request.cachePolicy = override.cachePolicy.value_or(URLRequestCachePolicy::useProtocolCachePolicy);
 
-    request.setValue(QStringLiteral("Bearer ") + token, QStringLiteral("Authorization"));
-    request.setValue(clientVersion, QStringLiteral("X-Client-Version"));
-    request.setValue(acceptLanguage(), QStringLiteral("Accept-Language"));
+    // The first three names differ from each other, so they go in without a search for an earlier
+    // field; room is made for every field at once.
+    request.headerFields.reserve(5 + override.headers.size());
+    request.headerFields.append({QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token});
+    request.headerFields.append({QStringLiteral("X-Client-Version"), clientVersion});
+    request.headerFields.append({QStringLiteral("Accept-Language"), acceptLanguage()});
     if (body) {
         request.httpBody = *body;
         request.setValue(QStringLiteral("application/json"), QStringLiteral("Content-Type"));
