@@ -124,6 +124,36 @@ TEST(AtomicMutationJournalFile, RewritesMatchAFreshEncodingWhateverChanged)
     check("new generation");
 }
 
+namespace {
+
+// A record that cannot be encoded, to fail a write halfway through the list.
+struct Fragile {
+    QString text;
+    bool unencodable = false;
+    static Fragile fromJson(const QJsonValue& value) { return {json::Reader(value).required<QString>("text")}; }
+    QJsonValue toJson() const
+    {
+        if (unencodable)
+            throw Error("unencodable");
+        return json::Writer().set("text", text).value();
+    }
+    bool operator==(const Fragile&) const = default;
+};
+
+} // namespace
+
+TEST(AtomicMutationJournalFile, AWriteFailingWhileEncodingLeavesLaterWritesExact)
+{
+    QTemporaryDir dir;
+    const AtomicMutationJournalFile<Fragile> journal("n", "u", dir.path() + "/j.json");
+    journal.write({{"a"}, {"b"}, {"c"}});
+    EXPECT_THROW(journal.write({{"a"}, {"b"}, {"x", true}}), Error);
+    // Records equal to what a half-finished write could have left behind must not pick up old bytes.
+    const QList<Fragile> blank{{}, {}, {"c"}};
+    journal.write(blank);
+    EXPECT_EQ(readAll(journal.url()), AtomicMutationJournalFile<Fragile>::encode(blank));
+}
+
 TEST(AtomicMutationJournalFile, InjectedFailurePoints)
 {
     QTemporaryDir dir;

@@ -98,7 +98,9 @@ private:
     // the previous write are kept and each record that is still there is copied from them. Each
     // element is encoded exactly as inside the array, so the bytes equal those of encode(); records
     // that their type calls equal are taken as interchangeable. One buffer with element boundaries
-    // keeps this free of per-record allocations and reference counts.
+    // keeps this free of per-record allocations and reference counts, and the kept records are
+    // moved on from write to write rather than shared with the owner, whose next change to its list
+    // would otherwise copy all of it.
     struct EncodedRecords {
         std::mutex mutex;
         QList<Record> records;
@@ -112,43 +114,61 @@ private:
             return encode(records);
         } else {
             std::lock_guard lock(encoded_->mutex);
-            const QList<Record>& previous = encoded_->records;
-            const char* previousBytes = encoded_->bytes.constData();
-            const QList<qsizetype>& previousStarts = encoded_->starts;
-            QList<qsizetype> starts;
-            starts.reserve(records.size() + 1);
-            QByteArray bytes;
-            bytes.reserve(std::max<qsizetype>(encoded_->bytes.size() + 256, 2 + records.size() * 64));
-            bytes.append('[');
-            qsizetype old = 0;
-            for (qsizetype i = 0; i < records.size(); ++i) {
-                if (i)
-                    bytes.append(',');
-                starts.append(bytes.size());
-                // Resynchronise after a dropped run (usually the acknowledged head of the journal).
-                if (old < previous.size() && !(previous.at(old) == records.at(i))) {
-                    qsizetype found = old + 1;
-                    const qsizetype limit = i == 0 ? previous.size() : std::min(previous.size(), old + 16);
-                    while (found < limit && !(previous.at(found) == records.at(i)))
-                        ++found;
-                    if (found < limit)
-                        old = found;
-                }
-                if (old < previous.size() && previous.at(old) == records.at(i)) {
-                    const qsizetype start = previousStarts.at(old);
-                    bytes.append(previousBytes + start, previousStarts.at(old + 1) - 1 - start);
-                    ++old;
-                } else {
-                    bytes.append(json::toCompactJson(json::encode(records.at(i))));
-                }
+            try {
+                return encodeReusingLocked(records, *encoded_);
+            } catch (...) {
+                // Some kept records may have been moved from already.
+                encoded_->records.clear();
+                encoded_->bytes.clear();
+                encoded_->starts.clear();
+                throw;
             }
-            starts.append(bytes.size() + 1); // as if a separator followed the last element
-            bytes.append(']');
-            encoded_->records = records;
-            encoded_->bytes = bytes;
-            encoded_->starts = std::move(starts);
-            return bytes;
         }
+    }
+
+    static QByteArray encodeReusingLocked(const QList<Record>& records, EncodedRecords& encoded)
+    {
+        QList<Record>& previous = encoded.records;
+        const char* previousBytes = encoded.bytes.constData();
+        const QList<qsizetype>& previousStarts = encoded.starts;
+        QList<Record> kept;
+        kept.reserve(records.size());
+        QList<qsizetype> starts;
+        starts.reserve(records.size() + 1);
+        QByteArray bytes;
+        bytes.reserve(std::max<qsizetype>(encoded.bytes.size() + 256, 2 + records.size() * 64));
+        bytes.append('[');
+        qsizetype old = 0;
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            if (i)
+                bytes.append(',');
+            starts.append(bytes.size());
+            // Resynchronise after a dropped run (usually the acknowledged head of the journal).
+            if (old < previous.size() && !(previous.at(old) == records.at(i))) {
+                qsizetype found = old + 1;
+                const qsizetype limit = i == 0 ? previous.size() : std::min(previous.size(), old + 16);
+                while (found < limit && !(previous.at(found) == records.at(i)))
+                    ++found;
+                if (found < limit)
+                    old = found;
+            }
+            if (old < previous.size() && previous.at(old) == records.at(i)) {
+                const qsizetype start = previousStarts.at(old);
+                bytes.append(previousBytes + start, previousStarts.at(old + 1) - 1 - start);
+                // Only records after `old` are looked at again.
+                kept.append(std::move(previous[old]));
+                ++old;
+            } else {
+                bytes.append(json::toCompactJson(json::encode(records.at(i))));
+                kept.append(records.at(i));
+            }
+        }
+        starts.append(bytes.size() + 1); // as if a separator followed the last element
+        bytes.append(']');
+        encoded.records = std::move(kept);
+        encoded.bytes = bytes;
+        encoded.starts = std::move(starts);
+        return bytes;
     }
 
     AtomicJournalFileCore core_;
