@@ -138,11 +138,16 @@ private:
         QByteArray bytes;
         bytes.reserve(std::max<qsizetype>(encoded.bytes.size() + 256, 2 + records.size() * 64));
         bytes.append('[');
+        // Kept elements that follow each other are copied as one run, separators included.
+        qsizetype runFrom = 0;
+        qsizetype runTo = 0;
+        auto flushRun = [&] {
+            bytes.append(previousBytes + runFrom, runTo - runFrom);
+            runFrom = runTo = 0;
+        };
         qsizetype old = 0;
         for (qsizetype i = 0; i < records.size(); ++i) {
-            if (i)
-                bytes.append(',');
-            starts.append(bytes.size());
+            starts.append(bytes.size() + (runTo - runFrom) + (i ? 1 : 0));
             // Resynchronise after a dropped run (usually the acknowledged head of the journal).
             if (old < previous.size() && !(previous.at(old) == records.at(i))) {
                 qsizetype found = old + 1;
@@ -154,15 +159,28 @@ private:
             }
             if (old < previous.size() && previous.at(old) == records.at(i)) {
                 const qsizetype start = previousStarts.at(old);
-                bytes.append(previousBytes + start, previousStarts.at(old + 1) - 1 - start);
+                const qsizetype end = previousStarts.at(old + 1) - 1;
+                if (runTo > runFrom && start == runTo + 1) {
+                    runTo = end;
+                } else {
+                    flushRun();
+                    if (i)
+                        bytes.append(',');
+                    runFrom = start;
+                    runTo = end;
+                }
                 // Only records after `old` are looked at again.
                 kept.append(std::move(previous[old]));
                 ++old;
             } else {
+                flushRun();
+                if (i)
+                    bytes.append(',');
                 bytes.append(json::toCompactJson(json::encode(records.at(i))));
                 kept.append(records.at(i));
             }
         }
+        flushRun();
         starts.append(bytes.size() + 1); // as if a separator followed the last element
         bytes.append(']');
         encoded.records = std::move(kept);
