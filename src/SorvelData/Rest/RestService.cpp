@@ -30,6 +30,20 @@ QByteArray encodedPath(const QString& path)
     return path.toLatin1();
 }
 
+// Scheme and authority of a base URL as URL bytes. A process talks to one or two base URLs, so
+// each thread keeps the last one it encoded.
+QByteArray encodedOrigin(const QUrl& baseURL)
+{
+    thread_local QUrl lastBaseURL;
+    thread_local QByteArray lastOrigin;
+    if (lastOrigin.isEmpty() || baseURL != lastBaseURL) {
+        lastOrigin = baseURL.toEncoded(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                                       | QUrl::RemoveUserInfo | QUrl::StripTrailingSlash);
+        lastBaseURL = baseURL;
+    }
+    return lastOrigin;
+}
+
 HTTPError invalidURL(const QString& endpoint)
 {
     return HTTPError(QStringLiteral("Invalid URL for endpoint: ") + endpoint);
@@ -151,8 +165,7 @@ QUrl RestService::makeURL(const QUrl& baseURL, const QString& endpoint, const Pa
     // The path is absolute, so it replaces any path of the base URL: scheme and authority of the
     // base, then the filled path (values already encoded; anything else in the template that a
     // URL cannot carry is encoded here), then the query.
-    QByteArray encoded = baseURL.toEncoded(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
-                                           | QUrl::RemoveUserInfo | QUrl::StripTrailingSlash);
+    QByteArray encoded = encodedOrigin(baseURL);
     encoded += encodedPath(path);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const auto& [name, value] = items.at(i);
