@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <QFile>
+#include <QStringBuilder>
 #include <array>
 #include <cmath>
 #include <mutex>
@@ -277,6 +278,7 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
     exchange.source = source;
     exchange.progress = progress;
     exchange.token = currentCancellationToken();
+    exchange.headers.reserve(16); // room for a usual reply head
 
     const QByteArray url = request.url.toEncoded();
     const QByteArray method = request.httpMethod.toUpper().toLatin1();
@@ -343,13 +345,8 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
         if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || name.contains(QLatin1Char(':'))
             || name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')) || name.isEmpty())
             continue;
-        QByteArray line = name.toLatin1();
-        if (value.isEmpty()) {
-            line += ';';
-        } else {
-            line += ": ";
-            line += value.toUtf8();
-        }
+        const QByteArray line = value.isEmpty() ? QByteArray(name.toLatin1() % ';')
+                                                : QByteArray(name.toLatin1() % ": " % value.toUtf8());
         headers = curl_slist_append(headers, line.constData());
     }
     if (!hasContentType)
