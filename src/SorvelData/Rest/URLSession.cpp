@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QStringBuilder>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <mutex>
@@ -145,6 +146,19 @@ int onTransferProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_
         (*exchange->progress)(qint64(ulnow), qint64(exchange->uploadSize));
     }
     return 0;
+}
+
+// A line break in a field would end the head early, and a colon in a name would move the split
+// between name and value; such a field is not sent. So is one without a name.
+bool isSendableField(QStringView name, QStringView value)
+{
+    const auto isLineBreak = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (isLineBreak(c) || c == QLatin1Char(':'))
+            return false;
+    return std::none_of(value.begin(), value.end(), isLineBreak);
 }
 
 std::optional<double> phaseSeconds(CURL* easy, CURLINFO info)
@@ -341,9 +355,7 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
     for (const auto& [name, value] : request.headerFields) {
         if (name.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0)
             hasContentType = true;
-        // A line break in a field would end the head early; such a value is not sent.
-        if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || name.contains(QLatin1Char(':'))
-            || name.contains(QLatin1Char('\r')) || name.contains(QLatin1Char('\n')) || name.isEmpty())
+        if (!isSendableField(name, value))
             continue;
         const QByteArray line = value.isEmpty() ? QByteArray(name.toLatin1() % ';')
                                                 : QByteArray(name.toLatin1() % ": " % value.toUtf8());
