@@ -242,7 +242,6 @@ struct URLSession::Impl {
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &writeHeader);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onTransferProgress);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readSource);
         curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &seekSource);
@@ -313,6 +312,9 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &exchange);
+    // The progress callback only watches for cancellation and reports upload progress.
+    const bool watchProgress = exchange.token || (progress && *progress);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, watchProgress ? 0L : 1L);
     curl_easy_setopt(easy, CURLOPT_READDATA, &exchange);
     curl_easy_setopt(easy, CURLOPT_SEEKDATA, &exchange);
 
