@@ -148,16 +148,19 @@ private:
         qsizetype old = 0;
         for (qsizetype i = 0; i < records.size(); ++i) {
             starts.append(bytes.size() + (runTo - runFrom) + (i ? 1 : 0));
+            bool same = old < previous.size() && previous.at(old) == records.at(i);
             // Resynchronise after a dropped run (usually the acknowledged head of the journal).
-            if (old < previous.size() && !(previous.at(old) == records.at(i))) {
+            if (!same && old < previous.size()) {
                 qsizetype found = old + 1;
                 const qsizetype limit = i == 0 ? previous.size() : std::min(previous.size(), old + 16);
                 while (found < limit && !(previous.at(found) == records.at(i)))
                     ++found;
-                if (found < limit)
+                if (found < limit) {
                     old = found;
+                    same = true;
+                }
             }
-            if (old < previous.size() && previous.at(old) == records.at(i)) {
+            if (same) {
                 const qsizetype start = previousStarts.at(old);
                 const qsizetype end = previousStarts.at(old + 1) - 1;
                 if (runTo > runFrom && start == runTo + 1) {
