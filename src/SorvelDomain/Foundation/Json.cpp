@@ -58,6 +58,17 @@ QByteArray toCompactJson(const QJsonValue& value)
 
 std::optional<QJsonValue> parse(const QByteArray& utf8)
 {
+    // Objects and arrays, the common case, parse as they are; only fragments need a wrapper.
+    qsizetype first = 0;
+    while (first < utf8.size() && (utf8[first] == ' ' || utf8[first] == '\t' || utf8[first] == '\n' || utf8[first] == '\r'))
+        ++first;
+    if (first < utf8.size() && (utf8[first] == '{' || utf8[first] == '[')) {
+        QJsonParseError direct{};
+        const QJsonDocument document = QJsonDocument::fromJson(utf8, &direct);
+        if (direct.error != QJsonParseError::NoError)
+            return std::nullopt;
+        return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    }
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + utf8 + QByteArray("]"), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
