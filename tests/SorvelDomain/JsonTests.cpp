@@ -1,6 +1,7 @@
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QTimeZone>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -177,6 +178,17 @@ TEST(Json, CompactOutputAndFragments)
     EXPECT_EQ(json::parse(""), std::nullopt);
     EXPECT_EQ(json::parse("[1] [2]"), std::nullopt);
     EXPECT_THROW(json::parseOrThrow("{"), DecodingError);
+}
+
+TEST(Json, NonFiniteNumbersAreAnEncodingErrorNotNull)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const QJsonValue& value : {QJsonValue(nan), QJsonValue(-inf),
+                                    QJsonValue(QJsonObject{{"a", QJsonArray{1, QJsonObject{{"b", inf}}}}})}) {
+        EXPECT_THROW(json::toCompactJson(value), EncodingError);
+    }
+    EXPECT_EQ(json::toCompactJson(QJsonObject{{"a", QJsonArray{1.5, 2}}}), R"({"a":[1.5,2]})");
 }
 
 TEST(Json, RecordsRoundTrip)

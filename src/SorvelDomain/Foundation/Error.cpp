@@ -84,4 +84,6 @@ void DecodingError::refresh()
 
 CancellationError::CancellationError() : Error(QStringLiteral("The operation was cancelled.")) {}
 
+EncodingError::EncodingError(QString debugDescription) : Error(std::move(debugDescription)) {}
+
 } // namespace sorvel

@@ -53,6 +53,13 @@ private:
     QString codingPath_;
 };
 
+// A value could not be written: JSON has no form for it (NaN or an infinity). Nothing is sent or
+// written when encoding fails, so a reader never meets a silent null in its place.
+class EncodingError : public Error {
+public:
+    explicit EncodingError(QString debugDescription);
+};
+
 // The running task was cancelled; thrown by checkCancellation() and by every cancellable wait.
 class CancellationError : public Error {
 public:

@@ -72,6 +72,7 @@ bool isInteger(const QJsonValue& value);
 std::optional<qint64> wholeNumber(const QJsonValue& value);
 
 // Compact JSON text with sorted keys; scalars and null become bare fragments; "/" is not escaped.
+// Throws EncodingError when the value holds a number JSON cannot carry (NaN, an infinity).
 QByteArray toCompactJson(const QJsonValue& value);
 
 // Parses any JSON text, fragments included. Nothing when the text is not exactly one JSON value.
