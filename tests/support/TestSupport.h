@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace sorvel::testing {
 
@@ -12,5 +15,25 @@ void ensureCoreApplication();
 // Processes events of the current thread until `condition` holds or `timeout` passes.
 bool processEventsUntil(const std::function<bool()>& condition,
                         std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// For its lifetime, the process formats and reads numbers as a user with a decimal comma does: the
+// C library's numeric locale and Qt's default locale both use ",". Where the system has no such
+// locale installed, one is compiled with localedef into a temporary folder on first use.
+// `isActive()` tells whether the C library locale could be switched.
+class DecimalCommaLocale {
+public:
+    DecimalCommaLocale();
+    ~DecimalCommaLocale();
+    DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+    DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+
+    bool isActive() const { return active_; }
+
+private:
+    QByteArray previousNumeric_;
+    std::optional<QByteArray> previousLocPath_;
+    QLocale previousDefault_;
+    bool active_ = false;
+};
 
 } // namespace sorvel::testing

@@ -64,4 +64,17 @@ std::optional<qint64> decodeLenientNumber(const QString& key, const QJsonObject&
     throw DecodingError::typeMismatch(QStringLiteral("a string")).prependKey(key);
 }
 
+PlanServedValue<int> decodeServedWeekday(const QString& key, const QJsonObject& container)
+{
+    const QJsonValue value = container.value(key);
+    if (value.isUndefined())
+        return {};
+    if (value.isNull())
+        return PlanServedValue<int>::make(true, std::nullopt);
+    const auto day = json::wholeNumber(value);
+    if (!day || *day < 0 || *day > 6)
+        return {};
+    return PlanServedValue<int>::make(true, int(*day));
+}
+
 } // namespace sorvel::PlanDecoding
