@@ -1,6 +1,7 @@
 #include "SorvelDomain/Plan/CognitiveMix.h"
 
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/SubjectBuild/HashSupport.h"
 
 namespace sorvel {
 
@@ -19,6 +20,13 @@ QJsonValue CognitiveMix::toJson() const
         .setIfPresent(QStringLiteral("understanding"), understanding)
         .setIfPresent(QStringLiteral("thinking"), thinking)
         .value();
+}
+
+size_t qHash(const CognitiveMix& mix, size_t seed)
+{
+    seed = detail::hashOptional(mix.knowledge, seed);
+    seed = detail::hashOptional(mix.understanding, seed);
+    return detail::hashOptional(mix.thinking, seed);
 }
 
 } // namespace sorvel

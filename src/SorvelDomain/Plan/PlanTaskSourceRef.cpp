@@ -1,0 +1,51 @@
+#include "SorvelDomain/Plan/PlanTaskSourceRef.h"
+
+#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/SubjectBuild/HashSupport.h"
+
+namespace sorvel {
+
+PlanTaskSourceRef PlanTaskSourceRef::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.kind = in.required<QString>("kind"),
+            .fileHash = in.optional<QString>("fileHash"),
+            .topicId = in.optional<QString>("topicId"),
+            .sourceTitle = in.optional<QString>("sourceTitle"),
+            .moduleLabel = in.optional<QString>("moduleLabel"),
+            .headingPath = in.optional<QList<QString>>("headingPath"),
+            .pageStart = in.optional<qint64>("pageStart"),
+            .pageEnd = in.optional<qint64>("pageEnd"),
+            .coverageUnitIds = in.optional<QList<QString>>("coverageUnitIds")};
+}
+
+QJsonValue PlanTaskSourceRef::toJson() const
+{
+    return json::Writer()
+        .set("kind", kind)
+        .setIfPresent("fileHash", fileHash)
+        .setIfPresent("topicId", topicId)
+        .setIfPresent("sourceTitle", sourceTitle)
+        .setIfPresent("moduleLabel", moduleLabel)
+        .setIfPresent("headingPath", headingPath)
+        .setIfPresent("pageStart", pageStart)
+        .setIfPresent("pageEnd", pageEnd)
+        .setIfPresent("coverageUnitIds", coverageUnitIds)
+        .value();
+}
+
+size_t qHash(const PlanTaskSourceRef& r, size_t seed)
+{
+    using detail::hashOptional;
+    seed = qHashMulti(seed, r.kind);
+    seed = hashOptional(r.fileHash, seed);
+    seed = hashOptional(r.topicId, seed);
+    seed = hashOptional(r.sourceTitle, seed);
+    seed = hashOptional(r.moduleLabel, seed);
+    seed = hashOptional(r.headingPath, seed);
+    seed = hashOptional(r.pageStart, seed);
+    seed = hashOptional(r.pageEnd, seed);
+    return hashOptional(r.coverageUnitIds, seed);
+}
+
+} // namespace sorvel
