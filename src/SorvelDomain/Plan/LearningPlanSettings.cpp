@@ -1,0 +1,116 @@
+#include "SorvelDomain/Plan/LearningPlanSettings.h"
+
+#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/SubjectBuild/HashSupport.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace sorvel {
+
+using detail::hashOptional;
+
+namespace {
+// Flags restated from a configuration go out as true or null, never false.
+std::optional<bool> trueOrAbsent(const std::optional<bool>& flag)
+{
+    return flag == true ? std::optional<bool>(true) : std::nullopt;
+}
+} // namespace
+
+LearningPlanConfigUpdate LearningPlanConfigUpdate::fromConfig(const std::optional<LearningPlanConfig>& config)
+{
+    const LearningPlanConfig c = config.value_or(LearningPlanConfig{});
+    return {.reviewStartDate = c.reviewStartDate ? c.reviewStartDate : c.targetDate,
+            .examDate = c.examDate,
+            .weeklyStudyDays = c.weeklyStudyDays,
+            .reviewWeekday = {},
+            .targetStudyHoursPerDay = c.targetStudyHoursPerDay,
+            .preferLargerTasks = trueOrAbsent(c.preferLargerTasks),
+            .pureLearningMode = trueOrAbsent(c.pureLearningMode),
+            .assessmentMode = c.assessmentMode,
+            .preferredSessionMinutes = c.preferredSessionMinutes,
+            .reviewEocqSpineFirst = trueOrAbsent(c.reviewEocqSpineFirst),
+            .quizDifficulty = c.quizDifficulty.value_or(LearningPlanQuizDifficulty::calibrated),
+            .quizQuestionVolume = c.quizQuestionVolume.value_or(LearningPlanQuizQuestionVolume::standard),
+            .quizMcqOnly = trueOrAbsent(c.quizMcqOnly),
+            .targetCognitiveMix = c.targetCognitiveMix};
+}
+
+QJsonValue LearningPlanConfigUpdate::toJson() const
+{
+    return json::Writer()
+        .setOrNull("targetDate", reviewStartDate)
+        .setOrNull("reviewStartDate", reviewStartDate)
+        .setOrNull("examDate", examDate)
+        .setOrNull("weeklyStudyDays", weeklyStudyDays)
+        .setServed("reviewWeekday", reviewWeekday.toServed())
+        .setIfPresent("targetStudyHoursPerDay", targetStudyHoursPerDay)
+        .setOrNull("preferLargerTasks", preferLargerTasks)
+        .setOrNull("pureLearningMode", pureLearningMode)
+        .setOrNull("assessmentMode", assessmentMode)
+        .setOrNull("preferredSessionMinutes", preferredSessionMinutes)
+        .setOrNull("reviewEocqSpineFirst", reviewEocqSpineFirst)
+        .set("quizDifficulty", quizDifficulty)
+        .set("quizQuestionVolume", quizQuestionVolume)
+        .setOrNull("quizMcqOnly", quizMcqOnly)
+        .setOrNull("targetCognitiveMix", targetCognitiveMix)
+        .value();
+}
+
+size_t qHash(const LearningPlanConfigUpdate& u, size_t seed)
+{
+    seed = hashOptional(u.reviewStartDate, seed);
+    seed = hashOptional(u.examDate, seed);
+    seed = hashOptional(u.weeklyStudyDays, seed);
+    seed = qHash(u.reviewWeekday, seed);
+    seed = hashOptional(u.targetStudyHoursPerDay, seed);
+    seed = hashOptional(u.preferLargerTasks, seed);
+    seed = hashOptional(u.pureLearningMode, seed);
+    seed = hashOptional(u.assessmentMode, seed);
+    seed = hashOptional(u.preferredSessionMinutes, seed);
+    seed = hashOptional(u.reviewEocqSpineFirst, seed);
+    seed = qHash(u.quizDifficulty, seed);
+    seed = qHash(u.quizQuestionVolume, seed);
+    seed = hashOptional(u.quizMcqOnly, seed);
+    return hashOptional(u.targetCognitiveMix, seed);
+}
+
+LearningPlanSettingsSnapshot LearningPlanSettingsSnapshot::make(qint64 plannerInputRevision,
+                                                                std::optional<LearningPlanConfig> learningPlanConfig,
+                                                                std::optional<qint64> targetNewCardsPerDay)
+{
+    return {std::max<qint64>(plannerInputRevision, 0), std::move(learningPlanConfig), targetNewCardsPerDay};
+}
+
+LearningPlanSettingsSnapshot LearningPlanSettingsSnapshot::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.plannerInputRevision = in.required<qint64>("plannerInputRevision"),
+            .learningPlanConfig = in.optional<LearningPlanConfig>("learningPlanConfig"),
+            .targetNewCardsPerDay = in.optional<qint64>("targetNewCardsPerDay")};
+}
+
+QJsonValue LearningPlanSettingsSnapshot::toJson() const
+{
+    return json::Writer()
+        .set("plannerInputRevision", plannerInputRevision)
+        .setIfPresent("learningPlanConfig", learningPlanConfig)
+        .setIfPresent("targetNewCardsPerDay", targetNewCardsPerDay)
+        .value();
+}
+
+size_t qHash(const LearningPlanSettingsSnapshot& s, size_t seed)
+{
+    seed = qHashMulti(seed, s.plannerInputRevision);
+    seed = hashOptional(s.learningPlanConfig, seed);
+    return hashOptional(s.targetNewCardsPerDay, seed);
+}
+
+LearningPlanSettingsConflict::LearningPlanSettingsConflict(LearningPlanSettingsSnapshot current)
+    : Error(QCoreApplication::translate("sorvel", "Planner settings changed since they were loaded.")),
+      current_(std::move(current))
+{
+}
+
+} // namespace sorvel
