@@ -61,6 +61,16 @@ QStringList entriesOf(const QString& directory)
     return QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Waits for a child's one-byte signal on the read end of a pipe, then closes it.
+bool awaitSignal(int readEnd, int timeoutMs)
+{
+    pollfd wait{readEnd, POLLIN, 0};
+    char byte = 0;
+    const bool arrived = ::poll(&wait, 1, timeoutMs) == 1 && ::read(readEnd, &byte, 1) == 1;
+    ::close(readEnd);
+    return arrived;
+}
+
 QString temporaryNameOf(const QString& fileName)
 {
     return "." + fileName + "." + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".tmp";
@@ -332,10 +342,7 @@ TEST(AtomicMutationJournalFile, SurvivesBeingKilledMidWrite)
         }
         ::close(ready[1]);
         // A child that never gets going (a lock held by another thread at fork time) is only killed.
-        pollfd waitReady{ready[0], POLLIN, 0};
-        char byte = 0;
-        const bool started = ::poll(&waitReady, 1, 2000) == 1 && ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
+        const bool started = awaitSignal(ready[0], 2000);
         if (!started) {
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
@@ -387,10 +394,7 @@ TEST(AtomicFileWriter, TheNextWriteRemovesATemporaryLeftByAKilledWriter)
         ::_exit(0);
     }
     ::close(stopped[1]);
-    pollfd waitStopped{stopped[0], POLLIN, 0};
-    char byte = 0;
-    const bool reached = ::poll(&waitStopped, 1, 10000) == 1 && ::read(stopped[0], &byte, 1) == 1;
-    ::close(stopped[0]);
+    const bool reached = awaitSignal(stopped[0], 10000);
     ASSERT_EQ(::kill(child, SIGKILL), 0);
     ASSERT_EQ(::waitpid(child, nullptr, 0), child);
     ASSERT_TRUE(reached) << "the writer never reached the rename";
