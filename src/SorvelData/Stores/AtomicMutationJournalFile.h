@@ -79,6 +79,8 @@ public:
     const QString& url() const { return core_.filePath(); }
     const std::optional<FailurePoint>& injectedFailurePoint() const { return core_.injectedFailurePoint(); }
 
+    // Throws EncodingError (a number JSON cannot carry) before touching the file, or what the
+    // writer throws.
     void write(const QList<Record>& records) const { core_.writeBytes(encodeReusing(records)); }
 
     // Compact JSON array; the keys of every object are sorted.
@@ -100,10 +102,10 @@ private:
     // Owners rewrite the whole journal after appending or dropping a few records, so the bytes of
     // the previous write are kept and each record that is still there is copied from them. Each
     // element is encoded exactly as inside the array, so the bytes equal those of encode(); only
-    // types whose equality covers their encoding take part (see EqualityCoversEncoding). One buffer with element boundaries
-    // keeps this free of per-record allocations and reference counts, and the kept records are
-    // moved on from write to write rather than shared with the owner, whose next change to its list
-    // would otherwise copy all of it.
+    // types whose equality covers their encoding take part (EqualityCoversEncoding). One buffer
+    // with element boundaries keeps this free of per-record allocations and reference counts, and
+    // the kept records are moved on from write to write rather than shared with the owner, whose
+    // next change to its list would otherwise copy all of it.
     struct EncodedRecords {
         std::mutex mutex;
         QList<Record> records;
