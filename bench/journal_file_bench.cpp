@@ -2,17 +2,26 @@
 // writing the same bytes with temporary file + fsync + rename + directory fsync. The ratio shows what
 // encoding and bookkeeping add; the sizes show how the cost grows with the journal.
 //
-// JournalFileWrite is the steady state of an owner: each write drops the oldest record and appends a
-// new one. JournalFileWriteCold encodes every record afresh (a journal's first write after start-up).
+// A disk's speed drifts over minutes, so the kinds of write are interleaved within each round (their
+// order alternating from write to write) and each round gives its own ratios; the table shows the
+// medians over the rounds.
+//
+// journal: the steady state of an owner: each write drops the oldest record and appends a new one.
+// cold: a new journal object encodes every record afresh (a journal's first write after start-up).
+//
+// Usage: journal_file_bench [rounds [writes per round]]
 #include "SorvelData/Stores/AtomicMutationJournalFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
-#include <map>
 #include <unistd.h>
+#include <vector>
 
 using namespace sorvel;
 
@@ -30,7 +39,10 @@ struct Action {
     }
     QJsonValue toJson() const { return json::Writer().set("id", id).set("kind", kind).set("at", at).set("setId", setId).value(); }
     bool operator==(const Action&) const = default;
+    static constexpr bool equalityCoversEncoding = true;
 };
+
+using Journal = AtomicMutationJournalFile<Action>;
 
 QList<Action> actions(int count)
 {
@@ -40,9 +52,9 @@ QList<Action> actions(int count)
     return out;
 }
 
-void bareWrite(const QString& directory, const QString& path, const QByteArray& bytes, int round)
+void bareWrite(const QString& directory, const QString& path, const QByteArray& bytes)
 {
-    const QString temporary = directory + QString("/.bare.%1.tmp").arg(round);
+    const QString temporary = directory + "/.bare.tmp";
     const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != ssize_t(bytes.size()) || ::fsync(fd) != 0)
         std::abort();
@@ -55,105 +67,87 @@ void bareWrite(const QString& directory, const QString& path, const QByteArray& 
     ::close(dfd);
 }
 
-using Journal = AtomicMutationJournalFile<Action>;
+template <class Work>
+double microseconds(Work&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
 
-void JournalFileWrite(benchmark::State& state)
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Rounds {
+    std::vector<double> journal; // mean time of one write in the round, in microseconds
+    std::vector<double> cold;
+    std::vector<double> bare;
+    std::vector<double> journalRatio; // journal / bare within the round
+    std::vector<double> coldRatio;
+};
+
+Rounds measure(int size, int rounds, int writesPerRound)
 {
     QTemporaryDir dir;
     const Journal journal("planner-v2", "user", dir.path() + "/journal.json");
-    const int size = int(state.range(0));
+    const QString coldPath = dir.path() + "/cold.json";
+    const QString barePath = dir.path() + "/bare.json";
     const QList<Action> pool = actions(size + 1024);
     QList<Action> records = pool.mid(0, size);
     qsizetype next = size;
     journal.write(records);
-    for (auto _ : state) {
-        records.removeFirst();
-        records.append(pool.at(next));
-        next = (next + 1) % pool.size();
-        journal.write(records);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * Journal::encode(records).size());
-}
 
-void JournalFileWriteCold(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    const QList<Action> records = actions(int(state.range(0)));
-    for (auto _ : state) {
-        const Journal journal("planner-v2", "user", dir.path() + "/journal.json");
-        journal.write(records);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * Journal::encode(records).size());
-}
-
-// The same bytes, already encoded, written the bare way.
-void BareAtomicWrite(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    const QByteArray bytes = Journal::encode(actions(int(state.range(0))));
-    int round = 0;
-    for (auto _ : state)
-        bareWrite(dir.path(), dir.path() + "/journal.json", bytes, round++);
-    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
-}
-
-BENCHMARK(JournalFileWrite)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(JournalFileWriteCold)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BareAtomicWrite)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-
-// Keeps the mean time per run so the summary can print ratios after the table.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const std::string name = run.benchmark_name();
-            const auto slash = name.find('/');
-            const int size = std::stoi(name.substr(slash + 1));
-            const double micros = run.GetAdjustedRealTime(); // in the benchmark's unit (us)
-            if (name.rfind("JournalFileWriteCold", 0) == 0)
-                cold[size] = micros;
-            else if (name.rfind("JournalFileWrite", 0) == 0)
-                journal[size] = micros;
-            else
-                bare[size] = micros;
+    Rounds out;
+    for (int round = 0; round < rounds; ++round) {
+        double journalTime = 0;
+        double coldTime = 0;
+        double bareTime = 0;
+        for (int w = 0; w < writesPerRound; ++w) {
+            records.removeFirst();
+            records.append(pool.at(next));
+            next = (next + 1) % pool.size();
+            const QByteArray bytes = Journal::encode(records); // what the bare write writes, untimed
+            auto runJournal = [&] { journalTime += microseconds([&] { journal.write(records); }); };
+            auto runCold = [&] { coldTime += microseconds([&] { Journal("planner-v2", "user", coldPath).write(records); }); };
+            auto runBare = [&] { bareTime += microseconds([&] { bareWrite(dir.path(), barePath, bytes); }); };
+            if ((round + w) % 2) {
+                runJournal();
+                runBare();
+                runCold();
+            } else {
+                runBare();
+                runCold();
+                runJournal();
+            }
         }
-        ConsoleReporter::ReportRuns(runs);
+        out.journal.push_back(journalTime / writesPerRound);
+        out.cold.push_back(coldTime / writesPerRound);
+        out.bare.push_back(bareTime / writesPerRound);
+        out.journalRatio.push_back(journalTime / bareTime);
+        out.coldRatio.push_back(coldTime / bareTime);
     }
-    std::map<int, double> journal;
-    std::map<int, double> cold;
-    std::map<int, double> bare;
-};
+    return out;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%8s %14s %8s %14s %8s %14s\n", "records", "journal (us)", "ratio", "cold (us)", "ratio", "bare (us)");
-    double firstJournal = 0;
-    double firstBare = 0;
-    int firstSize = 0;
-    for (const auto& [size, micros] : reporter.journal) {
-        const auto bare = reporter.bare.find(size);
-        const auto cold = reporter.cold.find(size);
-        if (bare == reporter.bare.end() || cold == reporter.cold.end())
-            continue;
-        std::printf("%8d %14.1f %7.2fx %14.1f %7.2fx %14.1f\n", size, micros, micros / bare->second, cold->second,
-                    cold->second / bare->second, bare->second);
-        if (!firstSize) {
-            firstSize = size;
-            firstJournal = micros;
-            firstBare = bare->second;
-        } else {
-            std::printf("         x%d records: journal cost x%.1f, bare cost x%.1f\n", size / firstSize, micros / firstJournal,
-                        bare->second / firstBare);
-        }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    const int writesPerRound = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    std::printf("%d rounds of %d interleaved writes per kind; medians over the rounds\n\n", rounds, writesPerRound);
+    std::printf("%8s %13s %10s %13s %10s %13s\n", "records", "journal (us)", "ratio", "cold (us)", "ratio", "bare (us)");
+    std::vector<double> allRatios;
+    for (const int size : {100, 1000, 10000}) {
+        const Rounds r = measure(size, rounds, writesPerRound);
+        std::printf("%8d %13.1f %9.2fx %13.1f %9.2fx %13.1f\n", size, median(r.journal), median(r.journalRatio), median(r.cold),
+                    median(r.coldRatio), median(r.bare));
+        allRatios.insert(allRatios.end(), r.journalRatio.begin(), r.journalRatio.end());
     }
-    benchmark::Shutdown();
+    std::printf("\nmedian journal/bare ratio over every round: %.2fx\n", median(allRatios));
     return 0;
 }

@@ -1,13 +1,18 @@
+#include "SorvelData/Caches/OcrBundleCache.h"
 #include "SorvelData/Stores/AtomicMutationJournalFile.h"
 #include "SorvelData/Stores/PosixFiles.h"
+#include "SorvelData/Stores/PreferencesFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
+#include <limits>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +36,7 @@ struct Entry {
         return json::Writer().set("index", index).set("payload", payload).set("generation", generation).value();
     }
     bool operator==(const Entry&) const = default;
+    static constexpr bool equalityCoversEncoding = true;
 };
 
 using Journal = AtomicMutationJournalFile<Entry>;
@@ -53,6 +59,28 @@ QByteArray readAll(const QString& path)
 QStringList entriesOf(const QString& directory)
 {
     return QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Waits for a child's one-byte signal on the read end of a pipe, then closes it.
+bool awaitSignal(int readEnd, int timeoutMs)
+{
+    pollfd wait{readEnd, POLLIN, 0};
+    char byte = 0;
+    const bool arrived = ::poll(&wait, 1, timeoutMs) == 1 && ::read(readEnd, &byte, 1) == 1;
+    ::close(readEnd);
+    return arrived;
+}
+
+QString temporaryNameOf(const QString& fileName)
+{
+    return "." + fileName + "." + QUuid::createUuid().toString(QUuid::WithoutBraces) + ".tmp";
+}
+
+void plant(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("half a write");
 }
 
 } // namespace
@@ -126,6 +154,78 @@ TEST(AtomicMutationJournalFile, RewritesMatchAFreshEncodingWhateverChanged)
 
 namespace {
 
+// Equal by id, as an owner might define it to find a record; the title is encoded too.
+struct Titled {
+    QString id;
+    QString title;
+    static Titled fromJson(const QJsonValue& value)
+    {
+        const json::Reader in(value);
+        return {in.required<QString>("id"), in.required<QString>("title")};
+    }
+    QJsonValue toJson() const { return json::Writer().set("id", id).set("title", title).value(); }
+    bool operator==(const Titled& other) const { return id == other.id; }
+};
+
+static_assert(EqualityCoversEncoding<Entry>);
+static_assert(!EqualityCoversEncoding<Titled>);
+
+} // namespace
+
+TEST(AtomicMutationJournalFile, RecordsEqualOnlyByIdAreEncodedAfresh)
+{
+    QTemporaryDir dir;
+    const AtomicMutationJournalFile<Titled> journal("n", "u", dir.path() + "/j.json");
+    journal.write({{"a", "draft"}, {"b", "kept"}, {"c", "first"}});
+    const QList<Titled> edited{{"a", "final"}, {"b", "kept"}, {"c", "second"}};
+    journal.write(edited);
+    EXPECT_EQ(readAll(journal.url()), AtomicMutationJournalFile<Titled>::encode(edited));
+    const auto reread = json::decodeBytes<QList<Titled>>(readAll(journal.url()));
+    ASSERT_EQ(reread.size(), 3);
+    EXPECT_EQ(reread.at(0).title, "final");
+    EXPECT_EQ(reread.at(2).title, "second");
+}
+
+namespace {
+
+struct Reading {
+    QString id;
+    double value = 0;
+    static Reading fromJson(const QJsonValue& json)
+    {
+        const json::Reader in(json);
+        return {in.required<QString>("id"), in.required<double>("value")};
+    }
+    QJsonValue toJson() const { return json::Writer().set("id", id).set("value", value).value(); }
+    bool operator==(const Reading&) const = default;
+    static constexpr bool equalityCoversEncoding = true;
+};
+
+} // namespace
+
+// JSON has no form for these numbers: writing one as null would make the journal unreadable.
+TEST(AtomicMutationJournalFile, ARecordHoldingANonFiniteNumberWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/j.json";
+    const AtomicMutationJournalFile<Reading> journal("n", "u", path);
+    const QList<Reading> good{{"a", 1.5}, {"b", 2}};
+    journal.write(good);
+    const QByteArray before = readAll(path);
+    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(journal.write(good + QList<Reading>{{"c", bad}}), EncodingError);
+        EXPECT_THROW(AtomicMutationJournalFile<Reading>("n", "u", path).write({{"c", bad}}), EncodingError) << "a first write too";
+        EXPECT_EQ(readAll(path), before) << "the previous file stays as it was";
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{"j.json"});
+    }
+    const QList<Reading> next = good + QList<Reading>{{"c", 3}};
+    journal.write(next);
+    EXPECT_EQ(readAll(path), AtomicMutationJournalFile<Reading>::encode(next));
+}
+
+namespace {
+
 // A record that cannot be encoded, to fail a write halfway through the list.
 struct Fragile {
     QString text;
@@ -138,6 +238,7 @@ struct Fragile {
         return json::Writer().set("text", text).value();
     }
     bool operator==(const Fragile&) const = default;
+    static constexpr bool equalityCoversEncoding = true;
 };
 
 } // namespace
@@ -241,10 +342,7 @@ TEST(AtomicMutationJournalFile, SurvivesBeingKilledMidWrite)
         }
         ::close(ready[1]);
         // A child that never gets going (a lock held by another thread at fork time) is only killed.
-        pollfd waitReady{ready[0], POLLIN, 0};
-        char byte = 0;
-        const bool started = ::poll(&waitReady, 1, 2000) == 1 && ::read(ready[0], &byte, 1) == 1;
-        ::close(ready[0]);
+        const bool started = awaitSignal(ready[0], 2000);
         if (!started) {
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
@@ -265,9 +363,77 @@ TEST(AtomicMutationJournalFile, SurvivesBeingKilledMidWrite)
     }
     EXPECT_GT(lastGeneration, 0);
 
-    // Stray temporary files from the kills do not disturb the next write.
-    journal.write(journalOf(7, 3));
+    // The next writer (as after a restart) sweeps the temporary files the kills left behind.
+    Journal("planner-v2", "u", path).write(journalOf(7, 3));
     EXPECT_EQ(json::decodeBytes<QList<Entry>>(readAll(path)), journalOf(7, 3));
-    for (const QString& name : entriesOf(dir.path()))
-        EXPECT_TRUE(name == "journal.json" || (name.startsWith(".journal.json.") && name.endsWith(".tmp"))) << name.toStdString();
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"journal.json"});
+}
+
+// A writer killed between creating its temporary file and the rename: the file keeps its previous
+// content and the next write, by a new writer, removes that temporary file and only that.
+TEST(AtomicFileWriter, TheNextWriteRemovesATemporaryLeftByAKilledWriter)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/journal.json";
+    AtomicFileWriter(path).write("[1]");
+
+    int stopped[2];
+    ASSERT_EQ(::pipe(stopped), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(stopped[0]);
+        const AtomicFileWriter writer(path, [&](AtomicFileWriter::FailurePoint point) {
+            if (point != AtomicFileWriter::FailurePoint::afterTemporaryFileSync)
+                return;
+            (void)!::write(stopped[1], "x", 1);
+            for (;;)
+                ::pause();
+        });
+        writer.write("[1,2]");
+        ::_exit(0);
+    }
+    ::close(stopped[1]);
+    const bool reached = awaitSignal(stopped[0], 10000);
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    ASSERT_TRUE(reached) << "the writer never reached the rename";
+
+    QStringList entries = entriesOf(dir.path());
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_TRUE(entries.at(0).startsWith(".journal.json.") && entries.at(0).endsWith(".tmp"));
+    EXPECT_EQ(readAll(path), "[1]");
+    EXPECT_EQ(readAll(dir.path() + "/" + entries.at(0)), "[1,2]");
+
+    // Names that only look alike, and temporaries of other files, belong to someone else.
+    const QStringList foreign{temporaryNameOf("other.json"), ".journal.json.backup.tmp", temporaryNameOf("journal.json.old")};
+    for (const QString& name : foreign)
+        plant(dir.path() + "/" + name);
+    AtomicFileWriter(path).write("[3]");
+    EXPECT_EQ(readAll(path), "[3]");
+    QStringList expected = foreign;
+    expected.append("journal.json");
+    expected.sort();
+    EXPECT_EQ(entriesOf(dir.path()), expected);
+}
+
+// Preferences and the OCR cache write through the same writer, so they sweep the same way; the
+// cache sweeps its whole folder when it starts, since a key may never be stored again.
+TEST(AtomicFileWriter, PreferencesAndCachesSweepTheirLeftovers)
+{
+    QTemporaryDir dir;
+    const QString preferences = dir.path() + "/config/preferences.json";
+    PreferencesFile(preferences).set("k", PreferenceValue::boolean(true));
+    plant(dir.path() + "/config/" + temporaryNameOf("preferences.json"));
+    PreferencesFile(preferences).set("k", PreferenceValue::boolean(false));
+    EXPECT_EQ(entriesOf(dir.path() + "/config"), QStringList{"preferences.json"});
+
+    const QString folder = dir.path() + "/ocr";
+    QDir().mkpath(folder);
+    const QStringList leftovers{temporaryNameOf("a2V5.json"), temporaryNameOf("CACHEDIR.TAG")};
+    for (const QString& name : leftovers)
+        plant(folder + "/" + name);
+    plant(folder + "/.keep.tmp");
+    const OcrBundleCache cache(folder);
+    EXPECT_EQ(entriesOf(folder), QStringList({".keep.tmp", "CACHEDIR.TAG"}));
 }

@@ -22,7 +22,7 @@ QuizProgressSnapshot snapshot(QString setId, QString quizId, std::optional<QStri
 class QuizProgressStoreTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    UserDefaultsStore defaults{std::make_shared<UserDefaults>(dir.path() + "/prefs.json")};
+    UserDefaultsStore defaults{std::make_shared<PreferencesFile>(dir.path() + "/prefs.json")};
     QuizProgressStore user{defaults, QString(" u1\n")};
     QuizProgressStore anonymous{defaults, QString("  ")};
 
@@ -55,7 +55,7 @@ TEST_F(QuizProgressStoreTest, LegacyFallbackMovesTheUnscopedSnapshot)
     EXPECT_FALSE(has("sorvel:quizProgress:v1:s:q"));
 
     // Undecodable bytes under the scoped key are replaced by the legacy snapshot.
-    defaults.setData("not json", "sorvel:quizProgress:v1:u1:s:q2");
+    defaults.setData("sorvel:quizProgress:v1:u1:s:q2", "not json");
     anonymous.saveProgress(snapshot("s", "q2"));
     EXPECT_EQ(user.loadProgress("s", "q2"), snapshot("s", "q2"));
     EXPECT_EQ(anonymous.loadProgress("s", "q2"), std::nullopt);

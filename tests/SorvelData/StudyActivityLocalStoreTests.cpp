@@ -42,7 +42,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    UserDefaultsStore defaults{std::make_shared<UserDefaults>(dir.path() + "/prefs.json")};
+    UserDefaultsStore defaults{std::make_shared<PreferencesFile>(dir.path() + "/prefs.json")};
 };
 
 } // namespace
@@ -118,7 +118,7 @@ TEST_F(StudyActivityLocalStoreTest, UndecodableListsCountAsAbsent)
     const char* broken[] = {R"({"events": []})", R"({"v": 1})", R"({"v": 1, "events": [{"id": "x"}]})", "garbage"};
     for (const char* text : broken) {
         SCOPED_TRACE(text);
-        defaults.setData(text, store.scopedKey().rawValue);
+        defaults.setData(store.scopedKey().rawValue, text);
         EXPECT_TRUE(store.loadEvents(now).isEmpty());
         EXPECT_EQ(defaults.data(store.scopedKey().rawValue), QByteArray(text));
     }

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 #include <sys/stat.h>
 #include <thread>
 
@@ -31,7 +33,7 @@ struct NotFinite {
 class PreferencesTest : public ::testing::Test {
 protected:
     QString path() const { return dir.path() + "/config/preferences.json"; }
-    std::shared_ptr<UserDefaults> fresh() const { return std::make_shared<UserDefaults>(path()); }
+    std::shared_ptr<PreferencesFile> fresh() const { return std::make_shared<PreferencesFile>(path()); }
     QTemporaryDir dir;
 };
 
@@ -79,7 +81,7 @@ TEST_F(PreferencesTest, TypedValuesSurviveTheFileAndKeysMayHoldSlashes)
         UserDefaultsStore store(fresh());
         store.setBool(true, "flag/with/slashes");
         store.setString(QString("text"), "s");
-        store.setData(QByteArray("\x00\xff", 2), "d");
+        store.setData("d", QByteArray("\x00\xff", 2));
         store.defaults()->set("n", PreferenceValue::integer(7));
         store.defaults()->set("x", PreferenceValue::number(1.5));
         store.setString(std::nullopt, "never");
@@ -116,9 +118,39 @@ TEST_F(PreferencesTest, CodableValues)
     store.saveCodable(std::optional<NotFinite>(NotFinite{}), "k");
     EXPECT_FALSE(store.data("k")) << "a value that fails to encode removes the key";
 
-    store.setData("{\"name\":1}", "bad");
+    store.setData("bad", "{\"name\":1}");
     EXPECT_FALSE(store.loadCodable<Sample>("bad"));
     EXPECT_EQ(store.data("bad"), QByteArray("{\"name\":1}"));
+}
+
+// JSON has no form for NaN or the infinities: such a value is an encoding failure that removes the
+// key; it never reaches the file as null, and it does not stop later values from being written.
+TEST_F(PreferencesTest, AnUnencodableValueRemovesTheKey)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    auto defaults = fresh();
+    const QList<PreferenceValue> unencodable{PreferenceValue::number(std::nan("")), PreferenceValue::number(-infinity),
+                                             PreferenceValue::list(QJsonArray{1, infinity}),
+                                             PreferenceValue::map(QJsonObject{{"a", QJsonObject{{"b", std::nan("")}}}})};
+    for (const PreferenceValue& value : unencodable) {
+        defaults->set("x", PreferenceValue::number(1));
+        defaults->set("x", value);
+        EXPECT_FALSE(defaults->object("x"));
+    }
+    defaults->set("kept", PreferenceValue::number(2));
+    defaults->update([&](PreferencesFile::Dictionary& values) {
+        values.insert("y", unencodable.first());
+        values.insert("z", PreferenceValue::string("z"));
+    });
+    EXPECT_FALSE(defaults->object("y"));
+    EXPECT_TRUE(defaults->lastWriteSucceeded());
+
+    const PreferencesFile reread(path());
+    EXPECT_EQ(reread.dictionaryRepresentation(),
+              (PreferencesFile::Dictionary{{"kept", PreferenceValue::number(2)}, {"z", PreferenceValue::string("z")}}));
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("null"));
 }
 
 TEST_F(PreferencesTest, RemoveKeysWithPrefix)
@@ -137,8 +169,8 @@ TEST_F(PreferencesTest, RemoveKeysWithPrefix)
 
 TEST_F(PreferencesTest, ConcurrentWritersOfDifferentKeysLoseNothing)
 {
-    auto defaults = UserDefaults::open(path());
-    EXPECT_EQ(UserDefaults::open(path()), defaults) << "one shared instance per file";
+    auto defaults = PreferencesFile::open(path());
+    EXPECT_EQ(PreferencesFile::open(path()), defaults) << "one shared instance per file";
     constexpr int perThread = 80;
     auto writer = [&](QString prefix) {
         UserDefaultsStore store(path());
@@ -149,7 +181,7 @@ TEST_F(PreferencesTest, ConcurrentWritersOfDifferentKeysLoseNothing)
     std::thread b(writer, QString("b:"));
     a.join();
     b.join();
-    UserDefaults reread(path());
+    PreferencesFile reread(path());
     EXPECT_EQ(reread.dictionaryRepresentation().size(), 2 * perThread);
     EXPECT_EQ(reread.object("a:79"), PreferenceValue::string("79"));
     EXPECT_EQ(reread.object("b:0"), PreferenceValue::string("0"));
@@ -165,7 +197,7 @@ TEST_F(PreferencesTest, CorruptFileStartsEmpty)
     UserDefaultsStore store(fresh());
     EXPECT_TRUE(store.defaults()->dictionaryRepresentation().isEmpty());
     store.setBool(true, "k");
-    EXPECT_TRUE(UserDefaults(path()).object("k"));
+    EXPECT_TRUE(PreferencesFile(path()).object("k"));
     QFile aside(path() + ".corrupt");
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), "not json") << "the unreadable file is kept aside";

@@ -84,9 +84,10 @@ QString AssetUrlSigner::cacheKey(const QString& setId, const QString& form) cons
 }
 
 std::optional<QString> AssetUrlSigner::cachedURL(const QString& setId, const QString& storagePath, const QDateTime& now,
-                                                 std::optional<double> minimumValiditySeconds) const
+                                                 std::optional<std::chrono::duration<double>> minimumValidity) const
 {
-    const qint64 threshold = now.toMSecsSinceEpoch() + qint64(minimumValiditySeconds.value_or(earlyRefreshSeconds) * 1000.0);
+    const qint64 threshold = now.toMSecsSinceEpoch()
+        + std::chrono::duration_cast<std::chrono::milliseconds>(minimumValidity.value_or(earlyRefreshSeconds)).count();
     for (const QString& form : lookupForms(storagePath)) {
         const QString key = cacheKey(setId, form);
         const auto entry = cache_->entry(key);
@@ -116,7 +117,7 @@ void AssetUrlSigner::storeSignedURLs(const QString& setId, const QList<AssetsAPI
 }
 
 QMap<QString, QString> AssetUrlSigner::signedURLs(const QString& setId, const QList<QString>& storagePaths,
-                                                  const RestService& rest, std::optional<qint64> ttlSeconds) const
+                                                  const RestService& rest, std::optional<std::chrono::seconds> lifetime) const
 {
     QSet<QString> unique;
     for (const QString& path : storagePaths) {
@@ -143,7 +144,7 @@ QMap<QString, QString> AssetUrlSigner::signedURLs(const QString& setId, const QL
 
     const AssetsAPI api{rest};
     for (qsizetype start = 0; start < missing.size(); start += maxBatchSize) {
-        const auto reply = api.fetchUrlsBatch(setId, missing.mid(start, maxBatchSize), ttlSeconds.value_or(defaultTtlSeconds));
+        const auto reply = api.fetchUrlsBatch(setId, missing.mid(start, maxBatchSize), lifetime.value_or(defaultTtlSeconds).count());
         storeSignedURLs(setId, reply.results, now);
     }
     for (const QString& path : std::as_const(missing)) {

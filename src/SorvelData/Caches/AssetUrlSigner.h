@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,8 +42,8 @@ private:
 // holding nothing across a request.
 class AssetUrlSigner {
 public:
-    static constexpr double earlyRefreshSeconds = 300;
-    static constexpr qint64 defaultTtlSeconds = 3600;
+    static constexpr std::chrono::duration<double> earlyRefreshSeconds = std::chrono::seconds(300);
+    static constexpr std::chrono::seconds defaultTtlSeconds{3600};
     static constexpr int maxBatchSize = 200;
 
     explicit AssetUrlSigner(QString uid, std::shared_ptr<Clock> clock = Clock::system());
@@ -54,11 +55,11 @@ public:
     // than earlyRefreshSeconds. Missing paths go out in chunks of maxBatchSize, one request at a
     // time. Blocks; throws the signing request's error (chunks signed before it stay cached).
     QMap<QString, QString> signedURLs(const QString& setId, const QList<QString>& storagePaths, const RestService& rest,
-                                      std::optional<qint64> ttlSeconds = std::nullopt) const;
-    // A cached URL valid for more than `minimumValiditySeconds` (default earlyRefreshSeconds) after
+                                      std::optional<std::chrono::seconds> lifetime = std::nullopt) const;
+    // A cached URL valid for more than `minimumValidity` (default earlyRefreshSeconds) after
     // `now`, tried by path, canonical path and content hash; stale entries met on the way are removed.
     std::optional<QString> cachedURL(const QString& setId, const QString& storagePath, const QDateTime& now,
-                                     std::optional<double> minimumValiditySeconds = std::nullopt) const;
+                                     std::optional<std::chrono::duration<double>> minimumValidity = std::nullopt) const;
     // Stores each result under its normalised path, canonical path and content hash.
     void storeSignedURLs(const QString& setId, const QList<AssetsAPI::UrlsBatchResult>& results, const QDateTime& now) const;
 

@@ -1,5 +1,6 @@
 #include "SorvelData/Caches/OcrBundleCache.h"
 
+#include "SorvelData/Stores/AtomicFileWriter.h"
 #include "SorvelData/Stores/PosixFiles.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Text.h"
@@ -26,9 +27,9 @@ const QDateTime referenceDate(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
 void tagAsCache(const QString& directory)
 {
     try {
-        posix::writeFileAtomically(directory + QStringLiteral("/CACHEDIR.TAG"),
-                                   "Signature: 8a477f597d28d172789f06886806bc55\n"
-                                   "# Sorvel OCR cache: rebuilt from the server when missing.\n");
+        AtomicFileWriter(directory + QStringLiteral("/CACHEDIR.TAG"))
+            .write("Signature: 8a477f597d28d172789f06886806bc55\n"
+                   "# Sorvel OCR cache: rebuilt from the server when missing.\n");
     } catch (const Error&) {
     }
 }
@@ -116,12 +117,19 @@ struct OcrBundleCache::State {
         return directory + QLatin1Char('/') + text::safePathComponent(key) + QStringLiteral(".json");
     }
 
+    bool agesOut() const { return limits.maxAge > limits.maxAge.zero(); }
+    // Files last touched before this instant (ms since the epoch) have aged out.
+    qint64 cutoff(const QDateTime& now) const
+    {
+        return now.toMSecsSinceEpoch() - std::chrono::duration_cast<std::chrono::milliseconds>(limits.maxAge).count();
+    }
+
     bool expired(const QString& path, const QDateTime& now) const
     {
-        if (limits.maxAge <= 0)
+        if (!agesOut())
             return false;
         const auto modified = modificationDate(path);
-        return modified && modified->toMSecsSinceEpoch() < now.toMSecsSinceEpoch() - qint64(limits.maxAge * 1000.0);
+        return modified && modified->toMSecsSinceEpoch() < cutoff(now);
     }
 
     // Least recently used first; among equal times the smaller key (QMap iterates in key order).
@@ -155,11 +163,10 @@ struct OcrBundleCache::State {
             qint64 modified;
         };
         QList<Kept> kept;
-        const qint64 cutoff = now.toMSecsSinceEpoch() - qint64(limits.maxAge * 1000.0);
         for (const QString& path : filesLocked()) {
             const auto modified = modificationDate(path);
             const qint64 ms = modified ? modified->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-            if (limits.maxAge > 0 && ms < cutoff) {
+            if (agesOut() && ms < cutoff(now)) {
                 posix::removeFile(path);
                 continue;
             }
@@ -191,6 +198,8 @@ OcrBundleCache::OcrBundleCache(QString directory, Limits limits) : state_(std::m
     state_->directory = QDir::cleanPath(directory);
     state_->limits = limits;
     makeFolder(state_->directory);
+    // The writer only sweeps the file it writes; a key never stored again would keep its leftovers.
+    AtomicFileWriter::removeStaleTemporaries(state_->directory);
     tagAsCache(state_->directory);
 }
 
@@ -271,20 +280,25 @@ std::optional<OcrBundle> OcrBundleCache::cachedBundle(const QString& key, const 
 
 void OcrBundleCache::storeBundle(const OcrBundle& bundle, const QString& key, const QDateTime& now)
 {
-    const double cachedAt = double(referenceDate.msecsTo(now)) / 1000.0;
-    const QByteArray bytes = json::toCompactJson(PersistedEntry{key, bundle, cachedAt}.toJson());
     quint64 generation = 0;
     {
         std::lock_guard lock(state_->mutex);
         state_->putInMemoryLocked(bundle, key, now);
         generation = state_->generation;
     }
+    const double cachedAt = double(referenceDate.msecsTo(now)) / 1000.0;
+    QByteArray bytes;
+    try {
+        bytes = json::toCompactJson(PersistedEntry{key, bundle, cachedAt}.toJson());
+    } catch (const EncodingError&) {
+        return; // kept in memory only
+    }
     std::lock_guard files(state_->fileMutex);
     if (generation != state_->generation)
         return;
     const QString file = state_->fileFor(key);
     try {
-        posix::writeFileAtomically(file, bytes);
+        AtomicFileWriter(file).write(bytes);
     } catch (const Error&) {
         return;
     }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,8 +25,8 @@ public:
     struct Limits {
         int maxMemoryEntries = 8;
         int maxPersistedEntries = 40;
-        // Seconds; zero or less switches age expiry off.
-        double maxAge = 5'184'000;
+        // Sixty days; zero or less switches age expiry off.
+        std::chrono::duration<double> maxAge = std::chrono::days(60);
     };
 
     // The user's folder: "ocr-cache" in Application Support (the platform's when empty), then one

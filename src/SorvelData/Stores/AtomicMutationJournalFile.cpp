@@ -5,29 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
-#include <QUuid>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace sorvel {
-
-namespace {
-
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
-
-// Closing never raises; a failed close of a file already fsynced loses nothing.
-void closeQuietly(int& fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
-} // namespace
 
 QString AtomicJournalFileCore::bundleIdentifier()
 {
@@ -46,13 +26,13 @@ AtomicJournalFileCore::AtomicJournalFileCore(const QString& name, const QString&
     : injectedFailurePoint_(injectedFailurePoint)
 {
     if (filePath) {
-        url_ = *filePath;
+        filePath_ = *filePath;
         return;
     }
     const QString root = applicationSupport.isEmpty() ? defaultApplicationSupport() : applicationSupport;
     const QString user = uid.isEmpty() ? QStringLiteral("anonymous") : uid;
     // Both outside texts become one path component each; the name is the owner's own constant.
-    url_ = root + QLatin1Char('/') + text::safePathComponent(bundleIdentifier()) + QStringLiteral("/DurableMutations/") + name
+    filePath_ = root + QLatin1Char('/') + text::safePathComponent(bundleIdentifier()) + QStringLiteral("/DurableMutations/") + name
         + QLatin1Char('-') + text::safePathComponent(user) + QStringLiteral(".json");
 }
 
@@ -61,9 +41,9 @@ QString AtomicJournalFileCore::base64URLComponent(const QString& text)
     return QString::fromLatin1(text::base64UrlEncode(text.toUtf8()));
 }
 
-void AtomicJournalFileCore::removeFile(const QString& path)
+void AtomicJournalFileCore::removeFile(const QString& filePath)
 {
-    posix::removeFile(path);
+    posix::removeFile(filePath);
 }
 
 void AtomicJournalFileCore::throwIfInjectedFailure(FailurePoint point) const
@@ -74,8 +54,7 @@ void AtomicJournalFileCore::throwIfInjectedFailure(FailurePoint point) const
 
 void AtomicJournalFileCore::renameFile(const QString& from, const QString& to)
 {
-    if (::rename(native(from).constData(), native(to).constData()) != 0)
-        throw PosixError::fromErrno(QStringLiteral("rename"), to);
+    posix::renameFile(from, to);
 }
 
 void AtomicJournalFileCore::syncDirectory(const QString& directory)
@@ -85,46 +64,10 @@ void AtomicJournalFileCore::syncDirectory(const QString& directory)
 
 void AtomicJournalFileCore::writeBytes(const QByteArray& bytes) const
 {
-    const QFileInfo info(url_);
-    const QString directory = info.path();
-    posix::makeDirectories(directory);
-
-    const QString temporary = directory + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
-        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
-
-    // Write the new journal to the temporary file through one handle, then flush it to disk.
-    int fd = ::open(native(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, posix::privateFileMode);
-    if (fd < 0)
-        throw PosixError::fromErrno(QStringLiteral("open"), temporary);
-    try {
-        posix::writeAll(fd, bytes, temporary);
-        if (::fsync(fd) != 0)
-            throw PosixError::fromErrno(QStringLiteral("fsync"), temporary);
-        throwIfInjectedFailure(FailurePoint::afterTemporaryFileSync);
-        // The commit point: afterwards the journal holds the new content.
-        renameFile(temporary, url_);
-    } catch (...) {
-        closeQuietly(fd);
-        removeFile(temporary);
-        throw;
-    }
-    try {
-        throwIfInjectedFailure(FailurePoint::afterRename);
-    } catch (...) {
-        closeQuietly(fd);
-        removeFile(temporary);
-        throw;
-    }
-    std::exception_ptr syncFailure;
-    try {
-        syncDirectory(directory);
-    } catch (...) {
-        syncFailure = std::current_exception();
-    }
-    closeQuietly(fd);
-    removeFile(temporary);
-    if (syncFailure)
-        std::rethrow_exception(syncFailure);
+    AtomicFileWriter::Checkpoint checkpoint;
+    if (injectedFailurePoint_)
+        checkpoint = [this](FailurePoint point) { throwIfInjectedFailure(point); };
+    AtomicFileWriter(filePath_, std::move(checkpoint)).write(bytes);
 }
 
 } // namespace sorvel

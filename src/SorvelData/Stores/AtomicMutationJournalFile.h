@@ -1,7 +1,7 @@
 #pragma once
 
+#include "SorvelData/Stores/AtomicFileWriter.h"
 #include "SorvelData/Stores/DurableMutationJournalError.h"
-#include "SorvelDomain/Foundation/Enum.h"
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QByteArray>
@@ -16,11 +16,13 @@
 
 namespace sorvel {
 
-// Where a write can be made to fail on purpose, to prove what a crash at that moment leaves behind.
-enum class AtomicMutationJournalWriteFailurePoint { afterTemporaryFileSync, afterRename };
-SORVEL_ENUM_STRINGS(AtomicMutationJournalWriteFailurePoint,
-                    {AtomicMutationJournalWriteFailurePoint::afterTemporaryFileSync, "afterTemporaryFileSync"},
-                    {AtomicMutationJournalWriteFailurePoint::afterRename, "afterRename"})
+// Reusing a kept record's bytes from the previous write is sound only when records that compare
+// equal also encode alike. A record type whose == compares every field it encodes (a defaulted ==)
+// says so with
+//     static constexpr bool equalityCoversEncoding = true;
+// Records of other types (equal by id, say) are encoded afresh at every write.
+template <class Record>
+concept EqualityCoversEncoding = std::equality_comparable<Record> && requires { requires Record::equalityCoversEncoding; };
 
 // The untyped part of the journal file: naming, and the crash-safe replacement of the whole file.
 class AtomicJournalFileCore {
@@ -35,16 +37,16 @@ public:
     AtomicJournalFileCore(const QString& name, const QString& uid, const std::optional<QString>& filePath,
                           std::optional<FailurePoint> injectedFailurePoint, const QString& applicationSupport);
 
-    const QString& url() const { return url_; }
+    const QString& filePath() const { return filePath_; }
     const std::optional<FailurePoint>& injectedFailurePoint() const { return injectedFailurePoint_; }
 
-    // Replaces the journal with `bytes`: temporary file beside it, write, fsync, rename, fsync of
-    // the directory. After a crash the file holds the old or the new bytes, never a mixture.
+    // Replaces the journal with `bytes` through AtomicFileWriter, stopping at the injected failure
+    // point when one is set.
     void writeBytes(const QByteArray& bytes) const;
 
     // Standard Base64 of the UTF-8 bytes with "/" -> "_", "+" -> "-" and no "=".
     static QString base64URLComponent(const QString& text);
-    static void removeFile(const QString& path);
+    static void removeFile(const QString& filePath);
     void throwIfInjectedFailure(FailurePoint point) const;
     // POSIX rename replacing `to`; throws PosixError carrying errno (EIO when unknown).
     static void renameFile(const QString& from, const QString& to);
@@ -55,7 +57,7 @@ public:
     static QString defaultApplicationSupport();
 
 private:
-    QString url_;
+    QString filePath_;
     std::optional<FailurePoint> injectedFailurePoint_;
 };
 
@@ -66,16 +68,19 @@ class AtomicMutationJournalFile {
 public:
     using FailurePoint = AtomicMutationJournalWriteFailurePoint;
 
-    AtomicMutationJournalFile(const QString& name, const QString& uid, const std::optional<QString>& fileURL = std::nullopt,
+    AtomicMutationJournalFile(const QString& name, const QString& uid, const std::optional<QString>& filePath = std::nullopt,
                               std::optional<FailurePoint> injectedFailurePoint = std::nullopt,
                               const QString& applicationSupport = {})
-        : core_(name, uid, fileURL, injectedFailurePoint, applicationSupport)
+        : core_(name, uid, filePath, injectedFailurePoint, applicationSupport)
     {
     }
 
-    const QString& url() const { return core_.url(); }
+    // The journal's local file path.
+    const QString& url() const { return core_.filePath(); }
     const std::optional<FailurePoint>& injectedFailurePoint() const { return core_.injectedFailurePoint(); }
 
+    // Throws EncodingError (a number JSON cannot carry) before touching the file, or what the
+    // writer throws.
     void write(const QList<Record>& records) const { core_.writeBytes(encodeReusing(records)); }
 
     // Compact JSON array; the keys of every object are sorted.
@@ -88,7 +93,7 @@ public:
     }
 
     static QString base64URLComponent(const QString& text) { return AtomicJournalFileCore::base64URLComponent(text); }
-    static void removeFile(const QString& path) { AtomicJournalFileCore::removeFile(path); }
+    static void removeFile(const QString& filePath) { AtomicJournalFileCore::removeFile(filePath); }
     void throwIfInjectedFailure(FailurePoint point) const { core_.throwIfInjectedFailure(point); }
     static void renameFile(const QString& from, const QString& to) { AtomicJournalFileCore::renameFile(from, to); }
     static void syncDirectory(const QString& directory) { AtomicJournalFileCore::syncDirectory(directory); }
@@ -96,11 +101,11 @@ public:
 private:
     // Owners rewrite the whole journal after appending or dropping a few records, so the bytes of
     // the previous write are kept and each record that is still there is copied from them. Each
-    // element is encoded exactly as inside the array, so the bytes equal those of encode(); records
-    // that their type calls equal are taken as interchangeable. One buffer with element boundaries
-    // keeps this free of per-record allocations and reference counts, and the kept records are
-    // moved on from write to write rather than shared with the owner, whose next change to its list
-    // would otherwise copy all of it.
+    // element is encoded exactly as inside the array, so the bytes equal those of encode(); only
+    // types whose equality covers their encoding take part (EqualityCoversEncoding). One buffer
+    // with element boundaries keeps this free of per-record allocations and reference counts, and
+    // the kept records are moved on from write to write rather than shared with the owner, whose
+    // next change to its list would otherwise copy all of it.
     struct EncodedRecords {
         std::mutex mutex;
         QList<Record> records;
@@ -110,7 +115,7 @@ private:
 
     QByteArray encodeReusing(const QList<Record>& records) const
     {
-        if constexpr (!std::equality_comparable<Record>) {
+        if constexpr (!EqualityCoversEncoding<Record>) {
             return encode(records);
         } else {
             std::lock_guard lock(encoded_->mutex);

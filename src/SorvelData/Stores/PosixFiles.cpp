@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <cerrno>
 #include <cstring>
@@ -57,7 +56,6 @@ void writeAll(int fd, const QByteArray& bytes, const QString& path)
     }
 }
 
-
 void makeDirectories(const QString& path)
 {
     const QString clean = QDir::cleanPath(path);
@@ -72,8 +70,14 @@ void makeDirectories(const QString& path)
     const QString parent = QFileInfo(clean).path();
     if (!parent.isEmpty() && parent != clean)
         makeDirectories(parent);
-    if (::mkdir(native(clean).constData(), privateDirectoryMode) != 0 && errno != EEXIST)
+    if (::mkdir(native(clean).constData(), privateDirectoryMode) != 0) {
+        if (errno == EEXIST)
+            return;
         throw PosixError::fromErrno(QStringLiteral("mkdir"), clean);
+    }
+    // The new entry lives in the parent: until the parent is flushed, a power cut can take the
+    // folder and everything later written into it.
+    syncDirectory(parent.isEmpty() ? QStringLiteral(".") : parent);
 }
 
 void syncDirectory(const QString& path)
@@ -90,32 +94,10 @@ void syncDirectory(const QString& path)
     }
 }
 
-void writeFileAtomically(const QString& path, const QByteArray& bytes)
+void renameFile(const QString& from, const QString& to)
 {
-    const QFileInfo info(path);
-    const QString directory = info.path();
-    makeDirectories(directory);
-    const QString temporary = directory + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QLatin1Char('.')
-        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
-    const int fd = ::open(native(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, privateFileMode);
-    if (fd < 0)
-        throw PosixError::fromErrno(QStringLiteral("open"), temporary);
-    try {
-        writeAll(fd, bytes, temporary);
-        if (::fsync(fd) != 0)
-            throw PosixError::fromErrno(QStringLiteral("fsync"), temporary);
-    } catch (...) {
-        ::close(fd);
-        removeFile(temporary);
-        throw;
-    }
-    ::close(fd);
-    if (::rename(native(temporary).constData(), native(path).constData()) != 0) {
-        const PosixError error = PosixError::fromErrno(QStringLiteral("rename"), path);
-        removeFile(temporary);
-        throw error;
-    }
-    syncDirectory(directory);
+    if (::rename(native(from).constData(), native(to).constData()) != 0)
+        throw PosixError::fromErrno(QStringLiteral("rename"), to);
 }
 
 std::optional<QByteArray> readFile(const QString& path)

@@ -6,8 +6,8 @@
 #include <QString>
 #include <optional>
 
-// Small POSIX file helpers shared by the on-disk stores: private permissions (owner only), errno
-// carried in the error, and atomic replacement of a whole file.
+// Small POSIX file helpers shared by the on-disk stores: private permissions (owner only) and errno
+// carried in the error. Whole files are replaced through AtomicFileWriter.
 namespace sorvel {
 
 // A failed POSIX call. code() is the errno value, or EIO when errno held no known code.
@@ -30,14 +30,9 @@ namespace posix {
 inline constexpr unsigned privateFileMode = 0600;
 inline constexpr unsigned privateDirectoryMode = 0700;
 
-// Creates the directory and every missing parent with owner-only permissions; an existing directory
-// is no error. Throws PosixError.
+// Creates the directory and every missing parent with owner-only permissions, each flushed into its
+// parent (fsync) so that it survives a power cut; an existing directory is no error. Throws PosixError.
 void makeDirectories(const QString& path);
-
-// Replaces the file with `bytes`: a fresh hidden temporary file beside it (0600), write, fsync,
-// rename over the target, fsync of the directory. Throws PosixError; the previous file is untouched
-// unless the rename happened.
-void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 // Writes all of `bytes` to the open descriptor, retrying after interruptions. Throws PosixError
 // naming `path`.
@@ -51,6 +46,9 @@ void removeFile(const QString& path);
 
 // fsync of a directory; throws PosixError.
 void syncDirectory(const QString& path);
+
+// POSIX rename, replacing `to`; throws PosixError naming `to`.
+void renameFile(const QString& from, const QString& to);
 
 } // namespace posix
 } // namespace sorvel

@@ -6,7 +6,6 @@ namespace sorvel {
 
 namespace {
 const QString anonymous = QStringLiteral("anonymous");
-constexpr qint64 millisPerDay = 86'400'000;
 } // namespace
 
 StudyActivityLocalStore::Store StudyActivityLocalStore::Store::fromJson(const QJsonValue& value)
@@ -44,7 +43,7 @@ std::optional<QList<StudyActivityEvent>> StudyActivityLocalStore::storedEvents()
 
 QList<StudyActivityEvent> StudyActivityLocalStore::pruneEvents(QList<StudyActivityEvent> events, const QDateTime& now) const
 {
-    const qint64 cutoff = now.toMSecsSinceEpoch() - maxAgeDays * millisPerDay;
+    const qint64 cutoff = now.toMSecsSinceEpoch() - std::chrono::milliseconds(maxAgeDays).count();
     events.removeIf([cutoff](const StudyActivityEvent& event) { return event.at < cutoff; });
     if (events.size() > maxEvents)
         events.remove(0, events.size() - maxEvents);

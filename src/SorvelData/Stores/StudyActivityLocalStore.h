@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <chrono>
 
 namespace sorvel {
 
@@ -24,7 +25,7 @@ public:
     };
 
     static constexpr int maxEvents = 300;
-    static constexpr int maxAgeDays = 120;
+    static constexpr std::chrono::days maxAgeDays{120};
 
     // A blank user id is "anonymous", the only store that reads the unscoped list of earlier releases.
     StudyActivityLocalStore(UserDefaultsStore defaults, const QString& userId);

@@ -1,9 +1,6 @@
 #include "SorvelData/Stores/UserDefaultsStore.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <array>
-#include <cmath>
 #include <mutex>
 #include <utility>
 
@@ -45,12 +42,12 @@ std::optional<QString> migratedKey(const QString& key)
 
 } // namespace
 
-void migrateIfNeeded(UserDefaults& defaults)
+void migrateIfNeeded(PreferencesFile& defaults)
 {
     std::lock_guard lock(migrationLock());
     // One change of the whole dictionary, written once: a crash cannot leave half a migration.
-    defaults.update([](UserDefaults::Dictionary& values) {
-        const UserDefaults::Dictionary snapshot = values;
+    defaults.update([](PreferencesFile::Dictionary& values) {
+        const PreferencesFile::Dictionary snapshot = values;
         for (auto it = snapshot.cbegin(); it != snapshot.cend(); ++it) {
             const auto target = migratedKey(it.key());
             if (!target)
@@ -64,7 +61,7 @@ void migrateIfNeeded(UserDefaults& defaults)
 
 } // namespace SorvelPreferencesMigration
 
-UserDefaultsStore::UserDefaultsStore(std::shared_ptr<UserDefaults> defaults) : defaults_(std::move(defaults))
+UserDefaultsStore::UserDefaultsStore(std::shared_ptr<PreferencesFile> defaults) : defaults_(std::move(defaults))
 {
     SorvelPreferencesMigration::migrateIfNeeded(*defaults_);
 }
@@ -129,36 +126,9 @@ std::optional<QByteArray> UserDefaultsStore::data(const QString& key) const
     return *value->asData();
 }
 
-void UserDefaultsStore::setData(const QByteArray& value, const QString& key) const
+void UserDefaultsStore::setData(const QString& key, const QByteArray& value) const
 {
     defaults_->set(key, PreferenceValue::data(value));
-}
-
-namespace {
-bool allFinite(const QJsonValue& value)
-{
-    if (value.isDouble())
-        return std::isfinite(value.toDouble());
-    if (value.isArray()) {
-        for (const QJsonValue& element : value.toArray())
-            if (!allFinite(element))
-                return false;
-    }
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            if (!allFinite(it.value()))
-                return false;
-    }
-    return true;
-}
-} // namespace
-
-std::optional<QByteArray> UserDefaultsStore::encodeJson(const QJsonValue& value)
-{
-    if (value.isUndefined() || !allFinite(value))
-        return std::nullopt;
-    return json::toCompactJson(value);
 }
 
 } // namespace sorvel

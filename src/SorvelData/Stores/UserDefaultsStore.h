@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelData/Stores/UserDefaults.h"
+#include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QHash>
@@ -14,7 +14,7 @@ namespace sorvel {
 // marker: it runs at start-up and whenever a store is created, and finds nothing once the legacy keys
 // are gone. A value is copied only into an empty key; the legacy key is removed either way.
 namespace SorvelPreferencesMigration {
-void migrateIfNeeded(UserDefaults& defaults);
+void migrateIfNeeded(PreferencesFile& defaults);
 }
 
 // The typed door to the preferences. A plain value: copies share the same preferences, and every
@@ -27,11 +27,11 @@ public:
     };
 
     // Runs the legacy key migration over `defaults` first.
-    explicit UserDefaultsStore(std::shared_ptr<UserDefaults> defaults);
+    explicit UserDefaultsStore(std::shared_ptr<PreferencesFile> defaults);
     // Over the shared preferences kept in the file at `filePath`.
-    explicit UserDefaultsStore(const QString& filePath) : UserDefaultsStore(UserDefaults::open(filePath)) {}
+    explicit UserDefaultsStore(const QString& filePath) : UserDefaultsStore(PreferencesFile::open(filePath)) {}
 
-    const std::shared_ptr<UserDefaults>& defaults() const { return defaults_; }
+    const std::shared_ptr<PreferencesFile>& defaults() const { return defaults_; }
 
     // False when the key is absent or holds no Boolean.
     bool boolValue(const QString& key) const;
@@ -59,8 +59,8 @@ public:
         }
     }
 
-    // Nothing, or a value that fails to encode, removes the key so that a later load finds nothing
-    // rather than an older value.
+    // Nothing, or a value that fails to encode (a NaN, say), removes the key so that a later load
+    // finds nothing rather than an older value.
     template <class T>
     void saveCodable(const std::optional<T>& value, const QString& key) const
     {
@@ -68,26 +68,21 @@ public:
             remove(key);
             return;
         }
-        std::optional<QByteArray> bytes;
+        QByteArray bytes;
         try {
-            bytes = encodeJson(json::encode(*value));
+            bytes = json::toCompactJson(json::encode(*value));
         } catch (const Error&) {
-        }
-        if (!bytes) {
             remove(key);
             return;
         }
-        setData(*bytes, key);
+        setData(key, bytes);
     }
 
     std::optional<QByteArray> data(const QString& key) const;
-    void setData(const QByteArray& value, const QString& key) const;
-
-    // Compact JSON; nothing when the value holds a number JSON cannot carry (NaN, infinity).
-    static std::optional<QByteArray> encodeJson(const QJsonValue& value);
+    void setData(const QString& key, const QByteArray& value) const;
 
 private:
-    std::shared_ptr<UserDefaults> defaults_;
+    std::shared_ptr<PreferencesFile> defaults_;
 };
 
 inline size_t qHash(const UserDefaultsStore::Key& key, size_t seed = 0)

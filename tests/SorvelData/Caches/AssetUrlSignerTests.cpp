@@ -135,7 +135,7 @@ TEST_F(AssetUrlSignerTest, OneSignedUrlServesEveryLookupForm)
     EXPECT_EQ(answer, expected);
 
     // Every form is now cached: a bare hash, the canonical path and another spelling cost no request.
-    const auto again = signer.signedURLs("set", {H, "media/images/" + H, "/media/images/" + H + ".jpeg#x"}, server.rest(), 60);
+    const auto again = signer.signedURLs("set", {H, "media/images/" + H, "/media/images/" + H + ".jpeg#x"}, server.rest(), 60s);
     EXPECT_EQ(again.size(), 3);
     EXPECT_EQ(server.requests().size(), 1);
 }
@@ -153,7 +153,7 @@ TEST_F(AssetUrlSignerTest, MissingPathsGoOutInChunksOfTwoHundred)
     QList<QString> paths;
     for (int i = 0; i < 450; ++i)
         paths.append(QString("media/images/p%1.png").arg(i, 3, 10, QLatin1Char('0')));
-    const auto answer = signer.signedURLs("set", paths, server.rest(), 120);
+    const auto answer = signer.signedURLs("set", paths, server.rest(), 120s);
     EXPECT_EQ(answer.size(), 450);
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 3);
@@ -186,9 +186,9 @@ TEST_F(AssetUrlSignerTest, EarlyRefreshMargins)
                             {later, "https://cdn.example.test/later", nowMs() + 1'000'000, std::nullopt}},
                            clock->now());
     EXPECT_EQ(signer.cachedURL("set", soon, clock->now()), std::nullopt);
-    EXPECT_EQ(signer.cachedURL("set", soon, clock->now(), 0), std::nullopt) << "the failed lookup removed it";
+    EXPECT_EQ(signer.cachedURL("set", soon, clock->now(), 0s), std::nullopt) << "the failed lookup removed it";
     EXPECT_EQ(signer.cachedURL("set", later, clock->now()), "https://cdn.example.test/later");
-    EXPECT_EQ(signer.cachedURL("set", later, clock->now(), 1800), std::nullopt);
+    EXPECT_EQ(signer.cachedURL("set", later, clock->now(), 1800s), std::nullopt);
     EXPECT_EQ(signer.cachedURL("set", later, clock->now()), std::nullopt) << "and that lookup removed it";
 
     // Expiry counts from the clock: an entry valid for 1000 s fades once 700 s have passed.

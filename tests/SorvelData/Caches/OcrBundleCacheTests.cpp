@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <latch>
 #include <sys/stat.h>
 #include <thread>
@@ -71,6 +72,15 @@ TEST_F(OcrBundleCacheTest, FilesLiveInAPerUserFolderNamedBySafeComponents)
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(OcrBundleCacheTest, ABundleThatCannotBeEncodedStaysInMemoryOnly)
+{
+    OcrBundle odd = bundle("odd");
+    odd.document = QJsonObject{{"confidence", std::nan("")}};
+    EXPECT_NO_THROW(cache.storeBundle(odd, "k", now()));
+    EXPECT_TRUE(cache.cachedBundle("k", now()));
+    EXPECT_FALSE(QFile::exists(cache.fileURL("k")));
+}
+
 TEST_F(OcrBundleCacheTest, MemoryEvictsTheLeastRecentlyUsedWithTiesBySmallerKey)
 {
     for (int i = 0; i < 8; ++i)
@@ -111,12 +121,12 @@ TEST_F(OcrBundleCacheTest, FilesAgeOutAfterSixtyDays)
     fresh.storeBundle(bundle("c"), "new", now());
     EXPECT_FALSE(QFile::exists(cache.fileURL("older"))) << "a store of any key prunes expired files";
 
-    OcrBundleCache ageless(cache.directory(), {8, 40, 0});
+    OcrBundleCache ageless(cache.directory(), {8, 40, 0s});
     ageless.storeBundle(bundle("d"), "kept", now());
     clock.advance(std::chrono::hours(24 * 400));
     ageless.storeBundle(bundle("e"), "other", now());
     EXPECT_TRUE(QFile::exists(cache.fileURL("kept")));
-    EXPECT_EQ(OcrBundleCache(cache.directory(), {8, 40, 0}).cachedBundle("kept", now()), bundle("d"));
+    EXPECT_EQ(OcrBundleCache(cache.directory(), {8, 40, 0s}).cachedBundle("kept", now()), bundle("d"));
 }
 
 TEST_F(OcrBundleCacheTest, AtMostFortyFilesOldestFirstTiesByName)

@@ -1,6 +1,7 @@
-#include "SorvelData/Stores/UserDefaults.h"
+#include "SorvelData/Stores/PreferencesFile.h"
 
 #include "SorvelData/Logging/Log.h"
+#include "SorvelData/Stores/AtomicFileWriter.h"
 #include "SorvelData/Stores/PosixFiles.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Text.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cmath>
 
 namespace sorvel {
 
@@ -20,6 +23,11 @@ const QString stringTag = QStringLiteral("string");
 const QString dataTag = QStringLiteral("data");
 const QString listTag = QStringLiteral("list");
 const QString mapTag = QStringLiteral("map");
+
+void logUnencodable(const QString& key)
+{
+    Log::error(QStringLiteral("preferences.value.unencodable"), {{QStringLiteral("key"), key}});
+}
 } // namespace
 
 QJsonObject PreferenceValue::toFileJson() const
@@ -41,6 +49,24 @@ QJsonObject PreferenceValue::toFileJson() const
         return {{mapTag, std::get<QJsonObject>(storage_)}};
     }
     return {};
+}
+
+bool PreferenceValue::isEncodable() const
+{
+    switch (kind()) {
+    case Kind::number:
+        return std::isfinite(*asNumber());
+    case Kind::list:
+    case Kind::map:
+        try {
+            json::toCompactJson(toFileJson());
+        } catch (const EncodingError&) {
+            return false;
+        }
+        return true;
+    default:
+        return true;
+    }
 }
 
 std::optional<PreferenceValue> PreferenceValue::fromFileJson(const QJsonValue& value)
@@ -73,19 +99,19 @@ std::optional<PreferenceValue> PreferenceValue::fromFileJson(const QJsonValue& v
     return std::nullopt;
 }
 
-std::shared_ptr<UserDefaults> UserDefaults::open(const QString& filePath)
+std::shared_ptr<PreferencesFile> PreferencesFile::open(const QString& filePath)
 {
     static std::mutex registryMutex;
-    static QMap<QString, std::shared_ptr<UserDefaults>> registry;
+    static QMap<QString, std::shared_ptr<PreferencesFile>> registry;
     const QString key = QFileInfo(filePath).absoluteFilePath();
     std::lock_guard lock(registryMutex);
     auto& slot = registry[key];
     if (!slot)
-        slot = std::make_shared<UserDefaults>(key);
+        slot = std::make_shared<PreferencesFile>(key);
     return slot;
 }
 
-QString UserDefaults::standardFilePath()
+QString PreferencesFile::standardFilePath()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     if (base.isEmpty())
@@ -93,17 +119,17 @@ QString UserDefaults::standardFilePath()
     return base + QStringLiteral("/preferences.json");
 }
 
-std::shared_ptr<UserDefaults> UserDefaults::standard()
+std::shared_ptr<PreferencesFile> PreferencesFile::standard()
 {
     return open(standardFilePath());
 }
 
-UserDefaults::UserDefaults(QString filePath) : filePath_(std::move(filePath))
+PreferencesFile::PreferencesFile(QString filePath) : filePath_(std::move(filePath))
 {
     load();
 }
 
-void UserDefaults::load()
+void PreferencesFile::load()
 {
     const auto bytes = posix::readFile(filePath_);
     if (!bytes)
@@ -125,7 +151,7 @@ void UserDefaults::load()
     }
 }
 
-std::optional<PreferenceValue> UserDefaults::object(const QString& key) const
+std::optional<PreferenceValue> PreferencesFile::object(const QString& key) const
 {
     std::lock_guard lock(stateMutex_);
     const auto it = values_.constFind(key);
@@ -134,8 +160,13 @@ std::optional<PreferenceValue> UserDefaults::object(const QString& key) const
     return *it;
 }
 
-void UserDefaults::set(const QString& key, PreferenceValue value)
+void PreferencesFile::set(const QString& key, PreferenceValue value)
 {
+    if (!value.isEncodable()) {
+        logUnencodable(key);
+        remove(key);
+        return;
+    }
     {
         std::lock_guard lock(stateMutex_);
         values_.insert(key, std::move(value));
@@ -144,12 +175,12 @@ void UserDefaults::set(const QString& key, PreferenceValue value)
     persist();
 }
 
-void UserDefaults::remove(const QString& key)
+void PreferencesFile::remove(const QString& key)
 {
     removeKeys({key});
 }
 
-void UserDefaults::removeKeys(const QStringList& keys)
+void PreferencesFile::removeKeys(const QStringList& keys)
 {
     {
         std::lock_guard lock(stateMutex_);
@@ -163,12 +194,20 @@ void UserDefaults::removeKeys(const QStringList& keys)
     persist();
 }
 
-void UserDefaults::update(const std::function<void(Dictionary&)>& change)
+void PreferencesFile::update(const std::function<void(Dictionary&)>& change)
 {
     {
         std::lock_guard lock(stateMutex_);
         Dictionary values = values_;
         change(values);
+        for (auto it = values.begin(); it != values.end();) {
+            if (it->isEncodable()) {
+                ++it;
+            } else {
+                logUnencodable(it.key());
+                it = values.erase(it);
+            }
+        }
         if (values == values_)
             return;
         values_ = std::move(values);
@@ -177,19 +216,19 @@ void UserDefaults::update(const std::function<void(Dictionary&)>& change)
     persist();
 }
 
-UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const
+PreferencesFile::Dictionary PreferencesFile::dictionaryRepresentation() const
 {
     std::lock_guard lock(stateMutex_);
     return values_;
 }
 
-bool UserDefaults::lastWriteSucceeded() const
+bool PreferencesFile::lastWriteSucceeded() const
 {
     std::lock_guard lock(writeMutex_);
     return lastWriteOk_;
 }
 
-void UserDefaults::persist()
+void PreferencesFile::persist()
 {
     std::lock_guard writeLock(writeMutex_);
     QJsonObject object;
@@ -203,7 +242,7 @@ void UserDefaults::persist()
             object.insert(it.key(), it.value().toFileJson());
     }
     try {
-        posix::writeFileAtomically(filePath_, json::toCompactJson(object));
+        AtomicFileWriter(filePath_).write(json::toCompactJson(object));
         writtenGeneration_ = generation;
         lastWriteOk_ = true;
     } catch (const Error& error) {

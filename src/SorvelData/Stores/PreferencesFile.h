@@ -34,6 +34,9 @@ public:
     const QString* asString() const { return std::get_if<QString>(&storage_); }
     const QByteArray* asData() const { return std::get_if<QByteArray>(&storage_); }
 
+    // False when the value holds a number JSON cannot carry (NaN, an infinity).
+    bool isEncodable() const;
+
     // The tagged form kept in the file: {"string": "..."}, {"data": "<base64url>"}, ...
     QJsonObject toFileJson() const;
     static std::optional<PreferenceValue> fromFileJson(const QJsonValue& value);
@@ -46,32 +49,35 @@ private:
     Storage storage_;
 };
 
-// The per-user preferences domain: typed values under string keys, kept in one JSON file that is
-// replaced atomically (temporary file, flush, rename) after every change. Keys are stored verbatim,
-// so ids holding "/" or ":" are plain key text. Safe to use from any thread; two objects over one
-// file would overwrite each other, so callers get the shared instance through open().
-class UserDefaults {
+// The per-user preferences domain: typed values under string keys, kept in one JSON file that
+// AtomicFileWriter replaces after every change. Keys are stored verbatim, so ids holding "/" or ":"
+// are plain key text. A value that cannot be encoded is never stored: setting it removes the key.
+// Safe to use from any thread; two objects over one file would overwrite each other, so callers get
+// the shared instance through open().
+class PreferencesFile {
 public:
     using Dictionary = QMap<QString, PreferenceValue>;
 
     // The shared instance for a file (created on first use, kept for the process lifetime).
-    static std::shared_ptr<UserDefaults> open(const QString& filePath);
+    static std::shared_ptr<PreferencesFile> open(const QString& filePath);
     // The standard preferences of the signed-in person: "preferences.json" in the per-user config
     // location.
-    static std::shared_ptr<UserDefaults> standard();
+    static std::shared_ptr<PreferencesFile> standard();
     static QString standardFilePath();
 
-    explicit UserDefaults(QString filePath);
-    UserDefaults(const UserDefaults&) = delete;
-    UserDefaults& operator=(const UserDefaults&) = delete;
+    explicit PreferencesFile(QString filePath);
+    PreferencesFile(const PreferencesFile&) = delete;
+    PreferencesFile& operator=(const PreferencesFile&) = delete;
 
     const QString& filePath() const { return filePath_; }
 
     std::optional<PreferenceValue> object(const QString& key) const;
+    // An unencodable value removes the key instead, so a later read finds nothing rather than an
+    // older value, and the file stays writable.
     void set(const QString& key, PreferenceValue value);
     void remove(const QString& key);
     void removeKeys(const QStringList& keys);
-    // Several changes made together and written once.
+    // Several changes made together and written once; unencodable values are dropped as by set().
     void update(const std::function<void(Dictionary&)>& change);
     // A snapshot of every key and value.
     Dictionary dictionaryRepresentation() const;

@@ -1,0 +1,106 @@
+#include "SorvelData/Stores/AtomicFileWriter.h"
+
+#include "SorvelData/Stores/PosixFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QUuid>
+
+#include <cctype>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
+
+namespace sorvel {
+
+namespace {
+
+constexpr std::string_view temporarySuffix = ".tmp";
+constexpr std::size_t uuidLength = 36;
+
+// "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" in hex digits, as QUuid writes it.
+bool isUuidText(std::string_view text)
+{
+    if (text.size() != uuidLength)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    }
+    return true;
+}
+
+// "." + file name + "." + uuid + ".tmp"; any file name when `fileName` is empty.
+bool isTemporaryOf(std::string_view name, std::string_view fileName)
+{
+    const std::size_t fixed = 1 + 1 + uuidLength + temporarySuffix.size();
+    if (name.size() < fixed + (fileName.empty() ? 1 : fileName.size()) || name.front() != '.' || !name.ends_with(temporarySuffix))
+        return false;
+    const std::string_view middle = name.substr(1, name.size() - 1 - temporarySuffix.size()); // <file name>.<uuid>
+    if (!isUuidText(middle.substr(middle.size() - uuidLength)) || middle[middle.size() - uuidLength - 1] != '.')
+        return false;
+    return fileName.empty() || middle.substr(0, middle.size() - uuidLength - 1) == fileName;
+}
+
+} // namespace
+
+AtomicFileWriter::AtomicFileWriter(QString filePath, Checkpoint checkpoint)
+    : filePath_(std::move(filePath)), checkpoint_(std::move(checkpoint))
+{
+}
+
+void AtomicFileWriter::removeStaleTemporaries(const QString& directory, const QString& fileName)
+{
+    DIR* folder = ::opendir(QFile::encodeName(directory).constData());
+    if (!folder)
+        return;
+    const QByteArray ownName = QFile::encodeName(fileName);
+    const std::string_view own(ownName.constData(), std::size_t(ownName.size()));
+    while (const dirent* entry = ::readdir(folder)) {
+        if (isTemporaryOf(entry->d_name, own))
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
+void AtomicFileWriter::write(const QByteArray& bytes) const
+{
+    const QFileInfo info(filePath_);
+    const QString directory = info.path();
+    const QString fileName = info.fileName();
+    posix::makeDirectories(directory);
+    // Only a writer killed between creating its temporary file and the rename leaves one behind.
+    removeStaleTemporaries(directory, fileName);
+
+    const QString temporary = directory + QStringLiteral("/.") + fileName + QLatin1Char('.')
+        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1String(temporarySuffix);
+    const QByteArray nativeTemporary = QFile::encodeName(temporary);
+    const int fd = ::open(nativeTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, posix::privateFileMode);
+    if (fd < 0)
+        throw PosixError::fromErrno(QStringLiteral("open"), temporary);
+    bool renamed = false;
+    // On every way out the handle is closed (a failed close of a flushed file loses nothing) and
+    // the temporary file is gone.
+    const auto cleanUp = qScopeGuard([&] {
+        ::close(fd);
+        if (!renamed)
+            ::unlink(nativeTemporary.constData());
+    });
+    posix::writeAll(fd, bytes, temporary);
+    if (::fsync(fd) != 0)
+        throw PosixError::fromErrno(QStringLiteral("fsync"), temporary);
+    if (checkpoint_)
+        checkpoint_(FailurePoint::afterTemporaryFileSync);
+    // The commit point: afterwards the file holds the new content.
+    posix::renameFile(temporary, filePath_);
+    renamed = true;
+    if (checkpoint_)
+        checkpoint_(FailurePoint::afterRename);
+    // Makes the rename itself durable.
+    posix::syncDirectory(directory);
+}
+
+} // namespace sorvel
