@@ -18,14 +18,14 @@ FractionalMilliseconds continuousTime()
 
 } // namespace
 
-APIClient::APIClient() : transport_(HttpTransport::shared()) {}
+APIClient::APIClient() : session_(HttpTransport::shared()) {}
 
-APIClient::APIClient(std::shared_ptr<HttpTransport> transport) : transport_(std::move(transport)) {}
+APIClient::APIClient(std::shared_ptr<HttpTransport> session) : session_(std::move(session)) {}
 
 APIClient::Reply APIClient::send(const HttpRequest& request) const
 {
     const FractionalMilliseconds start = continuousTime();
-    HttpTransport::Result result = transport_->send(request);
+    HttpTransport::Result result = session_->send(request);
     const RequestTiming timing = makeTiming(result.phases, continuousTime() - start);
 
     const int status = result.reply.statusCode;

@@ -28,9 +28,10 @@ class APIClient {
 public:
     // Over the process-wide shared transport.
     APIClient();
-    explicit APIClient(std::shared_ptr<HttpTransport> transport);
+    explicit APIClient(std::shared_ptr<HttpTransport> session);
 
-    const std::shared_ptr<HttpTransport>& transport() const { return transport_; }
+    // The transport every exchange of this client goes over.
+    const std::shared_ptr<HttpTransport>& session() const { return session_; }
 
     struct Reply {
         HttpReply reply;
@@ -45,7 +46,7 @@ public:
     static RequestTiming makeTiming(const std::optional<TransferPhases>& phases, FractionalMilliseconds total);
 
 private:
-    std::shared_ptr<HttpTransport> transport_;
+    std::shared_ptr<HttpTransport> session_;
 };
 
 } // namespace sorvel
