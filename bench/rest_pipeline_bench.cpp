@@ -3,6 +3,7 @@
 // a new connection per call.
 
 #include "SorvelData/Rest/RestService.h"
+#include "SorvelData/Telemetry/ClientTelemetry.h"
 #include "support/LoopbackServer.h"
 
 #include <benchmark/benchmark.h>
@@ -38,14 +39,17 @@ std::map<std::string, double>& rates()
     return values;
 }
 
-RestService makeService(std::shared_ptr<URLSession> session)
+RestService makeService(std::shared_ptr<HttpTransport> transport)
 {
     BuildConfig config;
     config.environment = BuildConfig::EnvironmentName::development;
-    config.apiBaseURL = server().baseURL();
-    config.uploadsBaseURL = server().baseURL();
+    config.apiBaseURL = server().baseUrl();
+    config.uploadsBaseURL = server().baseUrl();
     RestService service(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("token"); }), "bench");
-    service.client = APIClient(std::move(session));
+    service.client = APIClient(std::move(transport));
+    // The slow-request check runs after every exchange, as it does for a signed-in user.
+    static const std::shared_ptr<ClientTelemetry> telemetry = ClientTelemetry::make(service);
+    service.observer = telemetry->slowRequestBeacon();
     return service;
 }
 
@@ -73,7 +77,7 @@ void timed(benchmark::State& state, const std::string& name, Body body)
 
 void PipelineReused(benchmark::State& state)
 {
-    const RestService service = makeService(URLSession::shared());
+    const RestService service = makeService(HttpTransport::shared());
     timed(state, "pipeline, reused connection", [&] {
         benchmark::DoNotOptimize(service.get<Reply>("ping", {{"n", "1"}}));
     });
@@ -82,8 +86,8 @@ void PipelineReused(benchmark::State& state)
 void PipelineNewConnection(benchmark::State& state)
 {
     timed(state, "pipeline, new connection per call", [&] {
-        // A session of its own has an empty connection cache, so every call connects anew.
-        const RestService service = makeService(std::make_shared<URLSession>());
+        // A transport of its own has an empty connection cache, so every call connects anew.
+        const RestService service = makeService(std::make_shared<HttpTransport>());
         benchmark::DoNotOptimize(service.get<Reply>("ping", {{"n", "1"}}));
     });
 }

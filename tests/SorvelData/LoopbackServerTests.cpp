@@ -1,21 +1,44 @@
 #include "support/LoopbackServer.h"
 
+#include "SorvelData/Rest/HttpTransport.h"
+#include "SorvelData/Rest/NetworkError.h"
+
 #include <gtest/gtest.h>
 
-using sorvel::testing::LoopbackServer;
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+HttpRequest request(const LoopbackServer& server, const std::string& target, QByteArray method = "GET")
+{
+    HttpRequest request;
+    request.url = QUrl(QString::fromStdString(server.url(target)));
+    request.method = std::move(method);
+    return request;
+}
+
+} // namespace
 
 TEST(LoopbackServer, RecordsRequestsAndServesHandlers)
 {
     LoopbackServer server;
-    server.respond("POST", "/api/echo", 201, R"({"ok":true})");
-    httplib::Client client("127.0.0.1", server.port());
-    auto reply = client.Post("/api/echo?b=2&a=1", httplib::Headers{{"X-Test", "yes"}}, "{\"x\":1}", "application/json");
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 201);
-    EXPECT_EQ(reply->body, R"({"ok":true})");
-    auto missing = client.Get("/nowhere");
-    ASSERT_TRUE(missing);
-    EXPECT_EQ(missing->status, 404);
+    server.respond("POST", "/api/echo", 201, R"({"ok":true})", "application/json", {{"X-Reply", "1"}, {"X-Reply", "2"}});
+    HttpTransport client;
+    HttpRequest post = request(server, "/api/echo?b=2&a=1", "POST");
+    post.headers.set("X-Test", "yes");
+    post.headers.set("Content-Type", "application/json");
+    post.body = QByteArray("{\"x\":1}");
+    const HttpReply reply = client.send(post).reply;
+    EXPECT_EQ(reply.statusCode, 201);
+    EXPECT_EQ(reply.body, QByteArray(R"({"ok":true})"));
+    EXPECT_EQ(reply.headers.combinedValue("x-reply"), QByteArray("1, 2"));
+    EXPECT_EQ(client.send(request(server, "/nowhere")).reply.statusCode, 404);
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -33,19 +56,55 @@ TEST(LoopbackServer, SequenceRepeatsItsLastReplyAndStopWakesSleepers)
 {
     LoopbackServer server;
     server.respondInSequence("GET", "/s", {{503, "", "text/plain"}, {200, "done", "text/plain"}});
-    server.handle("GET", "/slow", [&](const httplib::Request&, httplib::Response& res) {
-        server.sleepFor(std::chrono::seconds(30));
-        res.set_content("late", "text/plain");
+    server.handle("GET", "/slow", [&](const LoopbackRequest&, LoopbackResponse& response) {
+        server.sleepFor(30s);
+        response.setContent("late", "text/plain");
     });
-    httplib::Client client("127.0.0.1", server.port());
-    EXPECT_EQ(client.Get("/s")->status, 503);
-    EXPECT_EQ(client.Get("/s")->status, 200);
-    EXPECT_EQ(client.Get("/s")->body, "done");
+    HttpTransport client;
+    EXPECT_EQ(client.send(request(server, "/s")).reply.statusCode, 503);
+    EXPECT_EQ(client.send(request(server, "/s")).reply.statusCode, 200);
+    EXPECT_EQ(client.send(request(server, "/s")).reply.body, "done");
 
-    std::thread slow([&] { httplib::Client other("127.0.0.1", server.port()); other.Get("/slow"); });
+    std::thread slow([&] { HttpTransport().send(request(server, "/slow")); });
     ASSERT_TRUE(server.waitForRequests(4));
     const auto started = std::chrono::steady_clock::now();
     server.stop();
     slow.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+// Stopping ends the connections clients keep open at once, while other clients close theirs at
+// the same moment; each socket is shut down and closed only by the thread that serves it (a
+// thread sanitizer build checks that no descriptor is touched while another thread closes it).
+TEST(LoopbackServer, StopEndsKeptConnectionsWhileOthersClose)
+{
+    LoopbackServer server;
+    server.respond("GET", "/k", 200, "{}");
+    HttpTransport pooled;
+    ASSERT_EQ(pooled.send(request(server, "/k")).reply.statusCode, 200);
+
+    std::atomic<bool> running{true};
+    std::vector<std::thread> closers;
+    for (int i = 0; i < 4; ++i) {
+        closers.emplace_back([&] {
+            HttpTransport transport;
+            HttpRequest once = request(server, "/k");
+            once.headers.set("Connection", "close");
+            while (running) {
+                try {
+                    transport.send(once);
+                } catch (const NetworkError&) {
+                    // The server has stopped.
+                }
+            }
+        });
+    }
+    ASSERT_TRUE(server.waitForRequests(50));
+    const auto started = std::chrono::steady_clock::now();
+    server.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    running = false;
+    for (std::thread& closer : closers)
+        closer.join();
+    EXPECT_THROW(pooled.send(request(server, "/k")), NetworkError);
 }

@@ -1,21 +1,268 @@
 #include "support/LoopbackServer.h"
 
-#include <QDir>
+#include <httplib.h>
+
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <condition_variable>
+#include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
+#include <regex>
 #include <stdexcept>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace sorvel::testing {
 
-std::string RecordedRequest::header(const std::string& name) const
+namespace {
+
+// One accepted connection as httplib reads and writes it: reads are buffered (the request line
+// and headers are read a byte at a time), and every wait is bounded by the server's time-outs.
+class ConnectionStream final : public httplib::Stream {
+public:
+    ConnectionStream(int socket, int readTimeoutMs, int writeTimeoutMs)
+        : socket_(socket), readTimeoutMs_(readTimeoutMs), writeTimeoutMs_(writeTimeoutMs)
+    {
+    }
+
+    bool hasBufferedBytes() const { return offset_ < filled_; }
+
+    bool is_readable() const override { return hasBufferedBytes() || waitFor(POLLIN, readTimeoutMs_); }
+    bool is_writable() const override { return waitFor(POLLOUT, writeTimeoutMs_); }
+
+    ssize_t read(char* data, size_t size) override
+    {
+        if (!hasBufferedBytes()) {
+            if (!waitFor(POLLIN, readTimeoutMs_))
+                return -1;
+            if (size >= sizeof(buffer_))
+                return receive(data, size);
+            const ssize_t received = receive(buffer_, sizeof(buffer_));
+            if (received <= 0)
+                return received;
+            offset_ = 0;
+            filled_ = size_t(received);
+        }
+        const size_t taken = std::min(size, filled_ - offset_);
+        std::copy_n(buffer_ + offset_, taken, data);
+        offset_ += taken;
+        return ssize_t(taken);
+    }
+
+    ssize_t write(const char* data, size_t size) override
+    {
+        if (!is_writable())
+            return -1;
+        for (;;) {
+            const ssize_t sent = ::send(socket_, data, size, MSG_NOSIGNAL);
+            if (sent >= 0 || errno != EINTR)
+                return sent;
+        }
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { address(::getpeername, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { address(::getsockname, ip, port); }
+    socket_t socket() const override { return socket_; }
+
+private:
+    bool waitFor(short events, int timeoutMs) const
+    {
+        pollfd entry{socket_, events, 0};
+        for (;;) {
+            const int ready = ::poll(&entry, 1, timeoutMs);
+            if (ready >= 0 || errno != EINTR)
+                return ready > 0;
+        }
+    }
+
+    ssize_t receive(char* data, size_t size) const
+    {
+        for (;;) {
+            const ssize_t received = ::recv(socket_, data, size, 0);
+            if (received >= 0 || errno != EINTR)
+                return received;
+        }
+    }
+
+    template <class Query>
+    void address(Query query, std::string& ip, int& port) const
+    {
+        sockaddr_in peer{};
+        socklen_t length = sizeof(peer);
+        char text[INET_ADDRSTRLEN] = {};
+        if (query(socket_, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET
+            || !::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof(text)))
+            return;
+        ip = text;
+        port = ntohs(peer.sin_port);
+    }
+
+    int socket_;
+    int readTimeoutMs_;
+    int writeTimeoutMs_;
+    char buffer_[4096];
+    size_t offset_ = 0;
+    size_t filled_ = 0;
+};
+
+// httplib's server waits out its keep-alive time-out on an idle connection before a worker can
+// end, and clients keep their connections open in a pool, so stopping would take that long. This
+// server serves each connection itself: between requests it waits for the next one or for the
+// stop signal (an eventfd that stop() raises), and only the worker that accepted a socket ever
+// shuts it down or closes it. Stopping touches no descriptor that a worker may be closing.
+class Server final : public httplib::Server {
+public:
+    Server() : stopSignal_(::eventfd(0, EFD_CLOEXEC))
+    {
+        if (stopSignal_ < 0)
+            throw std::runtime_error("LoopbackServer: no eventfd");
+    }
+    ~Server() override { ::close(stopSignal_); }
+
+    // Wakes every worker that waits for a next request and ends the listener.
+    void stopServing()
+    {
+        const uint64_t one = 1;
+        while (::write(stopSignal_, &one, sizeof(one)) < 0 && errno == EINTR) {
+        }
+        stop();
+    }
+
+private:
+    bool process_and_close_socket(socket_t socket) override
+    {
+        ConnectionStream stream(socket, int(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000),
+                                int(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000));
+        bool served = false;
+        for (size_t left = keep_alive_max_count_; left > 0 && nextRequestArrives(stream); --left) {
+            bool connectionClosed = false;
+            served = process_request(stream, left == 1, connectionClosed, nullptr);
+            if (!served || connectionClosed)
+                break;
+        }
+        ::shutdown(socket, SHUT_RDWR);
+        ::close(socket);
+        return served;
+    }
+
+    // True when request bytes wait; false on the keep-alive time-out, a closed connection or stop.
+    bool nextRequestArrives(const ConnectionStream& stream) const
+    {
+        if (stream.hasBufferedBytes())
+            return true;
+        pollfd entries[2] = {{stream.socket(), POLLIN, 0}, {stopSignal_, POLLIN, 0}};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+        for (;;) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const int ready = ::poll(entries, 2, int(std::max<std::int64_t>(left.count(), 0)));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            return ready > 0 && entries[1].revents == 0 && (entries[0].revents & POLLIN) != 0;
+        }
+    }
+
+    int stopSignal_;
+};
+
+} // namespace
+
+bool HeaderNameLess::operator()(const std::string& a, const std::string& b) const
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) < std::tolower(y);
+    });
+}
+
+std::string LoopbackRequest::header(const std::string& name) const
 {
     const auto it = headers.find(name);
     return it == headers.end() ? std::string() : it->second;
 }
 
-LoopbackServer::LoopbackServer(bool startNow)
+struct LoopbackServer::Impl {
+    struct Route {
+        std::string method;
+        std::string path;
+        std::optional<std::regex> pattern;
+        Handler handler;
+    };
+
+    std::unique_ptr<Server> server;
+    std::thread listener;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    std::vector<Route> routes;
+    std::vector<LoopbackRequest> recorded;
+    bool stopping = false;
+    std::atomic<bool> compression{false};
+
+    void dispatch(const httplib::Request& request, httplib::Response& response);
+    void addRoute(Route route)
+    {
+        std::lock_guard lock(mutex);
+        std::erase_if(routes, [&](const Route& r) {
+            return r.method == route.method && r.path == route.path && r.pattern.has_value() == route.pattern.has_value();
+        });
+        routes.push_back(std::move(route));
+    }
+};
+
+void LoopbackServer::Impl::dispatch(const httplib::Request& request, httplib::Response& response)
+{
+    LoopbackRequest received;
+    received.method = request.method;
+    received.path = request.path;
+    received.target = request.target;
+    received.headers.insert(request.headers.begin(), request.headers.end());
+    received.params = request.params;
+    received.body = request.body;
+    for (const auto& [name, part] : request.files)
+        received.files.emplace(name, FormPart{part.filename, part.content_type, part.content});
+    received.remotePort = request.remote_port;
+
+    Handler handler;
+    {
+        std::lock_guard lock(mutex);
+        recorded.push_back(received);
+        if (!compression) {
+            // cpp-httplib compresses JSON and text replies for clients that accept it, which costs
+            // far more than the exchange itself on loopback. The request object is the server's
+            // own mutable one; only its view in this call is const.
+            const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
+        }
+        // The most recent matching registration wins.
+        for (auto it = routes.rbegin(); it != routes.rend(); ++it) {
+            if (it->method != "*" && it->method != request.method)
+                continue;
+            if (it->pattern ? std::regex_match(request.path, *it->pattern) : it->path == request.path) {
+                handler = it->handler;
+                break;
+            }
+        }
+    }
+    changed.notify_all();
+    if (!handler) {
+        response.status = 404;
+        return;
+    }
+    LoopbackResponse answer;
+    handler(received, answer);
+    response.status = answer.status;
+    for (const auto& [name, value] : answer.headers)
+        response.set_header(name, value);
+    if (!answer.body.empty() || !answer.contentType.empty())
+        response.set_content(answer.body, answer.contentType);
+}
+
+LoopbackServer::LoopbackServer(bool startNow) : impl_(std::make_unique<Impl>())
 {
     if (startNow)
         start();
@@ -28,119 +275,90 @@ LoopbackServer::~LoopbackServer()
 
 void LoopbackServer::start()
 {
-    if (server_)
+    if (impl_->server)
         return;
-    stopping_ = false;
-    server_ = std::make_unique<httplib::Server>();
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = false;
+    }
+    auto server = std::make_unique<Server>();
     // Clients keep connections open across many requests (the benchmarks send thousands).
-    server_->set_keep_alive_max_count(1'000'000);
-    server_->set_keep_alive_timeout(30);
+    server->set_keep_alive_max_count(1'000'000);
+    server->set_keep_alive_timeout(30);
     // Replies go out in several writes; without this, Nagle's algorithm meets the client's delayed
     // acknowledgement and every reply on a kept-alive connection waits about 40 ms.
-    server_->set_tcp_nodelay(true);
-    auto catchAll = [this](const httplib::Request& request, httplib::Response& response) { dispatch(request, response); };
-    server_->Get(".*", catchAll);
-    server_->Post(".*", catchAll);
-    server_->Put(".*", catchAll);
-    server_->Patch(".*", catchAll);
-    server_->Delete(".*", catchAll);
-    server_->Options(".*", catchAll);
+    server->set_tcp_nodelay(true);
+    auto catchAll = [impl = impl_.get()](const httplib::Request& request, httplib::Response& response) {
+        impl->dispatch(request, response);
+    };
+    server->Get(".*", catchAll);
+    server->Post(".*", catchAll);
+    server->Put(".*", catchAll);
+    server->Patch(".*", catchAll);
+    server->Delete(".*", catchAll);
+    server->Options(".*", catchAll);
 
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) {
-        server_.reset();
+    port_ = server->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0)
         throw std::runtime_error("LoopbackServer: cannot bind 127.0.0.1");
-    }
-    thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
+    impl_->listener = std::thread([raw = server.get()] { raw->listen_after_bind(); });
     // stop() only takes effect once the listener runs; the socket already accepts connections.
-    while (!server_->is_running())
+    while (!server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    impl_->server = std::move(server);
 }
 
 void LoopbackServer::stop()
 {
-    if (!server_)
+    if (!impl_->server)
         return;
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(impl_->mutex);
+        impl_->stopping = true;
     }
-    changed_.notify_all();
-    server_->stop();
-    shutDownAcceptedConnections();
-    if (thread_.joinable())
-        thread_.join();
-    server_.reset();
-}
-
-// The server waits out its keep-alive time-out on idle connections before it can stop, and clients
-// keep their connections open in a pool. Shutting down the server side of every connection
-// accepted on our port (local port == ours, with a peer) lets the workers end at once.
-void LoopbackServer::shutDownAcceptedConnections()
-{
-    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
-    for (const QString& name : fds) {
-        bool ok = false;
-        const int fd = name.toInt(&ok);
-        if (!ok)
-            continue;
-        struct stat info {};
-        if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
-            continue;
-        sockaddr_storage local{};
-        socklen_t length = sizeof(local);
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.ss_family != AF_INET)
-            continue;
-        if (ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port) != port_)
-            continue;
-        sockaddr_storage peer{};
-        length = sizeof(peer);
-        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0)
-            ::shutdown(fd, SHUT_RDWR);
-    }
+    impl_->changed.notify_all();
+    impl_->server->stopServing();
+    // The listener returns once every worker has ended.
+    if (impl_->listener.joinable())
+        impl_->listener.join();
+    impl_->server.reset();
 }
 
 bool LoopbackServer::isRunning() const
 {
-    return server_ && server_->is_running();
+    return impl_->server && impl_->server->is_running();
 }
 
-QString LoopbackServer::baseUrl() const
+QUrl LoopbackServer::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_));
 }
 
 std::string LoopbackServer::url(const std::string& path) const
 {
-    return baseUrl().toStdString() + path;
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 void LoopbackServer::handle(const std::string& method, const std::string& path, Handler handler)
 {
-    std::lock_guard lock(mutex_);
-    std::erase_if(routes_, [&](const Route& r) { return r.method == method && r.path == path && !r.pattern; });
-    routes_.push_back({method, path, std::nullopt, std::move(handler)});
+    impl_->addRoute({method, path, std::nullopt, std::move(handler)});
 }
 
 void LoopbackServer::handleRegex(const std::string& method, const std::string& pattern, Handler handler)
 {
-    std::lock_guard lock(mutex_);
-    std::erase_if(routes_, [&](const Route& r) { return r.method == method && r.path == pattern && r.pattern; });
-    routes_.push_back({method, pattern, std::regex(pattern), std::move(handler)});
+    impl_->addRoute({method, pattern, std::regex(pattern), std::move(handler)});
 }
 
 void LoopbackServer::respond(const std::string& method, const std::string& path, int status, std::string body,
-                             std::string contentType, httplib::Headers extraHeaders)
+                             std::string contentType, std::vector<std::pair<std::string, std::string>> extraHeaders)
 {
-    handle(method, path,
-           [status, body = std::move(body), contentType = std::move(contentType),
-            extraHeaders = std::move(extraHeaders)](const httplib::Request&, httplib::Response& response) {
-               response.status = status;
-               for (const auto& [name, value] : extraHeaders)
-                   response.set_header(name, value);
-               if (!body.empty() || !contentType.empty())
-                   response.set_content(body, contentType.c_str());
-           });
+    Reply reply(status, std::move(body), std::move(contentType));
+    reply.headers = std::move(extraHeaders);
+    handle(method, path, [reply = std::move(reply)](const LoopbackRequest&, LoopbackResponse& response) {
+        response.status = reply.status;
+        response.headers = reply.headers;
+        response.setContent(reply.body, reply.contentType);
+    });
 }
 
 void LoopbackServer::respondInSequence(const std::string& method, const std::string& path, std::vector<Reply> replies)
@@ -149,95 +367,58 @@ void LoopbackServer::respondInSequence(const std::string& method, const std::str
         throw std::invalid_argument("respondInSequence needs at least one reply");
     auto script = std::make_shared<std::vector<Reply>>(std::move(replies));
     auto next = std::make_shared<std::atomic<std::size_t>>(0);
-    handle(method, path, [this, script, next](const httplib::Request&, httplib::Response& response) {
+    handle(method, path, [this, script, next](const LoopbackRequest&, LoopbackResponse& response) {
         const std::size_t index = std::min(next->fetch_add(1), script->size() - 1);
         const Reply& reply = (*script)[index];
         if (reply.delay.count() > 0)
             sleepFor(reply.delay);
         response.status = reply.status;
-        for (const auto& [name, value] : reply.headers)
-            response.set_header(name, value);
-        response.set_content(reply.body, reply.contentType.c_str());
+        response.headers = reply.headers;
+        response.setContent(reply.body, reply.contentType);
     });
 }
 
-void LoopbackServer::dispatch(const httplib::Request& request, httplib::Response& response)
+std::vector<LoopbackRequest> LoopbackServer::requests() const
 {
-    Handler handler;
-    {
-        std::lock_guard lock(mutex_);
-        RecordedRequest recorded;
-        recorded.method = request.method;
-        recorded.path = request.path;
-        recorded.target = request.target;
-        recorded.headers = request.headers;
-        recorded.params = request.params;
-        recorded.body = request.body;
-        recorded.files = request.files;
-        recorded.remotePort = request.remote_port;
-        recorded_.push_back(std::move(recorded));
-        if (!compression_) {
-            // cpp-httplib compresses JSON and text replies for clients that accept it, which costs
-            // far more than the exchange itself on loopback. The request object is the server's
-            // own mutable one; only its view in this call is const.
-            const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
-        }
-
-        // The most recent matching registration wins.
-        for (auto it = routes_.rbegin(); it != routes_.rend(); ++it) {
-            if (it->method != "*" && it->method != request.method)
-                continue;
-            const bool matches = it->pattern ? std::regex_match(request.path, *it->pattern) : it->path == request.path;
-            if (matches) {
-                handler = it->handler;
-                break;
-            }
-        }
-    }
-    changed_.notify_all();
-    if (!handler) {
-        response.status = 404;
-        return;
-    }
-    handler(request, response);
-}
-
-std::vector<RecordedRequest> LoopbackServer::requests() const
-{
-    std::lock_guard lock(mutex_);
-    return recorded_;
+    std::lock_guard lock(impl_->mutex);
+    return impl_->recorded;
 }
 
 std::size_t LoopbackServer::requestCount() const
 {
-    std::lock_guard lock(mutex_);
-    return recorded_.size();
+    std::lock_guard lock(impl_->mutex);
+    return impl_->recorded.size();
 }
 
-std::optional<RecordedRequest> LoopbackServer::lastRequest() const
+std::optional<LoopbackRequest> LoopbackServer::lastRequest() const
 {
-    std::lock_guard lock(mutex_);
-    if (recorded_.empty())
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->recorded.empty())
         return std::nullopt;
-    return recorded_.back();
+    return impl_->recorded.back();
 }
 
 void LoopbackServer::clearRequests()
 {
-    std::lock_guard lock(mutex_);
-    recorded_.clear();
+    std::lock_guard lock(impl_->mutex);
+    impl_->recorded.clear();
 }
 
 bool LoopbackServer::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const
 {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return recorded_.size() >= count; });
+    std::unique_lock lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, timeout, [&] { return impl_->recorded.size() >= count; });
+}
+
+void LoopbackServer::setCompressionEnabled(bool enabled)
+{
+    impl_->compression = enabled;
 }
 
 bool LoopbackServer::sleepFor(std::chrono::milliseconds duration) const
 {
-    std::unique_lock lock(mutex_);
-    return !changed_.wait_for(lock, duration, [&] { return stopping_.load(); });
+    std::unique_lock lock(impl_->mutex);
+    return !impl_->changed.wait_for(lock, duration, [&] { return impl_->stopping; });
 }
 
 } // namespace sorvel::testing

@@ -1,53 +1,78 @@
 #pragma once
 
-#include <httplib.h>
-
-#include <QString>
 #include <QUrl>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <regex>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace sorvel::testing {
 
-// One request as the server received it.
-struct RecordedRequest {
+// Orders header names ignoring ASCII case, as HTTP compares them.
+struct HeaderNameLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+using HeaderMap = std::multimap<std::string, std::string, HeaderNameLess>;
+
+// One part of a multipart/form-data body.
+struct FormPart {
+    std::string filename;
+    std::string contentType;
+    std::string content;
+};
+
+// One request as the server received it: what a handler reads, and what the log keeps.
+struct LoopbackRequest {
     std::string method;
     std::string path;   // decoded path, without the query
     std::string target; // the request target exactly as sent (path and raw query)
-    httplib::Headers headers;
-    httplib::Params params; // decoded query parameters
+    HeaderMap headers;
+    std::multimap<std::string, std::string> params; // decoded query parameters
     std::string body;
-    httplib::MultipartFormDataMap files; // parsed multipart/form-data parts, when the body is one
-    int remotePort = -1;                 // tells connections apart: same port, same connection
+    std::multimap<std::string, FormPart> files; // parsed multipart/form-data parts, when the body is one
+    int remotePort = -1;                        // tells connections apart: same port, same connection
 
     bool hasHeader(const std::string& name) const { return headers.count(name) > 0; }
-    // The first value of a header (names compare case-insensitively); empty when absent.
+    // The first value of a header; empty when absent.
     std::string header(const std::string& name) const;
     std::size_t headerCount(const std::string& name) const { return headers.count(name); }
 };
 
-// A real HTTP server on 127.0.0.1 with an ephemeral port, running on its own thread. Tests
+// What a handler answers.
+struct LoopbackResponse {
+    int status = 200;
+    // Sent in this order; a name may come several times, each on a line of its own.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string contentType;
+
+    void setContent(std::string content, std::string type)
+    {
+        body = std::move(content);
+        contentType = std::move(type);
+    }
+    void addHeader(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
+};
+
+// A real HTTP server on 127.0.0.1 with an ephemeral port, running on its own threads. Tests
 // register handlers per method and path, send real requests, and read back what arrived.
 //
 //   LoopbackServer server;                          // started
-//   server.handle("GET", "/api/ping", [](auto&, auto& res) { res.set_content("{}", "application/json"); });
-//   ... client calls server.baseURL() ...
+//   server.handle("GET", "/api/ping", [](auto&, auto& res) { res.setContent("{}", "application/json"); });
+//   ... client calls server.baseUrl() ...
 //   EXPECT_EQ(server.requests().size(), 1u);
 //
 // A request that matches no handler gets 404 with an empty body. Handlers run on the server's
-// worker threads; stop() (or the destructor) wakes handlers that wait in sleepFor().
+// worker threads; stop() (or the destructor) wakes handlers that wait in sleepFor() and ends the
+// connections clients keep open.
 class LoopbackServer {
 public:
-    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    using Handler = std::function<void(const LoopbackRequest&, LoopbackResponse&)>;
 
     // Starts at once unless told otherwise.
     explicit LoopbackServer(bool startNow = true);
@@ -61,9 +86,8 @@ public:
 
     int port() const { return port_; }
     // "http://127.0.0.1:<port>" (no trailing slash).
-    QString baseUrl() const;
-    QUrl baseURL() const { return QUrl(baseUrl()); }
-    // baseUrl() + path, for a path that begins with "/".
+    QUrl baseUrl() const;
+    // The base URL's text + path, for a path that begins with "/".
     std::string url(const std::string& path) const;
 
     // Registers a handler for a method ("GET", "POST", ..., or "*" for any) and a path. The path
@@ -74,7 +98,8 @@ public:
 
     // Convenience: a fixed reply.
     void respond(const std::string& method, const std::string& path, int status, std::string body = {},
-                 std::string contentType = "application/json", httplib::Headers extraHeaders = {});
+                 std::string contentType = "application/json",
+                 std::vector<std::pair<std::string, std::string>> extraHeaders = {});
 
     // Replies in turn from a script: each request to the path takes the next reply; the last one
     // repeats once the script runs out.
@@ -88,46 +113,28 @@ public:
         int status = 200;
         std::string body;
         std::string contentType = "application/json";
-        httplib::Headers headers;
+        std::vector<std::pair<std::string, std::string>> headers;
         std::chrono::milliseconds delay{0};
     };
     void respondInSequence(const std::string& method, const std::string& path, std::vector<Reply> replies);
 
-    std::vector<RecordedRequest> requests() const;
+    std::vector<LoopbackRequest> requests() const;
     std::size_t requestCount() const;
-    std::optional<RecordedRequest> lastRequest() const;
+    std::optional<LoopbackRequest> lastRequest() const;
     void clearRequests();
     // Waits in real time until at least `count` requests have arrived.
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
     // Compressed replies (gzip/brotli for clients that accept them) are off unless switched on.
-    void setCompressionEnabled(bool enabled) { compression_ = enabled; }
+    void setCompressionEnabled(bool enabled);
 
     // For handlers: waits up to `duration`, returning early (false) once the server is stopping.
     bool sleepFor(std::chrono::milliseconds duration) const;
 
-    httplib::Server& raw() { return *server_; }
-
 private:
-    struct Route {
-        std::string method;
-        std::string path;
-        std::optional<std::regex> pattern;
-        Handler handler;
-    };
-    void dispatch(const httplib::Request& request, httplib::Response& response);
-    void shutDownAcceptedConnections();
-
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
     int port_ = -1;
-
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    std::vector<Route> routes_;
-    std::vector<RecordedRequest> recorded_;
-    std::atomic<bool> stopping_{false};
-    std::atomic<bool> compression_{false};
 };
 
 } // namespace sorvel::testing

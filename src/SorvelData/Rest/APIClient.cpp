@@ -8,53 +8,48 @@ namespace sorvel {
 
 namespace {
 
-// Continuous monotonic time (keeps counting through suspend), in milliseconds.
-double continuousMilliseconds()
+// Continuous monotonic time (keeps counting through suspend).
+FractionalMilliseconds continuousTime()
 {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
-    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+    return std::chrono::seconds(now.tv_sec) + std::chrono::duration<double, std::nano>(double(now.tv_nsec));
 }
 
 } // namespace
 
-APIClient::APIClient() : session_(URLSession::shared()) {}
+APIClient::APIClient() : session_(HttpTransport::shared()) {}
 
-APIClient::APIClient(std::shared_ptr<URLSession> session) : session_(std::move(session)) {}
+APIClient::APIClient(std::shared_ptr<HttpTransport> session) : session_(std::move(session)) {}
 
-APIClient::Reply APIClient::send(const URLRequest& request) const
+APIClient::Reply APIClient::send(const HttpRequest& request) const
 {
-    const double start = continuousMilliseconds();
-    URLSession::Result result = session_->data(request);
-    const double total = continuousMilliseconds() - start;
-    const RequestTiming timing = makeTiming(result.metrics, total);
+    const FractionalMilliseconds start = continuousTime();
+    HttpTransport::Result result = session_->send(request);
+    const RequestTiming timing = makeTiming(result.phases, continuousTime() - start);
 
-    if (!result.response)
-        throw HTTPError(QStringLiteral("Invalid response"), std::nullopt, result.body);
-    const int status = result.response->statusCode;
-    if (status >= 200 && status <= 299)
-        return {std::move(result.body), std::move(*result.response), timing};
-    if (status == 304 && request.value(QStringLiteral("If-None-Match")).has_value())
-        return {std::move(result.body), std::move(*result.response), timing};
-    throw HTTPError::fromResponse(status, result.body);
+    const int status = result.reply.statusCode;
+    if (status == 0)
+        throw HTTPError(QStringLiteral("Invalid response"), std::nullopt, std::move(result.reply.body));
+    if ((status >= 200 && status <= 299) || (status == 304 && request.headers.contains("If-None-Match")))
+        return {std::move(result.reply), timing};
+    throw HTTPError::fromResponse(status, std::move(result.reply.body));
 }
 
-RequestTiming APIClient::makeTiming(const std::optional<URLTransactionMetrics>& metrics, double total)
+RequestTiming APIClient::makeTiming(const std::optional<TransferPhases>& phases, FractionalMilliseconds total)
 {
+    // Phases count from the hand-over to the transport, so the request start is the time queued.
     RequestTiming timing;
     timing.total = total;
-    if (!metrics)
+    if (!phases || !phases->requestStart)
         return timing;
-    timing.cached = metrics->fromLocalCache;
-    if (!metrics->fetchStart || !metrics->requestStart)
+    timing.queued = *phases->requestStart;
+    if (!phases->responseStart)
         return timing;
-    timing.queued = (*metrics->requestStart - *metrics->fetchStart) * 1000.0;
-    if (!metrics->responseStart)
+    timing.ttfb = *phases->responseStart - *phases->requestStart;
+    if (!phases->responseEnd)
         return timing;
-    timing.ttfb = (*metrics->responseStart - *metrics->requestStart) * 1000.0;
-    if (!metrics->responseEnd)
-        return timing;
-    timing.download = (*metrics->responseEnd - *metrics->responseStart) * 1000.0;
+    timing.download = *phases->responseEnd - *phases->responseStart;
     return timing;
 }
 

@@ -1,21 +1,23 @@
 #pragma once
 
-#include "SorvelData/Rest/URLRequest.h"
-#include "SorvelData/Rest/URLSession.h"
+#include "SorvelData/Rest/HttpReply.h"
+#include "SorvelData/Rest/HttpRequest.h"
+#include "SorvelData/Rest/HttpTransport.h"
 
-#include <QByteArray>
 #include <memory>
 #include <optional>
 
 namespace sorvel {
 
-// Phase timings of one exchange, in milliseconds.
+// Phase timings of one exchange.
 struct RequestTiming {
-    double total = 0;                // around the whole exchange, on the monotonic clock
-    std::optional<double> queued;    // fetch start to request start
-    std::optional<double> ttfb;      // request start to first reply byte
-    std::optional<double> download;  // first to last reply byte
-    bool cached = false;             // always false here: this client keeps no URL cache
+    FractionalMilliseconds total{0};              // around the whole exchange, on the monotonic clock
+    std::optional<FractionalMilliseconds> queued;   // handed to the transport to request start
+    std::optional<FractionalMilliseconds> ttfb;     // request start to first reply byte
+    std::optional<FractionalMilliseconds> download; // first to last reply byte
+    // A reply served from a local cache. This client keeps no reply cache, so it stays false; the
+    // slow-request report still carries it.
+    bool cached = false;
 
     bool operator==(const RequestTiming&) const = default;
 };
@@ -24,27 +26,27 @@ struct RequestTiming {
 // sorts the reply into success or HTTPError. No headers, no URL building, no retries.
 class APIClient {
 public:
-    // Over the process-wide shared session.
+    // Over the process-wide shared transport.
     APIClient();
-    explicit APIClient(std::shared_ptr<URLSession> session);
+    explicit APIClient(std::shared_ptr<HttpTransport> session);
 
-    const std::shared_ptr<URLSession>& session() const { return session_; }
+    // The transport every exchange of this client goes over.
+    const std::shared_ptr<HttpTransport>& session() const { return session_; }
 
     struct Reply {
-        QByteArray body;
-        HTTPURLResponse response;
+        HttpReply reply;
         RequestTiming timing;
     };
 
     // A 2xx reply, or a 304 to a request that carries "If-None-Match" (not modified), is success.
     // Throws HTTPError for a non-HTTP reply ("Invalid response") or any other status; transport
-    // failures (URLError, CancellationError) pass through unchanged.
-    Reply send(const URLRequest& request) const;
+    // failures (NetworkError, CancellationError) pass through unchanged.
+    Reply send(const HttpRequest& request) const;
 
-    static RequestTiming makeTiming(const std::optional<URLTransactionMetrics>& metrics, double total);
+    static RequestTiming makeTiming(const std::optional<TransferPhases>& phases, FractionalMilliseconds total);
 
 private:
-    std::shared_ptr<URLSession> session_;
+    std::shared_ptr<HttpTransport> session_;
 };
 
 } // namespace sorvel

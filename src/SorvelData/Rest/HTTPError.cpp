@@ -10,150 +10,129 @@ namespace sorvel {
 
 namespace {
 
-// The decodable view of a server error body: twenty optional top-level keys.
-struct Metadata {
-    std::optional<QString> code;
-    std::optional<bool> retryable;
-    std::optional<QString> state;
-    std::optional<QString> planState;
-    std::optional<bool> preserveAttempt;
-    std::optional<QString> requestedRunId;
-    std::optional<QString> authoritativeRunId;
-    std::optional<QString> attemptId;
-    std::optional<QString> quizId;
-    std::optional<QString> reason;
-    std::optional<qint64> currentRevision;
-    std::optional<QString> currentCommandId;
-    std::optional<qint64> attemptResetEpoch;
-    std::optional<qint64> suppliedAttemptResetEpoch;
-    std::optional<qint64> restartsRemaining;
-    std::optional<double> retryAfterMs;
-    std::optional<double> retryAfterSeconds;
-    std::optional<qint64> progressResetGeneration;
-    std::optional<QString> vertical;
-    std::optional<QuizAttemptRecord> attempt;
-
-    static Metadata fromJson(const QJsonValue& value)
-    {
-        const json::Reader in(value);
-        return {.code = in.optional<QString>(QStringLiteral("code")),
-                .retryable = in.optional<bool>(QStringLiteral("retryable")),
-                .state = in.optional<QString>(QStringLiteral("state")),
-                .planState = in.optional<QString>(QStringLiteral("planState")),
-                .preserveAttempt = in.optional<bool>(QStringLiteral("preserveAttempt")),
-                .requestedRunId = in.optional<QString>(QStringLiteral("requestedRunId")),
-                .authoritativeRunId = in.optional<QString>(QStringLiteral("authoritativeRunId")),
-                .attemptId = in.optional<QString>(QStringLiteral("attemptId")),
-                .quizId = in.optional<QString>(QStringLiteral("quizId")),
-                .reason = in.optional<QString>(QStringLiteral("reason")),
-                .currentRevision = in.optional<qint64>(QStringLiteral("currentRevision")),
-                .currentCommandId = in.optional<QString>(QStringLiteral("currentCommandId")),
-                .attemptResetEpoch = in.optional<qint64>(QStringLiteral("attemptResetEpoch")),
-                .suppliedAttemptResetEpoch = in.optional<qint64>(QStringLiteral("suppliedAttemptResetEpoch")),
-                .restartsRemaining = in.optional<qint64>(QStringLiteral("restartsRemaining")),
-                .retryAfterMs = in.optional<double>(QStringLiteral("retryAfterMs")),
-                .retryAfterSeconds = in.optional<double>(QStringLiteral("retryAfterSeconds")),
-                .progressResetGeneration = in.optional<qint64>(QStringLiteral("progressResetGeneration")),
-                .vertical = in.optional<QString>(QStringLiteral("vertical")),
-                .attempt = in.optional<QuizAttemptRecord>(QStringLiteral("attempt"))};
-    }
-};
-
-template <class T>
-std::optional<T> decodeQuietly(const std::optional<QByteArray>& body)
+std::optional<QJsonObject> parseObject(const std::optional<QByteArray>& body)
 {
     if (!body)
         return std::nullopt;
+    const std::optional<QJsonValue> parsed = json::parse(*body);
+    if (!parsed || !parsed->isObject())
+        return std::nullopt;
+    return parsed->toObject();
+}
+
+std::optional<QString> firstSentence(const std::optional<QJsonObject>& object, const QStringList& keys)
+{
+    if (!object)
+        return std::nullopt;
+    for (const QString& key : keys) {
+        const QJsonValue value = object->value(key);
+        if (!value.isString())
+            continue;
+        QString sentence = text::trimmed(value.toString());
+        if (!sentence.isEmpty())
+            return sentence;
+    }
+    return std::nullopt;
+}
+
+HTTPErrorMetadata readMetadata(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    HTTPErrorMetadata metadata{
+        .code = in.optional<QString>(QStringLiteral("code")),
+        .retryable = in.optional<bool>(QStringLiteral("retryable")),
+        .state = in.optional<QString>(QStringLiteral("state")),
+        .planState = in.optional<QString>(QStringLiteral("planState")),
+        .preserveAttempt = in.optional<bool>(QStringLiteral("preserveAttempt")),
+        .requestedRunId = in.optional<QString>(QStringLiteral("requestedRunId")),
+        .authoritativeRunId = in.optional<QString>(QStringLiteral("authoritativeRunId")),
+        .attemptId = in.optional<QString>(QStringLiteral("attemptId")),
+        .quizId = in.optional<QString>(QStringLiteral("quizId")),
+        .reason = in.optional<QString>(QStringLiteral("reason")),
+        .currentRevision = in.optional<qint64>(QStringLiteral("currentRevision")),
+        .currentCommandId = in.optional<QString>(QStringLiteral("currentCommandId")),
+        .attemptResetEpoch = in.optional<qint64>(QStringLiteral("attemptResetEpoch")),
+        .suppliedAttemptResetEpoch = in.optional<qint64>(QStringLiteral("suppliedAttemptResetEpoch")),
+        .restartsRemaining = in.optional<qint64>(QStringLiteral("restartsRemaining")),
+        .retryAfterMs = in.optional<double>(QStringLiteral("retryAfterMs")),
+        .retryAfterSeconds = in.optional<double>(QStringLiteral("retryAfterSeconds")),
+        .progressResetGeneration = in.optional<qint64>(QStringLiteral("progressResetGeneration")),
+        .vertical = in.optional<QString>(QStringLiteral("vertical")),
+        .canonicalAttempt = in.optional<QuizAttemptRecord>(QStringLiteral("attempt")),
+    };
+    if (metadata.restartsRemaining)
+        metadata.restartsRemaining = std::max<qint64>(0, *metadata.restartsRemaining);
+    return metadata;
+}
+
+template <class Read>
+auto readQuietly(const std::optional<QJsonObject>& object, Read read) -> std::optional<decltype(read(QJsonValue()))>
+{
+    if (!object)
+        return std::nullopt;
     try {
-        return T::fromJson(json::parseOrThrow(*body));
+        return read(QJsonValue(*object));
     } catch (const Error&) {
         return std::nullopt;
     }
 }
 
-bool isPresentAndNotBlank(const std::optional<QString>& value)
+const QStringList& serverSentenceKeys()
 {
-    return value && !text::isBlank(*value);
+    static const QStringList keys{QStringLiteral("message"), QStringLiteral("error")};
+    return keys;
 }
 
 } // namespace
 
 HTTPError::HTTPError(QString message_, std::optional<qint64> statusCode_, std::optional<QByteArray> body_)
+    : HTTPError(std::move(message_), statusCode_, body_, parseObject(body_))
+{
+}
+
+HTTPError::HTTPError(QString message_, std::optional<qint64> statusCode_, std::optional<QByteArray> body_,
+                     const std::optional<QJsonObject>& object)
     : message(std::move(message_)), statusCode(statusCode_), body(std::move(body_))
 {
-    const std::optional<Metadata> metadata = decodeQuietly<Metadata>(body);
-    if (metadata)
-        code = metadata->code;
+    if (const auto metadata = readQuietly(object, readMetadata))
+        static_cast<HTTPErrorMetadata&>(*this) = *metadata;
     if (code == plannerProtocolRetiredCode)
         message = QCoreApplication::translate(
             "HTTPError", "Update Sorvel to continue studying. Your saved answers remain on this device.");
-    if (statusCode == 503 && metadata && metadata->code == uploadProcessingCode)
+    if (statusCode == 503 && code == uploadProcessingCode)
         message = QCoreApplication::translate("HTTPError", "Chat and generation open when your file is ready.");
-    if (metadata) {
-        retryable = metadata->retryable;
-        state = metadata->state;
-        planState = metadata->planState;
-        preserveAttempt = metadata->preserveAttempt;
-        requestedRunId = metadata->requestedRunId;
-        authoritativeRunId = metadata->authoritativeRunId;
-        attemptId = metadata->attemptId;
-        quizId = metadata->quizId;
-        reason = metadata->reason;
-        currentRevision = metadata->currentRevision;
-        currentCommandId = metadata->currentCommandId;
-        attemptResetEpoch = metadata->attemptResetEpoch;
-        suppliedAttemptResetEpoch = metadata->suppliedAttemptResetEpoch;
-        if (metadata->restartsRemaining)
-            restartsRemaining = std::max<qint64>(0, *metadata->restartsRemaining);
-        retryAfterMs = metadata->retryAfterMs;
-        retryAfterSeconds = metadata->retryAfterSeconds;
-        progressResetGeneration = metadata->progressResetGeneration;
-        vertical = metadata->vertical;
-        canonicalAttempt = metadata->attempt;
-    }
-    attemptConflict = decodeQuietly<QuizAttemptConflict>(body);
+    attemptConflict = readQuietly(object, [](const QJsonValue& value) { return QuizAttemptConflict::fromJson(value); });
+    serverSentence_ = firstSentence(object, serverSentenceKeys());
     setDescription(message);
 }
 
 HTTPError HTTPError::fromResponse(qint64 status, std::optional<QByteArray> body)
 {
-    QString message;
-    if (status == 429) {
-        if (auto text = extractBodyMessage(body, {QStringLiteral("message"), QStringLiteral("error")}))
-            message = text::prefixGraphemes(*text, 200);
-    }
-    if (message.isEmpty())
-        message = QStringLiteral("HTTP %1").arg(status);
-    return HTTPError(std::move(message), status, std::move(body));
+    QString fallback = QStringLiteral("HTTP %1").arg(status);
+    if (status == 429)
+        return withServerSentence(std::move(fallback), status, std::move(body), serverSentenceKeys());
+    return HTTPError(std::move(fallback), status, std::move(body));
+}
+
+HTTPError HTTPError::withServerSentence(QString fallback, qint64 status, std::optional<QByteArray> body,
+                                        const QStringList& keys)
+{
+    const std::optional<QJsonObject> object = parseObject(body);
+    const std::optional<QString> sentence = firstSentence(object, keys);
+    return HTTPError(sentence ? text::prefixGraphemes(*sentence, 200) : std::move(fallback), status, std::move(body),
+                     object);
 }
 
 std::optional<QString> HTTPError::extractBodyMessage(const std::optional<QByteArray>& body, const QStringList& keys)
 {
-    if (!body)
-        return std::nullopt;
-    const auto parsed = json::parse(*body);
-    if (!parsed || !parsed->isObject())
-        return std::nullopt;
-    const QJsonObject object = parsed->toObject();
-    for (const QString& key : keys) {
-        const QJsonValue value = object.value(key);
-        if (!value.isString())
-            continue;
-        QString trimmedText = text::trimmed(value.toString());
-        if (!trimmedText.isEmpty())
-            return trimmedText;
-    }
-    return std::nullopt;
+    return firstSentence(parseObject(body), keys);
 }
 
 std::optional<std::pair<qint64, QString>> HTTPError::serverMessage() const
 {
-    if (!statusCode || *statusCode < 400)
+    if (!statusCode || *statusCode < 400 || !serverSentence_)
         return std::nullopt;
-    auto text = extractBodyMessage(body, {QStringLiteral("message"), QStringLiteral("error")});
-    if (!text)
-        return std::nullopt;
-    return std::pair{*statusCode, *text};
+    return std::pair{*statusCode, *serverSentence_};
 }
 
 std::optional<bool> HTTPError::plannerMutationInProgressRetryable() const
@@ -172,9 +151,10 @@ std::optional<qint64> HTTPError::restartLimitRemaining() const
 
 bool HTTPError::isQuizSpecSupersededRestart() const
 {
+    const auto present = [](const std::optional<QString>& value) { return value && !text::isBlank(*value); };
     return statusCode == 410 && state == QLatin1String("restart_required") && code == quizSpecSupersededCode
-        && retryable == false && preserveAttempt == true && isPresentAndNotBlank(requestedRunId)
-        && isPresentAndNotBlank(authoritativeRunId) && isPresentAndNotBlank(attemptId) && isPresentAndNotBlank(quizId);
+        && retryable == false && preserveAttempt == true && present(requestedRunId) && present(authoritativeRunId)
+        && present(attemptId) && present(quizId);
 }
 
 } // namespace sorvel

@@ -5,6 +5,7 @@
 #include "SorvelDomain/Quiz/QuizAttemptConflict.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -12,17 +13,9 @@
 
 namespace sorvel {
 
-// The error of every failed HTTP exchange and of every reply the REST client cannot use. The
-// server's error metadata is read from a JSON error body when the error is made: one flat object,
-// all or nothing (one wrongly typed key drops every metadata field).
-class HTTPError : public Error,
-                  public HTTPResponseProviding,
-                  public QuizAttemptConflictProviding,
-                  public QuizAttemptRestartLimitProviding {
-public:
-    QString message;
-    std::optional<qint64> statusCode;
-    std::optional<QByteArray> body;
+// The server's error metadata: keys read at the top level of a JSON error body (no envelope),
+// each under its own name except `canonicalAttempt` ("attempt").
+struct HTTPErrorMetadata {
     std::optional<QString> code;
     std::optional<bool> retryable;
     std::optional<QString> state;
@@ -43,6 +36,25 @@ public:
     std::optional<qint64> progressResetGeneration;
     std::optional<QString> vertical;
     std::optional<QuizAttemptRecord> canonicalAttempt;
+
+    bool operator==(const HTTPErrorMetadata&) const = default;
+};
+
+// The error of every failed HTTP exchange and of every reply the REST client cannot use. The body
+// is parsed once, when the error is made: the metadata is all or nothing (one wrongly typed key
+// leaves every metadata field absent), and the whole body is also read as an attempt conflict.
+// The metadata fields are members of the error itself (error.code, error.retryable, ...).
+class HTTPError : public Error,
+                  public HTTPErrorMetadata,
+                  public HTTPResponseProviding,
+                  public QuizAttemptConflictProviding,
+                  public QuizAttemptRestartLimitProviding {
+public:
+    using Metadata = HTTPErrorMetadata;
+
+    QString message;
+    std::optional<qint64> statusCode;
+    std::optional<QByteArray> body;
     // The whole body read as an attempt conflict (named apart from the port's accessor).
     std::optional<QuizAttemptConflict> attemptConflict;
 
@@ -62,6 +74,10 @@ public:
     }
     // The error for an unaccepted reply: "HTTP <status>", or the server's own sentence for a 429.
     static HTTPError fromResponse(qint64 status, std::optional<QByteArray> body);
+    // The error whose message is the server's own sentence (the first of `keys` that has one,
+    // cut to 200 characters), else `fallback`.
+    static HTTPError withServerSentence(QString fallback, qint64 status, std::optional<QByteArray> body,
+                                        const QStringList& keys);
     // The first key, in order, whose value is a string that is not blank, trimmed.
     static std::optional<QString> extractBodyMessage(const std::optional<QByteArray>& body, const QStringList& keys);
 
@@ -74,6 +90,15 @@ public:
     std::optional<qint64> httpStatusCode() const override { return statusCode; }
     std::optional<QByteArray> httpResponseBody() const override { return body; }
     std::optional<QuizAttemptConflict> quizAttemptConflict() const override { return attemptConflict; }
+
+private:
+    // `object` is the body parsed once by the caller; nothing when there is no body or it is not
+    // a JSON object.
+    HTTPError(QString message, std::optional<qint64> statusCode, std::optional<QByteArray> body,
+              const std::optional<QJsonObject>& object);
+
+    // The body's sentence under "message", then "error".
+    std::optional<QString> serverSentence_;
 };
 
 } // namespace sorvel

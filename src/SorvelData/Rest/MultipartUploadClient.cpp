@@ -2,7 +2,6 @@
 
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelData/Stores/PosixFiles.h"
-#include "SorvelDomain/Foundation/Text.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -61,8 +60,8 @@ ScopedBodyFile::~ScopedBodyFile()
         posix::removeFile(file_.url);
 }
 
-MultipartUploadClient::MultipartUploadClient(URLSessionConfiguration configuration, Progress onProgress)
-    : configuration_(configuration), onProgress_(std::move(onProgress))
+MultipartUploadClient::MultipartUploadClient(HttpTransportSettings settings, Progress onProgress)
+    : settings_(settings), onProgress_(std::move(onProgress))
 {
 }
 
@@ -76,7 +75,7 @@ QString MultipartUploadClient::quoted(const QString& text)
     return result;
 }
 
-MultipartBodyFile MultipartUploadClient::writeBodyFile(const QString& fileURL, const QString& fieldName,
+MultipartBodyFile MultipartUploadClient::writeBodyFile(const QString& sourceFilePath, const QString& fieldName,
                                                        const QString& fileName, const QString& mimeType,
                                                        const QMap<QString, QString>& fields, const QString& boundary,
                                                        const QString& directory)
@@ -103,16 +102,16 @@ MultipartBodyFile MultipartUploadClient::writeBodyFile(const QString& fileURL, c
                      + "Content-Type: " + quoted(mimeType).toUtf8() + crlf + crlf,
                  path);
 
-        FileDescriptor in(::open(QFile::encodeName(fileURL).constData(), O_RDONLY | O_CLOEXEC));
+        FileDescriptor in(::open(QFile::encodeName(sourceFilePath).constData(), O_RDONLY | O_CLOEXEC));
         if (in.get() < 0)
-            throw PosixError::fromErrno(QStringLiteral("open"), fileURL);
+            throw PosixError::fromErrno(QStringLiteral("open"), sourceFilePath);
         std::vector<char> buffer(static_cast<size_t>(chunkSize));
         for (;;) {
             const ssize_t read = ::read(in.get(), buffer.data(), buffer.size());
             if (read < 0) {
                 if (errno == EINTR)
                     continue;
-                throw PosixError::fromErrno(QStringLiteral("read"), fileURL);
+                throw PosixError::fromErrno(QStringLiteral("read"), sourceFilePath);
             }
             if (read == 0)
                 break;
@@ -131,7 +130,7 @@ MultipartBodyFile MultipartUploadClient::writeBodyFile(const QString& fileURL, c
     }
 }
 
-MultipartUploadClient::Reply MultipartUploadClient::upload(const URLRequest& request, const QString& bodyFileURL)
+HttpReply MultipartUploadClient::upload(const HttpRequest& request, const QString& bodyFilePath)
 {
     if (active_.exchange(true))
         throw HTTPError(QStringLiteral("Upload request already active"));
@@ -140,27 +139,25 @@ MultipartUploadClient::Reply MultipartUploadClient::upload(const URLRequest& req
         ~Idle() { flag = false; }
     } idle{active_};
 
-    URLSessionConfiguration configuration = configuration_;
-    configuration.timeoutIntervalForRequest = 180;
-    configuration.timeoutIntervalForResource = 300;
-    URLSession session(configuration);
-    URLSession::Result result = session.upload(request, bodyFileURL, onProgress_);
+    HttpTransportSettings settings = settings_;
+    settings.idleTimeout = std::chrono::seconds(180);
+    settings.totalTimeout = std::chrono::seconds(300);
+    HttpTransport transport(settings);
+    HttpReply reply = transport.upload(request, bodyFilePath, onProgress_).reply;
 
-    if (!result.response)
-        throw HTTPError(QStringLiteral("Invalid upload response"), std::nullopt, result.body);
-    const int status = result.response->statusCode;
+    const int status = reply.statusCode;
+    if (status == 0)
+        throw HTTPError(QStringLiteral("Invalid upload response"), std::nullopt, std::move(reply.body));
     if (status >= 200 && status <= 299)
-        return {std::move(result.body), std::move(*result.response)};
+        return reply;
     if (status == 413)
         throw HTTPError(QCoreApplication::translate("MultipartUploadClient", "This file is too large to upload."), status,
-                        result.body);
-    const QString contentType = result.response->value(QStringLiteral("Content-Type")).value_or(QString()).toLower();
-    if (contentType.contains(QLatin1String("application/json"))) {
-        if (auto message = HTTPError::extractBodyMessage(result.body, {QStringLiteral("error"), QStringLiteral("message")}))
-            throw HTTPError(text::prefixGraphemes(*message, 200), status, result.body);
-    }
-    throw HTTPError(QCoreApplication::translate("MultipartUploadClient", "Upload failed with status %1").arg(status),
-                    status, result.body);
+                        std::move(reply.body));
+    QString failed = QCoreApplication::translate("MultipartUploadClient", "Upload failed with status %1").arg(status);
+    if (reply.headers.combinedValue("Content-Type").value_or(QByteArray()).toLower().contains("application/json"))
+        throw HTTPError::withServerSentence(std::move(failed), status, std::move(reply.body),
+                                            {QStringLiteral("error"), QStringLiteral("message")});
+    throw HTTPError(std::move(failed), status, std::move(reply.body));
 }
 
 } // namespace sorvel

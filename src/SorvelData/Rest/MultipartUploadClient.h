@@ -1,7 +1,8 @@
 #pragma once
 
-#include "SorvelData/Rest/URLRequest.h"
-#include "SorvelData/Rest/URLSession.h"
+#include "SorvelData/Rest/HttpReply.h"
+#include "SorvelData/Rest/HttpRequest.h"
+#include "SorvelData/Rest/HttpTransport.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -36,36 +37,32 @@ private:
 };
 
 // Sends one request whose body is a file on disk, streamed (never loaded into memory), and reports
-// the body bytes sent. One upload at a time per client; each upload runs in a session of its own
+// the body bytes sent. One upload at a time per client; each upload runs in a transport of its own
 // (180 s idle, 300 s total). Cancelling the calling task aborts the transfer.
 class MultipartUploadClient {
 public:
-    using Progress = std::function<void(qint64 sent, qint64 expected)>;
+    using Progress = HttpTransport::Progress;
 
-    explicit MultipartUploadClient(URLSessionConfiguration configuration = {}, Progress onProgress = {});
+    explicit MultipartUploadClient(HttpTransportSettings settings = {}, Progress onProgress = {});
 
     // Writes the body file "multipart-<uuid>.body" (owner-only) into `directory`: the text fields,
     // then the file part (copied in chunks of at most 1 MiB), then the closing boundary. Field names,
     // the file name and the MIME type are quoted so they cannot break out of their header line. On
     // any failure the partly written file is removed and the error (PosixError) is thrown.
-    static MultipartBodyFile writeBodyFile(const QString& fileURL, const QString& fieldName, const QString& fileName,
+    static MultipartBodyFile writeBodyFile(const QString& sourceFilePath, const QString& fieldName, const QString& fileName,
                                            const QString& mimeType, const QMap<QString, QString>& fields,
                                            const QString& boundary, const QString& directory = QDir::tempPath());
     // The quoting of names in part headers: CR and LF become "_", backslash and quote are escaped.
     static QString quoted(const QString& text);
 
-    struct Reply {
-        QByteArray body;
-        HTTPURLResponse response;
-    };
     // A 2xx reply, or HTTPError: "Upload request already active" (another upload runs on this
     // client), "Invalid upload response", "This file is too large to upload." (413), the server's
     // JSON "error"/"message" (first 200 characters), or "Upload failed with status <n>". Transport
     // failures pass through unchanged.
-    Reply upload(const URLRequest& request, const QString& bodyFileURL);
+    HttpReply upload(const HttpRequest& request, const QString& bodyFilePath);
 
 private:
-    URLSessionConfiguration configuration_;
+    HttpTransportSettings settings_;
     Progress onProgress_;
     std::atomic<bool> active_{false};
 };

@@ -1,6 +1,9 @@
-#include "SorvelData/Rest/RestService.h"
-#include "SorvelData/Rest/URLError.h"
+#include "SorvelData/Rest/PlanReadRetryPolicy.h"
+
+#include "SorvelData/Rest/HTTPError.h"
+#include "SorvelData/Rest/NetworkError.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 
 #include <algorithm>
@@ -16,8 +19,8 @@ bool planReadShouldRetry(const std::exception& error, int attempt)
         return false;
     if (const auto* plan = dynamic_cast<const SubjectPlanReadError*>(&error))
         return plan->isRefreshing();
-    if (const auto* url = dynamic_cast<const URLError*>(&error))
-        return url->code() != URLError::Code::cancelled;
+    if (const auto* network = dynamic_cast<const NetworkError*>(&error))
+        return network->code() != NetworkError::Code::cancelled;
     if (const auto* http = dynamic_cast<const HTTPError*>(&error)) {
         if (http->retryable == true || !http->statusCode)
             return true;
@@ -29,7 +32,7 @@ bool planReadShouldRetry(const std::exception& error, int attempt)
     return false;
 }
 
-quint64 planReadRetryDelay(int attempt, const std::exception& error, double jitter)
+std::chrono::nanoseconds planReadRetryDelay(int attempt, const std::exception& error, double jitter)
 {
     const int n = std::max(attempt, 0);
     const double base = n < 4 ? double(1000LL << n) : 10'000.0;
@@ -43,7 +46,7 @@ quint64 planReadRetryDelay(int attempt, const std::exception& error, double jitt
             delay = std::max(delay, double(*hint));
     }
     delay = std::min(delay, 10'000.0);
-    return quint64(delay) * 1'000'000ULL;
+    return std::chrono::milliseconds(qint64(delay));
 }
 
 } // namespace sorvel

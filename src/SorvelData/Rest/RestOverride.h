@@ -1,22 +1,26 @@
 #pragma once
 
 #include "SorvelData/Rest/HTTPMethod.h"
-#include "SorvelData/Rest/URLRequest.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 namespace sorvel {
 
+// How a request may use a local cache of replies. This client keeps no reply cache, so every
+// choice loads from the network; callers still state their intent in one place.
+enum class CacheLoadControl { preferNetwork, alwaysNetwork, preferCache };
+
 // Per-call settings of one REST call; everything absent (or empty) by default.
 struct RestOverride {
-    std::optional<APIHost> host;                  // absent: chosen from the endpoint
-    QMap<QString, QString> headers;               // extra request header fields
-    std::optional<double> timeoutInterval;        // seconds, instead of 60
-    std::optional<QList<quint64>> transientRetryBackoffNanoseconds; // this call's own retry delays
-    std::optional<URLRequestCachePolicy> cachePolicy;
+    std::optional<APIHost> host;                        // absent: chosen from the endpoint
+    QMap<QString, QString> headers;                     // extra request header fields
+    std::optional<std::chrono::milliseconds> timeoutInterval; // idle time-out instead of 60 s
+    std::optional<QList<std::chrono::nanoseconds>> transientRetryBackoffNanoseconds; // this call's own retry delays
+    std::optional<CacheLoadControl> cachePolicy;
 
     bool operator==(const RestOverride&) const = default;
 
@@ -28,14 +32,19 @@ struct RestOverride {
         copy.headers.insert(name, value);
         return copy;
     }
-    RestOverride withTimeout(double seconds) const { auto copy = *this; copy.timeoutInterval = seconds; return copy; }
-    RestOverride withTransientRetryBackoff(QList<quint64> nanoseconds) const
+    RestOverride withTimeout(std::chrono::milliseconds value) const
     {
         auto copy = *this;
-        copy.transientRetryBackoffNanoseconds = std::move(nanoseconds);
+        copy.timeoutInterval = value;
         return copy;
     }
-    RestOverride withCachePolicy(URLRequestCachePolicy value) const
+    RestOverride withTransientRetryBackoff(QList<std::chrono::nanoseconds> delays) const
+    {
+        auto copy = *this;
+        copy.transientRetryBackoffNanoseconds = std::move(delays);
+        return copy;
+    }
+    RestOverride withCachePolicy(CacheLoadControl value) const
     {
         auto copy = *this;
         copy.cachePolicy = value;

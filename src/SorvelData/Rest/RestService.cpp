@@ -1,11 +1,11 @@
 #include "SorvelData/Rest/RestService.h"
 
-#include "SorvelData/Rest/URLError.h"
-#include "SorvelData/Telemetry/SlowRequestBeacon.h"
+#include "SorvelData/Rest/NetworkError.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace sorvel {
 
@@ -32,21 +32,43 @@ QByteArray encodedPath(const QString& path)
 
 // Scheme and authority of a base URL as URL bytes. A process talks to one or two base URLs, so
 // each thread keeps the last one it encoded.
-QByteArray encodedOrigin(const QUrl& baseURL)
+QByteArray encodedOrigin(const QUrl& baseUrl)
 {
-    thread_local QUrl lastBaseURL;
+    thread_local QUrl lastBaseUrl;
     thread_local QByteArray lastOrigin;
-    if (lastOrigin.isEmpty() || baseURL != lastBaseURL) {
-        lastOrigin = baseURL.toEncoded(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+    if (lastOrigin.isEmpty() || baseUrl != lastBaseUrl) {
+        lastOrigin = baseUrl.toEncoded(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
                                        | QUrl::RemoveUserInfo | QUrl::StripTrailingSlash);
-        lastBaseURL = baseURL;
+        lastBaseUrl = baseUrl;
     }
     return lastOrigin;
 }
 
-HTTPError invalidURL(const QString& endpoint)
+HTTPError invalidUrl(const QString& endpoint)
 {
     return HTTPError(QStringLiteral("Invalid URL for endpoint: ") + endpoint);
+}
+
+// Code-point order of two texts. UTF-16 order differs once a surrogate meets a unit from U+E000
+// up: the surrogates of a character beyond U+FFFF sort below it in UTF-16 but above it by code
+// point, so at the first difference both units are moved to where their code points sort.
+bool precedesByCodePoint(const QString& a, const QString& b)
+{
+    const auto rank = [](char16_t unit) -> int {
+        if (unit >= 0xE000)
+            return unit - 0x800;
+        if (unit >= 0xD800)
+            return unit + 0x2000;
+        return unit;
+    };
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x != y)
+            return rank(x) < rank(y);
+    }
+    return a.size() < b.size();
 }
 
 } // namespace
@@ -93,7 +115,7 @@ APIHost RestService::resolveHost(const QString& endpoint, const std::optional<AP
     return uploadsHostEndpoints().contains(path) ? APIHost::uploads : APIHost::api;
 }
 
-QUrl RestService::baseURL(APIHost host) const
+QUrl RestService::baseUrl(APIHost host) const
 {
     return host == APIHost::uploads ? config.uploadsBaseURL : config.apiBaseURL;
 }
@@ -143,7 +165,7 @@ QList<std::pair<QString, std::optional<QString>>> RestService::makeQueryItems(co
     return items;
 }
 
-QUrl RestService::makeURL(const QUrl& baseURL, const QString& endpoint, const Params& params)
+QUrl RestService::makeURL(const QUrl& baseUrl, const QString& endpoint, const Params& params)
 {
     const qsizetype question = endpoint.indexOf(QLatin1Char('?'));
     const QString pathTemplate = question < 0 ? endpoint : endpoint.left(question);
@@ -152,20 +174,29 @@ QUrl RestService::makeURL(const QUrl& baseURL, const QString& endpoint, const Pa
 
     QSet<QString> used;
     const QString path = fillPlaceholders(QStringLiteral("/api/") + pathTemplate, params, true, used);
-    if (!baseURL.isValid() || baseURL.isRelative() || baseURL.host().isEmpty())
-        throw invalidURL(endpoint);
+    if (!baseUrl.isValid() || baseUrl.isRelative() || baseUrl.host().isEmpty())
+        throw invalidUrl(endpoint);
 
     QList<std::pair<QString, std::optional<QString>>> items;
     if (queryTemplate && !queryTemplate->isEmpty())
         items = makeQueryItems(*queryTemplate, params, used);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        if (!used.contains(it.key()))
-            items.append({it.key(), it.value()});
+    // The parameters come in UTF-16 order; they go out in code-point order.
+    const qsizetype firstUnused = items.size();
+    bool reorder = false;
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        if (used.contains(it.key()))
+            continue;
+        reorder = reorder || std::any_of(it.key().begin(), it.key().end(), [](QChar c) { return c.isSurrogate(); });
+        items.append({it.key(), it.value()});
+    }
+    if (reorder)
+        std::stable_sort(items.begin() + firstUnused, items.end(),
+                         [](const auto& x, const auto& y) { return precedesByCodePoint(x.first, y.first); });
 
     // The path is absolute, so it replaces any path of the base URL: scheme and authority of the
     // base, then the filled path (values already encoded; anything else in the template that a
     // URL cannot carry is encoded here), then the query.
-    QByteArray encoded = encodedOrigin(baseURL);
+    QByteArray encoded = encodedOrigin(baseUrl);
     encoded += encodedPath(path);
     for (qsizetype i = 0; i < items.size(); ++i) {
         const auto& [name, value] = items.at(i);
@@ -177,44 +208,43 @@ QUrl RestService::makeURL(const QUrl& baseURL, const QString& endpoint, const Pa
         }
     }
     if (encoded.contains("${"))
-        throw invalidURL(endpoint);
+        throw invalidUrl(endpoint);
     const QUrl url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
     if (!url.isValid())
-        throw invalidURL(endpoint);
+        throw invalidUrl(endpoint);
     return url;
 }
 
-URLRequest RestService::makeRequest(const QUrl& url, HTTPMethod method, const std::optional<QByteArray>& body,
-                                    const RestOverride& override, const QString& token) const
+HttpRequest RestService::makeRequest(const QUrl& url, HTTPMethod method, const std::optional<QByteArray>& body,
+                                     const RestOverride& override, const QString& token) const
 {
-    URLRequest request;
+    HttpRequest request;
     request.url = url;
-    request.httpMethod = toRaw(method);
-    request.timeoutInterval = override.timeoutInterval.value_or(60);
-    request.cachePolicy = override.cachePolicy.value_or(URLRequestCachePolicy::useProtocolCachePolicy);
+    request.method = toRaw(method).toLatin1();
+    // The cache policy changes nothing: this client keeps no reply cache.
+    request.idleTimeout = override.timeoutInterval.value_or(std::chrono::seconds(60));
 
     // The first three names differ from each other, so they go in without a search for an earlier
     // field; room is made for every field at once.
-    request.headerFields.reserve(5 + override.headers.size());
-    request.headerFields.append({QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token});
-    request.headerFields.append({QStringLiteral("X-Client-Version"), clientVersion});
-    request.headerFields.append({QStringLiteral("Accept-Language"), acceptLanguage()});
+    request.headers.reserve(5 + override.headers.size());
+    request.headers.append("Authorization", "Bearer " + token.toUtf8());
+    request.headers.append("X-Client-Version", clientVersion.toUtf8());
+    request.headers.append("Accept-Language", acceptLanguage().toUtf8());
     if (body) {
-        request.httpBody = *body;
-        request.setValue(QStringLiteral("application/json"), QStringLiteral("Content-Type"));
+        request.body = *body;
+        request.headers.set("Content-Type", "application/json");
     }
     for (auto it = override.headers.begin(); it != override.headers.end(); ++it)
-        request.setValue(it.value(), it.key());
-    request.setValue(QString::fromLatin1(plannerProtocolVersion), QStringLiteral("X-Planner-Protocol"));
+        request.headers.set(it.key().toLatin1(), it.value().toUtf8());
+    request.headers.set("X-Planner-Protocol", plannerProtocolVersion);
     return request;
 }
 
-RestService::RawReply RestService::performRequest(const QString& endpoint, HTTPMethod method,
-                                                  const std::optional<QByteArray>& body, const Params& params,
-                                                  const RestOverride& override) const
+HttpReply RestService::performRequest(const QString& endpoint, HTTPMethod method, const std::optional<QByteArray>& body,
+                                      const Params& params, const RestOverride& override) const
 {
     // The URL is built (and may fail) before any token is asked for.
-    const QUrl url = makeURL(baseURL(resolveHost(endpoint, override.host)), endpoint, params);
+    const QUrl url = makeURL(baseUrl(resolveHost(endpoint, override.host)), endpoint, params);
     if (!tokenProvider)
         throw SorvelError::unauthorized();
 
@@ -233,11 +263,11 @@ RestService::RawReply RestService::performRequest(const QString& endpoint, HTTPM
     }
     if (!reply) {
         // One re-send with a freshly minted token; a second refusal means the user is signed out.
-        const QUrl again = makeURL(baseURL(resolveHost(endpoint, override.host)), endpoint, params);
+        const QUrl again = makeURL(baseUrl(resolveHost(endpoint, override.host)), endpoint, params);
         const std::optional<QString> fresh = tokenProvider->idToken(true);
         if (!fresh)
             throw SorvelError::unauthorized();
-        const URLRequest retry = makeRequest(again, method, body, override, *fresh);
+        const HttpRequest retry = makeRequest(again, method, body, override, *fresh);
         try {
             reply = client.send(retry);
         } catch (const HTTPError& error) {
@@ -246,16 +276,16 @@ RestService::RawReply RestService::performRequest(const QString& endpoint, HTTPM
             throw;
         }
     }
-    SlowRequestBeacon::reportIfSlow(endpoint, method, override.host, reply->response, reply->timing, *this);
-    return {std::move(reply->body), std::move(reply->response)};
+    if (observer)
+        observer->exchangeFinished({endpoint, method, override.host, reply->reply, reply->timing});
+    return std::move(reply->reply);
 }
 
-RestService::RawReply RestService::performWithRetry(const QString& endpoint, HTTPMethod method,
-                                                    const std::optional<QByteArray>& body, const Params& params,
-                                                    const RestOverride& override) const
+HttpReply RestService::performWithRetry(const QString& endpoint, HTTPMethod method, const std::optional<QByteArray>& body,
+                                        const Params& params, const RestOverride& override) const
 {
-    QList<quint64> transient;
-    QList<quint64> gate = readinessGateBackoffNanoseconds;
+    QList<std::chrono::nanoseconds> transient;
+    QList<std::chrono::nanoseconds> gate = readinessGateBackoffNanoseconds;
     bool gateAllowed = true;
     if (override.transientRetryBackoffNanoseconds) {
         transient = *override.transientRetryBackoffNanoseconds;
@@ -274,7 +304,7 @@ RestService::RawReply RestService::performWithRetry(const QString& endpoint, HTT
     qsizetype attempt = 0;
     for (;;) {
         std::exception_ptr failure;
-        const QList<quint64>* delays = nullptr;
+        const QList<std::chrono::nanoseconds>* delays = nullptr;
         try {
             return performRequest(endpoint, method, body, params, override);
         } catch (const std::exception& error) {
@@ -286,7 +316,7 @@ RestService::RawReply RestService::performWithRetry(const QString& endpoint, HTT
         }
         if (!delays || attempt >= delays->size())
             std::rethrow_exception(failure);
-        clock->sleep(std::chrono::nanoseconds(jitteredDelay(delays->at(attempt))));
+        clock->sleep(jitteredDelay(delays->at(attempt)));
         ++attempt;
     }
 }
@@ -299,8 +329,9 @@ bool RestService::isReadinessGateFailure(const std::exception& error)
 
 bool RestService::isTransientFailure(const std::exception& error)
 {
-    if (const auto* url = dynamic_cast<const URLError*>(&error))
-        return url->code() == URLError::Code::timedOut || url->code() == URLError::Code::networkConnectionLost;
+    if (const auto* network = dynamic_cast<const NetworkError*>(&error))
+        return network->code() == NetworkError::Code::timedOut
+            || network->code() == NetworkError::Code::networkConnectionLost;
     if (const auto* http = dynamic_cast<const HTTPError*>(&error))
         return http->statusCode == 502 || http->statusCode == 503 || http->statusCode == 504;
     return false;
@@ -329,15 +360,16 @@ bool RestService::isIdempotentRequest(const std::optional<QByteArray>& body, con
     return false;
 }
 
-quint64 RestService::jitteredDelay(quint64 nanoseconds) const
+std::chrono::nanoseconds RestService::jitteredDelay(std::chrono::nanoseconds delay) const
 {
+    const quint64 nanoseconds = quint64(std::max<std::chrono::nanoseconds::rep>(delay.count(), 0));
     if (nanoseconds < 10)
-        return nanoseconds;
+        return delay;
     const quint64 tenth = nanoseconds / 10;
     // Uniform whole number in [0, 2 * tenth].
     const quint64 span = 2 * tenth + 1;
     const quint64 draw = std::min<quint64>(quint64(random->nextUnit() * double(span)), span - 1);
-    return nanoseconds - tenth + draw;
+    return std::chrono::nanoseconds(nanoseconds - tenth + draw);
 }
 
 } // namespace sorvel

@@ -2,13 +2,12 @@
 
 #include "SorvelData/Rest/APIClient.h"
 #include "SorvelData/Rest/EmptyResponse.h"
+#include "SorvelData/Rest/ExchangeObserver.h"
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelData/Rest/HTTPMethod.h"
 #include "SorvelData/Rest/RestOverride.h"
 #include "SorvelData/Rest/TokenProvider.h"
-#include "SorvelData/Telemetry/ClientLog.h"
 #include "SorvelDomain/Core/BuildConfig.h"
-#include "SorvelDomain/Diagnostics/ClientFailureReport.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Json.h"
 
@@ -17,6 +16,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -27,8 +27,10 @@ namespace sorvel {
 // The one road of every REST call: builds an authenticated request under "/api/" on one of the
 // two configured base URLs from an endpoint template and parameters, sends it, re-sends once with a
 // forced token after a 401, retries transient and readiness-gate failures (typed requests), and
-// decodes the reply. A plain value: copies share only immutable parts and the injected services,
-// and any thread may use one at once. Every call blocks; call it on a worker thread.
+// decodes the reply. After each successful exchange it tells the injected observer, if any (the
+// slow-request report lives there). A plain value: copies share only immutable parts and the
+// injected services, and any thread may use one at once. Every call blocks; call it on a worker
+// thread.
 class RestService {
 public:
     using Params = QMap<QString, QString>;
@@ -39,20 +41,18 @@ public:
     APIClient client;
     std::shared_ptr<TokenProvider> tokenProvider; // null: no token can be had
     QString clientVersion;
-    QList<quint64> transientRetryBackoffNanoseconds{500'000'000, 1'500'000'000};
-    QList<quint64> readinessGateBackoffNanoseconds{1'000'000'000, 2'500'000'000, 5'000'000'000};
+    QList<std::chrono::nanoseconds> transientRetryBackoffNanoseconds{std::chrono::milliseconds(500),
+                                                                     std::chrono::milliseconds(1500)};
+    QList<std::chrono::nanoseconds> readinessGateBackoffNanoseconds{
+        std::chrono::seconds(1), std::chrono::milliseconds(2500), std::chrono::seconds(5)};
     // Waits between attempts and their jitter; injectable so tests need no real waiting.
     std::shared_ptr<Clock> clock = Clock::system();
     std::shared_ptr<RandomSource> random = RandomSource::system();
-    std::shared_ptr<SlowReportBudget> slowReportBudget = SlowReportBudget::shared();
-
-    struct RawReply {
-        QByteArray body;
-        HTTPURLResponse response;
-    };
+    // Told about every successful exchange; null: nobody is.
+    std::shared_ptr<const ExchangeObserver> observer;
 
     // One exchange (plus at most one re-send after a 401); no decoding and no other retry.
-    RawReply performRequest(const QString& endpoint, HTTPMethod method, const std::optional<QByteArray>& body,
+    HttpReply performRequest(const QString& endpoint, HTTPMethod method, const std::optional<QByteArray>& body,
                             const Params& params, const RestOverride& override) const;
 
     // ---- typed requests ----
@@ -105,7 +105,7 @@ public:
 
     // The call's host when it names one; else `uploads` for the upload endpoints, `api` otherwise.
     static APIHost resolveHost(const QString& endpoint, const std::optional<APIHost>& host);
-    QUrl baseURL(APIHost host) const;
+    QUrl baseUrl(APIHost host) const;
     // Fills the template's placeholders (percent-encoded in the path, raw in the query), then
     // appends the query: the template's own items first, then the unused parameters by name.
     static QUrl makeURL(const QUrl& baseURL, const QString& endpoint, const Params& params);
@@ -130,31 +130,22 @@ public:
     // An "Idempotency-Key" header (any case) with a value, or a body whose top-level
     // "idempotencyKey", "clientRequestId" or "requestId" is a non-blank string.
     static bool isIdempotentRequest(const std::optional<QByteArray>& body, const QMap<QString, QString>& headers);
-    // d varied uniformly by up to a tenth either way; below 10 unchanged.
-    quint64 jitteredDelay(quint64 nanoseconds) const;
-
-    // ---- telemetry (fire and forget; never throw) ----
-
-    // Starts the post of the launch report and returns at once.
-    void reportLaunchMeasure(const QMap<QString, qint64>& ms, bool prewarmed) const;
-    // Starts the post of a narration summary and returns at once.
-    void reportNarrationHighlightSummary(const NarrationHighlightSummary& summary) const;
-    // Posts one payload to "client-log" (blocking); slow-request payloads use up the budget.
-    // Every failure is dropped.
-    void postClientLog(const ClientLogPayload& payload) const;
-    // Posts one failure report to "debug/fe-error" (blocking). Every failure is dropped.
-    void postFrontendError(const ClientFailureReport& report) const;
+    // The delay varied uniformly by up to a tenth either way (in whole nanoseconds); below 10 ns
+    // unchanged.
+    std::chrono::nanoseconds jitteredDelay(std::chrono::nanoseconds delay) const;
 
     // The request of one exchange: method, time-out and cache policy from the override, then the
     // header fields in order (a later field replaces an earlier one of the same name):
     // "Authorization", "X-Client-Version", "Accept-Language", "Content-Type" with a body, the
     // override's fields, and "X-Planner-Protocol" last.
-    URLRequest makeRequest(const QUrl& url, HTTPMethod method, const std::optional<QByteArray>& body,
+    HttpRequest makeRequest(const QUrl& url, HTTPMethod method, const std::optional<QByteArray>& body,
                            const RestOverride& override, const QString& token) const;
 
+    // performRequest inside the retry loop (the typed requests and the telemetry posts).
+    HttpReply performWithRetry(const QString& endpoint, HTTPMethod method, const std::optional<QByteArray>& body,
+                               const Params& params, const RestOverride& override) const;
+
 private:
-    RawReply performWithRetry(const QString& endpoint, HTTPMethod method, const std::optional<QByteArray>& body,
-                              const Params& params, const RestOverride& override) const;
     template <class Body>
     static std::optional<QByteArray> encodeBody(const std::optional<Body>& body)
     {
@@ -164,26 +155,21 @@ private:
     }
 
     template <class Reply>
-    static Reply decodeReply(const RawReply& reply, HTTPMethod method, const QString& endpoint)
+    static Reply decodeReply(const HttpReply& reply, HTTPMethod method, const QString& endpoint)
     {
         if (reply.body.isEmpty()) {
             if constexpr (std::is_same_v<Reply, EmptyResponse>)
                 return EmptyResponse{};
             else
                 throw HTTPError(QStringLiteral("Empty response body for %1 %2").arg(toRaw(method), endpoint),
-                                reply.response.statusCode, reply.body);
+                                reply.statusCode, reply.body);
         }
         try {
             return json::decode<Reply>(json::parseOrThrow(reply.body));
         } catch (const DecodingError& error) {
-            throw HTTPError(QStringLiteral("Decode failed: ") + error.description(), reply.response.statusCode,
-                            reply.body);
+            throw HTTPError(QStringLiteral("Decode failed: ") + error.description(), reply.statusCode, reply.body);
         }
     }
 };
-
-// The retry rule and back-off curve of plan reads (their loop lives with the plan API).
-bool planReadShouldRetry(const std::exception& error, int attempt);
-quint64 planReadRetryDelay(int attempt, const std::exception& error, double jitter);
 
 } // namespace sorvel

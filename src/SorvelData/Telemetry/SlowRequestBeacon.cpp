@@ -1,9 +1,9 @@
 #include "SorvelData/Telemetry/SlowRequestBeacon.h"
 
 #include "SorvelData/Rest/RestService.h"
+#include "SorvelData/Telemetry/ClientTelemetry.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/Foundation/Task.h"
 
 #include <cmath>
 
@@ -11,25 +11,25 @@ namespace sorvel {
 
 namespace {
 
-constexpr double maximumMs = 86'400'000;
+constexpr FractionalMilliseconds maximum = std::chrono::hours(24);
 
-qint64 wholeMilliseconds(double value)
+qint64 wholeMilliseconds(FractionalMilliseconds value)
 {
-    if (!std::isfinite(value) || value <= 0)
+    if (!std::isfinite(value.count()) || value.count() <= 0)
         return 0;
-    return qint64(std::round(std::min(value, maximumMs)));
+    return qint64(std::round(std::min(value, maximum).count()));
 }
 
-std::optional<qint64> wholeMilliseconds(const std::optional<double>& value)
+std::optional<qint64> wholeMilliseconds(const std::optional<FractionalMilliseconds>& value)
 {
-    if (!value.has_value())
+    if (!value)
         return std::nullopt;
-    return wholeMilliseconds(value.value_or(0.0));
+    return wholeMilliseconds(*value);
 }
 
-bool isSlow(const std::optional<double>& value)
+bool isSlow(const std::optional<FractionalMilliseconds>& value)
 {
-    return value && *value > SlowRequestBeacon::thresholdMs;
+    return value && *value > SlowRequestBeacon::threshold;
 }
 
 // Tabs and Unicode space separators; line breaks are kept.
@@ -74,7 +74,11 @@ QJsonValue SlowRequestBeacon::Event::toJson() const
         .value();
 }
 
-std::optional<double> SlowRequestBeacon::parseServerTiming(const std::optional<QString>& value)
+SlowRequestBeacon::SlowRequestBeacon(std::weak_ptr<const ClientTelemetry> telemetry) : telemetry_(std::move(telemetry))
+{
+}
+
+std::optional<FractionalMilliseconds> SlowRequestBeacon::parseServerTiming(const std::optional<QString>& value)
 {
     if (!value)
         return std::nullopt;
@@ -89,8 +93,8 @@ std::optional<double> SlowRequestBeacon::parseServerTiming(const std::optional<Q
                 continue;
             bool ok = false;
             const double duration = pieces.at(i).mid(4).toDouble(&ok);
-            if (ok && std::isfinite(duration) && duration >= 0 && duration <= maximumMs)
-                return duration;
+            if (ok && std::isfinite(duration) && duration >= 0 && duration <= maximum.count())
+                return FractionalMilliseconds(duration);
             return std::nullopt;
         }
     }
@@ -98,22 +102,25 @@ std::optional<double> SlowRequestBeacon::parseServerTiming(const std::optional<Q
 }
 
 std::optional<SlowRequestBeacon::Event> SlowRequestBeacon::makeEvent(const QString& endpoint, HTTPMethod method,
-                                                                     const HTTPURLResponse& response,
-                                                                     const RequestTiming& timing)
+                                                                     const HttpReply& reply, const RequestTiming& timing)
 {
     // Every part measured is at most its phase (the server's own duration is never negative), so
     // an exchange whose phases and total are all quick has no slow part: skip the header lookups.
     if (!isSlow(timing.queued) && !isSlow(timing.ttfb) && !isSlow(timing.download) && !isSlow(timing.total))
         return std::nullopt;
-    const std::optional<QString> serverTiming = response.value(QStringLiteral("Server-Timing"));
-    const std::optional<QString> ray = response.value(QStringLiteral("cf-ray"));
-    std::optional<double> serverDur;
+    const auto text = [](const std::optional<QByteArray>& value) {
+        return value ? std::optional<QString>(QString::fromUtf8(*value)) : std::nullopt;
+    };
+    const std::optional<QString> ray = text(reply.headers.combinedValue("cf-ray"));
+    std::optional<FractionalMilliseconds> serverDur;
     if (!timing.cached)
-        serverDur = parseServerTiming(serverTiming);
-    const std::optional<double> wire =
-        timing.ttfb && serverDur ? std::optional<double>(*timing.ttfb - *serverDur) : std::nullopt;
-    const std::optional<double> unattributed =
-        !timing.ttfb && serverDur ? std::optional<double>(timing.total - *serverDur) : std::nullopt;
+        serverDur = parseServerTiming(text(reply.headers.combinedValue("Server-Timing")));
+    std::optional<FractionalMilliseconds> wire;
+    std::optional<FractionalMilliseconds> unattributed;
+    if (timing.ttfb && serverDur)
+        wire = *timing.ttfb - *serverDur;
+    if (!timing.ttfb && serverDur)
+        unattributed = timing.total - *serverDur;
 
     QString message;
     if (isSlow(timing.queued))
@@ -144,24 +151,22 @@ std::optional<SlowRequestBeacon::Event> SlowRequestBeacon::makeEvent(const QStri
     return event;
 }
 
-void SlowRequestBeacon::reportIfSlow(const QString& endpoint, HTTPMethod method, std::optional<APIHost> host,
-                                     const HTTPURLResponse& response, const RequestTiming& timing,
-                                     const RestService& service)
+void SlowRequestBeacon::reportIfSlow(const FinishedExchange& exchange) const noexcept
 {
-    if (RestService::resolveHost(endpoint, host) != APIHost::api)
-        return;
-    if (endpoint == QLatin1String("client-log"))
-        return;
-    LaunchTrace::mark(LaunchTrace::Milestone::firstResponse);
-    const std::optional<Event> event = makeEvent(endpoint, method, response, timing);
-    if (!event)
-        return;
-    ClientLogPayload payload{ClientLogPayload::Kind::slowRequest, event->toJson(), clientLogSessionId(),
-                             service.clientVersion};
-    // The report always travels over the shared session, whatever transport the call used.
-    RestService poster = service;
-    poster.client = APIClient(URLSession::shared());
-    runDetached([poster = std::move(poster), payload = std::move(payload)] { poster.postClientLog(payload); });
+    try {
+        if (RestService::resolveHost(exchange.endpoint, exchange.host) != APIHost::api)
+            return;
+        if (exchange.endpoint == QLatin1String("client-log"))
+            return;
+        LaunchTrace::mark(LaunchTrace::Milestone::firstResponse);
+        const std::optional<Event> event = makeEvent(exchange.endpoint, exchange.method, exchange.reply, exchange.timing);
+        if (!event)
+            return;
+        if (const std::shared_ptr<const ClientTelemetry> telemetry = telemetry_.lock())
+            telemetry->reportSlowRequest(*event);
+    } catch (...) {
+        // A report is never worth failing the exchange it watches.
+    }
 }
 
 } // namespace sorvel

@@ -1,22 +1,26 @@
 #pragma once
 
 #include "SorvelData/Rest/APIClient.h"
+#include "SorvelData/Rest/ExchangeObserver.h"
 #include "SorvelData/Rest/HTTPMethod.h"
+#include "SorvelData/Rest/HttpReply.h"
 
 #include <QJsonValue>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace sorvel {
 
-class RestService;
+class ClientTelemetry;
 
-// After each successful exchange with the API host, reports exchanges in which one part took more
-// than three seconds: waiting before the request went out, the wire between device and origin,
-// receiving the body, or time outside the origin's measured work. Fire and forget.
-class SlowRequestBeacon {
+// Watches the successful exchanges of the REST road (as their observer) and reports those with the
+// API host in which one part took more than three seconds: waiting before the request went out,
+// the wire between device and origin, receiving the body, or time outside the origin's measured
+// work. Reports are posted through the telemetry while it lives. Fire and forget.
+class SlowRequestBeacon final : public ExchangeObserver {
 public:
-    static constexpr double thresholdMs = 3000;
+    static constexpr FractionalMilliseconds threshold{3000};
 
     struct Extra {
         qint64 total = 0;
@@ -41,15 +45,23 @@ public:
         bool operator==(const Event&) const = default;
     };
 
-    static void reportIfSlow(const QString& endpoint, HTTPMethod method, std::optional<APIHost> host,
-                             const HTTPURLResponse& response, const RequestTiming& timing, const RestService& service);
+    explicit SlowRequestBeacon(std::weak_ptr<const ClientTelemetry> telemetry);
+
+    void exchangeFinished(const FinishedExchange& exchange) const noexcept override { reportIfSlow(exchange); }
+
+    // Exchanges with the API host other than the "client-log" posts mark the launch's first
+    // response; a slow one starts its report and returns at once.
+    void reportIfSlow(const FinishedExchange& exchange) const noexcept;
 
     // The event a slow exchange produces, or nothing (no network work); marks no milestone.
-    static std::optional<Event> makeEvent(const QString& endpoint, HTTPMethod method, const HTTPURLResponse& response,
+    static std::optional<Event> makeEvent(const QString& endpoint, HTTPMethod method, const HttpReply& reply,
                                           const RequestTiming& timing);
 
-    // The "dur" of the first "app" entry of a "Server-Timing" value that has one, in milliseconds.
-    static std::optional<double> parseServerTiming(const std::optional<QString>& value);
+    // The "dur" of the first "app" entry of a "Server-Timing" value that has one.
+    static std::optional<FractionalMilliseconds> parseServerTiming(const std::optional<QString>& value);
+
+private:
+    std::weak_ptr<const ClientTelemetry> telemetry_;
 };
 
 } // namespace sorvel

@@ -7,16 +7,17 @@
 
 namespace sorvel {
 
-TelemetrySinks TelemetrySinks::install(const RestService& service)
+TelemetrySinks TelemetrySinks::install(std::shared_ptr<const ClientTelemetry> telemetry)
 {
     TelemetrySinks installation;
-    installation.failureTicket_ = clientFailureReportSink().install([service](const ClientFailureReport& report) {
-        runDetached([service, report] { service.postFrontendError(report); });
+    installation.failureTicket_ = clientFailureReportSink().install([telemetry](const ClientFailureReport& report) {
+        runDetached([telemetry, report] { telemetry->postFrontendError(report); });
     });
     installation.narrationTicket_ = NarrationHighlightSummary::sink().install(
-        [service](const NarrationHighlightSummary& summary) { service.reportNarrationHighlightSummary(summary); });
+        [telemetry](const NarrationHighlightSummary& summary) { telemetry->reportNarrationHighlightSummary(summary); });
     installation.launchTicket_ = LaunchTrace::sink().install(
-        [service](const LaunchTrace::Report& report) { service.reportLaunchMeasure(report.ms, report.prewarmed); });
+        [telemetry](const LaunchTrace::Report& report) { telemetry->reportLaunchMeasure(report.ms, report.prewarmed); });
+    installation.telemetry_ = std::move(telemetry);
     installation.active_ = true;
     return installation;
 }
@@ -29,7 +30,8 @@ void TelemetrySinks::clearAll()
 }
 
 TelemetrySinks::TelemetrySinks(TelemetrySinks&& other) noexcept
-    : active_(std::exchange(other.active_, false)), failureTicket_(other.failureTicket_),
+    : active_(std::exchange(other.active_, false)), telemetry_(std::move(other.telemetry_)),
+      failureTicket_(other.failureTicket_),
       narrationTicket_(other.narrationTicket_), launchTicket_(other.launchTicket_)
 {
 }
@@ -39,6 +41,7 @@ TelemetrySinks& TelemetrySinks::operator=(TelemetrySinks&& other) noexcept
     if (this != &other) {
         clear();
         active_ = std::exchange(other.active_, false);
+        telemetry_ = std::move(other.telemetry_);
         failureTicket_ = other.failureTicket_;
         narrationTicket_ = other.narrationTicket_;
         launchTicket_ = other.launchTicket_;
@@ -53,6 +56,7 @@ TelemetrySinks::~TelemetrySinks()
 
 void TelemetrySinks::clear()
 {
+    telemetry_.reset();
     if (!std::exchange(active_, false))
         return;
     clientFailureReportSink().clear(failureTicket_);

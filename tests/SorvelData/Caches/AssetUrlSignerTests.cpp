@@ -44,7 +44,7 @@ public:
             }
             if (number == failRequest) {
                 response.status = 500;
-                response.set_content(R"({"error":"boom"})", "application/json");
+                response.setContent(R"({"error":"boom"})", "application/json");
                 return;
             }
             QJsonArray results;
@@ -52,7 +52,7 @@ public:
                 if (auto s = sign(item["key"].toString()))
                     results.append(QJsonObject{{"storagePath", s->storagePath}, {"url", s->url}, {"expiresAt", s->expiresAt}});
             }
-            response.set_content(json::toCompactJson(QJsonObject{{"results", results}, {"notFound", QJsonArray()}}).toStdString(),
+            response.setContent(json::toCompactJson(QJsonObject{{"results", results}, {"notFound", QJsonArray()}}).toStdString(),
                                  "application/json");
         });
     }
@@ -61,8 +61,8 @@ public:
     {
         BuildConfig config;
         config.environment = BuildConfig::EnvironmentName::development;
-        config.apiBaseURL = server.baseURL();
-        config.uploadsBaseURL = server.baseURL();
+        config.apiBaseURL = server.baseUrl();
+        config.uploadsBaseURL = server.baseUrl();
         return RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("token"); }), "test");
     }
 

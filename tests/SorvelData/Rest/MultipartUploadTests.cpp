@@ -11,7 +11,8 @@
 #include <future>
 
 using namespace sorvel;
-using sorvel::testing::LoopbackServer;
+using namespace sorvel::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -35,14 +36,15 @@ QStringList bodyFiles(const QTemporaryDir& dir)
     return QDir(dir.path()).entryList({"multipart-*.body"}, QDir::Files);
 }
 
-URLRequest uploadRequest(const LoopbackServer& server, const MultipartBodyFile& body, const std::string& path = "/api/upload-files")
+HttpRequest uploadRequest(const LoopbackServer& server, const MultipartBodyFile& body, const std::string& path = "/api/upload-files")
 {
-    URLRequest request;
+    HttpRequest request;
     request.url = QUrl(QString::fromStdString(server.url(path)));
-    request.httpMethod = "POST";
-    request.setValue(body.contentType, "Content-Type");
-    request.setValue(QString::number(body.contentLength), "Content-Length");
-    request.setValue("Bearer t", "Authorization");
+    request.method = "POST";
+    request.idleTimeout = 60s;
+    request.headers.set("Content-Type", body.contentType.toUtf8());
+    request.headers.set("Content-Length", QByteArray::number(body.contentLength));
+    request.headers.set("Authorization", "Bearer t");
     return request;
 }
 
@@ -112,7 +114,7 @@ TEST_F(MultipartUpload, ServerReceivesFieldsAndFileWithProgress)
                                                                  "Boundary-1", dir.path()));
         length = body->contentLength;
         const auto reply = client.upload(uploadRequest(server, *body), body->url);
-        EXPECT_EQ(reply.response.statusCode, 200);
+        EXPECT_EQ(reply.statusCode, 200);
         EXPECT_EQ(reply.body, QByteArray(R"({"ok":true})"));
     }
     EXPECT_TRUE(bodyFiles(dir).isEmpty());
@@ -123,7 +125,7 @@ TEST_F(MultipartUpload, ServerReceivesFieldsAndFileWithProgress)
     ASSERT_EQ(received->files.count("study-file"), 1u);
     const auto& file = received->files.find("study-file")->second;
     EXPECT_EQ(file.filename, "big.pdf");
-    EXPECT_EQ(file.content_type, "application/pdf");
+    EXPECT_EQ(file.contentType, "application/pdf");
     EXPECT_EQ(file.content, content.toStdString());
     EXPECT_EQ(received->files.find("flashcardSetId")->second.content, "s1");
     EXPECT_EQ(received->files.find("postUploadPlan")->second.content, "p");
@@ -172,9 +174,9 @@ TEST_F(MultipartUpload, OneUploadAtATimePerClient)
     const QString source = writeSource(dir, "s", "x");
     std::promise<void> release;
     auto released = release.get_future().share();
-    server.handle("POST", "/api/slow", [released](const httplib::Request&, httplib::Response& response) {
-        released.wait_for(std::chrono::seconds(5));
-        response.set_content("{}", "application/json");
+    server.handle("POST", "/api/slow", [released](const LoopbackRequest&, LoopbackResponse& response) {
+        released.wait_for(5s);
+        response.setContent("{}", "application/json");
     });
     server.respond("POST", "/api/upload-files", 201, "{}");
     MultipartUploadClient client;
@@ -190,7 +192,7 @@ TEST_F(MultipartUpload, OneUploadAtATimePerClient)
         EXPECT_FALSE(error.statusCode.has_value());
     }
     release.set_value();
-    EXPECT_EQ(first.get().response.statusCode, 200);
-    // Once finished, the same client uploads again (in a new session).
-    EXPECT_EQ(client.upload(uploadRequest(server, *body), body->url).response.statusCode, 201);
+    EXPECT_EQ(first.get().statusCode, 200);
+    // Once finished, the same client uploads again (over a new transport).
+    EXPECT_EQ(client.upload(uploadRequest(server, *body), body->url).statusCode, 201);
 }

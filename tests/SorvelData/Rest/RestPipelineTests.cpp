@@ -1,14 +1,19 @@
 #include "RestTestSupport.h"
 
-#include "SorvelData/Rest/URLError.h"
+#include "SorvelData/Rest/NetworkError.h"
 #include "SorvelDomain/Core/AnyCodable.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <tuple>
+
 using namespace sorvel;
 using namespace sorvel::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -24,6 +29,32 @@ QString urlOf(const RestService::Params& params, const QString& endpoint)
     return RestService::makeURL(QUrl("https://api.example.test/base/"), endpoint, params).toString(QUrl::FullyEncoded);
 }
 
+struct Reading {
+    double value = 0;
+    static Reading fromJson(const QJsonValue& json) { return {json::Reader(json).required<double>("value")}; }
+    QJsonValue toJson() const { return json::Writer().set("value", value).value(); }
+};
+
+// Keeps what it is told: endpoint, method, the host the call named, and the reply's status.
+class RecordingObserver final : public ExchangeObserver {
+public:
+    using Seen = std::tuple<QString, HTTPMethod, std::optional<APIHost>, int>;
+    void exchangeFinished(const FinishedExchange& exchange) const noexcept override
+    {
+        std::lock_guard lock(mutex_);
+        seen_.append({exchange.endpoint, exchange.method, exchange.host, exchange.reply.statusCode});
+    }
+    QList<Seen> seen() const
+    {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable QList<Seen> seen_;
+};
+
 template <class E, class F>
 E expectThrow(F f)
 {
@@ -38,7 +69,7 @@ E expectThrow(F f)
 
 } // namespace
 
-TEST(RestURLBuilding, PlaceholdersQueryTemplateAndSortedParameters)
+TEST(RestUrlBuilding, PlaceholdersQueryTemplateAndSortedParameters)
 {
     struct Case {
         QString endpoint;
@@ -54,6 +85,9 @@ TEST(RestURLBuilding, PlaceholdersQueryTemplateAndSortedParameters)
         // A value cannot add a segment, a query item or a fragment.
         {"s/${id}", {{"id", "x?y=1&z#f"}}, "https://api.example.test/api/s/x%3Fy%3D1%26z%23f"},
         {"q", {{"k", "a&b=c+d e"}}, "https://api.example.test/api/q?k=a%26b%3Dc%2Bd%20e"},
+        // Names sort by code point: U+E000 before U+1F600, whose UTF-16 surrogates sort first.
+        {"cp", {{QString::fromUtf8("\U0001F600"), "2"}, {QString::fromUtf8("\uE000"), "1"}, {"z", "0"}},
+         "https://api.example.test/api/cp?z=0&%EE%80%80=1&%F0%9F%98%80=2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.endpoint.toStdString());
@@ -61,7 +95,7 @@ TEST(RestURLBuilding, PlaceholdersQueryTemplateAndSortedParameters)
     }
 }
 
-TEST(RestURLBuilding, UnresolvedPlaceholdersFail)
+TEST(RestUrlBuilding, UnresolvedPlaceholdersFail)
 {
     auto error = expectThrow<HTTPError>([] { urlOf({{"other", "1"}}, "tovo/threads/${threadId}/messages"); });
     EXPECT_EQ(error.message, "Unresolved URL placeholder in endpoint template: /api/tovo/threads/${threadId}/messages");
@@ -75,7 +109,7 @@ TEST(RestURLBuilding, UnresolvedPlaceholdersFail)
     EXPECT_EQ(noBase.message, "Invalid URL for endpoint: x");
 }
 
-TEST(RestURLBuilding, HostChoice)
+TEST(RestUrlBuilding, HostChoice)
 {
     EXPECT_EQ(RestService::resolveHost("upload-files", std::nullopt), APIHost::uploads);
     EXPECT_EQ(RestService::resolveHost("upload-files?x=1", std::nullopt), APIHost::uploads);
@@ -110,17 +144,17 @@ TEST_F(RestPipeline, HeaderFieldsInOrderWithOverrides)
 {
     const RestService service = h.service();
     const RestOverride override = RestOverride().withHeader("X-Planner-Protocol", "4").withHeader("X-Extra", "e");
-    const URLRequest request = service.makeRequest(QUrl("https://a.test/api/x"), HTTPMethod::post, QByteArray("{}"),
-                                                   override, "tok");
-    QStringList names;
-    for (const auto& field : request.headerFields)
+    const HttpRequest request = service.makeRequest(QUrl("https://a.test/api/x"), HTTPMethod::post, QByteArray("{}"),
+                                                    override, "tok");
+    QList<QByteArray> names;
+    for (const auto& field : request.headers.fields())
         names << field.first;
-    EXPECT_EQ(names, QStringList({"Authorization", "X-Client-Version", "Accept-Language", "Content-Type",
-                                  "X-Extra", "X-Planner-Protocol"}));
-    EXPECT_EQ(request.value("x-planner-protocol"), "5");
-    EXPECT_EQ(request.value("Authorization"), "Bearer tok");
-    EXPECT_EQ(request.value("Accept-Language"), RestService::acceptLanguage());
-    EXPECT_EQ(request.timeoutInterval, 60);
+    EXPECT_EQ(names, QList<QByteArray>({"Authorization", "X-Client-Version", "Accept-Language", "Content-Type",
+                                        "X-Extra", "X-Planner-Protocol"}));
+    EXPECT_EQ(request.headers.combinedValue("x-planner-protocol"), "5");
+    EXPECT_EQ(request.headers.combinedValue("Authorization"), "Bearer tok");
+    EXPECT_EQ(request.headers.combinedValue("Accept-Language"), RestService::acceptLanguage().toUtf8());
+    EXPECT_EQ(request.idleTimeout, 60s);
 
     // On the wire: the override's Authorization wins, the protocol field is always 5, a GET has no
     // Content-Type.
@@ -199,7 +233,7 @@ TEST_F(RestPipeline, NotModifiedNeedsIfNoneMatch)
 
     for (const QString& tag : {QString("\"v1\""), QString()}) {
         const auto reply = service.performRequest("plan", HTTPMethod::get, {}, {}, RestOverride().withHeader("If-None-Match", tag));
-        EXPECT_EQ(reply.response.statusCode, 304);
+        EXPECT_EQ(reply.statusCode, 304);
         EXPECT_TRUE(reply.body.isEmpty());
     }
 }
@@ -246,8 +280,8 @@ TEST_F(RestPipeline, ReplyDecodingAndItsFailures)
 
 TEST_F(RestPipeline, TypedBodiesAreEncodedOnceAndSent)
 {
-    h.api.handle("POST", "/api/echo", [](const httplib::Request& request, httplib::Response& response) {
-        response.set_content(request.body, "application/json");
+    h.api.handle("POST", "/api/echo", [](const LoopbackRequest& request, LoopbackResponse& response) {
+        response.setContent(request.body, "application/json");
     });
     const RestService service = h.service();
     EXPECT_EQ((service.post<Echo, Echo>("echo", Echo{"hé"}).value), "hé");
@@ -261,11 +295,44 @@ TEST_F(RestPipeline, TypedBodiesAreEncodedOnceAndSent)
     EXPECT_FALSE(h.api.lastRequest()->hasHeader("Content-Type"));
 }
 
+TEST_F(RestPipeline, NonFiniteNumbersInABodyAreRefusedBeforeAnythingIsSent)
+{
+    h.api.respond("*", "/api/readings", 200, R"({"value":"ok"})");
+    auto tokens = std::make_shared<ScriptedTokenProvider>(QList<std::optional<QString>>{"t"});
+    const RestService service = h.service(tokens);
+    for (const double value : {std::nan(""), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(value);
+        EXPECT_THROW((service.post<Echo, Reading>("readings", Reading{value})), EncodingError);
+        EXPECT_THROW((service.put<Echo, Reading>("readings", Reading{value})), EncodingError);
+        EXPECT_THROW((service.patch<Echo, Reading>("readings", Reading{value})), EncodingError);
+    }
+    EXPECT_EQ(h.api.requestCount(), 0u);
+    EXPECT_TRUE(tokens->calls().isEmpty());
+    EXPECT_EQ((service.post<Echo, Reading>("readings", Reading{1.5}).value), "ok");
+}
+
+TEST_F(RestPipeline, TheObserverHearsOfEachSuccessfulExchangeOnce)
+{
+    auto observer = std::make_shared<RecordingObserver>();
+    RestService service = h.service();
+    service.observer = observer;
+    h.api.respondInSequence("GET", "/api/r", {{401}, {200, R"({"value":"ok"})"}});
+    h.api.respond("POST", "/api/fail", 500);
+    h.uploads.respond("DELETE", "/api/d/7", 204, "", "");
+
+    service.get<Echo>("r");
+    EXPECT_THROW((service.post<EmptyResponse, Echo>("fail", Echo{"x"})), HTTPError);
+    service.delete_<EmptyResponse>("d/${id}", {{"id", "7"}}, RestOverride().withHost(APIHost::uploads));
+    EXPECT_EQ(observer->seen(), (QList<RecordingObserver::Seen>{{"r", HTTPMethod::get, std::nullopt, 200},
+                                                                {"d/${id}", HTTPMethod::delete_, APIHost::uploads, 204}}));
+}
+
 TEST_F(RestPipeline, CancellationEndsAnExchangePromptly)
 {
-    h.api.handle("GET", "/api/slow", [&](const httplib::Request&, httplib::Response& response) {
-        h.api.sleepFor(std::chrono::seconds(20));
-        response.set_content(R"({"value":"late"})", "application/json");
+    h.api.handle("GET", "/api/slow", [&](const LoopbackRequest&, LoopbackResponse& response) {
+        h.api.sleepFor(20s);
+        response.setContent(R"({"value":"late"})", "application/json");
     });
     const RestService service = h.service();
     auto token = CancellationToken::make();
@@ -282,48 +349,47 @@ TEST_F(RestPipeline, CancellationEndsAnExchangePromptly)
     const auto started = std::chrono::steady_clock::now();
     token->cancel();
     worker.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);
     ASSERT_TRUE(failure);
     EXPECT_THROW(std::rethrow_exception(failure), CancellationError);
 }
 
 TEST_F(RestPipeline, TimedOutGetsAreRetriedTwice)
 {
-    // A session whose total limit is short stands in for a slow network.
+    // A transport whose total limit is short stands in for a slow network.
     RestService service = h.service();
-    service.client = APIClient(std::make_shared<URLSession>(URLSessionConfiguration{60, 0.1}));
-    const LoopbackServer::Reply slow(200, R"({"value":"late"})", "application/json", std::chrono::milliseconds(2000));
+    service.client = APIClient(std::make_shared<HttpTransport>(HttpTransportSettings{60s, 100ms}));
+    const LoopbackServer::Reply slow(200, R"({"value":"late"})", "application/json", 2000ms);
     h.api.respondInSequence("GET", "/api/t", {slow, slow, {200, R"({"value":"ok"})"}});
     EXPECT_EQ(runAdvancingClock(*h.clock, [&] { return service.get<Echo>("t"); }).value, "ok");
     EXPECT_EQ(h.api.requestCount(), 3u);
 
     h.api.clearRequests();
     h.api.respondInSequence("GET", "/api/t", {slow});
-    auto error = expectThrow<URLError>([&] { runAdvancingClock(*h.clock, [&] { return service.get<Echo>("t"); }); });
-    EXPECT_EQ(error.code(), URLError::Code::timedOut);
+    auto error = expectThrow<NetworkError>([&] { runAdvancingClock(*h.clock, [&] { return service.get<Echo>("t"); }); });
+    EXPECT_EQ(error.code(), NetworkError::Code::timedOut);
     EXPECT_EQ(h.api.requestCount(), 3u);
 }
 
 TEST_F(RestPipeline, TheRequestTimeOutIsAnIdleTimeOut)
 {
-    h.api.respondInSequence("GET", "/api/idle",
-                            {{200, R"({"value":"late"})", "application/json", std::chrono::milliseconds(4000)}});
+    h.api.respondInSequence("GET", "/api/idle", {{200, R"({"value":"late"})", "application/json", 4000ms}});
     const auto started = std::chrono::steady_clock::now();
-    auto error = expectThrow<URLError>([&] {
-        h.service().get<Echo>("idle", {}, RestOverride().withTimeout(1).withTransientRetryBackoff({}));
+    auto error = expectThrow<NetworkError>([&] {
+        h.service().get<Echo>("idle", {}, RestOverride().withTimeout(1s).withTransientRetryBackoff({}));
     });
-    EXPECT_EQ(error.code(), URLError::Code::timedOut);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3500));
+    EXPECT_EQ(error.code(), NetworkError::Code::timedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3500ms);
 }
 
-TEST_F(RestPipeline, RefusedConnectionIsAURLError)
+TEST_F(RestPipeline, RefusedConnectionIsANetworkError)
 {
     RestHarness other;
     BuildConfig config = other.config();
     other.api.stop();
     RestService service(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("t"); }), "v");
-    auto error = expectThrow<URLError>([&] { service.get<EmptyResponse>("x"); });
-    EXPECT_EQ(error.code(), URLError::Code::cannotConnectToHost);
+    auto error = expectThrow<NetworkError>([&] { service.get<EmptyResponse>("x"); });
+    EXPECT_EQ(error.code(), NetworkError::Code::cannotConnectToHost);
 }
 
 TEST_F(RestPipeline, ConnectionsAreReusedAcrossCalls)

@@ -62,8 +62,8 @@ struct RestHarness {
     {
         BuildConfig config;
         config.environment = BuildConfig::EnvironmentName::development;
-        config.apiBaseURL = api.baseURL();
-        config.uploadsBaseURL = uploads.baseURL();
+        config.apiBaseURL = api.baseUrl();
+        config.uploadsBaseURL = uploads.baseUrl();
         return config;
     }
 
@@ -73,7 +73,6 @@ struct RestHarness {
         RestService service(config(), std::move(tokens), QStringLiteral("test-1.0"));
         service.clock = clock;
         service.random = std::make_shared<SeededRandom>(7);
-        service.slowReportBudget = std::make_shared<SlowReportBudget>();
         return service;
     }
 };

@@ -1,6 +1,7 @@
 #include "RestTestSupport.h"
 
-#include "SorvelData/Rest/URLError.h"
+#include "SorvelData/Rest/NetworkError.h"
+#include "SorvelData/Rest/PlanReadRetryPolicy.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
@@ -14,14 +15,14 @@ using namespace std::chrono_literals;
 namespace {
 const char* gate = R"({"code":"worker_role_no_api"})";
 
-// The nominal delays, recovered from the manual clock's record, must lie within 10 % of `nominal`.
-void expectJittered(const QList<std::chrono::nanoseconds>& slept, const QList<quint64>& nominal)
+// The delays the manual clock recorded must lie within 10 % of `nominal`.
+void expectJittered(const QList<std::chrono::nanoseconds>& slept, const QList<std::chrono::nanoseconds>& nominal)
 {
     ASSERT_EQ(slept.size(), nominal.size());
     for (qsizetype i = 0; i < slept.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_GE(quint64(slept[i].count()), nominal[i] - nominal[i] / 10);
-        EXPECT_LE(quint64(slept[i].count()), nominal[i] + nominal[i] / 10);
+        EXPECT_GE(slept[i], nominal[i] - nominal[i] / 10);
+        EXPECT_LE(slept[i], nominal[i] + nominal[i] / 10);
     }
 }
 } // namespace
@@ -37,7 +38,7 @@ TEST_F(RetryLoop, GetRetriesTransientFailuresTwice)
     h.api.respondInSequence("GET", "/api/g", {{502}, {504}, {200, "{}"}});
     runAdvancingClock(*h.clock, [&] { return service.get<EmptyResponse>("g"); });
     EXPECT_EQ(h.api.requestCount(), 3u);
-    expectJittered(h.clock->requestedSleeps(), {500'000'000, 1'500'000'000});
+    expectJittered(h.clock->requestedSleeps(), {500ms, 1500ms});
 
     h.api.clearRequests();
     h.api.respond("GET", "/api/g", 503);
@@ -56,7 +57,7 @@ TEST_F(RetryLoop, PutRetriesOnlyGateRefusals)
         EXPECT_EQ(error.code, "worker_role_no_api");
     }
     EXPECT_EQ(h.api.requestCount(), 4u);
-    expectJittered(h.clock->requestedSleeps(), {1'000'000'000, 2'500'000'000, 5'000'000'000});
+    expectJittered(h.clock->requestedSleeps(), {1s, 2500ms, 5s});
 
     h.api.clearRequests();
     h.api.respond("PUT", "/api/p", 502);
@@ -69,7 +70,7 @@ TEST_F(RetryLoop, AttemptIndexIsSharedByBothLists)
     h.api.respondInSequence("GET", "/api/s", {{502}, {503, gate}, {200, "{}"}});
     runAdvancingClock(*h.clock, [&] { return service.get<EmptyResponse>("s"); });
     // First wait from the transient list (index 0), the second from the gate list (index 1).
-    expectJittered(h.clock->requestedSleeps(), {500'000'000, 2'500'000'000});
+    expectJittered(h.clock->requestedSleeps(), {500ms, 2500ms});
 }
 
 TEST_F(RetryLoop, PostIsRepeatedOnlyWhenIdempotent)
@@ -100,7 +101,7 @@ TEST_F(RetryLoop, PostIsRepeatedOnlyWhenIdempotent)
     h.api.respondInSequence("POST", "/api/start", {{502}, {200, "{}"}});
     runAdvancingClock(*h.clock, [&] {
         return service.send<EmptyResponse>("start", HTTPMethod::post, QByteArray("{}"), {},
-                                           RestOverride().withTransientRetryBackoff({100}));
+                                           RestOverride().withTransientRetryBackoff({100ns}));
     });
     EXPECT_EQ(h.api.requestCount(), 2u);
 }
@@ -130,9 +131,9 @@ TEST(RetryPolicy, FailureClassification)
     EXPECT_FALSE(RestService::isReadinessGateFailure(plain503));
     EXPECT_FALSE(RestService::isReadinessGateFailure(gate500));
 
-    EXPECT_TRUE(RestService::isTransientFailure(URLError(URLError::Code::timedOut)));
-    EXPECT_TRUE(RestService::isTransientFailure(URLError(URLError::Code::networkConnectionLost)));
-    EXPECT_FALSE(RestService::isTransientFailure(URLError(URLError::Code::notConnectedToInternet)));
+    EXPECT_TRUE(RestService::isTransientFailure(NetworkError(NetworkError::Code::timedOut)));
+    EXPECT_TRUE(RestService::isTransientFailure(NetworkError(NetworkError::Code::networkConnectionLost)));
+    EXPECT_FALSE(RestService::isTransientFailure(NetworkError(NetworkError::Code::notConnectedToInternet)));
     EXPECT_TRUE(RestService::isTransientFailure(plain503));
     EXPECT_FALSE(RestService::isTransientFailure(gate500));
     EXPECT_FALSE(RestService::isTransientFailure(CancellationError()));
@@ -167,33 +168,33 @@ TEST(RetryPolicy, JitterStaysWithinATenth)
 {
     RestService service(BuildConfig{}, nullptr, "v");
     service.random = std::make_shared<SeededRandom>(42);
-    EXPECT_EQ(service.jitteredDelay(9), 9u);
-    QSet<quint64> tens;
+    EXPECT_EQ(service.jitteredDelay(9ns), 9ns);
+    QSet<qint64> tens;
     for (int i = 0; i < 200; ++i) {
-        tens.insert(service.jitteredDelay(10));
-        const quint64 d = service.jitteredDelay(500'000'000);
-        EXPECT_GE(d, 450'000'000u);
-        EXPECT_LE(d, 550'000'000u);
+        tens.insert(service.jitteredDelay(10ns).count());
+        const std::chrono::nanoseconds d = service.jitteredDelay(500ms);
+        EXPECT_GE(d, 450ms);
+        EXPECT_LE(d, 550ms);
     }
-    EXPECT_EQ(tens, QSet<quint64>({9, 10, 11}));
+    EXPECT_EQ(tens, QSet<qint64>({9, 10, 11}));
 }
 
 TEST(RetryPolicy, PlanReadRule)
 {
     const auto refreshing = SubjectPlanReadError::refreshing(12'000, std::nullopt);
-    EXPECT_EQ(planReadRetryDelay(2, std::runtime_error("x"), 0), 4'000'000'000u);
-    EXPECT_EQ(planReadRetryDelay(2, std::runtime_error("x"), 1), 4'400'000'000u);
-    EXPECT_EQ(planReadRetryDelay(7, std::runtime_error("x"), -1), 9'000'000'000u);
-    EXPECT_EQ(planReadRetryDelay(0, std::runtime_error("x"), -5), 900'000'000u);
-    EXPECT_EQ(planReadRetryDelay(1, refreshing, 0), 10'000'000'000u);
-    EXPECT_EQ(planReadRetryDelay(0, SubjectPlanReadError::refreshing(3000, std::nullopt), 0), 3'000'000'000u);
+    EXPECT_EQ(planReadRetryDelay(2, std::runtime_error("x"), 0), 4s);
+    EXPECT_EQ(planReadRetryDelay(2, std::runtime_error("x"), 1), 4400ms);
+    EXPECT_EQ(planReadRetryDelay(7, std::runtime_error("x"), -1), 9s);
+    EXPECT_EQ(planReadRetryDelay(0, std::runtime_error("x"), -5), 900ms);
+    EXPECT_EQ(planReadRetryDelay(1, refreshing, 0), 10s);
+    EXPECT_EQ(planReadRetryDelay(0, SubjectPlanReadError::refreshing(3000, std::nullopt), 0), 3s);
 
     EXPECT_FALSE(planReadShouldRetry(refreshing, 9));
     EXPECT_TRUE(planReadShouldRetry(refreshing, 8));
     EXPECT_FALSE(planReadShouldRetry(SubjectPlanReadError::notConfigured(), 0));
     EXPECT_FALSE(planReadShouldRetry(CancellationError(), 0));
-    EXPECT_TRUE(planReadShouldRetry(URLError(URLError::Code::notConnectedToInternet), 0));
-    EXPECT_FALSE(planReadShouldRetry(URLError(URLError::Code::cancelled), 0));
+    EXPECT_TRUE(planReadShouldRetry(NetworkError(NetworkError::Code::notConnectedToInternet), 0));
+    EXPECT_FALSE(planReadShouldRetry(NetworkError(NetworkError::Code::cancelled), 0));
     EXPECT_FALSE(planReadShouldRetry(HTTPError("HTTP 404", 404), 0));
     EXPECT_TRUE(planReadShouldRetry(HTTPError("HTTP 409", 409, QByteArray(R"({"retryable":true})")), 0));
     EXPECT_TRUE(planReadShouldRetry(HTTPError("no status"), 0));

@@ -1,5 +1,6 @@
 #include "RestTestSupport.h"
 
+#include "SorvelData/Telemetry/ClientTelemetry.h"
 #include "SorvelData/Telemetry/SlowRequestBeacon.h"
 #include "SorvelData/Telemetry/TelemetrySinks.h"
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
@@ -11,33 +12,31 @@
 
 using namespace sorvel;
 using namespace sorvel::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
-HTTPURLResponse responseWith(std::optional<QString> serverTiming, std::optional<QString> ray = std::nullopt)
+using Ms = FractionalMilliseconds;
+
+HttpReply responseWith(std::optional<QString> serverTiming, std::optional<QString> ray = std::nullopt)
 {
-    HTTPURLResponse response;
-    response.statusCode = 200;
+    HttpReply reply;
+    reply.statusCode = 200;
     if (serverTiming)
-        response.headerFields.append({"server-timing", serverTiming->toUtf8()});
+        reply.headers.append("server-timing", serverTiming->toUtf8());
     if (ray)
-        response.headerFields.append({"CF-Ray", ray->toUtf8()});
-    return response;
+        reply.headers.append("CF-Ray", ray->toUtf8());
+    return reply;
 }
 
 RequestTiming timing(double total, std::optional<double> queued, std::optional<double> ttfb,
                      std::optional<double> download, bool cached = false)
 {
-    RequestTiming t;
-    t.total = total;
-    t.queued = queued;
-    t.ttfb = ttfb;
-    t.download = download;
-    t.cached = cached;
-    return t;
+    const auto ms = [](std::optional<double> value) { return value ? std::optional<Ms>(Ms(*value)) : std::nullopt; };
+    return {Ms(total), ms(queued), ms(ttfb), ms(download), cached};
 }
 
-QJsonObject bodyOf(const RecordedRequest& request)
+QJsonObject bodyOf(const LoopbackRequest& request)
 {
     return QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
 }
@@ -71,7 +70,11 @@ TEST(SlowRequestBeacon, ParseServerTiming)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header.value_or("<none>").toStdString());
-        EXPECT_EQ(SlowRequestBeacon::parseServerTiming(c.header), c.expected);
+        const auto parsed = SlowRequestBeacon::parseServerTiming(c.header);
+        EXPECT_EQ(parsed.has_value(), c.expected.has_value());
+        if (parsed && c.expected) {
+            EXPECT_DOUBLE_EQ(parsed->count(), *c.expected);
+        }
     }
 }
 
@@ -119,23 +122,44 @@ TEST(SlowRequestBeacon, WhichPartWasSlow)
     EXPECT_EQ(event->message, "slow before the request was sent");
 }
 
+TEST(SlowRequestBeacon, RepeatedServerTimingLinesAreReadAsOne)
+{
+    // A proxy adds its own line before the origin's; HTTP reads repeated lines as one list.
+    RestHarness h;
+    h.api.respond("GET", "/api/t", 200, "{}", "application/json",
+                  {{"Server-Timing", "cdn;dur=2"}, {"Server-Timing", "app;dur=5"}, {"cf-ray", "r1"}});
+    const HttpReply reply = h.service().performRequest("t", HTTPMethod::get, {}, {}, {});
+    EXPECT_EQ(reply.headers.combinedValue("server-timing"), QByteArray("cdn;dur=2, app;dur=5"));
+    const auto event = SlowRequestBeacon::makeEvent("t", HTTPMethod::get, reply, timing(9000, 1, 6000, 1));
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->extra.serverDur, 5);
+    EXPECT_EQ(event->extra.wire, 5995);
+    EXPECT_EQ(event->extra.ray, "r1");
+}
+
 class Telemetry : public ::testing::Test {
 protected:
     RestHarness h;
-    RestService service = h.service();
+    std::shared_ptr<ClientTelemetry> telemetry = ClientTelemetry::make(h.service(), std::make_shared<SlowReportBudget>());
     void TearDown() override { TelemetrySinks::clearAll(); }
+
+    void finished(const QString& endpoint, HTTPMethod method, std::optional<APIHost> host, const HttpReply& reply,
+                  const RequestTiming& timing)
+    {
+        telemetry->slowRequestBeacon()->exchangeFinished({endpoint, method, host, reply, timing});
+    }
 };
 
 TEST_F(Telemetry, SlowReportsGoToClientLogWithinTheBudget)
 {
     h.api.respond("POST", "/api/client-log", 204, "", "");
     const RequestTiming slow = timing(4000, 3500, 1, 1);
-    const HTTPURLResponse response = responseWith(std::nullopt);
-    SlowRequestBeacon::reportIfSlow("upload-files", HTTPMethod::post, std::nullopt, response, slow, service);
-    SlowRequestBeacon::reportIfSlow("plan", HTTPMethod::get, APIHost::same, response, slow, service);
-    SlowRequestBeacon::reportIfSlow("x", HTTPMethod::get, APIHost::uploads, response, slow, service);
-    SlowRequestBeacon::reportIfSlow("client-log", HTTPMethod::post, std::nullopt, response, slow, service);
-    SlowRequestBeacon::reportIfSlow("plan/${id}", HTTPMethod::get, std::nullopt, response, slow, service);
+    const HttpReply response = responseWith(std::nullopt);
+    finished("upload-files", HTTPMethod::post, std::nullopt, response, slow);
+    finished("plan", HTTPMethod::get, APIHost::same, response, slow);
+    finished("x", HTTPMethod::get, APIHost::uploads, response, slow);
+    finished("client-log", HTTPMethod::post, std::nullopt, response, slow);
+    finished("plan/${id}", HTTPMethod::get, std::nullopt, response, slow);
     ASSERT_EQ(settledCount(h.api, 1), 1u);
 
     const auto posted = *h.api.lastRequest();
@@ -151,9 +175,36 @@ TEST_F(Telemetry, SlowReportsGoToClientLogWithinTheBudget)
     EXPECT_EQ(events[0]["url"], "/api/plan/${id}");
 
     for (int i = 0; i < 11; ++i)
-        SlowRequestBeacon::reportIfSlow("plan", HTTPMethod::get, std::nullopt, response, slow, service);
+        finished("plan", HTTPMethod::get, std::nullopt, response, slow);
     EXPECT_EQ(settledCount(h.api, 10), 10u);
-    EXPECT_EQ(service.slowReportBudget->reported(), SlowReportBudget::limit);
+    EXPECT_EQ(telemetry->slowReportBudget()->reported(), SlowReportBudget::limit);
+}
+
+TEST_F(Telemetry, TheBeaconWatchesTheUserServiceWithoutKeepingTheTelemetry)
+{
+    h.api.respond("POST", "/api/client-log", 204, "", "");
+    h.api.respond("GET", "/api/plan", 200, "{}");
+    RestService service = h.service();
+    service.observer = telemetry->slowRequestBeacon();
+    service.get<EmptyResponse>("plan"); // a quick exchange reports nothing
+    ASSERT_EQ(settledCount(h.api, 1), 1u);
+
+    // A slow exchange seen through the service's own observer is reported.
+    service.observer->exchangeFinished({"plan", HTTPMethod::get, std::nullopt, responseWith(std::nullopt),
+                                        timing(4000, 3500, 1, 1)});
+    ASSERT_EQ(settledCount(h.api, 2), 2u);
+    EXPECT_EQ(h.api.lastRequest()->path, "/api/client-log");
+
+    // Once the telemetry is gone, the service still works and nothing more is reported.
+    std::weak_ptr<ClientTelemetry> weak = telemetry;
+    telemetry.reset();
+    for (int i = 0; i < 200 && !weak.expired(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(weak.expired());
+    service.observer->exchangeFinished({"plan", HTTPMethod::get, std::nullopt, responseWith(std::nullopt),
+                                        timing(4000, 3500, 1, 1)});
+    service.get<EmptyResponse>("plan");
+    EXPECT_EQ(settledCount(h.api, 3), 3u);
 }
 
 TEST_F(Telemetry, FailureReportsAndLaunchReports)
@@ -165,12 +216,12 @@ TEST_F(Telemetry, FailureReportsAndLaunchReports)
     report.route = "QuizAttemptView";
     report.message = "m";
     report.status = 503;
-    EXPECT_NO_THROW(service.postFrontendError(report));
+    EXPECT_NO_THROW(telemetry->postFrontendError(report));
     ASSERT_EQ(h.api.requestCount(), 1u); // a POST without idempotency key is sent once
     EXPECT_EQ(bodyOf(*h.api.lastRequest()), report.toJson().toObject());
 
     h.api.clearRequests();
-    service.reportLaunchMeasure({{"init", 5}, {"firstResponse", 40}, {"home", 90}}, true);
+    telemetry->reportLaunchMeasure({{"init", 5}, {"firstResponse", 40}, {"home", 90}}, true);
     ASSERT_TRUE(h.api.waitForRequests(1));
     const QJsonObject event = bodyOf(*h.api.lastRequest()).value("events").toArray().at(0).toObject();
     EXPECT_EQ(event.value("kind"), "measure");
@@ -179,10 +230,10 @@ TEST_F(Telemetry, FailureReportsAndLaunchReports)
               QJsonObject({{"init", 5}, {"firstResponse", 40}, {"home", 90}, {"prewarmed", true}}));
 
     // No token: the post ends silently.
-    RestService signedOut = service;
+    RestService signedOut = h.service();
     signedOut.tokenProvider.reset();
     h.api.clearRequests();
-    EXPECT_NO_THROW(signedOut.postFrontendError(report));
+    EXPECT_NO_THROW(ClientTelemetry::make(signedOut)->postFrontendError(report));
     EXPECT_EQ(h.api.requestCount(), 0u);
 }
 
@@ -198,13 +249,14 @@ TEST_F(Telemetry, SinksAreReplacedAndClearedWithTheSession)
 
     auto firstTokens = std::make_shared<ScriptedTokenProvider>(QList<std::optional<QString>>{"user-1"});
     std::weak_ptr<TokenProvider> firstWeak = firstTokens;
-    auto first = std::make_unique<TelemetrySinks>(TelemetrySinks::install(h.service(std::move(firstTokens))));
+    auto first = std::make_unique<TelemetrySinks>(
+        TelemetrySinks::install(ClientTelemetry::make(h.service(std::move(firstTokens)))));
     EXPECT_TRUE(clientFailureReportSink().deliver(report));
     ASSERT_TRUE(h.api.waitForRequests(1));
     EXPECT_EQ(h.api.lastRequest()->header("Authorization"), "Bearer user-1");
 
     // A new user's installation replaces the first; the first session's late clear leaves it alone.
-    TelemetrySinks secondSinks = TelemetrySinks::install(second.service());
+    TelemetrySinks secondSinks = TelemetrySinks::install(ClientTelemetry::make(second.service()));
     first.reset();
     EXPECT_TRUE(clientFailureReportSink().deliver(report));
     EXPECT_TRUE(NarrationHighlightSummary::sink().deliver({4, 1, 3, 1, std::nullopt}));
@@ -232,7 +284,7 @@ TEST_F(Telemetry, SinksAreReplacedAndClearedWithTheSession)
     EXPECT_FALSE(LaunchTrace::sink().isInstalled());
     EXPECT_FALSE(clientFailureReportSink().deliver(report));
 
-    TelemetrySinks third = TelemetrySinks::install(second.service());
+    TelemetrySinks third = TelemetrySinks::install(ClientTelemetry::make(second.service()));
     TelemetrySinks::clearAll();
     EXPECT_FALSE(clientFailureReportSink().isInstalled());
 }

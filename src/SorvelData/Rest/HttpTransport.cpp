@@ -1,6 +1,6 @@
-#include "SorvelData/Rest/URLSession.h"
+#include "SorvelData/Rest/HttpTransport.h"
 
-#include "SorvelData/Rest/URLError.h"
+#include "SorvelData/Rest/NetworkError.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 
 #include <curl/curl.h>
@@ -9,7 +9,6 @@
 #include <QStringBuilder>
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -23,34 +22,34 @@ void ensureCurlGlobalInit()
 {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!initialised)
-        throw URLError(URLError::Code::unknown, QStringLiteral("transport could not be initialised"));
+        throw NetworkError(NetworkError::Code::unknown, QStringLiteral("transport could not be initialised"));
 }
 
-URLError::Code mapCurlCode(CURLcode code)
+NetworkError::Code mapCurlCode(CURLcode code)
 {
     switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: return URLError::Code::timedOut;
+    case CURLE_OPERATION_TIMEDOUT: return NetworkError::Code::timedOut;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return URLError::Code::cannotFindHost;
-    case CURLE_COULDNT_CONNECT: return URLError::Code::cannotConnectToHost;
+    case CURLE_COULDNT_RESOLVE_PROXY: return NetworkError::Code::cannotFindHost;
+    case CURLE_COULDNT_CONNECT: return NetworkError::Code::cannotConnectToHost;
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
     case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM: return URLError::Code::networkConnectionLost;
-    case CURLE_SSL_CONNECT_ERROR: return URLError::Code::secureConnectionFailed;
+    case CURLE_HTTP2_STREAM: return NetworkError::Code::networkConnectionLost;
+    case CURLE_SSL_CONNECT_ERROR: return NetworkError::Code::secureConnectionFailed;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return URLError::Code::serverCertificateUntrusted;
-    case CURLE_URL_MALFORMAT: return URLError::Code::badURL;
-    case CURLE_UNSUPPORTED_PROTOCOL: return URLError::Code::unsupportedURL;
-    case CURLE_READ_ERROR: return URLError::Code::cannotOpenFile;
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return NetworkError::Code::serverCertificateUntrusted;
+    case CURLE_URL_MALFORMAT: return NetworkError::Code::badUrl;
+    case CURLE_UNSUPPORTED_PROTOCOL: return NetworkError::Code::unsupportedUrl;
+    case CURLE_READ_ERROR: return NetworkError::Code::cannotOpenFile;
     case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_TOO_MANY_REDIRECTS: return URLError::Code::badServerResponse;
-    case CURLE_ABORTED_BY_CALLBACK: return URLError::Code::cancelled;
-    default: return URLError::Code::cannotLoadFromNetwork;
+    case CURLE_TOO_MANY_REDIRECTS: return NetworkError::Code::badServerResponse;
+    case CURLE_ABORTED_BY_CALLBACK: return NetworkError::Code::cancelled;
+    default: return NetworkError::Code::cannotLoadFromNetwork;
     }
 }
 
@@ -87,10 +86,10 @@ struct Handle {
 // Per-exchange state the callbacks write into.
 struct Exchange {
     QByteArray body;
-    QList<std::pair<QByteArray, QByteArray>> headers;
+    HttpHeaders headers;
     bool sawStatusLine = false;
     QFile* source = nullptr;
-    const URLSession::Progress* progress = nullptr;
+    const HttpTransport::Progress* progress = nullptr;
     curl_off_t lastReportedSent = -1;
     curl_off_t uploadSize = 0;
     std::shared_ptr<CancellationToken> token;
@@ -112,7 +111,7 @@ size_t writeHeader(char* data, size_t size, size_t count, void* user)
         exchange->headers.clear();
         exchange->sawStatusLine = true;
     } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        exchange->headers.append({line.first(colon).trimmed().toByteArray(), line.sliced(colon + 1).trimmed().toByteArray()});
+        exchange->headers.append(line.first(colon).trimmed().toByteArray(), line.sliced(colon + 1).trimmed().toByteArray());
     }
     return size * count;
 }
@@ -150,28 +149,28 @@ int onTransferProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_
 
 // A line break in a field would end the head early, and a colon in a name would move the split
 // between name and value; such a field is not sent. So is one without a name.
-bool isSendableField(QStringView name, QStringView value)
+bool isSendableField(QByteArrayView name, QByteArrayView value)
 {
-    const auto isLineBreak = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    const auto isLineBreak = [](char c) { return c == '\r' || c == '\n'; };
     if (name.isEmpty())
         return false;
-    for (const QChar c : name)
-        if (isLineBreak(c) || c == QLatin1Char(':'))
+    for (const char c : name)
+        if (isLineBreak(c) || c == ':')
             return false;
     return std::none_of(value.begin(), value.end(), isLineBreak);
 }
 
-std::optional<double> phaseSeconds(CURL* easy, CURLINFO info)
+std::optional<FractionalMilliseconds> phaseEnd(CURL* easy, CURLINFO info)
 {
     curl_off_t micros = 0;
     if (curl_easy_getinfo(easy, info, &micros) != CURLE_OK || micros < 0)
         return std::nullopt;
-    return double(micros) / 1e6;
+    return std::chrono::duration<double, std::micro>(double(micros));
 }
 
 } // namespace
 
-struct URLSession::Impl {
+struct HttpTransport::Impl {
     CURLSH* share = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
     std::mutex poolMutex;
@@ -215,7 +214,7 @@ struct URLSession::Impl {
         handle->easy = curl_easy_init();
         handle->multi = curl_multi_init();
         if (!handle->easy || !handle->multi)
-            throw URLError(URLError::Code::unknown, QStringLiteral("transport could not be initialised"));
+            throw NetworkError(NetworkError::Code::unknown, QStringLiteral("transport could not be initialised"));
         configure(handle->easy);
         return handle;
     }
@@ -247,41 +246,41 @@ struct URLSession::Impl {
         curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &seekSource);
     }
 
-    Result perform(const URLSessionConfiguration& configuration, const URLRequest& request, QFile* source,
+    Result perform(const HttpTransportSettings& settings, const HttpRequest& request, QFile* source,
                    const Progress* progress);
 };
 
-URLSession::URLSession(URLSessionConfiguration configuration)
-    : configuration_(configuration), impl_(std::make_unique<Impl>())
+HttpTransport::HttpTransport(HttpTransportSettings settings)
+    : settings_(settings), impl_(std::make_unique<Impl>())
 {
 }
 
-URLSession::~URLSession() = default;
+HttpTransport::~HttpTransport() = default;
 
-std::shared_ptr<URLSession> URLSession::shared()
+std::shared_ptr<HttpTransport> HttpTransport::shared()
 {
-    // Never torn down: background posts may still run while the process exits, so the session
+    // Never torn down: background posts may still run while the process exits, so the transport
     // (and libcurl's state under it) stays alive to the very end.
-    static const std::shared_ptr<URLSession> session(new URLSession(URLSessionConfiguration{60, 120}),
-                                                     [](URLSession*) {});
-    return session;
+    static const std::shared_ptr<HttpTransport> transport(new HttpTransport(HttpTransportSettings{}),
+                                                          [](HttpTransport*) {});
+    return transport;
 }
 
-URLSession::Result URLSession::data(const URLRequest& request)
+HttpTransport::Result HttpTransport::send(const HttpRequest& request)
 {
-    return impl_->perform(configuration_, request, nullptr, nullptr);
+    return impl_->perform(settings_, request, nullptr, nullptr);
 }
 
-URLSession::Result URLSession::upload(const URLRequest& request, const QString& bodyFilePath, const Progress& onProgress)
+HttpTransport::Result HttpTransport::upload(const HttpRequest& request, const QString& bodyFilePath, const Progress& onProgress)
 {
     QFile source(bodyFilePath);
     if (!source.open(QIODevice::ReadOnly))
-        throw URLError(URLError::Code::cannotOpenFile, QStringLiteral("upload body cannot be read"));
-    return impl_->perform(configuration_, request, &source, &onProgress);
+        throw NetworkError(NetworkError::Code::cannotOpenFile, QStringLiteral("upload body cannot be read"));
+    return impl_->perform(settings_, request, &source, &onProgress);
 }
 
-URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& configuration, const URLRequest& request,
-                                             QFile* source, const Progress* progress)
+HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& settings, const HttpRequest& request,
+                                                   QFile* source, const Progress* progress)
 {
     checkCancellation();
     std::unique_ptr<Handle> handle = acquire();
@@ -294,20 +293,20 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
     exchange.headers.reserve(16); // room for a usual reply head
 
     const QByteArray url = request.url.toEncoded();
-    const QByteArray method = request.httpMethod.toUpper().toLatin1();
+    const QByteArray method = request.method.toUpper();
     const bool secure = request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
     // Never follow a redirect from https down to plain http.
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
 
-    // The request time-out is an idle time-out (no byte moving for that long, connecting
-    // included); the resource time-out bounds the whole exchange.
-    const double idleSeconds = request.timeoutInterval > 0 ? request.timeoutInterval
-                                                           : configuration.timeoutIntervalForRequest;
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(std::ceil(idleSeconds * 1000)));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(std::ceil(idleSeconds))));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(std::ceil(configuration.timeoutIntervalForResource * 1000)));
+    // The idle time-out counts while no byte moves (connecting included); the total time-out
+    // bounds the whole exchange. libcurl's low-speed window is whole seconds.
+    const std::chrono::milliseconds idle = request.idleTimeout.value_or(settings.idleTimeout);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(idle.count()));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                     std::max(1L, long(std::chrono::ceil<std::chrono::seconds>(idle).count())));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(settings.totalTimeout.count()));
 
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
@@ -339,12 +338,12 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (method != "GET") {
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
-        if (request.httpBody || method == "POST" || method == "PUT" || method == "PATCH") {
+        if (request.body || method == "POST" || method == "PUT" || method == "PATCH") {
             // libcurl reads the body in place: point it at the request's own bytes, which outlive
             // the exchange (never at a temporary copy).
             static const char empty[] = "";
-            const char* bytes = request.httpBody ? request.httpBody->constData() : empty;
-            const qsizetype size = request.httpBody ? request.httpBody->size() : 0;
+            const char* bytes = request.body ? request.body->constData() : empty;
+            const qsizetype size = request.body ? request.body->size() : 0;
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(size));
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bytes);
         }
@@ -354,13 +353,12 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
     // are switched off: a form content type on bodies and "Expect: 100-continue".
     curl_slist* headers = nullptr;
     bool hasContentType = false;
-    for (const auto& [name, value] : request.headerFields) {
-        if (name.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0)
+    for (const auto& [name, value] : request.headers.fields()) {
+        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
             hasContentType = true;
         if (!isSendableField(name, value))
             continue;
-        const QByteArray line = value.isEmpty() ? QByteArray(name.toLatin1() % ';')
-                                                : QByteArray(name.toLatin1() % ": " % value.toUtf8());
+        const QByteArray line = value.isEmpty() ? QByteArray(name % ';') : QByteArray(name % ": " % value);
         headers = curl_slist_append(headers, line.constData());
     }
     if (!hasContentType)
@@ -404,21 +402,15 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
         waker->arm(nullptr);
     registration = {};
 
-    std::optional<URLTransactionMetrics> metrics;
+    std::optional<TransferPhases> phases;
     long status = 0;
     if (!cancelled && result == CURLE_OK) {
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        // The fetch starts when the transfer is handed to the transport; libcurl's phase times
-        // count from there. Pre-transfer marks the connection (DNS, connect, TLS) ready and the
-        // request about to go.
-        URLTransactionMetrics m;
-        m.fetchStart = 0.0;
-        m.requestStart = phaseSeconds(easy, CURLINFO_PRETRANSFER_TIME_T);
-        m.responseStart = phaseSeconds(easy, CURLINFO_STARTTRANSFER_TIME_T);
-        m.responseEnd = phaseSeconds(easy, CURLINFO_TOTAL_TIME_T);
-        // There is no URL cache in this client, so a reply never comes from a local cache.
-        m.fromLocalCache = false;
-        metrics = m;
+        // libcurl's phase times count from the moment the transfer was handed over. Pre-transfer
+        // marks the connection (DNS, connect, TLS) ready and the request about to go.
+        phases = TransferPhases{.requestStart = phaseEnd(easy, CURLINFO_PRETRANSFER_TIME_T),
+                                .responseStart = phaseEnd(easy, CURLINFO_STARTTRANSFER_TIME_T),
+                                .responseEnd = phaseEnd(easy, CURLINFO_TOTAL_TIME_T)};
     }
     curl_multi_remove_handle(handle->multi, easy);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
@@ -428,19 +420,17 @@ URLSession::Result URLSession::Impl::perform(const URLSessionConfiguration& conf
     if (cancelled || (result == CURLE_ABORTED_BY_CALLBACK && exchange.token && exchange.token->isCancelled()))
         throw CancellationError();
     if (result != CURLE_OK)
-        throw URLError(mapCurlCode(result), QString::fromUtf8(curl_easy_strerror(result)));
+        throw NetworkError(mapCurlCode(result), QString::fromUtf8(curl_easy_strerror(result)));
 
-    Result reply;
-    reply.body = std::move(exchange.body);
-    reply.metrics = metrics;
+    Result done;
+    done.reply.url = request.url;
+    done.reply.body = std::move(exchange.body);
+    done.phases = phases;
     if (exchange.sawStatusLine && status > 0) {
-        HTTPURLResponse response;
-        response.url = request.url;
-        response.statusCode = int(status);
-        response.headerFields = std::move(exchange.headers);
-        reply.response = std::move(response);
+        done.reply.statusCode = int(status);
+        done.reply.headers = std::move(exchange.headers);
     }
-    return reply;
+    return done;
 }
 
 } // namespace sorvel

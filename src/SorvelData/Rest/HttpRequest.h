@@ -1,0 +1,22 @@
+#pragma once
+
+#include "SorvelData/Rest/HttpHeaders.h"
+
+#include <QByteArray>
+#include <QUrl>
+#include <chrono>
+#include <optional>
+
+namespace sorvel {
+
+// One fully built HTTP request.
+struct HttpRequest {
+    QUrl url;
+    QByteArray method = QByteArrayLiteral("GET");
+    HttpHeaders headers;
+    std::optional<QByteArray> body;
+    // The exchange fails when no byte moves for this long; absent: the transport's own idle time-out.
+    std::optional<std::chrono::milliseconds> idleTimeout;
+};
+
+} // namespace sorvel
