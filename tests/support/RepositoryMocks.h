@@ -25,7 +25,7 @@ namespace sorvel::testing {
 using Attachments = std::optional<QList<ChatAttachment>>;
 using IntervalPreviews = QMap<FlashcardReviewRating, std::pair<FSRSCard, FSRSReviewLog>>;
 
-class MockChatRepository : public ChatRepository {
+class ChatRepositoryMock : public ChatRepository {
 public:
     using ChatRepository::sendMessage;
     MOCK_METHOD(QList<ChatThread>, listConversations, (const QString&), (override));
@@ -46,7 +46,7 @@ public:
                 (override));
 };
 
-class MockDocumentsRepository : public DocumentsRepository {
+class DocumentsRepositoryMock : public DocumentsRepository {
 public:
     MOCK_METHOD(QList<SetDocumentListItem>, listDocuments, (const QString&), (override));
     MOCK_METHOD(SetDocument, fetchDocument, (const QString&, const QString&), (override));
@@ -59,13 +59,13 @@ public:
     MOCK_METHOD(void, applyDetectedFileRole, (const QString&, const QString&), (override));
 };
 
-class MockFlashcardSetsRepository : public FlashcardSetsRepository {
+class FlashcardSetsRepositoryMock : public FlashcardSetsRepository {
 public:
     MOCK_METHOD(QList<FlashcardSet>, fetchFlashcardSets, (), (override));
     MOCK_METHOD(CreatedFlashcardSet, createFlashcardSet, (const QString&), (override));
 };
 
-class MockFlashcardsRepository : public FlashcardsRepository {
+class FlashcardsRepositoryMock : public FlashcardsRepository {
 public:
     using FlashcardsRepository::FlashcardsRepository;
     using FlashcardsRepository::loadReviewSession;
@@ -81,12 +81,12 @@ public:
     MOCK_METHOD(IntervalPreviews, previewIntervals, (const QString&, const QString&, const QDateTime&), (override));
 };
 
-class MockFlashcardMediaRepository : public FlashcardMediaRepository {
+class FlashcardMediaRepositoryMock : public FlashcardMediaRepository {
 public:
     MOCK_METHOD(QString, hydrateHTML, (const QString&, const QString&), (override));
 };
 
-class MockLibraryRepository : public LibraryRepository {
+class LibraryRepositoryMock : public LibraryRepository {
 public:
     MOCK_METHOD(LibraryState, fetchLibrary, (), (override));
     MOCK_METHOD(LibraryWriteReply, createFolder, (const QString&, const std::optional<QString>&), (override));
@@ -95,20 +95,20 @@ public:
     MOCK_METHOD(LibraryWriteReply, deleteFolder, (const QString&), (override));
 };
 
-class MockMasteryRepository : public MasteryRepository {
+class MasteryRepositoryMock : public MasteryRepository {
 public:
     MOCK_METHOD(SubjectMasterySnapshot, fetchMasterySnapshot, (const QString&), (override));
     MOCK_METHOD(QuizLoProgress, fetchQuizLoProgress, (const QString&, const QString&), (override));
 };
 
-class MockOnboardingRepository : public OnboardingRepository {
+class OnboardingRepositoryMock : public OnboardingRepository {
 public:
     MOCK_METHOD(OnboardingResponse, fetchOnboarding, (), (override));
     MOCK_METHOD(OnboardingResponse, submitOnboarding,
                 (const OnboardingAnswers&, const std::optional<OnboardingTutor>&), (override));
 };
 
-class MockQuizzesRepository : public QuizzesRepository {
+class QuizzesRepositoryMock : public QuizzesRepository {
 public:
     using QuizzesRepository::saveQuizAttemptCompletion;
     using SubmitResult = std::optional<QuizAttemptAnswerSubmitResult>;
@@ -141,19 +141,19 @@ public:
                 (override));
 };
 
-class MockSetFilesRepository : public SetFilesRepository {
+class SetFilesRepositoryMock : public SetFilesRepository {
 public:
     MOCK_METHOD(std::optional<SubjectBuildMetadata>, fetchSubjectBuildMetadata, (const QString&), (override));
     MOCK_METHOD(QList<SetFile>, fetchSetFilesWithPlanConfig, (const QString&), (override));
 };
 
-class MockStudyActivityRepository : public StudyActivityRepository {
+class StudyActivityRepositoryMock : public StudyActivityRepository {
 public:
     MOCK_METHOD(void, recordEvent, (const StudyActivityEvent&), (override));
     MOCK_METHOD(QList<StudyActivityEvent>, loadRecentEvents, (qint64), (override));
 };
 
-class MockSubjectPlanRepository : public SubjectPlanRepository {
+class SubjectPlanRepositoryMock : public SubjectPlanRepository {
 public:
     using SubjectPlanRepository::resetProgressWithBarrier;
     using SubjectPlanRepository::skipTask;
@@ -180,13 +180,13 @@ public:
                 (const QString&, const QString&, const QString&, std::optional<bool>), (override));
 };
 
-class MockPlannerHomeRepository : public PlannerHomeRepository {
+class PlannerHomeRepositoryMock : public PlannerHomeRepository {
 public:
     MOCK_METHOD(PlannerHomeResponse, fetchPlannerHome, (const QString&, const QString&), (override));
     MOCK_METHOD(Channel<PlannerHomeResponse>, watchPlannerHome, (const QString&, const QString&), (override));
 };
 
-class MockUploadsRepository : public UploadsRepository {
+class UploadsRepositoryMock : public UploadsRepository {
 public:
     MOCK_METHOD(UploadedPdf, uploadPdf, (const QString&, const QString&, const UploadProgressHandler&), (override));
     MOCK_METHOD(QString, downloadPdf, (const QString&), (override));
@@ -199,7 +199,7 @@ public:
                 (const QString&, const QString&, const QString&, std::optional<qint64>), (override));
 };
 
-class MockDurableUploadCoordinating : public DurableUploadCoordinating {
+class DurableUploadCoordinatingMock : public DurableUploadCoordinating {
 public:
     MOCK_METHOD(QList<DurableUploadSnapshot>, snapshots, (), (const, override));
     MOCK_METHOD(std::unique_ptr<DurableUploadSnapshotsSubscription>, snapshotsPublisher, (QObject*, SnapshotsReceiver),
@@ -210,5 +210,22 @@ public:
     MOCK_METHOD(void, removeUpload, (const QUuid&), (override));
     MOCK_METHOD(void, reconcileUploads, (), (override));
 };
+
+// Uninteresting calls answer the default action silently.
+using MockChatRepository = ::testing::NiceMock<ChatRepositoryMock>;
+using MockDocumentsRepository = ::testing::NiceMock<DocumentsRepositoryMock>;
+using MockFlashcardSetsRepository = ::testing::NiceMock<FlashcardSetsRepositoryMock>;
+using MockFlashcardsRepository = ::testing::NiceMock<FlashcardsRepositoryMock>;
+using MockFlashcardMediaRepository = ::testing::NiceMock<FlashcardMediaRepositoryMock>;
+using MockLibraryRepository = ::testing::NiceMock<LibraryRepositoryMock>;
+using MockMasteryRepository = ::testing::NiceMock<MasteryRepositoryMock>;
+using MockOnboardingRepository = ::testing::NiceMock<OnboardingRepositoryMock>;
+using MockQuizzesRepository = ::testing::NiceMock<QuizzesRepositoryMock>;
+using MockSetFilesRepository = ::testing::NiceMock<SetFilesRepositoryMock>;
+using MockStudyActivityRepository = ::testing::NiceMock<StudyActivityRepositoryMock>;
+using MockSubjectPlanRepository = ::testing::NiceMock<SubjectPlanRepositoryMock>;
+using MockPlannerHomeRepository = ::testing::NiceMock<PlannerHomeRepositoryMock>;
+using MockUploadsRepository = ::testing::NiceMock<UploadsRepositoryMock>;
+using MockDurableUploadCoordinating = ::testing::NiceMock<DurableUploadCoordinatingMock>;
 
 } // namespace sorvel::testing
