@@ -1,8 +1,10 @@
 #pragma once
 
+#include "SorvelDomain/Chat/ChatMessage.h"
 #include "SorvelDomain/Core/AnyCodable.h"
 
 #include <QString>
+#include <optional>
 
 namespace sorvel {
 
@@ -16,6 +18,36 @@ struct ChatActionProposal {
     QString state;
 
     bool operator==(const ChatActionProposal&) const = default;
+};
+
+// The learner's decision on an action proposal.
+struct ChatActionDecision {
+    QString proposalId;
+    // "confirm", "cancel" or "undo".
+    QString decision;
+    // The id of the picked option.
+    std::optional<QString> choice;
+    // The proposal's revision when the learner decided.
+    qint64 revision = 0;
+    // Idempotency key: sending the same decision again reuses it.
+    QString clientOperationId;
+
+    bool operator==(const ChatActionDecision&) const = default;
+};
+
+// The reply to an action decision.
+struct ChatActionDecisionResult {
+    // HTTP status of the decision reply.
+    qint64 status = 0;
+    std::optional<QString> outcome;
+    // The server's error code.
+    std::optional<QString> error;
+    // The proposal's payload after the decision.
+    std::optional<ChatMessagePayload> card;
+    // The message that carries the proposal after the decision.
+    std::optional<ChatMessage> message;
+
+    bool operator==(const ChatActionDecisionResult&) const = default;
 };
 
 size_t qHash(const ChatActionProposal& proposal, size_t seed = 0);

@@ -3,6 +3,7 @@
 #include "SorvelDomain/Flashcards/Flashcard.h"
 
 #include <QList>
+#include <algorithm>
 #include <optional>
 
 namespace sorvel {
@@ -22,6 +23,13 @@ struct FlashcardReviewSession {
     qint64 dailyNewCardsRemaining = 0;
     // Present only when the caller asked the repository for the subject's stored target.
     std::optional<qint64> storedTargetNewCardsPerDay;
+
+    // New cards still allowed today: the target less the cards learned today, never below 0;
+    // negative inputs count as 0.
+    static qint64 newCardAllowance(qint64 targetNewCardsPerDay, qint64 learnedToday)
+    {
+        return std::max<qint64>(0, std::max<qint64>(targetNewCardsPerDay, 0) - std::max<qint64>(learnedToday, 0));
+    }
 };
 
 } // namespace sorvel

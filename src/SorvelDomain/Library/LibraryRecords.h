@@ -3,6 +3,7 @@
 #include "SorvelDomain/SetFiles/SetFile.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QMap>
 #include <QString>
@@ -41,6 +42,30 @@ struct LibraryReviewSummary {
     static LibraryReviewSummary fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
     bool operator==(const LibraryReviewSummary&) const = default;
+};
+
+// The subject library: its folders, the maximum folder depth and the library feature flags. Kept in
+// its JSON form until it is modelled.
+struct LibraryState {
+    QJsonObject json;
+
+    bool operator==(const LibraryState&) const = default;
+};
+
+// The reply of a library write: the library after it, a created folder's id and the placements.
+// Kept in its JSON form until it is modelled.
+struct LibraryWriteReply {
+    QJsonObject json;
+
+    bool operator==(const LibraryWriteReply&) const = default;
+};
+
+// A placement of a folder or a subject in the library. Kept as the JSON object it is sent as until
+// it is modelled.
+struct LibraryPlacementRequest {
+    QJsonObject json;
+
+    bool operator==(const LibraryPlacementRequest&) const = default;
 };
 
 size_t qHash(const LibraryFileEntry& entry, size_t seed = 0);

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <optional>
 
 namespace sorvel {
+
+// The rubric a long answer is graded by. Kept in its JSON form until its criteria are modelled.
+struct QuestionRubric {
+    QJsonObject json;
+
+    bool operator==(const QuestionRubric&) const = default;
+};
 
 // The grade of one long written answer against its rubric.
 struct LongAnswerGrade {

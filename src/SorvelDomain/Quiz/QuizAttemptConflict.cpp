@@ -2,6 +2,8 @@
 
 #include "SorvelDomain/Foundation/Json.h"
 
+#include <QCoreApplication>
+
 namespace sorvel {
 
 QuizAttemptConflict QuizAttemptConflict::fromJson(const QJsonValue& value)
@@ -27,6 +29,25 @@ QJsonValue QuizAttemptConflict::toJson() const
         .setIfPresent(QStringLiteral("suppliedAttemptResetEpoch"), suppliedAttemptResetEpoch)
         .setIfPresent(QStringLiteral("attempt"), attempt)
         .value();
+}
+
+QuizAttemptCanonicalAdoptionError::QuizAttemptCanonicalAdoptionError(QuizAttemptCursorWriteOutcome outcome)
+    : Error(QCoreApplication::translate("sorvel", "The server retained a different canonical quiz attempt.")),
+      outcome_(std::move(outcome))
+{
+}
+
+std::optional<QuizAttemptConflict> QuizAttemptCanonicalAdoptionError::quizAttemptConflict() const
+{
+    return QuizAttemptConflict{
+        .state = QuizAttemptConflictState::conflict,
+        .reason = outcome_.reason ? std::optional<QString>(toRaw(*outcome_.reason)) : std::nullopt,
+        .currentRevision = outcome_.currentRevision,
+        .currentCommandId = outcome_.attempt.lastCommandId,
+        .attemptResetEpoch = outcome_.attemptResetEpoch,
+        .suppliedAttemptResetEpoch = std::nullopt,
+        .attempt = outcome_.attempt,
+    };
 }
 
 } // namespace sorvel

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Enum.h"
+#include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Quiz/QuizAttemptAnswers.h"
+#include "SorvelDomain/Quiz/QuizAttemptCursorWrite.h"
 #include "SorvelDomain/Quiz/QuizAttemptRecord.h"
 
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -40,6 +44,43 @@ class QuizAttemptRestartLimitProviding {
 public:
     virtual ~QuizAttemptRestartLimitProviding() = default;
     virtual std::optional<qint64> restartLimitRemaining() const = 0;
+};
+
+enum class QuizAttemptRestartReason { userRetake };
+SORVEL_ENUM_STRINGS(QuizAttemptRestartReason, {QuizAttemptRestartReason::userRetake, "user_retake"})
+
+// A restart of a quiz attempt under the authority the client acts with.
+struct QuizAttemptResetCommand {
+    QuizAttemptAuthorityContext authority;
+    // A repeated delivery of the same reset carries the same id.
+    QString resetCommandId;
+    std::optional<QuizAttemptRestartReason> restartReason;
+
+    bool operator==(const QuizAttemptResetCommand&) const = default;
+};
+
+// The fresh attempt after a reset, with the epoch later writes act under.
+struct QuizAttemptResetResult {
+    std::optional<QuizAttemptRecord> attempt;
+    QList<QuizAttemptAnswerRecord> answers;
+    qint64 attemptResetEpoch = 0;
+    // Absent when the server gives no count.
+    std::optional<qint64> restartsRemaining;
+
+    bool operator==(const QuizAttemptResetResult&) const = default;
+};
+
+// Raised where a cursor write had to apply but the server kept its own canonical attempt; presents
+// itself as a conflict built from the write's outcome.
+class QuizAttemptCanonicalAdoptionError : public Error, public QuizAttemptConflictProviding {
+public:
+    explicit QuizAttemptCanonicalAdoptionError(QuizAttemptCursorWriteOutcome outcome);
+
+    const QuizAttemptCursorWriteOutcome& outcome() const { return outcome_; }
+    std::optional<QuizAttemptConflict> quizAttemptConflict() const override;
+
+private:
+    QuizAttemptCursorWriteOutcome outcome_;
 };
 
 } // namespace sorvel

@@ -6,7 +6,27 @@ namespace sorvel {
 
 QuizQuestion QuizQuestion::fromJson(const QJsonValue& value)
 {
-    return {json::decode<QJsonObject>(value)};
+    return {.json = json::decode<QJsonObject>(value)};
+}
+
+QString QuizQuestion::id() const
+{
+    return json.value(QStringLiteral("id")).toString();
+}
+
+std::optional<QuizQuestion::LongAnswer> QuizQuestion::longAnswer() const
+{
+    if (json.value(QStringLiteral("correctAnswer")).isString() || json.value(QStringLiteral("correctAnswers")).isArray())
+        return std::nullopt;
+    const json::Reader in(json);
+    std::optional<QuestionRubric> rubric;
+    if (const QJsonValue raw = json.value(QStringLiteral("rubric")); raw.isObject())
+        rubric = QuestionRubric{raw.toObject()};
+    return LongAnswer{.id = id(),
+                      .question = json.value(QStringLiteral("question")).toString(),
+                      .scoreCount = in.lenient<qint64>(QStringLiteral("scoreCount")),
+                      .modelAnswer = in.lenient<QString>(QStringLiteral("modelAnswer")),
+                      .rubric = std::move(rubric)};
 }
 
 } // namespace sorvel

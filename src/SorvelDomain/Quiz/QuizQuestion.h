@@ -1,17 +1,40 @@
 #pragma once
 
+#include "SorvelDomain/Quiz/LongAnswerGrade.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QString>
+#include <optional>
 
 namespace sorvel {
 
 // A question of a quiz. Held in its own JSON form until the question kinds are modelled: it must be
 // a JSON object and travels on unchanged.
 struct QuizQuestion {
+    // What a long-answer question carries to grading and submission.
+    struct LongAnswer {
+        QString id;
+        QString question;
+        // Points the answer is marked out of.
+        std::optional<qint64> scoreCount;
+        std::optional<QString> modelAnswer;
+        std::optional<QuestionRubric> rubric;
+
+        bool operator==(const LongAnswer&) const = default;
+    };
+
     QJsonObject json;
 
     static QuizQuestion fromJson(const QJsonValue& value);
     QJsonValue toJson() const { return json; }
+
+    QString id() const;
+    // The kind follows from the correct-answer keys: a text "correctAnswer" or a list
+    // "correctAnswers" makes a choice question; anything else is a long answer, whose fields are
+    // read leniently (a value of the wrong type is absent).
+    std::optional<LongAnswer> longAnswer() const;
+
     bool operator==(const QuizQuestion&) const = default;
 };
 

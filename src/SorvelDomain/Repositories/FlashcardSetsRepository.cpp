@@ -1,5 +1,6 @@
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 
+#include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 namespace sorvel {
@@ -10,6 +11,21 @@ std::optional<FlashcardSet> FlashcardSetsRepository::fetchFlashcardSet(const QSt
         if (text::canonicallyEqual(set.id, setId))
             return set;
     return std::nullopt;
+}
+
+void FlashcardSetsRepository::attachCorpus(const QString&, const QString&)
+{
+    throw SorvelError::notConfigured(QStringLiteral("corpus/attach"));
+}
+
+void FlashcardSetsRepository::deleteFlashcardSet(const QString&)
+{
+    throw SorvelError::notConfigured(QStringLiteral("delete-flashcard-set"));
+}
+
+void FlashcardSetsRepository::renameFlashcardSet(const QString&, const QString&)
+{
+    throw SorvelError::notConfigured(QStringLiteral("rename-flashcard-set"));
 }
 
 } // namespace sorvel

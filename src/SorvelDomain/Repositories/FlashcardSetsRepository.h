@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/SubjectBuild/ServerRejection.h"
 #include "SorvelDomain/Subjects/FlashcardSet.h"
 
 #include <QList>
@@ -15,9 +16,16 @@ public:
     virtual ~FlashcardSetsRepository() = default;
 
     virtual QList<FlashcardSet> fetchFlashcardSets() = 0;
-
-    // The first subject of fetchFlashcardSets with this id (canonically equal), or nothing.
+    // Default: the first subject of fetchFlashcardSets with this id (canonically equal), or nothing.
     virtual std::optional<FlashcardSet> fetchFlashcardSet(const QString& setId);
+    // Default: not configured ("corpus/attach").
+    virtual void attachCorpus(const QString& setId, const QString& vertical);
+    // Creates a subject described by the text; answers its set id and whether an existing one was reused.
+    virtual CreatedFlashcardSet createFlashcardSet(const QString& description) = 0;
+    // Default: not configured ("delete-flashcard-set").
+    virtual void deleteFlashcardSet(const QString& setId);
+    // Default: not configured ("rename-flashcard-set").
+    virtual void renameFlashcardSet(const QString& setId, const QString& name);
 };
 
 } // namespace sorvel

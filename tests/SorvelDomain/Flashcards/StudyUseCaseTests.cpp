@@ -1,6 +1,7 @@
 #include "SorvelDomain/Flashcards/StudyUseCases.h"
 
 #include "SorvelDomain/Core/SorvelError.h"
+#include "support/RepositoryMocks.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -11,13 +12,13 @@ using namespace sorvel;
 
 namespace {
 
-class RecordingActivity final : public StudyActivityRepository {
+class RecordingActivity final : public sorvel::testing::MockStudyActivityRepository {
 public:
     void recordEvent(const StudyActivityEvent& event) override { events.append(event); }
     QList<StudyActivityEvent> events;
 };
 
-class FakeFlashcards final : public FlashcardsRepository {
+class FakeFlashcards final : public sorvel::testing::MockFlashcardsRepository {
 public:
     void submitReview(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
                       std::optional<double> secondsSpent) override
@@ -36,7 +37,7 @@ public:
     std::optional<SorvelError> failure;
 };
 
-class FakeChat final : public ChatRepository {
+class FakeChat final : public sorvel::testing::MockChatRepository {
 public:
     using ChatRepository::sendMessage;
     ChatSendResult sendMessage(const QString& setId, const QString& conversationId, const QString& text,
@@ -51,13 +52,13 @@ public:
     std::optional<SorvelError> failure;
 };
 
-class FakeSets final : public FlashcardSetsRepository {
+class FakeSets final : public sorvel::testing::MockFlashcardSetsRepository {
 public:
     QList<FlashcardSet> fetchFlashcardSets() override { return sets; }
     QList<FlashcardSet> sets;
 };
 
-class FakeSetFiles final : public SetFilesRepository {
+class FakeSetFiles final : public sorvel::testing::MockSetFilesRepository {
 public:
     std::optional<SubjectBuildMetadata> fetchSubjectBuildMetadata(const QString&) override
     {
@@ -69,7 +70,7 @@ public:
     bool fails = false;
 };
 
-class FakeDocuments final : public DocumentsRepository {
+class FakeDocuments final : public sorvel::testing::MockDocumentsRepository {
 public:
     QList<SetDocumentListItem> listDocuments(const QString&) override { return items; }
     QList<SetDocumentListItem> items;

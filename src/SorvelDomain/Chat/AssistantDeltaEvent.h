@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace sorvel {
+
+// One streamed piece of an assistant reply being generated.
+struct AssistantDeltaEvent {
+    QString threadId;
+    // The server's run; sequence numbers count within it.
+    QString runId;
+    // The user message the reply answers.
+    std::optional<QString> userMessageId;
+    // Position of the piece within its run, from 1.
+    qint64 seq = 0;
+    QString text;
+    // The run's text starts over.
+    bool reset = false;
+
+    bool operator==(const AssistantDeltaEvent&) const = default;
+};
+
+} // namespace sorvel

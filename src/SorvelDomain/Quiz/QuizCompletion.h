@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <variant>
+
+namespace sorvel {
+
+// Identifies one quiz completion.
+struct QuizCompletionReference {
+    QString setId;
+    QString completionEventId;
+
+    bool operator==(const QuizCompletionReference&) const = default;
+};
+
+// The results of a completed quiz. Kept in its JSON form until it is modelled.
+struct QuizCompletionResults {
+    QJsonObject json;
+
+    bool operator==(const QuizCompletionResults&) const = default;
+};
+
+// The learning objectives of a completed quiz or attempt. Kept in its JSON form until it is modelled.
+struct QuizCompletionObjectives {
+    QJsonObject json;
+
+    bool operator==(const QuizCompletionObjectives&) const = default;
+};
+
+// A read that may find nothing to show yet.
+template <class T>
+struct QuizCompletionAvailability {
+    struct Unavailable {
+        bool operator==(const Unavailable&) const = default;
+    };
+    std::variant<T, Unavailable> value;
+
+    static QuizCompletionAvailability available(T content) { return {std::move(content)}; }
+    static QuizCompletionAvailability unavailable() { return {Unavailable{}}; }
+    const T* content() const { return std::get_if<T>(&value); }
+    bool operator==(const QuizCompletionAvailability&) const = default;
+};
+
+using QuizCompletionReadResult = QuizCompletionAvailability<QuizCompletionResults>;
+using QuizCompletionObjectivesResult = QuizCompletionAvailability<QuizCompletionObjectives>;
+
+// One plan task finished today. Kept in its JSON form until it is modelled.
+struct DoneTodayItem {
+    QJsonObject json;
+
+    bool operator==(const DoneTodayItem&) const = default;
+};
+
+} // namespace sorvel

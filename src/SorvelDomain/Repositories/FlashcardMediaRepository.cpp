@@ -1,0 +1,7 @@
+#include "SorvelDomain/Repositories/FlashcardMediaRepository.h"
+
+namespace sorvel {
+
+void FlashcardMediaRepository::prewarm(const QString&, const QList<QString>&) {}
+
+} // namespace sorvel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SorvelDomain/Occlusion/OcclusionCards.h"
+#include "SorvelDomain/Occlusion/OcclusionDetection.h"
+#include "SorvelDomain/Occlusion/OcclusionGeometry.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace sorvel {
+
+// Image-occlusion work on the figures of a subject's PDF files. Every operation may block and
+// throws the implementation's error, except deleteOcclusionCards; never call it on the GUI thread.
+class ImageOcclusionRepository {
+public:
+    virtual ~ImageOcclusionRepository() = default;
+
+    // Throws OcclusionNoStoredPdfError when the server has no stored PDF for the file.
+    virtual OcclusionFigureIndex fetchFigureIndex(const QString& setId, const QString& fileHash) = 0;
+    // Proposed masks and the layout for a region of a page, in PDF points.
+    virtual OcclusionDetection proposeFigure(const QString& setId, const QString& fileHash, qint64 pageIndex,
+                                             const OcclusionRegionPt& region) = 0;
+    virtual OcclusionCardsResult createOcclusionCards(const QString& setId, const OcclusionCreateRequest& request) = 0;
+    virtual OcclusionQuizResult createOcclusionQuiz(const QString& setId, const OcclusionCreateRequest& request) = 0;
+    // Deletes card by card and answers the ids whose deletion failed. Never fails.
+    virtual QList<QString> deleteOcclusionCards(const QString& setId, const QList<QString>& cardIds) = 0;
+    virtual void deleteOcclusionQuiz(const QString& setId, const QString& quizId) = 0;
+    // A signed URL for a figure image, or nothing when none could be had.
+    virtual std::optional<QUrl> fetchFigureImageURL(const QString& setId, const QString& storagePath) = 0;
+};
+
+} // namespace sorvel
