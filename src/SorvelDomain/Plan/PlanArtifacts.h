@@ -1,18 +1,12 @@
 #pragma once
 
+#include "SorvelDomain/Plan/PlanTaskArtifact.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <optional>
 
 namespace sorvel {
-
-// The reply about the artifact of a plan task (a quiz or a narration). Kept in its JSON form until
-// it is modelled; the empty object is the reply without an artifact, every field absent.
-struct PlanTaskArtifactResponse {
-    QJsonObject json;
-
-    bool operator==(const PlanTaskArtifactResponse&) const = default;
-};
 
 // The reply of preparing a task's quiz artifact. Kept in its JSON form until it is modelled.
 struct PlanTaskQuizArtifactPreparationResult {

@@ -5,7 +5,7 @@
 #include "SorvelDomain/Plan/PlanArtifacts.h"
 #include "SorvelDomain/Plan/PlanInputs.h"
 #include "SorvelDomain/Plan/PlanResults.h"
-#include "SorvelDomain/Plan/PlanSettings.h"
+#include "SorvelDomain/Plan/LearningPlanSettings.h"
 #include "SorvelDomain/Plan/PlanSnapshot.h"
 #include "SorvelDomain/Progress/ProgressRecords.h"
 #include "SorvelDomain/Quiz/QuizCompletion.h"
