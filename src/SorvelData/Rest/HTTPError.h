@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Core/HTTPStatusProviding.h"
+#include "SorvelDomain/Core/ErrorPorts.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Quiz/QuizAttemptConflict.h"
 
@@ -16,7 +16,7 @@ namespace sorvel {
 // server's error metadata is read from a JSON error body when the error is made: one flat object,
 // all or nothing (one wrongly typed key drops every metadata field).
 class HTTPError : public Error,
-                  public HTTPResponseProviding,
+                  public HTTPExchangeFailure,
                   public QuizAttemptConflictProviding,
                   public QuizAttemptRestartLimitProviding {
 public:

@@ -9,4 +9,17 @@ URLError::URLError(Code code, QString detail)
 {
 }
 
+TransportErrorProviding::Kind URLError::transportErrorKind() const
+{
+    switch (code_) {
+    case Code::notConnectedToInternet: return Kind::notConnectedToInternet;
+    case Code::networkConnectionLost: return Kind::networkConnectionLost;
+    case Code::timedOut: return Kind::timedOut;
+    case Code::cancelled: return Kind::cancelled;
+    case Code::cannotFindHost: return Kind::cannotFindHost;
+    case Code::cannotConnectToHost: return Kind::cannotConnectToHost;
+    default: return Kind::other;
+    }
+}
+
 } // namespace sorvel
