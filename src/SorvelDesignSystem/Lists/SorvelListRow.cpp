@@ -139,7 +139,8 @@ SorvelListRow::SorvelListRow(std::optional<SorvelRowIcon> icon, const QString& t
                              QWidget* parent)
     : QWidget(parent), trailing_(trailing), titleLineLimit_(titleLineLimit)
 {
-    if (onOpen) {
+    const bool opens = bool(onOpen);
+    if (opens) {
         auto* button = new ListRowMainButton(this);
         connect(button, &QAbstractButton::clicked, this, [onOpen = std::move(onOpen)] { onOpen(); });
         main_ = button;
@@ -168,7 +169,7 @@ SorvelListRow::SorvelListRow(std::optional<SorvelRowIcon> icon, const QString& t
                               0, Qt::AlignVCenter);
     }
     const QString spoken = meta ? title + QStringLiteral(", ") + *meta : title;
-    if (onOpen || combinesText)
+    if (opens || combinesText)
         main_->setAccessibleName(spoken);
     if (identifier)
         main_->setObjectName(*identifier);

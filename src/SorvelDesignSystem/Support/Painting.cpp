@@ -66,6 +66,25 @@ QFont tracked(QFont font, qreal tracking)
     return font;
 }
 
+// The width the text layout itself gives a line (kerning included), so a box of the ideal width
+// never wraps it.
+qreal naturalWidth(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    qreal width = 0;
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        width = line.naturalTextWidth();
+    }
+    layout.endLayout();
+    return width;
+}
+
 struct Laid {
     QList<QString> lines;
     qreal lineHeight = 0;
@@ -90,7 +109,7 @@ Laid layOut(const TextBlock& block, const QFont& font, qreal width)
         layout.beginLayout();
         bool any = false;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width + 0.5); // a text exactly as wide as its box stays on one line
+            line.setLineWidth(width);
             laid.lines << hard.mid(line.textStart(), line.textLength());
             any = true;
         }
@@ -113,11 +132,12 @@ Laid layOut(const TextBlock& block, const QFont& font, qreal width)
 
 QSizeF TextBlock::idealSize() const
 {
-    const QFontMetricsF metrics(tracked(font, tracking));
+    const QFont drawn = tracked(font, tracking);
+    const QFontMetricsF metrics(drawn);
     qreal width = 0;
     const QStringList hardLines = text.split(QLatin1Char('\n'));
     for (const QString& line : hardLines)
-        width = std::max(width, metrics.horizontalAdvance(line));
+        width = std::max(width, naturalWidth(line, drawn));
     qsizetype lines = hardLines.size();
     if (maximumLines > 0)
         lines = std::min<qsizetype>(lines, maximumLines);
@@ -128,7 +148,7 @@ QFont TextBlock::fittedFont(qreal width) const
 {
     if (minimumScale >= 1.0 || width <= 0)
         return font;
-    const qreal ideal = QFontMetricsF(tracked(font, tracking)).horizontalAdvance(text);
+    const qreal ideal = naturalWidth(text, tracked(font, tracking));
     if (ideal <= width)
         return font;
     const qreal scale = std::max(minimumScale, width / ideal);

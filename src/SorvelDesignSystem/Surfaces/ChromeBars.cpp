@@ -97,7 +97,8 @@ void SorvelChromeBarModifier::resizeEvent(QResizeEvent*)
 
 void SorvelChromeBarModifier::place()
 {
-    const int barHeight = bar_->hasHeightForWidth() ? bar_->heightForWidth(width()) : bar_->sizeHint().height();
+    const int wanted = bar_->hasHeightForWidth() ? bar_->heightForWidth(width()) : bar_->sizeHint().height();
+    const int barHeight = std::clamp(wanted, bar_->minimumHeight(), bar_->maximumHeight());
     const QRect barRect = edge_ == Edge::top ? QRect(0, 0, width(), barHeight) : QRect(0, height() - barHeight, width(), barHeight);
     content_->setGeometry(rect());
     bar_->setGeometry(barRect);

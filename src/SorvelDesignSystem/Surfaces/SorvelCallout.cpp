@@ -94,6 +94,8 @@ SorvelToast::SorvelToast(const QString& message, QWidget* action, QWidget* paren
     onThemeChange(this, [] {});
 }
 
+QSize SorvelToast::sizeHint() const { return QWidget::sizeHint().expandedTo(minimumSize()); }
+
 void SorvelToast::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -39,6 +39,7 @@ class SorvelToast : public QWidget {
 public:
     explicit SorvelToast(const QString& message, QWidget* action = nullptr, QWidget* parent = nullptr);
     ThemedText* message() const { return message_; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
