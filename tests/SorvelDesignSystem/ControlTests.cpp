@@ -307,6 +307,10 @@ TEST_F(ControlTest, ActionBarLaysOutItsSummaryAndStartButton)
     EXPECT_FALSE(bar.metaText()->isVisible());
     EXPECT_EQ(summary->accessibleName(), QStringLiteral("Read chapter 3, 20 min"));
     EXPECT_EQ(bar.accessoryArea()->height(), 0); // no accessory: an empty area
+    EXPECT_GE(summary->height(), 44);
+    EXPECT_GE(start->height(), 44);
+    EXPECT_EQ(start->width(), summary->width()); // the start button spans the row
+    EXPECT_GE(start->geometry().top(), summary->geometry().bottom() + 6);
 }
 
 TEST_F(ControlTest, ActionBarWithoutOpenHasNoButtonAndSpeaksTheActionLabel)

@@ -222,7 +222,7 @@ void SorvelButton::refresh()
         setFixedSize(current.fixedSize->toSize());
     setSizePolicy(current.fullWidth || current.expands ? QSizePolicy::Expanding : QSizePolicy::Fixed,
                   current.fullWidth ? QSizePolicy::Preferred : QSizePolicy::Fixed);
-    if (current.wraps) {
+    if (hasHeightForWidth()) {
         QSizePolicy policy = sizePolicy();
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -282,11 +282,18 @@ QSize SorvelButton::minimumSizeHint() const
     return QSize(int(current.padding.left() + current.padding.right() + 48), int(current.minimumSize.height()));
 }
 
-bool SorvelButton::hasHeightForWidth() const { return look().wraps; }
+bool SorvelButton::hasHeightForWidth() const
+{
+    if (content_ && layout())
+        return layout()->hasHeightForWidth();
+    return look().wraps;
+}
 
 int SorvelButton::heightForWidth(int width) const
 {
     const ButtonLook current = look();
+    if (content_ && layout())
+        return std::max(layout()->totalHeightForWidth(width), int(std::ceil(current.minimumSize.height())));
     if (!current.wraps)
         return sizeHint().height();
     const qreal inner = width - current.padding.left() - current.padding.right();

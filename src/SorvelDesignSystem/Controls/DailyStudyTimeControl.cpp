@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <cmath>
@@ -88,11 +89,17 @@ DailyStudyTimeControl::DailyStudyTimeControl(Binding<std::optional<double>> hour
         }
     });
     onThemeChange(stepper_, [this] {
-        stepper_->setFont(Theme::Typography::body().font());
+        const QFont font = Theme::Typography::body().font();
+        stepper_->setFont(font);
         QPalette palette = stepper_->palette();
-        palette.setColor(QPalette::Text, Theme::Colors::textPrimary().current());
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            palette.setColor(role, Theme::Colors::textPrimary().current());
         palette.setColor(QPalette::Base, Theme::Colors::surface().current());
+        for (const QPalette::ColorRole role : {QPalette::Button, QPalette::Window})
+            palette.setColor(role, Theme::Colors::surfaceMuted().current());
         stepper_->setPalette(palette);
+        // Room for the longest label ("7 hr 45 min a day") and the arrows.
+        stepper_->setMinimumWidth(QFontMetrics(font).horizontalAdvance(stepper_->textFromValue(7.75)) + 48);
     });
 
     auto* layout = new QVBoxLayout(this);

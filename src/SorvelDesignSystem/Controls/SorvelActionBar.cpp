@@ -20,27 +20,6 @@ using namespace Theme::Typography;
 
 namespace {
 
-class IconTile : public QWidget {
-public:
-    IconTile(const QString& symbol, QWidget* parent) : QWidget(parent)
-    {
-        setFixedSize(36, 36);
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new SymbolView(symbol, [] { return Theme::Typography::font(TextStyle::body, Design::default_, Weight::semibold); },
-                                         C::accentText(), this),
-                          0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(continuousRoundedRect(rect(), Theme::Radius::r12), C::accentTint().current());
-    }
-};
-
 ButtonLook summaryLook()
 {
     ButtonLook look;
@@ -62,7 +41,10 @@ SorvelActionBar::SorvelActionBar(Inputs inputs, QWidget* parent) : QWidget(paren
     summaryRow->setContentsMargins(0, 0, 0, 0);
     summaryRow->setSpacing(10);
     if (inputs_.icon) {
-        iconTile_ = new IconTile(*inputs_.icon, summaryContent);
+        iconTile_ = new IconTile(new SymbolView(*inputs_.icon,
+                                                [] { return Theme::Typography::font(TextStyle::body, Design::default_, Weight::semibold); },
+                                                C::accentText()),
+                                 C::accentTint(), Theme::Radius::r12, summaryContent);
         summaryRow->addWidget(iconTile_, 0, Qt::AlignVCenter);
     }
     auto* texts = new QVBoxLayout;
@@ -215,7 +197,8 @@ QRect SorvelActionBar::panelRect(int width) const
 {
     const int available = std::max(0, width - 32);
     const int panelWidth = std::min(available, int(Theme::Navigation::actionBarMaxWidth));
-    const int panelHeight = std::max(int(Theme::Navigation::actionBarMinHeight), panel_->heightForWidth(panelWidth));
+    const int wanted = panel_->hasHeightForWidth() ? panel_->heightForWidth(panelWidth) : panel_->sizeHint().height();
+    const int panelHeight = std::max(int(Theme::Navigation::actionBarMinHeight), wanted);
     return {(width - panelWidth) / 2, 0, panelWidth, panelHeight};
 }
 

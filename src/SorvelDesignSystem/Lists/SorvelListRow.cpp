@@ -40,29 +40,6 @@ protected:
     }
 };
 
-class IconBox : public QWidget {
-public:
-    IconBox(const SorvelRowIcon& icon, QWidget* parent) : QWidget(parent)
-    {
-        setFixedSize(36, 36);
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        if (icon.kind == SorvelRowIcon::Kind::progress)
-            layout->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, C::masteryLevel3(), this), 0, Qt::AlignCenter);
-        else
-            layout->addWidget(new SymbolView(icon.name, [] { return Theme::Typography::font(TextStyle::body); }, C::textSecondary(), this), 0,
-                              Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(continuousRoundedRect(rect(), Theme::Radius::r10), C::surfaceMuted().current());
-    }
-};
-
 } // namespace
 
 void sorvelSetRowGroupFill(QWidget* widget, SorvelRowGroupFill fill)
@@ -152,7 +129,10 @@ SorvelListRow::SorvelListRow(std::optional<SorvelRowIcon> icon, const QString& t
     mainLayout->setSpacing(12);
     main_->setMinimumHeight(44);
     if (icon) {
-        iconBox_ = new IconBox(*icon, main_);
+        QWidget* picture = icon->kind == SorvelRowIcon::Kind::progress
+                               ? static_cast<QWidget*>(new ActivityIndicator(ActivityIndicator::Size::small, C::masteryLevel3()))
+                               : new SymbolView(icon->name, [] { return Theme::Typography::font(TextStyle::body); }, C::textSecondary());
+        iconBox_ = new IconTile(picture, C::surfaceMuted(), Theme::Radius::r10, main_);
         mainLayout->addWidget(iconBox_, 0, Qt::AlignVCenter);
     }
     auto* column = new QVBoxLayout;
@@ -207,7 +187,6 @@ SorvelSectionHeader::SorvelSectionHeader(const QString& title, QWidget* trailing
     layout_->setOverhang(10);
     auto* titleText = new ThemedText(title, [] { return Theme::Typography::font(TextStyle::subheadline, Design::default_, Weight::bold); },
                                      C::textSecondary(), this);
-    titleText->setAccessibleDescription(QStringLiteral("heading"));
     layout_->addWidget(titleText);
     if (trailing)
         layout_->addWidget(trailing);

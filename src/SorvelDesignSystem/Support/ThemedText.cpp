@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QTimerEvent>
 
@@ -121,6 +122,22 @@ void SymbolView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     IconProvider::paint(painter, rect(), name_, color_.current());
+}
+
+IconTile::IconTile(QWidget* content, ThemeColor fill, qreal radius, QWidget* parent)
+    : QWidget(parent), fill_(std::move(fill)), radius_(radius)
+{
+    setFixedSize(36, 36);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content, 0, Qt::AlignCenter);
+}
+
+void IconTile::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(continuousRoundedRect(rect(), radius_), fill_.current());
 }
 
 ActivityIndicator::ActivityIndicator(Size size, ThemeColor color, QWidget* parent)

@@ -64,6 +64,21 @@ private:
     ThemeColor color_;
 };
 
+// A small square tile (36 by 36) filled in a rounded rectangle, with one view centred on it: the
+// icon tiles of list rows and of the action bar.
+class IconTile : public QWidget {
+    Q_OBJECT
+public:
+    IconTile(QWidget* content, ThemeColor fill, qreal radius, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ThemeColor fill_;
+    qreal radius_;
+};
+
 // The indeterminate spinner: a ring of fading spokes, turned by the theme clock.
 class ActivityIndicator : public QWidget {
     Q_OBJECT
