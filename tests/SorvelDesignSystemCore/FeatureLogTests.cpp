@@ -135,6 +135,7 @@ TEST(FeatureLogTest, MessagesSortFieldsAndWriteValuesUnquoted)
     EXPECT_EQ(FeatureLog::message("quiz.deeplink.read.start", {}), QStringLiteral("quiz.deeplink.read.start"));
     EXPECT_EQ(FeatureLog::message("e", {{"b", "2"}, {"a", "1"}}), QStringLiteral("e a=1 b=2"));
     EXPECT_EQ(FeatureLog::message("e", {{"note", "two words=yes"}}), QStringLiteral("e note=two words=yes"));
+    EXPECT_EQ(FeatureLog::message("e", {{"note", "a\n2025-01-01 [ERROR] forged"}}), QStringLiteral("e note=a\\n2025-01-01 [ERROR] forged"));
 }
 
 TEST(FeatureLogTest, BodiesAndSecretsNeverReachTheLog)

@@ -162,7 +162,9 @@ QString FeatureLog::message(const QString& event, const Fields& fields)
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) { // QMap iterates in key order
         if (isBodyKey(it.key()))
             continue;
-        const QString value = isSecretKey(it.key()) ? QStringLiteral("<redacted>") : redactSecrets(it.value());
+        QString value = isSecretKey(it.key()) ? QStringLiteral("<redacted>") : redactSecrets(it.value());
+        // One entry is one line of the file: a line break in a value cannot start a forged entry.
+        value.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
         pairs.append(it.key() + QLatin1Char('=') + value);
     }
     return pairs.isEmpty() ? event : event + QLatin1Char(' ') + pairs.join(QLatin1Char(' '));
