@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Core/HTTPStatusProviding.h"
+#include "SorvelDomain/Core/ErrorPorts.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Quiz/QuizAttemptConflict.h"
 
@@ -46,7 +46,7 @@ struct HTTPErrorMetadata {
 // The metadata fields are members of the error itself (error.code, error.retryable, ...).
 class HTTPError : public Error,
                   public HTTPErrorMetadata,
-                  public HTTPResponseProviding,
+                  public HTTPExchangeFailure,
                   public QuizAttemptConflictProviding,
                   public QuizAttemptRestartLimitProviding {
 public:

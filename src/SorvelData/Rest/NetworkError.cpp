@@ -9,4 +9,17 @@ NetworkError::NetworkError(Code code, QString detail)
 {
 }
 
+TransportErrorCode NetworkError::transportErrorCode() const
+{
+    switch (code_) {
+    case Code::notConnectedToInternet: return TransportErrorCode::notConnectedToInternet;
+    case Code::networkConnectionLost: return TransportErrorCode::networkConnectionLost;
+    case Code::timedOut: return TransportErrorCode::timedOut;
+    case Code::cancelled: return TransportErrorCode::cancelled;
+    case Code::cannotFindHost: return TransportErrorCode::cannotFindHost;
+    case Code::cannotConnectToHost: return TransportErrorCode::cannotConnectToHost;
+    default: return TransportErrorCode::other;
+    }
+}
+
 } // namespace sorvel

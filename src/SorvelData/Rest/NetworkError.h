@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Core/TransportErrorProviding.h"
 #include "SorvelDomain/Foundation/Enum.h"
 #include "SorvelDomain/Foundation/Error.h"
 
@@ -7,7 +8,7 @@ namespace sorvel {
 
 // A failure of the transport itself: no HTTP reply was had. A cancelled transfer is not a
 // NetworkError but a CancellationError.
-class NetworkError : public Error {
+class NetworkError : public Error, public TransportErrorProviding {
 public:
     enum class Code {
         unknown,
@@ -31,6 +32,8 @@ public:
     Code code() const noexcept { return code_; }
     // The transport's own words (never carries request data).
     const QString& detail() const noexcept { return detail_; }
+
+    TransportErrorCode transportErrorCode() const override;
 
 private:
     Code code_;

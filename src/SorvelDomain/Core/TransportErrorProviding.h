@@ -10,6 +10,8 @@ enum class TransportErrorCode {
     cannotConnectToHost,
     networkConnectionLost,
     notConnectedToInternet,
+    // The transfer was cancelled by the transport (not by the caller's own cancellation).
+    cancelled,
     other,
 };
 

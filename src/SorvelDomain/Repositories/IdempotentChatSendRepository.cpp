@@ -29,6 +29,7 @@ bool IdempotentChatSendRepository::isTransientSendFailure(const std::exception& 
     case TransportErrorCode::networkConnectionLost:
     case TransportErrorCode::notConnectedToInternet:
         return true;
+    case TransportErrorCode::cancelled:
     case TransportErrorCode::other:
         return false;
     }

@@ -1,4 +1,5 @@
 #include "SorvelData/Rest/HTTPError.h"
+#include "SorvelData/Rest/NetworkError.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +125,34 @@ TEST(HTTPError, AttemptConflictIsReadIndependently)
     const QuizAttemptConflictProviding& port = error;
     EXPECT_EQ(port.quizAttemptConflict(), error.attemptConflict);
     EXPECT_FALSE(make(409, R"({"state":"other"})").attemptConflict.has_value());
+}
+
+TEST(HTTPError, TransportAndExchangeFailuresAnswerThroughTheDomainPorts)
+{
+    const HTTPError error = make(503, R"({"code":"upload_processing"})");
+    const std::exception& any = error;
+    const auto* failure = dynamic_cast<const HTTPExchangeFailure*>(&any);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_EQ(failure->httpStatusCode(), 503);
+    EXPECT_EQ(failure->httpResponseBody(), QByteArray(R"({"code":"upload_processing"})"));
+
+    using Kind = TransportErrorCode;
+    const std::pair<NetworkError::Code, Kind> kinds[] = {
+        {NetworkError::Code::notConnectedToInternet, Kind::notConnectedToInternet},
+        {NetworkError::Code::networkConnectionLost, Kind::networkConnectionLost},
+        {NetworkError::Code::timedOut, Kind::timedOut},
+        {NetworkError::Code::cancelled, Kind::cancelled},
+        {NetworkError::Code::cannotFindHost, Kind::cannotFindHost},
+        {NetworkError::Code::cannotConnectToHost, Kind::cannotConnectToHost},
+        {NetworkError::Code::secureConnectionFailed, Kind::other},
+        {NetworkError::Code::badUrl, Kind::other},
+    };
+    for (const auto& [code, kind] : kinds) {
+        const NetworkError transport(code);
+        const std::exception& base = transport;
+        const auto* port = dynamic_cast<const TransportErrorProviding*>(&base);
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(port->transportErrorCode(), kind) << toRaw(code).toStdString();
+        EXPECT_EQ(dynamic_cast<const HTTPExchangeFailure*>(&base), nullptr);
+    }
 }

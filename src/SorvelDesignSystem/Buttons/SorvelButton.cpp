@@ -1,0 +1,369 @@
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+
+#include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Support/Painting.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Metrics.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace C = Theme::Colors;
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+
+namespace {
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+ButtonLook filled(QMarginsF padding)
+{
+    ButtonLook look;
+    look.padding = padding;
+    return look;
+}
+
+} // namespace
+
+ButtonLook buttonLook(const SorvelButtonStyle& style, const SorvelButton& button)
+{
+    const QMarginsF standard(16, 12, 16, 12);
+    return std::visit(
+        Overloaded{
+            [&](const SorvelPrimaryButtonStyle&) {
+                ButtonLook look = filled(standard);
+                look.labelColor = C::onAccent();
+                look.fill = C::tint();
+                look.clipsToShape = true;
+                look.shadow = Theme::Elevation::medium();
+                look.pressedScale = 0.98;
+                look.dims = true;
+                return look;
+            },
+            [&](const SorvelSecondaryButtonStyle& secondary) {
+                ButtonLook look = filled(standard);
+                look.labelColor = C::textPrimary();
+                look.minimumSize = QSizeF(0, secondary.minHeight.value_or(0));
+                look.fill = C::surface();
+                look.outline = C::border().opacity(0.82);
+                look.shadow = Theme::Elevation::low();
+                look.pressedScale = 0.98;
+                look.dims = true;
+                return look;
+            },
+            [&](const SorvelGhostButtonStyle&) {
+                ButtonLook look = filled(QMarginsF(12, 8, 12, 8));
+                look.labelColor = C::textSecondary();
+                look.pressedFill = C::surfaceMuted();
+                look.fillsWhilePressedOnly = true;
+                look.clipsToShape = true;
+                return look;
+            },
+            [&](const SorvelGlassButtonStyle&) {
+                ButtonLook look = filled(QMarginsF(16, 10, 16, 10));
+                look.labelColor = C::textPrimary();
+                look.glass = SorvelGlassSurfaceStyle{SorvelShape::roundedRect(12), C::surfaceGlass(), true,
+                                                     SorvelGlassFallback::color(C::surface()), SorvelGlassVariant::clear};
+                look.pressedScale = 0.98;
+                return look;
+            },
+            [&](const SorvelGlassProminentButtonStyle&) {
+                ButtonLook look = filled(standard);
+                look.labelColor = C::onAccent();
+                look.fill = C::tint();
+                look.glass = SorvelGlassSurfaceStyle{SorvelShape::roundedRect(12), C::tint(), true,
+                                                     SorvelGlassFallback::color(C::tint()), SorvelGlassVariant::clear};
+                look.pressedScale = 0.98;
+                return look;
+            },
+            [&](const SorvelTextButtonStyle&) {
+                ButtonLook look = filled(QMarginsF(12, 0, 12, 0));
+                look.weight = Weight::bold;
+                look.labelColor = C::accentText();
+                look.minimumSize = QSizeF(44, 44);
+                look.pressedFill = C::accentTint();
+                look.fillsWhilePressedOnly = true;
+                look.hitsShapeOnly = true;
+                look.dims = true;
+                return look;
+            },
+            [&](const SorvelActionRowButtonStyle&) {
+                const bool destructive = button.role() == SorvelButton::Role::destructive;
+                ButtonLook look = filled(QMarginsF(16, 8, 16, 8));
+                look.textStyle = TextStyle::body;
+                look.labelColor = destructive ? C::dangerText() : C::textPrimary();
+                look.iconColor = destructive ? C::dangerText() : C::textSecondary();
+                look.showsIcon = !ThemeEnvironment::shared().isAccessibilitySize();
+                look.iconSlot = 24;
+                look.iconSpacing = 12;
+                look.minimumSize = QSizeF(0, 52);
+                look.fullWidth = true;
+                look.wraps = true;
+                look.pressedFill = C::hoverOverlay();
+                look.fillsWhilePressedOnly = true;
+                look.rectangularFill = true;
+                look.dims = true;
+                return look;
+            },
+            [&](const SorvelGlassCircleButtonStyle&) {
+                ButtonLook look = filled(QMarginsF());
+                look.textStyle = TextStyle::body;
+                look.maximumTextScale = textScale(TextSize::xxxLarge);
+                look.labelColor = C::textPrimary();
+                look.fixedSize = QSizeF(44, 44);
+                look.shape = SorvelShape::circle();
+                look.glass = SorvelGlassSurfaceStyle{SorvelShape::circle(), C::surfaceGlass(), true,
+                                                     SorvelGlassFallback::color(C::surface()), SorvelGlassVariant::regular};
+                look.shadow = Theme::Elevation::medium(); // what the regular glass casts without system glass
+                look.hitsShapeOnly = true;
+                look.pressedScale = 0.92;
+                look.dims = true;
+                return look;
+            },
+            [&](const SorvelPressedRowButtonStyle&) {
+                ButtonLook look = filled(QMarginsF());
+                look.setsFont = false;
+                look.pressedFill = C::hoverOverlay();
+                look.fillsWhilePressedOnly = true;
+                look.rectangularFill = true;
+                return look;
+            },
+            [&](const SorvelDestructiveButtonStyle&) {
+                ButtonLook look = filled(standard);
+                look.labelColor = C::dangerText();
+                look.fill = C::destructive().opacity(0.12);
+                look.outline = C::destructive().opacity(0.45);
+                look.pressedScale = 0.98;
+                look.dims = true;
+                return look;
+            },
+            [&](const SorvelGradeButtonStyle& grade) {
+                ButtonLook look = filled(QMarginsF(16, 10, 16, 10));
+                look.labelColor = grade.fg;
+                look.fill = grade.tint.opacity(C::tintOpacity(ThemeEnvironment::shared().colorScheme()));
+                look.outline = grade.tint.opacity(0.45);
+                look.pressedScale = 0.98;
+                return look;
+            },
+        },
+        style);
+}
+
+SorvelButton::SorvelButton(const QString& title, SorvelButtonStyle style, QWidget* parent)
+    : SorvelButton(title, LookSource([style](const SorvelButton& button) { return buttonLook(style, button); }), parent)
+{
+}
+
+SorvelButton::SorvelButton(const QString& title, LookSource look, QWidget* parent)
+    : QAbstractButton(parent), lookSource_(std::move(look))
+{
+    setText(title);
+    setFocusPolicy(Qt::StrongFocus);
+    onThemeChange(this, [this] { refresh(); });
+}
+
+void SorvelButton::setButtonStyle(SorvelButtonStyle style)
+{
+    lookSource_ = [style = std::move(style)](const SorvelButton& button) { return buttonLook(style, button); };
+    refresh();
+}
+
+void SorvelButton::setSymbol(const QString& name)
+{
+    symbol_ = name;
+    updateGeometry();
+    update();
+}
+
+void SorvelButton::setRole(Role role)
+{
+    role_ = role;
+    refresh();
+}
+
+void SorvelButton::setContent(QWidget* content)
+{
+    delete layout();
+    content_ = content;
+    if (!content)
+        return;
+    const ButtonLook current = look();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(current.padding.toMargins());
+    layout->setSpacing(0);
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(content);
+    refresh();
+}
+
+ButtonLook SorvelButton::look() const { return lookSource_(*this); }
+
+void SorvelButton::refresh()
+{
+    const ButtonLook current = look();
+    if (current.shadow) {
+        if (shadow_)
+            shadow_->setShadow(*current.shadow);
+        else
+            shadow_ = sorvelShadow(this, *current.shadow);
+    } else if (shadow_) {
+        setGraphicsEffect(nullptr);
+        shadow_ = nullptr;
+    }
+    if (current.fixedSize)
+        setFixedSize(current.fixedSize->toSize());
+    setSizePolicy(current.fullWidth || current.expands ? QSizePolicy::Expanding : QSizePolicy::Fixed,
+                  current.fullWidth ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    if (hasHeightForWidth()) {
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    updateGeometry();
+    update();
+}
+
+void SorvelButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
+QFont SorvelButton::labelFont(const ButtonLook& current) const
+{
+    if (!current.setsFont)
+        return font();
+    return Theme::Typography::faceFont(Theme::Typography::faceName(Theme::Typography::Design::default_, current.weight),
+                                       Theme::Typography::sizeFor(current.textStyle), current.textStyle,
+                                       current.maximumTextScale);
+}
+
+QSizeF SorvelButton::labelSize(const ButtonLook& current, qreal width) const
+{
+    const QFont labelFontValue = labelFont(current);
+    const qreal iconSide = QFontMetricsF(labelFontValue).height();
+    const bool hasIcon = !symbol_.isEmpty() && current.showsIcon;
+    const qreal iconWidth = hasIcon ? std::max(current.iconSlot, iconSide) : 0;
+    const qreal gap = hasIcon && !text().isEmpty() ? current.iconSpacing : 0;
+    TextBlock block{text(), labelFontValue};
+    block.wrap = current.wraps;
+    block.maximumLines = current.maximumLines;
+    QSizeF textSize = text().isEmpty() ? QSizeF() : block.idealSize();
+    if (current.wraps && width > 0)
+        textSize = QSizeF(std::min(textSize.width(), width - iconWidth - gap), block.heightForWidth(width - iconWidth - gap));
+    return {iconWidth + gap + textSize.width(), std::max(hasIcon ? iconSide : 0.0, textSize.height())};
+}
+
+QSize SorvelButton::sizeHint() const
+{
+    const ButtonLook current = look();
+    if (current.fixedSize)
+        return current.fixedSize->toSize();
+    QSizeF size = content_ && layout() ? QSizeF(layout()->sizeHint())
+                                       : labelSize(current, -1).grownBy(current.padding);
+    size = size.expandedTo(current.minimumSize);
+    return QSize(int(std::ceil(size.width())), int(std::ceil(size.height())));
+}
+
+QSize SorvelButton::minimumSizeHint() const
+{
+    const ButtonLook current = look();
+    if (!current.wraps)
+        return sizeHint();
+    return QSize(int(current.padding.left() + current.padding.right() + 48), int(current.minimumSize.height()));
+}
+
+bool SorvelButton::hasHeightForWidth() const
+{
+    if (content_ && layout())
+        return layout()->hasHeightForWidth();
+    return look().wraps;
+}
+
+int SorvelButton::heightForWidth(int width) const
+{
+    const ButtonLook current = look();
+    if (content_ && layout())
+        return std::max(layout()->totalHeightForWidth(width), int(std::ceil(current.minimumSize.height())));
+    if (!current.wraps)
+        return sizeHint().height();
+    const qreal inner = width - current.padding.left() - current.padding.right();
+    const qreal height = labelSize(current, inner).height() + current.padding.top() + current.padding.bottom();
+    return int(std::ceil(std::max(height, current.minimumSize.height())));
+}
+
+bool SorvelButton::hitButton(const QPoint& pos) const
+{
+    const ButtonLook current = look();
+    if (!current.hitsShapeOnly)
+        return rect().contains(pos);
+    return current.shape.path(rect()).contains(QPointF(pos) + QPointF(0.5, 0.5));
+}
+
+void SorvelButton::paintEvent(QPaintEvent*)
+{
+    const ButtonLook current = look();
+    const Theme::ColorScheme scheme = ThemeEnvironment::shared().colorScheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (current.dims && !isEnabled())
+        painter.setOpacity(Theme::Controls::disabledOpacity);
+    const QRectF bounds = rect();
+    const bool pressed = isDown();
+    if (pressed)
+        scaleAboutCentre(painter, bounds, current.pressedScale);
+
+    const QPainterPath shape = current.shape.path(bounds);
+    if (current.glass)
+        current.glass->paint(painter, bounds, ThemeEnvironment::shared().reduceTransparency());
+    const std::optional<ThemeColor>& fill =
+        pressed && current.pressedFill ? current.pressedFill : (current.fillsWhilePressedOnly ? std::nullopt : current.fill);
+    if (fill) {
+        if (current.rectangularFill)
+            painter.fillRect(bounds, fill->resolve(scheme));
+        else
+            painter.fillPath(shape, fill->resolve(scheme));
+    }
+    painter.save();
+    if (current.clipsToShape)
+        painter.setClipPath(shape);
+    if (!content_) {
+        const QFont labelFontValue = labelFont(current);
+        const QRectF inner = bounds.marginsRemoved(current.padding);
+        const QSizeF label = labelSize(current, current.wraps ? inner.width() : -1);
+        const QColor labelColor = current.setsFont ? current.labelColor.resolve(scheme) : palette().color(QPalette::ButtonText);
+        const QColor iconColor = current.iconColor ? current.iconColor->resolve(scheme) : labelColor;
+        const qreal start = current.fullWidth ? inner.left() : inner.left() + (inner.width() - label.width()) / 2;
+        qreal x = start;
+        const qreal y = inner.top() + (inner.height() - label.height()) / 2;
+        const qreal iconSide = QFontMetricsF(labelFontValue).height();
+        if (!symbol_.isEmpty() && current.showsIcon) {
+            const qreal slot = std::max(current.iconSlot, iconSide);
+            IconProvider::paint(painter, QRectF(x + (slot - iconSide) / 2, inner.top() + (inner.height() - iconSide) / 2, iconSide, iconSide),
+                                symbol_, iconColor);
+            x += slot + (text().isEmpty() ? 0 : current.iconSpacing);
+        }
+        TextBlock block{text(), labelFontValue};
+        block.wrap = current.wraps;
+        block.maximumLines = current.maximumLines;
+        block.alignment = current.fullWidth ? (Qt::AlignLeading | Qt::AlignTop) : (Qt::AlignHCenter | Qt::AlignTop);
+        const qreal textWidth = current.fullWidth ? inner.right() - x : start + label.width() - x;
+        block.paint(painter, QRectF(x, y, std::max<qreal>(textWidth, 0), label.height()), labelColor);
+    }
+    painter.restore();
+    if (current.outline) {
+        const QPainterPath outlineShape = current.shape.path(bounds.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.strokePath(outlineShape, outlinePen(current.outline->resolve(scheme), current.outlineWidth));
+    }
+}
+
+} // namespace sorvel

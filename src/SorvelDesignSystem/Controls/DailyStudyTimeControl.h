@@ -1,0 +1,50 @@
+#pragma once
+
+#include "SorvelDesignSystem/Support/Painting.h"
+
+#include <QWidget>
+#include <optional>
+
+class QDoubleSpinBox;
+
+namespace sorvel {
+
+class SorvelSegmentedControl;
+
+// How much a day the learner can study: four presets and Custom, and while Custom is the choice
+// a stepper in quarter hours from half an hour to eight hours. The hours and the Custom flag live
+// in the caller's bindings.
+class DailyStudyTimeControl : public QWidget {
+    Q_OBJECT
+public:
+    struct Preset {
+        double hours;
+        QString label;
+    };
+
+    DailyStudyTimeControl(Binding<std::optional<double>> hours, Binding<bool> customOpen, QWidget* parent = nullptr);
+
+    // "30 min", "1 hr", "1.5 hr", "2 hr", in display order; looked up once.
+    static const QList<Preset>& presets();
+    // The preset's label when the hours equal one exactly, else the duration text.
+    static QString label(double hours);
+    // "45 min", "2 hr", "2 hr 15 min" (minutes rounded half away from zero).
+    static QString durationText(double hours);
+
+    SorvelSegmentedControl* picker() const { return picker_; }
+    QDoubleSpinBox* stepper() const { return stepper_; }
+    // Reads the bindings again (after the caller changed them).
+    void refresh();
+
+private:
+    // -1: nothing chosen; 0 to 3: a preset; 4: Custom.
+    int selection() const;
+    void choose(int index);
+
+    Binding<std::optional<double>> hours_;
+    Binding<bool> customOpen_;
+    SorvelSegmentedControl* picker_ = nullptr;
+    QDoubleSpinBox* stepper_ = nullptr;
+};
+
+} // namespace sorvel

@@ -1,0 +1,298 @@
+// The design-system gallery: every control in one scrolling page, with the appearance switch at
+// the top. Options: --appearance system|light|dark, --text-size <0..11>, --sheet (opens the peek
+// sheet), --screenshot <file> (saves the page in parts a screen high and quits).
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
+#include "SorvelDesignSystem/Controls/SorvelActionBar.h"
+#include "SorvelDesignSystem/Controls/SorvelBadge.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/States/SorvelGlance.h"
+#include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/ChromeBars.h"
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace sorvel;
+namespace C = Theme::Colors;
+using namespace Theme::Typography;
+
+namespace {
+
+class Swatches : public QWidget {
+public:
+    Swatches()
+    {
+        colors_ = {{"background", &C::background()}, {"surface", &C::surface()}, {"surfaceMuted", &C::surfaceMuted()},
+                   {"backgroundSunken", &C::backgroundSunken()}, {"border", &C::border()}, {"textPrimary", &C::textPrimary()},
+                   {"textSecondary", &C::textSecondary()}, {"accent", &C::accent()}, {"accentText", &C::accentText()},
+                   {"accentTint", &C::accentTint()}, {"success", &C::success()}, {"warning", &C::warning()},
+                   {"danger", &C::danger()}, {"info", &C::info()}, {"mastery0", &C::masteryLevel0()},
+                   {"mastery1", &C::masteryLevel1()}, {"mastery2", &C::masteryLevel2()}, {"mastery3", &C::masteryLevel3()},
+                   {"mastery4", &C::masteryLevel4()}};
+        setMinimumHeight(2 * 64);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const int perRow = 10;
+        const qreal cell = width() / qreal(perRow);
+        painter.setFont(Theme::Typography::font(TextStyle::caption2));
+        for (int i = 0; i < colors_.size(); ++i) {
+            const QRectF box((i % perRow) * cell + 4, (i / perRow) * 64 + 4, cell - 8, 36);
+            painter.setPen(QPen(C::border().current(), 1));
+            painter.setBrush(colors_[i].second->current());
+            painter.drawRoundedRect(box, 8, 8);
+            painter.setPen(C::textSecondary().current());
+            painter.drawText(QRectF(box.left(), box.bottom() + 2, box.width(), 18), Qt::AlignHCenter, colors_[i].first);
+        }
+    }
+
+private:
+    QList<std::pair<QString, const ThemeColor*>> colors_;
+};
+
+QWidget* row(std::initializer_list<QWidget*> widgets, int spacing = 12)
+{
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget);
+    layout->addStretch(1);
+    return box;
+}
+
+SorvelButton* button(const QString& title, SorvelButtonStyle style, bool enabled = true, const QString& symbol = {})
+{
+    auto* b = new SorvelButton(title, std::move(style));
+    b->setEnabled(enabled);
+    if (!symbol.isEmpty())
+        b->setSymbol(symbol);
+    return b;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("sorvel-gallery"));
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption appearance("appearance", "system, light or dark", "appearance", "system");
+    QCommandLineOption textSize("text-size", "text size step, 0 to 11 (3 is the default)", "step", "3");
+    QCommandLineOption sheet("sheet", "open the peek sheet");
+    QCommandLineOption screenshot("screenshot", "save the page to this file and quit", "file");
+    parser.addOptions({appearance, textSize, sheet, screenshot});
+    parser.process(app);
+
+    ThemeEnvironment::shared().followSystemColorScheme();
+    AppearanceSetting::shared().setAppearance(Theme::appearanceFromStored(parser.value(appearance)));
+    ThemeEnvironment::shared().setTextSize(TextSize(std::clamp(parser.value(textSize).toInt(), 0, 11)));
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Sorvel design system"));
+    sorvelScreenStyle(&window);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    const auto section = [&](const QString& title, QWidget* content, QWidget* trailing = nullptr) {
+        column->addWidget(new SorvelSectionHeader(title, trailing));
+        column->addWidget(content);
+    };
+
+    Theme::Appearance chosen = AppearanceSetting::shared().appearance();
+    const QList<Theme::Appearance> looks{Theme::Appearance::system, Theme::Appearance::light, Theme::Appearance::dark};
+    auto* picker = SorvelSegmentedControl::make<Theme::Appearance>(
+        looks, [](const Theme::Appearance& a) { return a == Theme::Appearance::system ? "System" : a == Theme::Appearance::light ? "Light" : "Dark"; },
+        Binding<Theme::Appearance>{[&chosen] { return chosen; },
+                                   [&chosen](const Theme::Appearance& a) {
+                                       chosen = a;
+                                       AppearanceSetting::shared().setAppearance(a);
+                                   }},
+        SorvelSegmentedControl::Appearance::bordered);
+    picker->setMaximumWidth(360);
+    section(QStringLiteral("Theme"), picker);
+    section(QStringLiteral("Colours"), new Swatches);
+
+    auto* type = new QWidget;
+    auto* typeColumn = new QVBoxLayout(type);
+    typeColumn->setContentsMargins(0, 0, 0, 0);
+    for (const auto& [name, token] : std::initializer_list<std::pair<QString, const FontToken*>>{
+             {"Large title", &largeTitle()}, {"Title 2 bold", &title2Bold()}, {"Headline", &headline()},
+             {"Body text for reading", &body()}, {"Footnote", &footnote()}, {"let code = 42;", &code()}})
+        typeColumn->addWidget(new ThemedText(name, [token] { return token->font(); }, C::textPrimary()));
+    section(QStringLiteral("Typography"), type);
+
+    auto* buttons = new QWidget;
+    auto* grid = new QGridLayout(buttons);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(12);
+    const QList<std::pair<QString, SorvelButtonStyle>> styles{
+        {"Primary", SorvelPrimaryButtonStyle{}}, {"Secondary", SorvelSecondaryButtonStyle{44}}, {"Ghost", SorvelGhostButtonStyle{}},
+        {"Glass", SorvelGlassButtonStyle{}}, {"Prominent", SorvelGlassProminentButtonStyle{}}, {"Text", SorvelTextButtonStyle{}},
+        {"Destructive", SorvelDestructiveButtonStyle{}}, {"Good", SorvelGradeButtonStyle{C::success(), C::successText()}}};
+    for (int i = 0; i < styles.size(); ++i) {
+        grid->addWidget(button(styles[i].first, styles[i].second), 0, i);
+        grid->addWidget(button(styles[i].first, styles[i].second, false), 1, i);
+    }
+    grid->addWidget(button(QString(), SorvelGlassCircleButtonStyle{}, true, "xmark"), 0, int(styles.size()));
+    grid->setColumnStretch(int(styles.size()) + 1, 1);
+    section(QStringLiteral("Buttons (second row disabled)"), buttons);
+
+    auto* actions = new SorvelRowGroup;
+    auto* rename = button("Rename file", SorvelActionRowButtonStyle{}, true, "doc.text");
+    auto* remove = button("Delete file", SorvelActionRowButtonStyle{}, true, "xmark");
+    remove->setRole(SorvelButton::Role::destructive);
+    actions->addRow(rename);
+    actions->addRow(remove);
+    section(QStringLiteral("Action rows"), actions);
+
+    int inset = 1;
+    int bordered = 0;
+    auto* segments = new QWidget;
+    auto* segmentColumn = new QVBoxLayout(segments);
+    segmentColumn->setContentsMargins(0, 0, 0, 0);
+    segmentColumn->setSpacing(12);
+    segmentColumn->addWidget(new SorvelSegmentedControl({"Day", "Week", "Month"}, {[&] { return bordered; }, [&](const int& i) { bordered = i; }},
+                                                        SorvelSegmentedControl::Appearance::bordered));
+    segmentColumn->addWidget(new SorvelSegmentedControl({"Day", "Week", "Month"}, {[&] { return bordered; }, [&](const int& i) { bordered = i; }},
+                                                        SorvelSegmentedControl::Appearance::glass));
+    segmentColumn->addWidget(new SorvelSegmentedControl({"Correct", "Missed", "All"}, {[&] { return inset; }, [&](const int& i) { inset = i; }},
+                                                        SorvelSegmentedControl::Appearance::inset));
+    std::optional<double> hours = 1.25;
+    bool customOpen = false;
+    segmentColumn->addWidget(new DailyStudyTimeControl({[&] { return hours; }, [&](const std::optional<double>& h) { hours = h; }},
+                                                       {[&] { return customOpen; }, [&](const bool& open) { customOpen = open; }}));
+    section(QStringLiteral("Segmented controls and daily study time"), segments);
+
+    auto* callouts = new QWidget;
+    auto* calloutColumn = new QVBoxLayout(callouts);
+    calloutColumn->setContentsMargins(0, 0, 0, 0);
+    calloutColumn->addWidget(new SorvelCallout("Your plan is up to date.", std::nullopt, std::nullopt, SorvelCalloutTone::success));
+    calloutColumn->addWidget(new SorvelCallout("Some sections changed on another device.", QString("Plan changed"), std::nullopt,
+                                               SorvelCalloutTone::caution, {button("Reload", SorvelTextButtonStyle{})}));
+    calloutColumn->addWidget(new SorvelCallout("The plan could not be loaded.", std::nullopt, std::nullopt,
+                                               SorvelCalloutTone::critical, {button("Try again", SorvelSecondaryButtonStyle{})}));
+    calloutColumn->addWidget(new SorvelToast("Task removed from today's plan.", button("Undo", SorvelTextButtonStyle{})));
+    calloutColumn->addWidget(new SorvelToast("Saved."), 0, Qt::AlignLeft);
+    section(QStringLiteral("Callouts and toasts"), callouts);
+
+    auto* group = new SorvelRowGroup;
+    group->addRow(new SorvelListRow(SorvelRowIcon::symbol("calendar"), "Exam on 12 June", QString("28 days left"), 1, true, true,
+                                    QString("gallery.exam"), [] {}));
+    group->addRow(new SorvelListRow(SorvelRowIcon::progress(), "Building your plan", QString("About a minute"), std::nullopt, true,
+                                    false, std::nullopt, {}));
+    group->addRow(new SorvelListRow(SorvelRowIcon::symbol("sparkles"), "Weak spots", std::nullopt, 1, true, false, std::nullopt, {},
+                                    new PlanLaneChip(PlanTaskLane::of(PlanTaskLaneCase::weak))));
+    section(QStringLiteral("Rows"), group, button("See all", SorvelTextButtonStyle{}));
+
+    auto* badges = row({new SorvelBadge("Accent", SorvelBadge::Style::accent), new SorvelBadge("Muted", SorvelBadge::Style::muted),
+                        new SorvelBadge("Done", SorvelBadge::Style::success), new SorvelBadge("Due", SorvelBadge::Style::caution),
+                        new SorvelBadge("Late", SorvelBadge::Style::critical), new SorvelBadge("Info", SorvelBadge::Style::info),
+                        new PlanLaneChip(PlanTaskLane::of(PlanTaskLaneCase::new_)),
+                        new PlanLaneChip(PlanTaskLane::of(PlanTaskLaneCase::review))},
+                       8);
+    section(QStringLiteral("Badges and lane chips"), badges);
+
+    auto* tiles = row({new SorvelGlanceTile("Today", "3 of 5", QString("45 min left"), SorvelGlanceProgress{0.6, SorvelProgressBar::Tone::brand},
+                                            "plan.glance.today", [] {}),
+                       new SorvelGlanceTile("Mastery", "72%", std::nullopt, SorvelGlanceProgress{0.72, SorvelProgressBar::Tone::mastery},
+                                            "plan.glance.mastery", [] {}),
+                       new SorvelGlanceTile("Exam", "12 June", QString("28 days"), std::nullopt, "plan.glance.exam", [] {})});
+    for (QWidget* tile : tiles->findChildren<SorvelGlanceTile*>())
+        tile->setFixedWidth(220);
+    section(QStringLiteral("Glance tiles"), tiles);
+
+    auto* states = new QWidget;
+    auto* stateGrid = new QGridLayout(states);
+    stateGrid->setContentsMargins(0, 0, 0, 0);
+    stateGrid->addWidget(new SorvelEmptyState("No flashcards yet", QString("Make cards from a reading to review them here."),
+                                              "doc.text", {button("Make cards", SorvelPrimaryButtonStyle{})}),
+                         0, 0);
+    stateGrid->addWidget(new SorvelFileChooserTile("Choose a PDF", "Up to 200 pages", [] {}), 0, 1);
+    stateGrid->addWidget(new SorvelLoadState(SorvelLoadState::Phase::loading("Loading sections\u2026"), "exclamationmark.triangle.fill"), 1, 0);
+    stateGrid->addWidget(new SorvelLoadState(SorvelLoadState::Phase::failed("The sections could not be loaded."),
+                                             "exclamationmark.triangle.fill", [] {}),
+                         1, 1);
+    section(QStringLiteral("Empty, file chooser and load states"), states);
+
+    auto* fieldBox = new QWidget;
+    auto* fieldColumn = new QVBoxLayout(fieldBox);
+    fieldColumn->setContentsMargins(0, 0, 0, 0);
+    auto* name = new QLineEdit;
+    name->setPlaceholderText("Subject name");
+    fieldColumn->addWidget(new SorvelLabeledField("Name", sorvelFieldStyle(name)));
+    fieldColumn->addWidget(new QLabel("Plain text in a section takes its font and colour."));
+    section(QStringLiteral("Form pieces"),
+            new SorvelSettingsSection("Study reminders", QString("We remind you once a day."), fieldBox));
+
+    auto* accessory = new ThemedText("Chapter 3 \u00b7 pages 41\u201358", [] { return footnote().font(); }, C::textSecondary());
+    section(QStringLiteral("Action bar"),
+            new SorvelActionBar({QString("doc.text"), "Read chapter 3", QString("20 min \u00b7 Biology"), "Start", std::nullopt, false,
+                                 QString("gallery.bar.open"), "gallery.bar.start", [] {}, [] {}, accessory}));
+
+    auto* chrome = new QWidget;
+    auto* chromeColumn = new QVBoxLayout(chrome);
+    chromeColumn->setContentsMargins(0, 0, 0, 0);
+    chromeColumn->addWidget(new SorvelFloatingHeader(button(QString(), SorvelGlassCircleButtonStyle{}, true, "chevron.right"),
+                                                     "Floating header", button("Done", SorvelTextButtonStyle{})));
+    chromeColumn->addWidget(sorvelGlassBar(row({new ThemedText("Glass bar", [] { return body().font(); }, C::textPrimary())})));
+    auto* loading = new SorvelLoadingView;
+    loading->setFixedHeight(260);
+    chromeColumn->addWidget(loading);
+    section(QStringLiteral("Chrome and loading view"), chrome);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    sorvelListBackground(scroll);
+    auto* windowLayout = new QVBoxLayout(&window);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->addWidget(scroll);
+    window.resize(1240, 900);
+    window.show();
+
+    if (parser.isSet(sheet)) {
+        auto* body = new SorvelRowGroup;
+        body->addRow(new SorvelListRow(SorvelRowIcon::symbol("clock"), "45 minutes", QString("Reading"), 1, true, false, std::nullopt, {}));
+        body->addRow(new SorvelListRow(SorvelRowIcon::symbol("list.bullet.indent"), "Sections 3.1 to 3.4", std::nullopt, 1, true,
+                                       true, std::nullopt, [] {}));
+        SorvelSheetHost::present(&window, new SorvelPeekSheet("Task", std::nullopt, body, button("Start task", SorvelPrimaryButtonStyle{})));
+    }
+    if (parser.isSet(screenshot)) {
+        const QString file = parser.value(screenshot);
+        QTimer::singleShot(600, &app, [&] {
+            const QPixmap shot = parser.isSet(sheet) ? window.grab() : page->grab();
+            // Long pages are saved in parts a screen high: <file>-1.png, <file>-2.png, ...
+            const QString base = file.endsWith(QLatin1String(".png")) ? file.chopped(4) : file;
+            for (int top = 0, part = 1; top < shot.height(); top += 1000, ++part)
+                shot.copy(0, top, shot.width(), std::min(1000, shot.height() - top)).save(QStringLiteral("%1-%2.png").arg(base).arg(part));
+            app.quit();
+        });
+    }
+    return app.exec();
+}

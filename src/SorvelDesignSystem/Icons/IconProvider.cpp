@@ -1,0 +1,63 @@
+#include "SorvelDesignSystem/Icons/IconProvider.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QSvgRenderer>
+
+static void initSymbols() { Q_INIT_RESOURCE(symbols); }
+
+namespace sorvel::IconProvider {
+
+namespace {
+QString resourcePath(const QString& name)
+{
+    static const bool loaded = (initSymbols(), true);
+    Q_UNUSED(loaded)
+    return QStringLiteral(":/sorvel/symbols/%1.svg").arg(name);
+}
+} // namespace
+
+QStringList symbolNames()
+{
+    resourcePath(QString());
+    QStringList names;
+    for (const QString& file : QDir(QStringLiteral(":/sorvel/symbols")).entryList({QStringLiteral("*.svg")}, QDir::Files))
+        names << file.chopped(4);
+    return names;
+}
+
+QIcon icon(const QString& name)
+{
+    const QString path = resourcePath(name);
+    return QFile::exists(path) ? QIcon(path) : QIcon();
+}
+
+QPixmap pixmap(const QString& name, const QSizeF& size, const QColor& color, qreal devicePixelRatio)
+{
+    QSvgRenderer renderer(resourcePath(name));
+    if (!renderer.isValid() || size.isEmpty())
+        return {};
+    const QSize pixels = (size * devicePixelRatio).toSize().expandedTo(QSize(1, 1));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QSizeF fitted = renderer.defaultSize().scaled(pixels, Qt::KeepAspectRatio);
+        renderer.render(&painter, QRectF(QPointF((pixels.width() - fitted.width()) / 2, (pixels.height() - fitted.height()) / 2), fitted));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+    }
+    QPixmap result = QPixmap::fromImage(std::move(image));
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+void paint(QPainter& painter, const QRectF& rect, const QString& name, const QColor& color)
+{
+    const QPixmap glyph = pixmap(name, rect.size(), color, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    if (!glyph.isNull())
+        painter.drawPixmap(rect.topLeft(), glyph);
+}
+
+} // namespace sorvel::IconProvider

@@ -1,0 +1,201 @@
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+
+#include "SorvelDesignSystem/Support/FitLayout.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Metrics.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace C = Theme::Colors;
+using namespace Theme::Typography;
+
+namespace {
+
+const char* const fillProperty = "sorvelRowGroupFill";
+
+// The main part of a row as a button: a pressed highlight behind it and nothing else.
+class ListRowMainButton : public QAbstractButton {
+public:
+    explicit ListRowMainButton(QWidget* parent) : QAbstractButton(parent) {}
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+    QSize minimumSizeHint() const override { return layout() ? layout()->minimumSize() : QSize(); }
+    bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!isDown())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(rect(), Theme::Radius::r10), C::hoverOverlay().current());
+    }
+};
+
+} // namespace
+
+void sorvelSetRowGroupFill(QWidget* widget, SorvelRowGroupFill fill)
+{
+    widget->setProperty(fillProperty, int(fill));
+    widget->update();
+}
+
+SorvelRowGroupFill sorvelRowGroupFill(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(fillProperty);
+        if (value.isValid())
+            return SorvelRowGroupFill(value.toInt());
+    }
+    return SorvelRowGroupFill::surface;
+}
+
+SorvelRowGroup::SorvelRowGroup(std::optional<SorvelRowGroupFill> fill, QWidget* parent)
+    : QWidget(parent), explicitFill_(fill)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    onThemeChange(this, [] {});
+}
+
+void SorvelRowGroup::addRow(QWidget* row)
+{
+    rows_ << row;
+    layout()->addWidget(row);
+}
+
+SorvelRowGroupFill SorvelRowGroup::effectiveFill() const
+{
+    return explicitFill_.value_or(sorvelRowGroupFill(parentWidget()));
+}
+
+QList<QRectF> SorvelRowGroup::dividerRects() const
+{
+    QList<QRectF> rects;
+    bool first = true;
+    for (QWidget* row : rows_) {
+        if (row->isHidden())
+            continue;
+        if (!first) {
+            const QRect frame = row->geometry();
+            rects << QRectF(frame.left() + 16, frame.top(), frame.width() - 16, 1);
+        }
+        first = false;
+    }
+    return rects;
+}
+
+void SorvelRowGroup::paintEvent(QPaintEvent*)
+{
+    if (rows_.isEmpty())
+        return;
+    const bool muted = effectiveFill() == SorvelRowGroupFill::muted;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = continuousRoundedRect(rect(), Theme::Radius::r14);
+    painter.fillPath(shape, (muted ? C::surfaceMuted() : C::surface()).current());
+    painter.setClipPath(shape);
+    const QColor divider = (muted ? C::border().opacity(0.7) : C::surfaceSelected()).current();
+    for (const QRectF& line : dividerRects())
+        painter.fillRect(line, divider);
+}
+
+SorvelListRow::SorvelListRow(std::optional<SorvelRowIcon> icon, const QString& title, const std::optional<QString>& meta,
+                             std::optional<int> titleLineLimit, bool combinesText, bool showsChevron,
+                             const std::optional<QString>& identifier, std::function<void()> onOpen, QWidget* trailing,
+                             QWidget* parent)
+    : QWidget(parent), trailing_(trailing), titleLineLimit_(titleLineLimit)
+{
+    const bool opens = bool(onOpen);
+    if (opens) {
+        auto* button = new ListRowMainButton(this);
+        connect(button, &QAbstractButton::clicked, this, [onOpen = std::move(onOpen)] { onOpen(); });
+        main_ = button;
+    } else {
+        main_ = new QWidget(this);
+    }
+    auto* mainLayout = new QHBoxLayout(main_);
+    mainLayout->setContentsMargins(0, 4, 0, 4);
+    mainLayout->setSpacing(12);
+    main_->setMinimumHeight(44);
+    if (icon) {
+        QWidget* picture = icon->kind == SorvelRowIcon::Kind::progress
+                               ? static_cast<QWidget*>(new ActivityIndicator(ActivityIndicator::Size::small, C::masteryLevel3()))
+                               : new SymbolView(icon->name, [] { return Theme::Typography::font(TextStyle::body); }, C::textSecondary());
+        iconBox_ = new IconTile(picture, C::surfaceMuted(), Theme::Radius::r10, main_);
+        mainLayout->addWidget(iconBox_, 0, Qt::AlignVCenter);
+    }
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    title_ = new ThemedText(title, [] { return Theme::Typography::font(TextStyle::callout, Design::default_, Weight::semibold); }, C::textPrimary(), main_);
+    column->addWidget(title_);
+    if (meta)
+        column->addWidget(new ThemedText(*meta, [] { return footnote().font(); }, C::textSecondary(), main_));
+    mainLayout->addLayout(column, 1);
+    if (showsChevron) {
+        mainLayout->addWidget(new SymbolView(QStringLiteral("chevron.right"),
+                                             [] { return Theme::Typography::font(TextStyle::footnote, Design::default_, Weight::semibold); },
+                                             C::textSecondary().opacity(0.6), main_),
+                              0, Qt::AlignVCenter);
+    }
+    const QString spoken = meta ? title + QStringLiteral(", ") + *meta : title;
+    if (opens || combinesText)
+        main_->setAccessibleName(spoken);
+    if (identifier)
+        main_->setObjectName(*identifier);
+
+    arrangement_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    arrangement_->setContentsMargins(16, 6, 8, 6);
+    arrangement_->addWidget(main_, 1);
+    if (trailing_)
+        arrangement_->addWidget(trailing_, 0);
+    setMinimumHeight(56);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    onThemeChange(this, [this] { relayout(); });
+}
+
+bool SorvelListRow::isStacked() const { return arrangement_->direction() == QBoxLayout::TopToBottom; }
+
+void SorvelListRow::relayout()
+{
+    const bool accessibility = ThemeEnvironment::shared().isAccessibilitySize();
+    // One layout whose direction changes, so the parts keep their identity and state.
+    arrangement_->setDirection(accessibility ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    arrangement_->setSpacing(accessibility ? 4 : 12);
+    if (trailing_)
+        arrangement_->setAlignment(trailing_, accessibility ? Qt::AlignLeading : Qt::AlignVCenter);
+    if (iconBox_)
+        iconBox_->setVisible(!accessibility);
+    title_->setMaximumLines(accessibility ? 0 : titleLineLimit_.value_or(0));
+}
+
+SorvelSectionHeader::SorvelSectionHeader(const QString& title, QWidget* trailing, QWidget* parent) : QWidget(parent)
+{
+    layout_ = new FitLayout(FitLayout::Kind::spread, this);
+    layout_->setContentsMargins(4, 0, 4, 0);
+    layout_->setSpacing(12);
+    layout_->setOverhang(10);
+    auto* titleText = new ThemedText(title, [] { return Theme::Typography::font(TextStyle::subheadline, Design::default_, Weight::bold); },
+                                     C::textSecondary(), this);
+    layout_->addWidget(titleText);
+    if (trailing)
+        layout_->addWidget(trailing);
+    setMinimumHeight(24);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+bool SorvelSectionHeader::isRow() const { return layout_->isRow(); }
+
+} // namespace sorvel

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+
+namespace sorvel {
+
+class FitLayout;
+class ThemedText;
+
+// The fill of a row group. A value set on a widget (sorvelSetRowGroupFill) applies to every group
+// below it that was made without a fill of its own.
+enum class SorvelRowGroupFill { surface, muted };
+
+void sorvelSetRowGroupFill(QWidget* widget, SorvelRowGroupFill fill);
+// The nearest value set on the widget or an ancestor; `surface` when none is.
+SorvelRowGroupFill sorvelRowGroupFill(const QWidget* widget);
+
+// The rounded card that stacks rows with hairline dividers between them.
+class SorvelRowGroup : public QWidget {
+    Q_OBJECT
+public:
+    explicit SorvelRowGroup(std::optional<SorvelRowGroupFill> fill = std::nullopt, QWidget* parent = nullptr);
+
+    void addRow(QWidget* row);
+    SorvelRowGroupFill effectiveFill() const;
+    // The dividers over the top edge of every shown row but the first, in this widget's coordinates.
+    QList<QRectF> dividerRects() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<SorvelRowGroupFill> explicitFill_;
+    QList<QWidget*> rows_;
+};
+
+// The picture at the start of a row: a symbol, or a small spinner.
+struct SorvelRowIcon {
+    enum class Kind { symbol, progress };
+    Kind kind = Kind::symbol;
+    QString name;
+    static SorvelRowIcon symbol(QString name) { return {Kind::symbol, std::move(name)}; }
+    static SorvelRowIcon progress() { return {Kind::progress, {}}; }
+};
+
+// One row: optional icon, a title, optional meta line, optional chevron and a trailing view of the
+// caller's. With `onOpen` the main part is a button; the trailing view never is part of it. At
+// accessibility text sizes the icon goes, the title wraps freely and the trailing view moves below.
+class SorvelListRow : public QWidget {
+    Q_OBJECT
+public:
+    SorvelListRow(std::optional<SorvelRowIcon> icon, const QString& title, const std::optional<QString>& meta,
+                  std::optional<int> titleLineLimit, bool combinesText, bool showsChevron,
+                  const std::optional<QString>& identifier, std::function<void()> onOpen, QWidget* trailing = nullptr,
+                  QWidget* parent = nullptr);
+
+    QWidget* mainPart() const { return main_; }
+    QWidget* iconBox() const { return iconBox_; }
+    QWidget* trailing() const { return trailing_; }
+    ThemedText* titleText() const { return title_; }
+    // True while the trailing view stands below the main part.
+    bool isStacked() const;
+
+private:
+    void relayout();
+
+    QBoxLayout* arrangement_ = nullptr;
+    QWidget* main_ = nullptr;
+    QWidget* iconBox_ = nullptr;
+    ThemedText* title_ = nullptr;
+    QWidget* trailing_ = nullptr;
+    std::optional<int> titleLineLimit_;
+};
+
+// The small title line above a group, with trailing content that moves under the title when the
+// two do not fit side by side.
+class SorvelSectionHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit SorvelSectionHeader(const QString& title, QWidget* trailing = nullptr, QWidget* parent = nullptr);
+    bool isRow() const;
+
+private:
+    FitLayout* layout_ = nullptr;
+};
+
+} // namespace sorvel

@@ -1,0 +1,254 @@
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Metrics.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace C = Theme::Colors;
+
+namespace {
+
+// The drag indicator at the top edge: dragging it up expands the sheet, down returns it to the peek.
+class Grabber : public QWidget {
+public:
+    explicit Grabber(SorvelPeekSheet* sheet) : QWidget(sheet), sheet_(sheet)
+    {
+        setFixedHeight(14);
+        setCursor(Qt::SizeVerCursor);
+        setAccessibleName(QCoreApplication::translate("SorvelPeekSheet", "Resize"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bar(width() / 2.0 - 18, 5, 36, 5);
+        painter.fillPath(capsule(bar), C::textSecondary().opacity(0.4).current());
+    }
+    void mousePressEvent(QMouseEvent* event) override { start_ = event->globalPosition().y(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const qreal moved = event->globalPosition().y() - start_;
+        if (moved < -24)
+            sheet_->requestDetent(SorvelPeekSheet::Detent::large);
+        else if (moved > 24)
+            sheet_->requestDetent(SorvelPeekSheet::Detent::medium);
+    }
+
+private:
+    SorvelPeekSheet* sheet_;
+    qreal start_ = 0;
+};
+
+class FooterBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(QRectF(rect()).adjusted(12, 10, -12, -12), Theme::Radius::r26),
+                         C::surfaceMuted().current());
+    }
+};
+
+} // namespace
+
+SorvelSheetHost::SorvelSheetHost(QWidget* window, QWidget* sheet, std::function<void()> onDismiss)
+    : QWidget(window), window_(window), sheet_(sheet), onDismiss_(std::move(onDismiss))
+{
+    sheet_->setParent(this);
+    setFocusPolicy(Qt::StrongFocus);
+    window->installEventFilter(this);
+    if (auto* peek = qobject_cast<SorvelPeekSheet*>(sheet)) {
+        connect(peek, &SorvelPeekSheet::dismissRequested, this, &SorvelSheetHost::dismiss);
+        connect(peek, &SorvelPeekSheet::detentChanged, this, &SorvelSheetHost::relayout);
+    }
+    connect(&ThemeEnvironment::shared(), &ThemeEnvironment::changed, this, &SorvelSheetHost::relayout);
+}
+
+SorvelSheetHost* SorvelSheetHost::present(QWidget* anchor, QWidget* sheet, std::function<void()> onDismiss)
+{
+    QWidget* window = anchor->window();
+    auto* host = new SorvelSheetHost(window, sheet, std::move(onDismiss));
+    host->relayout();
+    host->show();
+    host->raise();
+    sheet->show();
+    host->setFocus();
+    return host;
+}
+
+QRect SorvelSheetHost::sheetGeometry() const { return sheet_->geometry(); }
+
+void SorvelSheetHost::relayout()
+{
+    if (!window_)
+        return;
+    setGeometry(window_->rect());
+    const QSize area = size();
+    int height = area.height();
+    if (auto* peek = qobject_cast<SorvelPeekSheet*>(sheet_))
+        height = peek->heightFor(area.height());
+    height = std::min(area.height(), std::max(height, sheet_->minimumHeight()));
+    const int width = std::min(area.width(), std::max(sheet_->minimumWidth(), std::min(area.width() - 48, 640)));
+    sheet_->setGeometry((area.width() - width) / 2, area.height() - height, width, height);
+}
+
+void SorvelSheetHost::dismiss()
+{
+    if (dismissing_)
+        return;
+    dismissing_ = true;
+    hide();
+    if (onDismiss_)
+        onDismiss_();
+    emit dismissed();
+    deleteLater();
+}
+
+bool SorvelSheetHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::Resize)
+        relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SorvelSheetHost::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QColor scrim = C::black().current();
+    scrim.setAlphaF(0.2);
+    painter.fillRect(rect(), scrim);
+}
+
+void SorvelSheetHost::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+SorvelSheetHost* sorvelSheet(QWidget* anchor, Binding<bool> isPresented, std::function<void()> onDismiss,
+                             std::function<QWidget*()> content)
+{
+    if (!isPresented.get())
+        return nullptr;
+    return SorvelSheetHost::present(anchor, content(), [isPresented, onDismiss = std::move(onDismiss)] {
+        isPresented.set(false);
+        if (onDismiss)
+            onDismiss();
+    });
+}
+
+SorvelPeekSheet::SorvelPeekSheet(const QString& title, std::optional<Binding<Detent>> detent, QWidget* content,
+                                 QWidget* footer, QWidget* parent)
+    : QWidget(parent), binding_(std::move(detent))
+{
+    using namespace Theme::Typography;
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new Grabber(this));
+
+    auto* titleBar = new QHBoxLayout;
+    titleBar->setContentsMargins(16, 0, 12, 4);
+    auto* titleText = new ThemedText(title, [] { return headline().font(); }, C::textPrimary(), this);
+    titleText->setWrap(false);
+    titleBar->addWidget(titleText, 1, Qt::AlignVCenter);
+    close_ = new SorvelButton(QString(), SorvelGlassCircleButtonStyle{}, this);
+    close_->setSymbol(QStringLiteral("xmark"));
+    close_->setAccessibleName(QCoreApplication::translate("SorvelPeekSheet", "Close"));
+    close_->setObjectName(QStringLiteral("peekSheet.close"));
+    connect(close_, &QAbstractButton::clicked, this, &SorvelPeekSheet::dismissRequested);
+    titleBar->addWidget(close_, 0, Qt::AlignVCenter);
+    page->addLayout(titleBar);
+
+    body_ = new QWidget;
+    body_->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(16, 12, 16, 20);
+    column->setSpacing(20);
+    if (content)
+        column->addWidget(content);
+    column->addStretch(1);
+    sorvelSetRowGroupFill(body_, SorvelRowGroupFill::muted);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidget(body_);
+    scroll_->viewport()->setAutoFillBackground(false);
+    page->addWidget(scroll_, 1);
+
+    if (footer) {
+        footerBar_ = new FooterBar(this);
+        auto* bar = new QHBoxLayout(footerBar_);
+        bar->setContentsMargins(12 + 6, 10 + 6, 12 + 6, 12 + 6);
+        bar->setSpacing(8);
+        bar->addWidget(footer, 1, Qt::AlignCenter);
+        page->addWidget(footerBar_);
+    }
+    setMinimumSize(480, 420);
+    onThemeChange(this, [] {});
+}
+
+SorvelPeekSheet::Detent SorvelPeekSheet::detent() const
+{
+    if (ThemeEnvironment::shared().isAccessibilitySize())
+        return Detent::large;
+    return binding_ ? binding_->get() : own_;
+}
+
+QList<SorvelPeekSheet::Detent> SorvelPeekSheet::offeredDetents() const
+{
+    if (ThemeEnvironment::shared().isAccessibilitySize())
+        return {Detent::large};
+    return {Detent::medium, Detent::large};
+}
+
+void SorvelPeekSheet::requestDetent(Detent detent)
+{
+    if (ThemeEnvironment::shared().isAccessibilitySize())
+        return;
+    if (binding_)
+        binding_->set(detent);
+    else
+        own_ = detent;
+    emit detentChanged();
+}
+
+int SorvelPeekSheet::heightFor(int available) const
+{
+    return detent() == Detent::large ? available : available / 2;
+}
+
+void SorvelPeekSheet::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), Theme::Radius::r14);
+    painter.fillPath(shape, C::surface().current());
+}
+
+} // namespace sorvel

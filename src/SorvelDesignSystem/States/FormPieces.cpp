@@ -1,0 +1,139 @@
+#include "SorvelDesignSystem/States/FormPieces.h"
+
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Metrics.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace C = Theme::Colors;
+using namespace Theme::Typography;
+
+namespace {
+void setRoles(QWidget* widget, std::initializer_list<std::pair<QPalette::ColorRole, const ThemeColor*>> roles)
+{
+    QPalette palette = widget->palette();
+    for (const auto& [role, color] : roles)
+        palette.setColor(role, color->current());
+    widget->setPalette(palette);
+}
+} // namespace
+
+void sorvelScreenStyle(QWidget* screen)
+{
+    screen->setAutoFillBackground(true);
+    onThemeChange(screen, [screen] {
+        screen->setFont(body().font());
+        setRoles(screen, {{QPalette::Window, &C::background()},
+                          {QPalette::WindowText, &C::textPrimary()},
+                          {QPalette::Text, &C::textPrimary()},
+                          {QPalette::ButtonText, &C::textPrimary()},
+                          {QPalette::Highlight, &C::tint()}});
+    });
+}
+
+void sorvelListBackground(QAbstractScrollArea* list)
+{
+    list->setFrameShape(QFrame::NoFrame);
+    list->viewport()->setAutoFillBackground(true);
+    onThemeChange(list, [list] {
+        setRoles(list->viewport(), {{QPalette::Window, &C::background()}, {QPalette::Base, &C::background()}});
+    });
+}
+
+SorvelFieldStyle::SorvelFieldStyle(QLineEdit* field, QWidget* parent) : QWidget(parent), field_(field)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    field->setFrame(false);
+    field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    layout->addWidget(field);
+    field->installEventFilter(this);
+    focused_ = field->hasFocus();
+    onThemeChange(this, [this] {
+        field_->setFont(body().font());
+        QPalette palette = field_->palette();
+        palette.setColor(QPalette::Text, C::textPrimary().current());
+        palette.setColor(QPalette::Base, Qt::transparent);
+        palette.setColor(QPalette::PlaceholderText, C::placeholder().current());
+        field_->setPalette(palette);
+    });
+}
+
+bool SorvelFieldStyle::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == field_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        focused_ = event->type() == QEvent::FocusIn;
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SorvelFieldStyle::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Theme::Radius::r12);
+    painter.fillPath(shape, (focused_ ? C::surface() : C::surfaceMuted()).current());
+    if (focused_)
+        painter.strokePath(shape, outlinePen(C::borderStrong().current()));
+}
+
+SorvelFieldStyle* sorvelFieldStyle(QLineEdit* field) { return new SorvelFieldStyle(field); }
+
+SorvelLabeledField::SorvelLabeledField(const QString& title, QWidget* content, QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    column->addWidget(new ThemedText(title, [] { return faceFont("Manrope-Medium", caption().size, caption().relativeTo); },
+                                     C::textSecondary(), this));
+    column->addWidget(content);
+}
+
+SorvelFootnote::SorvelFootnote(const QString& text, QWidget* parent)
+    : ThemedText(text, [] { return footnote().font(); }, C::textSecondary(), parent)
+{
+}
+
+SorvelSettingsSection::SorvelSettingsSection(const QString& title, const std::optional<QString>& subtitle, QWidget* content,
+                                             QWidget* parent)
+    : QWidget(parent)
+{
+    auto* inner = new QWidget;
+    auto* stack = new QVBoxLayout(inner);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(16);
+    auto* header = new QVBoxLayout;
+    header->setSpacing(6);
+    header->addWidget(new ThemedText(title, [] { return Theme::Typography::font(TextStyle::callout, Design::default_, Weight::semibold); },
+                                     C::textPrimary(), inner));
+    if (subtitle) {
+        subtitle_ = new SorvelFootnote(*subtitle, inner);
+        header->addWidget(subtitle_);
+    }
+    stack->addLayout(header);
+    if (content)
+        stack->addWidget(content);
+    // Plain text inside the content takes these unless it sets its own.
+    onThemeChange(inner, [inner] {
+        inner->setFont(subheadline().font());
+        setRoles(inner, {{QPalette::WindowText, &C::textPrimary()}, {QPalette::Text, &C::textPrimary()}});
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sorvelSurface(inner, 16));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+} // namespace sorvel

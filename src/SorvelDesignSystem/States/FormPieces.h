@@ -1,0 +1,65 @@
+#pragma once
+
+#include "SorvelDesignSystem/Support/ThemedText.h"
+
+#include <QWidget>
+#include <optional>
+
+class QAbstractScrollArea;
+class QLineEdit;
+
+namespace sorvel {
+
+// The base look of a whole screen: body font, primary text colour, tint and the app background
+// (the background reaches the window's edges).
+void sorvelScreenStyle(QWidget* screen);
+// A scrolling list on the app background instead of its own.
+void sorvelListBackground(QAbstractScrollArea* list);
+
+// The chrome of a text field: padding, a rounded fill, and a ring while the field has focus. The
+// field's own frame is removed.
+class SorvelFieldStyle : public QWidget {
+    Q_OBJECT
+public:
+    explicit SorvelFieldStyle(QLineEdit* field, QWidget* parent = nullptr);
+    QLineEdit* field() const { return field_; }
+    bool isFocused() const { return focused_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QLineEdit* field_;
+    bool focused_ = false;
+};
+
+SorvelFieldStyle* sorvelFieldStyle(QLineEdit* field);
+
+// A caption-sized title above any form control.
+class SorvelLabeledField : public QWidget {
+    Q_OBJECT
+public:
+    SorvelLabeledField(const QString& title, QWidget* content, QWidget* parent = nullptr);
+};
+
+// A secondary-coloured footnote line that wraps.
+class SorvelFootnote : public ThemedText {
+    Q_OBJECT
+public:
+    explicit SorvelFootnote(const QString& text, QWidget* parent = nullptr);
+};
+
+// A titled surface panel grouping the controls of one settings section; plain text inside takes
+// the subheadline font and the primary text colour.
+class SorvelSettingsSection : public QWidget {
+    Q_OBJECT
+public:
+    SorvelSettingsSection(const QString& title, const std::optional<QString>& subtitle, QWidget* content, QWidget* parent = nullptr);
+    SorvelFootnote* subtitle() const { return subtitle_; }
+
+private:
+    SorvelFootnote* subtitle_ = nullptr;
+};
+
+} // namespace sorvel

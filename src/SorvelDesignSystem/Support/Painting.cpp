@@ -1,0 +1,213 @@
+#include "SorvelDesignSystem/Support/Painting.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace sorvel {
+
+QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius)
+{
+    QPainterPath path;
+    const qreal limit = std::min(rect.width(), rect.height()) / 2;
+    const qreal r = std::clamp(radius, 0.0, limit);
+    if (r <= 0) {
+        path.addRect(rect);
+        return path;
+    }
+    // Each corner starts a little further along the edge than a circular arc would and bends
+    // later, so straight edge and curve meet without a jump in curvature.
+    const qreal a = std::min(r * 1.28, limit);
+    const qreal c = a * 0.36;
+    const qreal l = rect.left(), t = rect.top(), rr = rect.right(), b = rect.bottom();
+    path.moveTo(l + a, t);
+    path.lineTo(rr - a, t);
+    path.cubicTo(rr - c, t, rr, t + c, rr, t + a);
+    path.lineTo(rr, b - a);
+    path.cubicTo(rr, b - c, rr - c, b, rr - a, b);
+    path.lineTo(l + a, b);
+    path.cubicTo(l + c, b, l, b - c, l, b - a);
+    path.lineTo(l, t + a);
+    path.cubicTo(l, t + c, l + c, t, l + a, t);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath capsule(const QRectF& rect)
+{
+    QPainterPath path;
+    const qreal r = std::min(rect.width(), rect.height()) / 2;
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+QPen outlinePen(const QColor& color, qreal width)
+{
+    QPen pen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    return pen;
+}
+
+void scaleAboutCentre(QPainter& painter, const QRectF& rect, qreal scale)
+{
+    if (scale == 1.0)
+        return;
+    painter.translate(rect.center());
+    painter.scale(scale, scale);
+    painter.translate(-rect.center());
+}
+
+namespace {
+
+QFont tracked(QFont font, qreal tracking)
+{
+    if (tracking != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}
+
+// The width the text layout itself gives a line (kerning included), so a box of the ideal width
+// never wraps it.
+qreal naturalWidth(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    qreal width = 0;
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        width = line.naturalTextWidth();
+    }
+    layout.endLayout();
+    return width;
+}
+
+struct Laid {
+    QList<QString> lines;
+    qreal lineHeight = 0;
+};
+
+Laid layOut(const TextBlock& block, const QFont& font, qreal width)
+{
+    Laid laid;
+    const QFont drawn = tracked(font, block.tracking);
+    const QFontMetricsF metrics(drawn);
+    laid.lineHeight = metrics.lineSpacing();
+    const QStringList hardLines = block.text.split(QLatin1Char('\n'));
+    for (const QString& hard : hardLines) {
+        if (!block.wrap || width <= 0) {
+            laid.lines << hard;
+            continue;
+        }
+        QTextLayout layout(hard, drawn);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        bool any = false;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            laid.lines << hard.mid(line.textStart(), line.textLength());
+            any = true;
+        }
+        layout.endLayout();
+        if (!any)
+            laid.lines << QString();
+    }
+    if (block.maximumLines > 0 && laid.lines.size() > block.maximumLines) {
+        QString rest = laid.lines.mid(block.maximumLines - 1).join(QString());
+        laid.lines.resize(block.maximumLines);
+        laid.lines.back() = metrics.elidedText(rest.simplified(), Qt::ElideRight, width > 0 ? width : 1e9);
+    } else if (!block.wrap && width > 0) {
+        for (QString& line : laid.lines)
+            line = metrics.elidedText(line, Qt::ElideRight, width);
+    }
+    return laid;
+}
+
+} // namespace
+
+QSizeF TextBlock::idealSize() const
+{
+    const QFont drawn = tracked(font, tracking);
+    const QFontMetricsF metrics(drawn);
+    qreal width = 0;
+    const QStringList hardLines = text.split(QLatin1Char('\n'));
+    for (const QString& line : hardLines)
+        width = std::max(width, naturalWidth(line, drawn));
+    qsizetype lines = hardLines.size();
+    if (maximumLines > 0)
+        lines = std::min<qsizetype>(lines, maximumLines);
+    return {std::ceil(width), std::ceil(metrics.lineSpacing() * qreal(lines))};
+}
+
+QFont TextBlock::fittedFont(qreal width) const
+{
+    if (minimumScale >= 1.0 || width <= 0)
+        return font;
+    const qreal ideal = naturalWidth(text, tracked(font, tracking));
+    if (ideal <= width)
+        return font;
+    const qreal scale = std::max(minimumScale, width / ideal);
+    QFont smaller = font;
+    smaller.setPixelSize(std::max(1, int(std::floor(font.pixelSize() * scale))));
+    return smaller;
+}
+
+qreal TextBlock::heightForWidth(qreal width) const
+{
+    const Laid laid = layOut(*this, fittedFont(width), width);
+    return std::ceil(laid.lineHeight * qreal(laid.lines.size()));
+}
+
+void TextBlock::paint(QPainter& painter, const QRectF& rect, const QColor& color) const
+{
+    const QFont fitted = fittedFont(rect.width());
+    const Laid laid = layOut(*this, fitted, rect.width());
+    painter.save();
+    painter.setFont(tracked(fitted, tracking));
+    painter.setPen(color);
+    const qreal total = laid.lineHeight * qreal(laid.lines.size());
+    qreal y = rect.top();
+    if (alignment & Qt::AlignVCenter)
+        y += (rect.height() - total) / 2;
+    else if (alignment & Qt::AlignBottom)
+        y += rect.height() - total;
+    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    for (const QString& line : laid.lines) {
+        painter.drawText(QRectF(rect.left(), y, rect.width(), laid.lineHeight), int(horizontal | Qt::AlignVCenter), line);
+        y += laid.lineHeight;
+    }
+    painter.restore();
+}
+
+} // namespace sorvel
+
+#include "SorvelDesignSystem/Theme/Elevation.h"
+
+namespace sorvel {
+
+void paintShadow(QPainter& painter, const QPainterPath& shape, const Theme::Elevation::Shadow& shadow)
+{
+    // Layers growing outwards with falling opacity approximate the blur; together they add up to
+    // the shadow colour's opacity under the shape.
+    const QColor color = shadow.color.current();
+    constexpr int layers = 6;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(shadow.x, shadow.y);
+    painter.setBrush(Qt::NoBrush);
+    for (int i = layers; i >= 1; --i) {
+        QColor layer = color;
+        layer.setAlphaF(color.alphaF() / layers);
+        painter.setPen(QPen(layer, shadow.radius * qreal(i) / layers, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(shape);
+    }
+    painter.fillPath(shape, color);
+    painter.restore();
+}
+
+} // namespace sorvel

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPainterPath>
+#include <QPen>
+#include <QString>
+#include <functional>
+
+class QPainter;
+
+namespace sorvel {
+
+// A value the caller owns, read and written by a control (the caller repaints the control when it
+// changes the value itself).
+template <class T>
+struct Binding {
+    std::function<T()> get;
+    std::function<void(const T&)> set;
+};
+
+// A rounded rectangle with continuous (curvature-smoothed) corners; the corner radius is limited
+// to half the shorter side.
+QPainterPath continuousRoundedRect(const QRectF& rect, qreal radius);
+QPainterPath capsule(const QRectF& rect);
+
+// The outline pen of every control: butt caps, miter joins, miter limit 10, no dash.
+QPen outlinePen(const QColor& color, qreal width = 1.0);
+
+// Paints `content` about the rectangle's centre at `scale` (the pressed look), leaving layout alone.
+void scaleAboutCentre(QPainter& painter, const QRectF& rect, qreal scale);
+
+// Text laid out the way the controls need: wrapped or on one line, at most some lines (the last
+// one elided), shrinking to a minimum scale before it is cut, with optional letter tracking.
+struct TextBlock {
+    QString text;
+    QFont font;
+    Qt::Alignment alignment = Qt::AlignLeading | Qt::AlignTop;
+    bool wrap = true;
+    int maximumLines = 0; // 0: no limit
+    qreal minimumScale = 1.0;
+    qreal tracking = 0;
+
+    // The width of the text on one line (at most its widest hard line) and its height.
+    QSizeF idealSize() const;
+    qreal heightForWidth(qreal width) const;
+    void paint(QPainter& painter, const QRectF& rect, const QColor& color) const;
+
+private:
+    QFont fittedFont(qreal width) const;
+};
+
+} // namespace sorvel
+
+namespace sorvel {
+namespace Theme::Elevation {
+struct Shadow;
+}
+// A soft drop shadow of a shape painted directly (for shapes inside a control, where a widget
+// effect would shadow the whole control).
+void paintShadow(QPainter& painter, const QPainterPath& shape, const Theme::Elevation::Shadow& shadow);
+} // namespace sorvel

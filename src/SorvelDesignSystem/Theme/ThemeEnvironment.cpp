@@ -1,0 +1,92 @@
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+
+#include "SorvelDesignSystem/Theme/SystemColorScheme.h"
+#include "SorvelDomain/Foundation/Clock.h"
+
+#include <QWidget>
+
+namespace sorvel {
+
+bool isAccessibilitySize(TextSize size) { return size >= TextSize::accessibility1; }
+
+double textScale(TextSize size)
+{
+    // Body text of 17 points grows through these sizes (14 to 53 points).
+    static constexpr double body[] = {14, 15, 16, 17, 19, 21, 23, 28, 33, 40, 47, 53};
+    return body[int(size)] / 17.0;
+}
+
+ThemeEnvironment& ThemeEnvironment::shared()
+{
+    static ThemeEnvironment* environment = new ThemeEnvironment; // lives as long as the process
+    return *environment;
+}
+
+ThemeEnvironment::ThemeEnvironment() : clock_(Clock::system())
+{
+    connect(&AppearanceSetting::shared(), &AppearanceSetting::changed, this, &ThemeEnvironment::changed);
+}
+
+Theme::ColorScheme ThemeEnvironment::colorScheme() const
+{
+    return Theme::colorScheme(AppearanceSetting::shared().appearance()).value_or(systemScheme_);
+}
+
+void ThemeEnvironment::setSystemColorScheme(Theme::ColorScheme scheme)
+{
+    if (systemScheme_ == scheme)
+        return;
+    systemScheme_ = scheme;
+    emit changed();
+}
+
+void ThemeEnvironment::followSystemColorScheme()
+{
+    if (following_)
+        return;
+    following_ = true;
+    auto* watcher = new SystemColorSchemeWatcher(this);
+    connect(watcher, &SystemColorSchemeWatcher::schemeChanged, this, &ThemeEnvironment::setSystemColorScheme);
+    watcher->start();
+}
+
+void ThemeEnvironment::setTextSize(TextSize size)
+{
+    if (textSize_ == size)
+        return;
+    textSize_ = size;
+    emit changed();
+}
+
+void ThemeEnvironment::setReduceTransparency(bool on)
+{
+    if (reduceTransparency_ == on)
+        return;
+    reduceTransparency_ = on;
+    emit changed();
+}
+
+void ThemeEnvironment::setReduceMotion(bool on)
+{
+    if (reduceMotion_ == on)
+        return;
+    reduceMotion_ = on;
+    emit changed();
+}
+
+void ThemeEnvironment::setClock(std::shared_ptr<Clock> clock)
+{
+    clock_ = clock ? std::move(clock) : Clock::system();
+    emit changed();
+}
+
+void onThemeChange(QWidget* context, std::function<void()> apply)
+{
+    apply();
+    QObject::connect(&ThemeEnvironment::shared(), &ThemeEnvironment::changed, context, [context, apply = std::move(apply)] {
+        apply();
+        context->update();
+    });
+}
+
+} // namespace sorvel

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sorvel {
+
+class Clock;
+
+// The diagnostic log of the feature flows. Each entry ("event key=value ...", fields sorted by key)
+// goes to the logging category "app.sorvel.desktop.FeatureLog" and, as a timestamped line, to
+// "featurelog.txt" in the cache folder. Reply bodies and token-like values never reach either; the
+// file is the owner's alone and is emptied when another user signs in.
+class FeatureLog {
+public:
+    using Fields = QMap<QString, QString>;
+    using Sink = std::function<void(const QString& level, const QString& event, const QString& message)>;
+
+    FeatureLog() = delete;
+
+    static void info(const QString& event, const Fields& fields = {});
+    static void warn(const QString& event, const Fields& fields = {});
+    static void error(const QString& event, const Fields& fields = {});
+    // Formats on the caller's thread; the file line is written on the log's own queue.
+    static void write(const QString& level, const QString& event, const Fields& fields);
+
+    // "event" alone, or "event a=1 b=2" with the fields in key order, after redaction.
+    static QString message(const QString& event, const Fields& fields);
+
+    // The standard fields of a failed call: "error" (the error's type and description) and
+    // "httpStatus" when the error carries one. The reply body is left out: it may hold personal data.
+    static Fields errorFields(const std::exception& error);
+
+    // The sentence a learner sees for any failure.
+    static QString userMessage(const std::exception& error);
+    static QString userMessage(const std::exception_ptr& error);
+    // As userMessage, except that a refusal because a file is still being read has its own sentence.
+    static QString fileOpenMessage(const std::exception& error);
+    static QString fileOpenMessage(const std::exception_ptr& error);
+    // True for the REST client's error of a failed exchange or an unusable reply.
+    static bool isHTTPError(const std::exception& error);
+
+    // An observer of every entry, called on the logging thread; none by default.
+    static Sink sink();
+    static void setSink(Sink sink);
+
+    // Where the file lives; the cache folder's "featurelog.txt" unless set (tests, the app shell).
+    static std::optional<QString> filePath();
+    static void setFilePath(std::optional<QString> path);
+    static void setClock(std::shared_ptr<Clock> clock);
+    // The signed-in user: when it differs from the user the file was written for, the file is
+    // emptied first. Runs in order with the queued lines.
+    static void setUser(const QString& userId);
+    // Waits until every line handed over so far is written.
+    static void flush();
+
+    static constexpr qint64 maximumFileSize = 4'000'000;
+};
+
+// The file side of the feature log, one call per line; every failure is ignored (the line is lost).
+namespace FeatureLogFile {
+// Appends the line, creating the file readable by the owner only. A file above the maximum size is
+// emptied first. A file that cannot be opened (a link, a directory) is left as it is.
+void append(const QString& path, const QByteArray& line);
+// Empties the file when it was written for another user (or for no known user) and records the
+// new owner (as a hash) beside it.
+void claimForUser(const QString& path, const QString& userId);
+} // namespace FeatureLogFile
+
+// Hides what must never be written in the clear: bearer tokens, JWTs, secrets after a key such as
+// "token=" or "password:", and long opaque runs of key-like characters.
+QString redactSecrets(const QString& text);
+
+} // namespace sorvel

@@ -1,0 +1,195 @@
+#include "DesignSystemTesting.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace sorvel {
+namespace {
+
+using ListTest = testing::DesignSystemTest;
+namespace C = Theme::Colors;
+
+SorvelListRow* plainRow(const QString& title)
+{
+    return new SorvelListRow(std::nullopt, title, std::nullopt, std::nullopt, true, false, std::nullopt, {});
+}
+
+TEST_F(ListTest, GroupDrawsDividersBetweenRowsOnlyAndInheritsItsFill)
+{
+    QWidget screen;
+    auto* column = new QVBoxLayout(&screen);
+    auto* inherited = new SorvelRowGroup;
+    auto* own = new SorvelRowGroup(SorvelRowGroupFill::surface);
+    auto* single = new SorvelRowGroup;
+    for (const char* title : {"One", "Two", "Three"})
+        inherited->addRow(plainRow(title));
+    own->addRow(plainRow("Own"));
+    own->addRow(plainRow("Fill"));
+    single->addRow(plainRow("Alone"));
+    column->addWidget(inherited);
+    column->addWidget(own);
+    column->addWidget(single);
+    sorvelSetRowGroupFill(&screen, SorvelRowGroupFill::muted);
+    screen.resize(400, 600);
+    screen.show();
+    column->activate();
+
+    const QList<QRectF> dividers = inherited->dividerRects();
+    ASSERT_EQ(dividers.size(), 2);
+    EXPECT_EQ(dividers[0].left(), 16);
+    EXPECT_EQ(dividers[0].right(), inherited->width());
+    EXPECT_EQ(single->dividerRects().size(), 0);
+    EXPECT_EQ(inherited->effectiveFill(), SorvelRowGroupFill::muted);
+    EXPECT_EQ(own->effectiveFill(), SorvelRowGroupFill::surface);
+
+    const QImage mutedImage = render(*inherited);
+    EXPECT_COLOR_NEAR(mutedImage.pixelColor(inherited->width() / 2, inherited->height() - 3), C::surfaceMuted().current());
+    const int line = int(dividers[0].top());
+    EXPECT_COLOR_NEAR(mutedImage.pixelColor(100, line), over(C::border().opacity(0.7).current(), C::surfaceMuted().current()));
+    EXPECT_COLOR_NEAR(mutedImage.pixelColor(8, line), C::surfaceMuted().current()); // starts 16 in
+    const QImage ownImage = render(*own);
+    EXPECT_COLOR_NEAR(ownImage.pixelColor(100, int(own->dividerRects()[0].top())), C::surfaceSelected().current());
+    EXPECT_EQ(SorvelRowGroup().sizeHint().height(), 0);
+}
+
+TEST_F(ListTest, RowOpensFromItsMainPartOnlyAndKeepsItsMinimumHeights)
+{
+    int opened = 0;
+    int trailingClicks = 0;
+    auto* trailing = new SorvelButton("Skip", SorvelTextButtonStyle{});
+    QObject::connect(trailing, &QAbstractButton::clicked, [&] { ++trailingClicks; });
+    SorvelListRow row(SorvelRowIcon::symbol("calendar"), "Exam", QString("In 3 days"), 1, false, true,
+                      QString("dashboard.upNext.openSubject"), [&] { ++opened; }, trailing);
+    row.resize(420, row.sizeHint().height());
+    row.show();
+
+    auto* main = row.findChild<QAbstractButton*>("dashboard.upNext.openSubject");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->accessibleName(), QStringLiteral("Exam, In 3 days"));
+    QTest::mouseClick(trailing, Qt::LeftButton);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(trailingClicks, 1);
+    QTest::mouseClick(main, Qt::LeftButton, {}, QPoint(main->width() - 30, main->height() / 2)); // the spacer answers too
+    EXPECT_EQ(opened, 1);
+    EXPECT_GE(row.height(), 56);
+    EXPECT_GE(main->height(), 44);
+    EXPECT_EQ(main->geometry().left(), 16);
+    EXPECT_EQ(row.titleText()->block().maximumLines, 1);
+}
+
+TEST_F(ListTest, AccessibilitySizesDropTheIconAndStackTheTrailingView)
+{
+    auto* trailing = new SorvelButton("Skip", SorvelTextButtonStyle{});
+    SorvelListRow row(SorvelRowIcon::progress(), "A long title that wraps", std::nullopt, 1, true, false, std::nullopt, {}, trailing);
+    QWidget* mainPart = row.mainPart();
+    row.resize(320, 200);
+    row.show();
+    EXPECT_FALSE(row.isStacked());
+    EXPECT_TRUE(row.iconBox()->isVisible());
+
+    ThemeEnvironment::shared().setTextSize(TextSize::accessibility2);
+    row.layout()->activate();
+    EXPECT_TRUE(row.isStacked());
+    EXPECT_FALSE(row.iconBox()->isVisible());
+    EXPECT_EQ(row.titleText()->block().maximumLines, 0);
+    EXPECT_EQ(row.mainPart(), mainPart); // the same parts, rearranged
+    EXPECT_GE(trailing->geometry().top(), mainPart->geometry().bottom() + 4);
+}
+
+TEST_F(ListTest, SectionHeaderMovesTrailingContentUnderATitleThatDoesNotFit)
+{
+    SorvelSectionHeader header("Today's tasks", new SorvelButton("See all", SorvelTextButtonStyle{}));
+    header.resize(400, header.heightForWidth(400));
+    header.show();
+    header.layout()->activate();
+    EXPECT_TRUE(header.isRow());
+    auto* title = header.findChild<ThemedText*>();
+    EXPECT_EQ(title->height(), title->heightForWidth(title->sizeHint().width())); // one line
+    EXPECT_EQ(title->heightForWidth(title->width()), title->sizeHint().height());
+
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* alone = new SorvelSectionHeader("Typography");
+    column->addWidget(alone);
+    column->addStretch(1);
+    page.resize(1200, 400);
+    page.show();
+    column->activate();
+    auto* aloneTitle = alone->findChild<ThemedText*>();
+    EXPECT_EQ(aloneTitle->heightForWidth(aloneTitle->width()), aloneTitle->sizeHint().height());
+
+    header.resize(120, header.heightForWidth(120));
+    header.layout()->activate();
+    EXPECT_FALSE(header.isRow());
+    EXPECT_GE(header.height(), 24 + 44 - 24);
+}
+
+class PeekSheetTest : public ListTest {
+protected:
+    void SetUp() override
+    {
+        ListTest::SetUp();
+        window.resize(900, 800);
+        window.show();
+    }
+    QWidget window;
+};
+
+TEST_F(PeekSheetTest, RestsAtThePeekAndExpandsThroughItsBinding)
+{
+    SorvelPeekSheet::Detent detent = SorvelPeekSheet::Detent::medium;
+    auto* group = new SorvelRowGroup;
+    group->addRow(plainRow("Inside"));
+    auto* sheet = new SorvelPeekSheet("Task", Binding<SorvelPeekSheet::Detent>{[&] { return detent; }, [&](const auto& d) { detent = d; }},
+                                      group, new SorvelButton("Start", SorvelPrimaryButtonStyle{}));
+    bool dismissed = false;
+    SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet, [&] { dismissed = true; });
+    EXPECT_EQ(host->sheetGeometry().height(), 420); // half the window is below the sheet's minimum
+    EXPECT_EQ(host->sheetGeometry().bottom(), window.height() - 1);
+    EXPECT_EQ(group->effectiveFill(), SorvelRowGroupFill::muted);
+
+    sheet->requestDetent(SorvelPeekSheet::Detent::large);
+    EXPECT_EQ(detent, SorvelPeekSheet::Detent::large);
+    EXPECT_EQ(host->sheetGeometry().height(), window.height());
+
+    QSignalSpy gone(host, &SorvelSheetHost::dismissed);
+    EXPECT_EQ(sheet->closeButton()->accessibleName(), QStringLiteral("Close"));
+    QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+    EXPECT_TRUE(dismissed);
+    EXPECT_EQ(gone.count(), 1);
+}
+
+TEST_F(PeekSheetTest, AccessibilitySizesOnlyOfferFullHeightAndLeaveTheBindingAlone)
+{
+    window.resize(900, 1000);
+    SorvelPeekSheet::Detent detent = SorvelPeekSheet::Detent::medium;
+    int writes = 0;
+    auto* sheet = new SorvelPeekSheet("Up next", Binding<SorvelPeekSheet::Detent>{[&] { return detent; }, [&](const auto& d) {
+                                                                                        detent = d;
+                                                                                        ++writes;
+                                                                                    }},
+                                      new QWidget);
+    SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet);
+    EXPECT_EQ(host->sheetGeometry().height(), 500);
+    EXPECT_EQ(sheet->footerBar(), nullptr);
+
+    ThemeEnvironment::shared().setTextSize(TextSize::accessibility3);
+    EXPECT_EQ(sheet->offeredDetents(), QList<SorvelPeekSheet::Detent>{SorvelPeekSheet::Detent::large});
+    EXPECT_EQ(host->sheetGeometry().height(), 1000);
+    sheet->requestDetent(SorvelPeekSheet::Detent::medium);
+    EXPECT_EQ(host->sheetGeometry().height(), 1000);
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(detent, SorvelPeekSheet::Detent::medium);
+    host->dismiss();
+}
+
+} // namespace
+} // namespace sorvel

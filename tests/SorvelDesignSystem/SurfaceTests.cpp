@@ -1,0 +1,179 @@
+#include "DesignSystemTesting.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/ChromeBars.h"
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace sorvel {
+namespace {
+
+using SurfaceTest = testing::DesignSystemTest;
+namespace C = Theme::Colors;
+using Theme::ColorScheme;
+
+TEST_F(SurfaceTest, GlassFallbacksFillByVariantAndSetting)
+{
+    const auto style = [](SorvelGlassFallback fallback, SorvelGlassVariant variant) {
+        return SorvelGlassSurfaceStyle{SorvelShape::roundedRect(12), C::surfaceGlass(), true, std::move(fallback), variant};
+    };
+    const SorvelGlassSurfaceStyle clear = style(SorvelGlassFallback::color(C::surface()), SorvelGlassVariant::clear);
+    const SorvelGlassSurfaceStyle regular = style(SorvelGlassFallback::color(C::danger()), SorvelGlassVariant::regular);
+    EXPECT_EQ(clear.fillColor(false), C::surface().current());
+    EXPECT_EQ(clear.fillColor(true), C::surface().current());
+    EXPECT_FALSE(clear.castsShadow());
+    EXPECT_EQ(regular.fillColor(false), C::surfaceGlass().current()); // the material, whatever the fallback
+    EXPECT_EQ(regular.fillColor(true), C::surface().current());
+    EXPECT_TRUE(regular.castsShadow());
+    EXPECT_EQ(style(SorvelGlassFallback::primaryGradient(), SorvelGlassVariant::clear).fillColor(false), C::tint().current());
+    SorvelGlassSurfaceStyle still = clear;
+    still.interactive = false;
+    EXPECT_EQ(still.fillColor(false), clear.fillColor(false));
+}
+
+TEST_F(SurfaceTest, CalloutFillsByToneAndScheme)
+{
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        setScheme(scheme);
+        SorvelCallout success("Saved.", std::nullopt, std::nullopt, SorvelCalloutTone::success);
+        SorvelCallout caution("Stale.", QString("Heads up"), QString("clock"), SorvelCalloutTone::caution,
+                              {new SorvelButton("Retry", SorvelSecondaryButtonStyle{})});
+        EXPECT_EQ(success.fillColor(), C::surfaceMuted().current());
+        EXPECT_NEAR(caution.fillColor().alphaF(), scheme == ColorScheme::dark ? 0.16 : 0.12, 0.002);
+        EXPECT_EQ(caution.icon()->symbol(), QStringLiteral("clock"));
+        EXPECT_TRUE(caution.icon()->color().isSameObject(C::highlight()));
+        EXPECT_EQ(caution.accessibleName(), QStringLiteral("Heads up, Stale."));
+        success.resize(400, success.heightForWidth(400));
+        const QImage image = render(success);
+        EXPECT_COLOR_NEAR(image.pixelColor(200, success.height() - 3), C::surfaceMuted().current());
+    }
+    SorvelCallout critical("Failed.", std::nullopt, std::nullopt, SorvelCalloutTone::critical);
+    EXPECT_EQ(critical.icon()->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+    EXPECT_EQ(critical.layout()->contentsMargins(), QMargins(10, 10, 10, 10));
+}
+
+TEST_F(SurfaceTest, ToastHugsItsMessageUnlessItHasAnAction)
+{
+    SorvelToast plain("Saved.");
+    plain.show();
+    EXPECT_EQ(plain.sizeHint().width(), plain.message()->sizeHint().width() + 32);
+    EXPECT_EQ(plain.sizeHint().height(), 44);
+    EXPECT_EQ(plain.sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
+
+    auto* undo = new SorvelButton("Undo", SorvelTextButtonStyle{});
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* toast = new SorvelToast("Removed.", undo);
+    column->addWidget(toast);
+    page.resize(500, 120);
+    page.show();
+    column->activate();
+    EXPECT_EQ(toast->width(), 500 - column->contentsMargins().left() - column->contentsMargins().right());
+    EXPECT_EQ(undo->geometry().right(), toast->width() - 16 - 1);
+
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        setScheme(scheme);
+        EXPECT_COLOR_NEAR(render(*toast).pixelColor(toast->width() / 2, 3), C::surfaceMuted().resolve(scheme));
+    }
+}
+
+TEST_F(SurfaceTest, PanelAndSurfacePadTheirContentAndDrawTheirFill)
+{
+    auto* content = new QWidget;
+    content->setFixedSize(100, 40);
+    SorvelPanelModifier* surface = sorvelSurface(content, 16);
+    surface->resize(surface->sizeHint());
+    EXPECT_EQ(surface->sizeHint(), QSize(132, 72));
+    EXPECT_COLOR_NEAR(render(*surface).pixelColor(8, 36), C::surface().current());
+    std::unique_ptr<SorvelPanelModifier> tight(sorvelPanel(new QWidget, 0));
+    EXPECT_EQ(tight->layout()->contentsMargins(), QMargins());
+    EXPECT_NE(tight->graphicsEffect(), nullptr);
+    delete surface;
+}
+
+TEST_F(SurfaceTest, ChromeBarBackgroundFadesTowardsTheContentAndPassesClicks)
+{
+    for (const bool reduce : {false, true}) {
+        ThemeEnvironment::shared().setReduceTransparency(reduce);
+        auto* scroll = new QScrollArea;
+        auto* inner = new QWidget;
+        scroll->setWidget(inner);
+        auto* bar = new QWidget;
+        bar->setFixedHeight(60);
+        SorvelChromeBarModifier* chrome = sorvelTopBar(scroll, bar);
+        chrome->resize(300, 400);
+        chrome->show();
+        EXPECT_EQ(bar->geometry(), QRect(0, 0, 300, 60));
+        EXPECT_EQ(inner->contentsMargins().top(), 60); // the content scrolls under the bar
+        EXPECT_TRUE(chrome->background()->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QImage image(60, 60, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        chrome->background()->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QColor solid = (reduce ? C::background() : C::backgroundTranslucent()).current();
+        EXPECT_COLOR_NEAR(image.pixelColor(30, 10), over(solid));
+        EXPECT_COLOR_NEAR(image.pixelColor(30, 59), QColor(Qt::white));
+        delete chrome;
+    }
+}
+
+TEST(FloatingOverlayTest, BottomPaddingKeepsClearOfTheTopmostControl)
+{
+    using SorvelBottomControlAvoidance::bottomPadding;
+    EXPECT_EQ(bottomPadding({}, 800, 12, 16), 12);
+    EXPECT_EQ(bottomPadding({}, 800, -5, 16), 0);
+    EXPECT_EQ(bottomPadding({QRectF(0, 700, 100, 60)}, 800, 12, 16), 116);
+    EXPECT_EQ(bottomPadding({QRectF(0, 790, 100, 60)}, 800, 12, 16), 26);
+    EXPECT_EQ(bottomPadding({QRectF(0, 850, 100, 60)}, 800, 12, 16), 16);
+    EXPECT_EQ(bottomPadding({QRectF(0, -20, 100, 60)}, 800, 12, 16), 816);
+    EXPECT_EQ(bottomPadding({QRectF(0, 750, 10, 10), QRectF(0, 700, 10, 10)}, 800, 12, -4), 100);
+    EXPECT_EQ(bottomPadding({QRectF(0, 700, 10, 10)}, -10, 12, 16), 16);
+}
+
+TEST(FloatingOverlayTest, MarksTravelUpInTreeOrderAndTheLaterImmersiveValueWins)
+{
+    QWidget root;
+    auto* first = new QWidget(&root);
+    auto* second = new QWidget(&root);
+    auto* anchorA = new QWidget(first);
+    auto* anchorB = new QWidget(second);
+    auto* hidden = new QWidget(second);
+    sorvelFloatingOverlayAnchor(anchorA);
+    sorvelFloatingOverlayAnchor(anchorB);
+    sorvelFloatingOverlayAnchor(hidden);
+    hidden->hide();
+    sorvelFloatingOverlayPreference(first);
+    SorvelFloatingOverlayPreferences value = SorvelFloatingOverlayPreferenceKey::collect(&root);
+    ASSERT_EQ(value.bottomControlAnchors.size(), 2);
+    EXPECT_EQ(value.bottomControlAnchors[0], anchorA);
+    EXPECT_EQ(value.bottomControlAnchors[1], anchorB);
+    EXPECT_EQ(value.isImmersive, false);
+
+    SorvelFloatingOverlayPreferences acc{true, {}};
+    SorvelFloatingOverlayPreferenceKey::reduce(acc, {std::nullopt, {}});
+    EXPECT_EQ(acc.isImmersive, true); // an absent value keeps the earlier one
+    SorvelFloatingOverlayPreferenceKey::reduce(acc, {false, {}});
+    EXPECT_EQ(acc.isImmersive, false);
+    EXPECT_EQ(SorvelFloatingOverlayPreferenceKey::defaultValue().isImmersive, std::nullopt);
+}
+
+TEST_F(SurfaceTest, SearchableShowsThePromptVerbatimAndWritesTheBinding)
+{
+    QString text;
+    std::unique_ptr<SorvelSearchable> search(sorvelSearchable(new QWidget, {[&] { return text; }, [&](const QString& t) { text = t; }},
+                                                              QString("planLane.new")));
+    EXPECT_EQ(search->field()->placeholderText(), QStringLiteral("planLane.new"));
+    QTest::keyClicks(search->field(), "bio");
+    EXPECT_EQ(text, QStringLiteral("bio"));
+    std::unique_ptr<SorvelSearchable> plain(sorvelSearchable(nullptr, {[] { return QString(); }, [](const QString&) {}}, std::nullopt));
+    EXPECT_EQ(plain->field()->placeholderText(), QStringLiteral("Search"));
+}
+
+} // namespace
+} // namespace sorvel

@@ -1,0 +1,196 @@
+#include "DesignSystemTesting.h"
+
+#include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Elevation.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QTemporaryDir>
+
+namespace sorvel {
+namespace {
+
+using testing::DesignSystemTest;
+using Theme::ColorScheme;
+namespace C = Theme::Colors;
+
+QString hexOf(const ThemeColor& color, ColorScheme scheme)
+{
+    const ThemeColor::Components c = color.resolvedComponents(scheme);
+    return QColor::fromRgbF(c.red, c.green, c.blue).name().mid(1).toUpper() + QStringLiteral("@") + QString::number(c.opacity);
+}
+
+TEST(ThemeColorsTest, TokensResolveToTheirVariantForEachScheme)
+{
+    const struct {
+        const ThemeColor& token;
+        const char* light;
+        const char* dark;
+    } cases[] = {
+        {C::surfaceGlass(), "FFFFFF@0.7", "22243A@0.6"},
+        {C::hoverOverlay(), "1A1B2E@0.06", "F1EFFF@0.08"},
+        {C::accent(), "B23E30@1", "FF7A6B@1"},
+        {C::accentSoft(), "B23E30@0.22", "FF7A6B@0.22"},
+        {C::backgroundTranslucent(), "F5F3FF@0.86", "1A1B2E@0.86"},
+        {C::success(), "10B981@1", "10B981@1"},
+        {C::warning(), "F59E0B@1", "F59E0B@1"},
+        {C::info(), "0EA5E9@1", "0EA5E9@1"},
+        {C::dangerInk(), "3F0211@1", "3F0211@1"},
+        {C::inkFixed(), "1A1B2E@1", "1A1B2E@1"},
+        {C::masteryLevel0(), "E2DDF5@1", "3F4266@1"},
+        {C::masteryLevel4(), "3D2F8C@1", "D4CBFF@1"},
+        {Theme::Annotations::maskFill(), "F0EEFC@0.9", "F0EEFC@0.9"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(hexOf(c.token, ColorScheme::light), QString::fromLatin1(c.light));
+        EXPECT_EQ(hexOf(c.token, ColorScheme::dark), QString::fromLatin1(c.dark));
+    }
+}
+
+TEST(ThemeColorsTest, AliasesAreTheSameColourObjectWhicheverIsReadFirst)
+{
+    EXPECT_TRUE(C::placeholder().isSameObject(C::textSecondary()));
+    EXPECT_TRUE(C::onTint().isSameObject(C::onAccent()));
+    EXPECT_TRUE(C::destructive().isSameObject(C::danger()));
+    EXPECT_TRUE(C::selection().isSameObject(C::accent()));
+    EXPECT_FALSE(C::divider().isSameObject(C::surface()));
+    EXPECT_EQ(hexOf(ThemeColor::fromHex(0xAB123456), ColorScheme::light), hexOf(ThemeColor::fromHex(0x123456), ColorScheme::light));
+}
+
+TEST(ThemeColorsTest, MasteryStepsCompareStrictly)
+{
+    const struct {
+        double fraction;
+        const ThemeColor& step;
+    } cases[] = {{-0.5, C::masteryLevel0()}, {0.0, C::masteryLevel0()}, {0.2, C::masteryLevel1()}, {0.59, C::masteryLevel2()},
+                 {0.6, C::masteryLevel3()},  {0.8, C::masteryLevel4()},  {1.0, C::masteryLevel4()}, {3.0, C::masteryLevel4()},
+                 {std::nan(""), C::masteryLevel4()}};
+    for (const auto& c : cases)
+        EXPECT_TRUE(C::mastery(c.fraction).isSameObject(c.step)) << c.fraction;
+    EXPECT_EQ(C::tintOpacity(ColorScheme::dark), 0.16);
+    EXPECT_EQ(C::tintOpacity(ColorScheme::light), 0.12);
+}
+
+TEST(ThemeColorsTest, WebPaletteWritesCssColours)
+{
+    const struct {
+        ThemeColor color;
+        ColorScheme scheme;
+        const char* css;
+    } cases[] = {
+        {C::accentSoft(), ColorScheme::dark, "rgba(255,122,107,0.22)"},
+        {C::accentTint(), ColorScheme::dark, "rgba(255,122,107,0.12)"},
+        {C::accentTint(), ColorScheme::light, "rgba(217,79,63,0.09)"},
+        {C::black(), ColorScheme::light, "rgba(0,0,0,1.0)"},
+        {C::white(), ColorScheme::dark, "rgba(255,255,255,1.0)"},
+        {ThemeColor::fromHex(0x808080, 0.5), ColorScheme::light, "rgba(128,128,128,0.5)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Theme::WebPalette::rgba(c.color, c.scheme), QString::fromLatin1(c.css));
+}
+
+TEST_F(DesignSystemTest, TheSchemeInForceFollowsTheSettingElseTheDesktop)
+{
+    AppearanceSetting::shared().setAppearance(Theme::Appearance::system);
+    ThemeEnvironment::shared().setSystemColorScheme(ColorScheme::dark);
+    EXPECT_EQ(C::surface().current(), C::surface().resolve(ColorScheme::dark));
+    AppearanceSetting::shared().setAppearance(Theme::Appearance::light);
+    EXPECT_EQ(C::surface().current(), C::surface().resolve(ColorScheme::light));
+}
+
+TEST(TypographyTest, FaceNamesAndSizesFollowTheBuilderRule)
+{
+    using namespace Theme::Typography;
+    const struct {
+        Design design;
+        Weight weight;
+        const char* face;
+    } cases[] = {{Design::monospaced, Weight::bold, "JetBrainsMono-Bold"}, {Design::serif, Weight::heavy, "Manrope-Bold"},
+                 {Design::default_, Weight::black, "Manrope-Bold"},       {Design::default_, Weight::light, "Manrope-Regular"},
+                 {Design::rounded, Weight::medium, "Manrope-Medium"},     {Design::monospaced, Weight::semibold, "JetBrainsMono-SemiBold"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(faceName(c.design, c.weight), QString::fromLatin1(c.face));
+    EXPECT_EQ(sizeFor(TextStyle::caption2), 11);
+    EXPECT_EQ(sizeFor(TextStyle::largeTitle), 34);
+    EXPECT_EQ(sizeFor(TextStyle(99)), 17);
+}
+
+TEST_F(DesignSystemTest, FontsAreTheApplicationFacesAtPixelSizesThatScale)
+{
+    using namespace Theme::Typography;
+    const QFont bold = font(TextStyle::body, Design::monospaced, Weight::bold);
+    EXPECT_EQ(bold.pixelSize(), 17);
+    EXPECT_EQ(QFontInfo(bold).family(), QStringLiteral("JetBrains Mono"));
+    EXPECT_EQ(QFontInfo(bold).weight(), int(QFont::Bold));
+    EXPECT_EQ(QFontInfo(hero().font()).family(), QStringLiteral("Manrope"));
+    EXPECT_EQ(registeredFaces(), faceNames());
+
+    ThemeEnvironment::shared().setTextSize(TextSize::accessibility1);
+    EXPECT_EQ(body().font().pixelSize(), 28);
+    EXPECT_EQ(caption2().font().pixelSize(), std::lround(11 * 28 / 17.0));
+}
+
+TEST(TypographyTest, WebFontFacesSkipMissingFiles)
+{
+    using namespace Theme::Typography;
+    QTemporaryDir dir;
+    for (const char* face : {"Manrope-Regular", "Manrope-Bold", "JetBrainsMono-Regular"})
+        ASSERT_TRUE(QFile::copy(fontFile(face, fontDirectories()), QDir(dir.path()).filePath(QString::fromLatin1(face) + ".ttf")));
+    const QStringList rules = buildWebFontFaceCSS({dir.path()}).split('\n');
+    ASSERT_EQ(rules.size(), 3);
+    EXPECT_TRUE(rules[0].startsWith("@font-face{font-family:'Manrope';font-weight:400;src:url(data:font/ttf;base64,AAEAAA"));
+    EXPECT_TRUE(rules[1].startsWith("@font-face{font-family:'Manrope';font-weight:700;"));
+    EXPECT_TRUE(rules[2].startsWith("@font-face{font-family:'JetBrains Mono';font-weight:400;"));
+    EXPECT_TRUE(rules[2].endsWith(") format('truetype');}"));
+    EXPECT_EQ(buildWebFontFaceCSS({QDir(dir.path()).filePath("none")}), QString());
+}
+
+TEST(ElevationTest, ShadowsAndGradientsFollowTheAppearance)
+{
+    using namespace Theme;
+    EXPECT_EQ(hexOf(Elevation::low().color, ColorScheme::light), "1A1B2E@0.08");
+    EXPECT_EQ(hexOf(Elevation::low().color, ColorScheme::dark), "000000@0.08");
+    EXPECT_EQ(Elevation::low().radius, 6);
+    EXPECT_EQ(Elevation::low().y, 2);
+    EXPECT_EQ(hexOf(Elevation::accentGlow().color, ColorScheme::dark), "FF7A6B@0.25");
+    EXPECT_EQ(hexOf(Elevation::accentGlow().color, ColorScheme::light), "B23E30@0.25");
+
+    const QRectF box(0, 0, 200, 100);
+    const QGradientStops sheen = Gradients::surfaceSheen().resolve(box, ColorScheme::dark, Qt::LeftToRight).stops();
+    ASSERT_EQ(sheen.size(), 3);
+    EXPECT_EQ(sheen[1].first, 0.5);
+    EXPECT_NEAR(sheen[2].second.alphaF(), 0.12 * 0.7, 0.002);
+    EXPECT_EQ(Gradients::surfaceFade().resolve(box, ColorScheme::light, Qt::LeftToRight).stops().size(), 2);
+    const QLinearGradient rtl = Gradients::accent().resolve(box, ColorScheme::light, Qt::RightToLeft);
+    EXPECT_EQ(rtl.start(), QPointF(200, 50));
+    EXPECT_EQ(rtl.finalStop(), QPointF(0, 50));
+}
+
+TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
+{
+    const QStringList used{"doc.text", "doc.badge.plus", "checkmark.circle.fill", "exclamationmark.triangle.fill",
+                           "chevron.right", "xmark", "arrow.up.left.and.arrow.down.right", "calendar", "clock",
+                           "list.bullet.indent", "sparkles"};
+    QStringList bundled = IconProvider::symbolNames();
+    QStringList expected = used;
+    bundled.sort();
+    expected.sort();
+    EXPECT_EQ(bundled, expected);
+    for (const QString& name : used) {
+        EXPECT_FALSE(IconProvider::icon(name).isNull()) << name.toStdString();
+        const QImage glyph = IconProvider::pixmap(name, QSizeF(24, 24), Qt::red).toImage();
+        ASSERT_FALSE(glyph.isNull()) << name.toStdString();
+        int inked = 0;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x)
+                inked += qAlpha(glyph.pixel(x, y)) > 128 ? 1 : 0;
+        EXPECT_GT(inked, 20) << name.toStdString();
+    }
+    EXPECT_TRUE(IconProvider::icon("no.such.symbol").isNull());
+}
+
+} // namespace
+} // namespace sorvel

@@ -1,0 +1,62 @@
+#include "SorvelDesignSystemCore/Theme/Appearance.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvel {
+namespace {
+
+class MemoryPreference : public AppearancePreferenceSource {
+public:
+    std::optional<QString> stored;
+    std::optional<QString> storedAppearance() const override { return stored; }
+    void storeAppearance(const QString& raw) override { stored = raw; }
+};
+
+TEST(AppearanceTest, StoredValuesReadExactlyElseSystem)
+{
+    using Theme::Appearance;
+    const struct {
+        std::optional<QString> stored;
+        Appearance appearance;
+    } cases[] = {
+        {QStringLiteral("dark"), Appearance::dark},   {QStringLiteral("light"), Appearance::light},
+        {QStringLiteral("system"), Appearance::system}, {QStringLiteral("Dark"), Appearance::system},
+        {QStringLiteral(" dark"), Appearance::system}, {QStringLiteral(""), Appearance::system},
+        {std::nullopt, Appearance::system},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Theme::appearanceFromStored(c.stored), c.appearance) << c.stored.value_or("<absent>").toStdString();
+
+    EXPECT_EQ(Theme::colorScheme(Appearance::system), std::nullopt);
+    EXPECT_EQ(Theme::colorScheme(Appearance::light), Theme::ColorScheme::light);
+    EXPECT_EQ(Theme::colorScheme(Appearance::dark), Theme::ColorScheme::dark);
+    EXPECT_EQ(Theme::qHash(Appearance::dark, 7), qHash(QStringLiteral("dark"), 7));
+}
+
+TEST(AppearanceTest, SettingWritesTheRawValueAndTellsEveryReader)
+{
+    auto preference = std::make_shared<MemoryPreference>();
+    preference->stored = QStringLiteral("nonsense");
+    AppearanceSetting& setting = AppearanceSetting::shared();
+    int changes = 0;
+    QObject context;
+    QObject::connect(&setting, &AppearanceSetting::changed, &context, [&] { ++changes; });
+
+    setting.setSource(preference);
+    EXPECT_EQ(setting.appearance(), Theme::Appearance::system);
+    setting.setAppearance(Theme::Appearance::dark);
+    EXPECT_EQ(preference->stored, QStringLiteral("dark"));
+    EXPECT_EQ(setting.appearance(), Theme::Appearance::dark);
+    EXPECT_EQ(changes, 1);
+
+    preference->stored = QStringLiteral("light"); // written by someone else
+    setting.reload();
+    EXPECT_EQ(setting.appearance(), Theme::Appearance::light);
+    EXPECT_EQ(changes, 2);
+
+    setting.setAppearance(Theme::Appearance::system);
+    setting.setSource(nullptr);
+}
+
+} // namespace
+} // namespace sorvel

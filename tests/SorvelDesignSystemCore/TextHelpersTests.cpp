@@ -1,0 +1,92 @@
+#include "SorvelDesignSystemCore/Text/HtmlStripper.h"
+#include "SorvelDesignSystemCore/Text/PlanTaskIds.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvel {
+namespace {
+
+TEST(PlanTaskIdsTest, ShapeTakesTheFirstMatchCaseSensitively)
+{
+    const struct {
+        std::optional<QString> id;
+        const char* shape;
+    } cases[] = {
+        {std::nullopt, "nil"},
+        {QStringLiteral("  \n "), "nil"},
+        {QStringLiteral("plan_42"), "legacy"},
+        {QStringLiteral("plan_a:b"), "legacy"},
+        {QStringLiteral(" wk:s1:reading:3 "), "workKey"},
+        {QStringLiteral("wk%3As1%3Areading"), "workKey"},
+        {QStringLiteral("WK:s1"), "workKeyLike"},
+        {QStringLiteral("x%253Ay"), "workKeyEncoded"},
+        {QStringLiteral("s1%3Areading"), "workKeyEncoded"},
+        {QStringLiteral("task-17"), "other"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(planTaskIdShape(c.id), QString::fromLatin1(c.shape)) << c.id.value_or(QStringLiteral("<nil>")).toStdString();
+}
+
+TEST(PlanTaskIdsTest, MatchAcrossEncodingsButNeverOnMissingIds)
+{
+    const struct {
+        std::optional<QString> a;
+        std::optional<QString> b;
+        bool match;
+    } cases[] = {
+        {QStringLiteral("wk:s1:r:2"), QStringLiteral("wk%3As1%3Ar%3A2"), true},
+        {QStringLiteral("wk:s1:r:2"), QStringLiteral("wk%25253As1%25253Ar%25253A2"), true},
+        {QStringLiteral("  wk:s1 "), QStringLiteral("wk:s1"), true},
+        {QStringLiteral("caf\u00e9"), QStringLiteral("cafe\u0301"), true},
+        {QStringLiteral("wk:s1"), QStringLiteral("wk:s2"), false},
+        {std::nullopt, std::nullopt, false},
+        {QStringLiteral(""), QStringLiteral(""), false},
+        {QStringLiteral("wk:s1"), std::nullopt, false},
+        {QStringLiteral("  "), QStringLiteral("wk:s1"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(planTaskIdsMatch(c.a, c.b), c.match)
+            << c.a.value_or(QStringLiteral("<nil>")).toStdString() << " / " << c.b.value_or(QStringLiteral("<nil>")).toStdString();
+}
+
+TEST(PlanTaskIdsTest, FullyPercentDecodedStopsOnFailureOrNoChange)
+{
+    const struct {
+        const char* input;
+        const char* output;
+    } cases[] = {
+        {"wk%25253A1", "wk:1"},                 // three passes, the fourth changes nothing
+        {"a%2525252525253Ab", "a%25253Ab"},     // four passes at most
+        {"50%", "50%"},                         // a bare "%" fails the first pass
+        {"wk%3A1%zz", "wk%3A1%zz"},             // one bad escape fails the whole pass
+        {"a+b%20c", "a+b c"},                   // "+" stays
+        {"%C3%A9t%C3%A9", "\u00e9t\u00e9"},
+        {"%C3%28", "%C3%28"},                   // not UTF-8
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fullyPercentDecoded(QString::fromUtf8(c.input)), QString::fromUtf8(c.output)) << c.input;
+}
+
+TEST(HtmlStripperTest, TagsBecomeSpacesAndBlankLinesShrinkOnce)
+{
+    const struct {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"<p>Hello</p>", "Hello"},
+        {"one</b><i>two", "one  two"},
+        {"a\r\nb", "a\nb"},
+        {"a\n\n\nb", "a\n\nb"},
+        {"a\n\n\n\nb", "a\n\n\nb"},           // one pass only
+        {"Tom &amp; Jerry", "Tom &amp; Jerry"},
+        {"<a\nhref='x'>link</a>", "link"},
+        {"  \n<br/>  ", ""},
+        {"1 < 2 and 3 > 2", "1   2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HtmlStripper::strip(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
+}
+
+} // namespace
+} // namespace sorvel
