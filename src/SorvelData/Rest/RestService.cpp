@@ -131,6 +131,11 @@ QString RestService::fillPlaceholders(const QString& text, const Params& params,
         const QString placeholder = QStringLiteral("${") + it.key() + QLatin1Char('}');
         if (!result.contains(placeholder))
             continue;
+        // libcurl, and many servers, resolve "." and ".." segments before routing, so such an id
+        // would silently name another resource.
+        if (percentEncodeForPath && (it.value() == QLatin1String(".") || it.value() == QLatin1String("..")))
+            throw HTTPError(QStringLiteral("Path parameter \"%1\" cannot be \"%2\" in endpoint template: %3")
+                                .arg(it.key(), it.value(), text));
         const QString value = percentEncodeForPath
             ? QString::fromLatin1(QUrl::toPercentEncoding(it.value(), pathValueKeep))
             : it.value();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SorvelDomain/Core/AnyCodable.h"
+#include "SorvelDomain/Chat/ChatMessagePayload.h"
+#include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Enum.h"
-#include "SorvelDomain/Generation/GenerationOptions.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -17,17 +17,13 @@ enum class ChatRole { user, assistant, system };
 SORVEL_ENUM_STRINGS(ChatRole, {ChatRole::user, "user"}, {ChatRole::assistant, "assistant"},
                     {ChatRole::system, "system"})
 
-// The free-form interface payload of a chat message (cards such as proposals and choices).
-struct ChatMessagePayload {
-    AnyCodable::Object raw;
-
-    bool operator==(const ChatMessagePayload&) const = default;
-};
-
 // One message of a chat thread. Kept in its JSON form until the message fields are modelled; it
 // is passed through unchanged.
 struct ChatMessage {
     QJsonObject json;
+
+    static ChatMessage fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
+    QJsonValue toJson() const { return json; }
 
     bool operator==(const ChatMessage&) const = default;
 };
@@ -39,23 +35,6 @@ struct ChatImageUpload {
     QString downloadURL;
 
     bool operator==(const ChatImageUpload&) const = default;
-};
-
-// The part of a subject's material that a generation request works on. Every field is optional;
-// each key is written only when present.
-struct GenerationRequestScope {
-    std::optional<QString> fileHash;
-    std::optional<QString> sourceSetDocumentId;
-    std::optional<GenerationScopeMode> mode;
-    std::optional<QString> chapterId;
-    std::optional<QString> query;
-    std::optional<qint64> topK;
-    std::optional<QList<qint64>> pageIndices;
-
-    // Strict: a present value of the wrong type, or an unknown mode, fails.
-    static GenerationRequestScope fromJson(const QJsonValue& value);
-    QJsonValue toJson() const;
-    bool operator==(const GenerationRequestScope&) const = default;
 };
 
 } // namespace sorvel

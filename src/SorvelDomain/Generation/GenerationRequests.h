@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Chat/ChatMessage.h"
+#include "SorvelDomain/Chat/GenerationRequestScope.h"
 #include "SorvelDomain/Plan/CognitiveMix.h"
 
 #include <QJsonValue>

@@ -6,6 +6,12 @@
 
 namespace sorvel {
 
+const LibraryState& LibraryState::empty()
+{
+    static const LibraryState state;
+    return state;
+}
+
 LibraryFileEntry LibraryFileEntry::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);

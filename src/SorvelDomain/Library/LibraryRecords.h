@@ -1,10 +1,13 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/Enum.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/SetFiles/SetFile.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <optional>
@@ -44,28 +47,81 @@ struct LibraryReviewSummary {
     bool operator==(const LibraryReviewSummary&) const = default;
 };
 
-// The subject library: its folders, the maximum folder depth and the library feature flags. Kept in
-// its JSON form until it is modelled.
-struct LibraryState {
-    QJsonObject json;
+// A folder of the learner's library.
+struct LibraryFolder {
+    QString id;
+    QString name;
+    // Absent for a folder at the top level.
+    std::optional<QString> parentId;
+    // Sort key among the folder's siblings.
+    double order = 0;
+    std::optional<QDateTime> createdAt;
 
+    bool operator==(const LibraryFolder&) const = default;
+};
+
+// The library's folders and the server's library settings.
+struct LibraryState {
+    QList<LibraryFolder> folders;
+    // How many levels deep folders may nest.
+    qint64 maxDepth = 3;
+    bool libraryHome = false;
+    bool bookMapPickers = false;
+    bool libraryMoves = false;
+
+    // No folders, depth 3, every flag off.
+    static const LibraryState& empty();
     bool operator==(const LibraryState&) const = default;
 };
 
-// The reply of a library write: the library after it, a created folder's id and the placements.
-// Kept in its JSON form until it is modelled.
-struct LibraryWriteReply {
-    QJsonObject json;
+// Why the server refused a change to the library.
+enum class LibraryErrorCode { folderDepth, folderCycle, folderNameTaken, folderLimit, notFound, invalid, unavailable };
+SORVEL_ENUM_STRINGS(LibraryErrorCode, {LibraryErrorCode::folderDepth, "folder_depth"},
+                    {LibraryErrorCode::folderCycle, "folder_cycle"},
+                    {LibraryErrorCode::folderNameTaken, "folder_name_taken"},
+                    {LibraryErrorCode::folderLimit, "folder_limit"}, {LibraryErrorCode::notFound, "not_found"},
+                    {LibraryErrorCode::invalid, "invalid"}, {LibraryErrorCode::unavailable, "unavailable"})
 
-    bool operator==(const LibraryWriteReply&) const = default;
+class LibraryError : public Error {
+public:
+    explicit LibraryError(LibraryErrorCode code) : Error(toRaw(code)), code(code) {}
+    LibraryErrorCode code;
+    bool operator==(const LibraryError& other) const { return code == other.code; }
 };
 
-// A placement of a folder or a subject in the library. Kept as the JSON object it is sent as until
-// it is modelled.
+enum class LibraryItemKind { folder, subject };
+SORVEL_ENUM_STRINGS(LibraryItemKind, {LibraryItemKind::folder, "folder"}, {LibraryItemKind::subject, "subject"})
+
+// Moving a folder or a subject to a place in the tree.
 struct LibraryPlacementRequest {
-    QJsonObject json;
+    LibraryItemKind kind = LibraryItemKind::subject;
+    // The folder's id, or the subject's set id.
+    QString id;
+    // Absent: the top level.
+    std::optional<QString> parentId;
+    // Position among the new siblings; absent when the caller names none.
+    std::optional<qint64> index;
 
     bool operator==(const LibraryPlacementRequest&) const = default;
+};
+
+// Where one subject sits after a change.
+struct LibraryPlacement {
+    QString setId;
+    std::optional<QString> folderId;
+    double order = 0;
+
+    bool operator==(const LibraryPlacement&) const = default;
+};
+
+// The server's reply to any library change.
+struct LibraryWriteReply {
+    std::optional<LibraryState> library;
+    // The folder the change created or changed, when the server names one.
+    std::optional<QString> folderId;
+    QList<LibraryPlacement> placements;
+
+    bool operator==(const LibraryWriteReply&) const = default;
 };
 
 size_t qHash(const LibraryFileEntry& entry, size_t seed = 0);

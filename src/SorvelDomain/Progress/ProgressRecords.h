@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SorvelDomain/Progress/MasteryRecords.h"
+
 #include <QJsonObject>
 
 // Progress, focus and mastery records that the repository ports hand on. Each is kept in its JSON
@@ -25,34 +27,6 @@ struct StudyFocusesWrite {
     QJsonObject json;
 
     bool operator==(const StudyFocusesWrite&) const = default;
-};
-
-// The mastery snapshot of a subject: a summary, its skills and its weak skills.
-struct SubjectMasterySnapshot {
-    QJsonObject json;
-
-    bool operator==(const SubjectMasterySnapshot&) const = default;
-};
-
-// The learning-objective progress after a quiz.
-struct QuizLoProgress {
-    QJsonObject json;
-
-    bool operator==(const QuizLoProgress&) const = default;
-};
-
-// The learning-objective overview of a subject.
-struct SubjectLoOverview {
-    QJsonObject json;
-
-    bool operator==(const SubjectLoOverview&) const = default;
-};
-
-// The learning objectives by page span.
-struct SpanObjectives {
-    QJsonObject json;
-
-    bool operator==(const SpanObjectives&) const = default;
 };
 
 } // namespace sorvel

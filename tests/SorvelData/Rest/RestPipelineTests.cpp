@@ -55,18 +55,6 @@ private:
     mutable QList<Seen> seen_;
 };
 
-template <class E, class F>
-E expectThrow(F f)
-{
-    try {
-        f();
-    } catch (const E& error) {
-        return error;
-    }
-    ADD_FAILURE() << "expected exception not thrown";
-    throw std::logic_error("no exception");
-}
-
 } // namespace
 
 TEST(RestUrlBuilding, PlaceholdersQueryTemplateAndSortedParameters)
@@ -107,6 +95,19 @@ TEST(RestUrlBuilding, UnresolvedPlaceholdersFail)
 
     auto noBase = expectThrow<HTTPError>([] { RestService::makeURL(QUrl(), "x", {}); });
     EXPECT_EQ(noBase.message, "Invalid URL for endpoint: x");
+}
+
+TEST(RestUrlBuilding, DotSegmentPathValuesAreRefused)
+{
+    // libcurl would resolve "/api/s/.." to "/api", another route; a query value is just text.
+    for (const QString& id : {QStringLiteral("."), QStringLiteral("..")}) {
+        SCOPED_TRACE(id.toStdString());
+        auto error = expectThrow<HTTPError>([&] { urlOf({{"id", id}}, "s/${id}/x"); });
+        EXPECT_EQ(error.message, QStringLiteral("Path parameter \"id\" cannot be \"%1\" in endpoint template: /api/s/${id}/x").arg(id));
+        EXPECT_FALSE(error.statusCode.has_value());
+    }
+    EXPECT_EQ(urlOf({{"id", "..."}, {"q", ".."}}, "s/${id}?q=${q}").toStdString(), "https://api.example.test/api/s/...?q=..");
+    EXPECT_EQ(urlOf({{"id", "a/.."}}, "s/${id}").toStdString(), "https://api.example.test/api/s/a%2F..");
 }
 
 TEST(RestUrlBuilding, HostChoice)
@@ -194,6 +195,7 @@ TEST_F(RestPipeline, UnresolvedPlaceholderFailsBeforeAnyTokenIsAsked)
 {
     auto tokens = std::make_shared<ScriptedTokenProvider>(QList<std::optional<QString>>{"t"});
     EXPECT_THROW(h.service(tokens).get<Echo>("a/${b}"), HTTPError);
+    EXPECT_THROW(h.service(tokens).get<Echo>("a/${b}", {{"b", ".."}}), HTTPError);
     EXPECT_TRUE(tokens->calls().isEmpty());
     EXPECT_EQ(h.api.requestCount(), 0u);
 }

@@ -4,6 +4,8 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "support/LoopbackServer.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -11,6 +13,19 @@
 #include <thread>
 
 namespace sorvel::testing {
+
+// The error `f` throws, which must be an E.
+template <class E, class F>
+E expectThrow(F&& f)
+{
+    try {
+        f();
+    } catch (const E& error) {
+        return error;
+    }
+    ADD_FAILURE() << "expected exception not thrown";
+    throw std::logic_error("no exception");
+}
 
 // A token provider that answers from a script and counts its calls by the force flag.
 class ScriptedTokenProvider final : public TokenProvider {

@@ -1,4 +1,4 @@
-#include "SorvelDomain/Chat/ChatMessage.h"
+#include "SorvelDomain/Chat/GenerationRequestScope.h"
 
 #include "SorvelDomain/Foundation/Json.h"
 

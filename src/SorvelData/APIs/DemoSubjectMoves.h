@@ -1,0 +1,69 @@
+#pragma once
+
+#include "SorvelDomain/Chat/ChatActionProposal.h"
+#include "SorvelDomain/Chat/ChatActionProposal.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/SubjectBuild/SubjectMoves.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace sorvel {
+
+// Plays the server's part in the library's move calls in demo mode: move proposals are made,
+// confirmed, cancelled and undone in memory, and pending work finishes on the next status read.
+// Only the move records are kept; no card, file, subject or library changes. One operation runs
+// at a time; the shared store lives as long as the process.
+//
+//   open --confirm--> applying --status read--> applied --undo--> undoing --status read--> undone
+//   open --cancel--> cancelled
+class DemoSubjectMoves {
+public:
+    struct Move {
+        SubjectMoveRequest request;
+        QString targetSetId;
+        // "open", "applying", "applied", "cancelled", "undoing" or "undone".
+        QString state;
+        // Raised by one on every change of state.
+        qint64 rev = 1;
+    };
+
+    // Texts and expiry times are taken from `clock`.
+    explicit DemoSubjectMoves(std::shared_ptr<Clock> clock = Clock::system());
+    DemoSubjectMoves(const DemoSubjectMoves&) = delete;
+    DemoSubjectMoves& operator=(const DemoSubjectMoves&) = delete;
+
+    // The one store of the process, made on first use.
+    static DemoSubjectMoves& shared();
+    // Names of the demo subjects, by set id; other ids are shown as they are.
+    static const QMap<QString, QString>& subjectNames();
+
+    // A new move, "open" at rev 1, under the id "ap_demomove" + the preview count in 11 digits.
+    std::optional<ChatActionProposal> previewMove(const SubjectMoveRequest& request, const QString& targetSetId);
+    // The status read: "applying" finishes as "applied", "undoing" as "undone".
+    std::optional<ChatActionProposal> pollMove(const QString& id);
+    // Applied moves, each undoable for 7 days from now.
+    QList<UndoableSubjectMove> undoableMoves() const;
+    // Confirm or cancel an open move, undo an applied one; 404 "action_not_found" for an unknown
+    // id, 409 "action_decision_conflict" with the unchanged card for anything else. Only the
+    // proposal id and the decision are read.
+    ChatActionDecisionResult decideMove(const ChatActionDecision& decision);
+    // The move's card as of now; nothing for an unknown id.
+    std::optional<ChatActionProposal> proposalCard(const QString& id) const;
+
+private:
+    std::optional<ChatActionProposal> cardLocked(const QString& id) const;
+    AnyCodable::Object payload(const QString& id, const Move& move) const;
+
+    std::shared_ptr<Clock> clock_;
+    mutable std::mutex mutex_;
+    // Ids are zero-padded counts, so key order is the order of making.
+    QMap<QString, Move> moves_;
+    qint64 made_ = 0;
+};
+
+} // namespace sorvel

@@ -1,0 +1,55 @@
+#include "SorvelData/APIs/FlashcardSetsAPI.h"
+
+#include "SorvelData/APIs/ServerRejectionMapping.h"
+
+namespace sorvel {
+
+QJsonValue FlashcardSetsAPI::CreateFlashcardSetInput::toJson() const
+{
+    return json::Writer()
+        .set(QStringLiteral("name"), name)
+        .set(QStringLiteral("isPublic"), isPublic)
+        .set(QStringLiteral("description"), description)
+        .set(QStringLiteral("tags"), tags)
+        .set(QStringLiteral("path"), path)
+        .value();
+}
+
+FlashcardSetsAPI::CreateFlashcardSetResponse FlashcardSetsAPI::CreateFlashcardSetResponse::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {in.required<QString>(QStringLiteral("setId")), in.optional<bool>(QStringLiteral("reused"))};
+}
+
+QJsonValue FlashcardSetsAPI::DeleteFlashcardSetInput::toJson() const
+{
+    return json::Writer().set(QStringLiteral("setId"), setId).value();
+}
+
+QJsonValue FlashcardSetsAPI::CorpusAttachment::toJson() const
+{
+    return json::Writer().set(QStringLiteral("setId"), setId).set(QStringLiteral("vertical"), vertical).value();
+}
+
+CreatedFlashcardSet FlashcardSetsAPI::createSubject(const QString& name) const
+{
+    return mappingServerRejection([&] {
+        const QByteArray body = json::toCompactJson(CreateFlashcardSetInput{.name = name}.toJson());
+        const auto reply = rest.send<CreateFlashcardSetResponse>(QStringLiteral("create-flashcard-set"), HTTPMethod::post, body);
+        return CreatedFlashcardSet{reply.setId, reply.reused.value_or(false)};
+    });
+}
+
+void FlashcardSetsAPI::deleteSubject(const QString& setId) const
+{
+    rest.send<DeleteFlashcardSetResponse>(QStringLiteral("delete-flashcard-set"), HTTPMethod::post,
+                                          json::toCompactJson(DeleteFlashcardSetInput{setId}.toJson()));
+}
+
+void FlashcardSetsAPI::attachCorpus(const QString& setId, const QString& vertical) const
+{
+    rest.send<CorpusAttachmentResponse>(QStringLiteral("corpus/attach"), HTTPMethod::post,
+                                        json::toCompactJson(CorpusAttachment{setId, vertical}.toJson()));
+}
+
+} // namespace sorvel

@@ -1,0 +1,24 @@
+#include "SorvelDomain/Chat/ChatMessagePayload.h"
+
+#include "SorvelDomain/Foundation/Error.h"
+
+namespace sorvel {
+
+ChatMessagePayload ChatMessagePayload::fromJson(const QJsonValue& value)
+{
+    if (!value.isObject())
+        throw DecodingError::typeMismatch(QStringLiteral("an object"));
+    AnyCodable::Object object = *AnyCodable::fromJson(value).asObject();
+    if (object.size() == 1 && object.contains(QStringLiteral("raw"))) {
+        if (const AnyCodable::Object* inner = object.first().asObject())
+            return {*inner};
+    }
+    return {std::move(object)};
+}
+
+QJsonValue ChatMessagePayload::toJson() const
+{
+    return AnyCodable::object(raw).toJson();
+}
+
+} // namespace sorvel

@@ -1,0 +1,220 @@
+#include "SorvelData/APIs/DemoSubjectMoves.h"
+#include "SorvelDomain/Foundation/DateTime.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+
+namespace {
+
+QJsonObject payloadOf(const ChatActionProposal& card)
+{
+    return AnyCodable::object(card.raw).toJson().toObject();
+}
+
+QJsonObject copy(const QString& id, const QString& text)
+{
+    return {{"id", id}, {"text", text}};
+}
+
+SubjectMoveRequest cards(SubjectMoveSelector selector)
+{
+    return {SubjectMoveRequest::Kind::cards(std::move(selector)), "demo-set-1", "label"};
+}
+
+SubjectMoveRequest file(const QString& hash)
+{
+    return {SubjectMoveRequest::Kind::file(hash), "demo-set-1", "label"};
+}
+
+class DemoMoves : public ::testing::Test {
+protected:
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    DemoSubjectMoves store{clock};
+
+    QString preview(const SubjectMoveRequest& request = cards(SubjectMoveSelector::cardIds({"c1"})))
+    {
+        return store.previewMove(request, "demo-set-2")->proposalId;
+    }
+    ChatActionDecisionResult decide(const QString& id, const QString& decision)
+    {
+        return store.decideMove({id, decision, "ignored", 99, "op"});
+    }
+};
+
+} // namespace
+
+TEST_F(DemoMoves, PreviewsCountUp)
+{
+    const auto first = store.previewMove(cards(SubjectMoveSelector::noSourceFile()), "demo-set-2");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->proposalId, "ap_demomove00000000001");
+    EXPECT_EQ(first->state, "open");
+    EXPECT_EQ(first->rev, 1);
+    EXPECT_EQ(first->revision, 1);
+    EXPECT_EQ(preview(), "ap_demomove00000000002");
+    EXPECT_EQ(&DemoSubjectMoves::shared(), &DemoSubjectMoves::shared());
+}
+
+TEST_F(DemoMoves, StateMachine)
+{
+    enum Op { confirm, cancel, undo, poll, other };
+    struct Step {
+        Op op;
+        qint64 status; // 0 for a status read
+        const char* state;
+        qint64 rev;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"confirm twice", {{confirm, 202, "applying", 2}, {confirm, 409, "applying", 2}}},
+        {"undo before the status read", {{confirm, 202, "applying", 2}, {undo, 409, "applying", 2}}},
+        {"full round",
+         {{confirm, 202, "applying", 2}, {poll, 0, "applied", 3}, {poll, 0, "applied", 3}, {undo, 202, "undoing", 4},
+          {undo, 409, "undoing", 4}, {poll, 0, "undone", 5}, {undo, 409, "undone", 5}, {poll, 0, "undone", 5}}},
+        {"cancel", {{cancel, 200, "cancelled", 2}, {confirm, 409, "cancelled", 2}, {poll, 0, "cancelled", 2}}},
+        {"cancel after confirm", {{confirm, 202, "applying", 2}, {cancel, 409, "applying", 2}}},
+        {"decisions compare exactly", {{other, 409, "open", 1}, {poll, 0, "open", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = preview();
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.state);
+            if (step.op == poll) {
+                const auto card = store.pollMove(id);
+                ASSERT_TRUE(card);
+                EXPECT_EQ(card->state, step.state);
+                EXPECT_EQ(card->rev, step.rev);
+                continue;
+            }
+            const QString words[] = {"confirm", "cancel", "undo", "", "Confirm"};
+            const auto result = decide(id, words[step.op]);
+            EXPECT_EQ(result.status, step.status);
+            if (step.status == 409) {
+                EXPECT_FALSE(result.outcome);
+                EXPECT_EQ(result.error, "action_decision_conflict");
+            } else {
+                EXPECT_EQ(result.outcome, step.state);
+                EXPECT_FALSE(result.error);
+            }
+            const auto card = ChatActionProposal::parse(result.card);
+            ASSERT_TRUE(card);
+            EXPECT_EQ(card->state, step.state);
+            EXPECT_EQ(card->rev, step.rev);
+            EXPECT_FALSE(result.message);
+        }
+    }
+
+    EXPECT_EQ(decide("ap_missing", "confirm"),
+              (ChatActionDecisionResult{404, std::nullopt, "action_not_found", std::nullopt, std::nullopt}));
+    EXPECT_FALSE(store.pollMove("ap_missing"));
+    EXPECT_FALSE(store.proposalCard("ap_missing"));
+}
+
+TEST_F(DemoMoves, CardTextsByKindOfMove)
+{
+    const QString cardsLine = "They leave Biology 101. Their schedule and review history come with them.";
+    struct Case {
+        const char* name;
+        SubjectMoveRequest request;
+        QString target;
+        QString family;
+        QJsonObject title;
+        QJsonArray lines;
+    } cases[] = {
+        {"no card ids", cards(SubjectMoveSelector::cardIds({})), "demo-set-9", "cards_move",
+         copy("chat.action.move.cardsTitle", "Move 0 cards from Biology 101 to demo-set-9"),
+         {copy("chat.action.move.cardsBody", cardsLine)}},
+        {"three card ids", cards(SubjectMoveSelector::cardIds({"a", "b", "a"})), "demo-set-3", "cards_move",
+         copy("chat.action.move.cardsTitle", "Move 3 cards from Biology 101 to History: WW2"),
+         {copy("chat.action.move.cardsBody", cardsLine)}},
+        {"cards of a file", cards(SubjectMoveSelector::fileHash("h")), "demo-set-4", "cards_move",
+         copy("chat.action.move.cardsTitle", "Move 2 cards from Biology 101 to Biology 2"),
+         {copy("chat.action.move.cardsBody", cardsLine)}},
+        {"deck", file("demo-deck-hash"), "demo-set-2", "deck_move",
+         copy("chat.action.move.deckTitle", "Move the deck \u201CDemo deck\u201D (2 cards) to Organic Chem"),
+         {copy("chat.action.move.deckBody",
+               "The deck and its cards leave Biology 101. Their schedule and review history come with them.")}},
+        {"PDF", file("other"), "demo-set-2", "pdf_move", copy("chat.action.pdf.title", "Move \u201CDemo.pdf\u201D to Organic Chem"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject card = payloadOf(*store.previewMove(c.request, c.target));
+        EXPECT_EQ(card["family"], c.family);
+        EXPECT_EQ(card["title"], c.title);
+        EXPECT_EQ(card["lines"], c.lines);
+        EXPECT_EQ(card["op"], "move");
+        EXPECT_EQ(card["locale"], "en");
+        EXPECT_EQ(card["v"], 1);
+        EXPECT_EQ(card["expiresAt"], formatInternetDateTime(clock->now().addSecs(1800)));
+        EXPECT_EQ(card["affects"], (QJsonObject{{"areas", QJsonArray{"library", "cards"}},
+                                                {"setIds", QJsonArray{"demo-set-1", c.target}}}));
+        EXPECT_EQ(card.contains("choices"), c.family == "pdf_move");
+        EXPECT_FALSE(card.contains("undo") || card.contains("receipt"));
+    }
+
+    const QJsonObject pdf = payloadOf(*store.previewMove(file("x"), "demo-set-2"));
+    const QJsonObject choices = pdf["choices"].toObject();
+    EXPECT_EQ(choices["required"], true);
+    EXPECT_EQ(choices["prompt"], copy("chat.action.pdf.choice.prompt", "Your progress on this PDF"));
+    const QJsonArray options = choices["options"].toArray();
+    ASSERT_EQ(options.size(), 2);
+    EXPECT_EQ(options[0].toObject(),
+              (QJsonObject{{"id", "bring"}, {"available", true},
+                           {"label", copy("chat.action.pdf.choice.bring", "Bring my progress")},
+                           {"detail", copy("chat.action.pdf.choice.bringDetail",
+                                           "What you've read, your quiz results, notes and flashcards come along. "
+                                           "Biology 101 keeps a copy of its quizzes.")}}));
+    EXPECT_EQ(options[1].toObject(),
+              (QJsonObject{{"id", "fresh"}, {"available", true},
+                           {"label", copy("chat.action.pdf.choice.fresh", "Start fresh")},
+                           {"detail", copy("chat.action.pdf.choice.freshDetail",
+                                           "The PDF starts unread in Organic Chem. Your progress stays in Biology 101.")}}));
+}
+
+TEST_F(DemoMoves, AppliedMovesAreUndoableForAWeek)
+{
+    const QString applied = preview(file("h1"));
+    const QString applying = preview();
+    const QString cancelled = preview();
+    const QString undone = preview();
+    for (const QString& id : {applied, applying, undone})
+        decide(id, "confirm");
+    decide(cancelled, "cancel");
+    store.pollMove(applied);
+    store.pollMove(undone);
+    decide(undone, "undo");
+    store.pollMove(undone);
+
+    clock->advance(std::chrono::minutes(5));
+    const QJsonObject appliedCard = payloadOf(*store.proposalCard(applied));
+    EXPECT_EQ(appliedCard["undo"].toObject(),
+              (QJsonObject{{"available", true},
+                           {"until", formatInternetDateTime(clock->now().addDays(7))},
+                           {"note", copy("chat.action.move.undoNote", "Reviews you did since the move go back with the cards.")}}));
+    EXPECT_EQ(appliedCard["receipt"], copy("chat.action.move.receipt", "Moved to Organic Chem."));
+    const QJsonObject undoneCard = payloadOf(*store.proposalCard(undone));
+    EXPECT_EQ(undoneCard["receipt"], copy("chat.action.move.receiptUndone", "Moved back to Biology 101."));
+    EXPECT_FALSE(undoneCard.contains("undo"));
+
+    const auto moves = store.undoableMoves();
+    ASSERT_EQ(moves.size(), 1);
+    EXPECT_EQ(moves[0].proposalId, applied);
+    EXPECT_EQ(moves[0].kind, "file");
+    EXPECT_EQ(moves[0].fileHash, "h1");
+    EXPECT_EQ(moves[0].sourceSetId, "demo-set-1");
+    EXPECT_EQ(moves[0].targetSetId, "demo-set-2");
+    EXPECT_EQ(moves[0].undoUntil, clock->now().addDays(7));
+    EXPECT_EQ(moves[0].card.state, "applied");
+
+    // Moves in flight are listed once a status read has finished them.
+    store.pollMove(applying);
+    ASSERT_EQ(store.undoableMoves().size(), 2);
+    EXPECT_EQ(store.undoableMoves()[1].kind, "cards");
+    EXPECT_FALSE(store.undoableMoves()[1].fileHash);
+}

@@ -1,0 +1,77 @@
+#include "ApiTestSupport.h"
+
+#include "SorvelData/APIs/MasteryAPI.h"
+#include "SorvelDomain/Core/SorvelError.h"
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+class MasteryApi : public ::testing::Test {
+protected:
+    ApiServer h;
+    MasteryAPI api{h.service()};
+};
+
+} // namespace
+
+TEST_F(MasteryApi, GetsUnwrapTheirReplies)
+{
+    struct Case {
+        const char* name;
+        std::function<QJsonObject()> call;
+        std::string target;
+        std::string reply;
+    } cases[] = {
+        {"snapshot", [&] { return api.fetchMastery("s1").json; }, "/api/flashcard-set/s1/mastery", R"({"snapshot":{"k":1}})"},
+        {"progress", [&] { return api.fetchObjectiveProgress("s1", "q/1 %").json; },
+         "/api/flashcard-set/s1/mastery/lo-progress?quizId=q/1%20%25", R"({"progress":{"k":1}})"},
+        {"overview", [&] { return api.fetchObjectiveOverview("s1").json; }, "/api/flashcard-set/s1/mastery/lo-overview",
+         R"({"overview":{"k":1}})"},
+        {"spans in order with repeats", [&] { return api.fetchSpanObjectives("s1", {"h:1-2", "h:3", "h:1-2"}).json; },
+         "/api/flashcard-set/s1/mastery/span-objectives?spans=h:1-2,h:3,h:1-2", R"({"k":1})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.reply(200, c.reply);
+        EXPECT_EQ(c.call(), QJsonObject({{"k", 1}}));
+        EXPECT_EQ(h.last().method, "GET");
+        EXPECT_EQ(h.last().target, c.target);
+        EXPECT_TRUE(h.last().body.empty());
+    }
+}
+
+TEST_F(MasteryApi, AMissingOrNullMemberFailsTheDecoding)
+{
+    const std::function<void()> calls[] = {
+        [&] { api.fetchMastery("s1"); },
+        [&] { api.fetchObjectiveProgress("s1", "q"); },
+        [&] { api.fetchObjectiveOverview("s1"); },
+    };
+    for (const char* reply : {R"({"snapshot":null,"progress":null,"overview":null})", "{}"}) {
+        h.reply(200, reply);
+        for (const auto& call : calls)
+            EXPECT_TRUE(expectThrow<HTTPError>(call).message.startsWith("Decode failed: "));
+    }
+}
+
+TEST_F(MasteryApi, PathIdsAndSpanKeys)
+{
+    const std::function<void(const QString&)> calls[] = {
+        [&](const QString& id) { api.fetchMastery(id); },
+        [&](const QString& id) { api.fetchObjectiveProgress(id, "q"); },
+        [&](const QString& id) { api.fetchObjectiveOverview(id); },
+        [&](const QString& id) { api.fetchSpanObjectives(id, {"k"}); },
+    };
+    const char* tails[] = {"", "/lo-progress?quizId=q", "/lo-overview", "/span-objectives?spans=k"};
+    for (int i = 0; i < 4; ++i)
+        expectPathIdsEncoded(h, R"({"snapshot":{},"progress":{},"overview":{}})", calls[i],
+                             [&](const std::string& id) { return "/api/flashcard-set/" + id + "/mastery" + tails[i]; });
+
+    // A key holding a comma would reach the server as two keys.
+    h.api.clearRequests();
+    EXPECT_EQ(expectThrow<SorvelError>([&] { api.fetchSpanObjectives("s1", {"a", "b,c"}); }).errorCase(),
+              SorvelError::Case::validation);
+    EXPECT_EQ(h.api.requestCount(), 0u);
+}
