@@ -73,6 +73,9 @@ QString encodeDouble(double value, QJsonValue& number)
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    // JSON text "-0" reads back as the integer 0; the protocol also takes a double as text.
+    if (value == 0 && std::signbit(value))
+        return QStringLiteral("-0");
     number = value;
     return {};
 }
