@@ -30,6 +30,8 @@ std::optional<QUrl> configuredURL(const QJsonValue& value)
 
 } // namespace
 
+QString BuildConfig::firebasePlistName(const QStringList&) { return defaultFirebasePlistName; }
+
 BuildConfig BuildConfig::load(const InfoDictionary& info, const ProductionHosts& hosts)
 {
     const QJsonValue environmentValue = info.object(QStringLiteral("SORVEL_ENVIRONMENT"));

@@ -4,6 +4,7 @@
 #include "SorvelDomain/Foundation/Enum.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace sorvel {
@@ -19,7 +20,10 @@ struct BuildConfig {
 
     bool operator==(const BuildConfig&) const = default;
 
-    static inline const QString firebasePlistName = QStringLiteral("GoogleService-Info");
+    // Resource name of the hosted services' configuration file ("<name>.plist").
+    static inline const QString defaultFirebasePlistName = QStringLiteral("GoogleService-Info");
+    // The name for a launch; no argument changes it.
+    static QString firebasePlistName(const QStringList& launchArguments);
     static inline const QString defaultFirestoreDatabaseID = QStringLiteral("(default)");
 
     // Never fails: a missing or malformed value falls back to its default. Anything but exactly
