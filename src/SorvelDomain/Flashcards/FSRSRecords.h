@@ -1,9 +1,12 @@
 #pragma once
 
+#include "SorvelDomain/Flashcards/FSRSScheduler.h"
+#include "SorvelDomain/Flashcards/FlashcardReviewRating.h"
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -39,6 +42,18 @@ struct FSRSCard {
     // The instant the card is really due: `dueTs` when present, else `due`.
     QDateTime effectiveDue() const { return dueTs.value_or(due); }
 
+    // The card as the scheduler takes it; a card never given a last review counts as last reviewed
+    // when it fell due.
+    FSRSScheduler::Card schedulerCard() const;
+    // The scheduler's card with its day counts rounded half away from zero; `dueTs` and
+    // `firstReview` stay absent for the caller to fill.
+    static FSRSCard fromSchedulerCard(const FSRSScheduler::Card& card);
+    // Seconds from `now` until the card would be due under each rating (0 for an instant already
+    // past), with the parameters of the subject's review settings. Without a card, a new card due
+    // now is scheduled.
+    static QMap<FlashcardReviewRating, double> intervalPreview(const std::optional<FSRSCard>& card, const QDateTime& now,
+                                                               const QVariantMap& settings);
+
     static FSRSCard fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
     bool operator==(const FSRSCard&) const = default;
@@ -55,6 +70,12 @@ struct FSRSReviewLog {
     qint64 lastElapsedDays = 0;
     qint64 scheduledDays = 0;
     QDateTime review;
+
+    // The log of one scheduled review: rating and status from the scheduler's log, due date, stability
+    // and difficulty from the card that review produced, day counts rounded half away from zero.
+    // Throws SorvelError.validation for a rating that has no FSRSRating.
+    static FSRSReviewLog fromSchedulerLog(const FSRSScheduler::ReviewLog& log, const FSRSScheduler::Card& card,
+                                          double lastElapsedDays);
 
     static FSRSReviewLog fromJson(const QJsonValue& value);
     QJsonValue toJson() const;

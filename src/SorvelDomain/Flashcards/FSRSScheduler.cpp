@@ -1,0 +1,216 @@
+#include "SorvelDomain/Flashcards/FSRSScheduler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sorvel {
+
+namespace {
+
+constexpr double millisecondsPerDay = 86'400'000;
+constexpr double millisecondsPerMinute = 60'000;
+// The range of an ECMAScript date; later instants are held at its end rather than overflowing.
+constexpr double latestMilliseconds = 8.64e15;
+
+// Below this magnitude a double converts to a 64-bit integer and back exactly, and has a fraction
+// only below 2^52; the conversion is much cheaper than the library's floor.
+constexpr double integerRange = 4503599627370496.0; // 2^52
+
+double floorOf(double x)
+{
+    if (!(std::fabs(x) < integerRange))
+        return std::floor(x);
+    const double truncated = double(std::int64_t(x));
+    return truncated > x ? truncated - 1 : truncated;
+}
+
+// Nearest whole number, halves toward positive infinity (as JavaScript rounds). `x - floor(x)` is
+// exact, so values just below a half are not pushed over it as `floor(x + 0.5)` would.
+double roundHalfUp(double x)
+{
+    const double whole = floorOf(x);
+    return x - whole >= 0.5 ? whole + 1 : whole;
+}
+
+FSRSInstant advanced(FSRSInstant from, double milliseconds)
+{
+    const double target = double(from.time_since_epoch().count()) + milliseconds;
+    if (std::isnan(target))
+        return from;
+    return FSRSInstant(std::chrono::milliseconds(std::int64_t(std::clamp(target, -latestMilliseconds, latestMilliseconds))));
+}
+
+FSRSInstant afterMinutes(FSRSInstant from, double minutes) { return advanced(from, minutes * millisecondsPerMinute); }
+FSRSInstant afterDays(FSRSInstant from, double days) { return advanced(from, days * millisecondsPerDay); }
+
+double wholeDaysBetween(FSRSInstant earlier, FSRSInstant later)
+{
+    const double difference =
+        double(later.time_since_epoch().count()) - double(earlier.time_since_epoch().count());
+    return std::floor(difference / millisecondsPerDay);
+}
+
+int gradeNumber(FSRSScheduler::Grade grade) { return int(grade) + 1; }
+
+} // namespace
+
+double roundToEightDecimals(double value)
+{
+    // From 2^26 on, a double's spacing exceeds 1e-8 and the value is its own nearest 8-decimal form.
+    constexpr double exactFrom = 67108864.0;
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < exactFrom))
+        return value;
+    // The exact product |value| * 1e8 is high + low (1e8 is exact; fma gives the product's rounding
+    // error, at most half a unit of high). high is below 2^53, so its whole part and fraction are exact.
+    const double high = magnitude * 1e8;
+    const double whole = double(std::int64_t(high));
+    const double fromHalf = (high - whole) - 0.5;
+    bool up = fromHalf >= 0;
+    // Only a product within a unit of high of the halfway point needs its error to decide.
+    if (std::fabs(fromHalf) <= high * 0x1p-52)
+        up = fromHalf >= -std::fma(magnitude, 1e8, -high);
+    const double rounded = (up ? whole + 1 : whole) / 1e8;
+    return value < 0 ? -rounded : rounded;
+}
+
+FSRSScheduler::FSRSScheduler(const FSRSParameters& parameters)
+    : parameters_(parameters),
+      intervalModifier_(roundToEightDecimals(
+          (std::pow(parameters.requestRetention, 1 / parameters.decay) - 1) / parameters.factor)),
+      recallBase_(std::exp(parameters.w[8]))
+{
+}
+
+double FSRSScheduler::nextInterval(double stability) const
+{
+    const double days = std::min(std::max(1.0, roundHalfUp(stability * intervalModifier_)), parameters_.maximumInterval);
+    return roundHalfUp(days);
+}
+
+double FSRSScheduler::nextDifficulty(double difficulty, int grade) const
+{
+    const auto& w = parameters_.w;
+    const double moved = difficulty - w[6] * (grade - 3);
+    // The reference rounds this to 8 decimals twice; the rounding is idempotent, once is enough.
+    const double reverted = roundToEightDecimals(w[7] * w[4] + (1 - w[7]) * moved);
+    return std::min(std::max(reverted, 1.0), 10.0);
+}
+
+double FSRSScheduler::recallGrowth(double difficulty, double stability, double retrievability) const
+{
+    const auto& w = parameters_.w;
+    return recallBase_ * (11 - difficulty) * std::pow(stability, -w[9]) * (std::exp((1 - retrievability) * w[10]) - 1);
+}
+
+double FSRSScheduler::nextRecallStability(double stability, double growth, Grade grade) const
+{
+    const auto& w = parameters_.w;
+    const double hardPenalty = grade == Grade::hard ? w[15] : 1;
+    const double easyBonus = grade == Grade::easy ? w[16] : 1;
+    return roundToEightDecimals(stability * (1 + growth * hardPenalty * easyBonus));
+}
+
+double FSRSScheduler::nextForgetStability(double difficulty, double stability, double retrievability) const
+{
+    const auto& w = parameters_.w;
+    return roundToEightDecimals(w[11] * std::pow(difficulty, -w[12]) * (std::pow(stability + 1, w[13]) - 1) *
+                                std::exp((1 - retrievability) * w[14]));
+}
+
+double FSRSScheduler::forgettingCurve(double elapsedDays, double stability) const
+{
+    return roundToEightDecimals(std::pow(1 + parameters_.factor * elapsedDays / stability, parameters_.decay));
+}
+
+FSRSScheduler::Result FSRSScheduler::repeat(const Card& card, FSRSInstant now) const
+{
+    const auto& w = parameters_.w;
+    const Status before = card.status;
+
+    Card next = card;
+    next.elapsedDays = before == Status::new_ ? 0 : wholeDaysBetween(card.lastReview, now);
+    next.lastReview = now;
+    next.reps += 1;
+
+    Result result;
+    for (int g = 0; g < 4; ++g) {
+        Outcome& outcome = result.outcomes[std::size_t(g)];
+        outcome.card = next;
+        outcome.log = {.rating = Grade(g),
+                       .status = before,
+                       .elapsedDays = next.elapsedDays,
+                       .scheduledDays = card.scheduledDays,
+                       .review = now};
+    }
+    Card& again = result.outcomes[0].card;
+    Card& hard = result.outcomes[1].card;
+    Card& good = result.outcomes[2].card;
+    Card& easy = result.outcomes[3].card;
+
+    // Short steps for the learning grades, whole days otherwise.
+    const auto schedule = [&](double hardDays, double goodDays, double easyDays) {
+        again.scheduledDays = 0;
+        hard.scheduledDays = hardDays;
+        good.scheduledDays = goodDays;
+        easy.scheduledDays = easyDays;
+        again.due = afterMinutes(now, 5);
+        hard.due = hardDays > 0 ? afterDays(now, hardDays) : afterMinutes(now, 10);
+        good.due = afterDays(now, goodDays);
+        easy.due = afterDays(now, easyDays);
+    };
+
+    switch (before) {
+    case Status::new_: {
+        again.status = hard.status = good.status = Status::learning;
+        easy.status = Status::review;
+        for (int g = 0; g < 4; ++g) {
+            Card& c = result.outcomes[std::size_t(g)].card;
+            c.difficulty = roundToEightDecimals(std::min(std::max(w[4] - (gradeNumber(Grade(g)) - 3) * w[5], 1.0), 10.0));
+            c.stability = std::max(w[std::size_t(g)], 0.1);
+        }
+        again.due = afterMinutes(now, 1);
+        hard.due = afterMinutes(now, 5);
+        good.due = afterMinutes(now, 10);
+        const double easyDays = nextInterval(easy.stability);
+        easy.scheduledDays = easyDays;
+        easy.due = afterDays(now, easyDays);
+        break;
+    }
+    case Status::learning:
+    case Status::relearning: {
+        again.status = hard.status = before;
+        good.status = easy.status = Status::review;
+        const double goodDays = nextInterval(good.stability);
+        const double easyDays = std::max(nextInterval(easy.stability), goodDays + 1);
+        schedule(0, goodDays, easyDays);
+        break;
+    }
+    case Status::review: {
+        again.status = Status::relearning;
+        hard.status = good.status = easy.status = Status::review;
+        again.lapses += 1;
+        const double difficulty = card.difficulty;
+        const double stability = card.stability;
+        const double retrievability = forgettingCurve(next.elapsedDays, stability);
+        // The grade only scales the growth at the end, so the product before it is shared.
+        const double growth = recallGrowth(difficulty, stability, retrievability);
+        for (int g = 0; g < 4; ++g) {
+            Card& c = result.outcomes[std::size_t(g)].card;
+            c.difficulty = nextDifficulty(difficulty, gradeNumber(Grade(g)));
+            c.stability = g == 0 ? nextForgetStability(difficulty, stability, retrievability)
+                                 : nextRecallStability(stability, growth, Grade(g));
+        }
+        double hardDays = nextInterval(hard.stability);
+        double goodDays = nextInterval(good.stability);
+        hardDays = std::min(hardDays, goodDays);
+        goodDays = std::max(goodDays, hardDays + 1);
+        const double easyDays = std::max(nextInterval(easy.stability), goodDays + 1);
+        schedule(hardDays, goodDays, easyDays);
+        break;
+    }
+    }
+    return result;
+}
+
+} // namespace sorvel
