@@ -138,16 +138,38 @@ std::optional<qint64> readNumber(const QVariant& value)
     }
 }
 
-// A Boolean, or a number (true when not 0); anything else is missing.
+// A Boolean, or a number (true when not 0, a fraction such as 0.5 included); anything else is missing.
 std::optional<bool> readBool(const QVariant& value)
 {
-    if (value.typeId() == QMetaType::Bool)
+    switch (value.typeId()) {
+    case QMetaType::Bool:
         return value.toBool();
-    if (auto number = readNumber(value))
-        return *number != 0;
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        return value.toDouble() != 0; // a non-finite number is not 0
-    return std::nullopt;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble() != 0; // not cut first; a non-finite number is not 0
+    default:
+        if (auto number = readNumber(value))
+            return *number != 0;
+        return std::nullopt;
+    }
+}
+
+// The loosely typed container delivers a nested dictionary as either map type.
+std::optional<QVariantMap> readDictionary(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap:
+        return value.toMap();
+    case QMetaType::QVariantHash: {
+        const QVariantHash hash = value.toHash();
+        QVariantMap map;
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+            map.insert(it.key(), it.value());
+        return map;
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 qint64 floorDiv(qint64 a, qint64 b)
@@ -178,10 +200,8 @@ std::optional<QuickStats> ReviewSummaryQuickStatsDeriver::derive(const QVariantM
 
     const qint64 currentHour = floorDiv(now.toMSecsSinceEpoch(), 3'600'000);
     stats.due = number("startedNoDue").value_or(0);
-    const QVariant byHour = summary.value(QStringLiteral("reviewDueByEpochHour"));
-    if (byHour.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap hours = byHour.toMap();
-        for (auto it = hours.cbegin(); it != hours.cend(); ++it) {
+    if (const auto hours = readDictionary(summary.value(QStringLiteral("reviewDueByEpochHour")))) {
+        for (auto it = hours->cbegin(); it != hours->cend(); ++it) {
             const auto hour = text::parseDecimalInt64(it.key());
             const auto count = readNumber(it.value());
             if (!hour || !count || *count == 0)
@@ -194,9 +214,8 @@ std::optional<QuickStats> ReviewSummaryQuickStatsDeriver::derive(const QVariantM
     }
 
     qint64 learned = 0;
-    const QVariant byDay = summary.value(QStringLiteral("firstReviewByAnkiDay"));
-    if (byDay.typeId() == QMetaType::QVariantMap)
-        learned = readNumber(byDay.toMap().value(ankiDayKey(now))).value_or(0);
+    if (const auto byDay = readDictionary(summary.value(QStringLiteral("firstReviewByAnkiDay"))))
+        learned = readNumber(byDay->value(ankiDayKey(now))).value_or(0);
     stats.learnedToday = learned;
     return stats;
 }
