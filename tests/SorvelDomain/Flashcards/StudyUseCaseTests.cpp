@@ -120,7 +120,8 @@ TEST_F(ReviewFixture, RecordsTheAttemptAfterTheGradeWasStored)
     EXPECT_EQ(flashcards->calls[0].rating, FlashcardReviewRating::good);
     EXPECT_EQ(flashcards->calls[0].seconds, 42.0);
     ASSERT_EQ(activity->events.size(), 1);
-    const StudyActivityEvent& event = activity->events[0];
+    // A copy: the next submission appends to the list and may move its elements.
+    const StudyActivityEvent event = activity->events[0];
     EXPECT_EQ(event.type, StudyActivityEventType::attempt);
     EXPECT_EQ(event.at, clock->now().toMSecsSinceEpoch());
     EXPECT_EQ(event.item.toJson(), QJsonObject({{"tool", "flashcards"}, {"setId", "set-1"}}));
