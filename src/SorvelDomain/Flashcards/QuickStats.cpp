@@ -1,5 +1,6 @@
 #include "SorvelDomain/Flashcards/QuickStats.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QHash>
@@ -40,7 +41,7 @@ QJsonValue QuickStats::toJson() const
 size_t qHash(const QuickStats& s, size_t seed)
 {
     return qHashMulti(seed, s.total, s.unseen, s.queued, s.inQueue, s.due, s.good, s.buried, s.suspended,
-                      s.learnedToday.has_value(), s.learnedToday.value_or(0));
+                      hashOptional(s.learnedToday));
 }
 
 QuickStatsCardSnapshot QuickStatsCardSnapshot::fromMeta(const std::optional<CardMeta>& meta, const QDateTime& now)

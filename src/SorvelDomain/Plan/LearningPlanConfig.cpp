@@ -1,5 +1,6 @@
 #include "SorvelDomain/Plan/LearningPlanConfig.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QHash>
@@ -25,9 +26,8 @@ QJsonValue LearningPlanConfig::toJson() const
 
 size_t qHash(const LearningPlanConfig& config, size_t seed)
 {
-    return qHashMulti(seed, config.reviewStartDate.value_or(QString()), config.reviewStartDate.has_value(),
-                      config.examDate.value_or(QString()), config.examDate.has_value(),
-                      config.timeZone.value_or(QString()), config.timeZone.has_value());
+    return qHashMulti(seed, hashOptional(config.reviewStartDate), hashOptional(config.examDate),
+                      hashOptional(config.timeZone));
 }
 
 } // namespace sorvel

@@ -1,5 +1,7 @@
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
+
 #include <QCoreApplication>
 
 namespace sorvel {
@@ -35,8 +37,7 @@ size_t qHash(const SubjectPlanReadError& error, size_t seed)
 {
     const auto retry = error.retryAfterMilliseconds();
     const auto generation = error.progressResetGeneration();
-    return qHashMulti(seed, int(error.errorCase()), retry.has_value(), retry.value_or(0), generation.has_value(),
-                      generation.value_or(0));
+    return qHashMulti(seed, int(error.errorCase()), hashOptional(retry), hashOptional(generation));
 }
 
 } // namespace sorvel
