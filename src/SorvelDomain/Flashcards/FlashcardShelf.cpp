@@ -133,7 +133,7 @@ FlashcardShelf FlashcardShelf::build(const std::optional<QList<SetFile>>& files,
         }
         if (!unsourcedGroup.isEmpty()) {
             tiles.append({.scope = FlashcardFileScope::unsourced(knownFileHashes),
-                          .name = QCoreApplication::translate("sorvel", "No source file"),
+                          .name = QCoreApplication::translate("Flashcards", "No source file"),
                           .kind = FlashcardShelfTile::Kind::unsourced,
                           .pageCount = std::nullopt,
                           .stats = QuickStatsCalculator::calculate(unsourcedGroup, now, timeZone),

@@ -1,4 +1,4 @@
-#include "SorvelDomain/Flashcards/StudyUseCases.h"
+#include "SorvelDomain/UseCases/StudyUseCases.h"
 
 #include "SorvelDomain/Core/SorvelError.h"
 

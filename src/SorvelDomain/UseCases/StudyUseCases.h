@@ -92,7 +92,4 @@ private:
     std::shared_ptr<RandomSource> random_;
 };
 
-// A random (version 4) UUID in canonical upper-case text form, from the given source.
-QString randomUuidText(RandomSource& random);
-
 } // namespace sorvel
