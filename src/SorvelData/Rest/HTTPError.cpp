@@ -86,9 +86,9 @@ HTTPError::HTTPError(QString message_, std::optional<qint64> statusCode_, std::o
         code = metadata->code;
     if (code == plannerProtocolRetiredCode)
         message = QCoreApplication::translate(
-            "HTTPError", "Update Sorvel to continue studying. Your saved answers remain on this device.");
+            "Rest", "Update Sorvel to continue studying. Your saved answers remain on this device.");
     if (statusCode == 503 && metadata && metadata->code == uploadProcessingCode)
-        message = QCoreApplication::translate("HTTPError", "Chat and generation open when your file is ready.");
+        message = QCoreApplication::translate("Rest", "Chat and generation open when your file is ready.");
     if (metadata) {
         retryable = metadata->retryable;
         state = metadata->state;

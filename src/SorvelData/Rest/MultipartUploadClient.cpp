@@ -152,14 +152,13 @@ MultipartUploadClient::Reply MultipartUploadClient::upload(const URLRequest& req
     if (status >= 200 && status <= 299)
         return {std::move(result.body), std::move(*result.response)};
     if (status == 413)
-        throw HTTPError(QCoreApplication::translate("MultipartUploadClient", "This file is too large to upload."), status,
-                        result.body);
+        throw HTTPError(QCoreApplication::translate("Rest", "This file is too large to upload."), status, result.body);
     const QString contentType = result.response->value(QStringLiteral("Content-Type")).value_or(QString()).toLower();
     if (contentType.contains(QLatin1String("application/json"))) {
         if (auto message = HTTPError::extractBodyMessage(result.body, {QStringLiteral("error"), QStringLiteral("message")}))
             throw HTTPError(text::prefixGraphemes(*message, 200), status, result.body);
     }
-    throw HTTPError(QCoreApplication::translate("MultipartUploadClient", "Upload failed with status %1").arg(status),
+    throw HTTPError(QCoreApplication::translate("Rest", "Upload failed with status %1").arg(status),
                     status, result.body);
 }
 

@@ -10,8 +10,8 @@ namespace {
 QString describe(SubjectPlanReadError::Case errorCase)
 {
     return errorCase == SubjectPlanReadError::Case::refreshing
-        ? QCoreApplication::translate("SubjectPlanReadError", "Your plan is refreshing.")
-        : QCoreApplication::translate("SubjectPlanReadError", "Add an exam date to set up your plan.");
+        ? QCoreApplication::translate("Plan", "Your plan is refreshing.")
+        : QCoreApplication::translate("Plan", "Add an exam date to set up your plan.");
 }
 } // namespace
 

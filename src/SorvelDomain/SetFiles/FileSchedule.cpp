@@ -73,7 +73,7 @@ size_t qHash(const SetFileSchedule& s, size_t seed)
 }
 
 SetFileDatesUnavailable::SetFileDatesUnavailable()
-    : Error(QCoreApplication::translate("sorvel", "File dates aren't available yet."))
+    : Error(QCoreApplication::translate("SetFiles", "File dates aren't available yet."))
 {
 }
 

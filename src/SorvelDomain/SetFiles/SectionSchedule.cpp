@@ -120,10 +120,10 @@ QString batchDescription(SectionScheduleBatchError::Case errorCase)
 {
     switch (errorCase) {
     case SectionScheduleBatchError::Case::empty:
-        return QCoreApplication::translate("sorvel", "Pick a section to change its dates.");
+        return QCoreApplication::translate("SetFiles", "Pick a section to change its dates.");
     case SectionScheduleBatchError::Case::tooMany:
-        return QCoreApplication::translate("sorvel", "Change the dates of at most %1 sections at a time.")
-            .arg(SectionScheduleBatchError::maximumBatch);
+        return QCoreApplication::translate("SetFiles", "Change the dates of at most %n sections at a time.", nullptr,
+                                           int(SectionScheduleBatchError::maximumBatch));
     }
     return {};
 }
@@ -144,7 +144,7 @@ void SectionScheduleBatchError::check(const QList<SectionSchedulePatch>& patches
 }
 
 SectionDatesUnavailable::SectionDatesUnavailable()
-    : Error(QCoreApplication::translate("sorvel", "Section dates aren't available yet."))
+    : Error(QCoreApplication::translate("SetFiles", "Section dates aren't available yet."))
 {
 }
 
