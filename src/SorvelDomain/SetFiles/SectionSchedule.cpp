@@ -118,12 +118,13 @@ namespace {
 
 QString batchDescription(SectionScheduleBatchError::Case errorCase)
 {
+    const int maximum = int(SectionScheduleBatchError::maximumBatch);
     switch (errorCase) {
     case SectionScheduleBatchError::Case::empty:
         return QCoreApplication::translate("SetFiles", "Pick a section to change its dates.");
     case SectionScheduleBatchError::Case::tooMany:
         return QCoreApplication::translate("SetFiles", "Change the dates of at most %n sections at a time.", nullptr,
-                                           int(SectionScheduleBatchError::maximumBatch));
+                                           maximum);
     }
     return {};
 }
