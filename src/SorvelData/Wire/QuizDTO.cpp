@@ -1,6 +1,5 @@
 #include "SorvelData/Wire/QuizDTO.h"
 
-#include "SorvelData/Assembly/ParseISO8601Date.h"
 #include "SorvelData/Wire/LongAnswerGradeDTO.h"
 #include "SorvelDomain/Foundation/DateTime.h"
 

@@ -1,6 +1,6 @@
 #include "SorvelData/Wire/SetDocumentDTOs.h"
 
-#include "SorvelData/Assembly/ParseISO8601Date.h"
+#include "SorvelDomain/Foundation/DateTime.h"
 #include "SorvelDomain/Foundation/Json.h"
 
 namespace sorvel {
