@@ -81,11 +81,15 @@ std::optional<QJsonValue> parse(const QByteArray& utf8);
 // As parse, throwing DecodingError(dataCorrupted) with the parser's message.
 QJsonValue parseOrThrow(const QByteArray& utf8);
 
-// Decodes a record (or any codable) straight from JSON bytes.
+// Decodes a record (or any codable) straight from JSON bytes; a type that reads bytes itself
+// (fromJsonBytes) skips the intermediate document.
 template <class T>
 T decodeBytes(const QByteArray& utf8)
 {
-    return decode<T>(parseOrThrow(utf8));
+    if constexpr (requires { T::fromJsonBytes(utf8); })
+        return T::fromJsonBytes(utf8);
+    else
+        return decode<T>(parseOrThrow(utf8));
 }
 
 // Three states of a key: missing, present as null, or present with a value. Used where the server
