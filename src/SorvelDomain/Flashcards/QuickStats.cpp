@@ -185,10 +185,11 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 std::optional<QuickStats> ReviewSummaryQuickStatsDeriver::derive(const QVariantMap& summary, const QDateTime& now)
 {
-    const auto number = [&](const char* key) { return readNumber(summary.value(QLatin1String(key))); };
+    const auto field = [&](const char* key) { return summary.value(QLatin1String(key)); };
+    const auto number = [&](const char* key) { return readNumber(field(key)); };
     if (number("schemaVersion") != 1)
         return std::nullopt;
-    if (readBool(summary.value(QStringLiteral("needsRecompute"))).value_or(false))
+    if (readBool(field("needsRecompute")).value_or(false))
         return std::nullopt;
 
     QuickStats stats;
@@ -201,7 +202,7 @@ std::optional<QuickStats> ReviewSummaryQuickStatsDeriver::derive(const QVariantM
 
     const qint64 currentHour = floorDiv(now.toMSecsSinceEpoch(), 3'600'000);
     stats.due = number("startedNoDue").value_or(0);
-    if (const auto hours = readDictionary(summary.value(QStringLiteral("reviewDueByEpochHour")))) {
+    if (const auto hours = readDictionary(field("reviewDueByEpochHour"))) {
         for (auto it = hours->cbegin(); it != hours->cend(); ++it) {
             const auto hour = text::parseDecimalInt64(it.key());
             const auto count = readNumber(it.value());
@@ -215,7 +216,7 @@ std::optional<QuickStats> ReviewSummaryQuickStatsDeriver::derive(const QVariantM
     }
 
     qint64 learned = 0;
-    if (const auto byDay = readDictionary(summary.value(QStringLiteral("firstReviewByAnkiDay"))))
+    if (const auto byDay = readDictionary(field("firstReviewByAnkiDay")))
         learned = readNumber(byDay->value(ankiDayKey(now))).value_or(0);
     stats.learnedToday = learned;
     return stats;

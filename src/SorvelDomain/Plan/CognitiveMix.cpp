@@ -7,17 +7,17 @@ namespace sorvel {
 CognitiveMix CognitiveMix::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.knowledge = in.optional<double>(QStringLiteral("knowledge")),
-            .understanding = in.optional<double>(QStringLiteral("understanding")),
-            .thinking = in.optional<double>(QStringLiteral("thinking"))};
+    return {.knowledge = in.optional<double>("knowledge"),
+            .understanding = in.optional<double>("understanding"),
+            .thinking = in.optional<double>("thinking")};
 }
 
 QJsonValue CognitiveMix::toJson() const
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("knowledge"), knowledge)
-        .setIfPresent(QStringLiteral("understanding"), understanding)
-        .setIfPresent(QStringLiteral("thinking"), thinking)
+        .setIfPresent("knowledge", knowledge)
+        .setIfPresent("understanding", understanding)
+        .setIfPresent("thinking", thinking)
         .value();
 }
 

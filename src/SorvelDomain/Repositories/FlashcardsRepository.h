@@ -3,6 +3,7 @@
 #include "SorvelDomain/Flashcards/FlashcardReviewRating.h"
 
 #include <QString>
+#include <chrono>
 #include <optional>
 
 namespace sorvel {
@@ -14,9 +15,9 @@ public:
     virtual ~FlashcardsRepository() = default;
 
     // Grades one card with the scheduler at the current time, stores its new review state and a
-    // review log, and records the seconds spent when given.
+    // review log, and records the time spent on the card when given.
     virtual void submitReview(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
-                              std::optional<double> secondsSpent) = 0;
+                              std::optional<std::chrono::duration<double>> timeSpent) = 0;
 };
 
 } // namespace sorvel

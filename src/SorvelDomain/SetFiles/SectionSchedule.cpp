@@ -75,9 +75,9 @@ SectionScheduleSource SectionScheduleSource::fromJson(const QJsonValue& value)
                                  .buriedUntil = in.lenient<QString>("buriedUntil"),
                                  .suspended = in.lenientValue<bool>("suspended", false),
                                  .sectionSchedule = {}};
-    if (in.contains(QStringLiteral("sectionSchedule"))) {
+    if (in.contains("sectionSchedule")) {
         std::optional<QList<SectionScheduleRow>> rows;
-        const QJsonValue list = in.raw(QStringLiteral("sectionSchedule"));
+        const QJsonValue list = in.raw("sectionSchedule");
         if (list.isArray()) {
             rows.emplace();
             // One bad row never fails the list.

@@ -115,7 +115,7 @@ SubjectBuildMetadata SubjectBuildMetadata::fromJson(const QJsonValue& value)
                                   .sourcePublicationBindings = std::nullopt,
                                   .cardsManifest = in.lenient<CardsManifest>("cardsManifest")};
     // Each binding is read on its own; a member that is no binding is dropped, not the map.
-    const QJsonValue bindings = in.raw(QStringLiteral("sourcePublicationBindings"));
+    const QJsonValue bindings = in.raw("sourcePublicationBindings");
     if (bindings.isObject()) {
         QMap<QString, PublicationBinding> kept;
         const QJsonObject object = bindings.toObject();

@@ -114,7 +114,7 @@ SubmitFlashcardReview::SubmitFlashcardReview(std::shared_ptr<FlashcardsRepositor
 }
 
 void SubmitFlashcardReview::execute(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
-                                    std::optional<qint64> secondsSpent) const
+                                    std::optional<std::chrono::seconds> timeSpent) const
 {
     // The activity carries the moment the learner rated the card, but is recorded only once the
     // grade was stored.
@@ -123,13 +123,10 @@ void SubmitFlashcardReview::execute(const QString& setId, const QString& cardId,
                              .type = StudyActivityEventType::attempt,
                              .item = flashcardsItem(setId),
                              .meta = std::nullopt};
-    if (secondsSpent)
-        event.meta = QMap<QString, QString>{{QStringLiteral("secondsSpent"), QString::number(*secondsSpent)}};
+    if (timeSpent)
+        event.meta = QMap<QString, QString>{{QStringLiteral("secondsSpent"), QString::number(timeSpent->count())}};
 
-    std::optional<double> seconds;
-    if (secondsSpent)
-        seconds = double(*secondsSpent);
-    repo_->submitReview(setId, cardId, rating, seconds);
+    repo_->submitReview(setId, cardId, rating, timeSpent);
     studyActivityRepo_->recordEvent(event);
 }
 

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -83,7 +84,7 @@ public:
                           std::shared_ptr<RandomSource> random = RandomSource::system());
 
     void execute(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
-                 std::optional<qint64> secondsSpent) const;
+                 std::optional<std::chrono::seconds> timeSpent) const;
 
 private:
     std::shared_ptr<FlashcardsRepository> repo_;
