@@ -2,6 +2,7 @@
 #include "SorvelData/Stores/PosixFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -270,4 +271,19 @@ TEST(AtomicMutationJournalFile, SurvivesBeingKilledMidWrite)
     EXPECT_EQ(json::decodeBytes<QList<Entry>>(readAll(path)), journalOf(7, 3));
     for (const QString& name : entriesOf(dir.path()))
         EXPECT_TRUE(name == "journal.json" || (name.startsWith(".journal.json.") && name.endsWith(".tmp"))) << name.toStdString();
+}
+
+TEST(AtomicMutationJournalFile, LongUserIdsStillNameAFile)
+{
+    QTemporaryDir dir;
+    for (const QString& uid : {QString(300, u'u'), QString(300, u'v')}) {
+        const Journal journal("quiz-answers-v2", uid, std::nullopt, std::nullopt, dir.path());
+        journal.write(journalOf(1, 1));
+    }
+    QStringList names;
+    for (QDirIterator it(dir.path(), {"*.json"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        names.append(QFileInfo(it.next()).fileName());
+    ASSERT_EQ(names.size(), 2) << "one journal per user";
+    for (const QString& name : names)
+        EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
 }
