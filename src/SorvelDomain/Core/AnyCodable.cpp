@@ -14,12 +14,20 @@
 
 namespace sorvel {
 
+namespace {
+DecodingError nestedTooDeep()
+{
+    return DecodingError::dataCorrupted(
+        QStringLiteral("JSON nested deeper than %1 levels").arg(AnyCodable::maximumDepth));
+}
+} // namespace
+
 AnyCodable AnyCodable::fromJson(const QJsonValue& value) { return decode(value, 0); }
 
 AnyCodable AnyCodable::decode(const QJsonValue& value, int depth)
 {
     if (depth >= maximumDepth)
-        throw DecodingError::dataCorrupted(QStringLiteral("JSON nested deeper than %1 levels").arg(maximumDepth));
+        throw nestedTooDeep();
     switch (value.type()) {
     case QJsonValue::Null: return null();
     case QJsonValue::Bool: return boolean(value.toBool());
@@ -109,9 +117,9 @@ private:
         return *p_;
     }
 
-    void literal(const char* rest, qsizetype length)
+    void literal(const char* text, qsizetype length)
     {
-        if (end_ - p_ < length || std::memcmp(p_, rest, size_t(length)) != 0)
+        if (end_ - p_ < length || std::memcmp(p_, text, size_t(length)) != 0)
             fail("illegal value");
         p_ += length;
     }
@@ -119,8 +127,7 @@ private:
     AnyCodable value(int depth)
     {
         if (depth >= AnyCodable::maximumDepth)
-            throw DecodingError::dataCorrupted(
-                QStringLiteral("JSON nested deeper than %1 levels").arg(AnyCodable::maximumDepth));
+            throw nestedTooDeep();
         switch (*p_) {
         case '{': ++p_; return object(depth);
         case '[': ++p_; return array(depth);
@@ -261,8 +268,9 @@ private:
         if (*p_ == '"') {
             const qsizetype length = p_ - start;
             ++p_;
-            return length <= SharedStrings::maximumLength ? shared_.get(start, length)
-                                                          : QString::fromLatin1(reinterpret_cast<const char*>(start), length);
+            if (length <= SharedStrings::maximumLength)
+                return shared_.get(start, length);
+            return QString::fromLatin1(reinterpret_cast<const char*>(start), length);
         }
         // Escapes or non-ASCII text: find the end, then decode into one buffer (a UTF-8 byte or an
         // escape never yields more UTF-16 units than it has bytes).

@@ -10,7 +10,8 @@ namespace sorvel {
 const SetFileIngestStatus& SetFileIngestStatus::processing()
 {
     // A function-local static is initialised once, safely across threads.
-    static const SetFileIngestStatus shared{SetFileIngestState::processing, QCoreApplication::translate("SetFiles", "Processing\u2026"),
+    static const SetFileIngestStatus shared{SetFileIngestState::processing,
+                                            QCoreApplication::translate("SetFiles", "Processing\u2026"),
                                             SetFileIngestStatusTone::processing, std::nullopt, std::nullopt};
     return shared;
 }
