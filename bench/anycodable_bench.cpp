@@ -36,7 +36,19 @@ void QtParseOnly(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
 }
 
+// The road decoding takes: the bytes read straight into the value tree.
 void ParseIntoAnyCodable(benchmark::State& state)
+{
+    const QByteArray& bytes = document();
+    for (auto _ : state) {
+        auto value = sorvel::json::decodeBytes<sorvel::AnyCodable>(bytes);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+
+// The same value through Qt's document, for comparison.
+void ParseThroughQJsonDocument(benchmark::State& state)
 {
     const QByteArray& bytes = document();
     for (auto _ : state) {
@@ -50,5 +62,6 @@ void ParseIntoAnyCodable(benchmark::State& state)
 
 BENCHMARK(QtParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseIntoAnyCodable)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseThroughQJsonDocument)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

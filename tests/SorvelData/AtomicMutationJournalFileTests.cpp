@@ -4,6 +4,7 @@
 #include "SorvelData/Stores/PreferencesFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -436,4 +437,19 @@ TEST(AtomicFileWriter, PreferencesAndCachesSweepTheirLeftovers)
     plant(folder + "/.keep.tmp");
     const OcrBundleCache cache(folder);
     EXPECT_EQ(entriesOf(folder), QStringList({".keep.tmp", "CACHEDIR.TAG"}));
+}
+
+TEST(AtomicMutationJournalFile, LongUserIdsStillNameAFile)
+{
+    QTemporaryDir dir;
+    for (const QString& uid : {QString(300, u'u'), QString(300, u'v')}) {
+        const Journal journal("quiz-answers-v2", uid, std::nullopt, std::nullopt, dir.path());
+        journal.write(journalOf(1, 1));
+    }
+    QStringList names;
+    for (QDirIterator it(dir.path(), {"*.json"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        names.append(QFileInfo(it.next()).fileName());
+    ASSERT_EQ(names.size(), 2) << "one journal per user";
+    for (const QString& name : names)
+        EXPECT_LE(name.toUtf8().size(), 255) << name.toStdString();
 }

@@ -5,11 +5,14 @@
 #include <QHash>
 #include <QSet>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <gtest/gtest.h>
 #include <limits>
 
 using namespace sorvel;
 using Kind = AnyCodable::Kind;
+using namespace Qt::StringLiterals;
 
 namespace {
 AnyCodable parsed(const char* text)
@@ -139,6 +142,208 @@ TEST(AnyCodable, DepthIsCapped)
         EXPECT_TRUE(e.codingPath().startsWith(QStringLiteral("[0][0]")));
     }
     EXPECT_EQ(AnyCodable::parse(QString::fromLatin1(nested(100000))), std::nullopt);
+}
+
+namespace {
+
+// Structural identity, stricter than ==: strings and keys compare exactly, numbers by bits.
+bool sameTree(const AnyCodable& a, const AnyCodable& b)
+{
+    if (a.kind() != b.kind())
+        return false;
+    switch (a.kind()) {
+    case Kind::null: return true;
+    case Kind::boolean: return *a.asBool() == *b.asBool();
+    case Kind::integer: return *a.asInteger() == *b.asInteger();
+    case Kind::number: return std::memcmp(a.asNumber(), b.asNumber(), sizeof(double)) == 0;
+    case Kind::string: return *a.asString() == *b.asString();
+    case Kind::array:
+        return std::equal(a.asArray()->begin(), a.asArray()->end(), b.asArray()->begin(), b.asArray()->end(),
+                          sameTree);
+    case Kind::object:
+        return a.asObject()->keys() == b.asObject()->keys() &&
+               std::equal(a.asObject()->begin(), a.asObject()->end(), b.asObject()->begin(), sameTree);
+    }
+    return false;
+}
+
+// The road through Qt's document; nothing where it refuses the bytes.
+std::optional<AnyCodable> throughDocument(const QByteArray& bytes)
+{
+    const auto document = json::parse(bytes);
+    if (!document)
+        return std::nullopt;
+    try {
+        return AnyCodable::fromJson(*document);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<AnyCodable> direct(const QByteArray& bytes)
+{
+    try {
+        return json::decodeBytes<AnyCodable>(bytes);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+void expectSameRoads(const QByteArray& bytes)
+{
+    const auto expected = throughDocument(bytes);
+    const auto actual = direct(bytes);
+    ASSERT_EQ(actual.has_value(), expected.has_value()) << "bytes: " << bytes.toHex(' ').constData();
+    if (expected) {
+        EXPECT_TRUE(sameTree(*actual, *expected))
+            << "bytes: " << bytes.toHex(' ').constData() << "\ndirect: " << actual->jsonString().value_or("?").toStdString()
+            << "\nthrough document: " << expected->jsonString().value_or("?").toStdString();
+    }
+}
+
+// Random documents near the edges of the grammar, some of them broken on purpose.
+class JsonFuzz {
+public:
+    explicit JsonFuzz(unsigned seed) : random_(seed) {}
+
+    QByteArray document()
+    {
+        QByteArray out = space() + value(0) + space();
+        for (int edits = pick(4) == 0 ? 1 + pick(3) : 0; edits > 0 && !out.isEmpty(); --edits) {
+            const qsizetype at = qsizetype(random_() % out.size());
+            switch (pick(3)) {
+            case 0: out.remove(at, 1); break;
+            case 1: out.insert(at, "{}[],:\"\\ 0-.eE+tfnu\x80\xC3"[pick(22)]); break;
+            default: out[at] = char(random_());
+            }
+        }
+        return out;
+    }
+
+private:
+    int pick(int n) { return int(random_() % unsigned(n)); }
+
+    QByteArray space()
+    {
+        static const char* const spaces[] = {"", "", " ", "\n\t", "\r ", "\f", "\v"};
+        return spaces[pick(7)];
+    }
+
+    QByteArray value(int depth)
+    {
+        switch (depth > 3 ? pick(3) : pick(5)) {
+        case 0: {
+            static const char* const literals[] = {"true", "false", "null", "nul", "True", "truex"};
+            return literals[pick(6)];
+        }
+        case 1: return number();
+        case 2: return string();
+        case 3: {
+            QByteArray out = "[" + space();
+            for (int i = 0, n = pick(4); i < n; ++i)
+                out += (i ? "," + space() : QByteArray()) + value(depth + 1) + space();
+            return out + "]";
+        }
+        default: {
+            QByteArray out = "{" + space();
+            for (int i = 0, n = pick(4); i < n; ++i)
+                out += (i ? "," + space() : QByteArray()) + key() + space() + ":" + space() + value(depth + 1);
+            return out + space() + "}";
+        }
+        }
+    }
+
+    QByteArray number()
+    {
+        static const char* const fixed[] = {
+            "0", "-0", "-0.0", "1.0", "1.", ".5", "-.5", "1e5", "1E+5", "2e-3", "1e-400", "1e400", "-", "+1", "01",
+            "1.5e3", "123456789012345678", "-123456789012345678", "1234567890123456789", "12345678901234567890",
+            "-9223372036854775808", "-9223372036854775809", "9223372036854775807", "9223372036854775808", "1e18",
+            "9.3e18", "-9.3e18", "e5", "Infinity", "NaN", "0x10", "1e", "1e+", "4.9e-324", "0.1", "1.7976931348623157e308"};
+        if (pick(2) == 0)
+            return fixed[pick(int(std::size(fixed)))];
+        QByteArray out = pick(3) == 0 ? "-" : "";
+        for (int i = 0, n = 1 + pick(21); i < n; ++i)
+            out += char('0' + pick(10));
+        if (pick(3) == 0)
+            out += "." + QByteArray::number(pick(1000));
+        if (pick(4) == 0)
+            out += QByteArray("e") + (pick(2) ? "-" : "+") + QByteArray::number(pick(400));
+        return out;
+    }
+
+    QByteArray key()
+    {
+        static const char* const keys[] = {"\"a\"", "\"b\"", "\"\\u0061\"", "\"\"", "\"id\"", "\"\\u00e9\"",
+                                           "\"\xC3\xA9\"", "1", "\"a"};
+        return pick(5) == 0 ? string() : QByteArray(keys[pick(9)]);
+    }
+
+    QByteArray string()
+    {
+        static const char* const pieces[] = {
+            "a", "Z", " ", "/", "\\\"", "\\\\", "\\/", "\\b", "\\f", "\\n", "\\r", "\\t", "\\x", "\\'", "\\u00e9",
+            "\\u00E9", "\\uD83D\\uDE00", "\\uD800", "\\uDC00", "\\u12", "\\u12G4", "\\", "\xC3\xA9", "\xF0\x9F\x98\x80",
+            "\xEF\xBF\xBF", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5",
+            "\x80", "\xC3", "\xC3" "a", "\xE2\x82", "\x01", "\t", "\n", "\\\xC3\xA9"};
+        QByteArray out = "\"";
+        for (int i = 0, n = pick(6); i < n; ++i)
+            out += pieces[pick(int(std::size(pieces)))];
+        return out + "\"";
+    }
+
+    std::mt19937 random_;
+};
+
+} // namespace
+
+// The direct road reads exactly what Qt's parser reads, into the same tree.
+TEST(AnyCodable, BytesAndDocumentRoadsAgree)
+{
+    const char* const cases[] = {
+        "", " ", "1", " 1 ", "1 2", "1,2", "[1,]", "[,1]", "[]", "[ ]", "{}", "{ }", "{\"a\":1,}", "{\"a\" 1}",
+        "{1:2}", "{\"a\":1 \"b\":2}", "{\"a\":1,\"a\":2}", "{\"b\":1,\"a\":[2],\"b\":{\"c\":3}}",
+        "{\"a\":1,\"\\u0061\":2}", "\xEF\xBB\xBF{}", "\xEF\xBB\xBF" "1", "[1]]", "1]", "]", "\"a\"", "\"a", "nul",
+        "null", "[null", "[true]", "[tru]", "[1", "{\"a\":\"b\"", "[\"\\u00", "\"\\\"", "[0]", "[-]", "\f1",
+        "\v1", "[1\f]", "\"\\u0000\"", "{\"\":0}",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        expectSameRoads(QByteArray(text));
+    }
+    expectSameRoads(QByteArray("[\"\0\"]", 5)); // a NUL inside a string
+    for (const int depth : {AnyCodable::maximumDepth - 1, AnyCodable::maximumDepth, AnyCodable::maximumDepth + 1})
+        for (const char* innermost : {"", "1", "{}"})
+            expectSameRoads(QByteArray(depth, '[') + innermost + QByteArray(depth, ']'));
+
+    JsonFuzz fuzz(2024);
+    for (int i = 0; i < 20000; ++i) {
+        expectSameRoads(fuzz.document());
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}
+
+// Qt's document drops a byte order mark that opens a plain string; the direct road keeps the text.
+TEST(AnyCodable, BytesKeepALeadingByteOrderMark)
+{
+    const AnyCodable value = AnyCodable::fromJsonBytes("{\"\xEF\xBB\xBFk\":\"\xEF\xBB\xBFx\"}");
+    ASSERT_TRUE(value.asObject());
+    EXPECT_EQ(value.asObject()->keys(), QStringList({u"\uFEFFk"_s}));
+    EXPECT_EQ(*value.asObject()->first().asString(), u"\uFEFFx"_s);
+}
+
+TEST(AnyCodable, BytesPastTheDepthCapTellWhere)
+{
+    const QByteArray deep = QByteArray("{\"a\":") + QByteArray(AnyCodable::maximumDepth, '[') + "]";
+    try {
+        AnyCodable::fromJsonBytes(deep);
+        FAIL() << "expected a decoding error";
+    } catch (const DecodingError& e) {
+        EXPECT_EQ(e.kind(), DecodingError::Kind::dataCorrupted);
+        EXPECT_TRUE(e.codingPath().startsWith(QStringLiteral("a[0][0]"))) << e.codingPath().toStdString();
+    }
+    EXPECT_THROW(AnyCodable::fromJsonBytes("{\"a\":[1,}"), DecodingError);
 }
 
 TEST(AnyCodable, UndefinedIsUnsupported)

@@ -49,14 +49,14 @@ TEST(BuildConfig, OnlyExactDevelopmentSelectsDevelopment)
     }
 }
 
-TEST(BuildConfig, DevelopmentDefaultsToLoopbackForBothURLs)
+TEST(BuildConfig, DevelopmentDefaultsToLoopbackForBothUrls)
 {
     const BuildConfig config = load({{QStringLiteral("SORVEL_ENVIRONMENT"), QStringLiteral("development")}});
     EXPECT_EQ(config.apiBaseURL, loopback);
     EXPECT_EQ(config.uploadsBaseURL, loopback);
 }
 
-TEST(BuildConfig, URLOverridesAreTrimmedAndIndependent)
+TEST(BuildConfig, UrlOverridesAreTrimmedAndIndependent)
 {
     const BuildConfig config =
         load({{QStringLiteral("SORVEL_API_URL"), QStringLiteral("  https://staging.example.test/base \n")}});
@@ -69,7 +69,7 @@ TEST(BuildConfig, URLOverridesAreTrimmedAndIndependent)
     EXPECT_EQ(uploadsOnly.uploadsBaseURL, QUrl(QStringLiteral("https://up.example.test")));
 }
 
-TEST(BuildConfig, UnusableURLValuesFallBackToTheEnvironmentDefault)
+TEST(BuildConfig, UnusableUrlValuesFallBackToTheEnvironmentDefault)
 {
     const QJsonValue rejected[] = {QStringLiteral("   "), QStringLiteral(""), 42, true,
                                    QStringLiteral("not a url"), QJsonValue(QJsonValue::Null)};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace sorvel;
+using namespace Qt::StringLiterals;
 
 TEST(InternetDateTime, ParsesStrictForms)
 {
@@ -47,6 +48,16 @@ TEST(InternetDateTime, FractionPolicies)
     EXPECT_TRUE(parseInternetDateTime(u"2024-03-05T14:07:09Z", FractionalSeconds::forbidden));
     EXPECT_FALSE(parseInternetDateTime(u"2024-03-05T14:07:09Z", FractionalSeconds::required));
     EXPECT_TRUE(parseInternetDateTime(u"2024-03-05T14:07:09.5Z", FractionalSeconds::required));
+}
+
+TEST(InternetDateTime, WireRecordDates)
+{
+    EXPECT_EQ(parseISO8601Date(u"2024-05-01T10:00:00.123Z"_s),
+              QDateTime(QDate(2024, 5, 1), QTime(10, 0, 0, 123), QTimeZone::utc()));
+    EXPECT_EQ(parseISO8601Date(u"2024-05-01T10:00:00+02:00"_s), QDateTime(QDate(2024, 5, 1), QTime(8, 0), QTimeZone::utc()));
+    for (const std::optional<QString>& text : {std::optional<QString>(u"2024-05-01"_s), std::optional<QString>(u""_s),
+                                               std::optional<QString>()})
+        EXPECT_FALSE(parseISO8601Date(text)) << text.value_or(u"(absent)"_s).toStdString();
 }
 
 TEST(InternetDateTime, FormatsUtc)

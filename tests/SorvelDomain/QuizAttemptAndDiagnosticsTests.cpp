@@ -77,8 +77,25 @@ TEST(DiagnosticSink, TicketedClearLeavesANewerReceiver)
     EXPECT_FALSE(sink.isInstalled());
 }
 
+namespace {
+// Process uptime that a test moves by hand.
+struct SteppedUptime final : ProcessUptime {
+    std::optional<std::chrono::milliseconds> sinceStart() const override
+    {
+        if (!known)
+            return std::nullopt;
+        return now += std::chrono::milliseconds(10);
+    }
+    mutable std::chrono::milliseconds now{100};
+    bool known = true;
+};
+} // namespace
+
 TEST(LaunchTrace, OneReportPerProcess)
 {
+    EXPECT_EQ(LaunchTrace::millisecondsSinceProcessStart(), -1); // nothing installed
+    auto uptime = std::make_shared<SteppedUptime>();
+    LaunchTrace::setProcessUptime(uptime);
     QList<LaunchTrace::Report> reports;
     LaunchTrace::sink().install([&](const LaunchTrace::Report& report) { reports.append(report); });
     LaunchTrace::mark(LaunchTrace::Milestone::home); // before begin: ignored
@@ -86,11 +103,12 @@ TEST(LaunchTrace, OneReportPerProcess)
     LaunchTrace::begin();
     LaunchTrace::mark(LaunchTrace::Milestone::firstResponse);
     LaunchTrace::mark(LaunchTrace::Milestone::firstResponse);
+    uptime->known = false;
     LaunchTrace::mark(LaunchTrace::Milestone::home);
     LaunchTrace::mark(LaunchTrace::Milestone::homeCached);
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(reports[0].ms.keys(), QStringList({"firstResponse", "home", "init"}));
-    EXPECT_GE(reports[0].ms.value("home"), reports[0].ms.value("init"));
-    EXPECT_GE(reports[0].ms.value("init"), 0);
+    // The second begin reads the time too (before it finds the trace begun).
+    EXPECT_EQ(reports[0].ms, (QMap<QString, qint64>{{"init", 110}, {"firstResponse", 130}, {"home", -1}}));
     LaunchTrace::sink().clear();
+    LaunchTrace::setProcessUptime(nullptr);
 }

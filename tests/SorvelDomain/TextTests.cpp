@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+#include <algorithm>
+#include <random>
+
 using namespace sorvel;
+using namespace Qt::StringLiterals;
 
 TEST(Text, TrimsUnicodeSpaceAndLineBreaks)
 {
@@ -80,6 +85,59 @@ TEST(Text, SafePathComponents)
         EXPECT_NE(component, QStringLiteral("."));
     }
     EXPECT_NE(text::safePathComponent(u"a/b"), text::safePathComponent(u"a_b"));
+}
+
+// Properties over a table of edge cases and seeded random texts (ASCII, path characters, BMP,
+// surrogate pairs and lone surrogate halves, lengths around the 255-byte limit).
+TEST(Text, SafePathComponentIsOneToOneAndFitsAFileName)
+{
+    // Lone surrogates cannot be written as literals.
+    const auto units = [](std::initializer_list<char16_t> list) {
+        QString text;
+        for (const char16_t unit : list)
+            text.append(QChar(unit));
+        return text;
+    };
+    QList<QString> texts = {QString(), u"a"_s, u"user-1"_s, u".."_s, u"a/b"_s, u"a_b"_s, u"caf\u00E9"_s,
+                            u"\U0001F600"_s, units({0xD800}), units({0xDC00}), u"?"_s, u"\uFFFD"_s,
+                            units({'a', 0xD800, 'b'}), units({'a', 0xDBFF, 'b'}), u"a?b"_s, units({0xDC00, 0xD800}),
+                            units({0xD800, 0xD800}), QString(190, u'x'), QString(191, u'x'), QString(192, u'x'),
+                            QString(300, u'x'), QString(299, u'x') + u'y', QString(300, u'\u00E9'),
+                            QString(150, u'x') + units({0xD800})};
+    std::mt19937 random(9);
+    const char16_t alphabet[] = {u'a', u'Z', u'0', u'/', u'.', u'-', u'_', u'\u00E9', u'\u4E2D', 0xD83D,
+                                 0xDE00, 0xDBFF, 0xDC00, u'\uFFFD', u'?'};
+    for (int n = 0; n < 3000; ++n) {
+        QString text;
+        const int length = int(random() % 8 == 0 ? 150 + random() % 150 : random() % 12);
+        for (int i = 0; i < length; ++i)
+            text.append(QChar(alphabet[random() % std::size(alphabet)]));
+        texts.append(text);
+    }
+
+    for (const qsizetype limit : {qsizetype(255), qsizetype(100)}) {
+        QHash<QString, QString> owners;
+        for (const QString& text : std::as_const(texts)) {
+            const QString name = text::safePathComponent(text, limit);
+            SCOPED_TRACE(text.toUtf8().toStdString() + " -> " + name.toStdString());
+            EXPECT_FALSE(name.isEmpty());
+            EXPECT_LE(name.toUtf8().size(), limit);
+            EXPECT_NE(name, u"."_s);
+            EXPECT_NE(name, u".."_s);
+            EXPECT_FALSE(name.startsWith(u'.'));
+            EXPECT_TRUE(std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+                return (c.isLetterOrNumber() && c.unicode() < 0x80) || c == u'-' || c == u'_' || c == u'.';
+            }));
+            // Valid text that fitted keeps the name it always had (journal files are found by it).
+            const QByteArray before = text.isEmpty() ? "_" : text::base64UrlEncode(text.toUtf8());
+            if (text.isValidUtf16() && before.size() <= limit) {
+                EXPECT_EQ(name, QString::fromLatin1(before));
+            }
+            const QString owner = owners.value(name, text);
+            EXPECT_EQ(owner, text) << "two texts named alike";
+            owners.insert(name, text);
+        }
+    }
 }
 
 TEST(Text, DecimalIntegers)

@@ -73,7 +73,7 @@ public:
     MOCK_METHOD(FlashcardReviewSession, loadReviewSession, (const QString&, qint64), (override));
     MOCK_METHOD(QuickStats, fetchCachedQuickStats, (const QString&), (override));
     MOCK_METHOD(std::optional<qint64>, fetchTargetNewCardsPerDay, (const QString&), (override));
-    MOCK_METHOD(void, submitReview, (const QString&, const QString&, FlashcardReviewRating, std::optional<double>),
+    MOCK_METHOD(void, submitReview, (const QString&, const QString&, FlashcardReviewRating, std::optional<std::chrono::duration<double>>),
                 (override));
     MOCK_METHOD(void, changeCardState, (const QString&, const QList<QString>&, const FlashcardStateChange&),
                 (override));

@@ -114,7 +114,8 @@ struct OcrBundleCache::State {
 
     QString fileFor(const QString& key) const
     {
-        return directory + QLatin1Char('/') + text::safePathComponent(key) + QStringLiteral(".json");
+        // The key's part leaves room for ".json" in the file name's 255 bytes.
+        return directory + QLatin1Char('/') + text::safePathComponent(key, 255 - 5) + QStringLiteral(".json");
     }
 
     bool agesOut() const { return limits.maxAge > limits.maxAge.zero(); }

@@ -98,9 +98,9 @@ HTTPError::HTTPError(QString message_, std::optional<qint64> statusCode_, std::o
         static_cast<HTTPErrorMetadata&>(*this) = *metadata;
     if (code == plannerProtocolRetiredCode)
         message = QCoreApplication::translate(
-            "HTTPError", "Update Sorvel to continue studying. Your saved answers remain on this device.");
+            "Rest", "Update Sorvel to continue studying. Your saved answers remain on this device.");
     if (statusCode == 503 && code == uploadProcessingCode)
-        message = QCoreApplication::translate("HTTPError", "Chat and generation open when your file is ready.");
+        message = QCoreApplication::translate("Rest", "Chat and generation open when your file is ready.");
     attemptConflict = readQuietly(object, [](const QJsonValue& value) { return QuizAttemptConflict::fromJson(value); });
     serverSentence_ = firstSentence(object, serverSentenceKeys());
     setDescription(message);

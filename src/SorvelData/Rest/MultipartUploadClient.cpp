@@ -151,9 +151,9 @@ HttpReply MultipartUploadClient::upload(const HttpRequest& request, const QStrin
     if (status >= 200 && status <= 299)
         return reply;
     if (status == 413)
-        throw HTTPError(QCoreApplication::translate("MultipartUploadClient", "This file is too large to upload."), status,
+        throw HTTPError(QCoreApplication::translate("Rest", "This file is too large to upload."), status,
                         std::move(reply.body));
-    QString failed = QCoreApplication::translate("MultipartUploadClient", "Upload failed with status %1").arg(status);
+    QString failed = QCoreApplication::translate("Rest", "Upload failed with status %1").arg(status);
     if (reply.headers.combinedValue("Content-Type").value_or(QByteArray()).toLower().contains("application/json"))
         throw HTTPError::withServerSentence(std::move(failed), status, std::move(reply.body),
                                             {QStringLiteral("error"), QStringLiteral("message")});

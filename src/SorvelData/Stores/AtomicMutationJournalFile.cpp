@@ -31,9 +31,13 @@ AtomicJournalFileCore::AtomicJournalFileCore(const QString& name, const QString&
     }
     const QString root = applicationSupport.isEmpty() ? defaultApplicationSupport() : applicationSupport;
     const QString user = uid.isEmpty() ? QStringLiteral("anonymous") : uid;
-    // Both outside texts become one path component each; the name is the owner's own constant.
+    // Both outside texts become one path component each; the name is the owner's own constant. The
+    // user's part leaves room in a file name's 255 bytes for the name, "-" and ".json", and for the
+    // temporary written beside the journal ("." + its name + "." + a UUID + ".tmp").
+    constexpr qsizetype temporaryExtra = 1 + 1 + 36 + 4;
+    const qsizetype userRoom = 255 - name.toUtf8().size() - qsizetype(sizeof("-.json") - 1) - temporaryExtra;
     filePath_ = root + QLatin1Char('/') + text::safePathComponent(bundleIdentifier()) + QStringLiteral("/DurableMutations/") + name
-        + QLatin1Char('-') + text::safePathComponent(user) + QStringLiteral(".json");
+        + QLatin1Char('-') + text::safePathComponent(user, userRoom) + QStringLiteral(".json");
 }
 
 QString AtomicJournalFileCore::base64URLComponent(const QString& text)

@@ -7,32 +7,32 @@ namespace sorvel {
 AccountEmailPreferencesDTO AccountEmailPreferencesDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.generationCompleteEmailEnabled = in.optional<bool>(QStringLiteral("generationCompleteEmailEnabled"))};
+    return {.generationCompleteEmailEnabled = in.optional<bool>("generationCompleteEmailEnabled")};
 }
 
 QJsonValue AccountEmailPreferencesDTO::toJson() const
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("generationCompleteEmailEnabled"), generationCompleteEmailEnabled)
+        .setIfPresent("generationCompleteEmailEnabled", generationCompleteEmailEnabled)
         .value();
 }
 
 AccountBootstrapDTO AccountBootstrapDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.locale = in.required<QString>(QStringLiteral("locale")),
-            .influencerId = in.optional<QString>(QStringLiteral("influencerId")),
-            .refSlug = in.optional<QString>(QStringLiteral("refSlug")),
-            .firstLandingAt = in.optional<QString>(QStringLiteral("firstLandingAt"))};
+    return {.locale = in.required<QString>("locale"),
+            .influencerId = in.optional<QString>("influencerId"),
+            .refSlug = in.optional<QString>("refSlug"),
+            .firstLandingAt = in.optional<QString>("firstLandingAt")};
 }
 
 QJsonValue AccountBootstrapDTO::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("locale"), locale)
-        .setIfPresent(QStringLiteral("influencerId"), influencerId)
-        .setIfPresent(QStringLiteral("refSlug"), refSlug)
-        .setIfPresent(QStringLiteral("firstLandingAt"), firstLandingAt)
+        .set("locale", locale)
+        .setIfPresent("influencerId", influencerId)
+        .setIfPresent("refSlug", refSlug)
+        .setIfPresent("firstLandingAt", firstLandingAt)
         .value();
 }
 
@@ -46,177 +46,177 @@ AccountBootstrapDTO AccountBootstrapDTO::make(const QString& locale, const std::
 AccountProfileDTO AccountProfileDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.uid = in.optional<QString>(QStringLiteral("uid")),
-            .email = in.optional<QString>(QStringLiteral("email")),
-            .displayName = in.optional<QString>(QStringLiteral("displayName")),
-            .locale = in.optional<QString>(QStringLiteral("locale")),
-            .emailPreferences = in.optional<AccountEmailPreferencesDTO>(QStringLiteral("emailPreferences"))};
+    return {.uid = in.optional<QString>("uid"),
+            .email = in.optional<QString>("email"),
+            .displayName = in.optional<QString>("displayName"),
+            .locale = in.optional<QString>("locale"),
+            .emailPreferences = in.optional<AccountEmailPreferencesDTO>("emailPreferences")};
 }
 
 QJsonValue AccountProfileDTO::toJson() const
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("uid"), uid)
-        .setIfPresent(QStringLiteral("email"), email)
-        .setIfPresent(QStringLiteral("displayName"), displayName)
-        .setIfPresent(QStringLiteral("locale"), locale)
-        .setIfPresent(QStringLiteral("emailPreferences"), emailPreferences)
+        .setIfPresent("uid", uid)
+        .setIfPresent("email", email)
+        .setIfPresent("displayName", displayName)
+        .setIfPresent("locale", locale)
+        .setIfPresent("emailPreferences", emailPreferences)
         .value();
 }
 
 AccountProfileUpdateDTO AccountProfileUpdateDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.displayName = in.optional<QString>(QStringLiteral("displayName")),
-            .locale = in.optional<QString>(QStringLiteral("locale")),
-            .generationCompleteEmailEnabled = in.optional<bool>(QStringLiteral("generationCompleteEmailEnabled"))};
+    return {.displayName = in.optional<QString>("displayName"),
+            .locale = in.optional<QString>("locale"),
+            .generationCompleteEmailEnabled = in.optional<bool>("generationCompleteEmailEnabled")};
 }
 
 QJsonValue AccountProfileUpdateDTO::toJson() const
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("displayName"), displayName)
-        .setIfPresent(QStringLiteral("locale"), locale)
-        .setIfPresent(QStringLiteral("generationCompleteEmailEnabled"), generationCompleteEmailEnabled)
+        .setIfPresent("displayName", displayName)
+        .setIfPresent("locale", locale)
+        .setIfPresent("generationCompleteEmailEnabled", generationCompleteEmailEnabled)
         .value();
 }
 
 AccountSessionRegisterDTO AccountSessionRegisterDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.sessionId = in.required<QString>(QStringLiteral("sessionId")),
-            .deviceName = in.optional<QString>(QStringLiteral("deviceName")),
-            .platform = in.optional<QString>(QStringLiteral("platform")),
-            .browser = in.optional<QString>(QStringLiteral("browser")),
-            .userAgent = in.optional<QString>(QStringLiteral("userAgent")),
-            .client = in.optional<QString>(QStringLiteral("client")),
-            .timezone = in.optional<QString>(QStringLiteral("timezone")),
-            .appVersion = in.optional<QString>(QStringLiteral("appVersion"))};
+    return {.sessionId = in.required<QString>("sessionId"),
+            .deviceName = in.optional<QString>("deviceName"),
+            .platform = in.optional<QString>("platform"),
+            .browser = in.optional<QString>("browser"),
+            .userAgent = in.optional<QString>("userAgent"),
+            .client = in.optional<QString>("client"),
+            .timezone = in.optional<QString>("timezone"),
+            .appVersion = in.optional<QString>("appVersion")};
 }
 
 QJsonValue AccountSessionRegisterDTO::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("sessionId"), sessionId)
-        .setIfPresent(QStringLiteral("deviceName"), deviceName)
-        .setIfPresent(QStringLiteral("platform"), platform)
-        .setIfPresent(QStringLiteral("browser"), browser)
-        .setIfPresent(QStringLiteral("userAgent"), userAgent)
-        .setIfPresent(QStringLiteral("client"), client)
-        .setIfPresent(QStringLiteral("timezone"), timezone)
-        .setIfPresent(QStringLiteral("appVersion"), appVersion)
+        .set("sessionId", sessionId)
+        .setIfPresent("deviceName", deviceName)
+        .setIfPresent("platform", platform)
+        .setIfPresent("browser", browser)
+        .setIfPresent("userAgent", userAgent)
+        .setIfPresent("client", client)
+        .setIfPresent("timezone", timezone)
+        .setIfPresent("appVersion", appVersion)
         .value();
 }
 
 AccountSessionDTO AccountSessionDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.sessionId = in.required<QString>(QStringLiteral("sessionId")),
-            .deviceName = in.optional<QString>(QStringLiteral("deviceName")),
-            .platform = in.optional<QString>(QStringLiteral("platform")),
-            .browser = in.optional<QString>(QStringLiteral("browser")),
-            .userAgent = in.optional<QString>(QStringLiteral("userAgent")),
-            .client = in.optional<QString>(QStringLiteral("client")),
-            .ipAddress = in.optional<QString>(QStringLiteral("ipAddress")),
-            .countryCode = in.optional<QString>(QStringLiteral("countryCode")),
-            .timezone = in.optional<QString>(QStringLiteral("timezone")),
-            .createdAt = in.optional<QString>(QStringLiteral("createdAt")),
-            .lastSeenAt = in.optional<QString>(QStringLiteral("lastSeenAt")),
-            .isCurrent = in.optional<bool>(QStringLiteral("isCurrent"))};
+    return {.sessionId = in.required<QString>("sessionId"),
+            .deviceName = in.optional<QString>("deviceName"),
+            .platform = in.optional<QString>("platform"),
+            .browser = in.optional<QString>("browser"),
+            .userAgent = in.optional<QString>("userAgent"),
+            .client = in.optional<QString>("client"),
+            .ipAddress = in.optional<QString>("ipAddress"),
+            .countryCode = in.optional<QString>("countryCode"),
+            .timezone = in.optional<QString>("timezone"),
+            .createdAt = in.optional<QString>("createdAt"),
+            .lastSeenAt = in.optional<QString>("lastSeenAt"),
+            .isCurrent = in.optional<bool>("isCurrent")};
 }
 
 QJsonValue AccountSessionDTO::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("sessionId"), sessionId)
-        .setIfPresent(QStringLiteral("deviceName"), deviceName)
-        .setIfPresent(QStringLiteral("platform"), platform)
-        .setIfPresent(QStringLiteral("browser"), browser)
-        .setIfPresent(QStringLiteral("userAgent"), userAgent)
-        .setIfPresent(QStringLiteral("client"), client)
-        .setIfPresent(QStringLiteral("ipAddress"), ipAddress)
-        .setIfPresent(QStringLiteral("countryCode"), countryCode)
-        .setIfPresent(QStringLiteral("timezone"), timezone)
-        .setIfPresent(QStringLiteral("createdAt"), createdAt)
-        .setIfPresent(QStringLiteral("lastSeenAt"), lastSeenAt)
-        .setIfPresent(QStringLiteral("isCurrent"), isCurrent)
+        .set("sessionId", sessionId)
+        .setIfPresent("deviceName", deviceName)
+        .setIfPresent("platform", platform)
+        .setIfPresent("browser", browser)
+        .setIfPresent("userAgent", userAgent)
+        .setIfPresent("client", client)
+        .setIfPresent("ipAddress", ipAddress)
+        .setIfPresent("countryCode", countryCode)
+        .setIfPresent("timezone", timezone)
+        .setIfPresent("createdAt", createdAt)
+        .setIfPresent("lastSeenAt", lastSeenAt)
+        .setIfPresent("isCurrent", isCurrent)
         .value();
 }
 
 AccountTwoFactorStatusDTO AccountTwoFactorStatusDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.enabled = in.required<bool>(QStringLiteral("enabled")),
-            .pending = in.required<bool>(QStringLiteral("pending")),
-            .enabledAt = in.optional<QString>(QStringLiteral("enabledAt")),
-            .recoveryCodesRemaining = in.required<qint64>(QStringLiteral("recoveryCodesRemaining"))};
+    return {.enabled = in.required<bool>("enabled"),
+            .pending = in.required<bool>("pending"),
+            .enabledAt = in.optional<QString>("enabledAt"),
+            .recoveryCodesRemaining = in.required<qint64>("recoveryCodesRemaining")};
 }
 
 QJsonValue AccountTwoFactorStatusDTO::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("enabled"), enabled)
-        .set(QStringLiteral("pending"), pending)
-        .setIfPresent(QStringLiteral("enabledAt"), enabledAt)
-        .set(QStringLiteral("recoveryCodesRemaining"), recoveryCodesRemaining)
+        .set("enabled", enabled)
+        .set("pending", pending)
+        .setIfPresent("enabledAt", enabledAt)
+        .set("recoveryCodesRemaining", recoveryCodesRemaining)
         .value();
 }
 
 AccountTwoFactorEnrollmentDTO AccountTwoFactorEnrollmentDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.secret = in.required<QString>(QStringLiteral("secret")),
-            .otpauthUrl = in.required<QString>(QStringLiteral("otpauthUrl")),
-            .qrCodeDataUrl = in.required<QString>(QStringLiteral("qrCodeDataUrl"))};
+    return {.secret = in.required<QString>("secret"),
+            .otpauthUrl = in.required<QString>("otpauthUrl"),
+            .qrCodeDataUrl = in.required<QString>("qrCodeDataUrl")};
 }
 
 QJsonValue AccountTwoFactorEnrollmentDTO::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("secret"), secret)
-        .set(QStringLiteral("otpauthUrl"), otpauthUrl)
-        .set(QStringLiteral("qrCodeDataUrl"), qrCodeDataUrl)
+        .set("secret", secret)
+        .set("otpauthUrl", otpauthUrl)
+        .set("qrCodeDataUrl", qrCodeDataUrl)
         .value();
 }
 
 AccountTwoFactorConfirmDTO AccountTwoFactorConfirmDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.token = in.required<QString>(QStringLiteral("token"))};
+    return {.token = in.required<QString>("token")};
 }
 
 QJsonValue AccountTwoFactorConfirmDTO::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("token"), token)
+        .set("token", token)
         .value();
 }
 
 AccountTwoFactorConfirmResponseDTO AccountTwoFactorConfirmResponseDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.recoveryCodes = in.required<QList<QString>>(QStringLiteral("recoveryCodes"))};
+    return {.recoveryCodes = in.required<QList<QString>>("recoveryCodes")};
 }
 
 QJsonValue AccountTwoFactorConfirmResponseDTO::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("recoveryCodes"), recoveryCodes)
+        .set("recoveryCodes", recoveryCodes)
         .value();
 }
 
 AccountTwoFactorDisableDTO AccountTwoFactorDisableDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.token = in.optional<QString>(QStringLiteral("token")),
-            .recoveryCode = in.optional<QString>(QStringLiteral("recoveryCode"))};
+    return {.token = in.optional<QString>("token"),
+            .recoveryCode = in.optional<QString>("recoveryCode")};
 }
 
 QJsonValue AccountTwoFactorDisableDTO::toJson() const
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("token"), token)
-        .setIfPresent(QStringLiteral("recoveryCode"), recoveryCode)
+        .setIfPresent("token", token)
+        .setIfPresent("recoveryCode", recoveryCode)
         .value();
 }
 

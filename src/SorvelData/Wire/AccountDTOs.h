@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Account/InfluencerAttribution.h"
+#include "SorvelDomain/Foundation/Hash.h"
 
 #include <QHash>
 #include <QJsonValue>
@@ -154,7 +155,7 @@ inline size_t qHash(const AccountSessionDTO& s, size_t seed = 0)
     auto text = [](const std::optional<QString>& v) { return v.value_or(QStringLiteral("\x01absent")); };
     return qHashMulti(seed, s.sessionId, text(s.deviceName), text(s.platform), text(s.browser), text(s.userAgent),
                       text(s.client), text(s.ipAddress), text(s.countryCode), text(s.timezone), text(s.createdAt),
-                      text(s.lastSeenAt), s.isCurrent.has_value(), s.isCurrent.value_or(false));
+                      text(s.lastSeenAt), hashOptional(s.isCurrent));
 }
 
 } // namespace sorvel

@@ -1,6 +1,6 @@
 #include "SorvelData/Wire/LibraryDTOs.h"
 
-#include "SorvelData/Assembly/ParseISO8601Date.h"
+#include "SorvelDomain/Foundation/DateTime.h"
 
 #include <cmath>
 

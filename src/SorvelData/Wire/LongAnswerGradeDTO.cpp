@@ -7,21 +7,21 @@ namespace sorvel {
 LongAnswerGradeDTO LongAnswerGradeDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.score = in.required<double>(QStringLiteral("score")),
-            .maxScore = in.optional<double>(QStringLiteral("maxScore")),
-            .scoreSource = in.optional<QString>(QStringLiteral("scoreSource")),
-            .feedback = in.optional<QString>(QStringLiteral("feedback")),
-            .criteria = in.optional<QList<CriterionDTO>>(QStringLiteral("criteria"))};
+    return {.score = in.required<double>("score"),
+            .maxScore = in.optional<double>("maxScore"),
+            .scoreSource = in.optional<QString>("scoreSource"),
+            .feedback = in.optional<QString>("feedback"),
+            .criteria = in.optional<QList<CriterionDTO>>("criteria")};
 }
 
 QJsonValue LongAnswerGradeDTO::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("score"), score)
-        .setIfPresent(QStringLiteral("maxScore"), maxScore)
-        .setIfPresent(QStringLiteral("scoreSource"), scoreSource)
-        .setIfPresent(QStringLiteral("feedback"), feedback)
-        .setIfPresent(QStringLiteral("criteria"), criteria)
+        .set("score", score)
+        .setIfPresent("maxScore", maxScore)
+        .setIfPresent("scoreSource", scoreSource)
+        .setIfPresent("feedback", feedback)
+        .setIfPresent("criteria", criteria)
         .value();
 }
 
@@ -37,19 +37,19 @@ LongAnswerGrade LongAnswerGradeDTO::toDomain() const
 FirestoreTimestampDTO FirestoreTimestampDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {._seconds = in.optional<double>(QStringLiteral("_seconds")),
-            ._nanoseconds = in.optional<double>(QStringLiteral("_nanoseconds")),
-            .seconds = in.optional<double>(QStringLiteral("seconds")),
-            .nanoseconds = in.optional<double>(QStringLiteral("nanoseconds"))};
+    return {._seconds = in.optional<double>("_seconds"),
+            ._nanoseconds = in.optional<double>("_nanoseconds"),
+            .seconds = in.optional<double>("seconds"),
+            .nanoseconds = in.optional<double>("nanoseconds")};
 }
 
 QJsonValue FirestoreTimestampDTO::toJson() const
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("_seconds"), _seconds)
-        .setIfPresent(QStringLiteral("_nanoseconds"), _nanoseconds)
-        .setIfPresent(QStringLiteral("seconds"), seconds)
-        .setIfPresent(QStringLiteral("nanoseconds"), nanoseconds)
+        .setIfPresent("_seconds", _seconds)
+        .setIfPresent("_nanoseconds", _nanoseconds)
+        .setIfPresent("seconds", seconds)
+        .setIfPresent("nanoseconds", nanoseconds)
         .value();
 }
 

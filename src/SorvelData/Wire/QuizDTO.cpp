@@ -1,6 +1,5 @@
 #include "SorvelData/Wire/QuizDTO.h"
 
-#include "SorvelData/Assembly/ParseISO8601Date.h"
 #include "SorvelData/Wire/LongAnswerGradeDTO.h"
 #include "SorvelDomain/Foundation/DateTime.h"
 
@@ -12,54 +11,54 @@ namespace sorvel {
 QuizSettingsDTO QuizSettingsDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.answerMode = in.optional<QString>(QStringLiteral("answerMode")),
-            .questionCount = in.required<qint64>(QStringLiteral("questionCount")),
-            .intent = in.lenient<QString>(QStringLiteral("intent")),
-            .copyVerbatim = in.optional<bool>(QStringLiteral("copyVerbatim")),
-            .questionFormat = in.lenient<QString>(QStringLiteral("questionFormat")),
-            .difficulty = in.lenient<QString>(QStringLiteral("difficulty")),
-            .revealMode = in.lenient<QString>(QStringLiteral("revealMode")),
-            .grouped = in.lenient<bool>(QStringLiteral("grouped")),
-            .targetGroupSize = in.lenient<qint64>(QStringLiteral("targetGroupSize")),
-            .targetCognitiveMix = in.lenient<CognitiveMix>(QStringLiteral("targetCognitiveMix"))};
+    return {.answerMode = in.optional<QString>("answerMode"),
+            .questionCount = in.required<qint64>("questionCount"),
+            .intent = in.lenient<QString>("intent"),
+            .copyVerbatim = in.optional<bool>("copyVerbatim"),
+            .questionFormat = in.lenient<QString>("questionFormat"),
+            .difficulty = in.lenient<QString>("difficulty"),
+            .revealMode = in.lenient<QString>("revealMode"),
+            .grouped = in.lenient<bool>("grouped"),
+            .targetGroupSize = in.lenient<qint64>("targetGroupSize"),
+            .targetCognitiveMix = in.lenient<CognitiveMix>("targetCognitiveMix")};
 }
 
 QJsonValue QuizSettingsDTO::toJson() const
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("answerMode"), answerMode)
-        .set(QStringLiteral("questionCount"), questionCount)
-        .setIfPresent(QStringLiteral("intent"), intent)
-        .setIfPresent(QStringLiteral("copyVerbatim"), copyVerbatim)
-        .setIfPresent(QStringLiteral("questionFormat"), questionFormat)
-        .setIfPresent(QStringLiteral("difficulty"), difficulty)
-        .setIfPresent(QStringLiteral("revealMode"), revealMode)
-        .setIfPresent(QStringLiteral("grouped"), grouped)
-        .setIfPresent(QStringLiteral("targetGroupSize"), targetGroupSize)
-        .setIfPresent(QStringLiteral("targetCognitiveMix"), targetCognitiveMix)
+        .setIfPresent("answerMode", answerMode)
+        .set("questionCount", questionCount)
+        .setIfPresent("intent", intent)
+        .setIfPresent("copyVerbatim", copyVerbatim)
+        .setIfPresent("questionFormat", questionFormat)
+        .setIfPresent("difficulty", difficulty)
+        .setIfPresent("revealMode", revealMode)
+        .setIfPresent("grouped", grouped)
+        .setIfPresent("targetGroupSize", targetGroupSize)
+        .setIfPresent("targetCognitiveMix", targetCognitiveMix)
         .value();
 }
 
 QuizGenerationDTO QuizGenerationDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.mode = in.required<QString>(QStringLiteral("mode")),
-            .chapterId = in.optional<QString>(QStringLiteral("chapterId")),
-            .query = in.optional<QString>(QStringLiteral("query")),
-            .topK = in.optional<qint64>(QStringLiteral("topK")),
-            .pageIndices = in.optional<QList<qint64>>(QStringLiteral("pageIndices")),
-            .primaryPageIndices = in.lenient<QList<qint64>>(QStringLiteral("primaryPageIndices"))};
+    return {.mode = in.required<QString>("mode"),
+            .chapterId = in.optional<QString>("chapterId"),
+            .query = in.optional<QString>("query"),
+            .topK = in.optional<qint64>("topK"),
+            .pageIndices = in.optional<QList<qint64>>("pageIndices"),
+            .primaryPageIndices = in.lenient<QList<qint64>>("primaryPageIndices")};
 }
 
 QJsonValue QuizGenerationDTO::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("mode"), mode)
-        .setIfPresent(QStringLiteral("chapterId"), chapterId)
-        .setIfPresent(QStringLiteral("query"), query)
-        .setIfPresent(QStringLiteral("topK"), topK)
-        .setIfPresent(QStringLiteral("pageIndices"), pageIndices)
-        .setIfPresent(QStringLiteral("primaryPageIndices"), primaryPageIndices)
+        .set("mode", mode)
+        .setIfPresent("chapterId", chapterId)
+        .setIfPresent("query", query)
+        .setIfPresent("topK", topK)
+        .setIfPresent("pageIndices", pageIndices)
+        .setIfPresent("primaryPageIndices", primaryPageIndices)
         .value();
 }
 
@@ -111,29 +110,29 @@ QuizDTO QuizDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
     QuizDTO quiz{
-        .id = in.required<QString>(QStringLiteral("id")),
-        .name = in.optional<QString>(QStringLiteral("name")),
-        .fileHash = in.optional<QString>(QStringLiteral("fileHash")),
-        .sourceSetDocumentId = in.optional<QString>(QStringLiteral("sourceSetDocumentId")),
-        .generation = in.optional<QuizGenerationDTO>(QStringLiteral("generation")),
-        .settings = in.required<QuizSettingsDTO>(QStringLiteral("settings")),
-        .questions = in.optional<QList<QuizQuestion>>(QStringLiteral("questions")),
-        .questionCount = in.optional<qint64>(QStringLiteral("questionCount")),
-        .reasonsPending = in.optional<bool>(QStringLiteral("reasonsPending")),
+        .id = in.required<QString>("id"),
+        .name = in.optional<QString>("name"),
+        .fileHash = in.optional<QString>("fileHash"),
+        .sourceSetDocumentId = in.optional<QString>("sourceSetDocumentId"),
+        .generation = in.optional<QuizGenerationDTO>("generation"),
+        .settings = in.required<QuizSettingsDTO>("settings"),
+        .questions = in.optional<QList<QuizQuestion>>("questions"),
+        .questionCount = in.optional<qint64>("questionCount"),
+        .reasonsPending = in.optional<bool>("reasonsPending"),
         .createdAt = decodeTimestampString(in, QStringLiteral("createdAt")),
-        .stimuli = in.optional<QList<QuizStimulus>>(QStringLiteral("stimuli")),
-        .questionGroups = in.optional<QList<QuizQuestionGroup>>(QStringLiteral("questionGroups")),
-        .planTaskId = in.optional<QString>(QStringLiteral("planTaskId")),
-        .planTaskArtifactId = in.optional<QString>(QStringLiteral("planTaskArtifactId")),
-        .planTaskArtifactSpecHash = in.optional<QString>(QStringLiteral("planTaskArtifactSpecHash")),
-        .planTaskKind = in.lenient<QString>(QStringLiteral("planTaskKind")),
-        .importRetryRequestId = in.optional<QString>(QStringLiteral("importRetryRequestId")),
-        .suggestedAnswers = in.optional<QMap<QString, QString>>(QStringLiteral("suggestedAnswers")),
-        .importSummary = in.optional<QuizImportSummary>(QStringLiteral("importSummary")),
-        .generationError = in.optional<QString>(QStringLiteral("generationError")),
-        .restartsRemaining = in.optional<qint64>(QStringLiteral("restartsRemaining")),
-        .questionSliceOf = in.optional<QuizSliceLineage>(QStringLiteral("questionSliceOf")),
-        .attemptPolicy = in.lenient<QuizAttemptPolicy>(QStringLiteral("attemptPolicy")),
+        .stimuli = in.optional<QList<QuizStimulus>>("stimuli"),
+        .questionGroups = in.optional<QList<QuizQuestionGroup>>("questionGroups"),
+        .planTaskId = in.optional<QString>("planTaskId"),
+        .planTaskArtifactId = in.optional<QString>("planTaskArtifactId"),
+        .planTaskArtifactSpecHash = in.optional<QString>("planTaskArtifactSpecHash"),
+        .planTaskKind = in.lenient<QString>("planTaskKind"),
+        .importRetryRequestId = in.optional<QString>("importRetryRequestId"),
+        .suggestedAnswers = in.optional<QMap<QString, QString>>("suggestedAnswers"),
+        .importSummary = in.optional<QuizImportSummary>("importSummary"),
+        .generationError = in.optional<QString>("generationError"),
+        .restartsRemaining = in.optional<qint64>("restartsRemaining"),
+        .questionSliceOf = in.optional<QuizSliceLineage>("questionSliceOf"),
+        .attemptPolicy = in.lenient<QuizAttemptPolicy>("attemptPolicy"),
     };
     if (quiz.restartsRemaining && *quiz.restartsRemaining < 0)
         quiz.restartsRemaining = 0;
@@ -143,29 +142,29 @@ QuizDTO QuizDTO::fromJson(const QJsonValue& value)
 QJsonValue QuizDTO::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("id"), id)
-        .setIfPresent(QStringLiteral("name"), name)
-        .setIfPresent(QStringLiteral("fileHash"), fileHash)
-        .setIfPresent(QStringLiteral("sourceSetDocumentId"), sourceSetDocumentId)
-        .setIfPresent(QStringLiteral("generation"), generation)
-        .set(QStringLiteral("settings"), settings)
-        .setIfPresent(QStringLiteral("questions"), questions)
-        .setIfPresent(QStringLiteral("questionCount"), questionCount)
-        .setIfPresent(QStringLiteral("reasonsPending"), reasonsPending)
-        .setIfPresent(QStringLiteral("createdAt"), createdAt)
-        .setIfPresent(QStringLiteral("stimuli"), stimuli)
-        .setIfPresent(QStringLiteral("questionGroups"), questionGroups)
-        .setIfPresent(QStringLiteral("planTaskId"), planTaskId)
-        .setIfPresent(QStringLiteral("planTaskArtifactId"), planTaskArtifactId)
-        .setIfPresent(QStringLiteral("planTaskArtifactSpecHash"), planTaskArtifactSpecHash)
-        .setIfPresent(QStringLiteral("planTaskKind"), planTaskKind)
-        .setIfPresent(QStringLiteral("importRetryRequestId"), importRetryRequestId)
-        .setIfPresent(QStringLiteral("suggestedAnswers"), suggestedAnswers)
-        .setIfPresent(QStringLiteral("importSummary"), importSummary)
-        .setIfPresent(QStringLiteral("generationError"), generationError)
-        .setIfPresent(QStringLiteral("restartsRemaining"), restartsRemaining)
-        .setIfPresent(QStringLiteral("questionSliceOf"), questionSliceOf)
-        .setIfPresent(QStringLiteral("attemptPolicy"), attemptPolicy)
+        .set("id", id)
+        .setIfPresent("name", name)
+        .setIfPresent("fileHash", fileHash)
+        .setIfPresent("sourceSetDocumentId", sourceSetDocumentId)
+        .setIfPresent("generation", generation)
+        .set("settings", settings)
+        .setIfPresent("questions", questions)
+        .setIfPresent("questionCount", questionCount)
+        .setIfPresent("reasonsPending", reasonsPending)
+        .setIfPresent("createdAt", createdAt)
+        .setIfPresent("stimuli", stimuli)
+        .setIfPresent("questionGroups", questionGroups)
+        .setIfPresent("planTaskId", planTaskId)
+        .setIfPresent("planTaskArtifactId", planTaskArtifactId)
+        .setIfPresent("planTaskArtifactSpecHash", planTaskArtifactSpecHash)
+        .setIfPresent("planTaskKind", planTaskKind)
+        .setIfPresent("importRetryRequestId", importRetryRequestId)
+        .setIfPresent("suggestedAnswers", suggestedAnswers)
+        .setIfPresent("importSummary", importSummary)
+        .setIfPresent("generationError", generationError)
+        .setIfPresent("restartsRemaining", restartsRemaining)
+        .setIfPresent("questionSliceOf", questionSliceOf)
+        .setIfPresent("attemptPolicy", attemptPolicy)
         .value();
 }
 

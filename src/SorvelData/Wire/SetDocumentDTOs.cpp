@@ -1,6 +1,6 @@
 #include "SorvelData/Wire/SetDocumentDTOs.h"
 
-#include "SorvelData/Assembly/ParseISO8601Date.h"
+#include "SorvelDomain/Foundation/DateTime.h"
 #include "SorvelDomain/Foundation/Json.h"
 
 namespace sorvel {
@@ -8,23 +8,23 @@ namespace sorvel {
 SetDocumentGenerationDTO SetDocumentGenerationDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.kind = in.required<QString>(QStringLiteral("kind")),
-            .status = in.required<QString>(QStringLiteral("status")),
-            .mode = in.optional<QString>(QStringLiteral("mode")),
-            .chapterId = in.optional<QString>(QStringLiteral("chapterId")),
-            .query = in.optional<QString>(QStringLiteral("query")),
-            .copyVerbatim = in.optional<bool>(QStringLiteral("copyVerbatim"))};
+    return {.kind = in.required<QString>("kind"),
+            .status = in.required<QString>("status"),
+            .mode = in.optional<QString>("mode"),
+            .chapterId = in.optional<QString>("chapterId"),
+            .query = in.optional<QString>("query"),
+            .copyVerbatim = in.optional<bool>("copyVerbatim")};
 }
 
 QJsonValue SetDocumentGenerationDTO::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("kind"), kind)
-        .set(QStringLiteral("status"), status)
-        .setIfPresent(QStringLiteral("mode"), mode)
-        .setIfPresent(QStringLiteral("chapterId"), chapterId)
-        .setIfPresent(QStringLiteral("query"), query)
-        .setIfPresent(QStringLiteral("copyVerbatim"), copyVerbatim)
+        .set("kind", kind)
+        .set("status", status)
+        .setIfPresent("mode", mode)
+        .setIfPresent("chapterId", chapterId)
+        .setIfPresent("query", query)
+        .setIfPresent("copyVerbatim", copyVerbatim)
         .value();
 }
 
@@ -45,25 +45,25 @@ std::optional<SetDocumentGeneration> domainGeneration(const std::optional<SetDoc
 SetDocumentListItemDTO SetDocumentListItemDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.id = in.required<QString>(QStringLiteral("id")),
-            .title = in.optional<QString>(QStringLiteral("title")),
-            .tags = in.optional<QList<QString>>(QStringLiteral("tags")),
-            .fileHash = in.optional<QString>(QStringLiteral("fileHash")),
-            .generation = in.optional<SetDocumentGenerationDTO>(QStringLiteral("generation")),
-            .createdAt = in.optional<QString>(QStringLiteral("createdAt")),
-            .updatedAt = in.optional<QString>(QStringLiteral("updatedAt"))};
+    return {.id = in.required<QString>("id"),
+            .title = in.optional<QString>("title"),
+            .tags = in.optional<QList<QString>>("tags"),
+            .fileHash = in.optional<QString>("fileHash"),
+            .generation = in.optional<SetDocumentGenerationDTO>("generation"),
+            .createdAt = in.optional<QString>("createdAt"),
+            .updatedAt = in.optional<QString>("updatedAt")};
 }
 
 QJsonValue SetDocumentListItemDTO::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("id"), id)
-        .setIfPresent(QStringLiteral("title"), title)
-        .setIfPresent(QStringLiteral("tags"), tags)
-        .setIfPresent(QStringLiteral("fileHash"), fileHash)
-        .setIfPresent(QStringLiteral("generation"), generation)
-        .setIfPresent(QStringLiteral("createdAt"), createdAt)
-        .setIfPresent(QStringLiteral("updatedAt"), updatedAt)
+        .set("id", id)
+        .setIfPresent("title", title)
+        .setIfPresent("tags", tags)
+        .setIfPresent("fileHash", fileHash)
+        .setIfPresent("generation", generation)
+        .setIfPresent("createdAt", createdAt)
+        .setIfPresent("updatedAt", updatedAt)
         .value();
 }
 
@@ -75,62 +75,62 @@ SetDocumentListItem SetDocumentListItemDTO::toDomain() const
 SetDocumentDTO::SourceHeadingPathDTO SetDocumentDTO::SourceHeadingPathDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.path = in.required<QList<QString>>(QStringLiteral("path"))};
+    return {.path = in.required<QList<QString>>("path")};
 }
 
 QJsonValue SetDocumentDTO::SourceHeadingPathDTO::toJson() const
 {
-    return json::Writer().set(QStringLiteral("path"), path).value();
+    return json::Writer().set("path", path).value();
 }
 
 SetDocumentDTO SetDocumentDTO::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.id = in.required<QString>(QStringLiteral("id")),
-            .title = in.optional<QString>(QStringLiteral("title")),
-            .tags = in.optional<QList<QString>>(QStringLiteral("tags")),
-            .fileHash = in.optional<QString>(QStringLiteral("fileHash")),
-            .generation = in.optional<SetDocumentGenerationDTO>(QStringLiteral("generation")),
-            .createdAt = in.optional<QString>(QStringLiteral("createdAt")),
-            .updatedAt = in.optional<QString>(QStringLiteral("updatedAt")),
-            .doc = in.optional<AnyCodable::Object>(QStringLiteral("doc")),
-            .docHtml = in.optional<QString>(QStringLiteral("docHtml")),
-            .docFmt = in.optional<QString>(QStringLiteral("docFmt")),
-            .docStoragePath = in.optional<QString>(QStringLiteral("docStoragePath")),
-            .docSizeBytes = in.optional<qint64>(QStringLiteral("docSizeBytes")),
-            .chunkId = in.optional<QString>(QStringLiteral("chunkId")),
-            .pageIndices = in.optional<QList<qint64>>(QStringLiteral("pageIndices")),
-            .imageIds = in.optional<QList<QString>>(QStringLiteral("imageIds")),
-            .audioIds = in.optional<QList<QString>>(QStringLiteral("audioIds")),
-            .videoIds = in.optional<QList<QString>>(QStringLiteral("videoIds")),
-            .sourceChunkIds = in.optional<QList<QString>>(QStringLiteral("sourceChunkIds")),
-            .sourcePageIndices = in.optional<QList<qint64>>(QStringLiteral("sourcePageIndices")),
-            .sourceHeadingPaths = in.optional<QList<SourceHeadingPathDTO>>(QStringLiteral("sourceHeadingPaths"))};
+    return {.id = in.required<QString>("id"),
+            .title = in.optional<QString>("title"),
+            .tags = in.optional<QList<QString>>("tags"),
+            .fileHash = in.optional<QString>("fileHash"),
+            .generation = in.optional<SetDocumentGenerationDTO>("generation"),
+            .createdAt = in.optional<QString>("createdAt"),
+            .updatedAt = in.optional<QString>("updatedAt"),
+            .doc = in.optional<AnyCodable::Object>("doc"),
+            .docHtml = in.optional<QString>("docHtml"),
+            .docFmt = in.optional<QString>("docFmt"),
+            .docStoragePath = in.optional<QString>("docStoragePath"),
+            .docSizeBytes = in.optional<qint64>("docSizeBytes"),
+            .chunkId = in.optional<QString>("chunkId"),
+            .pageIndices = in.optional<QList<qint64>>("pageIndices"),
+            .imageIds = in.optional<QList<QString>>("imageIds"),
+            .audioIds = in.optional<QList<QString>>("audioIds"),
+            .videoIds = in.optional<QList<QString>>("videoIds"),
+            .sourceChunkIds = in.optional<QList<QString>>("sourceChunkIds"),
+            .sourcePageIndices = in.optional<QList<qint64>>("sourcePageIndices"),
+            .sourceHeadingPaths = in.optional<QList<SourceHeadingPathDTO>>("sourceHeadingPaths")};
 }
 
 QJsonValue SetDocumentDTO::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("id"), id)
-        .setIfPresent(QStringLiteral("title"), title)
-        .setIfPresent(QStringLiteral("tags"), tags)
-        .setIfPresent(QStringLiteral("fileHash"), fileHash)
-        .setIfPresent(QStringLiteral("generation"), generation)
-        .setIfPresent(QStringLiteral("createdAt"), createdAt)
-        .setIfPresent(QStringLiteral("updatedAt"), updatedAt)
-        .setIfPresent(QStringLiteral("doc"), doc)
-        .setIfPresent(QStringLiteral("docHtml"), docHtml)
-        .setIfPresent(QStringLiteral("docFmt"), docFmt)
-        .setIfPresent(QStringLiteral("docStoragePath"), docStoragePath)
-        .setIfPresent(QStringLiteral("docSizeBytes"), docSizeBytes)
-        .setIfPresent(QStringLiteral("chunkId"), chunkId)
-        .setIfPresent(QStringLiteral("pageIndices"), pageIndices)
-        .setIfPresent(QStringLiteral("imageIds"), imageIds)
-        .setIfPresent(QStringLiteral("audioIds"), audioIds)
-        .setIfPresent(QStringLiteral("videoIds"), videoIds)
-        .setIfPresent(QStringLiteral("sourceChunkIds"), sourceChunkIds)
-        .setIfPresent(QStringLiteral("sourcePageIndices"), sourcePageIndices)
-        .setIfPresent(QStringLiteral("sourceHeadingPaths"), sourceHeadingPaths)
+        .set("id", id)
+        .setIfPresent("title", title)
+        .setIfPresent("tags", tags)
+        .setIfPresent("fileHash", fileHash)
+        .setIfPresent("generation", generation)
+        .setIfPresent("createdAt", createdAt)
+        .setIfPresent("updatedAt", updatedAt)
+        .setIfPresent("doc", doc)
+        .setIfPresent("docHtml", docHtml)
+        .setIfPresent("docFmt", docFmt)
+        .setIfPresent("docStoragePath", docStoragePath)
+        .setIfPresent("docSizeBytes", docSizeBytes)
+        .setIfPresent("chunkId", chunkId)
+        .setIfPresent("pageIndices", pageIndices)
+        .setIfPresent("imageIds", imageIds)
+        .setIfPresent("audioIds", audioIds)
+        .setIfPresent("videoIds", videoIds)
+        .setIfPresent("sourceChunkIds", sourceChunkIds)
+        .setIfPresent("sourcePageIndices", sourcePageIndices)
+        .setIfPresent("sourceHeadingPaths", sourceHeadingPaths)
         .value();
 }
 
@@ -172,24 +172,24 @@ template <class Body>
 Body requestFromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.title = in.optional<QString>(QStringLiteral("title")),
-            .doc = in.optional<AnyCodable::Object>(QStringLiteral("doc")),
-            .tags = in.optional<QList<QString>>(QStringLiteral("tags")),
-            .fileHash = in.optional<QString>(QStringLiteral("fileHash")),
-            .chunkId = in.optional<QString>(QStringLiteral("chunkId")),
-            .pageIndices = in.optional<QList<qint64>>(QStringLiteral("pageIndices"))};
+    return {.title = in.optional<QString>("title"),
+            .doc = in.optional<AnyCodable::Object>("doc"),
+            .tags = in.optional<QList<QString>>("tags"),
+            .fileHash = in.optional<QString>("fileHash"),
+            .chunkId = in.optional<QString>("chunkId"),
+            .pageIndices = in.optional<QList<qint64>>("pageIndices")};
 }
 
 template <class Body>
 QJsonValue requestToJson(const Body& body)
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("title"), body.title)
-        .setIfPresent(QStringLiteral("doc"), body.doc)
-        .setIfPresent(QStringLiteral("tags"), body.tags)
-        .setIfPresent(QStringLiteral("fileHash"), body.fileHash)
-        .setIfPresent(QStringLiteral("chunkId"), body.chunkId)
-        .setIfPresent(QStringLiteral("pageIndices"), body.pageIndices)
+        .setIfPresent("title", body.title)
+        .setIfPresent("doc", body.doc)
+        .setIfPresent("tags", body.tags)
+        .setIfPresent("fileHash", body.fileHash)
+        .setIfPresent("chunkId", body.chunkId)
+        .setIfPresent("pageIndices", body.pageIndices)
         .value();
 }
 

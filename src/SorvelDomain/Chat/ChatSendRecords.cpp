@@ -13,8 +13,9 @@ ChatSendResult ChatSendResult::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
     // The three parts are required even while their content is not modelled.
-    for (const char* key : {"user", "assistant", "quota"})
-        in.required<QJsonObject>(QLatin1String(key));
+    in.required<QJsonObject>("user");
+    in.required<QJsonObject>("assistant");
+    in.required<QJsonObject>("quota");
     return {in.object()};
 }
 

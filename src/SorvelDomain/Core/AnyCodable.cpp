@@ -8,16 +8,26 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace sorvel {
+
+namespace {
+DecodingError nestedTooDeep()
+{
+    return DecodingError::dataCorrupted(
+        QStringLiteral("JSON nested deeper than %1 levels").arg(AnyCodable::maximumDepth));
+}
+} // namespace
 
 AnyCodable AnyCodable::fromJson(const QJsonValue& value) { return decode(value, 0); }
 
 AnyCodable AnyCodable::decode(const QJsonValue& value, int depth)
 {
     if (depth >= maximumDepth)
-        throw DecodingError::dataCorrupted(QStringLiteral("JSON nested deeper than %1 levels").arg(maximumDepth));
+        throw nestedTooDeep();
     switch (value.type()) {
     case QJsonValue::Null: return null();
     case QJsonValue::Bool: return boolean(value.toBool());
@@ -58,6 +68,344 @@ AnyCodable AnyCodable::decode(const QJsonValue& value, int depth)
     }
     throw DecodingError::dataCorrupted(QStringLiteral("Unsupported JSON value"));
 }
+
+namespace {
+
+// Reads JSON bytes straight into the value tree, without Qt's intermediate document: one pass,
+// one allocation per string, array and object member, and repeated short strings (keys above
+// all) shared instead of copied. It accepts exactly what Qt's parser accepts for one value with
+// surrounding white space, and reads numbers with the same conversions, so both roads give equal
+// trees.
+class ByteParser {
+public:
+    explicit ByteParser(QByteArrayView bytes)
+        : p_(reinterpret_cast<const uchar*>(bytes.data())), end_(p_ + bytes.size())
+    {
+    }
+
+    AnyCodable document()
+    {
+        skipSpace();
+        if (p_ == end_)
+            fail("no value");
+        AnyCodable result = value(0);
+        skipSpace();
+        if (p_ != end_)
+            fail("garbage after the value");
+        return result;
+    }
+
+private:
+    [[noreturn]] static void fail(const char* what)
+    {
+        throw DecodingError::dataCorrupted(QStringLiteral("The given data was not valid JSON: %1")
+                                               .arg(QLatin1StringView(what)));
+    }
+
+    void skipSpace()
+    {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+            ++p_;
+    }
+
+    // Skips white space and requires more input.
+    uchar peek()
+    {
+        skipSpace();
+        if (p_ == end_)
+            fail("unexpected end");
+        return *p_;
+    }
+
+    void literal(const char* text, qsizetype length)
+    {
+        if (end_ - p_ < length || std::memcmp(p_, text, size_t(length)) != 0)
+            fail("illegal value");
+        p_ += length;
+    }
+
+    AnyCodable value(int depth)
+    {
+        if (depth >= AnyCodable::maximumDepth)
+            throw nestedTooDeep();
+        switch (*p_) {
+        case '{': ++p_; return object(depth);
+        case '[': ++p_; return array(depth);
+        case '"': ++p_; return AnyCodable::string(string());
+        case 't': literal("true", 4); return AnyCodable::boolean(true);
+        case 'f': literal("false", 5); return AnyCodable::boolean(false);
+        case 'n': literal("null", 4); return AnyCodable::null();
+        case ',':
+        case ']':
+        case '}':
+        case ':': fail("missing value");
+        default: return number();
+        }
+    }
+
+    AnyCodable array(int depth)
+    {
+        AnyCodable::Array elements;
+        if (peek() == ']') {
+            ++p_;
+            return AnyCodable::array(std::move(elements));
+        }
+        for (;;) {
+            peek();
+            try {
+                elements.append(value(depth + 1));
+            } catch (DecodingError& e) {
+                e.prependIndex(elements.size());
+                throw;
+            }
+            const uchar next = peek();
+            ++p_;
+            if (next == ']')
+                return AnyCodable::array(std::move(elements));
+            if (next != ',')
+                fail("missing value separator");
+        }
+    }
+
+    AnyCodable object(int depth)
+    {
+        AnyCodable::Object members;
+        uchar next = peek();
+        if (next == '}') {
+            ++p_;
+            return AnyCodable::object(std::move(members));
+        }
+        for (;;) {
+            if (next != '"')
+                fail("missing member name");
+            ++p_;
+            QString key = string();
+            if (peek() != ':')
+                fail("missing name separator");
+            ++p_;
+            peek();
+            try {
+                // A repeated name keeps its last value, as Qt's parser does.
+                members[key] = value(depth + 1);
+            } catch (DecodingError& e) {
+                e.prependKey(key);
+                throw;
+            }
+            next = peek();
+            ++p_;
+            if (next == '}')
+                return AnyCodable::object(std::move(members));
+            if (next != ',')
+                fail("missing value separator");
+            next = peek();
+        }
+    }
+
+    // Same scan as Qt's: a sign, "0" or digits, a fraction, an exponent; the text is then read
+    // with QByteArray's own conversions.
+    AnyCodable number()
+    {
+        const uchar* start = p_;
+        if (p_ != end_ && *p_ == '-')
+            ++p_;
+        const uchar* digits = p_;
+        if (p_ != end_ && *p_ == '0') {
+            ++p_;
+        } else {
+            while (p_ != end_ && isDigit(*p_))
+                ++p_;
+        }
+        const qsizetype wholeDigits = p_ - digits;
+        bool plainInteger = true; // digits only; a fraction or exponent goes through the double
+        if (p_ != end_ && *p_ == '.') {
+            plainInteger = false;
+            ++p_;
+            while (p_ != end_ && isDigit(*p_))
+                ++p_;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            plainInteger = false;
+            ++p_;
+            if (p_ != end_ && (*p_ == '-' || *p_ == '+'))
+                ++p_;
+            while (p_ != end_ && isDigit(*p_))
+                ++p_;
+        }
+        // Up to 18 digits always fit in 64 bits; longer ones go through the library conversion.
+        if (plainInteger && wholeDigits > 0 && wholeDigits <= 18) {
+            qint64 whole = 0;
+            for (const uchar* d = digits; d != p_; ++d)
+                whole = whole * 10 + (*d - '0');
+            return AnyCodable::integer(start == digits ? whole : -whole);
+        }
+        const QByteArray text = QByteArray::fromRawData(reinterpret_cast<const char*>(start), p_ - start);
+        bool ok = false;
+        if (plainInteger) {
+            const qint64 whole = text.toLongLong(&ok);
+            if (ok)
+                return AnyCodable::integer(whole);
+        }
+        const double d = text.toDouble(&ok);
+        if (!ok)
+            fail("illegal number");
+        // 2^63 is exactly representable; anything at or beyond it does not fit.
+        constexpr double limit = 9223372036854775808.0;
+        if (std::isfinite(d) && d == std::trunc(d) && d >= -limit && d < limit)
+            return AnyCodable::integer(qint64(d));
+        return AnyCodable::number(d);
+    }
+
+    static bool isDigit(uchar c) { return c >= '0' && c <= '9'; }
+
+    // After the opening quote; leaves p_ after the closing one.
+    QString string()
+    {
+        const uchar* start = p_;
+        while (p_ != end_ && *p_ != '"' && *p_ != '\\' && *p_ < 0x80)
+            ++p_;
+        if (p_ == end_)
+            fail("unterminated string");
+        if (*p_ == '"') {
+            const qsizetype length = p_ - start;
+            ++p_;
+            if (length <= SharedStrings::maximumLength)
+                return shared_.get(start, length);
+            return QString::fromLatin1(reinterpret_cast<const char*>(start), length);
+        }
+        // Escapes or non-ASCII text: find the end, then decode into one buffer (a UTF-8 byte or an
+        // escape never yields more UTF-16 units than it has bytes).
+        const uchar* close = p_;
+        while (close != end_ && *close != '"') {
+            if (*close == '\\' && ++close == end_)
+                break;
+            ++close;
+        }
+        if (close == end_)
+            fail("unterminated string");
+        QString text(close - start, Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(text.data());
+        for (const uchar* c = start; c != p_; ++c)
+            *out++ = *c;
+        while (p_ != close) {
+            if (*p_ == '\\')
+                out = escape(out, close);
+            else
+                out = utf8(out, close);
+        }
+        ++p_;
+        text.truncate(out - reinterpret_cast<char16_t*>(text.data()));
+        return text;
+    }
+
+    char16_t* escape(char16_t* out, const uchar* close)
+    {
+        ++p_;
+        if (p_ == close)
+            fail("illegal escape sequence");
+        const uchar c = *p_++;
+        switch (c) {
+        case 'b': *out++ = u'\b'; break;
+        case 'f': *out++ = u'\f'; break;
+        case 'n': *out++ = u'\n'; break;
+        case 'r': *out++ = u'\r'; break;
+        case 't': *out++ = u'\t'; break;
+        case 'u': {
+            // Four hex digits give one UTF-16 unit, a lone surrogate included.
+            if (close - p_ < 4)
+                fail("illegal escape sequence");
+            char16_t unit = 0;
+            for (int i = 0; i < 4; ++i, ++p_) {
+                const uchar h = *p_;
+                const int digit = h >= '0' && h <= '9'   ? h - '0'
+                                  : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                                  : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                         : -1;
+                if (digit < 0)
+                    fail("illegal escape sequence");
+                unit = char16_t(unit << 4 | digit);
+            }
+            *out++ = unit;
+            break;
+        }
+        default:
+            // Qt takes any other escaped byte as itself ("\"", "\\", "/" and beyond).
+            *out++ = c;
+            break;
+        }
+        return out;
+    }
+
+    // One strict UTF-8 sequence: no overlong forms, surrogates or values past U+10FFFF.
+    char16_t* utf8(char16_t* out, const uchar* close)
+    {
+        const uchar lead = *p_++;
+        if (lead < 0x80) {
+            *out++ = lead;
+            return out;
+        }
+        int continuation;
+        char32_t c;
+        char32_t least;
+        if (lead < 0xC2) {
+            fail("illegal UTF-8");
+        } else if (lead < 0xE0) {
+            continuation = 1, c = lead & 0x1F, least = 0x80;
+        } else if (lead < 0xF0) {
+            continuation = 2, c = lead & 0x0F, least = 0x800;
+        } else if (lead < 0xF5) {
+            continuation = 3, c = lead & 0x07, least = 0x10000;
+        } else {
+            fail("illegal UTF-8");
+        }
+        if (close - p_ < continuation)
+            fail("illegal UTF-8");
+        for (int i = 0; i < continuation; ++i, ++p_) {
+            if ((*p_ & 0xC0) != 0x80)
+                fail("illegal UTF-8");
+            c = c << 6 | (*p_ & 0x3F);
+        }
+        if (c < least || QChar::isSurrogate(c) || c > 0x10FFFF)
+            fail("illegal UTF-8");
+        if (QChar::requiresSurrogates(c)) {
+            *out++ = QChar::highSurrogate(c);
+            *out++ = QChar::lowSurrogate(c);
+        } else {
+            *out++ = char16_t(c);
+        }
+        return out;
+    }
+
+    // Short ASCII strings seen before: keys repeat in every element of a list, and so do many
+    // values. A shared copy costs a reference count instead of an allocation.
+    class SharedStrings {
+    public:
+        static constexpr qsizetype maximumLength = 24;
+
+        QString get(const uchar* bytes, qsizetype length)
+        {
+            size_t hash = 2166136261u;
+            for (qsizetype i = 0; i < length; ++i)
+                hash = (hash ^ bytes[i]) * 16777619u;
+            QString& slot = slots_[hash % slotCount];
+            if (slot.size() == length && std::equal(bytes, bytes + length, slot.utf16()))
+                return slot;
+            slot = QString::fromLatin1(reinterpret_cast<const char*>(bytes), length);
+            return slot;
+        }
+
+    private:
+        static constexpr size_t slotCount = 256;
+        std::array<QString, slotCount> slots_;
+    };
+
+    const uchar* p_;
+    const uchar* end_;
+    SharedStrings shared_;
+};
+
+} // namespace
+
+AnyCodable AnyCodable::fromJsonBytes(QByteArrayView utf8) { return ByteParser(utf8).document(); }
 
 QJsonValue AnyCodable::toJson() const
 {
@@ -106,11 +454,8 @@ std::optional<QString> AnyCodable::jsonString() const
 
 std::optional<AnyCodable> AnyCodable::parse(const QString& text)
 {
-    const auto value = json::parse(text.toUtf8());
-    if (!value)
-        return std::nullopt;
     try {
-        return fromJson(*value);
+        return fromJsonBytes(text.toUtf8());
     } catch (const DecodingError&) {
         return std::nullopt;
     }

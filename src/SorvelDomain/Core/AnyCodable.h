@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
@@ -41,6 +42,10 @@ public:
     // Null, then Boolean, then a whole number in the 64-bit range, then any other number, string,
     // array, object. Throws DecodingError for an undefined value or nesting past maximumDepth.
     static AnyCodable fromJson(const QJsonValue& value);
+    // The same value read straight from JSON bytes (one value, white space around it allowed),
+    // without an intermediate QJsonDocument. Throws DecodingError for bytes that are not one JSON
+    // value and for nesting past maximumDepth.
+    static AnyCodable fromJsonBytes(QByteArrayView utf8);
     QJsonValue toJson() const;
 
     // Compact JSON with sorted keys and unescaped slashes; nothing when a number is not finite.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/Hash.h"
+
 #include <QHash>
 #include <QString>
 #include <optional>
@@ -16,7 +18,7 @@ struct AuthenticatedIdentity {
 
 inline size_t qHash(const AuthenticatedIdentity& identity, size_t seed = 0)
 {
-    return qHashMulti(seed, identity.uid, identity.email.has_value(), identity.email.value_or(QString()));
+    return qHashMulti(seed, identity.uid, hashOptional(identity.email));
 }
 
 } // namespace sorvel

@@ -6,7 +6,7 @@ namespace sorvel {
 
 namespace {
 
-QUrl constantURL(const QString& text)
+QUrl constantUrl(const QString& text)
 {
     QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
@@ -15,7 +15,7 @@ QUrl constantURL(const QString& text)
 }
 
 // A value that is a string which, trimmed, is a non-empty absolute URL.
-std::optional<QUrl> configuredURL(const QJsonValue& value)
+std::optional<QUrl> configuredUrl(const QJsonValue& value)
 {
     if (!value.isString())
         return std::nullopt;
@@ -42,17 +42,17 @@ BuildConfig BuildConfig::load(const InfoDictionary& info, const ProductionHosts&
     QUrl apiDefault;
     QUrl uploadsDefault;
     if (environment == EnvironmentName::development) {
-        apiDefault = uploadsDefault = constantURL(QStringLiteral("http://127.0.0.1:8080"));
+        apiDefault = uploadsDefault = constantUrl(QStringLiteral("http://127.0.0.1:8080"));
     } else {
-        apiDefault = constantURL(QStringLiteral("https://") + hosts.api);
-        uploadsDefault = constantURL(QStringLiteral("https://") + hosts.uploads);
+        apiDefault = constantUrl(QStringLiteral("https://") + hosts.api);
+        uploadsDefault = constantUrl(QStringLiteral("https://") + hosts.uploads);
     }
 
     const QJsonValue verbose = info.object(QStringLiteral("SORVEL_VERBOSE_LOGGING"));
     return BuildConfig{
         .environment = environment,
-        .apiBaseURL = configuredURL(info.object(QStringLiteral("SORVEL_API_URL"))).value_or(apiDefault),
-        .uploadsBaseURL = configuredURL(info.object(QStringLiteral("SORVEL_UPLOADS_URL"))).value_or(uploadsDefault),
+        .apiBaseURL = configuredUrl(info.object(QStringLiteral("SORVEL_API_URL"))).value_or(apiDefault),
+        .uploadsBaseURL = configuredUrl(info.object(QStringLiteral("SORVEL_UPLOADS_URL"))).value_or(uploadsDefault),
         .enableVerboseLogging = verbose.isBool() && verbose.toBool(),
     };
 }

@@ -7,18 +7,18 @@ namespace sorvel {
 QJsonValue ClientFailureReport::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("feature"), feature)
-        .set(QStringLiteral("route"), route)
-        .set(QStringLiteral("message"), message)
-        .set(QStringLiteral("userMessage"), userMessage)
-        .set(QStringLiteral("name"), name)
-        .set(QStringLiteral("code"), code)
-        .setIfPresent(QStringLiteral("status"), status)
-        .setIfPresent(QStringLiteral("setId"), setId)
-        .setIfPresent(QStringLiteral("taskId"), taskId)
-        .setIfPresent(QStringLiteral("quizId"), quizId)
-        .setIfPresent(QStringLiteral("extra"), extra)
-        .set(QStringLiteral("severity"), severity)
+        .set("feature", feature)
+        .set("route", route)
+        .set("message", message)
+        .set("userMessage", userMessage)
+        .set("name", name)
+        .set("code", code)
+        .setIfPresent("status", status)
+        .setIfPresent("setId", setId)
+        .setIfPresent("taskId", taskId)
+        .setIfPresent("quizId", quizId)
+        .setIfPresent("extra", extra)
+        .set("severity", severity)
         .value();
 }
 

@@ -1,11 +1,8 @@
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 
-#include <QFile>
 #include <QSet>
-#include <ctime>
 #include <mutex>
 #include <optional>
-#include <unistd.h>
 
 namespace sorvel {
 
@@ -25,30 +22,37 @@ State& state()
     return instance;
 }
 
+// Its own lock: mark() asks for the time while it holds the state's.
+struct UptimeSource {
+    std::mutex mutex;
+    std::shared_ptr<const ProcessUptime> uptime;
+};
+
+UptimeSource& uptimeSource()
+{
+    static UptimeSource instance;
+    return instance;
+}
+
 } // namespace
 
 qint64 LaunchTrace::millisecondsSinceProcessStart()
 {
-    // Field 22 of /proc/self/stat is the start time in clock ticks after boot.
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    if (close < 0)
-        return -1;
-    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-    // After the command name, field 3 is at index 0, so field 22 is at index 19.
-    if (fields.size() <= 19)
-        return -1;
-    bool ok = false;
-    const qint64 startTicks = fields.at(19).toLongLong(&ok);
-    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    timespec now{};
-    if (!ok || ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
-        return -1;
-    const double nowMs = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-    return qint64(nowMs - double(startTicks) * 1000.0 / double(ticksPerSecond));
+    std::shared_ptr<const ProcessUptime> uptime;
+    {
+        UptimeSource& source = uptimeSource();
+        const std::lock_guard lock(source.mutex);
+        uptime = source.uptime;
+    }
+    const auto elapsed = uptime ? uptime->sinceStart() : std::nullopt;
+    return elapsed ? qint64(elapsed->count()) : -1;
+}
+
+void LaunchTrace::setProcessUptime(std::shared_ptr<const ProcessUptime> uptime)
+{
+    UptimeSource& source = uptimeSource();
+    const std::lock_guard lock(source.mutex);
+    source.uptime = std::move(uptime);
 }
 
 void LaunchTrace::begin()

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "SorvelDomain/Diagnostics/DiagnosticSink.h"
+#include "SorvelDomain/Diagnostics/ProcessUptime.h"
 #include "SorvelDomain/Foundation/Enum.h"
 
 #include <QMap>
 #include <QString>
+#include <memory>
 
 namespace sorvel {
 
@@ -27,7 +29,11 @@ public:
     static void mark(Milestone milestone);
     // No report is produced in this process any more.
     static void suppressReport();
+    // Whole milliseconds since the process started, -1 when unknown.
     static qint64 millisecondsSinceProcessStart();
+    // The source of every recorded time; the program installs the platform's before begin().
+    // Without one every time is -1.
+    static void setProcessUptime(std::shared_ptr<const ProcessUptime> uptime);
 
     static DiagnosticSink<Report>& sink();
 };

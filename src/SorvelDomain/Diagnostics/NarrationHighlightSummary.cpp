@@ -7,21 +7,21 @@ namespace sorvel {
 NarrationHighlightSummary NarrationHighlightSummary::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.segments = in.required<qint64>(QStringLiteral("segments")),
-            .captions = in.required<qint64>(QStringLiteral("captions")),
-            .placed = in.required<qint64>(QStringLiteral("placed")),
-            .missed = in.required<qint64>(QStringLiteral("missed")),
-            .finalized = in.optional<bool>(QStringLiteral("finalized"))};
+    return {.segments = in.required<qint64>("segments"),
+            .captions = in.required<qint64>("captions"),
+            .placed = in.required<qint64>("placed"),
+            .missed = in.required<qint64>("missed"),
+            .finalized = in.optional<bool>("finalized")};
 }
 
 QJsonValue NarrationHighlightSummary::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("segments"), segments)
-        .set(QStringLiteral("captions"), captions)
-        .set(QStringLiteral("placed"), placed)
-        .set(QStringLiteral("missed"), missed)
-        .setIfPresent(QStringLiteral("finalized"), finalized)
+        .set("segments", segments)
+        .set("captions", captions)
+        .set("placed", placed)
+        .set("missed", missed)
+        .setIfPresent("finalized", finalized)
         .value();
 }
 

@@ -1,5 +1,7 @@
 #include "SorvelDomain/Flashcards/CardMeta.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
+
 namespace sorvel {
 
 CardMeta CardMeta::fromJson(const QJsonValue& value)
@@ -33,15 +35,11 @@ QJsonValue CardMeta::toJson() const
 
 size_t qHash(const CardMeta& meta, size_t seed)
 {
-    const auto ms = [](const std::optional<QDateTime>& d) { return d ? d->toMSecsSinceEpoch() : -1; };
-    seed = qHashMulti(seed, meta.id.has_value(), meta.id.value_or(QString()), meta.nid.has_value(),
-                      meta.nid.value_or(QString()), meta.tags.has_value(), meta.tags.value_or(QList<QString>()));
-    seed = qHashMulti(seed, meta.isBuried.has_value(), meta.isBuried.value_or(false), meta.suspendedUntil.has_value(),
-                      ms(meta.suspendedUntil), meta.createdAt.has_value(), ms(meta.createdAt));
-    seed = qHashMulti(seed, meta.reviewDetails.has_value(),
-                      meta.reviewDetails ? qHash(*meta.reviewDetails) : size_t(0), meta.fileHash.has_value(),
-                      meta.fileHash.value_or(QString()), meta.pageIndex.has_value(), meta.pageIndex.value_or(0));
-    return seed;
+    seed = qHashMulti(seed, hashOptional(meta.id), hashOptional(meta.nid), hashOptional(meta.tags));
+    seed = qHashMulti(seed, hashOptional(meta.isBuried), hashOptional(meta.suspendedUntil),
+                      hashOptional(meta.createdAt));
+    return qHashMulti(seed, hashOptional(meta.reviewDetails), hashOptional(meta.fileHash),
+                      hashOptional(meta.pageIndex));
 }
 
 } // namespace sorvel

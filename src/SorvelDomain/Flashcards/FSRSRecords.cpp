@@ -1,5 +1,7 @@
 #include "SorvelDomain/Flashcards/FSRSRecords.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
+
 namespace sorvel {
 
 std::optional<FSRSState> fsrsStateFromRaw(qint64 raw)
@@ -93,11 +95,9 @@ QJsonValue FSRSReviewDetails::toJson() const
 
 size_t qHash(const FSRSCard& card, size_t seed)
 {
-    const auto optionalMs = [](const std::optional<QDateTime>& d) { return d ? d->toMSecsSinceEpoch() : -1; };
-    return qHashMulti(seed, card.due.toMSecsSinceEpoch(), card.stability, card.difficulty, card.elapsedDays,
-                      card.scheduledDays, card.reps, card.lapses, int(card.state), card.lastReview.has_value(),
-                      optionalMs(card.lastReview), card.dueTs.has_value(), optionalMs(card.dueTs),
-                      card.firstReview.has_value(), optionalMs(card.firstReview));
+    return qHashMulti(seed, card.due, card.stability, card.difficulty, card.elapsedDays, card.scheduledDays,
+                      card.reps, card.lapses, int(card.state), hashOptional(card.lastReview),
+                      hashOptional(card.dueTs), hashOptional(card.firstReview));
 }
 
 size_t qHash(const FSRSReviewLog& log, size_t seed)
@@ -109,8 +109,7 @@ size_t qHash(const FSRSReviewLog& log, size_t seed)
 
 size_t qHash(const FSRSReviewDetails& details, size_t seed)
 {
-    return qHashMulti(seed, details.type, qHash(details.card), details.lastLog.has_value(),
-                      details.lastLog ? qHash(*details.lastLog) : size_t(0));
+    return qHashMulti(seed, details.type, details.card, hashOptional(details.lastLog));
 }
 
 } // namespace sorvel

@@ -1,5 +1,7 @@
 #include "SorvelDomain/Flashcards/Flashcard.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
+
 #include <QSet>
 
 namespace sorvel {
@@ -125,11 +127,8 @@ QList<QString> mergedTags(const QList<QString>& editedTags, const QList<QString>
 
 size_t qHash(const Flashcard& card, size_t seed)
 {
-    const QString none;
-    return qHashMulti(seed, card.id, card.setId, card.docJSON.has_value(), card.docJSON.value_or(none),
-                      card.questionHTML.has_value(), card.questionHTML.value_or(none), card.answerHTML.has_value(),
-                      card.answerHTML.value_or(none), card.extrasHTML.has_value(), card.extrasHTML.value_or(none),
-                      card.meta.has_value(), card.meta ? qHash(*card.meta) : size_t(0));
+    return qHashMulti(seed, card.id, card.setId, hashOptional(card.docJSON), hashOptional(card.questionHTML),
+                      hashOptional(card.answerHTML), hashOptional(card.extrasHTML), hashOptional(card.meta));
 }
 
 } // namespace sorvel

@@ -1,5 +1,7 @@
 #include "SorvelDomain/Flashcards/FlashcardShelf.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <algorithm>
@@ -85,8 +87,8 @@ std::optional<QString> FlashcardShelfTile::fileHash() const
 
 size_t qHash(const FlashcardShelfTile& tile, size_t seed)
 {
-    return qHashMulti(seed, qHash(tile.scope), tile.name, int(tile.kind), tile.pageCount.has_value(),
-                      tile.pageCount.value_or(0), qHash(tile.stats), tile.newCardAllowance);
+    return qHashMulti(seed, tile.scope, tile.name, int(tile.kind), hashOptional(tile.pageCount), tile.stats,
+                      tile.newCardAllowance);
 }
 
 FlashcardShelf FlashcardShelf::build(const std::optional<QList<SetFile>>& files, const QList<CardMeta>& metas,
@@ -131,7 +133,7 @@ FlashcardShelf FlashcardShelf::build(const std::optional<QList<SetFile>>& files,
         }
         if (!unsourcedGroup.isEmpty()) {
             tiles.append({.scope = FlashcardFileScope::unsourced(knownFileHashes),
-                          .name = QCoreApplication::translate("sorvel", "No source file"),
+                          .name = QCoreApplication::translate("Flashcards", "No source file"),
                           .kind = FlashcardShelfTile::Kind::unsourced,
                           .pageCount = std::nullopt,
                           .stats = QuickStatsCalculator::calculate(unsourcedGroup, now, timeZone),

@@ -1,5 +1,6 @@
 #include "SorvelDomain/Flashcards/QuickStats.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QHash>
@@ -40,7 +41,7 @@ QJsonValue QuickStats::toJson() const
 size_t qHash(const QuickStats& s, size_t seed)
 {
     return qHashMulti(seed, s.total, s.unseen, s.queued, s.inQueue, s.due, s.good, s.buried, s.suspended,
-                      s.learnedToday.has_value(), s.learnedToday.value_or(0));
+                      hashOptional(s.learnedToday));
 }
 
 QuickStatsCardSnapshot QuickStatsCardSnapshot::fromMeta(const std::optional<CardMeta>& meta, const QDateTime& now)
@@ -138,16 +139,38 @@ std::optional<qint64> readNumber(const QVariant& value)
     }
 }
 
-// A Boolean, or a number (true when not 0); anything else is missing.
+// A Boolean, or a number (true when not 0, a fraction such as 0.5 included); anything else is missing.
 std::optional<bool> readBool(const QVariant& value)
 {
-    if (value.typeId() == QMetaType::Bool)
+    switch (value.typeId()) {
+    case QMetaType::Bool:
         return value.toBool();
-    if (auto number = readNumber(value))
-        return *number != 0;
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        return value.toDouble() != 0; // a non-finite number is not 0
-    return std::nullopt;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble() != 0; // not cut first; a non-finite number is not 0
+    default:
+        if (auto number = readNumber(value))
+            return *number != 0;
+        return std::nullopt;
+    }
+}
+
+// The loosely typed container delivers a nested dictionary as either map type.
+std::optional<QVariantMap> readDictionary(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap:
+        return value.toMap();
+    case QMetaType::QVariantHash: {
+        const QVariantHash hash = value.toHash();
+        QVariantMap map;
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+            map.insert(it.key(), it.value());
+        return map;
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 qint64 floorDiv(qint64 a, qint64 b)
@@ -162,10 +185,11 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 std::optional<QuickStats> ReviewSummaryQuickStatsDeriver::derive(const QVariantMap& summary, const QDateTime& now)
 {
-    const auto number = [&](const char* key) { return readNumber(summary.value(QLatin1String(key))); };
+    const auto field = [&](const char* key) { return summary.value(QLatin1String(key)); };
+    const auto number = [&](const char* key) { return readNumber(field(key)); };
     if (number("schemaVersion") != 1)
         return std::nullopt;
-    if (readBool(summary.value(QStringLiteral("needsRecompute"))).value_or(false))
+    if (readBool(field("needsRecompute")).value_or(false))
         return std::nullopt;
 
     QuickStats stats;
@@ -178,10 +202,8 @@ std::optional<QuickStats> ReviewSummaryQuickStatsDeriver::derive(const QVariantM
 
     const qint64 currentHour = floorDiv(now.toMSecsSinceEpoch(), 3'600'000);
     stats.due = number("startedNoDue").value_or(0);
-    const QVariant byHour = summary.value(QStringLiteral("reviewDueByEpochHour"));
-    if (byHour.typeId() == QMetaType::QVariantMap) {
-        const QVariantMap hours = byHour.toMap();
-        for (auto it = hours.cbegin(); it != hours.cend(); ++it) {
+    if (const auto hours = readDictionary(field("reviewDueByEpochHour"))) {
+        for (auto it = hours->cbegin(); it != hours->cend(); ++it) {
             const auto hour = text::parseDecimalInt64(it.key());
             const auto count = readNumber(it.value());
             if (!hour || !count || *count == 0)
@@ -194,9 +216,8 @@ std::optional<QuickStats> ReviewSummaryQuickStatsDeriver::derive(const QVariantM
     }
 
     qint64 learned = 0;
-    const QVariant byDay = summary.value(QStringLiteral("firstReviewByAnkiDay"));
-    if (byDay.typeId() == QMetaType::QVariantMap)
-        learned = readNumber(byDay.toMap().value(ankiDayKey(now))).value_or(0);
+    if (const auto byDay = readDictionary(field("firstReviewByAnkiDay")))
+        learned = readNumber(byDay->value(ankiDayKey(now))).value_or(0);
     stats.learnedToday = learned;
     return stats;
 }

@@ -55,6 +55,20 @@ void SystemClock::sleep(std::chrono::nanoseconds duration)
         throw CancellationError();
 }
 
+QString randomUuidText(RandomSource& random)
+{
+    QByteArray bytes(16, Qt::Uninitialized);
+    for (int half = 0; half < 2; ++half) {
+        const quint64 word = random.next64();
+        for (int i = 0; i < 8; ++i)
+            bytes[half * 8 + i] = char((word >> (8 * i)) & 0xFF);
+    }
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    const QString hex = QString::fromLatin1(bytes.toHex()).toUpper();
+    return hex.mid(0, 8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' + hex.mid(20);
+}
+
 ManualClock::ManualClock(QDateTime start) : state_(std::make_shared<State>())
 {
     state_->wall = start.toUTC();

@@ -82,6 +82,9 @@ public:
     static std::shared_ptr<RandomSource> system();
 };
 
+// A random (version 4) UUID in canonical upper-case text form, from the given source.
+QString randomUuidText(RandomSource& random);
+
 // Reproducible sequence for tests.
 class SeededRandom final : public RandomSource {
 public:

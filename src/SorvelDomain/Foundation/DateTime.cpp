@@ -93,4 +93,13 @@ QString formatInternetDateTime(const QDateTime& value, DateTimePrecision precisi
                                                                      : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'"));
 }
 
+std::optional<QDateTime> parseISO8601Date(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    if (auto date = parseInternetDateTime(*text, FractionalSeconds::required))
+        return date;
+    return parseInternetDateTime(*text, FractionalSeconds::forbidden);
+}
+
 } // namespace sorvel

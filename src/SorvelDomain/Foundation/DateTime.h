@@ -15,6 +15,10 @@ enum class FractionalSeconds { optional, required, forbidden };
 std::optional<QDateTime> parseInternetDateTime(QStringView text,
                                                FractionalSeconds fractions = FractionalSeconds::optional);
 
+// Optional internet date-time text of a wire record: with fractional seconds first, then without.
+// Absent, empty or unreadable text gives nothing; never fails.
+std::optional<QDateTime> parseISO8601Date(const std::optional<QString>& text);
+
 enum class DateTimePrecision { seconds, milliseconds };
 
 // UTC text with a "Z" zone, whole seconds or three fraction digits.

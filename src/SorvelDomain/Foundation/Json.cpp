@@ -125,15 +125,15 @@ Reader::Reader(const QJsonValue& value)
     object_ = value.toObject();
 }
 
-Reader Reader::nested(const QString& key) const
+Reader Reader::nested(const Key& key) const
 {
-    const QJsonValue v = object_.value(key);
+    const QJsonValue v = key.in(object_);
     if (v.isUndefined())
-        throw DecodingError::keyNotFound(key);
+        throw DecodingError::keyNotFound(key.toString());
     try {
         return Reader(v);
     } catch (DecodingError& e) {
-        e.prependKey(key);
+        e.prependKey(key.toString());
         throw;
     }
 }

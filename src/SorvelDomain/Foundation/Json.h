@@ -8,7 +8,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLatin1StringView>
 #include <QList>
+#include <QStringView>
 #include <QMap>
 #include <QString>
 #include <QUrl>
@@ -81,12 +83,47 @@ std::optional<QJsonValue> parse(const QByteArray& utf8);
 // As parse, throwing DecodingError(dataCorrupted) with the parser's message.
 QJsonValue parseOrThrow(const QByteArray& utf8);
 
-// Decodes a record (or any codable) straight from JSON bytes.
+// Decodes a record (or any codable) straight from JSON bytes; a type that reads bytes itself
+// (fromJsonBytes) skips the intermediate document.
 template <class T>
 T decodeBytes(const QByteArray& utf8)
 {
-    return decode<T>(parseOrThrow(utf8));
+    if constexpr (requires { T::fromJsonBytes(utf8); })
+        return T::fromJsonBytes(utf8);
+    else
+        return decode<T>(parseOrThrow(utf8));
 }
+
+// A member name. Call sites write it as a plain string literal ("id"), which is looked up without
+// building a QString; a QString is taken too, for names known only at run time. Literal names
+// are ASCII.
+class Key {
+public:
+    template <size_t N>
+    Key(const char (&name)[N]) : latin1_(name, qsizetype(N - 1))
+    {
+    }
+    Key(const QString& name) : utf16_(name), isLatin1_(false) {}
+
+    QJsonValue in(const QJsonObject& object) const { return isLatin1_ ? object.value(latin1_) : object.value(utf16_); }
+    bool isIn(const QJsonObject& object) const
+    {
+        return isLatin1_ ? object.contains(latin1_) : object.contains(utf16_);
+    }
+    void insert(QJsonObject& object, const QJsonValue& value) const
+    {
+        if (isLatin1_)
+            object.insert(latin1_, value);
+        else
+            object.insert(utf16_, value);
+    }
+    QString toString() const { return isLatin1_ ? QString(latin1_) : utf16_.toString(); }
+
+private:
+    QLatin1StringView latin1_;
+    QStringView utf16_;
+    bool isLatin1_ = true;
+};
 
 // Three states of a key: missing, present as null, or present with a value. Used where the server
 // tells "leave unchanged" (missing) from "clear" (null).
@@ -115,33 +152,33 @@ public:
     explicit Reader(QJsonObject object) : object_(std::move(object)) {}
 
     const QJsonObject& object() const { return object_; }
-    QJsonValue raw(const QString& key) const { return object_.value(key); }
-    bool contains(const QString& key) const { return object_.contains(key); }
-    bool isNull(const QString& key) const { return object_.value(key).isNull(); }
+    QJsonValue raw(const Key& key) const { return key.in(object_); }
+    bool contains(const Key& key) const { return key.isIn(object_); }
+    bool isNull(const Key& key) const { return key.in(object_).isNull(); }
     // Present and not null.
-    bool has(const QString& key) const
+    bool has(const Key& key) const
     {
-        const auto v = object_.value(key);
+        const auto v = key.in(object_);
         return !v.isUndefined() && !v.isNull();
     }
 
     // Missing key: keyNotFound; null: valueNotFound; wrong type: typeMismatch / dataCorrupted.
     template <class T>
-    T required(const QString& key) const
+    T required(const Key& key) const
     {
-        const QJsonValue v = object_.value(key);
+        const QJsonValue v = key.in(object_);
         if (v.isUndefined())
-            throw DecodingError::keyNotFound(key);
+            throw DecodingError::keyNotFound(key.toString());
         if (v.isNull())
-            throw DecodingError::valueNotFound(QStringLiteral("a value")).prependKey(key);
+            throw DecodingError::valueNotFound(QStringLiteral("a value")).prependKey(key.toString());
         return at<T>(key, v);
     }
 
     // Missing or null: nothing; a present value must decode.
     template <class T>
-    std::optional<T> optional(const QString& key) const
+    std::optional<T> optional(const Key& key) const
     {
-        const QJsonValue v = object_.value(key);
+        const QJsonValue v = key.in(object_);
         if (v.isUndefined() || v.isNull())
             return std::nullopt;
         return at<T>(key, v);
@@ -149,7 +186,7 @@ public:
 
     // Missing or null: the fallback; a present value must decode.
     template <class T>
-    T value(const QString& key, T fallback) const
+    T value(const Key& key, T fallback) const
     {
         auto v = optional<T>(key);
         return v ? std::move(*v) : std::move(fallback);
@@ -157,7 +194,7 @@ public:
 
     // Anything that does not decode (missing, null, wrong type, out of range): nothing.
     template <class T>
-    std::optional<T> lenient(const QString& key) const
+    std::optional<T> lenient(const Key& key) const
     {
         try {
             return optional<T>(key);
@@ -167,7 +204,7 @@ public:
     }
 
     template <class T>
-    T lenientValue(const QString& key, T fallback) const
+    T lenientValue(const Key& key, T fallback) const
     {
         auto v = lenient<T>(key);
         return v ? std::move(*v) : std::move(fallback);
@@ -175,13 +212,13 @@ public:
 
     // Missing or null: empty. Not an array: typeMismatch. Elements that do not decode are skipped.
     template <class T>
-    QList<T> lossyList(const QString& key) const
+    QList<T> lossyList(const Key& key) const
     {
-        const QJsonValue v = object_.value(key);
+        const QJsonValue v = key.in(object_);
         if (v.isUndefined() || v.isNull())
             return {};
         if (!v.isArray())
-            throw DecodingError::typeMismatch(QStringLiteral("an array")).prependKey(key);
+            throw DecodingError::typeMismatch(QStringLiteral("an array")).prependKey(key.toString());
         QList<T> out;
         const QJsonArray array = v.toArray();
         out.reserve(array.size());
@@ -195,9 +232,9 @@ public:
     }
 
     template <class T>
-    Served<T> served(const QString& key) const
+    Served<T> served(const Key& key) const
     {
-        const QJsonValue v = object_.value(key);
+        const QJsonValue v = key.in(object_);
         if (v.isUndefined())
             return Served<T>::absent();
         if (v.isNull())
@@ -206,16 +243,16 @@ public:
     }
 
     // A required nested object.
-    Reader nested(const QString& key) const;
+    Reader nested(const Key& key) const;
 
 private:
     template <class T>
-    static T at(const QString& key, const QJsonValue& v)
+    static T at(const Key& key, const QJsonValue& v)
     {
         try {
             return Codec<T>::decode(v);
         } catch (DecodingError& e) {
-            e.prependKey(key);
+            e.prependKey(key.toString());
             throw;
         }
     }
@@ -229,42 +266,42 @@ public:
     explicit Writer(QJsonObject start) : object_(std::move(start)) {}
 
     template <class T>
-    Writer& set(const QString& key, const T& value)
+    Writer& set(const Key& key, const T& value)
     {
-        object_.insert(key, Codec<T>::encode(value));
+        key.insert(object_, Codec<T>::encode(value));
         return *this;
     }
 
     // Omitted when nothing.
     template <class T>
-    Writer& setIfPresent(const QString& key, const std::optional<T>& value)
+    Writer& setIfPresent(const Key& key, const std::optional<T>& value)
     {
         if (value)
-            object_.insert(key, Codec<T>::encode(*value));
+            key.insert(object_, Codec<T>::encode(*value));
         return *this;
     }
 
     // Written as null when nothing.
     template <class T>
-    Writer& setOrNull(const QString& key, const std::optional<T>& value)
+    Writer& setOrNull(const Key& key, const std::optional<T>& value)
     {
-        object_.insert(key, value ? Codec<T>::encode(*value) : QJsonValue(QJsonValue::Null));
+        key.insert(object_, value ? Codec<T>::encode(*value) : QJsonValue(QJsonValue::Null));
         return *this;
     }
 
     template <class T>
-    Writer& setServed(const QString& key, const Served<T>& value)
+    Writer& setServed(const Key& key, const Served<T>& value)
     {
         if (value.isNull())
-            object_.insert(key, QJsonValue(QJsonValue::Null));
+            key.insert(object_, QJsonValue(QJsonValue::Null));
         else if (value.hasValue())
-            object_.insert(key, Codec<T>::encode(*value));
+            key.insert(object_, Codec<T>::encode(*value));
         return *this;
     }
 
-    Writer& setRaw(const QString& key, const QJsonValue& value)
+    Writer& setRaw(const Key& key, const QJsonValue& value)
     {
-        object_.insert(key, value);
+        key.insert(object_, value);
         return *this;
     }
 

@@ -1,6 +1,8 @@
 #include "SorvelDomain/Foundation/Text.h"
 
+#include <QCryptographicHash>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <limits>
 
 namespace sorvel::text {
@@ -145,11 +147,51 @@ std::optional<QByteArray> base64UrlDecode(QByteArray text)
     return *result;
 }
 
-QString safePathComponent(QStringView text)
+namespace {
+
+// UTF-8 of the text, except that a lone surrogate is written as the three bytes its code unit
+// would take (generalised UTF-8), so no two texts share bytes. Valid text gives plain UTF-8.
+QByteArray losslessUtf8(QStringView text)
+{
+    QByteArray out;
+    out.reserve(text.size() * 3);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        if (c < 0x80) {
+            out.append(char(c));
+        } else if (c < 0x800) {
+            out.append(char(0xC0 | (c >> 6)));
+            out.append(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.append(char(0xE0 | (c >> 12)));
+            out.append(char(0x80 | ((c >> 6) & 0x3F)));
+            out.append(char(0x80 | (c & 0x3F)));
+        } else {
+            out.append(char(0xF0 | (c >> 18)));
+            out.append(char(0x80 | ((c >> 12) & 0x3F)));
+            out.append(char(0x80 | ((c >> 6) & 0x3F)));
+            out.append(char(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString safePathComponent(QStringView text, qsizetype maxBytes)
 {
     if (text.isEmpty())
         return QStringLiteral("_");
-    return QString::fromLatin1(base64UrlEncode(text.toUtf8()));
+    const QByteArray bytes = losslessUtf8(text);
+    QByteArray name = base64UrlEncode(bytes);
+    if (name.size() <= maxBytes)
+        return QString::fromLatin1(name);
+    // "." is outside the base64url alphabet, so a cut name never equals a whole one.
+    const QByteArray marker = '.' + base64UrlEncode(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+    name.truncate(std::max<qsizetype>(maxBytes - marker.size(), 1));
+    return QString::fromLatin1(name + marker);
 }
 
 } // namespace sorvel::text

@@ -41,7 +41,10 @@ QByteArray base64UrlEncode(const QByteArray& bytes);
 std::optional<QByteArray> base64UrlDecode(QByteArray text);
 
 // One safe file-name component for outside text (user ids, set ids, hashes): base64url of its
-// UTF-8 bytes, so "/", "." and ".." can never steer a path. The empty string maps to "_".
-QString safePathComponent(QStringView text);
+// UTF-8 bytes, so "/", "." and ".." can never steer a path. The empty string maps to "_". Distinct
+// texts give distinct names: a lone surrogate keeps its own bytes, and a name longer than
+// `maxBytes` (a file name holds 255; callers that add to the name pass what is left) is cut and
+// ends in "." and the SHA-256 of the whole text.
+QString safePathComponent(QStringView text, qsizetype maxBytes = 255);
 
 } // namespace sorvel::text

@@ -1,5 +1,6 @@
 #include "SorvelDomain/Library/LibraryRecords.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QHash>
@@ -68,16 +69,12 @@ QJsonValue LibraryReviewSummary::toJson() const
 
 size_t qHash(const LibraryFileEntry& e, size_t seed)
 {
-    const QString none;
-    const auto text = [&](const std::optional<QString>& v) { return v.value_or(none); };
-    seed = qHashMulti(seed, e.hash, e.fileName, e.uploadDate.has_value(),
-                      e.uploadDate ? e.uploadDate->toMSecsSinceEpoch() : 0, e.contentType.has_value(),
-                      text(e.contentType), e.kind.has_value(), text(e.kind));
-    seed = qHashMulti(seed, e.documentLibraryVisibility.has_value(), text(e.documentLibraryVisibility),
-                      e.sourceKind.has_value(), text(e.sourceKind), e.sourceFileHash.has_value(), text(e.sourceFileHash));
-    return qHashMulti(seed, e.pageCount.has_value(), e.pageCount.value_or(0), e.processedPageCount.has_value(),
-                      e.processedPageCount.value_or(0), e.ingestState.has_value(), e.ingestState ? int(*e.ingestState) : -1,
-                      e.plannerParticipation.has_value(), text(e.plannerParticipation));
+    seed = qHashMulti(seed, e.hash, e.fileName, hashOptional(e.uploadDate), hashOptional(e.contentType),
+                      hashOptional(e.kind));
+    seed = qHashMulti(seed, hashOptional(e.documentLibraryVisibility), hashOptional(e.sourceKind),
+                      hashOptional(e.sourceFileHash));
+    return qHashMulti(seed, hashOptional(e.pageCount), hashOptional(e.processedPageCount),
+                      hashOptional(e.ingestState), hashOptional(e.plannerParticipation));
 }
 
 size_t qHash(const LibraryReviewSummary& s, size_t seed)

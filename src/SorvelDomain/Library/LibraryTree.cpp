@@ -1,5 +1,7 @@
 #include "SorvelDomain/Library/LibraryTree.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
+
 #include <QHash>
 
 namespace sorvel {
@@ -14,8 +16,8 @@ size_t qHash(const LibraryFileNode& node, size_t seed) { return qHashMulti(seed,
 
 size_t qHash(const LibrarySubjectNode& node, size_t seed)
 {
-    seed = qHashMulti(seed, node.id, node.name, node.folderId.has_value(), node.folderId.value_or(QString()),
-                      node.libraryOrder.has_value(), node.libraryOrder.value_or(0.0), node.createdAtMs);
+    seed = qHashMulti(seed, node.id, node.name, hashOptional(node.folderId), hashOptional(node.libraryOrder),
+                      node.createdAtMs);
     return qHashRange(node.files.cbegin(), node.files.cend(), seed);
 }
 

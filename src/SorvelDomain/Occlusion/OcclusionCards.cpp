@@ -10,9 +10,9 @@ QString occlusionModeTitle(OcclusionMode mode)
 {
     switch (mode) {
     case OcclusionMode::hideAllGuessOne:
-        return QCoreApplication::translate("sorvel", "Hide all, guess one");
+        return QCoreApplication::translate("Occlusion", "Hide all, guess one");
     case OcclusionMode::hideOneGuessOne:
-        return QCoreApplication::translate("sorvel", "Hide one, guess one");
+        return QCoreApplication::translate("Occlusion", "Hide one, guess one");
     }
     return {};
 }
@@ -21,9 +21,9 @@ QString occlusionModeDetail(OcclusionMode mode)
 {
     switch (mode) {
     case OcclusionMode::hideAllGuessOne:
-        return QCoreApplication::translate("sorvel", "Every label is covered; each card asks for one of them.");
+        return QCoreApplication::translate("Occlusion", "Every label is covered; each card asks for one of them.");
     case OcclusionMode::hideOneGuessOne:
-        return QCoreApplication::translate("sorvel",
+        return QCoreApplication::translate("Occlusion",
                                            "Only the asked label is covered; the others stay visible as context.");
     }
     return {};

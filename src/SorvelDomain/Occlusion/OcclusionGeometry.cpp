@@ -1,5 +1,6 @@
 #include "SorvelDomain/Occlusion/OcclusionGeometry.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QHash>
@@ -130,31 +131,21 @@ QJsonValue OcclusionFigure::toJson() const
         .value();
 }
 
-namespace {
-double hashable(double value)
-{
-    return value == 0 ? 0.0 : value;
-}
-} // namespace
-
 size_t qHash(const OcclusionBox& box, size_t seed)
 {
-    return qHashMulti(seed, hashable(box.x), hashable(box.y), hashable(box.w), hashable(box.h));
+    return qHashMulti(seed, box.x, box.y, box.w, box.h);
 }
 
 size_t qHash(const OcclusionRegionPt& region, size_t seed)
 {
-    return qHashMulti(seed, hashable(region.x0), hashable(region.y0), hashable(region.x1), hashable(region.y1));
+    return qHashMulti(seed, region.x0, region.y0, region.x1, region.y1);
 }
 
 size_t qHash(const OcclusionMask& mask, size_t seed)
 {
-    const QString none;
     const auto& sel = mask.selection;
-    return qHashMulti(seed, mask.id, qHash(mask.box), mask.label, mask.source.has_value(), mask.source.value_or(none),
-                      mask.confidence.has_value(), hashable(mask.confidence.value_or(0)), sel.has_value(),
-                      sel ? sel->decision : none, sel ? sel->reason : none, sel && sel->code.has_value(),
-                      sel ? sel->code.value_or(none) : none);
+    return qHashMulti(seed, mask.id, mask.box, mask.label, hashOptional(mask.source), hashOptional(mask.confidence),
+                      sel.has_value(), sel ? qHashMulti(0, sel->decision, sel->reason, hashOptional(sel->code)) : 0);
 }
 
 } // namespace sorvel

@@ -7,19 +7,19 @@ namespace sorvel {
 OnboardingTutor::Mascot OnboardingTutor::Mascot::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.variant = in.required<QString>(QStringLiteral("variant")),
-            .palette = in.required<QString>(QStringLiteral("palette")),
-            .hat = in.required<QString>(QStringLiteral("hat")),
-            .extra = in.required<QString>(QStringLiteral("extra"))};
+    return {.variant = in.required<QString>("variant"),
+            .palette = in.required<QString>("palette"),
+            .hat = in.required<QString>("hat"),
+            .extra = in.required<QString>("extra")};
 }
 
 QJsonValue OnboardingTutor::Mascot::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("variant"), variant)
-        .set(QStringLiteral("palette"), palette)
-        .set(QStringLiteral("hat"), hat)
-        .set(QStringLiteral("extra"), extra)
+        .set("variant", variant)
+        .set("palette", palette)
+        .set("hat", hat)
+        .set("extra", extra)
         .value();
 }
 
@@ -33,21 +33,21 @@ OnboardingTutor OnboardingTutor::focusing(QString firstFocusSubject)
 OnboardingTutor OnboardingTutor::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.emoji = in.required<QString>(QStringLiteral("emoji")),
-            .tone = in.required<QString>(QStringLiteral("tone")),
-            .teachingStyle = in.required<QString>(QStringLiteral("teachingStyle")),
-            .mascot = in.required<Mascot>(QStringLiteral("mascot")),
-            .firstFocusSubject = in.required<QString>(QStringLiteral("firstFocusSubject"))};
+    return {.emoji = in.required<QString>("emoji"),
+            .tone = in.required<QString>("tone"),
+            .teachingStyle = in.required<QString>("teachingStyle"),
+            .mascot = in.required<Mascot>("mascot"),
+            .firstFocusSubject = in.required<QString>("firstFocusSubject")};
 }
 
 QJsonValue OnboardingTutor::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("emoji"), emoji)
-        .set(QStringLiteral("tone"), tone)
-        .set(QStringLiteral("teachingStyle"), teachingStyle)
-        .set(QStringLiteral("mascot"), mascot)
-        .set(QStringLiteral("firstFocusSubject"), firstFocusSubject)
+        .set("emoji", emoji)
+        .set("tone", tone)
+        .set("teachingStyle", teachingStyle)
+        .set("mascot", mascot)
+        .set("firstFocusSubject", firstFocusSubject)
         .value();
 }
 

@@ -1,32 +1,32 @@
 #include "SorvelDomain/Plan/CognitiveMix.h"
 
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/SubjectBuild/HashSupport.h"
+#include "SorvelDomain/Foundation/Hash.h"
 
 namespace sorvel {
 
 CognitiveMix CognitiveMix::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.knowledge = in.optional<double>(QStringLiteral("knowledge")),
-            .understanding = in.optional<double>(QStringLiteral("understanding")),
-            .thinking = in.optional<double>(QStringLiteral("thinking"))};
+    return {.knowledge = in.optional<double>("knowledge"),
+            .understanding = in.optional<double>("understanding"),
+            .thinking = in.optional<double>("thinking")};
 }
 
 QJsonValue CognitiveMix::toJson() const
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("knowledge"), knowledge)
-        .setIfPresent(QStringLiteral("understanding"), understanding)
-        .setIfPresent(QStringLiteral("thinking"), thinking)
+        .setIfPresent("knowledge", knowledge)
+        .setIfPresent("understanding", understanding)
+        .setIfPresent("thinking", thinking)
         .value();
 }
 
 size_t qHash(const CognitiveMix& mix, size_t seed)
 {
-    seed = detail::hashOptional(mix.knowledge, seed);
-    seed = detail::hashOptional(mix.understanding, seed);
-    return detail::hashOptional(mix.thinking, seed);
+    seed = qHash(hashOptional(mix.knowledge), seed);
+    seed = qHash(hashOptional(mix.understanding), seed);
+    return qHash(hashOptional(mix.thinking), seed);
 }
 
 } // namespace sorvel

@@ -1,7 +1,7 @@
 #include "SorvelDomain/Plan/LearningPlanConfig.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/SubjectBuild/HashSupport.h"
 
 #include <QHash>
 
@@ -58,26 +58,13 @@ QJsonValue LearningPlanConfig::toJson() const
 
 size_t qHash(const LearningPlanConfig& c, size_t seed)
 {
-    using detail::hashOptional;
-    seed = hashOptional(c.targetDate, seed);
-    seed = hashOptional(c.reviewStartDate, seed);
-    seed = hashOptional(c.examDate, seed);
-    seed = hashOptional(c.timeZone, seed);
-    seed = hashOptional(c.weeklyStudyDays, seed);
-    seed = qHash(c.reviewWeekday, seed);
-    seed = hashOptional(c.preferredSessionMinutes, seed);
-    seed = hashOptional(c.targetStudyHoursPerDay, seed);
-    seed = hashOptional(c.preferLargerTasks, seed);
-    seed = hashOptional(c.pureLearningMode, seed);
-    seed = hashOptional(c.assessmentMode, seed);
-    seed = hashOptional(c.reviewOnly, seed);
-    seed = hashOptional(c.reviewEocqSpineFirst, seed);
-    seed = hashOptional(c.quizDifficulty, seed);
-    seed = hashOptional(c.quizQuestionVolume, seed);
-    seed = hashOptional(c.quizMcqOnly, seed);
-    seed = hashOptional(c.curriculumId, seed);
-    seed = hashOptional(c.examSittingId, seed);
-    return hashOptional(c.targetCognitiveMix, seed);
+    return qHashMulti(seed, hashOptional(c.targetDate), hashOptional(c.reviewStartDate), hashOptional(c.examDate),
+                      hashOptional(c.timeZone), hashOptional(c.weeklyStudyDays), c.reviewWeekday,
+                      hashOptional(c.preferredSessionMinutes), hashOptional(c.targetStudyHoursPerDay),
+                      hashOptional(c.preferLargerTasks), hashOptional(c.pureLearningMode), hashOptional(c.assessmentMode),
+                      hashOptional(c.reviewOnly), hashOptional(c.reviewEocqSpineFirst), hashOptional(c.quizDifficulty),
+                      hashOptional(c.quizQuestionVolume), hashOptional(c.quizMcqOnly), hashOptional(c.curriculumId),
+                      hashOptional(c.examSittingId), hashOptional(c.targetCognitiveMix));
 }
 
 } // namespace sorvel

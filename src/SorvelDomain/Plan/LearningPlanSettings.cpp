@@ -1,14 +1,12 @@
 #include "SorvelDomain/Plan/LearningPlanSettings.h"
 
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/SubjectBuild/HashSupport.h"
+#include "SorvelDomain/Foundation/Hash.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 
 namespace sorvel {
-
-using detail::hashOptional;
 
 namespace {
 // Flags restated from a configuration go out as true or null, never false.
@@ -60,20 +58,20 @@ QJsonValue LearningPlanConfigUpdate::toJson() const
 
 size_t qHash(const LearningPlanConfigUpdate& u, size_t seed)
 {
-    seed = hashOptional(u.reviewStartDate, seed);
-    seed = hashOptional(u.examDate, seed);
-    seed = hashOptional(u.weeklyStudyDays, seed);
+    seed = qHash(hashOptional(u.reviewStartDate), seed);
+    seed = qHash(hashOptional(u.examDate), seed);
+    seed = qHash(hashOptional(u.weeklyStudyDays), seed);
     seed = qHash(u.reviewWeekday, seed);
-    seed = hashOptional(u.targetStudyHoursPerDay, seed);
-    seed = hashOptional(u.preferLargerTasks, seed);
-    seed = hashOptional(u.pureLearningMode, seed);
-    seed = hashOptional(u.assessmentMode, seed);
-    seed = hashOptional(u.preferredSessionMinutes, seed);
-    seed = hashOptional(u.reviewEocqSpineFirst, seed);
+    seed = qHash(hashOptional(u.targetStudyHoursPerDay), seed);
+    seed = qHash(hashOptional(u.preferLargerTasks), seed);
+    seed = qHash(hashOptional(u.pureLearningMode), seed);
+    seed = qHash(hashOptional(u.assessmentMode), seed);
+    seed = qHash(hashOptional(u.preferredSessionMinutes), seed);
+    seed = qHash(hashOptional(u.reviewEocqSpineFirst), seed);
     seed = qHash(u.quizDifficulty, seed);
     seed = qHash(u.quizQuestionVolume, seed);
-    seed = hashOptional(u.quizMcqOnly, seed);
-    return hashOptional(u.targetCognitiveMix, seed);
+    seed = qHash(hashOptional(u.quizMcqOnly), seed);
+    return qHash(hashOptional(u.targetCognitiveMix), seed);
 }
 
 LearningPlanSettingsSnapshot LearningPlanSettingsSnapshot::make(qint64 plannerInputRevision,
@@ -103,8 +101,8 @@ QJsonValue LearningPlanSettingsSnapshot::toJson() const
 size_t qHash(const LearningPlanSettingsSnapshot& s, size_t seed)
 {
     seed = qHashMulti(seed, s.plannerInputRevision);
-    seed = hashOptional(s.learningPlanConfig, seed);
-    return hashOptional(s.targetNewCardsPerDay, seed);
+    seed = qHash(hashOptional(s.learningPlanConfig), seed);
+    return qHash(hashOptional(s.targetNewCardsPerDay), seed);
 }
 
 LearningPlanSettingsConflict::LearningPlanSettingsConflict(LearningPlanSettingsSnapshot current)

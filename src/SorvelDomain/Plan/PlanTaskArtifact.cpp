@@ -1,11 +1,9 @@
 #include "SorvelDomain/Plan/PlanTaskArtifact.h"
 
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/SubjectBuild/HashSupport.h"
+#include "SorvelDomain/Foundation/Hash.h"
 
 namespace sorvel {
-
-using detail::hashOptional;
 
 PlanTaskArtifactSpec PlanTaskArtifactSpec::fromJson(const QJsonValue& value)
 {
@@ -55,20 +53,20 @@ QJsonValue PlanTaskArtifactSpec::toJson() const
 size_t qHash(const PlanTaskArtifactSpec& s, size_t seed)
 {
     seed = qHashMulti(seed, s.kind, s.taskId);
-    seed = hashOptional(s.fileHash, seed);
-    seed = hashOptional(s.pageIndices, seed);
-    seed = hashOptional(s.mode, seed);
-    seed = hashOptional(s.chapterId, seed);
-    seed = hashOptional(s.query, seed);
-    seed = hashOptional(s.topK, seed);
-    seed = hashOptional(s.quizSettings, seed);
-    seed = hashOptional(s.provider, seed);
-    seed = hashOptional(s.model, seed);
-    seed = hashOptional(s.voice, seed);
-    seed = hashOptional(s.speed, seed);
-    seed = hashOptional(s.audioFormat, seed);
-    seed = hashOptional(s.segmenterVersion, seed);
-    seed = hashOptional(s.silenceGapMs, seed);
+    seed = qHash(hashOptional(s.fileHash), seed);
+    seed = qHash(hashOptional(s.pageIndices), seed);
+    seed = qHash(hashOptional(s.mode), seed);
+    seed = qHash(hashOptional(s.chapterId), seed);
+    seed = qHash(hashOptional(s.query), seed);
+    seed = qHash(hashOptional(s.topK), seed);
+    seed = qHash(hashOptional(s.quizSettings), seed);
+    seed = qHash(hashOptional(s.provider), seed);
+    seed = qHash(hashOptional(s.model), seed);
+    seed = qHash(hashOptional(s.voice), seed);
+    seed = qHash(hashOptional(s.speed), seed);
+    seed = qHash(hashOptional(s.audioFormat), seed);
+    seed = qHash(hashOptional(s.segmenterVersion), seed);
+    seed = qHash(hashOptional(s.silenceGapMs), seed);
     return qHashMulti(seed, s.generatorVersion);
 }
 
@@ -130,20 +128,20 @@ QJsonValue PlanTaskArtifact::toJson() const
 size_t qHash(const PlanTaskArtifact& a, size_t seed)
 {
     seed = qHashMulti(seed, a.id, a.subjectId, a.taskId, a.kind, a.specHash, a.spec, a.status);
-    seed = hashOptional(a.quizId, seed);
-    seed = hashOptional(a.audioStoragePath, seed);
-    seed = hashOptional(a.manifestStoragePath, seed);
-    seed = hashOptional(a.audioFingerprint, seed);
-    seed = hashOptional(a.manifestFingerprint, seed);
-    seed = hashOptional(a.totalDurationMs, seed);
-    seed = hashOptional(a.segmentCount, seed);
-    seed = hashOptional(a.ttsCharacterCount, seed);
-    seed = hashOptional(a.ttsProviderLatencyMs, seed);
-    seed = hashOptional(a.errorMessage, seed);
+    seed = qHash(hashOptional(a.quizId), seed);
+    seed = qHash(hashOptional(a.audioStoragePath), seed);
+    seed = qHash(hashOptional(a.manifestStoragePath), seed);
+    seed = qHash(hashOptional(a.audioFingerprint), seed);
+    seed = qHash(hashOptional(a.manifestFingerprint), seed);
+    seed = qHash(hashOptional(a.totalDurationMs), seed);
+    seed = qHash(hashOptional(a.segmentCount), seed);
+    seed = qHash(hashOptional(a.ttsCharacterCount), seed);
+    seed = qHash(hashOptional(a.ttsProviderLatencyMs), seed);
+    seed = qHash(hashOptional(a.errorMessage), seed);
     seed = qHashMulti(seed, a.createdAt, a.updatedAt);
-    seed = hashOptional(a.startedAt, seed);
-    seed = hashOptional(a.completedAt, seed);
-    return hashOptional(a.failedAt, seed);
+    seed = qHash(hashOptional(a.startedAt), seed);
+    seed = qHash(hashOptional(a.completedAt), seed);
+    return qHash(hashOptional(a.failedAt), seed);
 }
 
 PlanTaskArtifactResponse PlanTaskArtifactResponse::fromJson(const QJsonValue& value)
@@ -191,22 +189,22 @@ QJsonValue PlanTaskArtifactResponse::toJson() const
 
 size_t qHash(const PlanTaskArtifactResponse& r, size_t seed)
 {
-    seed = hashOptional(r.artifact, seed);
-    seed = hashOptional(r.artifactId, seed);
+    seed = qHash(hashOptional(r.artifact), seed);
+    seed = qHash(hashOptional(r.artifactId), seed);
     seed = qHash(r.status, seed);
-    seed = hashOptional(r.quizId, seed);
-    seed = hashOptional(r.errorMessage, seed);
-    seed = hashOptional(r.audioUrl, seed);
-    seed = hashOptional(r.audioStreamUrl, seed);
-    seed = hashOptional(r.manifestUrl, seed);
-    seed = hashOptional(r.audioStoragePath, seed);
-    seed = hashOptional(r.audioStreamStoragePath, seed);
-    seed = hashOptional(r.manifestStoragePath, seed);
-    seed = hashOptional(r.audioFingerprint, seed);
-    seed = hashOptional(r.audioStreamFingerprint, seed);
-    seed = hashOptional(r.manifestFingerprint, seed);
-    seed = hashOptional(r.totalDurationMs, seed);
-    return hashOptional(r.segmentCount, seed);
+    seed = qHash(hashOptional(r.quizId), seed);
+    seed = qHash(hashOptional(r.errorMessage), seed);
+    seed = qHash(hashOptional(r.audioUrl), seed);
+    seed = qHash(hashOptional(r.audioStreamUrl), seed);
+    seed = qHash(hashOptional(r.manifestUrl), seed);
+    seed = qHash(hashOptional(r.audioStoragePath), seed);
+    seed = qHash(hashOptional(r.audioStreamStoragePath), seed);
+    seed = qHash(hashOptional(r.manifestStoragePath), seed);
+    seed = qHash(hashOptional(r.audioFingerprint), seed);
+    seed = qHash(hashOptional(r.audioStreamFingerprint), seed);
+    seed = qHash(hashOptional(r.manifestFingerprint), seed);
+    seed = qHash(hashOptional(r.totalDurationMs), seed);
+    return qHash(hashOptional(r.segmentCount), seed);
 }
 
 } // namespace sorvel

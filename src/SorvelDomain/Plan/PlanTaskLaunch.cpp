@@ -1,7 +1,7 @@
 #include "SorvelDomain/Plan/PlanTaskLaunch.h"
 
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/SubjectBuild/HashSupport.h"
+#include "SorvelDomain/Foundation/Hash.h"
 
 namespace sorvel {
 
@@ -17,7 +17,7 @@ QJsonValue PlanTaskRunSummary::toJson() const
 
 size_t qHash(const PlanTaskRunSummary& run, size_t seed)
 {
-    return detail::hashOptional(run.id, seed);
+    return qHash(hashOptional(run.id), seed);
 }
 
 PlanTaskStartError PlanTaskStartError::fromJson(const QJsonValue& value)
@@ -32,7 +32,7 @@ QJsonValue PlanTaskStartError::toJson() const
 
 size_t qHash(const PlanTaskStartError& error, size_t seed)
 {
-    return detail::hashOptional(error.message, seed);
+    return qHash(hashOptional(error.message), seed);
 }
 
 } // namespace sorvel

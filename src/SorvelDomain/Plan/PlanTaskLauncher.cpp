@@ -1,11 +1,9 @@
 #include "SorvelDomain/Plan/PlanTaskLauncher.h"
 
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/SubjectBuild/HashSupport.h"
+#include "SorvelDomain/Foundation/Hash.h"
 
 namespace sorvel {
-
-using detail::hashOptional;
 
 PlanTaskQuizLauncherSettings PlanTaskQuizLauncherSettings::fromJson(const QJsonValue& value)
 {
@@ -44,18 +42,18 @@ QJsonValue PlanTaskQuizLauncherSettings::toJson() const
 
 size_t qHash(const PlanTaskQuizLauncherSettings& s, size_t seed)
 {
-    seed = hashOptional(s.questionCount, seed);
-    seed = hashOptional(s.questionFormat, seed);
-    seed = hashOptional(s.answerMode, seed);
-    seed = hashOptional(s.copyVerbatim, seed);
-    seed = hashOptional(s.grouped, seed);
-    seed = hashOptional(s.targetGroupSize, seed);
-    seed = hashOptional(s.targetCognitiveMix, seed);
-    seed = hashOptional(s.scope, seed);
-    seed = hashOptional(s.chapterId, seed);
-    seed = hashOptional(s.query, seed);
-    seed = hashOptional(s.topK, seed);
-    return hashOptional(s.pageIndices, seed);
+    seed = qHash(hashOptional(s.questionCount), seed);
+    seed = qHash(hashOptional(s.questionFormat), seed);
+    seed = qHash(hashOptional(s.answerMode), seed);
+    seed = qHash(hashOptional(s.copyVerbatim), seed);
+    seed = qHash(hashOptional(s.grouped), seed);
+    seed = qHash(hashOptional(s.targetGroupSize), seed);
+    seed = qHash(hashOptional(s.targetCognitiveMix), seed);
+    seed = qHash(hashOptional(s.scope), seed);
+    seed = qHash(hashOptional(s.chapterId), seed);
+    seed = qHash(hashOptional(s.query), seed);
+    seed = qHash(hashOptional(s.topK), seed);
+    return qHash(hashOptional(s.pageIndices), seed);
 }
 
 SubjectPlanTaskLauncher SubjectPlanTaskLauncher::fromJson(const QJsonValue& value)
@@ -84,11 +82,11 @@ QJsonValue SubjectPlanTaskLauncher::toJson() const
 size_t qHash(const SubjectPlanTaskLauncher& l, size_t seed)
 {
     seed = qHashMulti(seed, l.kind);
-    seed = hashOptional(l.fileHash, seed);
-    seed = hashOptional(l.page, seed);
-    seed = hashOptional(l.topicId, seed);
-    seed = hashOptional(l.prompt, seed);
-    return hashOptional(l.quizSettings, seed);
+    seed = qHash(hashOptional(l.fileHash), seed);
+    seed = qHash(hashOptional(l.page), seed);
+    seed = qHash(hashOptional(l.topicId), seed);
+    seed = qHash(hashOptional(l.prompt), seed);
+    return qHash(hashOptional(l.quizSettings), seed);
 }
 
 PlanTaskDeepLink PlanTaskDeepLink::fromJson(const QJsonValue& value)
@@ -122,15 +120,15 @@ QJsonValue PlanTaskDeepLink::toJson() const
 
 size_t qHash(const PlanTaskDeepLink& l, size_t seed)
 {
-    seed = hashOptional(l.tab, seed);
-    seed = hashOptional(l.fileHash, seed);
-    seed = hashOptional(l.page, seed);
-    seed = hashOptional(l.quizId, seed);
-    seed = hashOptional(l.topicId, seed);
-    seed = hashOptional(l.artifactSpecHash, seed);
-    seed = hashOptional(l.taskRevision, seed);
-    seed = hashOptional(l.planRevision, seed);
-    return hashOptional(l.deepLinkIsCurrent, seed);
+    seed = qHash(hashOptional(l.tab), seed);
+    seed = qHash(hashOptional(l.fileHash), seed);
+    seed = qHash(hashOptional(l.page), seed);
+    seed = qHash(hashOptional(l.quizId), seed);
+    seed = qHash(hashOptional(l.topicId), seed);
+    seed = qHash(hashOptional(l.artifactSpecHash), seed);
+    seed = qHash(hashOptional(l.taskRevision), seed);
+    seed = qHash(hashOptional(l.planRevision), seed);
+    return qHash(hashOptional(l.deepLinkIsCurrent), seed);
 }
 
 } // namespace sorvel

@@ -1,7 +1,7 @@
 #include "SorvelDomain/Plan/PlanTaskSourceRef.h"
 
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/SubjectBuild/HashSupport.h"
+#include "SorvelDomain/Foundation/Hash.h"
 
 namespace sorvel {
 
@@ -36,16 +36,15 @@ QJsonValue PlanTaskSourceRef::toJson() const
 
 size_t qHash(const PlanTaskSourceRef& r, size_t seed)
 {
-    using detail::hashOptional;
     seed = qHashMulti(seed, r.kind);
-    seed = hashOptional(r.fileHash, seed);
-    seed = hashOptional(r.topicId, seed);
-    seed = hashOptional(r.sourceTitle, seed);
-    seed = hashOptional(r.moduleLabel, seed);
-    seed = hashOptional(r.headingPath, seed);
-    seed = hashOptional(r.pageStart, seed);
-    seed = hashOptional(r.pageEnd, seed);
-    return hashOptional(r.coverageUnitIds, seed);
+    seed = qHash(hashOptional(r.fileHash), seed);
+    seed = qHash(hashOptional(r.topicId), seed);
+    seed = qHash(hashOptional(r.sourceTitle), seed);
+    seed = qHash(hashOptional(r.moduleLabel), seed);
+    seed = qHash(hashOptional(r.headingPath), seed);
+    seed = qHash(hashOptional(r.pageStart), seed);
+    seed = qHash(hashOptional(r.pageEnd), seed);
+    return qHash(hashOptional(r.coverageUnitIds), seed);
 }
 
 } // namespace sorvel

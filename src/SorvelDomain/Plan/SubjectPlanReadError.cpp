@@ -1,5 +1,7 @@
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
+
 #include <QCoreApplication>
 
 namespace sorvel {
@@ -8,8 +10,8 @@ namespace {
 QString describe(SubjectPlanReadError::Case errorCase)
 {
     return errorCase == SubjectPlanReadError::Case::refreshing
-        ? QCoreApplication::translate("SubjectPlanReadError", "Your plan is refreshing.")
-        : QCoreApplication::translate("SubjectPlanReadError", "Add an exam date to set up your plan.");
+        ? QCoreApplication::translate("Plan", "Your plan is refreshing.")
+        : QCoreApplication::translate("Plan", "Add an exam date to set up your plan.");
 }
 } // namespace
 
@@ -35,8 +37,7 @@ size_t qHash(const SubjectPlanReadError& error, size_t seed)
 {
     const auto retry = error.retryAfterMilliseconds();
     const auto generation = error.progressResetGeneration();
-    return qHashMulti(seed, int(error.errorCase()), retry.has_value(), retry.value_or(0), generation.has_value(),
-                      generation.value_or(0));
+    return qHashMulti(seed, int(error.errorCase()), hashOptional(retry), hashOptional(generation));
 }
 
 } // namespace sorvel

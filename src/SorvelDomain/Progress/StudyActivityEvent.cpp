@@ -12,21 +12,21 @@ StudyActivityItem StudyActivityItem::fromJson(const QJsonValue& value)
 StudyActivityEvent StudyActivityEvent::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.id = in.required<QString>(QStringLiteral("id")),
-            .at = in.required<qint64>(QStringLiteral("at")),
-            .type = in.required<StudyActivityEventType>(QStringLiteral("type")),
-            .item = in.required<StudyActivityItem>(QStringLiteral("item")),
-            .meta = in.optional<QMap<QString, QString>>(QStringLiteral("meta"))};
+    return {.id = in.required<QString>("id"),
+            .at = in.required<qint64>("at"),
+            .type = in.required<StudyActivityEventType>("type"),
+            .item = in.required<StudyActivityItem>("item"),
+            .meta = in.optional<QMap<QString, QString>>("meta")};
 }
 
 QJsonValue StudyActivityEvent::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("id"), id)
-        .set(QStringLiteral("at"), at)
-        .set(QStringLiteral("type"), type)
-        .set(QStringLiteral("item"), item)
-        .setIfPresent(QStringLiteral("meta"), meta)
+        .set("id", id)
+        .set("at", at)
+        .set("type", type)
+        .set("item", item)
+        .setIfPresent("meta", meta)
         .value();
 }
 

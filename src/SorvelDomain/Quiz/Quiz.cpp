@@ -15,58 +15,58 @@ Quiz Quiz::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
     return {
-        .id = in.required<QString>(QStringLiteral("id")),
-        .name = in.optional<QString>(QStringLiteral("name")),
-        .fileHash = in.optional<QString>(QStringLiteral("fileHash")),
-        .sourceSetDocumentId = in.optional<QString>(QStringLiteral("sourceSetDocumentId")),
-        .generation = in.optional<QuizGeneration>(QStringLiteral("generation")),
-        .settings = in.required<QuizSettings>(QStringLiteral("settings")),
-        .questions = in.optional<QList<QuizQuestion>>(QStringLiteral("questions")),
-        .questionCount = in.optional<qint64>(QStringLiteral("questionCount")),
-        .reasonsPending = in.optional<bool>(QStringLiteral("reasonsPending")),
-        .createdAt = in.optional<QDateTime>(QStringLiteral("createdAt")),
-        .stimuli = in.optional<QList<QuizStimulus>>(QStringLiteral("stimuli")),
-        .questionGroups = in.optional<QList<QuizQuestionGroup>>(QStringLiteral("questionGroups")),
-        .planTaskId = in.optional<QString>(QStringLiteral("planTaskId")),
-        .planTaskArtifactId = in.optional<QString>(QStringLiteral("planTaskArtifactId")),
-        .planTaskArtifactSpecHash = in.optional<QString>(QStringLiteral("planTaskArtifactSpecHash")),
-        .planTaskKind = in.optional<QString>(QStringLiteral("planTaskKind")),
-        .importRetryRequestId = in.optional<QString>(QStringLiteral("importRetryRequestId")),
-        .suggestedAnswers = in.optional<QMap<QString, QString>>(QStringLiteral("suggestedAnswers")),
-        .importSummary = in.optional<QuizImportSummary>(QStringLiteral("importSummary")),
-        .generationError = in.optional<QString>(QStringLiteral("generationError")),
-        .restartsRemaining = in.optional<qint64>(QStringLiteral("restartsRemaining")),
-        .questionSliceOf = in.optional<QuizSliceLineage>(QStringLiteral("questionSliceOf")),
-        .attemptPolicy = in.optional<QuizAttemptPolicy>(QStringLiteral("attemptPolicy")),
+        .id = in.required<QString>("id"),
+        .name = in.optional<QString>("name"),
+        .fileHash = in.optional<QString>("fileHash"),
+        .sourceSetDocumentId = in.optional<QString>("sourceSetDocumentId"),
+        .generation = in.optional<QuizGeneration>("generation"),
+        .settings = in.required<QuizSettings>("settings"),
+        .questions = in.optional<QList<QuizQuestion>>("questions"),
+        .questionCount = in.optional<qint64>("questionCount"),
+        .reasonsPending = in.optional<bool>("reasonsPending"),
+        .createdAt = in.optional<QDateTime>("createdAt"),
+        .stimuli = in.optional<QList<QuizStimulus>>("stimuli"),
+        .questionGroups = in.optional<QList<QuizQuestionGroup>>("questionGroups"),
+        .planTaskId = in.optional<QString>("planTaskId"),
+        .planTaskArtifactId = in.optional<QString>("planTaskArtifactId"),
+        .planTaskArtifactSpecHash = in.optional<QString>("planTaskArtifactSpecHash"),
+        .planTaskKind = in.optional<QString>("planTaskKind"),
+        .importRetryRequestId = in.optional<QString>("importRetryRequestId"),
+        .suggestedAnswers = in.optional<QMap<QString, QString>>("suggestedAnswers"),
+        .importSummary = in.optional<QuizImportSummary>("importSummary"),
+        .generationError = in.optional<QString>("generationError"),
+        .restartsRemaining = in.optional<qint64>("restartsRemaining"),
+        .questionSliceOf = in.optional<QuizSliceLineage>("questionSliceOf"),
+        .attemptPolicy = in.optional<QuizAttemptPolicy>("attemptPolicy"),
     };
 }
 
 QJsonValue Quiz::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("id"), id)
-        .setIfPresent(QStringLiteral("name"), name)
-        .setIfPresent(QStringLiteral("fileHash"), fileHash)
-        .setIfPresent(QStringLiteral("sourceSetDocumentId"), sourceSetDocumentId)
-        .setIfPresent(QStringLiteral("generation"), generation)
-        .set(QStringLiteral("settings"), settings)
-        .setIfPresent(QStringLiteral("questions"), questions)
-        .setIfPresent(QStringLiteral("questionCount"), questionCount)
-        .setIfPresent(QStringLiteral("reasonsPending"), reasonsPending)
-        .setIfPresent(QStringLiteral("createdAt"), createdAt)
-        .setIfPresent(QStringLiteral("stimuli"), stimuli)
-        .setIfPresent(QStringLiteral("questionGroups"), questionGroups)
-        .setIfPresent(QStringLiteral("planTaskId"), planTaskId)
-        .setIfPresent(QStringLiteral("planTaskArtifactId"), planTaskArtifactId)
-        .setIfPresent(QStringLiteral("planTaskArtifactSpecHash"), planTaskArtifactSpecHash)
-        .setIfPresent(QStringLiteral("planTaskKind"), planTaskKind)
-        .setIfPresent(QStringLiteral("importRetryRequestId"), importRetryRequestId)
-        .setIfPresent(QStringLiteral("suggestedAnswers"), suggestedAnswers)
-        .setIfPresent(QStringLiteral("importSummary"), importSummary)
-        .setIfPresent(QStringLiteral("generationError"), generationError)
-        .setIfPresent(QStringLiteral("restartsRemaining"), restartsRemaining)
-        .setIfPresent(QStringLiteral("questionSliceOf"), questionSliceOf)
-        .setIfPresent(QStringLiteral("attemptPolicy"), attemptPolicy)
+        .set("id", id)
+        .setIfPresent("name", name)
+        .setIfPresent("fileHash", fileHash)
+        .setIfPresent("sourceSetDocumentId", sourceSetDocumentId)
+        .setIfPresent("generation", generation)
+        .set("settings", settings)
+        .setIfPresent("questions", questions)
+        .setIfPresent("questionCount", questionCount)
+        .setIfPresent("reasonsPending", reasonsPending)
+        .setIfPresent("createdAt", createdAt)
+        .setIfPresent("stimuli", stimuli)
+        .setIfPresent("questionGroups", questionGroups)
+        .setIfPresent("planTaskId", planTaskId)
+        .setIfPresent("planTaskArtifactId", planTaskArtifactId)
+        .setIfPresent("planTaskArtifactSpecHash", planTaskArtifactSpecHash)
+        .setIfPresent("planTaskKind", planTaskKind)
+        .setIfPresent("importRetryRequestId", importRetryRequestId)
+        .setIfPresent("suggestedAnswers", suggestedAnswers)
+        .setIfPresent("importSummary", importSummary)
+        .setIfPresent("generationError", generationError)
+        .setIfPresent("restartsRemaining", restartsRemaining)
+        .setIfPresent("questionSliceOf", questionSliceOf)
+        .setIfPresent("attemptPolicy", attemptPolicy)
         .value();
 }
 

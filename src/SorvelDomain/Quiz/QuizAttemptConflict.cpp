@@ -9,25 +9,25 @@ namespace sorvel {
 QuizAttemptConflict QuizAttemptConflict::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.state = in.required<QuizAttemptConflictState>(QStringLiteral("state")),
-            .reason = in.optional<QString>(QStringLiteral("reason")),
-            .currentRevision = in.optional<qint64>(QStringLiteral("currentRevision")),
-            .currentCommandId = in.optional<QString>(QStringLiteral("currentCommandId")),
-            .attemptResetEpoch = in.optional<qint64>(QStringLiteral("attemptResetEpoch")),
-            .suppliedAttemptResetEpoch = in.optional<qint64>(QStringLiteral("suppliedAttemptResetEpoch")),
-            .attempt = in.optional<QuizAttemptRecord>(QStringLiteral("attempt"))};
+    return {.state = in.required<QuizAttemptConflictState>("state"),
+            .reason = in.optional<QString>("reason"),
+            .currentRevision = in.optional<qint64>("currentRevision"),
+            .currentCommandId = in.optional<QString>("currentCommandId"),
+            .attemptResetEpoch = in.optional<qint64>("attemptResetEpoch"),
+            .suppliedAttemptResetEpoch = in.optional<qint64>("suppliedAttemptResetEpoch"),
+            .attempt = in.optional<QuizAttemptRecord>("attempt")};
 }
 
 QJsonValue QuizAttemptConflict::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("state"), state)
-        .setIfPresent(QStringLiteral("reason"), reason)
-        .setIfPresent(QStringLiteral("currentRevision"), currentRevision)
-        .setIfPresent(QStringLiteral("currentCommandId"), currentCommandId)
-        .setIfPresent(QStringLiteral("attemptResetEpoch"), attemptResetEpoch)
-        .setIfPresent(QStringLiteral("suppliedAttemptResetEpoch"), suppliedAttemptResetEpoch)
-        .setIfPresent(QStringLiteral("attempt"), attempt)
+        .set("state", state)
+        .setIfPresent("reason", reason)
+        .setIfPresent("currentRevision", currentRevision)
+        .setIfPresent("currentCommandId", currentCommandId)
+        .setIfPresent("attemptResetEpoch", attemptResetEpoch)
+        .setIfPresent("suppliedAttemptResetEpoch", suppliedAttemptResetEpoch)
+        .setIfPresent("attempt", attempt)
         .value();
 }
 

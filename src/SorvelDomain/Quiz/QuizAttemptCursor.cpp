@@ -8,54 +8,54 @@ QuizAttemptCursor QuizAttemptCursor::fromJson(const QJsonValue& json)
 {
     const json::Reader in(json);
     return {
-        .value = in.optional<QString>(QStringLiteral("value")),
-        .currentQuestionId = in.optional<QString>(QStringLiteral("currentQuestionId")),
-        .questionOrderIds = in.optional<QList<QString>>(QStringLiteral("questionOrderIds")),
-        .historyQuestionIds = in.optional<QList<QString>>(QStringLiteral("historyQuestionIds")),
-        .skippedQuestionIds = in.optional<QList<QString>>(QStringLiteral("skippedQuestionIds")),
-        .hintRevealedQuestionIds = in.optional<QList<QString>>(QStringLiteral("hintRevealedQuestionIds")),
-        .queueQuestionIds = in.optional<QList<QString>>(QStringLiteral("queueQuestionIds")),
-        .answeredQuestionIds = in.optional<QList<QString>>(QStringLiteral("answeredQuestionIds")),
-        .reviewingIndex = in.optional<qint64>(QStringLiteral("reviewingIndex")),
-        .mode = in.optional<QString>(QStringLiteral("mode")),
-        .timerDuration = in.optional<qint64>(QStringLiteral("timerDuration")),
-        .showingAnswer = in.optional<bool>(QStringLiteral("showingAnswer")),
-        .startTime = in.optional<qint64>(QStringLiteral("startTime")),
-        .sessionId = in.optional<QString>(QStringLiteral("sessionId")),
-        .shuffleAnswers = in.optional<bool>(QStringLiteral("shuffleAnswers")),
-        .suppressLongAnswerGradingNotice = in.optional<bool>(QStringLiteral("suppressLongAnswerGradingNotice")),
-        .longAnswerGradingNoticeVisible = in.optional<bool>(QStringLiteral("longAnswerGradingNoticeVisible")),
-        .baseRevision = in.optional<qint64>(QStringLiteral("baseRevision")),
-        .commandId = in.optional<QString>(QStringLiteral("commandId")),
-        .clientSessionId = in.optional<QString>(QStringLiteral("clientSessionId")),
-        .observedProgressResetGeneration = in.optional<qint64>(QStringLiteral("observedProgressResetGeneration")),
+        .value = in.optional<QString>("value"),
+        .currentQuestionId = in.optional<QString>("currentQuestionId"),
+        .questionOrderIds = in.optional<QList<QString>>("questionOrderIds"),
+        .historyQuestionIds = in.optional<QList<QString>>("historyQuestionIds"),
+        .skippedQuestionIds = in.optional<QList<QString>>("skippedQuestionIds"),
+        .hintRevealedQuestionIds = in.optional<QList<QString>>("hintRevealedQuestionIds"),
+        .queueQuestionIds = in.optional<QList<QString>>("queueQuestionIds"),
+        .answeredQuestionIds = in.optional<QList<QString>>("answeredQuestionIds"),
+        .reviewingIndex = in.optional<qint64>("reviewingIndex"),
+        .mode = in.optional<QString>("mode"),
+        .timerDuration = in.optional<qint64>("timerDuration"),
+        .showingAnswer = in.optional<bool>("showingAnswer"),
+        .startTime = in.optional<qint64>("startTime"),
+        .sessionId = in.optional<QString>("sessionId"),
+        .shuffleAnswers = in.optional<bool>("shuffleAnswers"),
+        .suppressLongAnswerGradingNotice = in.optional<bool>("suppressLongAnswerGradingNotice"),
+        .longAnswerGradingNoticeVisible = in.optional<bool>("longAnswerGradingNoticeVisible"),
+        .baseRevision = in.optional<qint64>("baseRevision"),
+        .commandId = in.optional<QString>("commandId"),
+        .clientSessionId = in.optional<QString>("clientSessionId"),
+        .observedProgressResetGeneration = in.optional<qint64>("observedProgressResetGeneration"),
     };
 }
 
 QJsonValue QuizAttemptCursor::toJson() const
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("value"), value)
-        .setIfPresent(QStringLiteral("currentQuestionId"), currentQuestionId)
-        .setIfPresent(QStringLiteral("questionOrderIds"), questionOrderIds)
-        .setIfPresent(QStringLiteral("historyQuestionIds"), historyQuestionIds)
-        .setIfPresent(QStringLiteral("skippedQuestionIds"), skippedQuestionIds)
-        .setIfPresent(QStringLiteral("hintRevealedQuestionIds"), hintRevealedQuestionIds)
-        .setIfPresent(QStringLiteral("queueQuestionIds"), queueQuestionIds)
-        .setIfPresent(QStringLiteral("answeredQuestionIds"), answeredQuestionIds)
-        .setIfPresent(QStringLiteral("reviewingIndex"), reviewingIndex)
-        .setIfPresent(QStringLiteral("mode"), mode)
-        .setIfPresent(QStringLiteral("timerDuration"), timerDuration)
-        .setIfPresent(QStringLiteral("showingAnswer"), showingAnswer)
-        .setIfPresent(QStringLiteral("startTime"), startTime)
-        .setIfPresent(QStringLiteral("sessionId"), sessionId)
-        .setIfPresent(QStringLiteral("shuffleAnswers"), shuffleAnswers)
-        .setIfPresent(QStringLiteral("suppressLongAnswerGradingNotice"), suppressLongAnswerGradingNotice)
-        .setIfPresent(QStringLiteral("longAnswerGradingNoticeVisible"), longAnswerGradingNoticeVisible)
-        .setIfPresent(QStringLiteral("baseRevision"), baseRevision)
-        .setIfPresent(QStringLiteral("commandId"), commandId)
-        .setIfPresent(QStringLiteral("clientSessionId"), clientSessionId)
-        .setIfPresent(QStringLiteral("observedProgressResetGeneration"), observedProgressResetGeneration)
+        .setIfPresent("value", value)
+        .setIfPresent("currentQuestionId", currentQuestionId)
+        .setIfPresent("questionOrderIds", questionOrderIds)
+        .setIfPresent("historyQuestionIds", historyQuestionIds)
+        .setIfPresent("skippedQuestionIds", skippedQuestionIds)
+        .setIfPresent("hintRevealedQuestionIds", hintRevealedQuestionIds)
+        .setIfPresent("queueQuestionIds", queueQuestionIds)
+        .setIfPresent("answeredQuestionIds", answeredQuestionIds)
+        .setIfPresent("reviewingIndex", reviewingIndex)
+        .setIfPresent("mode", mode)
+        .setIfPresent("timerDuration", timerDuration)
+        .setIfPresent("showingAnswer", showingAnswer)
+        .setIfPresent("startTime", startTime)
+        .setIfPresent("sessionId", sessionId)
+        .setIfPresent("shuffleAnswers", shuffleAnswers)
+        .setIfPresent("suppressLongAnswerGradingNotice", suppressLongAnswerGradingNotice)
+        .setIfPresent("longAnswerGradingNoticeVisible", longAnswerGradingNoticeVisible)
+        .setIfPresent("baseRevision", baseRevision)
+        .setIfPresent("commandId", commandId)
+        .setIfPresent("clientSessionId", clientSessionId)
+        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
         .value();
 }
 

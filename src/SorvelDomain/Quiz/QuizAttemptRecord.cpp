@@ -10,23 +10,23 @@ namespace sorvel {
 QuizCompletionSeal QuizCompletionSeal::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.version = in.optional<qint64>(QStringLiteral("version")),
-            .id = in.required<QString>(QStringLiteral("id")),
-            .quizId = in.optional<QString>(QStringLiteral("quizId")),
-            .attemptSessionId = in.optional<QString>(QStringLiteral("attemptSessionId")),
-            .attemptResetEpoch = in.optional<qint64>(QStringLiteral("attemptResetEpoch")),
-            .sealedAt = in.optional<QString>(QStringLiteral("sealedAt"))};
+    return {.version = in.optional<qint64>("version"),
+            .id = in.required<QString>("id"),
+            .quizId = in.optional<QString>("quizId"),
+            .attemptSessionId = in.optional<QString>("attemptSessionId"),
+            .attemptResetEpoch = in.optional<qint64>("attemptResetEpoch"),
+            .sealedAt = in.optional<QString>("sealedAt")};
 }
 
 QJsonValue QuizCompletionSeal::toJson() const
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("version"), version)
-        .set(QStringLiteral("id"), id)
-        .setIfPresent(QStringLiteral("quizId"), quizId)
-        .setIfPresent(QStringLiteral("attemptSessionId"), attemptSessionId)
-        .setIfPresent(QStringLiteral("attemptResetEpoch"), attemptResetEpoch)
-        .setIfPresent(QStringLiteral("sealedAt"), sealedAt)
+        .setIfPresent("version", version)
+        .set("id", id)
+        .setIfPresent("quizId", quizId)
+        .setIfPresent("attemptSessionId", attemptSessionId)
+        .setIfPresent("attemptResetEpoch", attemptResetEpoch)
+        .setIfPresent("sealedAt", sealedAt)
         .value();
 }
 
@@ -50,30 +50,30 @@ QuizAttemptRecord QuizAttemptRecord::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
     QuizAttemptRecord record{
-        .flashcardSetId = in.optional<QString>(QStringLiteral("flashcardSetId")),
-        .quizId = in.optional<QString>(QStringLiteral("quizId")),
-        .createdAt = in.optional<QString>(QStringLiteral("createdAt")),
-        .updatedAt = in.optional<QString>(QStringLiteral("updatedAt")),
-        .revision = in.optional<qint64>(QStringLiteral("revision")),
-        .lastCommandId = in.optional<QString>(QStringLiteral("lastCommandId")),
-        .attemptResetEpoch = in.optional<qint64>(QStringLiteral("attemptResetEpoch")),
-        .plannerProgressResetGeneration = in.optional<qint64>(QStringLiteral("plannerProgressResetGeneration")),
-        .plannerTaskId = in.optional<QString>(QStringLiteral("plannerTaskId")),
-        .plannerArtifactSpecHash = in.optional<QString>(QStringLiteral("plannerArtifactSpecHash")),
-        .masteryBaselineAvailable = in.optional<bool>(QStringLiteral("masteryBaselineAvailable")),
-        .masteryBaselineRevisionId = in.optional<QString>(QStringLiteral("masteryBaselineRevisionId")),
-        .masteryBaselineProjectionRevision = in.optional<qint64>(QStringLiteral("masteryBaselineProjectionRevision")),
+        .flashcardSetId = in.optional<QString>("flashcardSetId"),
+        .quizId = in.optional<QString>("quizId"),
+        .createdAt = in.optional<QString>("createdAt"),
+        .updatedAt = in.optional<QString>("updatedAt"),
+        .revision = in.optional<qint64>("revision"),
+        .lastCommandId = in.optional<QString>("lastCommandId"),
+        .attemptResetEpoch = in.optional<qint64>("attemptResetEpoch"),
+        .plannerProgressResetGeneration = in.optional<qint64>("plannerProgressResetGeneration"),
+        .plannerTaskId = in.optional<QString>("plannerTaskId"),
+        .plannerArtifactSpecHash = in.optional<QString>("plannerArtifactSpecHash"),
+        .masteryBaselineAvailable = in.optional<bool>("masteryBaselineAvailable"),
+        .masteryBaselineRevisionId = in.optional<QString>("masteryBaselineRevisionId"),
+        .masteryBaselineProjectionRevision = in.optional<qint64>("masteryBaselineProjectionRevision"),
         .masteryBaselineProgressResetGeneration =
-            in.optional<qint64>(QStringLiteral("masteryBaselineProgressResetGeneration")),
+            in.optional<qint64>("masteryBaselineProgressResetGeneration"),
         .masteryBaselineTopologyPublicationId =
-            in.optional<QString>(QStringLiteral("masteryBaselineTopologyPublicationId")),
-        .masteryTargetRevision = in.optional<qint64>(QStringLiteral("masteryTargetRevision")),
+            in.optional<QString>("masteryBaselineTopologyPublicationId"),
+        .masteryTargetRevision = in.optional<qint64>("masteryTargetRevision"),
         .masteryTargetProgressResetGeneration =
-            in.optional<qint64>(QStringLiteral("masteryTargetProgressResetGeneration")),
-        .masteryTargetUpdatedAt = in.optional<QString>(QStringLiteral("masteryTargetUpdatedAt")),
+            in.optional<qint64>("masteryTargetProgressResetGeneration"),
+        .masteryTargetUpdatedAt = in.optional<QString>("masteryTargetUpdatedAt"),
         .masteryTargetTopologyPublicationId =
-            in.optional<QString>(QStringLiteral("masteryTargetTopologyPublicationId")),
-        .completionSeal = in.lenient<QuizCompletionSeal>(QStringLiteral("completionSeal")),
+            in.optional<QString>("masteryTargetTopologyPublicationId"),
+        .completionSeal = in.lenient<QuizCompletionSeal>("completionSeal"),
         .cursor = {},
     };
     // The cursor's keys, minus the two that only a cursor write carries and the lenient start time.
@@ -82,7 +82,7 @@ QuizAttemptRecord QuizAttemptRecord::fromJson(const QJsonValue& value)
     cursorKeys.remove(QStringLiteral("commandId"));
     cursorKeys.remove(QStringLiteral("startTime"));
     record.cursor = QuizAttemptCursor::fromJson(cursorKeys);
-    record.cursor.startTime = lenientStartTime(in.raw(QStringLiteral("startTime")));
+    record.cursor.startTime = lenientStartTime(in.raw("startTime"));
     return record;
 }
 
@@ -92,26 +92,26 @@ QJsonValue QuizAttemptRecord::toJson() const
     flat.baseRevision.reset();
     flat.commandId.reset();
     return json::Writer(flat.toJson().toObject())
-        .setIfPresent(QStringLiteral("flashcardSetId"), flashcardSetId)
-        .setIfPresent(QStringLiteral("quizId"), quizId)
-        .setIfPresent(QStringLiteral("createdAt"), createdAt)
-        .setIfPresent(QStringLiteral("updatedAt"), updatedAt)
-        .setIfPresent(QStringLiteral("revision"), revision)
-        .setIfPresent(QStringLiteral("lastCommandId"), lastCommandId)
-        .setIfPresent(QStringLiteral("attemptResetEpoch"), attemptResetEpoch)
-        .setIfPresent(QStringLiteral("plannerProgressResetGeneration"), plannerProgressResetGeneration)
-        .setIfPresent(QStringLiteral("plannerTaskId"), plannerTaskId)
-        .setIfPresent(QStringLiteral("plannerArtifactSpecHash"), plannerArtifactSpecHash)
-        .setIfPresent(QStringLiteral("masteryBaselineAvailable"), masteryBaselineAvailable)
-        .setIfPresent(QStringLiteral("masteryBaselineRevisionId"), masteryBaselineRevisionId)
-        .setIfPresent(QStringLiteral("masteryBaselineProjectionRevision"), masteryBaselineProjectionRevision)
-        .setIfPresent(QStringLiteral("masteryBaselineProgressResetGeneration"), masteryBaselineProgressResetGeneration)
-        .setIfPresent(QStringLiteral("masteryBaselineTopologyPublicationId"), masteryBaselineTopologyPublicationId)
-        .setIfPresent(QStringLiteral("masteryTargetRevision"), masteryTargetRevision)
-        .setIfPresent(QStringLiteral("masteryTargetProgressResetGeneration"), masteryTargetProgressResetGeneration)
-        .setIfPresent(QStringLiteral("masteryTargetUpdatedAt"), masteryTargetUpdatedAt)
-        .setIfPresent(QStringLiteral("masteryTargetTopologyPublicationId"), masteryTargetTopologyPublicationId)
-        .setIfPresent(QStringLiteral("completionSeal"), completionSeal)
+        .setIfPresent("flashcardSetId", flashcardSetId)
+        .setIfPresent("quizId", quizId)
+        .setIfPresent("createdAt", createdAt)
+        .setIfPresent("updatedAt", updatedAt)
+        .setIfPresent("revision", revision)
+        .setIfPresent("lastCommandId", lastCommandId)
+        .setIfPresent("attemptResetEpoch", attemptResetEpoch)
+        .setIfPresent("plannerProgressResetGeneration", plannerProgressResetGeneration)
+        .setIfPresent("plannerTaskId", plannerTaskId)
+        .setIfPresent("plannerArtifactSpecHash", plannerArtifactSpecHash)
+        .setIfPresent("masteryBaselineAvailable", masteryBaselineAvailable)
+        .setIfPresent("masteryBaselineRevisionId", masteryBaselineRevisionId)
+        .setIfPresent("masteryBaselineProjectionRevision", masteryBaselineProjectionRevision)
+        .setIfPresent("masteryBaselineProgressResetGeneration", masteryBaselineProgressResetGeneration)
+        .setIfPresent("masteryBaselineTopologyPublicationId", masteryBaselineTopologyPublicationId)
+        .setIfPresent("masteryTargetRevision", masteryTargetRevision)
+        .setIfPresent("masteryTargetProgressResetGeneration", masteryTargetProgressResetGeneration)
+        .setIfPresent("masteryTargetUpdatedAt", masteryTargetUpdatedAt)
+        .setIfPresent("masteryTargetTopologyPublicationId", masteryTargetTopologyPublicationId)
+        .setIfPresent("completionSeal", completionSeal)
         .value();
 }
 

@@ -7,75 +7,75 @@ namespace sorvel {
 QuizSettings QuizSettings::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.answerMode = in.required<AnswerMode>(QStringLiteral("answerMode")),
-            .questionCount = in.required<qint64>(QStringLiteral("questionCount")),
-            .intent = in.optional<QString>(QStringLiteral("intent")),
-            .copyVerbatim = in.optional<bool>(QStringLiteral("copyVerbatim")),
-            .questionFormat = in.optional<QString>(QStringLiteral("questionFormat")),
-            .difficulty = in.optional<QString>(QStringLiteral("difficulty")),
-            .revealMode = in.optional<QString>(QStringLiteral("revealMode")),
-            .grouped = in.optional<bool>(QStringLiteral("grouped")),
-            .targetGroupSize = in.optional<qint64>(QStringLiteral("targetGroupSize")),
-            .targetCognitiveMix = in.optional<CognitiveMix>(QStringLiteral("targetCognitiveMix"))};
+    return {.answerMode = in.required<AnswerMode>("answerMode"),
+            .questionCount = in.required<qint64>("questionCount"),
+            .intent = in.optional<QString>("intent"),
+            .copyVerbatim = in.optional<bool>("copyVerbatim"),
+            .questionFormat = in.optional<QString>("questionFormat"),
+            .difficulty = in.optional<QString>("difficulty"),
+            .revealMode = in.optional<QString>("revealMode"),
+            .grouped = in.optional<bool>("grouped"),
+            .targetGroupSize = in.optional<qint64>("targetGroupSize"),
+            .targetCognitiveMix = in.optional<CognitiveMix>("targetCognitiveMix")};
 }
 
 QJsonValue QuizSettings::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("answerMode"), answerMode)
-        .set(QStringLiteral("questionCount"), questionCount)
-        .setIfPresent(QStringLiteral("intent"), intent)
-        .setIfPresent(QStringLiteral("copyVerbatim"), copyVerbatim)
-        .setIfPresent(QStringLiteral("questionFormat"), questionFormat)
-        .setIfPresent(QStringLiteral("difficulty"), difficulty)
-        .setIfPresent(QStringLiteral("revealMode"), revealMode)
-        .setIfPresent(QStringLiteral("grouped"), grouped)
-        .setIfPresent(QStringLiteral("targetGroupSize"), targetGroupSize)
-        .setIfPresent(QStringLiteral("targetCognitiveMix"), targetCognitiveMix)
+        .set("answerMode", answerMode)
+        .set("questionCount", questionCount)
+        .setIfPresent("intent", intent)
+        .setIfPresent("copyVerbatim", copyVerbatim)
+        .setIfPresent("questionFormat", questionFormat)
+        .setIfPresent("difficulty", difficulty)
+        .setIfPresent("revealMode", revealMode)
+        .setIfPresent("grouped", grouped)
+        .setIfPresent("targetGroupSize", targetGroupSize)
+        .setIfPresent("targetCognitiveMix", targetCognitiveMix)
         .value();
 }
 
 QuizGeneration QuizGeneration::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.mode = in.required<Mode>(QStringLiteral("mode")),
-            .chapterId = in.optional<QString>(QStringLiteral("chapterId")),
-            .query = in.optional<QString>(QStringLiteral("query")),
-            .topK = in.optional<qint64>(QStringLiteral("topK")),
-            .pageIndices = in.optional<QList<qint64>>(QStringLiteral("pageIndices")),
-            .primaryPageIndices = in.optional<QList<qint64>>(QStringLiteral("primaryPageIndices"))};
+    return {.mode = in.required<Mode>("mode"),
+            .chapterId = in.optional<QString>("chapterId"),
+            .query = in.optional<QString>("query"),
+            .topK = in.optional<qint64>("topK"),
+            .pageIndices = in.optional<QList<qint64>>("pageIndices"),
+            .primaryPageIndices = in.optional<QList<qint64>>("primaryPageIndices")};
 }
 
 QJsonValue QuizGeneration::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("mode"), mode)
-        .setIfPresent(QStringLiteral("chapterId"), chapterId)
-        .setIfPresent(QStringLiteral("query"), query)
-        .setIfPresent(QStringLiteral("topK"), topK)
-        .setIfPresent(QStringLiteral("pageIndices"), pageIndices)
-        .setIfPresent(QStringLiteral("primaryPageIndices"), primaryPageIndices)
+        .set("mode", mode)
+        .setIfPresent("chapterId", chapterId)
+        .setIfPresent("query", query)
+        .setIfPresent("topK", topK)
+        .setIfPresent("pageIndices", pageIndices)
+        .setIfPresent("primaryPageIndices", primaryPageIndices)
         .value();
 }
 
 QuizImportSummary QuizImportSummary::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.unavailableFigureIds = in.optional<QList<QString>>(QStringLiteral("unavailableFigureIds")),
-            .completedRetryIds = in.optional<QList<QString>>(QStringLiteral("completedRetryIds")),
-            .processedPages = in.required<qint64>(QStringLiteral("processedPages")),
-            .failedPageIndices = in.required<QList<qint64>>(QStringLiteral("failedPageIndices")),
-            .missingAnswers = in.required<qint64>(QStringLiteral("missingAnswers"))};
+    return {.unavailableFigureIds = in.optional<QList<QString>>("unavailableFigureIds"),
+            .completedRetryIds = in.optional<QList<QString>>("completedRetryIds"),
+            .processedPages = in.required<qint64>("processedPages"),
+            .failedPageIndices = in.required<QList<qint64>>("failedPageIndices"),
+            .missingAnswers = in.required<qint64>("missingAnswers")};
 }
 
 QJsonValue QuizImportSummary::toJson() const
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("unavailableFigureIds"), unavailableFigureIds)
-        .setIfPresent(QStringLiteral("completedRetryIds"), completedRetryIds)
-        .set(QStringLiteral("processedPages"), processedPages)
-        .set(QStringLiteral("failedPageIndices"), failedPageIndices)
-        .set(QStringLiteral("missingAnswers"), missingAnswers)
+        .setIfPresent("unavailableFigureIds", unavailableFigureIds)
+        .setIfPresent("completedRetryIds", completedRetryIds)
+        .set("processedPages", processedPages)
+        .set("failedPageIndices", failedPageIndices)
+        .set("missingAnswers", missingAnswers)
         .value();
 }
 
@@ -84,27 +84,27 @@ QuizAttemptPolicy QuizAttemptPolicy::fromJson(const QJsonValue& value)
     if (!value.isObject())
         return {};
     const json::Reader in(value.toObject());
-    return {.allowTestMode = in.lenient<bool>(QStringLiteral("allowTestMode")),
-            .preserveAnswerOrder = in.lenient<bool>(QStringLiteral("preserveAnswerOrder"))};
+    return {.allowTestMode = in.lenient<bool>("allowTestMode"),
+            .preserveAnswerOrder = in.lenient<bool>("preserveAnswerOrder")};
 }
 
 QJsonValue QuizAttemptPolicy::toJson() const
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("allowTestMode"), allowTestMode)
-        .setIfPresent(QStringLiteral("preserveAnswerOrder"), preserveAnswerOrder)
+        .setIfPresent("allowTestMode", allowTestMode)
+        .setIfPresent("preserveAnswerOrder", preserveAnswerOrder)
         .value();
 }
 
 QuizSliceLineage QuizSliceLineage::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.parentQuizId = in.required<QString>(QStringLiteral("parentQuizId"))};
+    return {.parentQuizId = in.required<QString>("parentQuizId")};
 }
 
 QJsonValue QuizSliceLineage::toJson() const
 {
-    return json::Writer().set(QStringLiteral("parentQuizId"), parentQuizId).value();
+    return json::Writer().set("parentQuizId", parentQuizId).value();
 }
 
 } // namespace sorvel

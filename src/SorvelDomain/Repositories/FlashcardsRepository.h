@@ -15,6 +15,7 @@
 #include <QString>
 #include <QTimeZone>
 #include <memory>
+#include <chrono>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -90,9 +91,9 @@ public:
     // The daily new-card target stored with the subject, or nothing.
     virtual std::optional<qint64> fetchTargetNewCardsPerDay(const QString& setId) = 0;
     // Grades one card with the scheduler at the current time, stores its new review state and a
-    // review log, and records the seconds spent when given.
+    // review log, and records the time spent on the card when given.
     virtual void submitReview(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
-                              std::optional<double> secondsSpent) = 0;
+                              std::optional<std::chrono::duration<double>> timeSpent) = 0;
     virtual void changeCardState(const QString& setId, const QList<QString>& cardIds,
                                  const FlashcardStateChange& change) = 0;
     // Removes one card with its content and review logs.

@@ -1,5 +1,7 @@
 #include "SorvelDomain/SetFiles/FileSchedule.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
+
 #include <QCoreApplication>
 #include <QHash>
 
@@ -66,13 +68,12 @@ std::optional<SetFileSchedulePatch> SetFileSchedule::applyingForToday(const SetF
 
 size_t qHash(const SetFileSchedule& s, size_t seed)
 {
-    return qHashMulti(seed, s.sourceId, s.isExcluded, s.isStudyEligible, s.finishBy.value_or(QString()),
-                      s.finishBy.has_value(), s.buriedUntil.value_or(QString()), s.buriedUntil.has_value(),
-                      s.isSuspended, s.role, s.isRequired);
+    return qHashMulti(seed, s.sourceId, s.isExcluded, s.isStudyEligible, hashOptional(s.finishBy),
+                      hashOptional(s.buriedUntil),                       s.isSuspended, s.role, s.isRequired);
 }
 
 SetFileDatesUnavailable::SetFileDatesUnavailable()
-    : Error(QCoreApplication::translate("sorvel", "File dates aren't available yet."))
+    : Error(QCoreApplication::translate("SetFiles", "File dates aren't available yet."))
 {
 }
 

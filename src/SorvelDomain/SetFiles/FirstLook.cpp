@@ -18,7 +18,7 @@ std::optional<QString> SetFileFirstLook::Row::printedPageLabel() const
 {
     if (!printedPage)
         return std::nullopt;
-    return QCoreApplication::translate("sorvel", "p. %1").arg(*printedPage);
+    return QCoreApplication::translate("SetFiles", "p. %1").arg(*printedPage);
 }
 
 SetFileFirstLook::Row SetFileFirstLook::Row::fromJson(const QJsonValue& value)
@@ -107,11 +107,12 @@ std::optional<QString> SetFileFirstLook::summaryLine() const
 {
     if (!pageCount || *pageCount < 1)
         return std::nullopt;
-    QString line = QCoreApplication::translate("sorvel", "%1 pages").arg(*pageCount);
+    QString line = QCoreApplication::translate("SetFiles", "%n pages", nullptr, int(*pageCount));
     if (isMostlyScanned())
-        line += QStringLiteral(" \u00B7 ") + QCoreApplication::translate("sorvel", "scanned PDF");
+        line += QStringLiteral(" \u00B7 ") + QCoreApplication::translate("SetFiles", "scanned PDF");
     else if (tablePages && *tablePages >= 1)
-        line += QStringLiteral(" \u00B7 ") + QCoreApplication::translate("sorvel", "%1 pages with tables").arg(*tablePages);
+        line += QStringLiteral(" \u00B7 ")
+                + QCoreApplication::translate("SetFiles", "%n pages with tables", nullptr, int(*tablePages));
     return line;
 }
 

@@ -195,16 +195,16 @@ QList<SavedExhibit> exhibitsMatchingTags(const QList<SavedExhibit>& exhibits, co
     return out;
 }
 
-std::optional<QString> resolvedImageURL(const SavedExhibit& exhibit, const std::optional<QMap<QString, QString>>& cachedURLs,
-                                        std::optional<qint64> cachedURLsExpireAtMs, qint64 nowMs)
+std::optional<QString> resolvedImageURL(const SavedExhibit& exhibit, const std::optional<QMap<QString, QString>>& cachedUrls,
+                                        std::optional<qint64> cachedUrlsExpireAtMs, qint64 nowMs)
 {
     std::optional<QString> cached;
-    if (cachedURLs) {
-        const auto it = cachedURLs->constFind(exhibit.imageId);
-        if (it != cachedURLs->cend())
+    if (cachedUrls) {
+        const auto it = cachedUrls->constFind(exhibit.imageId);
+        if (it != cachedUrls->cend())
             cached = *it;
     }
-    if (cached && cachedURLsExpireAtMs && nowMs < *cachedURLsExpireAtMs)
+    if (cached && cachedUrlsExpireAtMs && nowMs < *cachedUrlsExpireAtMs)
         return cached;
     if (exhibit.urlHint && nowMs + urlHintMarginMs < exhibit.urlHint->expiresAt)
         return exhibit.urlHint->url;

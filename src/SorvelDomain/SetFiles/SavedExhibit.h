@@ -93,8 +93,8 @@ std::pair<std::optional<QString>, bool> truncatedMarkdown(const std::optional<QS
 QStringList allTags(const QList<SavedExhibit>& exhibits);
 // Exhibits carrying at least one selected tag, in input order; all of them for no selection.
 QList<SavedExhibit> exhibitsMatchingTags(const QList<SavedExhibit>& exhibits, const QSet<QString>& selectedTags);
-std::optional<QString> resolvedImageURL(const SavedExhibit& exhibit, const std::optional<QMap<QString, QString>>& cachedURLs,
-                                        std::optional<qint64> cachedURLsExpireAtMs, qint64 nowMs);
+std::optional<QString> resolvedImageURL(const SavedExhibit& exhibit, const std::optional<QMap<QString, QString>>& cachedUrls,
+                                        std::optional<qint64> cachedUrlsExpireAtMs, qint64 nowMs);
 
 // "tbl-<shortHash of the normalised table text>-p<page>"; the same table on the same page always
 // gets the same id.

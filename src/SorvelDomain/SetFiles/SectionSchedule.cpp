@@ -75,9 +75,9 @@ SectionScheduleSource SectionScheduleSource::fromJson(const QJsonValue& value)
                                  .buriedUntil = in.lenient<QString>("buriedUntil"),
                                  .suspended = in.lenientValue<bool>("suspended", false),
                                  .sectionSchedule = {}};
-    if (in.contains(QStringLiteral("sectionSchedule"))) {
+    if (in.contains("sectionSchedule")) {
         std::optional<QList<SectionScheduleRow>> rows;
-        const QJsonValue list = in.raw(QStringLiteral("sectionSchedule"));
+        const QJsonValue list = in.raw("sectionSchedule");
         if (list.isArray()) {
             rows.emplace();
             // One bad row never fails the list.
@@ -118,12 +118,13 @@ namespace {
 
 QString batchDescription(SectionScheduleBatchError::Case errorCase)
 {
+    const int maximum = int(SectionScheduleBatchError::maximumBatch);
     switch (errorCase) {
     case SectionScheduleBatchError::Case::empty:
-        return QCoreApplication::translate("sorvel", "Pick a section to change its dates.");
+        return QCoreApplication::translate("SetFiles", "Pick a section to change its dates.");
     case SectionScheduleBatchError::Case::tooMany:
-        return QCoreApplication::translate("sorvel", "Change the dates of at most %1 sections at a time.")
-            .arg(SectionScheduleBatchError::maximumBatch);
+        return QCoreApplication::translate("SetFiles", "Change the dates of at most %n sections at a time.", nullptr,
+                                           maximum);
     }
     return {};
 }
@@ -144,7 +145,7 @@ void SectionScheduleBatchError::check(const QList<SectionSchedulePatch>& patches
 }
 
 SectionDatesUnavailable::SectionDatesUnavailable()
-    : Error(QCoreApplication::translate("sorvel", "Section dates aren't available yet."))
+    : Error(QCoreApplication::translate("SetFiles", "Section dates aren't available yet."))
 {
 }
 

@@ -1,6 +1,9 @@
 #include "SorvelDomain/SetFiles/SetFile.h"
 
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/Text.h"
+
+#include <QCoreApplication>
 
 namespace sorvel {
 
@@ -113,6 +116,63 @@ QJsonValue SetFile::toJson() const
         .setIfPresent("plannerParticipation", plannerParticipation)
         .setIfPresent("ingestFailureReason", ingestFailureReason)
         .value();
+}
+
+QString SetFile::skippedStatusLabel()
+{
+    // Status of a file left out because it has no study content, e.g. a schedule.
+    return QCoreApplication::translate("SetFiles", "Skipped", "upload.ingestStatus.skipped");
+}
+
+QString SetFile::noStudyContentDetail()
+{
+    return QCoreApplication::translate("SetFiles",
+                                       "We found no study content in this file, so it is left out of your plan.");
+}
+
+std::optional<SetFileAnalysisMark> SetFile::analysisMark() const
+{
+    if (analysisState == SetFileAnalysisState::pending)
+        return SetFileAnalysisMark{
+            SetFileAnalysisMarkKind::analyzing, QCoreApplication::translate("SetFiles", "Analyzing"),
+            QCoreApplication::translate(
+                "SetFiles", "Ready to read and chat. Mastery analysis is still running in the background.")};
+    if (analysisState == SetFileAnalysisState::failed)
+        return SetFileAnalysisMark{
+            SetFileAnalysisMarkKind::failed, QCoreApplication::translate("SetFiles", "Analysis failed"),
+            QCoreApplication::translate("SetFiles", "The file is ready to read and chat. Mastery analysis failed, "
+                                                    "so this file is missing from mastery tracking.")};
+    return std::nullopt;
+}
+
+std::optional<SetFileIngestStatus> SetFile::ingestStatus(bool isReading) const
+{
+    if (!ingestState) {
+        if (isReading)
+            return SetFileIngestStatus::processing();
+        return std::nullopt;
+    }
+    switch (*ingestState) {
+    case SetFileIngestState::processing:
+        return SetFileIngestStatus::processing();
+    case SetFileIngestState::ready:
+        if (isReading)
+            return SetFileIngestStatus::processing();
+        return SetFileIngestStatus{SetFileIngestState::ready, QCoreApplication::translate("SetFiles", "Ready"),
+                                   SetFileIngestStatusTone::ready, analysisMark(), std::nullopt};
+    case SetFileIngestState::failed:
+        if (ingestFailureReason == QStringLiteral("coverage_empty_after_filtering"))
+            return SetFileIngestStatus{SetFileIngestState::failed, skippedStatusLabel(),
+                                       SetFileIngestStatusTone::skipped, std::nullopt, noStudyContentDetail()};
+        const QString error = text::trimmed(ingestError.value_or(QString()));
+        return SetFileIngestStatus{
+            SetFileIngestState::failed, QCoreApplication::translate("SetFiles", "Needs attention"),
+            SetFileIngestStatusTone::attention, std::nullopt,
+            error.isEmpty()
+                ? QCoreApplication::translate("SetFiles", "We could not read this file. Re-upload it or contact support.")
+                : error};
+    }
+    return std::nullopt;
 }
 
 } // namespace sorvel

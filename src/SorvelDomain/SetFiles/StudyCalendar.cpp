@@ -1,5 +1,7 @@
 #include "SorvelDomain/SetFiles/StudyCalendar.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
+
 #include <QHash>
 #include <limits>
 
@@ -149,9 +151,8 @@ SetFileStudyCalendar::Window SetFileStudyCalendar::deadlineBounds(const std::opt
 
 size_t qHash(const SetFileStudyCalendar& calendar, size_t seed)
 {
-    return qHashMulti(seed, calendar.timeZone.id(), calendar.studyDate, calendar.examDate.value_or(QString()),
-                      calendar.examDate.has_value(), calendar.reviewStartDate.value_or(QString()),
-                      calendar.reviewStartDate.has_value());
+    return qHashMulti(seed, calendar.timeZone.id(), calendar.studyDate, hashOptional(calendar.examDate),
+                      hashOptional(calendar.reviewStartDate));
 }
 
 } // namespace sorvel

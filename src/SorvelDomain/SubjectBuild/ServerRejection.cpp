@@ -1,5 +1,6 @@
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Text.h"
 
@@ -26,7 +27,7 @@ std::optional<ServerRejectionError> ServerRejectionError::fromRefusal(std::optio
     const auto parsed = json::parse(*body);
     if (!parsed || !parsed->isObject())
         return std::nullopt;
-    const QJsonValue message = parsed->toObject().value(QStringLiteral("message"));
+    const QJsonValue message = parsed->toObject().value("message");
     if (!message.isString())
         return std::nullopt;
     const QString sentence = text::trimmed(message.toString());
@@ -56,7 +57,7 @@ size_t qHash(const CreatedFlashcardSet& created, size_t seed) { return qHashMult
 size_t qHash(const LearningPlanBasis& basis, size_t seed)
 {
     const auto& exam = std::get<LearningPlanBasis::Exam>(basis.basis);
-    return qHashMulti(seed, 0, exam.examDate, exam.reviewStartDate.has_value(), exam.reviewStartDate.value_or(QString()),
+    return qHashMulti(seed, 0, exam.examDate, hashOptional(exam.reviewStartDate),
                       exam.curriculumInput);
 }
 

@@ -1,8 +1,8 @@
 #include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Text.h"
-#include "SorvelDomain/SubjectBuild/HashSupport.h"
 
 namespace sorvel {
 
@@ -115,7 +115,7 @@ SubjectBuildMetadata SubjectBuildMetadata::fromJson(const QJsonValue& value)
                                   .sourcePublicationBindings = std::nullopt,
                                   .cardsManifest = in.lenient<CardsManifest>("cardsManifest")};
     // Each binding is read on its own; a member that is no binding is dropped, not the map.
-    const QJsonValue bindings = in.raw(QStringLiteral("sourcePublicationBindings"));
+    const QJsonValue bindings = in.raw("sourcePublicationBindings");
     if (bindings.isObject()) {
         QMap<QString, PublicationBinding> kept;
         const QJsonObject object = bindings.toObject();
@@ -146,36 +146,26 @@ QJsonValue SubjectBuildMetadata::toJson() const
 
 size_t qHash(const SubjectBuildMetadata& m, size_t seed)
 {
-    using detail::hashOptional;
-    seed = hashOptional(m.name, seed);
-    seed = hashOptional(m.buildStatus, seed);
-    if (m.learningPlanConfig)
-        seed = qHashMulti(seed, true, m.learningPlanConfig->examDate.value_or(QString()),
-                          m.learningPlanConfig->examDate.has_value(),
-                          m.learningPlanConfig->targetStudyHoursPerDay.value_or(0.0),
-                          m.learningPlanConfig->targetStudyHoursPerDay.has_value());
-    else
-        seed = qHashMulti(seed, false);
-    seed = hashOptional(m.deletionId, seed);
-    seed = qHashMulti(seed, m.corpusPin.has_value(), m.corpusPin ? m.corpusPin->corpusPublicationId.value_or(QString()) : QString());
-    seed = qHashMulti(seed, m.corpusGrant.has_value(), m.corpusGrant ? m.corpusGrant->vertical.value_or(QString()) : QString());
+    const auto& plan = m.learningPlanConfig;
+    const auto& manifest = m.cardsManifest;
+    seed = qHashMulti(seed, hashOptional(m.name), hashOptional(m.buildStatus), plan.has_value(),
+                      plan ? qHashMulti(0, hashOptional(plan->examDate), hashOptional(plan->targetStudyHoursPerDay)) : 0,
+                      hashOptional(m.deletionId));
+    seed = qHashMulti(seed, m.corpusPin.has_value(), hashOptional(m.corpusPin ? m.corpusPin->corpusPublicationId : std::nullopt),
+                      m.corpusGrant.has_value(), hashOptional(m.corpusGrant ? m.corpusGrant->vertical : std::nullopt));
     if (m.sourcePublicationBindings) {
         size_t combined = 0;
         for (auto it = m.sourcePublicationBindings->cbegin(); it != m.sourcePublicationBindings->cend(); ++it)
-            combined += qHashMulti(0, it.key(), it.value().publicationId.has_value(),
-                                   it.value().publicationId.value_or(QString()));
+            combined += qHashMulti(0, it.key(), hashOptional(it.value().publicationId));
         seed = qHashMulti(seed, true, combined);
     } else {
         seed = qHashMulti(seed, false);
     }
-    if (m.cardsManifest) {
-        const auto& manifest = *m.cardsManifest;
-        return qHashMulti(seed, true, manifest.count.value_or(0), manifest.count.has_value(),
-                          manifest.reviewSummaryV1.has_value(),
-                          manifest.reviewSummaryV1 ? manifest.reviewSummaryV1->total.value_or(0) : 0,
-                          manifest.reviewSummaryV1 && manifest.reviewSummaryV1->total.has_value());
-    }
-    return qHashMulti(seed, false);
+    if (!manifest)
+        return qHashMulti(seed, false);
+    const auto& summary = manifest->reviewSummaryV1;
+    return qHashMulti(seed, true, hashOptional(manifest->count), summary.has_value(),
+                      hashOptional(summary ? summary->total : std::nullopt));
 }
 
 } // namespace sorvel

@@ -1,7 +1,7 @@
 #include "SorvelDomain/SubjectBuild/SubjectBuildStatus.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/SubjectBuild/HashSupport.h"
 
 #include <algorithm>
 
@@ -121,33 +121,22 @@ QJsonValue SubjectBuildStatus::toJson() const
 
 size_t qHash(const SubjectBuildStatus::Inflight& e, size_t seed)
 {
-    using detail::hashOptional;
-    seed = hashOptional(e.state, seed);
-    seed = hashOptional(e.moduleCount, seed);
-    seed = hashOptional(e.doneModuleCount, seed);
-    seed = hashOptional(e.sourceLabel, seed);
-    return hashOptional(e.at, seed);
+    return qHashMulti(seed, hashOptional(e.state), hashOptional(e.moduleCount), hashOptional(e.doneModuleCount),
+                      hashOptional(e.sourceLabel), hashOptional(e.at));
 }
 
 size_t qHash(const SubjectBuildStatus::Facet& f, size_t seed)
 {
-    using detail::hashOptional;
-    seed = hashOptional(f.state, seed);
-    seed = hashOptional(f.count, seed);
-    seed = hashOptional(f.moduleCount, seed);
-    seed = hashOptional(f.at, seed);
-    seed = f.inflight ? detail::hashUnordered(*f.inflight, qHashMulti(seed, true)) : qHashMulti(seed, false);
-    seed = hashOptional(f.reason, seed);
-    return hashOptional(f.taskCount, seed);
+    seed = qHashMulti(seed, hashOptional(f.state), hashOptional(f.count), hashOptional(f.moduleCount),
+                      hashOptional(f.at));
+    seed = f.inflight ? hashUnordered(*f.inflight, qHashMulti(seed, true)) : qHashMulti(seed, false);
+    return qHashMulti(seed, hashOptional(f.reason), hashOptional(f.taskCount));
 }
 
 size_t qHash(const SubjectBuildStatus& s, size_t seed)
 {
-    using detail::hashOptional;
-    seed = hashOptional(s.coverage, seed);
-    seed = hashOptional(s.objectives, seed);
-    seed = hashOptional(s.plan, seed);
-    return hashOptional(s.ready, seed);
+    return qHashMulti(seed, hashOptional(s.coverage), hashOptional(s.objectives), hashOptional(s.plan),
+                      hashOptional(s.ready));
 }
 
 } // namespace sorvel

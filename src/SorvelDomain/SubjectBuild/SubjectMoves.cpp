@@ -1,7 +1,7 @@
 #include "SorvelDomain/SubjectBuild/SubjectMoves.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Text.h"
-#include "SorvelDomain/SubjectBuild/HashSupport.h"
 
 #include <QHash>
 #include <QSet>
@@ -205,16 +205,13 @@ size_t qHash(const SubjectMovePreview& preview, size_t seed)
     if (const auto* card = std::get_if<SubjectMovePreview::Card>(&preview.value))
         return qHash(card->proposal, seed);
     const auto& refused = std::get<SubjectMovePreview::Refused>(preview.value);
-    return detail::hashOptional(refused.message, qHashMulti(seed, refused.code));
+    return qHashMulti(seed, refused.code, hashOptional(refused.message));
 }
 
 size_t qHash(const UndoableSubjectMove& m, size_t seed)
 {
-    seed = qHashMulti(seed, m.proposalId, m.kind);
-    seed = detail::hashOptional(m.fileHash, seed);
-    seed = qHashMulti(seed, m.sourceSetId, m.targetSetId);
-    seed = detail::hashOptional(m.undoUntil, seed);
-    return qHash(m.card, seed);
+    return qHashMulti(seed, m.proposalId, m.kind, hashOptional(m.fileHash), m.sourceSetId, m.targetSetId,
+                      hashOptional(m.undoUntil), m.card);
 }
 
 size_t qHash(const SubjectMoveTargetGroup& group, size_t seed)
@@ -224,7 +221,7 @@ size_t qHash(const SubjectMoveTargetGroup& group, size_t seed)
 
 size_t qHash(const SubjectMoveEntryRequests& requests, size_t seed)
 {
-    return detail::hashOptional(requests.deck, detail::hashOptional(requests.cards, seed));
+    return qHashMulti(seed, hashOptional(requests.cards), hashOptional(requests.deck));
 }
 
 } // namespace sorvel

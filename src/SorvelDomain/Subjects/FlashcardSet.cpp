@@ -1,5 +1,6 @@
 #include "SorvelDomain/Subjects/FlashcardSet.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QHash>
@@ -43,20 +44,11 @@ QJsonValue FlashcardSet::toJson() const
 
 size_t qHash(const FlashcardSet& s, size_t seed)
 {
-    const QString none;
-    seed = qHashMulti(seed, s.id, s.name, s.createdAt.has_value(), s.createdAt ? s.createdAt->toMSecsSinceEpoch() : 0,
-                      s.updatedAt.has_value(), s.updatedAt ? s.updatedAt->toMSecsSinceEpoch() : 0,
-                      s.cardCount.has_value(), s.cardCount.value_or(0), s.path.has_value(), s.path.value_or(none));
-    seed = qHashMulti(seed, s.learningPlanConfig.has_value(), s.learningPlanConfig ? qHash(*s.learningPlanConfig) : 0,
-                      s.libraryFolderId.has_value(), s.libraryFolderId.value_or(none), s.libraryOrder.has_value(),
-                      s.libraryOrder.value_or(0) == 0 ? 0.0 : *s.libraryOrder, s.isLibraryPreview.has_value(),
-                      s.isLibraryPreview.value_or(false));
-    seed = qHashMulti(seed, s.libraryFiles.has_value(), s.reviewSummary.has_value(),
-                      s.reviewSummary ? qHash(*s.reviewSummary) : 0);
-    if (s.libraryFiles)
-        for (const LibraryFileEntry& entry : *s.libraryFiles)
-            seed = qHashMulti(seed, qHash(entry));
-    return seed;
+    seed = qHashMulti(seed, s.id, s.name, hashOptional(s.createdAt), hashOptional(s.updatedAt),
+                      hashOptional(s.cardCount), hashOptional(s.path));
+    return qHashMulti(seed, hashOptional(s.learningPlanConfig), hashOptional(s.libraryFolderId),
+                      hashOptional(s.libraryOrder), hashOptional(s.isLibraryPreview), hashOptional(s.libraryFiles),
+                      hashOptional(s.reviewSummary));
 }
 
 } // namespace sorvel

@@ -1,5 +1,6 @@
 #include "SorvelDomain/Subjects/ProcessingGeneration.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QHash>
@@ -91,9 +92,8 @@ QJsonValue ProcessingGeneration::toJson() const
 size_t qHash(const ProcessingGeneration& g, size_t seed)
 {
     return qHashMulti(seed, g.id, g.flashcardSetId, g.fileHash, g.fileName, g.generationType, g.totalChunks,
-                      g.processedChunks, g.startedAt.toMSecsSinceEpoch(), g.generationMessage.has_value(),
-                      g.generationMessage.value_or(QString()), g.overallDone.has_value(), g.overallDone.value_or(0),
-                      g.overallTotal.has_value(), g.overallTotal.value_or(0));
+                      g.processedChunks, g.startedAt, hashOptional(g.generationMessage), hashOptional(g.overallDone),
+                      hashOptional(g.overallTotal));
 }
 
 } // namespace sorvel

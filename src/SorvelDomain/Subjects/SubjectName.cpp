@@ -29,9 +29,10 @@ std::optional<QString> validationMessage(const QString& name)
 {
     const QString normal = normalized(name);
     if (normal.isEmpty())
-        return QCoreApplication::translate("sorvel", "Enter a subject name.");
+        return QCoreApplication::translate("Subjects", "Enter a subject name.");
     if (text::graphemeCount(normal) > maxLength)
-        return QCoreApplication::translate("sorvel", "Keep the name to %1 characters or fewer.").arg(maxLength);
+        return QCoreApplication::translate("Subjects", "Keep the name to %n characters or fewer.", nullptr,
+                                           int(maxLength));
     return std::nullopt;
 }
 

@@ -180,6 +180,29 @@ TEST(ReviewSummaryDerivation, CountsAndHours)
                                   .buried = -7, .suspended = 0, .learnedToday = 6}));
 }
 
+TEST(ReviewSummaryDerivation, FractionalFlagsAndEitherMapType)
+{
+    const QDateTime now(QDate(2026, 1, 6), QTime(15, 30), QTimeZone::utc());
+    // A fraction is a number that is not 0, so the summary is marked for recomputation.
+    for (const QVariant& flag : {QVariant(0.5), QVariant(-0.25), QVariant(float(0.5))}) {
+        SCOPED_TRACE(flag.toString().toStdString());
+        EXPECT_FALSE(ReviewSummaryQuickStatsDeriver::derive({{"schemaVersion", 1}, {"needsRecompute", flag}}, now));
+    }
+    EXPECT_TRUE(ReviewSummaryQuickStatsDeriver::derive({{"schemaVersion", 1}, {"needsRecompute", 0.0}}, now));
+
+    // Nested dictionaries count whichever map type carries them.
+    const qint64 hour = now.toMSecsSinceEpoch() / 3'600'000;
+    const QVariantMap summary{
+        {"schemaVersion", 1},
+        {"reviewDueByEpochHour", QVariantHash{{QString::number(hour), 2}, {QString::number(hour + 1), 3}}},
+        {"firstReviewByAnkiDay", QVariantHash{{"2026-01-06", 4}}}};
+    const auto stats = ReviewSummaryQuickStatsDeriver::derive(summary, now);
+    ASSERT_TRUE(stats);
+    EXPECT_EQ(stats->due, 2);
+    EXPECT_EQ(stats->good, 3);
+    EXPECT_EQ(stats->learnedToday, 4);
+}
+
 TEST(ReviewSummaryDerivation, DayKeyChangesAtFourInToronto)
 {
     const QTimeZone toronto(QByteArrayLiteral("America/Toronto"));

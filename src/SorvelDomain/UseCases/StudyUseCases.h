@@ -13,6 +13,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -83,7 +84,7 @@ public:
                           std::shared_ptr<RandomSource> random = RandomSource::system());
 
     void execute(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
-                 std::optional<qint64> secondsSpent) const;
+                 std::optional<std::chrono::seconds> timeSpent) const;
 
 private:
     std::shared_ptr<FlashcardsRepository> repo_;
@@ -91,8 +92,5 @@ private:
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<RandomSource> random_;
 };
-
-// A random (version 4) UUID in canonical upper-case text form, from the given source.
-QString randomUuidText(RandomSource& random);
 
 } // namespace sorvel

@@ -1,4 +1,4 @@
-#include "SorvelDomain/Flashcards/StudyUseCases.h"
+#include "SorvelDomain/UseCases/StudyUseCases.h"
 
 #include "SorvelDomain/Core/SorvelError.h"
 #include "support/RepositoryMocks.h"
@@ -21,9 +21,9 @@ public:
 class FakeFlashcards final : public sorvel::testing::MockFlashcardsRepository {
 public:
     void submitReview(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
-                      std::optional<double> secondsSpent) override
+                      std::optional<std::chrono::duration<double>> timeSpent) override
     {
-        calls.append({setId, cardId, rating, secondsSpent});
+        calls.append({setId, cardId, rating, timeSpent});
         if (failure)
             throw *failure;
     }
@@ -31,7 +31,7 @@ public:
         QString setId;
         QString cardId;
         FlashcardReviewRating rating;
-        std::optional<double> seconds;
+        std::optional<std::chrono::duration<double>> spent;
     };
     QList<Call> calls;
     std::optional<SorvelError> failure;
@@ -116,12 +116,13 @@ struct ReviewFixture : ::testing::Test {
 
 TEST_F(ReviewFixture, RecordsTheAttemptAfterTheGradeWasStored)
 {
-    submit.execute("set-1", "card-9", FlashcardReviewRating::good, 42);
+    submit.execute("set-1", "card-9", FlashcardReviewRating::good, std::chrono::seconds(42));
     ASSERT_EQ(flashcards->calls.size(), 1);
     EXPECT_EQ(flashcards->calls[0].rating, FlashcardReviewRating::good);
-    EXPECT_EQ(flashcards->calls[0].seconds, 42.0);
+    EXPECT_EQ(flashcards->calls[0].spent, std::chrono::seconds(42));
     ASSERT_EQ(activity->events.size(), 1);
-    const StudyActivityEvent& event = activity->events[0];
+    // A copy: the next submission appends to the list and may move its elements.
+    const StudyActivityEvent event = activity->events[0];
     EXPECT_EQ(event.type, StudyActivityEventType::attempt);
     EXPECT_EQ(event.at, clock->now().toMSecsSinceEpoch());
     EXPECT_EQ(event.item.toJson(), QJsonObject({{"tool", "flashcards"}, {"setId", "set-1"}}));
@@ -134,7 +135,7 @@ TEST_F(ReviewFixture, RecordsTheAttemptAfterTheGradeWasStored)
     submit.execute("set-1", "card-9", FlashcardReviewRating::again, std::nullopt);
     ASSERT_EQ(activity->events.size(), 2);
     EXPECT_FALSE(activity->events[1].meta);
-    EXPECT_FALSE(flashcards->calls[1].seconds);
+    EXPECT_FALSE(flashcards->calls[1].spent);
     EXPECT_NE(activity->events[1].id, event.id);
 }
 
@@ -142,7 +143,7 @@ TEST_F(ReviewFixture, AFailedSubmissionLeavesNoActivity)
 {
     flashcards->failure = SorvelError::network(QStringLiteral("offline"));
     try {
-        submit.execute("set-1", "card-9", FlashcardReviewRating::hard, 10);
+        submit.execute("set-1", "card-9", FlashcardReviewRating::hard, std::chrono::seconds(10));
         ADD_FAILURE() << "submitted";
     } catch (const SorvelError& e) {
         EXPECT_EQ(e.errorCase(), SorvelError::Case::network);

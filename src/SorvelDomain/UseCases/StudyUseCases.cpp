@@ -1,28 +1,14 @@
-#include "SorvelDomain/Flashcards/StudyUseCases.h"
+#include "SorvelDomain/UseCases/StudyUseCases.h"
 
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QCollator>
 #include <QCoreApplication>
-#include <QJsonObject>
 #include <algorithm>
 
 namespace sorvel {
-
-QString randomUuidText(RandomSource& random)
-{
-    QByteArray bytes(16, Qt::Uninitialized);
-    for (int half = 0; half < 2; ++half) {
-        const quint64 word = random.next64();
-        for (int i = 0; i < 8; ++i)
-            bytes[half * 8 + i] = char((word >> (8 * i)) & 0xFF);
-    }
-    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
-    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
-    const QString hex = QString::fromLatin1(bytes.toHex()).toUpper();
-    return hex.mid(0, 8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' + hex.mid(20);
-}
 
 namespace {
 
@@ -33,14 +19,16 @@ qint64 millisecondsNow(const Clock& clock)
 
 StudyActivityItem flashcardsItem(const QString& setId)
 {
-    return {QJsonObject{{QStringLiteral("tool"), QStringLiteral("flashcards")}, {QStringLiteral("setId"), setId}}};
+    return {json::Writer().set("tool", QStringLiteral("flashcards")).set("setId", setId).object()};
 }
 
 StudyActivityItem chatItem(const QString& setId, const QString& conversationId)
 {
-    return {QJsonObject{{QStringLiteral("tool"), QStringLiteral("chat")},
-                        {QStringLiteral("setId"), setId},
-                        {QStringLiteral("conversationId"), conversationId}}};
+    return {json::Writer()
+                .set("tool", QStringLiteral("chat"))
+                .set("setId", setId)
+                .set("conversationId", conversationId)
+                .object()};
 }
 
 } // namespace
@@ -80,7 +68,7 @@ SubjectNavSummary LoadSubjectNavSummary::execute(const QString& setId) const
 {
     if (const auto set = flashcardSetsRepository_->fetchFlashcardSet(setId))
         return {set->name, true, set->cardCount.value_or(0)};
-    return {QCoreApplication::translate("sorvel", "Subject"), false, 0};
+    return {QCoreApplication::translate("UseCases", "Subject"), false, 0};
 }
 
 bool LoadSubjectNavSummary::isBeingDeleted(const QString& setId) const
@@ -126,7 +114,7 @@ SubmitFlashcardReview::SubmitFlashcardReview(std::shared_ptr<FlashcardsRepositor
 }
 
 void SubmitFlashcardReview::execute(const QString& setId, const QString& cardId, FlashcardReviewRating rating,
-                                    std::optional<qint64> secondsSpent) const
+                                    std::optional<std::chrono::seconds> timeSpent) const
 {
     // The activity carries the moment the learner rated the card, but is recorded only once the
     // grade was stored.
@@ -135,13 +123,10 @@ void SubmitFlashcardReview::execute(const QString& setId, const QString& cardId,
                              .type = StudyActivityEventType::attempt,
                              .item = flashcardsItem(setId),
                              .meta = std::nullopt};
-    if (secondsSpent)
-        event.meta = QMap<QString, QString>{{QStringLiteral("secondsSpent"), QString::number(*secondsSpent)}};
+    if (timeSpent)
+        event.meta = QMap<QString, QString>{{QStringLiteral("secondsSpent"), QString::number(timeSpent->count())}};
 
-    std::optional<double> seconds;
-    if (secondsSpent)
-        seconds = double(*secondsSpent);
-    repo_->submitReview(setId, cardId, rating, seconds);
+    repo_->submitReview(setId, cardId, rating, timeSpent);
     studyActivityRepo_->recordEvent(event);
 }
 
