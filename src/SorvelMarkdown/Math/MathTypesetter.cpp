@@ -1,5 +1,7 @@
 #include "SorvelMarkdown/Math/MathTypesetter.h"
 
+#include "SorvelMarkdown/Support/Decimal.h"
+
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
@@ -8,15 +10,6 @@ namespace sorvel {
 namespace {
 
 Q_LOGGING_CATEGORY(mathLog, "app.sorvel.desktop.math")
-
-// Shortest text that reads back to the same double; whole numbers keep one decimal place.
-QString decimal(double value)
-{
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') && !text.contains(u'i'))
-        text += QStringLiteral(".0");
-    return text;
-}
 
 QString exactColor(const QColor& color)
 {
@@ -32,9 +25,9 @@ QString exactColor(const QColor& color)
 
 QString MathTypesetter::cacheKey(const Request& request)
 {
-    return request.latex + u'|' + decimal(request.fontSize) + u'|' + exactColor(request.color) + u'|' +
+    return request.latex + u'|' + shortestDecimal(request.fontSize) + u'|' + exactColor(request.color) + u'|' +
            (request.display ? QStringLiteral("true") : QStringLiteral("false")) + u'|' +
-           decimal(request.devicePixelRatio);
+           shortestDecimal(request.devicePixelRatio);
 }
 
 QString MathTypesetter::escapePercentSigns(QStringView latex)
