@@ -35,19 +35,31 @@ public:
 protected:
     void documentChanged(int, int, int) override {}
 
+    // A line holding only a formula still has the height of its text: the object reaches at
+    // least as high and as low as the font does.
+    static std::pair<qreal, qreal> extent(const QTextFormat& format)
+    {
+        const QSizeF size = format.property(imageProperty).value<QImage>().deviceIndependentSize();
+        const qreal descent = std::clamp(format.doubleProperty(descentProperty), 0.0, size.height());
+        const QFontMetricsF metrics(format.toCharFormat().font());
+        return {std::max(size.height() - descent, metrics.ascent()), std::max(descent, metrics.descent())};
+    }
+
     void resizeInlineObject(QTextInlineObject item, int, const QTextFormat& format) override
     {
-        const QImage image = format.property(imageProperty).value<QImage>();
-        const QSizeF size = image.deviceIndependentSize();
-        const qreal descent = std::clamp(format.doubleProperty(descentProperty), 0.0, size.height());
-        item.setWidth(size.width());
-        item.setAscent(size.height() - descent);
+        const auto [ascent, descent] = extent(format);
+        item.setWidth(format.property(imageProperty).value<QImage>().deviceIndependentSize().width());
+        item.setAscent(ascent);
         item.setDescent(descent);
     }
 
     void drawInlineObject(QPainter* painter, const QRectF& rect, QTextInlineObject, int, const QTextFormat& format) override
     {
-        painter->drawImage(rect, format.property(imageProperty).value<QImage>());
+        const QImage image = format.property(imageProperty).value<QImage>();
+        const QSizeF size = image.deviceIndependentSize();
+        const qreal baseline = rect.top() + extent(format).first;
+        const qreal descent = std::clamp(format.doubleProperty(descentProperty), 0.0, size.height());
+        painter->drawImage(QRectF(QPointF(rect.left(), baseline - (size.height() - descent)), size), image);
     }
 };
 
