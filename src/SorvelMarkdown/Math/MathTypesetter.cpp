@@ -2,6 +2,7 @@
 
 #include "SorvelMarkdown/Support/Decimal.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
@@ -147,7 +148,11 @@ MathTypesetEngine& MathTypesetEngine::shared()
         const QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         if (!caches.isEmpty())
             options.cacheFolder = caches + QStringLiteral("/math-images");
-        return new MathTypesetEngine(std::move(options));
+        auto* created = new MathTypesetEngine(std::move(options));
+        // First use may come from a worker (the HTML renderer); the engine belongs to the GUI thread.
+        if (QCoreApplication::instance())
+            created->moveToThread(QCoreApplication::instance()->thread());
+        return created;
     }();
     return *engine;
 }
