@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace sorvel {
+
+struct MarkdownListItem {
+    QString text;   // after the marker, trimmed, continuation lines appended
+    int depth = 0;  // 0 to 3
+    QString marker; // "•", "◦" or the item's number followed by "."
+
+    bool operator==(const MarkdownListItem&) const = default;
+};
+
+struct MarkdownTable {
+    enum class Alignment { leading, center, trailing };
+
+    QStringList header;
+    QList<Alignment> alignments; // one per delimiter cell, not matched to the header
+    QList<QStringList> rows;     // each exactly as wide as the header
+
+    bool operator==(const MarkdownTable&) const = default;
+};
+
+// One block of the product's markdown dialect. Blocks do not nest; inline markup and math stay
+// verbatim in the texts.
+struct MarkdownBlock {
+    enum class Kind { paragraph, heading, list, quote, code, math, table, rule };
+
+    Kind kind = Kind::paragraph;
+    QString text; // paragraph, heading, quote, code and math
+    int level = 0; // heading
+    QList<MarkdownListItem> items;
+    MarkdownTable table;
+
+    static MarkdownBlock paragraph(QString text) { return withText(Kind::paragraph, std::move(text)); }
+    static MarkdownBlock heading(int level, QString text)
+    {
+        MarkdownBlock block = withText(Kind::heading, std::move(text));
+        block.level = level;
+        return block;
+    }
+    static MarkdownBlock list(QList<MarkdownListItem> items)
+    {
+        MarkdownBlock block = withText(Kind::list, {});
+        block.items = std::move(items);
+        return block;
+    }
+    static MarkdownBlock quote(QString text) { return withText(Kind::quote, std::move(text)); }
+    static MarkdownBlock code(QString text) { return withText(Kind::code, std::move(text)); }
+    static MarkdownBlock math(QString text) { return withText(Kind::math, std::move(text)); }
+    static MarkdownBlock makeTable(MarkdownTable table)
+    {
+        MarkdownBlock block = withText(Kind::table, {});
+        block.table = std::move(table);
+        return block;
+    }
+    static MarkdownBlock rule() { return withText(Kind::rule, {}); }
+
+    bool operator==(const MarkdownBlock&) const = default;
+
+    // The blocks of a markdown text in text order. Pure; never fails: whatever no rule takes is
+    // paragraph text.
+    static QList<MarkdownBlock> parse(QStringView markdown);
+
+private:
+    static MarkdownBlock withText(Kind kind, QString text)
+    {
+        MarkdownBlock block;
+        block.kind = kind;
+        block.text = std::move(text);
+        return block;
+    }
+};
+
+} // namespace sorvel

@@ -1,0 +1,94 @@
+#include "SorvelMarkdown/Views/MarkdownInlineText.h"
+
+#include "SorvelMarkdown/Math/MathSegment.h"
+#include "SorvelMarkdown/Views/MathMetrics.h"
+
+#include <QDesktopServices>
+
+namespace sorvel {
+
+namespace {
+
+constexpr QChar mathPlaceholder(0xE000);
+
+} // namespace
+
+MarkdownInlineText::MarkdownInlineText(QString text, TextStyle style, FontWeight weight, QColor foregroundColor,
+                                       MarkdownTheme theme, QWidget* parent)
+    : InlineTextView(parent), text_(std::move(text)), style_(style), weight_(weight),
+      foregroundColor_(std::move(foregroundColor)), theme_(std::move(theme))
+{
+    // As the platform does for links in text: web links open in the browser, anything else is
+    // left to whoever listens.
+    connect(this, &InlineTextView::linkActivated, this, [](const QUrl& url) {
+        if (url.scheme() == u"https" || url.scheme() == u"http")
+            QDesktopServices::openUrl(url);
+    });
+    compose();
+}
+
+MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(QStringView text)
+{
+    AttributedText result;
+    QString source;
+    QList<qsizetype> placeholders;
+    for (const auto& segment : MathSegment::split(text)) {
+        if (segment.isMath()) {
+            placeholders.append(source.size());
+            source += mathPlaceholder;
+            result.formulas.append(segment.content);
+        } else {
+            source += segment.content;
+        }
+    }
+    // A stand-in character already in the text is told apart by its position, so it never takes
+    // a formula's place.
+    result.runs = InlineMarkdown::parse(source, placeholders);
+    if (!result.formulas.isEmpty()) {
+        QString label;
+        for (const auto& run : std::as_const(result.runs))
+            label += run.object >= 0 ? result.formulas[run.object] : run.text;
+        result.label = label;
+    }
+    return result;
+}
+
+void MarkdownInlineText::compose()
+{
+    const AttributedText composed = attributedText(text_);
+    const QFont font = theme_.fontFor(style_, FontDesign::standard, weight_);
+    const QFont codeFont = theme_.fontFor(style_, FontDesign::monospaced, FontWeight::regular);
+    const qreal ratio = devicePixelRatioF();
+
+    QList<InlinePiece> pieces;
+    for (const auto& run : composed.runs) {
+        InlinePiece piece;
+        QTextCharFormat& format = piece.format;
+        format.setFont(run.styles & InlineRun::code ? codeFont : font);
+        if (run.styles & InlineRun::strong)
+            format.setFontWeight(QFont::Bold);
+        if (run.styles & InlineRun::emphasis)
+            format.setFontItalic(true);
+        if (run.styles & InlineRun::strikethrough)
+            format.setFontStrikeOut(true);
+        format.setForeground(foregroundColor_);
+        if (!run.link.isEmpty()) {
+            piece.link = QUrl(run.link, QUrl::TolerantMode);
+            format.setForeground(theme_.accentText);
+            format.setFontUnderline(true);
+        }
+        if (run.object >= 0) {
+            const QString& latex = composed.formulas[run.object];
+            piece.text = u'$' + latex + u'$';
+            piece.formula = MathTypesetter::Request{latex, MathMetrics::inlinePointSize(style_), foregroundColor_,
+                                                    false, ratio};
+        } else {
+            piece.text = run.text;
+        }
+        pieces.append(std::move(piece));
+    }
+    setPieces(std::move(pieces), font);
+    setAccessibleName(composed.label.value_or(InlineMarkdown::plainText(composed.runs)));
+}
+
+} // namespace sorvel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "SorvelMarkdown/Inline/InlineMarkdown.h"
+#include "SorvelMarkdown/Views/InlineTextView.h"
+#include "SorvelMarkdown/Views/MarkdownTheme.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace sorvel {
+
+// One run of inline markdown with inline formulas, as a single wrapping text in which every
+// formula is an image on the line's baseline. Paragraphs, headings, quotes, list items and table
+// cells are drawn with it.
+class MarkdownInlineText : public InlineTextView {
+    Q_OBJECT
+
+public:
+    MarkdownInlineText(QString text, TextStyle style, FontWeight weight, QColor foregroundColor, MarkdownTheme theme,
+                       QWidget* parent = nullptr);
+
+    // The text cut into formulas and markdown runs. Each formula becomes one stand-in character
+    // before the markdown pass, so markdown characters inside a formula never act as markup; a
+    // stand-in run's `object` is its formula's index. The label, present only when there is a
+    // formula, reads the visible text with each formula's source in the place of its image.
+    struct AttributedText {
+        QList<InlineRun> runs;
+        QStringList formulas;
+        std::optional<QString> label;
+    };
+    static AttributedText attributedText(QStringView text);
+
+    const QString& text() const { return text_; }
+
+private:
+    void compose();
+
+    QString text_;
+    TextStyle style_;
+    FontWeight weight_;
+    QColor foregroundColor_;
+    MarkdownTheme theme_;
+};
+
+} // namespace sorvel

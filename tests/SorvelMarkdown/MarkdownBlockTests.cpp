@@ -1,0 +1,135 @@
+#include "SorvelMarkdown/Blocks/MarkdownBlock.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvel {
+
+void PrintTo(const MarkdownBlock& block, std::ostream* os)
+{
+    *os << "{kind " << int(block.kind) << " level " << block.level << " text \"" << block.text.toStdString() << "\"";
+    for (const auto& item : block.items)
+        *os << " [" << item.depth << " " << item.marker.toStdString() << " " << item.text.toStdString() << "]";
+    if (block.kind == MarkdownBlock::Kind::table)
+        *os << " header " << block.table.header.join(u'|').toStdString() << " rows " << block.table.rows.size();
+    *os << "}";
+}
+
+namespace {
+
+using Block = MarkdownBlock;
+using Align = MarkdownTable::Alignment;
+
+Block items(QList<MarkdownListItem> list) { return Block::list(std::move(list)); }
+
+struct Case {
+    const char* name;
+    QString text;
+    QList<Block> blocks;
+};
+
+class MarkdownBlockParse : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MarkdownBlockParse, GivesTheBlocks)
+{
+    EXPECT_EQ(Block::parse(GetParam().text), GetParam().blocks) << GetParam().name;
+}
+
+const Case cases[] = {
+    {"empty", "", {}},
+    {"blank lines only", "  \n\t\n", {}},
+    {"blank line keeps one paragraph", "a\n\nb", {Block::paragraph("a\n\nb")}},
+    {"paragraph trimmed fully", "\n  a  \n", {Block::paragraph("a")}},
+    {"underlined level 1", "Title\n===", {Block::heading(1, "Title")}},
+    {"underlined joins lines", "a\nb\n---", {Block::heading(2, "a b")}},
+    {"underlined after paragraph", "intro\n\nTitle\n--", {Block::paragraph("intro"), Block::heading(2, "Title")}},
+    {"rule first", "---", {Block::rule()}},
+    {"rule after blank", "a\n\n---", {Block::paragraph("a"), Block::rule()}},
+    {"equals alone", "===", {Block::paragraph("===")}},
+    {"stars and underscores", "***\n___", {Block::rule(), Block::rule()}},
+    {"two stars", "**", {Block::paragraph("**")}},
+    {"spaced dashes are a list", "- - -", {items({{"- -", 0, "•"}})}},
+    {"seven hashes", "####### x", {Block::paragraph("####### x")}},
+    {"hash without space", "#x", {Block::paragraph("#x")}},
+    {"empty heading", "# ", {Block::paragraph("#")}},
+    {"closing hashes kept", "## Title ##", {Block::heading(2, "Title ##")}},
+    {"hash then combining mark", "#\u0301 x", {Block::paragraph("#\u0301 x")}},
+    {"renumbered", "1. a\n1. b\n1. c", {items({{"a", 0, "1."}, {"b", 0, "2."}, {"c", 0, "3."}})}},
+    {"parenthesis numbers", "3) x\n9) y", {items({{"x", 0, "3."}, {"y", 0, "4."}})}},
+    {"bullet resets count", "1. a\n- b\n1. c", {items({{"a", 0, "1."}, {"b", 0, "•"}, {"c", 0, "1."}})}},
+    {"nested numbering", "1. a\n   1. b\n   2. c\n2. d",
+     {items({{"a", 0, "1."}, {"b", 1, "1."}, {"c", 1, "2."}, {"d", 0, "2."}})}},
+    {"depth capped at 3", "- a\n  - b\n    - c\n      - d\n        - e",
+     {items({{"a", 0, "•"}, {"b", 1, "◦"}, {"c", 2, "◦"}, {"d", 3, "◦"}, {"e", 3, "◦"}})}},
+    {"outdent below first", "  - a\n- b", {items({{"a", 0, "•"}, {"b", 0, "•"}})}},
+    {"tab indent is depth 0", "- a\n\t- b", {items({{"a", 0, "•"}, {"b", 0, "•"}})}},
+    {"continuation", "- a\n  more", {items({{"a more", 0, "•"}})}},
+    {"unindented line ends list", "- a\nmore", {items({{"a", 0, "•"}}), Block::paragraph("more")}},
+    {"blank line splits lists", "- a\n\n- b", {items({{"a", 0, "•"}}), items({{"b", 0, "•"}})}},
+    {"number without space", "10.x", {Block::paragraph("10.x")}},
+    {"number alone", "10.", {Block::paragraph("10.")}},
+    {"twenty digits", "12345678901234567890. x", {Block::paragraph("12345678901234567890. x")}},
+    {"leading zeros vanish", "007. x", {items({{"x", 0, "7."}})}},
+    {"largest number continued", "9223372036854775807. a\n1. b",
+     {items({{"a", 0, "9223372036854775807."}, {"b", 0, "1."}})}},
+    {"arabic-indic digits", "\u0661. x", {Block::paragraph("\u0661. x")}},
+    {"quote", "> a\n> b", {Block::quote("a\nb")}},
+    {"quote removes one marker", ">> x", {Block::quote("> x")}},
+    {"empty quote", ">", {Block::paragraph(">")}},
+    {"fence with language", "```swift\nlet x = 1\n```", {Block::code("let x = 1")}},
+    {"fence keeps lines verbatim", "```\n  # a\n\n- b\n```after\ntail", {Block::code("  # a\n\n- b"), Block::paragraph("tail")}},
+    {"unclosed fence", "```\nx", {Block::code("x")}},
+    {"fence last line", "```", {Block::code("")}},
+    {"math one line", "$$x^2$$", {Block::math("x^2")}},
+    {"math block", "$$\nx\n$$", {Block::math("x")}},
+    {"bracket math", "\\[\nx\n\\]", {Block::math("x")}},
+    {"unclosed math", "$$\nx", {Block::paragraph("$$\nx")}},
+    {"empty math", "$$ $$", {Block::paragraph("$$ $$")}},
+    {"math holding its closer", "$$a$$b$$", {Block::paragraph("$$a$$b$$")}},
+    {"empty math block falls through", "$$\n\n$$", {Block::paragraph("$$\n\n$$")}},
+    {"blocks end a paragraph", "p\n- a\nq\n> b\nr\n```\nc\n```\ns\n$$x$$",
+     {Block::paragraph("p"), items({{"a", 0, "•"}}), Block::paragraph("q"), Block::quote("b"), Block::paragraph("r"),
+      Block::code("c"), Block::paragraph("s"), Block::math("x")}},
+    {"CR stays at the line end", "a\r\n# b\r", {Block::paragraph("a"), Block::heading(1, "b\r")}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MarkdownBlockParse, ::testing::ValuesIn(cases));
+
+TEST(MarkdownBlockTable, AlignsPadsAndCuts)
+{
+    const auto blocks = Block::parse(u"intro\n| a | b |\n|:--|--:|\n| 1 |\n| x | y | z |\n|:-:| c |\nafter");
+    ASSERT_EQ(blocks.size(), 3);
+    EXPECT_EQ(blocks[0], Block::paragraph("intro"));
+    MarkdownTable expected;
+    expected.header = {"a", "b"};
+    expected.alignments = {Align::leading, Align::trailing};
+    expected.rows = {{"1", ""}, {"x", "y"}, {":-:", "c"}};
+    EXPECT_EQ(blocks[1], Block::makeTable(expected));
+    EXPECT_EQ(blocks[2], Block::paragraph("after"));
+}
+
+TEST(MarkdownBlockTable, DelimiterRowRules)
+{
+    const auto alignments = [](const QString& delimiter) {
+        const auto blocks = Block::parse(QStringLiteral("| a |\n") + delimiter);
+        return blocks.size() == 1 && blocks[0].kind == Block::Kind::table ? blocks[0].table.alignments
+                                                                         : QList<Align>{};
+    };
+    EXPECT_EQ(alignments("|:---:|--|-:-|"), (QList<Align>{Align::center, Align::leading, Align::leading}));
+    EXPECT_EQ(alignments("|--:|--|--|--|"), (QList<Align>{Align::trailing, Align::leading, Align::leading, Align::leading}));
+    EXPECT_TRUE(alignments("|::|").isEmpty());
+    EXPECT_TRUE(alignments("|--||").isEmpty());
+    EXPECT_TRUE(alignments("|-x-|").isEmpty());
+}
+
+TEST(MarkdownBlockTable, WithoutDelimiterOrClosingPipe)
+{
+    EXPECT_EQ(Block::parse(u"| a | b |\n| x | y |"), QList<Block>{Block::paragraph("| a | b |\n| x | y |")});
+    const auto blocks = Block::parse(u"| a |\n|---|\n| 1 |\n| 2\n- x");
+    ASSERT_EQ(blocks.size(), 3);
+    EXPECT_EQ(blocks[0].table.rows, QList<QStringList>{{"1"}});
+    EXPECT_EQ(blocks[1], Block::paragraph("| 2"));
+    EXPECT_EQ(blocks[2], items({{"x", 0, "•"}}));
+}
+
+} // namespace
+} // namespace sorvel

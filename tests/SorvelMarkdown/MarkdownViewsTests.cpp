@@ -1,0 +1,193 @@
+#include "SorvelMarkdown/Math/LatexSandbox.h"
+#include "SorvelMarkdown/Views/MarkdownInlineText.h"
+#include "SorvelMarkdown/Views/MarkdownText.h"
+#include "SorvelMarkdown/Views/MathBlockView.h"
+#include "SorvelMarkdown/Views/MathMetrics.h"
+
+#include "ViewTesting.h"
+
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QLabel>
+#include <QTextLayout>
+#include <gtest/gtest.h>
+
+namespace sorvel {
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+TEST(MathMetrics, SizesPerStyle)
+{
+    EXPECT_EQ(MathMetrics::displayPointSize(TextStyle::body), 17);
+    EXPECT_DOUBLE_EQ(MathMetrics::inlinePointSize(TextStyle::body), 17 * 0.88);
+    EXPECT_DOUBLE_EQ(MathMetrics::inlinePointSize(TextStyle::caption2), 11 * 0.88);
+    EXPECT_EQ(MathMetrics::displayPointSize(TextStyle::largeTitle), 34);
+}
+
+TEST(MarkdownInlineTextComposition, FormulasAreCutOutBeforeMarkdown)
+{
+    const auto composed = MarkdownInlineText::attributedText(u"*a* $x_1 * y_2$ and _b_ $$c^*$$");
+    EXPECT_EQ(composed.formulas, (QStringList{"x_1 * y_2", "c^*"}));
+    ASSERT_TRUE(composed.label);
+    EXPECT_EQ(*composed.label, "a x_1 * y_2 and b c^*");
+    QList<InlineRun> expected = {{"a", InlineRun::emphasis}, {" "}, {"\uE000", 0, {}, 0}, {" and "},
+                                 {"b", InlineRun::emphasis}, {" "}, {"\uE000", 0, {}, 1}};
+    EXPECT_EQ(composed.runs, expected);
+
+    const auto none = MarkdownInlineText::attributedText(u"**plain**");
+    EXPECT_TRUE(none.formulas.isEmpty());
+    EXPECT_FALSE(none.label);
+    EXPECT_TRUE(MarkdownInlineText::attributedText(u"").runs.isEmpty());
+
+    // A stand-in character already in the text stays a character and takes no formula's place.
+    const auto stray = MarkdownInlineText::attributedText(u"\uE000 $x$ \uE000 $y$");
+    EXPECT_EQ(*stray.label, "\uE000 x \uE000 y");
+    EXPECT_EQ(stray.runs[1].object, 0);
+    EXPECT_EQ(stray.runs[3].object, 1);
+}
+
+class MarkdownViews : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::ensureApplication();
+        tex = LatexSandbox::toolsAvailable();
+    }
+
+    MarkdownTheme theme = testing::testTheme();
+    bool tex = false;
+};
+
+TEST_F(MarkdownViews, InlineFormulaSitsOnTheTextBaseline)
+{
+    if (!tex)
+        GTEST_SKIP() << "latex and dvipng are not installed";
+    MarkdownInlineText view("Take $\\begin{matrix}a\\\\b\\\\c\\end{matrix}$ and $y$ now, then a longer sentence so that the text wraps.",
+                            TextStyle::body, FontWeight::regular, theme.textPrimary, theme);
+    EXPECT_TRUE(view.visibleText().contains("$\\begin{matrix}")); // source until the image is ready
+    view.resize(220, view.heightForWidth(220));
+    ASSERT_TRUE(waitFor([&] { return view.shownFormulaCount() == 2; }));
+    view.resize(220, view.heightForWidth(220));
+    const auto placements = view.formulaPlacements();
+    ASSERT_EQ(placements.size(), 2);
+    for (const auto& p : placements) {
+        EXPECT_GT(p.descent, 0);
+        EXPECT_NEAR(p.rect.bottom() - p.descent, p.baseline, 0.01);
+    }
+    // The matrix is taller than the font: its line grows, and the baseline lies lower.
+    EXPECT_GT(view.firstBaseline(), QFontMetricsF(view.baseFont()).ascent());
+    EXPECT_EQ(view.accessibleName(),
+              "Take \\begin{matrix}a\\\\b\\\\c\\end{matrix} and y now, then a longer sentence so that the text wraps.");
+    // Inline formulas are set at the inline size of the style, in the text's colour.
+    EXPECT_TRUE(MathTypesetEngine::shared().cached({"y", 14.96, theme.textPrimary, false, view.devicePixelRatioF()}));
+}
+
+TEST_F(MarkdownViews, FormulasTeXRejectsShowTheirSource)
+{
+    if (!tex)
+        GTEST_SKIP() << "latex and dvipng are not installed";
+    ASSERT_FALSE(MathTypesetter::render("\\nosuchmacro", MathMetrics::inlinePointSize(TextStyle::body), theme.textPrimary, false));
+    MarkdownInlineText view("a $$\\nosuchmacro$$ b", TextStyle::body, FontWeight::regular, theme.textPrimary, theme);
+    EXPECT_EQ(view.visibleText(), "a $\\nosuchmacro$ b");
+    MathBlockView block("\\nosuchmacro", TextStyle::body, theme.textPrimary, theme);
+    MathBlockView good("\\sum_{i=1}^n i", TextStyle::body, theme.textPrimary, theme);
+    ASSERT_TRUE(waitFor([&] { return good.showsImage(); }));
+    EXPECT_FALSE(block.showsImage());
+    EXPECT_EQ(block.accessibleName(), "\\nosuchmacro");
+    // Display formulas in a block are set at the style's display size.
+    EXPECT_TRUE(MathTypesetEngine::shared().cached({"\\sum_{i=1}^n i", 17, theme.textPrimary, true, good.devicePixelRatioF()}));
+}
+
+TEST_F(MarkdownViews, LightAndDarkInkAreTypesetApart)
+{
+    if (!tex)
+        GTEST_SKIP() << "latex and dvipng are not installed";
+    const QColor light(0x1A, 0x1B, 0x2E), dark(0xF1, 0xEF, 0xFF);
+    MarkdownInlineText a("$z^3$", TextStyle::body, FontWeight::regular, light, theme);
+    MarkdownInlineText b("$z^3$", TextStyle::body, FontWeight::regular, dark, theme);
+    ASSERT_TRUE(waitFor([&] { return a.shownFormulaCount() == 1 && b.shownFormulaCount() == 1; }));
+    const auto first = MathTypesetEngine::shared().cached({"z^3", 14.96, light, false, a.devicePixelRatioF()});
+    const auto second = MathTypesetEngine::shared().cached({"z^3", 14.96, dark, false, b.devicePixelRatioF()});
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->image, second->image);
+}
+
+TEST_F(MarkdownViews, BlocksBecomeTheirViews)
+{
+    MarkdownText text("# Title\n\n### Small\n\npara *x*\n\n> quoted\n\n```\n**not bold** $x$\n```\n\n---\n\n- a\n  - b\n    - c\n      - deep\n",
+                      TextStyle::subheadline, FontWeight::regular, theme.textPrimary, theme);
+    const auto inlines = text.findChildren<MarkdownInlineText*>();
+    ASSERT_EQ(inlines.size(), 8);
+    EXPECT_EQ(inlines[0]->text(), "Title");
+    EXPECT_EQ(inlines[0]->contentsMargins().top(), 6);
+    EXPECT_EQ(inlines[0]->baseFont().pixelSize(), 22); // title2
+    EXPECT_EQ(inlines[0]->baseFont().weight(), QFont::DemiBold);
+    EXPECT_EQ(inlines[1]->contentsMargins().top(), 0);
+    EXPECT_EQ(inlines[1]->baseFont().pixelSize(), 17); // headline
+    EXPECT_EQ(inlines[2]->baseFont().pixelSize(), 15); // the text's own style
+    EXPECT_EQ(inlines[3]->text(), "quoted");
+
+    const auto labels = text.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels[0]->text(), "**not bold** $x$");
+    EXPECT_EQ(labels[0]->textFormat(), Qt::PlainText);
+    EXPECT_EQ(labels[0]->font().family(), "DejaVu Sans Mono");
+
+    text.resize(400, 600);
+    text.show();
+    QCoreApplication::processEvents();
+    // The deepest item is indented 48 points before its marker.
+    const int markerAndGap = inlines[4]->mapTo(&text, QPoint(0, 0)).x();
+    EXPECT_GT(markerAndGap, 8);
+    EXPECT_NEAR(inlines[7]->mapTo(&text, QPoint(0, 0)).x() - markerAndGap, 48, 2);
+
+    text.setText("");
+    EXPECT_TRUE(text.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+}
+
+TEST_F(MarkdownViews, TableCellsAndDividers)
+{
+    const auto tableOf = [&](const QString& markdown) {
+        auto* text = new MarkdownText(markdown, TextStyle::body, FontWeight::regular, Qt::red, theme);
+        return std::unique_ptr<MarkdownText>(text);
+    };
+    const auto owner = tableOf("| a | b | c |\n|:-:|--:|\n| 1 | 2 | 3 |\n| 4 | 5 | 6 |\n| 7 | 8 | 9 |");
+    auto* table = owner->findChild<MarkdownTableView*>();
+    ASSERT_NE(table, nullptr);
+    auto* grid = table->widget()->findChild<QGridLayout*>();
+    ASSERT_NE(grid, nullptr);
+    // Header row, full divider, then rows with a fainter divider between them: 1 + 1 + 3 + 2.
+    EXPECT_EQ(grid->rowCount(), 7);
+    const auto cells = table->findChildren<MarkdownInlineText*>();
+    ASSERT_EQ(cells.size(), 12);
+    EXPECT_EQ(cells[0]->baseFont().weight(), QFont::DemiBold);
+    EXPECT_EQ(cells[3]->baseFont().weight(), QFont::Normal);
+    EXPECT_EQ(cells[0]->contentsMargins(), QMargins(12, 8, 12, 8));
+    // All cell text is the primary colour, whatever the text's own colour; missing alignments lead.
+    EXPECT_EQ(cells[3]->accessibleName(), "1");
+
+    const auto single = tableOf("| a |\n|---|\n| 1 |");
+    EXPECT_EQ(single->findChild<MarkdownTableView*>()->widget()->findChild<QGridLayout*>()->rowCount(), 3);
+    const auto headerOnly = tableOf("| a |\n|---|");
+    EXPECT_EQ(headerOnly->findChild<MarkdownTableView*>()->widget()->findChild<QGridLayout*>()->rowCount(), 2);
+
+    // A table wider than its space scrolls sideways instead of squeezing.
+    const auto wide = tableOf("| " + QString("word ").repeated(40) + "|\n|---|");
+    auto* wideTable = wide->findChild<MarkdownTableView*>();
+    wide->resize(200, 300);
+    wide->show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(wideTable->widget()->width(), 200);
+    EXPECT_LE(wideTable->width(), 200);
+}
+
+} // namespace
+} // namespace sorvel

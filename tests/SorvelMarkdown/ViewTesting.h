@@ -1,0 +1,44 @@
+#pragma once
+
+#include "SorvelMarkdown/Views/MarkdownTheme.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+
+namespace sorvel::testing {
+
+// A widget application for the view tests; the shared typesetting cache goes to the test folder.
+inline void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    QStandardPaths::setTestModeEnabled(true);
+    static int argc = 1;
+    static char name[] = "sorvel-markdown-tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+// Distinct colours and a font per style, design and weight, so tests can tell them apart.
+inline MarkdownTheme testTheme()
+{
+    MarkdownTheme theme;
+    theme.font = [](TextStyle style, FontDesign design, FontWeight weight) {
+        QFont font(design == FontDesign::monospaced ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
+        static const int sizes[] = {34, 28, 22, 20, 17, 15, 17, 16, 13, 12, 11};
+        font.setPixelSize(sizes[int(style)]);
+        font.setWeight(weight == FontWeight::semibold ? QFont::DemiBold
+                       : weight == FontWeight::bold   ? QFont::Bold
+                                                      : QFont::Normal);
+        return font;
+    };
+    theme.textPrimary = QColor(0x1A, 0x1B, 0x2E);
+    theme.textSecondary = QColor(0x5F, 0x5E, 0x7C);
+    theme.accentText = QColor(0xB2, 0x3E, 0x30);
+    theme.surface = QColor(0xFF, 0xFF, 0xFF);
+    theme.surfaceMuted = QColor(0xF0, 0xEE, 0xFC);
+    theme.border = QColor(0xDC, 0xD9, 0xF0);
+    return theme;
+}
+
+} // namespace sorvel::testing
