@@ -3,6 +3,7 @@
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
@@ -41,6 +42,83 @@ size_t qHash(const PlanServedValue<T>& served, size_t seed = 0)
 }
 
 namespace PlanDecoding {
+
+// json::Reader with Latin-1 keys, for the records a plan snapshot holds by the hundred (a task and
+// what it embeds). An object of up to 32 keys has its keys read once into a small array that each
+// lookup scans, which costs less than Qt's keyed lookup of every field; a larger object is looked
+// up by key, so a bloated object cannot make a read quadratic. Same rules as json::Reader:
+// missing: keyNotFound, null: valueNotFound for required fields; missing or null: nothing for
+// optional ones; a present value must decode.
+class Reader {
+public:
+    explicit Reader(const QJsonValue& value) : in_(value)
+    {
+        const QJsonObject& o = in_.object();
+        if (o.size() > scannedKeys)
+            return;
+        for (auto it = o.constBegin(); it != o.constEnd(); ++it)
+            keys_.append(it.key());
+    }
+
+    const QJsonObject& object() const { return in_.object(); }
+    // For the rarer helpers (lenient, served, ...), which take string keys.
+    const json::Reader& json() const { return in_; }
+
+    template <class T>
+    T required(QLatin1StringView key) const
+    {
+        const QJsonValue v = find(key);
+        if (v.isUndefined())
+            throw DecodingError::keyNotFound(key);
+        if (v.isNull())
+            throw DecodingError::valueNotFound(QStringLiteral("a value")).prependKey(key);
+        return at<T>(key, v);
+    }
+
+    template <class T>
+    std::optional<T> optional(QLatin1StringView key) const
+    {
+        const QJsonValue v = find(key);
+        if (v.isUndefined() || v.isNull())
+            return std::nullopt;
+        return at<T>(key, v);
+    }
+
+    template <class T>
+    T value(QLatin1StringView key, T fallback) const
+    {
+        auto v = optional<T>(key);
+        return v ? std::move(*v) : std::move(fallback);
+    }
+
+private:
+    QJsonValue find(QLatin1StringView key) const
+    {
+        if (keys_.size() != object().size())
+            return object().value(key);
+        for (qsizetype i = 0; i < keys_.size(); ++i)
+            if (keys_[i] == key)
+                return (object().constBegin() + i).value();
+        return QJsonValue(QJsonValue::Undefined);
+    }
+
+    template <class T>
+    static T at(QLatin1StringView key, const QJsonValue& v)
+    {
+        try {
+            return json::Codec<T>::decode(v);
+        } catch (DecodingError& e) {
+            e.prependKey(key);
+            throw;
+        }
+    }
+
+    static constexpr qsizetype scannedKeys = 32;
+
+    json::Reader in_;
+    QVarLengthArray<QString, scannedKeys> keys_;
+};
+
 
 // Reads a whole number that may arrive as an integer, a floating-point number or a numeric text.
 // Absent or null: nothing. Fractions are taken to the nearest integer, halves away from zero.

@@ -1,27 +1,30 @@
 #include "SorvelDomain/Plan/PlanTaskLauncher.h"
 
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Plan/PlanDecoding.h"
 #include "SorvelDomain/SubjectBuild/HashSupport.h"
 
 namespace sorvel {
+
+using namespace Qt::Literals::StringLiterals;
 
 using detail::hashOptional;
 
 PlanTaskQuizLauncherSettings PlanTaskQuizLauncherSettings::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.questionCount = in.optional<qint64>("questionCount"),
-            .questionFormat = in.optional<QString>("questionFormat"),
-            .answerMode = in.optional<QString>("answerMode"),
-            .copyVerbatim = in.optional<bool>("copyVerbatim"),
-            .grouped = in.optional<bool>("grouped"),
-            .targetGroupSize = in.optional<qint64>("targetGroupSize"),
-            .targetCognitiveMix = in.optional<CognitiveMix>("targetCognitiveMix"),
-            .scope = in.optional<QString>("scope"),
-            .chapterId = in.optional<QString>("chapterId"),
-            .query = in.optional<QString>("query"),
-            .topK = in.optional<qint64>("topK"),
-            .pageIndices = in.optional<QList<qint64>>("pageIndices")};
+    const PlanDecoding::Reader in(value);
+    return {.questionCount = in.optional<qint64>("questionCount"_L1),
+            .questionFormat = in.optional<QString>("questionFormat"_L1),
+            .answerMode = in.optional<QString>("answerMode"_L1),
+            .copyVerbatim = in.optional<bool>("copyVerbatim"_L1),
+            .grouped = in.optional<bool>("grouped"_L1),
+            .targetGroupSize = in.optional<qint64>("targetGroupSize"_L1),
+            .targetCognitiveMix = in.optional<CognitiveMix>("targetCognitiveMix"_L1),
+            .scope = in.optional<QString>("scope"_L1),
+            .chapterId = in.optional<QString>("chapterId"_L1),
+            .query = in.optional<QString>("query"_L1),
+            .topK = in.optional<qint64>("topK"_L1),
+            .pageIndices = in.optional<QList<qint64>>("pageIndices"_L1)};
 }
 
 QJsonValue PlanTaskQuizLauncherSettings::toJson() const
@@ -60,13 +63,13 @@ size_t qHash(const PlanTaskQuizLauncherSettings& s, size_t seed)
 
 SubjectPlanTaskLauncher SubjectPlanTaskLauncher::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.kind = in.required<QString>("kind"),
-            .fileHash = in.optional<QString>("fileHash"),
-            .page = in.optional<qint64>("page"),
-            .topicId = in.optional<QString>("topicId"),
-            .prompt = in.optional<QString>("prompt"),
-            .quizSettings = in.optional<PlanTaskQuizLauncherSettings>("quizSettings")};
+    const PlanDecoding::Reader in(value);
+    return {.kind = in.required<QString>("kind"_L1),
+            .fileHash = in.optional<QString>("fileHash"_L1),
+            .page = in.optional<qint64>("page"_L1),
+            .topicId = in.optional<QString>("topicId"_L1),
+            .prompt = in.optional<QString>("prompt"_L1),
+            .quizSettings = in.optional<PlanTaskQuizLauncherSettings>("quizSettings"_L1)};
 }
 
 QJsonValue SubjectPlanTaskLauncher::toJson() const
@@ -93,16 +96,16 @@ size_t qHash(const SubjectPlanTaskLauncher& l, size_t seed)
 
 PlanTaskDeepLink PlanTaskDeepLink::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.tab = in.optional<QString>("tab"),
-            .fileHash = in.optional<QString>("fileHash"),
-            .page = in.optional<qint64>("page"),
-            .quizId = in.optional<QString>("quizId"),
-            .topicId = in.optional<QString>("topicId"),
-            .artifactSpecHash = in.optional<QString>("artifactSpecHash"),
-            .taskRevision = in.optional<qint64>("taskRevision"),
-            .planRevision = in.optional<qint64>("planRevision"),
-            .deepLinkIsCurrent = in.optional<bool>("deepLinkIsCurrent")};
+    const PlanDecoding::Reader in(value);
+    return {.tab = in.optional<QString>("tab"_L1),
+            .fileHash = in.optional<QString>("fileHash"_L1),
+            .page = in.optional<qint64>("page"_L1),
+            .quizId = in.optional<QString>("quizId"_L1),
+            .topicId = in.optional<QString>("topicId"_L1),
+            .artifactSpecHash = in.optional<QString>("artifactSpecHash"_L1),
+            .taskRevision = in.optional<qint64>("taskRevision"_L1),
+            .planRevision = in.optional<qint64>("planRevision"_L1),
+            .deepLinkIsCurrent = in.optional<bool>("deepLinkIsCurrent"_L1)};
 }
 
 QJsonValue PlanTaskDeepLink::toJson() const

@@ -1,22 +1,25 @@
 #include "SorvelDomain/Plan/PlanTaskSourceRef.h"
 
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Plan/PlanDecoding.h"
 #include "SorvelDomain/SubjectBuild/HashSupport.h"
 
 namespace sorvel {
 
+using namespace Qt::Literals::StringLiterals;
+
 PlanTaskSourceRef PlanTaskSourceRef::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.kind = in.required<QString>("kind"),
-            .fileHash = in.optional<QString>("fileHash"),
-            .topicId = in.optional<QString>("topicId"),
-            .sourceTitle = in.optional<QString>("sourceTitle"),
-            .moduleLabel = in.optional<QString>("moduleLabel"),
-            .headingPath = in.optional<QList<QString>>("headingPath"),
-            .pageStart = in.optional<qint64>("pageStart"),
-            .pageEnd = in.optional<qint64>("pageEnd"),
-            .coverageUnitIds = in.optional<QList<QString>>("coverageUnitIds")};
+    const PlanDecoding::Reader in(value);
+    return {.kind = in.required<QString>("kind"_L1),
+            .fileHash = in.optional<QString>("fileHash"_L1),
+            .topicId = in.optional<QString>("topicId"_L1),
+            .sourceTitle = in.optional<QString>("sourceTitle"_L1),
+            .moduleLabel = in.optional<QString>("moduleLabel"_L1),
+            .headingPath = in.optional<QList<QString>>("headingPath"_L1),
+            .pageStart = in.optional<qint64>("pageStart"_L1),
+            .pageEnd = in.optional<qint64>("pageEnd"_L1),
+            .coverageUnitIds = in.optional<QList<QString>>("coverageUnitIds"_L1)};
 }
 
 QJsonValue PlanTaskSourceRef::toJson() const
