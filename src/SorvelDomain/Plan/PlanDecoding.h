@@ -46,9 +46,9 @@ namespace PlanDecoding {
 // json::Reader with Latin-1 keys, for the records a plan snapshot holds by the hundred (a task and
 // what it embeds). An object of up to 32 keys has its keys read once into a small array that each
 // lookup scans, which costs less than Qt's keyed lookup of every field; a larger object is looked
-// up by key, so a bloated object cannot make a read quadratic. Same rules as json::Reader:
-// missing: keyNotFound, null: valueNotFound for required fields; missing or null: nothing for
-// optional ones; a present value must decode.
+// up by key, so a bloated object cannot make a read quadratic. Text values are read in place.
+// Same rules as json::Reader: missing: keyNotFound, null: valueNotFound for required fields;
+// missing or null: nothing for optional ones; a present value must decode.
 class Reader {
 public:
     explicit Reader(const QJsonValue& value) : in_(value)
@@ -67,9 +67,10 @@ public:
     template <class T>
     T required(QLatin1StringView key) const
     {
-        const QJsonValue v = find(key);
-        if (v.isUndefined())
+        const auto found = find(key);
+        if (found == object().constEnd())
             throw DecodingError::keyNotFound(key);
+        const QJsonValueConstRef v = found.value();
         if (v.isNull())
             throw DecodingError::valueNotFound(QStringLiteral("a value")).prependKey(key);
         return at<T>(key, v);
@@ -78,10 +79,10 @@ public:
     template <class T>
     std::optional<T> optional(QLatin1StringView key) const
     {
-        const QJsonValue v = find(key);
-        if (v.isUndefined() || v.isNull())
+        const auto found = find(key);
+        if (found == object().constEnd() || found.value().isNull())
             return std::nullopt;
-        return at<T>(key, v);
+        return at<T>(key, found.value());
     }
 
     template <class T>
@@ -92,21 +93,26 @@ public:
     }
 
 private:
-    QJsonValue find(QLatin1StringView key) const
+    QJsonObject::const_iterator find(QLatin1StringView key) const
     {
         if (keys_.size() != object().size())
-            return object().value(key);
+            return object().constFind(key);
         for (qsizetype i = 0; i < keys_.size(); ++i)
             if (keys_[i] == key)
-                return (object().constBegin() + i).value();
-        return QJsonValue(QJsonValue::Undefined);
+                return object().constBegin() + i;
+        return object().constEnd();
     }
 
+    // Text, the commonest field, is read in place; everything else by its codec.
     template <class T>
-    static T at(QLatin1StringView key, const QJsonValue& v)
+    static T at(QLatin1StringView key, QJsonValueConstRef v)
     {
+        if constexpr (std::is_same_v<T, QString>) {
+            if (v.isString())
+                return v.toString();
+        }
         try {
-            return json::Codec<T>::decode(v);
+            return json::Codec<T>::decode(QJsonValue(v));
         } catch (DecodingError& e) {
             e.prependKey(key);
             throw;

@@ -212,24 +212,35 @@ SORVEL_PLAN_INPUT_CODING(FinalizePlanTaskAttemptAndStartNextInput)
 
 #undef SORVEL_PLAN_INPUT_CODING
 
+namespace {
+
+PlanTaskStartNextFields startNextOf(std::optional<bool> startNext, std::optional<QString> nextStartedAt,
+                                    std::optional<QString> clientStartedAt, std::optional<QString> clientSource,
+                                    std::optional<QString> clientRequestId)
+{
+    return {.startNext = startNext,
+            .nextStartedAt = std::move(nextStartedAt),
+            .clientStartedAt = std::move(clientStartedAt),
+            .clientSource = std::move(clientSource),
+            .clientRequestId = std::move(clientRequestId)};
+}
+
+} // namespace
+
 CompleteAndStartNextPlanTaskInput CompleteAndStartNextPlanTaskInput::fromCompletion(
     const CompletePlanTaskInput& complete, std::optional<bool> startNext, std::optional<QString> nextStartedAt,
     std::optional<QString> clientStartedAt, std::optional<QString> clientSource, std::optional<QString> clientRequestId)
 {
-    CompleteAndStartNextPlanTaskInput combined;
-    completionFields(combined) = completionFields(complete);
-    startNextFields(combined) = std::tie(startNext, nextStartedAt, clientStartedAt, clientSource, clientRequestId);
-    return combined;
+    return {complete, startNextOf(startNext, std::move(nextStartedAt), std::move(clientStartedAt),
+                                  std::move(clientSource), std::move(clientRequestId))};
 }
 
 FinalizePlanTaskAttemptAndStartNextInput FinalizePlanTaskAttemptAndStartNextInput::fromFinalization(
     const FinalizePlanTaskAttemptInput& finalize, std::optional<bool> startNext, std::optional<QString> nextStartedAt,
     std::optional<QString> clientStartedAt, std::optional<QString> clientSource, std::optional<QString> clientRequestId)
 {
-    FinalizePlanTaskAttemptAndStartNextInput combined;
-    finalizeFields(combined) = finalizeFields(finalize);
-    startNextFields(combined) = std::tie(startNext, nextStartedAt, clientStartedAt, clientSource, clientRequestId);
-    return combined;
+    return {finalize, startNextOf(startNext, std::move(nextStartedAt), std::move(clientStartedAt),
+                                  std::move(clientSource), std::move(clientRequestId))};
 }
 
 std::optional<PlannerCompletionHandoffInput>

@@ -47,8 +47,8 @@ struct PlanTaskCompletionEvidence {
 
 size_t qHash(const PlanTaskCompletionEvidence& evidence, size_t seed = 0);
 
-// Finishing a task; a skip is status "skipped" with at most the generation and returnSnapshot.
-struct CompletePlanTaskInput {
+// The fields a completion shares with a complete-and-start-next.
+struct PlanTaskCompletionFields {
     // "done" or "skipped"; other text is carried unchanged.
     std::optional<QString> status{};
     std::optional<QString> completedAt{};
@@ -59,6 +59,23 @@ struct CompletePlanTaskInput {
     std::optional<PlanTaskCompletionEvidence> evidence{};
     // The plan's progress-reset generation the client held, so the server can refuse stale work.
     std::optional<qint64> observedProgressResetGeneration{};
+
+    bool operator==(const PlanTaskCompletionFields&) const = default;
+};
+
+// The start-next part of a combined body; its start time is named nextStartedAt there.
+struct PlanTaskStartNextFields {
+    std::optional<bool> startNext{};
+    std::optional<QString> nextStartedAt{};
+    std::optional<QString> clientStartedAt{};
+    std::optional<QString> clientSource{};
+    std::optional<QString> clientRequestId{};
+
+    bool operator==(const PlanTaskStartNextFields&) const = default;
+};
+
+// Finishing a task; a skip is status "skipped" with at most the generation and returnSnapshot.
+struct CompletePlanTaskInput : PlanTaskCompletionFields {
     std::optional<bool> returnSnapshot{};
 
     static CompletePlanTaskInput fromJson(const QJsonValue& value);
@@ -135,22 +152,8 @@ struct PlannerLaunchContinuation {
 size_t qHash(const PlannerLaunchContinuation& continuation, size_t seed = 0);
 
 // A completion and a start-next in one request: the completion's fields without returnSnapshot,
-// then the start-next's, its start time named nextStartedAt.
-struct CompleteAndStartNextPlanTaskInput {
-    std::optional<QString> status{};
-    std::optional<QString> completedAt{};
-    std::optional<QString> startedAt{};
-    std::optional<qint64> actualDurationMs{};
-    std::optional<qint64> actualSeconds{};
-    std::optional<qint64> actualMinutes{};
-    std::optional<PlanTaskCompletionEvidence> evidence{};
-    std::optional<qint64> observedProgressResetGeneration{};
-    std::optional<bool> startNext{};
-    std::optional<QString> nextStartedAt{};
-    std::optional<QString> clientStartedAt{};
-    std::optional<QString> clientSource{};
-    std::optional<QString> clientRequestId{};
-
+// then the start-next's.
+struct CompleteAndStartNextPlanTaskInput : PlanTaskCompletionFields, PlanTaskStartNextFields {
     // The completion's fields with the start-next values; the completion's returnSnapshot is
     // dropped.
     static CompleteAndStartNextPlanTaskInput fromCompletion(const CompletePlanTaskInput& complete,
@@ -167,9 +170,9 @@ struct CompleteAndStartNextPlanTaskInput {
 
 size_t qHash(const CompleteAndStartNextPlanTaskInput& input, size_t seed = 0);
 
-// Finalising a quiz attempt of a plan task (addressed by run and attempt). The attempt's identity
-// and its question accounting are flat fields; only the quiz is required.
-struct FinalizePlanTaskAttemptInput {
+// The fields of an attempt finalisation, alone or with a start-next. The attempt's identity and
+// its question accounting are flat fields; only the quiz is required.
+struct PlanTaskAttemptFinalizationFields {
     std::optional<QString> completedAt{};
     // Absent when the attempt has no recorded start.
     std::optional<QString> startedAt{};
@@ -195,6 +198,12 @@ struct FinalizePlanTaskAttemptInput {
     std::optional<QString> timerReliability{};
     std::optional<QString> readingTimingSource{};
     std::optional<qint64> observedProgressResetGeneration{};
+
+    bool operator==(const PlanTaskAttemptFinalizationFields&) const = default;
+};
+
+// Finalising a quiz attempt of a plan task (addressed by run and attempt).
+struct FinalizePlanTaskAttemptInput : PlanTaskAttemptFinalizationFields {
     std::optional<bool> returnSnapshot{};
 
     static FinalizePlanTaskAttemptInput fromJson(const QJsonValue& value);
@@ -205,37 +214,7 @@ struct FinalizePlanTaskAttemptInput {
 size_t qHash(const FinalizePlanTaskAttemptInput& input, size_t seed = 0);
 
 // A finalisation and a start-next in one request.
-struct FinalizePlanTaskAttemptAndStartNextInput {
-    std::optional<QString> completedAt{};
-    std::optional<QString> startedAt{};
-    std::optional<qint64> actualDurationMs{};
-    std::optional<qint64> actualSeconds{};
-    std::optional<qint64> actualMinutes{};
-    QString quizId{};
-    std::optional<QString> attemptId{};
-    std::optional<QString> attemptSessionId{};
-    std::optional<qint64> attemptResetEpoch{};
-    std::optional<QString> runId{};
-    std::optional<QString> artifactId{};
-    std::optional<QString> artifactSpecHash{};
-    std::optional<QList<QString>> requiredQuestionIds{};
-    std::optional<qint64> questionCount{};
-    std::optional<qint64> submittedQuestionCount{};
-    std::optional<QList<QString>> submittedQuestionIds{};
-    std::optional<double> accuracy{};
-    std::optional<qint64> minutesSpent{};
-    std::optional<qint64> targetCount{};
-    std::optional<qint64> taskRevision{};
-    std::optional<QString> timerSource{};
-    std::optional<QString> timerReliability{};
-    std::optional<QString> readingTimingSource{};
-    std::optional<qint64> observedProgressResetGeneration{};
-    std::optional<bool> startNext{};
-    std::optional<QString> nextStartedAt{};
-    std::optional<QString> clientStartedAt{};
-    std::optional<QString> clientSource{};
-    std::optional<QString> clientRequestId{};
-
+struct FinalizePlanTaskAttemptAndStartNextInput : PlanTaskAttemptFinalizationFields, PlanTaskStartNextFields {
     // The finalisation's fields with the start-next values; its returnSnapshot is dropped.
     static FinalizePlanTaskAttemptAndStartNextInput fromFinalization(const FinalizePlanTaskAttemptInput& finalize,
                                                                      std::optional<bool> startNext,

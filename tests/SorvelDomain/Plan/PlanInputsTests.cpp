@@ -84,8 +84,10 @@ TEST(PlanInputs, AbsentIsLeftOutAndPresentIsWritten)
         {R"({"evidence":{"submittedQuestionIds":["a",2]}})", "fails at evidence.submittedQuestionIds[1]"},
         {R"({"returnSnapshot":"true"})", "fails at returnSnapshot"},
     });
-    EXPECT_NE(CompletePlanTaskInput{.evidence = PlanTaskCompletionEvidence{}}, CompletePlanTaskInput{});
-    EXPECT_NE(qHash(CompletePlanTaskInput{.evidence = PlanTaskCompletionEvidence{}}), qHash(CompletePlanTaskInput{}));
+    CompletePlanTaskInput withEvidence;
+    withEvidence.evidence = PlanTaskCompletionEvidence{};
+    EXPECT_NE(withEvidence, CompletePlanTaskInput{});
+    EXPECT_NE(qHash(withEvidence), qHash(CompletePlanTaskInput{}));
     EXPECT_NE(PlanTaskCompletionEvidence{.submittedQuestionIds = QList<QString>{}}, PlanTaskCompletionEvidence{});
     EXPECT_NE(StartPlanTaskInput{.clientSource = ""}, StartPlanTaskInput{});
 
