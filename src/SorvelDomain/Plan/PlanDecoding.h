@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QVarLengthArray>
+#include <type_traits>
 #include <QJsonObject>
 #include <QString>
 #include <optional>
