@@ -103,6 +103,7 @@ public:
     Key(const char (&name)[N]) : latin1_(name, qsizetype(N - 1))
     {
     }
+    Key(QLatin1StringView name) : latin1_(name) {}
     Key(const QString& name) : utf16_(name), isLatin1_(false) {}
 
     QJsonValue in(const QJsonObject& object) const { return isLatin1_ ? object.value(latin1_) : object.value(utf16_); }

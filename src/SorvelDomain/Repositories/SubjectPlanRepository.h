@@ -2,7 +2,8 @@
 
 #include "SorvelDomain/Foundation/Channel.h"
 #include "SorvelDomain/Plan/CoverageRecords.h"
-#include "SorvelDomain/Plan/PlanArtifacts.h"
+#include "SorvelDomain/Plan/PlanTaskArtifact.h"
+#include "SorvelDomain/Plan/PlanTaskQuizArtifactPreparation.h"
 #include "SorvelDomain/Plan/PlanInputs.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Plan/LearningPlanSettings.h"

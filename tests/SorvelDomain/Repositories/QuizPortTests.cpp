@@ -315,7 +315,8 @@ TEST(QuizzesRepositoryDefaults, AnAdoptedCanonicalAttemptFailsTheBatchWithTheOut
 
 TEST(QuizPortRecords, PlannedCompletionAndImportFailureReasonDecodeStrictly)
 {
-    const QuizAttemptPlannedCompletion completion{"task", "attempt", {{{"quizId", "q"}, {"questionCount", 3}}}};
+    const QuizAttemptPlannedCompletion completion{
+        "task", "attempt", FinalizePlanTaskAttemptInput::fromJson(QJsonObject{{"quizId", "q"}, {"questionCount", 3}})};
     const QJsonValue encoded = completion.toJson();
     EXPECT_EQ(encoded.toObject().keys(), QStringList({"attemptId", "input", "taskId"}));
     EXPECT_EQ(QuizAttemptPlannedCompletion::fromJson(encoded), completion);

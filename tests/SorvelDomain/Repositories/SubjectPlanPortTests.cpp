@@ -10,7 +10,15 @@ using ::testing::Throw;
 
 namespace {
 
-const SubjectPlanSnapshot stamped{7, QStringLiteral("2026-03-01T08:00:00Z")};
+SubjectPlanSnapshot stampedSnapshot()
+{
+    SubjectPlanSnapshot snapshot;
+    snapshot.progressResetGeneration = 7;
+    snapshot.progressResetAt = QStringLiteral("2026-03-01T08:00:00Z");
+    return snapshot;
+}
+
+const SubjectPlanSnapshot stamped = stampedSnapshot();
 
 } // namespace
 
@@ -32,7 +40,7 @@ TEST(SubjectPlanRepositoryDefaults, ReadsAndResultsForwardToTheRequiredOperation
     PlanTaskCompletionResult completed;
     completed.snapshot = stamped;
     EXPECT_EQ(plan.completeTaskWithReceipt("set", "task", std::nullopt), completed) << "never a receipt";
-    const FinalizePlanTaskAttemptInput finalize{{{"quizId", "q"}}};
+    const auto finalize = FinalizePlanTaskAttemptInput::fromJson(QJsonObject{{"quizId", "q"}});
     EXPECT_CALL(plan, finalizeAttempt(QString("set"), QString("task"), QString("attempt"), finalize))
         .WillOnce(Return(std::nullopt));
     EXPECT_EQ(plan.finalizeTaskAttemptWithReceipt("set", "task", "attempt", finalize), PlanTaskCompletionResult{})
@@ -52,7 +60,7 @@ TEST(SubjectPlanRepositoryDefaults, ReadsAndResultsForwardToTheRequiredOperation
 TEST(SubjectPlanRepositoryDefaults, QuizArtifactPreparationDefaultsTheReasonToLaunch)
 {
     MockSubjectPlanRepository plan;
-    const PlanTaskQuizArtifactPreparationResult prepared{{{"superseded", false}}};
+    const auto prepared = PlanTaskQuizArtifactPreparationResult::fromJson(QJsonObject{{"status", "ready"}, {"superseded", false}});
     EXPECT_CALL(plan, prepareQuizArtifact(QString("set"), QString("t"), QString("launch"), std::optional<bool>()))
         .WillOnce(Return(prepared));
     EXPECT_CALL(plan, prepareQuizArtifact(QString("set"), QString("t"), QString(""), std::optional<bool>(true)))
