@@ -30,6 +30,12 @@ const QString* stringValue(const DocumentValue* value) { return value ? value->a
 
 const DocumentFields* mapValue(const DocumentValue* value) { return value ? value->asMap() : nullptr; }
 
+std::optional<QString> stringField(const DocumentFields& fields, const QString& key)
+{
+    const QString* value = stringValue(documentField(fields, key));
+    return value ? std::optional<QString>(*value) : std::nullopt;
+}
+
 std::optional<qint64> truncatedInt64(double value) { return fitting(std::trunc(value)); }
 
 std::optional<qint64> flooredInt64(double value) { return fitting(std::floor(value)); }

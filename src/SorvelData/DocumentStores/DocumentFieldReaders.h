@@ -15,6 +15,8 @@ namespace sorvel {
 const DocumentValue* documentField(const DocumentFields& fields, const QString& key);
 const QString* stringValue(const DocumentValue* value);
 const DocumentFields* mapValue(const DocumentValue* value);
+// The top-level field when it is a text.
+std::optional<QString> stringField(const DocumentFields& fields, const QString& key);
 
 // A double cut toward zero (floored), when it is finite and the result fits in 64 bits; nothing
 // otherwise, as casting such a double is undefined.

@@ -23,4 +23,14 @@ std::shared_ptr<DocumentDatabase> storeDatabase(const HostedServices& app)
     return database;
 }
 
+void writeDocument(const HostedServices& app, const DocumentPath& path, const WriteFields& fields, bool merge)
+{
+    WriteBatch batch;
+    if (merge)
+        batch.setMerge(path, fields);
+    else
+        batch.set(path, fields);
+    storeDatabase(app)->commit(batch);
+}
+
 } // namespace sorvel

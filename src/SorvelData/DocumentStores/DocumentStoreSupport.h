@@ -25,6 +25,9 @@ DocumentPath user(const QString& uid);
 // the configured-flag gate has passed.
 std::shared_ptr<DocumentDatabase> storeDatabase(const HostedServices& app);
 
+// Commits one write of the fields: merged into the stored ones, or replacing the document.
+void writeDocument(const HostedServices& app, const DocumentPath& path, const WriteFields& fields, bool merge);
+
 // Runs one client call; when it fails, writes the one failure log of the call and rethrows the
 // error unchanged. A cancelled call is not a failure of the database and is not logged.
 template <class Call>

@@ -14,16 +14,10 @@ namespace sorvel {
 
 namespace {
 
-std::optional<QString> textField(const DocumentFields& entry, const char* key)
-{
-    const QString* value = stringValue(documentField(entry, QString::fromLatin1(key)));
-    return value ? std::optional<QString>(*value) : std::nullopt;
-}
-
 template <class E>
 std::optional<E> exactVocabulary(const DocumentFields& entry, const char* key)
 {
-    const auto raw = textField(entry, key);
+    const auto raw = stringField(entry, key);
     return raw ? fromRaw<E>(*raw) : std::nullopt;
 }
 
@@ -54,9 +48,9 @@ bool isListedBefore(const SetFile& a, const SetFile& b)
 
 SetFilePlanFields SetFilePlanFields::fromEntry(const DocumentFields& entry)
 {
-    return {.quickQuiz = textField(entry, "quickQuiz"),
-            .plannerParticipation = textField(entry, "plannerParticipation"),
-            .ingestFailureReason = textField(entry, "ingestFailureReason")};
+    return {.quickQuiz = stringField(entry, "quickQuiz"),
+            .plannerParticipation = stringField(entry, "plannerParticipation"),
+            .ingestFailureReason = stringField(entry, "ingestFailureReason")};
 }
 
 FlashcardSetFilesStore::FlashcardSetFilesStore(QString uid, const HostedServices& app) : uid_(std::move(uid)), app_(&app) {}
@@ -72,25 +66,25 @@ std::optional<qint64> FlashcardSetFilesStore::readInt(const DocumentValue* value
 
 bool FlashcardSetFilesStore::isDerivedTextCopy(const QString& key, const DocumentFields& entry)
 {
-    const auto source = textField(entry, "sourceFileHash");
+    const auto source = stringField(entry, "sourceFileHash");
     if (!source)
         return false;
     const QString trimmedSource = text::trimmed(*source);
     if (trimmedSource.isEmpty() || trimmedSource == key)
         return false;
-    return textField(entry, "contentType").value_or(QString()).toLower().startsWith(QStringLiteral("text/"));
+    return stringField(entry, "contentType").value_or(QString()).toLower().startsWith(QStringLiteral("text/"));
 }
 
 bool FlashcardSetFilesStore::decodeDocumentLibraryVisibility(const QString& key, const DocumentFields& entry)
 {
     if (key.isEmpty())
         return false;
-    const auto visibility = textField(entry, "documentLibraryVisibility");
+    const auto visibility = stringField(entry, "documentLibraryVisibility");
     if (visibility == QStringLiteral("hidden"))
         return false;
     if (visibility == QStringLiteral("visible"))
         return true;
-    if (textField(entry, "sourceKind") == QStringLiteral("highlight_selection"))
+    if (stringField(entry, "sourceKind") == QStringLiteral("highlight_selection"))
         return false;
     return !isDerivedTextCopy(key, entry);
 }
@@ -102,21 +96,21 @@ std::optional<SetFile> FlashcardSetFilesStore::makeSetFile(const QString& key, c
         return std::nullopt;
     const auto field = [&](const char* name) { return documentField(*entry, QString::fromLatin1(name)); };
 
-    const QString fileName = text::trimmed(textField(*entry, "fileName").value_or(QString()));
+    const QString fileName = text::trimmed(stringField(*entry, "fileName").value_or(QString()));
     const DocumentValue* questionBank = field("questionBank");
     const SetFilePlanFields plan = SetFilePlanFields::fromEntry(*entry);
     return SetFile{.id = key,
                    .fileName = fileName.isEmpty() ? key : fileName,
                    .uploadDate = readDate(field("uploadDate")),
                    .importedAt = readDate(field("importedAt")),
-                   .storagePath = textField(*entry, "storagePath"),
-                   .contentType = textField(*entry, "contentType"),
+                   .storagePath = stringField(*entry, "storagePath"),
+                   .contentType = stringField(*entry, "contentType"),
                    .pageCount = readInt(field("pageCount")),
-                   .kind = textField(*entry, "kind"),
-                   .mimeType = textField(*entry, "mimeType"),
+                   .kind = stringField(*entry, "kind"),
+                   .mimeType = stringField(*entry, "mimeType"),
                    .ingestState = exactVocabulary<SetFileIngestState>(*entry, "ingestState"),
-                   .ingestError = textField(*entry, "ingestError"),
-                   .sourceKind = textField(*entry, "sourceKind"),
+                   .ingestError = stringField(*entry, "ingestError"),
+                   .sourceKind = stringField(*entry, "sourceKind"),
                    .analysisState = exactVocabulary<SetFileAnalysisState>(*entry, "analysisState"),
                    .isQuestionBank = questionBank ? std::optional<bool>(!questionBank->isNull()) : std::nullopt,
                    .questionBank = decodedRecord<SetFileQuestionBank>(*entry, "questionBank"),

@@ -9,12 +9,6 @@ namespace sorvel {
 
 namespace {
 
-std::optional<QString> textField(const DocumentFields& fields, const char* key)
-{
-    const QString* value = stringValue(documentField(fields, QString::fromLatin1(key)));
-    return value ? std::optional<QString>(*value) : std::nullopt;
-}
-
 // The import outcome and the intent, decoded from the whole document as one record: a wrong type
 // of either text fails it all; a summary or settings that do not decode are absent.
 struct QuizImportFields {
@@ -100,13 +94,13 @@ QuizSettings QuizzesStore::decodeSettings(const DocumentValue* value, std::optio
     if (!map)
         return settings;
     const auto field = [&](const char* key) { return documentField(*map, QString::fromLatin1(key)); };
-    const auto answerMode = textField(*map, "answerMode");
+    const auto answerMode = stringField(*map, "answerMode");
     settings.answerMode = (answerMode ? fromRaw<QuizSettings::AnswerMode>(*answerMode) : std::nullopt).value_or(QuizSettings::AnswerMode::single);
     settings.questionCount = readInt(field("questionCount")).value_or(settings.questionCount);
     settings.copyVerbatim = readBool(field("copyVerbatim"));
-    settings.questionFormat = textField(*map, "questionFormat");
-    settings.difficulty = textField(*map, "difficulty");
-    settings.revealMode = textField(*map, "revealMode");
+    settings.questionFormat = stringField(*map, "questionFormat");
+    settings.difficulty = stringField(*map, "difficulty");
+    settings.revealMode = stringField(*map, "revealMode");
     settings.grouped = readBool(field("grouped"));
     settings.targetGroupSize = readInt(field("targetGroupSize"));
     settings.targetCognitiveMix = decodeCognitiveMix(field("targetCognitiveMix"));
@@ -116,13 +110,13 @@ QuizSettings QuizzesStore::decodeSettings(const DocumentValue* value, std::optio
 std::optional<QuizGeneration> QuizzesStore::decodeGeneration(const DocumentValue* value)
 {
     const DocumentFields* map = mapValue(value);
-    const auto mode = map ? textField(*map, "mode") : std::nullopt;
+    const auto mode = map ? stringField(*map, "mode") : std::nullopt;
     const auto known = mode ? fromRaw<QuizGeneration::Mode>(*mode) : std::nullopt;
     if (!known)
         return std::nullopt;
     return QuizGeneration{.mode = *known,
-                          .chapterId = textField(*map, "chapterId"),
-                          .query = textField(*map, "query"),
+                          .chapterId = stringField(*map, "chapterId"),
+                          .query = stringField(*map, "query"),
                           .topK = readInt(documentField(*map, QStringLiteral("topK"))),
                           .pageIndices = readIntArray(documentField(*map, QStringLiteral("pageIndices"))),
                           .primaryPageIndices = readIntArray(documentField(*map, QStringLiteral("primaryPageIndices")))};
@@ -131,7 +125,7 @@ std::optional<QuizGeneration> QuizzesStore::decodeGeneration(const DocumentValue
 Quiz QuizzesStore::decodeQuiz(const DocumentFields& fields, const QString& documentId)
 {
     const auto field = [&](const char* key) { return documentField(fields, QString::fromLatin1(key)); };
-    const QString storedId = text::trimmed(textField(fields, "id").value_or(QString()));
+    const QString storedId = text::trimmed(stringField(fields, "id").value_or(QString()));
     std::optional<qint64> questionCount = readInt(field("questionCount"));
     if (!questionCount) {
         if (const DocumentValue::Array* questions = field("questions") ? field("questions")->asArray() : nullptr)
@@ -146,18 +140,18 @@ Quiz QuizzesStore::decodeQuiz(const DocumentFields& fields, const QString& docum
     }
     Quiz quiz;
     quiz.id = storedId.isEmpty() ? documentId : storedId;
-    quiz.name = textField(fields, "name");
-    quiz.fileHash = textField(fields, "fileHash");
-    quiz.sourceSetDocumentId = textField(fields, "sourceSetDocumentId");
+    quiz.name = stringField(fields, "name");
+    quiz.fileHash = stringField(fields, "fileHash");
+    quiz.sourceSetDocumentId = stringField(fields, "sourceSetDocumentId");
     quiz.generation = decodeGeneration(field("generation"));
     quiz.settings = decodeSettings(field("settings"), questionCount);
     quiz.questionCount = questionCount;
     quiz.reasonsPending = readBool(field("reasonsPending"));
     quiz.createdAt = readDate(field("createdAt"));
-    quiz.planTaskId = textField(fields, "planTaskId");
-    quiz.planTaskArtifactId = textField(fields, "planTaskArtifactId");
-    quiz.planTaskArtifactSpecHash = textField(fields, "planTaskArtifactSpecHash");
-    quiz.planTaskKind = textField(fields, "planTaskKind");
+    quiz.planTaskId = stringField(fields, "planTaskId");
+    quiz.planTaskArtifactId = stringField(fields, "planTaskArtifactId");
+    quiz.planTaskArtifactSpecHash = stringField(fields, "planTaskArtifactSpecHash");
+    quiz.planTaskKind = stringField(fields, "planTaskKind");
     quiz.questionSliceOf = std::move(slice);
     return Quiz::make(std::move(quiz));
 }

@@ -13,12 +13,6 @@ std::optional<QString> nonEmpty(const DocumentFields& fields, const char* key)
     return value && !value->isEmpty() ? std::optional<QString>(*value) : std::nullopt;
 }
 
-std::optional<QString> textField(const DocumentFields& fields, const char* key)
-{
-    const QString* value = stringValue(documentField(fields, QString::fromLatin1(key)));
-    return value ? std::optional<QString>(*value) : std::nullopt;
-}
-
 DocumentValue stringOrNull(const std::optional<QString>& value)
 {
     return value ? DocumentValue::string(*value) : DocumentValue::null();
@@ -104,12 +98,12 @@ std::optional<SavedExhibit> SavedExhibitsStore::decodeExhibit(const DocumentFiel
                 tags.append(*tagText);
         }
     }
-    const bool isMarkdown = textField(fields, "kind") == QStringLiteral("markdown");
+    const bool isMarkdown = stringField(fields, "kind") == QStringLiteral("markdown");
     return SavedExhibit::make(isMarkdown ? SavedExhibitKind::markdown : SavedExhibitKind::image, std::move(*setId),
                               std::move(*fileHash), std::move(*imageId), std::max<qint64>(readInt(field("pageNumber")).value_or(1), 1),
-                              textField(fields, "altText").value_or(QString()), nonEmpty(fields, "caption"),
-                              textField(fields, "fileName").value_or(QString()), readInt64(field("savedAtMs")).value_or(0),
-                              std::move(urlHint), tags, textField(fields, "note"), textField(fields, "contentMarkdown"),
+                              stringField(fields, "altText").value_or(QString()), nonEmpty(fields, "caption"),
+                              stringField(fields, "fileName").value_or(QString()), readInt64(field("savedAtMs")).value_or(0),
+                              std::move(urlHint), tags, stringField(fields, "note"), stringField(fields, "contentMarkdown"),
                               booleanOrNumber(field("truncated")).value_or(false));
 }
 
@@ -129,12 +123,7 @@ QList<SavedExhibit> SavedExhibitsStore::listSavedExhibits(const QString& setId) 
 void SavedExhibitsStore::setData(const DocumentPath& path, const WriteFields& fields, bool merge) const
 {
     FirebaseBootstrap::requireConfigured(*app_);
-    WriteBatch batch;
-    if (merge)
-        batch.setMerge(path, fields);
-    else
-        batch.set(path, fields);
-    storeDatabase(*app_)->commit(batch);
+    writeDocument(*app_, path, fields, merge);
 }
 
 void SavedExhibitsStore::deleteDocument(const DocumentPath& path) const

@@ -144,12 +144,7 @@ std::optional<StudyActivityEvent> StudyActivityStore::decodeEvent(const QString&
 
 void StudyActivityStore::setData(const DocumentPath& path, const WriteFields& fields, bool merge) const
 {
-    WriteBatch batch;
-    if (merge)
-        batch.setMerge(path, fields);
-    else
-        batch.set(path, fields);
-    storeDatabase(*app_)->commit(batch);
+    writeDocument(*app_, path, fields, merge);
 }
 
 void StudyActivityStore::recordEvent(const StudyActivityEvent& event) const

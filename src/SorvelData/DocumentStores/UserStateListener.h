@@ -31,6 +31,7 @@ public:
 
     // Nothing, after the skip event, when the hosted services are not configured. Jobs that
     // started more than `maxAgeSeconds` before the clock's now (or at no readable time) are left out.
+    // A uid the database refuses as a document id (empty, holding "/") throws DocumentDatabaseError.
     static std::unique_ptr<UserStateListener> listen(qint64 maxAgeSeconds, const QString& uid, UpdateHandler onUpdate,
                                                      FailureHandler onFailure, std::shared_ptr<Clock> clock = Clock::system(),
                                                      const HostedServices& app = HostedServices::shared());

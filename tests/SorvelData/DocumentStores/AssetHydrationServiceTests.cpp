@@ -2,12 +2,9 @@
 #include "SorvelData/Caches/DataSectionHTML.h"
 #include "SorvelData/DocumentStores/DocumentStoreSupport.h"
 #include "StoreTestSupport.h"
-#include "support/LoopbackServer.h"
+#include "../Caches/SigningServer.h"
 
-#include <QJsonArray>
 #include <QXmlStreamReader>
-
-#include <mutex>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -17,61 +14,18 @@ namespace {
 const QString H = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 const QString HUpper = H.toUpper();
 
-// The signing endpoint on loopback: signs every key as "https://cdn.test/<key>?sig=1&x='q'" unless
-// told to fail; records the keys of each request.
-class SigningServer {
-public:
-    SigningServer()
-    {
-        server.handleRegex("POST", "/api/flashcard-sets/[^/]+/assets/urls:batch", [this](const auto& request, auto& response) {
-            const QJsonObject body = json::parseOrThrow(QByteArray::fromStdString(request.body)).toObject();
-            QJsonArray results;
-            QList<QString> keys;
-            for (const QJsonValue& item : body["items"].toArray()) {
-                const QString key = item["key"].toString();
-                keys.append(key);
-                if (!unsigned_.contains(key))
-                    results.append(QJsonObject{{"storagePath", key}, {"url", url(key)}, {"expiresAt", qint64(4102444800000)}});
-            }
-            {
-                std::lock_guard lock(mutex);
-                requests.append(keys);
-            }
-            if (failing) {
-                response.status = 500;
-                response.setContent(R"({"error":"boom"})", "application/json");
-                return;
-            }
-            response.setContent(json::toCompactJson(QJsonObject{{"results", results}}).toStdString(), "application/json");
-        });
-    }
-
-    static QString url(const QString& key) { return QStringLiteral("https://cdn.test/") + key + QStringLiteral("?sig=1&x='q'"); }
-
-    RestService rest() const
-    {
-        BuildConfig config;
-        config.apiBaseURL = server.baseUrl();
-        config.uploadsBaseURL = server.baseUrl();
-        return RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("token"); }), "test");
-    }
-    QList<QList<QString>> requested() const
-    {
-        std::lock_guard lock(mutex);
-        return requests;
-    }
-
-    LoopbackServer server;
-    std::atomic<bool> failing{false};
-    QSet<QString> unsigned_;
-    mutable std::mutex mutex;
-    QList<QList<QString>> requests;
-};
+// Signs every path as "https://cdn.test/<path>?sig=1&x='q'", so the URLs hold an ampersand and quotes.
+QString signedUrl(const QString& path) { return QStringLiteral("https://cdn.test/") + path + QStringLiteral("?sig=1&x='q'"); }
 
 class AssetHydrationServiceTest : public DocumentStoreTest {
 protected:
     AssetHydrationServiceTest()
     {
+        signing.sign = [this](const QString& key) -> std::optional<SigningServer::Signed> {
+            if (unsignedPaths.contains(key))
+                return std::nullopt;
+            return SigningServer::Signed{key, clock->now().addDays(1).toMSecsSinceEpoch(), signedUrl(key)};
+        };
         put(StorePaths::subject("u1", "s1"),
             {{"audioManifest", map({{"g", map({{"Sound One.mp3", str("media/audio/one.mp3")}, {"two.mp3", str("media/audio/two.mp3")}})}})},
              {"imageManifest", map({{"g", map({{"diagram.png", str("media/images/diagram.png")}})}})}});
@@ -85,6 +39,7 @@ protected:
     static QString attribute(const QString& url) { return AssetHydrationService::escapedAttributeValue(url); }
 
     SigningServer signing;
+    QSet<QString> unsignedPaths;
     std::shared_ptr<FlashcardSetManifestsCache> manifestsCache = std::make_shared<FlashcardSetManifestsCache>();
     std::shared_ptr<const AssetUrlSigner> signer = std::make_shared<AssetUrlSigner>(QStringLiteral("u1"), clock);
 };
@@ -102,7 +57,7 @@ bool isWellFormed(const QString& html)
 TEST_F(AssetHydrationServiceTest, OnlyMediaAttributesAreRewrittenAndWhatIsInsertedIsEscaped)
 {
     const QString image = QStringLiteral("media/images/") + H + QStringLiteral(".png");
-    const QString signedImage = attribute(SigningServer::url(image));
+    const QString signedImage = attribute(signedUrl(image));
     struct Case {
         const char* name;
         QString html;
@@ -116,9 +71,9 @@ TEST_F(AssetHydrationServiceTest, OnlyMediaAttributesAreRewrittenAndWhatIsInsert
         {"the name in another attribute stays", "<img alt=\"" + image + "\" src=\"" + image + "\"/>",
          "<img alt=\"" + image + "\" src=\"" + signedImage + "\"/>"},
         {"a manifest name", "<p>diagram.png</p><img src=\"diagram.png\"/>",
-         "<p>diagram.png</p><img src=\"" + attribute(SigningServer::url("media/images/diagram.png")) + "\"/>"},
+         "<p>diagram.png</p><img src=\"" + attribute(signedUrl("media/images/diagram.png")) + "\"/>"},
         {"an ampersand entity around", "<p>a &amp; b</p><audio src=\"Sound%20One.mp3\"></audio>",
-         "<p>a &amp; b</p><audio src=\"" + attribute(SigningServer::url("media/audio/one.mp3")) + "\"></audio>"},
+         "<p>a &amp; b</p><audio src=\"" + attribute(signedUrl("media/audio/one.mp3")) + "\"></audio>"},
         {"no quotes: not found", "<img src=" + image + "/>", "<img src=" + image + "/>"},
         {"remote and data stay", "<img src=\"https://example.com/a.png\"/><img src=\"data:image/png;base64,AA==\"/>",
          "<img src=\"https://example.com/a.png\"/><img src=\"data:image/png;base64,AA==\"/>"},
@@ -177,18 +132,18 @@ TEST_F(AssetHydrationServiceTest, ManifestsAreReadOnlyForReferencesWithoutAHash)
     manifestsCache = std::make_shared<FlashcardSetManifestsCache>();
     refuse("/userFlashcardSets", DocumentDatabaseError::Code::permissionDenied);
     const QString mixed = hashed + "<img src=\"diagram.png\"/>";
-    EXPECT_EQ(service().hydrate(mixed), "<img src=\"" + attribute(SigningServer::url("media/images/" + H + ".png")) + "\"/><img src=\"diagram.png\"/>");
+    EXPECT_EQ(service().hydrate(mixed), "<img src=\"" + attribute(signedUrl("media/images/" + H + ".png")) + "\"/><img src=\"diagram.png\"/>");
 }
 
 TEST_F(AssetHydrationServiceTest, SigningFailuresAndUnsignedPathsLeaveReferencesAsWritten)
 {
     const QString a = "media/images/" + H + ".png";
     const QString b = "media/audio/" + QString(64, 'e') + ".mp3";
-    signing.unsigned_.insert(b);
+    unsignedPaths.insert(b);
     const QString html = " <img src=\"" + a + "\"/><audio src=\"" + b + "\"></audio> ";
-    EXPECT_EQ(service().hydrate(html), "<img src=\"" + attribute(SigningServer::url(a)) + "\"/><audio src=\"" + b + "\"></audio>");
+    EXPECT_EQ(service().hydrate(html), "<img src=\"" + attribute(signedUrl(a)) + "\"/><audio src=\"" + b + "\"></audio>");
 
-    signing.failing = true;
+    signing.failRequest = int(signing.requests().size()) + 1;
     const QString other = "<img src=\"media/images/" + QString(64, 'c') + ".png\"/>";
     EXPECT_EQ(service().hydrate("\n" + other + "\n"), other);
 }
@@ -201,7 +156,7 @@ TEST_F(AssetHydrationServiceTest, PrewarmSignsTheFirstTwoHundredPathsInOneReques
         cards.append("<img src=\"media/images/" + hash + ".png\"/>");
     }
     service().prewarm(cards);
-    const auto requests = signing.requested();
+    const auto requests = signing.requests();
     ASSERT_EQ(requests.size(), 1);
     QList<QString> expected;
     for (int i = 0; i < 200; ++i)
@@ -213,7 +168,7 @@ TEST_F(AssetHydrationServiceTest, PrewarmSignsTheFirstTwoHundredPathsInOneReques
 
     // Later hydration is served from the signer's cache.
     EXPECT_TRUE(service().hydrate(cards[5]).contains(QStringLiteral("https://cdn.test/")));
-    EXPECT_EQ(signing.requested().size(), 1);
+    EXPECT_EQ(signing.requests().size(), 1);
 }
 
 TEST(AssetHydrationRulesTest, ReferencesNormaliseAndKindsFollowTheExtension)
