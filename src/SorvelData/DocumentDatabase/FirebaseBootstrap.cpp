@@ -62,12 +62,23 @@ void HostedServices::configure(const BuildConfig& config, const Environment& env
         RestDocumentDatabaseSettings settings;
         settings.host = environment.documentDatabaseHost;
         settings.projectId = options->projectId;
-        database_ = std::make_shared<RestDocumentDatabase>(std::move(settings), tokenProvider_);
+        restDatabase_ = std::make_shared<RestDocumentDatabase>(std::move(settings), tokenProvider_);
+        database_ = restDatabase_;
         configured_.store(true, std::memory_order_release);
     }
     Log::info(QStringLiteral("firebase.configure.ok"), {{QStringLiteral("bundleId"), environment.bundleIdentifier},
                                                         {QStringLiteral("projectId"), options->projectId},
                                                         {QStringLiteral("googleAppId"), options->googleAppId}});
+}
+
+void HostedServices::configure(ServiceOptions options, std::shared_ptr<DocumentDatabase> database)
+{
+    std::lock_guard lock(mutex_);
+    if (isConfigured())
+        return;
+    options_ = std::move(options);
+    database_ = std::move(database);
+    configured_.store(true, std::memory_order_release);
 }
 
 std::optional<ServiceOptions> HostedServices::options() const
@@ -94,7 +105,7 @@ void HostedServices::setIdTokenProvider(std::shared_ptr<TokenProvider> tokenProv
     {
         std::lock_guard lock(mutex_);
         tokenProvider_ = tokenProvider;
-        database = database_;
+        database = restDatabase_;
     }
     if (database)
         database->setTokenProvider(std::move(tokenProvider));

@@ -46,6 +46,9 @@ public:
     // Once per process: reads the configuration file and configures the default app. Never
     // throws; the outcome is logged, and a later call after a success does nothing.
     void configure(const BuildConfig& config, const Environment& environment = Environment::process());
+    // Configures the default app with given options over a database of the caller's (tests, and a
+    // session served in process). A later call after a success does nothing; nothing is logged.
+    void configure(ServiceOptions options, std::shared_ptr<DocumentDatabase> database);
     bool isConfigured() const { return configured_.load(std::memory_order_acquire); }
 
     // The default app's options; nothing before a successful configure().
@@ -63,7 +66,9 @@ private:
     std::atomic<bool> configured_{false};
     mutable std::mutex mutex_;
     std::optional<ServiceOptions> options_;
-    std::shared_ptr<RestDocumentDatabase> database_;
+    std::shared_ptr<DocumentDatabase> database_;
+    // The database configure() built, which follows the signed-in user's tokens.
+    std::shared_ptr<RestDocumentDatabase> restDatabase_;
     std::shared_ptr<TokenProvider> tokenProvider_;
 };
 

@@ -67,6 +67,11 @@ QJsonValue LibraryReviewSummary::toJson() const
         .value();
 }
 
+bool isLibraryPreviewSubject(const std::optional<QString>& path, const QStringList& tags, bool hasPublicExpiry)
+{
+    return path == QStringLiteral("/public-tools") || tags.contains(QStringLiteral("public-tool")) || hasPublicExpiry;
+}
+
 size_t qHash(const LibraryFileEntry& e, size_t seed)
 {
     seed = qHashMulti(seed, e.hash, e.fileName, hashOptional(e.uploadDate), hashOptional(e.contentType),

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace sorvel {
@@ -123,6 +124,10 @@ struct LibraryWriteReply {
 
     bool operator==(const LibraryWriteReply&) const = default;
 };
+
+// A subject shown as a preview of the public tools: the path "/public-tools", the tag
+// "public-tool" (both exact) or a public expiry.
+bool isLibraryPreviewSubject(const std::optional<QString>& path, const QStringList& tags, bool hasPublicExpiry);
 
 size_t qHash(const LibraryFileEntry& entry, size_t seed = 0);
 size_t qHash(const LibraryReviewSummary& summary, size_t seed = 0);

@@ -16,10 +16,13 @@ SORVEL_ENUM_STRINGS(StudyActivityEventType, {StudyActivityEventType::open, "open
                     {StudyActivityEventType::view, "view"})
 
 // What a study event was about. Kept in its flat JSON form ("tool", "setId", ...) until the item
-// cases are modelled; it must be a JSON object.
+// cases are modelled.
 struct StudyActivityItem {
     QJsonObject json;
 
+    // Strict: "tool" must be "flashcards", "quizzes", "chat", "pdfs" or "study_guides" and the
+    // tool's required keys strings; its optional keys are strings or absent (null reads as
+    // absent). Keys the tool does not use are dropped.
     static StudyActivityItem fromJson(const QJsonValue& value);
     QJsonValue toJson() const { return json; }
     bool operator==(const StudyActivityItem&) const = default;
