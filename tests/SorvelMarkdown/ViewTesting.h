@@ -26,8 +26,7 @@ inline MarkdownTheme testTheme()
     using namespace Theme::Typography;
     theme.font = [](TextStyle style, Design design, Weight weight) {
         QFont font(design == Design::monospaced ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
-        static const int sizes[] = {34, 28, 22, 20, 17, 15, 17, 16, 13, 12, 11};
-        font.setPixelSize(sizes[int(style)]);
+        font.setPixelSize(int(sizeFor(style)));
         font.setWeight(weight == Weight::semibold ? QFont::DemiBold
                        : weight == Weight::bold   ? QFont::Bold
                                                   : QFont::Normal);

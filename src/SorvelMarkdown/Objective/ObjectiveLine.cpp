@@ -70,9 +70,10 @@ ObjectiveLine::ObjectiveLine(SubjectLoOverview::Objective objective, bool showMa
     }
     if (showMastery) {
         const bool measured = objective_.masteryMeasured;
-        mastery_ = columnLabel(masteryText(),
-                               theme.fontFor(TextStyle::caption, Design::default_, measured ? Weight::bold : Weight::regular),
-                               measured ? theme.textPrimary : theme.textSecondary, QStringLiteral("objectiveMastery"));
+        const Weight weight = measured ? Weight::bold : Weight::regular;
+        const QFont font = theme.fontFor(TextStyle::caption, Design::default_, weight);
+        mastery_ = columnLabel(masteryText(), font, measured ? theme.textPrimary : theme.textSecondary,
+                               QStringLiteral("objectiveMastery"));
         column->addWidget(mastery_, 0, Qt::AlignTrailing);
     }
     // The column's first baseline meets the sentence's.

@@ -18,8 +18,8 @@ class MarkdownText : public QWidget {
     Q_OBJECT
 
 public:
-    MarkdownText(QString text, Theme::Typography::TextStyle style, Theme::Typography::Weight weight, QColor foregroundColor, MarkdownTheme theme,
-                 QWidget* parent = nullptr);
+    MarkdownText(QString text, Theme::Typography::TextStyle style, Theme::Typography::Weight weight,
+                 QColor foregroundColor, MarkdownTheme theme, QWidget* parent = nullptr);
 
     void setText(QString text);
     const QString& text() const { return text_; }
@@ -43,8 +43,9 @@ class MarkdownListView : public QWidget {
     Q_OBJECT
 
 public:
-    MarkdownListView(QList<MarkdownListItem> items, Theme::Typography::TextStyle style, Theme::Typography::Weight weight, QColor foregroundColor,
-                     MarkdownTheme theme, QWidget* parent = nullptr);
+    MarkdownListView(QList<MarkdownListItem> items, Theme::Typography::TextStyle style,
+                     Theme::Typography::Weight weight, QColor foregroundColor, MarkdownTheme theme,
+                     QWidget* parent = nullptr);
 
     QWidget* itemRow(const MarkdownListItem& item);
 
@@ -61,8 +62,8 @@ class MarkdownTableView : public QScrollArea {
     Q_OBJECT
 
 public:
-    MarkdownTableView(MarkdownTable table, Theme::Typography::TextStyle style, Theme::Typography::Weight weight, MarkdownTheme theme,
-                      QWidget* parent = nullptr);
+    MarkdownTableView(MarkdownTable table, Theme::Typography::TextStyle style, Theme::Typography::Weight weight,
+                      MarkdownTheme theme, QWidget* parent = nullptr);
 
     MarkdownInlineText* cell(const QString& text, qsizetype column, bool header);
 

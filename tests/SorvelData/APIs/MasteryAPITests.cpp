@@ -69,7 +69,9 @@ TEST_F(MasteryApi, PathIdsAndSpanKeys)
     };
     const char* tails[] = {"", "/lo-progress?quizId=q", "/lo-overview", "/span-objectives?spans=k"};
     for (int i = 0; i < 4; ++i)
-        expectPathIdsEncoded(h, R"({"snapshot":{},"progress":{},"overview":{"moduleCount":0,"loCount":0,"measuredLoCount":0,"modules":[]}})",
+        expectPathIdsEncoded(h,
+                             R"({"snapshot":{},"progress":{},)"
+                             R"("overview":{"moduleCount":0,"loCount":0,"measuredLoCount":0,"modules":[]}})",
                              calls[i],
                              [&](const std::string& id) { return "/api/flashcard-set/" + id + "/mastery" + tails[i]; });
 

@@ -11,8 +11,8 @@ namespace {
 using Objective = SubjectLoOverview::Objective;
 using Module = SubjectLoOverview::Module;
 
-const QByteArray objective =
-    R"({"commandWord":"Describe","loId":"s1","mastery":0.35,"masteryMeasured":true,"pageEnd":4,"pageStart":0,"text":"Describe mitosis"})";
+const QByteArray objective = R"({"commandWord":"Describe","loId":"s1","mastery":0.35,"masteryMeasured":true,)"
+                             R"("pageEnd":4,"pageStart":0,"text":"Describe mitosis"})";
 
 QByteArray moduleWith(const QByteArray& los)
 {
@@ -24,6 +24,12 @@ QByteArray overviewWith(const QByteArray& modules)
     return R"({"loCount":7,"measuredLoCount":1,"moduleCount":3,"modules":)" + modules + "}";
 }
 
+// An overview of one module holding these objectives.
+QByteArray overviewOf(const QByteArray& los)
+{
+    return overviewWith("[" + moduleWith(los) + "]");
+}
+
 } // namespace
 
 TEST(SubjectLoOverview, DecodesStrictlyAndWritesOnlyWhatIsPresent)
@@ -31,7 +37,7 @@ TEST(SubjectLoOverview, DecodesStrictlyAndWritesOnlyWhatIsPresent)
     expectRoundTrips<SubjectLoOverview>({
         // The counts are the server's: nothing is recounted from the lists.
         {overviewWith("[]"), overviewWith("[]")},
-        {overviewWith("[" + moduleWith("[" + objective + "]") + "]"), overviewWith("[" + moduleWith("[" + objective + "]") + "]")},
+        {overviewOf("[" + objective + "]"), overviewOf("[" + objective + "]")},
         // A module with only its required members writes only those; unknown members are dropped.
         {overviewWith(R"([{"moduleId":"m1","loCount":2,"measuredLoCount":1,"los":[],"moduleLabel":null,"x":1}])"),
          overviewWith("[" + moduleWith("[]") + "]")},
@@ -41,11 +47,11 @@ TEST(SubjectLoOverview, DecodesStrictlyAndWritesOnlyWhatIsPresent)
         {overviewWith(R"([{"moduleId":"m1","loCount":2,"measuredLoCount":1,"los":[],"ordinal":"2"}])"),
          "fails at modules[0].ordinal"},
         // One bad objective fails the whole overview.
-        {overviewWith("[" + moduleWith("[" + objective + R"(,{"loId":"s2","text":"t","commandWord":"","masteryMeasured":false}])") + "]"),
+        {overviewOf("[" + objective + R"(,{"loId":"s2","text":"t","commandWord":"","masteryMeasured":false}])"),
          "fails at modules[0].los[1].mastery"},
-        {overviewWith("[" + moduleWith(R"([{"loId":"s2","text":"t","commandWord":"","mastery":0}])") + "]"),
+        {overviewOf(R"([{"loId":"s2","text":"t","commandWord":"","mastery":0}])"),
          "fails at modules[0].los[0].masteryMeasured"},
-        {overviewWith("[" + moduleWith(R"([{"loId":"s2","text":"t","commandWord":null,"mastery":0,"masteryMeasured":false}])") + "]"),
+        {overviewOf(R"([{"loId":"s2","text":"t","commandWord":null,"mastery":0,"masteryMeasured":false}])"),
          "fails at modules[0].los[0].commandWord"},
     });
 
@@ -53,7 +59,8 @@ TEST(SubjectLoOverview, DecodesStrictlyAndWritesOnlyWhatIsPresent)
     const auto module = Module::fromJson(json::parseOrThrow(
         R"({"moduleId":"demo::cell","moduleLabel":"Cell Biology","sourceLabel":"Biology notes","fileHash":"demo",
             "ordinal":1,"pageStart":0,"pageEnd":9,"loCount":2,"measuredLoCount":2,"avgMastery":0.535,
-            "los":[{"loId":"s2","text":"t","commandWord":"Explain","mastery":0.72,"masteryMeasured":true,"pageStart":null}]})"));
+            "los":[{"loId":"s2","text":"t","commandWord":"Explain","mastery":0.72,"masteryMeasured":true,
+                    "pageStart":null}]})"));
     EXPECT_EQ(module, (Module{"demo::cell", "Cell Biology", "Biology notes", "demo", 1, 0, 9, 2, 2, 0.535,
                               {Objective{"s2", "t", "Explain", 0.72, true, std::nullopt, std::nullopt}}}));
     EXPECT_EQ(Module::fromJson(module.toJson()), module);
@@ -72,7 +79,8 @@ TEST(SubjectLoOverview, EveryFieldTakesPartInEqualityAndHashing)
     EXPECT_NE(measured, noEnd);
     EXPECT_NE(qHash(measured), qHash(noEnd));
 
-    const SubjectLoOverview overview{1, 1, 1, {Module{.moduleId = "m", .loCount = 1, .measuredLoCount = 1, .los = {measured}}}};
+    const SubjectLoOverview overview{
+        1, 1, 1, {Module{.moduleId = "m", .loCount = 1, .measuredLoCount = 1, .los = {measured}}}};
     SubjectLoOverview changed = overview;
     changed.modules[0].los[0].mastery = 0.36;
     EXPECT_NE(overview, changed);
