@@ -40,7 +40,7 @@ std::vector<Call> calls(const FSRSScheduler& scheduler)
         FSRSInstant now = start;
         for (qint64 r = uniform(1, 6); r > 0; --r) {
             out.push_back({card, now});
-            card = scheduler.repeat(card, now)[FSRSScheduler::Grade(uniform(0, 3))].card;
+            card = scheduler.repeat(card, now)[FlashcardReviewRating(uniform(0, 3))].card;
             now = std::max(now, card.due + std::chrono::milliseconds(uniform(-86'400'000, 3 * 86'400'000)));
         }
     }
@@ -65,8 +65,8 @@ int main(int argc, char** argv)
         for (long i = 0; i < callsPerRound; ++i) {
             const Call& call = cases[std::size_t(i) % cases.size()];
             const FSRSScheduler::Result result = scheduler.repeat(call.card, call.now);
-            checksum += result[FSRSScheduler::Grade::good].card.scheduledDays +
-                        result[FSRSScheduler::Grade::easy].card.scheduledDays;
+            checksum += result[FlashcardReviewRating::good].card.scheduledDays +
+                        result[FlashcardReviewRating::easy].card.scheduledDays;
         }
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
         ourBest = std::min(ourBest, seconds.count());

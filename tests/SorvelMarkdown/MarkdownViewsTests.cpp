@@ -1,3 +1,5 @@
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelMarkdown/Math/LatexSandbox.h"
 #include "SorvelMarkdown/Views/MarkdownInlineText.h"
 #include "SorvelMarkdown/Views/MarkdownText.h"
@@ -15,6 +17,9 @@
 namespace sorvel {
 namespace {
 
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+
 bool waitFor(const std::function<bool()>& condition, int milliseconds = 20000)
 {
     QElapsedTimer timer;
@@ -30,6 +35,30 @@ TEST(MathMetrics, SizesPerStyle)
     EXPECT_DOUBLE_EQ(MathMetrics::inlinePointSize(TextStyle::body), 17 * 0.88);
     EXPECT_DOUBLE_EQ(MathMetrics::inlinePointSize(TextStyle::caption2), 11 * 0.88);
     EXPECT_EQ(MathMetrics::displayPointSize(TextStyle::largeTitle), 34);
+}
+
+TEST(MarkdownTheme, FromTokensTakesTheDesignSystemsFontsAndTheSchemeInForce)
+{
+    testing::ensureApplication();
+    using Theme::Typography::Design;
+    EXPECT_EQ(MarkdownTheme::fromTokens().fontFor(TextStyle::caption, Design::monospaced, Weight::bold),
+              Theme::Typography::font(TextStyle::caption, Design::monospaced, Weight::bold));
+
+    auto& environment = ThemeEnvironment::shared();
+    const Theme::ColorScheme before = environment.systemColorScheme();
+    for (const Theme::ColorScheme scheme : {Theme::ColorScheme::light, Theme::ColorScheme::dark}) {
+        environment.setSystemColorScheme(scheme);
+        const MarkdownTheme theme = MarkdownTheme::fromTokens();
+        EXPECT_EQ(theme.textPrimary, Theme::Colors::textPrimary().resolve(scheme));
+        EXPECT_EQ(theme.textSecondary, Theme::Colors::textSecondary().resolve(scheme));
+        EXPECT_EQ(theme.accentText, Theme::Colors::accentText().resolve(scheme));
+        EXPECT_EQ(theme.surface, Theme::Colors::surface().resolve(scheme));
+        EXPECT_EQ(theme.surfaceMuted, Theme::Colors::surfaceMuted().resolve(scheme));
+        EXPECT_EQ(theme.border, Theme::Colors::border().resolve(scheme));
+    }
+    EXPECT_NE(Theme::Colors::textPrimary().resolve(Theme::ColorScheme::light),
+              Theme::Colors::textPrimary().resolve(Theme::ColorScheme::dark));
+    environment.setSystemColorScheme(before);
 }
 
 TEST(MarkdownInlineTextComposition, FormulasAreCutOutBeforeMarkdown)
@@ -71,7 +100,7 @@ TEST_F(MarkdownViews, InlineFormulaSitsOnTheTextBaseline)
     if (!tex)
         GTEST_SKIP() << "latex and dvipng are not installed";
     MarkdownInlineText view("Take $\\begin{matrix}a\\\\b\\\\c\\end{matrix}$ and $y$ now, then a longer sentence so that the text wraps.",
-                            TextStyle::body, FontWeight::regular, theme.textPrimary, theme);
+                            TextStyle::body, Weight::regular, theme.textPrimary, theme);
     EXPECT_TRUE(view.visibleText().contains("$\\begin{matrix}")); // source until the image is ready
     view.resize(220, view.heightForWidth(220));
     ASSERT_TRUE(waitFor([&] { return view.shownFormulaCount() == 2; }));
@@ -95,7 +124,7 @@ TEST_F(MarkdownViews, FormulasTeXRejectsShowTheirSource)
     if (!tex)
         GTEST_SKIP() << "latex and dvipng are not installed";
     ASSERT_FALSE(MathTypesetter::render("\\nosuchmacro", MathMetrics::inlinePointSize(TextStyle::body), theme.textPrimary, false));
-    MarkdownInlineText view("a $$\\nosuchmacro$$ b", TextStyle::body, FontWeight::regular, theme.textPrimary, theme);
+    MarkdownInlineText view("a $$\\nosuchmacro$$ b", TextStyle::body, Weight::regular, theme.textPrimary, theme);
     EXPECT_EQ(view.visibleText(), "a $\\nosuchmacro$ b");
     MathBlockView block("\\nosuchmacro", TextStyle::body, theme.textPrimary, theme);
     MathBlockView good("\\sum_{i=1}^n i", TextStyle::body, theme.textPrimary, theme);
@@ -111,8 +140,8 @@ TEST_F(MarkdownViews, LightAndDarkInkAreTypesetApart)
     if (!tex)
         GTEST_SKIP() << "latex and dvipng are not installed";
     const QColor light(0x1A, 0x1B, 0x2E), dark(0xF1, 0xEF, 0xFF);
-    MarkdownInlineText a("$z^3$", TextStyle::body, FontWeight::regular, light, theme);
-    MarkdownInlineText b("$z^3$", TextStyle::body, FontWeight::regular, dark, theme);
+    MarkdownInlineText a("$z^3$", TextStyle::body, Weight::regular, light, theme);
+    MarkdownInlineText b("$z^3$", TextStyle::body, Weight::regular, dark, theme);
     ASSERT_TRUE(waitFor([&] { return a.shownFormulaCount() == 1 && b.shownFormulaCount() == 1; }));
     const auto first = MathTypesetEngine::shared().cached({"z^3", 14.96, light, false, a.devicePixelRatioF()});
     const auto second = MathTypesetEngine::shared().cached({"z^3", 14.96, dark, false, b.devicePixelRatioF()});
@@ -123,7 +152,7 @@ TEST_F(MarkdownViews, LightAndDarkInkAreTypesetApart)
 TEST_F(MarkdownViews, BlocksBecomeTheirViews)
 {
     MarkdownText text("# Title\n\n### Small\n\npara *x*\n\n> quoted\n\n```\n**not bold** $x$\n```\n\n---\n\n- a\n  - b\n    - c\n      - deep\n",
-                      TextStyle::subheadline, FontWeight::regular, theme.textPrimary, theme);
+                      TextStyle::subheadline, Weight::regular, theme.textPrimary, theme);
     const auto inlines = text.findChildren<MarkdownInlineText*>();
     ASSERT_EQ(inlines.size(), 8);
     EXPECT_EQ(inlines[0]->text(), "Title");
@@ -156,7 +185,7 @@ TEST_F(MarkdownViews, BlocksBecomeTheirViews)
 TEST_F(MarkdownViews, TableCellsAndDividers)
 {
     const auto tableOf = [&](const QString& markdown) {
-        auto* text = new MarkdownText(markdown, TextStyle::body, FontWeight::regular, Qt::red, theme);
+        auto* text = new MarkdownText(markdown, TextStyle::body, Weight::regular, Qt::red, theme);
         return std::unique_ptr<MarkdownText>(text);
     };
     const auto owner = tableOf("| a | b | c |\n|:-:|--:|\n| 1 | 2 | 3 |\n| 4 | 5 | 6 |\n| 7 | 8 | 9 |");

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 
 namespace sorvel {
 
@@ -55,12 +56,13 @@ TEST(ObjectiveParts, Split)
 TEST(ObjectiveLine, PageLabels)
 {
     struct Case {
-        std::optional<int> start, end;
+        std::optional<qint64> start, end;
         std::optional<QString> label;
     };
     const Case cases[] = {
         {4, 4, "p. 5"},   {4, 6, "pp. 5–7"}, {4, std::nullopt, "p. 5"}, {6, 2, "p. 7"},
         {std::nullopt, 3, std::nullopt}, {-3, -1, "p. 1"}, {2147483647, 2147483647, "p. 2147483648"},
+        {std::numeric_limits<qint64>::max(), 0, "p. 9223372036854775808"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ObjectiveLine::pageLabel(c.start, c.end), c.label) << c.start.value_or(-99) << " " << c.end.value_or(-99);
@@ -70,7 +72,7 @@ TEST(ObjectiveLine, RowShowsPagesOnlyForAWholeSpanAndTheMastery)
 {
     testing::ensureApplication();
     const auto theme = testing::testTheme();
-    SubjectLoOverview::Objective objective{"Explain the causes of inflation.", "explain", 0.125, true, 4, 6};
+    SubjectLoOverview::Objective objective{"lo1", "Explain the causes of inflation.", "explain", 0.125, true, 4, 6};
     ObjectiveLine full(objective, true, theme);
     ASSERT_NE(full.pageLabelView(), nullptr);
     EXPECT_EQ(full.pageLabelView()->text(), "pp. 5–7");

@@ -23,13 +23,13 @@ inline void ensureApplication()
 inline MarkdownTheme testTheme()
 {
     MarkdownTheme theme;
-    theme.font = [](TextStyle style, FontDesign design, FontWeight weight) {
-        QFont font(design == FontDesign::monospaced ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
-        static const int sizes[] = {34, 28, 22, 20, 17, 15, 17, 16, 13, 12, 11};
-        font.setPixelSize(sizes[int(style)]);
-        font.setWeight(weight == FontWeight::semibold ? QFont::DemiBold
-                       : weight == FontWeight::bold   ? QFont::Bold
-                                                      : QFont::Normal);
+    using namespace Theme::Typography;
+    theme.font = [](TextStyle style, Design design, Weight weight) {
+        QFont font(design == Design::monospaced ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(int(sizeFor(style)));
+        font.setWeight(weight == Weight::semibold ? QFont::DemiBold
+                       : weight == Weight::bold   ? QFont::Bold
+                                                  : QFont::Normal);
         return font;
     };
     theme.textPrimary = QColor(0x1A, 0x1B, 0x2E);

@@ -10,77 +10,77 @@ namespace sorvel {
 AssetsAPI::UrlsBatchItem AssetsAPI::UrlsBatchItem::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {in.optional<QString>(QStringLiteral("key")), in.optional<QString>(QStringLiteral("kind")),
-            in.optional<QString>(QStringLiteral("hash")), in.optional<QString>(QStringLiteral("storagePath"))};
+    return {in.optional<QString>("key"), in.optional<QString>("kind"),
+            in.optional<QString>("hash"), in.optional<QString>("storagePath")};
 }
 
 QJsonValue AssetsAPI::UrlsBatchItem::toJson() const
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("key"), key)
-        .setIfPresent(QStringLiteral("kind"), kind)
-        .setIfPresent(QStringLiteral("hash"), hash)
-        .setIfPresent(QStringLiteral("storagePath"), storagePath)
+        .setIfPresent("key", key)
+        .setIfPresent("kind", kind)
+        .setIfPresent("hash", hash)
+        .setIfPresent("storagePath", storagePath)
         .value();
 }
 
 AssetsAPI::UrlsBatchInput AssetsAPI::UrlsBatchInput::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {in.required<QList<UrlsBatchItem>>(QStringLiteral("items")), in.optional<qint64>(QStringLiteral("ttlSeconds"))};
+    return {in.required<QList<UrlsBatchItem>>("items"), in.optional<qint64>("ttlSeconds")};
 }
 
 QJsonValue AssetsAPI::UrlsBatchInput::toJson() const
 {
-    return json::Writer().set(QStringLiteral("items"), items).setIfPresent(QStringLiteral("ttlSeconds"), ttlSeconds).value();
+    return json::Writer().set("items", items).setIfPresent("ttlSeconds", ttlSeconds).value();
 }
 
 AssetsAPI::UrlsBatchResult AssetsAPI::UrlsBatchResult::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {in.required<QString>(QStringLiteral("storagePath")), in.required<QString>(QStringLiteral("url")),
-            in.required<qint64>(QStringLiteral("expiresAt")), in.optional<QString>(QStringLiteral("fingerprint"))};
+    return {in.required<QString>("storagePath"), in.required<QString>("url"),
+            in.required<qint64>("expiresAt"), in.optional<QString>("fingerprint")};
 }
 
 QJsonValue AssetsAPI::UrlsBatchResult::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("storagePath"), storagePath)
-        .set(QStringLiteral("url"), url)
-        .set(QStringLiteral("expiresAt"), expiresAt)
-        .setIfPresent(QStringLiteral("fingerprint"), fingerprint)
+        .set("storagePath", storagePath)
+        .set("url", url)
+        .set("expiresAt", expiresAt)
+        .setIfPresent("fingerprint", fingerprint)
         .value();
 }
 
 AssetsAPI::UrlsBatchNotFound AssetsAPI::UrlsBatchNotFound::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {in.optional<QString>(QStringLiteral("key")), in.optional<QString>(QStringLiteral("kind")),
-            in.optional<QString>(QStringLiteral("hash")), in.optional<QString>(QStringLiteral("storagePath")),
-            in.required<QString>(QStringLiteral("reason"))};
+    return {in.optional<QString>("key"), in.optional<QString>("kind"),
+            in.optional<QString>("hash"), in.optional<QString>("storagePath"),
+            in.required<QString>("reason")};
 }
 
 QJsonValue AssetsAPI::UrlsBatchNotFound::toJson() const
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("key"), key)
-        .setIfPresent(QStringLiteral("kind"), kind)
-        .setIfPresent(QStringLiteral("hash"), hash)
-        .setIfPresent(QStringLiteral("storagePath"), storagePath)
-        .set(QStringLiteral("reason"), reason)
+        .setIfPresent("key", key)
+        .setIfPresent("kind", kind)
+        .setIfPresent("hash", hash)
+        .setIfPresent("storagePath", storagePath)
+        .set("reason", reason)
         .value();
 }
 
 AssetsAPI::UrlsBatchResponse AssetsAPI::UrlsBatchResponse::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {in.required<QList<UrlsBatchResult>>(QStringLiteral("results")),
-            in.optional<QList<UrlsBatchNotFound>>(QStringLiteral("notFound"))};
+    return {in.required<QList<UrlsBatchResult>>("results"),
+            in.optional<QList<UrlsBatchNotFound>>("notFound")};
 }
 
 QJsonValue AssetsAPI::UrlsBatchResponse::toJson() const
 {
-    return json::Writer().set(QStringLiteral("results"), results).setIfPresent(QStringLiteral("notFound"), notFound).value();
+    return json::Writer().set("results", results).setIfPresent("notFound", notFound).value();
 }
 
 AssetsAPI::UrlsBatchResponse AssetsAPI::fetchUrlsBatch(const QString& flashcardSetId, const QList<QString>& storagePaths,

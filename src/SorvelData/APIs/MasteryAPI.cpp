@@ -12,32 +12,32 @@ const QString setIdKey = QStringLiteral("flashcardSetId");
 
 MasteryAPI::SnapshotEnvelope MasteryAPI::SnapshotEnvelope::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<SubjectMasterySnapshot>(QStringLiteral("snapshot"))};
+    return {json::Reader(value).required<SubjectMasterySnapshot>("snapshot")};
 }
 
 QJsonValue MasteryAPI::SnapshotEnvelope::toJson() const
 {
-    return json::Writer().set(QStringLiteral("snapshot"), snapshot).value();
+    return json::Writer().set("snapshot", snapshot).value();
 }
 
 MasteryAPI::LoProgressEnvelope MasteryAPI::LoProgressEnvelope::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<QuizLoProgress>(QStringLiteral("progress"))};
+    return {json::Reader(value).required<QuizLoProgress>("progress")};
 }
 
 QJsonValue MasteryAPI::LoProgressEnvelope::toJson() const
 {
-    return json::Writer().set(QStringLiteral("progress"), progress).value();
+    return json::Writer().set("progress", progress).value();
 }
 
 MasteryAPI::LoOverviewEnvelope MasteryAPI::LoOverviewEnvelope::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<SubjectLoOverview>(QStringLiteral("overview"))};
+    return {json::Reader(value).required<SubjectLoOverview>("overview")};
 }
 
 QJsonValue MasteryAPI::LoOverviewEnvelope::toJson() const
 {
-    return json::Writer().set(QStringLiteral("overview"), overview).value();
+    return json::Writer().set("overview", overview).value();
 }
 
 SubjectMasterySnapshot MasteryAPI::fetchMastery(const QString& flashcardSetId) const

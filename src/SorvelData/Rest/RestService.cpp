@@ -354,9 +354,9 @@ bool RestService::isIdempotentRequest(const std::optional<QByteArray>& body, con
         return false;
     try {
         const json::Reader in(*parsed);
-        const auto idempotencyKey = in.optional<QString>(QStringLiteral("idempotencyKey"));
-        const auto clientRequestId = in.optional<QString>(QStringLiteral("clientRequestId"));
-        const auto requestId = in.optional<QString>(QStringLiteral("requestId"));
+        const auto idempotencyKey = in.optional<QString>("idempotencyKey");
+        const auto clientRequestId = in.optional<QString>("clientRequestId");
+        const auto requestId = in.optional<QString>("requestId");
         for (const auto& key : {idempotencyKey, clientRequestId, requestId})
             if (key && !text::isBlank(*key))
                 return true;

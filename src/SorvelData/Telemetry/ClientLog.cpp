@@ -37,30 +37,30 @@ int SlowReportBudget::reported() const
 QJsonValue ClientLogPayload::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("events"), QJsonArray{event})
-        .set(QStringLiteral("sessionId"), sessionId)
-        .set(QStringLiteral("appVersion"), appVersion)
+        .set("events", QJsonArray{event})
+        .set("sessionId", sessionId)
+        .set("appVersion", appVersion)
         .value();
 }
 
 QJsonValue LaunchMeasureBeacon::Extra::toJson() const
 {
     return json::Writer()
-        .setIfPresent(QStringLiteral("init"), init)
-        .setIfPresent(QStringLiteral("auth"), auth)
-        .setIfPresent(QStringLiteral("firstResponse"), firstResponse)
-        .setIfPresent(QStringLiteral("homeCached"), homeCached)
-        .setIfPresent(QStringLiteral("home"), home)
-        .set(QStringLiteral("prewarmed"), prewarmed)
+        .setIfPresent("init", init)
+        .setIfPresent("auth", auth)
+        .setIfPresent("firstResponse", firstResponse)
+        .setIfPresent("homeCached", homeCached)
+        .setIfPresent("home", home)
+        .set("prewarmed", prewarmed)
         .value();
 }
 
 QJsonValue LaunchMeasureBeacon::Event::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("kind"), QStringLiteral("measure"))
-        .set(QStringLiteral("message"), QStringLiteral("ios launch"))
-        .setRaw(QStringLiteral("extra"), extra.toJson())
+        .set("kind", QStringLiteral("measure"))
+        .set("message", QStringLiteral("ios launch"))
+        .setRaw("extra", extra.toJson())
         .value();
 }
 
@@ -76,9 +76,9 @@ LaunchMeasureBeacon::Event LaunchMeasureBeacon::make(const QMap<QString, qint64>
 QJsonValue NarrationHighlightBeacon::Event::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("kind"), QStringLiteral("measure"))
-        .set(QStringLiteral("message"), QStringLiteral("narration.highlight.summary"))
-        .setRaw(QStringLiteral("extra"), extra.toJson())
+        .set("kind", QStringLiteral("measure"))
+        .set("message", QStringLiteral("narration.highlight.summary"))
+        .setRaw("extra", extra.toJson())
         .value();
 }
 

@@ -50,27 +50,27 @@ QString trimBlanks(const QString& text)
 QJsonValue SlowRequestBeacon::Extra::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("total"), total)
-        .setIfPresent(QStringLiteral("queued"), queued)
-        .setIfPresent(QStringLiteral("ttfb"), ttfb)
-        .setIfPresent(QStringLiteral("serverDur"), serverDur)
-        .setIfPresent(QStringLiteral("wire"), wire)
-        .setIfPresent(QStringLiteral("body"), body)
-        .setIfPresent(QStringLiteral("unattributed"), unattributed)
-        .set(QStringLiteral("cached"), cached)
-        .setIfPresent(QStringLiteral("ray"), ray)
+        .set("total", total)
+        .setIfPresent("queued", queued)
+        .setIfPresent("ttfb", ttfb)
+        .setIfPresent("serverDur", serverDur)
+        .setIfPresent("wire", wire)
+        .setIfPresent("body", body)
+        .setIfPresent("unattributed", unattributed)
+        .set("cached", cached)
+        .setIfPresent("ray", ray)
         .value();
 }
 
 QJsonValue SlowRequestBeacon::Event::toJson() const
 {
     return json::Writer()
-        .set(QStringLiteral("kind"), QStringLiteral("slow"))
-        .set(QStringLiteral("method"), method)
-        .set(QStringLiteral("endpoint"), endpoint)
-        .set(QStringLiteral("url"), url)
-        .set(QStringLiteral("message"), message)
-        .setRaw(QStringLiteral("extra"), extra.toJson())
+        .set("kind", QStringLiteral("slow"))
+        .set("method", method)
+        .set("endpoint", endpoint)
+        .set("url", url)
+        .set("message", message)
+        .setRaw("extra", extra.toJson())
         .value();
 }
 

@@ -117,8 +117,6 @@ QList<double> settingWeights(const QVariant& value)
     return weights;
 }
 
-FSRSScheduler::Grade grade(FlashcardReviewRating rating) { return FSRSScheduler::Grade(int(rating)); }
-
 } // namespace
 
 FSRSParameters FSRSParameters::fromDictionary(const QVariantMap& settings)
@@ -150,7 +148,7 @@ FSRSScheduler::Card FSRSCard::schedulerCard() const
             .scheduledDays = double(scheduledDays),
             .reps = reps,
             .lapses = lapses,
-            .status = FSRSScheduler::Status(rawValue(state)),
+            .status = state,
             .lastReview = instant(lastReview.value_or(due))};
 }
 
@@ -163,7 +161,7 @@ FSRSCard FSRSCard::fromSchedulerCard(const FSRSScheduler::Card& card)
             .scheduledDays = wholeDays(card.scheduledDays),
             .reps = card.reps,
             .lapses = card.lapses,
-            .state = FSRSState(int(card.status)),
+            .state = card.status,
             .lastReview = date(card.lastReview),
             .dueTs = std::nullopt,
             .firstReview = std::nullopt};
@@ -181,7 +179,7 @@ QMap<FlashcardReviewRating, double> FSRSCard::intervalPreview(const std::optiona
     QMap<FlashcardReviewRating, double> preview;
     for (FlashcardReviewRating rating : {FlashcardReviewRating::again, FlashcardReviewRating::hard,
                                          FlashcardReviewRating::good, FlashcardReviewRating::easy}) {
-        const double seconds = double((result[grade(rating)].card.due - at).count()) / 1000;
+        const double seconds = double((result[rating].card.due - at).count()) / 1000;
         preview.insert(rating, seconds > 0 ? seconds : 0);
     }
     return preview;
@@ -194,7 +192,7 @@ FSRSReviewLog FSRSReviewLog::fromSchedulerLog(const FSRSScheduler::ReviewLog& lo
     if (!rating || *rating == FSRSRating::manual)
         throw SorvelError::validation(QCoreApplication::translate("sorvel", "FSRS log missing rating"));
     return {.rating = *rating,
-            .state = FSRSState(int(log.status)),
+            .state = log.status,
             .due = date(card.due),
             .stability = card.stability,
             .difficulty = card.difficulty,

@@ -12,9 +12,6 @@
 
 namespace sorvel {
 
-// Learning state of a card under FSRS. Travels as its integer raw value.
-enum class FSRSState { new_ = 0, learning = 1, review = 2, relearning = 3 };
-
 // Grade of a review log; `manual` marks an entry that no grade produced.
 enum class FSRSRating { manual = 0, again = 1, hard = 2, good = 3, easy = 4 };
 

@@ -7,6 +7,9 @@ namespace sorvel {
 
 namespace {
 
+// The scheduler's grades are the learner's ratings, 1 to 4 in that order.
+using Grade = FlashcardReviewRating;
+
 constexpr double millisecondsPerDay = 86'400'000;
 constexpr double millisecondsPerMinute = 60'000;
 // The range of an ECMAScript date; later instants are held at its end rather than overflowing.
@@ -50,7 +53,7 @@ double wholeDaysBetween(FSRSInstant earlier, FSRSInstant later)
     return std::floor(difference / millisecondsPerDay);
 }
 
-int gradeNumber(FSRSScheduler::Grade grade) { return int(grade) + 1; }
+int gradeNumber(Grade grade) { return int(grade) + 1; }
 
 } // namespace
 
@@ -126,10 +129,10 @@ double FSRSScheduler::forgettingCurve(double elapsedDays, double stability) cons
 FSRSScheduler::Result FSRSScheduler::repeat(const Card& card, FSRSInstant now) const
 {
     const auto& w = parameters_.w;
-    const Status before = card.status;
+    const FSRSState before = card.status;
 
     Card next = card;
-    next.elapsedDays = before == Status::new_ ? 0 : wholeDaysBetween(card.lastReview, now);
+    next.elapsedDays = before == FSRSState::new_ ? 0 : wholeDaysBetween(card.lastReview, now);
     next.lastReview = now;
     next.reps += 1;
 
@@ -161,9 +164,9 @@ FSRSScheduler::Result FSRSScheduler::repeat(const Card& card, FSRSInstant now) c
     };
 
     switch (before) {
-    case Status::new_: {
-        again.status = hard.status = good.status = Status::learning;
-        easy.status = Status::review;
+    case FSRSState::new_: {
+        again.status = hard.status = good.status = FSRSState::learning;
+        easy.status = FSRSState::review;
         for (int g = 0; g < 4; ++g) {
             Card& c = result.outcomes[std::size_t(g)].card;
             c.difficulty = roundToEightDecimals(std::min(std::max(w[4] - (gradeNumber(Grade(g)) - 3) * w[5], 1.0), 10.0));
@@ -177,18 +180,18 @@ FSRSScheduler::Result FSRSScheduler::repeat(const Card& card, FSRSInstant now) c
         easy.due = afterDays(now, easyDays);
         break;
     }
-    case Status::learning:
-    case Status::relearning: {
+    case FSRSState::learning:
+    case FSRSState::relearning: {
         again.status = hard.status = before;
-        good.status = easy.status = Status::review;
+        good.status = easy.status = FSRSState::review;
         const double goodDays = nextInterval(good.stability);
         const double easyDays = std::max(nextInterval(easy.stability), goodDays + 1);
         schedule(0, goodDays, easyDays);
         break;
     }
-    case Status::review: {
-        again.status = Status::relearning;
-        hard.status = good.status = easy.status = Status::review;
+    case FSRSState::review: {
+        again.status = FSRSState::relearning;
+        hard.status = good.status = easy.status = FSRSState::review;
         again.lapses += 1;
         const double difficulty = card.difficulty;
         const double stability = card.stability;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "SorvelDomain/Flashcards/FSRSState.h"
+#include "SorvelDomain/Flashcards/FlashcardReviewRating.h"
+
 #include <QtCore/qcontainerfwd.h>
 
 #include <array>
@@ -37,9 +40,6 @@ struct FSRSParameters {
 // so both give the same schedules; there is no interval fuzz. Scheduling allocates nothing.
 class FSRSScheduler {
 public:
-    enum class Status { new_, learning, review, relearning };
-    enum class Grade { again, hard, good, easy };
-
     struct Card {
         FSRSInstant due{};
         double stability = 0;
@@ -48,7 +48,7 @@ public:
         double scheduledDays = 0;
         std::int64_t reps = 0;
         std::int64_t lapses = 0;
-        Status status = Status::new_;
+        FSRSState status = FSRSState::new_;
         FSRSInstant lastReview{};
 
         // A card never reviewed: due at `now`, last reviewed `now`, everything else zero.
@@ -59,8 +59,8 @@ public:
     // What one review looked like before it changed the card: the status the card had, the days
     // since its last review and the days it had been scheduled for.
     struct ReviewLog {
-        Grade rating = Grade::again;
-        Status status = Status::new_;
+        FlashcardReviewRating rating = FlashcardReviewRating::again;
+        FSRSState status = FSRSState::new_;
         double elapsedDays = 0;
         double scheduledDays = 0;
         FSRSInstant review{};
@@ -75,7 +75,7 @@ public:
     // One outcome per grade, indexed by the grade.
     struct Result {
         std::array<Outcome, 4> outcomes;
-        const Outcome& operator[](Grade grade) const { return outcomes[std::size_t(grade)]; }
+        const Outcome& operator[](FlashcardReviewRating grade) const { return outcomes[std::size_t(grade)]; }
     };
 
     explicit FSRSScheduler(const FSRSParameters& parameters = {});
@@ -92,7 +92,7 @@ private:
     double nextInterval(double stability) const;
     double nextDifficulty(double difficulty, int grade) const;
     double recallGrowth(double difficulty, double stability, double retrievability) const;
-    double nextRecallStability(double stability, double growth, Grade grade) const;
+    double nextRecallStability(double stability, double growth, FlashcardReviewRating grade) const;
     double nextForgetStability(double difficulty, double stability, double retrievability) const;
     double forgettingCurve(double elapsedDays, double stability) const;
 

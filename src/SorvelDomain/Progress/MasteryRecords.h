@@ -1,11 +1,13 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Progress/SubjectLoOverview.h"
 
 #include <QJsonObject>
 
-// The mastery views of a subject. Each is kept in its JSON form (an object) until the mastery
-// model is built; the views pass them through unchanged.
+// The mastery views of a subject. The learning-objective overview is modelled (SubjectLoOverview.h);
+// the others are kept in their JSON form (an object) until the mastery model is built, and the views
+// pass them through unchanged.
 namespace sorvel {
 
 // Summary, skills and weak skills of a subject.
@@ -24,15 +26,6 @@ struct QuizLoProgress {
     static QuizLoProgress fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
     QJsonValue toJson() const { return json; }
     bool operator==(const QuizLoProgress&) const = default;
-};
-
-// Every learning objective of a subject by module, with the counts of measured ones.
-struct SubjectLoOverview {
-    QJsonObject json;
-
-    static SubjectLoOverview fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
-    QJsonValue toJson() const { return json; }
-    bool operator==(const SubjectLoOverview&) const = default;
 };
 
 // The learning objectives of page spans, by span key.

@@ -14,6 +14,10 @@
 
 namespace sorvel {
 
+using Theme::Typography::Design;
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+
 namespace {
 
 QLabel* columnLabel(const QString& text, const QFont& font, const QColor& color, const QString& name)
@@ -41,7 +45,7 @@ ObjectiveLine::ObjectiveLine(SubjectLoOverview::Objective objective, bool showMa
     plain.setFont(footnote);
     plain.setForeground(theme.textPrimary);
     QTextCharFormat commandWord;
-    commandWord.setFont(theme.fontFor(TextStyle::footnote, FontDesign::standard, FontWeight::bold));
+    commandWord.setFont(theme.fontFor(TextStyle::footnote, Design::default_, Weight::bold));
     commandWord.setForeground(theme.accentText);
     const QString middle = (parts.lead ? parts.joiner : QString()) + parts.body + (parts.tail ? parts.joiner : QString());
     QList<InlinePiece> pieces;
@@ -66,9 +70,10 @@ ObjectiveLine::ObjectiveLine(SubjectLoOverview::Objective objective, bool showMa
     }
     if (showMastery) {
         const bool measured = objective_.masteryMeasured;
-        mastery_ = columnLabel(masteryText(),
-                               theme.fontFor(TextStyle::caption, FontDesign::standard, measured ? FontWeight::bold : FontWeight::regular),
-                               measured ? theme.textPrimary : theme.textSecondary, QStringLiteral("objectiveMastery"));
+        const Weight weight = measured ? Weight::bold : Weight::regular;
+        const QFont font = theme.fontFor(TextStyle::caption, Design::default_, weight);
+        mastery_ = columnLabel(masteryText(), font, measured ? theme.textPrimary : theme.textSecondary,
+                               QStringLiteral("objectiveMastery"));
         column->addWidget(mastery_, 0, Qt::AlignTrailing);
     }
     // The column's first baseline meets the sentence's.
@@ -83,13 +88,14 @@ ObjectiveLine::ObjectiveLine(SubjectLoOverview::Objective objective, bool showMa
     row->addLayout(column);
 }
 
-std::optional<QString> ObjectiveLine::pageLabel(std::optional<int> pageStart, std::optional<int> pageEnd)
+std::optional<QString> ObjectiveLine::pageLabel(std::optional<qint64> pageStart, std::optional<qint64> pageEnd)
 {
     if (!pageStart)
         return std::nullopt;
-    const qint64 start = *pageStart;
-    const qint64 first = std::max<qint64>(start + 1, 1);
-    const qint64 last = std::max<qint64>(std::max<qint64>(start, pageEnd.value_or(*pageStart)) + 1, 1);
+    // One-based and at least 1; unsigned, so the last 64-bit page still has a successor.
+    const auto oneBased = [](qint64 page) { return page < 0 ? quint64(1) : quint64(page) + 1; };
+    const quint64 first = oneBased(*pageStart);
+    const quint64 last = oneBased(std::max(*pageStart, pageEnd.value_or(*pageStart)));
     if (first == last)
         return QCoreApplication::translate("ObjectiveLine", "p. %1").arg(first);
     return QCoreApplication::translate("ObjectiveLine", "pp. %1–%2").arg(first).arg(last);

@@ -21,7 +21,7 @@ public:
     ObjectiveLine(SubjectLoOverview::Objective objective, bool showMastery, MarkdownTheme theme, QWidget* parent = nullptr);
 
     // "p. 5" or "pp. 5–7" for zero-based pages; nothing without a first page.
-    static std::optional<QString> pageLabel(std::optional<int> pageStart, std::optional<int> pageEnd);
+    static std::optional<QString> pageLabel(std::optional<qint64> pageStart, std::optional<qint64> pageEnd);
     QString masteryText() const;
 
     InlineTextView* sentence() const { return sentence_; }

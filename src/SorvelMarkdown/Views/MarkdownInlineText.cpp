@@ -7,13 +7,17 @@
 
 namespace sorvel {
 
+using Theme::Typography::Design;
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+
 namespace {
 
 constexpr QChar mathPlaceholder(0xE000);
 
 } // namespace
 
-MarkdownInlineText::MarkdownInlineText(QString text, TextStyle style, FontWeight weight, QColor foregroundColor,
+MarkdownInlineText::MarkdownInlineText(QString text, TextStyle style, Weight weight, QColor foregroundColor,
                                        MarkdownTheme theme, QWidget* parent)
     : InlineTextView(parent), text_(std::move(text)), style_(style), weight_(weight),
       foregroundColor_(std::move(foregroundColor)), theme_(std::move(theme))
@@ -56,8 +60,8 @@ MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(QStringVie
 void MarkdownInlineText::compose()
 {
     const AttributedText composed = attributedText(text_);
-    const QFont font = theme_.fontFor(style_, FontDesign::standard, weight_);
-    const QFont codeFont = theme_.fontFor(style_, FontDesign::monospaced, FontWeight::regular);
+    const QFont font = theme_.fontFor(style_, Design::default_, weight_);
+    const QFont codeFont = theme_.fontFor(style_, Design::monospaced, Weight::regular);
     const qreal ratio = devicePixelRatioF();
 
     QList<InlinePiece> pieces;

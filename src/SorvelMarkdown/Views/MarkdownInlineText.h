@@ -16,8 +16,8 @@ class MarkdownInlineText : public InlineTextView {
     Q_OBJECT
 
 public:
-    MarkdownInlineText(QString text, TextStyle style, FontWeight weight, QColor foregroundColor, MarkdownTheme theme,
-                       QWidget* parent = nullptr);
+    MarkdownInlineText(QString text, Theme::Typography::TextStyle style, Theme::Typography::Weight weight,
+                       QColor foregroundColor, MarkdownTheme theme, QWidget* parent = nullptr);
 
     // The text cut into formulas and markdown runs. Each formula becomes one stand-in character
     // before the markdown pass, so markdown characters inside a formula never act as markup; a
@@ -36,8 +36,8 @@ private:
     void compose();
 
     QString text_;
-    TextStyle style_;
-    FontWeight weight_;
+    Theme::Typography::TextStyle style_;
+    Theme::Typography::Weight weight_;
     QColor foregroundColor_;
     MarkdownTheme theme_;
 };

@@ -13,6 +13,10 @@
 
 namespace sorvel {
 
+using Theme::Typography::Design;
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+
 namespace {
 
 // A line one point high in a colour.
@@ -214,7 +218,7 @@ private:
 
 } // namespace
 
-MarkdownText::MarkdownText(QString text, TextStyle style, FontWeight weight, QColor foregroundColor,
+MarkdownText::MarkdownText(QString text, TextStyle style, Weight weight, QColor foregroundColor,
                            MarkdownTheme theme, QWidget* parent)
     : QWidget(parent), text_(std::move(text)), style_(style), weight_(weight),
       foregroundColor_(std::move(foregroundColor)), theme_(std::move(theme)), stack_(new QVBoxLayout(this))
@@ -249,7 +253,7 @@ QWidget* MarkdownText::renderBlock(const MarkdownBlock& block)
         return new MarkdownInlineText(block.text, style_, weight_, foregroundColor_, theme_);
     case MarkdownBlock::Kind::heading: {
         const TextStyle style = block.level == 1 ? TextStyle::title2 : block.level == 2 ? TextStyle::title3 : TextStyle::headline;
-        auto* heading = new MarkdownInlineText(block.text, style, FontWeight::semibold, foregroundColor_, theme_);
+        auto* heading = new MarkdownInlineText(block.text, style, Weight::semibold, foregroundColor_, theme_);
         heading->setContentsMargins(0, block.level < 3 ? 6 : 0, 0, 0);
         heading->setAccessibleDescription(QStringLiteral("heading"));
         return heading;
@@ -259,7 +263,7 @@ QWidget* MarkdownText::renderBlock(const MarkdownBlock& block)
     case MarkdownBlock::Kind::quote:
         return new QuoteBlock(new MarkdownInlineText(block.text, style_, weight_, theme_.textSecondary, theme_), theme_.border);
     case MarkdownBlock::Kind::code:
-        return new CodeBlock(block.text, theme_.fontFor(style_, FontDesign::monospaced, FontWeight::regular),
+        return new CodeBlock(block.text, theme_.fontFor(style_, Design::monospaced, Weight::regular),
                              foregroundColor_, theme_.surfaceMuted);
     case MarkdownBlock::Kind::math:
         return new MathBlockView(block.text, style_, foregroundColor_, theme_);
@@ -271,7 +275,7 @@ QWidget* MarkdownText::renderBlock(const MarkdownBlock& block)
     return new QWidget;
 }
 
-MarkdownListView::MarkdownListView(QList<MarkdownListItem> items, TextStyle style, FontWeight weight,
+MarkdownListView::MarkdownListView(QList<MarkdownListItem> items, TextStyle style, Weight weight,
                                    QColor foregroundColor, MarkdownTheme theme, QWidget* parent)
     : QWidget(parent), style_(style), weight_(weight), foregroundColor_(std::move(foregroundColor)), theme_(std::move(theme))
 {
@@ -285,11 +289,11 @@ MarkdownListView::MarkdownListView(QList<MarkdownListItem> items, TextStyle styl
 QWidget* MarkdownListView::itemRow(const MarkdownListItem& item)
 {
     auto* text = new MarkdownInlineText(item.text, style_, weight_, foregroundColor_, theme_);
-    return new ListRow(item.marker, theme_.fontFor(style_, FontDesign::standard, weight_), theme_.textSecondary,
+    return new ListRow(item.marker, theme_.fontFor(style_, Design::default_, weight_), theme_.textSecondary,
                        item.depth * 16, text);
 }
 
-MarkdownTableView::MarkdownTableView(MarkdownTable table, TextStyle style, FontWeight weight, MarkdownTheme theme,
+MarkdownTableView::MarkdownTableView(MarkdownTable table, TextStyle style, Weight weight, MarkdownTheme theme,
                                      QWidget* parent)
     : QScrollArea(parent), table_(std::move(table)), style_(style), weight_(weight), theme_(std::move(theme))
 {
@@ -324,7 +328,7 @@ MarkdownTableView::MarkdownTableView(MarkdownTable table, TextStyle style, FontW
 MarkdownInlineText* MarkdownTableView::cell(const QString& text, qsizetype column, bool header)
 {
     const auto alignment = column < table_.alignments.size() ? table_.alignments[column] : MarkdownTable::Alignment::leading;
-    auto* view = new MarkdownInlineText(text, style_, header ? FontWeight::semibold : weight_, theme_.textPrimary, theme_);
+    auto* view = new MarkdownInlineText(text, style_, header ? Weight::semibold : weight_, theme_.textPrimary, theme_);
     view->setContentsMargins(12, 8, 12, 8);
     view->setAlignment(alignment == MarkdownTable::Alignment::center     ? Qt::AlignHCenter
                        : alignment == MarkdownTable::Alignment::trailing ? Qt::AlignTrailing

@@ -18,8 +18,8 @@ class MarkdownText : public QWidget {
     Q_OBJECT
 
 public:
-    MarkdownText(QString text, TextStyle style, FontWeight weight, QColor foregroundColor, MarkdownTheme theme,
-                 QWidget* parent = nullptr);
+    MarkdownText(QString text, Theme::Typography::TextStyle style, Theme::Typography::Weight weight,
+                 QColor foregroundColor, MarkdownTheme theme, QWidget* parent = nullptr);
 
     void setText(QString text);
     const QString& text() const { return text_; }
@@ -30,8 +30,8 @@ private:
     void rebuild();
 
     QString text_;
-    TextStyle style_;
-    FontWeight weight_;
+    Theme::Typography::TextStyle style_;
+    Theme::Typography::Weight weight_;
     QColor foregroundColor_;
     MarkdownTheme theme_;
     QVBoxLayout* stack_;
@@ -43,14 +43,15 @@ class MarkdownListView : public QWidget {
     Q_OBJECT
 
 public:
-    MarkdownListView(QList<MarkdownListItem> items, TextStyle style, FontWeight weight, QColor foregroundColor,
-                     MarkdownTheme theme, QWidget* parent = nullptr);
+    MarkdownListView(QList<MarkdownListItem> items, Theme::Typography::TextStyle style,
+                     Theme::Typography::Weight weight, QColor foregroundColor, MarkdownTheme theme,
+                     QWidget* parent = nullptr);
 
     QWidget* itemRow(const MarkdownListItem& item);
 
 private:
-    TextStyle style_;
-    FontWeight weight_;
+    Theme::Typography::TextStyle style_;
+    Theme::Typography::Weight weight_;
     QColor foregroundColor_;
     MarkdownTheme theme_;
 };
@@ -61,8 +62,8 @@ class MarkdownTableView : public QScrollArea {
     Q_OBJECT
 
 public:
-    MarkdownTableView(MarkdownTable table, TextStyle style, FontWeight weight, MarkdownTheme theme,
-                      QWidget* parent = nullptr);
+    MarkdownTableView(MarkdownTable table, Theme::Typography::TextStyle style, Theme::Typography::Weight weight,
+                      MarkdownTheme theme, QWidget* parent = nullptr);
 
     MarkdownInlineText* cell(const QString& text, qsizetype column, bool header);
 
@@ -74,8 +75,8 @@ protected:
 
 private:
     MarkdownTable table_;
-    TextStyle style_;
-    FontWeight weight_;
+    Theme::Typography::TextStyle style_;
+    Theme::Typography::Weight weight_;
     MarkdownTheme theme_;
 };
 

@@ -1,22 +1,22 @@
 #pragma once
 
+#include "SorvelDesignSystem/Theme/Typography.h"
+
 #include <QColor>
 #include <QFont>
 #include <functional>
 
 namespace sorvel {
 
-// The text styles the views are set in, from the largest to the smallest.
-enum class TextStyle { largeTitle, title, title2, title3, headline, subheadline, body, callout, footnote, caption, caption2 };
-
-enum class FontDesign { standard, monospaced };
-
-enum class FontWeight { ultraLight, thin, light, regular, medium, semibold, bold, heavy, black };
-
-// What the markdown views draw with: the theme's font for a style, design and weight, and its
-// colours resolved for the current appearance. The caller fills it from the design system.
+// What the markdown views draw with: a font for each text style, design and weight, and the
+// theme's colours resolved for the current appearance.
 struct MarkdownTheme {
-    std::function<QFont(TextStyle, FontDesign, FontWeight)> font;
+    using TextStyle = Theme::Typography::TextStyle;
+    using Design = Theme::Typography::Design;
+    using Weight = Theme::Typography::Weight;
+
+    // Nothing: the design system's fonts.
+    std::function<QFont(TextStyle, Design, Weight)> font;
     QColor textPrimary;
     QColor textSecondary;
     QColor accentText;
@@ -24,10 +24,13 @@ struct MarkdownTheme {
     QColor surfaceMuted;
     QColor border;
 
-    // `font` when set; otherwise the application font at the style's size.
-    QFont fontFor(TextStyle style, FontDesign design, FontWeight weight) const;
-    QFont footnote() const { return fontFor(TextStyle::footnote, FontDesign::standard, FontWeight::regular); }
-    QFont caption() const { return fontFor(TextStyle::caption, FontDesign::standard, FontWeight::regular); }
+    // The design system's fonts and colour tokens, resolved for the colour scheme in force; a change
+    // of appearance asks for a new theme.
+    static MarkdownTheme fromTokens();
+
+    QFont fontFor(TextStyle style, Design design, Weight weight) const;
+    QFont footnote() const { return fontFor(TextStyle::footnote, Design::default_, Weight::regular); }
+    QFont caption() const { return fontFor(TextStyle::caption, Design::default_, Weight::regular); }
 };
 
 } // namespace sorvel

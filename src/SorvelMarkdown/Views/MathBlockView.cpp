@@ -6,11 +6,15 @@
 
 namespace sorvel {
 
+using Theme::Typography::Design;
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+
 MathBlockView::MathBlockView(QString latex, TextStyle style, QColor foregroundColor, MarkdownTheme theme, QWidget* parent)
     : QWidget(parent), latex_(std::move(latex)),
       request_{latex_, MathMetrics::displayPointSize(style), foregroundColor, true, devicePixelRatioF()},
       key_(MathTypesetter::cacheKey(request_)),
-      sourceFont_(theme.fontFor(style, FontDesign::monospaced, FontWeight::regular)),
+      sourceFont_(theme.fontFor(style, Design::monospaced, Weight::regular)),
       foregroundColor_(std::move(foregroundColor))
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);

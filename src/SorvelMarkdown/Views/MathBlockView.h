@@ -13,7 +13,8 @@ class MathBlockView : public QWidget {
     Q_OBJECT
 
 public:
-    MathBlockView(QString latex, TextStyle style, QColor foregroundColor, MarkdownTheme theme, QWidget* parent = nullptr);
+    MathBlockView(QString latex, Theme::Typography::TextStyle style, QColor foregroundColor, MarkdownTheme theme,
+                  QWidget* parent = nullptr);
 
     bool showsImage() const { return rendered_.has_value(); }
 

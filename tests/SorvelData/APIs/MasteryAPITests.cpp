@@ -23,19 +23,22 @@ TEST_F(MasteryApi, GetsUnwrapTheirReplies)
         std::function<QJsonObject()> call;
         std::string target;
         std::string reply;
+        QJsonObject expected = {{"k", 1}};
     } cases[] = {
         {"snapshot", [&] { return api.fetchMastery("s1").json; }, "/api/flashcard-set/s1/mastery", R"({"snapshot":{"k":1}})"},
         {"progress", [&] { return api.fetchObjectiveProgress("s1", "q/1 %").json; },
          "/api/flashcard-set/s1/mastery/lo-progress?quizId=q/1%20%25", R"({"progress":{"k":1}})"},
-        {"overview", [&] { return api.fetchObjectiveOverview("s1").json; }, "/api/flashcard-set/s1/mastery/lo-overview",
-         R"({"overview":{"k":1}})"},
+        {"overview", [&] { return api.fetchObjectiveOverview("s1").toJson().toObject(); },
+         "/api/flashcard-set/s1/mastery/lo-overview",
+         R"({"overview":{"moduleCount":0,"loCount":1,"measuredLoCount":0,"modules":[],"k":1}})",
+         QJsonObject{{"moduleCount", 0}, {"loCount", 1}, {"measuredLoCount", 0}, {"modules", QJsonArray()}}},
         {"spans in order with repeats", [&] { return api.fetchSpanObjectives("s1", {"h:1-2", "h:3", "h:1-2"}).json; },
          "/api/flashcard-set/s1/mastery/span-objectives?spans=h:1-2,h:3,h:1-2", R"({"k":1})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         h.reply(200, c.reply);
-        EXPECT_EQ(c.call(), QJsonObject({{"k", 1}}));
+        EXPECT_EQ(c.call(), c.expected);
         EXPECT_EQ(h.last().method, "GET");
         EXPECT_EQ(h.last().target, c.target);
         EXPECT_TRUE(h.last().body.empty());
@@ -66,7 +69,10 @@ TEST_F(MasteryApi, PathIdsAndSpanKeys)
     };
     const char* tails[] = {"", "/lo-progress?quizId=q", "/lo-overview", "/span-objectives?spans=k"};
     for (int i = 0; i < 4; ++i)
-        expectPathIdsEncoded(h, R"({"snapshot":{},"progress":{},"overview":{}})", calls[i],
+        expectPathIdsEncoded(h,
+                             R"({"snapshot":{},"progress":{},)"
+                             R"("overview":{"moduleCount":0,"loCount":0,"measuredLoCount":0,"modules":[]}})",
+                             calls[i],
                              [&](const std::string& id) { return "/api/flashcard-set/" + id + "/mastery" + tails[i]; });
 
     // A key holding a comma would reach the server as two keys.

@@ -11,8 +11,7 @@ using namespace sorvel;
 
 namespace {
 
-using Grade = FSRSScheduler::Grade;
-using Status = FSRSScheduler::Status;
+using Grade = FlashcardReviewRating;
 
 const QDateTime now(QDate(2026, 1, 5), QTime(12, 0), QTimeZone::utc());
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -107,7 +106,7 @@ TEST(FSRSBridge, CardRoundTripThroughTheScheduler)
     card.dueTs = card.due;
     card.firstReview = now.addDays(-30);
     const FSRSScheduler::Card scheduler = card.schedulerCard();
-    EXPECT_EQ(scheduler.status, Status::review);
+    EXPECT_EQ(scheduler.status, FSRSState::review);
     EXPECT_EQ(scheduler.elapsedDays, 9.0);
     EXPECT_EQ(scheduler.lastReview.time_since_epoch().count(), card.lastReview->toMSecsSinceEpoch());
 

@@ -22,8 +22,7 @@ using namespace sorvel::testing;
 namespace {
 
 using Card = FSRSScheduler::Card;
-using Status = FSRSScheduler::Status;
-using Grade = FSRSScheduler::Grade;
+using Grade = FlashcardReviewRating;
 
 constexpr qint64 minute = 60'000;
 constexpr qint64 hour = 60 * minute;
@@ -65,13 +64,13 @@ std::vector<History> randomHistories(int count, std::uint64_t seed)
             history.card = Card::makeNew(at(start));
         } else {
             Card& card = history.card;
-            card.status = Status(uniform(1, 3));
+            card.status = FSRSState(uniform(1, 3));
             card.stability = real(0.1, 300);
             card.difficulty = real(1, 10);
             card.reps = uniform(1, 60);
             card.lapses = uniform(0, card.reps / 3);
             card.elapsedDays = double(uniform(0, 400));
-            card.scheduledDays = double(card.status == Status::review ? uniform(1, 400) : 0);
+            card.scheduledDays = double(card.status == FSRSState::review ? uniform(1, 400) : 0);
             card.lastReview = at(start - uniform(0, 400 * day));
             card.due = at(milliseconds(card.lastReview) + qint64(card.scheduledDays) * day + uniform(0, 10) * minute);
         }
