@@ -9,8 +9,6 @@ namespace sorvel::detail {
 template <class T>
 size_t hashOptional(const std::optional<T>& value, size_t seed)
 {
-    using sorvel::qHash;
-    using ::qHash;
     return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
 }
 
@@ -18,8 +16,6 @@ size_t hashOptional(const std::optional<T>& value, size_t seed)
 template <class Map>
 size_t hashUnordered(const Map& map, size_t seed)
 {
-    using sorvel::qHash;
-    using ::qHash;
     size_t combined = 0;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         combined += qHashMulti(0, it.key(), it.value());
