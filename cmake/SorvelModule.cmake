@@ -10,6 +10,35 @@ set(SORVEL_PCH_HEADERS
     <QString> <QStringList> <QList> <QMap> <QHash> <QByteArray> <QDateTime> <QUrl>
     <QJsonValue> <QJsonObject> <QJsonArray> <QJsonDocument> <QObject>
     <optional> <memory> <functional> <vector> <mutex> <chrono>)
+# The printers make every test failure show Qt strings and JSON as text; being part of the test
+# header they are seen by every test source.
+set(SORVEL_TEST_PCH_HEADERS ${SORVEL_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>
+    "${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h")
+
+# Precompiled headers are built once per kind ("library", "test"): the first target of a kind
+# compiles them and every later one reuses them, which needs the same compile flags (GCC says so
+# through -Winvalid-pch, which CMake turns on).
+function(sorvel_use_pch target kind)
+  get_property(host GLOBAL PROPERTY SORVEL_PCH_HOST_${kind})
+  if(host)
+    target_precompile_headers(${target} REUSE_FROM ${host})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    set_property(GLOBAL PROPERTY SORVEL_PCH_HOST_${kind} ${target})
+  endif()
+endfunction()
+
+# Moc runs only for targets whose sources declare Qt meta-objects; scanning every target costs a
+# step and a compiled file each.
+function(sorvel_moc_if_needed target)
+  foreach(source IN LISTS ARGN)
+    file(STRINGS "${source}" declarations REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+    if(declarations)
+      set_target_properties(${target} PROPERTIES AUTOMOC ON)
+      return()
+    endif()
+  endforeach()
+endfunction()
 
 # EXCLUDE_DIRS: subfolders that are not part of the library (a module's own small programs).
 # PCH_HEADERS: headers added to the shared precompiled set (Qt Widgets for a views module).
@@ -24,8 +53,19 @@ function(sorvel_add_module name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   target_compile_options(${name} PRIVATE ${SORVEL_COMPILE_OPTIONS})
-  target_precompile_headers(${name} PRIVATE ${SORVEL_PCH_HEADERS} ${ARG_PCH_HEADERS})
-  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  # Modules that see Qt Gui or Widgets compile with other Qt defines, so they cannot reuse the
+  # QtCore modules' precompiled header; each builds its own.
+  if(ARG_PCH_HEADERS OR "${ARG_PUBLIC_DEPS};${ARG_PRIVATE_DEPS}" MATCHES "Qt6::(Gui|Widgets)|SorvelDesignSystem;|SorvelDesignSystem$")
+    set(pch_kind "${name}")
+    set_property(GLOBAL PROPERTY SORVEL_TEST_PCH_KIND_${name} "test-${name}")
+  else()
+    set(pch_kind library)
+    set_property(GLOBAL PROPERTY SORVEL_TEST_PCH_KIND_${name} test)
+  endif()
+  sorvel_use_pch(${name} ${pch_kind} ${SORVEL_PCH_HEADERS} ${ARG_PCH_HEADERS})
+  set_property(GLOBAL PROPERTY SORVEL_PCH_HEADERS_${name} ${ARG_PCH_HEADERS})
+  sorvel_moc_if_needed(${name} ${sources})
+  sorvel_check_headers(${name} "${PROJECT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}" ${name} ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # One GoogleTest executable per module; every source under tests/<Module>/ belongs to it.
@@ -39,8 +79,43 @@ function(sorvel_add_module_tests module)
   add_executable(${module}Tests ${sources})
   target_link_libraries(${module}Tests PRIVATE ${module} SorvelTestSupport GTest::gmock GTest::gtest_main ${ARG_DEPS})
   target_compile_options(${module}Tests PRIVATE ${SORVEL_COMPILE_OPTIONS})
-  target_precompile_headers(${module}Tests PRIVATE ${SORVEL_PCH_HEADERS} ${ARG_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
-  set_target_properties(${module}Tests PROPERTIES AUTOMOC ON)
+  get_property(pch_kind GLOBAL PROPERTY SORVEL_TEST_PCH_KIND_${module})
+  get_property(module_pch GLOBAL PROPERTY SORVEL_PCH_HEADERS_${module})
+  if(ARG_DEPS)
+    set(pch_kind "test-${module}")
+  endif()
+  sorvel_use_pch(${module}Tests ${pch_kind} ${SORVEL_TEST_PCH_HEADERS} ${module_pch})
+  sorvel_moc_if_needed(${module}Tests ${sources})
+  sorvel_check_headers(${module}Tests "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/${module}"
+                       ${module} SorvelTestSupport GTest::gmock ${ARG_DEPS})
   gtest_discover_tests(${module}Tests DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# Every header under `dir` compiled on its own, twice in a row (one generated source each, no
+# precompiled header), so a header that leans on what its includer happened to include before it,
+# or lacks its include guard, fails here. The sources include headers as the code does, by their path
+# below `root`; they link the given targets. Not part of the default build: scripts/test builds the
+# SorvelHeaderCheck target.
+function(sorvel_check_headers name root dir)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${dir}/*.h")
+  if(NOT headers)
+    return()
+  endif()
+  set(checks)
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH include "${root}" "${header}")
+    string(MAKE_C_IDENTIFIER "${include}" stem)
+    set(check "${CMAKE_CURRENT_BINARY_DIR}/HeaderCheck/${name}/${stem}.cpp")
+    file(CONFIGURE OUTPUT "${check}" CONTENT "#include \"${include}\"\n#include \"${include}\"\n")
+    list(APPEND checks "${check}")
+  endforeach()
+  add_library(${name}HeaderCheck OBJECT EXCLUDE_FROM_ALL ${checks})
+  target_include_directories(${name}HeaderCheck PRIVATE "${root}")
+  target_link_libraries(${name}HeaderCheck PRIVATE ${ARGN})
+  target_compile_options(${name}HeaderCheck PRIVATE ${SORVEL_COMPILE_OPTIONS})
+  if(NOT TARGET SorvelHeaderCheck)
+    add_custom_target(SorvelHeaderCheck)
+  endif()
+  add_dependencies(SorvelHeaderCheck ${name}HeaderCheck)
 endfunction()

@@ -7,6 +7,11 @@
 #include <condition_variable>
 #include <mutex>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
 namespace sorvel {
 
 struct TaskHandle::State {
@@ -52,6 +57,44 @@ QThreadPool& workerPool()
     }();
     return *pool;
 }
+
+// ThreadSanitizer cannot see the locks inside Qt, which is not instrumented, so a job handed to the
+// pool would look unsynchronised with the thread that made it. The job says so itself: everything
+// done before it was made happens before it runs.
+#if defined(__SANITIZE_THREAD__)
+void happensBefore(void* key) { __tsan_release(key); }
+void happensAfter(void* key) { __tsan_acquire(key); }
+#else
+void happensBefore(void*) {}
+void happensAfter(void*) {}
+#endif
+
+class PoolJob final : public QRunnable {
+public:
+    PoolJob(std::shared_ptr<TaskHandle::State> state, std::function<void(const std::shared_ptr<CancellationToken>&)> body)
+        : state_(std::move(state)), body_(std::move(body))
+    {
+        happensBefore(this);
+    }
+
+    void run() override
+    {
+        happensAfter(this);
+        {
+            CancellationScope scope(state_->token);
+            body_(state_->token);
+        }
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->finished = true;
+        }
+        state_->finishedChanged.notify_all();
+    }
+
+private:
+    std::shared_ptr<TaskHandle::State> state_;
+    std::function<void(const std::shared_ptr<CancellationToken>&)> body_;
+};
 } // namespace
 
 namespace detail {
@@ -59,17 +102,7 @@ namespace detail {
 TaskHandle startOnPool(std::function<void(const std::shared_ptr<CancellationToken>&)> body)
 {
     auto state = std::make_shared<TaskHandle::State>();
-    workerPool().start([state, body = std::move(body)] {
-        {
-            CancellationScope scope(state->token);
-            body(state->token);
-        }
-        {
-            std::lock_guard lock(state->mutex);
-            state->finished = true;
-        }
-        state->finishedChanged.notify_all();
-    });
+    workerPool().start(new PoolJob(state, std::move(body))); // the pool deletes it after run()
     return TaskHandle(state);
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+// Helpers of the fuzz targets (tests/fuzz/targets). A target checks properties with FUZZ_CHECK; a
+// failed check prints the condition and aborts, which libFuzzer and the replay driver both report
+// as a finding.
+namespace sorvel::fuzz {
+
+// Once per process, from the first input: Qt's messages go nowhere, so decoders that log do not
+// flood the fuzzer's output.
+void setUp();
+
+QByteArray bytes(const uint8_t* data, size_t size);
+
+// The bytes as UTF-16 code units, low byte first (an odd last byte is dropped): any text, lone
+// surrogates included.
+QString utf16(const uint8_t* data, size_t size);
+
+// A folder of the process's own for targets that read and write files, removed at a normal exit.
+// It lives under TMPDIR, which scripts/fuzz points at memory.
+const QString& scratchDirectory();
+
+[[noreturn]] void fail(const char* condition, const char* file, int line);
+
+} // namespace sorvel::fuzz
+
+#define FUZZ_CHECK(condition) ((condition) ? void(0) : ::sorvel::fuzz::fail(#condition, __FILE__, __LINE__))

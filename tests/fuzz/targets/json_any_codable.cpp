@@ -1,0 +1,78 @@
+// The JSON kit and AnyCodable over any bytes: whatever parses is written back and read again
+// unchanged, and strings that decode as dates or URLs survive their own encoding.
+#include "FuzzSupport.h"
+
+#include "SorvelDomain/Core/AnyCodable.h"
+#include "SorvelDomain/Foundation/Json.h"
+
+using namespace sorvel;
+
+namespace {
+
+template <class T>
+std::optional<T> decoded(const QJsonValue& value)
+{
+    try {
+        return json::decode<T>(value);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+template <class T>
+void checkScalarRoundTrip(const QJsonValue& value)
+{
+    if (const auto first = decoded<T>(value))
+        FUZZ_CHECK(decoded<T>(json::encode(*first)) == first);
+}
+
+// QUrl reads a raw "#" inside a fragment and writes it as "%23", which it then holds as another URL
+// (tests/fuzz/findings/json_any_codable); what is checked is that the text sent is stable.
+void checkUrlRoundTrip(const QJsonValue& value)
+{
+    if (const auto first = decoded<QUrl>(value)) {
+        const QJsonValue sent = json::encode(*first);
+        const auto second = decoded<QUrl>(sent);
+        FUZZ_CHECK(second && json::encode(*second) == sent);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::setUp();
+    const QByteArray bytes = fuzz::bytes(data, size);
+    const std::optional<QJsonValue> value = json::parse(bytes);
+    try {
+        FUZZ_CHECK(json::parseOrThrow(bytes) == value);
+    } catch (const DecodingError&) {
+        FUZZ_CHECK(!value);
+    }
+    if (!value)
+        return 0;
+
+    const std::optional<QJsonValue> again = json::parse(json::toCompactJson(*value));
+    FUZZ_CHECK(again == value);
+
+    checkScalarRoundTrip<QDateTime>(*value);
+    checkUrlRoundTrip(*value);
+    checkScalarRoundTrip<qint64>(*value);
+    checkScalarRoundTrip<int>(*value);
+
+    std::optional<AnyCodable> any;
+    try {
+        any = AnyCodable::fromJson(*value);
+    } catch (const DecodingError&) {
+        return 0; // nested too deep
+    }
+    // From text, as other callers hand it over; only valid UTF-8 is the same input as text.
+    if (const QString text = QString::fromUtf8(bytes); text.toUtf8() == bytes)
+        FUZZ_CHECK(any == AnyCodable::parse(text));
+    const std::optional<QString> written = any->jsonString();
+    FUZZ_CHECK(written.has_value());
+    const std::optional<AnyCodable> reread = AnyCodable::parse(*written);
+    FUZZ_CHECK(reread == any);
+    FUZZ_CHECK(qHash(*reread) == qHash(*any));
+    return 0;
+}
