@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QLatin1StringView>
 #include <QStringView>
 
 // Character tests shared by the markdown and math scanners. The rules count user-perceived

@@ -4,6 +4,8 @@
 #include "SorvelData/DocumentDatabase/RestDocumentDatabase.h"
 #include "support/FirestoreLoopbackServer.h"
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <condition_variable>
 #include <mutex>
