@@ -174,7 +174,7 @@ QList<RawDocument> CardsFirestoreGateway::listDueCardMeta(const QString& setId, 
     return callLoggingFailure(
         *app_, QStringLiteral("firestore.cards.meta.dueList.failed"), uid_, subjectLoggedPath(setId) + QStringLiteral("/cards"),
         {{QStringLiteral("setId"), setId}, {QStringLiteral("limit"), QString::number(used)}}, [&] {
-            // The stored "due" timestamp, which the scheduler always writes; "dueTs" is not indexed.
+            // On the "due" timestamp that every saved review writes; "dueTs" is only a second record of it.
             const QString due = QStringLiteral("reviewDetails.card.due");
             const Query query = Query(StorePaths::subject(uid_, setId).collection(cards))
                                     .where(due, Query::Operator::lessThanOrEqual, DocumentValue::timestamp(now))

@@ -3,6 +3,7 @@
 #include "SorvelData/DocumentStores/FSRSDocumentFields.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "StoreTestSupport.h"
+#include "support/TestSupport.h"
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -39,14 +40,6 @@ FSRSReviewLog logOf(const FSRSCard& card, FSRSRating rating, const QDateTime& re
     log.due = card.due;
     log.review = review;
     return log;
-}
-
-QStringList ids(const QList<RawDocument>& documents)
-{
-    QStringList result;
-    for (const RawDocument& document : documents)
-        result.append(document.id);
-    return result;
 }
 
 class CardsFirestoreGatewayTest : public DocumentStoreTest {
@@ -105,10 +98,10 @@ TEST_F(CardsFirestoreGatewayTest, DueCardsComeEarliestFirstWithinTheLimit)
     (*dueTsOnly["reviewDetails"].asMap())["card"].asMap()->insert("dueTs", stamp(now.addDays(-1)));
     put(cards.document("dueTs"), dueTsOnly);
 
-    EXPECT_EQ(ids(gateway.listDueCardMeta("s1", now, 10)), (QStringList{"early", "late", "now"}));
-    EXPECT_EQ(ids(gateway.listDueCardMeta("s1", now, 2)), (QStringList{"early", "late"}));
-    EXPECT_EQ(ids(gateway.listDueCardMeta("s1", now, 0)), QStringList{"early"});
-    EXPECT_EQ(ids(gateway.listDueCardMeta("s1", now, -5)), QStringList{"early"});
+    EXPECT_EQ(idsOf(gateway.listDueCardMeta("s1", now, 10)), (QStringList{"early", "late", "now"}));
+    EXPECT_EQ(idsOf(gateway.listDueCardMeta("s1", now, 2)), (QStringList{"early", "late"}));
+    EXPECT_EQ(idsOf(gateway.listDueCardMeta("s1", now, 0)), QStringList{"early"});
+    EXPECT_EQ(idsOf(gateway.listDueCardMeta("s1", now, -5)), QStringList{"early"});
 
     refuse("/userFlashcardSets/u1/flashcardSets/s1/cards", DocumentDatabaseError::Code::unavailable);
     expectDatabaseError(DocumentDatabaseError::Code::unavailable, [&] { gateway.listDueCardMeta("s1", now, 5000); });
@@ -130,9 +123,9 @@ TEST_F(CardsFirestoreGatewayTest, NewCardsAreTheUnreviewedOldestFirst)
     put(cards.document("a"), cardDocument(now, 0, now.addDays(-3)));
     put(cards.document("seen"), cardDocument(now, 2, now.addDays(-5)));
     put(cards.document("c"), cardDocument(now, 0, now.addDays(-2)));
-    EXPECT_EQ(ids(gateway.listNewCardMeta("s1", 10)), (QStringList{"a", "c", "b"}));
-    EXPECT_EQ(ids(gateway.listNewCardMeta("s1", 2)), (QStringList{"a", "c"}));
-    EXPECT_EQ(ids(gateway.listNewCardMeta("s1", 0)), QStringList{"a"});
+    EXPECT_EQ(idsOf(gateway.listNewCardMeta("s1", 10)), (QStringList{"a", "c", "b"}));
+    EXPECT_EQ(idsOf(gateway.listNewCardMeta("s1", 2)), (QStringList{"a", "c"}));
+    EXPECT_EQ(idsOf(gateway.listNewCardMeta("s1", 0)), QStringList{"a"});
 }
 
 TEST_F(CardsFirestoreGatewayTest, ContentIsReadByIdInChunksOfTen)
@@ -145,13 +138,13 @@ TEST_F(CardsFirestoreGatewayTest, ContentIsReadByIdInChunksOfTen)
     reads = 0;
     EXPECT_TRUE(gateway.fetchCardContent("s1", {}).isEmpty());
     EXPECT_EQ(reads, 0);
-    QStringList found = ids(gateway.fetchCardContent("s1", many + QStringList{"missing", "c00"}));
+    QStringList found = idsOf(gateway.fetchCardContent("s1", many + QStringList{"missing", "c00"}));
     found.sort();
     EXPECT_EQ(found, many);
     EXPECT_EQ(reads, 3);
 
     reads = 0;
-    EXPECT_EQ(ids(gateway.fetchCardContent("s1", {"c01", "c01", "c02"})).size(), 2);
+    EXPECT_EQ(idsOf(gateway.fetchCardContent("s1", {"c01", "c01", "c02"})).size(), 2);
     EXPECT_EQ(reads, 1);
 
     refuse("/userFlashcardSets/u1/flashcardSets/s1/cardContent", DocumentDatabaseError::Code::permissionDenied);

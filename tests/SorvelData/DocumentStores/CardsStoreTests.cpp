@@ -3,6 +3,7 @@
 #include "SorvelData/DocumentStores/FSRSDocumentFields.h"
 #include "SorvelData/DocumentStores/CardDocumentCodecs.h"
 #include "StoreTestSupport.h"
+#include "support/TestSupport.h"
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -38,14 +39,6 @@ Flashcard flashcard(const QString& id, std::optional<CardMeta> meta = std::nullo
     card.setId = setId;
     card.meta = std::move(meta);
     return card;
-}
-
-QStringList ids(const QList<Flashcard>& cards)
-{
-    QStringList result;
-    for (const Flashcard& card : cards)
-        result.append(card.id);
-    return result;
 }
 
 class CardsStoreTest : public DocumentStoreTest {
@@ -90,7 +83,7 @@ TEST_F(CardsStoreTest, FlashcardsJoinMetadataAndContentInDueOrder)
     put(contents.document("empty"), {{"docHtml", str("")}});
 
     const QList<Flashcard> loaded = store.loadFlashcards("s1");
-    EXPECT_EQ(ids(loaded), (QStringList{"early", "a", "b", "orphan-a", "orphan-b", "undated"}));
+    EXPECT_EQ(idsOf(loaded), (QStringList{"early", "a", "b", "orphan-a", "orphan-b", "undated"}));
     EXPECT_EQ(loaded[0].questionHTML, std::nullopt);
     EXPECT_EQ(loaded[1].questionHTML, "QA");
     EXPECT_EQ(loaded[1].answerHTML, "A");
@@ -141,7 +134,7 @@ TEST_F(CardsStoreTest, CardsByIdKeepTheirOrderAndOnlyTheirIdAndMetadata)
     given.docJSON = "{}";
     given.questionHTML = "old";
     const QList<Flashcard> loaded = store.loadFlashcardsByIds("s1", {given, flashcard("y"), given});
-    EXPECT_EQ(ids(loaded), (QStringList{"x", "y", "x"}));
+    EXPECT_EQ(idsOf(loaded), (QStringList{"x", "y", "x"}));
     Flashcard expected = flashcard("x", meta, "s1");
     expected.questionHTML = "QX";
     expected.answerHTML = "A";
@@ -153,7 +146,7 @@ TEST_F(CardsStoreTest, CardsByIdKeepTheirOrderAndOnlyTheirIdAndMetadata)
     const auto dated = [&](const QString& id, const QDateTime& due) {
         return flashcard(id, CardMetaDecoder::decode(reviewedCard(due), id));
     };
-    EXPECT_EQ(ids(store.loadFlashcardsByIdsSorted("s1", {flashcard("u"), dated("late", now.addDays(2)), dated("soon", now)})),
+    EXPECT_EQ(idsOf(store.loadFlashcardsByIdsSorted("s1", {flashcard("u"), dated("late", now.addDays(2)), dated("soon", now)})),
               (QStringList{"soon", "late", "u"}));
 }
 
@@ -218,7 +211,7 @@ TEST_F(CardsStoreTest, SessionTakesDueCardsThenTodaysNewCardsOnce)
     put(contents.document("new-old"), content("Q"));
 
     const FlashcardReviewSession session = store.loadReviewSession("s1", 5, false, now, 3);
-    EXPECT_EQ(ids(session.cards), (QStringList{"new-due", "due-early", "due-late", "new-old", "new-young"}));
+    EXPECT_EQ(idsOf(session.cards), (QStringList{"new-due", "due-early", "due-late", "new-old", "new-young"}));
     EXPECT_EQ(session.dueCardCount, 3);
     EXPECT_EQ(session.newCardCount, 3);
     EXPECT_EQ(session.totalCardCount, 5);
@@ -229,7 +222,7 @@ TEST_F(CardsStoreTest, SessionTakesDueCardsThenTodaysNewCardsOnce)
     EXPECT_EQ(session.cards[3].questionHTML, "Q");
     EXPECT_TRUE(session.cards[3].meta->reviewDetails);
 
-    EXPECT_EQ(ids(store.loadReviewSession("s1", 1, false, now, 500).cards),
+    EXPECT_EQ(idsOf(store.loadReviewSession("s1", 1, false, now, 500).cards),
               (QStringList{"new-due", "due-early", "due-late", "due-beyond-limit", "new-old"}));
     const FlashcardReviewSession noNew = store.loadReviewSession("s1", -4, false, now, 500);
     EXPECT_EQ(noNew.newCardCount, 0);
