@@ -1,10 +1,12 @@
 #include "SorvelData/Stores/StudyActivityLocalStore.h"
+#include "support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
+using namespace sorvel::testing;
 
 namespace {
 
@@ -19,14 +21,6 @@ StudyActivityEvent event(QString id, qint64 at)
     e.type = StudyActivityEventType::view;
     e.item = {QJsonObject{{"tool", "flashcards"}, {"setId", "s"}}};
     return e;
-}
-
-QStringList ids(const QList<StudyActivityEvent>& events)
-{
-    QStringList out;
-    for (const auto& e : events)
-        out.append(e.id);
-    return out;
 }
 
 class StudyActivityLocalStoreTest : public ::testing::Test {
@@ -77,7 +71,7 @@ TEST_F(StudyActivityLocalStoreTest, CountAndAgeLimits)
     EXPECT_EQ(kept.last().id, "new");
 
     const auto aged = store.pruneEvents({event("old", cutoff - 1), event("edge", cutoff), event("late", nowMs)}, now);
-    EXPECT_EQ(ids(aged), (QStringList{"edge", "late"}));
+    EXPECT_EQ(idsOf(aged), (QStringList{"edge", "late"}));
 
     // An event already too old is dropped even as it is being recorded, and at the next load.
     const StudyActivityLocalStore other(defaults, "u2");
@@ -93,11 +87,11 @@ TEST_F(StudyActivityLocalStoreTest, AnonymousStoreTakesOverTheUnscopedList)
     const StudyActivityLocalStore store(defaults, "  ");
     EXPECT_EQ(store.scopedKey().rawValue, "sorvel:studyActivity:v1:anonymous");
     EXPECT_TRUE(store.canReadLegacyKey());
-    EXPECT_EQ(ids(store.loadEvents(now)), QStringList{"legacy"});
+    EXPECT_EQ(idsOf(store.loadEvents(now)), QStringList{"legacy"});
     EXPECT_TRUE(stored("sorvel:studyActivity:v1")) << "loading writes nothing back";
 
     store.recordEvent(event("mine", now.toMSecsSinceEpoch()), now);
-    EXPECT_EQ(ids(store.loadEvents(now)), (QStringList{"legacy", "mine"}));
+    EXPECT_EQ(idsOf(store.loadEvents(now)), (QStringList{"legacy", "mine"}));
     EXPECT_FALSE(stored("sorvel:studyActivity:v1"));
 }
 
@@ -108,7 +102,7 @@ TEST_F(StudyActivityLocalStoreTest, SignedInStoreNeverReadsButDiscardsTheUnscope
     EXPECT_FALSE(store.canReadLegacyKey());
     EXPECT_TRUE(store.loadEvents(now).isEmpty());
     store.recordEvent(event("mine", now.toMSecsSinceEpoch()), now);
-    EXPECT_EQ(ids(store.loadEvents(now)), QStringList{"mine"});
+    EXPECT_EQ(idsOf(store.loadEvents(now)), QStringList{"mine"});
     EXPECT_FALSE(stored("sorvel:studyActivity:v1"));
 }
 
@@ -123,5 +117,5 @@ TEST_F(StudyActivityLocalStoreTest, UndecodableListsCountAsAbsent)
         EXPECT_EQ(defaults.data(store.scopedKey().rawValue), QByteArray(text));
     }
     store.recordEvent(event("a", now.toMSecsSinceEpoch()), now);
-    EXPECT_EQ(ids(store.loadEvents(now)), QStringList{"a"});
+    EXPECT_EQ(idsOf(store.loadEvents(now)), QStringList{"a"});
 }

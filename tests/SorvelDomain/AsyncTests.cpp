@@ -1,4 +1,5 @@
 #include "SorvelDomain/Foundation/Channel.h"
+#include "SorvelDomain/Foundation/ChildTask.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "support/TestSupport.h"
@@ -190,6 +191,88 @@ TEST_F(AsyncTest, ChannelDeliversInOrderAndEndsWhenClosed)
     producer.join();
     EXPECT_FALSE(channel.send(1));
     EXPECT_EQ(channel.next(10ms), std::nullopt);
+}
+
+TEST_F(AsyncTest, ChildTasksRunSideBySideAndGiveTheirResults)
+{
+    // Each child waits for the other to start, which only works when they run at the same time.
+    std::atomic<int> started{0};
+    const auto meetThenAnswer = [&](int answer) {
+        ++started;
+        QElapsedTimer timer;
+        timer.start();
+        while (started < 2 && timer.elapsed() < 5000)
+            QThread::msleep(1);
+        return started == 2 ? answer : -1;
+    };
+    ChildTask<int> first([&] { return meetThenAnswer(1); });
+    ChildTask<int> second([&] { return meetThenAnswer(2); });
+    EXPECT_EQ(first.get(), 1);
+    EXPECT_EQ(second.get(), 2);
+}
+
+TEST_F(AsyncTest, LeavingOnAChildsErrorCancelsAndAwaitsTheOthers)
+{
+    std::atomic<bool> sleeperStarted{false};
+    std::atomic<bool> sleeperCancelled{false};
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        ChildTask<int> sleeper([&] {
+            sleeperStarted = true;
+            try {
+                Clock::system()->sleep(60s);
+            } catch (const CancellationError&) {
+                sleeperCancelled = true;
+                throw;
+            }
+            return 0;
+        });
+        ChildTask<int> failing([&]() -> int {
+            while (!sleeperStarted && timer.elapsed() < 5000)
+                QThread::msleep(1);
+            throw std::runtime_error("read failed");
+        });
+        failing.get();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "read failed");
+    }
+    // The sleeper ended before the scope was left.
+    EXPECT_TRUE(sleeperCancelled);
+    EXPECT_LT(timer.elapsed(), 5000);
+}
+
+TEST_F(AsyncTest, CancellingTheCallerCancelsItsChildren)
+{
+    std::atomic<bool> childStarted{false};
+    std::atomic<bool> childCancelled{false};
+    std::atomic<bool> parentSawCancellation{false};
+    TaskHandle handle = runDetached([&] {
+        ChildTask<int> child([&] {
+            childStarted = true;
+            try {
+                Clock::system()->sleep(60s);
+            } catch (const CancellationError&) {
+                childCancelled = true;
+                throw;
+            }
+            return 0;
+        });
+        try {
+            child.get();
+        } catch (const CancellationError&) {
+            parentSawCancellation = true;
+        }
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!childStarted && timer.elapsed() < 5000)
+        QThread::msleep(1);
+    handle.cancel();
+    ASSERT_TRUE(handle.waitForFinished(5s));
+    EXPECT_TRUE(childCancelled);
+    EXPECT_TRUE(parentSawCancellation);
 }
 
 TEST(SeededRandom, IsReproducibleAndInRange)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -15,6 +16,17 @@ void ensureCoreApplication();
 // Processes events of the current thread until `condition` holds or `timeout` passes.
 bool processEventsUntil(const std::function<bool()>& condition,
                         std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+// The `id` of each element, in order.
+template <class List>
+QStringList idsOf(const List& items)
+{
+    QStringList ids;
+    ids.reserve(items.size());
+    for (const auto& item : items)
+        ids.append(item.id);
+    return ids;
+}
 
 // For its lifetime, the process formats and reads numbers as a user with a decimal comma does: the
 // C library's numeric locale and Qt's default locale both use ",". Where the system has no such

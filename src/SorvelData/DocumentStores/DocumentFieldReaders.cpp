@@ -1,8 +1,10 @@
 #include "SorvelData/DocumentStores/DocumentFieldReaders.h"
 
+#include "SorvelDomain/Foundation/DateTime.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QCollator>
+#include <QTimeZone>
 #include <charconv>
 #include <cmath>
 
@@ -116,6 +118,43 @@ std::optional<QDateTime> timestampDate(const DocumentValue* value)
     if (!timestamp || !timestamp->isValid())
         return std::nullopt;
     return timestamp->toDateTime();
+}
+
+std::optional<QDateTime> dateFromEpochNumber(double count)
+{
+    if (!std::isfinite(count))
+        return std::nullopt;
+    // Rounded, not cut: a decimal count of seconds is rarely exact in binary (1.001 s is
+    // 1000.9999... ms).
+    const auto milliseconds = truncatedInt64(std::round(count > 1e11 ? count : count * 1000));
+    if (!milliseconds)
+        return std::nullopt;
+    QDateTime date = QDateTime::fromMSecsSinceEpoch(*milliseconds, QTimeZone::utc());
+    if (!date.isValid() || date.toMSecsSinceEpoch() != *milliseconds)
+        return std::nullopt;
+    return date;
+}
+
+std::optional<QDateTime> firestoreDateValue(const DocumentValue* value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->asTimestamp())
+        return timestampDate(value);
+    if (const auto count = numberAsDouble(value))
+        return dateFromEpochNumber(*count);
+    const QString* text = value->asString();
+    if (!text)
+        return std::nullopt;
+    const auto isDigit = [&](qsizetype i) { return (*text)[i] >= u'0' && (*text)[i] <= u'9'; };
+    if (text->size() == 10 && (*text)[4] == u'-' && (*text)[7] == u'-' && isDigit(0) && isDigit(1) && isDigit(2)
+        && isDigit(3) && isDigit(5) && isDigit(6) && isDigit(8) && isDigit(9))
+        return parseInternetDateTime(*text + QStringLiteral("T00:00:00.000Z"), FractionalSeconds::required);
+    if (auto date = parseInternetDateTime(*text, FractionalSeconds::optional))
+        return date;
+    if (const auto count = parseDecimalDouble(*text))
+        return dateFromEpochNumber(*count);
+    return std::nullopt;
 }
 
 int localizedCaseInsensitiveCompare(const QString& a, const QString& b)

@@ -44,6 +44,17 @@ std::optional<bool> booleanOrNumber(const DocumentValue* value);
 // The moment of a valid timestamp value; nothing for any other value.
 std::optional<QDateTime> timestampDate(const DocumentValue* value);
 
+// A count since 1970-01-01T00:00:00Z: seconds, or milliseconds when it is above 1e11 (exactly 1e11
+// is seconds, negative counts always are), to the nearest millisecond. Nothing when it is not
+// finite or names no moment a QDateTime holds.
+std::optional<QDateTime> dateFromEpochNumber(double count);
+
+// A date however a card document stores it: a timestamp; a number (dateFromEpochNumber); a bare
+// "yyyy-MM-dd" text as midnight UTC of that day; an internet date-time text, with or without
+// fractional seconds; or a text spelling a decimal number (parseDecimalDouble), read as a number.
+// Nothing for anything else.
+std::optional<QDateTime> firestoreDateValue(const DocumentValue* value);
+
 // Ordering of names as the learner reads them: the user's locale, letter case ignored. Negative,
 // zero or positive.
 int localizedCaseInsensitiveCompare(const QString& a, const QString& b);

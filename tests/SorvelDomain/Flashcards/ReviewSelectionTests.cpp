@@ -1,9 +1,11 @@
 #include "SorvelDomain/Flashcards/FlashcardFileReviewSelection.h"
+#include "support/TestSupport.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
+using namespace sorvel::testing;
 
 namespace {
 
@@ -31,14 +33,6 @@ Flashcard reviewed(const QString& id, const QDateTime& due, qint64 reps = 3)
     fsrs.reps = reps;
     card.meta->reviewDetails = FSRSReviewDetails::make(fsrs);
     return card;
-}
-
-QStringList ids(const QList<Flashcard>& cards)
-{
-    QStringList out;
-    for (const Flashcard& card : cards)
-        out.append(card.id);
-    return out;
 }
 
 } // namespace
@@ -82,10 +76,10 @@ TEST(FlashcardReviewSelection, WhichCardsAndWhere)
         noDetails,
     };
     const FlashcardFileReviewSelection selection(cards, now, 10, 500, zone);
-    EXPECT_EQ(ids(selection.due()), QStringList({"due-ts", "due-now"}));
+    EXPECT_EQ(idsOf(selection.due()), QStringList({"due-ts", "due-now"}));
     // Cards with a creation instant first, then by id.
-    EXPECT_EQ(ids(selection.new_()), QStringList({"no-details", "no-meta", "reps-0", "reps-negative", "s-now"}));
-    EXPECT_EQ(ids(selection.cards()), ids(selection.due()) + ids(selection.new_()));
+    EXPECT_EQ(idsOf(selection.new_()), QStringList({"no-details", "no-meta", "reps-0", "reps-negative", "s-now"}));
+    EXPECT_EQ(idsOf(selection.cards()), idsOf(selection.due()) + idsOf(selection.new_()));
 
     const QuickStats& stats = selection.stats();
     EXPECT_EQ(stats.total, 10);
@@ -102,19 +96,19 @@ TEST(FlashcardReviewSelection, OrderAndLimits)
     const QDateTime due = now.addSecs(-3600);
     const QList<Flashcard> sameDue = {reviewed("b", due), reviewed("a", due), reviewed("c", due),
                                       reviewed("early", due.addSecs(-1))};
-    EXPECT_EQ(ids(FlashcardFileReviewSelection(sameDue, now, 0, 500, zone).due()),
+    EXPECT_EQ(idsOf(FlashcardFileReviewSelection(sameDue, now, 0, 500, zone).due()),
               QStringList({"early", "a", "b", "c"}));
-    EXPECT_EQ(ids(FlashcardFileReviewSelection(sameDue, now, 0, 2, zone).due()), QStringList({"early", "a"}));
+    EXPECT_EQ(idsOf(FlashcardFileReviewSelection(sameDue, now, 0, 2, zone).due()), QStringList({"early", "a"}));
     EXPECT_TRUE(FlashcardFileReviewSelection(sameDue, now, 0, -1, zone).due().isEmpty());
 
     // Ids compare by code point: U+FF21 (fullwidth A) comes before an astral letter, unlike UTF-16 order.
     const QList<Flashcard> astral = {newCard(QStringLiteral("\U0001D400")), newCard(QStringLiteral("\uFF21"))};
-    EXPECT_EQ(ids(FlashcardFileReviewSelection(astral, now, 5, 0, zone).new_()),
+    EXPECT_EQ(idsOf(FlashcardFileReviewSelection(astral, now, 5, 0, zone).new_()),
               QStringList({QStringLiteral("\uFF21"), QStringLiteral("\U0001D400")}));
 
     const QList<Flashcard> byCreation = {newCard("late", now.addDays(-1)), newCard("none"),
                                          newCard("early", now.addDays(-2)), newCard("also-late", now.addDays(-1))};
-    EXPECT_EQ(ids(FlashcardFileReviewSelection(byCreation, now, 10, 0, zone).new_()),
+    EXPECT_EQ(idsOf(FlashcardFileReviewSelection(byCreation, now, 10, 0, zone).new_()),
               QStringList({"early", "also-late", "late", "none"}));
     EXPECT_TRUE(FlashcardFileReviewSelection(byCreation, now, -3, 0, zone).new_().isEmpty());
 }

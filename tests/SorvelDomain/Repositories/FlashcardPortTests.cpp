@@ -1,5 +1,6 @@
 #include "DefaultBodyCases.h"
 #include "support/RepositoryMocks.h"
+#include "support/TestSupport.h"
 
 #include <QTimeZone>
 
@@ -54,14 +55,6 @@ Flashcard bareCard(const QString& id)
     return card;
 }
 
-QStringList ids(const QList<Flashcard>& cards)
-{
-    QStringList out;
-    for (const Flashcard& card : cards)
-        out.append(card.id);
-    return out;
-}
-
 struct FlashcardsFixture : ::testing::Test {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(noon);
     MockFlashcardsRepository repo{clock, QTimeZone::utc()};
@@ -113,7 +106,7 @@ TEST_F(FlashcardsFixture, CardListsAndMetadataComeFromTheFullCardList)
     };
     for (const Case& c : scopes) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ids(repo.listFlashcards("set", c.scope)), c.expected);
+        EXPECT_EQ(idsOf(repo.listFlashcards("set", c.scope)), c.expected);
     }
 }
 
@@ -135,7 +128,7 @@ TEST_F(FlashcardsFixture, ScopedReviewSessionsSelectWithinTheScopeAndTheDailyAll
 
     ON_CALL(repo, fetchFlashcards(QString("set"))).WillByDefault(Return(cards));
     const FlashcardReviewSession session = repo.loadReviewSession("set", 2, FlashcardFileScope::file("a"));
-    EXPECT_EQ(ids(session.cards), QStringList({"a2", "a1"})) << "due cards first, then new ones";
+    EXPECT_EQ(idsOf(session.cards), QStringList({"a2", "a1"})) << "due cards first, then new ones";
     EXPECT_EQ(session.learnedTodayCount, 1);
     EXPECT_EQ(session.dailyNewCardsRemaining, 1);
     EXPECT_EQ(session.storedTargetNewCardsPerDay, std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Core/SorvelError.h"
 #include "support/RepositoryMocks.h"
+#include "support/TestSupport.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace sorvel;
+using namespace sorvel::testing;
 
 namespace {
 
@@ -94,14 +96,6 @@ SetDocumentListItem document(const QString& id, std::optional<QString> title, st
     item.updatedAt = std::move(updated);
     item.createdAt = std::move(created);
     return item;
-}
-
-QStringList ids(const QList<SetDocumentListItem>& items)
-{
-    QStringList out;
-    for (const auto& item : items)
-        out.append(item.id);
-    return out;
 }
 
 struct ReviewFixture : ::testing::Test {
@@ -209,14 +203,14 @@ TEST(LoadSetDocumentsUseCase, NewestFirstThenTitle)
     repo->items = {document("last-week", "L", std::nullopt, today.addDays(-7)), document("yesterday", "Y", today.addDays(-1)),
                    document("today", "T", today)};
     const LoadSetDocuments load(repo, QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(ids(load.execute("s")), QStringList({"today", "yesterday", "last-week"}));
+    EXPECT_EQ(idsOf(load.execute("s")), QStringList({"today", "yesterday", "last-week"}));
 
     repo->items = {document("beta", " beta", today), document("alpha", "Alpha", today), document("untitled", std::nullopt, today)};
-    EXPECT_EQ(ids(load.execute("s")), QStringList({"untitled", "alpha", "beta"}));
+    EXPECT_EQ(idsOf(load.execute("s")), QStringList({"untitled", "alpha", "beta"}));
 
     repo->items = {document("second", "Same", std::nullopt), document("first", "same", std::nullopt),
                    document("dated", "Z", today.addYears(-30))};
-    EXPECT_EQ(ids(load.execute("s")), QStringList({"dated", "second", "first"}));
+    EXPECT_EQ(idsOf(load.execute("s")), QStringList({"dated", "second", "first"}));
 }
 
 TEST(RepositoryDefaults, FetchFlashcardSetAndStyledSend)
