@@ -59,6 +59,8 @@ TEST(SubjectPlanReadError, CasesEqualityAndText)
     EXPECT_EQ(qHash(SubjectPlanReadError::refreshing(1500, 2)), qHash(SubjectPlanReadError::refreshing(1500, 2)));
     EXPECT_FALSE(SubjectPlanReadError::notConfigured().retryAfterMilliseconds());
     EXPECT_FALSE(SubjectPlanReadError::notConfigured().isRefreshing());
+    EXPECT_TRUE(SubjectPlanReadError::refreshing(std::nullopt, std::nullopt).isRefreshing());
+    EXPECT_EQ(SubjectPlanReadError::refreshing(1500, 2).retryAfterMilliseconds(), 1500);
 }
 
 TEST(DiagnosticSink, TicketedClearLeavesANewerReceiver)

@@ -70,4 +70,9 @@ QJsonValue Quiz::toJson() const
         .value();
 }
 
+size_t qHash(const Quiz& quiz, size_t seed)
+{
+    return qHash(quiz.toJson(), seed);
+}
+
 } // namespace sorvel

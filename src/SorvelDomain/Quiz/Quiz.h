@@ -50,4 +50,7 @@ struct Quiz {
     bool operator==(const Quiz&) const = default;
 };
 
+// Consistent with equality; taken over the JSON form while the quiz's parts have no hash of their own.
+size_t qHash(const Quiz& quiz, size_t seed = 0);
+
 } // namespace sorvel

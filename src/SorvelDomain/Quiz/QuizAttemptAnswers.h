@@ -44,11 +44,16 @@ struct QuizAnswerTelemetry {
     bool operator==(const QuizAnswerTelemetry&) const = default;
 };
 
-// The server's record of one answer of an attempt. Kept in its JSON form until it is modelled.
+// The server's record of one answer of an attempt. Kept in its JSON form until it is modelled: any
+// object decodes and is written back whole.
 struct QuizAttemptAnswerRecord {
     QJsonObject json;
 
+    static QuizAttemptAnswerRecord fromJson(const QJsonValue& value);
+    QJsonValue toJson() const { return json; }
     bool operator==(const QuizAttemptAnswerRecord&) const = default;
 };
+
+inline size_t qHash(const QuizAttemptAnswerRecord& record, size_t seed = 0) { return qHash(record.json, seed); }
 
 } // namespace sorvel

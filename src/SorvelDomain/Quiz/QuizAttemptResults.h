@@ -3,6 +3,7 @@
 #include "SorvelDomain/Quiz/QuizAttemptAnswers.h"
 #include "SorvelDomain/Quiz/QuizAttemptRecord.h"
 
+#include <QJsonValue>
 #include <QList>
 #include <optional>
 
@@ -16,8 +17,14 @@ struct QuizAttemptReadResult {
     std::optional<qint64> attemptResetEpoch;
     bool migratedLegacyProgress = false;
 
+    // "answers" and "migratedLegacyProgress" are required; one bad answer fails the whole result.
+    static QuizAttemptReadResult fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
     bool operator==(const QuizAttemptReadResult&) const = default;
 };
+
+// Consistent with equality; taken over the JSON form while the attempt record has no hash of its own.
+size_t qHash(const QuizAttemptReadResult& result, size_t seed = 0);
 
 // What an answer submission returns: the stored answer and, when sent, the attempt after it.
 struct QuizAttemptAnswerSubmitResult {

@@ -6,6 +6,7 @@
 #include "SorvelDomain/Plan/PlanTaskQuizArtifactPreparation.h"
 #include "SorvelDomain/Plan/PlanInputs.h"
 #include "SorvelDomain/Plan/PlanResults.h"
+#include "SorvelDomain/Plan/PlanTaskStartResult.h"
 #include "SorvelDomain/Plan/LearningPlanSettings.h"
 #include "SorvelDomain/Plan/PlanSnapshot.h"
 #include "SorvelDomain/Progress/ProgressRecords.h"

@@ -123,6 +123,40 @@ TEST(SubjectPlanTask, ComparesAndHashesEveryField)
               80.0);
 }
 
+TEST(PlanTaskCompletionRule, ReadsStrictlyAndWritesOnlyWhatIsPresent)
+{
+    expectRoundTrips<PlanTaskCompletionRule>({
+        {R"({"type":"quiz_accuracy"})", R"({"type":"quiz_accuracy"})"},
+        {R"({"type":"t","targetCount":8,"minAccuracy":0.75,"minWordCount":-1})",
+         R"({"minAccuracy":0.75,"minWordCount":-1,"targetCount":8,"type":"t"})"},
+        // Any number is an accuracy; counts are whole numbers.
+        {R"({"type":"t","minAccuracy":80})", R"({"minAccuracy":80,"type":"t"})"},
+        {R"({"type":"t","targetCount":null,"minAccuracy":null,"words":3})", R"({"type":"t"})"},
+        {R"({})", "fails at type"},
+        {R"({"type":null})", "fails at type"},
+        {R"({"type":3})", "fails at type"},
+        {R"({"type":"t","targetCount":8.5})", "fails at targetCount"},
+        {R"({"type":"t","minAccuracy":"0.8"})", "fails at minAccuracy"},
+        {R"({"type":"t","minWordCount":"100"})", "fails at minWordCount"},
+    });
+}
+
+TEST(PlannerActivityOffer, ReadsStrictlyAndWritesOnlyWhatIsPresent)
+{
+    expectRoundTrips<PlannerActivityOffer>({
+        {R"({"state":"released"})", R"({"state":"released"})"},
+        // Any state is carried; only the policy gives "released" a meaning.
+        {R"({"state":" Released ","activityId":"a","offer":"tok"})",
+         R"({"activityId":"a","offer":"tok","state":" Released "})"},
+        {R"({"state":"held","activityId":null,"offer":null,"expiresAt":"x"})", R"({"state":"held"})"},
+        {R"({"activityId":"a"})", "fails at state"},
+        {R"({"state":null})", "fails at state"},
+        {R"({"state":true})", "fails at state"},
+        {R"({"state":"released","offer":{}})", "fails at offer"},
+        {R"({"state":"released","activityId":7})", "fails at activityId"},
+    });
+}
+
 TEST(SubjectPlanTask, PageRangesAndStartPage)
 {
     struct Case {
