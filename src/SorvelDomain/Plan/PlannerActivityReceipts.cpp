@@ -10,6 +10,37 @@ double normalizedZero(double value)
     return value == 0 ? 0.0 : value;
 }
 
+// The shared fields are read and written first, in their order.
+PlannerActivitySettlement readSettlement(const json::Reader& in)
+{
+    return {.version = in.required<qint64>("version"),
+            .id = in.required<QString>("id"),
+            .runId = in.required<QString>("runId"),
+            .activityId = in.required<QString>("activityId"),
+            .completionSpecHash = in.required<QString>("completionSpecHash"),
+            .admittedResetEpoch = in.required<qint64>("admittedResetEpoch"),
+            .operationId = in.required<QString>("operationId")};
+}
+
+json::Writer writeSettlement(const PlannerActivitySettlement& s)
+{
+    json::Writer out;
+    out.set("version", s.version)
+        .set("id", s.id)
+        .set("runId", s.runId)
+        .set("activityId", s.activityId)
+        .set("completionSpecHash", s.completionSpecHash)
+        .set("admittedResetEpoch", s.admittedResetEpoch)
+        .set("operationId", s.operationId);
+    return out;
+}
+
+size_t hashSettlement(const PlannerActivitySettlement& s, size_t seed)
+{
+    return qHashMulti(seed, s.version, s.id, s.runId, s.activityId, s.completionSpecHash, s.admittedResetEpoch,
+                      s.operationId);
+}
+
 } // namespace
 
 AssessmentActivityAdmissionInput AssessmentActivityAdmissionInput::fromJson(const QJsonValue& value)
@@ -39,30 +70,18 @@ size_t qHash(const AssessmentActivityAdmissionInput& i, size_t seed)
 PlannerActivityCompletionWire PlannerActivityCompletionWire::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.version = in.required<qint64>("version"),
-            .id = in.required<QString>("id"),
-            .runId = in.required<QString>("runId"),
-            .activityId = in.required<QString>("activityId"),
-            .completionSpecHash = in.required<QString>("completionSpecHash"),
-            .admittedResetEpoch = in.required<qint64>("admittedResetEpoch"),
-            .operationId = in.required<QString>("operationId"),
-            .terminalStatus = in.required<TerminalStatus>("terminalStatus"),
-            .proofId = in.required<QString>("proofId"),
-            .effortEntryId = in.required<QString>("effortEntryId"),
-            .effortPoints = in.required<double>("effortPoints"),
-            .completedAt = in.required<QString>("completedAt")};
+    PlannerActivityCompletionWire receipt{readSettlement(in)};
+    receipt.terminalStatus = in.required<TerminalStatus>("terminalStatus");
+    receipt.proofId = in.required<QString>("proofId");
+    receipt.effortEntryId = in.required<QString>("effortEntryId");
+    receipt.effortPoints = in.required<double>("effortPoints");
+    receipt.completedAt = in.required<QString>("completedAt");
+    return receipt;
 }
 
 QJsonValue PlannerActivityCompletionWire::toJson() const
 {
-    return json::Writer()
-        .set("version", version)
-        .set("id", id)
-        .set("runId", runId)
-        .set("activityId", activityId)
-        .set("completionSpecHash", completionSpecHash)
-        .set("admittedResetEpoch", admittedResetEpoch)
-        .set("operationId", operationId)
+    return writeSettlement(*this)
         .set("terminalStatus", terminalStatus)
         .set("proofId", proofId)
         .set("effortEntryId", effortEntryId)
@@ -73,37 +92,24 @@ QJsonValue PlannerActivityCompletionWire::toJson() const
 
 size_t qHash(const PlannerActivityCompletionWire& r, size_t seed)
 {
-    seed = qHashMulti(seed, r.version, r.id, r.runId, r.activityId, r.completionSpecHash, r.admittedResetEpoch,
-                      r.operationId, toRaw(r.terminalStatus));
-    return qHashMulti(seed, r.proofId, r.effortEntryId, normalizedZero(r.effortPoints), r.completedAt);
+    return qHashMulti(hashSettlement(r, seed), toRaw(r.terminalStatus), r.proofId, r.effortEntryId,
+                      normalizedZero(r.effortPoints), r.completedAt);
 }
 
 PlannerActivitySkipWire PlannerActivitySkipWire::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {.version = in.required<qint64>("version"),
-            .id = in.required<QString>("id"),
-            .runId = in.required<QString>("runId"),
-            .activityId = in.required<QString>("activityId"),
-            .completionSpecHash = in.required<QString>("completionSpecHash"),
-            .admittedResetEpoch = in.required<qint64>("admittedResetEpoch"),
-            .operationId = in.required<QString>("operationId"),
-            .terminalStatus = in.required<TerminalStatus>("terminalStatus"),
-            .settlementId = in.required<QString>("settlementId"),
-            .effortPoints = in.required<double>("effortPoints"),
-            .skippedAt = in.required<QString>("skippedAt")};
+    PlannerActivitySkipWire receipt{readSettlement(in)};
+    receipt.terminalStatus = in.required<TerminalStatus>("terminalStatus");
+    receipt.settlementId = in.required<QString>("settlementId");
+    receipt.effortPoints = in.required<double>("effortPoints");
+    receipt.skippedAt = in.required<QString>("skippedAt");
+    return receipt;
 }
 
 QJsonValue PlannerActivitySkipWire::toJson() const
 {
-    return json::Writer()
-        .set("version", version)
-        .set("id", id)
-        .set("runId", runId)
-        .set("activityId", activityId)
-        .set("completionSpecHash", completionSpecHash)
-        .set("admittedResetEpoch", admittedResetEpoch)
-        .set("operationId", operationId)
+    return writeSettlement(*this)
         .set("terminalStatus", terminalStatus)
         .set("settlementId", settlementId)
         .set("effortPoints", effortPoints)
@@ -113,9 +119,8 @@ QJsonValue PlannerActivitySkipWire::toJson() const
 
 size_t qHash(const PlannerActivitySkipWire& r, size_t seed)
 {
-    seed = qHashMulti(seed, r.version, r.id, r.runId, r.activityId, r.completionSpecHash, r.admittedResetEpoch,
-                      r.operationId, toRaw(r.terminalStatus));
-    return qHashMulti(seed, r.settlementId, normalizedZero(r.effortPoints), r.skippedAt);
+    return qHashMulti(hashSettlement(r, seed), toRaw(r.terminalStatus), r.settlementId,
+                      normalizedZero(r.effortPoints), r.skippedAt);
 }
 
 } // namespace sorvel

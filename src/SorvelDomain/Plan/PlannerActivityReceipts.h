@@ -41,21 +41,29 @@ SORVEL_ENUM_STRINGS(PlannerActivityDoneStatus, {PlannerActivityDoneStatus::done,
 enum class PlannerActivitySkippedStatus { skipped };
 SORVEL_ENUM_STRINGS(PlannerActivitySkippedStatus, {PlannerActivitySkippedStatus::skipped, "skipped"})
 
-// The receipt of an activity settled as done. Whether it is acceptable (format version, run) is
-// for the endpoint that asked to decide.
-struct PlannerActivityCompletionWire {
-    // "done" only; a receipt of the other kind fails to read.
-    using TerminalStatus = PlannerActivityDoneStatus;
-
+// The fields both settlement receipts begin with. Whether a receipt is acceptable (format version,
+// run, effort) is for the endpoint that asked to decide.
+struct PlannerActivitySettlement {
     // Receipt format version.
     qint64 version = 0;
     QString id{};
+    // The run the activity was settled in.
     QString runId{};
     QString activityId{};
+    // The completion specification the activity was admitted under.
     QString completionSpecHash{};
     // The progress-reset generation at admission.
     qint64 admittedResetEpoch = 0;
     QString operationId{};
+
+    bool operator==(const PlannerActivitySettlement&) const = default;
+};
+
+// The receipt of an activity settled as done.
+struct PlannerActivityCompletionWire : PlannerActivitySettlement {
+    // "done" only; a receipt of the other kind fails to read.
+    using TerminalStatus = PlannerActivityDoneStatus;
+
     TerminalStatus terminalStatus = TerminalStatus::done;
     QString proofId{};
     QString effortEntryId{};
@@ -70,16 +78,9 @@ struct PlannerActivityCompletionWire {
 size_t qHash(const PlannerActivityCompletionWire& receipt, size_t seed = 0);
 
 // The receipt of an activity settled as skipped; a valid one credits no effort.
-struct PlannerActivitySkipWire {
+struct PlannerActivitySkipWire : PlannerActivitySettlement {
     using TerminalStatus = PlannerActivitySkippedStatus;
 
-    qint64 version = 0;
-    QString id{};
-    QString runId{};
-    QString activityId{};
-    QString completionSpecHash{};
-    qint64 admittedResetEpoch = 0;
-    QString operationId{};
     TerminalStatus terminalStatus = TerminalStatus::skipped;
     QString settlementId{};
     double effortPoints = 0;
