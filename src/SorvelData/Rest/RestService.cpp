@@ -2,6 +2,7 @@
 
 #include "SorvelData/Rest/NetworkError.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Plan/PlannerActivityReceipts.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QLocale>
@@ -241,7 +242,7 @@ HttpRequest RestService::makeRequest(const QUrl& url, HTTPMethod method, const s
     }
     for (auto it = override.headers.begin(); it != override.headers.end(); ++it)
         request.headers.set(it.key().toLatin1(), it.value().toUtf8());
-    request.headers.set("X-Planner-Protocol", plannerProtocolVersion);
+    request.headers.set("X-Planner-Protocol", QByteArray::number(PlannerActivityProtocol::version));
     return request;
 }
 

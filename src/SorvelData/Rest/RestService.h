@@ -119,7 +119,6 @@ public:
     // The first language the app is localised in, in the user's order of preference ("en" here).
     static const QString& acceptLanguage();
     static const QSet<QString>& uploadsHostEndpoints();
-    static constexpr const char* plannerProtocolVersion = "5";
 
     // ---- retry and readiness policy ----
 

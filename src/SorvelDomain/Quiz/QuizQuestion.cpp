@@ -14,6 +14,16 @@ QString QuizQuestion::id() const
     return json.value(QStringLiteral("id")).toString();
 }
 
+std::optional<QList<qint64>> QuizQuestion::sourcePageIndices() const
+{
+    return json::Reader(json).lenient<QList<qint64>>("sourcePageIndices");
+}
+
+std::optional<QString> QuizQuestion::cognitiveLevel() const
+{
+    return json::Reader(json).lenient<QString>("cognitiveLevel");
+}
+
 std::optional<QuizQuestion::LongAnswer> QuizQuestion::longAnswer() const
 {
     if (json.value(QStringLiteral("correctAnswer")).isString() || json.value(QStringLiteral("correctAnswers")).isArray())

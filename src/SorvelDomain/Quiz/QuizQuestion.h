@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -30,6 +31,10 @@ struct QuizQuestion {
     QJsonValue toJson() const { return json; }
 
     QString id() const;
+    // The source pages the question was made from; nothing when absent or not a list of integers.
+    std::optional<QList<qint64>> sourcePageIndices() const;
+    // Nothing when absent or not text.
+    std::optional<QString> cognitiveLevel() const;
     // The kind follows from the correct-answer keys: a text "correctAnswer" or a list
     // "correctAnswers" makes a choice question; anything else is a long answer, whose fields are
     // read leniently (a value of the wrong type is absent).

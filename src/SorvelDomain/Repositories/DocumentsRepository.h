@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Plan/CoverageRecords.h"
+#include "SorvelDomain/Plan/PlanEntryRole.h"
 #include "SorvelDomain/SetFiles/FileSchedule.h"
 #include "SorvelDomain/SetFiles/SetDocument.h"
 #include "SorvelDomain/SetFiles/SetFile.h"

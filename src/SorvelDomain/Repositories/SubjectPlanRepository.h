@@ -1,7 +1,12 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Channel.h"
-#include "SorvelDomain/Plan/CoverageRecords.h"
+#include "SorvelDomain/Plan/CoverageActivity.h"
+#include "SorvelDomain/Plan/CoverageUnits.h"
+#include "SorvelDomain/Plan/PlanActivity.h"
+#include "SorvelDomain/Plan/PlannerActivityReceipts.h"
+#include "SorvelDomain/Plan/PlannerHome.h"
+#include "SorvelDomain/Plan/PlannerToday.h"
 #include "SorvelDomain/Plan/PlanTaskArtifact.h"
 #include "SorvelDomain/Plan/PlanTaskQuizArtifactPreparation.h"
 #include "SorvelDomain/Plan/PlanInputs.h"

@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Text.h"
+#include "SorvelDomain/Plan/PlanEntryRole.h"
 
 #include <QCoreApplication>
 
@@ -67,6 +68,11 @@ qint64 SetFile::excludedStudyFileCount(const QList<SetFile>& files, const QMap<Q
         ++count;
     }
     return count;
+}
+
+QString SetFile::planEntryRole(const SetFile& file, const QSet<QString>& practiceOnly)
+{
+    return PlanEntryRole::forPractice(file.questionBank || file.isQuestionBank == true || practiceOnly.contains(file.id));
 }
 
 SetFile SetFile::fromJson(const QJsonValue& value)

@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -52,6 +53,9 @@ struct SetFile {
     // The number of study files when every one is left out of the plan; 0 as soon as one takes
     // part. A schedule entry, when the map has one, decides over the file's own participation.
     static qint64 excludedStudyFileCount(const QList<SetFile>& files, const QMap<QString, SetFileSchedule>& schedules);
+    // The role the file gets when it enters the plan: practice for a question bank or a file in
+    // `practiceOnly`, else primary reading.
+    static QString planEntryRole(const SetFile& file, const QSet<QString>& practiceOnly);
 
     // The presented status; `isReading` is set while a reading (OCR) job runs for the file.
     std::optional<SetFileIngestStatus> ingestStatus(bool isReading) const;
