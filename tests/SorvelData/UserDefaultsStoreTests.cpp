@@ -98,6 +98,18 @@ TEST_F(PreferencesTest, TypedValuesSurviveTheFileAndKeysMayHoldSlashes)
     EXPECT_FALSE(store.boolValue("absent"));
     EXPECT_FALSE(store.string("absent"));
 
+    // Through the domain's interface: integers and doubles read as numbers, nothing else does, and a
+    // number the file cannot carry removes the key.
+    const PreferencesStore& preferences = store;
+    EXPECT_EQ(preferences.number("n"), 7.0);
+    EXPECT_EQ(preferences.number("x"), 1.5);
+    EXPECT_FALSE(preferences.number("s"));
+    EXPECT_FALSE(preferences.number("absent"));
+    preferences.setNumber(0.88, "dock");
+    EXPECT_EQ(store.defaults()->object("dock"), PreferenceValue::number(0.88));
+    preferences.setNumber(std::nan(""), "dock");
+    EXPECT_FALSE(preferences.number("dock"));
+
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -118,6 +118,23 @@ void UserDefaultsStore::removeKeysWithPrefix(const QString& prefix) const
         defaults_->removeKeys(doomed);
 }
 
+std::optional<double> UserDefaultsStore::number(const QString& key) const
+{
+    const auto value = defaults_->object(key);
+    if (!value)
+        return std::nullopt;
+    if (const double* d = value->asNumber())
+        return *d;
+    if (const qint64* i = value->asInteger())
+        return double(*i);
+    return std::nullopt;
+}
+
+void UserDefaultsStore::setNumber(double value, const QString& key) const
+{
+    defaults_->set(key, PreferenceValue::number(value));
+}
+
 std::optional<QByteArray> UserDefaultsStore::data(const QString& key) const
 {
     const auto value = defaults_->object(key);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelData/Stores/PreferencesFile.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Core/PreferencesStore.h"
 
 #include <QHash>
 #include <QString>
@@ -17,9 +17,9 @@ namespace SorvelPreferencesMigration {
 void migrateIfNeeded(PreferencesFile& defaults);
 }
 
-// The typed door to the preferences. A plain value: copies share the same preferences, and every
-// read goes to them.
-class UserDefaultsStore {
+// The typed door to the preferences file, and the process's PreferencesStore. A plain value: copies
+// share the same preferences, and every read goes to them.
+class UserDefaultsStore final : public PreferencesStore {
 public:
     struct Key {
         QString rawValue;
@@ -33,53 +33,16 @@ public:
 
     const std::shared_ptr<PreferencesFile>& defaults() const { return defaults_; }
 
-    // False when the key is absent or holds no Boolean.
-    bool boolValue(const QString& key) const;
-    void setBool(bool value, const QString& key) const;
-    // Nothing when the key is absent or holds no string.
-    std::optional<QString> string(const QString& key) const;
-    // Nothing removes the key.
-    void setString(const std::optional<QString>& value, const QString& key) const;
-    void remove(const QString& key) const;
-    // Every key beginning with `prefix` (case-sensitive); collected before the first removal.
-    void removeKeysWithPrefix(const QString& prefix) const;
-
-    // The JSON bytes under the key decoded as T; nothing when absent, not bytes, or not decodable.
-    // Undecodable bytes stay where they are.
-    template <class T>
-    std::optional<T> loadCodable(const QString& key) const
-    {
-        const auto bytes = data(key);
-        if (!bytes)
-            return std::nullopt;
-        try {
-            return json::decodeBytes<T>(*bytes);
-        } catch (const DecodingError&) {
-            return std::nullopt;
-        }
-    }
-
-    // Nothing, or a value that fails to encode (a NaN, say), removes the key so that a later load
-    // finds nothing rather than an older value.
-    template <class T>
-    void saveCodable(const std::optional<T>& value, const QString& key) const
-    {
-        if (!value) {
-            remove(key);
-            return;
-        }
-        QByteArray bytes;
-        try {
-            bytes = json::toCompactJson(json::encode(*value));
-        } catch (const Error&) {
-            remove(key);
-            return;
-        }
-        setData(key, bytes);
-    }
-
-    std::optional<QByteArray> data(const QString& key) const;
-    void setData(const QString& key, const QByteArray& value) const;
+    bool boolValue(const QString& key) const override;
+    void setBool(bool value, const QString& key) const override;
+    std::optional<QString> string(const QString& key) const override;
+    void setString(const std::optional<QString>& value, const QString& key) const override;
+    std::optional<double> number(const QString& key) const override;
+    void setNumber(double value, const QString& key) const override;
+    std::optional<QByteArray> data(const QString& key) const override;
+    void setData(const QString& key, const QByteArray& value) const override;
+    void remove(const QString& key) const override;
+    void removeKeysWithPrefix(const QString& prefix) const override;
 
 private:
     std::shared_ptr<PreferencesFile> defaults_;

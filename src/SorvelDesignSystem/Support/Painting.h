@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/Binding.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPainterPath>
@@ -10,14 +12,6 @@
 class QPainter;
 
 namespace sorvel {
-
-// A value the caller owns, read and written by a control (the caller repaints the control when it
-// changes the value itself).
-template <class T>
-struct Binding {
-    std::function<T()> get;
-    std::function<void(const T&)> set;
-};
 
 // A rounded rectangle with continuous (curvature-smoothed) corners; the corner radius is limited
 // to half the shorter side.

@@ -28,6 +28,14 @@ struct ChatMessage {
     bool operator==(const ChatMessage&) const = default;
 };
 
+// One source cited by a tutor answer (a file and its page span). Kept in its JSON form until the
+// citation fields are modelled; it is passed through unchanged.
+struct ChatCitation {
+    QJsonObject json;
+
+    bool operator==(const ChatCitation&) const = default;
+};
+
 // A photo stored for the chat of a subject.
 struct ChatImageUpload {
     QString hash;

@@ -1,6 +1,8 @@
 #include "SorvelDomain/Chat/ChatSendRecords.h"
 
+#include "SorvelDomain/Foundation/CanonicalText.h"
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/Text.h"
 
 namespace sorvel {
 
@@ -17,6 +19,45 @@ ChatSendResult ChatSendResult::fromJson(const QJsonValue& value)
     in.required<QJsonObject>("assistant");
     in.required<QJsonObject>("quota");
     return {in.object()};
+}
+
+ChatScopeRecord ChatScopeRecord::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.kind = in.required<QString>("kind"),
+            .subjectId = in.optional<QString>("subjectId"),
+            .folderId = in.optional<QString>("folderId"),
+            .fileHash = in.optional<QString>("fileHash"),
+            .subjectIds = in.optional<QList<QString>>("subjectIds"),
+            .label = in.optional<QString>("label")};
+}
+
+QJsonValue ChatScopeRecord::toJson() const
+{
+    return json::Writer()
+        .set("kind", kind)
+        .setIfPresent("subjectId", subjectId)
+        .setIfPresent("folderId", folderId)
+        .setIfPresent("fileHash", fileHash)
+        .setIfPresent("subjectIds", subjectIds)
+        .setIfPresent("label", label)
+        .value();
+}
+
+bool ChatScopeRecord::operator==(const ChatScopeRecord& other) const
+{
+    return text::canonicallyEqual(kind, other.kind) && text::canonicallyEqualOptional(subjectId, other.subjectId) &&
+           text::canonicallyEqualOptional(folderId, other.folderId) &&
+           text::canonicallyEqualOptional(fileHash, other.fileHash) &&
+           text::canonicallyEqualOptional(subjectIds, other.subjectIds) &&
+           text::canonicallyEqualOptional(label, other.label);
+}
+
+size_t qHash(const ChatScopeRecord& scope, size_t seed)
+{
+    return qHashMulti(seed, hashCanonical(scope.kind), hashCanonicalOptional(scope.subjectId),
+                      hashCanonicalOptional(scope.folderId), hashCanonicalOptional(scope.fileHash),
+                      hashCanonicalOptional(scope.subjectIds), hashCanonicalOptional(scope.label));
 }
 
 } // namespace sorvel

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "SorvelDomain/Chat/ChatSendRecords.h"
+#include "SorvelFeatureContracts/Navigation/SubjectTabPayload.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUuid>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sorvel {
+
+// One file of a subject as the chat names it; its identity is the content hash.
+struct SubjectChatFile {
+    QString hash{};
+    QString name{};
+
+    const QString& id() const { return hash; }
+    // Hash and name, by canonical equivalence.
+    bool operator==(const SubjectChatFile& other) const;
+};
+
+size_t qHash(const SubjectChatFile& file, size_t seed = 0);
+
+// Creating a thread's conversation on the server. Everyone who waits on it, before or after it has
+// finished, gets the same outcome. Used on the GUI thread only.
+class ConversationCreation final : public QObject {
+    Q_OBJECT
+public:
+    // The new conversation's id, or the error of the creation.
+    struct Outcome {
+        std::optional<QString> conversationId;
+        std::exception_ptr error;
+    };
+
+    bool isFinished() const { return outcome_.has_value(); }
+    const std::optional<Outcome>& outcome() const { return outcome_; }
+
+    // `handler` runs once with the outcome, queued on `context`'s thread while `context` lives; also
+    // when the creation has already finished.
+    void onFinished(QObject* context, std::function<void(const Outcome&)> handler);
+
+signals:
+    void finished();
+
+private:
+    friend class SubjectChatSession;
+    ConversationCreation() = default;
+    // Deleted through deleteLater, since the last owner may let go on a worker thread.
+    static std::shared_ptr<ConversationCreation> make();
+    void finish(Outcome outcome);
+
+    struct Waiter {
+        QPointer<QObject> context;
+        std::function<void(const Outcome&)> handler;
+    };
+    std::optional<Outcome> outcome_;
+    QList<Waiter> waiters_;
+};
+
+// The working state of one subject chat, shared by every copy of its opening so that a chat that is
+// moved, hidden and shown again picks up where it was. A passive holder: its users read and write
+// the fields on the GUI thread; it notifies nobody.
+class SubjectChatSession final : public std::enable_shared_from_this<SubjectChatSession> {
+public:
+    struct ThreadRecord {
+        // Absent while the conversation does not exist on the server yet.
+        std::optional<QString> conversationId{};
+        // Set when the chat's scope is wider than the subject (a folder, or all subjects).
+        std::optional<ChatScopeRecord> wideScope{};
+        bool teaching = false;
+        std::optional<QString> title{};
+        // This chat instance; new every time the chat switches to a thread or starts a new chat.
+        QUuid chat{};
+
+        // All five fields, texts by canonical equivalence.
+        bool operator==(const ThreadRecord& other) const;
+    };
+
+    static std::shared_ptr<SubjectChatSession> make() { return std::make_shared<SubjectChatSession>(); }
+
+    std::optional<ThreadRecord> thread{};
+    std::optional<QString> draft{};
+    QList<ChatAttachment> attachments{};
+    // The creation of the current thread's conversation; never cleared, so a chat that starts later
+    // finds the finished one and goes on at once.
+    std::shared_ptr<ConversationCreation> creation{};
+
+    // The draft a resuming chat takes: nothing when it is blank (white space and line breaks only).
+    std::optional<QString> resumableDraft() const;
+
+    // Creates the current thread's conversation. The current thread's chat identifier is recorded and
+    // the draft is taken out of the session; `create` receives the draft and runs on the worker pool.
+    // Back on the GUI thread, a success is written into the thread record, and a failure puts the
+    // draft back (unless a new draft was typed meanwhile), only while the record still carries the
+    // recorded identifier: a result that arrives after a switch to another thread changes nothing.
+    // The creation is stored in `creation` and finishes either way; it is never cancelled.
+    std::shared_ptr<ConversationCreation> createConversation(
+        std::function<QString(const std::optional<QString>& draft)> create);
+};
+
+size_t qHash(const SubjectChatSession::ThreadRecord& record, size_t seed = 0);
+
+// A request to show a subject's tutor chat. A value whose copies share one session; two openings are
+// equal exactly when their ids are, whatever their other fields.
+class SubjectChatOpening {
+public:
+    explicit SubjectChatOpening(std::optional<SubjectChatFile> file = std::nullopt,
+                                std::optional<SubjectTabPayload> payload = std::nullopt, bool focusesComposer = false);
+
+    const QUuid& id() const { return id_; }
+    const std::shared_ptr<SubjectChatSession>& session() const { return session_; }
+
+    // The file the chat is about; absent for the whole subject.
+    std::optional<SubjectChatFile> file;
+    // Seeds a new chat.
+    std::optional<SubjectTabPayload> payload;
+    bool focusesComposer = false;
+
+    bool operator==(const SubjectChatOpening& other) const { return id_ == other.id_; }
+
+private:
+    QUuid id_;
+    std::shared_ptr<SubjectChatSession> session_;
+};
+
+inline size_t qHash(const SubjectChatOpening& opening, size_t seed = 0) { return qHash(opening.id(), seed); }
+
+} // namespace sorvel

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationRecord.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace sorvel {
+
+class Clock;
+class GenerationRepository;
+class PreferencesStore;
+
+// The generations the learner started whose results have not shown up yet, in the order they were
+// started; the list screens draw a placeholder (or a failed row) for each. Tracked quiz records are
+// saved under "sorvel:pendingQuizImports:v1" and come back at the next launch for up to a day; the
+// others live in memory only. Used on the GUI thread.
+//
+// Every assignment of the list emits recordsAboutToChange() before the new list is stored, then
+// saves it and emits recordsChanged(): observers hear of a change before it happens.
+//
+// The saved array is read record by record: records this build cannot read are kept in the entry as
+// they were, written back after the readable ones, and an entry that is no array at all is left
+// untouched until the list changes.
+class PendingGenerationsStore final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto storageKey = "sorvel:pendingQuizImports:v1";
+    // A saved record older than this is dropped when the store loads.
+    static constexpr std::chrono::seconds savedLifetime{86400};
+    // A placeholder made by begin removes itself after this long.
+    static constexpr std::chrono::seconds placeholderLifetime{300};
+
+    // Loads the saved records, drops those older than a day and saves the rest. Without preferences
+    // nothing is loaded or saved.
+    explicit PendingGenerationsStore(std::shared_ptr<PreferencesStore> preferences,
+                                     std::shared_ptr<Clock> clock = nullptr, QObject* parent = nullptr);
+    ~PendingGenerationsStore() override;
+
+    // The process's store, made on first use over the preferences the app shell installed with
+    // setSharedPreferences, and kept for the whole run.
+    static PendingGenerationsStore& shared();
+    // Call once at start-up, before anything uses shared().
+    static void setSharedPreferences(std::shared_ptr<PreferencesStore> preferences);
+
+    const QList<PendingGenerationRecord>& records() const { return records_; }
+    void setRecords(QList<PendingGenerationRecord> records);
+    // The records of that subject and kind, in list order.
+    QList<PendingGenerationRecord> records(const QString& setId, PendingGenerationKind kind) const;
+
+    // Adds an in-memory placeholder (upper-case id) that removes itself after placeholderLifetime.
+    void begin(const QString& setId, PendingGenerationKind kind, const QString& label);
+
+    // Adds or renews a saved quiz record and starts the quiz on the server with `repository` (on the
+    // worker pool). An earlier record of the same subject and request without an error keeps its id
+    // (moved to the end, started now); otherwise the id is a new lower-case UUID, sent as the request
+    // id. When the server reports another request id the record is re-keyed in place. A final failure
+    // (not configured, invalid, unauthorised, or an HTTP status 400-499) removes the record; any
+    // other failure keeps it without an error text. `done` then runs on this store's thread with the
+    // repository's error, or none on success.
+    void track(const QString& setId, const QString& label, const QuizGenerationRequest& request,
+               std::shared_ptr<GenerationRepository> repository, std::function<void(std::exception_ptr)> done = {});
+
+    // Removes every record with that id (notifies and saves even when none matched).
+    void remove(const QString& id);
+    // Sets the error, then the reason, of the first record with that id: two notifications and two
+    // saves. Nothing at all for an unknown id.
+    void markFailed(const QString& id, const QString& error, std::optional<QuizImportFailureReason> failureReason);
+    // Appends a copy of the record with that error and no reason; ids are not checked.
+    void insert(const PendingGenerationRecord& record, const QString& error);
+    // Removes the placeholders (records without a request) of that subject and kind; tracked
+    // records stay. Notifies and saves even when nothing was removed.
+    void finish(const QString& setId, PendingGenerationKind kind);
+
+signals:
+    void recordsAboutToChange();
+    void recordsChanged();
+
+private:
+    struct Expiry {
+        QString id;
+        std::chrono::nanoseconds deadline;
+    };
+
+    void load();
+    void assign(QList<PendingGenerationRecord> records);
+    void persist();
+    void scheduleExpiry();
+    void expireDue();
+
+    std::shared_ptr<PreferencesStore> preferences_;
+    std::shared_ptr<Clock> clock_;
+    QList<PendingGenerationRecord> records_;
+    // Saved records this build could not read, written back unchanged.
+    QJsonArray unreadRecords_;
+    QList<Expiry> expiries_;
+    TaskHandle expiryTimer_;
+    bool expiryScheduled_ = false;
+};
+
+} // namespace sorvel

@@ -1,0 +1,318 @@
+#include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelDomain/Core/HTTPStatusProviding.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Repositories/GenerationRepository.h"
+#include "SorvelDomain/SubjectBuild/ServerRejection.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <stdexcept>
+
+using namespace sorvel;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString key = QString::fromLatin1(PendingGenerationsStore::storageKey);
+
+// The real preferences file, counting the saves of the pending list.
+class CountingPreferences final : public PreferencesStore {
+public:
+    explicit CountingPreferences(const QString& path) : store_(path) {}
+    int saves = 0;
+
+    bool boolValue(const QString& k) const override { return store_.boolValue(k); }
+    void setBool(bool v, const QString& k) const override { store_.setBool(v, k); }
+    std::optional<QString> string(const QString& k) const override { return store_.string(k); }
+    void setString(const std::optional<QString>& v, const QString& k) const override { store_.setString(v, k); }
+    std::optional<double> number(const QString& k) const override { return store_.number(k); }
+    void setNumber(double v, const QString& k) const override { store_.setNumber(v, k); }
+    std::optional<QByteArray> data(const QString& k) const override { return store_.data(k); }
+    void setData(const QString& k, const QByteArray& v) const override
+    {
+        if (k == key)
+            ++const_cast<CountingPreferences*>(this)->saves;
+        store_.setData(k, v);
+    }
+    void remove(const QString& k) const override { store_.remove(k); }
+    void removeKeysWithPrefix(const QString& p) const override { store_.removeKeysWithPrefix(p); }
+
+private:
+    UserDefaultsStore store_;
+};
+
+// Answers quiz starts from a script and remembers what was sent.
+class FakeGenerationRepository final : public GenerationRepository {
+public:
+    std::function<QuizGenerationStart(const QuizGenerationRequest&)> answer = [](const QuizGenerationRequest&) {
+        return QuizGenerationStart{};
+    };
+    QList<QuizGenerationRequest> sent() const
+    {
+        std::lock_guard lock(mutex_);
+        return sent_;
+    }
+
+    FlashcardsGenerationStart startFlashcardsGeneration(const FlashcardsGenerationRequest&) override
+    {
+        throw SorvelError::notConfigured("flashcards");
+    }
+    QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            sent_.append(request);
+        }
+        return answer(request);
+    }
+    StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest&) override
+    {
+        throw SorvelError::notConfigured("study guide");
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QList<QuizGenerationRequest> sent_;
+};
+
+struct StatusError : Error, HTTPStatusProviding {
+    explicit StatusError(std::optional<qint64> status) : status(status) {}
+    std::optional<qint64> httpStatusCode() const override { return status; }
+    std::optional<qint64> status;
+};
+
+class PendingGenerationsStoreTest : public ::testing::Test {
+protected:
+    PendingGenerationsStoreTest() { sorvel::testing::ensureCoreApplication(); }
+
+    std::unique_ptr<PendingGenerationsStore> open()
+    {
+        auto store = std::make_unique<PendingGenerationsStore>(preferences, clock);
+        QObject::connect(store.get(), &PendingGenerationsStore::recordsAboutToChange, [this] { ++notifications; });
+        return store;
+    }
+    QJsonArray saved() const { return json::parseOrThrow(preferences->data(key).value_or("null")).toArray(); }
+    QuizGenerationRequest request(const QString& name = "Quiz") const
+    {
+        QuizGenerationRequest request;
+        request.setId = "set";
+        request.quizName = name;
+        request.questionCount = 5;
+        return request;
+    }
+    // Tracks and waits for the outcome; the error the caller got, if any.
+    std::exception_ptr track(PendingGenerationsStore& store, const QuizGenerationRequest& request)
+    {
+        bool finished = false;
+        std::exception_ptr failure;
+        store.track("set", "Label", request, repository, [&](std::exception_ptr error) {
+            failure = error;
+            finished = true;
+        });
+        EXPECT_TRUE(sorvel::testing::processEventsUntil([&] { return finished; }));
+        return failure;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<CountingPreferences> preferences =
+        std::make_shared<CountingPreferences>(dir.path() + "/preferences.json");
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<FakeGenerationRepository> repository = std::make_shared<FakeGenerationRepository>();
+    int notifications = 0;
+};
+
+} // namespace
+
+TEST_F(PendingGenerationsStoreTest, SavedRecordsComeBackForADay)
+{
+    auto record = [&](const QString& id, std::chrono::hours age) {
+        return PendingGenerationRecord{.id = id,
+                                       .setId = "set",
+                                       .kind = PendingGenerationKind::quiz,
+                                       .label = id,
+                                       .startedAt = clock->now().addSecs(-std::chrono::seconds(age).count()),
+                                       .request = request()};
+    };
+    QJsonArray entry;
+    for (const auto& r : {record("23h", 23h), record("24h", 24h), record("25h", 25h), record("future", -1h)})
+        entry.append(r.toJson());
+    preferences->setData(key, json::toCompactJson(entry));
+
+    auto store = open();
+    QStringList ids;
+    for (const auto& r : store->records())
+        ids.append(r.id);
+    EXPECT_EQ(ids, QStringList({"23h", "24h", "future"}));
+    EXPECT_EQ(saved().size(), 3) << "the entry is rewritten without the old record";
+    EXPECT_EQ(store->records().first(), record("23h", 23h)) << "a record survives its JSON form";
+
+    // Placeholders are never saved, so a restart drops them.
+    store->begin("set", PendingGenerationKind::flashcards, "Deck");
+    EXPECT_EQ(open()->records().size(), 3);
+}
+
+TEST_F(PendingGenerationsStoreTest, UnreadableRecordsAreKeptAndNeverDropTheOthers)
+{
+    const PendingGenerationRecord good{.id = "good",
+                                       .setId = "set",
+                                       .kind = PendingGenerationKind::quiz,
+                                       .label = "L",
+                                       .startedAt = clock->now(),
+                                       .request = request()};
+    const QJsonObject essay{{"id", "bad"}, {"setId", "set"}, {"kind", "essay"}, {"label", "L"}, {"startedAt", 1.0}};
+    preferences->setData(key, json::toCompactJson(QJsonArray{essay, good.toJson()}));
+
+    auto store = open();
+    EXPECT_EQ(store->records(), QList<PendingGenerationRecord>{good});
+    store->remove("good");
+    EXPECT_EQ(saved(), QJsonArray{essay}) << "what could not be read is written back as it was";
+
+    // An entry that is no array at all stays until the list changes.
+    preferences->setData(key, "not json");
+    auto again = open();
+    EXPECT_TRUE(again->records().isEmpty());
+    EXPECT_EQ(preferences->data(key), QByteArray("not json"));
+    again->finish("set", PendingGenerationKind::quiz);
+    EXPECT_EQ(saved(), QJsonArray());
+}
+
+TEST_F(PendingGenerationsStoreTest, TrackKeepsOrRemovesTheRecordByTheFailure)
+{
+    const struct {
+        const char* name;
+        std::function<QuizGenerationStart(const QuizGenerationRequest&)> answer;
+        bool fails;
+        bool kept;
+    } cases[] = {
+        {"accepted", [](const QuizGenerationRequest& r) { return QuizGenerationStart{"quiz", r.requestId}; }, false, true},
+        {"409", [](auto&) -> QuizGenerationStart { throw ServerRejectionError(409, "Already running"); }, true, false},
+        {"404 status", [](auto&) -> QuizGenerationStart { throw StatusError(404); }, true, false},
+        {"503", [](auto&) -> QuizGenerationStart { throw StatusError(503); }, true, true},
+        {"no reply", [](auto&) -> QuizGenerationStart { throw StatusError(std::nullopt); }, true, true},
+        {"network", [](auto&) -> QuizGenerationStart { throw SorvelError::network(); }, true, true},
+        {"unknown", [](auto&) -> QuizGenerationStart { throw SorvelError::unknown(); }, true, true},
+        {"validation", [](auto&) -> QuizGenerationStart { throw SorvelError::validation("no"); }, true, false},
+        {"unauthorized", [](auto&) -> QuizGenerationStart { throw SorvelError::unauthorized(); }, true, false},
+        {"not configured", [](auto&) -> QuizGenerationStart { throw SorvelError::notConfigured("x"); }, true, false},
+        {"other", [](auto&) -> QuizGenerationStart { throw std::runtime_error("x"); }, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences->remove(key);
+        auto store = open();
+        repository->answer = c.answer;
+        const std::exception_ptr failure = track(*store, request());
+        EXPECT_EQ(bool(failure), c.fails);
+        EXPECT_EQ(store->records().size(), c.kept ? 1 : 0);
+        EXPECT_EQ(saved().size(), c.kept ? 1 : 0);
+        if (c.kept) {
+            const PendingGenerationRecord& record = store->records().first();
+            EXPECT_FALSE(record.error) << "the store never writes an error text itself";
+            EXPECT_EQ(record.id, repository->sent().last().requestId) << "the record id is the request id sent";
+            EXPECT_FALSE(record.request->requestId);
+        }
+    }
+}
+
+TEST_F(PendingGenerationsStoreTest, TrackReusesAnOpenRecordUntilTheServerReKeysIt)
+{
+    auto store = open();
+    repository->answer = [](const QuizGenerationRequest&) { return QuizGenerationStart{}; };
+    store->begin("set", PendingGenerationKind::quiz, "Placeholder");
+    ASSERT_FALSE(track(*store, request()));
+    const QString id = store->records().last().id;
+    EXPECT_EQ(id, id.toLower());
+    EXPECT_EQ(store->records().first().id, store->records().first().id.toUpper());
+
+    store->begin("set", PendingGenerationKind::quiz, "Another");
+    clock->advance(10s);
+    ASSERT_FALSE(track(*store, request()));
+    ASSERT_EQ(store->records().size(), 3);
+    EXPECT_EQ(store->records().last().id, id) << "the same job keeps its id and moves to the end";
+    EXPECT_EQ(store->records().last().startedAt, clock->now());
+    EXPECT_EQ(repository->sent()[0].requestId, repository->sent()[1].requestId);
+
+    // The server names its own request id: the record is re-keyed in place and keeps the request as
+    // it was sent, so an equal request no longer matches it.
+    repository->answer = [](const QuizGenerationRequest&) { return QuizGenerationStart{"quiz", QString("srv-1")}; };
+    ASSERT_FALSE(track(*store, request()));
+    ASSERT_EQ(store->records().size(), 3);
+    const PendingGenerationRecord rekeyed = store->records().last();
+    EXPECT_EQ(rekeyed.id, "srv-1");
+    EXPECT_EQ(rekeyed.request->requestId, id);
+
+    repository->answer = [](const QuizGenerationRequest&) { return QuizGenerationStart{}; };
+    ASSERT_FALSE(track(*store, request()));
+    ASSERT_EQ(store->records().size(), 4);
+    EXPECT_EQ(store->records()[2], rekeyed);
+    EXPECT_NE(store->records().last().id, id);
+}
+
+TEST_F(PendingGenerationsStoreTest, PlaceholdersExpireOnTheClock)
+{
+    auto store = open();
+    store->begin("set", PendingGenerationKind::studyGuide, "Guide");
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    clock->advance(120s);
+    store->begin("set", PendingGenerationKind::studyGuide, "Later");
+    clock->advance(179s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store->records().size(), 2);
+
+    clock->advance(1s);
+    ASSERT_TRUE(sorvel::testing::processEventsUntil([&] { return store->records().size() == 1; }));
+    EXPECT_EQ(store->records().first().label, "Later");
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    clock->advance(120s);
+    ASSERT_TRUE(sorvel::testing::processEventsUntil([&] { return store->records().isEmpty(); }));
+}
+
+TEST_F(PendingGenerationsStoreTest, EveryAssignmentNotifiesAndSaves)
+{
+    auto store = open();
+    ASSERT_FALSE(track(*store, request()));
+    const QString tracked = store->records().first().id;
+    store->begin("set", PendingGenerationKind::quiz, "Placeholder");
+    store->begin("other", PendingGenerationKind::quiz, "Other set");
+
+    const struct {
+        const char* name;
+        std::function<void()> operation;
+        int notifications;
+        int saves;
+    } cases[] = {
+        {"remove of an unknown id", [&] { store->remove("nope"); }, 1, 1},
+        {"markFailed of an unknown id", [&] { store->markFailed("nope", "x", std::nullopt); }, 0, 0},
+        {"markFailed", [&] { store->markFailed(tracked, "Import failed", QuizImportFailureReason::noExistingQuestions); },
+         2, 2},
+        {"finish", [&] { store->finish("set", PendingGenerationKind::quiz); }, 1, 1},
+        {"finish of nothing", [&] { store->finish("set", PendingGenerationKind::quiz); }, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifications = 0;
+        preferences->saves = 0;
+        c.operation();
+        EXPECT_EQ(notifications, c.notifications);
+        EXPECT_EQ(preferences->saves, c.saves);
+    }
+
+    // finish took the placeholder of that set and kind only; the tracked record stays, failed.
+    ASSERT_EQ(store->records().size(), 2);
+    EXPECT_EQ(store->records(QString("set"), PendingGenerationKind::quiz).size(), 1);
+    const PendingGenerationRecord failed = store->records().first();
+    EXPECT_EQ(failed.error, "Import failed");
+    EXPECT_EQ(failed.failureReason, QuizImportFailureReason::noExistingQuestions);
+    EXPECT_EQ(PendingGenerationRecord::fromJson(saved().first()), failed);
+
+    store->insert(failed, "Try again");
+    EXPECT_EQ(store->records().last().error, "Try again");
+    EXPECT_FALSE(store->records().last().failureReason);
+    EXPECT_EQ(store->records().last().id, failed.id);
+    EXPECT_TRUE(store->records(QString("nobody"), PendingGenerationKind::quiz).isEmpty());
+}
