@@ -100,8 +100,9 @@ AuthView::AuthView(std::shared_ptr<AuthSessionManaging> authSession, std::shared
     setObjectName(QStringLiteral("auth"));
     sorvelScreenStyle(this);
 
+    // At most 420 wide with its padding; the window is never narrower than that.
     auto* column = new QWidget;
-    column->setMaximumWidth(420);
+    column->setFixedWidth(420);
     auto* form = new QVBoxLayout(column);
     form->setContentsMargins(24, 32, 24, 32);
     form->setSpacing(16);

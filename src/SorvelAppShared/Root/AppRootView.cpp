@@ -64,7 +64,7 @@ SorvelAppRootView::SorvelAppRootView(AppEnvironment* environment, QWidget* paren
 
 QWidget* SorvelAppRootView::currentScreen() const { return stack_->currentWidget(); }
 
-void SorvelAppRootView::show(QWidget* screen)
+void SorvelAppRootView::showScreen(QWidget* screen)
 {
     if (stack_->currentWidget() == screen)
         return;
@@ -108,7 +108,7 @@ void SorvelAppRootView::refresh()
         signedIn_ = nullptr;
         signedInUid_.clear();
     }
-    show(next);
+    showScreen(next);
 }
 
 } // namespace sorvel

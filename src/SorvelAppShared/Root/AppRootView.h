@@ -30,7 +30,7 @@ signals:
 
 private:
     void refresh();
-    void show(QWidget* screen);
+    void showScreen(QWidget* screen);
 
     AppEnvironment* environment_;
     QStackedLayout* stack_;
