@@ -145,19 +145,3 @@ TEST_F(LifecycleTest, TheDemoSessionBootstrapsWithoutWatch)
     coordinator->teardown();
     EXPECT_EQ(published, QList<QList<ProcessingGeneration>>{{}});
 }
-
-TEST(TaskBagTest, CancelsEverythingOnceInOrderAndKeepsLaterTasks)
-{
-    QStringList cancelled;
-    {
-        TaskBag bag;
-        bag.add([&] { cancelled << "first"; });
-        bag.add([&] { cancelled << "second"; });
-        bag.cancelAll();
-        bag.cancelAll();
-        EXPECT_EQ(cancelled, (QStringList{"first", "second"}));
-        bag.add([&] { cancelled << "later"; });
-        EXPECT_EQ(bag.count(), 1);
-    } // freeing the bag cancels what it still holds
-    EXPECT_EQ(cancelled, (QStringList{"first", "second", "later"}));
-}

@@ -1,0 +1,98 @@
+#include "SorvelData/Assembly/SorvelDataAssembly.h"
+#include "SorvelData/Repositories/AccountRepositories.h"
+#include "SorvelData/Stores/PreferencesFile.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
+#include "SorvelDomain/Diagnostics/LaunchTrace.h"
+#include "SorvelDomain/Diagnostics/NarrationHighlightSummary.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+
+namespace {
+
+class SorvelDataAssemblyTest : public ::testing::Test {
+protected:
+    QTemporaryDir directory;
+    UserDefaultsStore preferences{PreferencesFile::open(directory.filePath("prefs.json"))};
+
+    SorvelDataRuntimeContext context(std::shared_ptr<PasswordResetting> resetter = nullptr)
+    {
+        return SorvelDataRuntimeContext{BuildConfig::load(), preferences, ClientAppMetadata{}, nullptr, std::move(resetter)};
+    }
+};
+
+bool anySinkInstalled()
+{
+    return LaunchTrace::sink().isInstalled() || clientFailureReportSink().isInstalled() ||
+           NarrationHighlightSummary::sink().isInstalled();
+}
+
+} // namespace
+
+TEST_F(SorvelDataAssemblyTest, OnlyTheExactDemoUidGetsTheDemoRepositories)
+{
+    EXPECT_TRUE(SorvelDataAssembly::isDemoUser("demo"));
+    EXPECT_FALSE(SorvelDataAssembly::isDemoUser("Demo"));
+    EXPECT_FALSE(SorvelDataAssembly::isDemoUser("demo "));
+
+    const SorvelDataRepositoryBundle demo = SorvelDataAssembly::makeDemoRepositories("demo", context());
+    EXPECT_NE(std::dynamic_pointer_cast<DemoAccountRepository>(demo.accountRepository), nullptr);
+    EXPECT_FALSE(anySinkInstalled());
+    // The plan serves both plan ports from one object.
+    EXPECT_EQ(dynamic_cast<void*>(demo.subjectPlanRepository.get()), dynamic_cast<void*>(demo.plannerHomeRepository.get()));
+}
+
+TEST_F(SorvelDataAssemblyTest, TheLiveReceiversLiveAsLongAsTheSessionKeepsThem)
+{
+    {
+        SorvelDataAssembly::LiveRepositories live = SorvelDataAssembly::makeRepositories("alice", context());
+        EXPECT_NE(std::dynamic_pointer_cast<LiveAccountRepository>(live.repositories.accountRepository), nullptr);
+        EXPECT_EQ(dynamic_cast<void*>(live.repositories.subjectPlanRepository.get()),
+                  dynamic_cast<void*>(live.repositories.plannerHomeRepository.get()));
+        EXPECT_TRUE(LaunchTrace::sink().isInstalled());
+        EXPECT_TRUE(clientFailureReportSink().isInstalled());
+        EXPECT_TRUE(NarrationHighlightSummary::sink().isInstalled());
+    }
+    EXPECT_FALSE(anySinkInstalled());
+}
+
+TEST_F(SorvelDataAssemblyTest, TheDeviceSessionIdIsMadeOnFirstReadAndKeptPerUser)
+{
+    LiveAccountRepository alice("alice", preferences, {}, nullptr);
+    const auto id = alice.currentSessionId();
+    ASSERT_TRUE(id.has_value());
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$").match(*id).hasMatch());
+    EXPECT_EQ(alice.currentSessionId(), id);
+    EXPECT_EQ(LiveAccountRepository("alice", preferences, {}, nullptr).currentSessionId(), id);
+    EXPECT_NE(LiveAccountRepository("bob", preferences, {}, nullptr).currentSessionId(), id);
+
+    preferences.setString(QString(), LiveAccountRepository::sessionIdKey("carol"));
+    EXPECT_FALSE(LiveAccountRepository("carol", preferences, {}, nullptr).currentSessionId()->isEmpty());
+}
+
+TEST_F(SorvelDataAssemblyTest, AccountsRefuseWhatTheyCannotDo)
+{
+    try {
+        LiveAccountRepository("alice", preferences, {}, nullptr).sendPasswordReset("a@b.c");
+        FAIL();
+    } catch (const SorvelError& error) {
+        EXPECT_EQ(error.errorCase(), SorvelError::Case::notConfigured);
+        EXPECT_EQ(error.text(), QStringLiteral("Password reset"));
+    }
+    DemoAccountRepository demo;
+    EXPECT_FALSE(demo.currentSessionId().has_value());
+    demo.bootstrapAccount(std::nullopt);
+    demo.registerSession();
+    EXPECT_TRUE(demo.listSessions().isEmpty());
+    try {
+        demo.deleteAccount();
+        FAIL();
+    } catch (const SorvelError& error) {
+        EXPECT_EQ(error.text(), QStringLiteral("Account deletion unavailable in demo mode."));
+    }
+}

@@ -1,0 +1,166 @@
+#include "SorvelAppShared/Environment/AppEnvironment.h"
+#include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
+#include "SorvelAppShared/Platform/AppStateSource.h"
+#include "SorvelMac/App/MainWindow.h"
+#include "SorvelMac/App/SorvelMacApp.h"
+#include "SorvelMac/Auth/MacAuthSession.h"
+#include "SorvelMac/Platform/SingleInstance.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+// An updater whose can-check flag the test flips.
+class ToggleUpdater final : public SoftwareUpdater {
+public:
+    bool canCheck = false;
+    bool started = false;
+    int checks = 0;
+    bool canCheckForUpdates() const override { return canCheck; }
+    void checkForUpdates() override { ++checks; }
+    void startUpdater() override { started = true; }
+    void setCanCheck(bool value)
+    {
+        canCheck = value;
+        emit canCheckForUpdatesChanged(value);
+    }
+};
+
+// The start-up with every step recorded.
+struct RecordedStartup {
+    QStringList steps;
+    std::shared_ptr<ToggleUpdater> updater = std::make_shared<ToggleUpdater>();
+    HostedServices app;
+    BuildConfig::EnvironmentName environment = BuildConfig::EnvironmentName::development;
+
+    SorvelMacApp::Steps steps_()
+    {
+        return SorvelMacApp::Steps{
+            .makeAppDelegate =
+                [this] {
+                    steps << "delegate";
+                    return std::make_unique<MacAppDelegate>(std::make_shared<FCMTokenManager>(nullptr), nullptr);
+                },
+            .migratePreferences = [this] { steps << "migrate"; },
+            .loadBuildConfig =
+                [this] {
+                    steps << "config";
+                    BuildConfig config = BuildConfig::load();
+                    config.environment = environment;
+                    return config;
+                },
+            .makeUpdaterController =
+                [this](bool starting) {
+                    steps << (starting ? "updater started" : "updater");
+                    return std::make_unique<StandardUpdaterController>(updater, starting);
+                },
+            .configureHostedServices = [this](const BuildConfig&) { steps << "hosted services"; },
+            .makeAuthSession =
+                [this](const BuildConfig& config) -> std::shared_ptr<AppAuthSession> {
+                    steps << "auth session";
+                    return std::make_shared<MacAuthSession>(config, MacAuthSession::Services{.client = {}, .googleSignIn = {},
+                                                                                             .app = &app, .hasPresentationWindow = {}});
+                },
+            .makePlatformClients =
+                [this] {
+                    steps << "platform clients";
+                    return AppPlatformClients{};
+                },
+            .makeEnvironment =
+                [this](const BuildConfig& config, std::shared_ptr<AppAuthSession> session, const AppPlatformClients& clients) {
+                    steps << "environment";
+                    AppEnvironment::Services services;
+                    services.preferences = std::make_shared<UserDefaultsStore>(PreferencesFile::open(directory.filePath("p.json")));
+                    services.tokenManager = std::make_shared<FCMTokenManager>(services.preferences);
+                    auto environment = std::make_unique<AppEnvironment>(config, std::move(session), clients, nullptr, services);
+                    QObject::connect(environment.get(), &AppEnvironment::changed, environment.get(), [this, env = environment.get()] {
+                        if (env->authState().stateCase() == AuthSessionState::Case::signedOut && !steps.contains("signed out"))
+                            steps << "signed out";
+                    });
+                    return environment;
+                },
+        };
+    }
+    QTemporaryDir directory;
+};
+
+} // namespace
+
+TEST(StartupTest, TheApplicationWiresItselfInItsFixedOrder)
+{
+    ensureCoreApplication();
+    RecordedStartup startup;
+    SorvelMacApp app(startup.steps_());
+    EXPECT_EQ(startup.steps, (QStringList{"delegate", "migrate", "config", "updater", "hosted services", "auth session",
+                                          "platform clients", "environment", "signed out"}));
+    EXPECT_EQ(app.appDelegate().environment(), &app.environment());
+    // Development builds never start the updater by themselves; production builds do.
+    EXPECT_FALSE(startup.updater->started);
+    RecordedStartup production;
+    production.environment = BuildConfig::EnvironmentName::production;
+    SorvelMacApp productionApp(production.steps_());
+    EXPECT_TRUE(production.updater->started);
+    EXPECT_TRUE(production.steps.contains("updater started"));
+}
+
+TEST(StartupTest, TheWindowKeepsItsSizesAndItsMenuFollowsTheUpdater)
+{
+    RecordedStartup startup;
+    SorvelMacApp app(startup.steps_());
+    MainWindow window(&app.environment(), &app.updaterController());
+    window.show();
+    EXPECT_EQ(window.size(), QSize(1360, 860));
+    window.resize(400, 300);
+    EXPECT_EQ(window.size(), QSize(1080, 720));
+    EXPECT_FALSE(window.checkForUpdatesAction()->isEnabled());
+    startup.updater->setCanCheck(true);
+    EXPECT_TRUE(window.checkForUpdatesAction()->isEnabled());
+    window.checkForUpdatesAction()->trigger();
+    EXPECT_EQ(startup.updater->checks, 1);
+    startup.updater->setCanCheck(false);
+    EXPECT_FALSE(window.checkForUpdatesAction()->isEnabled());
+    EXPECT_EQ(window.signOutAction()->shortcut(), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Q));
+    EXPECT_NE(window.signOutAction()->shortcut(), QKeySequence(QKeySequence::Quit));
+}
+
+TEST(SingleInstanceTest, ASecondLaunchHandsItsLinksToTheRunningOne)
+{
+    ensureCoreApplication();
+    QTemporaryDir runtime;
+    const QString name = runtime.filePath("sorvel.socket");
+    EXPECT_FALSE(SingleInstance::handOver(name, {QUrl("sorvel://dashboard")}, std::chrono::milliseconds(200)));
+
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    QList<QList<QUrl>> received;
+    QObject::connect(&running, &SingleInstance::urlsReceived, [&](const QList<QUrl>& urls) { received << urls; });
+
+    // The later launch runs on its own thread here, as it would in its own process.
+    std::optional<bool> handedOver;
+    std::thread later([&] {
+        handedOver = SingleInstance::handOver(name, {QUrl("sorvel://subjects/abc?tab=chat"), QUrl("https://sorvel.app/x y")});
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return received.size() == 1; }));
+    later.join();
+    EXPECT_EQ(handedOver, true);
+    EXPECT_EQ(received.first(), (QList<QUrl>{QUrl("sorvel://subjects/abc?tab=chat"), QUrl("https://sorvel.app/x y")}));
+
+    // Without links: the running app only comes to the front.
+    std::thread empty([&] { handedOver = SingleInstance::handOver(name, {}); });
+    ASSERT_TRUE(processEventsUntil([&] { return received.size() == 2; }));
+    empty.join();
+    EXPECT_TRUE(received.last().isEmpty());
+
+    // A socket left behind by an app that died is taken over.
+    SingleInstance stale(name + ".2");
+    ASSERT_TRUE(stale.listen());
+    SingleInstance next(name + ".2");
+    EXPECT_TRUE(next.listen());
+}
