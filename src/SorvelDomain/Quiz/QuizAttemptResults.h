@@ -16,6 +16,9 @@ struct QuizAttemptReadResult {
     std::optional<qint64> attemptResetEpoch;
     bool migratedLegacyProgress = false;
 
+    // "answers" and "migratedLegacyProgress" are required; one answer that does not read fails it.
+    static QuizAttemptReadResult fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
     bool operator==(const QuizAttemptReadResult&) const = default;
 };
 
@@ -24,6 +27,9 @@ struct QuizAttemptAnswerSubmitResult {
     QuizAttemptAnswerRecord answer;
     std::optional<QuizAttemptRecord> attempt;
 
+    // "answer" is required.
+    static QuizAttemptAnswerSubmitResult fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
     bool operator==(const QuizAttemptAnswerSubmitResult&) const = default;
 };
 
