@@ -109,36 +109,43 @@ QJsonValue QuizAPI::AnswerKeyInput::toJson() const
     return json::Writer(setAndQuiz(flashcardSetId, quizId).toObject()).set("questionId", questionId).value();
 }
 
-QJsonValue QuizAPI::AttemptAnswerInput::toJson() const
+QuizAPI::AttemptAnswerFields QuizAPI::AttemptAnswerFields::make(const QuizAnswerTelemetry& telemetry,
+                                                                const QuizAttemptAuthorityContext& authority,
+                                                                const std::optional<QuizAttemptCursor>& cursor)
 {
-    return json::Writer(setAndQuiz(flashcardSetId, quizId).toObject())
-        .set("questionId", questionId)
-        .set("userAnswer", userAnswer)
-        .set("hintsUsed", hintsUsed)
+    return {telemetry.hintsUsed, telemetry.confidence, telemetry.elapsedMs, cursor, authority.attemptResetEpoch,
+            authority.observedProgressResetGeneration};
+}
+
+void QuizAPI::AttemptAnswerFields::write(json::Writer& out) const
+{
+    out.set("hintsUsed", hintsUsed)
         .setIfPresent("confidence", confidence)
         .set("elapsedMs", elapsedMs)
         .setIfPresent("cursor", cursor)
         .set("attemptResetEpoch", attemptResetEpoch)
-        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
-        .value();
+        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration);
+}
+
+QJsonValue QuizAPI::AttemptAnswerInput::toJson() const
+{
+    json::Writer out(setAndQuiz(flashcardSetId, quizId).toObject());
+    out.set("questionId", questionId).set("userAnswer", userAnswer);
+    attempt.write(out);
+    return out.value();
 }
 
 QJsonValue QuizAPI::AttemptLongAnswerInput::toJson() const
 {
-    return json::Writer(setAndQuiz(flashcardSetId, quizId).toObject())
-        .set("questionId", questionId)
+    json::Writer out(setAndQuiz(flashcardSetId, quizId).toObject());
+    out.set("questionId", questionId)
         .set("question", question)
         .set("userAnswer", userAnswer)
         .setIfPresent("scoreCount", scoreCount)
         .setIfPresent("modelAnswer", modelAnswer)
-        .setIfPresent("rubric", rubric)
-        .set("hintsUsed", hintsUsed)
-        .setIfPresent("confidence", confidence)
-        .set("elapsedMs", elapsedMs)
-        .setIfPresent("cursor", cursor)
-        .set("attemptResetEpoch", attemptResetEpoch)
-        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
-        .value();
+        .setIfPresent("rubric", rubric);
+    attempt.write(out);
+    return out.value();
 }
 
 QJsonValue QuizAPI::AttemptCursorInput::toJson() const
@@ -277,16 +284,8 @@ QuizAttemptAnswerSubmitResult QuizAPI::submitAnswer(const QString& flashcardSetI
                                                     const QuizAnswerTelemetry& telemetry,
                                                     const std::optional<QuizAttemptCursor>& cursor) const
 {
-    const AttemptAnswerInput input{.flashcardSetId = flashcardSetId,
-                                   .quizId = quizId,
-                                   .questionId = questionId,
-                                   .userAnswer = answer,
-                                   .hintsUsed = telemetry.hintsUsed,
-                                   .confidence = telemetry.confidence,
-                                   .elapsedMs = telemetry.elapsedMs,
-                                   .cursor = cursor,
-                                   .attemptResetEpoch = authority.attemptResetEpoch,
-                                   .observedProgressResetGeneration = authority.observedProgressResetGeneration};
+    const AttemptAnswerInput input{flashcardSetId, quizId, questionId, answer,
+                                   AttemptAnswerFields::make(telemetry, authority, cursor)};
     return send<AttemptAnswerResponse>(rest, QStringLiteral("quiz/attempt/answer"), HTTPMethod::post, input);
 }
 
@@ -299,20 +298,8 @@ QuizAttemptAnswerSubmitResult QuizAPI::submitLongAnswer(const QString& flashcard
                                                         const QuizAnswerTelemetry& telemetry,
                                                         const std::optional<QuizAttemptCursor>& cursor) const
 {
-    const AttemptLongAnswerInput input{.flashcardSetId = flashcardSetId,
-                                       .quizId = quizId,
-                                       .questionId = questionId,
-                                       .question = question,
-                                       .userAnswer = userAnswer,
-                                       .scoreCount = scoreCount,
-                                       .modelAnswer = modelAnswer,
-                                       .rubric = rubric,
-                                       .hintsUsed = telemetry.hintsUsed,
-                                       .confidence = telemetry.confidence,
-                                       .elapsedMs = telemetry.elapsedMs,
-                                       .cursor = cursor,
-                                       .attemptResetEpoch = authority.attemptResetEpoch,
-                                       .observedProgressResetGeneration = authority.observedProgressResetGeneration};
+    const AttemptLongAnswerInput input{flashcardSetId, quizId, questionId, question, userAnswer, scoreCount, modelAnswer,
+                                       rubric, AttemptAnswerFields::make(telemetry, authority, cursor)};
     return send<AttemptAnswerResponse>(rest, QStringLiteral("quiz/attempt/long-answer"), HTTPMethod::post, input);
 }
 

@@ -93,17 +93,26 @@ struct QuizAPI {
         QJsonValue toJson() const;
     };
 
-    struct AttemptAnswerInput {
-        QString flashcardSetId;
-        QString quizId;
-        QString questionId;
-        QuizAttemptUserAnswer userAnswer;
+    // What every answer write carries beside the answer, at the top level of its body: the
+    // telemetry, the cursor when given and the authority.
+    struct AttemptAnswerFields {
         qint64 hintsUsed = 0;
         std::optional<QuizAnswerConfidence> confidence;
         qint64 elapsedMs = 0;
         std::optional<QuizAttemptCursor> cursor;
         qint64 attemptResetEpoch = 0;
         std::optional<qint64> observedProgressResetGeneration;
+
+        static AttemptAnswerFields make(const QuizAnswerTelemetry& telemetry, const QuizAttemptAuthorityContext& authority,
+                                        const std::optional<QuizAttemptCursor>& cursor);
+        void write(json::Writer& out) const;
+    };
+    struct AttemptAnswerInput {
+        QString flashcardSetId;
+        QString quizId;
+        QString questionId;
+        QuizAttemptUserAnswer userAnswer;
+        AttemptAnswerFields attempt;
         QJsonValue toJson() const;
     };
     struct AttemptLongAnswerInput {
@@ -115,12 +124,7 @@ struct QuizAPI {
         std::optional<qint64> scoreCount;
         std::optional<QString> modelAnswer;
         std::optional<QuestionRubric> rubric;
-        qint64 hintsUsed = 0;
-        std::optional<QuizAnswerConfidence> confidence;
-        qint64 elapsedMs = 0;
-        std::optional<QuizAttemptCursor> cursor;
-        qint64 attemptResetEpoch = 0;
-        std::optional<qint64> observedProgressResetGeneration;
+        AttemptAnswerFields attempt;
         QJsonValue toJson() const;
     };
     // The reply of every answer write.
