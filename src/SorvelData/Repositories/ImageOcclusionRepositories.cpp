@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QSet>
 
+#include <algorithm>
+
 namespace sorvel {
 
 namespace {
