@@ -48,7 +48,7 @@ NotificationPreferences PushNotificationAPI::fetchPreferences() const
 NotificationPreferences PushNotificationAPI::updatePreferences(const NotificationPreferences& preferences) const
 {
     return rest.send<NotificationPreferences>(QStringLiteral("notifications/preferences"), HTTPMethod::put,
-                                              json::toCompactJson(preferences.toJson()));
+                                              json::toCompactJson(PreferencesUpdateInput(preferences).toJson()));
 }
 
 void PushNotificationAPI::reportAuthorization(const QString& notificationAuthorization) const

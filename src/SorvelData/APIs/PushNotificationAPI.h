@@ -23,6 +23,8 @@ struct PushNotificationAPI {
         QString fcmToken;
         QJsonValue toJson() const;
     };
+    // The five preference keys, all written.
+    using PreferencesUpdateInput = NotificationPreferences;
     struct AuthorizationReportInput {
         // The platform permission's word ("authorized", "denied", ...), sent as given.
         QString notificationAuthorization;

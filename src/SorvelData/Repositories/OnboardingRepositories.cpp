@@ -26,31 +26,6 @@ QList<QByteArray> rangeSet(const QList<OnboardingPageRange>& ranges)
     return texts;
 }
 
-// A JSON object body from a table of fields.
-struct FieldsBody {
-    QJsonObject fields;
-    QJsonValue toJson() const { return fields; }
-};
-
-struct StudyOptionsReply {
-    QList<OnboardingStudyOption> options;
-    static StudyOptionsReply fromJson(const QJsonValue& value)
-    {
-        return {json::Reader(value).required<QList<OnboardingStudyOption>>("options")};
-    }
-};
-
-struct NewGuideMarks {
-    QList<QString> keys;
-    QJsonValue toJson() const
-    {
-        QJsonArray marks;
-        for (const QString& key : keys)
-            marks.append(json::Writer().set("key", key).value());
-        return json::Writer().set("marks", marks).value();
-    }
-};
-
 } // namespace
 
 // ---- draft ----
@@ -95,6 +70,21 @@ QJsonValue LiveOnboardingRepository::PlanPreviewBody::toJson() const
     return out.value();
 }
 
+QJsonValue LiveOnboardingRepository::Resolve::toJson() const
+{
+    return json::Writer().set("input", input).value();
+}
+
+QJsonValue LiveOnboardingRepository::Confirm::toJson() const
+{
+    return json::Writer().set("input", input).set("curriculumId", curriculumId).value();
+}
+
+LiveOnboardingRepository::StudyOptions LiveOnboardingRepository::StudyOptions::fromJson(const QJsonValue& value)
+{
+    return {json::Reader(value).required<QList<OnboardingStudyOption>>("options")};
+}
+
 LiveOnboardingRepository::ExcludedPageRanges LiveOnboardingRepository::ExcludedPageRanges::fromJson(const QJsonValue& value)
 {
     return {json::Reader(value).required<QList<OnboardingPageRange>>("excludedPageRanges")};
@@ -120,6 +110,19 @@ LiveOnboardingRepository::GuideMarks LiveOnboardingRepository::GuideMarks::fromJ
     return {json::Reader(value).required<QMap<QString, double>>("marks")};
 }
 
+QJsonValue LiveOnboardingRepository::NewGuideMarks::Mark::toJson() const
+{
+    return json::Writer().set("key", key).value();
+}
+
+QJsonValue LiveOnboardingRepository::NewGuideMarks::toJson() const
+{
+    QJsonArray array;
+    for (const Mark& mark : marks)
+        array.append(mark.toJson());
+    return json::Writer().set("marks", array).value();
+}
+
 LiveOnboardingRepository::LiveOnboardingRepository(OnboardingAPI api, RestService rest)
     : api_(std::move(api)), rest_(std::move(rest))
 {
@@ -127,21 +130,19 @@ LiveOnboardingRepository::LiveOnboardingRepository(OnboardingAPI api, RestServic
 
 OnboardingCurriculumResolution LiveOnboardingRepository::resolveCurriculum(const QString& input)
 {
-    const FieldsBody body{json::Writer().set("input", input).object()};
     return rest_.send<OnboardingCurriculumResolution>(QStringLiteral("curricula/resolve"), HTTPMethod::post,
-                                                      json::toCompactJson(body.toJson()));
+                                                      json::toCompactJson(Resolve{input}.toJson()));
 }
 
 OnboardingCurriculum LiveOnboardingRepository::confirmCurriculum(const QString& input, const QString& curriculumId)
 {
-    const FieldsBody body{json::Writer().set("input", input).set("curriculumId", curriculumId).object()};
     return rest_.send<OnboardingCurriculum>(QStringLiteral("curricula/confirm"), HTTPMethod::post,
-                                            json::toCompactJson(body.toJson()));
+                                            json::toCompactJson(Confirm{input, curriculumId}.toJson()));
 }
 
 QList<OnboardingStudyOption> LiveOnboardingRepository::studyOptions()
 {
-    return rest_.get<StudyOptionsReply>(QStringLiteral("corpus/study-options")).options;
+    return rest_.get<StudyOptions>(QStringLiteral("corpus/study-options")).options;
 }
 
 QString LiveOnboardingRepository::createMaterialSubject(const QString& name)
@@ -229,8 +230,10 @@ QMap<QString, double> LiveOnboardingRepository::guideMarks()
 
 void LiveOnboardingRepository::addGuideMarks(const QList<QString>& guideKeys)
 {
-    rest_.send<GuideMarks>(QStringLiteral("account/guides"), HTTPMethod::post,
-                           json::toCompactJson(NewGuideMarks{guideKeys}.toJson()));
+    NewGuideMarks body;
+    for (const QString& key : guideKeys)
+        body.marks.append({key});
+    rest_.send<GuideMarks>(QStringLiteral("account/guides"), HTTPMethod::post, json::toCompactJson(body.toJson()));
 }
 
 // ---- demo ----

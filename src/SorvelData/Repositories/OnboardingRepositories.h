@@ -33,6 +33,19 @@ private:
 // pass through unchanged (a refused subject name as ServerRejectionError).
 class LiveOnboardingRepository final : public OnboardingRepository {
 public:
+    struct Resolve {
+        QString input;
+        QJsonValue toJson() const;
+    };
+    struct Confirm {
+        QString input;
+        QString curriculumId;
+        QJsonValue toJson() const;
+    };
+    struct StudyOptions {
+        QList<OnboardingStudyOption> options;
+        static StudyOptions fromJson(const QJsonValue& value);
+    };
     struct PlanPreviewBody {
         QString examDate;
         QString timeZone;
@@ -56,6 +69,14 @@ public:
     struct GuideMarks {
         QMap<QString, double> marks;
         static GuideMarks fromJson(const QJsonValue& value);
+    };
+    struct NewGuideMarks {
+        struct Mark {
+            QString key;
+            QJsonValue toJson() const;
+        };
+        QList<Mark> marks;
+        QJsonValue toJson() const;
     };
 
     LiveOnboardingRepository(OnboardingAPI api, RestService rest);
