@@ -12,6 +12,9 @@ namespace sorvel {
 struct StudyActivityResponse {
     QJsonObject json;
 
+    static StudyActivityResponse fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
+    QJsonValue toJson() const { return json; }
+
     bool operator==(const StudyActivityResponse&) const = default;
 };
 

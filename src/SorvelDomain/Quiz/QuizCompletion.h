@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/Json.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <variant>
@@ -24,6 +26,9 @@ struct QuizCompletionResults {
 // The learning objectives of a completed quiz or attempt. Kept in its JSON form until it is modelled.
 struct QuizCompletionObjectives {
     QJsonObject json;
+
+    static QuizCompletionObjectives fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
+    QJsonValue toJson() const { return json; }
 
     bool operator==(const QuizCompletionObjectives&) const = default;
 };
