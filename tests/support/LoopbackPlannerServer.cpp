@@ -915,40 +915,16 @@ void LoopbackPlannerServer::removePlan(const QString& setId)
     subject.availability.reset();
 }
 
-QJsonObject LoopbackPlannerServer::plan(const QString& setId) const
-{
-    std::lock_guard lock(state_->mutex);
-    return state_->subjects.value(setId).snapshot.value_or(QJsonObject());
-}
-
-qint64 LoopbackPlannerServer::progressResetGeneration(const QString& setId) const
-{
-    std::lock_guard lock(state_->mutex);
-    return state_->subjects.value(setId).generation;
-}
-
 void LoopbackPlannerServer::putSources(const QString& setId, const QJsonArray& sources)
 {
     std::lock_guard lock(state_->mutex);
     state_->subjects[setId].sources = sources;
 }
 
-QJsonArray LoopbackPlannerServer::sources(const QString& setId) const
-{
-    std::lock_guard lock(state_->mutex);
-    return state_->subjects.value(setId).sources;
-}
-
 void LoopbackPlannerServer::putSettings(const QString& setId, const QJsonObject& settings)
 {
     std::lock_guard lock(state_->mutex);
     state_->subjects[setId].settings = settings;
-}
-
-QJsonObject LoopbackPlannerServer::settings(const QString& setId) const
-{
-    std::lock_guard lock(state_->mutex);
-    return state_->subjects.value(setId).settings;
 }
 
 void LoopbackPlannerServer::putFocuses(const QString& setId, const QJsonArray& focuses)
@@ -959,16 +935,20 @@ void LoopbackPlannerServer::putFocuses(const QString& setId, const QJsonArray& f
     ++subject.focusRevision;
 }
 
-QJsonArray LoopbackPlannerServer::focuses(const QString& setId) const
+QJsonObject LoopbackPlannerServer::subject(const QString& setId) const
 {
     std::lock_guard lock(state_->mutex);
-    return state_->subjects.value(setId).focuses;
-}
-
-QString LoopbackPlannerServer::focusesDigest(const QString& setId) const
-{
-    std::lock_guard lock(state_->mutex);
-    return State::digest(state_->subjects.value(setId));
+    const State::Subject stored = state_->subjects.value(setId);
+    QJsonObject held{{"progressResetGeneration", stored.generation},
+                     {"settings", stored.settings},
+                     {"sources", stored.sources},
+                     {"focuses", stored.focuses},
+                     {"focusesDigest", State::digest(stored)},
+                     {"coverage", stored.coverage},
+                     {"doneToday", stored.doneToday}};
+    if (stored.snapshot)
+        held.insert("plan", *stored.snapshot);
+    return held;
 }
 
 void LoopbackPlannerServer::putCoverageUnits(const QString& setId, const QJsonObject& reply)

@@ -87,17 +87,14 @@ public:
     void putAvailability(const QString& setId, const QJsonObject& reply);
     // No plan and nothing to say: reads answer 404.
     void removePlan(const QString& setId);
-    QJsonObject plan(const QString& setId) const;
-    qint64 progressResetGeneration(const QString& setId) const;
 
     void putSources(const QString& setId, const QJsonArray& sources);
-    QJsonArray sources(const QString& setId) const;
     void putSettings(const QString& setId, const QJsonObject& settings);
-    QJsonObject settings(const QString& setId) const;
     void putFocuses(const QString& setId, const QJsonArray& focuses);
-    QJsonArray focuses(const QString& setId) const;
-    QString focusesDigest(const QString& setId) const;
     void putCoverageUnits(const QString& setId, const QJsonObject& reply);
+    // What the server holds of a subject: "plan" (left out without one), "progressResetGeneration",
+    // "settings", "sources", "focuses", "focusesDigest", "coverage" and "doneToday".
+    QJsonObject subject(const QString& setId) const;
     // `kind` is "quiz" or "narration".
     void putArtifact(const QString& setId, const QString& taskId, const QString& kind, const QJsonObject& response);
     void putNarrationPage(const QString& setId, const QString& fileHash, qint64 pageIndex, const QJsonObject& response);

@@ -21,6 +21,20 @@ const QString clientSource = QStringLiteral("iosPlanAPI");
     throw SorvelError::validation(QCoreApplication::translate("Plan", sentence));
 }
 
+// The durable receipt of an accepted settlement of the task; only a completion carries a proof.
+PlannerCompletionReceipt receiptOf(const PlannerActivitySettlement& settlement, const QString& taskId,
+                                   std::optional<QString> proofId)
+{
+    return {.version = 1,
+            .id = settlement.id,
+            .completedTaskId = taskId,
+            .attemptId = std::nullopt,
+            .completionSpecHash = settlement.completionSpecHash,
+            .proofId = std::move(proofId),
+            .completedRunId = settlement.runId,
+            .progressResetGeneration = settlement.admittedResetEpoch};
+}
+
 } // namespace
 
 RestService::Params PlanAPI::taskParams(const QString& flashcardSetId, const QString& taskId)
@@ -83,14 +97,7 @@ PlannerCompletionReceipt PlanAPI::validateActivityReceipt(const PlannerActivityC
 {
     if (wire.version != 1)
         refuse(QT_TRANSLATE_NOOP("Plan", "Unsupported activity receipt version"));
-    return {.version = 1,
-            .id = wire.id,
-            .completedTaskId = taskId,
-            .attemptId = std::nullopt,
-            .completionSpecHash = wire.completionSpecHash,
-            .proofId = wire.proofId,
-            .completedRunId = wire.runId,
-            .progressResetGeneration = wire.admittedResetEpoch};
+    return receiptOf(wire, taskId, wire.proofId);
 }
 
 PlannerCompletionReceipt PlanAPI::validateSkipReceipt(const ActivitySettlementWire& settlement, const QString& taskId)
@@ -101,14 +108,7 @@ PlannerCompletionReceipt PlanAPI::validateSkipReceipt(const ActivitySettlementWi
     // A skip credits nothing; NaN compares unequal and is refused too.
     if (skip.version != 1 || !(skip.effortPoints == 0))
         refuse(QT_TRANSLATE_NOOP("Plan", "The server returned an invalid skip receipt."));
-    return {.version = 1,
-            .id = skip.id,
-            .completedTaskId = taskId,
-            .attemptId = std::nullopt,
-            .completionSpecHash = skip.completionSpecHash,
-            .proofId = std::nullopt,
-            .completedRunId = skip.runId,
-            .progressResetGeneration = skip.admittedResetEpoch};
+    return receiptOf(skip, taskId, std::nullopt);
 }
 
 PlanTaskStartResult PlanAPI::admitActivityAssessment(const QString& flashcardSetId, const QString& activityId,

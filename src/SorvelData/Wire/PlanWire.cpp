@@ -2,6 +2,7 @@
 
 #include "SorvelData/Wire/ReplyRecord.h"
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Plan/PlanDecoding.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -9,24 +10,6 @@
 namespace sorvel {
 
 namespace {
-
-// The sources of a lenient list that read, in order; a key that does not hold an array reads as
-// none, and a source that does not read drops out.
-std::optional<QList<SectionScheduleSource>> lenientSources(const QJsonValue& list)
-{
-    if (!list.isArray())
-        return std::nullopt;
-    const QJsonArray array = list.toArray();
-    QList<SectionScheduleSource> sources;
-    sources.reserve(array.size());
-    for (const QJsonValue& element : array) {
-        try {
-            sources.append(SectionScheduleSource::fromJson(element));
-        } catch (const DecodingError&) {
-        }
-    }
-    return sources;
-}
 
 template <class T>
 std::optional<T> readBody(const std::optional<QByteArray>& body)
@@ -110,13 +93,13 @@ SectionStructureWire SectionStructureWire::fromJson(const QJsonValue& value)
     if (!in.has("structure"))
         return {};
     const json::Reader structure = in.nested("structure");
-    return {Structure{lenientSources(structure.raw("expectedSources"))}};
+    return {Structure{PlanDecoding::readableElements<SectionScheduleSource>(structure.raw("expectedSources"))}};
 }
 
 SectionScheduleReplyWire SectionScheduleReplyWire::fromJson(const QJsonValue& value)
 {
     const json::Reader in(value);
-    return {lenientSources(in.raw("sources"))};
+    return {PlanDecoding::readableElements<SectionScheduleSource>(in.raw("sources"))};
 }
 
 LenientPlannerSettings LenientPlannerSettings::fromJson(const QJsonValue& value)

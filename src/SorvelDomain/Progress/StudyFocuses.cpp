@@ -11,23 +11,11 @@ namespace sorvel {
 
 namespace {
 
-// The elements of a list that read, in order; a key that is absent, null or not an array gives
-// an empty list.
+// A list read element by element; anything but an array reads as an empty list.
 template <class T>
 QList<T> lenientList(const QJsonValue& list)
 {
-    QList<T> out;
-    if (!list.isArray())
-        return out;
-    const QJsonArray array = list.toArray();
-    out.reserve(array.size());
-    for (const QJsonValue& element : array) {
-        try {
-            out.append(T::fromJson(element));
-        } catch (const DecodingError&) {
-        }
-    }
-    return out;
+    return PlanDecoding::readableElements<T>(list).value_or(QList<T>());
 }
 
 // A page number by the lenient number rule; anything it refuses reads as absent.

@@ -224,7 +224,7 @@ TEST_F(PlanEndpoints, CoverageAndPlanActivity)
 TEST_F(PlanEndpoints, ResetsFallBackToTheSnapshotsOwnStamp)
 {
     const QJsonObject snapshot4 = [&] {
-        QJsonObject snapshot = planner.plan("s");
+        QJsonObject snapshot = planner.subject("s")["plan"].toObject();
         snapshot.insert("progressResetGeneration", 4);
         snapshot.insert("progressResetAt", "t4");
         return snapshot;

@@ -95,7 +95,7 @@ TEST_F(PlanRead, AnUnchangedPlanIsAnsweredFromTheCache)
     EXPECT_EQ(last().header("If-None-Match"), "\"r3\"");
 
     // A reply without a tag removes the entry: the next read is unconditional.
-    const auto envelope = QJsonObject{{"snapshot", planner.plan("s")}};
+    const auto envelope = QJsonObject{{"snapshot", planner.subject("s")["plan"].toObject()}};
     planner.failNext("GET", ".*/plan", {Fault::answer(200, json::toCompactJson(envelope).toStdString())});
     api.fetchPlan("s", false);
     api.fetchPlan("s", false);
@@ -137,14 +137,7 @@ TEST_F(PlanRead, A304WhoseEntryWentMeanwhileFailsWithoutRetry)
 TEST_F(PlanRead, AvailabilityRepliesFollowTheContractExactly)
 {
     const auto plainFrom = [](const char* status, std::initializer_list<std::pair<const char*, QJsonValue>> changes) {
-        QJsonObject reply = LoopbackPlannerServer::availability(status);
-        for (const auto& [key, value] : changes) {
-            if (value.isUndefined())
-                reply.remove(key);
-            else
-                reply.insert(key, value);
-        }
-        return reply;
+        return withChanges(LoopbackPlannerServer::availability(status), changes);
     };
     const QJsonValue none = QJsonValue::Undefined;
     const std::string invalid = "DecodingError Invalid plan availability response";

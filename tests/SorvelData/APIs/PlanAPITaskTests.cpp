@@ -193,14 +193,7 @@ TEST_F(PlanTasks, AnAdmissionMustConfirmTheOccurrenceAskedFor)
                            {"attachment", attachment},
                            {"launch", QJsonObject{{"quiz", quiz}, {"attempt", attempt}}}};
     const auto with = [&](std::initializer_list<std::pair<const char*, QJsonValue>> changes) {
-        QJsonObject reply = base;
-        for (const auto& [key, value] : changes) {
-            if (value.isUndefined())
-                reply.remove(key);
-            else
-                reply.insert(key, value);
-        }
-        return reply;
+        return withChanges(base, changes);
     };
     const auto attachmentWith = [&](const char* key, const char* value) {
         QJsonObject changed = attachment;
@@ -268,11 +261,7 @@ TEST_F(PlanTasks, AFinalizeMustCompleteTheRunAskedFor)
 
     evidence.runId = "run-1";
     const QJsonObject good{{"status", "complete"}, {"run", QJsonObject{{"id", "run-1"}}}, {"completionReceipt", settlement("done", 3)}};
-    const auto with = [&](const char* key, const QJsonValue& value) {
-        QJsonObject reply = good;
-        reply.insert(key, value);
-        return reply;
-    };
+    const auto with = [&](const char* key, const QJsonValue& value) { return withChanges(good, {{key, value}}); };
     QJsonObject otherRunReceipt = settlement("done", 3);
     otherRunReceipt.insert("runId", "run-2");
     const struct {

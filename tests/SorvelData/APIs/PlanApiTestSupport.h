@@ -61,6 +61,18 @@ struct PlanApiTest : ::testing::Test {
     }
 };
 
+// The object with these members set, or removed where the value is undefined.
+inline QJsonObject withChanges(QJsonObject object, std::initializer_list<std::pair<const char*, QJsonValue>> changes)
+{
+    for (const auto& [key, value] : changes) {
+        if (value.isUndefined())
+            object.remove(QLatin1String(key));
+        else
+            object.insert(QLatin1String(key), value);
+    }
+    return object;
+}
+
 inline SetFileSchedulePatch filePatch(QString sourceId, SchedulePatch<QString> finishBy = {},
                                      SchedulePatch<QString> buriedUntil = {})
 {
