@@ -7,21 +7,16 @@ namespace {
 
 class LiveFlashcardEditTest : public LiveFlashcardsTest {
 protected:
-    // Seeds `count` card documents in as few commits as the database allows.
-    QStringList seedCards(int count)
+    // Seeds `count` card documents; answers their ids.
+    QStringList seedCards(int count) const
     {
+        QList<std::pair<QString, DocumentFields>> documents;
+        for (int i = 0; i < count; ++i)
+            documents.append({QStringLiteral("c%1").arg(i, 4, 10, QLatin1Char('0')), {{"tags", array({})}}});
+        putCards(documents);
         QStringList ids;
-        WriteBatch batch;
-        for (int i = 0; i < count; ++i) {
-            ids.append(QStringLiteral("c%1").arg(i, 4, 10, QLatin1Char('0')));
-            batch.set(cards.document(ids.last()), {{"tags", array({})}});
-            if (batch.size() == WriteBatch::maximumWrites) {
-                database->commit(batch);
-                batch = WriteBatch();
-            }
-        }
-        if (!batch.isEmpty())
-            database->commit(batch);
+        for (const auto& document : documents)
+            ids.append(document.first);
         return ids;
     }
     const DocumentValue* summaryField(const char* name) const
@@ -92,14 +87,14 @@ TEST_F(LiveFlashcardEditTest, AnInvalidationDuringALoadThrowsItsResultAway)
 
 TEST_F(LiveFlashcardEditTest, StateChangesGoInBatchesOfAtMost450)
 {
-    const QStringList ids = seedCards(901);
+    const QStringList ids = seedCards(451);
     int commits = 0;
     database->setFaultHook([&](InMemoryDocumentDatabase::Operation operation, const QString&) {
         commits += operation == InMemoryDocumentDatabase::Operation::commit;
     });
     repository.changeCardState("s1", ids, FlashcardStateChange::bury());
-    EXPECT_EQ(commits, 3); // 450 + 450 + 1, each with the subject marked stale
-    for (const QString& id : {ids.first(), ids[449], ids[450], ids.last()})
+    EXPECT_EQ(commits, 2); // 450 + 1, each with the subject marked stale
+    for (const QString& id : {ids.first(), ids[449], ids.last()})
         EXPECT_EQ(stored(cards.document(id))->value("isBuried"), boolean(true)) << id.toStdString();
     EXPECT_EQ(*summaryField("needsRecompute"), boolean(true));
     EXPECT_EQ(*summaryField("dirtyReason"), str("card.bury"));

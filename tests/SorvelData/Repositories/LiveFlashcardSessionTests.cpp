@@ -13,23 +13,13 @@ class LiveFlashcardSessionTest : public LiveFlashcardsTest {};
 TEST_F(LiveFlashcardSessionTest, WholeSubjectSessionTakesThe500EarliestDueAndAtMost500NewCards)
 {
     const QDateTime now = clock->now();
-    WriteBatch batch;
-    const auto add = [&](const QString& id, const DocumentFields& fields) {
-        WriteFields write;
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-            write.insert(it.key(), it.value());
-        batch.set(cards.document(id), write);
-        if (batch.size() == WriteBatch::maximumWrites) {
-            database->commit(batch);
-            batch = WriteBatch();
-        }
-    };
+    QList<std::pair<QString, DocumentFields>> documents;
     // d000 is the earliest due card; n000 the oldest new one.
     for (int i = 0; i < 600; ++i)
-        add(numbered("d", i), reviewedCardDocument(now.addSecs(-60 * (600 - i))));
+        documents.append({numbered("d", i), reviewedCardDocument(now.addSecs(-60 * (600 - i)))});
     for (int i = 0; i < 550; ++i)
-        add(numbered("n", i), newCardDocument(now.addDays(-30).addSecs(i)));
-    database->commit(batch);
+        documents.append({numbered("n", i), newCardDocument(now.addDays(-30).addSecs(i))});
+    putCards(documents);
     put(contents.document("d000"), {{"docHtml", str(R"(<div data-section="front">Q</div>)")}});
     storeSummary(0, 800);
 

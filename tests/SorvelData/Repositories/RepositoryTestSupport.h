@@ -60,6 +60,24 @@ protected:
         put(subject, fields);
     }
 
+    // Stores card documents under their ids in as few commits as the database allows.
+    void putCards(const QList<std::pair<QString, DocumentFields>>& documents) const
+    {
+        WriteBatch batch;
+        for (const auto& [id, fields] : documents) {
+            WriteFields write;
+            for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+                write.insert(it.key(), it.value());
+            batch.set(cards.document(id), write);
+            if (batch.size() == WriteBatch::maximumWrites) {
+                database->commit(batch);
+                batch = WriteBatch();
+            }
+        }
+        if (!batch.isEmpty())
+            database->commit(batch);
+    }
+
     // Counts the queries of the subject's card collection from now on; `during` runs inside each.
     void countCardQueries(std::function<void()> during = {})
     {
