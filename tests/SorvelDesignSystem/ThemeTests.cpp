@@ -173,7 +173,7 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
 {
     const QStringList used{"doc.text", "doc.badge.plus", "checkmark.circle.fill", "exclamationmark.triangle.fill",
                            "chevron.right", "xmark", "arrow.up.left.and.arrow.down.right", "calendar", "clock",
-                           "list.bullet.indent", "sparkles"};
+                           "list.bullet.indent", "sparkles", "g.circle.fill", "rectangle.portrait.and.arrow.right"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

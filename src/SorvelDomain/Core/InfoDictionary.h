@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 namespace sorvel {
 
@@ -29,6 +30,15 @@ struct ProductionHosts {
     QString api;
     QString uploads;
     static const ProductionHosts& build();
+};
+
+// The product's own web hosts (a build setting). Links into the app may point at them, and they
+// are the only web addresses the app hands to the browser, and only over https. Lower case.
+struct ProductWebHosts {
+    QStringList hosts;
+    static const ProductWebHosts& build();
+    // True for one of the hosts, or one of them with "www." in front (compared in lower case).
+    bool accepts(const QString& host) const;
 };
 
 } // namespace sorvel

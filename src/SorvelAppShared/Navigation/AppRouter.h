@@ -1,0 +1,44 @@
+#pragma once
+
+#include "SorvelAppShared/Navigation/Route.h"
+#include "SorvelDomain/Foundation/Enum.h"
+
+#include <QList>
+#include <QObject>
+
+namespace sorvel {
+
+enum class AppMainTab { study, you };
+SORVEL_ENUM_STRINGS(AppMainTab, {AppMainTab::study, "study"}, {AppMainTab::you, "you"})
+
+// The navigation state of the signed-in window: the top-level tab and the screens pushed above the
+// dashboard (bottom first). One per app environment, on the GUI thread; changed() follows every
+// change of either value.
+class AppRouter : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    AppMainTab selectedMainTab() const { return selectedMainTab_; }
+    void setSelectedMainTab(AppMainTab tab);
+    const QList<Route>& path() const { return path_; }
+    void setPath(QList<Route> path);
+
+    // Selects the study tab and makes the subject the only screen above the dashboard.
+    void showSubject(const QString& setId, SubjectTab tab, const std::optional<SubjectTabPayload>& payload);
+    // Puts one screen on top; any route but the dashboard also selects the study tab.
+    void push(const Route& route);
+    // Opens a quiz on top, unless the top screen is already an assessment of that subject and target.
+    void showAssessment(const QString& setId, const AssessmentLaunchRequest& request);
+    // The study tab with an empty path.
+    void returnToRoot();
+
+signals:
+    void changed();
+
+private:
+    AppMainTab selectedMainTab_ = AppMainTab::study;
+    QList<Route> path_;
+};
+
+} // namespace sorvel

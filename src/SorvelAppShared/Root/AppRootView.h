@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace sorvel {
+
+class AppEnvironment;
+class AuthView;
+class SorvelLoadingView;
+
+// The content of the application window. It takes the look of the design system (the appearance
+// setting and the desktop's colour scheme recolour it at once) and shows what the authentication state
+// calls for: the loading view, the sign-in screen, or the signed-in root of the current user.
+class SorvelAppRootView : public QWidget {
+    Q_OBJECT
+public:
+    explicit SorvelAppRootView(AppEnvironment* environment, QWidget* parent = nullptr);
+
+    // The screen shown now.
+    QWidget* currentScreen() const;
+    // The sign-in screen while it is shown.
+    AuthView* authView() const { return auth_; }
+
+signals:
+    // The shown screen changed (after it was replaced).
+    void screenChanged(QWidget* screen);
+
+private:
+    void refresh();
+    void showScreen(QWidget* screen);
+
+    AppEnvironment* environment_;
+    QStackedLayout* stack_;
+    SorvelLoadingView* loading_;
+    AuthView* auth_ = nullptr;
+    QWidget* signedIn_ = nullptr;
+    QString signedInUid_;
+};
+
+} // namespace sorvel

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "SorvelAppShared/Platform/AppPlatformClients.h"
+#include "SorvelAppShared/Session/FeatureDependencyFactory.h"
+#include "SorvelAppShared/Session/SessionLifecycleCoordinator.h"
+#include "SorvelData/Telemetry/TelemetrySinks.h"
+#include "SorvelData/Uploads/BackgroundUploadManager.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sorvel {
+
+class HostedServices;
+class SupportViewModel;
+class UploadSessions;
+class SessionTokenProvider;
+
+// Everything that exists for exactly one signed-in user: the identity, the data layer built for that
+// user, the upload manager, the lifecycle coordinator, the tutor's realtime client, the view models
+// the navigation shares, and the published state screens observe. Made by the app environment when a
+// new uid signs in, started, and torn down before it is dropped; never restarted. Features never see
+// it: they get bundles from its feature factory. GUI thread only; every function it hands out holds it
+// weakly and falls back to an empty value once it is gone.
+class SessionScope : public QObject, public std::enable_shared_from_this<SessionScope> {
+    Q_OBJECT
+public:
+    // The process-wide things a scope reaches, injectable for tests.
+    struct Environment {
+        // The standard preferences; made over the standard preferences file when empty.
+        std::function<std::shared_ptr<UserDefaultsStore>()> preferences;
+        QStringList launchArguments;
+        std::shared_ptr<Clock> clock;
+        // Null: SorvelDataAssembly::makeUserStateListener.
+        SessionLifecycleCoordinator::UserStateListenerFactory userStateListenerFactory;
+        SessionLifecycleCoordinator::Timing coordinatorTiming;
+        // Where the user's document-database tokens go; the process's hosted services when null.
+        HostedServices* hostedServices = nullptr;
+        // The demo/review account for which the support conversation is not offered (a setting).
+        QString reviewAccountUid;
+
+        // The standard preferences, the process's arguments, the system clock, the build's review uid.
+        static Environment process();
+    };
+
+    // Assembles the data layer unless `dependencies` are given.
+    static std::shared_ptr<SessionScope> make(const AuthenticatedIdentity& user, const BuildConfig& config,
+                                              const AppPlatformClients& platformClients,
+                                              std::optional<AppDependencies> dependencies,
+                                              std::shared_ptr<BackgroundUploadManager> durableUploadManager,
+                                              Environment environment = Environment::process());
+    ~SessionScope() override;
+
+    const AuthenticatedIdentity& user() const { return user_; }
+    const BuildConfig& config() const { return config_; }
+    bool isDemoMode() const { return isDemoMode_; }
+    const AppPlatformClients& platformClients() const { return platformClients_; }
+    const AppDependencies& dependencies() const { return dependencies_; }
+    const std::shared_ptr<BackgroundUploadManager>& durableUploadManager() const { return durableUploadManager_; }
+    // The token provider of this session's data layer; it stops answering at teardown.
+    std::shared_ptr<TokenProvider> tokenProvider() const;
+
+    const QList<ProcessingGeneration>& processingGenerations() const { return processingGenerations_; }
+    const std::optional<TovoProfile>& tovoProfile() const { return tovoProfile_; }
+    void setTovoProfile(const std::optional<TovoProfile>& profile);
+
+    // Made on first use and kept for the scope's life.
+    std::shared_ptr<FeatureDependencyFactory> featureDependencyFactory();
+    SessionLifecycleCoordinator& lifecycleCoordinator();
+    // Decided once: the null client in demo mode, else the live one for the account's session id.
+    std::shared_ptr<TovoRealtimeClientProtocol> tovoRealtimeClient();
+    SupportViewModel& supportViewModel();
+    UploadSessions& uploadSessions();
+    // The upload manager activated for this user; nothing in demo mode. Computed once.
+    std::shared_ptr<BackgroundUploadManager> durableUploadRecovery();
+    // What the upload features get: the manager when the rollout switch is on; nothing otherwise and
+    // in demo mode. Computed once.
+    std::shared_ptr<DurableUploadCoordinating> durableUploads();
+
+    // Bootstraps the coordinator once and replays pending plan actions (again on every call).
+    void start();
+    // Stops all per-user work and clears per-user state.
+    void teardown();
+    // Tells the server the notification authorization once per change (never in demo mode).
+    void reportNotificationAuthorization();
+    bool isSupportAvailable() const;
+    // Hides a preparation item of the subject's upload view model.
+    void dismissUploadItem(const QString& setId, const QString& itemId);
+
+signals:
+    void processingGenerationsChanged();
+    void tovoProfileChanged();
+
+private:
+    SessionScope(const AuthenticatedIdentity& user, const BuildConfig& config, const AppPlatformClients& platformClients,
+                 std::shared_ptr<BackgroundUploadManager> durableUploadManager, Environment environment);
+    void assemble(std::optional<AppDependencies> dependencies);
+    void setProcessingGenerations(const QList<ProcessingGeneration>& generations);
+
+    AuthenticatedIdentity user_;
+    BuildConfig config_;
+    bool isDemoMode_;
+    AppPlatformClients platformClients_;
+    Environment environment_;
+    QList<ProcessingGeneration> processingGenerations_;
+    std::optional<TovoProfile> tovoProfile_;
+    std::shared_ptr<SessionTokenProvider> tokenProvider_;
+    AppDependencies dependencies_;
+    std::optional<TelemetrySinks> telemetrySinks_;
+    std::shared_ptr<BackgroundUploadManager> durableUploadManager_;
+    std::shared_ptr<FeatureDependencyFactory> featureDependencyFactory_;
+    std::unique_ptr<SessionLifecycleCoordinator> lifecycleCoordinator_;
+    std::shared_ptr<TovoRealtimeClientProtocol> tovoRealtimeClient_;
+    std::unique_ptr<SupportViewModel> supportViewModel_;
+    std::unique_ptr<UploadSessions> madeUploadSessions_;
+    std::optional<QString> reportedNotificationAuthorization_;
+    std::optional<std::shared_ptr<BackgroundUploadManager>> durableUploadRecovery_;
+    std::optional<std::shared_ptr<DurableUploadCoordinating>> durableUploads_;
+    TaskBag tasks_;
+};
+
+} // namespace sorvel

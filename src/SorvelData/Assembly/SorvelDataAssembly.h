@@ -1,0 +1,45 @@
+#pragma once
+
+#include "SorvelData/Assembly/SorvelDataRepositoryBundle.h"
+#include "SorvelData/Assembly/SorvelDataRuntimeContext.h"
+#include "SorvelData/DocumentStores/UserStateListener.h"
+#include "SorvelData/Telemetry/TelemetrySinks.h"
+#include "SorvelDomain/Repositories/QuizProgressRepository.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+// The composition root of the data layer: everything one signed-in user's session reads and
+// writes through, built once when the session starts. Nothing here sends a request.
+namespace sorvel::SorvelDataAssembly {
+
+// The live build: the repositories, and the diagnostic receivers bound to this user's telemetry.
+// The session keeps both for its lifetime; dropping the sinks removes the receivers, so reports
+// made after the session ended are not sent with its credentials.
+struct LiveRepositories {
+    SorvelDataRepositoryBundle repositories;
+    TelemetrySinks telemetrySinks;
+};
+
+// The live (and durable) repositories of `uid`: one REST service over the shared transport, its
+// telemetry and the three diagnostic receivers, the API values, journals, caches and repositories.
+LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeContext& context);
+
+// The demo repositories (in-memory fixtures) for the demo session. Reads only the preferences of the
+// context; no REST service, journal, cache or receiver is made.
+SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context);
+
+// The watch of the user's state document; nothing when the document database is not configured.
+std::unique_ptr<UserStateListener> makeUserStateListener(const QString& uid, qint64 maxAgeSeconds,
+                                                         UserStateListener::UpdateHandler onUpdate,
+                                                         UserStateListener::FailureHandler onFailure);
+
+// The user's quiz progress kept on this device.
+std::shared_ptr<QuizProgressRepository> makeQuizProgressRepository(const UserDefaultsStore& userDefaults,
+                                                                   const std::optional<QString>& uid);
+
+// True exactly for the demo session's user id "demo" (whole and case-sensitive).
+bool isDemoUser(const QString& uid);
+
+} // namespace sorvel::SorvelDataAssembly

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "SorvelDomain/Repositories/ChatRepository.h"
+#include "SorvelDomain/Repositories/DocumentsRepository.h"
+#include "SorvelDomain/Repositories/OnboardingRepository.h"
+#include "SorvelDomain/Repositories/PushNotificationRepository.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelDomain/Repositories/TovoRepository.h"
+#include "SorvelDomain/Repositories/UploadsRepository.h"
+
+// The repositories whose APIs and stores are not built yet. Every operation without a default body
+// fails with SorvelError::notConfigured naming the feature; operations with a default body keep it.
+// The live and demo repositories of these ports derive from them until their own work replaces them.
+namespace sorvel {
+
+class UnbuiltChatRepository : public ChatRepository {
+public:
+    using ChatRepository::sendMessage;
+    QList<ChatThread> listConversations(const QString& setId) override;
+    QString createConversation(const QString& setId, const std::optional<QString>& title) override;
+    ChatThread renameConversation(const QString& setId, const QString& conversationId, const QString& title) override;
+    void deleteConversation(const QString& setId, const QString& conversationId) override;
+    QList<ChatMessage> listMessages(const QString& setId, const QString& conversationId) override;
+    ChatMessage logMessage(const QString& setId, const QString& conversationId, const std::optional<ChatRole>& role,
+                           const QString& text, const std::optional<QList<ChatAttachment>>& attachments,
+                           const std::optional<ChatMessagePayload>& ui) override;
+    ChatSendResult sendMessage(const QString& setId, const QString& conversationId, const QString& text,
+                               const std::optional<QList<ChatAttachment>>& attachments,
+                               std::optional<bool> requestChatTitle) override;
+    ChatSendResult editMessage(const QString& setId, const QString& conversationId, const QString& messageId,
+                               const QString& text, const std::optional<QList<ChatAttachment>>& attachments) override;
+    ChatMessageUiUpdate updateMessageUi(const QString& setId, const QString& conversationId, const QString& messageId,
+                                        const std::optional<ChatMessagePayload>& ui) override;
+};
+
+class UnbuiltDocumentsRepository : public DocumentsRepository {
+public:
+    QList<SetDocumentListItem> listDocuments(const QString& setId) override;
+    SetDocument fetchDocument(const QString& setId, const QString& documentId) override;
+    SetDocument createDocument(const QString& setId, const CreateSetDocumentInput& input) override;
+    SetDocument updateDocument(const QString& setId, const QString& documentId,
+                               const UpdateSetDocumentInput& input) override;
+    void deleteDocument(const QString& setId, const QString& documentId) override;
+    void deleteUploadedFile(const QString& setId, const QString& fileHash) override;
+    QSet<QString> fetchExcludedFileHashes(const QString& setId) override;
+    void applyDetectedFileRole(const QString& setId, const QString& fileHash) override;
+};
+
+class UnbuiltUploadsRepository : public UploadsRepository {
+public:
+    UploadedPdf uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
+    QString downloadPdf(const QString& remoteAddress) override;
+    QList<PdfChapter> fetchChapters(const QString& setId, const QString& fileHash) override;
+    QList<PdfChapter> fetchOutlines(const QString& setId, const QString& fileHash) override;
+    PdfViewUrl fetchPdfURL(const QString& setId, const QString& fileHash) override;
+    // Nothing is cached yet.
+    std::optional<OcrBundle> cachedOcrBundle(const QString& setId, const QString& fileHash) override;
+    OcrBundle fetchOcrBundle(const QString& setId, const QString& fileHash) override;
+    UploadSemanticSearchResult searchFile(const QString& setId, const QString& fileHash, const QString& query,
+                                          std::optional<qint64> topK) override;
+};
+
+class UnbuiltTovoRepository : public TovoRepository {
+public:
+    TovoBootstrapResponse fetchBootstrap() override;
+    TovoProfile fetchProfile() override;
+    TovoProfile updateProfile(const TovoProfileUpdate& update) override;
+    QString updateFileChoice(const QString& fileChoice) override;
+};
+
+class UnbuiltSubjectPlanRepository : public SubjectPlanRepository, public PlannerHomeRepository {
+public:
+    using SubjectPlanRepository::resetProgressWithBarrier;
+    using SubjectPlanRepository::skipTask;
+    std::optional<SubjectPlanSnapshot> fetchPlanSnapshot(const QString& setId, bool projectionOnly) override;
+    Channel<SubjectPlanSnapshot> watchPlan(const QString& setId) override;
+    std::optional<SubjectPlanSnapshot> completeTask(const QString& setId, const QString& taskId,
+                                                    const std::optional<CompletePlanTaskInput>& input) override;
+    std::optional<SubjectPlanSnapshot> finalizeAttempt(const QString& setId, const QString& taskId,
+                                                       const QString& attemptId,
+                                                       const FinalizePlanTaskAttemptInput& input) override;
+    std::optional<PlanTaskStartResult> startNextTask(const QString& setId,
+                                                     const std::optional<StartNextPlanTaskInput>& input) override;
+    std::optional<SubjectPlanSnapshot> skipTask(const QString& setId, const QString& taskId) override;
+    std::optional<SubjectPlanSnapshot> recomputePlan(const QString& setId) override;
+    std::optional<SubjectPlanSnapshot> resetProgress(const QString& setId) override;
+    std::optional<SubjectPlanSnapshot> requestMoreTasks(const QString& setId) override;
+    std::optional<CoverageActivityResult> reportCoverageActivity(const QString& setId,
+                                                                 const CoverageActivityRequest& request) override;
+    PlanTaskArtifactResponse fetchQuizArtifact(const QString& setId, const QString& taskId) override;
+    PlanTaskQuizArtifactPreparationResult prepareQuizArtifact(const QString& setId, const QString& taskId,
+                                                              const QString& reason, std::optional<bool> force) override;
+    PlanTaskArtifactResponse fetchNarrationArtifact(const QString& setId, const QString& taskId) override;
+    PlanTaskArtifactResponse prepareNarrationArtifact(const QString& setId, const QString& taskId,
+                                                      const QString& reason, std::optional<bool> force) override;
+
+    PlannerHomeResponse fetchPlannerHome(const QString& date, const QString& timeZone) override;
+    Channel<PlannerHomeResponse> watchPlannerHome(const QString& date, const QString& timeZone) override;
+};
+
+class UnbuiltOnboardingRepository : public OnboardingRepository {
+public:
+    OnboardingResponse fetchOnboarding() override;
+    OnboardingResponse submitOnboarding(const OnboardingAnswers& answers,
+                                        const std::optional<OnboardingTutor>& tutor) override;
+};
+
+class UnbuiltPushNotificationRepository : public PushNotificationRepository {
+public:
+    void registerDevice(const QString& messagingToken) override;
+    void unregisterDevice(const QString& messagingToken) override;
+    NotificationPreferences fetchPreferences() override;
+    NotificationPreferences updatePreferences(const NotificationPreferences& preferences) override;
+    void reportAuthorization(const QString& authorizationStatus) override;
+};
+
+} // namespace sorvel

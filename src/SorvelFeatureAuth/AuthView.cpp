@@ -1,0 +1,248 @@
+#include "SorvelFeatureAuth/AuthView.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+static void initAuthResources() { Q_INIT_RESOURCE(auth); }
+
+namespace sorvel {
+
+namespace C = Theme::Colors;
+namespace T = Theme::Typography;
+
+namespace {
+
+// The product's logo, drawn from its bundled image at every paint.
+class LogoView : public QWidget {
+public:
+    explicit LogoView(QWidget* parent = nullptr) : QWidget(parent)
+    {
+        static const bool loaded = (initAuthResources(), true);
+        Q_UNUSED(loaded)
+        setFixedSize(56, 56);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QSvgRenderer renderer(QStringLiteral(":/sorvel/images/SorvelLogo.svg"));
+        const QSizeF fitted = renderer.defaultSize().scaled(size(), Qt::KeepAspectRatio);
+        renderer.render(&painter, QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted));
+    }
+};
+
+// The 48-high full-width buttons of the form: the secondary look for Google, the primary for submit.
+SorvelButton* formButton(const QString& title, SorvelButtonStyle style, bool outlined, QWidget* parent)
+{
+    return new SorvelButton(
+        title,
+        [style, outlined](const SorvelButton& button) {
+            ButtonLook look = buttonLook(style, button);
+            look.minimumSize = QSizeF(0, 48);
+            look.expands = true;
+            look.shape = SorvelShape::roundedRect(12);
+            if (outlined) {
+                look.outline = C::border();
+                look.shadow.reset();
+            }
+            return look;
+        },
+        parent);
+}
+
+QFrame* hairline()
+{
+    auto* line = new QFrame;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    onThemeChange(line, [line] {
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Window, C::border().current());
+        line->setPalette(palette);
+    });
+    return line;
+}
+
+QLineEdit* formField(const QString& placeholder, const char* objectName, QWidget** chrome)
+{
+    auto* field = new QLineEdit;
+    field->setObjectName(QLatin1String(objectName));
+    field->setPlaceholderText(placeholder);
+    SorvelFieldStyle* style = sorvelFieldStyle(field);
+    style->setFixedHeight(48);
+    onThemeChange(field, [field] { field->setFont(T::font(T::TextStyle::subheadline, T::Design::default_, T::Weight::semibold)); });
+    *chrome = style;
+    return field;
+}
+
+} // namespace
+
+AuthView::AuthView(std::shared_ptr<AuthSessionManaging> authSession, std::shared_ptr<PasswordResetting> passwordResetter,
+                   QWidget* parent)
+    : QWidget(parent), authSession_(authSession), viewModel_(new AuthViewModel(authSession, std::move(passwordResetter), this))
+{
+    setObjectName(QStringLiteral("auth"));
+    sorvelScreenStyle(this);
+
+    // At most 420 wide with its padding; the window is never narrower than that.
+    auto* column = new QWidget;
+    column->setFixedWidth(420);
+    auto* form = new QVBoxLayout(column);
+    form->setContentsMargins(24, 32, 24, 32);
+    form->setSpacing(16);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(6);
+    header->setContentsMargins(0, 0, 0, 4);
+    header->addWidget(new LogoView, 0, Qt::AlignHCenter);
+    auto* title = new ThemedText(
+        QStringLiteral("Sorvel"), [] { return T::font(T::TextStyle::title, T::Design::default_, T::Weight::semibold); },
+        C::textPrimary());
+    title->setAlignment(Qt::AlignHCenter);
+    header->addWidget(title);
+    auto* subtitle = new ThemedText(QCoreApplication::translate("Auth", "Sign in to continue"), [] { return T::subheadline().font(); }, C::textSecondary());
+    subtitle->setAlignment(Qt::AlignHCenter);
+    header->addWidget(subtitle);
+    form->addLayout(header);
+
+    mode_ = SorvelSegmentedControl::make<AuthViewModel::Mode>(
+        {AuthViewModel::Mode::login, AuthViewModel::Mode::signup},
+        [](const AuthViewModel::Mode& mode) { return mode == AuthViewModel::Mode::login ? QCoreApplication::translate("Auth", "Sign In") : QCoreApplication::translate("Auth", "Sign Up"); },
+        Binding<AuthViewModel::Mode>{[this] { return viewModel_->mode(); },
+                                     [this](const AuthViewModel::Mode& mode) { viewModel_->setMode(mode); }},
+        SorvelSegmentedControl::Appearance::bordered);
+    mode_->setObjectName(QStringLiteral("auth.mode"));
+    form->addWidget(mode_);
+
+    google_ = formButton(QCoreApplication::translate("Auth", "Continue with Google"), SorvelSecondaryButtonStyle{}, true, nullptr);
+    google_->setObjectName(QStringLiteral("auth.google"));
+    google_->setSymbol(QStringLiteral("g.circle.fill"));
+    form->addWidget(google_);
+
+    auto* divider = new QHBoxLayout;
+    divider->setSpacing(10);
+    divider->addWidget(hairline(), 1, Qt::AlignVCenter);
+    auto* orEmail = new ThemedText(QCoreApplication::translate("Auth", "or use email"), [] { return T::caption().font(); }, C::textSecondary());
+    orEmail->setWrap(false);
+    divider->addWidget(orEmail, 0, Qt::AlignVCenter);
+    divider->addWidget(hairline(), 1, Qt::AlignVCenter);
+    form->addLayout(divider);
+
+    auto* fields = new QVBoxLayout;
+    fields->setSpacing(10);
+    QWidget* chrome = nullptr;
+    email_ = formField(QCoreApplication::translate("Auth", "Email"), "auth.email", &chrome);
+    fields->addWidget(chrome);
+    password_ = formField(QCoreApplication::translate("Auth", "Password"), "auth.password", &chrome);
+    password_->setEchoMode(QLineEdit::Password);
+    fields->addWidget(chrome);
+    form->addLayout(fields);
+
+    forgotRow_ = new QWidget;
+    auto* forgotLayout = new QHBoxLayout(forgotRow_);
+    forgotLayout->setContentsMargins(0, 0, 0, 0);
+    forgotLayout->addStretch();
+    forgot_ = new SorvelButton(
+        QCoreApplication::translate("Auth", "Forgot password?"),
+        [](const SorvelButton& button) {
+            ButtonLook look = buttonLook(SorvelTextButtonStyle{}, button);
+            look.textStyle = T::TextStyle::footnote;
+            look.weight = T::Weight::regular;
+            return look;
+        },
+        forgotRow_);
+    forgot_->setObjectName(QStringLiteral("auth.forgotPassword"));
+    forgotLayout->addWidget(forgot_);
+    form->addWidget(forgotRow_);
+
+    message_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::destructive());
+    message_->setObjectName(QStringLiteral("auth.message"));
+    form->addWidget(message_);
+
+    submit_ = formButton(QString(), SorvelPrimaryButtonStyle{}, false, nullptr);
+    submit_->setObjectName(QStringLiteral("auth.submit"));
+    form->addWidget(submit_);
+
+    demo_ = new SorvelButton(QCoreApplication::translate("Auth", "Explore the Demo"), SorvelTextButtonStyle{});
+    demo_->setObjectName(QStringLiteral("auth.demo"));
+    form->addWidget(demo_, 0, Qt::AlignHCenter);
+
+    // The column sits centred in a frame at least as tall as the viewport: centred when it fits,
+    // scrolling when it does not.
+    auto* page = new QWidget;
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addStretch(1);
+    pageLayout->addWidget(column, 0, Qt::AlignHCenter);
+    pageLayout->addStretch(1);
+
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("auth.scroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidget(page);
+    sorvelListBackground(scroll_);
+    page->setAutoFillBackground(false);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll_);
+
+    connect(email_, &QLineEdit::textEdited, viewModel_, &AuthViewModel::setEmail);
+    connect(password_, &QLineEdit::textEdited, viewModel_, &AuthViewModel::setPassword);
+    // Return in the e-mail field moves on to the password; Return in the password does not submit.
+    connect(email_, &QLineEdit::returnPressed, password_, [this] { password_->setFocus(Qt::TabFocusReason); });
+    connect(google_, &QAbstractButton::clicked, viewModel_, &AuthViewModel::signInWithGoogle);
+    connect(forgot_, &QAbstractButton::clicked, viewModel_, &AuthViewModel::sendPasswordReset);
+    connect(submit_, &QAbstractButton::clicked, viewModel_, &AuthViewModel::submit);
+    connect(demo_, &QAbstractButton::clicked, this, [this] { authSession_->enterDemoMode(); });
+    connect(viewModel_, &AuthViewModel::changed, this, &AuthView::refresh);
+    refresh();
+}
+
+void AuthView::refresh()
+{
+    const bool working = viewModel_->isWorking();
+    const bool login = viewModel_->mode() == AuthViewModel::Mode::login;
+    mode_->refresh();
+    if (email_->text() != viewModel_->email())
+        email_->setText(viewModel_->email());
+    if (password_->text() != viewModel_->password())
+        password_->setText(viewModel_->password());
+    for (SorvelButton* button : {google_, forgot_, submit_, demo_})
+        button->setEnabled(!working);
+    forgotRow_->setVisible(login);
+
+    // The error wins over the notice; the notice shows in sign-in mode only.
+    if (const auto& error = viewModel_->errorMessage()) {
+        message_->setText(*error);
+        message_->setColor(C::destructive());
+        message_->setVisible(true);
+    } else if (const auto& notice = viewModel_->noticeMessage(); notice && login) {
+        message_->setText(*notice);
+        message_->setColor(C::textSecondary());
+        message_->setVisible(true);
+    } else {
+        message_->setText(QString());
+        message_->setVisible(false);
+    }
+
+    submit_->setText(working ? QCoreApplication::translate("Auth", "Working...") : login ? QCoreApplication::translate("Auth", "Sign In") : QCoreApplication::translate("Auth", "Create Account"));
+}
+
+} // namespace sorvel

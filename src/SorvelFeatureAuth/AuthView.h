@@ -1,0 +1,47 @@
+#pragma once
+
+#include "SorvelFeatureAuth/AuthViewModel.h"
+
+#include <QWidget>
+#include <memory>
+
+class QLineEdit;
+class QScrollArea;
+
+namespace sorvel {
+
+class SorvelButton;
+class SorvelSegmentedControl;
+class ThemedText;
+
+// The sign-in screen: one centred column (at most 420 wide, scrolling when the window is shorter)
+// with the header, the sign-in/sign-up switch, Google sign-in, the e-mail form, "Forgot password?",
+// the message line and the submit button, and the way into the demo session. It owns its view model
+// for its whole life and never navigates: the window replaces it once the session is signed in.
+// Widgets carry object names ("auth.email", "auth.password", "auth.submit", ...).
+class AuthView : public QWidget {
+    Q_OBJECT
+public:
+    AuthView(std::shared_ptr<AuthSessionManaging> authSession, std::shared_ptr<PasswordResetting> passwordResetter,
+             QWidget* parent = nullptr);
+
+    AuthViewModel* viewModel() const { return viewModel_; }
+
+private:
+    void refresh();
+
+    std::shared_ptr<AuthSessionManaging> authSession_;
+    AuthViewModel* viewModel_;
+    QScrollArea* scroll_ = nullptr;
+    SorvelSegmentedControl* mode_ = nullptr;
+    SorvelButton* google_ = nullptr;
+    QLineEdit* email_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QWidget* forgotRow_ = nullptr;
+    SorvelButton* forgot_ = nullptr;
+    ThemedText* message_ = nullptr;
+    SorvelButton* submit_ = nullptr;
+    SorvelButton* demo_ = nullptr;
+};
+
+} // namespace sorvel

@@ -1,0 +1,43 @@
+#include "SorvelMac/App/MainWindow.h"
+
+#include "SorvelAppShared/Environment/AppEnvironment.h"
+#include "SorvelAppShared/Root/AppRootView.h"
+#include "SorvelMac/Updates/SoftwareUpdater.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+
+namespace sorvel {
+
+MainWindow::MainWindow(AppEnvironment* environment, StandardUpdaterController* updaterController, QWidget* parent)
+    : QMainWindow(parent), rootView_(new SorvelAppRootView(environment)),
+      availability_(new UpdateCheckAvailability(updaterController->updater(), this))
+{
+    setObjectName(QStringLiteral("app.window"));
+    setWindowTitle(QStringLiteral("Sorvel"));
+    setMinimumSize(minimumWindowSize);
+    resize(defaultWindowSize);
+    setCentralWidget(rootView_);
+
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("Sorvel"));
+    checkForUpdates_ = menu->addAction(QCoreApplication::translate("App", "Check for Updates\u2026"));
+    checkForUpdates_->setObjectName(QStringLiteral("menu.checkForUpdates"));
+    checkForUpdates_->setEnabled(availability_->canCheckForUpdates());
+    connect(availability_, &UpdateCheckAvailability::changed, checkForUpdates_, &QAction::setEnabled);
+    const std::shared_ptr<SoftwareUpdater> updater = updaterController->updater();
+    connect(checkForUpdates_, &QAction::triggered, this, [updater] { updater->checkForUpdates(); });
+
+    signOut_ = menu->addAction(QCoreApplication::translate("App", "Sign Out"));
+    signOut_->setObjectName(QStringLiteral("menu.signOut"));
+    signOut_->setShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Q));
+    signOut_->setShortcutContext(Qt::ApplicationShortcut);
+    connect(signOut_, &QAction::triggered, environment, [environment] { environment->signOut(); });
+
+    menu->addSeparator();
+    QAction* quit = menu->addAction(QCoreApplication::translate("App", "Quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+}
+
+} // namespace sorvel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+
+namespace sorvel {
+
+class AppEnvironment;
+class SorvelAppRootView;
+class StandardUpdaterController;
+class UpdateCheckAvailability;
+
+// The app's one window: at least 1080 by 720, 1360 by 860 at first, the root view as its content,
+// and the app menu with "Check for Updates…" (disabled while the updater cannot check), "Sign Out"
+// (Shift+Ctrl+Q; it signs out and leaves the app running) and Quit.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr QSize minimumWindowSize{1080, 720};
+    static constexpr QSize defaultWindowSize{1360, 860};
+
+    MainWindow(AppEnvironment* environment, StandardUpdaterController* updaterController, QWidget* parent = nullptr);
+
+    SorvelAppRootView* rootView() const { return rootView_; }
+    QAction* checkForUpdatesAction() const { return checkForUpdates_; }
+    QAction* signOutAction() const { return signOut_; }
+
+private:
+    SorvelAppRootView* rootView_;
+    UpdateCheckAvailability* availability_;
+    QAction* checkForUpdates_;
+    QAction* signOut_;
+};
+
+} // namespace sorvel

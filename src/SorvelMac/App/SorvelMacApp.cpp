@@ -1,0 +1,81 @@
+#include "SorvelMac/App/SorvelMacApp.h"
+
+#include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
+#include "SorvelData/Logging/Log.h"
+#include "SorvelData/Stores/PreferencesFile.h"
+#include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelFeatureAuth/SignInRedirects.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelMac/App/AppearancePreferences.h"
+#include "SorvelMac/Auth/MacAuthSession.h"
+#include "SorvelMac/Platform/MacPlatformClients.h"
+
+#include <QDesktopServices>
+
+namespace sorvel {
+
+SorvelMacApp::Steps SorvelMacApp::Steps::process(std::shared_ptr<DesktopNotifications> notifications)
+{
+    // The hosted authentication client comes with the sign-in services; the session and the platform
+    // clients share it.
+    std::shared_ptr<AuthenticationClient> client;
+    const auto isReady = [client] { return client && HostedServices::shared().isConfigured(); };
+    return Steps{
+        .makeAppDelegate =
+            [] {
+                return std::make_unique<MacAppDelegate>(FCMTokenManager::shared(),
+                                                        [](const QUrl& url) { return SignInRedirects::shared().offer(url); });
+            },
+        .migratePreferences =
+            [] {
+                const auto standard = PreferencesFile::standard();
+                SorvelPreferencesMigration::migrateIfNeeded(*standard);
+                PendingGenerationsStore::setSharedPreferences(std::make_shared<UserDefaultsStore>(standard));
+                AppearanceSetting::shared().setSource(std::make_shared<AppearancePreferences>(UserDefaultsStore(standard)));
+            },
+        .loadBuildConfig =
+            [] {
+                const BuildConfig config = BuildConfig::load();
+                Log::setVerbose(config.enableVerboseLogging);
+                return config;
+            },
+        .makeUpdaterController =
+            [](bool startingUpdater) {
+                return std::make_unique<StandardUpdaterController>(std::make_shared<PackageManagedUpdater>(), startingUpdater);
+            },
+        .configureHostedServices = [](const BuildConfig& config) { FirebaseBootstrap::configure(config); },
+        .makeAuthSession = [client](const BuildConfig& config) -> std::shared_ptr<AppAuthSession> {
+            return std::make_shared<MacAuthSession>(config, MacAuthSession::Services{.client = client});
+        },
+        .makePlatformClients = [client, isReady, notifications] { return makeDesktopPlatformClients(client, isReady, notifications); },
+        .makeEnvironment =
+            [](const BuildConfig& config, std::shared_ptr<AppAuthSession> session, const AppPlatformClients& clients) {
+                return std::make_unique<AppEnvironment>(config, std::move(session), clients,
+                                                        [](const QUrl& url) { QDesktopServices::openUrl(url); });
+            },
+    };
+}
+
+SorvelMacApp::SorvelMacApp(Steps steps)
+{
+    appDelegate_ = steps.makeAppDelegate();
+    steps.migratePreferences();
+    const BuildConfig config = steps.loadBuildConfig();
+    updaterController_ = steps.makeUpdaterController(config.environment == BuildConfig::EnvironmentName::production);
+    steps.configureHostedServices(config);
+    std::shared_ptr<AppAuthSession> authSession = steps.makeAuthSession(config);
+    const AppPlatformClients platformClients = steps.makePlatformClients();
+    environment_ = steps.makeEnvironment(config, std::move(authSession), platformClients);
+    environment_->start();
+    appDelegate_->setEnvironment(environment_.get());
+    appDelegate_->attachEnvironment();
+}
+
+SorvelMacApp::~SorvelMacApp()
+{
+    // The delegate's reference is weak: it goes before the environment it observes.
+    appDelegate_.reset();
+    environment_.reset();
+}
+
+} // namespace sorvel

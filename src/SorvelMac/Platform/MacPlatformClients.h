@@ -1,0 +1,61 @@
+#pragma once
+
+#include "SorvelAppShared/Platform/AppPlatformClients.h"
+#include "SorvelMac/Auth/AuthenticationClient.h"
+#include "SorvelMac/Platform/DesktopNotifications.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sorvel {
+
+class HostedServices;
+
+// The version of this build as the client description reports it.
+struct ClientVersionInfo {
+    std::optional<QString> shortVersion;
+    std::optional<QString> build;
+
+    // The build settings compiled into this program.
+    static ClientVersionInfo current();
+};
+
+// The client's description of itself. The server branches on the client kind and reads the client
+// version, so those keep their agreed values; the fields it only records (browser, user agent,
+// device) say that this is the Linux desktop app.
+ClientAppMetadata makeClientAppMetadata(const ClientVersionInfo& version, const QString& kernelVersion,
+                                        const QString& deviceName, const QString& bundleId, const QString& timeZone);
+// The description as of now: this build, this kernel, this host and time zone.
+ClientAppMetadata currentClientAppMetadata();
+
+// The signed-in user's ID token from the authentication client: nothing when the hosted services are
+// not configured, nobody is signed in with the service (the demo identity is not a service user), or
+// the client fails.
+class AuthenticationTokenProvider final : public TokenProvider {
+public:
+    AuthenticationTokenProvider(std::shared_ptr<AuthenticationClient> client, HostedServices* app = nullptr);
+    std::optional<QString> idToken(bool forceRefresh) override;
+
+private:
+    std::shared_ptr<AuthenticationClient> client_;
+    HostedServices* app_;
+};
+
+// The password-reset mail through the authentication client, in the app's language.
+class MacFirebasePasswordResetter final : public PasswordResetting {
+public:
+    MacFirebasePasswordResetter(std::shared_ptr<AuthenticationClient> client, std::function<bool()> isReady);
+    // SorvelError::notConfigured("Firebase") when the service is not ready; the client's error otherwise.
+    void sendPasswordReset(const QString& email) override;
+
+private:
+    std::shared_ptr<AuthenticationClient> client_;
+    std::function<bool()> isReady_;
+};
+
+// The desktop's platform clients.
+AppPlatformClients makeDesktopPlatformClients(std::shared_ptr<AuthenticationClient> client, std::function<bool()> isReady,
+                                              std::shared_ptr<DesktopNotifications> notifications);
+
+} // namespace sorvel

@@ -1,0 +1,99 @@
+#include "SorvelData/Platform/LinuxProcessUptime.h"
+#include "SorvelAppShared/Platform/AppStateSource.h"
+#include "SorvelAppShared/Root/AppRootView.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDomain/Diagnostics/LaunchTrace.h"
+#include "SorvelMac/App/MainWindow.h"
+#include "SorvelMac/App/SorvelMacApp.h"
+#include "SorvelMac/Platform/DesktopNotifications.h"
+#include "SorvelMac/Platform/SingleInstance.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <cstdio>
+
+using namespace sorvel;
+
+namespace {
+
+// Prints the time since the process started once the window's first frame is painted, then quits
+// (the start-up benchmark).
+class FirstPaintProbe : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !reported_) {
+            reported_ = true;
+            std::printf("first-paint %lld %s\n", static_cast<long long>(LaunchTrace::millisecondsSinceProcessStart()),
+                        watched->objectName().toUtf8().constData());
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+
+private:
+    bool reported_ = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    LaunchTrace::setProcessUptime(std::make_shared<LinuxProcessUptime>());
+    LaunchTrace::begin();
+
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Sorvel"));
+    QApplication::setOrganizationDomain(QStringLiteral("app.sorvel.desktop"));
+    QApplication::setApplicationName(QStringLiteral("Sorvel"));
+    QApplication::setApplicationVersion(QStringLiteral(SORVEL_SHORT_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("sorvel"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("Links to open (sorvel:// and the product's web links)."));
+    const QCommandLineOption exitAfterFirstPaint(QStringLiteral("exit-after-first-paint"),
+                                                 QStringLiteral("Print the start-up time once the window is painted, then quit."));
+    parser.addOption(exitAfterFirstPaint);
+    parser.process(application);
+    QList<QUrl> urls;
+    for (const QString& argument : parser.positionalArguments()) {
+        const QUrl url = QUrl::fromUserInput(argument);
+        if (url.isValid())
+            urls << url;
+    }
+
+    // A later launch hands its links to the running app and ends.
+    SingleInstance instance;
+    if (SingleInstance::handOver(instance.serverName(), urls))
+        return 0;
+    instance.listen();
+
+    ThemeEnvironment::shared().followSystemColorScheme();
+    auto notifications = std::make_shared<DesktopNotifications>();
+    SorvelMacApp app(SorvelMacApp::Steps::process(notifications));
+    ApplicationStateSource appState;
+    app.appDelegate().observeAppState(&appState);
+
+    MainWindow window(&app.environment(), &app.updaterController());
+    FirstPaintProbe probe;
+    if (parser.isSet(exitAfterFirstPaint))
+        application.installEventFilter(&probe);
+    window.show();
+    app.appDelegate().applicationDidFinishLaunching();
+
+    QObject::connect(notifications.get(), &DesktopNotifications::activated, &app.appDelegate(), &MacAppDelegate::routeNotification);
+    QObject::connect(&instance, &SingleInstance::urlsReceived, &window, [&](const QList<QUrl>& received) {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+        app.appDelegate().openURLs(received);
+    });
+    app.appDelegate().openURLs(urls);
+    return application.exec();
+}

@@ -1,0 +1,249 @@
+#include "SorvelAppShared/SessionFixture.h"
+#include "SorvelData/Repositories/AccountRepositories.h"
+#include "SorvelData/Repositories/UnbuiltRepositories.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Diagnostics/LaunchTrace.h"
+#include "support/LogCapture.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <condition_variable>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+// A push repository whose withdrawal never answers and does not notice cancellation, until the test
+// lets it go; and which records the authorization words it reports.
+class StuckPushRepository final : public UnbuiltPushNotificationRepository {
+public:
+    void unregisterDevice(const QString&) override
+    {
+        std::unique_lock lock(mutex_);
+        ++calls;
+        released_.wait(lock, [this] { return released; });
+    }
+    void reportAuthorization(const QString& status) override
+    {
+        std::lock_guard lock(mutex_);
+        reported << status;
+        if (failReports)
+            throw SorvelError::network();
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            released = true;
+        }
+        released_.notify_all();
+    }
+    QStringList reportedWords()
+    {
+        std::lock_guard lock(mutex_);
+        return reported;
+    }
+
+    int calls = 0;
+    bool released = false;
+    bool failReports = false;
+    QStringList reported;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+};
+
+class AppEnvironmentTest : public SessionFixture {};
+
+} // namespace
+
+TEST_F(AppEnvironmentTest, AnotherUserGetsANewScopeAndTheOldOnesWorkEndsWithIt)
+{
+    AppEnvironment& env = start();
+    EXPECT_TRUE(session->started);
+    EXPECT_EQ(env.authState(), AuthSessionState::loading());
+
+    session->signIn("alice");
+    std::weak_ptr<SessionScope> alice = env.sessionScope();
+    std::weak_ptr<TokenProvider> aliceToken = env.sessionScope()->tokenProvider();
+    ASSERT_FALSE(alice.expired());
+    EXPECT_EQ(listeners.uids, QStringList{"alice"});
+    // The receivers of the session's telemetry are installed for as long as the session lives.
+    EXPECT_TRUE(LaunchTrace::sink().isInstalled());
+    // The account's device session id exists at once, so the realtime client is made and connected.
+    ASSERT_EQ(realtimeSessionIds.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$")
+                    .match(realtimeSessionIds.first())
+                    .hasMatch());
+    ASSERT_TRUE(processEventsUntil([&] { return lastRealtimeClient && lastRealtimeClient->started; }));
+    auto aliceRealtime = lastRealtimeClient;
+
+    // A failing watch leaves a retry waiting on the clock beside the roll-off loop.
+    listeners.fail();
+    ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 2; }));
+
+    // The same user again (another e-mail) keeps the scope.
+    session->assign(AuthSessionState::signedIn(AuthenticatedIdentity{"alice", "new@b.c"}));
+    EXPECT_EQ(env.sessionScope(), alice.lock());
+
+    session->signIn("bob");
+    EXPECT_EQ(env.sessionScope()->user().uid, QStringLiteral("bob"));
+    EXPECT_TRUE(*listeners.cancelledFlags.front());
+    // Alice's retry and roll-off stopped; only Bob's roll-off waits.
+    ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !aliceRealtime->started; }));
+    aliceRealtime.reset();
+    ASSERT_TRUE(processEventsUntil([&] { return alice.expired() && aliceToken.expired(); }));
+    EXPECT_EQ(listeners.uids, (QStringList{"alice", "bob"}));
+    // The realtime session id belongs to the user, kept per user.
+    EXPECT_NE(realtimeSessionIds.at(0), realtimeSessionIds.at(1));
+
+    session->assign(AuthSessionState::signedOut());
+    EXPECT_EQ(env.sessionScope(), nullptr);
+    EXPECT_FALSE(LaunchTrace::sink().isInstalled());
+    EXPECT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 0; }));
+}
+
+TEST_F(AppEnvironmentTest, TheDemoSessionRunsOnTheDemoRepositoriesWithoutWatchOrReports)
+{
+    AppEnvironment& env = start();
+    env.authSession()->enterDemoMode();
+    const auto scope = env.sessionScope();
+    ASSERT_NE(scope, nullptr);
+    EXPECT_TRUE(scope->isDemoMode());
+    EXPECT_NE(std::dynamic_pointer_cast<DemoAccountRepository>(scope->dependencies().repositories.accountRepository), nullptr);
+    EXPECT_EQ(listeners.made(), 0);
+    EXPECT_TRUE(realtimeSessionIds.isEmpty());
+    EXPECT_EQ(env.onboardingCompleted(), true);
+    EXPECT_EQ(scope->durableUploads(), nullptr);
+    EXPECT_FALSE(uploads->activeUserId());
+    EXPECT_FALSE(scope->isSupportAvailable());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(permissions->statusReads, 0);
+}
+
+TEST_F(AppEnvironmentTest, ARouteHeldBeforeSignInIsFollowedOnlyUntilASessionEnded)
+{
+    AppEnvironment& env = start();
+    env.handleIncomingURL(QUrl("sorvel://subjects/abc"));
+    ASSERT_TRUE(env.pendingRoute().has_value());
+    EXPECT_TRUE(env.router().path().isEmpty());
+
+    session->signIn("alice");
+    EXPECT_FALSE(env.pendingRoute().has_value());
+    ASSERT_EQ(env.router().path().size(), 1);
+    EXPECT_EQ(env.router().path().first().as<Route::Subject>()->setId, QStringLiteral("abc"));
+
+    // Signed in: followed at once and never held.
+    env.handleIncomingURL(QUrl("sorvel://dashboard"));
+    EXPECT_TRUE(env.router().path().isEmpty());
+    env.handleIncomingURL(QUrl("sorvel://subjects/xyz"));
+    EXPECT_EQ(env.router().path().size(), 1);
+
+    session->assign(AuthSessionState::signedOut());
+    EXPECT_TRUE(env.router().path().isEmpty());
+    EXPECT_TRUE(env.hasEndedASession());
+    env.handleIncomingURL(QUrl("sorvel://subjects/late"));
+    EXPECT_FALSE(env.pendingRoute().has_value());
+    session->signIn("alice");
+    EXPECT_TRUE(env.router().path().isEmpty());
+}
+
+TEST_F(AppEnvironmentTest, OnlyTheProductsOwnSiteOverHttpsGoesToTheBrowser)
+{
+    AppEnvironment& env = start();
+    LogCapture log;
+    for (const char* url : {"https://sorvel.app/pricing", "https://WWW.Sorvel.app/help", "http://sorvel.app/pricing",
+                            "https://sorvel.app.evil.example/x", "https://evil.example/sorvel.app", "file:///etc/passwd",
+                            "javascript:alert(1)", "mailto:a@b.c"})
+        env.handleIncomingURL(QUrl(url));
+    EXPECT_EQ(openedExternally, (QList<QUrl>{QUrl("https://sorvel.app/pricing"), QUrl("https://WWW.Sorvel.app/help")}));
+    EXPECT_TRUE(env.canHandleURL(QUrl("sorvel://dashboard")));
+    EXPECT_FALSE(env.canHandleURL(QUrl("https://sorvel.app/pricing")));
+}
+
+TEST_F(AppEnvironmentTest, SignOutDoesNotWaitForAWithdrawalThatNeverEnds)
+{
+    auto push = std::make_shared<StuckPushRepository>();
+    dependencies = [&](const AuthenticatedIdentity&) {
+        return demoDependencies([&](SorvelDataRepositoryBundle& bundle) { bundle.pushNotificationRepository = push; });
+    };
+    AppEnvironment& env = start();
+    session->signIn("alice");
+    tokenManager->storeToken("push-token", "alice");
+    LogCapture log;
+
+    QElapsedTimer timer;
+    timer.start();
+    const TaskHandle signOut = env.signOut();
+    ASSERT_TRUE(signOut.waitForFinished(std::chrono::seconds(5)));
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(push->calls, 1);
+    EXPECT_EQ(session->signOutCount, 1);
+    EXPECT_FALSE(tokenManager->storedToken().has_value());
+    EXPECT_FALSE(tokenManager->storedUid().has_value());
+    ASSERT_EQ(log.lines("push.unregister.failed").size(), 1);
+    EXPECT_EQ(log.lines("push.unregister.failed").first().attributes.value("reason"), QStringLiteral("request_failed_or_timed_out"));
+    push->release();
+
+    // Without a session only the stored token is forgotten.
+    session->assign(AuthSessionState::signedOut());
+    tokenManager->storeToken("push-token", "alice");
+    env.signOut().waitForFinished();
+    EXPECT_FALSE(tokenManager->storedToken().has_value());
+    EXPECT_EQ(push->calls, 1);
+}
+
+TEST_F(AppEnvironmentTest, TheNotificationPermissionIsReportedOncePerChange)
+{
+    auto push = std::make_shared<StuckPushRepository>();
+    dependencies = [&](const AuthenticatedIdentity&) {
+        return demoDependencies([&](SorvelDataRepositoryBundle& bundle) { bundle.pushNotificationRepository = push; });
+    };
+    preferences.store()->setBool(true, "onboarding.completed.v1.alice");
+    AppEnvironment& env = start();
+    session->signIn("alice");
+    // The stored flag answers at once, and the first completion reports the permission.
+    EXPECT_EQ(env.onboardingCompleted(), true);
+    ASSERT_TRUE(processEventsUntil([&] { return push->reportedWords().size() == 1; }));
+
+    env.reportNotificationAuthorization();
+    env.reportNotificationAuthorization();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(processEventsUntil([&] { return permissions->statusReads == 3; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(push->reportedWords(), QStringList{"authorized"});
+
+    // A failed report is forgotten, so the next one goes out again.
+    permissions->status = QStringLiteral("denied");
+    push->failReports = true;
+    LogCapture log;
+    env.reportNotificationAuthorization();
+    ASSERT_TRUE(processEventsUntil([&] { return !log.lines("push.authorization.report.failed").isEmpty(); }));
+    push->failReports = false;
+    env.reportNotificationAuthorization();
+    ASSERT_TRUE(processEventsUntil([&] { return push->reportedWords().size() == 3; }));
+    EXPECT_EQ(push->reportedWords(), (QStringList{"authorized", "denied", "denied"}));
+    push->release();
+}
+
+TEST_F(AppEnvironmentTest, TheOnboardingFlagFallsBackToTheStoredOneWhenTheServerFails)
+{
+    AppEnvironment& env = start();
+    // A blank uid has no stored flag: the failed fetch leaves onboarding to be shown.
+    session->signIn("  ");
+    ASSERT_TRUE(processEventsUntil([&] { return env.onboardingCompleted().has_value(); }));
+    EXPECT_EQ(env.onboardingCompleted(), false);
+    env.markOnboardingCompleted();
+    EXPECT_EQ(env.onboardingCompleted(), true);
+    EXPECT_FALSE(preferences.store()->boolValue("onboarding.completed.v1."));
+
+    session->signIn("carol");
+    EXPECT_EQ(env.onboardingCompleted(), std::nullopt);
+    ASSERT_TRUE(processEventsUntil([&] { return env.onboardingCompleted().has_value(); }));
+    EXPECT_EQ(env.onboardingCompleted(), false);
+    env.markOnboardingCompleted();
+    EXPECT_TRUE(preferences.store()->boolValue("onboarding.completed.v1.carol"));
+}

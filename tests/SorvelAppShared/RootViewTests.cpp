@@ -1,0 +1,45 @@
+#include "SorvelAppShared/Root/AppMainView.h"
+#include "SorvelAppShared/Root/AppRootView.h"
+#include "SorvelAppShared/SessionFixture.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelFeatureAuth/AuthView.h"
+
+#include <QTest>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+class RootViewTest : public SessionFixture {};
+} // namespace
+
+TEST_F(RootViewTest, TheDemoSessionIsEnteredFromTheSignInScreenAndLeftAgain)
+{
+    session->reportsSignOut = true;
+    AppEnvironment& env = start();
+    SorvelAppRootView root(&env);
+    root.resize(1360, 860);
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    EXPECT_EQ(root.currentScreen()->objectName(), QStringLiteral("app.loading"));
+
+    session->assign(AuthSessionState::signedOut());
+    ASSERT_NE(root.authView(), nullptr);
+    EXPECT_EQ(root.currentScreen(), root.authView());
+
+    auto* demo = root.findChild<SorvelButton*>("auth.demo");
+    ASSERT_NE(demo, nullptr);
+    QTest::mouseClick(demo, Qt::LeftButton, {}, demo->rect().center());
+    ASSERT_TRUE(env.sessionScope() && env.sessionScope()->isDemoMode());
+    EXPECT_EQ(root.authView(), nullptr);
+    auto* signOut = root.findChild<SorvelButton*>("nav.signOut");
+    ASSERT_NE(signOut, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return signOut->isVisible(); }));
+
+    QTest::mouseClick(signOut, Qt::LeftButton, {}, signOut->rect().center());
+    ASSERT_TRUE(processEventsUntil([&] { return root.authView() && root.currentScreen() == root.authView(); }));
+    EXPECT_EQ(session->signOutCount, 1);
+    EXPECT_EQ(env.sessionScope(), nullptr);
+    // A fresh sign-in screen: nothing typed before is kept.
+    EXPECT_TRUE(root.authView()->viewModel()->email().isEmpty());
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "SorvelAppShared/AppSharedFakes.h"
+#include "SorvelData/Assembly/SorvelDataAssembly.h"
+#include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvel::testing {
+
+// A realtime client that only records whether it was started.
+class RecordingRealtimeClient final : public TovoRealtimeClientProtocol {
+public:
+    std::atomic<bool> started{false};
+    void start() override { started = true; }
+    void stop() override { started = false; }
+    void setActiveThread(const std::optional<QString>&) override {}
+    std::shared_ptr<TovoRealtimeSubscription> observe(Handler) override
+    {
+        return std::make_shared<TovoRealtimeSubscription>([] {});
+    }
+};
+
+// An environment over a fake authentication session, with scopes over temporary preferences, the
+// manual clock, a listener the test drives and a hosted-services instance of its own.
+class SessionFixture : public ::testing::Test {
+protected:
+    TemporaryPreferences preferences;
+    FakeUserStateListeners listeners;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    HostedServices hostedServices;
+    std::shared_ptr<FakePushPermissionService> permissions = std::make_shared<FakePushPermissionService>();
+    std::shared_ptr<FCMTokenManager> tokenManager = std::make_shared<FCMTokenManager>(preferences.store());
+    std::shared_ptr<BackgroundUploadManager> uploads = std::make_shared<BackgroundUploadManager>();
+    std::shared_ptr<FakeAppAuthSession> session = std::make_shared<FakeAppAuthSession>();
+    QStringList realtimeSessionIds;
+    std::shared_ptr<RecordingRealtimeClient> lastRealtimeClient;
+    QList<QUrl> openedExternally;
+    QStringList launchArguments;
+    // Given to every scope instead of assembling one, when set.
+    std::function<std::optional<AppDependencies>(const AuthenticatedIdentity&)> dependencies;
+    std::unique_ptr<AppEnvironment> environment;
+
+    void SetUp() override { ensureCoreApplication(); }
+    void TearDown() override
+    {
+        environment.reset();
+        QCoreApplication::processEvents();
+    }
+
+    AppPlatformClients platformClients()
+    {
+        AppPlatformClients clients;
+        clients.clientMetadata = [] {
+            ClientAppMetadata metadata;
+            metadata.clientVersion = QStringLiteral("macos/1+1");
+            return metadata;
+        };
+        clients.tokenProvider = FunctionTokenProvider::make([](bool) { return QStringLiteral("id-token"); });
+        clients.pushPermissionService = permissions;
+        clients.realtimeClient = [this](const QUrl&, const QString& sessionId, std::shared_ptr<TokenProvider>) {
+            realtimeSessionIds << sessionId;
+            lastRealtimeClient = std::make_shared<RecordingRealtimeClient>();
+            return lastRealtimeClient;
+        };
+        return clients;
+    }
+
+    SessionScope::Environment scopeEnvironment()
+    {
+        SessionScope::Environment scope;
+        scope.preferences = [store = preferences.store()] { return store; };
+        scope.launchArguments = launchArguments;
+        scope.clock = clock;
+        scope.userStateListenerFactory = listeners.factory();
+        scope.hostedServices = &hostedServices;
+        return scope;
+    }
+
+    AppEnvironment& start()
+    {
+        AppEnvironment::Services services;
+        services.preferences = preferences.store();
+        services.tokenManager = tokenManager;
+        services.launchArguments = launchArguments;
+        services.webHosts = ProductWebHosts{{QStringLiteral("sorvel.app")}};
+        services.pushUnregisterTimeout = std::chrono::milliseconds(200);
+        services.makeSessionScope = [this](const AuthenticatedIdentity& user, const BuildConfig& config,
+                                           const AppPlatformClients& clients) {
+            return SessionScope::make(user, config, clients, dependencies ? dependencies(user) : std::nullopt, uploads,
+                                      scopeEnvironment());
+        };
+        environment = std::make_unique<AppEnvironment>(BuildConfig::load(), session, platformClients(),
+                                                       [this](const QUrl& url) { openedExternally << url; }, std::move(services));
+        environment->start();
+        return *environment;
+    }
+
+    // The demo repositories with some replaced by the test's.
+    AppDependencies demoDependencies(const std::function<void(SorvelDataRepositoryBundle&)>& change = {})
+    {
+        const SorvelDataRuntimeContext context{BuildConfig::load(), *preferences.store(), {}, nullptr, nullptr};
+        AppDependencies result{InfraContext{preferences.store()}, SorvelDataAssembly::makeDemoRepositories("demo", context)};
+        if (change)
+            change(result.repositories);
+        return result;
+    }
+};
+
+} // namespace sorvel::testing

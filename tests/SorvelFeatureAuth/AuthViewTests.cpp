@@ -1,0 +1,119 @@
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelFeatureAuth/AuthView.h"
+#include "SorvelFeatureAuth/FakeAuthSession.h"
+#include "support/TestSupport.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+class AuthViewTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeAuthSession> session = std::make_shared<FakeAuthSession>();
+    std::shared_ptr<FakePasswordResetter> resetter = std::make_shared<FakePasswordResetter>();
+    AuthView view{session, resetter};
+
+    void SetUp() override
+    {
+        view.resize(1360, 860);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+
+    template <class Widget>
+    Widget* find(const char* name)
+    {
+        auto* widget = view.findChild<Widget*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QString message() { return find<ThemedText>("auth.message")->isVisible() ? find<ThemedText>("auth.message")->text() : QString(); }
+    void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center()); }
+};
+
+} // namespace
+
+TEST_F(AuthViewTest, TypingAndSubmittingSignsInThroughTheSession)
+{
+    QLineEdit* email = find<QLineEdit>("auth.email");
+    QLineEdit* password = find<QLineEdit>("auth.password");
+    auto* submit = find<SorvelButton>("auth.submit");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(submit->text(), QStringLiteral("Sign In"));
+
+    email->setFocus();
+    QTest::keyClicks(email, "a@b.c");
+    QTest::keyClick(email, Qt::Key_Return);
+    EXPECT_TRUE(password->hasFocus()); // Return moves on to the password
+    QTest::keyClicks(password, "secret");
+    QTest::keyClick(password, Qt::Key_Return); // does not submit
+    EXPECT_TRUE(session->calls().isEmpty());
+
+    session->closeGate();
+    click(submit);
+    ASSERT_TRUE(processEventsUntil([&] { return session->calls().size() == 2; }));
+    // While it runs, every button waits and the title says so; the fields stay usable.
+    EXPECT_EQ(submit->text(), QStringLiteral("Working..."));
+    EXPECT_FALSE(submit->isEnabled());
+    EXPECT_FALSE(find<SorvelButton>("auth.google")->isEnabled());
+    EXPECT_FALSE(find<SorvelButton>("auth.forgotPassword")->isEnabled());
+    EXPECT_TRUE(email->isEnabled());
+    click(find<SorvelButton>("auth.google"));
+    session->openGate();
+    ASSERT_TRUE(processEventsUntil([&] { return submit->isEnabled(); }));
+    EXPECT_EQ(session->calls(), (QStringList{"fetchSignInMethods a@b.c", "signIn a@b.c secret"}));
+    EXPECT_EQ(submit->text(), QStringLiteral("Sign In"));
+}
+
+TEST_F(AuthViewTest, TheModeSwitchChangesTheFormAndTheMessages)
+{
+    auto* mode = find<SorvelSegmentedControl>("auth.mode");
+    QWidget* forgot = find<SorvelButton>("auth.forgotPassword");
+    EXPECT_TRUE(forgot->isVisible());
+
+    // A reset notice shows in sign-in mode only; an error wins over it.
+    QTest::keyClicks(find<QLineEdit>("auth.email"), "a@b.c");
+    click(forgot);
+    ASSERT_TRUE(processEventsUntil([&] { return !message().isEmpty(); }));
+    EXPECT_EQ(message(), QStringLiteral("If an account exists for a@b.c, a password reset link is on its way."));
+
+    click(mode->segments().at(1));
+    EXPECT_EQ(view.viewModel()->mode(), AuthViewModel::Mode::signup);
+    EXPECT_FALSE(forgot->isVisible());
+    EXPECT_EQ(message(), QString());
+    EXPECT_EQ(find<SorvelButton>("auth.submit")->text(), QStringLiteral("Create Account"));
+
+    click(find<SorvelButton>("auth.submit")); // no password
+    EXPECT_EQ(message(), QStringLiteral("Email and password are required."));
+    EXPECT_EQ(find<ThemedText>("auth.message")->color().current(), Theme::Colors::destructive().current());
+}
+
+TEST_F(AuthViewTest, LongErrorsWrapInsideTheColumnAndShortWindowsScroll)
+{
+    session->failure = std::make_exception_ptr(SorvelError::validation(QString(400, u'x').replace(40, 1, u' ')));
+    click(find<SorvelButton>("auth.google"));
+    auto* text = find<ThemedText>("auth.message");
+    ASSERT_TRUE(processEventsUntil([&] { return text->isVisible(); }));
+    EXPECT_LE(text->width(), 420);
+
+    view.resize(1080, 300);
+    auto* scroll = find<QScrollArea>("auth.scroll");
+    ASSERT_TRUE(processEventsUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+}
+
+TEST_F(AuthViewTest, TheDemoEntryEntersTheDemoSession)
+{
+    click(find<SorvelButton>("auth.demo"));
+    EXPECT_EQ(session->calls(), QStringList{"enterDemoMode"});
+}
