@@ -128,30 +128,3 @@ TEST_F(MacAuthSessionTest, ThePasswordResetGoesThroughTheServiceUnchanged)
     EXPECT_EQ(client->resetMails, QStringList{" A@b.c "});
     EXPECT_TRUE(client->language.isEmpty()); // English leaves the client's language alone
 }
-
-TEST(ClientAppMetadataTest, VersionsFollowTheirRules)
-{
-    struct Case {
-        std::optional<QString> shortVersion, build;
-        std::optional<QString> appVersion;
-        QString clientVersion;
-    };
-    const QList<Case> cases{
-        {"1.4", "212", "1.4 (212)", "macos/1.4+212"},
-        {std::nullopt, "212", "212", "macos/0+212"},
-        {std::nullopt, std::nullopt, std::nullopt, "macos/0+0"},
-        {"", "212", "", "macos/+212"},
-        {"1.4", std::nullopt, "1.4", "macos/1.4+0"},
-    };
-    for (const Case& c : cases) {
-        const ClientAppMetadata metadata =
-            makeClientAppMetadata({c.shortVersion, c.build}, "6.1.0-18-amd64", "", "", "Europe/Berlin");
-        EXPECT_EQ(metadata.appVersion, c.appVersion);
-        EXPECT_EQ(metadata.clientVersion, c.clientVersion);
-        EXPECT_EQ(metadata.userAgent, QStringLiteral("Sorvel Linux/6.1.0"));
-        EXPECT_EQ(metadata.client, QStringLiteral("macos"));
-        EXPECT_EQ(metadata.timezone, QStringLiteral("Europe/Berlin"));
-        EXPECT_FALSE(metadata.deviceName.isEmpty());
-        EXPECT_FALSE(metadata.bundleId.isEmpty());
-    }
-}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelData/Assembly/SorvelDataRepositoryBundle.h"
-#include "SorvelData/Assembly/SorvelDataRuntimeContext.h"
+#include "SorvelData/Repositories/SorvelDataRuntimeContext.h"
 #include "SorvelData/DocumentStores/UserStateListener.h"
 #include "SorvelData/Telemetry/TelemetrySinks.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"

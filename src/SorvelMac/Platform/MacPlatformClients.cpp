@@ -2,61 +2,13 @@
 
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
 #include "SorvelData/Rest/RestService.h"
-#include "SorvelData/Stores/AtomicMutationJournalFile.h"
 #include "SorvelMac/Platform/MacPushPermissionService.h"
 #include "SorvelRealtimeAdapter/LiveTovoRealtimeClient.h"
 
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QRegularExpression>
-#include <QSysInfo>
-#include <QTimeZone>
 
 namespace sorvel {
-
-ClientVersionInfo ClientVersionInfo::current()
-{
-    return ClientVersionInfo{QStringLiteral(SORVEL_SHORT_VERSION), QStringLiteral(SORVEL_BUILD_NUMBER)};
-}
-
-ClientAppMetadata makeClientAppMetadata(const ClientVersionInfo& version, const QString& kernelVersion,
-                                        const QString& deviceName, const QString& bundleId, const QString& timeZone)
-{
-    const auto& shortVersion = version.shortVersion;
-    const auto& build = version.build;
-    std::optional<QString> appVersion;
-    if (shortVersion && build && !shortVersion->isEmpty() && !build->isEmpty())
-        appVersion = *shortVersion + QStringLiteral(" (") + *build + QLatin1Char(')');
-    else if (shortVersion)
-        appVersion = shortVersion;
-    else
-        appVersion = build;
-
-    // Major, minor and patch of the kernel release ("6.1.0-18-amd64" gives 6.1.0).
-    const QRegularExpressionMatch numbers = QRegularExpression(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?")).match(kernelVersion);
-    const auto part = [&](int index) { return numbers.captured(index).isEmpty() ? QStringLiteral("0") : numbers.captured(index); };
-    const QString osVersion = part(1) + QLatin1Char('.') + part(2) + QLatin1Char('.') + part(3);
-
-    return ClientAppMetadata{
-        .platform = QStringLiteral("macOS"),
-        .client = QStringLiteral("macos"),
-        .browser = QStringLiteral("Sorvel Linux"),
-        .userAgent = QStringLiteral("Sorvel Linux/") + osVersion,
-        .deviceName = deviceName.isEmpty() ? QStringLiteral("Linux") : deviceName,
-        .bundleId = bundleId.isEmpty() ? AtomicJournalFileCore::fallbackBundleIdentifier : bundleId,
-        .appVersion = appVersion,
-        .clientVersion = QStringLiteral("macos/") + shortVersion.value_or(QStringLiteral("0")) + QLatin1Char('+') +
-                         build.value_or(QStringLiteral("0")),
-        .timezone = timeZone,
-    };
-}
-
-ClientAppMetadata currentClientAppMetadata()
-{
-    return makeClientAppMetadata(ClientVersionInfo::current(), QSysInfo::kernelVersion(), QSysInfo::machineHostName(),
-                                 QCoreApplication::organizationDomain(), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
-}
 
 AuthenticationTokenProvider::AuthenticationTokenProvider(std::shared_ptr<AuthenticationClient> client, HostedServices* app)
     : client_(std::move(client)), app_(app)
@@ -96,7 +48,7 @@ AppPlatformClients makeDesktopPlatformClients(std::shared_ptr<AuthenticationClie
                                               std::shared_ptr<DesktopNotifications> notifications)
 {
     return AppPlatformClients{
-        .clientMetadata = [] { return currentClientAppMetadata(); },
+        .clientMetadata = [] { return ClientAppMetadata::current(); },
         .tokenProvider = std::make_shared<AuthenticationTokenProvider>(client),
         .passwordResetter = std::make_shared<MacFirebasePasswordResetter>(client, std::move(isReady)),
         .clipboard = ClipboardClient{[](const QString& text) {

@@ -12,23 +12,6 @@ namespace sorvel {
 
 class HostedServices;
 
-// The version of this build as the client description reports it.
-struct ClientVersionInfo {
-    std::optional<QString> shortVersion;
-    std::optional<QString> build;
-
-    // The build settings compiled into this program.
-    static ClientVersionInfo current();
-};
-
-// The client's description of itself. The server branches on the client kind and reads the client
-// version, so those keep their agreed values; the fields it only records (browser, user agent,
-// device) say that this is the Linux desktop app.
-ClientAppMetadata makeClientAppMetadata(const ClientVersionInfo& version, const QString& kernelVersion,
-                                        const QString& deviceName, const QString& bundleId, const QString& timeZone);
-// The description as of now: this build, this kernel, this host and time zone.
-ClientAppMetadata currentClientAppMetadata();
-
 // The signed-in user's ID token from the authentication client: nothing when the hosted services are
 // not configured, nobody is signed in with the service (the demo identity is not a service user), or
 // the client fails.
