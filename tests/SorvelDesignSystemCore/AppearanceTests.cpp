@@ -1,16 +1,12 @@
+#include "SorvelData/Stores/PreferencesFile.h"
+#include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace sorvel {
 namespace {
-
-class MemoryPreference : public AppearancePreferenceSource {
-public:
-    std::optional<QString> stored;
-    std::optional<QString> storedAppearance() const override { return stored; }
-    void storeAppearance(const QString& raw) override { stored = raw; }
-};
 
 TEST(AppearanceTest, StoredValuesReadExactlyElseSystem)
 {
@@ -35,8 +31,10 @@ TEST(AppearanceTest, StoredValuesReadExactlyElseSystem)
 
 TEST(AppearanceTest, SettingWritesTheRawValueAndTellsEveryReader)
 {
-    auto preference = std::make_shared<MemoryPreference>();
-    preference->stored = QStringLiteral("nonsense");
+    QTemporaryDir directory;
+    auto preference = std::make_shared<UserDefaultsStore>(PreferencesFile::open(directory.filePath("prefs.json")));
+    const QString key = QStringLiteral("sorvel.appearance");
+    preference->setString(QStringLiteral("nonsense"), key);
     AppearanceSetting& setting = AppearanceSetting::shared();
     int changes = 0;
     QObject context;
@@ -45,11 +43,11 @@ TEST(AppearanceTest, SettingWritesTheRawValueAndTellsEveryReader)
     setting.setSource(preference);
     EXPECT_EQ(setting.appearance(), Theme::Appearance::system);
     setting.setAppearance(Theme::Appearance::dark);
-    EXPECT_EQ(preference->stored, QStringLiteral("dark"));
+    EXPECT_EQ(preference->string(key), QStringLiteral("dark"));
     EXPECT_EQ(setting.appearance(), Theme::Appearance::dark);
     EXPECT_EQ(changes, 1);
 
-    preference->stored = QStringLiteral("light"); // written by someone else
+    preference->setString(QStringLiteral("light"), key); // written by someone else
     setting.reload();
     EXPECT_EQ(setting.appearance(), Theme::Appearance::light);
     EXPECT_EQ(changes, 2);

@@ -1,5 +1,7 @@
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
 
+#include "SorvelDomain/Core/PreferencesStore.h"
+
 namespace sorvel::Theme {
 
 std::optional<ColorScheme> colorScheme(Appearance appearance)
@@ -29,7 +31,7 @@ AppearanceSetting& AppearanceSetting::shared()
     return *setting;
 }
 
-void AppearanceSetting::setSource(std::shared_ptr<AppearancePreferenceSource> source)
+void AppearanceSetting::setSource(std::shared_ptr<PreferencesStore> source)
 {
     source_ = std::move(source);
     reload();
@@ -40,7 +42,7 @@ Theme::Appearance AppearanceSetting::appearance() const { return appearance_; }
 void AppearanceSetting::setAppearance(Theme::Appearance appearance)
 {
     if (source_)
-        source_->storeAppearance(toRaw(appearance));
+        source_->setString(toRaw(appearance), Theme::appearanceStorageKey());
     if (appearance_ == appearance)
         return;
     appearance_ = appearance;
@@ -51,7 +53,7 @@ void AppearanceSetting::reload()
 {
     if (!source_)
         return;
-    const Theme::Appearance next = Theme::appearanceFromStored(source_->storedAppearance());
+    const Theme::Appearance next = Theme::appearanceFromStored(source_->string(Theme::appearanceStorageKey()));
     if (next == appearance_)
         return;
     appearance_ = next;

@@ -33,15 +33,7 @@ inline size_t qHash(Appearance appearance, size_t seed = 0) { return ::qHash(toR
 
 namespace sorvel {
 
-// Where the appearance preference is kept. The app shell hands in the preferences store; until
-// then the choice lives in memory.
-class AppearancePreferenceSource {
-public:
-    virtual ~AppearancePreferenceSource() = default;
-    // The string stored under "sorvel.appearance"; nothing when the key is absent.
-    virtual std::optional<QString> storedAppearance() const = 0;
-    virtual void storeAppearance(const QString& rawValue) = 0;
-};
+class PreferencesStore;
 
 // The one appearance setting of the process: every reader and writer goes through it, so a change
 // made by the menu is seen at once by the windows.
@@ -50,7 +42,9 @@ class AppearanceSetting : public QObject {
 public:
     static AppearanceSetting& shared();
 
-    void setSource(std::shared_ptr<AppearancePreferenceSource> source);
+    // Where the choice is kept: the raw value under "sorvel.appearance". The app shell hands in the
+    // standard preferences; until then the choice lives in memory.
+    void setSource(std::shared_ptr<PreferencesStore> preferences);
     Theme::Appearance appearance() const;
     void setAppearance(Theme::Appearance appearance);
     // The store was changed by someone else: read it again and tell the readers.
@@ -62,7 +56,7 @@ signals:
 private:
     AppearanceSetting() = default;
 
-    std::shared_ptr<AppearancePreferenceSource> source_;
+    std::shared_ptr<PreferencesStore> source_;
     Theme::Appearance appearance_ = Theme::Appearance::system;
 };
 

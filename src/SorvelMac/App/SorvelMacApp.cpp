@@ -6,7 +6,7 @@
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelFeatureAuth/SignInRedirects.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
-#include "SorvelMac/App/AppearancePreferences.h"
+#include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelMac/Auth/MacAuthSession.h"
 #include "SorvelMac/Platform/MacPlatformClients.h"
 
@@ -31,7 +31,7 @@ SorvelMacApp::Steps SorvelMacApp::Steps::process(std::shared_ptr<DesktopNotifica
                 const auto standard = PreferencesFile::standard();
                 SorvelPreferencesMigration::migrateIfNeeded(*standard);
                 PendingGenerationsStore::setSharedPreferences(std::make_shared<UserDefaultsStore>(standard));
-                AppearanceSetting::shared().setSource(std::make_shared<AppearancePreferences>(UserDefaultsStore(standard)));
+                AppearanceSetting::shared().setSource(std::make_shared<UserDefaultsStore>(standard));
             },
         .loadBuildConfig =
             [] {
