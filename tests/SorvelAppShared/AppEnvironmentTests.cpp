@@ -1,6 +1,6 @@
 #include "SorvelAppShared/SessionFixture.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
-#include "SorvelData/Repositories/UnbuiltRepositories.h"
+#include "SorvelDomain/Repositories/PushNotificationRepository.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 #include "support/LogCapture.h"
@@ -16,8 +16,11 @@ namespace {
 
 // A push repository whose withdrawal never answers and does not notice cancellation, until the test
 // lets it go; and which records the authorization words it reports.
-class StuckPushRepository final : public UnbuiltPushNotificationRepository {
+class StuckPushRepository final : public PushNotificationRepository {
 public:
+    void registerDevice(const QString&) override {}
+    NotificationPreferences fetchPreferences() override { return {}; }
+    NotificationPreferences updatePreferences(const NotificationPreferences& preferences) override { return preferences; }
     void unregisterDevice(const QString&) override
     {
         std::unique_lock lock(mutex_);

@@ -1,8 +1,26 @@
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 
+#include "SorvelData/Caches/AssetUrlSigner.h"
+#include "SorvelData/DocumentStores/FlashcardSetManifestsStore.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
 #include "SorvelData/Repositories/ChatRepositories.h"
+#include "SorvelData/Repositories/DefaultStudyActivityRepository.h"
+#include "SorvelData/Repositories/DemoFlashcardsRepository.h"
+#include "SorvelData/Repositories/DemoQuizzesRepository.h"
 #include "SorvelData/Repositories/DocumentsRepositories.h"
+#include "SorvelData/Repositories/FlashcardMediaRepositories.h"
+#include "SorvelData/Repositories/FlashcardSetsRepositories.h"
+#include "SorvelData/Repositories/GenerationRepositories.h"
+#include "SorvelData/Repositories/ImageOcclusionRepositories.h"
+#include "SorvelData/Repositories/LibraryRepositories.h"
+#include "SorvelData/Repositories/LiveFlashcardsRepository.h"
+#include "SorvelData/Repositories/LiveQuizzesRepository.h"
+#include "SorvelData/Repositories/MasteryRepositories.h"
+#include "SorvelData/Repositories/OnboardingRepositories.h"
+#include "SorvelData/Repositories/PushAndSupportRepositories.h"
+#include "SorvelData/Repositories/QuickStatsCache.h"
+#include "SorvelData/Repositories/SavedExhibitsRepositories.h"
+#include "SorvelData/Repositories/SetFilesRepositories.h"
 #include "SorvelData/Repositories/SubjectPlanRepositories.h"
 #include "SorvelData/Repositories/TovoRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
@@ -12,8 +30,13 @@
 
 namespace sorvel::SorvelDataAssembly {
 
-// The fields left empty here belong to repositories whose own work is in progress; each names the
-// class that fills it. Until then features meet an absent repository.
+namespace {
+// How long a study-activity event is kept in the document database.
+constexpr qint64 studyActivityTtlDays = 120;
+} // namespace
+
+// The chat, documents, uploads and plan repositories (and the durable layers over quizzes and the
+// plan) are still least forms whose own work replaces them in place.
 
 LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeContext& context)
 {
@@ -22,59 +45,69 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
     service.observer = telemetry->slowRequestBeacon();
     TelemetrySinks sinks = TelemetrySinks::install(telemetry);
 
+    auto studyActivity = std::make_shared<DefaultStudyActivityRepository>(
+        context.userDefaults, uid, StudyActivityStore(uid, studyActivityTtlDays), service);
+    auto signer = std::make_shared<const AssetUrlSigner>(uid);
+    auto quizzes = std::make_shared<LiveQuizzesRepository>(QuizAPI{service}, QuizzesStore(uid), signer);
     auto plan = std::make_shared<LiveSubjectPlanRepository>();
+    auto manifests = std::make_shared<FlashcardSetManifestsCache>();
+    auto flashcards = std::make_shared<LiveFlashcardsRepository>(CardsStore(uid), std::make_shared<QuickStatsCache>(), service);
+
     SorvelDataRepositoryBundle bundle{
-        .flashcardSetsRepository = {},  // LiveFlashcardSetsRepository
-        .flashcardsRepository = {},     // LiveFlashcardsRepository
-        .flashcardMediaRepository = {}, // LiveFlashcardMediaRepository
-        .quizzesRepository = {},        // DurableQuizzesRepository over LiveQuizzesRepository
+        .flashcardSetsRepository = std::make_shared<LiveFlashcardSetsRepository>(FlashcardSetsStore(uid), FlashcardSetsAPI{service}),
+        .flashcardsRepository = flashcards,
+        .flashcardMediaRepository =
+            std::make_shared<LiveFlashcardMediaRepository>(service, FlashcardSetManifestsStore(uid, manifests), signer),
+        .quizzesRepository = quizzes,
         .chatRepository = std::make_shared<LiveChatRepository>(),
         .documentsRepository = std::make_shared<LiveDocumentsRepository>(),
         .uploadsRepository = std::make_shared<LiveUploadsRepository>(),
-        .savedExhibitsRepository = {},  // LiveSavedExhibitsRepository
-        .setFilesRepository = {},       // LiveSetFilesRepository
-        .generationRepository = {},     // LiveGenerationRepository
+        .savedExhibitsRepository = std::make_shared<LiveSavedExhibitsRepository>(SavedExhibitsStore(uid)),
+        .setFilesRepository = std::make_shared<LiveSetFilesRepository>(FlashcardSetFilesStore(uid)),
+        .generationRepository = std::make_shared<LiveGenerationRepository>(GenerationAPI{service}),
         .accountRepository = std::make_shared<LiveAccountRepository>(uid, context.userDefaults, context.clientMetadata,
                                                                      context.passwordResetter),
-        .studyActivityRepository = {},  // DefaultStudyActivityRepository with the remote store and the service
-        .onboardingRepository = std::make_shared<UnbuiltOnboardingRepository>(), // LiveOnboardingRepository
-        .subjectPlanRepository = plan,  // DurableSubjectPlanRepository over the live one
+        .studyActivityRepository = studyActivity,
+        .onboardingRepository = std::make_shared<LiveOnboardingRepository>(OnboardingAPI{service}, service),
+        .subjectPlanRepository = plan,
         .plannerHomeRepository = plan,
-        .pushNotificationRepository = std::make_shared<UnbuiltPushNotificationRepository>(), // LivePushNotificationRepository
-        .masteryRepository = {},        // LiveMasteryRepository
+        .pushNotificationRepository =
+            std::make_shared<LivePushNotificationRepository>(PushNotificationAPI{service, context.clientMetadata}),
+        .masteryRepository = std::make_shared<LiveMasteryRepository>(MasteryAPI{service}),
         .tovoRepository = std::make_shared<LiveTovoRepository>(),
-        .supportRepository = {},        // LiveSupportRepository
-        .imageOcclusionRepository = {}, // LiveImageOcclusionRepository
-        .libraryRepository = {},        // LiveLibraryRepository
+        .supportRepository = std::make_shared<LiveSupportRepository>(SupportAPI{service}),
+        .imageOcclusionRepository =
+            std::make_shared<LiveImageOcclusionRepository>(ImageOcclusionAPI::make(service), AssetsAPI{service}, flashcards),
+        .libraryRepository = std::make_shared<LiveLibraryRepository>(LibraryAPI{service}),
     };
     return LiveRepositories{std::move(bundle), std::move(sinks)};
 }
 
-SorvelDataRepositoryBundle makeDemoRepositories(const QString&, const SorvelDataRuntimeContext&)
+SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context)
 {
     auto plan = std::make_shared<DemoSubjectPlanRepository>();
     return SorvelDataRepositoryBundle{
-        .flashcardSetsRepository = {},  // DemoFlashcardSetsRepository
-        .flashcardsRepository = {},     // DemoFlashcardsRepository
-        .flashcardMediaRepository = {}, // DemoFlashcardMediaRepository
-        .quizzesRepository = {},        // DemoQuizzesRepository
+        .flashcardSetsRepository = std::make_shared<DemoFlashcardSetsRepository>(),
+        .flashcardsRepository = std::make_shared<DemoFlashcardsRepository>(),
+        .flashcardMediaRepository = std::make_shared<DemoFlashcardMediaRepository>(),
+        .quizzesRepository = std::make_shared<DemoQuizzesRepository>(),
         .chatRepository = std::make_shared<DemoChatRepository>(),
         .documentsRepository = std::make_shared<DemoDocumentsRepository>(),
         .uploadsRepository = std::make_shared<DemoUploadsRepository>(),
-        .savedExhibitsRepository = {},  // DemoSavedExhibitsRepository
-        .setFilesRepository = {},       // DemoSetFilesRepository
-        .generationRepository = {},     // DemoGenerationRepository
+        .savedExhibitsRepository = std::make_shared<DemoSavedExhibitsRepository>(),
+        .setFilesRepository = std::make_shared<DemoSetFilesRepository>(),
+        .generationRepository = std::make_shared<DemoGenerationRepository>(),
         .accountRepository = std::make_shared<DemoAccountRepository>(),
-        .studyActivityRepository = {},  // DefaultStudyActivityRepository with the local store only
-        .onboardingRepository = std::make_shared<UnbuiltOnboardingRepository>(), // DemoOnboardingRepository
+        .studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(context.userDefaults, uid),
+        .onboardingRepository = std::make_shared<DemoOnboardingRepository>(),
         .subjectPlanRepository = plan,
         .plannerHomeRepository = plan,
-        .pushNotificationRepository = std::make_shared<UnbuiltPushNotificationRepository>(), // DemoPushNotificationRepository
-        .masteryRepository = {},        // DemoMasteryRepository
+        .pushNotificationRepository = std::make_shared<DemoPushNotificationRepository>(),
+        .masteryRepository = std::make_shared<DemoMasteryRepository>(),
         .tovoRepository = std::make_shared<DemoTovoRepository>(),
-        .supportRepository = {},        // DemoSupportRepository
-        .imageOcclusionRepository = {}, // DemoImageOcclusionRepository
-        .libraryRepository = {},        // DemoLibraryRepository
+        .supportRepository = std::make_shared<DemoSupportRepository>(),
+        .imageOcclusionRepository = std::make_shared<DemoImageOcclusionRepository>(),
+        .libraryRepository = std::make_shared<DemoLibraryRepository>(),
     };
 }
 

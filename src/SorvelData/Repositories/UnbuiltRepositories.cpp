@@ -116,20 +116,4 @@ Channel<PlannerHomeResponse> UnbuiltSubjectPlanRepository::watchPlannerHome(cons
     unbuilt("Plan");
 }
 
-OnboardingResponse UnbuiltOnboardingRepository::fetchOnboarding() { unbuilt("Onboarding"); }
-OnboardingResponse UnbuiltOnboardingRepository::submitOnboarding(const OnboardingAnswers&,
-                                                                 const std::optional<OnboardingTutor>&)
-{
-    unbuilt("Onboarding");
-}
-
-void UnbuiltPushNotificationRepository::registerDevice(const QString&) { unbuilt("Push notifications"); }
-void UnbuiltPushNotificationRepository::unregisterDevice(const QString&) { unbuilt("Push notifications"); }
-NotificationPreferences UnbuiltPushNotificationRepository::fetchPreferences() { unbuilt("Push notifications"); }
-NotificationPreferences UnbuiltPushNotificationRepository::updatePreferences(const NotificationPreferences&)
-{
-    unbuilt("Push notifications");
-}
-void UnbuiltPushNotificationRepository::reportAuthorization(const QString&) { unbuilt("Push notifications"); }
-
 } // namespace sorvel

@@ -2,8 +2,6 @@
 
 #include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
-#include "SorvelDomain/Repositories/OnboardingRepository.h"
-#include "SorvelDomain/Repositories/PushNotificationRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/Repositories/TovoRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
@@ -96,22 +94,6 @@ public:
 
     PlannerHomeResponse fetchPlannerHome(const QString& date, const QString& timeZone) override;
     Channel<PlannerHomeResponse> watchPlannerHome(const QString& date, const QString& timeZone) override;
-};
-
-class UnbuiltOnboardingRepository : public OnboardingRepository {
-public:
-    OnboardingResponse fetchOnboarding() override;
-    OnboardingResponse submitOnboarding(const OnboardingAnswers& answers,
-                                        const std::optional<OnboardingTutor>& tutor) override;
-};
-
-class UnbuiltPushNotificationRepository : public PushNotificationRepository {
-public:
-    void registerDevice(const QString& messagingToken) override;
-    void unregisterDevice(const QString& messagingToken) override;
-    NotificationPreferences fetchPreferences() override;
-    NotificationPreferences updatePreferences(const NotificationPreferences& preferences) override;
-    void reportAuthorization(const QString& authorizationStatus) override;
 };
 
 } // namespace sorvel

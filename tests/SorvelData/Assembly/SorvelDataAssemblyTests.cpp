@@ -26,6 +26,29 @@ protected:
     }
 };
 
+// The ports a bundle leaves empty; a feature would meet them as a null repository.
+QStringList emptyFields(const SorvelDataRepositoryBundle& b)
+{
+    const std::pair<const char*, bool> fields[] = {
+        {"flashcardSets", !b.flashcardSetsRepository},   {"flashcards", !b.flashcardsRepository},
+        {"flashcardMedia", !b.flashcardMediaRepository}, {"quizzes", !b.quizzesRepository},
+        {"chat", !b.chatRepository},                     {"documents", !b.documentsRepository},
+        {"uploads", !b.uploadsRepository},               {"savedExhibits", !b.savedExhibitsRepository},
+        {"setFiles", !b.setFilesRepository},             {"generation", !b.generationRepository},
+        {"account", !b.accountRepository},               {"studyActivity", !b.studyActivityRepository},
+        {"onboarding", !b.onboardingRepository},         {"subjectPlan", !b.subjectPlanRepository},
+        {"plannerHome", !b.plannerHomeRepository},       {"push", !b.pushNotificationRepository},
+        {"mastery", !b.masteryRepository},               {"tovo", !b.tovoRepository},
+        {"support", !b.supportRepository},               {"imageOcclusion", !b.imageOcclusionRepository},
+        {"library", !b.libraryRepository},
+    };
+    QStringList empty;
+    for (const auto& [name, isEmpty] : fields)
+        if (isEmpty)
+            empty << QString::fromLatin1(name);
+    return empty;
+}
+
 bool anySinkInstalled()
 {
     return LaunchTrace::sink().isInstalled() || clientFailureReportSink().isInstalled() ||
@@ -42,6 +65,7 @@ TEST_F(SorvelDataAssemblyTest, OnlyTheExactDemoUidGetsTheDemoRepositories)
 
     const SorvelDataRepositoryBundle demo = SorvelDataAssembly::makeDemoRepositories("demo", context());
     EXPECT_NE(std::dynamic_pointer_cast<DemoAccountRepository>(demo.accountRepository), nullptr);
+    EXPECT_EQ(emptyFields(demo), QStringList());
     EXPECT_FALSE(anySinkInstalled());
     // The plan serves both plan ports from one object.
     EXPECT_EQ(dynamic_cast<void*>(demo.subjectPlanRepository.get()), dynamic_cast<void*>(demo.plannerHomeRepository.get()));
@@ -52,6 +76,7 @@ TEST_F(SorvelDataAssemblyTest, TheLiveReceiversLiveAsLongAsTheSessionKeepsThem)
     {
         SorvelDataAssembly::LiveRepositories live = SorvelDataAssembly::makeRepositories("alice", context());
         EXPECT_NE(std::dynamic_pointer_cast<LiveAccountRepository>(live.repositories.accountRepository), nullptr);
+        EXPECT_EQ(emptyFields(live.repositories), QStringList());
         EXPECT_EQ(dynamic_cast<void*>(live.repositories.subjectPlanRepository.get()),
                   dynamic_cast<void*>(live.repositories.plannerHomeRepository.get()));
         EXPECT_TRUE(LaunchTrace::sink().isInstalled());
