@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -163,4 +164,27 @@ TEST(SingleInstanceTest, ASecondLaunchHandsItsLinksToTheRunningOne)
     ASSERT_TRUE(stale.listen());
     SingleInstance next(name + ".2");
     EXPECT_TRUE(next.listen());
+}
+
+TEST(SingleInstanceTest, TheProgramStartedWithLinksHandsThemToTheRunningAppAndEnds)
+{
+    ensureCoreApplication();
+    QTemporaryDir runtime;
+    SingleInstance running(QDir(runtime.path()).filePath("sorvel.socket"));
+    ASSERT_TRUE(running.listen());
+    QList<QList<QUrl>> received;
+    QObject::connect(&running, &SingleInstance::urlsReceived, [&](const QList<QUrl>& urls) { received << urls; });
+
+    QProcess later;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    environment.insert("XDG_CONFIG_HOME", runtime.filePath("config"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    later.setProcessEnvironment(environment);
+    later.start(SORVEL_PROGRAM, {"sorvel://subjects/abc?tab=chat", "https://sorvel.app/pricing"});
+    ASSERT_TRUE(processEventsUntil([&] { return !received.isEmpty() && later.state() == QProcess::NotRunning; },
+                                   std::chrono::seconds(20)));
+    EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(later.exitCode(), 0);
+    EXPECT_EQ(received, (QList<QList<QUrl>>{{QUrl("sorvel://subjects/abc?tab=chat"), QUrl("https://sorvel.app/pricing")}}));
 }

@@ -2,45 +2,18 @@
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDomain/Core/InfoDictionary.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 #include "SorvelMac/App/MainWindow.h"
 #include "SorvelMac/App/SorvelMacApp.h"
 #include "SorvelMac/Platform/DesktopNotifications.h"
 #include "SorvelMac/Platform/SingleInstance.h"
+#include "SorvelMac/Program/FirstPaintProbe.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QTimer>
-#include <cstdio>
 
 using namespace sorvel;
-
-namespace {
-
-// Prints the time since the process started once the window's first frame is painted, then quits
-// (the start-up benchmark).
-class FirstPaintProbe : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !reported_) {
-            reported_ = true;
-            std::printf("first-paint %lld %s\n", static_cast<long long>(LaunchTrace::millisecondsSinceProcessStart()),
-                        watched->objectName().toUtf8().constData());
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return false;
-    }
-
-private:
-    bool reported_ = false;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -51,14 +24,14 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Sorvel"));
     QApplication::setOrganizationDomain(QStringLiteral("app.sorvel.desktop"));
     QApplication::setApplicationName(QStringLiteral("Sorvel"));
-    QApplication::setApplicationVersion(QStringLiteral(SORVEL_SHORT_VERSION));
+    QApplication::setApplicationVersion(InfoDictionary::main().object(QStringLiteral("CFBundleShortVersionString")).toString());
     QApplication::setDesktopFileName(QStringLiteral("sorvel"));
 
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("Links to open (sorvel:// and the product's web links)."));
     const QCommandLineOption exitAfterFirstPaint(QStringLiteral("exit-after-first-paint"),
-                                                 QStringLiteral("Print the start-up time once the window is painted, then quit."));
+                                                 QStringLiteral("Print \"first-paint\" once the window is painted, then quit."));
     parser.addOption(exitAfterFirstPaint);
     parser.process(application);
     QList<QUrl> urls;

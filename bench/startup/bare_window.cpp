@@ -1,0 +1,19 @@
+// The smallest Qt window program of the program's size: the yardstick of the start-up benchmark.
+// Prints "first-paint" once its first frame is painted, then quits.
+#include "SorvelMac/Program/FirstPaintProbe.h"
+
+#include <QApplication>
+#include <QWidget>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    sorvel::FirstPaintProbe probe;
+    application.installEventFilter(&probe);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Bare"));
+    window.setMinimumSize(1080, 720);
+    window.resize(1360, 860);
+    window.show();
+    return application.exec();
+}

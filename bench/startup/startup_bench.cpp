@@ -1,0 +1,126 @@
+// Times the program and a bare Qt window program from process start to their first painted frame,
+// on the offscreen platform and, when Xvfb is installed, on a virtual X server; prints the medians
+// and the program's ratio to the bare window.
+//   startup_bench [RUNS]    (15 by default)
+// Both run alternately with fresh, empty configuration, cache, data and runtime folders, so every
+// start is a first start and no run hands over to another.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Milliseconds from start() to the "first-paint" line; nothing when the program did not paint.
+std::optional<double> timeOneStart(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    std::optional<double> elapsed;
+    QByteArray output;
+    while (!elapsed && timer.elapsed() < 20000 && process.waitForReadyRead(20000)) {
+        output += process.readAllStandardOutput();
+        if (output.contains("first-paint"))
+            elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    }
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return elapsed;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Runs both programs `runs` times each, alternating after one unmeasured start of each; false when
+// either failed to paint.
+bool compare(const char* platformName, const QProcessEnvironment& base, int runs)
+{
+    QTemporaryDir home;
+    QProcessEnvironment environment = base;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+        environment.insert(QString::fromLatin1(name), home.filePath(QString::fromLatin1(name)));
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+        QDir().mkpath(home.filePath(QString::fromLatin1(name)));
+    QFile::setPermissions(home.filePath(QStringLiteral("XDG_RUNTIME_DIR")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const QString bare = QStringLiteral(BARE_WINDOW_PROGRAM);
+    const QString sorvel = QStringLiteral(SORVEL_PROGRAM);
+    const QStringList sorvelArguments{QStringLiteral("--exit-after-first-paint")};
+    std::vector<double> bareTimes, sorvelTimes;
+    for (int run = -1; run < runs; ++run) {
+        const auto bareTime = timeOneStart(bare, {}, environment);
+        const auto sorvelTime = timeOneStart(sorvel, sorvelArguments, environment);
+        if (!bareTime || !sorvelTime) {
+            std::fprintf(stderr, "%s: %s did not paint\n", platformName, bareTime ? "sorvel" : "the bare window");
+            return false;
+        }
+        if (run >= 0) {
+            bareTimes.push_back(*bareTime);
+            sorvelTimes.push_back(*sorvelTime);
+        }
+    }
+    const double bareMedian = median(bareTimes);
+    const double sorvelMedian = median(sorvelTimes);
+    std::printf("%-10s bare window %7.1f ms   sorvel %7.1f ms   ratio %.2fx   (medians of %d)\n", platformName, bareMedian,
+                sorvelMedian, sorvelMedian / bareMedian, runs);
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 15;
+    bool ok = true;
+
+    QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
+    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    ok = compare("offscreen", offscreen, runs) && ok;
+
+    // A virtual X server on a free display; it writes the display's number when it is ready.
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                        QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                                        QStringLiteral("tcp")});
+    if (!xvfb.waitForStarted(5000)) {
+        std::printf("xvfb       skipped: Xvfb is not installed (apt-get install xvfb)\n");
+        return ok ? 0 : 1;
+    }
+    QByteArray display;
+    while (!display.contains('\n') && xvfb.waitForReadyRead(10000))
+        display += xvfb.readAllStandardOutput();
+    display = display.trimmed();
+    if (display.isEmpty()) {
+        std::fprintf(stderr, "xvfb: the server did not start\n");
+        ok = false;
+    } else {
+        QProcessEnvironment x11 = QProcessEnvironment::systemEnvironment();
+        x11.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        x11.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display));
+        x11.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        ok = compare("xvfb", x11, runs) && ok;
+    }
+    xvfb.terminate();
+    if (!xvfb.waitForFinished(5000))
+        xvfb.kill();
+    return ok ? 0 : 1;
+}
