@@ -90,13 +90,7 @@ void MacAppDelegate::routeNotification(const QVariantMap& userInfo)
     const QUrl url(link, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return;
-    const QPointer<AppEnvironment> environment = environment_;
-    QMetaObject::invokeMethod(
-        this, [environment, url] {
-            if (environment)
-                environment->handleIncomingURL(url);
-        },
-        Qt::QueuedConnection);
+    handleLater(url);
 }
 
 void MacAppDelegate::openURLs(const QList<QUrl>& urls)
@@ -106,14 +100,21 @@ void MacAppDelegate::openURLs(const QList<QUrl>& urls)
             continue;
         if (!environment_ || !environment_->canHandleURL(url))
             continue;
-        const QPointer<AppEnvironment> environment = environment_;
-        QMetaObject::invokeMethod(
-            this, [environment, url] {
-                if (environment)
-                    environment->handleIncomingURL(url);
-            },
-            Qt::QueuedConnection);
+        handleLater(url);
     }
+}
+
+void MacAppDelegate::handleLater(const QUrl& url)
+{
+    // Queued: the link is followed after the event that brought it, and only if the environment
+    // still exists then.
+    const QPointer<AppEnvironment> environment = environment_;
+    QMetaObject::invokeMethod(
+        this, [environment, url] {
+            if (environment)
+                environment->handleIncomingURL(url);
+        },
+        Qt::QueuedConnection);
 }
 
 void MacAppDelegate::registerPushToken(const QString& token)

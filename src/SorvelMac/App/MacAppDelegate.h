@@ -50,6 +50,7 @@ public:
 
 private:
     void environmentChanged();
+    void handleLater(const QUrl& url);
 
     QPointer<AppEnvironment> environment_;
     std::shared_ptr<FCMTokenManager> tokenManager_;
