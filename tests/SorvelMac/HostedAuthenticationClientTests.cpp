@@ -300,6 +300,8 @@ TEST_F(HostedAuthenticationClientTest, SignInMethodsResetMailsAndProviderCredent
     EXPECT_EQ(service.lastIdpNonce, "raw&nonce");
     EXPECT_EQ(client->currentUser()->email, QStringLiteral("apple-token@apple.com"));
 
+    client->signInWithGoogleCredential(QStringLiteral("fresh"), QStringLiteral("access"));
+    EXPECT_EQ(client->currentUser()->email, QStringLiteral("fresh@google.com"));
     // A Google account whose address already has an account of another method.
     service.addAccount("g@google.com", "pw");
     EXPECT_EQ(codeOf([&] { client->signInWithGoogleCredential(QStringLiteral("g"), QStringLiteral("access")); }), 17012);
