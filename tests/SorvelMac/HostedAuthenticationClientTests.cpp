@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 
 #include <QJsonDocument>
+#include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 
@@ -20,8 +21,13 @@ namespace {
 // A Secret Service that is not there.
 class UnavailableCredentialStore final : public CredentialStore {
 public:
+    std::atomic<int> writes{0};
     std::optional<QByteArray> read(const QString&) override { throw CredentialStoreUnavailable(QStringLiteral("no service")); }
-    void write(const QString&, const QByteArray&) override { throw CredentialStoreUnavailable(QStringLiteral("no service")); }
+    void write(const QString&, const QByteArray&) override
+    {
+        ++writes;
+        throw CredentialStoreUnavailable(QStringLiteral("no service"));
+    }
     void remove(const QString&) override { throw CredentialStoreUnavailable(QStringLiteral("no service")); }
 };
 
@@ -273,13 +279,15 @@ TEST_F(HostedAuthenticationClientTest, WithoutASecretServiceTheSessionLivesForTh
 {
     service.addAccount("ada@example.com", "correct horse");
     LogCapture log;
-    auto client = makeClient(std::make_shared<UnavailableCredentialStore>());
+    auto unavailable = std::make_shared<UnavailableCredentialStore>();
+    auto client = makeClient(unavailable);
     client->signIn(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
     client->signOut();
     client->signIn(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
     EXPECT_TRUE(client->currentUser());
     EXPECT_TRUE(client->idToken(true).has_value());
     EXPECT_EQ(log.lines(QStringLiteral("auth.credentials.notRemembered")).size(), 1);
+    EXPECT_EQ(unavailable->writes.load(), 1); // not asked again, so no sign-in waits for it
 }
 
 TEST_F(HostedAuthenticationClientTest, SignInMethodsResetMailsAndProviderCredentials)

@@ -152,6 +152,10 @@ void HostedAuthenticationClient::restore()
 
 void HostedAuthenticationClient::persist(const Session& session)
 {
+    // A store that did not answer once is not asked again this run: each try may wait for its
+    // time-out, and the sign-in waits with it.
+    if (notRememberedSaid_.load())
+        return;
     const QByteArray secret = json::toCompactJson(KeptSession{session.uid, session.email, session.refreshToken}.toJson());
     try {
         settings_.credentials->write(account(), secret);
