@@ -213,6 +213,7 @@ TEST_F(HostedAuthenticationClientTest, AnExpiredRefreshTokenEndsTheSessionButANe
     auto client = makeClient();
     Reports reports;
     client->addStateListener(reports.listener());
+    ASSERT_TRUE(reports.waitFor(1)); // what was kept: nothing
     client->signIn(QStringLiteral("ada@example.com"), QStringLiteral("correct horse"));
     ASSERT_TRUE(reports.waitFor(2));
 
