@@ -94,8 +94,9 @@ QLineEdit* formField(const QString& placeholder, const char* objectName, QWidget
 } // namespace
 
 AuthView::AuthView(std::shared_ptr<AuthSessionManaging> authSession, std::shared_ptr<PasswordResetting> passwordResetter,
-                   QWidget* parent)
-    : QWidget(parent), authSession_(authSession), viewModel_(new AuthViewModel(authSession, std::move(passwordResetter), this))
+                   QWidget* parent, AppleSignInSettings appleSignIn)
+    : QWidget(parent), authSession_(authSession), viewModel_(new AuthViewModel(authSession, std::move(passwordResetter), this)),
+      redirects_(appleSignIn.redirects ? appleSignIn.redirects : &SignInRedirects::shared())
 {
     setObjectName(QStringLiteral("auth"));
     sorvelScreenStyle(this);
@@ -133,7 +134,16 @@ AuthView::AuthView(std::shared_ptr<AuthSessionManaging> authSession, std::shared
     google_ = formButton(QCoreApplication::translate("Auth", "Continue with Google"), SorvelSecondaryButtonStyle{}, true, nullptr);
     google_->setObjectName(QStringLiteral("auth.google"));
     google_->setSymbol(QStringLiteral("g.circle.fill"));
-    form->addWidget(google_);
+    apple_ = new MacAppleSignInButton(
+        12, [this] { return viewModel_->prepareAppleSignIn(); },
+        [this](AuthViewModel::AppleSignInResult result) { viewModel_->handleAppleSignIn(std::move(result)); },
+        std::move(appleSignIn));
+    apple_->setObjectName(QStringLiteral("auth.apple"));
+    auto* providers = new QVBoxLayout;
+    providers->setSpacing(10);
+    providers->addWidget(google_);
+    providers->addWidget(apple_);
+    form->addLayout(providers);
 
     auto* divider = new QHBoxLayout;
     divider->setSpacing(10);
@@ -179,6 +189,11 @@ AuthView::AuthView(std::shared_ptr<AuthSessionManaging> authSession, std::shared
     submit_->setObjectName(QStringLiteral("auth.submit"));
     form->addWidget(submit_);
 
+    // The browser window of a Google or Apple attempt may be closed without a word to the app.
+    cancelBrowser_ = new SorvelButton(QCoreApplication::translate("Auth", "Cancel"), SorvelTextButtonStyle{});
+    cancelBrowser_->setObjectName(QStringLiteral("auth.cancel"));
+    form->addWidget(cancelBrowser_, 0, Qt::AlignHCenter);
+
     demo_ = new SorvelButton(QCoreApplication::translate("Auth", "Explore the Demo"), SorvelTextButtonStyle{});
     demo_->setObjectName(QStringLiteral("auth.demo"));
     form->addWidget(demo_, 0, Qt::AlignHCenter);
@@ -207,7 +222,12 @@ AuthView::AuthView(std::shared_ptr<AuthSessionManaging> authSession, std::shared
     connect(password_, &QLineEdit::textEdited, viewModel_, &AuthViewModel::setPassword);
     // Return in the e-mail field moves on to the password; Return in the password does not submit.
     connect(email_, &QLineEdit::returnPressed, password_, [this] { password_->setFocus(Qt::TabFocusReason); });
-    connect(google_, &QAbstractButton::clicked, viewModel_, &AuthViewModel::signInWithGoogle);
+    connect(google_, &QAbstractButton::clicked, this, [this] {
+        browserAttempt_ = true;
+        viewModel_->signInWithGoogle();
+    });
+    connect(apple_, &QAbstractButton::pressed, this, [this] { browserAttempt_ = true; });
+    connect(cancelBrowser_, &QAbstractButton::clicked, this, [this] { redirects_->cancelWaiting(); });
     connect(forgot_, &QAbstractButton::clicked, viewModel_, &AuthViewModel::sendPasswordReset);
     connect(submit_, &QAbstractButton::clicked, viewModel_, &AuthViewModel::submit);
     connect(demo_, &QAbstractButton::clicked, this, [this] { authSession_->enterDemoMode(); });
@@ -224,8 +244,11 @@ void AuthView::refresh()
         email_->setText(viewModel_->email());
     if (password_->text() != viewModel_->password())
         password_->setText(viewModel_->password());
-    for (SorvelButton* button : {google_, forgot_, submit_, demo_})
+    for (SorvelButton* button : {google_, static_cast<SorvelButton*>(apple_), forgot_, submit_, demo_})
         button->setEnabled(!working);
+    if (!working)
+        browserAttempt_ = false;
+    cancelBrowser_->setVisible(working && browserAttempt_);
     forgotRow_->setVisible(login);
 
     // The error wins over the notice; the notice shows in sign-in mode only.

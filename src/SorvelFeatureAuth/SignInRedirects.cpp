@@ -13,29 +13,48 @@ SignInRedirects& SignInRedirects::shared()
 SignInRedirects::Expectation::~Expectation()
 {
     std::lock_guard lock(owner_->mutex_);
-    std::erase_if(owner_->handlers_, [this](const auto& entry) { return entry.first == id_; });
+    std::erase_if(owner_->handlers_, [this](const Waiting& entry) { return entry.id == id_; });
 }
 
-std::unique_ptr<SignInRedirects::Expectation> SignInRedirects::expect(Handler handler)
+std::unique_ptr<SignInRedirects::Expectation> SignInRedirects::expect(Handler handler, CancelHandler onCancel)
 {
     std::lock_guard lock(mutex_);
     const quint64 id = nextId_++;
-    handlers_.emplace_back(id, std::move(handler));
+    handlers_.push_back(Waiting{id, std::move(handler), std::move(onCancel)});
     return std::unique_ptr<Expectation>(new Expectation(this, id));
 }
 
 bool SignInRedirects::offer(const QUrl& url)
 {
-    std::vector<std::pair<quint64, Handler>> handlers;
+    std::vector<Waiting> handlers;
     {
         std::lock_guard lock(mutex_);
         handlers = handlers_;
     }
     for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
-        if (it->second(url))
+        if (it->handler && it->handler(url))
             return true;
     }
     return false;
+}
+
+void SignInRedirects::cancelWaiting()
+{
+    std::vector<Waiting> handlers;
+    {
+        std::lock_guard lock(mutex_);
+        handlers = handlers_;
+    }
+    for (const Waiting& waiting : handlers) {
+        if (waiting.onCancel)
+            waiting.onCancel();
+    }
+}
+
+bool SignInRedirects::isWaiting() const
+{
+    std::lock_guard lock(mutex_);
+    return !handlers_.empty();
 }
 
 } // namespace sorvel

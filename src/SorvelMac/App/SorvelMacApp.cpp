@@ -7,6 +7,9 @@
 #include "SorvelFeatureAuth/SignInRedirects.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
+#include "SorvelMac/Auth/CredentialStore.h"
+#include "SorvelMac/Auth/GoogleBrowserSignIn.h"
+#include "SorvelMac/Auth/HostedAuthenticationClient.h"
 #include "SorvelMac/Auth/MacAuthSession.h"
 #include "SorvelMac/Platform/MacPlatformClients.h"
 
@@ -16,9 +19,14 @@ namespace sorvel {
 
 SorvelMacApp::Steps SorvelMacApp::Steps::process(std::shared_ptr<DesktopNotifications> notifications)
 {
-    // The hosted authentication client comes with the sign-in services; the session and the platform
-    // clients share it.
-    std::shared_ptr<AuthenticationClient> client;
+    // The session and the platform clients share the hosted authentication client; its session is
+    // kept in the desktop's Secret Service.
+    std::shared_ptr<AuthenticationClient> client = std::make_shared<HostedAuthenticationClient>(
+        [] { return HostedServices::shared().options(); },
+        HostedAuthenticationClient::Settings{.credentials = std::make_shared<SecretServiceCredentialStore>(QStringLiteral("Sorvel"))});
+    auto googleSignIn = std::make_shared<GoogleBrowserSignIn>(GoogleBrowserSignIn::Settings{
+        .desktopClientId = QStringLiteral(SORVEL_GOOGLE_DESKTOP_CLIENT_ID),
+        .desktopClientSecret = QStringLiteral(SORVEL_GOOGLE_DESKTOP_CLIENT_SECRET)});
     const auto isReady = [client] { return client && HostedServices::shared().isConfigured(); };
     return Steps{
         .makeAppDelegate =
@@ -44,8 +52,8 @@ SorvelMacApp::Steps SorvelMacApp::Steps::process(std::shared_ptr<DesktopNotifica
                 return std::make_unique<StandardUpdaterController>(std::make_shared<PackageManagedUpdater>(), startingUpdater);
             },
         .configureHostedServices = [](const BuildConfig& config) { FirebaseBootstrap::configure(config); },
-        .makeAuthSession = [client](const BuildConfig& config) -> std::shared_ptr<AppAuthSession> {
-            return std::make_shared<MacAuthSession>(config, MacAuthSession::Services{.client = client});
+        .makeAuthSession = [client, googleSignIn](const BuildConfig& config) -> std::shared_ptr<AppAuthSession> {
+            return std::make_shared<MacAuthSession>(config, MacAuthSession::Services{.client = client, .googleSignIn = googleSignIn});
         },
         .makePlatformClients = [client, isReady, notifications] { return makeDesktopPlatformClients(client, isReady, notifications); },
         .makeEnvironment =
