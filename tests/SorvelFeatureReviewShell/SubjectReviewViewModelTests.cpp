@@ -127,7 +127,7 @@ TEST_F(SubjectReviewViewModelTest, FirstLoadOutcomes)
         {"read fails, deletion pending", true, true, deleting, false, true, "Subject", true},
     };
     for (const auto& c : cases) {
-        repositories.sets->set = c.listed ? std::optional(FlashcardSet{.id = {}, .name = QStringLiteral("Biology")}) : std::nullopt;
+        repositories.sets->set = c.listed ? std::optional(FakeFlashcardSets::named(QStringLiteral("Biology"))) : std::nullopt;
         repositories.sets->fetchFails = c.fetchFails;
         repositories.setFiles->metadata = c.metadata;
         repositories.setFiles->fails = c.metadataFails;

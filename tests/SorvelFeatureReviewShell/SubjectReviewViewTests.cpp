@@ -166,6 +166,11 @@ TEST_F(SubjectReviewViewTest, ConsumingAPayloadKeepsThePlaceAndANewPayloadReache
     EXPECT_EQ(recorder.builds, builds);
     recorder.home->onSelectTab(SubjectTab::home, SubjectTabPayload{.planTaskId = QStringLiteral("t2")});
     EXPECT_EQ(recorder.home->payload->planTaskId, QStringLiteral("t2"));
+    // The same payload once more, after the place consumed it, reaches the place again.
+    recorder.home->onConsumePayload();
+    const int rebuilt = recorder.builds;
+    recorder.home->onSelectTab(SubjectTab::home, SubjectTabPayload{.planTaskId = QStringLiteral("t2")});
+    EXPECT_EQ(recorder.builds, rebuilt + 1);
 }
 
 TEST_F(SubjectReviewViewTest, OpeningsOnChatOrSettingsRouteOnceOnFirstAppearance)

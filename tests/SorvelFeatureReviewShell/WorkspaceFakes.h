@@ -52,6 +52,13 @@ public:
 
 class FakeFlashcardSets : public FlashcardSetsRepositoryMock {
 public:
+    static FlashcardSet named(const QString& name)
+    {
+        FlashcardSet set;
+        set.name = name;
+        return set;
+    }
+
     std::optional<FlashcardSet> fetchFlashcardSet(const QString& setId) override
     {
         ++fetches;
@@ -79,7 +86,7 @@ public:
             throw SorvelError::network(QStringLiteral("offline"));
     }
 
-    std::optional<FlashcardSet> set = FlashcardSet{.id = {}, .name = QStringLiteral("Biology")};
+    std::optional<FlashcardSet> set = named(QStringLiteral("Biology"));
     std::atomic<bool> fetchFails = false;
     std::atomic<bool> renameFails = false;
     std::atomic<bool> deleteFails = false;
@@ -112,7 +119,9 @@ public:
             ++reads;
             if (fails)
                 throw SorvelError::network(QStringLiteral("offline"));
-            return QuickStats{.due = due};
+            QuickStats stats;
+            stats.due = due;
+            return stats;
         });
     }
     std::atomic<qint64> due = 4;

@@ -5,6 +5,7 @@
 #include "SorvelAppShared/Navigation/AppNavigationMenu.h"
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
@@ -410,16 +411,10 @@ void AppMainView::showChatSettings()
 {
     if (chatSettingsSheet_ || !detail_)
         return;
-    auto* sheet = new QDialog(this);
-    sheet->setObjectName(QStringLiteral("app.chatSettingsSheet"));
-    sheet->setWindowTitle(localized("Chat Settings"));
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("app.chatSettingsSheet"), localized("Chat Settings"));
     sheet->setMinimumSize(560, 480);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
     const QPointer<QDialog> guard(sheet);
-    layout->addWidget(new ChatSettingsView(environment_->sessionScope()->featureDependencyFactory()->makeSettingsDependencies(),
+    sheet->layout()->addWidget(new ChatSettingsView(environment_->sessionScope()->featureDependencyFactory()->makeSettingsDependencies(),
                                            [guard] {
                                                if (guard)
                                                    guard->accept();

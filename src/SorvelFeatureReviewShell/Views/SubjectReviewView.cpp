@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -193,6 +194,8 @@ void SubjectReviewView::refreshContent()
                          settingsDismissals_};
     const std::optional<SubjectTabPayload>& payload = viewModel_->payload();
     const bool newPayload = payload && payload != builtPayload_;
+    if (!payload)
+        builtPayload_.reset();
     if (builtKey_ == key && !newPayload)
         return;
     builtKey_ = key;
@@ -367,14 +370,8 @@ void SubjectReviewView::showSettings()
 {
     if (settingsSheet_)
         return;
-    auto* sheet = new QDialog(this);
-    sheet->setObjectName(QStringLiteral("subject.settingsSheet"));
-    sheet->setWindowTitle(localized("Subject settings"));
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("subject.settingsSheet"), localized("Subject settings"));
     sheet->resize(560, 520);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
     const QPointer<SubjectReviewView> self(this);
     const QPointer<QDialog> guard(sheet);
     if (tabFactories_.makeSettings) {
@@ -396,7 +393,7 @@ void SubjectReviewView::showSettings()
             .subjectActions = settingsActions(),
         });
         if (content)
-            layout->addWidget(content);
+            sheet->layout()->addWidget(content);
     }
     connect(sheet, &QDialog::finished, this, &SubjectReviewView::settingsSheetClosed);
     settingsSheet_ = sheet;
