@@ -242,6 +242,7 @@ TEST_F(SubjectReviewViewTest, PlanChangesShowOneBannerUntilDismissed)
     EXPECT_EQ(view->planRefreshToken(), 0) << "the plan place's own change does not reload it";
     recorder.home->onPlanUpdated();
     EXPECT_EQ(view->findChildren<PlanUpdatedBanner*>().size(), 1);
+    EXPECT_NE(view->findChild<QWidget*>("subject.planUpdated"), nullptr);
     EXPECT_EQ(announcer->announcements, QStringList{"Plan updated"});
 
     click(view.get(), "subject.planUpdated.dismiss");
