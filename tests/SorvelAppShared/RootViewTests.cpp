@@ -43,3 +43,27 @@ TEST_F(RootViewTest, TheDemoSessionIsEnteredFromTheSignInScreenAndLeftAgain)
     // A fresh sign-in screen: nothing typed before is kept.
     EXPECT_TRUE(root.authView()->viewModel()->email().isEmpty());
 }
+
+TEST_F(RootViewTest, OnboardingComesBeforeTheMainWindowUntilItIsFinished)
+{
+    launchArguments << QStringLiteral("-ui-testing-onboarding");
+    AppEnvironment& env = start();
+    SorvelAppRootView root(&env);
+    root.resize(1360, 860);
+    root.show();
+    session->enterDemoMode();
+    ASSERT_EQ(env.onboardingCompleted(), false);
+    ASSERT_NE(root.findChild<QWidget*>("onboarding"), nullptr);
+    EXPECT_EQ(root.findChild<AppMainView*>(), nullptr);
+
+    auto* finish = root.findChild<SorvelButton*>("onboarding.complete");
+    ASSERT_TRUE(processEventsUntil([&] { return finish->isVisible(); }));
+    QTest::mouseClick(finish, Qt::LeftButton, {}, finish->rect().center());
+    EXPECT_EQ(env.onboardingCompleted(), true);
+    auto* mainView = root.findChild<AppMainView*>();
+    ASSERT_NE(mainView, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return mainView->isVisible(); }));
+    auto* onboarding = root.findChild<QWidget*>("onboarding");
+    EXPECT_TRUE(!onboarding || !onboarding->isVisible());
+    EXPECT_TRUE(env.router().path().isEmpty()) << "finished without a subject: nothing is opened";
+}

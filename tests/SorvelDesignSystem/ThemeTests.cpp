@@ -173,7 +173,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
 {
     const QStringList used{"doc.text", "doc.badge.plus", "checkmark.circle.fill", "exclamationmark.triangle.fill",
                            "chevron.right", "xmark", "arrow.up.left.and.arrow.down.right", "calendar", "clock",
-                           "list.bullet.indent", "sparkles", "g.circle.fill", "rectangle.portrait.and.arrow.right"};
+                           "list.bullet.indent", "sparkles", "g.circle.fill", "rectangle.portrait.and.arrow.right",
+                           "house", "rectangle.stack", "list.clipboard", "gearshape", "square.grid.2x2", "plus",
+                           "bubble.left.and.bubble.right", "book", "questionmark.folder", "chevron.left"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

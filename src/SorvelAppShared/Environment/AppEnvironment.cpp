@@ -284,11 +284,11 @@ void AppEnvironment::reportNotificationAuthorization()
         sessionScope_->reportNotificationAuthorization();
 }
 
-bool AppEnvironment::canHandleURL(const QUrl& url) const { return Route::parse(url).has_value(); }
+bool AppEnvironment::canHandleURL(const QUrl& url) const { return Route::parse(url, services_.webHosts).has_value(); }
 
 void AppEnvironment::handleIncomingURL(const QUrl& url)
 {
-    const std::optional<Route> route = Route::parse(url);
+    const std::optional<Route> route = Route::parse(url, services_.webHosts);
     FeatureLog::info(QStringLiteral("app.incoming_url"),
                      {{QStringLiteral("url"), loggedUrl(url)},
                       {QStringLiteral("route"), route ? route->description() : QStringLiteral("unparsed")}});

@@ -39,6 +39,23 @@ void AppRouter::showAssessment(const QString& setId, const AssessmentLaunchReque
     push(Route(Route::Assessment{setId, request}));
 }
 
+void AppRouter::dismissAssessment()
+{
+    if (!path_.isEmpty() && path_.last().as<Route::Assessment>())
+        setPath(path_.first(path_.size() - 1));
+}
+
+void AppRouter::pushReplacingAssessment(const Route& route)
+{
+    QList<Route> path = path_;
+    if (!path.isEmpty() && path.last().as<Route::Assessment>())
+        path.removeLast();
+    if (!route.as<Route::Dashboard>())
+        setSelectedMainTab(AppMainTab::study);
+    path.append(route);
+    setPath(std::move(path));
+}
+
 void AppRouter::returnToRoot()
 {
     setSelectedMainTab(AppMainTab::study);

@@ -30,6 +30,10 @@ public:
     void push(const Route& route);
     // Opens a quiz on top, unless the top screen is already an assessment of that subject and target.
     void showAssessment(const QString& setId, const AssessmentLaunchRequest& request);
+    // Closes the quiz on top; nothing when the top screen is not a quiz.
+    void dismissAssessment();
+    // Pushes the route in place of a quiz on top (a plain push when the top is not a quiz).
+    void pushReplacingAssessment(const Route& route);
     // The study tab with an empty path.
     void returnToRoot();
 

@@ -1,56 +1,428 @@
 #include "SorvelAppShared/Root/AppMainView.h"
 
+#include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
 #include "SorvelAppShared/Environment/AppEnvironment.h"
+#include "SorvelAppShared/Navigation/AppNavigationMenu.h"
+#include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelFeatureDashboard/DashboardView.h"
+#include "SorvelFeatureQuizzes/QuizResultsView.h"
+#include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
+#include "SorvelFeatureSettings/Views/SettingsView.h"
+#include "SorvelFeatureSubjects/NewSubjectSheet.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QHBoxLayout>
-#include <QPalette>
+#include <QLabel>
+#include <QSplitter>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace sorvel {
 
 namespace C = Theme::Colors;
 
+namespace {
+
+QString localized(const char* text) { return QCoreApplication::translate("Navigation", text); }
+
+// Whether the screen built for `built` can stand for `route` at the same position.
+bool sameIdentity(const Route& built, const Route& route)
+{
+    const auto isDashboard = [](const Route& r) { return r.as<Route::Dashboard>() || r.as<Route::Library>(); };
+    if (isDashboard(built) || isDashboard(route))
+        return isDashboard(built) && isDashboard(route);
+    if (const auto* results = built.as<Route::QuizResults>()) {
+        const auto* other = route.as<Route::QuizResults>();
+        return other && other->reference == results->reference;
+    }
+    return built == route;
+}
+
+QWidget* centred(QWidget* content, int maximumWidth)
+{
+    auto* page = new QWidget;
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    content->setMaximumWidth(maximumWidth);
+    row->addWidget(content, 1, Qt::AlignHCenter);
+    return page;
+}
+
+} // namespace
+
 AppMainView::AppMainView(AppEnvironment* environment, QWidget* parent) : QWidget(parent), environment_(environment)
 {
     setObjectName(QStringLiteral("app.main"));
-    auto* sidebar = new QWidget;
-    sidebar->setObjectName(QStringLiteral("nav.sidebar"));
-    sidebar->setFixedWidth(260);
-    sidebar->setAutoFillBackground(true);
-    onThemeChange(sidebar, [sidebar] {
-        QPalette palette = sidebar->palette();
-        palette.setColor(QPalette::Window, C::surfaceMuted().current());
-        sidebar->setPalette(palette);
-    });
-    auto* menu = new QVBoxLayout(sidebar);
-    menu->setContentsMargins(12, 16, 12, 16);
-    menu->addStretch();
-
-    signOut_ = new SorvelButton(
-        QCoreApplication::translate("Navigation", "Sign out"),
-        [](const SorvelButton& button) {
-            ButtonLook look = buttonLook(SorvelActionRowButtonStyle{}, button);
-            look.labelColor = C::dangerText();
-            look.iconColor = C::dangerText();
-            return look;
-        },
-        sidebar);
-    signOut_->setObjectName(QStringLiteral("nav.signOut"));
-    signOut_->setSymbol(QStringLiteral("rectangle.portrait.and.arrow.right"));
-    menu->addWidget(signOut_);
-    connect(signOut_, &QAbstractButton::clicked, this, [this] { environment_->signOut(); });
-
-    auto* detail = new QWidget;
-    detail->setObjectName(QStringLiteral("app.detail"));
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(sidebar);
-    layout->addWidget(detail, 1);
+    if (!environment_->sessionScope()) {
+        auto* loading = new QLabel(localized("Loading…"), this);
+        loading->setObjectName(QStringLiteral("app.main.loading"));
+        loading->setAlignment(Qt::AlignCenter);
+        layout->addWidget(loading);
+        return;
+    }
+    build();
 }
+
+void AppMainView::build()
+{
+    const std::shared_ptr<SessionScope> scope = environment_->sessionScope();
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("app.split"));
+    split->setChildrenCollapsible(false);
+    layout()->addWidget(split);
+
+    menu_ = new AppNavigationMenu(scope.get(), [this](const AppNavigationAction& action) { perform(action); });
+    menu_->setMinimumWidth(240);
+    menu_->setMaximumWidth(300);
+    split->addWidget(menu_);
+
+    detail_ = new QStackedWidget;
+    detail_->setObjectName(QStringLiteral("app.detail"));
+    split->addWidget(detail_);
+    split->setStretchFactor(1, 1);
+    split->setSizes({260, 1100});
+
+    stackPage_ = new QWidget;
+    auto* stackLayout = new QVBoxLayout(stackPage_);
+    stackLayout->setContentsMargins(0, 0, 0, 0);
+    stackLayout->setSpacing(0);
+    back_ = new SorvelButton(localized("Back"), SorvelTextButtonStyle{});
+    back_->setObjectName(QStringLiteral("nav.back"));
+    back_->setSymbol(QStringLiteral("chevron.left"));
+    connect(back_, &QAbstractButton::clicked, this, [this] {
+        AppRouter& router = environment_->router();
+        if (!router.path().isEmpty())
+            router.setPath(router.path().first(router.path().size() - 1));
+    });
+    stackLayout->addWidget(back_, 0, Qt::AlignLeft);
+    stack_ = new QStackedWidget;
+    stack_->setObjectName(QStringLiteral("app.navigationStack"));
+    stackLayout->addWidget(stack_, 1);
+    detail_->addWidget(stackPage_);
+
+    root_ = makeDashboard();
+    stack_->addWidget(root_);
+
+    AppRouter& router = environment_->router();
+    seenPath_ = router.path();
+    connect(&router, &AppRouter::changed, this, &AppMainView::routerChanged);
+    ChatActionRefresh::observeAppliedActions(this, [this](const ChatActionRefresh::Change& change) {
+        if (change.touchesSubjects())
+            raiseSubjectsRevision();
+    });
+    reconcile();
+}
+
+SorvelButton* AppMainView::signOutButton() const
+{
+    return menu_ ? menu_->findChild<SorvelButton*>(QStringLiteral("nav.signOut")) : nullptr;
+}
+
+QDialog* AppMainView::newSubjectSheet() const { return newSubjectSheet_.data(); }
+
+QDialog* AppMainView::chatSettingsSheet() const { return chatSettingsSheet_.data(); }
+
+QList<QWidget*> AppMainView::pushedScreens() const
+{
+    QList<QWidget*> widgets;
+    for (const Screen& screen : screens_)
+        widgets << screen.widget;
+    return widgets;
+}
+
+QWidget* AppMainView::currentScreen() const
+{
+    if (!detail_)
+        return nullptr;
+    return showingSettings_ ? settingsPage_ : stack_->currentWidget();
+}
+
+void AppMainView::perform(const AppNavigationAction& action)
+{
+    AppRouter& router = environment_->router();
+    switch (action.kind) {
+    case AppNavigationAction::Kind::subject:
+        setShowingSettings(false);
+        router.showSubject(action.subjectId, SubjectTab::home, std::nullopt);
+        break;
+    case AppNavigationAction::Kind::dashboard:
+        setShowingSettings(false);
+        router.returnToRoot();
+        break;
+    case AppNavigationAction::Kind::newSubject:
+        showNewSubject();
+        break;
+    case AppNavigationAction::Kind::chatSettings:
+        showChatSettings();
+        break;
+    case AppNavigationAction::Kind::settings:
+        setShowingSettings(true);
+        break;
+    case AppNavigationAction::Kind::signOut:
+        signOut();
+        break;
+    }
+}
+
+void AppMainView::routerChanged()
+{
+    const QList<Route>& path = environment_->router().path();
+    if (path == seenPath_)
+        return;
+    seenPath_ = path;
+    // Anything that navigates brings the stack back from the account settings.
+    setShowingSettings(false);
+    reconcile();
+}
+
+void AppMainView::reconcile()
+{
+    const QList<Route>& path = environment_->router().path();
+    qsizetype keep = 0;
+    while (keep < screens_.size() && keep < path.size() && sameIdentity(screens_.at(keep).route, path.at(keep)))
+        ++keep;
+    for (qsizetype index = keep; index < screens_.size(); ++index) {
+        stack_->removeWidget(screens_.at(index).widget);
+        screens_.at(index).widget->deleteLater();
+    }
+    screens_.resize(keep, Screen{Route(Route::Dashboard{}), nullptr});
+    for (qsizetype index = 0; index < keep; ++index)
+        screens_[index].route = path.at(index);
+    for (qsizetype index = keep; index < path.size(); ++index) {
+        QWidget* widget = makeScreen(path.at(index));
+        stack_->addWidget(widget);
+        screens_.append(Screen{path.at(index), widget});
+    }
+    stack_->setCurrentWidget(screens_.isEmpty() ? static_cast<QWidget*>(root_) : screens_.last().widget);
+    back_->setVisible(!path.isEmpty());
+    menu_->setCurrentSubjectId(path.isEmpty() ? std::nullopt : path.last().setId());
+}
+
+QWidget* AppMainView::makeScreen(const Route& route)
+{
+    if (const auto* results = route.as<Route::QuizResults>()) {
+        const QString setId = results->reference.setId;
+        return new QuizResultsView(environment_->sessionScope()->dependencies().repositories.quizzesRepository,
+                                   results->reference, [this, setId] {
+                                       environment_->router().showSubject(setId, SubjectTab::home, std::nullopt);
+                                   });
+    }
+    if (const auto* subject = route.as<Route::Subject>())
+        return makeSubjectWorkspace(*subject);
+    if (const auto* assessment = route.as<Route::Assessment>())
+        return makeAssessmentHost(*assessment);
+    return makeDashboard();
+}
+
+DashboardView* AppMainView::makeDashboard()
+{
+    const std::weak_ptr<SessionScope> weak = environment_->sessionScope();
+    DashboardView::Actions actions{
+        .onOpenSubject =
+            [this](const QString& setId, SubjectTab tab, const std::optional<SubjectTabPayload>& payload) {
+                environment_->router().push(Route(Route::Subject{setId, tab, payload}));
+            },
+        .onStartAssessment = {},
+        .onNewSubject = [this] { showNewSubject(); },
+        .onSubjectsChange =
+            [weak](const QList<PlannerHomeSubjectSummary>& subjects) {
+                if (const auto scope = weak.lock())
+                    scope->setPlannerHomeSubjects(subjects);
+            },
+    };
+    return new DashboardView(environment_->sessionScope()->featureDependencyFactory()->makeDashboardDependencies(),
+                             std::move(actions), subjectsRevision_);
+}
+
+QWidget* AppMainView::makeSubjectWorkspace(const Route::Subject& subject)
+{
+    const std::shared_ptr<SessionScope> scope = environment_->sessionScope();
+    const SubjectWorkspaceDependencies dependencies = scope->featureDependencyFactory()->makeSubjectWorkspaceDependencies();
+    const std::weak_ptr<SessionScope> weak = scope;
+    const QPointer<AppMainView> self(this);
+    // The places reach the session's upload sessions only while the session lasts.
+    const auto withUploads = [weak](auto make) {
+        return [weak, make](const auto& context) -> QWidget* {
+            const auto owner = weak.lock();
+            return owner ? make(context, owner->uploadSessions()) : nullptr;
+        };
+    };
+    SubjectTabFactories factories{
+        .makeHome = withUploads([dependencies](const SubjectHomeTabContext& context, UploadSessions& uploads) {
+            return makeHomeTabHost(context, dependencies, uploads);
+        }),
+        .makeDocuments = withUploads([dependencies](const SubjectDocumentsTabContext& context, UploadSessions& uploads) {
+            return makeDocumentsTabHost(context, dependencies, uploads);
+        }),
+        .makeFlashcards = withUploads([dependencies](const SubjectFlashcardsTabContext& context, UploadSessions& uploads) {
+            return makeFlashcardsTabHost(context, dependencies, uploads);
+        }),
+        .makeQuizzes = withUploads([dependencies](const SubjectQuizzesTabContext& context, UploadSessions& uploads) {
+            return makeQuizzesTabHost(context, dependencies, uploads);
+        }),
+        .makeSettings = [dependencies](const SubjectSettingsTabContext& context) {
+            return makeSettingsTabHost(context, dependencies);
+        },
+        .makeChat = withUploads([dependencies](const SubjectChatContext& context, UploadSessions& uploads) {
+            return makeChatTabHost(context, dependencies, uploads);
+        }),
+    };
+    SubjectWorkspaceNavigationActions actions{
+        .onOpenQuizResults =
+            [self](const QuizCompletionReference& reference) {
+                if (self)
+                    self->environment_->router().push(Route(Route::QuizResults{reference}));
+            },
+        .onGoDashboard =
+            [self] {
+                if (self)
+                    self->environment_->router().returnToRoot();
+            },
+        .onOpenSubject =
+            [self](const QString& setId, SubjectTab tab, const std::optional<SubjectTabPayload>& payload) {
+                if (self)
+                    self->environment_->router().push(Route(Route::Subject{setId, tab, payload}));
+            },
+        .onSubjectsChanged =
+            [self] {
+                if (self)
+                    self->raiseSubjectsRevision();
+            },
+    };
+    return new SubjectReviewView(SubjectWorkspaceInput{
+        .dependencies = dependencies,
+        .setId = subject.setId,
+        .initialTab = subject.tab,
+        .payload = subject.payload,
+        .actions = std::move(actions),
+        .tabFactories = std::move(factories),
+    });
+}
+
+QWidget* AppMainView::makeAssessmentHost(const Route::Assessment& assessment)
+{
+    const SubjectWorkspaceDependencies dependencies =
+        environment_->sessionScope()->featureDependencyFactory()->makeSubjectWorkspaceDependencies();
+    const QPointer<AppMainView> self(this);
+    const QString setId = assessment.setId;
+    AssessmentSessionHost::Actions actions{
+        .onExit =
+            [self] {
+                if (self)
+                    self->environment_->router().dismissAssessment();
+            },
+        .onContinueStudying =
+            [self, setId](const SubjectTabPayload& payload) {
+                if (self)
+                    self->environment_->router().pushReplacingAssessment(Route(Route::Subject{setId, SubjectTab::home, payload}));
+            },
+        .onExcerptHandoff =
+            [self, setId](const SubjectTabPayload& payload) {
+                if (self)
+                    self->environment_->router().push(Route(Route::Subject{setId, SubjectTab::chat, payload}));
+            },
+        .onProgressResetGeneration = {},
+    };
+    return new AssessmentSessionHost(dependencies.quizDependencies, dependencies.planDependencies,
+                                     dependencies.chatDependencies, dependencies.documentsDependencies, setId,
+                                     assessment.request, std::move(actions));
+}
+
+void AppMainView::setShowingSettings(bool showing)
+{
+    if (!detail_ || showingSettings_ == showing) {
+        if (menu_)
+            menu_->setSettingsSelected(showingSettings_);
+        return;
+    }
+    showingSettings_ = showing;
+    menu_->setSettingsSelected(showing);
+    if (showing) {
+        const std::shared_ptr<SessionScope> scope = environment_->sessionScope();
+        auto* settings = new SettingsView(scope->featureDependencyFactory()->makeSettingsDependencies(),
+                                          scope->supportViewModel(), scope->isSupportAvailable(), [this] { signOut(); });
+        settingsPage_ = centred(settings, 900);
+        settingsPage_->setObjectName(QStringLiteral("app.settings"));
+        detail_->addWidget(settingsPage_);
+        detail_->setCurrentWidget(settingsPage_);
+    } else {
+        detail_->setCurrentWidget(stackPage_);
+        detail_->removeWidget(settingsPage_);
+        settingsPage_->deleteLater();
+        settingsPage_ = nullptr;
+    }
+}
+
+void AppMainView::raiseSubjectsRevision()
+{
+    ++subjectsRevision_;
+    if (root_)
+        root_->setSubjectsRevision(subjectsRevision_);
+    for (const Screen& screen : std::as_const(screens_)) {
+        if (auto* dashboard = qobject_cast<DashboardView*>(screen.widget))
+            dashboard->setSubjectsRevision(subjectsRevision_);
+    }
+}
+
+void AppMainView::showNewSubject()
+{
+    if (newSubjectSheet_ || !detail_)
+        return;
+    const QPointer<AppMainView> self(this);
+    const auto close = [self] {
+        if (self && self->newSubjectSheet_)
+            self->newSubjectSheet_->accept();
+    };
+    auto* sheet = new NewSubjectSheet(
+        [self, close](const FlashcardSet& created) {
+            if (!self)
+                return;
+            self->raiseSubjectsRevision();
+            self->routeAfterNewSubjectSheet_ = Route(Route::Subject{created.id, SubjectTab::documents, SubjectTabPayload{}});
+            close();
+        },
+        [self, close](const FlashcardSet& existing) {
+            if (!self)
+                return;
+            self->routeAfterNewSubjectSheet_ = Route(Route::Subject{existing.id, SubjectTab::home, std::nullopt});
+            close();
+        },
+        this);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // The chosen subject opens once the sheet has gone, however it closed.
+    connect(sheet, &QDialog::finished, this, [this] {
+        if (const auto route = std::exchange(routeAfterNewSubjectSheet_, std::nullopt))
+            environment_->router().push(*route);
+    });
+    newSubjectSheet_ = sheet;
+    sheet->open();
+}
+
+void AppMainView::showChatSettings()
+{
+    if (chatSettingsSheet_ || !detail_)
+        return;
+    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("app.chatSettingsSheet"), localized("Chat Settings"));
+    sheet->setMinimumSize(560, 480);
+    const QPointer<QDialog> guard(sheet);
+    sheet->layout()->addWidget(new ChatSettingsView(environment_->sessionScope()->featureDependencyFactory()->makeSettingsDependencies(),
+                                           [guard] {
+                                               if (guard)
+                                                   guard->accept();
+                                           }));
+    chatSettingsSheet_ = sheet;
+    sheet->open();
+}
+
+void AppMainView::signOut() { environment_->signOut(); }
 
 } // namespace sorvel

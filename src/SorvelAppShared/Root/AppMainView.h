@@ -1,25 +1,87 @@
 #pragma once
 
+#include "SorvelAppShared/Navigation/Route.h"
+
+#include <QList>
+#include <QPointer>
 #include <QWidget>
+#include <optional>
+
+class QDialog;
+class QSplitter;
+class QStackedWidget;
 
 namespace sorvel {
 
 class AppEnvironment;
+class AppNavigationMenu;
 class SorvelButton;
+class DashboardView;
+struct AppNavigationAction;
 
-// The window's content while a learner is signed in: the navigation menu in the sidebar and the
-// screens of the study tab beside it. So far the menu holds its "Sign out" entry and the detail
-// column stays empty; the dashboard, the subjects and the settings come with their screens.
+// The window's content while a learner is signed in and onboarded: the navigation menu in the
+// sidebar, and beside it the account settings or a stack of screens over the router's path with the
+// dashboard at its root (quiz results, subject workspaces, quizzes). It carries out the menu's
+// actions, owns the new-subject and chat-settings sheets, and counts changes of the subject list
+// for the dashboards.
+//
+// The stack follows the path by position: a screen stays while the route at its position keeps its
+// identity (the completion of quiz results, the whole route of a subject or a quiz, nothing for the
+// dashboard); from the first position whose identity changed, the screens are built afresh.
 class AppMainView : public QWidget {
     Q_OBJECT
 public:
     explicit AppMainView(AppEnvironment* environment, QWidget* parent = nullptr);
 
-    SorvelButton* signOutButton() const { return signOut_; }
+    // Carries out one action of the navigation menu.
+    void perform(const AppNavigationAction& action);
+
+    AppNavigationMenu* menu() const { return menu_; }
+    SorvelButton* signOutButton() const;
+    bool showingSettings() const { return showingSettings_; }
+    qint64 subjectsRevision() const { return subjectsRevision_; }
+    // The screens above the dashboard, bottom first, one per route of the path.
+    QList<QWidget*> pushedScreens() const;
+    // The screen on show in the detail column.
+    QWidget* currentScreen() const;
+    QDialog* newSubjectSheet() const;
+    QDialog* chatSettingsSheet() const;
 
 private:
+    struct Screen {
+        Route route;
+        QWidget* widget;
+    };
+
+    void build();
+    void routerChanged();
+    void reconcile();
+    QWidget* makeScreen(const Route& route);
+    DashboardView* makeDashboard();
+    QWidget* makeSubjectWorkspace(const Route::Subject& subject);
+    QWidget* makeAssessmentHost(const Route::Assessment& assessment);
+    void setShowingSettings(bool showing);
+    void raiseSubjectsRevision();
+    void showNewSubject();
+    void showChatSettings();
+    void signOut();
+
     AppEnvironment* environment_;
-    SorvelButton* signOut_ = nullptr;
+    AppNavigationMenu* menu_ = nullptr;
+    QStackedWidget* detail_ = nullptr;
+    QWidget* stackPage_ = nullptr;
+    SorvelButton* back_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    DashboardView* root_ = nullptr;
+    QList<Screen> screens_;
+    QWidget* settingsPage_ = nullptr;
+    QList<Route> seenPath_;
+
+    bool showingSettings_ = false;
+    qint64 subjectsRevision_ = 0;
+    std::optional<Route> routeAfterNewSubjectSheet_;
+    QPointer<QDialog> newSubjectSheet_;
+    QPointer<QDialog> chatSettingsSheet_;
 };
 
 } // namespace sorvel

@@ -4,7 +4,11 @@
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDomain/Diagnostics/LaunchTrace.h"
 #include "SorvelFeatureAuth/AuthView.h"
+#include "SorvelFeatureOnboarding/OnboardingContainerView.h"
+
+#include <QPointer>
 
 #include <QStackedLayout>
 
@@ -12,9 +16,9 @@ namespace sorvel {
 
 namespace {
 
-// The root of one signed-in user's session: the loading view until the onboarding flag is known,
-// then the main window. The onboarding container, shown while the flag is false, comes with the
-// onboarding flow; until then both states show the main window.
+// The root of one signed-in user's session: the loading view until the onboarding flag is known, the
+// onboarding while it is false, then the main window, which opens the subject chosen at the end of
+// onboarding once.
 class SignedInRootView : public QWidget {
 public:
     SignedInRootView(AppEnvironment* environment, QWidget* parent = nullptr) : QWidget(parent), environment_(environment)
@@ -30,21 +34,65 @@ public:
 private:
     void refresh()
     {
-        if (!environment_->onboardingCompleted()) {
+        const std::optional<bool> completed = environment_->onboardingCompleted();
+        if (completed != false && onboarding_) {
+            stack_->removeWidget(onboarding_);
+            onboarding_->deleteLater();
+            onboarding_ = nullptr;
+        }
+        if (!completed) {
             stack_->setCurrentWidget(loading_);
+        } else if (!*completed) {
+            if (!onboarding_)
+                showOnboarding();
+        } else {
+            if (!main_) {
+                main_ = new AppMainView(environment_);
+                stack_->addWidget(main_);
+            }
+            stack_->setCurrentWidget(main_);
+            if (const auto destination = std::exchange(completedDestination_, std::nullopt))
+                environment_->router().showSubject(destination->setId, destination->tab, std::nullopt);
+        }
+    }
+
+    void showOnboarding()
+    {
+        const std::shared_ptr<SessionScope> scope = environment_->sessionScope();
+        if (!scope)
             return;
-        }
-        if (!main_) {
-            main_ = new AppMainView(environment_);
-            stack_->addWidget(main_);
-        }
-        stack_->setCurrentWidget(main_);
+        OnboardingFeatureDependencies dependencies = scope->featureDependencyFactory()->makeOnboardingDependencies();
+        dependencies.durableUploads = scope->durableUploads();
+        dependencies.onDismissPreparation = [weak = std::weak_ptr<SessionScope>(scope)](const QString& setId,
+                                                                                      const QString& item) {
+            if (const auto owner = weak.lock())
+                owner->dismissUploadItem(setId, item);
+        };
+        const QPointer<SignedInRootView> self(this);
+        onboarding_ = new OnboardingContainerView(
+            std::move(dependencies),
+            [self](const std::optional<OnboardingCompletionDestination>& destination) {
+                if (!self)
+                    return;
+                self->completedDestination_ = destination;
+                self->environment_->markOnboardingCompleted();
+            },
+            [self] {
+                if (self)
+                    self->environment_->signOut();
+            });
+        stack_->addWidget(onboarding_);
+        stack_->setCurrentWidget(onboarding_);
+        // A launch that lands in onboarding makes no launch timing report.
+        LaunchTrace::suppressReport();
     }
 
     AppEnvironment* environment_;
     QStackedLayout* stack_;
     SorvelLoadingView* loading_;
+    QWidget* onboarding_ = nullptr;
     AppMainView* main_ = nullptr;
+    std::optional<OnboardingCompletionDestination> completedDestination_;
 };
 
 } // namespace

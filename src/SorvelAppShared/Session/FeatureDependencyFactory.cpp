@@ -1,5 +1,6 @@
 #include "SorvelAppShared/Session/FeatureDependencyFactory.h"
 
+#include "SorvelAppShared/TabHosts/UserDefaultsReviewTabPreferencesRepository.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 
 namespace sorvel {
@@ -126,6 +127,21 @@ QuizFeatureDependencies DefaultFeatureDependencyFactory::makeQuizDependencies() 
     };
 }
 
+SubjectWorkspaceDependencies FeatureDependencyFactory::makeSubjectWorkspaceDependencies() const
+{
+    return SubjectWorkspaceDependencies{
+        .reviewDependencies = makeReviewDependencies(),
+        .documentsDependencies = makeDocumentsDependencies(),
+        .quizDependencies = makeQuizDependencies(),
+        .flashcardsDependencies = makeFlashcardsDependencies(),
+        .chatDependencies = makeChatDependencies(),
+        .generationDependencies = makeGenerationDependencies(),
+        .uploadDependencies = makeUploadDependencies(),
+        .settingsDependencies = makeSettingsDependencies(),
+        .planDependencies = makePlanDependencies(),
+    };
+}
+
 ReviewFeatureDependencies DefaultFeatureDependencyFactory::makeReviewDependencies() const
 {
     const SorvelDataRepositoryBundle& r = context_.repositories;
@@ -133,8 +149,10 @@ ReviewFeatureDependencies DefaultFeatureDependencyFactory::makeReviewDependencie
         .flashcardSetsRepository = r.flashcardSetsRepository,
         .flashcardsRepository = r.flashcardsRepository,
         .setFilesRepository = r.setFilesRepository,
-        // The preference-backed tab preferences (UserDefaultsReviewTabPreferencesRepository) fill this.
-        .tabPreferencesRepository = {},
+        .tabPreferencesRepository =
+            context_.infra.userDefaults
+                ? std::make_shared<UserDefaultsReviewTabPreferencesRepository>(*context_.infra.userDefaults, context_.user.uid)
+                : nullptr,
         .quizzesRepository = r.quizzesRepository,
         .forcesTabletLayout = context_.launchArguments.contains(QStringLiteral("-ui-testing-tablet-layout")),
     };

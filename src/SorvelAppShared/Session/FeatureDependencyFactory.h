@@ -6,6 +6,7 @@
 #include "SorvelDomain/Core/AuthenticatedIdentity.h"
 #include "SorvelDomain/Core/BuildConfig.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
 
 #include <QStringList>
 #include <functional>
@@ -67,6 +68,9 @@ public:
     virtual SettingsFeatureDependencies makeSettingsDependencies() const = 0;
     virtual SubjectsFeatureDependencies makeSubjectsDependencies() const = 0;
     virtual UploadFeatureDependencies makeUploadDependencies() const = 0;
+
+    // The nine bundles of one subject workspace, each made afresh.
+    SubjectWorkspaceDependencies makeSubjectWorkspaceDependencies() const;
 };
 
 // The bundles of a session's context. The views one feature shows of another (PDF pages, citations,

@@ -99,6 +99,12 @@ void SessionScope::setTovoProfile(const std::optional<TovoProfile>& profile)
     emit tovoProfileChanged();
 }
 
+void SessionScope::setPlannerHomeSubjects(QList<PlannerHomeSubjectSummary> subjects)
+{
+    plannerHomeSubjects_ = std::move(subjects);
+    emit plannerHomeSubjectsChanged();
+}
+
 std::shared_ptr<FeatureDependencyFactory> SessionScope::featureDependencyFactory()
 {
     if (featureDependencyFactory_)

@@ -6,6 +6,7 @@
 #include "SorvelData/Telemetry/TelemetrySinks.h"
 #include "SorvelData/Uploads/BackgroundUploadManager.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
 
 #include <QObject>
 #include <QStringList>
@@ -67,6 +68,10 @@ public:
     const QList<ProcessingGeneration>& processingGenerations() const { return processingGenerations_; }
     const std::optional<TovoProfile>& tovoProfile() const { return tovoProfile_; }
     void setTovoProfile(const std::optional<TovoProfile>& profile);
+    // The subjects of the dashboard's planner home, in its order; the main window replaces the list
+    // whenever the dashboard reports it, and the navigation menu lists it. Empty at first.
+    const QList<PlannerHomeSubjectSummary>& plannerHomeSubjects() const { return plannerHomeSubjects_; }
+    void setPlannerHomeSubjects(QList<PlannerHomeSubjectSummary> subjects);
 
     // Made on first use and kept for the scope's life.
     std::shared_ptr<FeatureDependencyFactory> featureDependencyFactory();
@@ -94,6 +99,7 @@ public:
 signals:
     void processingGenerationsChanged();
     void tovoProfileChanged();
+    void plannerHomeSubjectsChanged();
 
 private:
     SessionScope(const AuthenticatedIdentity& user, const BuildConfig& config, const AppPlatformClients& platformClients,
@@ -108,6 +114,7 @@ private:
     Environment environment_;
     QList<ProcessingGeneration> processingGenerations_;
     std::optional<TovoProfile> tovoProfile_;
+    QList<PlannerHomeSubjectSummary> plannerHomeSubjects_;
     std::shared_ptr<SessionTokenProvider> tokenProvider_;
     AppDependencies dependencies_;
     std::optional<TelemetrySinks> telemetrySinks_;

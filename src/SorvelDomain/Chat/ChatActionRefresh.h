@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <functional>
 
 // What applied tutor changes touched, remembered for the life of the process so that caches of a
 // subject's cards can tell they went stale. Safe from any thread: one lock guards the record.
@@ -14,5 +16,22 @@ void recordCardsChange(const QList<QString>& setIds, const QDateTime& at);
 
 // Whether an applied change touched the subject's cards at or after `since`.
 bool hasChangeSince(const QString& setId, const QDateTime& since);
+
+// What an applied or undone tutor proposal changed: the areas of data ("library", "subjects",
+// "structure", "plan", ...) and the subjects.
+struct Change {
+    QString proposalId;
+    QList<QString> areas;
+    QList<QString> setIds;
+
+    // The list of subjects may have changed: an area is exactly "library", "subjects" or "structure".
+    bool touchesSubjects() const;
+    bool operator==(const Change&) const = default;
+};
+
+// Tells every observer of applied actions, on each observer's thread.
+void announceAppliedActions(const Change& change);
+// Calls `handler` on `context`'s thread for every announcement while `context` lives.
+void observeAppliedActions(QObject* context, std::function<void(const Change&)> handler);
 
 } // namespace sorvel::ChatActionRefresh

@@ -84,6 +84,18 @@ bool LoadSubjectNavSummary::isBeingDeleted(const QString& setId) const
     }
 }
 
+bool LoadSubjectNavSummary::isSubjectMissing(const QString& setId) const
+{
+    try {
+        const auto metadata = setFilesRepository_->fetchSubjectBuildMetadata(setId);
+        return !metadata || (metadata->deletionId && !metadata->deletionId->isEmpty());
+    } catch (const CancellationError&) {
+        throw;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 SendChatMessage::SendChatMessage(std::shared_ptr<ChatRepository> repo,
                                  std::shared_ptr<StudyActivityRepository> studyActivityRepo,
                                  std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random)

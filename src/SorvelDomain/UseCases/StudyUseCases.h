@@ -50,6 +50,9 @@ public:
     SubjectNavSummary execute(const QString& setId) const;
     // True while a deletion of the subject is pending; a failed read answers false.
     bool isBeingDeleted(const QString& setId) const;
+    // True when the subject has no build metadata at all, or a pending deletion; a failed read
+    // answers false, so a subject that cannot be reached is not taken for gone.
+    bool isSubjectMissing(const QString& setId) const;
 
 private:
     std::shared_ptr<FlashcardSetsRepository> flashcardSetsRepository_;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
+#include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureContracts/Navigation/AssessmentLaunchRequest.h"
+#include "SorvelFeatureContracts/Navigation/SubjectTab.h"
+#include "SorvelFeatureContracts/Navigation/SubjectTabPayload.h"
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace sorvel {
+
+// The root of the study tab. So far a titled page; the day across subjects comes with the dashboard's
+// models, which also report the planner home's subjects through `onSubjectsChange`.
+class DashboardView : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void(const QString& setId, SubjectTab tab, const std::optional<SubjectTabPayload>& payload)> onOpenSubject{};
+        // May be empty.
+        std::function<void(const QString& setId, const AssessmentLaunchRequest& request)> onStartAssessment{};
+        std::function<void()> onNewSubject{};
+        // May be empty.
+        std::function<void(const QList<PlannerHomeSubjectSummary>& subjects)> onSubjectsChange{};
+    };
+
+    DashboardView(DashboardFeatureDependencies dependencies, Actions actions, qint64 subjectsRevision,
+                  QWidget* parent = nullptr);
+
+    qint64 subjectsRevision() const { return subjectsRevision_; }
+    // A new revision (after a change of the subjects) asks for a reload.
+    void setSubjectsRevision(qint64 revision);
+
+private:
+    DashboardFeatureDependencies dependencies_;
+    Actions actions_;
+    qint64 subjectsRevision_ = 0;
+};
+
+} // namespace sorvel

@@ -1,0 +1,472 @@
+#include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
+#include "SorvelFeatureReviewShell/Views/PlanUpdatedBanner.h"
+#include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace C = Theme::Colors;
+namespace T = Theme::Typography;
+
+namespace {
+
+constexpr int contentMaximumWidth = 1120;
+
+QString localized(const char* text, const char* comment = nullptr)
+{
+    return QCoreApplication::translate("SubjectReview", text, comment);
+}
+
+// The four tabs of the place bar, in order, with their symbols.
+struct PlaceTab {
+    SubjectTab tab;
+    const char* symbol;
+};
+constexpr PlaceTab placeTabs[] = {
+    {SubjectTab::home, "house"},
+    {SubjectTab::documents, "doc.text"},
+    {SubjectTab::flashcards, "rectangle.stack"},
+    {SubjectTab::quizzes, "list.clipboard"},
+};
+
+QString placeTitle(SubjectTab tab)
+{
+    switch (tab) {
+    case SubjectTab::home:
+        return localized("Plan", "Subject tab title: the study plan");
+    case SubjectTab::documents:
+        return localized("Documents");
+    case SubjectTab::flashcards:
+        return localized("Flashcards");
+    default:
+        return localized("Quiz");
+    }
+}
+
+// The header row's plate: the surface colour with a border line along the bottom.
+class HeaderBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), C::surface().current());
+        painter.fillRect(QRect(0, height() - 1, width(), 1), C::border().current());
+    }
+};
+
+// A place button: accent text on the accent tint while selected (checked), secondary text otherwise.
+ButtonLook placeButtonLook(const SorvelButton& button)
+{
+    ButtonLook look = buttonLook(SorvelTextButtonStyle{}, button);
+    look.textStyle = T::TextStyle::subheadline;
+    look.weight = T::Weight::regular;
+    look.labelColor = button.isChecked() ? C::accentText() : C::textSecondary();
+    look.iconColor.reset();
+    look.padding = QMarginsF(10, 10, 10, 10);
+    look.shape = SorvelShape::roundedRect(12);
+    look.fill = button.isChecked() ? std::optional<ThemeColor>(C::accentTint()) : std::nullopt;
+    look.pressedFill.reset();
+    look.fillsWhilePressedOnly = false;
+    return look;
+}
+
+} // namespace
+
+SubjectReviewView::SubjectReviewView(SubjectWorkspaceInput input, std::shared_ptr<Clock> clock, QWidget* parent)
+    : QWidget(parent), workspaceActions_(std::move(input.actions)), tabFactories_(std::move(input.tabFactories)),
+      clock_(clock ? std::move(clock) : ThemeEnvironment::shared().clock())
+{
+    setObjectName(QStringLiteral("subject.workspace"));
+    viewModel_ = new SubjectReviewViewModel(std::move(input.dependencies.reviewDependencies), std::move(input.setId),
+                                            input.initialTab, std::move(input.payload), this);
+    setAutoFillBackground(true);
+    onThemeChange(this, [this] {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, C::background().current());
+        setPalette(palette);
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    topBar_ = new QVBoxLayout;
+    topBar_->setSpacing(0);
+    topBar_->addWidget(makeHeader());
+    layout->addLayout(topBar_);
+
+    contentRow_ = new QHBoxLayout;
+    contentRow_->setContentsMargins(0, 0, 0, 0);
+    contentColumn_ = new QWidget(this);
+    contentColumn_->setObjectName(QStringLiteral("subject.content"));
+    contentLayout_ = new QVBoxLayout(contentColumn_);
+    contentLayout_->setContentsMargins(0, 0, 0, 0);
+    contentRow_->addWidget(contentColumn_, 1);
+    layout->addLayout(contentRow_, 1);
+
+    connect(viewModel_, &SubjectReviewViewModel::changed, this, &SubjectReviewView::refresh);
+    refresh();
+}
+
+
+QWidget* SubjectReviewView::makeHeader()
+{
+    auto* header = new HeaderBar(this);
+    header->setObjectName(QStringLiteral("subject.header"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(24, 10, 24, 10);
+    row->setSpacing(10);
+
+    title_ = new ThemedText(QString(), [] { return T::headline().font(); }, C::textPrimary(), header);
+    title_->setObjectName(QStringLiteral("subject.title"));
+    title_->setWrap(false);
+    title_->setMaximumLines(1);
+    title_->setMaximumWidth(220);
+    row->addWidget(title_);
+
+    for (const PlaceTab& place : placeTabs) {
+        auto* button = new SorvelButton(placeTitle(place.tab), placeButtonLook, header);
+        button->setObjectName(QStringLiteral("subject.tab.") + toRaw(place.tab));
+        button->setSymbol(QString::fromLatin1(place.symbol));
+        button->setCheckable(true);
+        const SubjectTab tab = place.tab;
+        connect(button, &QAbstractButton::clicked, this, [this, tab] { selectTab(tab, std::nullopt); });
+        placeButtons_.append({place.tab, button});
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+
+    auto* settings = new SorvelButton(QString(), SorvelGhostButtonStyle{}, header);
+    settings->setObjectName(QStringLiteral("subject.settings"));
+    settings->setSymbol(QStringLiteral("gearshape"));
+    settings->setAccessibleName(localized("Subject settings"));
+    connect(settings, &QAbstractButton::clicked, this, &SubjectReviewView::showSettings);
+    row->addWidget(settings);
+    return header;
+}
+
+bool SubjectReviewView::showingSettings() const { return !settingsSheet_.isNull(); }
+
+QDialog* SubjectReviewView::settingsSheet() const { return settingsSheet_.data(); }
+
+SubjectTab SubjectReviewView::selectedTab() const { return viewModel_->places().currentTab(); }
+
+void SubjectReviewView::refresh()
+{
+    refreshHeader();
+    refreshContent();
+}
+
+void SubjectReviewView::refreshHeader()
+{
+    title_->setText(viewModel_->subjectTitle());
+    const SubjectTab selected = selectedTab();
+    for (const auto& [tab, button] : placeButtons_) {
+        button->setChecked(tab == selected);
+        button->update();
+    }
+}
+
+void SubjectReviewView::refreshContent()
+{
+    const SubjectPlaceState& places = viewModel_->places();
+    const ContentKey key{viewModel_->subjectMissing(), places.place, places.side,
+                         places.place == SubjectPlace::documents && macShowsAssistant_, planRefreshToken_,
+                         settingsDismissals_};
+    const std::optional<SubjectTabPayload>& payload = viewModel_->payload();
+    const bool newPayload = payload && payload != builtPayload_;
+    if (!payload)
+        builtPayload_.reset();
+    if (builtKey_ == key && !newPayload)
+        return;
+    builtKey_ = key;
+    builtPayload_ = payload;
+
+    if (content_) {
+        contentLayout_->removeWidget(content_);
+        content_->deleteLater();
+    }
+    content_ = makeContent();
+    if (!content_)
+        content_ = new QWidget;
+    contentLayout_->addWidget(content_);
+    // The documents take the whole width; every other place a centred column.
+    const bool fullWidth = places.place == SubjectPlace::documents;
+    contentColumn_->setMaximumWidth(fullWidth ? QWIDGETSIZE_MAX : contentMaximumWidth);
+    contentRow_->setAlignment(contentColumn_, fullWidth ? Qt::Alignment() : Qt::AlignHCenter);
+}
+
+QWidget* SubjectReviewView::makeContent()
+{
+    if (viewModel_->subjectMissing())
+        return makeMissingState();
+    const SubjectPlaceState& places = viewModel_->places();
+    const QString& setId = viewModel_->setId();
+    const std::optional<SubjectTabPayload>& payload = viewModel_->payload();
+    switch (places.place) {
+    case SubjectPlace::plan: {
+        if (!tabFactories_.makeHome)
+            return nullptr;
+        const QPointer<SubjectReviewView> self(this);
+        return tabFactories_.makeHome(SubjectHomeTabContext{
+            .onOpenQuizResults = workspaceActions_.onOpenQuizResults,
+            .focusOnly = false,
+            .setId = setId,
+            .payload = payload,
+            .onConsumePayload = consumePayloadAction(),
+            .onSelectTab = selectTabAction(),
+            .onPlanUpdated =
+                [self] {
+                    if (self)
+                        self->setShowingPlanUpdated(true);
+                },
+            .planRefreshToken = planRefreshToken_,
+            .subjectActions = settingsActions(),
+        });
+    }
+    case SubjectPlace::documents:
+        if (!tabFactories_.makeDocuments)
+            return nullptr;
+        return tabFactories_.makeDocuments(SubjectDocumentsTabContext{
+            .setId = setId,
+            .payload = payload,
+            .opensAssistant = macShowsAssistant_,
+            .onSelectTab = selectTabAction(),
+            .onAskAboutFile = {},
+        });
+    case SubjectPlace::practice:
+        break;
+    }
+    if (places.side == PracticeSide::flashcards) {
+        if (!tabFactories_.makeFlashcards)
+            return nullptr;
+        return tabFactories_.makeFlashcards(SubjectFlashcardsTabContext{
+            .setId = setId,
+            .payload = payload,
+            .onConsumePayload = consumePayloadAction(),
+            .onSelectTab = selectTabAction(),
+            .refreshToken = settingsDismissals_,
+        });
+    }
+    if (!tabFactories_.makeQuizzes)
+        return nullptr;
+    return tabFactories_.makeQuizzes(SubjectQuizzesTabContext{
+        .setId = setId,
+        .payload = payload,
+        .onConsumePayload = consumePayloadAction(),
+        .onSelectTab = selectTabAction(),
+    });
+}
+
+QWidget* SubjectReviewView::makeMissingState()
+{
+    auto* back = new SorvelButton(localized("Back to Dashboard"), SorvelPrimaryButtonStyle{});
+    back->setObjectName(QStringLiteral("subject.missing.dashboard"));
+    connect(back, &QAbstractButton::clicked, this, [this] {
+        if (workspaceActions_.onSubjectsChanged)
+            workspaceActions_.onSubjectsChanged();
+        if (workspaceActions_.onGoDashboard)
+            workspaceActions_.onGoDashboard();
+    });
+    auto* state = new SorvelEmptyState(localized("Subject not found"), localized("This subject was deleted or is no longer available."),
+                                       QStringLiteral("questionmark.folder"), {back});
+    state->setObjectName(QStringLiteral("subject.missing"));
+    return state;
+}
+
+SubjectSelectTab SubjectReviewView::selectTabAction()
+{
+    return [self = QPointer<SubjectReviewView>(this)](SubjectTab tab, const std::optional<SubjectTabPayload>& payload) {
+        if (self)
+            self->selectTab(tab, payload);
+    };
+}
+
+std::function<void()> SubjectReviewView::consumePayloadAction()
+{
+    return [self = QPointer<SubjectReviewView>(this)] {
+        if (self)
+            self->viewModel_->setPayload(std::nullopt);
+    };
+}
+
+SubjectSettingsActions SubjectReviewView::settingsActions()
+{
+    const QPointer<SubjectReviewView> self(this);
+    return SubjectSettingsActions{
+        .subjectTitle = viewModel_->subjectTitle(),
+        .rename =
+            [self](const QString& name, ActionCompletion done) {
+                if (!self)
+                    return;
+                self->viewModel_->rename(name, [self, done](std::exception_ptr error) {
+                    if (!error && self && self->workspaceActions_.onSubjectsChanged)
+                        self->workspaceActions_.onSubjectsChanged();
+                    if (done)
+                        done(error);
+                });
+            },
+        .delete_ =
+            [self](ActionCompletion done) {
+                if (!self)
+                    return;
+                auto repository = self->viewModel_->dependencies().flashcardSetsRepository;
+                runTask(
+                    self.data(),
+                    [repository, setId = self->viewModel_->setId()] {
+                        if (!repository)
+                            throw SorvelError::notConfigured(QStringLiteral("delete-flashcard-set"));
+                        repository->deleteFlashcardSet(setId);
+                    },
+                    [self, done] {
+                        self->subjectDeleted_ = true;
+                        if (done)
+                            done(nullptr);
+                    },
+                    [done](const std::exception_ptr& error) {
+                        if (done)
+                            done(error);
+                    });
+            },
+        .onSheetDismissed =
+            [self] {
+                if (self)
+                    self->settingsSheetDismissed();
+            },
+    };
+}
+
+void SubjectReviewView::selectTab(SubjectTab tab, const std::optional<SubjectTabPayload>& payload)
+{
+    if (tab == SubjectTab::settings) {
+        showSettings();
+        return;
+    }
+    macShowsAssistant_ = tab == SubjectTab::chat;
+    viewModel_->setPayload(payload);
+    viewModel_->show(tab == SubjectTab::chat ? SubjectLanding::at(SubjectPlace::documents) : SubjectLanding::fromTab(tab));
+}
+
+void SubjectReviewView::showSettings()
+{
+    if (settingsSheet_)
+        return;
+    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("subject.settingsSheet"), localized("Subject settings"));
+    sheet->resize(560, 520);
+    const QPointer<SubjectReviewView> self(this);
+    const QPointer<QDialog> guard(sheet);
+    if (tabFactories_.makeSettings) {
+        QWidget* content = tabFactories_.makeSettings(SubjectSettingsTabContext{
+            .setId = viewModel_->setId(),
+            .onDone =
+                [guard] {
+                    if (guard)
+                        guard->accept();
+                },
+            .onPlanUpdated =
+                [self] {
+                    if (!self)
+                        return;
+                    self->setShowingPlanUpdated(true);
+                    ++self->planRefreshToken_;
+                    self->refreshContent();
+                },
+            .subjectActions = settingsActions(),
+        });
+        if (content)
+            sheet->layout()->addWidget(content);
+    }
+    connect(sheet, &QDialog::finished, this, &SubjectReviewView::settingsSheetClosed);
+    settingsSheet_ = sheet;
+    sheet->open();
+}
+
+void SubjectReviewView::settingsSheetClosed()
+{
+    settingsSheet_ = nullptr;
+    ++settingsDismissals_;
+    refreshContent();
+    settingsSheetDismissed();
+}
+
+void SubjectReviewView::settingsSheetDismissed()
+{
+    if (subjectDeleted_ && workspaceActions_.onGoDashboard)
+        workspaceActions_.onGoDashboard();
+}
+
+void SubjectReviewView::setShowingPlanUpdated(bool showing)
+{
+    if (showingPlanUpdated_ == showing)
+        return;
+    showingPlanUpdated_ = showing;
+    if (showing) {
+        banner_ = new QWidget(this);
+        auto* inset = new QVBoxLayout(banner_);
+        inset->setContentsMargins(16, 0, 16, 10);
+        inset->addWidget(new PlanUpdatedBanner([this] { setShowingPlanUpdated(false); }, banner_));
+        topBar_->addWidget(banner_);
+        if (isVisible())
+            banner_->show();
+    } else if (banner_) {
+        topBar_->removeWidget(banner_);
+        banner_->hide();
+        banner_->deleteLater();
+        banner_ = nullptr;
+    }
+}
+
+void SubjectReviewView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // After the current event: the opening may present a sheet.
+    QMetaObject::invokeMethod(this, &SubjectReviewView::appear, Qt::QueuedConnection);
+}
+
+void SubjectReviewView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        viewModel_->cancelLoads();
+}
+
+void SubjectReviewView::appear()
+{
+    if (!isVisible())
+        return;
+    const QDateTime now = clock_->now();
+    if (viewModel_->loaded()) {
+        viewModel_->refreshCountsIfStale(now);
+    } else {
+        viewModel_->setLoaded(true);
+        viewModel_->load(now);
+    }
+    if (const auto opening = viewModel_->takeOpeningOverlay())
+        selectTab(opening->landing.kind == SubjectLanding::Kind::settings ? SubjectTab::settings : SubjectTab::chat,
+                  opening->payload);
+    if (const auto leave = chat_.restoreAfterPop())
+        selectTab(leave->tab, leave->payload);
+}
+
+} // namespace sorvel

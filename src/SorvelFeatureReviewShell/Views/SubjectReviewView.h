@@ -1,0 +1,112 @@
+#pragma once
+
+#include "SorvelFeatureReviewShell/Places/SubjectPlaces.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QDialog;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace sorvel {
+
+class Clock;
+class SorvelButton;
+class SubjectReviewViewModel;
+class ThemedText;
+
+// The workspace a subject opens into: the header with the subject's title, the place bar and the
+// settings button; the "Plan updated" banner under it while the plan has just changed; and the
+// content of the current place, built by the place factories (or the missing-subject state). The
+// subject settings open as a sheet and the tutor chat as the assistant of the documents place.
+// Every switch of tab goes through selectTab.
+//
+// The content of a place is built again when the place, the practice side or the assistant changes,
+// when a counter that asks the place to reload grows, and when a new payload arrives; a payload the
+// place has consumed does not rebuild it.
+class SubjectReviewView : public QWidget {
+    Q_OBJECT
+public:
+    // `clock` gives the dates of the loads; the theme environment's clock when null.
+    explicit SubjectReviewView(SubjectWorkspaceInput input, std::shared_ptr<Clock> clock = nullptr,
+                               QWidget* parent = nullptr);
+
+    SubjectReviewViewModel* viewModel() const { return viewModel_; }
+
+    // Settings opens the settings sheet and changes nothing else; chat shows the documents with the
+    // assistant; the other tabs move to their place and close the assistant. All but settings
+    // replace the pending payload with `payload`.
+    void selectTab(SubjectTab tab, const std::optional<SubjectTabPayload>& payload);
+    SubjectTab selectedTab() const;
+
+    bool showsAssistant() const { return macShowsAssistant_; }
+    bool showingSettings() const;
+    QDialog* settingsSheet() const;
+    bool showingPlanUpdated() const { return showingPlanUpdated_; }
+    qint64 planRefreshToken() const { return planRefreshToken_; }
+    qint64 settingsDismissals() const { return settingsDismissals_; }
+    bool subjectDeleted() const { return subjectDeleted_; }
+    // The content of the place on show (or the missing-subject state).
+    QWidget* content() const { return content_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    struct ContentKey {
+        bool missing = false;
+        SubjectPlace place = SubjectPlace::plan;
+        PracticeSide side = PracticeSide::quizzes;
+        bool assistant = false;
+        qint64 planRefreshToken = 0;
+        qint64 settingsDismissals = 0;
+        bool operator==(const ContentKey&) const = default;
+    };
+
+    QWidget* makeHeader();
+    void refresh();
+    void refreshHeader();
+    void refreshContent();
+    QWidget* makeContent();
+    QWidget* makeMissingState();
+    SubjectSettingsActions settingsActions();
+    SubjectSelectTab selectTabAction();
+    std::function<void()> consumePayloadAction();
+    void showSettings();
+    void settingsSheetClosed();
+    void settingsSheetDismissed();
+    void setShowingPlanUpdated(bool showing);
+    void appear();
+
+    SubjectWorkspaceNavigationActions workspaceActions_;
+    SubjectTabFactories tabFactories_;
+    std::shared_ptr<Clock> clock_;
+    SubjectReviewViewModel* viewModel_ = nullptr;
+
+    bool subjectDeleted_ = false;
+    bool showingPlanUpdated_ = false;
+    qint64 planRefreshToken_ = 0;
+    qint64 settingsDismissals_ = 0;
+    SubjectChatPlacement chat_;
+    bool macShowsAssistant_ = false;
+
+    ThemedText* title_ = nullptr;
+    QList<std::pair<SubjectTab, SorvelButton*>> placeButtons_;
+    QVBoxLayout* topBar_ = nullptr;
+    QWidget* banner_ = nullptr;
+    QHBoxLayout* contentRow_ = nullptr;
+    QWidget* contentColumn_ = nullptr;
+    QVBoxLayout* contentLayout_ = nullptr;
+    QWidget* content_ = nullptr;
+    std::optional<ContentKey> builtKey_;
+    std::optional<SubjectTabPayload> builtPayload_;
+    QPointer<QDialog> settingsSheet_;
+};
+
+} // namespace sorvel

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "SorvelDomain/Quiz/QuizCompletion.h"
+#include "SorvelFeatureContracts/Chat/SubjectChatOpening.h"
+#include "SorvelFeatureContracts/Clients/ClosureClients.h"
+#include "SorvelFeatureContracts/Navigation/SubjectTab.h"
+#include "SorvelFeatureContracts/Navigation/SubjectTabPayload.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// What the workspace hands the content of each place: the subject, the payload pending for the
+// place, counters whose change asks for a reload, and the callbacks back into the workspace. A
+// fresh record is built each time the place is drawn; its callbacks keep reaching the workspace
+// screen that built it (and do nothing once it is gone).
+namespace sorvel {
+
+// Switch the workspace to a tab, with what to open there.
+using SubjectSelectTab = std::function<void(SubjectTab tab, const std::optional<SubjectTabPayload>& payload)>;
+
+struct SubjectHomeTabContext {
+    std::function<void(const QuizCompletionReference&)> onOpenQuizResults{};
+    bool focusOnly = false;
+    QString setId{};
+    std::optional<SubjectTabPayload> payload{};
+    std::function<void()> onConsumePayload{};
+    SubjectSelectTab onSelectTab{};
+    std::function<void()> onPlanUpdated{};
+    qint64 planRefreshToken = 0;
+    std::optional<SubjectSettingsActions> subjectActions{};
+};
+
+struct SubjectDocumentsTabContext {
+    QString setId{};
+    std::optional<SubjectTabPayload> payload{};
+    // Show the assistant (the tutor chat) beside the documents.
+    bool opensAssistant = false;
+    SubjectSelectTab onSelectTab{};
+    std::function<void(const SubjectChatFile&)> onAskAboutFile{};
+};
+
+struct SubjectFlashcardsTabContext {
+    QString setId{};
+    std::optional<SubjectTabPayload> payload{};
+    std::function<void()> onConsumePayload{};
+    SubjectSelectTab onSelectTab{};
+    // Grows each time the subject settings close.
+    qint64 refreshToken = 0;
+};
+
+struct SubjectQuizzesTabContext {
+    QString setId{};
+    std::optional<SubjectTabPayload> payload{};
+    std::function<void()> onConsumePayload{};
+    SubjectSelectTab onSelectTab{};
+};
+
+struct SubjectSettingsTabContext {
+    QString setId{};
+    std::function<void()> onDone{};
+    std::function<void()> onPlanUpdated{};
+    std::optional<SubjectSettingsActions> subjectActions{};
+};
+
+} // namespace sorvel

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureContracts/Chat/SubjectChatContext.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace sorvel {
+
+// The feature bundles one subject workspace needs, made for the signed-in user.
+struct SubjectWorkspaceDependencies {
+    ReviewFeatureDependencies reviewDependencies{};
+    DocumentsFeatureDependencies documentsDependencies{};
+    QuizFeatureDependencies quizDependencies{};
+    FlashcardsFeatureDependencies flashcardsDependencies{};
+    ChatFeatureDependencies chatDependencies{};
+    GenerationFeatureDependencies generationDependencies{};
+    UploadFeatureDependencies uploadDependencies{};
+    SettingsFeatureDependencies settingsDependencies{};
+    PlanFeatureDependencies planDependencies{};
+};
+
+// How a workspace asks the window to navigate.
+struct SubjectWorkspaceNavigationActions {
+    // May be empty.
+    std::function<void(const QuizCompletionReference&)> onOpenQuizResults{};
+    std::function<void()> onGoDashboard{};
+    std::function<void(const QString& setId, SubjectTab tab, const std::optional<SubjectTabPayload>& payload)> onOpenSubject{};
+    std::function<void()> onSubjectsChanged{};
+};
+
+// One builder per place; each returns a new widget without parent that the workspace takes over.
+struct SubjectTabFactories {
+    std::function<QWidget*(const SubjectHomeTabContext&)> makeHome{};
+    std::function<QWidget*(const SubjectDocumentsTabContext&)> makeDocuments{};
+    std::function<QWidget*(const SubjectFlashcardsTabContext&)> makeFlashcards{};
+    std::function<QWidget*(const SubjectQuizzesTabContext&)> makeQuizzes{};
+    std::function<QWidget*(const SubjectSettingsTabContext&)> makeSettings{};
+    std::function<QWidget*(const SubjectChatContext&)> makeChat{};
+};
+
+// Everything one workspace screen is made from.
+struct SubjectWorkspaceInput {
+    SubjectWorkspaceDependencies dependencies{};
+    QString setId{};
+    SubjectTab initialTab = SubjectTab::home;
+    std::optional<SubjectTabPayload> payload{};
+    SubjectWorkspaceNavigationActions actions{};
+    SubjectTabFactories tabFactories{};
+};
+
+} // namespace sorvel

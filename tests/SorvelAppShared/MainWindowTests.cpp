@@ -1,0 +1,305 @@
+#include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
+#include "SorvelAppShared/Navigation/AppNavigationMenu.h"
+#include "SorvelAppShared/Root/AppMainView.h"
+#include "SorvelAppShared/Root/AppRootView.h"
+#include "SorvelAppShared/SessionFixture.h"
+#include "SorvelAppShared/TabHosts/UserDefaultsReviewTabPreferencesRepository.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystemCore/Theme/Appearance.h"
+#include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
+#include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
+#include "support/RepositoryMocks.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+class MainWindowTest : public SessionFixture {
+protected:
+    // A demo session with the main window on screen.
+    AppMainView& openMain()
+    {
+        AppEnvironment& env = start();
+        session->enterDemoMode();
+        EXPECT_TRUE(env.sessionScope());
+        main = std::make_unique<AppMainView>(&env);
+        main->resize(1360, 860);
+        main->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+        return *main;
+    }
+    AppRouter& router() { return environment->router(); }
+    QList<Route> path() const { return environment->router().path(); }
+
+    static void click(QWidget* root, const QString& name)
+    {
+        auto* button = root->findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        SessionFixture::TearDown();
+    }
+
+    std::unique_ptr<AppMainView> main;
+};
+
+Route subject(const QString& setId, SubjectTab tab = SubjectTab::home,
+              std::optional<SubjectTabPayload> payload = std::nullopt)
+{
+    return Route(Route::Subject{setId, tab, std::move(payload)});
+}
+
+Route results(const QString& setId) { return Route(Route::QuizResults{{setId, QStringLiteral("e1")}}); }
+
+Route quiz(const QString& setId)
+{
+    return Route(Route::Assessment{setId, {AssessmentLaunchRequest::QuizTarget{QStringLiteral("q1")}, {}, {}, {}}});
+}
+
+PlannerHomeSubjectSummary summary(const QString& id, const QString& title, bool hasPlan, qint64 done = 0, qint64 todo = 0)
+{
+    PlannerHomeSubjectSummary subject;
+    subject.subjectId = id;
+    subject.title = title;
+    subject.hasPlan = hasPlan;
+    subject.today.completedTaskCount = done;
+    subject.today.todoTaskCount = todo;
+    return subject;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, TheDemoSessionShowsTheMenuAndALinkOpensTheWorkspaceOnItsPlace)
+{
+    AppEnvironment& env = start();
+    SorvelAppRootView root(&env);
+    root.resize(1360, 860);
+    root.show();
+    session->assign(AuthSessionState::signedOut());
+    click(&root, "auth.demo");
+    ASSERT_TRUE(processEventsUntil([&] {
+        auto* menu = root.findChild<QWidget*>("nav.menu");
+        return menu && menu->isVisible();
+    }));
+    for (const char* name : {"mac.sidebar", "nav.menu", "nav.dashboard", "nav.newSubject", "nav.chatSettings", "you.tab",
+                             "settings.appearance", "nav.signOut", "dashboard"})
+        EXPECT_NE(root.findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_TRUE(root.findChild<SorvelButton*>("nav.dashboard")->property("selected").toBool());
+
+    env.handleIncomingURL(QUrl("sorvel://subjects/set-9?tab=flashcards&planTaskId=t1"));
+    auto* mainView = root.findChild<AppMainView*>();
+    ASSERT_NE(mainView, nullptr);
+    auto* workspace = qobject_cast<SubjectReviewView*>(mainView->currentScreen());
+    ASSERT_NE(workspace, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return workspace->isVisible(); }));
+    EXPECT_EQ(workspace->selectedTab(), SubjectTab::flashcards);
+    EXPECT_EQ(workspace->viewModel()->payload()->planTaskId, QStringLiteral("t1"));
+    EXPECT_EQ(workspace->content()->objectName(), QStringLiteral("subject.place.flashcards"));
+    for (const char* name : {"subject.header", "subject.title", "subject.tab.home", "subject.tab.documents",
+                             "subject.tab.flashcards", "subject.tab.quizzes", "subject.settings", "nav.back"})
+        EXPECT_NE(root.findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_EQ(mainView->menu()->currentSubjectId(), QStringLiteral("set-9"));
+    EXPECT_FALSE(root.findChild<SorvelButton*>("nav.dashboard")->property("selected").toBool());
+}
+
+TEST_F(MainWindowTest, IdsFromLinksStayInsideTheirPreferenceKeys)
+{
+    AppMainView& view = openMain();
+    environment->handleIncomingURL(QUrl("sorvel://subjects/..%2F..%2Fescape?fileHash=..%2Fx&planTaskId=a/b&quizId=%2F"));
+    auto* workspace = qobject_cast<SubjectReviewView*>(view.currentScreen());
+    ASSERT_NE(workspace, nullptr);
+    EXPECT_EQ(workspace->viewModel()->setId(), QStringLiteral("../../escape"));
+    EXPECT_EQ(workspace->viewModel()->payload()->fileHash, QStringLiteral("../x"));
+    click(workspace, "subject.tab.quizzes");
+    EXPECT_EQ(preferences.store()->string(QStringLiteral("review.tab.demo.../../escape")), QStringLiteral("quizzes"));
+    // The preferences are one file; no id became a path of its own.
+    const QDir directory = QFileInfo(preferences.store()->defaults()->filePath()).dir();
+    EXPECT_EQ(directory.entryList(QDir::NoDotAndDotDot | QDir::AllEntries).filter(QStringLiteral("escape")), QStringList{});
+}
+
+TEST_F(MainWindowTest, MenuActionsAndPathChangesMoveTheDetailColumn)
+{
+    AppMainView& view = openMain();
+    router().setPath({subject("a"), results("a"), subject("b", SubjectTab::chat)});
+    view.perform(AppNavigationAction::of(AppNavigationAction::Kind::settings));
+    EXPECT_TRUE(view.showingSettings());
+    EXPECT_EQ(view.currentScreen()->objectName(), QStringLiteral("app.settings"));
+    EXPECT_EQ(path().size(), 3);
+    EXPECT_TRUE(view.menu()->isSettingsSelected());
+
+    environment->handleIncomingURL(QUrl("sorvel://subjects/b/quiz-results/e2"));
+    EXPECT_FALSE(view.showingSettings()) << "anything that navigates closes the settings";
+    EXPECT_EQ(path().size(), 4);
+    EXPECT_EQ(view.pushedScreens().size(), 4);
+    EXPECT_EQ(view.menu()->currentSubjectId(), QStringLiteral("b"));
+
+    router().setPath({});
+    view.perform(AppNavigationAction::of(AppNavigationAction::Kind::settings));
+    view.perform(AppNavigationAction::of(AppNavigationAction::Kind::dashboard));
+    EXPECT_FALSE(view.showingSettings()) << "the dashboard closes the settings even on an empty path";
+
+    router().setPath({subject("a"), quiz("a")});
+    EXPECT_EQ(view.menu()->currentSubjectId(), QStringLiteral("a"));
+    view.perform(AppNavigationAction::subject(QStringLiteral("c")));
+    EXPECT_EQ(path(), QList<Route>{subject("c")});
+
+    view.perform(AppNavigationAction::of(AppNavigationAction::Kind::chatSettings));
+    ASSERT_NE(view.chatSettingsSheet(), nullptr);
+    click(view.chatSettingsSheet(), "chatSettings.done");
+    EXPECT_TRUE(processEventsUntil([&] { return view.chatSettingsSheet() == nullptr; }));
+
+    // Closing the new-subject sheet without a subject pushes nothing.
+    view.perform(AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
+    ASSERT_NE(view.newSubjectSheet(), nullptr);
+    view.newSubjectSheet()->reject();
+    EXPECT_EQ(path(), QList<Route>{subject("c")});
+}
+
+TEST_F(MainWindowTest, TheStackKeepsScreensWhoseRouteKeepsItsIdentity)
+{
+    AppMainView& view = openMain();
+    router().push(subject("a"));
+    QWidget* first = view.currentScreen();
+    // The same subject on another tab is a new screen above; going back shows the first again.
+    router().push(subject("a", SubjectTab::quizzes));
+    EXPECT_NE(view.currentScreen(), first);
+    click(&view, "nav.back");
+    EXPECT_EQ(view.currentScreen(), first);
+    EXPECT_EQ(path(), QList<Route>{subject("a")});
+    // A changed value at a position builds that screen afresh.
+    router().setPath({subject("a", SubjectTab::home, SubjectTabPayload{})});
+    EXPECT_NE(view.currentScreen(), first);
+
+    // A quiz: continuing replaces it with the plan, an excerpt opens the chat above it, exit closes it.
+    router().setPath({subject("a")});
+    router().showAssessment("a", {AssessmentLaunchRequest::QuizTarget{QStringLiteral("q1")}, {}, {}, {}});
+    auto* host = qobject_cast<AssessmentSessionHost*>(view.currentScreen());
+    ASSERT_NE(host, nullptr);
+    host->actions().onExcerptHandoff(SubjectTabPayload{.quizId = QStringLiteral("q1")});
+    EXPECT_EQ(path().size(), 3);
+    EXPECT_EQ(path().last().as<Route::Subject>()->tab, SubjectTab::chat);
+    click(&view, "nav.back");
+    ASSERT_EQ(view.currentScreen(), host) << "going back returns to the quiz";
+    host->actions().onContinueStudying(SubjectTabPayload{});
+    EXPECT_EQ(path(), (QList<Route>{subject("a"), subject("a", SubjectTab::home, SubjectTabPayload{})}));
+
+    router().showAssessment("a", {AssessmentLaunchRequest::QuizTarget{QStringLiteral("q2")}, {}, {}, {}});
+    click(view.currentScreen(), "assessment.exit");
+    EXPECT_EQ(path().size(), 2);
+}
+
+TEST_F(MainWindowTest, TutorChangesToTheSubjectsRaiseTheRevisionOnce)
+{
+    // No subject has build metadata here, so every workspace finds its subject missing.
+    dependencies = [this](const AuthenticatedIdentity&) {
+        return demoDependencies([](SorvelDataRepositoryBundle& repositories) {
+            repositories.setFilesRepository = std::make_shared<MockSetFilesRepository>();
+        });
+    };
+    AppMainView& view = openMain();
+    ChatActionRefresh::announceAppliedActions({QStringLiteral("p1"), {QStringLiteral("plan")}, {}});
+    ChatActionRefresh::announceAppliedActions({QStringLiteral("p2"), {QStringLiteral("plan"), QStringLiteral("subjects")}, {}});
+    ChatActionRefresh::announceAppliedActions({QStringLiteral("p3"), {QStringLiteral("Library")}, {}});
+    ASSERT_TRUE(processEventsUntil([&] { return view.subjectsRevision() == 1; }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    EXPECT_EQ(view.subjectsRevision(), 1);
+
+    // A workspace that changed the subjects raises it as well.
+    router().push(subject("a"));
+    auto* workspace = qobject_cast<SubjectReviewView*>(view.currentScreen());
+    ASSERT_NE(workspace, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return workspace->viewModel()->subjectMissing(); }));
+    click(workspace, "subject.missing.dashboard");
+    EXPECT_EQ(view.subjectsRevision(), 2);
+    EXPECT_TRUE(path().isEmpty());
+}
+
+TEST_F(MainWindowTest, TheMenuListsTheScopesSubjectsAndMarksWhatIsCurrent)
+{
+    AppMainView& view = openMain();
+    AppNavigationMenu* menu = view.menu();
+    QList<AppNavigationAction> actions;
+    AppNavigationMenu standalone(environment->sessionScope().get(),
+                                 [&](const AppNavigationAction& action) { actions << action; });
+    standalone.show();
+    environment->sessionScope()->setPlannerHomeSubjects(
+        {summary("s1", "Biology", true, 2, 3), summary("s2", "A very long title that never wraps onto a second line", false)});
+
+    auto* planned = menu->findChild<SorvelButton*>("subjects.select.s1");
+    auto* unplanned = menu->findChild<SorvelButton*>("subjects.select.s2");
+    ASSERT_TRUE(planned && unplanned);
+    EXPECT_EQ(planned->findChild<ThemedText*>("subjects.progress")->text(), QStringLiteral("2 / 5 today"));
+    EXPECT_EQ(planned->accessibleDescription(), QStringLiteral("2 of 5 tasks done today"));
+    EXPECT_EQ(unplanned->findChild<ThemedText*>("subjects.progress"), nullptr);
+    EXPECT_EQ(unplanned->accessibleDescription(), QString());
+
+    const auto selected = [&](const char* name) {
+        return standalone.findChild<SorvelButton*>(name)->property("selected").toBool();
+    };
+    const struct {
+        std::optional<QString> current;
+        bool settings;
+        bool dashboard;
+        bool account;
+        bool s1;
+    } cases[] = {
+        {std::nullopt, false, true, false, false},
+        {"s1", false, false, false, true},
+        {"s1", true, false, true, false},
+        {"elsewhere", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        standalone.setCurrentSubjectId(c.current);
+        standalone.setSettingsSelected(c.settings);
+        EXPECT_EQ(selected("nav.dashboard"), c.dashboard);
+        EXPECT_EQ(selected("you.tab"), c.account);
+        EXPECT_EQ(selected("subjects.select.s1"), c.s1);
+        EXPECT_FALSE(selected("nav.newSubject") || selected("nav.chatSettings") || selected("subjects.select.s2"));
+    }
+    standalone.setCurrentSubjectId(QStringLiteral("s1"));
+    standalone.setSettingsSelected(false);
+    click(&standalone, "subjects.select.s1");
+    click(&standalone, "nav.signOut");
+    EXPECT_EQ(actions, (QList<AppNavigationAction>{AppNavigationAction::subject("s1"),
+                                                    AppNavigationAction::of(AppNavigationAction::Kind::signOut)}));
+
+    // The theme picker shows and writes the one appearance setting.
+    AppearanceSetting::shared().setAppearance(Theme::Appearance::system);
+    auto* theme = standalone.findChild<SorvelSegmentedControl*>("settings.appearance");
+    EXPECT_EQ(theme->selectedIndex(), 2);
+    QAbstractButton* dark = theme->segments().at(1);
+    QTest::mouseClick(dark, Qt::LeftButton, {}, dark->rect().center());
+    EXPECT_EQ(AppearanceSetting::shared().appearance(), Theme::Appearance::dark);
+    EXPECT_EQ(menu->findChild<SorvelSegmentedControl*>("settings.appearance")->selectedIndex(), 1);
+    AppearanceSetting::shared().setAppearance(Theme::Appearance::system);
+}
+
+TEST(ReviewTabPreferencesStoreTest, KeysAreScopedByTheTrimmedUidAndTheSetIdAsGiven)
+{
+    TemporaryPreferences preferences;
+    UserDefaultsReviewTabPreferencesRepository blank(*preferences.store(), QStringLiteral(" \n "));
+    UserDefaultsReviewTabPreferencesRepository spaced(*preferences.store(), QStringLiteral(" u1 "));
+    UserDefaultsReviewTabPreferencesRepository plain(*preferences.store(), QStringLiteral("u1"));
+    blank.saveLastTab(QStringLiteral("home"), QStringLiteral("a.b"));
+    EXPECT_EQ(preferences.store()->string(QStringLiteral("review.tab.anonymous.a.b")), QStringLiteral("home"));
+    spaced.savePracticeSide(QStringLiteral("flashcards"), QStringLiteral("../s"));
+    EXPECT_EQ(preferences.store()->string(QStringLiteral("review.practice.u1.../s.v1")), QStringLiteral("flashcards"));
+    EXPECT_EQ(plain.practiceSide(QStringLiteral("../s")), QStringLiteral("flashcards"));
+    plain.saveLastTab(QStringLiteral("whatever"), QStringLiteral("s"));
+    EXPECT_EQ(spaced.lastTab(QStringLiteral("s")), QStringLiteral("whatever"));
+    plain.saveLastTab(std::nullopt, QStringLiteral("s"));
+    EXPECT_EQ(plain.lastTab(QStringLiteral("s")), std::nullopt);
+}

@@ -1,0 +1,286 @@
+#include "SorvelDesignSystem/Accessibility/Announcer.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureReviewShell/Views/PlanUpdatedBanner.h"
+#include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
+#include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
+#include "WorkspaceFakes.h"
+#include "support/TestSupport.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+// What the workspace asked of the window and handed its places.
+struct Recorder {
+    QStringList actions;
+    std::optional<SubjectHomeTabContext> home;
+    std::optional<SubjectDocumentsTabContext> documents;
+    std::optional<SubjectFlashcardsTabContext> flashcards;
+    std::optional<SubjectSettingsTabContext> settings;
+    int builds = 0;
+};
+
+QWidget* page(const QString& name, Recorder& recorder)
+{
+    ++recorder.builds;
+    auto* label = new QLabel(name);
+    label->setObjectName(name);
+    return label;
+}
+
+class SubjectReviewViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { Announcer::setShared(announcer); }
+    void TearDown() override { Announcer::setShared(nullptr); }
+
+    std::unique_ptr<SubjectReviewView> open(SubjectTab tab, std::optional<SubjectTabPayload> payload = std::nullopt)
+    {
+        Recorder& r = recorder;
+        SubjectWorkspaceInput input{
+            .dependencies = {.reviewDependencies = repositories.review()},
+            .setId = QStringLiteral("set1"),
+            .initialTab = tab,
+            .payload = std::move(payload),
+            .actions =
+                {
+                    .onOpenQuizResults = [&r](const QuizCompletionReference&) { r.actions << "results"; },
+                    .onGoDashboard = [&r] { r.actions << "dashboard"; },
+                    .onOpenSubject = [&r](const QString&, SubjectTab, const std::optional<SubjectTabPayload>&) {
+                        r.actions << "subject";
+                    },
+                    .onSubjectsChanged = [&r] { r.actions << "subjectsChanged"; },
+                },
+            .tabFactories =
+                {
+                    .makeHome = [&r](const SubjectHomeTabContext& c) { r.home = c; return page("place.home", r); },
+                    .makeDocuments =
+                        [&r](const SubjectDocumentsTabContext& c) {
+                            r.documents = c;
+                            return page(c.opensAssistant ? "place.assistant" : "place.documents", r);
+                        },
+                    .makeFlashcards =
+                        [&r](const SubjectFlashcardsTabContext& c) { r.flashcards = c; return page("place.flashcards", r); },
+                    .makeQuizzes = [&r](const SubjectQuizzesTabContext&) { return page("place.quizzes", r); },
+                    .makeSettings =
+                        [&r](const SubjectSettingsTabContext& c) { r.settings = c; return page("place.settings", r); },
+                    .makeChat = {},
+                },
+        };
+        auto view = std::make_unique<SubjectReviewView>(std::move(input), clock);
+        view->resize(1400, 800);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(processEventsUntil([&] { return !view->viewModel()->isLoading() && view->viewModel()->loaded(); }));
+        return view;
+    }
+
+    static void click(QWidget* root, const QString& name)
+    {
+        auto* button = root->findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    WorkspaceRepositories repositories;
+    Recorder recorder;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
+};
+
+} // namespace
+
+TEST_F(SubjectReviewViewTest, HeaderShowsTheTitleAndFourPlacesThatMoveThePlace)
+{
+    repositories.preferences->sides.insert("set1", "quizzes");
+    const auto view = open(SubjectTab::quizzes, SubjectTabPayload{.quizId = QStringLiteral("q")});
+    for (const char* name : {"subject.header", "subject.title", "subject.tab.home", "subject.tab.documents",
+                             "subject.tab.flashcards", "subject.tab.quizzes", "subject.settings"})
+        EXPECT_NE(view->findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_EQ(view->findChild<QWidget*>("subject.tab.chat"), nullptr);
+    EXPECT_EQ(view->findChild<QWidget*>("subject.tab.settings"), nullptr);
+    EXPECT_EQ(view->findChild<ThemedText*>("subject.title")->text(), QStringLiteral("Biology"));
+    EXPECT_EQ(view->findChild<SorvelButton*>("subject.settings")->accessibleName(), QStringLiteral("Subject settings"));
+    EXPECT_TRUE(view->findChild<SorvelButton*>("subject.tab.quizzes")->isChecked());
+    EXPECT_EQ(view->content()->objectName(), QStringLiteral("place.quizzes"));
+
+    click(view.get(), "subject.tab.flashcards");
+    EXPECT_EQ(view->viewModel()->places().place, SubjectPlace::practice);
+    EXPECT_EQ(view->selectedTab(), SubjectTab::flashcards);
+    EXPECT_FALSE(view->viewModel()->payload()) << "a place button clears the payload";
+    click(view.get(), "subject.tab.home");
+    EXPECT_EQ(view->viewModel()->places().side, PracticeSide::flashcards);
+    EXPECT_EQ(repositories.preferences->saved, (QStringList{"flashcards", "home"}));
+    // The selected button again: nothing saved, still one selected button.
+    click(view.get(), "subject.tab.home");
+    EXPECT_EQ(repositories.preferences->saved.size(), 2);
+    int checked = 0;
+    for (const char* tab : {"home", "documents", "flashcards", "quizzes"})
+        checked += view->findChild<SorvelButton*>(QStringLiteral("subject.tab.") + tab)->isChecked();
+    EXPECT_EQ(checked, 1);
+    EXPECT_TRUE(view->findChild<SorvelButton*>("subject.tab.home")->isChecked());
+}
+
+TEST_F(SubjectReviewViewTest, SelectTabRoutesChatToTheDocumentsAndSettingsToTheSheet)
+{
+    const auto view = open(SubjectTab::flashcards);
+    const SubjectTabPayload payload{.conversationId = QStringLiteral("c1")};
+    view->selectTab(SubjectTab::chat, payload);
+    EXPECT_EQ(view->viewModel()->places().place, SubjectPlace::documents);
+    EXPECT_TRUE(view->showsAssistant());
+    EXPECT_EQ(view->viewModel()->payload(), payload);
+    EXPECT_EQ(view->content()->objectName(), QStringLiteral("place.assistant"));
+    EXPECT_TRUE(recorder.documents->opensAssistant);
+
+    view->selectTab(SubjectTab::settings, SubjectTabPayload{});
+    ASSERT_TRUE(view->showingSettings());
+    EXPECT_TRUE(view->showsAssistant()) << "settings leave the assistant";
+    EXPECT_EQ(view->viewModel()->payload(), payload) << "settings leave the payload";
+    view->settingsSheet()->reject();
+    EXPECT_EQ(view->settingsDismissals(), 1) << "closing without a change still counts";
+
+    view->selectTab(SubjectTab::documents, std::nullopt);
+    EXPECT_FALSE(view->showsAssistant());
+    EXPECT_FALSE(view->viewModel()->payload());
+    EXPECT_EQ(view->content()->objectName(), QStringLiteral("place.documents"));
+    EXPECT_EQ(view->content()->parentWidget()->maximumWidth(), QWIDGETSIZE_MAX) << "the documents take the whole width";
+    view->selectTab(SubjectTab::home, std::nullopt);
+    EXPECT_EQ(view->content()->parentWidget()->maximumWidth(), 1120);
+}
+
+TEST_F(SubjectReviewViewTest, ConsumingAPayloadKeepsThePlaceAndANewPayloadReachesIt)
+{
+    const auto view = open(SubjectTab::home, SubjectTabPayload{.planTaskId = QStringLiteral("t1")});
+    ASSERT_TRUE(recorder.home);
+    EXPECT_EQ(recorder.home->payload->planTaskId, QStringLiteral("t1"));
+    const int builds = recorder.builds;
+    recorder.home->onConsumePayload();
+    EXPECT_FALSE(view->viewModel()->payload());
+    EXPECT_EQ(recorder.builds, builds);
+    recorder.home->onSelectTab(SubjectTab::home, SubjectTabPayload{.planTaskId = QStringLiteral("t2")});
+    EXPECT_EQ(recorder.home->payload->planTaskId, QStringLiteral("t2"));
+    // The same payload once more, after the place consumed it, reaches the place again.
+    recorder.home->onConsumePayload();
+    const int rebuilt = recorder.builds;
+    recorder.home->onSelectTab(SubjectTab::home, SubjectTabPayload{.planTaskId = QStringLiteral("t2")});
+    EXPECT_EQ(recorder.builds, rebuilt + 1);
+}
+
+TEST_F(SubjectReviewViewTest, OpeningsOnChatOrSettingsRouteOnceOnFirstAppearance)
+{
+    const SubjectTabPayload payload{.conversationId = QStringLiteral("c1")};
+    const auto chat = open(SubjectTab::chat, payload);
+    ASSERT_TRUE(processEventsUntil([&] { return chat->showsAssistant(); }));
+    EXPECT_EQ(chat->viewModel()->places().place, SubjectPlace::documents);
+    EXPECT_EQ(chat->viewModel()->payload(), payload);
+
+    const auto settings = open(SubjectTab::settings, payload);
+    ASSERT_TRUE(processEventsUntil([&] { return settings->showingSettings(); }));
+    EXPECT_EQ(settings->viewModel()->places().place, SubjectPlace::plan);
+    settings->settingsSheet()->accept();
+    settings->hide();
+    settings->show();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_FALSE(settings->showingSettings()) << "a later appearance does not route again";
+}
+
+TEST_F(SubjectReviewViewTest, ADeletionLeavesForTheDashboardOnlyOnceTheSheetHasClosed)
+{
+    const auto view = open(SubjectTab::home);
+    click(view.get(), "subject.settings");
+    ASSERT_TRUE(view->showingSettings() && recorder.settings && recorder.settings->subjectActions);
+    EXPECT_EQ(recorder.settings->subjectActions->subjectTitle, QStringLiteral("Biology"));
+
+    repositories.sets->deleteFails = true;
+    std::optional<std::exception_ptr> outcome;
+    recorder.settings->subjectActions->delete_([&](std::exception_ptr error) { outcome = error; });
+    ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(*outcome);
+    EXPECT_FALSE(view->subjectDeleted());
+
+    repositories.sets->deleteFails = false;
+    outcome.reset();
+    recorder.settings->subjectActions->delete_([&](std::exception_ptr error) { outcome = error; });
+    ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(view->subjectDeleted());
+    EXPECT_TRUE(recorder.actions.isEmpty()) << "nothing until the sheet closes";
+    recorder.settings->onDone();
+    EXPECT_FALSE(view->showingSettings());
+    EXPECT_EQ(recorder.actions, QStringList{"dashboard"});
+    // The plan place's own settings sheet reports its closing through onSheetDismissed.
+    recorder.home->subjectActions->onSheetDismissed();
+    EXPECT_EQ(recorder.actions, (QStringList{"dashboard", "dashboard"}));
+}
+
+TEST_F(SubjectReviewViewTest, RenameReportsChangedSubjectsOnlyOnSuccess)
+{
+    const auto view = open(SubjectTab::home);
+    std::optional<std::exception_ptr> outcome;
+    recorder.home->subjectActions->rename(QStringLiteral(" Genetics "), [&](std::exception_ptr e) { outcome = e; });
+    ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(view->findChild<ThemedText*>("subject.title")->text(), QStringLiteral("Genetics"));
+    EXPECT_EQ(recorder.actions, QStringList{"subjectsChanged"});
+    repositories.sets->renameFails = true;
+    outcome.reset();
+    recorder.home->subjectActions->rename(QString(), [&](std::exception_ptr e) { outcome = e; });
+    ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(recorder.actions, QStringList{"subjectsChanged"});
+}
+
+TEST_F(SubjectReviewViewTest, PlanChangesShowOneBannerUntilDismissed)
+{
+    const auto view = open(SubjectTab::home);
+    recorder.home->onPlanUpdated();
+    EXPECT_TRUE(view->showingPlanUpdated());
+    EXPECT_EQ(view->planRefreshToken(), 0) << "the plan place's own change does not reload it";
+    recorder.home->onPlanUpdated();
+    EXPECT_EQ(view->findChildren<PlanUpdatedBanner*>().size(), 1);
+    EXPECT_NE(view->findChild<QWidget*>("subject.planUpdated"), nullptr);
+    EXPECT_EQ(announcer->announcements, QStringList{"Plan updated"});
+
+    click(view.get(), "subject.planUpdated.dismiss");
+    EXPECT_FALSE(view->showingPlanUpdated());
+
+    click(view.get(), "subject.settings");
+    recorder.settings->onPlanUpdated();
+    EXPECT_TRUE(view->showingPlanUpdated());
+    EXPECT_EQ(view->planRefreshToken(), 1);
+    EXPECT_EQ(recorder.home->planRefreshToken, 1) << "the plan place is built again with the new token";
+    EXPECT_EQ(announcer->announcements.size(), 2);
+}
+
+TEST_F(SubjectReviewViewTest, AMissingSubjectOffersTheWayBack)
+{
+    repositories.sets->set.reset();
+    repositories.setFiles->metadata.reset();
+    const auto view = open(SubjectTab::home);
+    ASSERT_TRUE(processEventsUntil([&] { return view->viewModel()->subjectMissing(); }));
+    EXPECT_EQ(view->content()->objectName(), QStringLiteral("subject.missing"));
+    EXPECT_NE(view->findChild<QWidget*>("subject.header"), nullptr);
+    click(view.get(), "subject.missing.dashboard");
+    EXPECT_EQ(recorder.actions, (QStringList{"subjectsChanged", "dashboard"}));
+}
+
+TEST_F(SubjectReviewViewTest, CountsAreReadAgainOnAReappearanceThirtySecondsLater)
+{
+    const auto view = open(SubjectTab::home);
+    const int reads = repositories.flashcards->reads;
+    view->hide();
+    clock->advance(std::chrono::milliseconds(29'900));
+    view->show();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(repositories.flashcards->reads, reads);
+    view->hide();
+    clock->advance(std::chrono::milliseconds(100));
+    view->show();
+    ASSERT_TRUE(processEventsUntil([&] { return repositories.flashcards->reads == reads + 1; }));
+    EXPECT_EQ(view->viewModel()->countsReadAt(), clock->now());
+    EXPECT_EQ(repositories.sets->fetches, 1) << "the title is read once";
+}
