@@ -173,7 +173,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
 {
     const QStringList used{"doc.text", "doc.badge.plus", "checkmark.circle.fill", "exclamationmark.triangle.fill",
                            "chevron.right", "xmark", "arrow.up.left.and.arrow.down.right", "calendar", "clock",
-                           "list.bullet.indent", "sparkles"};
+                           "list.bullet.indent", "sparkles",
+                           // the flashcard reviewer's
+                           "chevron.left", "ellipsis", "moon.stars.fill", "checkmark.seal.fill"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();
