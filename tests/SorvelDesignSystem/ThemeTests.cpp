@@ -175,7 +175,8 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "chevron.right", "xmark", "arrow.up.left.and.arrow.down.right", "calendar", "clock",
                            "list.bullet.indent", "sparkles",
                            // the flashcard reviewer's
-                           "chevron.left", "ellipsis", "moon.stars.fill", "checkmark.seal.fill"};
+                           "chevron.left", "ellipsis", "moon.stars.fill", "checkmark.seal.fill", "xmark.circle",
+                           "exclamationmark.triangle", "checkmark.circle", "star.circle"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

@@ -52,7 +52,10 @@ TEST(FlashcardReviewerViewTest, ADemoReviewFromTheFirstCardToTheSummaryByKeyboar
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     FlashcardReviewerViewModel& model = *view.viewModel();
 
-    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::preparation; }));
+    // Becoming the active window loads the session again while it waits in preparation.
+    ASSERT_TRUE(pumpUntil([&] {
+        return model.phase() == FlashcardReviewPhase::preparation && !model.isLoading() && !model.isChangingSession();
+    }));
     auto* start = view.findChild<QWidget*>("flashcards.reviewer.start");
     ASSERT_TRUE(start && start->isVisible());
     tabToAndPress(view, "flashcards.reviewer.start");
