@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/FlashcardReviewerViewModel.h"
 
+#include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/ErrorPorts.h"
 #include "SorvelDomain/Flashcards/FlashcardBlankHTML.h"
@@ -21,11 +22,6 @@
 namespace sorvel {
 
 namespace {
-
-QString translated(const char* text)
-{
-    return QCoreApplication::translate("Flashcards", text);
-}
 
 constexpr qsizetype prefetchFirstCards = 10;
 constexpr qsizetype prefetchAhead = 2;
@@ -173,7 +169,7 @@ qint64 FlashcardReviewerViewModel::currentActiveMs() const
 
 // MARK: loading
 
-void FlashcardReviewerViewModel::loadSession(DoneFlag done)
+void FlashcardReviewerViewModel::beginSessionChange(bool loading, DoneFlag done, Done proceed)
 {
     if (!done)
         done = [](bool) {};
@@ -182,9 +178,9 @@ void FlashcardReviewerViewModel::loadSession(DoneFlag done)
         return;
     }
     isChangingSession_ = true;
-    isLoading_ = true;
+    isLoading_ = loading;
     publish();
-    commitQueuedRating(true, [this, done](bool committed) {
+    commitQueuedRating(true, [this, done, proceed](bool committed) {
         if (!committed) {
             isLoading_ = false;
             isChangingSession_ = false;
@@ -192,6 +188,15 @@ void FlashcardReviewerViewModel::loadSession(DoneFlag done)
             done(false);
             return;
         }
+        proceed();
+    });
+}
+
+void FlashcardReviewerViewModel::loadSession(DoneFlag done)
+{
+    if (!done)
+        done = [](bool) {};
+    beginSessionChange(true, done, [this, done] {
         errorMessage_.reset();
         if (inputs_.newCardTargetOverride)
             targetNewCardsPerDay_ = std::max<qint64>(0, *inputs_.newCardTargetOverride);
@@ -373,9 +378,9 @@ QString FlashcardReviewerViewModel::cardHTML(const Flashcard& card, bool answerS
     if (FlashcardBlankHTML::containsBlanks(html))
         html = FlashcardBlankHTML::backHTML(html);
     else if (!isBlankText(card.answerHTML))
-        html += reviewSectionHTML(translated("Answer"), *card.answerHTML);
+        html += reviewSectionHTML(flashcardsText("Answer"), *card.answerHTML);
     if (!isBlankText(card.extrasHTML))
-        html += reviewSectionHTML(translated("Extras"), *card.extrasHTML);
+        html += reviewSectionHTML(flashcardsText("Extras"), *card.extrasHTML);
     return html;
 }
 
@@ -500,12 +505,12 @@ QString FlashcardReviewerViewModel::intervalPreviewText(double seconds)
     const SplitInterval split = splitInterval(seconds);
     const QString count = QString::number(split.count);
     switch (split.unit) {
-    case IntervalUnit::underAMinute: return translated("<1m");
-    case IntervalUnit::minutes: return translated("%1m").arg(count);
-    case IntervalUnit::hours: return translated("%1h").arg(count);
-    case IntervalUnit::days: return translated("%1d").arg(count);
-    case IntervalUnit::months: return translated("%1mo").arg(count);
-    case IntervalUnit::years: return translated("%1y").arg(count);
+    case IntervalUnit::underAMinute: return flashcardsText("<1m");
+    case IntervalUnit::minutes: return flashcardsText("%1m").arg(count);
+    case IntervalUnit::hours: return flashcardsText("%1h").arg(count);
+    case IntervalUnit::days: return flashcardsText("%1d").arg(count);
+    case IntervalUnit::months: return flashcardsText("%1mo").arg(count);
+    case IntervalUnit::years: return flashcardsText("%1y").arg(count);
     }
     return {};
 }
@@ -513,10 +518,10 @@ QString FlashcardReviewerViewModel::intervalPreviewText(double seconds)
 QString FlashcardReviewerViewModel::ratingLabel(FlashcardReviewRating rating)
 {
     switch (rating) {
-    case FlashcardReviewRating::again: return translated("Again");
-    case FlashcardReviewRating::hard: return translated("Hard");
-    case FlashcardReviewRating::good: return translated("Good");
-    case FlashcardReviewRating::easy: return translated("Easy");
+    case FlashcardReviewRating::again: return flashcardsText("Again");
+    case FlashcardReviewRating::hard: return flashcardsText("Hard");
+    case FlashcardReviewRating::good: return flashcardsText("Good");
+    case FlashcardReviewRating::easy: return flashcardsText("Easy");
     }
     return {};
 }
@@ -571,7 +576,7 @@ void FlashcardReviewerViewModel::rate(FlashcardReviewRating rating, Done done)
             phase_ = FlashcardReviewPhase::completed;
         }
         queuedRating_ = queued;
-        pendingUndo_ = PendingUndo{cardId, rating, translated("Rated %1").arg(ratingLabel(rating))};
+        pendingUndo_ = PendingUndo{cardId, rating, flashcardsText("Rated %1").arg(ratingLabel(rating))};
         startUndoWindow(queued.id);
         publish();
         renderCurrentCard([this, done] {
@@ -687,7 +692,7 @@ void FlashcardReviewerViewModel::failRatingCommit(const QueuedRating& rating, co
             invalidate();
         return;
     }
-    reviewSaveError_ = translated("Rating was not saved. Rate this card again. %1").arg(FeatureLog::userMessage(error));
+    reviewSaveError_ = flashcardsText("Rating was not saved. Rate this card again. %1").arg(FeatureLog::userMessage(error));
     restoreSnapshot(rating, [done] { done(false); });
 }
 
@@ -813,20 +818,10 @@ void FlashcardReviewerViewModel::reinsertCard(const Flashcard& card, Done done)
 
 void FlashcardReviewerViewModel::endSession(DoneFlag done)
 {
-    if (!done)
-        done = [](bool) {};
-    if (isChangingSession_) {
-        done(false);
-        return;
-    }
-    isChangingSession_ = true;
-    publish();
-    commitQueuedRating(true, [this, done](bool committed) {
-        if (!committed) {
-            isChangingSession_ = false;
-            publish();
-        }
-        done(committed);
+    // On success the change stays marked: the screen closes and the model takes no more work.
+    beginSessionChange(false, done, [done] {
+        if (done)
+            done(true);
     });
 }
 
@@ -955,10 +950,10 @@ void FlashcardReviewerViewModel::submitPlanTaskCompletion(const Completion& comp
                     if (result && result->progressResetInvalidated.value_or(false)) {
                         didCompletePlanTask_ = false;
                         nextTask_.reset();
-                        planCompletionError_ = translated("Review saved, but your plan was reset. Reopen the current task "
+                        planCompletionError_ = flashcardsText("Review saved, but your plan was reset. Reopen the current task "
                                                   "from the plan.");
                     } else {
-                        planCompletionError_ = translated("Review saved locally. Completion is syncing.");
+                        planCompletionError_ = flashcardsText("Review saved locally. Completion is syncing.");
                     }
                     publish();
                     done();
@@ -968,7 +963,7 @@ void FlashcardReviewerViewModel::submitPlanTaskCompletion(const Completion& comp
                     didCompletePlanTask_ = false;
                     nextTask_.reset();
                     planCompletionError_ =
-                        translated("Review saved, but your plan was reset. Reopen the current task from the plan.");
+                        flashcardsText("Review saved, but your plan was reset. Reopen the current task from the plan.");
                     publish();
                     done();
                     return;
@@ -979,7 +974,7 @@ void FlashcardReviewerViewModel::submitPlanTaskCompletion(const Completion& comp
                 didCompletePlanTask_ = false;
                 nextTask_.reset();
                 planCompletionError_ =
-                    translated("Review saved, but planner task completion failed. Return to the plan and mark it done.");
+                    flashcardsText("Review saved, but planner task completion failed. Return to the plan and mark it done.");
                 publish();
                 done();
             });
@@ -1012,7 +1007,7 @@ void FlashcardReviewerViewModel::startSuccessor(const QString& receiptId, Done d
             },
             [this, done](std::exception_ptr) {
                 nextTask_.reset();
-                planCompletionError_ = translated("Review complete. The next task cannot start yet. Return to the plan.");
+                planCompletionError_ = flashcardsText("Review complete. The next task cannot start yet. Return to the plan.");
                 publish();
                 done();
             });

@@ -183,6 +183,9 @@ private:
 
     QDateTime now() const;
     QTimeZone zone() const;
+    // Marks a load or an exit and writes the waiting rating first; `proceed` runs only when that
+    // worked, otherwise the mark is cleared and `done` hears false.
+    void beginSessionChange(bool loading, DoneFlag done, Done proceed);
     void publish() { emit changed(); }
     void rebuildQueue(const QDateTime& now);
     void renderCurrentCard(Done done);

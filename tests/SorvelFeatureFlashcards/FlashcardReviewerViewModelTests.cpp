@@ -528,6 +528,23 @@ TEST_F(FlashcardReviewerViewModelTest, SettingCardsAsideAndPuttingThemBack)
     EXPECT_EQ(flashcards->stateChanges.last().second, FlashcardStateChange::unsuspend());
 }
 
+TEST_F(FlashcardReviewerViewModelTest, ARatingStillInItsWindowIsWrittenBeforeTheApplicationQuits)
+{
+    seed();
+    auto model = make();
+    loadAndStart(*model);
+    reveal(*model);
+    rate(*model, FlashcardReviewRating::easy);
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    // Written before the quit went on, not after.
+    ASSERT_EQ(flashcards->takenSubmits().size(), 1);
+    EXPECT_EQ(flashcards->takenSubmits()[0].rating, FlashcardReviewRating::easy);
+    EXPECT_FALSE(model->pendingUndo().has_value());
+    model.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(flashcards->takenSubmits().size(), 1);
+}
+
 TEST_F(FlashcardReviewerViewModelTest, ARatingStillInItsWindowIsWrittenWhenTheModelGoesAway)
 {
     seed();

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,18 +15,24 @@ namespace {
 
 using namespace sorvel::testing;
 
-// Moves the keyboard focus with Tab until it rests on the widget named `name`, then presses Space.
-void tabToAndPress(QWidget& window, const QString& name)
+// Moves the keyboard focus with Tab until it rests on an enabled widget that `wanted` accepts,
+// then presses Space.
+void tabToAndPress(QWidget& window, const std::function<bool(QWidget*)>& wanted, const char* what)
 {
     for (int i = 0; i < 60; ++i) {
         QWidget* focus = QApplication::focusWidget();
-        if (focus && focus->objectName() == name && focus->isEnabled()) {
+        if (focus && focus->isEnabled() && wanted(focus)) {
             QTest::keyClick(focus, Qt::Key_Space);
             return;
         }
         QTest::keyClick(focus ? focus : &window, Qt::Key_Tab);
     }
-    ADD_FAILURE() << "no focusable widget named " << name.toStdString();
+    ADD_FAILURE() << "no focusable widget: " << what;
+}
+
+void tabToAndPress(QWidget& window, const QString& name)
+{
+    tabToAndPress(window, [&](QWidget* widget) { return widget->objectName() == name; }, qPrintable(name));
 }
 
 TEST(FlashcardReviewerViewTest, ADemoReviewFromTheFirstCardToTheSummaryByKeyboard)
@@ -86,7 +93,13 @@ TEST(FlashcardReviewerViewTest, ADemoReviewFromTheFirstCardToTheSummaryByKeyboar
     EXPECT_EQ(view.findChild<ThemedText*>("flashcards.reviewer.cardsReviewed.value")->text(), "2");
     EXPECT_EQ(activity->recorded().last().meta->value("kind"), "flashcards_review_session_end");
 
-    tabToAndPress(view, "flashcards.reviewer.done");
+    tabToAndPress(
+        view,
+        [](QWidget* widget) {
+            auto* button = qobject_cast<QAbstractButton*>(widget);
+            return button && button->text() == "Done";
+        },
+        "Done");
     ASSERT_TRUE(pumpUntil([&] { return dismissed; }));
 }
 

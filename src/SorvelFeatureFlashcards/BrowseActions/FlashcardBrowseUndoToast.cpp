@@ -1,9 +1,9 @@
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h"
 
+#include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -11,11 +11,6 @@
 namespace sorvel {
 
 namespace {
-
-QString translated(const char* text, int n = -1)
-{
-    return QCoreApplication::translate("Flashcards", text, nullptr, n);
-}
 
 constexpr std::chrono::seconds expiry{6};
 
@@ -39,12 +34,12 @@ QString FlashcardBrowseUndoToast::message(const FlashcardBrowseUndo& undo)
 {
     const int count = int(undo.cardIds.size());
     if (const auto* suspend = std::get_if<FlashcardStateChange::Suspend>(&undo.change.value))
-        return translated("%n cards buried until ", count) + QLocale().toString(suspend->until.date(), QStringLiteral("MMM d"));
+        return flashcardsText("%n cards buried until ", count) + QLocale().toString(suspend->until.date(), QStringLiteral("MMM d"));
     if (std::holds_alternative<FlashcardStateChange::Unsuspend>(undo.change.value))
-        return translated("%n cards unburied", count);
+        return flashcardsText("%n cards unburied", count);
     if (std::holds_alternative<FlashcardStateChange::Bury>(undo.change.value))
-        return translated("%n cards suspended", count);
-    return translated("%n cards unsuspended", count);
+        return flashcardsText("%n cards suspended", count);
+    return flashcardsText("%n cards unsuspended", count);
 }
 
 void FlashcardBrowseUndoToast::show(const FlashcardBrowseUndo& undo, std::function<void()> onUndo,
@@ -54,7 +49,7 @@ void FlashcardBrowseUndoToast::show(const FlashcardBrowseUndo& undo, std::functi
     delete toast_;
     QWidget* action = nullptr;
     if (!std::holds_alternative<FlashcardStateChange::Unsuspend>(undo.change.value)) {
-        auto* button = new SorvelButton(translated("Undo"), SorvelTextButtonStyle{});
+        auto* button = new SorvelButton(flashcardsText("Undo"), SorvelTextButtonStyle{});
         button->setObjectName(QStringLiteral("flashcards.reviewer.setAsideUndo"));
         connect(button, &SorvelButton::clicked, this, [onUndo] {
             if (onUndo)
@@ -93,13 +88,13 @@ void FlashcardBrowseUndoToast::dismiss()
 void addFlashcardSuspendPresets(QMenu* menu, const QDateTime& now, std::function<void(const QDateTime&)> onSuspend,
                                 std::function<void()> onPickDate)
 {
-    menu->addSection(translated("Bury until"));
+    menu->addSection(flashcardsText("Bury until"));
     const std::pair<const char*, int> presets[] = {{"Tomorrow", 1}, {"In 3 days", 3}, {"Next week", 7}};
     for (const auto& [label, days] : presets) {
-        QAction* action = menu->addAction(translated(label));
+        QAction* action = menu->addAction(flashcardsText(label));
         QObject::connect(action, &QAction::triggered, menu, [onSuspend, at = now.addDays(days)] { onSuspend(at); });
     }
-    QAction* pick = menu->addAction(translated("Pick a date…"));
+    QAction* pick = menu->addAction(flashcardsText("Pick a date…"));
     QObject::connect(pick, &QAction::triggered, menu, [onPickDate] { onPickDate(); });
 }
 

@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 
+#include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -27,32 +28,24 @@ namespace sorvel {
 
 namespace {
 
-QString translated(const char* text)
-{
-    return QCoreApplication::translate("Flashcards", text);
-}
-
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 
-QFont styledFont(TextStyle style, Weight weight)
-{
-    return Theme::Typography::font(style, Theme::Typography::Design::default_, weight);
-}
 
 } // namespace
 
 const QList<FlashcardReviewRatingOption>& FlashcardReviewerView::ratingOptions()
 {
+    using Rating = FlashcardReviewRating;
     static const QList<FlashcardReviewRatingOption> options{
-        {FlashcardReviewRating::again, translated("Again"), QStringLiteral("xmark.circle"), Theme::Colors::danger(),
-         Theme::Colors::dangerText()},
-        {FlashcardReviewRating::hard, translated("Hard"), QStringLiteral("exclamationmark.triangle"),
+        {Rating::again, FlashcardReviewerViewModel::ratingLabel(Rating::again), QStringLiteral("xmark.circle"),
+         Theme::Colors::danger(), Theme::Colors::dangerText()},
+        {Rating::hard, FlashcardReviewerViewModel::ratingLabel(Rating::hard), QStringLiteral("exclamationmark.triangle"),
          Theme::Colors::highlight(), Theme::Colors::warningText()},
-        {FlashcardReviewRating::good, translated("Good"), QStringLiteral("checkmark.circle"), Theme::Colors::success(),
-         Theme::Colors::successText()},
-        {FlashcardReviewRating::easy, translated("Easy"), QStringLiteral("star.circle"), Theme::Colors::info(),
-         Theme::Colors::infoText()},
+        {Rating::good, FlashcardReviewerViewModel::ratingLabel(Rating::good), QStringLiteral("checkmark.circle"),
+         Theme::Colors::success(), Theme::Colors::successText()},
+        {Rating::easy, FlashcardReviewerViewModel::ratingLabel(Rating::easy), QStringLiteral("star.circle"),
+         Theme::Colors::info(), Theme::Colors::infoText()},
     };
     return options;
 }
@@ -63,12 +56,12 @@ QString FlashcardReviewerView::intervalAccessibilityText(double seconds)
     const auto split = FlashcardReviewerViewModel::splitInterval(seconds);
     const QString count = QString::number(split.count);
     switch (split.unit) {
-    case Unit::underAMinute: return translated("less than a minute");
-    case Unit::minutes: return translated("%1 minutes").arg(count);
-    case Unit::hours: return translated("%1 hours").arg(count);
-    case Unit::days: return translated("%1 days").arg(count);
-    case Unit::months: return translated("%1 months").arg(count);
-    case Unit::years: return translated("%1 years").arg(count);
+    case Unit::underAMinute: return flashcardsText("less than a minute");
+    case Unit::minutes: return flashcardsText("%1 minutes").arg(count);
+    case Unit::hours: return flashcardsText("%1 hours").arg(count);
+    case Unit::days: return flashcardsText("%1 days").arg(count);
+    case Unit::months: return flashcardsText("%1 months").arg(count);
+    case Unit::years: return flashcardsText("%1 years").arg(count);
     }
     return {};
 }
@@ -78,7 +71,7 @@ QString FlashcardReviewerView::newCardUnlockText(int hour, const QDateTime& now,
     const QDateTime local = now.toTimeZone(zone);
     QDateTime unlock(local.date(), QTime(hour, 0, 0), zone);
     if (!unlock.isValid())
-        return translated("a few hours");
+        return flashcardsText("a few hours");
     if (now >= unlock) {
         // One calendar day later at the same wall-clock hour, across daylight-saving changes.
         const QDateTime tomorrow(local.date().addDays(1), QTime(hour, 0, 0), zone);
@@ -87,17 +80,17 @@ QString FlashcardReviewerView::newCardUnlockText(int hour, const QDateTime& now,
     }
     const qint64 seconds = std::max<qint64>(0, now.msecsTo(unlock) / 1000);
     if (seconds >= 3600)
-        return translated("%1h %2m").arg(QString::number(seconds / 3600), QString::number((seconds % 3600) / 60));
-    return translated("%1m").arg(QString::number(std::max<qint64>(1, seconds / 60)));
+        return flashcardsText("%1h %2m").arg(QString::number(seconds / 3600), QString::number((seconds % 3600) / 60));
+    return flashcardsText("%1m").arg(QString::number(std::max<qint64>(1, seconds / 60)));
 }
 
 QString FlashcardReviewerView::reviewDurationText(qint64 milliseconds)
 {
     if (milliseconds < 0)
-        return translated("%1s").arg(QStringLiteral("0"));
+        return flashcardsText("%1s").arg(QStringLiteral("0"));
     if (milliseconds >= 60'000)
-        return translated("%1m %2s").arg(QString::number(milliseconds / 60'000), QString::number((milliseconds / 1000) % 60));
-    return translated("%1s").arg(QString::number(milliseconds / 1000));
+        return flashcardsText("%1m %2s").arg(QString::number(milliseconds / 60'000), QString::number((milliseconds / 1000) % 60));
+    return flashcardsText("%1s").arg(QString::number(milliseconds / 1000));
 }
 
 FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Options options, QWidget* parent)
@@ -116,11 +109,11 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     back_ = new SorvelButton(QString(), SorvelSecondaryButtonStyle{}, this);
     back_->setSymbol(QStringLiteral("chevron.left"));
     back_->setObjectName(QStringLiteral("flashcards.reviewer.back"));
-    back_->setAccessibleName(translated("Back to flashcards"));
+    back_->setAccessibleName(flashcardsText("Back to flashcards"));
     connect(back_, &SorvelButton::clicked, this, [this] { leaveSession(false, std::nullopt); });
     header->addWidget(back_);
 
-    title_ = new ThemedText(options_.title, [] { return styledFont(TextStyle::body, Weight::semibold); },
+    title_ = new ThemedText(options_.title, flashcardsFont(TextStyle::body, Weight::semibold),
                             Theme::Colors::textPrimary(), this);
     title_->setObjectName(QStringLiteral("flashcards.reviewer.title"));
     title_->setWrap(false);
@@ -130,7 +123,7 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     auto* counterLayout = new QVBoxLayout(counterBox_);
     counterLayout->setContentsMargins(0, 0, 0, 0);
     counterLayout->setSpacing(4);
-    counter_ = new ThemedText(QString(), [] { return styledFont(TextStyle::body, Weight::semibold); },
+    counter_ = new ThemedText(QString(), flashcardsFont(TextStyle::body, Weight::semibold),
                               Theme::Colors::textPrimary(), counterBox_);
     counter_->setObjectName(QStringLiteral("flashcards.reviewer.counter"));
     counter_->setWrap(false);
@@ -142,7 +135,7 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     counterLayout->addWidget(progress_);
     header->addWidget(counterBox_, 1);
 
-    end_ = new SorvelButton(translated("End"), SorvelTextButtonStyle{}, this);
+    end_ = new SorvelButton(flashcardsText("End"), SorvelTextButtonStyle{}, this);
     end_->setObjectName(QStringLiteral("flashcards.reviewer.end"));
     end_->setMinimumSize(44, 44);
     connect(end_, &SorvelButton::clicked, this, [this] { confirmEnd(); });
@@ -151,7 +144,7 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     cardActions_ = new SorvelButton(QString(), SorvelSecondaryButtonStyle{}, this);
     cardActions_->setSymbol(QStringLiteral("ellipsis"));
     cardActions_->setObjectName(QStringLiteral("flashcards.reviewer.cardActions"));
-    cardActions_->setAccessibleName(translated("Card actions"));
+    cardActions_->setAccessibleName(flashcardsText("Card actions"));
     connect(cardActions_, &SorvelButton::clicked, this, [this] { openCardActions(); });
     header->addWidget(cardActions_);
     frame->addLayout(header);
@@ -163,7 +156,7 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
 
     // Main area.
     main_ = new QStackedWidget(this);
-    loading_ = new SorvelLoadState(SorvelLoadState::Phase::loading(translated("Loading...")),
+    loading_ = new SorvelLoadState(SorvelLoadState::Phase::loading(flashcardsText("Loading...")),
                                    QStringLiteral("exclamationmark.triangle"), {}, main_);
     loading_->setObjectName(QStringLiteral("flashcards.reviewer.loading"));
     main_->addWidget(loading_);
@@ -194,7 +187,7 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     setAsideToast_ = new FlashcardBrowseUndoToast(options_.environment.clock ? options_.environment.clock : Clock::system(),
                                                   this);
     overlay_->addWidget(setAsideToast_);
-    saving_ = new SorvelLoadingView(translated("Saving rating..."), this);
+    saving_ = new SorvelLoadingView(flashcardsText("Saving rating..."), this);
     saving_->setObjectName(QStringLiteral("flashcards.reviewer.saving"));
     saving_->setFixedHeight(72);
     overlay_->addWidget(saving_);
@@ -251,7 +244,7 @@ void FlashcardReviewerView::refresh()
     cardActions_->setVisible(reviewing);
     cardActions_->setEnabled(!model_->isChangingSession() && !model_->isRating());
     const qsizetype count = model_->cards().size();
-    counter_->setText(translated("Card %1 / %2").arg(QString::number(model_->currentIndex() + 1), QString::number(count)));
+    counter_->setText(flashcardsText("Card %1 / %2").arg(QString::number(model_->currentIndex() + 1), QString::number(count)));
     progress_->setMaximum(int(std::max<qsizetype>(count, 1)));
     progress_->setValue(int(std::min<qsizetype>(model_->currentIndex(), std::max<qsizetype>(count, 1))));
 
@@ -307,7 +300,7 @@ void FlashcardReviewerView::refreshOverlay()
         undoToast_ = nullptr;
         shownUndo_ = pending;
         if (pending) {
-            auto* undo = new SorvelButton(translated("Undo"), SorvelTextButtonStyle{});
+            auto* undo = new SorvelButton(flashcardsText("Undo"), SorvelTextButtonStyle{});
             undo->setObjectName(QStringLiteral("flashcards.reviewer.undoRating"));
             connect(undo, &SorvelButton::clicked, this, [this] { model_->undoLastRating(); });
             undoToast_ = new SorvelToast(pending->labelText, undo, this);
@@ -349,22 +342,22 @@ void FlashcardReviewerView::openCardActions()
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("flashcards.reviewer.cardActionsMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QMenu* bury = menu->addMenu(translated("Bury until…"));
+    QMenu* bury = menu->addMenu(flashcardsText("Bury until…"));
     const QDateTime now = (options_.environment.clock ? options_.environment.clock : Clock::system())->now();
     addFlashcardSuspendPresets(
         bury, now, [this](const QDateTime& until) { setAside(FlashcardStateChange::suspend(until)); },
         [this, now] {
             auto* sheet = new QDialog(this);
             sheet->setAttribute(Qt::WA_DeleteOnClose);
-            sheet->setWindowTitle(translated("Bury until"));
+            sheet->setWindowTitle(flashcardsText("Bury until"));
             auto* layout = new QVBoxLayout(sheet);
             auto* calendar = new QCalendarWidget(sheet);
             calendar->setMinimumDate(now.date().addDays(1));
             calendar->setSelectedDate(now.date().addDays(1));
             layout->addWidget(calendar);
             auto* buttons = new QDialogButtonBox(sheet);
-            buttons->addButton(translated("Bury"), QDialogButtonBox::AcceptRole);
-            buttons->addButton(translated("Cancel"), QDialogButtonBox::RejectRole);
+            buttons->addButton(flashcardsText("Bury"), QDialogButtonBox::AcceptRole);
+            buttons->addButton(flashcardsText("Cancel"), QDialogButtonBox::RejectRole);
             connect(buttons, &QDialogButtonBox::accepted, sheet, [this, sheet, calendar, now] {
                 setAside(FlashcardStateChange::suspend(QDateTime(calendar->selectedDate(), now.time(), now.timeZone())));
                 sheet->accept();
@@ -373,7 +366,7 @@ void FlashcardReviewerView::openCardActions()
             layout->addWidget(buttons);
             sheet->open();
         });
-    QAction* suspend = menu->addAction(translated("Suspend"));
+    QAction* suspend = menu->addAction(flashcardsText("Suspend"));
     connect(suspend, &QAction::triggered, this, [this] { setAside(FlashcardStateChange::bury()); });
     menu->popup(cardActions_->mapToGlobal(QPoint(0, cardActions_->height())));
 }
@@ -385,11 +378,11 @@ void FlashcardReviewerView::confirmEnd()
     endConfirm_ = new QMessageBox(this);
     endConfirm_->setObjectName(QStringLiteral("flashcards.reviewer.endConfirm"));
     endConfirm_->setAttribute(Qt::WA_DeleteOnClose);
-    endConfirm_->setText(translated("End review?"));
-    endConfirm_->setInformativeText(translated("End saves your last rating. The remaining cards stay available for review."));
-    QPushButton* end = endConfirm_->addButton(translated("End"), QMessageBox::DestructiveRole);
+    endConfirm_->setText(flashcardsText("End review?"));
+    endConfirm_->setInformativeText(flashcardsText("End saves your last rating. The remaining cards stay available for review."));
+    QPushButton* end = endConfirm_->addButton(flashcardsText("End"), QMessageBox::DestructiveRole);
     end->setObjectName(QStringLiteral("flashcards.reviewer.endConfirm.end"));
-    endConfirm_->addButton(translated("Cancel"), QMessageBox::RejectRole);
+    endConfirm_->addButton(flashcardsText("Cancel"), QMessageBox::RejectRole);
     connect(end, &QPushButton::clicked, this, [this] { model_->loadSession(); });
     connect(endConfirm_, &QObject::destroyed, this, [this] { endConfirm_ = nullptr; });
     endConfirm_->open();

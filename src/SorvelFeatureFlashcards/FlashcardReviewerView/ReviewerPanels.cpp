@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/ReviewerPanels.h"
 
+#include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -9,7 +10,6 @@
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -21,18 +21,8 @@ namespace sorvel {
 
 namespace {
 
-QString translated(const char* text)
-{
-    return QCoreApplication::translate("Flashcards", text);
-}
-
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
-
-ThemedText::FontSource styled(TextStyle style, Weight weight)
-{
-    return [style, weight] { return Theme::Typography::font(style, Theme::Typography::Design::default_, weight); };
-}
 
 ThemedText::FontSource token(const Theme::Typography::FontToken& (*font)())
 {
@@ -82,9 +72,9 @@ ReviewPreparationPanel::ReviewPreparationPanel(FlashcardReviewerViewModel* model
 
     auto* header = new QVBoxLayout();
     header->setSpacing(6);
-    header->addWidget(new ThemedText(translated("Ready to review?"), styled(TextStyle::title, Weight::bold),
+    header->addWidget(new ThemedText(flashcardsText("Ready to review?"), flashcardsFont(TextStyle::title, Weight::bold),
                                      Theme::Colors::textPrimary(), this));
-    header->addWidget(new ThemedText(translated("Due cards first, then today's new cards."),
+    header->addWidget(new ThemedText(flashcardsText("Due cards first, then today's new cards."),
                                      token(Theme::Typography::subheadline), Theme::Colors::textSecondary(), this));
     layout->addLayout(header);
 
@@ -96,13 +86,13 @@ ReviewPreparationPanel::ReviewPreparationPanel(FlashcardReviewerViewModel* model
         rowLayout->setSpacing(16);
         layout->addWidget(row);
     }
-    tiles_ = {addTile(first, translated("Due"), false, Theme::Colors::warningText()),
-              addTile(first, translated("New today"), false, Theme::Colors::infoText()),
-              addTile(second, translated("This session"), true, Theme::Colors::textPrimary()),
-              addTile(second, translated("In deck"), true, Theme::Colors::textPrimary())};
+    tiles_ = {addTile(first, flashcardsText("Due"), false, Theme::Colors::warningText()),
+              addTile(first, flashcardsText("New today"), false, Theme::Colors::infoText()),
+              addTile(second, flashcardsText("This session"), true, Theme::Colors::textPrimary()),
+              addTile(second, flashcardsText("In deck"), true, Theme::Colors::textPrimary())};
     layout->addStretch(1);
 
-    start_ = new SorvelButton(translated("Start Session"), SorvelPrimaryButtonStyle{}, this);
+    start_ = new SorvelButton(flashcardsText("Start Session"), SorvelPrimaryButtonStyle{}, this);
     start_->setObjectName(QStringLiteral("flashcards.reviewer.start"));
     connect(start_, &SorvelButton::clicked, this, [this] { model_->startReview(); });
     layout->addWidget(start_);
@@ -114,10 +104,10 @@ ReviewPreparationPanel::Tile ReviewPreparationPanel::addTile(QWidget* row, const
 {
     auto* content = new QVBoxLayout();
     content->setSpacing(4);
-    auto* caption = new ThemedText(QLocale().toUpper(label), styled(TextStyle::caption2, Weight::bold),
+    auto* caption = new ThemedText(QLocale().toUpper(label), flashcardsFont(TextStyle::caption2, Weight::bold),
                                    Theme::Colors::textTertiary());
     caption->setTracking(1);
-    auto* value = new ThemedText(QStringLiteral("0"), styled(TextStyle::title2, Weight::bold), color);
+    auto* value = new ThemedText(QStringLiteral("0"), flashcardsFont(TextStyle::title2, Weight::bold), color);
     content->addWidget(caption);
     content->addWidget(value);
     QWidget* frame = surface(row, content);
@@ -133,10 +123,10 @@ void ReviewPreparationPanel::refresh()
         // Plain digits: a count is never grouped.
         const QString number = QString::number(values[i]);
         tiles_[i].value->setText(number);
-        tiles_[i].frame->setAccessibleName(translated("%1, %2").arg(tiles_[i].label, number));
+        tiles_[i].frame->setAccessibleName(flashcardsText("%1, %2").arg(tiles_[i].label, number));
     }
     const bool any = model_->sessionCardCount() != 0;
-    start_->setText(any ? translated("Start Session") : translated("All caught up"));
+    start_->setText(any ? flashcardsText("Start Session") : flashcardsText("All caught up"));
     start_->setEnabled(any);
 }
 
@@ -174,7 +164,7 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
     card_->installEventFilter(this);
     layout->addWidget(face_, 1);
 
-    showAnswer_ = new SorvelButton(translated("Show Answer"), SorvelPrimaryButtonStyle{}, this);
+    showAnswer_ = new SorvelButton(flashcardsText("Show Answer"), SorvelPrimaryButtonStyle{}, this);
     showAnswer_->setObjectName(QStringLiteral("flashcards.reviewer.showAnswer"));
     connect(showAnswer_, &SorvelButton::clicked, this, [this] { reveal(); });
     layout->addWidget(showAnswer_);
@@ -193,11 +183,11 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(2);
-        auto* label = new ThemedText(option.label, styled(TextStyle::subheadline, Weight::semibold), option.fg);
+        auto* label = new ThemedText(option.label, flashcardsFont(TextStyle::subheadline, Weight::semibold), option.fg);
         label->setWrap(false);
         label->setMinimumScale(0.75);
         label->setAlignment(Qt::AlignHCenter);
-        auto* interval = new ThemedText(QString(), styled(TextStyle::caption2, Weight::medium), option.fg);
+        auto* interval = new ThemedText(QString(), flashcardsFont(TextStyle::caption2, Weight::medium), option.fg);
         interval->setWrap(false);
         interval->setAlignment(Qt::AlignHCenter);
         auto* intervalOpacity = new QGraphicsOpacityEffect(interval);
@@ -280,7 +270,7 @@ void ReviewCardPanel::refresh()
             intervalTexts_[i]->setText(FlashcardReviewerViewModel::intervalPreviewText(*preview));
             intervalTexts_[i]->show();
             ratingButtons_[i]->setAccessibleName(
-                translated("%1, next in %2").arg(options[i].label, FlashcardReviewerView::intervalAccessibilityText(*preview)));
+                flashcardsText("%1, next in %2").arg(options[i].label, FlashcardReviewerView::intervalAccessibilityText(*preview)));
         } else {
             intervalTexts_[i]->hide();
             ratingButtons_[i]->setAccessibleName(options[i].label);
@@ -299,14 +289,14 @@ QWidget* makeReviewLeaveButtons(const FlashcardReviewerViewModel& model, const R
     layout->setSpacing(10);
     const std::optional<SubjectPlanTask> next = model.nextTask();
     if (next) {
-        auto* button = new SorvelButton(translated("Next task"), SorvelPrimaryButtonStyle{}, box);
+        auto* button = new SorvelButton(flashcardsText("Next task"), SorvelPrimaryButtonStyle{}, box);
         button->setObjectName(QStringLiteral("flashcards.reviewer.nextTask"));
         QObject::connect(button, &SorvelButton::clicked, box, [actions, next] { actions.leave(false, next); });
         layout->addWidget(button);
     }
     if (withReviewMore) {
-        auto* button = next ? new SorvelButton(translated("Review more"), SorvelSecondaryButtonStyle{}, box)
-                            : new SorvelButton(translated("Review more"), SorvelPrimaryButtonStyle{}, box);
+        auto* button = next ? new SorvelButton(flashcardsText("Review more"), SorvelSecondaryButtonStyle{}, box)
+                            : new SorvelButton(flashcardsText("Review more"), SorvelPrimaryButtonStyle{}, box);
         button->setObjectName(QStringLiteral("flashcards.reviewer.reviewMore"));
         button->setEnabled(!model.isChangingSession());
         QObject::connect(button, &SorvelButton::clicked, box, [actions] { actions.reviewMore(); });
@@ -315,10 +305,13 @@ QWidget* makeReviewLeaveButtons(const FlashcardReviewerViewModel& model, const R
     const bool fromPlan = model.planTaskId().has_value();
     // The caught-up screen's only primary button is "Plan"/"Done" when no task follows.
     const bool primary = !withReviewMore && !next;
-    auto* leave = primary ? new SorvelButton(fromPlan ? translated("Plan") : translated("Done"), SorvelPrimaryButtonStyle{}, box)
-                          : new SorvelButton(fromPlan ? translated("Plan") : translated("Done"), SorvelSecondaryButtonStyle{}, box);
-    leave->setObjectName(fromPlan ? QStringLiteral("flashcards.reviewer.backToPlan")
-                                  : QStringLiteral("flashcards.reviewer.done"));
+    auto* leave = primary ? new SorvelButton(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"), SorvelPrimaryButtonStyle{}, box)
+                          : new SorvelButton(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"), SorvelSecondaryButtonStyle{}, box);
+    // The summary's "Done" carries no name; the caught-up screen's does.
+    if (fromPlan)
+        leave->setObjectName(QStringLiteral("flashcards.reviewer.backToPlan"));
+    else if (!withReviewMore)
+        leave->setObjectName(QStringLiteral("flashcards.reviewer.done"));
     QObject::connect(leave, &SorvelButton::clicked, box, [actions, fromPlan] { actions.leave(fromPlan, std::nullopt); });
     layout->addWidget(leave);
     return box;
@@ -335,7 +328,7 @@ ReviewSummaryPanel::ReviewSummaryPanel(FlashcardReviewerViewModel* model, Review
     auto* seal = new SymbolView(QStringLiteral("checkmark.seal.fill"), [] { return Theme::Typography::display48().font(); },
                                 Theme::Colors::success(), this);
     layout->addWidget(seal, 0, Qt::AlignHCenter);
-    auto* title = new ThemedText(translated("Review complete"), styled(TextStyle::title2, Weight::bold),
+    auto* title = new ThemedText(flashcardsText("Review complete"), flashcardsFont(TextStyle::title2, Weight::bold),
                                  Theme::Colors::textPrimary(), this);
     title->setObjectName(QStringLiteral("flashcards.reviewer.summaryTitle"));
     title->setAlignment(Qt::AlignHCenter);
@@ -352,7 +345,7 @@ ReviewSummaryPanel::ReviewSummaryPanel(FlashcardReviewerViewModel* model, Review
     planErrorText_ = new ThemedText(QString(), token(Theme::Typography::footnote), Theme::Colors::warning(), planError_);
     planErrorText_->setObjectName(QStringLiteral("flashcards.reviewer.planCompletionError"));
     errorLayout->addWidget(planErrorText_);
-    auto* retry = new SorvelButton(translated("Retry"), SorvelSecondaryButtonStyle{}, planError_);
+    auto* retry = new SorvelButton(flashcardsText("Retry"), SorvelSecondaryButtonStyle{}, planError_);
     retry->setObjectName(QStringLiteral("flashcards.reviewer.retryPlanTask"));
     connect(retry, &SorvelButton::clicked, this, [this] { model_->completePlanTask(); });
     errorLayout->addWidget(retry);
@@ -396,7 +389,7 @@ void ReviewSummaryPanel::refresh()
         rowLayout->setSpacing(8);
         rowLayout->addWidget(new ThemedText(label, token(Theme::Typography::subheadline), Theme::Colors::textSecondary()));
         rowLayout->addStretch(1);
-        auto* valueText = new ThemedText(value, styled(TextStyle::subheadline, Weight::semibold), Theme::Colors::textPrimary());
+        auto* valueText = new ThemedText(value, flashcardsFont(TextStyle::subheadline, Weight::semibold), Theme::Colors::textPrimary());
         valueText->setObjectName(name + QStringLiteral(".value"));
         valueText->setWrap(false);
         rowLayout->addWidget(valueText);
@@ -404,14 +397,14 @@ void ReviewSummaryPanel::refresh()
         return row;
     };
     if (const auto duration = model_->sessionDurationMs())
-        addRow(translated("Total time"), FlashcardReviewerView::reviewDurationText(*duration),
+        addRow(flashcardsText("Total time"), FlashcardReviewerView::reviewDurationText(*duration),
                QStringLiteral("flashcards.reviewer.totalTime"));
     if (const auto average = model_->avgMsPerCard())
-        addRow(translated("Avg per card"), FlashcardReviewerView::reviewDurationText(*average),
+        addRow(flashcardsText("Avg per card"), FlashcardReviewerView::reviewDurationText(*average),
                QStringLiteral("flashcards.reviewer.averageTime"));
     const QString reviewed = QString::number(model_->stats().total());
-    addRow(translated("Cards reviewed"), reviewed, QStringLiteral("flashcards.reviewer.cardsReviewed"))
-        ->setAccessibleName(translated("%1, %2").arg(translated("Cards reviewed"), reviewed));
+    addRow(flashcardsText("Cards reviewed"), reviewed, QStringLiteral("flashcards.reviewer.cardsReviewed"))
+        ->setAccessibleName(flashcardsText("%1, %2").arg(flashcardsText("Cards reviewed"), reviewed));
 
     planError_->setVisible(model_->planCompletionError().has_value());
     planErrorText_->setText(model_->planCompletionError().value_or(QString()));
@@ -425,12 +418,12 @@ void ReviewSummaryPanel::refresh()
         column->setSpacing(4);
         column->setContentsMargins(0, 10, 0, 10);
         const auto& option = options[i];
-        column->addWidget(new SymbolView(option.icon, styled(TextStyle::footnote, Weight::semibold), option.fg),
+        column->addWidget(new SymbolView(option.icon, flashcardsFont(TextStyle::footnote, Weight::semibold), option.fg),
                           0, Qt::AlignHCenter);
-        auto* count = new ThemedText(QString::number(counts[i]), styled(TextStyle::title2, Weight::bold), option.fg);
+        auto* count = new ThemedText(QString::number(counts[i]), flashcardsFont(TextStyle::title2, Weight::bold), option.fg);
         count->setAlignment(Qt::AlignHCenter);
         column->addWidget(count);
-        auto* label = new ThemedText(option.label, styled(TextStyle::caption2, Weight::medium), Theme::Colors::textSecondary());
+        auto* label = new ThemedText(option.label, flashcardsFont(TextStyle::caption2, Weight::medium), Theme::Colors::textSecondary());
         label->setAlignment(Qt::AlignHCenter);
         column->addWidget(label);
         auto* tile = new QWidget(tiles_);
@@ -442,7 +435,7 @@ void ReviewSummaryPanel::refresh()
                                 .arg(QString(tile->objectName()).replace(QLatin1Char('.'), QLatin1String("\\.")),
                                      fill.name(QColor::HexArgb)));
         tile->setLayout(column);
-        tile->setAccessibleName(translated("%1, %2").arg(option.label, QString::number(counts[i])));
+        tile->setAccessibleName(flashcardsText("%1, %2").arg(option.label, QString::number(counts[i])));
         tiles_->layout()->addWidget(tile);
     }
 
@@ -461,7 +454,7 @@ ReviewCaughtUpPanel::ReviewCaughtUpPanel(FlashcardReviewerViewModel* model, Revi
     layout->addWidget(new SymbolView(QStringLiteral("moon.stars.fill"), [] { return Theme::Typography::display48().font(); },
                                      Theme::Colors::info(), this),
                       0, Qt::AlignHCenter);
-    auto* title = new ThemedText(translated("All caught up"), styled(TextStyle::title2, Weight::bold),
+    auto* title = new ThemedText(flashcardsText("All caught up"), flashcardsFont(TextStyle::title2, Weight::bold),
                                  Theme::Colors::textPrimary(), this);
     title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(title);
@@ -483,7 +476,7 @@ void ReviewCaughtUpPanel::refresh(bool rebuild)
     if (!rebuild && shownKey_ == key)
         return;
     shownKey_ = key;
-    sentence_->setText(translated("New cards unlock in %1. Future reviews appear when FSRS schedules them.").arg(countdown_()));
+    sentence_->setText(flashcardsText("New cards unlock in %1. Future reviews appear when FSRS schedules them.").arg(countdown_()));
     clearLayout(buttons_->layout());
     buttons_->layout()->addWidget(makeReviewLeaveButtons(*model_, actions_, false, buttons_));
 }
