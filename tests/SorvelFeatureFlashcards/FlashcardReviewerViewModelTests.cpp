@@ -3,7 +3,6 @@
 #include "SorvelDomain/Plan/PlanInputs.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Plan/PlanTaskStartResult.h"
-#include "support/RepositoryMocks.h"
 
 #include <atomic>
 #include <gmock/gmock.h>
@@ -17,13 +16,6 @@ using ::testing::_;
 using ::testing::Return;
 
 const QDateTime start(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc());
-
-// The plan port with the completion that hands back the receipt.
-class PlanRepositoryMock : public SubjectPlanRepositoryMock {
-public:
-    MOCK_METHOD(std::optional<PlanTaskCompletionResult>, completeTaskWithReceipt,
-                (const QString&, const QString&, const std::optional<CompletePlanTaskInput>&), (override));
-};
 
 class FlashcardReviewerViewModelTest : public ::testing::Test {
 protected:

@@ -8,7 +8,11 @@
 #include "SorvelDomain/Repositories/FlashcardMediaRepository.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
+#include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerViewModel.h"
+#include "support/RepositoryMocks.h"
+
+#include <gmock/gmock.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -167,6 +171,13 @@ public:
 class EchoMedia : public FlashcardMediaRepository {
 public:
     QString hydrateHTML(const QString&, const QString& html) override { return html; }
+};
+
+// The plan port with the completion that hands back the receipt.
+class PlanRepositoryMock : public SubjectPlanRepositoryMock {
+public:
+    MOCK_METHOD(std::optional<PlanTaskCompletionResult>, completeTaskWithReceipt,
+                (const QString&, const QString&, const std::optional<CompletePlanTaskInput>&), (override));
 };
 
 // Counts the undo windows begun on the manual clock (2.2 s sleeps).

@@ -39,14 +39,14 @@ class FlashcardReviewerView : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QString title;
+        QString title{};
         // Start reviewing as soon as the session has loaded (opened from a plan task).
         bool autoStartFromPlan = false;
-        std::function<void(const SubjectPlanTask&)> onOpenNextTask;
-        std::function<void()> onBackHome;
+        std::function<void(const SubjectPlanTask&)> onOpenNextTask{};
+        std::function<void()> onBackHome{};
         // Closes the screen; the host that pushed it supplies it.
-        std::function<void()> dismiss;
-        FlashcardReviewerViewModel::Environment environment;
+        std::function<void()> dismiss{};
+        FlashcardReviewerViewModel::Environment environment{};
     };
 
     FlashcardReviewerView(FlashcardReviewerInputs inputs, Options options, QWidget* parent = nullptr);
