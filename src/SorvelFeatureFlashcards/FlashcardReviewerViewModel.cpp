@@ -5,6 +5,7 @@
 #include "SorvelDomain/Core/ErrorPorts.h"
 #include "SorvelDomain/Flashcards/FlashcardBlankHTML.h"
 #include "SorvelDomain/Foundation/DateTime.h"
+#include "SorvelDomain/Foundation/HtmlText.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Plan/PlanInputs.h"
 #include "SorvelDomain/Plan/PlanResults.h"
@@ -40,16 +41,6 @@ bool isCardMissingError(const std::exception_ptr& error)
     } catch (...) {
         return false;
     }
-}
-
-QString htmlEscapedLabel(QString text)
-{
-    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    text.replace(QLatin1Char('\''), QLatin1String("&#39;"));
-    return text;
 }
 
 bool isBlankText(const std::optional<QString>& text)
@@ -362,7 +353,7 @@ void FlashcardReviewerViewModel::startReview(Done done)
 
 QString FlashcardReviewerViewModel::reviewSectionHTML(const QString& label, const QString& content)
 {
-    const QString escaped = htmlEscapedLabel(label);
+    const QString escaped = text::escapedHtml(label);
     return QStringLiteral("<section class=\"fc-review-section\" aria-label=\"%1\">\n"
                           "  <div class=\"fc-review-section__label\">%1</div>\n"
                           "  <div class=\"fc-review-section__content\">%2</div>\n"
