@@ -175,7 +175,10 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "chevron.right", "xmark", "arrow.up.left.and.arrow.down.right", "calendar", "clock",
                            "list.bullet.indent", "sparkles", "g.circle.fill", "rectangle.portrait.and.arrow.right",
                            "house", "rectangle.stack", "list.clipboard", "gearshape", "square.grid.2x2", "plus",
-                           "bubble.left.and.bubble.right", "book", "questionmark.folder", "chevron.left"};
+                           "bubble.left.and.bubble.right", "book", "questionmark.folder", "chevron.left",
+                           // the flashcard reviewer's
+                           "ellipsis", "moon.stars.fill", "checkmark.seal.fill", "xmark.circle",
+                           "exclamationmark.triangle", "checkmark.circle", "star.circle"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

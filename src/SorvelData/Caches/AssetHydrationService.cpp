@@ -1,5 +1,6 @@
 #include "SorvelData/Caches/AssetHydrationService.h"
 
+#include "SorvelDomain/Foundation/HtmlText.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QHash>
@@ -206,19 +207,7 @@ QList<std::pair<QString, QString>> AssetHydrationService::resolveStoragePaths(co
 
 QString AssetHydrationService::escapedAttributeValue(const QString& value)
 {
-    QString escaped;
-    escaped.reserve(value.size());
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case u'&': escaped += QStringLiteral("&amp;"); break;
-        case u'<': escaped += QStringLiteral("&lt;"); break;
-        case u'>': escaped += QStringLiteral("&gt;"); break;
-        case u'"': escaped += QStringLiteral("&quot;"); break;
-        case u'\'': escaped += QStringLiteral("&#39;"); break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
+    return text::escapedHtml(value);
 }
 
 QString AssetHydrationService::hydrate(const QString& html) const

@@ -3,6 +3,7 @@
 #include "SorvelData/Repositories/FlashcardMediaRepositories.h"
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
 #include "SorvelData/Repositories/SetFilesRepositories.h"
+#include "SorvelData/Rest/HTTPError.h"
 #include "support/TestSupport.h"
 
 using namespace sorvel;
@@ -33,6 +34,12 @@ TEST_F(LiveStudyRepositoriesTest, SubjectsAreReadAndRenamedInTheDatabaseAndMadeO
     } catch (const SorvelError& error) {
         EXPECT_EQ(error.text(), "Enter a subject name.");
     }
+    try {
+        repository.renameFlashcardSet("s1", QString(61, u'x'));
+        ADD_FAILURE() << "no error";
+    } catch (const SorvelError& error) {
+        EXPECT_EQ(error.text(), "Keep the name to 60 characters or fewer.");
+    }
     EXPECT_EQ(stored(subject("s1"))->value("name"), str("Cell biology"));
 
     server.reply(200, R"({"setId":"s3","reused":true})");
@@ -45,6 +52,16 @@ TEST_F(LiveStudyRepositoriesTest, SubjectsAreReadAndRenamedInTheDatabaseAndMadeO
     } catch (const ServerRejectionError& error) {
         EXPECT_EQ(error.statusCode(), 409);
         EXPECT_EQ(error.message(), "A subject with that name exists.");
+    }
+    // A failure without the learner's sentence is the pipeline's own error.
+    server.reply(500, "oops");
+    try {
+        repository.createFlashcardSet("Physics");
+        ADD_FAILURE() << "no error";
+    } catch (const ServerRejectionError&) {
+        ADD_FAILURE() << "remapped";
+    } catch (const HTTPError& error) {
+        EXPECT_EQ(error.statusCode, 500);
     }
     server.reply(200, "{}");
     repository.deleteFlashcardSet("s2");

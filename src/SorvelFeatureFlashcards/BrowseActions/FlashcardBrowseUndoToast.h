@@ -1,0 +1,46 @@
+#pragma once
+
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndo.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QMenu;
+
+namespace sorvel {
+
+class SorvelToast;
+
+// The toast after cards were set aside: what happened, an Undo (except after an unsuspension),
+// and an expiry six seconds after it shows a record. The expiry also runs when the wait ends
+// early because the toast goes away or shows another record; it is the one held when the wait began.
+class FlashcardBrowseUndoToast : public QWidget {
+    Q_OBJECT
+public:
+    FlashcardBrowseUndoToast(std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
+    ~FlashcardBrowseUndoToast() override;
+
+    void show(const FlashcardBrowseUndo& undo, std::function<void()> onUndo, std::function<void()> onExpire);
+    // Ends the wait (its expiry runs) and hides the toast.
+    void dismiss();
+
+    static QString message(const FlashcardBrowseUndo& undo);
+
+private:
+    void endWait();
+
+    std::shared_ptr<Clock> clock_;
+    SorvelToast* toast_ = nullptr;
+    TaskHandle wait_;
+    std::function<void()> onExpire_;
+};
+
+// The bury presets of a card menu: "Tomorrow", "In 3 days" and "Next week" (1, 3 and 7 days after
+// `today`), then "Pick a date…".
+void addFlashcardSuspendPresets(QMenu* menu, const QDateTime& now, std::function<void(const QDateTime&)> onSuspend,
+                                std::function<void()> onPickDate);
+
+} // namespace sorvel

@@ -1,0 +1,417 @@
+#include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
+
+#include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h"
+#include "SorvelFeatureFlashcards/FlashcardReviewerView/ReviewerPanels.h"
+
+#include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+
+
+} // namespace
+
+const QList<FlashcardReviewRatingOption>& FlashcardReviewerView::ratingOptions()
+{
+    using Rating = FlashcardReviewRating;
+    static const QList<FlashcardReviewRatingOption> options{
+        {Rating::again, FlashcardReviewerViewModel::ratingLabel(Rating::again), QStringLiteral("xmark.circle"),
+         Theme::Colors::danger(), Theme::Colors::dangerText()},
+        {Rating::hard, FlashcardReviewerViewModel::ratingLabel(Rating::hard), QStringLiteral("exclamationmark.triangle"),
+         Theme::Colors::highlight(), Theme::Colors::warningText()},
+        {Rating::good, FlashcardReviewerViewModel::ratingLabel(Rating::good), QStringLiteral("checkmark.circle"),
+         Theme::Colors::success(), Theme::Colors::successText()},
+        {Rating::easy, FlashcardReviewerViewModel::ratingLabel(Rating::easy), QStringLiteral("star.circle"),
+         Theme::Colors::info(), Theme::Colors::infoText()},
+    };
+    return options;
+}
+
+QString FlashcardReviewerView::intervalAccessibilityText(double seconds)
+{
+    using Unit = FlashcardReviewerViewModel::IntervalUnit;
+    const auto split = FlashcardReviewerViewModel::splitInterval(seconds);
+    const QString count = QString::number(split.count);
+    switch (split.unit) {
+    case Unit::underAMinute: return flashcardsText("less than a minute");
+    case Unit::minutes: return flashcardsText("%1 minutes").arg(count);
+    case Unit::hours: return flashcardsText("%1 hours").arg(count);
+    case Unit::days: return flashcardsText("%1 days").arg(count);
+    case Unit::months: return flashcardsText("%1 months").arg(count);
+    case Unit::years: return flashcardsText("%1 years").arg(count);
+    }
+    return {};
+}
+
+QString FlashcardReviewerView::newCardUnlockText(int hour, const QDateTime& now, const QTimeZone& zone)
+{
+    const QDateTime local = now.toTimeZone(zone);
+    QDateTime unlock(local.date(), QTime(hour, 0, 0), zone);
+    if (!unlock.isValid())
+        return flashcardsText("a few hours");
+    if (now >= unlock) {
+        // One calendar day later at the same wall-clock hour, across daylight-saving changes.
+        const QDateTime tomorrow(local.date().addDays(1), QTime(hour, 0, 0), zone);
+        if (tomorrow.isValid())
+            unlock = tomorrow;
+    }
+    const qint64 seconds = std::max<qint64>(0, now.msecsTo(unlock) / 1000);
+    if (seconds >= 3600)
+        return flashcardsText("%1h %2m").arg(QString::number(seconds / 3600), QString::number((seconds % 3600) / 60));
+    return flashcardsText("%1m").arg(QString::number(std::max<qint64>(1, seconds / 60)));
+}
+
+QString FlashcardReviewerView::reviewDurationText(qint64 milliseconds)
+{
+    if (milliseconds < 0)
+        return flashcardsText("%1s").arg(QStringLiteral("0"));
+    if (milliseconds >= 60'000)
+        return flashcardsText("%1m %2s").arg(QString::number(milliseconds / 60'000), QString::number((milliseconds / 1000) % 60));
+    return flashcardsText("%1s").arg(QString::number(milliseconds / 1000));
+}
+
+FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Options options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options))
+{
+    setObjectName(QStringLiteral("flashcards.reviewer"));
+    model_ = new FlashcardReviewerViewModel(std::move(inputs), options_.environment, this);
+
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(16, 24, 16, 24);
+    frame->setSpacing(16);
+
+    // Header.
+    auto* header = new QHBoxLayout();
+    header->setSpacing(10);
+    back_ = new SorvelButton(QString(), SorvelSecondaryButtonStyle{}, this);
+    back_->setSymbol(QStringLiteral("chevron.left"));
+    back_->setObjectName(QStringLiteral("flashcards.reviewer.back"));
+    back_->setAccessibleName(flashcardsText("Back to flashcards"));
+    connect(back_, &SorvelButton::clicked, this, [this] { leaveSession(false, std::nullopt); });
+    header->addWidget(back_);
+
+    title_ = new ThemedText(options_.title, flashcardsFont(TextStyle::body, Weight::semibold),
+                            Theme::Colors::textPrimary(), this);
+    title_->setObjectName(QStringLiteral("flashcards.reviewer.title"));
+    title_->setWrap(false);
+    header->addWidget(title_, 1);
+
+    counterBox_ = new QWidget(this);
+    auto* counterLayout = new QVBoxLayout(counterBox_);
+    counterLayout->setContentsMargins(0, 0, 0, 0);
+    counterLayout->setSpacing(4);
+    counter_ = new ThemedText(QString(), flashcardsFont(TextStyle::body, Weight::semibold),
+                              Theme::Colors::textPrimary(), counterBox_);
+    counter_->setObjectName(QStringLiteral("flashcards.reviewer.counter"));
+    counter_->setWrap(false);
+    progress_ = new QProgressBar(counterBox_);
+    progress_->setTextVisible(false);
+    progress_->setFixedHeight(4);
+    progress_->setAccessibleName(QString());
+    counterLayout->addWidget(counter_);
+    counterLayout->addWidget(progress_);
+    header->addWidget(counterBox_, 1);
+
+    end_ = new SorvelButton(flashcardsText("End"), SorvelTextButtonStyle{}, this);
+    end_->setObjectName(QStringLiteral("flashcards.reviewer.end"));
+    end_->setMinimumSize(44, 44);
+    connect(end_, &SorvelButton::clicked, this, [this] { confirmEnd(); });
+    header->addWidget(end_);
+
+    cardActions_ = new SorvelButton(QString(), SorvelSecondaryButtonStyle{}, this);
+    cardActions_->setSymbol(QStringLiteral("ellipsis"));
+    cardActions_->setObjectName(QStringLiteral("flashcards.reviewer.cardActions"));
+    cardActions_->setAccessibleName(flashcardsText("Card actions"));
+    connect(cardActions_, &SorvelButton::clicked, this, [this] { openCardActions(); });
+    header->addWidget(cardActions_);
+    frame->addLayout(header);
+
+    saveError_ = new ThemedText(QString(), [] { return Theme::Typography::footnote().font(); },
+                                Theme::Colors::destructive(), this);
+    saveError_->setObjectName(QStringLiteral("flashcardReviewSaveError"));
+    frame->addWidget(saveError_);
+
+    // Main area.
+    main_ = new QStackedWidget(this);
+    loading_ = new SorvelLoadState(SorvelLoadState::Phase::loading(flashcardsText("Loading...")),
+                                   QStringLiteral("exclamationmark.triangle"), {}, main_);
+    loading_->setObjectName(QStringLiteral("flashcards.reviewer.loading"));
+    main_->addWidget(loading_);
+    idle_ = new SorvelLoadingView(std::nullopt, main_);
+    main_->addWidget(idle_);
+    preparation_ = new ReviewPreparationPanel(model_, main_);
+    main_->addWidget(preparation_);
+    card_ = new ReviewCardPanel(model_, main_);
+    main_->addWidget(card_);
+    const ReviewerLeaveActions actions{
+        .leave = [this](bool backToPlan, std::optional<SubjectPlanTask> next) { leaveSession(backToPlan, next); },
+        .reviewMore = [this] { reviewMore(); }};
+    summary_ = new ReviewSummaryPanel(model_, actions, main_);
+    main_->addWidget(summary_);
+    caughtUp_ = new ReviewCaughtUpPanel(
+        model_, actions,
+        [clock = options_.environment.clock, zone = options_.environment.timeZone] {
+            return newCardUnlockText(newCardUnlockHour, (clock ? clock : Clock::system())->now(),
+                                     zone.value_or(QTimeZone::systemTimeZone()));
+        },
+        main_);
+    main_->addWidget(caughtUp_);
+    frame->addWidget(main_, 1);
+
+    // Bottom overlay.
+    overlay_ = new QVBoxLayout();
+    overlay_->setSpacing(8);
+    setAsideToast_ = new FlashcardBrowseUndoToast(options_.environment.clock ? options_.environment.clock : Clock::system(),
+                                                  this);
+    overlay_->addWidget(setAsideToast_);
+    saving_ = new SorvelLoadingView(flashcardsText("Saving rating..."), this);
+    saving_->setObjectName(QStringLiteral("flashcards.reviewer.saving"));
+    saving_->setFixedHeight(72);
+    overlay_->addWidget(saving_);
+    frame->addLayout(overlay_);
+
+    connect(model_, &FlashcardReviewerViewModel::changed, this, [this] { refresh(); });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive) {
+            model_->resumeAfterLifecyclePause();
+            model_->reloadSession();
+        } else {
+            model_->pauseForLifecycle();
+        }
+    });
+    refresh();
+}
+
+FlashcardReviewerView::~FlashcardReviewerView() = default;
+
+void FlashcardReviewerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (didAppear_)
+        return;
+    didAppear_ = true;
+    model_->loadSession([this](bool) {
+        if (options_.autoStartFromPlan && !didAutoStart_ && model_->phase() == FlashcardReviewPhase::preparation) {
+            didAutoStart_ = true;
+            model_->startReview();
+        }
+    });
+}
+
+void FlashcardReviewerView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    model_->pauseForLifecycle();
+    model_->commitQueuedRating(true);
+}
+
+void FlashcardReviewerView::refresh()
+{
+    const FlashcardReviewPhase phase = model_->phase();
+    const bool reviewing = phase == FlashcardReviewPhase::reviewing;
+    if (shownPhase_ && *shownPhase_ != phase && !reviewing)
+        card_->setAdvancing(false);
+    const bool phaseChanged = shownPhase_ != phase;
+    shownPhase_ = phase;
+
+    back_->setEnabled(!model_->isChangingSession());
+    title_->setVisible(!reviewing);
+    counterBox_->setVisible(reviewing);
+    end_->setVisible(reviewing);
+    cardActions_->setVisible(reviewing);
+    cardActions_->setEnabled(!model_->isChangingSession() && !model_->isRating());
+    const qsizetype count = model_->cards().size();
+    counter_->setText(flashcardsText("Card %1 / %2").arg(QString::number(model_->currentIndex() + 1), QString::number(count)));
+    progress_->setMaximum(int(std::max<qsizetype>(count, 1)));
+    progress_->setValue(int(std::min<qsizetype>(model_->currentIndex(), std::max<qsizetype>(count, 1))));
+
+    saveError_->setVisible(model_->reviewSaveError().has_value());
+    saveError_->setText(model_->reviewSaveError().value_or(QString()));
+
+    if (model_->isLoading()) {
+        main_->setCurrentWidget(loading_);
+    } else if (const auto& message = model_->errorMessage()) {
+        if (!failed_ || failedMessage_ != *message) {
+            delete failed_;
+            failed_ = new SorvelLoadState(SorvelLoadState::Phase::failed(*message),
+                                          QStringLiteral("exclamationmark.triangle"), [this] { model_->loadSession(); },
+                                          main_);
+            failed_->setObjectName(QStringLiteral("flashcards.reviewer.failed"));
+            failedMessage_ = *message;
+            main_->addWidget(failed_);
+        }
+        main_->setCurrentWidget(failed_);
+    } else {
+        switch (phase) {
+        case FlashcardReviewPhase::idle: main_->setCurrentWidget(idle_); break;
+        case FlashcardReviewPhase::preparation:
+            preparation_->refresh();
+            main_->setCurrentWidget(preparation_);
+            break;
+        case FlashcardReviewPhase::reviewing:
+            card_->refresh();
+            main_->setCurrentWidget(card_);
+            break;
+        case FlashcardReviewPhase::completed:
+            summary_->refresh();
+            main_->setCurrentWidget(summary_);
+            break;
+        case FlashcardReviewPhase::sessionEnded:
+            caughtUp_->refresh(phaseChanged);
+            main_->setCurrentWidget(caughtUp_);
+            break;
+        }
+    }
+    refreshOverlay();
+}
+
+void FlashcardReviewerView::refreshOverlay()
+{
+    const FlashcardReviewPhase phase = model_->phase();
+    if (setAside_ && phase != FlashcardReviewPhase::reviewing && phase != FlashcardReviewPhase::completed)
+        setAsideToast_->dismiss();
+
+    const auto& pending = model_->pendingUndo();
+    if (pending != shownUndo_) {
+        delete undoToast_;
+        undoToast_ = nullptr;
+        shownUndo_ = pending;
+        if (pending) {
+            auto* undo = new SorvelButton(flashcardsText("Undo"), SorvelTextButtonStyle{});
+            undo->setObjectName(QStringLiteral("flashcards.reviewer.undoRating"));
+            connect(undo, &SorvelButton::clicked, this, [this] { model_->undoLastRating(); });
+            undoToast_ = new SorvelToast(pending->labelText, undo, this);
+            undoToast_->setObjectName(QStringLiteral("flashcards.reviewer.ratingUndoToast"));
+            overlay_->insertWidget(1, undoToast_);
+        }
+    }
+    saving_->setVisible(!pending && model_->isCommittingRating());
+}
+
+void FlashcardReviewerView::showSetAside(const std::optional<FlashcardReviewerSetAside>& record)
+{
+    if (!record)
+        return;
+    setAside_ = record;
+    const FlashcardReviewerSetAside shown = *record;
+    setAsideToast_->show(
+        shown.undo,
+        [this, shown] {
+            setAside_.reset();
+            setAsideToast_->dismiss();
+            model_->undoSetAside(shown);
+        },
+        [this, shown] {
+            if (setAside_ == shown)
+                setAside_.reset();
+        });
+    refreshOverlay();
+}
+
+void FlashcardReviewerView::setAside(const FlashcardStateChange& change)
+{
+    model_->removeCurrentCard(change,
+                              [this](std::optional<FlashcardReviewerSetAside> record) { showSetAside(record); });
+}
+
+void FlashcardReviewerView::openCardActions()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("flashcards.reviewer.cardActionsMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QMenu* bury = menu->addMenu(flashcardsText("Bury until…"));
+    const QDateTime now = (options_.environment.clock ? options_.environment.clock : Clock::system())->now();
+    addFlashcardSuspendPresets(
+        bury, now, [this](const QDateTime& until) { setAside(FlashcardStateChange::suspend(until)); },
+        [this, now] {
+            auto* sheet = new QDialog(this);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->setWindowTitle(flashcardsText("Bury until"));
+            auto* layout = new QVBoxLayout(sheet);
+            auto* calendar = new QCalendarWidget(sheet);
+            calendar->setMinimumDate(now.date().addDays(1));
+            calendar->setSelectedDate(now.date().addDays(1));
+            layout->addWidget(calendar);
+            auto* buttons = new QDialogButtonBox(sheet);
+            buttons->addButton(flashcardsText("Bury"), QDialogButtonBox::AcceptRole);
+            buttons->addButton(flashcardsText("Cancel"), QDialogButtonBox::RejectRole);
+            connect(buttons, &QDialogButtonBox::accepted, sheet, [this, sheet, calendar, now] {
+                setAside(FlashcardStateChange::suspend(QDateTime(calendar->selectedDate(), now.time(), now.timeZone())));
+                sheet->accept();
+            });
+            connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
+            layout->addWidget(buttons);
+            sheet->open();
+        });
+    QAction* suspend = menu->addAction(flashcardsText("Suspend"));
+    connect(suspend, &QAction::triggered, this, [this] { setAside(FlashcardStateChange::bury()); });
+    menu->popup(cardActions_->mapToGlobal(QPoint(0, cardActions_->height())));
+}
+
+void FlashcardReviewerView::confirmEnd()
+{
+    if (endConfirm_)
+        return;
+    endConfirm_ = new QMessageBox(this);
+    endConfirm_->setObjectName(QStringLiteral("flashcards.reviewer.endConfirm"));
+    endConfirm_->setAttribute(Qt::WA_DeleteOnClose);
+    endConfirm_->setText(flashcardsText("End review?"));
+    endConfirm_->setInformativeText(flashcardsText("End saves your last rating. The remaining cards stay available for review."));
+    QPushButton* end = endConfirm_->addButton(flashcardsText("End"), QMessageBox::DestructiveRole);
+    end->setObjectName(QStringLiteral("flashcards.reviewer.endConfirm.end"));
+    endConfirm_->addButton(flashcardsText("Cancel"), QMessageBox::RejectRole);
+    connect(end, &QPushButton::clicked, this, [this] { model_->loadSession(); });
+    connect(endConfirm_, &QObject::destroyed, this, [this] { endConfirm_ = nullptr; });
+    endConfirm_->open();
+}
+
+void FlashcardReviewerView::leaveSession(bool backToPlan, std::optional<SubjectPlanTask> nextTask)
+{
+    model_->endSession([this, backToPlan, nextTask](bool ended) {
+        if (!ended)
+            return;
+        if (backToPlan && options_.onBackHome) {
+            options_.onBackHome();
+            return;
+        }
+        // Copies: dismissing may delete this screen.
+        const auto openNext = options_.onOpenNextTask;
+        if (options_.dismiss)
+            options_.dismiss();
+        if (nextTask && openNext)
+            QTimer::singleShot(0, qApp, [openNext, task = *nextTask] { openNext(task); });
+    });
+}
+
+void FlashcardReviewerView::reviewMore()
+{
+    model_->loadSession([this](bool loaded) {
+        if (loaded)
+            model_->startReview();
+    });
+}
+
+} // namespace sorvel

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "SorvelDesignSystem/Theme/ThemeColor.h"
+#include "SorvelFeatureFlashcards/FlashcardReviewerViewModel.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QMessageBox;
+class QProgressBar;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace sorvel {
+
+class FlashcardBrowseUndoToast;
+class ReviewCardPanel;
+class ReviewCaughtUpPanel;
+class ReviewPreparationPanel;
+class ReviewSummaryPanel;
+class SorvelButton;
+class SorvelLoadState;
+class ThemedText;
+
+// One entry of the rating table the rating bar and the summary share.
+struct FlashcardReviewRatingOption {
+    FlashcardReviewRating rating;
+    QString label;
+    QString icon;
+    ThemeColor tint;
+    ThemeColor fg;
+};
+
+// The screen on which a learner reviews flashcards. It owns its view model and draws the frame
+// every phase shares (header, save-error line, main area, undo toasts and the saving indicator);
+// the main area shows the preparation panel, the card, the summary or the caught-up screen.
+class FlashcardReviewerView : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QString title{};
+        // Start reviewing as soon as the session has loaded (opened from a plan task).
+        bool autoStartFromPlan = false;
+        std::function<void(const SubjectPlanTask&)> onOpenNextTask{};
+        std::function<void()> onBackHome{};
+        // Closes the screen; the host that pushed it supplies it.
+        std::function<void()> dismiss{};
+        FlashcardReviewerViewModel::Environment environment{};
+    };
+
+    FlashcardReviewerView(FlashcardReviewerInputs inputs, Options options, QWidget* parent = nullptr);
+    ~FlashcardReviewerView() override;
+
+    FlashcardReviewerViewModel* viewModel() const { return model_; }
+
+    void leaveSession(bool backToPlan, std::optional<SubjectPlanTask> nextTask);
+    void reviewMore();
+
+    static constexpr int newCardUnlockHour = 4;
+    static const QList<FlashcardReviewRatingOption>& ratingOptions();
+    static QString intervalAccessibilityText(double seconds);
+    // The time left until the next `hour` o'clock in `zone`, as "3h 25m" or "42m".
+    static QString newCardUnlockText(int hour, const QDateTime& now, const QTimeZone& zone);
+    static QString reviewDurationText(qint64 milliseconds);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void refresh();
+    void refreshOverlay();
+    void setAside(const FlashcardStateChange& change);
+    void showSetAside(const std::optional<FlashcardReviewerSetAside>& record);
+    void confirmEnd();
+    void openCardActions();
+
+    FlashcardReviewerViewModel* model_ = nullptr;
+    Options options_;
+    bool didAppear_ = false;
+    bool didAutoStart_ = false;
+    std::optional<FlashcardReviewPhase> shownPhase_;
+    std::optional<FlashcardReviewerSetAside> setAside_;
+
+    SorvelButton* back_ = nullptr;
+    ThemedText* title_ = nullptr;
+    QWidget* counterBox_ = nullptr;
+    ThemedText* counter_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    SorvelButton* end_ = nullptr;
+    SorvelButton* cardActions_ = nullptr;
+    ThemedText* saveError_ = nullptr;
+    QStackedWidget* main_ = nullptr;
+    SorvelLoadState* loading_ = nullptr;
+    SorvelLoadState* failed_ = nullptr;
+    QString failedMessage_;
+    QWidget* idle_ = nullptr;
+    ReviewPreparationPanel* preparation_ = nullptr;
+    ReviewCardPanel* card_ = nullptr;
+    ReviewSummaryPanel* summary_ = nullptr;
+    ReviewCaughtUpPanel* caughtUp_ = nullptr;
+    QVBoxLayout* overlay_ = nullptr;
+    FlashcardBrowseUndoToast* setAsideToast_ = nullptr;
+    QWidget* undoToast_ = nullptr;
+    std::optional<FlashcardReviewerViewModel::PendingUndo> shownUndo_;
+    QWidget* saving_ = nullptr;
+    QMessageBox* endConfirm_ = nullptr;
+};
+
+} // namespace sorvel

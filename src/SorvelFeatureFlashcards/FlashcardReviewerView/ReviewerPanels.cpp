@@ -1,0 +1,484 @@
+#include "SorvelFeatureFlashcards/FlashcardReviewerView/ReviewerPanels.h"
+
+#include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
+#include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+
+ThemedText::FontSource token(const Theme::Typography::FontToken& (*font)())
+{
+    return [font] { return font().font(); };
+}
+
+// A rounded surface behind its content, as the design system's surface modifier draws it.
+QWidget* surface(QWidget* parent, QLayout* content)
+{
+    auto* frame = new QWidget(parent);
+    frame->setAttribute(Qt::WA_StyledBackground, true);
+    frame->setObjectName(QStringLiteral("surface"));
+    auto apply = [frame] {
+        frame->setStyleSheet(QStringLiteral("#surface { background: %1; border-radius: 16px; }")
+                                 .arg(Theme::Colors::surface().current().name(QColor::HexArgb)));
+    };
+    apply();
+    onThemeChange(frame, apply);
+    content->setContentsMargins(16, 16, 16, 16);
+    frame->setLayout(content);
+    return frame;
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        // Later: the widget may be the button whose press led here.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+// MARK: preparation
+
+ReviewPreparationPanel::ReviewPreparationPanel(FlashcardReviewerViewModel* model, QWidget* parent)
+    : QWidget(parent), model_(model)
+{
+    setObjectName(QStringLiteral("flashcards.reviewer.preparation"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(24);
+
+    auto* header = new QVBoxLayout();
+    header->setSpacing(6);
+    header->addWidget(new ThemedText(flashcardsText("Ready to review?"), flashcardsFont(TextStyle::title, Weight::bold),
+                                     Theme::Colors::textPrimary(), this));
+    header->addWidget(new ThemedText(flashcardsText("Due cards first, then today's new cards."),
+                                     token(Theme::Typography::subheadline), Theme::Colors::textSecondary(), this));
+    layout->addLayout(header);
+
+    auto* first = new QWidget(this);
+    auto* second = new QWidget(this);
+    for (QWidget* row : {first, second}) {
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(16);
+        layout->addWidget(row);
+    }
+    tiles_ = {addTile(first, flashcardsText("Due"), false, Theme::Colors::warningText()),
+              addTile(first, flashcardsText("New today"), false, Theme::Colors::infoText()),
+              addTile(second, flashcardsText("This session"), true, Theme::Colors::textPrimary()),
+              addTile(second, flashcardsText("In deck"), true, Theme::Colors::textPrimary())};
+    layout->addStretch(1);
+
+    start_ = new SorvelButton(flashcardsText("Start Session"), SorvelPrimaryButtonStyle{}, this);
+    start_->setObjectName(QStringLiteral("flashcards.reviewer.start"));
+    connect(start_, &SorvelButton::clicked, this, [this] { model_->startReview(); });
+    layout->addWidget(start_);
+    refresh();
+}
+
+ReviewPreparationPanel::Tile ReviewPreparationPanel::addTile(QWidget* row, const QString& label, bool,
+                                                            const ThemeColor& color)
+{
+    auto* content = new QVBoxLayout();
+    content->setSpacing(4);
+    auto* caption = new ThemedText(QLocale().toUpper(label), flashcardsFont(TextStyle::caption2, Weight::bold),
+                                   Theme::Colors::textTertiary());
+    caption->setTracking(1);
+    auto* value = new ThemedText(QStringLiteral("0"), flashcardsFont(TextStyle::title2, Weight::bold), color);
+    content->addWidget(caption);
+    content->addWidget(value);
+    QWidget* frame = surface(row, content);
+    row->layout()->addWidget(frame);
+    return {frame, value, label};
+}
+
+void ReviewPreparationPanel::refresh()
+{
+    const qint64 values[] = {model_->dueCardCount(), model_->newCardCount(), model_->sessionCardCount(),
+                             model_->snapshotCardCount()};
+    for (int i = 0; i < tiles_.size(); ++i) {
+        // Plain digits: a count is never grouped.
+        const QString number = QString::number(values[i]);
+        tiles_[i].value->setText(number);
+        tiles_[i].frame->setAccessibleName(flashcardsText("%1, %2").arg(tiles_[i].label, number));
+    }
+    const bool any = model_->sessionCardCount() != 0;
+    start_->setText(any ? flashcardsText("Start Session") : flashcardsText("All caught up"));
+    start_->setEnabled(any);
+}
+
+// MARK: the card
+
+ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* parent) : QWidget(parent), model_(model)
+{
+    setObjectName(QStringLiteral("flashcards.reviewer.cardArea"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+
+    face_ = new QWidget(this);
+    face_->setObjectName(QStringLiteral("flashcards.reviewer.cardFace"));
+    face_->setAttribute(Qt::WA_StyledBackground, true);
+    auto applyPanel = [this] {
+        face_->setStyleSheet(QStringLiteral("#flashcards\\.reviewer\\.cardFace { background: %1; border: 1px solid %2; "
+                                            "border-radius: 20px; }")
+                                 .arg(Theme::Colors::surface().current().name(QColor::HexArgb),
+                                      Theme::Colors::border().current().name(QColor::HexArgb)));
+    };
+    applyPanel();
+    onThemeChange(face_, applyPanel);
+    auto* faceLayout = new QVBoxLayout(face_);
+    faceLayout->setContentsMargins(0, 0, 0, 0);
+    hydrating_ = new SorvelLoadingView(std::nullopt, face_);
+    hydrating_->setObjectName(QStringLiteral("flashcards.reviewer.hydrating"));
+    hydrating_->setFixedHeight(48);
+    faceLayout->addWidget(hydrating_, 0, Qt::AlignTop | Qt::AlignHCenter);
+    card_ = new CardHTMLView(face_);
+    faceLayout->addWidget(card_, 1);
+    faceOpacity_ = new QGraphicsOpacityEffect(face_);
+    face_->setGraphicsEffect(faceOpacity_);
+    face_->installEventFilter(this);
+    card_->installEventFilter(this);
+    layout->addWidget(face_, 1);
+
+    showAnswer_ = new SorvelButton(flashcardsText("Show Answer"), SorvelPrimaryButtonStyle{}, this);
+    showAnswer_->setObjectName(QStringLiteral("flashcards.reviewer.showAnswer"));
+    connect(showAnswer_, &SorvelButton::clicked, this, [this] { reveal(); });
+    layout->addWidget(showAnswer_);
+
+    ratingBar_ = new QWidget(this);
+    ratingBar_->setObjectName(QStringLiteral("flashcards.reviewer.ratingBar"));
+    ratingLayout_ = new QGridLayout(ratingBar_);
+    ratingLayout_->setContentsMargins(0, 0, 0, 0);
+    ratingLayout_->setSpacing(10);
+    barOpacity_ = new QGraphicsOpacityEffect(ratingBar_);
+    ratingBar_->setGraphicsEffect(barOpacity_);
+    for (const FlashcardReviewRatingOption& option : FlashcardReviewerView::ratingOptions()) {
+        auto* button = new SorvelButton(QString(), SorvelGradeButtonStyle{option.tint, option.fg}, ratingBar_);
+        button->setObjectName(QStringLiteral("flashcards.reviewer.rate.") + toRaw(option.rating));
+        auto* content = new QWidget();
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        auto* label = new ThemedText(option.label, flashcardsFont(TextStyle::subheadline, Weight::semibold), option.fg);
+        label->setWrap(false);
+        label->setMinimumScale(0.75);
+        label->setAlignment(Qt::AlignHCenter);
+        auto* interval = new ThemedText(QString(), flashcardsFont(TextStyle::caption2, Weight::medium), option.fg);
+        interval->setWrap(false);
+        interval->setAlignment(Qt::AlignHCenter);
+        auto* intervalOpacity = new QGraphicsOpacityEffect(interval);
+        intervalOpacity->setOpacity(0.8);
+        interval->setGraphicsEffect(intervalOpacity);
+        column->addWidget(label);
+        column->addWidget(interval);
+        button->setContent(content);
+        connect(button, &SorvelButton::clicked, this, [this, rating = option.rating] {
+            setAdvancing(true);
+            model_->rate(rating);
+        });
+        ratingButtons_.append(button);
+        intervalTexts_.append(interval);
+    }
+    layout->addWidget(ratingBar_);
+    onThemeChange(this, [this] { refresh(); });
+    refresh();
+}
+
+void ReviewCardPanel::layOutRatingBar(bool twoRows)
+{
+    if (twoRows_ == twoRows)
+        return;
+    twoRows_ = twoRows;
+    for (SorvelButton* button : ratingButtons_)
+        ratingLayout_->removeWidget(button);
+    for (int i = 0; i < ratingButtons_.size(); ++i) {
+        if (twoRows)
+            ratingLayout_->addWidget(ratingButtons_[i], i / 2, i % 2);
+        else
+            ratingLayout_->addWidget(ratingButtons_[i], 0, i);
+    }
+}
+
+void ReviewCardPanel::setAdvancing(bool advancing)
+{
+    advancing_ = advancing;
+    refresh();
+}
+
+void ReviewCardPanel::reveal()
+{
+    if (model_->showingAnswer())
+        return;
+    model_->showAnswer();
+}
+
+bool ReviewCardPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == face_ || watched == card_) && event->type() == QEvent::MouseButtonRelease)
+        reveal();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReviewCardPanel::refresh()
+{
+    const bool hydrating = model_->isHydrating();
+    if (wasHydrating_ && !hydrating)
+        advancing_ = false;
+    wasHydrating_ = hydrating;
+
+    card_->setHtml(model_->renderedHTML());
+    hydrating_->setVisible(hydrating);
+    faceOpacity_->setOpacity(advancing_ && hydrating ? 0 : 1);
+
+    const bool answer = model_->showingAnswer();
+    showAnswer_->setVisible(!answer);
+    ratingBar_->setVisible(answer);
+    layOutRatingBar(ThemeEnvironment::shared().isAccessibilitySize());
+    const bool busy = hydrating || model_->isRating();
+    ratingBar_->setEnabled(!busy && !model_->isChangingSession());
+    barOpacity_->setOpacity(busy ? 0.5 : 1);
+
+    const auto& previews = model_->intervalPreviews();
+    const auto& options = FlashcardReviewerView::ratingOptions();
+    for (int i = 0; i < options.size(); ++i) {
+        const auto preview = previews.constFind(options[i].rating);
+        if (preview != previews.constEnd()) {
+            intervalTexts_[i]->setText(FlashcardReviewerViewModel::intervalPreviewText(*preview));
+            intervalTexts_[i]->show();
+            ratingButtons_[i]->setAccessibleName(
+                flashcardsText("%1, next in %2").arg(options[i].label, FlashcardReviewerView::intervalAccessibilityText(*preview)));
+        } else {
+            intervalTexts_[i]->hide();
+            ratingButtons_[i]->setAccessibleName(options[i].label);
+        }
+    }
+}
+
+// MARK: the end screens
+
+QWidget* makeReviewLeaveButtons(const FlashcardReviewerViewModel& model, const ReviewerLeaveActions& actions,
+                                bool withReviewMore, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    const std::optional<SubjectPlanTask> next = model.nextTask();
+    if (next) {
+        auto* button = new SorvelButton(flashcardsText("Next task"), SorvelPrimaryButtonStyle{}, box);
+        button->setObjectName(QStringLiteral("flashcards.reviewer.nextTask"));
+        QObject::connect(button, &SorvelButton::clicked, box, [actions, next] { actions.leave(false, next); });
+        layout->addWidget(button);
+    }
+    if (withReviewMore) {
+        auto* button = next ? new SorvelButton(flashcardsText("Review more"), SorvelSecondaryButtonStyle{}, box)
+                            : new SorvelButton(flashcardsText("Review more"), SorvelPrimaryButtonStyle{}, box);
+        button->setObjectName(QStringLiteral("flashcards.reviewer.reviewMore"));
+        button->setEnabled(!model.isChangingSession());
+        QObject::connect(button, &SorvelButton::clicked, box, [actions] { actions.reviewMore(); });
+        layout->addWidget(button);
+    }
+    const bool fromPlan = model.planTaskId().has_value();
+    // The caught-up screen's only primary button is "Plan"/"Done" when no task follows.
+    const bool primary = !withReviewMore && !next;
+    auto* leave = primary ? new SorvelButton(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"), SorvelPrimaryButtonStyle{}, box)
+                          : new SorvelButton(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"), SorvelSecondaryButtonStyle{}, box);
+    // The summary's "Done" carries no name; the caught-up screen's does.
+    if (fromPlan)
+        leave->setObjectName(QStringLiteral("flashcards.reviewer.backToPlan"));
+    else if (!withReviewMore)
+        leave->setObjectName(QStringLiteral("flashcards.reviewer.done"));
+    QObject::connect(leave, &SorvelButton::clicked, box, [actions, fromPlan] { actions.leave(fromPlan, std::nullopt); });
+    layout->addWidget(leave);
+    return box;
+}
+
+ReviewSummaryPanel::ReviewSummaryPanel(FlashcardReviewerViewModel* model, ReviewerLeaveActions actions,
+                                       QWidget* parent)
+    : QWidget(parent), model_(model), actions_(std::move(actions))
+{
+    setObjectName(QStringLiteral("flashcards.reviewer.summary"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(24);
+    auto* seal = new SymbolView(QStringLiteral("checkmark.seal.fill"), [] { return Theme::Typography::display48().font(); },
+                                Theme::Colors::success(), this);
+    layout->addWidget(seal, 0, Qt::AlignHCenter);
+    auto* title = new ThemedText(flashcardsText("Review complete"), flashcardsFont(TextStyle::title2, Weight::bold),
+                                 Theme::Colors::textPrimary(), this);
+    title->setObjectName(QStringLiteral("flashcards.reviewer.summaryTitle"));
+    title->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(title);
+
+    stats_ = new QVBoxLayout();
+    stats_->setSpacing(10);
+    layout->addWidget(surface(this, stats_));
+
+    planError_ = new QWidget(this);
+    auto* errorLayout = new QVBoxLayout(planError_);
+    errorLayout->setContentsMargins(0, 0, 0, 0);
+    errorLayout->setSpacing(10);
+    planErrorText_ = new ThemedText(QString(), token(Theme::Typography::footnote), Theme::Colors::warning(), planError_);
+    planErrorText_->setObjectName(QStringLiteral("flashcards.reviewer.planCompletionError"));
+    errorLayout->addWidget(planErrorText_);
+    auto* retry = new SorvelButton(flashcardsText("Retry"), SorvelSecondaryButtonStyle{}, planError_);
+    retry->setObjectName(QStringLiteral("flashcards.reviewer.retryPlanTask"));
+    connect(retry, &SorvelButton::clicked, this, [this] { model_->completePlanTask(); });
+    errorLayout->addWidget(retry);
+    layout->addWidget(planError_);
+
+    tiles_ = new QWidget(this);
+    auto* tileLayout = new QHBoxLayout(tiles_);
+    tileLayout->setContentsMargins(0, 0, 0, 0);
+    tileLayout->setSpacing(10);
+    layout->addWidget(tiles_);
+    layout->addStretch(1);
+    buttons_ = new QWidget(this);
+    buttons_->setLayout(new QVBoxLayout());
+    buttons_->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(buttons_);
+    refresh();
+}
+
+void ReviewSummaryPanel::refresh()
+{
+    const FlashcardReviewStats& stats = model_->stats();
+    const QString key = QStringList{QString::number(model_->sessionDurationMs().value_or(-1)),
+                                    QString::number(model_->avgMsPerCard().value_or(-1)),
+                                    QString::number(stats.againCount),
+                                    QString::number(stats.hardCount),
+                                    QString::number(stats.goodCount),
+                                    QString::number(stats.easyCount),
+                                    model_->planCompletionError().value_or(QString()),
+                                    model_->nextTask() ? model_->nextTask()->id : QStringLiteral("-"),
+                                    QString::number(int(model_->isChangingSession()))}
+                            .join(QChar(0x1f));
+    if (key == shownKey_)
+        return;
+    shownKey_ = key;
+    clearLayout(stats_);
+    auto addRow = [this](const QString& label, const QString& value, const QString& name) {
+        auto* row = new QWidget();
+        row->setObjectName(name);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(8);
+        rowLayout->addWidget(new ThemedText(label, token(Theme::Typography::subheadline), Theme::Colors::textSecondary()));
+        rowLayout->addStretch(1);
+        auto* valueText = new ThemedText(value, flashcardsFont(TextStyle::subheadline, Weight::semibold), Theme::Colors::textPrimary());
+        valueText->setObjectName(name + QStringLiteral(".value"));
+        valueText->setWrap(false);
+        rowLayout->addWidget(valueText);
+        stats_->addWidget(row);
+        return row;
+    };
+    if (const auto duration = model_->sessionDurationMs())
+        addRow(flashcardsText("Total time"), FlashcardReviewerView::reviewDurationText(*duration),
+               QStringLiteral("flashcards.reviewer.totalTime"));
+    if (const auto average = model_->avgMsPerCard())
+        addRow(flashcardsText("Avg per card"), FlashcardReviewerView::reviewDurationText(*average),
+               QStringLiteral("flashcards.reviewer.averageTime"));
+    const QString reviewed = QString::number(model_->stats().total());
+    addRow(flashcardsText("Cards reviewed"), reviewed, QStringLiteral("flashcards.reviewer.cardsReviewed"))
+        ->setAccessibleName(flashcardsText("%1, %2").arg(flashcardsText("Cards reviewed"), reviewed));
+
+    planError_->setVisible(model_->planCompletionError().has_value());
+    planErrorText_->setText(model_->planCompletionError().value_or(QString()));
+
+    clearLayout(tiles_->layout());
+    const qint64 counts[] = {stats.againCount, stats.hardCount, stats.goodCount, stats.easyCount};
+    const auto& options = FlashcardReviewerView::ratingOptions();
+    const bool dark = ThemeEnvironment::shared().colorScheme() == Theme::ColorScheme::dark;
+    for (int i = 0; i < options.size(); ++i) {
+        auto* column = new QVBoxLayout();
+        column->setSpacing(4);
+        column->setContentsMargins(0, 10, 0, 10);
+        const auto& option = options[i];
+        column->addWidget(new SymbolView(option.icon, flashcardsFont(TextStyle::footnote, Weight::semibold), option.fg),
+                          0, Qt::AlignHCenter);
+        auto* count = new ThemedText(QString::number(counts[i]), flashcardsFont(TextStyle::title2, Weight::bold), option.fg);
+        count->setAlignment(Qt::AlignHCenter);
+        column->addWidget(count);
+        auto* label = new ThemedText(option.label, flashcardsFont(TextStyle::caption2, Weight::medium), Theme::Colors::textSecondary());
+        label->setAlignment(Qt::AlignHCenter);
+        column->addWidget(label);
+        auto* tile = new QWidget(tiles_);
+        tile->setObjectName(QStringLiteral("flashcards.reviewer.tile.") + toRaw(option.rating));
+        tile->setAttribute(Qt::WA_StyledBackground, true);
+        QColor fill = option.tint.current();
+        fill.setAlphaF(float(fill.alphaF() * (dark ? 0.16 : 0.12)));
+        tile->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; border-radius: 10px; }")
+                                .arg(QString(tile->objectName()).replace(QLatin1Char('.'), QLatin1String("\\.")),
+                                     fill.name(QColor::HexArgb)));
+        tile->setLayout(column);
+        tile->setAccessibleName(flashcardsText("%1, %2").arg(option.label, QString::number(counts[i])));
+        tiles_->layout()->addWidget(tile);
+    }
+
+    clearLayout(buttons_->layout());
+    buttons_->layout()->addWidget(makeReviewLeaveButtons(*model_, actions_, true, buttons_));
+}
+
+ReviewCaughtUpPanel::ReviewCaughtUpPanel(FlashcardReviewerViewModel* model, ReviewerLeaveActions actions,
+                                         std::function<QString()> countdown, QWidget* parent)
+    : QWidget(parent), model_(model), actions_(std::move(actions)), countdown_(std::move(countdown))
+{
+    setObjectName(QStringLiteral("flashcards.reviewer.caughtUp"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(16);
+    layout->addStretch(1);
+    layout->addWidget(new SymbolView(QStringLiteral("moon.stars.fill"), [] { return Theme::Typography::display48().font(); },
+                                     Theme::Colors::info(), this),
+                      0, Qt::AlignHCenter);
+    auto* title = new ThemedText(flashcardsText("All caught up"), flashcardsFont(TextStyle::title2, Weight::bold),
+                                 Theme::Colors::textPrimary(), this);
+    title->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(title);
+    sentence_ = new ThemedText(QString(), token(Theme::Typography::subheadline), Theme::Colors::textSecondary(), this);
+    sentence_->setObjectName(QStringLiteral("flashcards.reviewer.unlockCountdown"));
+    sentence_->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(sentence_);
+    buttons_ = new QWidget(this);
+    buttons_->setLayout(new QVBoxLayout());
+    buttons_->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(buttons_);
+    layout->addStretch(1);
+    refresh(true);
+}
+
+void ReviewCaughtUpPanel::refresh(bool rebuild)
+{
+    const QString key = model_->nextTask() ? model_->nextTask()->id : QStringLiteral("-");
+    if (!rebuild && shownKey_ == key)
+        return;
+    shownKey_ = key;
+    sentence_->setText(flashcardsText("New cards unlock in %1. Future reviews appear when FSRS schedules them.").arg(countdown_()));
+    clearLayout(buttons_->layout());
+    buttons_->layout()->addWidget(makeReviewLeaveButtons(*model_, actions_, false, buttons_));
+}
+
+} // namespace sorvel

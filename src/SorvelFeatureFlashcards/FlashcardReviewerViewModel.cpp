@@ -1,0 +1,1059 @@
+#include "SorvelFeatureFlashcards/FlashcardReviewerViewModel.h"
+
+#include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Core/ErrorPorts.h"
+#include "SorvelDomain/Flashcards/FlashcardBlankHTML.h"
+#include "SorvelDomain/Foundation/DateTime.h"
+#include "SorvelDomain/Foundation/HtmlText.h"
+#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Plan/PlanInputs.h"
+#include "SorvelDomain/Plan/PlanResults.h"
+#include "SorvelDomain/Plan/PlanTaskStartResult.h"
+#include "SorvelDomain/Progress/StudyActivityEvent.h"
+#include "SorvelDomain/Repositories/FlashcardMediaRepository.h"
+#include "SorvelDomain/Repositories/StudyActivityRepository.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelDomain/UseCases/StudyUseCases.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+
+namespace sorvel {
+
+namespace {
+
+constexpr qsizetype prefetchFirstCards = 10;
+constexpr qsizetype prefetchAhead = 2;
+constexpr std::chrono::milliseconds undoWindow{2200};
+constexpr std::chrono::seconds idleWatchInterval{1};
+
+// Only a card the document database no longer has is dropped quietly; any other refusal (a
+// permission denied among them) is a failed save the learner must hear about.
+bool isCardMissingError(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        const auto* database = dynamic_cast<const DocumentDatabaseErrorProviding*>(&e);
+        return database && database->documentDatabaseErrorCode() == 5;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isBlankText(const std::optional<QString>& text)
+{
+    return !text || text->trimmed().isEmpty();
+}
+
+qint64 roundHalfAway(double value)
+{
+    return qint64(std::round(value));
+}
+
+// Ceiling of a positive quotient of whole numbers.
+qint64 ceilDiv(qint64 value, qint64 divisor)
+{
+    return (value + divisor - 1) / divisor;
+}
+
+} // namespace
+
+void FlashcardReviewStats::record(FlashcardReviewRating rating)
+{
+    switch (rating) {
+    case FlashcardReviewRating::again: ++againCount; break;
+    case FlashcardReviewRating::hard: ++hardCount; break;
+    case FlashcardReviewRating::good: ++goodCount; break;
+    case FlashcardReviewRating::easy: ++easyCount; break;
+    }
+}
+
+FlashcardReviewerViewModel::FlashcardReviewerViewModel(FlashcardReviewerInputs inputs, Environment environment,
+                                                       QObject* parent)
+    : QObject(parent), inputs_(std::move(inputs)), environment_(std::move(environment))
+{
+    if (inputs_.planTaskId) {
+        const QString trimmed = inputs_.planTaskId->trimmed();
+        if (!trimmed.isEmpty())
+            planTaskId_ = trimmed;
+    }
+    if (!environment_.clock)
+        environment_.clock = Clock::system();
+    if (!environment_.random)
+        environment_.random = RandomSource::system();
+    if (!environment_.waitForUndoWindow)
+        environment_.waitForUndoWindow = [clock = environment_.clock] { clock->sleep(undoWindow); };
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &FlashcardReviewerViewModel::flushQueuedRatingForQuit);
+}
+
+FlashcardReviewerViewModel::~FlashcardReviewerViewModel()
+{
+    activeTimerTask_.cancel();
+    pendingUndoTask_.cancel();
+    tasks_.cancelAll();
+    if (!queuedRating_)
+        return;
+    // The learner left within the undo window: the rating stands, so it is written without us.
+    const QueuedRating rating = *std::exchange(queuedRating_, std::nullopt);
+    SubmitFlashcardReview submit(inputs_.dependencies.flashcardsRepository, inputs_.dependencies.studyActivityRepository,
+                                 environment_.clock, environment_.random);
+    const QString setId = inputs_.setId;
+    runDetached([submit, setId, rating] {
+        submit.execute(setId, rating.cardId, rating.rating,
+                       rating.secondsSpent ? std::optional(std::chrono::seconds(*rating.secondsSpent)) : std::nullopt);
+    });
+}
+
+void FlashcardReviewerViewModel::flushQueuedRatingForQuit()
+{
+    // The application is going away: write the waiting rating now and give the write (or one
+    // already running) a few seconds to land.
+    if (queuedRating_) {
+        cancelUndoWindow();
+        const QueuedRating rating = *std::exchange(queuedRating_, std::nullopt);
+        pendingUndo_.reset();
+        SubmitFlashcardReview submit(inputs_.dependencies.flashcardsRepository,
+                                     inputs_.dependencies.studyActivityRepository, environment_.clock,
+                                     environment_.random);
+        const QString setId = inputs_.setId;
+        runDetached([submit, setId, rating] {
+            submit.execute(setId, rating.cardId, rating.rating,
+                           rating.secondsSpent ? std::optional(std::chrono::seconds(*rating.secondsSpent))
+                                               : std::nullopt);
+        }).waitForFinished(std::chrono::seconds(5));
+    }
+    if (commitTask_.isValid())
+        commitTask_.waitForFinished(std::chrono::seconds(5));
+}
+
+template <class Work, class OnSuccess, class OnFailure>
+void FlashcardReviewerViewModel::perform(Work work, OnSuccess onSuccess, OnFailure onFailure)
+{
+    tasks_.add(runTask(this, std::move(work), std::move(onSuccess), std::move(onFailure)));
+}
+
+QDateTime FlashcardReviewerViewModel::now() const
+{
+    return environment_.clock->now();
+}
+
+QTimeZone FlashcardReviewerViewModel::zone() const
+{
+    return environment_.timeZone.value_or(QTimeZone::systemTimeZone());
+}
+
+std::optional<Flashcard> FlashcardReviewerViewModel::currentCard() const
+{
+    if (currentIndex_ >= 0 && currentIndex_ < cards_.size())
+        return cards_[currentIndex_];
+    return std::nullopt;
+}
+
+qint64 FlashcardReviewerViewModel::currentActiveMs() const
+{
+    return activeTime_.currentActiveMs(now());
+}
+
+// MARK: loading
+
+void FlashcardReviewerViewModel::beginSessionChange(bool loading, DoneFlag done, Done proceed)
+{
+    if (!done)
+        done = [](bool) {};
+    if (isChangingSession_) {
+        done(false);
+        return;
+    }
+    isChangingSession_ = true;
+    isLoading_ = loading;
+    publish();
+    commitQueuedRating(true, [this, done, proceed](bool committed) {
+        if (!committed) {
+            isLoading_ = false;
+            isChangingSession_ = false;
+            publish();
+            done(false);
+            return;
+        }
+        proceed();
+    });
+}
+
+void FlashcardReviewerViewModel::loadSession(DoneFlag done)
+{
+    if (!done)
+        done = [](bool) {};
+    beginSessionChange(true, done, [this, done] {
+        errorMessage_.reset();
+        if (inputs_.newCardTargetOverride)
+            targetNewCardsPerDay_ = std::max<qint64>(0, *inputs_.newCardTargetOverride);
+        auto repository = inputs_.dependencies.flashcardsRepository;
+        perform(
+            [repository, setId = inputs_.setId, target = targetNewCardsPerDay_,
+             readsStored = !inputs_.newCardTargetOverride.has_value(), scope = inputs_.fileScope] {
+                return repository->loadReviewSession(setId, target, readsStored, scope);
+            },
+            [this, done](FlashcardReviewSession session) {
+                if (session.storedTargetNewCardsPerDay)
+                    targetNewCardsPerDay_ = std::max<qint64>(0, *session.storedTargetNewCardsPerDay);
+                snapshotCards_ = session.cards;
+                snapshotCardCount_ = session.totalCardCount;
+                sessionDailyNewRemaining_ = session.dailyNewCardsRemaining;
+                rebuildQueue(now());
+                resetActiveTime();
+                phase_ = FlashcardReviewPhase::preparation;
+                currentIndex_ = 0;
+                showingAnswer_ = false;
+                stats_ = {};
+                sessionDurationMs_.reset();
+                avgMsPerCard_.reset();
+                cards_.clear();
+                renderRequestId_ = QUuid::createUuid();
+                renderedHTML_.clear();
+                isHydrating_ = false;
+                intervalPreviews_.clear();
+                reviewSaveError_.reset();
+                nextTask_.reset();
+                isLoading_ = false;
+                isChangingSession_ = false;
+                publish();
+                done(true);
+            },
+            [this, done](std::exception_ptr error) {
+                errorMessage_ = FeatureLog::userMessage(error);
+                isLoading_ = false;
+                isChangingSession_ = false;
+                publish();
+                done(false);
+            });
+    });
+}
+
+void FlashcardReviewerViewModel::reloadSession(Done done)
+{
+    if (phase_ != FlashcardReviewPhase::idle && phase_ != FlashcardReviewPhase::preparation) {
+        if (done)
+            done();
+        return;
+    }
+    loadSession([done](bool) {
+        if (done)
+            done();
+    });
+}
+
+QDateTime FlashcardReviewerViewModel::studyDayStart(const QDateTime& moment, const QTimeZone& zone)
+{
+    QDateTime local = moment.toTimeZone(zone);
+    if (local.time().hour() < 4) {
+        const QDateTime dayBefore = local.addDays(-1);
+        if (dayBefore.isValid())
+            local = dayBefore;
+    }
+    return local.date().startOfDay(zone);
+}
+
+qint64 FlashcardReviewerViewModel::remainingNewCardAllowance(const QList<Flashcard>& cards, const QDateTime& now,
+                                                             qint64 target, const QTimeZone& zone)
+{
+    if (target < 1)
+        return 0;
+    const QDateTime today = studyDayStart(now, zone);
+    qint64 learned = 0;
+    for (const Flashcard& card : cards) {
+        if (!card.meta || !card.meta->reviewDetails)
+            continue;
+        const FSRSCard& state = card.meta->reviewDetails->card;
+        if (state.firstReview) {
+            if (studyDayStart(*state.firstReview, zone) == today)
+                ++learned;
+        } else if (state.reps == 1 && state.lastReview && studyDayStart(*state.lastReview, zone) == today) {
+            ++learned;
+        }
+    }
+    return std::max<qint64>(0, target - learned);
+}
+
+void FlashcardReviewerViewModel::rebuildQueue(const QDateTime& now)
+{
+    qint64 allowance = sessionDailyNewRemaining_
+                           ? *sessionDailyNewRemaining_
+                           : remainingNewCardAllowance(snapshotCards_, now, targetNewCardsPerDay_, zone());
+    allowance = std::max<qint64>(0, allowance);
+
+    QList<Flashcard> due;
+    QList<Flashcard> fresh;
+    QList<Flashcard> unscheduled;
+    for (const Flashcard& card : snapshotCards_) {
+        if (!card.meta) {
+            unscheduled.append(card);
+            continue;
+        }
+        if (card.meta->buried() || card.meta->isSuspended(now))
+            continue;
+        if (!card.meta->reviewDetails) {
+            unscheduled.append(card);
+            continue;
+        }
+        const FSRSCard& state = card.meta->reviewDetails->card;
+        if (state.reps == 0)
+            fresh.append(card);
+        else if (state.effectiveDue() <= now)
+            due.append(card);
+    }
+    const qint64 takenNew = std::min<qint64>(allowance, fresh.size());
+    const qint64 takenUnscheduled = std::min<qint64>(std::max<qint64>(allowance - takenNew, 0), unscheduled.size());
+
+    reviewQueue_ = due;
+    reviewQueue_.append(fresh.mid(0, takenNew));
+    reviewQueue_.append(unscheduled.mid(0, takenUnscheduled));
+    dueCardCount_ = due.size();
+    newCardCount_ = takenNew + takenUnscheduled;
+    sessionCardCount_ = reviewQueue_.size();
+}
+
+void FlashcardReviewerViewModel::startReview(Done done)
+{
+    if (!done)
+        done = [] {};
+    if (phase_ != FlashcardReviewPhase::preparation || isChangingSession_ || isWritingRating_ || queuedRating_) {
+        done();
+        return;
+    }
+    const QDateTime start = now();
+    rebuildQueue(start);
+    cards_ = reviewQueue_;
+    currentIndex_ = 0;
+    showingAnswer_ = false;
+    stats_ = {};
+    sessionStartedAt_ = start;
+    cardStartedAt_ = start;
+    sessionDurationMs_.reset();
+    avgMsPerCard_.reset();
+    planCompletionError_.reset();
+    nextTask_.reset();
+    resetActiveTime();
+    if (!cards_.isEmpty()) {
+        phase_ = FlashcardReviewPhase::reviewing;
+        startActiveTimer(start);
+        publish();
+        renderCurrentCard(done);
+    } else {
+        phase_ = FlashcardReviewPhase::sessionEnded;
+        publish();
+        finishEmptySession(start, done);
+    }
+}
+
+// MARK: the card shown
+
+QString FlashcardReviewerViewModel::reviewSectionHTML(const QString& label, const QString& content)
+{
+    const QString escaped = text::escapedHtml(label);
+    return QStringLiteral("<section class=\"fc-review-section\" aria-label=\"%1\">\n"
+                          "  <div class=\"fc-review-section__label\">%1</div>\n"
+                          "  <div class=\"fc-review-section__content\">%2</div>\n"
+                          "</section>")
+        .arg(escaped, content);
+}
+
+QString FlashcardReviewerViewModel::cardHTML(const Flashcard& card, bool answerSide)
+{
+    QString html = card.questionHTML.value_or(QString());
+    if (!answerSide)
+        return html;
+    if (FlashcardBlankHTML::containsBlanks(html))
+        html = FlashcardBlankHTML::backHTML(html);
+    else if (!isBlankText(card.answerHTML))
+        html += reviewSectionHTML(flashcardsText("Answer"), *card.answerHTML);
+    if (!isBlankText(card.extrasHTML))
+        html += reviewSectionHTML(flashcardsText("Extras"), *card.extrasHTML);
+    return html;
+}
+
+void FlashcardReviewerViewModel::renderCurrentCard(Done done)
+{
+    const QUuid request = QUuid::createUuid();
+    renderRequestId_ = request;
+    const std::optional<Flashcard> card = currentCard();
+    if (!card) {
+        renderedHTML_.clear();
+        isHydrating_ = false;
+        publish();
+        done();
+        return;
+    }
+    isHydrating_ = true;
+    publish();
+    const QString html = cardHTML(*card, showingAnswer_);
+    auto finish = [this, request, done](const QString& hydrated) {
+        if (renderRequestId_ == request) {
+            renderedHTML_ = hydrated;
+            isHydrating_ = false;
+            publish();
+            prefetchUpcomingMedia();
+        }
+        done();
+    };
+    auto media = inputs_.dependencies.mediaRepository;
+    perform(
+        [media, setId = inputs_.setId, html] { return media ? media->hydrateHTML(setId, html) : html; }, finish,
+        [finish, html](std::exception_ptr) { finish(html); });
+}
+
+void FlashcardReviewerViewModel::prefetchUpcomingMedia()
+{
+    auto media = inputs_.dependencies.mediaRepository;
+    if (!media)
+        return;
+    const QList<Flashcard> upcoming = (currentIndex_ == 0 && !showingAnswer_) ? cards_.mid(0, prefetchFirstCards)
+                                                                              : cards_.mid(currentIndex_, prefetchAhead);
+    QList<QString> htmls;
+    for (const Flashcard& card : upcoming) {
+        for (const auto* part : {&card.questionHTML, &card.answerHTML, &card.extrasHTML}) {
+            if (*part)
+                htmls.append(**part);
+        }
+    }
+    if (htmls.isEmpty())
+        return;
+    runDetached([media, setId = inputs_.setId, htmls] { media->prewarm(setId, htmls); });
+}
+
+void FlashcardReviewerViewModel::showAnswer(Done done)
+{
+    if (!done)
+        done = [] {};
+    if (phase_ != FlashcardReviewPhase::reviewing || isChangingSession_) {
+        done();
+        return;
+    }
+    noteActivity(now());
+    showingAnswer_ = true;
+    publish();
+    auto remaining = std::make_shared<int>(2);
+    auto joined = [remaining, done] {
+        if (--*remaining == 0)
+            done();
+    };
+    refreshIntervalPreviews(joined);
+    renderCurrentCard(joined);
+}
+
+void FlashcardReviewerViewModel::refreshIntervalPreviews(Done done)
+{
+    const std::optional<Flashcard> card = currentCard();
+    if (!card) {
+        intervalPreviews_.clear();
+        publish();
+        done();
+        return;
+    }
+    auto repository = inputs_.dependencies.flashcardsRepository;
+    const QDateTime at = now();
+    auto finish = [this, cardId = card->id, done](const QMap<FlashcardReviewRating, double>& previews) {
+        const std::optional<Flashcard> current = currentCard();
+        if (current && current->id == cardId) {
+            intervalPreviews_ = previews;
+            publish();
+        }
+        done();
+    };
+    perform(
+        [repository, setId = inputs_.setId, cardId = card->id, at] {
+            QMap<FlashcardReviewRating, double> seconds;
+            const auto previews = repository->previewIntervals(setId, cardId, at);
+            for (auto it = previews.begin(); it != previews.end(); ++it)
+                seconds.insert(it.key(), std::max(0.0, double(at.msecsTo(it.value().first.due)) / 1000));
+            return seconds;
+        },
+        finish, [finish](std::exception_ptr) { finish({}); });
+}
+
+// MARK: wording
+
+FlashcardReviewerViewModel::SplitInterval FlashcardReviewerViewModel::splitInterval(double seconds)
+{
+    if (std::isnan(seconds) || seconds < 60)
+        return {0, IntervalUnit::underAMinute};
+    if (seconds < 3'600)
+        return {roundHalfAway(seconds / 60), IntervalUnit::minutes};
+    if (seconds < 86'400)
+        return {roundHalfAway(seconds / 3'600), IntervalUnit::hours};
+    if (seconds < 2'592'000)
+        return {roundHalfAway(seconds / 86'400), IntervalUnit::days};
+    if (seconds < 31'536'000)
+        return {roundHalfAway(seconds / 2'592'000), IntervalUnit::months};
+    return {roundHalfAway(seconds / 31'536'000), IntervalUnit::years};
+}
+
+QString FlashcardReviewerViewModel::intervalPreviewText(double seconds)
+{
+    const SplitInterval split = splitInterval(seconds);
+    const QString count = QString::number(split.count);
+    switch (split.unit) {
+    case IntervalUnit::underAMinute: return flashcardsText("<1m");
+    case IntervalUnit::minutes: return flashcardsText("%1m").arg(count);
+    case IntervalUnit::hours: return flashcardsText("%1h").arg(count);
+    case IntervalUnit::days: return flashcardsText("%1d").arg(count);
+    case IntervalUnit::months: return flashcardsText("%1mo").arg(count);
+    case IntervalUnit::years: return flashcardsText("%1y").arg(count);
+    }
+    return {};
+}
+
+QString FlashcardReviewerViewModel::ratingLabel(FlashcardReviewRating rating)
+{
+    switch (rating) {
+    case FlashcardReviewRating::again: return flashcardsText("Again");
+    case FlashcardReviewRating::hard: return flashcardsText("Hard");
+    case FlashcardReviewRating::good: return flashcardsText("Good");
+    case FlashcardReviewRating::easy: return flashcardsText("Easy");
+    }
+    return {};
+}
+
+// MARK: ratings
+
+void FlashcardReviewerViewModel::rate(FlashcardReviewRating rating, Done done)
+{
+    if (!done)
+        done = [] {};
+    if (phase_ != FlashcardReviewPhase::reviewing || !showingAnswer_ || isHydrating_ || isRating_ ||
+        isChangingSession_) {
+        done();
+        return;
+    }
+    const std::optional<Flashcard> card = currentCard();
+    if (!card) {
+        done();
+        return;
+    }
+    isRating_ = true;
+    noteActivity(now());
+    publish();
+    commitQueuedRating(true, [this, rating, cardId = card->id, done](bool committed) {
+        const std::optional<Flashcard> current = currentCard();
+        if (!committed || isChangingSession_ || phase_ != FlashcardReviewPhase::reviewing || !current ||
+            current->id != cardId) {
+            isRating_ = false;
+            publish();
+            done();
+            return;
+        }
+        reviewSaveError_.reset();
+        const QDateTime ratedAt = now();
+        QueuedRating queued{.id = QUuid::createUuid(),
+                            .cardId = cardId,
+                            .rating = rating,
+                            .secondsSpent = std::nullopt,
+                            .ratedAt = ratedAt,
+                            .snapshot = {currentIndex_, showingAnswer_, cardStartedAt_, stats_, phase_}};
+        if (cardStartedAt_)
+            queued.secondsSpent = std::max<qint64>(0, cardStartedAt_->msecsTo(ratedAt)) / 1000;
+        stats_.record(rating);
+        intervalPreviews_.clear();
+        if (currentIndex_ + 1 < cards_.size()) {
+            ++currentIndex_;
+            cardStartedAt_ = ratedAt;
+            showingAnswer_ = false;
+        } else {
+            showingAnswer_ = false;
+            cardStartedAt_.reset();
+            phase_ = FlashcardReviewPhase::completed;
+        }
+        queuedRating_ = queued;
+        pendingUndo_ = PendingUndo{cardId, rating, flashcardsText("Rated %1").arg(ratingLabel(rating))};
+        startUndoWindow(queued.id);
+        publish();
+        renderCurrentCard([this, done] {
+            isRating_ = false;
+            publish();
+            done();
+        });
+    });
+}
+
+void FlashcardReviewerViewModel::startUndoWindow(const QUuid& id)
+{
+    cancelUndoWindow();
+    pendingUndoTask_ = runTask(
+        this, environment_.waitForUndoWindow,
+        [this, id] {
+            pendingUndoTask_ = {};
+            if (queuedRating_ && queuedRating_->id == id)
+                commitQueuedRating(true);
+        },
+        [](std::exception_ptr) {});
+}
+
+void FlashcardReviewerViewModel::cancelUndoWindow()
+{
+    pendingUndoTask_.cancel();
+    pendingUndoTask_ = {};
+}
+
+void FlashcardReviewerViewModel::commitQueuedRating(bool commit, DoneFlag done)
+{
+    if (!done)
+        done = [](bool) {};
+    if (isWritingRating_) {
+        commitWaiters_.append(done);
+        return;
+    }
+    if (!queuedRating_) {
+        done(true);
+        return;
+    }
+    if (!commit) {
+        undoLastRating([done] { done(true); });
+        return;
+    }
+    cancelUndoWindow();
+    const QueuedRating rating = *std::exchange(queuedRating_, std::nullopt);
+    pendingUndo_.reset();
+    isCommittingRating_ = true;
+    isWritingRating_ = true;
+    commitWaiters_.append(done);
+    publish();
+    writeRating(rating);
+}
+
+void FlashcardReviewerViewModel::writeRating(const QueuedRating& rating)
+{
+    SubmitFlashcardReview submit(inputs_.dependencies.flashcardsRepository, inputs_.dependencies.studyActivityRepository,
+                                 environment_.clock, environment_.random);
+    // Not in the task bag: a write that has begun is never cancelled; only its outcome is dropped
+    // when the model is gone.
+    commitTask_ = runTask(
+        this,
+        [submit, setId = inputs_.setId, rating] {
+            submit.execute(setId, rating.cardId, rating.rating,
+                           rating.secondsSpent ? std::optional(std::chrono::seconds(*rating.secondsSpent))
+                                               : std::nullopt);
+        },
+        [this, rating] {
+            if (phase_ == FlashcardReviewPhase::completed)
+                logSessionEnd(rating.ratedAt, [this] { finishCommit(true); });
+            else
+                finishCommit(true);
+        },
+        [this, rating](std::exception_ptr error) {
+            failRatingCommit(rating, error, [this](bool result) { finishCommit(result); });
+        });
+}
+
+void FlashcardReviewerViewModel::finishCommit(bool result)
+{
+    commitTask_ = {};
+    isWritingRating_ = false;
+    isCommittingRating_ = false;
+    publish();
+    const QList<DoneFlag> waiters = std::exchange(commitWaiters_, {});
+    for (const DoneFlag& waiter : waiters)
+        waiter(result);
+}
+
+void FlashcardReviewerViewModel::failRatingCommit(const QueuedRating& rating, const std::exception_ptr& error,
+                                                  DoneFlag done)
+{
+    if (isCardMissingError(error)) {
+        stats_ = rating.snapshot.stats;
+        const auto position = std::find_if(cards_.begin(), cards_.end(),
+                                           [&](const Flashcard& card) { return card.id == rating.cardId; });
+        if (position != cards_.end()) {
+            const qsizetype index = position - cards_.begin();
+            cards_.removeAt(index);
+            if (index < currentIndex_)
+                --currentIndex_;
+        }
+        publish();
+        auto invalidate = [this, done] {
+            auto repository = inputs_.dependencies.flashcardsRepository;
+            runDetached([repository, setId = inputs_.setId] { repository->dropCachedCardMetas(setId); });
+            done(true);
+        };
+        if (phase_ == FlashcardReviewPhase::completed)
+            logSessionEnd(rating.ratedAt, invalidate);
+        else
+            invalidate();
+        return;
+    }
+    reviewSaveError_ = flashcardsText("Rating was not saved. Rate this card again. %1").arg(FeatureLog::userMessage(error));
+    restoreSnapshot(rating, [done] { done(false); });
+}
+
+void FlashcardReviewerViewModel::undoLastRating(Done done)
+{
+    if (!done)
+        done = [] {};
+    if (!queuedRating_ || isWritingRating_) {
+        done();
+        return;
+    }
+    cancelUndoWindow();
+    const QueuedRating rating = *std::exchange(queuedRating_, std::nullopt);
+    pendingUndo_.reset();
+    restoreSnapshot(rating, done);
+}
+
+void FlashcardReviewerViewModel::restoreSnapshot(const QueuedRating& rating, Done done)
+{
+    currentIndex_ = rating.snapshot.currentIndex;
+    showingAnswer_ = rating.snapshot.showingAnswer;
+    cardStartedAt_ = rating.snapshot.cardStartedAt;
+    stats_ = rating.snapshot.stats;
+    phase_ = rating.snapshot.phase;
+    intervalPreviews_.clear();
+    publish();
+    renderCurrentCard([this, done] {
+        if (showingAnswer_)
+            refreshIntervalPreviews(done);
+        else
+            done();
+    });
+}
+
+// MARK: setting cards aside
+
+void FlashcardReviewerViewModel::removeCurrentCard(const FlashcardStateChange& change,
+                                                   std::function<void(std::optional<FlashcardReviewerSetAside>)> done)
+{
+    if (!done)
+        done = [](std::optional<FlashcardReviewerSetAside>) {};
+    const std::optional<Flashcard> card = currentCard();
+    if (phase_ != FlashcardReviewPhase::reviewing || isChangingSession_ || isRating_ || !card) {
+        done(std::nullopt);
+        return;
+    }
+    const Flashcard removed = cards_.takeAt(currentIndex_);
+    showingAnswer_ = false;
+    intervalPreviews_.clear();
+    cardStartedAt_ = currentIndex_ < cards_.size() ? std::optional(now()) : std::nullopt;
+    auto apply = [this, change, removed, done] {
+        renderCurrentCard([this, change, removed, done] {
+            const QList<QString> ids{removed.id};
+            applyStateChange(change, ids, [this, change, ids, removed, done](bool applied) {
+                if (applied) {
+                    done(FlashcardReviewerSetAside{{change, ids}, removed});
+                    return;
+                }
+                reinsertCard(removed, [done] { done(std::nullopt); });
+            });
+        });
+    };
+    if (!cardStartedAt_) {
+        phase_ = FlashcardReviewPhase::completed;
+        publish();
+        if (!queuedRating_ && !isWritingRating_) {
+            logSessionEnd(now(), apply);
+            return;
+        }
+    } else {
+        publish();
+    }
+    apply();
+}
+
+void FlashcardReviewerViewModel::applyStateChange(const FlashcardStateChange& change, const QList<QString>& cardIds,
+                                                  DoneFlag done)
+{
+    auto repository = inputs_.dependencies.flashcardsRepository;
+    perform([repository, setId = inputs_.setId, cardIds, change] { repository->changeCardState(setId, cardIds, change); },
+            [done] { done(true); },
+            [this, done](std::exception_ptr error) {
+                reviewSaveError_ = FeatureLog::userMessage(error);
+                publish();
+                done(false);
+            });
+}
+
+void FlashcardReviewerViewModel::undoSetAside(const FlashcardReviewerSetAside& record, Done done)
+{
+    if (!done)
+        done = [] {};
+    if (isChangingSession_) {
+        done();
+        return;
+    }
+    applyStateChange(inverseStateChange(record.undo.change), record.undo.cardIds,
+                     [this, card = record.card, done](bool applied) {
+                         if (applied)
+                             reinsertCard(card, done);
+                         else
+                             done();
+                     });
+}
+
+void FlashcardReviewerViewModel::reinsertCard(const Flashcard& card, Done done)
+{
+    const bool present =
+        std::any_of(cards_.begin(), cards_.end(), [&](const Flashcard& other) { return other.id == card.id; });
+    if (phase_ != FlashcardReviewPhase::reviewing || present) {
+        done();
+        return;
+    }
+    cards_.insert(std::clamp<qsizetype>(currentIndex_, 0, cards_.size()), card);
+    intervalPreviews_.clear();
+    showingAnswer_ = false;
+    cardStartedAt_ = now();
+    publish();
+    renderCurrentCard(done);
+}
+
+// MARK: the end of a review
+
+void FlashcardReviewerViewModel::endSession(DoneFlag done)
+{
+    // On success the change stays marked: the screen closes and the model takes no more work.
+    beginSessionChange(false, done, [done] {
+        if (done)
+            done(true);
+    });
+}
+
+void FlashcardReviewerViewModel::logSessionEnd(const QDateTime& end, Done done)
+{
+    const ActiveStudyTime::Closed closed = activeTime_.finish(end, sessionStartedAt_);
+    activeTimerTask_.cancel();
+    activeTimerTask_ = {};
+    const qint64 reviewed = stats_.total();
+    const qint64 average = reviewed >= 1 ? qint64(double(closed.activeMs) / double(reviewed)) : 0;
+    sessionDurationMs_ = closed.activeMs;
+    avgMsPerCard_ = average;
+    publish();
+
+    const StudyActivityEvent event{
+        .id = randomUuidText(*environment_.random),
+        .at = end.toMSecsSinceEpoch(),
+        .type = StudyActivityEventType::view,
+        .item = {json::Writer().set("tool", QStringLiteral("flashcards")).set("setId", inputs_.setId).object()},
+        .meta = QMap<QString, QString>{{QStringLiteral("kind"), QStringLiteral("flashcards_review_session_end")},
+                                       {QStringLiteral("cardsReviewed"), QString::number(reviewed)},
+                                       {QStringLiteral("durationMs"), QString::number(closed.activeMs)},
+                                       {QStringLiteral("avgMsPerCard"), QString::number(average)},
+                                       {QStringLiteral("again"), QString::number(stats_.againCount)},
+                                       {QStringLiteral("hard"), QString::number(stats_.hardCount)},
+                                       {QStringLiteral("good"), QString::number(stats_.goodCount)},
+                                       {QStringLiteral("easy"), QString::number(stats_.easyCount)}}};
+    const Completion completion{.end = end,
+                                .durationMs = closed.activeMs,
+                                .reviewedCount = std::nullopt,
+                                .targetCount = std::nullopt,
+                                .start = closed.startedAt,
+                                .timerSource = QStringLiteral("active_timer"),
+                                .timerReliability = QStringLiteral("reliable"),
+                                .emptyReview = false};
+    auto activity = inputs_.dependencies.studyActivityRepository;
+    auto complete = [this, completion, done] { submitPlanTaskCompletion(completion, done); };
+    if (!activity) {
+        complete();
+        return;
+    }
+    perform([activity, event] { activity->recordEvent(event); }, complete,
+            [complete](std::exception_ptr) { complete(); });
+}
+
+void FlashcardReviewerViewModel::finishEmptySession(const QDateTime& start, Done done)
+{
+    if (snapshotCardCount_ < 1) {
+        done();
+        return;
+    }
+    sessionDurationMs_ = 0;
+    avgMsPerCard_ = 0;
+    publish();
+    submitPlanTaskCompletion({.end = start,
+                              .durationMs = 0,
+                              .reviewedCount = 0,
+                              .targetCount = 0,
+                              .start = std::nullopt,
+                              .timerSource = std::nullopt,
+                              .timerReliability = std::nullopt,
+                              .emptyReview = true},
+                             done);
+}
+
+void FlashcardReviewerViewModel::completePlanTask(Done done)
+{
+    if (!done)
+        done = [] {};
+    if (didCompletePlanTask_) {
+        done();
+        return;
+    }
+    planCompletionError_.reset();
+    publish();
+    const qint64 duration = sessionDurationMs_.value_or(0);
+    const bool timed = duration >= 1;
+    submitPlanTaskCompletion({.end = now(),
+                              .durationMs = duration,
+                              .reviewedCount = std::nullopt,
+                              .targetCount = std::nullopt,
+                              .start = sessionStartedAt_,
+                              .timerSource = timed ? std::optional(QStringLiteral("active_timer")) : std::nullopt,
+                              .timerReliability = timed ? std::optional(QStringLiteral("reliable")) : std::nullopt,
+                              .emptyReview = stats_.total() == 0},
+                             done);
+}
+
+void FlashcardReviewerViewModel::submitPlanTaskCompletion(const Completion& completion, Done done)
+{
+    const qint64 reviewed = completion.reviewedCount.value_or(stats_.total());
+    const auto plans = inputs_.planDependencies ? inputs_.planDependencies->subjectPlanRepository : nullptr;
+    if (didCompletePlanTask_ || !plans || !planTaskId_ || (reviewed < 1 && !completion.emptyReview)) {
+        done();
+        return;
+    }
+    didCompletePlanTask_ = true;
+    const qint64 ms = std::max<qint64>(0, completion.durationMs);
+    const qint64 seconds = ms >= 1 ? std::max<qint64>(1, ceilDiv(ms, 1000)) : 0;
+    const qint64 minutes = ms >= 1 ? std::max<qint64>(1, ceilDiv(ms, 60'000)) : 0;
+
+    PlanTaskCompletionEvidence evidence;
+    evidence.actualDurationMs = ms;
+    evidence.actualSeconds = seconds;
+    evidence.minutesSpent = minutes;
+    evidence.reviewedCardCount = reviewed;
+    evidence.targetCount = completion.targetCount.value_or(cards_.size());
+    evidence.timerSource = completion.timerSource;
+    evidence.timerReliability = completion.timerReliability;
+
+    CompletePlanTaskInput input;
+    input.status = QStringLiteral("done");
+    input.completedAt = formatInternetDateTime(completion.end, DateTimePrecision::seconds);
+    if (completion.start)
+        input.startedAt = formatInternetDateTime(*completion.start, DateTimePrecision::seconds);
+    input.actualDurationMs = ms;
+    input.actualSeconds = seconds;
+    input.actualMinutes = minutes;
+    input.evidence = evidence;
+    input.observedProgressResetGeneration = inputs_.observedProgressResetGeneration;
+
+    perform([plans, setId = inputs_.setId, taskId = *planTaskId_,
+             input] { return plans->completeTaskWithReceipt(setId, taskId, input); },
+            [this, done](std::optional<PlanTaskCompletionResult> result) {
+                if (!result || !result->completionReceipt) {
+                    if (result && result->progressResetInvalidated.value_or(false)) {
+                        didCompletePlanTask_ = false;
+                        nextTask_.reset();
+                        planCompletionError_ = flashcardsText("Review saved, but your plan was reset. Reopen the current task "
+                                                  "from the plan.");
+                    } else {
+                        planCompletionError_ = flashcardsText("Review saved locally. Completion is syncing.");
+                    }
+                    publish();
+                    done();
+                    return;
+                }
+                if (result->progressResetInvalidated.value_or(false)) {
+                    didCompletePlanTask_ = false;
+                    nextTask_.reset();
+                    planCompletionError_ =
+                        flashcardsText("Review saved, but your plan was reset. Reopen the current task from the plan.");
+                    publish();
+                    done();
+                    return;
+                }
+                startSuccessor(result->completionReceipt->id, done);
+            },
+            [this, done](std::exception_ptr) {
+                didCompletePlanTask_ = false;
+                nextTask_.reset();
+                planCompletionError_ =
+                    flashcardsText("Review saved, but planner task completion failed. Return to the plan and mark it done.");
+                publish();
+                done();
+            });
+}
+
+void FlashcardReviewerViewModel::startSuccessor(const QString& receiptId, Done done)
+{
+    const auto plans = inputs_.planDependencies->subjectPlanRepository;
+    StartNextPlanTaskInput input;
+    input.clientSource = QStringLiteral("iosFlashcardReviewSuccessor");
+    input.clientRequestId = QStringLiteral("ios-successor:") + receiptId;
+    perform([plans, setId = inputs_.setId, input] { return plans->startNextTask(setId, input); },
+            [this, done](std::optional<PlanTaskStartResult> result) {
+                nextTask_.reset();
+                if (result) {
+                    nextTask_ = result->taskToOpen();
+                    if (nextTask_) {
+                        std::optional<qint64> generation;
+                        if (result->snapshot)
+                            generation = result->snapshot->progressResetGeneration;
+                        if (!generation && result->plan)
+                            generation = result->plan->progressResetGeneration;
+                        if (!generation)
+                            generation = inputs_.observedProgressResetGeneration;
+                        nextTask_->observedProgressResetGeneration = generation;
+                    }
+                }
+                publish();
+                done();
+            },
+            [this, done](std::exception_ptr) {
+                nextTask_.reset();
+                planCompletionError_ = flashcardsText("Review complete. The next task cannot start yet. Return to the plan.");
+                publish();
+                done();
+            });
+}
+
+// MARK: active time
+
+void FlashcardReviewerViewModel::resetActiveTime()
+{
+    activeTimerTask_.cancel();
+    activeTimerTask_ = {};
+    activeTime_.reset();
+}
+
+void FlashcardReviewerViewModel::startActiveTimer(const QDateTime& at)
+{
+    activeTime_.start(at);
+    startIdleWatch();
+}
+
+void FlashcardReviewerViewModel::noteActivity(const QDateTime& at)
+{
+    if (phase_ != FlashcardReviewPhase::reviewing)
+        return;
+    const bool started = activeTime_.hasStarted();
+    activeTime_.noteActivity(at);
+    if (!started)
+        startIdleWatch();
+}
+
+void FlashcardReviewerViewModel::startIdleWatch()
+{
+    activeTimerTask_.cancel();
+    activeTimerTask_ = runTask(
+        this, [clock = environment_.clock] { clock->sleep(idleWatchInterval); },
+        [this] {
+            if (!activeTime_.hasStarted())
+                return;
+            if (!activeTime_.isPausedForLifecycle())
+                activeTime_.checkIdle(now());
+            startIdleWatch();
+        },
+        [](std::exception_ptr) {});
+}
+
+void FlashcardReviewerViewModel::pauseForLifecycle()
+{
+    activeTime_.pauseForLifecycle(now());
+}
+
+void FlashcardReviewerViewModel::resumeAfterLifecyclePause()
+{
+    if (phase_ != FlashcardReviewPhase::reviewing)
+        return;
+    activeTime_.resumeAfterLifecyclePause(now());
+}
+
+} // namespace sorvel

@@ -1,0 +1,270 @@
+#pragma once
+
+#include "SorvelDomain/Flashcards/Flashcard.h"
+#include "SorvelDomain/Flashcards/FlashcardReviewRating.h"
+#include "SorvelDomain/Flashcards/FlashcardShelf.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelDomain/Plan/PlanTask.h"
+#include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndo.h"
+#include "SorvelFeatureFlashcards/Review/ActiveStudyTime.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QTimeZone>
+#include <QUuid>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sorvel {
+
+enum class FlashcardReviewPhase { idle, preparation, reviewing, completed, sessionEnded };
+
+struct FlashcardReviewStats {
+    qint64 againCount = 0;
+    qint64 hardCount = 0;
+    qint64 goodCount = 0;
+    qint64 easyCount = 0;
+
+    qint64 total() const { return againCount + hardCount + goodCount + easyCount; }
+    void record(FlashcardReviewRating rating);
+    bool operator==(const FlashcardReviewStats&) const = default;
+};
+
+// What the reviewer is opened with.
+struct FlashcardReviewerInputs {
+    FlashcardsFeatureDependencies dependencies;
+    QString setId;
+    // Present when a plan is attached; only its plan repository is used.
+    std::optional<PlanFeatureDependencies> planDependencies;
+    std::optional<QString> planTaskId;
+    std::optional<qint64> observedProgressResetGeneration;
+    std::optional<FlashcardFileScope> fileScope;
+    // Replaces the subject's stored daily new-card target when present.
+    std::optional<qint64> newCardTargetOverride;
+};
+
+// What the reviewer takes from its surroundings: time, randomness and the undo window.
+struct FlashcardReviewerEnvironment {
+    std::shared_ptr<Clock> clock = Clock::system();
+    std::shared_ptr<RandomSource> random = RandomSource::system();
+    // The study day's zone; the device's when absent.
+    std::optional<QTimeZone> timeZone;
+    // How long a rating stays undoable; runs on the worker pool and ends early when cancelled.
+    // Sleeps 2.2 s on the clock when empty.
+    std::function<void()> waitForUndoWindow;
+};
+
+// The state of one flashcard review on the GUI thread: loading, the queue (due cards, then the
+// day's new cards), the card shown, ratings held back for a short undo window before they are
+// written, setting cards aside, the end of the review with its study record and plan task, and
+// the learner's active time. Repository calls run on the worker pool; their results arrive only
+// while the model lives. Operations take a continuation that runs when they are done (never when
+// the model is destroyed first). Emits changed() after every change of what it publishes.
+class FlashcardReviewerViewModel : public QObject {
+    Q_OBJECT
+public:
+    struct SnapshotState {
+        qsizetype currentIndex = 0;
+        bool showingAnswer = false;
+        std::optional<QDateTime> cardStartedAt;
+        FlashcardReviewStats stats;
+        FlashcardReviewPhase phase = FlashcardReviewPhase::idle;
+    };
+    struct QueuedRating {
+        QUuid id;
+        QString cardId;
+        FlashcardReviewRating rating = FlashcardReviewRating::good;
+        std::optional<qint64> secondsSpent;
+        QDateTime ratedAt;
+        SnapshotState snapshot;
+    };
+    struct PendingUndo {
+        QString cardId;
+        FlashcardReviewRating rating = FlashcardReviewRating::good;
+        QString labelText;
+        bool operator==(const PendingUndo&) const = default;
+    };
+    using Environment = FlashcardReviewerEnvironment;
+
+    using Done = std::function<void()>;
+    using DoneFlag = std::function<void(bool)>;
+
+    explicit FlashcardReviewerViewModel(FlashcardReviewerInputs inputs, Environment environment = {},
+                                        QObject* parent = nullptr);
+    // A rating still waiting in its undo window is written on the way out rather than lost.
+    ~FlashcardReviewerViewModel() override;
+
+    // Published state.
+    FlashcardReviewPhase phase() const { return phase_; }
+    bool isLoading() const { return isLoading_; }
+    const std::optional<QString>& errorMessage() const { return errorMessage_; }
+    const QList<Flashcard>& cards() const { return cards_; }
+    qsizetype currentIndex() const { return currentIndex_; }
+    bool showingAnswer() const { return showingAnswer_; }
+    const FlashcardReviewStats& stats() const { return stats_; }
+    const std::optional<qint64>& sessionDurationMs() const { return sessionDurationMs_; }
+    const std::optional<qint64>& avgMsPerCard() const { return avgMsPerCard_; }
+    const std::optional<QString>& planCompletionError() const { return planCompletionError_; }
+    const std::optional<SubjectPlanTask>& nextTask() const { return nextTask_; }
+    const QString& renderedHTML() const { return renderedHTML_; }
+    bool isHydrating() const { return isHydrating_; }
+    const std::optional<PendingUndo>& pendingUndo() const { return pendingUndo_; }
+    bool isCommittingRating() const { return isCommittingRating_; }
+    bool isRating() const { return isRating_; }
+    bool isChangingSession() const { return isChangingSession_; }
+    const std::optional<QString>& reviewSaveError() const { return reviewSaveError_; }
+    const QMap<FlashcardReviewRating, double>& intervalPreviews() const { return intervalPreviews_; }
+    qint64 snapshotCardCount() const { return snapshotCardCount_; }
+    qint64 sessionCardCount() const { return sessionCardCount_; }
+    qint64 dueCardCount() const { return dueCardCount_; }
+    qint64 newCardCount() const { return newCardCount_; }
+    const std::optional<QString>& planTaskId() const { return planTaskId_; }
+    const QString& setId() const { return inputs_.setId; }
+    std::optional<Flashcard> currentCard() const;
+    qint64 currentActiveMs() const;
+
+    // Loading and the review.
+    void loadSession(DoneFlag done = {});
+    void reloadSession(Done done = {});
+    void startReview(Done done = {});
+    void showAnswer(Done done = {});
+    void pauseForLifecycle();
+    void resumeAfterLifecyclePause();
+
+    // Ratings and setting cards aside.
+    void rate(FlashcardReviewRating rating, Done done = {});
+    // false only when a write failed and the review went back to the rated card.
+    void commitQueuedRating(bool commit, DoneFlag done = {});
+    void undoLastRating(Done done = {});
+    void removeCurrentCard(const FlashcardStateChange& change,
+                           std::function<void(std::optional<FlashcardReviewerSetAside>)> done = {});
+    void undoSetAside(const FlashcardReviewerSetAside& record, Done done = {});
+
+    // The end of a review. endSession: true when the screen may close.
+    void endSession(DoneFlag done = {});
+    void completePlanTask(Done done = {});
+
+    // Pure rules of the review.
+    enum class IntervalUnit { minutes, hours, days, months, years, underAMinute };
+    struct SplitInterval {
+        qint64 count = 0;
+        IntervalUnit unit = IntervalUnit::underAMinute;
+        bool operator==(const SplitInterval&) const = default;
+    };
+    static SplitInterval splitInterval(double seconds);
+    static QString intervalPreviewText(double seconds);
+    // 04:00 to 04:00 local time in `zone`.
+    static QDateTime studyDayStart(const QDateTime& moment, const QTimeZone& zone);
+    static qint64 remainingNewCardAllowance(const QList<Flashcard>& cards, const QDateTime& now, qint64 target,
+                                            const QTimeZone& zone);
+    // The card's HTML for the side shown, with the answer and extras sections on the answer side.
+    static QString cardHTML(const Flashcard& card, bool answerSide);
+    static QString reviewSectionHTML(const QString& label, const QString& content);
+    static QString ratingLabel(FlashcardReviewRating rating);
+
+signals:
+    void changed();
+
+private:
+    struct QueueCounts {
+        QList<Flashcard> queue;
+        qint64 dueCount = 0;
+        qint64 newCount = 0;
+    };
+
+    template <class Work, class OnSuccess, class OnFailure>
+    void perform(Work work, OnSuccess onSuccess, OnFailure onFailure);
+
+    QDateTime now() const;
+    QTimeZone zone() const;
+    // Marks a load or an exit and writes the waiting rating first; `proceed` runs only when that
+    // worked, otherwise the mark is cleared and `done` hears false.
+    void beginSessionChange(bool loading, DoneFlag done, Done proceed);
+    void publish() { emit changed(); }
+    void rebuildQueue(const QDateTime& now);
+    void renderCurrentCard(Done done);
+    void refreshIntervalPreviews(Done done);
+    void prefetchUpcomingMedia();
+    void startUndoWindow(const QUuid& id);
+    void cancelUndoWindow();
+    void writeRating(const QueuedRating& rating);
+    void finishCommit(bool result);
+    void failRatingCommit(const QueuedRating& rating, const std::exception_ptr& error, DoneFlag done);
+    void restoreSnapshot(const QueuedRating& rating, Done done);
+    void applyStateChange(const FlashcardStateChange& change, const QList<QString>& cardIds, DoneFlag done);
+    void reinsertCard(const Flashcard& card, Done done);
+    void logSessionEnd(const QDateTime& end, Done done);
+    void finishEmptySession(const QDateTime& start, Done done);
+    struct Completion {
+        QDateTime end;
+        qint64 durationMs = 0;
+        std::optional<qint64> reviewedCount;
+        std::optional<qint64> targetCount;
+        std::optional<QDateTime> start;
+        std::optional<QString> timerSource;
+        std::optional<QString> timerReliability;
+        bool emptyReview = false;
+    };
+    void submitPlanTaskCompletion(const Completion& completion, Done done);
+    void startSuccessor(const QString& receiptId, Done done);
+    void startIdleWatch();
+    void resetActiveTime();
+    void startActiveTimer(const QDateTime& at);
+    void noteActivity(const QDateTime& at);
+    void flushQueuedRatingForQuit();
+
+    FlashcardReviewerInputs inputs_;
+    Environment environment_;
+    std::optional<QString> planTaskId_;
+
+    FlashcardReviewPhase phase_ = FlashcardReviewPhase::idle;
+    bool isLoading_ = false;
+    std::optional<QString> errorMessage_;
+    QList<Flashcard> cards_;
+    qsizetype currentIndex_ = 0;
+    bool showingAnswer_ = false;
+    FlashcardReviewStats stats_;
+    std::optional<qint64> sessionDurationMs_;
+    std::optional<qint64> avgMsPerCard_;
+    std::optional<QString> planCompletionError_;
+    std::optional<SubjectPlanTask> nextTask_;
+    QString renderedHTML_;
+    bool isHydrating_ = false;
+    std::optional<PendingUndo> pendingUndo_;
+    bool isCommittingRating_ = false;
+    bool isRating_ = false;
+    bool isChangingSession_ = false;
+    std::optional<QString> reviewSaveError_;
+    QMap<FlashcardReviewRating, double> intervalPreviews_;
+    qint64 snapshotCardCount_ = 0;
+    qint64 sessionCardCount_ = 0;
+    qint64 dueCardCount_ = 0;
+    qint64 newCardCount_ = 0;
+
+    TaskHandle pendingUndoTask_;
+    std::optional<QueuedRating> queuedRating_;
+    // The running write and who waits for its result.
+    TaskHandle commitTask_;
+    bool isWritingRating_ = false;
+    QList<DoneFlag> commitWaiters_;
+    QUuid renderRequestId_ = QUuid::createUuid();
+    bool didCompletePlanTask_ = false;
+    std::optional<QDateTime> sessionStartedAt_;
+    std::optional<QDateTime> cardStartedAt_;
+    QList<Flashcard> snapshotCards_;
+    QList<Flashcard> reviewQueue_;
+    qint64 targetNewCardsPerDay_ = 25;
+    std::optional<qint64> sessionDailyNewRemaining_;
+
+    ActiveStudyTime activeTime_;
+    TaskHandle activeTimerTask_;
+    TaskBag tasks_;
+};
+
+} // namespace sorvel

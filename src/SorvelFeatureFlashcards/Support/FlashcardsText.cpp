@@ -1,0 +1,17 @@
+#include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
+
+#include <QCoreApplication>
+
+namespace sorvel {
+
+QString flashcardsText(const char* text, int n)
+{
+    return QCoreApplication::translate("Flashcards", text, nullptr, n);
+}
+
+ThemedText::FontSource flashcardsFont(Theme::Typography::TextStyle style, Theme::Typography::Weight weight)
+{
+    return [style, weight] { return Theme::Typography::font(style, Theme::Typography::Design::default_, weight); };
+}
+
+} // namespace sorvel

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+
+#include <QString>
+
+namespace sorvel {
+
+// The flashcard screens' user texts, looked up in their one translation context; `n` fills "%n".
+QString flashcardsText(const char* text, int n = -1);
+
+// A theme font of the default design, as the flashcard screens use them.
+ThemedText::FontSource flashcardsFont(Theme::Typography::TextStyle style, Theme::Typography::Weight weight);
+
+} // namespace sorvel

@@ -1,0 +1,234 @@
+#include "ReviewerTestSupport.h"
+
+#include "SorvelData/Repositories/DemoFlashcardsRepository.h"
+#include "SorvelData/Repositories/FlashcardMediaRepositories.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Plan/PlanResults.h"
+#include "SorvelDomain/Plan/PlanTaskStartResult.h"
+#include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace sorvel {
+namespace {
+
+using namespace sorvel::testing;
+
+// Moves the keyboard focus with Tab until it rests on an enabled widget that `wanted` accepts,
+// then presses Space.
+void tabToAndPress(QWidget& window, const std::function<bool(QWidget*)>& wanted, const char* what)
+{
+    for (int i = 0; i < 60; ++i) {
+        // As between a person's key presses: widgets the last change added get shown.
+        QCoreApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus->isEnabled() && wanted(focus)) {
+            QTest::keyClick(focus, Qt::Key_Space);
+            return;
+        }
+        QTest::keyClick(focus ? focus : &window, Qt::Key_Tab);
+    }
+    ADD_FAILURE() << "no focusable widget: " << what << " focus "
+                  << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none")
+                  << " active " << (QApplication::activeWindow() == &window);
+}
+
+void tabToAndPress(QWidget& window, const QString& name)
+{
+    tabToAndPress(window, [&](QWidget* widget) { return widget->objectName() == name; }, qPrintable(name));
+}
+
+TEST(FlashcardReviewerViewTest, ADemoReviewFromTheFirstCardToTheSummaryByKeyboard)
+{
+    auto clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc()));
+    auto activity = std::make_shared<FakeStudyActivity>();
+    FlashcardReviewerInputs inputs;
+    inputs.dependencies = {std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock), activity,
+                           std::make_shared<DemoFlashcardMediaRepository>()};
+    inputs.setId = QStringLiteral("bio");
+    bool dismissed = false;
+    FlashcardReviewerView view(inputs, {.title = QStringLiteral("Biology"),
+                                        .autoStartFromPlan = false,
+                                        .onOpenNextTask = {},
+                                        .onBackHome = {},
+                                        .dismiss = [&] { dismissed = true; },
+                                        .environment = {.clock = clock,
+                                                        .random = std::make_shared<SeededRandom>(1),
+                                                        .timeZone = QTimeZone::utc(),
+                                                        .waitForUndoWindow = {}}});
+    view.resize(480, 720);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    FlashcardReviewerViewModel& model = *view.viewModel();
+
+    // Becoming the active window loads the session again while it waits in preparation.
+    ASSERT_TRUE(pumpUntil([&] {
+        return model.phase() == FlashcardReviewPhase::preparation && !model.isLoading() && !model.isChangingSession();
+    }));
+    auto* start = view.findChild<QWidget*>("flashcards.reviewer.start");
+    ASSERT_TRUE(start && start->isVisible());
+    tabToAndPress(view, "flashcards.reviewer.start");
+
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(pumpUntil([&] {
+            return model.phase() == FlashcardReviewPhase::reviewing && model.currentIndex() == index &&
+                   !model.isHydrating() && !model.isRating();
+        }));
+        auto* counter = view.findChild<ThemedText*>("flashcards.reviewer.counter");
+        EXPECT_EQ(counter->text(), QStringLiteral("Card %1 / 2").arg(index + 1));
+        tabToAndPress(view, "flashcards.reviewer.showAnswer");
+        ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
+        EXPECT_TRUE(view.findChild<ThemedText*>("flashcards.reviewer.cardText")->text().contains("Answer"));
+        tabToAndPress(view, "flashcards.reviewer.rate.good");
+        ASSERT_TRUE(pumpUntil([&] { return !model.isRating(); }));
+        EXPECT_TRUE(view.findChild<QWidget*>("flashcards.reviewer.ratingUndoToast"));
+    }
+
+    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::completed; }));
+    EXPECT_TRUE(view.findChild<QWidget*>("flashcards.reviewer.summary")->isVisible());
+    // The last rating is written when its undo window ends; the session's record follows.
+    ASSERT_TRUE(pumpUntil([&] { return undoWindowsBegun(*clock) == 2; }));
+    clock->advance(std::chrono::milliseconds(2200));
+    ASSERT_TRUE(pumpUntil([&] { return model.sessionDurationMs().has_value(); }));
+    ASSERT_TRUE(pumpUntil([&] { return view.findChild<QWidget*>("flashcards.reviewer.totalTime") != nullptr; }));
+    EXPECT_EQ(view.findChild<ThemedText*>("flashcards.reviewer.cardsReviewed.value")->text(), "2");
+    EXPECT_EQ(activity->recorded().last().meta->value("kind"), "flashcards_review_session_end");
+
+    tabToAndPress(
+        view,
+        [](QWidget* widget) {
+            auto* button = qobject_cast<QAbstractButton*>(widget);
+            return button && button->text() == "Done";
+        },
+        "Done");
+    ASSERT_TRUE(pumpUntil([&] { return dismissed; }));
+}
+
+
+FlashcardReviewerEnvironment testEnvironment(const std::shared_ptr<ManualClock>& clock)
+{
+    return {.clock = clock, .random = std::make_shared<SeededRandom>(1), .timeZone = QTimeZone::utc(), .waitForUndoWindow = {}};
+}
+
+const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc());
+
+TEST(FlashcardReviewerViewTest, PreparationCountsAndRatingIntervals)
+{
+    auto clock = std::make_shared<ManualClock>(noon);
+    auto flashcards = std::make_shared<FakeFlashcards>();
+    flashcards->session.cards = {card("due", scheduled("due", 2, noon.addSecs(-60))), card("new")};
+    flashcards->session.totalCardCount = 1234;
+    flashcards->session.dailyNewCardsRemaining = 5;
+    FlashcardReviewerInputs inputs;
+    inputs.dependencies = {flashcards, std::make_shared<FakeStudyActivity>(), std::make_shared<EchoMedia>()};
+    inputs.setId = QStringLiteral("set");
+    FlashcardReviewerView view(inputs, {.title = "Cells", .environment = testEnvironment(clock)});
+    view.show();
+    FlashcardReviewerViewModel& model = *view.viewModel();
+    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::preparation && !model.isLoading(); }));
+
+    QStringList tiles;
+    for (QWidget* widget : view.findChild<QWidget*>("flashcards.reviewer.preparation")->findChildren<QWidget*>())
+        if (!qobject_cast<ThemedText*>(widget) && widget->accessibleName().contains(", "))
+            tiles.append(widget->accessibleName());
+    EXPECT_EQ(tiles, (QStringList{"Due, 1", "New today, 1", "This session, 2", "In deck, 1234"}));
+    auto* start = view.findChild<QAbstractButton*>("flashcards.reviewer.start");
+    EXPECT_EQ(start->text(), "Start Session");
+    ASSERT_TRUE(start->isEnabled());
+    start->click();
+    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::reviewing && !model.isHydrating(); }));
+    EXPECT_EQ(view.findChild<ThemedText*>("flashcards.reviewer.title")->isVisible(), false);
+
+    auto* good = view.findChild<QAbstractButton*>("flashcards.reviewer.rate.good");
+    EXPECT_FALSE(good->isVisible());
+    view.findChild<QAbstractButton*>("flashcards.reviewer.showAnswer")->click();
+    ASSERT_TRUE(pumpUntil([&] { return !model.intervalPreviews().isEmpty() && !model.isHydrating(); }));
+    EXPECT_TRUE(good->isVisible() && good->isEnabled());
+    EXPECT_EQ(good->accessibleName(), "Good, next in 10 minutes");
+    EXPECT_EQ(view.findChild<QAbstractButton*>("flashcards.reviewer.rate.hard")->accessibleName(), "Hard");
+}
+
+TEST(FlashcardReviewerViewTest, TheCaughtUpScreenOffersTheNextTaskOrTheWayOut)
+{
+    struct Case {
+        const char* name;
+        bool fromPlan;
+        bool successor;
+        QStringList buttons;
+    };
+    const Case cases[] = {
+        {"free review", false, false, {"flashcards.reviewer.done"}},
+        {"plan without successor", true, false, {"flashcards.reviewer.backToPlan"}},
+        {"plan with successor", true, true, {"flashcards.reviewer.nextTask", "flashcards.reviewer.backToPlan"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clock = std::make_shared<ManualClock>(noon);
+        auto flashcards = std::make_shared<FakeFlashcards>();
+        flashcards->session.cards = {card("later", scheduled("later", 2, noon.addDays(3)))};
+        flashcards->session.totalCardCount = 1;
+        auto plans = std::make_shared<::testing::NiceMock<PlanRepositoryMock>>();
+        PlanTaskCompletionResult completed;
+        completed.completionReceipt = PlannerCompletionReceipt{};
+        completed.completionReceipt->id = QStringLiteral("r1");
+        ON_CALL(*plans, completeTaskWithReceipt(::testing::_, ::testing::_, ::testing::_))
+            .WillByDefault(::testing::Return(completed));
+        PlanTaskStartResult next;
+        if (c.successor) {
+            next.task = SubjectPlanTask{};
+            next.task->id = QStringLiteral("task-2");
+        }
+        ON_CALL(*plans, startNextTask(::testing::_, ::testing::_)).WillByDefault(::testing::Return(next));
+        FlashcardReviewerInputs inputs;
+        inputs.dependencies = {flashcards, std::make_shared<FakeStudyActivity>(), std::make_shared<EchoMedia>()};
+        inputs.setId = QStringLiteral("set");
+        if (c.fromPlan) {
+            PlanFeatureDependencies planDependencies;
+            planDependencies.subjectPlanRepository = plans;
+            inputs.planDependencies = planDependencies;
+            inputs.planTaskId = QStringLiteral("task-1");
+        }
+        std::optional<QString> opened;
+        bool dismissed = false;
+        bool home = false;
+        FlashcardReviewerView view(inputs, {.title = "Cells",
+                                            .autoStartFromPlan = true,
+                                            .onOpenNextTask = [&](const SubjectPlanTask& task) { opened = task.id; },
+                                            .onBackHome = [&] { home = true; },
+                                            .dismiss = [&] { dismissed = true; },
+                                            .environment = testEnvironment(clock)});
+        view.show();
+        FlashcardReviewerViewModel& model = *view.viewModel();
+        // Opened from a plan, the review starts at once, finds nothing and completes the task.
+        ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::sessionEnded; }));
+        if (c.successor) {
+            ASSERT_TRUE(pumpUntil([&] { return view.findChild<QWidget*>("flashcards.reviewer.nextTask") != nullptr; }));
+        }
+        QCoreApplication::processEvents();
+        const QString sentence = view.findChild<ThemedText*>("flashcards.reviewer.unlockCountdown")->text();
+        EXPECT_EQ(sentence, "New cards unlock in 16h 0m. Future reviews appear when FSRS schedules them.");
+        QStringList shown;
+        for (QAbstractButton* button : view.findChild<QWidget*>("flashcards.reviewer.caughtUp")->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                shown.append(button->objectName());
+        EXPECT_EQ(shown, c.buttons);
+        view.findChild<QAbstractButton*>(c.buttons.first())->click();
+        ASSERT_TRUE(pumpUntil([&] { return dismissed || home; }));
+        // "Next task" closes the reviewer, then opens the task one turn later; "Plan" goes home.
+        EXPECT_EQ(home, c.fromPlan && !c.successor);
+        if (c.successor) {
+            EXPECT_FALSE(opened.has_value());
+            ASSERT_TRUE(pumpUntil([&] { return opened.has_value(); }));
+            EXPECT_EQ(opened, "task-2");
+        }
+    }
+}
+
+} // namespace
+} // namespace sorvel
