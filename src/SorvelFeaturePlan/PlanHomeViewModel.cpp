@@ -102,6 +102,8 @@ PlanHomeViewModel::~PlanHomeViewModel()
     liveProjectionTask_.cancel();
     planLoadingRetryTask_.cancel();
     planRecoveryTask_.cancel();
+    for (const TaskHandle& preparation : std::as_const(narrationPreparationTasks_))
+        preparation.cancel();
     tasks_.cancelAll();
 }
 

@@ -13,6 +13,7 @@
 #include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeaturePlan/PlanReadPresentation.h"
+#include "SorvelFeaturePlan/PlanRowNarrationStatus.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -74,6 +75,7 @@ class PlanHomeViewModel : public QObject {
     Q_PROPERTY(std::optional<sorvel::SubjectPlanTask> readingTask READ readingTask NOTIFY readingTaskChanged)
     Q_PROPERTY(std::optional<QString> excerptToast READ excerptToast NOTIFY excerptToastChanged)
     Q_PROPERTY(std::optional<sorvel::PlanTaskOpeningState> successorLaunchState READ successorLaunchState NOTIFY successorLaunchStateChanged)
+    Q_PROPERTY(NarrationStatuses narrationStatusByTaskId READ narrationStatusByTaskId NOTIFY narrationStatusByTaskIdChanged)
 
 public:
     // Asks the subject workspace to open another tab: destination word, file hash, page (from 1),
@@ -86,6 +88,7 @@ public:
                                        const std::optional<PlanQuizLaunchRequest>& planLaunch)>;
 
     using Platform = PlanHomePlatform;
+    using NarrationStatuses = QHash<QString, PlanRowNarrationStatus>;
 
     // The position of a snapshot in the server's projection history, compared field by field in
     // this order; a missing revision or time is the smallest value, a missing reset generation 0.
@@ -139,6 +142,8 @@ public:
     // Plain text.
     const std::optional<QString>& excerptToast() const { return excerptToast_; }
     const std::optional<PlanTaskOpeningState>& successorLaunchState() const { return successorLaunchState_; }
+    // Entries stay for the life of the model.
+    const NarrationStatuses& narrationStatusByTaskId() const { return narrationStatusByTaskId_; }
 
     // ---- fixed and inner state ----
     const PlanFeatureDependencies& dependencies() const { return dependencies_; }
@@ -214,6 +219,14 @@ public:
     void skipTask(const SubjectPlanTask& task);
     void resetProgress();
 
+    // ---- narration ----
+    // Asks the server to prepare a reading task's narration and polls until it is ready (every 2 s,
+    // 60 reads at most); one preparation per task at a time. After a failure the next request asks
+    // for a new narration.
+    void prepareNarration(const SubjectPlanTask& task);
+    // The text of the quick quiz credit note.
+    static QString warmupCreditMessage(qint64 objectiveCount);
+
 signals:
     void buildFilesChanged();
     void buildMetadataChanged();
@@ -236,6 +249,7 @@ signals:
     void readingTaskChanged();
     void excerptToastChanged();
     void successorLaunchStateChanged();
+    void narrationStatusByTaskIdChanged();
 
 private:
     // What a flow on the worker pool needs besides the model.
@@ -308,6 +322,12 @@ private:
     static void startNextAfterQuiz(const FlowContext& context, bool scheduleRetry);
     void successorSendFailed(const std::exception_ptr& error, const StartNextPlanTaskInput& input);
 
+    // Narration.
+    void setNarrationStatus(const QString& taskId, PlanRowNarrationStatus status);
+    static void runNarrationPreparation(const FlowContext& context, const QString& taskId, bool wasFailed);
+    // True once the narration is ready; false when it failed or the reads ran out.
+    static bool pollNarration(const FlowContext& context, const QString& taskId, const PlanTaskArtifactResponse& first);
+
     // Completion and skip.
     void writeOptimistically(const SubjectPlanTask& task, bool isSkip);
     void sendOptimisticWrite(const SubjectPlanTask& task, bool isSkip);
@@ -343,6 +363,8 @@ private:
     std::optional<SubjectPlanTask> readingTask_{};
     std::optional<QString> excerptToast_{};
     std::optional<PlanTaskOpeningState> successorLaunchState_{};
+    NarrationStatuses narrationStatusByTaskId_{};
+    QHash<QString, TaskHandle> narrationPreparationTasks_{};
 
     QHash<QString, SubjectPlanSnapshot> preCompletionSnapshotsByTaskId_{};
     QHash<QString, OptimisticCompletion> pendingOptimisticCompletedTaskGenerations_{};

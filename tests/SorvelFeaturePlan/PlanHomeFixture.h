@@ -31,6 +31,9 @@ public:
         [](const QString&, const CompletePlanTaskInput&) { return std::optional<PlanTaskCompletionResult>(); };
     std::function<std::optional<SubjectPlanSnapshot>()> reset = [] { return std::optional<SubjectPlanSnapshot>(); };
     std::function<std::optional<SubjectPlanSnapshot>()> recompute = [] { return std::optional<SubjectPlanSnapshot>(); };
+    std::function<PlanTaskArtifactResponse(const QString& reason, std::optional<bool> force)> prepareNarration =
+        [](const QString&, std::optional<bool>) { return PlanTaskArtifactResponse{}; };
+    std::function<PlanTaskArtifactResponse()> fetchNarration = [] { return PlanTaskArtifactResponse{}; };
     bool fresh = false;
 
     int readCount() const { return locked([&] { return reads_; }); }
@@ -38,6 +41,9 @@ public:
     QList<StartPlanTaskInput> startInputs() const { return locked([&] { return startInputs_; }); }
     QList<StartNextPlanTaskInput> startNextInputs() const { return locked([&] { return startNextInputs_; }); }
     QList<CompletePlanTaskInput> completeInputs() const { return locked([&] { return completeInputs_; }); }
+    // (reason, force) of each narration preparation asked for.
+    QList<std::pair<QString, std::optional<bool>>> narrationRequests() const { return locked([&] { return narrationRequests_; }); }
+    int narrationFetches() const { return locked([&] { return narrationFetches_; }); }
     // The streams handed out by watchPlan, in order.
     QList<Channel<SubjectPlanSnapshot>> streams() const { return locked([&] { return streams_; }); }
 
@@ -102,11 +108,16 @@ public:
     {
         return {};
     }
-    PlanTaskArtifactResponse fetchNarrationArtifact(const QString&, const QString&) override { return {}; }
-    PlanTaskArtifactResponse prepareNarrationArtifact(const QString&, const QString&, const QString&,
-                                                      std::optional<bool>) override
+    PlanTaskArtifactResponse fetchNarrationArtifact(const QString&, const QString&) override
     {
-        return {};
+        locked([&] { ++narrationFetches_; });
+        return fetchNarration();
+    }
+    PlanTaskArtifactResponse prepareNarrationArtifact(const QString&, const QString&, const QString& reason,
+                                                      std::optional<bool> force) override
+    {
+        locked([&] { narrationRequests_.append({reason, force}); });
+        return prepareNarration(reason, force);
     }
 
 private:
@@ -123,6 +134,8 @@ private:
     QList<StartNextPlanTaskInput> startNextInputs_;
     QList<CompletePlanTaskInput> completeInputs_;
     QList<Channel<SubjectPlanSnapshot>> streams_;
+    QList<std::pair<QString, std::optional<bool>>> narrationRequests_;
+    int narrationFetches_ = 0;
 };
 
 SubjectPlanTask planTask(const QString& id, PlanTaskKindCase kind = PlanTaskKindCase::read_section,
