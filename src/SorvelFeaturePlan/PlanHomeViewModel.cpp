@@ -4,7 +4,6 @@
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
-#include "SorvelDomain/SetFiles/IngestStatus.h"
 #include "SorvelFeaturePlan/ModelStep.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
 
@@ -17,7 +16,6 @@ namespace sorvel {
 namespace {
 
 constexpr qint64 smallest = std::numeric_limits<qint64>::min();
-constexpr double stallSeconds = 90;
 
 // A "yyyy-MM-dd" shape: ten characters, hyphens at 4 and 7, anything numeric elsewhere.
 bool isPlanDay(const QString& text)
@@ -30,14 +28,6 @@ bool isPlanDay(const QString& text)
             return false;
     }
     return true;
-}
-
-bool isBuildGeneration(const QString& type)
-{
-    static const QSet<QString> types{QStringLiteral("ocr"),     QStringLiteral("flashcard"),
-                                     QStringLiteral("quiz"),    QStringLiteral("tagging"),
-                                     QStringLiteral("syllabusExtraction"), QStringLiteral("anki")};
-    return types.contains(type);
 }
 
 } // namespace
@@ -126,86 +116,6 @@ std::optional<QTimeZone> PlanHomeViewModel::zoneNamed(const QString& identifier)
     if (id.isEmpty() || !QTimeZone::isTimeZoneIdAvailable(id))
         return std::nullopt;
     return QTimeZone(id);
-}
-
-// ---- build status ----
-
-QString PlanHomeViewModel::buildStartKey() const
-{
-    const QString user = dependencies_.userId.value_or(QStringLiteral("anonymous"));
-    return QStringLiteral("plan.buildStart.") + user + u'.' + setId_;
-}
-
-void PlanHomeViewModel::restoreBuildStart()
-{
-    if (!dependencies_.preferences)
-        return;
-    const auto seconds = dependencies_.preferences->number(buildStartKey());
-    const double now = double(platform_.clock->now().toMSecsSinceEpoch()) / 1000.0;
-    if (seconds && *seconds > 0 && *seconds <= now)
-        buildStartedAt_ = QDateTime::fromMSecsSinceEpoch(qint64(*seconds * 1000.0), QTimeZone::utc());
-}
-
-void PlanHomeViewModel::clearBuildStart()
-{
-    if (dependencies_.preferences)
-        dependencies_.preferences->remove(buildStartKey());
-    buildStartedAt_.reset();
-    sawActiveIngest_ = false;
-}
-
-void PlanHomeViewModel::advanceBuildClock() { assign(buildClock_, platform_.clock->now(), &PlanHomeViewModel::buildClockChanged); }
-
-QList<ProcessingGeneration> PlanHomeViewModel::processingGenerations() const
-{
-    QList<ProcessingGeneration> running;
-    if (!dependencies_.processingGenerationsProvider)
-        return running;
-    for (const ProcessingGeneration& generation : dependencies_.processingGenerationsProvider()) {
-        if (generation.flashcardSetId != setId_ || !isBuildGeneration(generation.generationType))
-            continue;
-        const bool stillRunning = generation.overallTotal && *generation.overallTotal > 0
-            ? generation.overallDone.value_or(0) < *generation.overallTotal
-            : generation.totalChunks < 1 || generation.processedChunks < generation.totalChunks;
-        if (stillRunning)
-            running.append(generation);
-    }
-    return running;
-}
-
-PlanBuildStage PlanHomeViewModel::buildStage() const
-{
-    if (snapshot_ && !snapshot_->tasks.isEmpty())
-        return PlanBuildStage::ready;
-    std::optional<QList<SetFile>> studyFiles;
-    if (buildFiles_) {
-        studyFiles.emplace();
-        for (const SetFile& file : *buildFiles_)
-            if (file.isStudySource())
-                studyFiles->append(file);
-    }
-    const SetFileIngestSummary counts = studyFiles ? SetFileIngestSummary::summarize(*studyFiles) : SetFileIngestSummary{};
-    const bool active = !processingGenerations().isEmpty() || counts.processing > 0;
-    const bool live = buildMetadata_ && buildMetadata_->buildStatus && buildMetadata_->buildStatus->isLive(buildClock_);
-    const double elapsed = buildStartedAt_ ? std::max<double>(0, buildStartedAt_->msecsTo(buildClock_) / 1000.0) : 0;
-    const bool slow = elapsed >= stallSeconds;
-    const bool failedRead = planReadPresentation_.value == PlanReadPresentation::Case::persistentError;
-
-    if (studyFiles && counts.total > 0 && counts.failed == counts.total && !active)
-        return PlanBuildStage::stalled;
-    if (studyFiles && counts.total == 0 && !active)
-        return PlanBuildStage::waitingForMaterial;
-    if (planNotConfigured_ && !active)
-        return PlanBuildStage::waitingForMaterial;
-    if (active || planStillConverging_)
-        return failedRead && !live && !planStillConverging_ && slow ? PlanBuildStage::stalled : PlanBuildStage::building;
-    if (!live && sawActiveIngest_ && slow)
-        return PlanBuildStage::stalled;
-    if (failedRead && slow)
-        return live ? PlanBuildStage::building : PlanBuildStage::stalled;
-    if (live || sawActiveIngest_)
-        return PlanBuildStage::building;
-    return PlanBuildStage::waitingForMaterial;
 }
 
 // ---- derived values ----

@@ -12,6 +12,8 @@
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelDomain/SetFiles/IngestStatus.h"
+#include "SorvelFeaturePlan/PlanBuildSteps.h"
 #include "SorvelFeaturePlan/PlanReadPresentation.h"
 #include "SorvelFeaturePlan/PlanRowNarrationStatus.h"
 
@@ -56,6 +58,7 @@ class PlanHomeViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<QList<sorvel::SetFile>> buildFiles READ buildFiles NOTIFY buildFilesChanged)
     Q_PROPERTY(std::optional<sorvel::SubjectBuildMetadata> buildMetadata READ buildMetadata NOTIFY buildMetadataChanged)
+    Q_PROPERTY(IngestMap buildIngest READ buildIngest NOTIFY buildIngestChanged)
     Q_PROPERTY(QDateTime buildClock READ buildClock NOTIFY buildClockChanged)
     Q_PROPERTY(bool planStillConverging READ planStillConverging NOTIFY planStillConvergingChanged)
     Q_PROPERTY(bool planNotConfigured READ planNotConfigured NOTIFY planNotConfiguredChanged)
@@ -74,6 +77,7 @@ class PlanHomeViewModel : public QObject {
     Q_PROPERTY(std::optional<QString> budgetPausedSubjects READ budgetPausedSubjects NOTIFY budgetPausedSubjectsChanged)
     Q_PROPERTY(std::optional<sorvel::SubjectPlanTask> readingTask READ readingTask NOTIFY readingTaskChanged)
     Q_PROPERTY(std::optional<QString> excerptToast READ excerptToast NOTIFY excerptToastChanged)
+    Q_PROPERTY(std::optional<QString> warmupCreditText READ warmupCreditText NOTIFY warmupCreditTextChanged)
     Q_PROPERTY(std::optional<sorvel::PlanTaskOpeningState> successorLaunchState READ successorLaunchState NOTIFY successorLaunchStateChanged)
     Q_PROPERTY(NarrationStatuses narrationStatusByTaskId READ narrationStatusByTaskId NOTIFY narrationStatusByTaskIdChanged)
 
@@ -89,6 +93,7 @@ public:
 
     using Platform = PlanHomePlatform;
     using NarrationStatuses = QHash<QString, PlanRowNarrationStatus>;
+    using IngestMap = PlanBuildSteps::IngestMap;
 
     // The position of a snapshot in the server's projection history, compared field by field in
     // this order; a missing revision or time is the smallest value, a missing reset generation 0.
@@ -122,6 +127,8 @@ public:
     // ---- published state ----
     const std::optional<QList<SetFile>>& buildFiles() const { return buildFiles_; }
     const std::optional<SubjectBuildMetadata>& buildMetadata() const { return buildMetadata_; }
+    // Ingest progress by file hash of the files still being read.
+    const IngestMap& buildIngest() const { return buildIngest_; }
     const QDateTime& buildClock() const { return buildClock_; }
     bool planStillConverging() const { return planStillConverging_; }
     bool planNotConfigured() const { return planNotConfigured_; }
@@ -141,6 +148,7 @@ public:
     const std::optional<SubjectPlanTask>& readingTask() const { return readingTask_; }
     // Plain text.
     const std::optional<QString>& excerptToast() const { return excerptToast_; }
+    const std::optional<QString>& warmupCreditText() const { return warmupCreditText_; }
     const std::optional<PlanTaskOpeningState>& successorLaunchState() const { return successorLaunchState_; }
     // Entries stay for the life of the model.
     const NarrationStatuses& narrationStatusByTaskId() const { return narrationStatusByTaskId_; }
@@ -170,7 +178,24 @@ public:
     QList<SubjectPlanTask> todoTasks() const;
     // The first task to do after the one matching `task` (by identity, either way round).
     std::optional<SubjectPlanTask> nextTodoTask(const SubjectPlanTask& task) const;
+    // ---- plan build status (recomputed from the current values on every read) ----
     PlanBuildStage buildStage() const;
+    // The build files that are study sources, in order; none before the first file read.
+    std::optional<QList<SetFile>> studyBuildFiles() const;
+    QList<ProcessingGeneration> processingGenerations() const;
+    bool isBuildActive() const;
+    // Build clock minus build start, never below 0; 0 without a start.
+    double buildElapsedSeconds() const;
+    QList<PlanBuildStep> buildSteps() const;
+    std::optional<QString> buildRemainingTimeNote() const;
+    bool onlyGenerationsPending() const;
+    bool canStartPlanBuild() const;
+    // "plan.buildStart.<user or anonymous>.<set>": seconds since 1970 of the build start.
+    QString buildStartKey() const;
+    // Per user and subject, so one learner's dismissal never hides another's note.
+    QString warmupCreditDismissedKey() const;
+    // Hides the warm-up credit note for good.
+    void dismissWarmupCredit();
     // Fills budgetPausedSubjects with the names of the subjects today's study time goes to.
     void loadBudgetPausedSubjects();
 
@@ -230,6 +255,7 @@ public:
 signals:
     void buildFilesChanged();
     void buildMetadataChanged();
+    void buildIngestChanged();
     void buildClockChanged();
     void planStillConvergingChanged();
     void planNotConfiguredChanged();
@@ -248,6 +274,7 @@ signals:
     void budgetPausedSubjectsChanged();
     void readingTaskChanged();
     void excerptToastChanged();
+    void warmupCreditTextChanged();
     void successorLaunchStateChanged();
     void narrationStatusByTaskIdChanged();
 
@@ -281,8 +308,8 @@ private:
     void advanceBuildClock();
     void restoreBuildStart();
     void clearBuildStart();
-    QString buildStartKey() const;
-    QList<ProcessingGeneration> processingGenerations() const;
+    SetFileIngestSummary studyCounts() const;
+    bool isBuildStatusLive() const;
     std::optional<QTimeZone> zoneNamed(const QString& identifier) const;
     std::optional<SubjectPlanSnapshot> steadySnapshot() const;
 
@@ -342,6 +369,7 @@ private:
 
     std::optional<QList<SetFile>> buildFiles_{};
     std::optional<SubjectBuildMetadata> buildMetadata_{};
+    IngestMap buildIngest_{};
     QDateTime buildClock_{};
     bool planStillConverging_ = false;
     bool planNotConfigured_ = false;
@@ -362,6 +390,7 @@ private:
     std::optional<QString> budgetPausedSubjects_{};
     std::optional<SubjectPlanTask> readingTask_{};
     std::optional<QString> excerptToast_{};
+    std::optional<QString> warmupCreditText_{};
     std::optional<PlanTaskOpeningState> successorLaunchState_{};
     NarrationStatuses narrationStatusByTaskId_{};
     QHash<QString, TaskHandle> narrationPreparationTasks_{};

@@ -70,6 +70,7 @@ PlanHomeViewModel& PlanHomeFixture::make(PlanHomeViewModel::OpenTab onOpenTab)
     dependencies.userId = userId;
     dependencies.subjectPlanRepository = repository;
     dependencies.preferences = preferences;
+    dependencies.processingGenerationsProvider = generations;
     PlanHomePlatform platform;
     platform.clock = clock;
     platform.random = std::make_shared<SeededRandom>(7);

@@ -170,6 +170,7 @@ public:
     QTimeZone deviceZone = QTimeZone::utc();
     QString setId = QStringLiteral("set-1");
     std::optional<QString> userId = QStringLiteral("user-1");
+    ProcessingGenerationsProvider generations{};
     // The failure reports delivered while the fixture lives.
     QList<ClientFailureReport> reports() const;
 

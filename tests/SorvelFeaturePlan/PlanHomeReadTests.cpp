@@ -126,7 +126,10 @@ TEST(PlanHomeReads, PollsWhileBuildingWithTheHintClamped)
         PlanHomeViewModel& model = fixture.make();
         model.setLiveProjectionPaused(true);
         model.loadPlan();
-        ASSERT_TRUE(fixture.until([&] { return fixture.clock->sleeperCount() == 1 && !model.isLoading(); }));
+        // The loading-retry reveal may have slept and been cancelled by the read's end; the poll sleeps now.
+        ASSERT_TRUE(fixture.until([&] {
+            return fixture.clock->requestedSleeps().contains(c.wait) && fixture.clock->sleeperCount() == 1 && !model.isLoading();
+        }));
         ASSERT_TRUE(fixture.advanceWhenSleeping(c.wait));
         ASSERT_TRUE(fixture.until([&] { return fixture.repository->readCount() == 2; }));
         ASSERT_TRUE(fixture.advanceWhenSleeping(c.wait));

@@ -98,7 +98,8 @@ TEST(PlanHomeToast, EachMessageLivesFourSecondsFromItsOwnShowing)
     model.showToast(QStringLiteral("first"));
     ASSERT_TRUE(fixture.advanceWhenSleeping(3s));
     model.showToast(QStringLiteral("second"));
-    ASSERT_TRUE(fixture.until([&] { return fixture.clock->sleeperCount() == 1; }));
+    // The second timer sleeps and the first one has gone.
+    ASSERT_TRUE(fixture.until([&] { return fixture.clock->requestedSleeps().size() == 2 && fixture.clock->sleeperCount() == 1; }));
     fixture.clock->advance(3s);
     fixture.settle();
     EXPECT_EQ(model.excerptToast(), QStringLiteral("second")) << "the first timer never clears the later text";
