@@ -88,4 +88,20 @@ auto onModel(const QPointer<Model>& model, Step step) -> std::invoke_result_t<St
         return std::move(*shared->result);
 }
 
+// Runs `step` with the model on the application's thread without waiting, whatever becomes of the
+// calling task: for the bookkeeping that must happen even when a flow is cancelled. Nothing runs
+// when the model is gone by then.
+template <class Model, class Step>
+void postToModel(const QPointer<Model>& model, Step step)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app,
+            [model, step]() mutable {
+                if (model)
+                    step(*model);
+            },
+            Qt::QueuedConnection);
+}
+
 } // namespace sorvel

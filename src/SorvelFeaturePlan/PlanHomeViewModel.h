@@ -12,6 +12,7 @@
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelDomain/SetFiles/FileSchedule.h"
 #include "SorvelDomain/SetFiles/IngestStatus.h"
 #include "SorvelFeaturePlan/PlanBuildSteps.h"
 #include "SorvelFeaturePlan/PlanReadPresentation.h"
@@ -129,6 +130,7 @@ public:
     const std::optional<SubjectBuildMetadata>& buildMetadata() const { return buildMetadata_; }
     // Ingest progress by file hash of the files still being read.
     const IngestMap& buildIngest() const { return buildIngest_; }
+    const std::optional<QMap<QString, SetFileSchedule>>& buildSchedules() const { return buildSchedules_; }
     const QDateTime& buildClock() const { return buildClock_; }
     bool planStillConverging() const { return planStillConverging_; }
     bool planNotConfigured() const { return planNotConfigured_; }
@@ -196,6 +198,17 @@ public:
     QString warmupCreditDismissedKey() const;
     // Hides the warm-up credit note for good.
     void dismissWarmupCredit();
+    // Reads the subject's files (with the ingest progress of those still being read), its build
+    // metadata and, while no plan exists and no build runs, the files' schedules; then moves the
+    // build clock. One run at a time: a call during a run does nothing.
+    void loadBuildFiles();
+    // The build clock at `now`; while a build is active (or was seen active) the build start moves
+    // back to the earliest running generation's start and is kept in the preferences.
+    void updateBuildClock(const QDateTime& now);
+    // Repeats the build-files load every 10 s for at most 2,700 s, until a plan exists or the
+    // subject waits for material with its files known. The screen cancels the handle when it goes
+    // away or the application leaves the foreground; destruction cancels it too.
+    TaskHandle runBuildClock();
     // Fills budgetPausedSubjects with the names of the subjects today's study time goes to.
     void loadBudgetPausedSubjects();
 
@@ -309,6 +322,9 @@ private:
     void restoreBuildStart();
     void clearBuildStart();
     SetFileIngestSummary studyCounts() const;
+    static void loadBuildFilesFlow(const FlowContext& context);
+    static IngestMap loadIngestProgress(const FlowContext& context, const std::shared_ptr<SetFilesRepository>& repository,
+                                        const QList<SetFile>& files, const IngestMap& fallback);
     bool isBuildStatusLive() const;
     std::optional<QTimeZone> zoneNamed(const QString& identifier) const;
     std::optional<SubjectPlanSnapshot> steadySnapshot() const;
@@ -370,6 +386,8 @@ private:
     std::optional<QList<SetFile>> buildFiles_{};
     std::optional<SubjectBuildMetadata> buildMetadata_{};
     IngestMap buildIngest_{};
+    std::optional<QMap<QString, SetFileSchedule>> buildSchedules_{};
+    bool buildFilesLoading_ = false;
     QDateTime buildClock_{};
     bool planStillConverging_ = false;
     bool planNotConfigured_ = false;

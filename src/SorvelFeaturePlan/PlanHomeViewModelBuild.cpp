@@ -1,8 +1,13 @@
 #include "SorvelDomain/Core/PreferencesStore.h"
+#include "SorvelDomain/Foundation/ChildTask.h"
+#include "SorvelDomain/Repositories/DocumentsRepository.h"
+#include "SorvelDomain/Repositories/SetFilesRepository.h"
+#include "SorvelFeaturePlan/ModelStep.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 #include <QSet>
 #include <algorithm>
+#include <chrono>
 
 // What the build screen reads while a subject has no usable plan: the stage, the steps, the
 // elapsed time with the build start kept across launches, and the warm-up credit dismissal.
@@ -10,7 +15,11 @@ namespace sorvel {
 
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr double stallSeconds = 90;
+constexpr auto buildClockPause = 10s;
+constexpr auto buildClockSpan = 2700s;
 
 bool isBuildGeneration(const QString& type)
 {
@@ -58,9 +67,145 @@ void PlanHomeViewModel::clearBuildStart()
     sawActiveIngest_ = false;
 }
 
-void PlanHomeViewModel::advanceBuildClock()
+void PlanHomeViewModel::advanceBuildClock() { updateBuildClock(platform_.clock->now()); }
+
+void PlanHomeViewModel::updateBuildClock(const QDateTime& now)
 {
-    assign(buildClock_, platform_.clock->now(), &PlanHomeViewModel::buildClockChanged);
+    assign(buildClock_, now, &PlanHomeViewModel::buildClockChanged);
+    const QList<ProcessingGeneration> running = processingGenerations();
+    if (!running.isEmpty() || studyCounts().processing > 0)
+        sawActiveIngest_ = true;
+    if (!isBuildActive() && !sawActiveIngest_)
+        return;
+    QDateTime candidate = now;
+    for (const ProcessingGeneration& generation : running)
+        if (generation.startedAt.isValid() && generation.startedAt <= now && generation.startedAt < candidate)
+            candidate = generation.startedAt;
+    if (!buildStartedAt_ || candidate < *buildStartedAt_)
+        buildStartedAt_ = candidate;
+    if (dependencies_.preferences)
+        dependencies_.preferences->setNumber(double(buildStartedAt_->toMSecsSinceEpoch()) / 1000.0, buildStartKey());
+}
+
+void PlanHomeViewModel::loadBuildFiles()
+{
+    spawn([context = flowContext()] { loadBuildFilesFlow(context); });
+}
+
+void PlanHomeViewModel::loadBuildFilesFlow(const FlowContext& context)
+{
+    const auto repositories = onModel(context.model, [](PlanHomeViewModel& model) {
+        std::pair<std::shared_ptr<SetFilesRepository>, std::shared_ptr<DocumentsRepository>> taken;
+        if (model.buildFilesLoading_ || !model.dependencies_.setFilesRepository)
+            return taken;
+        model.buildFilesLoading_ = true;
+        taken = {model.dependencies_.setFilesRepository, model.dependencies_.documentsRepository};
+        return taken;
+    });
+    const auto& [files, documents] = repositories;
+    if (!files)
+        return;
+    // The run ends on every path, a cancelled one included, so the next run is not locked out.
+    struct EndOfRun {
+        QPointer<PlanHomeViewModel> model;
+        ~EndOfRun() { postToModel(model, [](PlanHomeViewModel& m) { m.buildFilesLoading_ = false; }); }
+    } endOfRun{context.model};
+
+    ChildTask<std::optional<QList<SetFile>>> fileRead([files, setId = context.setId]() -> std::optional<QList<SetFile>> {
+        try {
+            return files->fetchSetFilesWithPlanConfig(setId);
+        } catch (...) {
+            checkCancellation();
+            return std::nullopt;
+        }
+    });
+    ChildTask<std::optional<SubjectBuildMetadata>> metadataRead([files, setId = context.setId]() -> std::optional<SubjectBuildMetadata> {
+        try {
+            return files->fetchSubjectBuildMetadata(setId);
+        } catch (...) {
+            checkCancellation();
+            return std::nullopt;
+        }
+    });
+    const std::optional<QList<SetFile>> fileList = fileRead.get();
+    const std::optional<SubjectBuildMetadata> metadata = metadataRead.get();
+
+    if (fileList) {
+        const auto [hasPlan, fallback] = onModel(context.model, [](PlanHomeViewModel& model) {
+            return std::make_pair(model.snapshot_ && !model.snapshot_->tasks.isEmpty(), model.buildIngest_);
+        });
+        const IngestMap ingest = hasPlan ? IngestMap() : loadIngestProgress(context, files, *fileList, fallback);
+        checkCancellation();
+        onModel(context.model, [fileList, ingest](PlanHomeViewModel& model) {
+            model.assign(model.buildFiles_, fileList, &PlanHomeViewModel::buildFilesChanged);
+            model.assign(model.buildIngest_, ingest, &PlanHomeViewModel::buildIngestChanged);
+        });
+    }
+    checkCancellation();
+    const bool readSchedules = onModel(context.model, [metadata, hasDocuments = bool(documents)](PlanHomeViewModel& model) {
+        if (metadata)
+            model.assign(model.buildMetadata_, metadata, &PlanHomeViewModel::buildMetadataChanged);
+        return hasDocuments && !(model.snapshot_ && !model.snapshot_->tasks.isEmpty()) && !model.isBuildActive();
+    });
+    if (readSchedules) {
+        try {
+            const QMap<QString, SetFileSchedule> schedules = documents->fileSchedules(context.setId);
+            onModel(context.model, [schedules](PlanHomeViewModel& model) { model.buildSchedules_ = schedules; });
+        } catch (...) {
+            checkCancellation();
+        }
+    }
+    onModel(context.model, [](PlanHomeViewModel& model) { model.updateBuildClock(model.platform_.clock->now()); });
+}
+
+PlanHomeViewModel::IngestMap PlanHomeViewModel::loadIngestProgress(const FlowContext& context,
+                                                                 const std::shared_ptr<SetFilesRepository>& repository,
+                                                                 const QList<SetFile>& files, const IngestMap& fallback)
+{
+    std::vector<std::pair<QString, ChildTask<std::optional<UploadIngestProgress>>>> reads;
+    for (const SetFile& file : files) {
+        if (!file.isStudySource() || file.ingestState == SetFileIngestState::ready || file.ingestState == SetFileIngestState::failed)
+            continue;
+        reads.emplace_back(file.id, ChildTask<std::optional<UploadIngestProgress>>(
+                                        [repository, setId = context.setId, id = file.id, fallback]() -> std::optional<UploadIngestProgress> {
+                                            try {
+                                                return repository->fetchUploadIngestProgress(setId, id);
+                                            } catch (...) {
+                                                checkCancellation();
+                                                const auto kept = fallback.constFind(id);
+                                                return kept == fallback.cend() ? std::nullopt : std::optional(*kept);
+                                            }
+                                        }));
+    }
+    IngestMap progress;
+    for (auto& [id, read] : reads)
+        if (const auto value = read.get())
+            progress.insert(id, *value);
+    return progress;
+}
+
+TaskHandle PlanHomeViewModel::runBuildClock()
+{
+    return spawn([context = flowContext()] {
+        const auto deadline = context.clock->uptime() + std::chrono::nanoseconds(buildClockSpan);
+        for (;;) {
+            checkCancellation();
+            if (context.clock->uptime() >= deadline)
+                return;
+            loadBuildFilesFlow(context);
+            checkCancellation();
+            const bool goOn = onModel(context.model, [](PlanHomeViewModel& model) {
+                if (model.snapshot_ && !model.snapshot_->tasks.isEmpty()) {
+                    const auto& status = model.buildMetadata_ ? model.buildMetadata_->buildStatus : std::nullopt;
+                    return status && status->objectives && status->objectives->hasActiveInflight();
+                }
+                return !(model.buildStage() == PlanBuildStage::waitingForMaterial && model.buildFiles_ && !model.isLoading_);
+            });
+            if (!goOn)
+                return;
+            context.clock->sleep(buildClockPause);
+        }
+    });
 }
 
 std::optional<QList<SetFile>> PlanHomeViewModel::studyBuildFiles() const

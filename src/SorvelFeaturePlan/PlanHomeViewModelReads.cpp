@@ -229,6 +229,7 @@ qint64 PlanHomeViewModel::startLoadPlan()
 {
     const qint64 generation = beginPlanRead(!snapshot_);
     startLiveProjection();
+    loadBuildFiles();
     return generation;
 }
 
