@@ -336,8 +336,18 @@ private:
     void scheduleBuildingRecovery(std::optional<qint64> nextPollAfterMilliseconds);
     void handleReadFailure(const std::exception_ptr& error, qint64 generation);
     void startPlanRecovery();
-    void flashRecomputeSucceeded();
-    void flashResetSucceeded();
+    // A recompute or a progress reset: guarded by the pending flags, shown through them, its new
+    // plan applied (or, for a reset without one, the plan cleared), a quiet read, a success pulse.
+    struct PlanAction {
+        std::function<std::optional<SubjectPlanSnapshot>(SubjectPlanRepository&, const QString&)> call;
+        QString failureText;
+        bool PlanHomeViewModel::*pending;
+        void (PlanHomeViewModel::*pendingChanged)();
+        bool PlanHomeViewModel::*succeeded;
+        void (PlanHomeViewModel::*succeededChanged)();
+        bool clearsWithoutPlan;
+    };
+    void runPlanAction(PlanAction action);
     void pulse(bool PlanHomeViewModel::*flag, void (PlanHomeViewModel::*changed)());
     qint64 startLoadPlan();
     // `stampForeground` records a successful read as the last foreground refresh.

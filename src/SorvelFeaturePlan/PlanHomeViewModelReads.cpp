@@ -296,31 +296,64 @@ void PlanHomeViewModel::refreshOnForeground()
     spawn([context = flowContext(), generation] { loadPlanFlow(context, generation, true); });
 }
 
+void PlanHomeViewModel::runPlanAction(PlanAction action)
+{
+    assign(this->*action.pending, true, action.pendingChanged);
+    assign(planSettingsError_, std::optional<QString>(), &PlanHomeViewModel::planSettingsErrorChanged);
+    spawn([context = flowContext(), action] {
+        std::optional<SubjectPlanSnapshot> plan;
+        try {
+            plan = action.call(*context.repository, context.setId);
+        } catch (...) {
+            checkCancellation();
+            onModel(context.model, [action](PlanHomeViewModel& model) {
+                model.assign(model.planSettingsError_, std::optional<QString>(action.failureText),
+                             &PlanHomeViewModel::planSettingsErrorChanged);
+                model.assign(model.*action.pending, false, action.pendingChanged);
+            });
+            return;
+        }
+        onModel(context.model, [plan, action](PlanHomeViewModel& model) {
+            if (plan)
+                model.applySnapshot(plan, false);
+            else if (action.clearsWithoutPlan)
+                model.clearShownPlan();
+        });
+        refetchFlow(context);
+        onModel(context.model, [action](PlanHomeViewModel& model) {
+            model.pulse(action.succeeded, action.succeededChanged);
+            model.assign(model.*action.pending, false, action.pendingChanged);
+        });
+    });
+}
+
 void PlanHomeViewModel::recomputePlan()
 {
     if (buildStage() == PlanBuildStage::building || recomputePending_ || resetProgressPending_ || scheduleUpdatePending_)
         return;
-    assign(recomputePending_, true, &PlanHomeViewModel::recomputePendingChanged);
-    assign(planSettingsError_, std::optional<QString>(), &PlanHomeViewModel::planSettingsErrorChanged);
-    spawn([context = flowContext()] {
-        std::optional<SubjectPlanSnapshot> recomputed;
-        try {
-            recomputed = context.repository->recomputePlan(context.setId);
-        } catch (...) {
-            checkCancellation();
-            onModel(context.model, [](PlanHomeViewModel& model) {
-                model.assign(model.planSettingsError_, std::optional<QString>(planTr("Couldn't recompute plan right now.")),
-                             &PlanHomeViewModel::planSettingsErrorChanged);
-                model.assign(model.recomputePending_, false, &PlanHomeViewModel::recomputePendingChanged);
-            });
-            return;
-        }
-        onModel(context.model, [recomputed](PlanHomeViewModel& model) { model.applySnapshot(recomputed, false); });
-        refetchFlow(context);
-        onModel(context.model, [](PlanHomeViewModel& model) {
-            model.flashRecomputeSucceeded();
-            model.assign(model.recomputePending_, false, &PlanHomeViewModel::recomputePendingChanged);
-        });
+    runPlanAction({
+        .call = [](SubjectPlanRepository& repository, const QString& setId) { return repository.recomputePlan(setId); },
+        .failureText = planTr("Couldn't recompute plan right now."),
+        .pending = &PlanHomeViewModel::recomputePending_,
+        .pendingChanged = &PlanHomeViewModel::recomputePendingChanged,
+        .succeeded = &PlanHomeViewModel::recomputeJustSucceeded_,
+        .succeededChanged = &PlanHomeViewModel::recomputeJustSucceededChanged,
+        .clearsWithoutPlan = false,
+    });
+}
+
+void PlanHomeViewModel::resetProgress()
+{
+    if (recomputePending_ || resetProgressPending_ || scheduleUpdatePending_)
+        return;
+    runPlanAction({
+        .call = [](SubjectPlanRepository& repository, const QString& setId) { return repository.resetProgress(setId); },
+        .failureText = planTr("Couldn't reset progress right now."),
+        .pending = &PlanHomeViewModel::resetProgressPending_,
+        .pendingChanged = &PlanHomeViewModel::resetProgressPendingChanged,
+        .succeeded = &PlanHomeViewModel::resetProgressJustSucceeded_,
+        .succeededChanged = &PlanHomeViewModel::resetProgressJustSucceededChanged,
+        .clearsWithoutPlan = true,
     });
 }
 
@@ -331,16 +364,6 @@ void PlanHomeViewModel::pulse(bool PlanHomeViewModel::*flag, void (PlanHomeViewM
         context.clock->sleep(successFlash);
         onModel(context.model, [flag, changed](PlanHomeViewModel& model) { model.assign(model.*flag, false, changed); });
     });
-}
-
-void PlanHomeViewModel::flashRecomputeSucceeded()
-{
-    pulse(&PlanHomeViewModel::recomputeJustSucceeded_, &PlanHomeViewModel::recomputeJustSucceededChanged);
-}
-
-void PlanHomeViewModel::flashResetSucceeded()
-{
-    pulse(&PlanHomeViewModel::resetProgressJustSucceeded_, &PlanHomeViewModel::resetProgressJustSucceededChanged);
 }
 
 // ---- live projection ----

@@ -702,37 +702,4 @@ void PlanHomeViewModel::skipTask(const SubjectPlanTask& task)
         sendOptimisticWrite(task, true);
 }
 
-void PlanHomeViewModel::resetProgress()
-{
-    if (recomputePending_ || resetProgressPending_ || scheduleUpdatePending_)
-        return;
-    assign(resetProgressPending_, true, &PlanHomeViewModel::resetProgressPendingChanged);
-    assign(planSettingsError_, std::optional<QString>(), &PlanHomeViewModel::planSettingsErrorChanged);
-    spawn([context = flowContext()] {
-        std::optional<SubjectPlanSnapshot> reset;
-        try {
-            reset = context.repository->resetProgress(context.setId);
-        } catch (...) {
-            checkCancellation();
-            onModel(context.model, [](PlanHomeViewModel& model) {
-                model.assign(model.planSettingsError_, std::optional<QString>(planTr("Couldn't reset progress right now.")),
-                             &PlanHomeViewModel::planSettingsErrorChanged);
-                model.assign(model.resetProgressPending_, false, &PlanHomeViewModel::resetProgressPendingChanged);
-            });
-            return;
-        }
-        onModel(context.model, [reset](PlanHomeViewModel& model) {
-            if (reset)
-                model.applySnapshot(reset, false);
-            else
-                model.clearShownPlan();
-        });
-        refetchFlow(context);
-        onModel(context.model, [](PlanHomeViewModel& model) {
-            model.flashResetSucceeded();
-            model.assign(model.resetProgressPending_, false, &PlanHomeViewModel::resetProgressPendingChanged);
-        });
-    });
-}
-
 } // namespace sorvel
