@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QMap>
 #include <QString>
+#include <exception>
 #include <optional>
 
 namespace sorvel {
@@ -25,6 +26,18 @@ struct ClientFailureReport {
 
     QJsonValue toJson() const;
     bool operator==(const ClientFailureReport&) const = default;
+
+    // Builds the report of `error` and hands it to the installed sink on the caller's thread; never
+    // throws. Nothing happens without a sink (no once-key is used up then) or for a cancellation.
+    // With a once-key, a (feature, key) pair is reported at most once in the life of the process.
+    // The error's description and the user message have each control character replaced by a
+    // space and are cut to 300 characters.
+    static void report(const QString& feature, const QString& route, const std::exception_ptr& error,
+                       const QString& userMessage, const std::optional<QString>& setId = std::nullopt,
+                       const std::optional<QString>& taskId = std::nullopt,
+                       const std::optional<QString>& quizId = std::nullopt,
+                       const std::optional<QMap<QString, QString>>& extra = std::nullopt,
+                       const std::optional<QString>& onceKey = std::nullopt);
 };
 
 } // namespace sorvel

@@ -1,0 +1,107 @@
+#include "SorvelDomain/Core/CodedError.h"
+#include "SorvelDomain/Core/HTTPStatusProviding.h"
+#include "SorvelDomain/Core/TransportErrorProviding.h"
+#include "SorvelDomain/Diagnostics/ClientFailureReport.h"
+#include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
+#include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Text.h"
+
+#include <QSet>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <mutex>
+#include <typeinfo>
+#include <utility>
+
+namespace sorvel {
+
+namespace {
+
+constexpr qsizetype maximumTextLength = 300;
+
+// Control and format characters become spaces, one each; nothing is trimmed.
+QString clean(const QString& text)
+{
+    QString result = text;
+    for (QChar& c : result) {
+        const auto category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            c = u' ';
+    }
+    return text::prefixGraphemes(result, maximumTextLength);
+}
+
+QString typeName(const std::exception& error)
+{
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status);
+    QString name = QString::fromUtf8(status == 0 && demangled ? demangled : typeid(error).name());
+    std::free(demangled);
+    return name;
+}
+
+bool isCancellation(const std::exception& error)
+{
+    if (dynamic_cast<const CancellationError*>(&error))
+        return true;
+    const auto* transport = dynamic_cast<const TransportErrorProviding*>(&error);
+    return transport && transport->transportErrorCode() == TransportErrorCode::cancelled;
+}
+
+// Pairs of (feature, once-key) already reported; they stay for the life of the process.
+bool claimOnce(const QString& feature, const QString& onceKey)
+{
+    static std::mutex mutex;
+    static QSet<std::pair<QString, QString>> reported;
+    std::lock_guard lock(mutex);
+    const auto pair = std::make_pair(feature, onceKey);
+    if (reported.contains(pair))
+        return false;
+    reported.insert(pair);
+    return true;
+}
+
+} // namespace
+
+void ClientFailureReport::report(const QString& feature, const QString& route, const std::exception_ptr& error,
+                                 const QString& userMessage, const std::optional<QString>& setId,
+                                 const std::optional<QString>& taskId, const std::optional<QString>& quizId,
+                                 const std::optional<QMap<QString, QString>>& extra,
+                                 const std::optional<QString>& onceKey)
+{
+    if (!error || !clientFailureReportSink().isInstalled())
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        if (isCancellation(failure))
+            return;
+        if (onceKey && !claimOnce(feature, *onceKey))
+            return;
+        ClientFailureReport built;
+        built.feature = feature;
+        built.route = route;
+        const auto* own = dynamic_cast<const Error*>(&failure);
+        built.message = clean(own ? own->description() : QString::fromUtf8(failure.what()));
+        built.userMessage = clean(userMessage);
+        if (const auto* coded = dynamic_cast<const CodedError*>(&failure)) {
+            built.name = coded->domain();
+            built.code = QString::number(coded->code());
+        } else {
+            built.name = typeName(failure);
+            built.code = QStringLiteral("0");
+        }
+        if (const auto* status = dynamic_cast<const HTTPStatusProviding*>(&failure)) {
+            if (const auto code = status->httpStatusCode())
+                built.status = int(*code);
+        }
+        built.setId = setId;
+        built.taskId = taskId;
+        built.quizId = quizId;
+        built.extra = extra;
+        clientFailureReportSink().deliver(built);
+    } catch (...) {
+    }
+}
+
+} // namespace sorvel

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "SorvelDomain/Foundation/Cancellation.h"
+#include "SorvelDomain/Foundation/Error.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+
+namespace sorvel {
+
+// A long flow of a view model runs on the worker pool (its waits and repository calls block there)
+// and touches the model's state only through onModel, which runs one step on the GUI thread and
+// waits for it. The step runs only while the model lives and the flow's task is not cancelled;
+// otherwise the flow ends with CancellationError. A cancelled flow stops waiting at once, so a step
+// captures what it needs by value.
+template <class Model, class Step>
+auto onModel(const QPointer<Model>& model, Step step) -> std::invoke_result_t<Step&, Model&>
+{
+    using Result = std::invoke_result_t<Step&, Model&>;
+    checkCancellation();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !model)
+        throw CancellationError();
+    if (QThread::currentThread() == app->thread())
+        return step(*model);
+
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool ran = false;
+        std::exception_ptr error;
+        std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};
+    };
+    auto shared = std::make_shared<Shared>();
+    auto token = currentCancellationToken();
+    QMetaObject::invokeMethod(
+        app,
+        [shared, token, model, step]() mutable {
+            bool ran = false;
+            std::exception_ptr error;
+            if (model && !(token && token->isCancelled())) {
+                ran = true;
+                try {
+                    if constexpr (std::is_void_v<Result>) {
+                        step(*model);
+                    } else {
+                        auto value = step(*model);
+                        std::lock_guard lock(shared->mutex);
+                        shared->result.emplace(std::move(value));
+                    }
+                } catch (...) {
+                    error = std::current_exception();
+                }
+            }
+            {
+                std::lock_guard lock(shared->mutex);
+                shared->ran = ran;
+                shared->error = error;
+                shared->finished = true;
+            }
+            shared->done.notify_all();
+        },
+        Qt::QueuedConnection);
+
+    CancellationToken::Registration registration;
+    if (token)
+        registration = token->onCancel([shared] {
+            std::lock_guard lock(shared->mutex);
+            shared->done.notify_all();
+        });
+    std::unique_lock lock(shared->mutex);
+    shared->done.wait(lock, [&] { return shared->finished || (token && token->isCancelled()); });
+    if (!shared->finished || !shared->ran)
+        throw CancellationError();
+    if (shared->error)
+        std::rethrow_exception(shared->error);
+    if constexpr (!std::is_void_v<Result>)
+        return std::move(*shared->result);
+}
+
+// Runs `step` with the model on the application's thread without waiting, whatever becomes of the
+// calling task: for the bookkeeping that must happen even when a flow is cancelled. Nothing runs
+// when the model is gone by then.
+template <class Model, class Step>
+void postToModel(const QPointer<Model>& model, Step step)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app,
+            [model, step]() mutable {
+                if (model)
+                    step(*model);
+            },
+            Qt::QueuedConnection);
+}
+
+} // namespace sorvel

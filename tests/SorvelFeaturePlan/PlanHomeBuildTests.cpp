@@ -1,0 +1,259 @@
+#include "PlanHomeFixture.h"
+
+#include "SorvelDomain/Plan/SubjectPlanReadError.h"
+#include "SorvelDomain/Repositories/SetFilesRepository.h"
+
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <mutex>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+void storeBuildStart(PlanHomeFixture& fixture, double secondsAgo)
+{
+    const double now = double(fixture.clock->now().toMSecsSinceEpoch()) / 1000.0;
+    fixture.preferences->setNumber(now - secondsAgo, QStringLiteral("plan.buildStart.user-1.set-1"));
+}
+
+ProcessingGeneration generationFor(const QString& setId, const QString& type)
+{
+    ProcessingGeneration generation;
+    generation.flashcardSetId = setId;
+    generation.fileHash = QStringLiteral("f1");
+    generation.generationType = type;
+    return generation;
+}
+
+TEST(PlanHomeBuild, StallsAfterNinetySecondsOfAFailedReadWithoutActivity)
+{
+    struct Case {
+        double startedSecondsAgo;
+        PlanBuildStage stage;
+    };
+    for (const Case& c : {Case{89.9, PlanBuildStage::waitingForMaterial}, Case{90, PlanBuildStage::stalled},
+                          Case{-30, PlanBuildStage::waitingForMaterial}}) {
+        SCOPED_TRACE(c.startedSecondsAgo);
+        PlanHomeFixture fixture;
+        storeBuildStart(fixture, c.startedSecondsAgo);
+        fixture.repository->read = [](bool) -> PlanSnapshotReadResult { throw std::runtime_error("offline"); };
+        PlanHomeViewModel& model = fixture.make();
+        EXPECT_EQ(model.buildElapsedSeconds(), std::max(0.0, c.startedSecondsAgo)) << "a start in the future is ignored";
+        model.setLiveProjectionPaused(true);
+        model.loadPlan();
+        ASSERT_TRUE(fixture.until([&] { return model.planReadPresentation() == PlanReadPresentation::persistentError(); }));
+        EXPECT_EQ(model.buildStage(), c.stage);
+    }
+}
+
+TEST(PlanHomeBuild, RunningGenerationsMeanBuildingAndAPlanWithTasksEndsTheBuild)
+{
+    PlanHomeFixture fixture;
+    storeBuildStart(fixture, 30);
+    ProcessingGeneration unstarted = generationFor(QStringLiteral("set-1"), QStringLiteral("ocr"));
+    QList<ProcessingGeneration> running{unstarted, generationFor(QStringLiteral("other-set"), QStringLiteral("ocr")),
+                                        generationFor(QStringLiteral("set-1"), QStringLiteral("summary"))};
+    fixture.generations = [&running] { return running; };
+    fixture.repository->read = [](bool) -> PlanSnapshotReadResult { throw SubjectPlanReadError::notConfigured(); };
+    PlanHomeViewModel& model = fixture.make();
+    model.setLiveProjectionPaused(true);
+    model.loadPlan();
+    ASSERT_TRUE(fixture.until([&] { return model.planNotConfigured(); }));
+    EXPECT_EQ(model.processingGenerations().size(), 1) << "other subjects and other kinds of work do not count";
+    EXPECT_EQ(model.buildStage(), PlanBuildStage::building) << "a generation with no chunks yet is running";
+    EXPECT_TRUE(model.isBuildActive());
+    running.clear();
+    EXPECT_EQ(model.buildStage(), PlanBuildStage::waitingForMaterial);
+
+    model.applySnapshot(planOf({planTask(QStringLiteral("t1"))}), false);
+    EXPECT_EQ(model.buildStage(), PlanBuildStage::ready);
+    EXPECT_FALSE(fixture.preferences->number(QStringLiteral("plan.buildStart.user-1.set-1")).has_value());
+    EXPECT_EQ(model.buildStartedAt(), std::nullopt);
+}
+
+TEST(PlanHomeBuild, WarmupCreditDismissalBelongsToOneUser)
+{
+    PlanHomeFixture fixture;
+    PlanHomeViewModel& model = fixture.make();
+    model.dismissWarmupCredit();
+    EXPECT_TRUE(fixture.preferences->boolValue(QStringLiteral("warmupCreditDismissed.user-1.set-1")));
+    EXPECT_FALSE(fixture.preferences->boolValue(QStringLiteral("warmupCreditDismissed.set-1")));
+    EXPECT_EQ(model.warmupCreditText(), std::nullopt);
+}
+
+TEST(PlanHomeBuild, StepsAndRemainingTimeComeFromTheBuildFiles)
+{
+    PlanHomeFixture fixture;
+    PlanHomeViewModel& model = fixture.make();
+    EXPECT_EQ(model.studyBuildFiles(), std::nullopt);
+    const QList<PlanBuildStep> steps = model.buildSteps();
+    ASSERT_EQ(steps.size(), 3);
+    EXPECT_EQ(steps[0].state, PlanBuildStep::State::queued);
+    EXPECT_EQ(model.buildRemainingTimeNote(), std::nullopt) << "nothing to estimate without files";
+    EXPECT_FALSE(model.canStartPlanBuild());
+    EXPECT_FALSE(model.onlyGenerationsPending());
+}
+
+} // namespace
+
+namespace {
+
+// The subject's files from a script; the ingest reads are counted per file.
+class ScriptedSetFiles final : public SetFilesRepository {
+public:
+    QList<SetFile> files;
+    std::optional<SubjectBuildMetadata> metadata;
+    Channel<int> gate; // each file read waits for one ticket while `held`
+    bool held = false;
+
+    QList<SetFile> fetchSetFilesWithPlanConfig(const QString&) override
+    {
+        ++fileReads;
+        if (held)
+            gate.next();
+        return files;
+    }
+    std::optional<SubjectBuildMetadata> fetchSubjectBuildMetadata(const QString&) override { return metadata; }
+    std::optional<UploadIngestProgress> fetchUploadIngestProgress(const QString&, const QString& fileHash) override
+    {
+        std::lock_guard lock(mutex);
+        ingestReads.append(fileHash);
+        return UploadIngestProgress{QJsonObject{{"stage", "ocr"}, {"pagesTotal", 10}, {"pagesOcrDone", 4}}};
+    }
+
+    std::atomic<int> fileReads{0};
+    std::mutex mutex;
+    QStringList ingestReads;
+};
+
+SetFile buildFile(const QString& id, std::optional<SetFileIngestState> state, std::optional<QString> sourceKind = std::nullopt)
+{
+    SetFile file;
+    file.id = id;
+    file.ingestState = state;
+    file.sourceKind = std::move(sourceKind);
+    return file;
+}
+
+TEST(PlanHomeBuildFiles, ReadsIngestOnlyForStudyFilesStillBeingReadAndOneRunAtATime)
+{
+    PlanHomeFixture fixture;
+    auto setFiles = std::make_shared<ScriptedSetFiles>();
+    setFiles->files = {buildFile(QStringLiteral("ready"), SetFileIngestState::ready), buildFile(QStringLiteral("reading"), SetFileIngestState::processing),
+                       buildFile(QStringLiteral("unknown"), std::nullopt),
+                       buildFile(QStringLiteral("errata"), SetFileIngestState::processing, QStringLiteral("errata")),
+                       buildFile(QStringLiteral("failed"), SetFileIngestState::failed)};
+    setFiles->held = true;
+    PlanFeatureDependencies dependencies;
+    dependencies.subjectPlanRepository = fixture.repository;
+    dependencies.setFilesRepository = setFiles;
+    dependencies.preferences = fixture.preferences;
+    dependencies.userId = fixture.userId;
+    PlanHomeViewModel model(dependencies, fixture.setId, {}, {.clock = fixture.clock});
+    model.loadBuildFiles();
+    ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 1; }));
+    model.loadBuildFiles();
+    setFiles->gate.send(1);
+    ASSERT_TRUE(fixture.until([&] { return model.buildFiles().has_value(); }));
+    fixture.settle();
+    EXPECT_EQ(setFiles->fileReads, 1) << "the second call came during the run";
+    {
+        std::lock_guard lock(setFiles->mutex);
+        QStringList reads = setFiles->ingestReads;
+        reads.sort();
+        EXPECT_EQ(reads, (QStringList{QStringLiteral("reading"), QStringLiteral("unknown")}));
+    }
+    EXPECT_EQ(model.buildIngest().keys(), (QList<QString>{QStringLiteral("reading"), QStringLiteral("unknown")}));
+    EXPECT_EQ(model.buildSteps()[0].count, QStringLiteral("8 of 20 pages"));
+
+    // With a plan on screen no progress is read and the kept progress goes.
+    model.applySnapshot(planOf({planTask(QStringLiteral("t1"))}), false);
+    setFiles->held = false;
+    model.loadBuildFiles();
+    ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 2 && model.buildIngest().isEmpty(); }));
+    std::lock_guard lock(setFiles->mutex);
+    EXPECT_EQ(setFiles->ingestReads.size(), 2);
+}
+
+TEST(PlanHomeBuildFiles, TheBuildStartOnlyMovesBack)
+{
+    PlanHomeFixture fixture;
+    const QDateTime now = fixture.clock->now();
+    QList<ProcessingGeneration> running{generationFor(QStringLiteral("set-1"), QStringLiteral("ocr"))};
+    fixture.generations = [&running] { return running; };
+    PlanHomeViewModel& model = fixture.make();
+    model.updateBuildClock(now);
+    EXPECT_EQ(model.buildStartedAt(), now);
+    running[0].startedAt = now.addSecs(-120);
+    model.updateBuildClock(now.addSecs(10));
+    EXPECT_EQ(model.buildStartedAt(), now.addSecs(-120));
+    running[0].startedAt = now.addSecs(3600);
+    model.updateBuildClock(now.addSecs(20));
+    EXPECT_EQ(model.buildStartedAt(), now.addSecs(-120)) << "a start in the future and a later time change nothing";
+    EXPECT_EQ(fixture.preferences->number(QStringLiteral("plan.buildStart.user-1.set-1")),
+              double(now.addSecs(-120).toMSecsSinceEpoch()) / 1000.0);
+
+    PlanHomeFixture idle;
+    PlanHomeViewModel& quiet = idle.make();
+    quiet.updateBuildClock(now.addSecs(5));
+    EXPECT_EQ(quiet.buildClock(), now.addSecs(5));
+    EXPECT_EQ(quiet.buildStartedAt(), std::nullopt) << "no activity seen, no start kept";
+}
+
+TEST(PlanHomeBuildFiles, TheBuildClockLoopLoadsEveryTenSecondsWhileSomethingMayChange)
+{
+    PlanHomeFixture fixture;
+    auto setFiles = std::make_shared<ScriptedSetFiles>();
+    setFiles->files = {buildFile(QStringLiteral("ready"), SetFileIngestState::ready)};
+    PlanFeatureDependencies dependencies;
+    dependencies.subjectPlanRepository = fixture.repository;
+    dependencies.setFilesRepository = setFiles;
+    Channel<PlanSnapshotReadResult> answer;
+    fixture.repository->read = [answer](bool) { return *answer.next(); };
+    PlanHomeViewModel model(dependencies, fixture.setId, {}, {.clock = fixture.clock});
+    model.setLiveProjectionPaused(true);
+    model.loadPlan(); // a plan read runs: the subject waiting for material keeps being loaded
+    ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 1 && model.buildFiles().has_value(); }));
+    fixture.settle();
+    TaskHandle loop = model.runBuildClock();
+    ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 2; }));
+    ASSERT_TRUE(fixture.until([&] { return fixture.clock->requestedSleeps().contains(std::chrono::nanoseconds(10s)); }));
+    EXPECT_EQ(model.buildStage(), PlanBuildStage::waitingForMaterial);
+    answer.send(readOf(std::nullopt, PlanReadAvailability::materialRequired));
+    ASSERT_TRUE(fixture.until([&] { return !model.isLoading(); }));
+    fixture.clock->advance(10s);
+    ASSERT_TRUE(fixture.until([&] { return loop.isFinished(); })) << "files known, no read running: the loop ends";
+    EXPECT_EQ(setFiles->fileReads, 3);
+}
+
+TEST(PlanHomeBuildFiles, TheBuildClockLoopStopsAfterFortyFiveMinutes)
+{
+    PlanHomeFixture fixture;
+    auto setFiles = std::make_shared<ScriptedSetFiles>();
+    PlanFeatureDependencies dependencies;
+    dependencies.subjectPlanRepository = fixture.repository;
+    dependencies.setFilesRepository = setFiles;
+    Channel<PlanSnapshotReadResult> never;
+    fixture.repository->read = [never](bool) { return *never.next(); };
+    PlanHomeViewModel model(dependencies, fixture.setId, {}, {.clock = fixture.clock});
+    model.setLiveProjectionPaused(true);
+    model.loadPlan(); // held: the loop has no reason to stop early
+    ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 1 && model.buildFiles().has_value(); }));
+    fixture.settle();
+    TaskHandle loop = model.runBuildClock();
+    // Loads at 0, 10, ..., 2690 s; at 2700 s the loop ends without another.
+    for (int load = 2; load <= 271; ++load) {
+        ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == load; })) << load;
+        ASSERT_TRUE(fixture.until([&] { return fixture.clock->requestedSleeps().count(std::chrono::nanoseconds(10s)) == load - 1; }))
+            << load;
+        fixture.clock->advance(10s);
+    }
+    ASSERT_TRUE(fixture.until([&] { return loop.isFinished(); }));
+    EXPECT_EQ(setFiles->fileReads, 271);
+}
+
+} // namespace

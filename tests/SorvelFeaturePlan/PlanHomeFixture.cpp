@@ -1,0 +1,104 @@
+#include "PlanHomeFixture.h"
+
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+
+namespace sorvel::testing {
+
+SubjectPlanTask planTask(const QString& id, PlanTaskKindCase kind, PlanTaskStatusCase status)
+{
+    SubjectPlanTask task;
+    task.id = id;
+    task.title = id;
+    task.kind = PlanTaskKind::of(kind);
+    task.status = PlanTaskStatus::of(status);
+    task.effortPoints = 10;
+    task.recommendedMinutes = 15;
+    return task;
+}
+
+SubjectPlanSnapshot planOf(QList<SubjectPlanTask> tasks, std::optional<qint64> resetGeneration,
+                           std::optional<qint64> planRevision)
+{
+    SubjectPlanSnapshot plan;
+    plan.subjectId = QStringLiteral("set-1");
+    plan.asOf = QStringLiteral("2026-01-05T12:00:00Z");
+    plan.date = QStringLiteral("2026-01-05");
+    plan.timeZone = QStringLiteral("UTC");
+    plan.tasks = std::move(tasks);
+    plan.progressResetGeneration = resetGeneration;
+    plan.planRevision = planRevision;
+    return plan;
+}
+
+PlanSnapshotReadResult readOf(std::optional<SubjectPlanSnapshot> snapshot, std::optional<PlanReadAvailability> availability,
+                              std::optional<qint64> nextPollAfterMilliseconds)
+{
+    PlanSnapshotReadResult result;
+    result.snapshot = std::move(snapshot);
+    if (result.snapshot)
+        result.progressResetGeneration = result.snapshot->progressResetGeneration;
+    result.availability = availability;
+    result.nextPollAfterMilliseconds = nextPollAfterMilliseconds;
+    return result;
+}
+
+PlanHomeFixture::PlanHomeFixture()
+{
+    ensureCoreApplication();
+    FeatureLog::setFilePath(folder_.filePath(QStringLiteral("featurelog.txt")));
+    preferences = std::make_shared<UserDefaultsStore>(folder_.filePath(QStringLiteral("preferences.json")));
+    clientFailureReportSink().install([this](const ClientFailureReport& report) {
+        std::lock_guard lock(reportsMutex_);
+        reports_.append(report);
+    });
+}
+
+PlanHomeFixture::~PlanHomeFixture()
+{
+    model_.reset();
+    clientFailureReportSink().clear();
+    FeatureLog::flush();
+    FeatureLog::setFilePath(std::nullopt);
+    // Close every stream so no flow stays blocked on one.
+    for (const auto& stream : repository->streams())
+        stream.close();
+}
+
+PlanHomeViewModel& PlanHomeFixture::make(PlanHomeViewModel::OpenTab onOpenTab)
+{
+    PlanFeatureDependencies dependencies;
+    dependencies.userId = userId;
+    dependencies.subjectPlanRepository = repository;
+    dependencies.preferences = preferences;
+    dependencies.processingGenerationsProvider = generations;
+    PlanHomePlatform platform;
+    platform.clock = clock;
+    platform.random = std::make_shared<SeededRandom>(7);
+    platform.deviceTimeZone = [zone = deviceZone] { return zone; };
+    model_ = std::make_unique<PlanHomeViewModel>(dependencies, setId, std::move(onOpenTab), platform);
+    return *model_;
+}
+
+bool PlanHomeFixture::until(const std::function<bool()>& condition) { return processEventsUntil(condition); }
+
+bool PlanHomeFixture::advanceWhenSleeping(std::chrono::nanoseconds step, int count)
+{
+    if (!until([&] { return clock->sleeperCount() >= count; }))
+        return false;
+    clock->advance(step);
+    return true;
+}
+
+void PlanHomeFixture::settle()
+{
+    // Only where a test checks that nothing happens: lets steps already on their way land.
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+}
+
+QList<ClientFailureReport> PlanHomeFixture::reports() const
+{
+    std::lock_guard lock(reportsMutex_);
+    return reports_;
+}
+
+} // namespace sorvel::testing

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
+#include "SorvelDomain/Foundation/Channel.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace sorvel::testing {
+
+// A plan repository answering from scripts the test sets before it acts, recording what it was
+// asked. A script may block (on a Channel the test feeds) to hold a call in flight.
+class ScriptedPlanRepository final : public SubjectPlanRepository {
+public:
+    using SubjectPlanRepository::resetProgressWithBarrier;
+    using SubjectPlanRepository::skipTask;
+
+    std::function<PlanSnapshotReadResult(bool projectionOnly)> read = [](bool) { return PlanSnapshotReadResult{}; };
+    std::function<std::optional<PlanTaskStartResult>(const QString&, const StartPlanTaskInput&)> start =
+        [](const QString&, const StartPlanTaskInput&) { return std::optional<PlanTaskStartResult>(); };
+    std::function<std::optional<PlanTaskStartResult>(const StartNextPlanTaskInput&)> startNext =
+        [](const StartNextPlanTaskInput&) { return std::optional<PlanTaskStartResult>(); };
+    std::function<std::optional<PlanTaskCompletionResult>(const QString&, const CompletePlanTaskInput&)> complete =
+        [](const QString&, const CompletePlanTaskInput&) { return std::optional<PlanTaskCompletionResult>(); };
+    std::function<std::optional<SubjectPlanSnapshot>()> reset = [] { return std::optional<SubjectPlanSnapshot>(); };
+    std::function<std::optional<SubjectPlanSnapshot>()> recompute = [] { return std::optional<SubjectPlanSnapshot>(); };
+    std::function<PlanTaskArtifactResponse(const QString& reason, std::optional<bool> force)> prepareNarration =
+        [](const QString&, std::optional<bool>) { return PlanTaskArtifactResponse{}; };
+    std::function<PlanTaskArtifactResponse()> fetchNarration = [] { return PlanTaskArtifactResponse{}; };
+    bool fresh = false;
+
+    int readCount() const { return locked([&] { return reads_; }); }
+    QList<bool> readForms() const { return locked([&] { return readForms_; }); }
+    QList<StartPlanTaskInput> startInputs() const { return locked([&] { return startInputs_; }); }
+    QList<StartNextPlanTaskInput> startNextInputs() const { return locked([&] { return startNextInputs_; }); }
+    QList<CompletePlanTaskInput> completeInputs() const { return locked([&] { return completeInputs_; }); }
+    // (reason, force) of each narration preparation asked for.
+    QList<std::pair<QString, std::optional<bool>>> narrationRequests() const { return locked([&] { return narrationRequests_; }); }
+    int narrationFetches() const { return locked([&] { return narrationFetches_; }); }
+    // The streams handed out by watchPlan, in order.
+    QList<Channel<SubjectPlanSnapshot>> streams() const { return locked([&] { return streams_; }); }
+
+    PlanSnapshotReadResult fetchPlanWithBarrier(const QString&, bool projectionOnly) override
+    {
+        locked([&] {
+            ++reads_;
+            readForms_.append(projectionOnly);
+        });
+        return read(projectionOnly);
+    }
+    std::optional<SubjectPlanSnapshot> fetchPlanSnapshot(const QString&, bool projectionOnly) override
+    {
+        return read(projectionOnly).snapshot;
+    }
+    Channel<SubjectPlanSnapshot> watchPlan(const QString&) override
+    {
+        Channel<SubjectPlanSnapshot> stream;
+        locked([&] { streams_.append(stream); });
+        return stream;
+    }
+    bool planReadIsCurrent(const QString&) override { return fresh; }
+    std::optional<PlanTaskCompletionResult> completeTaskWithReceipt(const QString&, const QString& taskId,
+                                                                    const std::optional<CompletePlanTaskInput>& input) override
+    {
+        locked([&] { completeInputs_.append(input.value_or(CompletePlanTaskInput{})); });
+        return complete(taskId, input.value_or(CompletePlanTaskInput{}));
+    }
+    std::optional<SubjectPlanSnapshot> completeTask(const QString& setId, const QString& taskId,
+                                                    const std::optional<CompletePlanTaskInput>& input) override
+    {
+        const auto result = completeTaskWithReceipt(setId, taskId, input);
+        return result ? result->snapshot : std::nullopt;
+    }
+    std::optional<SubjectPlanSnapshot> finalizeAttempt(const QString&, const QString&, const QString&,
+                                                       const FinalizePlanTaskAttemptInput&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<PlanTaskStartResult> startTask(const QString&, const QString& taskId,
+                                                 const std::optional<StartPlanTaskInput>& input) override
+    {
+        locked([&] { startInputs_.append(input.value_or(StartPlanTaskInput{})); });
+        return start(taskId, input.value_or(StartPlanTaskInput{}));
+    }
+    std::optional<PlanTaskStartResult> startNextTask(const QString&, const std::optional<StartNextPlanTaskInput>& input) override
+    {
+        locked([&] { startNextInputs_.append(input.value_or(StartNextPlanTaskInput{})); });
+        return startNext(input.value_or(StartNextPlanTaskInput{}));
+    }
+    std::optional<SubjectPlanSnapshot> skipTask(const QString&, const QString&) override { return std::nullopt; }
+    std::optional<SubjectPlanSnapshot> recomputePlan(const QString&) override { return recompute(); }
+    std::optional<SubjectPlanSnapshot> resetProgress(const QString&) override { return reset(); }
+    std::optional<SubjectPlanSnapshot> requestMoreTasks(const QString&) override { return std::nullopt; }
+    std::optional<CoverageActivityResult> reportCoverageActivity(const QString&, const CoverageActivityRequest&) override
+    {
+        return std::nullopt;
+    }
+    PlanTaskArtifactResponse fetchQuizArtifact(const QString&, const QString&) override { return {}; }
+    PlanTaskQuizArtifactPreparationResult prepareQuizArtifact(const QString&, const QString&, const QString&,
+                                                              std::optional<bool>) override
+    {
+        return {};
+    }
+    PlanTaskArtifactResponse fetchNarrationArtifact(const QString&, const QString&) override
+    {
+        locked([&] { ++narrationFetches_; });
+        return fetchNarration();
+    }
+    PlanTaskArtifactResponse prepareNarrationArtifact(const QString&, const QString&, const QString& reason,
+                                                      std::optional<bool> force) override
+    {
+        locked([&] { narrationRequests_.append({reason, force}); });
+        return prepareNarration(reason, force);
+    }
+
+private:
+    template <class F>
+    auto locked(F f) const -> decltype(f())
+    {
+        std::lock_guard lock(mutex_);
+        return f();
+    }
+    mutable std::mutex mutex_;
+    int reads_ = 0;
+    QList<bool> readForms_;
+    QList<StartPlanTaskInput> startInputs_;
+    QList<StartNextPlanTaskInput> startNextInputs_;
+    QList<CompletePlanTaskInput> completeInputs_;
+    QList<Channel<SubjectPlanSnapshot>> streams_;
+    QList<std::pair<QString, std::optional<bool>>> narrationRequests_;
+    int narrationFetches_ = 0;
+};
+
+SubjectPlanTask planTask(const QString& id, PlanTaskKindCase kind = PlanTaskKindCase::read_section,
+                         PlanTaskStatusCase status = PlanTaskStatusCase::todo);
+// A plan of 2026-01-05 in UTC (the manual clock's day) with the given tasks.
+SubjectPlanSnapshot planOf(QList<SubjectPlanTask> tasks, std::optional<qint64> resetGeneration = std::nullopt,
+                           std::optional<qint64> planRevision = std::nullopt);
+PlanSnapshotReadResult readOf(std::optional<SubjectPlanSnapshot> snapshot,
+                              std::optional<PlanReadAvailability> availability = std::nullopt,
+                              std::optional<qint64> nextPollAfterMilliseconds = std::nullopt);
+
+// One plan home over the scripted repository, a manual clock and real preferences in a temporary
+// folder. The model lives on this (the GUI) thread; `until` turns the event loop while the flows run.
+class PlanHomeFixture {
+public:
+    PlanHomeFixture();
+    ~PlanHomeFixture();
+
+    PlanHomeViewModel& make(PlanHomeViewModel::OpenTab onOpenTab = {});
+    PlanHomeViewModel& model() { return *model_; }
+    void destroyModel() { model_.reset(); }
+
+    bool until(const std::function<bool()>& condition);
+    // Waits until `count` flows sleep on the clock, then moves it on.
+    bool advanceWhenSleeping(std::chrono::nanoseconds step, int count = 1);
+    // Turns the event loop briefly so that steps on their way land (for checks that nothing changed).
+    void settle();
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<ScriptedPlanRepository> repository = std::make_shared<ScriptedPlanRepository>();
+    std::shared_ptr<UserDefaultsStore> preferences;
+    QTimeZone deviceZone = QTimeZone::utc();
+    QString setId = QStringLiteral("set-1");
+    std::optional<QString> userId = QStringLiteral("user-1");
+    ProcessingGenerationsProvider generations{};
+    // The failure reports delivered while the fixture lives.
+    QList<ClientFailureReport> reports() const;
+
+private:
+    QTemporaryDir folder_;
+    std::unique_ptr<PlanHomeViewModel> model_;
+    mutable std::mutex reportsMutex_;
+    QList<ClientFailureReport> reports_;
+};
+
+} // namespace sorvel::testing

@@ -1,0 +1,498 @@
+#include "PlanHomeFixture.h"
+
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelFeaturePlan/PlanSnapshotCache.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+#include <gtest/gtest.h>
+#include <atomic>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The feature log's entries while it lives.
+class FeatureLogEntries {
+public:
+    FeatureLogEntries()
+    {
+        FeatureLog::setSink([this](const QString&, const QString& event, const QString& message) {
+            std::lock_guard lock(mutex_);
+            entries_.append({event, message});
+        });
+    }
+    ~FeatureLogEntries()
+    {
+        FeatureLog::flush();
+        FeatureLog::setSink({});
+    }
+    QStringList messages(const QString& event)
+    {
+        FeatureLog::flush();
+        std::lock_guard lock(mutex_);
+        QStringList found;
+        for (const auto& [name, message] : entries_)
+            if (name == event)
+                found.append(message);
+        return found;
+    }
+
+private:
+    std::mutex mutex_;
+    QList<std::pair<QString, QString>> entries_;
+};
+
+struct OpenedTab {
+    QString destination;
+    std::optional<QString> fileHash;
+    std::optional<qint64> page;
+    std::optional<QString> planTaskId;
+    std::optional<qint64> generation;
+    std::optional<PlanQuizLaunchRequest> launch;
+};
+
+PlanHomeViewModel::OpenTab recordInto(QList<OpenedTab>& opened)
+{
+    return [&opened](const QString& destination, const std::optional<QString>& fileHash, std::optional<qint64> page,
+                     const std::optional<QString>&, const std::optional<QString>& taskId, const std::optional<QString>&,
+                     std::optional<qint64> generation, const std::optional<PlanQuizLaunchRequest>& launch) {
+        opened.append({destination, fileHash, page, taskId, generation, launch});
+    };
+}
+
+SubjectPlanTask withLauncher(SubjectPlanTask task, const QString& kind, std::optional<qint64> page)
+{
+    task.launcher = SubjectPlanTaskLauncher{};
+    task.launcher->kind = kind;
+    task.launcher->fileHash = QStringLiteral("f1");
+    task.launcher->page = page;
+    return task;
+}
+
+SubjectPlanTask withFile(SubjectPlanTask task)
+{
+    PlanTaskSourceRef source;
+    source.fileHash = QStringLiteral("f1");
+    task.sourceRefs = {source};
+    return task;
+}
+
+PlanTaskStartResult startOf(std::optional<PlanTaskLaunchStateCase> state, std::optional<SubjectPlanTask> task = std::nullopt)
+{
+    PlanTaskStartResult result;
+    if (state)
+        result.launchState = PlanTaskLaunchState::of(*state);
+    result.task = std::move(task);
+    return result;
+}
+
+const QRegularExpression uuidTail(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+
+TEST(PlanHomeToast, EachMessageLivesFourSecondsFromItsOwnShowing)
+{
+    PlanHomeFixture fixture;
+    PlanHomeViewModel& model = fixture.make();
+    model.showToast(QStringLiteral("first"));
+    ASSERT_TRUE(fixture.advanceWhenSleeping(3s));
+    model.showToast(QStringLiteral("second"));
+    // The second timer sleeps and the first one has gone.
+    ASSERT_TRUE(fixture.until([&] { return fixture.clock->requestedSleeps().size() == 2 && fixture.clock->sleeperCount() == 1; }));
+    fixture.clock->advance(3s);
+    fixture.settle();
+    EXPECT_EQ(model.excerptToast(), QStringLiteral("second")) << "the first timer never clears the later text";
+    fixture.clock->advance(1s);
+    ASSERT_TRUE(fixture.until([&] { return !model.excerptToast(); }));
+}
+
+TEST(PlanHomeOpening, RefusesStaleTasksAndOpensTheRightPlace)
+{
+    FeatureLogEntries log;
+    PlanHomeFixture fixture;
+    QList<OpenedTab> opened;
+    PlanHomeViewModel& model = fixture.make(recordInto(opened));
+
+    struct Case {
+        std::optional<qint64> launcherPage;
+        std::optional<qint64> page;
+    };
+    for (const Case& c : {Case{0, 1}, Case{9, 10}, Case{-4, 1}, Case{std::nullopt, std::nullopt}}) {
+        model.handleTaskLaunchOutcome(withLauncher(planTask(QStringLiteral("p"), PlanTaskKindCase::practice_set), QStringLiteral("practice"), c.launcherPage),
+                                      std::nullopt);
+        ASSERT_FALSE(opened.isEmpty());
+        EXPECT_EQ(opened.last().page, c.page);
+        EXPECT_EQ(opened.last().destination, QStringLiteral("practice"));
+        EXPECT_EQ(opened.last().planTaskId, QStringLiteral("p"));
+        EXPECT_EQ(opened.last().launch, std::nullopt);
+    }
+
+    // A reading task without any file hash goes on to the launcher steps.
+    model.handleTaskLaunchOutcome(planTask(QStringLiteral("r0")), std::nullopt);
+    EXPECT_EQ(model.readingTask(), std::nullopt);
+    EXPECT_EQ(model.excerptToast(), QStringLiteral("Your plan advanced \u2014 open the next task from the plan list."));
+    model.handleTaskLaunchOutcome(withFile(planTask(QStringLiteral("r1"))), std::nullopt);
+    EXPECT_EQ(model.readingTask()->id, QStringLiteral("r1"));
+
+    const QDateTime tapped = fixture.clock->now();
+    model.handleTaskLaunchOutcome(withLauncher(planTask(QStringLiteral("g"), PlanTaskKindCase::quiz), QStringLiteral("generate_quiz"), 2), tapped);
+    EXPECT_EQ(opened.last().destination, QStringLiteral("generate_quiz"));
+    EXPECT_EQ(opened.last().page, 3);
+    ASSERT_TRUE(opened.last().launch);
+    EXPECT_EQ(opened.last().launch->tappedAt, tapped);
+    EXPECT_EQ(model.excerptToast(), QStringLiteral("Quiz is being prepared \u2014 we'll open it as soon as it's ready."));
+
+    // With no plan shown every generation passes the guard; against a plan of generation 2 a task
+    // of generation 1 is refused.
+    SubjectPlanTask stale = withLauncher(planTask(QStringLiteral("q1"), PlanTaskKindCase::practice_set), QStringLiteral("quizzes"), 0);
+    stale.observedProgressResetGeneration = 1;
+    opened.clear();
+    model.handleTaskLaunchOutcome(stale, std::nullopt);
+    EXPECT_EQ(opened.size(), 1);
+    model.applySnapshot(planOf({}, 2), false);
+    model.handleTaskLaunchOutcome(stale, std::nullopt);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(model.excerptToast(), QStringLiteral("Your plan was reset. Reopen the current task from the refreshed plan."));
+    const QStringList warnings = log.messages(QStringLiteral("plan.home.launch.reset_generation_mismatch"));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("currentGeneration=2"))) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("taskGeneration=1")));
+}
+
+TEST(PlanHomeOpening, QuizGenerationIsAnnouncedEvenWithoutNavigation)
+{
+    PlanHomeFixture fixture;
+    PlanHomeViewModel& model = fixture.make();
+    model.handleTaskLaunchOutcome(withLauncher(planTask(QStringLiteral("g"), PlanTaskKindCase::quiz), QStringLiteral("generate_quiz"), 0),
+                                  std::nullopt);
+    EXPECT_EQ(model.excerptToast(), QStringLiteral("Quiz is being prepared \u2014 we'll open it as soon as it's ready."));
+}
+
+TEST(PlanHomeLaunch, StartsATaskOnceWithAFreshIdempotencyKeyPerLaunch)
+{
+    PlanHomeFixture fixture;
+    Channel<int> gate;
+    const SubjectPlanTask task = withLauncher(planTask(QStringLiteral("wk:unit-1"), PlanTaskKindCase::practice_set), QStringLiteral("practice"), 0);
+    fixture.repository->read = [task](bool) { return readOf(planOf({task})); };
+    fixture.repository->start = [gate, task](const QString&, const StartPlanTaskInput&) {
+        gate.next();
+        return std::optional(startOf(PlanTaskLaunchStateCase::started, task));
+    };
+    QList<OpenedTab> opened;
+    PlanHomeViewModel& model = fixture.make(recordInto(opened));
+    model.launchTask(task.id, task, std::nullopt, fixture.clock->now());
+    ASSERT_TRUE(fixture.until([&] { return fixture.repository->startInputs().size() == 1; }));
+    model.launchTask(task.id, task, std::nullopt, fixture.clock->now());
+    gate.send(1);
+    ASSERT_TRUE(fixture.until([&] { return opened.size() == 1; }));
+    fixture.settle();
+    EXPECT_EQ(fixture.repository->startInputs().size(), 1) << "the second tap joined the first launch";
+    EXPECT_EQ(fixture.repository->readForms(), QList<bool>{false}) << "the launch reads the hydrated plan";
+
+    model.launchTask(task.id, task, std::nullopt, fixture.clock->now());
+    gate.send(1);
+    ASSERT_TRUE(fixture.until([&] { return opened.size() == 2; }));
+    const auto inputs = fixture.repository->startInputs();
+    ASSERT_EQ(inputs.size(), 2);
+    for (const StartPlanTaskInput& input : inputs) {
+        EXPECT_EQ(input.clientSource, QStringLiteral("iosPlanHomeTaskLaunch"));
+        ASSERT_TRUE(input.clientRequestId && input.clientRequestId->startsWith(QStringLiteral("ios-plan-task-start-")));
+        EXPECT_TRUE(uuidTail.match(input.clientRequestId->mid(20)).hasMatch()) << input.clientRequestId->toStdString();
+        EXPECT_EQ(input.clientStartedAt, QStringLiteral("2026-01-05T12:00:00Z"));
+    }
+    EXPECT_NE(inputs[0].clientRequestId, inputs[1].clientRequestId);
+}
+
+TEST(PlanHomeLaunch, ShortCutsAndStartRepliesDecideWhatOpens)
+{
+    PlanHomeFixture fixture;
+    // One task per launch below: a launch still finishing would let the next one of its task join it.
+    QList<SubjectPlanTask> practices;
+    for (int i = 0; i < 6; ++i)
+        practices.append(withLauncher(planTask(QStringLiteral("p%1").arg(i), PlanTaskKindCase::practice_set), QStringLiteral("practice"), 0));
+    const SubjectPlanTask practice = practices[5];
+    fixture.repository->read = [practices](bool) { return readOf(planOf(practices)); };
+    QList<OpenedTab> opened;
+    PlanHomeViewModel& model = fixture.make(recordInto(opened));
+
+    model.launchTask(QStringLiteral("r1"), withFile(planTask(QStringLiteral("r1"))), std::nullopt, std::nullopt);
+    EXPECT_EQ(model.readingTask()->id, QStringLiteral("r1"));
+    EXPECT_EQ(fixture.repository->readCount(), 0) << "a reading task opens without a request";
+
+    struct Case {
+        const char* name;
+        PlanTaskStartResult reply;
+        QString toast;
+    };
+    PlanTaskStartResult failedWithText = startOf(PlanTaskLaunchStateCase::start_failed);
+    failedWithText.startError = PlanTaskStartError{QStringLiteral("<b>Material</b> is still uploading")};
+    const Case cases[] = {
+        {"server text shown as sent", failedWithText, QStringLiteral("<b>Material</b> is still uploading")},
+        {"failed without text", startOf(PlanTaskLaunchStateCase::start_failed), QStringLiteral("This task couldn't start.")},
+        {"preparing", startOf(PlanTaskLaunchStateCase::queued), QStringLiteral("This task is still preparing. Try it again in a moment.")},
+        {"not current", startOf(PlanTaskLaunchStateCase::not_requested),
+         QStringLiteral("This task is no longer current. Refresh the plan and try again.")},
+        {"another task", startOf(PlanTaskLaunchStateCase::started, planTask(QStringLiteral("other"))),
+         QStringLiteral("The server couldn't confirm this exact task.")},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        fixture.repository->start = [reply = c.reply](const QString&, const StartPlanTaskInput&) { return std::optional(reply); };
+        const auto starts = fixture.repository->startInputs().size();
+        model.launchTask(practices[qsizetype(i)].id, practices[qsizetype(i)], std::nullopt, std::nullopt);
+        ASSERT_TRUE(fixture.until([&] { return fixture.repository->startInputs().size() > starts && model.excerptToast() == c.toast; }));
+    }
+    EXPECT_TRUE(opened.isEmpty());
+
+    // A generation handed over with a payload is what the start request carries.
+    fixture.repository->start = [practice](const QString&, const StartPlanTaskInput&) {
+        return std::optional(startOf(std::nullopt, practice));
+    };
+    model.launchTask(QStringLiteral(" p5 "), std::nullopt, 0, std::nullopt);
+    ASSERT_TRUE(fixture.until([&] { return opened.size() == 1; }));
+    EXPECT_EQ(fixture.repository->startInputs().last().observedProgressResetGeneration, 0);
+}
+
+TEST(PlanHomeLaunch, FinishedOrMissingTasksStartTheNextOne)
+{
+    FeatureLogEntries log;
+    PlanHomeFixture fixture;
+    const SubjectPlanTask done = planTask(QStringLiteral("plan_1"), PlanTaskKindCase::practice_set, PlanTaskStatusCase::done);
+    const SubjectPlanTask next = withLauncher(planTask(QStringLiteral("wk%3Anext"), PlanTaskKindCase::practice_set), QStringLiteral("practice"), 0);
+    fixture.repository->read = [done, next](bool) { return readOf(planOf({done, next})); };
+    fixture.repository->startNext = [next](const StartNextPlanTaskInput&) { return std::optional(startOf(PlanTaskLaunchStateCase::started, next)); };
+    QList<OpenedTab> opened;
+    PlanHomeViewModel& model = fixture.make(recordInto(opened));
+
+    model.launchTask(done.id, std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(fixture.until([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened[0].planTaskId, next.id);
+    EXPECT_EQ(fixture.repository->startNextInputs()[0].clientSource, QStringLiteral("iosPlanHomeAdvancedTask"));
+    EXPECT_TRUE(fixture.repository->startNextInputs()[0].clientRequestId->startsWith(QStringLiteral("ios-plan-start-next-")));
+    const QStringList advanced = log.messages(QStringLiteral("plan.home.launch.advanced"));
+    ASSERT_EQ(advanced.size(), 1);
+    EXPECT_TRUE(advanced[0].contains(QStringLiteral("refreshedStatus=done")));
+
+    model.launchTask(QStringLiteral("gone"), std::nullopt, std::nullopt, std::nullopt);
+    ASSERT_TRUE(fixture.until([&] { return opened.size() == 2; }));
+    EXPECT_EQ(fixture.repository->startNextInputs()[1].clientSource, QStringLiteral("iosPlanHomeMissingTask"));
+    const QStringList missing = log.messages(QStringLiteral("plan.home.launch.missing_task"));
+    ASSERT_EQ(missing.size(), 1);
+    for (const char* field : {"snapshotTaskCount=2", "snapshotIdSpaces=legacy,workKey", "looseMatchInSnapshot=false"})
+        EXPECT_TRUE(missing[0].contains(QString::fromLatin1(field))) << missing[0].toStdString();
+
+    // A percent-encoded work key still finds its task.
+    EXPECT_TRUE(next.matchesTaskId(QStringLiteral("wk:next")));
+}
+
+TEST(PlanHomeSuccessor, KeepsAPreparingSuccessorAndResendsTheSameRequestOnSchedule)
+{
+    PlanHomeFixture fixture;
+    PlanTaskStartResult preparing = startOf(PlanTaskLaunchStateCase::preparing);
+    preparing.completionReceipt = PlannerCompletionReceipt{};
+    preparing.completionReceipt->id = QStringLiteral("r1");
+    fixture.repository->startNext = [preparing](const StartNextPlanTaskInput&) { return std::optional(preparing); };
+    PlanHomeViewModel& model = fixture.make();
+    model.startNextTask(QStringLiteral("iosPlanHomeAdvancedTask"));
+    ASSERT_TRUE(fixture.until([&] { return model.successorLaunchState().has_value(); }));
+    const auto* state = std::get_if<PlanTaskOpeningState::Preparing>(&model.successorLaunchState()->value);
+    ASSERT_TRUE(state);
+    const StartNextPlanTaskInput sent = fixture.repository->startNextInputs()[0];
+    EXPECT_EQ(state->continuation.completionReceiptId, QStringLiteral("r1"));
+    EXPECT_EQ(state->continuation.clientRequestId, *sent.clientRequestId);
+    EXPECT_EQ(model.pendingStartNextInput(), sent);
+    EXPECT_EQ(model.excerptToast(), QStringLiteral("Your next quiz is preparing. We'll keep checking."));
+
+    // Re-sent about 1, 3, 7 and 15 s later, unchanged, and then no more. The toast's timer sleeps
+    // beside the retries until it clears the message at 4 s.
+    struct Step {
+        std::chrono::seconds wait;
+        int sleepers;
+    };
+    for (const Step step : {Step{1s, 2}, Step{2s, 2}, Step{4s, 2}, Step{8s, 1}}) {
+        const auto sends = fixture.repository->startNextInputs().size();
+        ASSERT_TRUE(fixture.advanceWhenSleeping(step.wait, step.sleepers));
+        ASSERT_TRUE(fixture.until([&] { return fixture.repository->startNextInputs().size() == sends + 1; }));
+        EXPECT_EQ(fixture.repository->startNextInputs().last(), sent);
+    }
+    fixture.clock->advance(60s);
+    fixture.settle();
+    EXPECT_EQ(fixture.repository->startNextInputs().size(), 5);
+}
+
+TEST(PlanHomeSuccessor, StopsRetryingOnceTheSuccessorIsHandedOver)
+{
+    PlanHomeFixture fixture;
+    const SubjectPlanTask next = withLauncher(planTask(QStringLiteral("n1"), PlanTaskKindCase::practice_set), QStringLiteral("practice"), 0);
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    fixture.repository->startNext = [calls, next](const StartNextPlanTaskInput&) {
+        return std::optional(++*calls < 3 ? startOf(PlanTaskLaunchStateCase::queued) : startOf(PlanTaskLaunchStateCase::started, next));
+    };
+    QList<OpenedTab> opened;
+    PlanHomeViewModel& model = fixture.make(recordInto(opened));
+    model.openNextTaskAfterReset(StartNextPlanTaskInput{.clientSource = QStringLiteral("iosQuizCompletionNavigation"),
+                                                        .clientRequestId = QStringLiteral("nav-1")},
+                                 std::nullopt);
+    ASSERT_TRUE(fixture.until([&] { return model.successorLaunchState().has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<PlanTaskOpeningState::Queued>(model.successorLaunchState()->value));
+    ASSERT_TRUE(fixture.advanceWhenSleeping(1s));
+    ASSERT_TRUE(fixture.until([&] { return *calls == 2; }));
+    ASSERT_TRUE(fixture.advanceWhenSleeping(2s));
+    ASSERT_TRUE(fixture.until([&] { return opened.size() == 1; }));
+    EXPECT_TRUE(std::holds_alternative<PlanTaskOpeningState::Ready>(model.successorLaunchState()->value));
+    EXPECT_EQ(model.pendingStartNextInput(), std::nullopt);
+    fixture.clock->advance(30s);
+    fixture.settle();
+    EXPECT_EQ(*calls, 3);
+}
+
+TEST(PlanHomeSuccessor, RepeatedFailuresOfOneRequestAreReportedOnce)
+{
+    PlanHomeFixture fixture;
+    fixture.repository->startNext = [](const StartNextPlanTaskInput&) -> std::optional<PlanTaskStartResult> {
+        throw std::runtime_error("offline");
+    };
+    PlanHomeViewModel& model = fixture.make();
+    // Once-keys are remembered for the life of the process, so each run uses its own.
+    const QString key = QStringLiteral("nav-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    model.applySnapshot(planOf({}, 4), false);
+    model.openNextTaskAfterReset({.clientSource = QStringLiteral("iosQuizCompletionNavigation"), .clientRequestId = key}, 3);
+    EXPECT_EQ(model.excerptToast(), QStringLiteral("Your plan was reset. Open the next task from the current plan."));
+    EXPECT_EQ(model.pendingStartNextInput(), std::nullopt);
+
+    model.openNextTaskAfterReset({.clientSource = QStringLiteral("iosQuizCompletionNavigation"), .clientRequestId = key}, 4);
+    ASSERT_TRUE(fixture.until([&] { return fixture.repository->startNextInputs().size() == 1; }));
+    ASSERT_TRUE(fixture.until([&] { return model.successorLaunchState().has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<PlanTaskOpeningState::Failed>(model.successorLaunchState()->value));
+    model.retrySuccessorLaunch();
+    ASSERT_TRUE(fixture.until([&] { return fixture.repository->startNextInputs().size() == 2; }));
+    fixture.settle();
+    const auto reports = fixture.reports();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].feature, QStringLiteral("quiz-complete.open-next-task"));
+    EXPECT_EQ(reports[0].userMessage, QStringLiteral("The next task could not start yet. Try again."));
+    EXPECT_EQ(reports[0].extra->value(QStringLiteral("clientRequestId")), key);
+    EXPECT_EQ(model.pendingStartNextInput()->clientRequestId, key) << "kept for the next try";
+}
+
+TEST(PlanHomeSuccessor, RepliesSettleTheStateAndAReportedResetKeepsItsNotice)
+{
+    PlanHomeFixture fixture;
+    PlanHomeViewModel& model = fixture.make();
+    struct Case {
+        const char* name;
+        std::optional<PlanTaskStartResult> reply;
+        QString toast;
+    };
+    PlanTaskStartResult invalidated = startOf(PlanTaskLaunchStateCase::start_failed);
+    invalidated.progressResetInvalidated = true;
+    PlanTaskStartResult failed = startOf(PlanTaskLaunchStateCase::start_failed);
+    failed.startError = PlanTaskStartError{QStringLiteral("No quiz yet")};
+    const Case cases[] = {
+        {"a reported reset", invalidated, QStringLiteral("Your plan was reset. Reopen the current task from the refreshed plan.")},
+        {"not requested", startOf(PlanTaskLaunchStateCase::not_requested), QStringLiteral("You're done for today.")},
+        {"failed", failed, QStringLiteral("Your plan advanced, but the next task couldn't start. Return to the plan.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture.repository->startNext = [reply = c.reply](const StartNextPlanTaskInput&) { return reply; };
+        model.showToast(QStringLiteral("before"));
+        model.startNextTask(QStringLiteral("iosPlanHomeAdvancedTask"));
+        ASSERT_TRUE(fixture.until([&] { return model.excerptToast() != QStringLiteral("before"); }));
+        EXPECT_EQ(model.excerptToast(), c.toast);
+    }
+    EXPECT_EQ(model.successorLaunchState(), PlanTaskOpeningState::failed(QStringLiteral("No quiz yet")));
+
+    // A kept request without an idempotency key cannot wait.
+    model.applySuccessorStart(startOf(PlanTaskLaunchStateCase::queued), StartNextPlanTaskInput{.clientRequestId = QStringLiteral(" ")}, false);
+    EXPECT_EQ(model.successorLaunchState(), PlanTaskOpeningState::failed(QStringLiteral("The start request is missing its idempotency key.")));
+}
+
+TEST(PlanHomeCompletion, CompletesOptimisticallyAndStartsTheSuccessorOnAReceipt)
+{
+    PlanHomeFixture fixture;
+    const SubjectPlanTask reading = planTask(QStringLiteral("r1"));
+    PlanTaskCompletionResult receipt;
+    receipt.completionReceipt = PlannerCompletionReceipt{};
+    receipt.completionReceipt->id = QStringLiteral("c1");
+    Channel<int> gate;
+    fixture.repository->complete = [receipt, gate](const QString&, const CompletePlanTaskInput&) {
+        gate.next();
+        return std::optional(receipt);
+    };
+    fixture.repository->startNext = [](const StartNextPlanTaskInput&) { return std::optional(startOf(PlanTaskLaunchStateCase::none)); };
+    PlanHomeViewModel& model = fixture.make();
+    model.applySnapshot(planOf({reading, planTask(QStringLiteral("q1"), PlanTaskKindCase::quiz)}, std::nullopt, 1), false);
+
+    model.completeTask(model.snapshot()->tasks[1]);
+    EXPECT_EQ(model.excerptToast(), QStringLiteral("Complete this task in its study flow."));
+    model.completeTask(reading);
+    model.completeTask(reading);
+    EXPECT_EQ(model.snapshot()->tasks[0].status.value, PlanTaskStatusCase::done) << "shown done at once";
+    EXPECT_TRUE(model.completingTaskIds().contains(QStringLiteral("r1")));
+    gate.send(1);
+    ASSERT_TRUE(fixture.until([&] { return model.completingTaskIds().isEmpty(); }));
+    EXPECT_EQ(fixture.repository->completeInputs().size(), 1) << "the second completion did nothing";
+    EXPECT_EQ(fixture.repository->completeInputs()[0].status, QStringLiteral("done"));
+    const auto successor = fixture.repository->startNextInputs();
+    ASSERT_EQ(successor.size(), 1);
+    EXPECT_EQ(successor[0].clientSource, QStringLiteral("iosPlanHomeSuccessor"));
+    EXPECT_TRUE(successor[0].clientRequestId->startsWith(QStringLiteral("ios-successor-")));
+    EXPECT_EQ(model.successorLaunchState(), PlanTaskOpeningState::none());
+
+    // Accepted for later delivery: the change stays.
+    fixture.repository->complete = [](const QString&, const CompletePlanTaskInput&) { return std::optional<PlanTaskCompletionResult>(); };
+    model.applySnapshot(planOf({reading, planTask(QStringLiteral("r2"))}, std::nullopt, 2), false);
+    model.completeTask(model.snapshot()->tasks[1]);
+    ASSERT_TRUE(fixture.until([&] { return model.completingTaskIds().isEmpty(); }));
+    EXPECT_EQ(model.excerptToast(), QStringLiteral("Saved \u2014 syncing when you're online."));
+    EXPECT_EQ(model.snapshot()->tasks[1].status.value, PlanTaskStatusCase::done);
+}
+
+TEST(PlanHomeCompletion, AReportedResetReplacesThePlanAndNamesTheFlow)
+{
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skip" : "completion");
+        PlanHomeFixture fixture;
+        fixture.repository->complete = [](const QString&, const CompletePlanTaskInput&) {
+            PlanTaskCompletionResult result;
+            result.progressResetInvalidated = true;
+            return std::optional(result);
+        };
+        PlanHomeViewModel& model = fixture.make();
+        model.applySnapshot(planOf({planTask(QStringLiteral("r1"))}, 2, 1), false);
+        if (skip)
+            model.skipTask(model.snapshot()->tasks[0]);
+        else
+            model.completeTask(model.snapshot()->tasks[0]);
+        ASSERT_TRUE(fixture.until([&] { return model.completingTaskIds().isEmpty(); }));
+        EXPECT_EQ(fixture.repository->completeInputs()[0].status, skip ? QStringLiteral("skipped") : QStringLiteral("done"));
+        EXPECT_EQ(fixture.repository->completeInputs()[0].observedProgressResetGeneration, 2);
+        EXPECT_FALSE(model.snapshot());
+        EXPECT_FALSE(loadCachedPlanSnapshot(*fixture.preferences, fixture.setId, fixture.userId));
+        EXPECT_EQ(model.excerptToast(), skip ? QStringLiteral("Your plan was reset. The old task was not changed.")
+                                             : QStringLiteral("Your plan was reset. Reopen the current task from the refreshed plan."));
+    }
+}
+
+TEST(PlanHomeTeardown, DestroyingTheModelCancelsEveryTask)
+{
+    PlanHomeFixture fixture;
+    Channel<int> never;
+    fixture.repository->startNext = [never](const StartNextPlanTaskInput&) -> std::optional<PlanTaskStartResult> {
+        never.next();
+        return std::nullopt;
+    };
+    PlanHomeViewModel& model = fixture.make();
+    model.startLiveProjection();
+    model.showToast(QStringLiteral("hello"));
+    model.startNextTask(QStringLiteral("iosPlanHomeAdvancedTask"));
+    ASSERT_TRUE(fixture.until([&] { return fixture.repository->startNextInputs().size() == 1; }));
+    fixture.destroyModel();
+    EXPECT_TRUE(fixture.until([&] { return fixture.clock->sleeperCount() == 0; }));
+    never.close();
+}
+
+} // namespace
