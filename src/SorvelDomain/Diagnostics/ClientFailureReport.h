@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QMap>
 #include <QString>
+#include <exception>
 #include <optional>
 
 namespace sorvel {
@@ -25,6 +26,18 @@ struct ClientFailureReport {
 
     QJsonValue toJson() const;
     bool operator==(const ClientFailureReport&) const = default;
+
+    // Builds the report of a failure the learner was told about and hands it to the installed
+    // receiver on the caller's thread. Nothing happens while no receiver is installed or when the
+    // work was cancelled. With a once-key, a feature reports that key once in the life of the
+    // process. Never throws.
+    static void report(const QString& feature, const QString& route, const std::exception_ptr& error,
+                       const QString& userMessage, const std::optional<QString>& setId = {},
+                       const std::optional<QString>& taskId = {}, const std::optional<QString>& quizId = {},
+                       const std::optional<QMap<QString, QString>>& extra = {},
+                       const std::optional<QString>& onceKey = {});
+    // Every control or format character becomes one space; at most 300 user-perceived characters.
+    static QString clean(const QString& text);
 };
 
 } // namespace sorvel
