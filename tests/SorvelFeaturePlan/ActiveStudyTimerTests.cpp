@@ -52,6 +52,8 @@ TEST(ActiveStudyTimerKey, DiscriminatorFallsFromDeepLinkToSourcesToDateAndKind)
     EXPECT_TRUE(activeStudyTimerStorageKey(QStringLiteral("u1"), QStringLiteral("s"), task)->endsWith(u":t1::::"));
 
     EXPECT_FALSE(activeStudyTimerStorageKey(QStringLiteral("u1"), QString(), task));
+    EXPECT_EQ(readingCompletionTimeConfirmedKey(std::nullopt),
+              QStringLiteral("sorvel:reading-completion-time-confirmed:v1:anonymous"));
     task.id.clear();
     EXPECT_FALSE(activeStudyTimerStorageKey(QStringLiteral("u1"), QStringLiteral("s"), task));
 }

@@ -117,6 +117,11 @@ std::optional<QString> activeStudyTimerStorageKey(const std::optional<QString>& 
            task.id + u':' + discriminator(task);
 }
 
+QString readingCompletionTimeConfirmedKey(const std::optional<QString>& userId)
+{
+    return QStringLiteral("sorvel:reading-completion-time-confirmed:v1:") + ActiveStudyTimer::userPart(userId);
+}
+
 std::optional<ActiveStudyTimerSnapshot> loadActiveStudyTimerSnapshot(const std::optional<QString>& key,
                                                                      const PreferencesStore& preferences)
 {

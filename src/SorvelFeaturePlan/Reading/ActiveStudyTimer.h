@@ -63,6 +63,10 @@ ActiveStudyTimerSnapshot saveActiveStudyTimerSnapshot(const ActiveStudyTimerSnap
                                                       const std::optional<QString>& key,
                                                       const PreferencesStore& preferences, const QDateTime& now);
 
+// The preferences flag set once a completion with a confirmed reading time was saved, per user
+// ("anonymous" when none): "sorvel:reading-completion-time-confirmed:v1:<user>".
+QString readingCompletionTimeConfirmedKey(const std::optional<QString>& userId);
+
 // How the learner marks a reading done.
 struct ReadingCompletionChoice {
     enum class Kind { timed, automatic, alreadyKnew };

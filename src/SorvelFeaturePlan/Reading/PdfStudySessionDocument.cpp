@@ -167,15 +167,16 @@ void PdfStudySessionViewModel::setPdfPath(const QString& path)
     if (pdfPath_ == path)
         return;
     pdfPath_ = path;
-    emit changed();
+    // In the PDF the reader reports the count once it has opened the file (after this change).
+    std::optional<qint64> count;
     if (contentMode_ == PlannedReadingContentMode::ocr) {
         QPdfDocument document;
         document.load(path);
-        setPdfPageCount(document.status() == QPdfDocument::Status::Ready ? std::optional<qint64>(document.pageCount())
-                                                                         : std::nullopt);
-    } else {
-        setPdfPageCount(std::nullopt);
+        if (document.status() == QPdfDocument::Status::Ready)
+            count = document.pageCount();
     }
+    setPdfPageCount(count);
+    emit changed();
 }
 
 void PdfStudySessionViewModel::setPdfPageCount(std::optional<qint64> count)
@@ -261,89 +262,89 @@ std::optional<OcrSavedExhibitsContext> PdfStudySessionViewModel::ocrSavedExhibit
     };
 }
 
-void PdfStudySessionViewModel::saveExhibit(const SavedExhibit& exhibit, std::function<void(bool)> done)
+void PdfStudySessionViewModel::runExhibitChange(const QString& id,
+                                                std::function<void(SavedExhibitsRepository&)> change,
+                                                std::function<void()> rollback, std::function<void(bool)> done)
 {
-    const auto answer = [done](bool stored) {
+    pendingExhibitIds_.insert(id);
+    emit changed();
+    const auto settle = [this, id, done](bool stored) {
+        pendingExhibitIds_.remove(id);
+        emit changed();
         if (done)
             done(stored);
     };
-    auto repository = documentsDependencies_.savedExhibitsRepository;
+    tasks_.add(runTask(
+        this, [repository = documentsDependencies_.savedExhibitsRepository, change] { change(*repository); },
+        [settle] { settle(true); },
+        [settle, rollback](std::exception_ptr) {
+            if (rollback)
+                rollback();
+            settle(false);
+        }));
+}
+
+bool PdfStudySessionViewModel::canChangeExhibit(const QString& id, const std::function<void(bool)>& done) const
+{
+    if (documentsDependencies_.savedExhibitsRepository && !pendingExhibitIds_.contains(id))
+        return true;
+    if (done)
+        done(false);
+    return false;
+}
+
+void PdfStudySessionViewModel::saveExhibit(const SavedExhibit& exhibit, std::function<void(bool)> done)
+{
     const QString id = SavedExhibitRules::documentId(exhibit.fileHash, exhibit.imageId);
-    if (!repository || pendingExhibitIds_.contains(id))
-        return answer(false);
-    pendingExhibitIds_.insert(id);
+    if (!canChangeExhibit(id, done))
+        return;
     const bool wasSaved = savedExhibitIds_.contains(id);
     savedExhibitIds_.insert(id);
-    emit changed();
-    tasks_.add(runTask(
-        this, [repository, exhibit] { repository->saveExhibit(exhibit); },
-        [this, id, answer] {
-            pendingExhibitIds_.remove(id);
-            emit changed();
-            answer(true);
-        },
-        [this, id, wasSaved, answer](std::exception_ptr) {
+    runExhibitChange(
+        id, [exhibit](SavedExhibitsRepository& repository) { repository.saveExhibit(exhibit); },
+        [this, id, wasSaved] {
             if (!wasSaved)
                 savedExhibitIds_.remove(id);
-            pendingExhibitIds_.remove(id);
-            emit changed();
-            answer(false);
-        }));
+        },
+        std::move(done));
 }
 
 void PdfStudySessionViewModel::removeExhibit(const SavedExhibit& exhibit, std::function<void(bool)> done)
 {
-    const auto answer = [done](bool stored) {
-        if (done)
-            done(stored);
-    };
-    auto repository = documentsDependencies_.savedExhibitsRepository;
     const QString id = SavedExhibitRules::documentId(exhibit.fileHash, exhibit.imageId);
-    if (!repository || pendingExhibitIds_.contains(id))
-        return answer(false);
-    pendingExhibitIds_.insert(id);
+    if (!canChangeExhibit(id, done))
+        return;
     const bool wasSaved = savedExhibitIds_.remove(id);
-    emit changed();
-    tasks_.add(runTask(
-        this, [repository, exhibit] { repository->deleteExhibit(exhibit.flashcardSetId, exhibit.fileHash, exhibit.imageId); },
-        [this, id, answer] {
-            pendingExhibitIds_.remove(id);
-            emit changed();
-            answer(true);
+    runExhibitChange(
+        id,
+        [exhibit](SavedExhibitsRepository& repository) {
+            repository.deleteExhibit(exhibit.flashcardSetId, exhibit.fileHash, exhibit.imageId);
         },
-        [this, id, wasSaved, answer](std::exception_ptr) {
+        [this, id, wasSaved] {
             if (wasSaved)
                 savedExhibitIds_.insert(id);
-            pendingExhibitIds_.remove(id);
-            emit changed();
-            answer(false);
-        }));
+        },
+        std::move(done));
 }
 
 void PdfStudySessionViewModel::updateExhibitNote(const SavedExhibit& exhibit, const std::optional<QString>& note,
                                                  std::function<void(bool)> done)
 {
-    const auto answer = [done](bool stored) {
-        if (done)
-            done(stored);
-    };
-    auto repository = documentsDependencies_.savedExhibitsRepository;
     const QString id = SavedExhibitRules::documentId(exhibit.fileHash, exhibit.imageId);
-    if (!repository || !savedExhibitIds_.contains(id) || pendingExhibitIds_.contains(id))
-        return answer(false);
-    pendingExhibitIds_.insert(id);
-    emit changed();
-    const auto settle = [this, id, answer](bool stored) {
-        pendingExhibitIds_.remove(id);
-        emit changed();
-        answer(stored);
-    };
-    tasks_.add(runTask(
-        this,
-        [repository, exhibit, note] {
-            repository->updateExhibitNote(exhibit.flashcardSetId, exhibit.fileHash, exhibit.imageId, note);
+    // Only saved exhibits carry notes.
+    if (!savedExhibitIds_.contains(id)) {
+        if (done)
+            done(false);
+        return;
+    }
+    if (!canChangeExhibit(id, done))
+        return;
+    runExhibitChange(
+        id,
+        [exhibit, note](SavedExhibitsRepository& repository) {
+            repository.updateExhibitNote(exhibit.flashcardSetId, exhibit.fileHash, exhibit.imageId, note);
         },
-        [settle] { settle(true); }, [settle](std::exception_ptr) { settle(false); }));
+        {}, std::move(done));
 }
 
 // The PDF ------------------------------------------------------------------------------------------

@@ -29,6 +29,7 @@
 namespace sorvel {
 
 class ReadingNarrationCache;
+class SavedExhibitsRepository;
 
 // What the reading session shows: the PDF or its text version ("My copy").
 enum class PlannedReadingContentMode { pdf, ocr };
@@ -204,6 +205,11 @@ private:
     void applyOcrBundle(const OcrBundle& bundle);
     void scheduleOcrRefresh(const OcrBundle& bundle);
     void setPdfPageCount(std::optional<qint64> count);
+    // An exhibit change: pending while it runs, `rollback` undoes the optimistic change on failure.
+    void runExhibitChange(const QString& id, std::function<void(SavedExhibitsRepository&)> change,
+                          std::function<void()> rollback, std::function<void(bool)> done);
+    // False (and `done` told so) without a repository or while the exhibit has a change in flight.
+    bool canChangeExhibit(const QString& id, const std::function<void(bool)>& done) const;
     // PDF.
     void recordView();
     void failPdfLoad(const std::exception_ptr& error, bool hadCachedCopy, const QString& fileHash);
