@@ -118,6 +118,16 @@ void UserDefaultsStore::removeKeysWithPrefix(const QString& prefix) const
         defaults_->removeKeys(doomed);
 }
 
+QList<QString> UserDefaultsStore::keysWithPrefix(const QString& prefix) const
+{
+    QList<QString> keys;
+    const auto all = defaults_->dictionaryRepresentation();
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        if (it.key().startsWith(prefix))
+            keys.append(it.key());
+    return keys;
+}
+
 std::optional<double> UserDefaultsStore::number(const QString& key) const
 {
     const auto value = defaults_->object(key);

@@ -43,6 +43,7 @@ public:
     void setData(const QString& key, const QByteArray& value) const override;
     void remove(const QString& key) const override;
     void removeKeysWithPrefix(const QString& prefix) const override;
+    QList<QString> keysWithPrefix(const QString& prefix) const override;
 
 private:
     std::shared_ptr<PreferencesFile> defaults_;

@@ -3,6 +3,7 @@
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -33,6 +34,13 @@ public:
     virtual void remove(const QString& key) const = 0;
     // Every key beginning with `prefix` (case-sensitive); collected before the first removal.
     virtual void removeKeysWithPrefix(const QString& prefix) const = 0;
+    // Every key beginning with `prefix` (case-sensitive), in no particular order. Default: none, for
+    // stores that cannot list their keys.
+    virtual QList<QString> keysWithPrefix(const QString& prefix) const
+    {
+        Q_UNUSED(prefix);
+        return {};
+    }
 
     // The JSON bytes under the key decoded as T; nothing when absent, not bytes, or not decodable.
     // Undecodable bytes stay where they are.

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <optional>
 
 // Materials and upload records that the upload ports hand on. Those without fields here are kept in their JSON
 // form until they are modelled; they are passed through unchanged.
@@ -30,10 +31,19 @@ struct PdfChapter {
     bool operator==(const PdfChapter&) const = default;
 };
 
-// The signed URL of an uploaded PDF with its storage path, expiry and fingerprint.
+// Where an uploaded PDF can be read: its signed URL with the storage path, expiry, fingerprint (the
+// version of the file), file name (shown as the document's title) and media type. The server's
+// values are stored, never interpreted.
 struct PdfViewUrl {
-    QJsonObject json;
+    QString url;
+    std::optional<QString> storagePath{};
+    std::optional<qint64> expiresAt{};
+    std::optional<QString> fingerprint{};
+    std::optional<QString> fileName{};
+    std::optional<QString> contentType{};
 
+    static PdfViewUrl fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
     bool operator==(const PdfViewUrl&) const = default;
 };
 

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "SorvelFeatureDocuments/Reader/PdfSelectionExcerpt.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QPdfDocument;
+class QPdfView;
+
+namespace sorvel {
+
+enum class PdfReaderScrollDirection { up, down };
+
+// The PDF reading surface: the document's pages in one scrolling column. It reports the page on
+// screen (1-based), the pages of the tracked range seen, how far through that range the reader is,
+// and the scroll direction. So far a plain surface: narration highlights, selection and page taps
+// come with the full reader.
+class PdfReaderView : public QWidget {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void(const QString& documentPath, qint64 pageCount)> onDocumentLoaded{};
+        std::function<void(qint64 pageNumber)> onVisiblePageChanged{};
+        std::function<void(double fraction)> onTrackedRangeProgressChange{};
+        std::function<void(const QList<qint64>& pageNumbers)> onTrackedPagesOnScreen{};
+        std::function<void(PdfReaderScrollDirection)> onScrollDirectionChanged{};
+        std::function<void(const std::optional<PdfSelectionExcerpt>&)> onSelectionChanged{};
+        std::function<void(qint64 pageIndex)> onPageTapped{};
+    };
+
+    explicit PdfReaderView(Callbacks callbacks, QWidget* parent = nullptr);
+    ~PdfReaderView() override;
+
+    // Opens the file (nothing when it is the one shown).
+    void setDocumentPath(const QString& path);
+    QString documentPath() const { return path_; }
+    // Shows that page (0-based) when it differs from the one shown.
+    void setTargetPageIndex(std::optional<qint64> pageIndex);
+    // First and last page number (1-based) whose reading is tracked.
+    void setTrackedPageRange(std::optional<std::pair<qint64, qint64>> range) { trackedRange_ = range; }
+    void setCallbacks(Callbacks callbacks) { callbacks_ = std::move(callbacks); }
+    qint64 pageCount() const;
+    qint64 currentPageIndex() const;
+    // Moves to that page as the learner would, with every report that follows.
+    void showPage(qint64 pageIndex);
+
+private:
+    void reportPosition(int pageIndex);
+
+    Callbacks callbacks_;
+    QPdfDocument* document_;
+    QPdfView* view_;
+    QString path_;
+    std::optional<std::pair<qint64, qint64>> trackedRange_;
+    std::optional<qint64> targetPageIndex_;
+    int lastPage_ = -1;
+};
+
+} // namespace sorvel

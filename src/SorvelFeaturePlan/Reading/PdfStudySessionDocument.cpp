@@ -1,0 +1,472 @@
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Core/CodedError.h"
+#include "SorvelDomain/Core/HTTPStatusProviding.h"
+#include "SorvelDomain/Repositories/SavedExhibitsRepository.h"
+#include "SorvelDomain/Repositories/StudyActivityRepository.h"
+#include "SorvelDomain/Repositories/UploadsRepository.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QPdfDocument>
+#include <QPointer>
+
+namespace sorvel {
+
+namespace {
+
+constexpr qint64 refreshMarginSeconds = 300;
+constexpr qint64 longestRefreshDelaySeconds = 86'400;
+constexpr qint64 overdueRefreshDelaySeconds = 60;
+
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Error& e) {
+        return e.description();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("unknown");
+}
+
+struct PdfAnswer {
+    PdfViewUrl info;
+    std::optional<QString> validated;
+    qint64 elapsedMs = 0;
+};
+
+struct DownloadedPdf {
+    QString path;
+    qint64 bytes = -1;
+    qint64 elapsedMs = 0;
+};
+
+} // namespace
+
+// Text version -------------------------------------------------------------------------------------
+
+void PdfStudySessionViewModel::toggleContentMode()
+{
+    switchContentMode(contentMode_ == PlannedReadingContentMode::ocr ? PlannedReadingContentMode::pdf
+                                                                     : PlannedReadingContentMode::ocr);
+}
+
+void PdfStudySessionViewModel::switchContentMode(PlannedReadingContentMode target)
+{
+    if (target == contentMode_) {
+        if (target == PlannedReadingContentMode::ocr)
+            ocrBundle_ ? loadSavedExhibits() : loadTextVersion();
+        return;
+    }
+    modeSwitchTargetPageIndex_ = std::max<qint64>(currentPage_ - 1, 0);
+    contentMode_ = target;
+    pendingSelection_.reset();
+    registerActivity();
+    emit changed();
+    if (target == PlannedReadingContentMode::pdf) {
+        ocrRefreshTask_.cancel();
+        ocrRefreshTask_ = {};
+        return;
+    }
+    loadTextVersion();
+}
+
+void PdfStudySessionViewModel::loadTextVersion()
+{
+    refreshOcrBundle();
+    loadSavedExhibits();
+}
+
+void PdfStudySessionViewModel::clearOcrErrorMessage()
+{
+    ocrErrorMessage_.reset();
+    emit changed();
+}
+
+void PdfStudySessionViewModel::refreshOcrBundle()
+{
+    const auto fileHash = task_.primaryFileHash();
+    if (task_.kind.value != PlanTaskKindCase::read_section || !fileHash || isOcrLoading_ ||
+        !documentsDependencies_.uploadsRepository)
+        return;
+    const bool shown = ocrBundle_.has_value();
+    isOcrLoading_ = !shown;
+    ocrErrorMessage_.reset();
+    emit changed();
+    auto repository = documentsDependencies_.uploadsRepository;
+    const auto fetch = [this, repository, fileHash] {
+        tasks_.add(runTask(
+            this, [repository, setId = setId_, fileHash = *fileHash] { return repository->fetchOcrBundle(setId, fileHash); },
+            [this](OcrBundle bundle) {
+                applyOcrBundle(bundle);
+                isOcrLoading_ = false;
+                emit changed();
+            },
+            [this, fileHash](std::exception_ptr error) {
+                if (ocrBundle_)
+                    FeatureLog::warn(QStringLiteral("pdf-study-session.ocr-refresh.failed"),
+                                     {{QStringLiteral("fileHash"), *fileHash}, {QStringLiteral("error"), describe(error)}});
+                else
+                    ocrErrorMessage_ = FeatureLog::userMessage(error);
+                isOcrLoading_ = false;
+                emit changed();
+            }));
+    };
+    if (shown) {
+        fetch();
+        return;
+    }
+    tasks_.add(runTask(
+        this, [repository, setId = setId_, fileHash = *fileHash] { return repository->cachedOcrBundle(setId, fileHash); },
+        [this, fetch](std::optional<OcrBundle> cached) {
+            if (cached)
+                applyOcrBundle(*cached);
+            fetch();
+        },
+        [fetch](std::exception_ptr) { fetch(); }));
+}
+
+void PdfStudySessionViewModel::applyOcrBundle(const OcrBundle& bundle)
+{
+    ocrBundle_ = bundle;
+    ocrNumbering_ = OcrPageNumbering::forDocument(bundle.document, pdfPageCount_);
+    emit changed();
+    scheduleOcrRefresh(bundle);
+}
+
+void PdfStudySessionViewModel::scheduleOcrRefresh(const OcrBundle& bundle)
+{
+    ocrRefreshTask_.cancel();
+    ocrRefreshTask_ = {};
+    const auto fileHash = task_.primaryFileHash();
+    if (contentMode_ != PlannedReadingContentMode::ocr || !fileHash || bundle.imageUrls.isEmpty() ||
+        !documentsDependencies_.uploadsRepository)
+        return;
+    const qint64 renewAt = bundle.expiresAt / 1000 - refreshMarginSeconds;
+    const qint64 remaining = renewAt - now().toSecsSinceEpoch();
+    const std::chrono::seconds delay(remaining > 0 ? std::min(remaining, longestRefreshDelaySeconds)
+                                                   : overdueRefreshDelaySeconds);
+    ocrRefreshTask_ = runTask(
+        this,
+        [clock = services_.clock, repository = documentsDependencies_.uploadsRepository, setId = setId_,
+         fileHash = *fileHash, delay] {
+            clock->sleep(delay);
+            return repository->fetchOcrBundle(setId, fileHash);
+        },
+        [this](OcrBundle fresh) { applyOcrBundle(fresh); },
+        [this, bundle](std::exception_ptr) { scheduleOcrRefresh(bundle); });
+}
+
+void PdfStudySessionViewModel::setPdfPath(const QString& path)
+{
+    if (pdfPath_ == path)
+        return;
+    pdfPath_ = path;
+    // In the PDF the reader reports the count once it has opened the file (after this change).
+    std::optional<qint64> count;
+    if (contentMode_ == PlannedReadingContentMode::ocr) {
+        QPdfDocument document;
+        document.load(path);
+        if (document.status() == QPdfDocument::Status::Ready)
+            count = document.pageCount();
+    }
+    setPdfPageCount(count);
+    emit changed();
+}
+
+void PdfStudySessionViewModel::setPdfPageCount(std::optional<qint64> count)
+{
+    if (count == pdfPageCount_)
+        return;
+    pdfPageCount_ = count;
+    if (ocrBundle_)
+        ocrNumbering_ = OcrPageNumbering::forDocument(ocrBundle_->document, pdfPageCount_);
+    emit changed();
+}
+
+void PdfStudySessionViewModel::reportPdfPageCount(const std::optional<QString>& documentPath, qint64 pageCount)
+{
+    if (documentPath == pdfPath_)
+        setPdfPageCount(pageCount);
+}
+
+// Saved exhibits -------------------------------------------------------------------------------------
+
+void PdfStudySessionViewModel::loadSavedExhibits()
+{
+    auto repository = documentsDependencies_.savedExhibitsRepository;
+    if (savedExhibitsReady_ || isLoadingSavedExhibits_ || !repository)
+        return;
+    isLoadingSavedExhibits_ = true;
+    tasks_.add(runTask(
+        this, [repository, setId = setId_] { return repository->fetchSavedExhibits(setId); },
+        [this](QList<SavedExhibit> exhibits) {
+            savedExhibitIds_.clear();
+            for (const SavedExhibit& exhibit : exhibits)
+                savedExhibitIds_.insert(SavedExhibitRules::documentId(exhibit.fileHash, exhibit.imageId));
+            savedExhibitsReady_ = true;
+            isLoadingSavedExhibits_ = false;
+            emit changed();
+        },
+        [this](std::exception_ptr error) {
+            FeatureLog::warn(QStringLiteral("pdf-study-session.ocr-exhibits.load.failed"),
+                             {{QStringLiteral("setId"), setId_}, {QStringLiteral("error"), describe(error)}});
+            isLoadingSavedExhibits_ = false;
+        }));
+}
+
+std::optional<OcrSavedExhibitsContext> PdfStudySessionViewModel::ocrSavedExhibitsContext()
+{
+    const auto fileHash = task_.primaryFileHash();
+    if (!savedExhibitsReady_ || !documentsDependencies_.savedExhibitsRepository || !fileHash || !ocrBundle_)
+        return std::nullopt;
+    QString fileName = task_.title;
+    if (pdfInfo_ && pdfInfo_->fileName)
+        fileName = *pdfInfo_->fileName;
+    else if (const auto title = task_.primarySourceTitle())
+        fileName = *title;
+    QPointer<PdfStudySessionViewModel> self(this);
+    return OcrSavedExhibitsContext{
+        .flashcardSetId = setId_,
+        .fileHash = *fileHash,
+        .fileName = fileName,
+        .imageUrlsExpireAt = ocrBundle_->expiresAt,
+        .savedIds = savedExhibitIds_,
+        .pendingIds = pendingExhibitIds_,
+        .save =
+            [self](const SavedExhibit& exhibit, std::function<void(bool)> done) {
+                if (self)
+                    self->saveExhibit(exhibit, std::move(done));
+                else if (done)
+                    done(false);
+            },
+        .remove =
+            [self](const SavedExhibit& exhibit, std::function<void(bool)> done) {
+                if (self)
+                    self->removeExhibit(exhibit, std::move(done));
+                else if (done)
+                    done(false);
+            },
+        .updateNote =
+            [self](const SavedExhibit& exhibit, const std::optional<QString>& note, std::function<void(bool)> done) {
+                if (self)
+                    self->updateExhibitNote(exhibit, note, std::move(done));
+                else if (done)
+                    done(false);
+            },
+    };
+}
+
+void PdfStudySessionViewModel::runExhibitChange(const QString& id,
+                                                std::function<void(SavedExhibitsRepository&)> change,
+                                                std::function<void()> rollback, std::function<void(bool)> done)
+{
+    pendingExhibitIds_.insert(id);
+    emit changed();
+    const auto settle = [this, id, done](bool stored) {
+        pendingExhibitIds_.remove(id);
+        emit changed();
+        if (done)
+            done(stored);
+    };
+    tasks_.add(runTask(
+        this, [repository = documentsDependencies_.savedExhibitsRepository, change] { change(*repository); },
+        [settle] { settle(true); },
+        [settle, rollback](std::exception_ptr) {
+            if (rollback)
+                rollback();
+            settle(false);
+        }));
+}
+
+bool PdfStudySessionViewModel::canChangeExhibit(const QString& id, const std::function<void(bool)>& done) const
+{
+    if (documentsDependencies_.savedExhibitsRepository && !pendingExhibitIds_.contains(id))
+        return true;
+    if (done)
+        done(false);
+    return false;
+}
+
+void PdfStudySessionViewModel::saveExhibit(const SavedExhibit& exhibit, std::function<void(bool)> done)
+{
+    const QString id = SavedExhibitRules::documentId(exhibit.fileHash, exhibit.imageId);
+    if (!canChangeExhibit(id, done))
+        return;
+    const bool wasSaved = savedExhibitIds_.contains(id);
+    savedExhibitIds_.insert(id);
+    runExhibitChange(
+        id, [exhibit](SavedExhibitsRepository& repository) { repository.saveExhibit(exhibit); },
+        [this, id, wasSaved] {
+            if (!wasSaved)
+                savedExhibitIds_.remove(id);
+        },
+        std::move(done));
+}
+
+void PdfStudySessionViewModel::removeExhibit(const SavedExhibit& exhibit, std::function<void(bool)> done)
+{
+    const QString id = SavedExhibitRules::documentId(exhibit.fileHash, exhibit.imageId);
+    if (!canChangeExhibit(id, done))
+        return;
+    const bool wasSaved = savedExhibitIds_.remove(id);
+    runExhibitChange(
+        id,
+        [exhibit](SavedExhibitsRepository& repository) {
+            repository.deleteExhibit(exhibit.flashcardSetId, exhibit.fileHash, exhibit.imageId);
+        },
+        [this, id, wasSaved] {
+            if (wasSaved)
+                savedExhibitIds_.insert(id);
+        },
+        std::move(done));
+}
+
+void PdfStudySessionViewModel::updateExhibitNote(const SavedExhibit& exhibit, const std::optional<QString>& note,
+                                                 std::function<void(bool)> done)
+{
+    const QString id = SavedExhibitRules::documentId(exhibit.fileHash, exhibit.imageId);
+    // Only saved exhibits carry notes.
+    if (!savedExhibitIds_.contains(id)) {
+        if (done)
+            done(false);
+        return;
+    }
+    if (!canChangeExhibit(id, done))
+        return;
+    runExhibitChange(
+        id,
+        [exhibit, note](SavedExhibitsRepository& repository) {
+            repository.updateExhibitNote(exhibit.flashcardSetId, exhibit.fileHash, exhibit.imageId, note);
+        },
+        {}, std::move(done));
+}
+
+// The PDF ------------------------------------------------------------------------------------------
+
+void PdfStudySessionViewModel::loadPdf()
+{
+    const auto fileHash = task_.primaryFileHash();
+    if (!fileHash) {
+        errorMessage_ = QCoreApplication::translate("Plan", "This task has no associated PDF.");
+        emit changed();
+        return;
+    }
+    // A load in flight is not started twice; a failed one may be tried again.
+    if (pdfPath_ || isLoading_ || !documentsDependencies_.uploadsRepository)
+        return;
+    const auto cached = cache_.cachedFilePath(*fileHash, std::nullopt);
+    if (cached)
+        setPdfPath(*cached);
+    const bool hadCachedCopy = cached.has_value();
+    isLoading_ = true;
+    errorMessage_.reset();
+    emit changed();
+    auto repository = documentsDependencies_.uploadsRepository;
+    runTask(
+        this,
+        [repository, cache = cache_, clock = services_.clock, setId = setId_, fileHash = *fileHash] {
+            const auto started = clock->uptime();
+            PdfAnswer answer{.info = repository->fetchPdfURL(setId, fileHash), .validated = std::nullopt};
+            answer.validated = cache.validatedFilePath(fileHash, answer.info.fingerprint);
+            answer.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(clock->uptime() - started).count();
+            return answer;
+        },
+        [this, repository, fileHash = *fileHash, hadCachedCopy](PdfAnswer answer) {
+            pdfInfo_ = answer.info;
+            FeatureLog::info(QStringLiteral("pdf-study-session.load.pdf-url"),
+                             {{QStringLiteral("cacheHit"), answer.validated ? QStringLiteral("true") : QStringLiteral("false")},
+                              {QStringLiteral("ms"), QString::number(answer.elapsedMs)}});
+            if (answer.validated) {
+                setPdfPath(*answer.validated);
+                recordView();
+                isLoading_ = false;
+                emit changed();
+                return;
+            }
+            emit changed();
+            runTask(
+                this,
+                [repository, cache = cache_, clock = services_.clock, info = answer.info, fileHash] {
+                    const auto started = clock->uptime();
+                    const QString downloaded = repository->downloadPdf(info.url);
+                    DownloadedPdf result{.path = downloaded};
+                    const QFileInfo file(downloaded);
+                    result.bytes = file.exists() ? file.size() : -1;
+                    result.elapsedMs =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(clock->uptime() - started).count();
+                    try {
+                        result.path = cache.storeMoving(downloaded, fileHash, info.fingerprint);
+                    } catch (...) {
+                        // Nothing else would ever remove the download.
+                        QFile::remove(downloaded);
+                        throw;
+                    }
+                    return result;
+                },
+                [this](DownloadedPdf downloaded) {
+                    FeatureLog::info(QStringLiteral("pdf-study-session.load.download"),
+                                     {{QStringLiteral("bytes"), QString::number(downloaded.bytes)},
+                                      {QStringLiteral("ms"), QString::number(downloaded.elapsedMs)}});
+                    setPdfPath(downloaded.path);
+                    recordView();
+                    isLoading_ = false;
+                    emit changed();
+                },
+                [this, hadCachedCopy, fileHash](std::exception_ptr error) { failPdfLoad(error, hadCachedCopy, fileHash); });
+        },
+        [this, hadCachedCopy, fileHash = *fileHash](std::exception_ptr error) { failPdfLoad(error, hadCachedCopy, fileHash); });
+}
+
+void PdfStudySessionViewModel::failPdfLoad(const std::exception_ptr& error, bool hadCachedCopy, const QString& fileHash)
+{
+    QString code = QStringLiteral("sorvel.Error:0");
+    QString status = QStringLiteral("0");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        if (const auto* coded = dynamic_cast<const CodedError*>(&failure))
+            code = coded->domain() + u':' + QString::number(coded->code());
+        if (const auto* http = dynamic_cast<const HTTPStatusProviding*>(&failure); http && http->httpStatusCode())
+            status = QString::number(*http->httpStatusCode());
+    } catch (...) {
+    }
+    if (hadCachedCopy) {
+        FeatureLog::warn(QStringLiteral("pdf-study-session.remote-refresh.failed"),
+                         {{QStringLiteral("fileHash"), fileHash}, {QStringLiteral("error"), code}});
+    } else {
+        FeatureLog::warn(QStringLiteral("pdf-study-session.load.failed"),
+                         {{QStringLiteral("error"), code}, {QStringLiteral("httpStatus"), status}});
+        errorMessage_ = FeatureLog::userMessage(error);
+    }
+    isLoading_ = false;
+    emit changed();
+}
+
+void PdfStudySessionViewModel::recordView()
+{
+    const auto fileHash = task_.primaryFileHash();
+    auto repository = documentsDependencies_.studyActivityRepository;
+    if (didRecordView_ || !repository || !fileHash)
+        return;
+    didRecordView_ = true;
+    QJsonObject item{{QStringLiteral("tool"), QStringLiteral("pdfs")},
+                     {QStringLiteral("setId"), setId_},
+                     {QStringLiteral("fileHash"), *fileHash}};
+    if (pdfInfo_ && pdfInfo_->fileName)
+        item.insert(QStringLiteral("fileName"), *pdfInfo_->fileName);
+    const StudyActivityEvent event{.id = randomUuidText(*services_.random),
+                                   .at = now().toMSecsSinceEpoch(),
+                                   .type = StudyActivityEventType::view,
+                                   .item = StudyActivityItem{item},
+                                   .meta = std::nullopt};
+    tasks_.add(runTask(
+        this, [repository, event] { repository->recordEvent(event); }, [] {}, [](std::exception_ptr) {}));
+}
+
+} // namespace sorvel

@@ -1,0 +1,454 @@
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Core/CodedError.h"
+#include "SorvelDomain/Diagnostics/NarrationHighlightSummary.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace sorvel {
+
+namespace {
+
+using Timeline = std::chrono::milliseconds;
+constexpr std::chrono::milliseconds firstPollDelay{500};
+constexpr std::chrono::milliseconds longestPollDelay{2000};
+
+QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+bool isStillGenerating(const PlanTaskArtifactStatus& status)
+{
+    return status.value == PlanTaskArtifactStatusCase::missing || status.value == PlanTaskArtifactStatusCase::generating ||
+           status.value == PlanTaskArtifactStatusCase::obsolete;
+}
+
+[[noreturn]] void throwGenerationFailure(const PlanTaskArtifactResponse& reply, qint64 code)
+{
+    std::optional<QString> message = reply.errorMessage;
+    if (!message && reply.artifact)
+        message = reply.artifact->errorMessage;
+    const QString trimmed = message.value_or(QString()).trimmed();
+    throw CodedError(QStringLiteral("Narration"), code,
+                     trimmed.isEmpty() ? QStringLiteral("Narration generation failed.")
+                                       : QStringLiteral("Narration generation failed: ") + trimmed);
+}
+
+// What a finished preparation hands to the GUI thread.
+struct PreparedNarration {
+    ReadingNarrationCache::Loaded loaded;
+    std::optional<QString> artifactId;
+};
+
+} // namespace
+
+void PdfStudySessionViewModel::wireNarrationCallbacks()
+{
+    QPointer<PdfStudySessionViewModel> self(this);
+    narrationController_.onTick = [self](qint64 ms, const std::optional<PlanTaskNarrationSegment>& segment) {
+        if (self)
+            self->handleNarrationTick(ms, segment);
+    };
+    narrationController_.onRemoteSeek = [self] {
+        if (self)
+            self->cancelNarrationPageUndo();
+    };
+    narrationController_.onPlaybackStateChanged = [self](bool playing) {
+        if (self)
+            self->handleNarrationPlaybackState(playing);
+    };
+    narrationController_.onPlaybackFailed = [self](const QString& message) {
+        if (self)
+            self->handleNarrationPlaybackFailure(message);
+    };
+}
+
+void PdfStudySessionViewModel::handleNarrationTick(qint64 ms, const std::optional<PlanTaskNarrationSegment>& segment)
+{
+    const std::optional<QString> id = segment ? std::optional(segment->id) : std::nullopt;
+    if (id != lastLoggedNarrationSegmentId_)
+        lastLoggedNarrationSegmentId_ = id;
+    const bool sameSegment = (!segment && !activeNarrationSegment_) ||
+                             (segment && activeNarrationSegment_ && segment->id == activeNarrationSegment_->id);
+    if (sameSegment) {
+        if (ms / 1000 == narrationElapsedMs_ / 1000)
+            return;
+        narrationElapsedMs_ = ms;
+        narrationClock_.setElapsedMs(ms);
+        updateReadingActivity(activeNarrationSegment_, false);
+        return;
+    }
+    narrationElapsedMs_ = ms;
+    narrationClock_.setElapsedMs(ms);
+    activeNarrationSegment_ = segment;
+    emit changed();
+    updateReadingActivity(segment, false);
+}
+
+void PdfStudySessionViewModel::handleNarrationPlaybackState(bool playing)
+{
+    FeatureLog::info(QStringLiteral("narration.playback.state"), {{QStringLiteral("setId"), setId_},
+                                                                   {QStringLiteral("taskId"), task_.id},
+                                                                   {QStringLiteral("playing"), flag(playing)},
+                                                                   {QStringLiteral("elapsedMs"),
+                                                                    QString::number(narrationElapsedMs_)}});
+    isNarrationPlaying_ = playing;
+    if (narrationManifest_ && narrationState_.kind != ReadingNarrationState::Kind::failed)
+        narrationState_ = ReadingNarrationState::ready();
+    emit changed();
+    updateReadingActivity(activeNarrationSegment_, true);
+}
+
+void PdfStudySessionViewModel::handleNarrationPlaybackFailure(const QString& message)
+{
+    logNarrationError(QStringLiteral("narration.playback.failed"),
+                      {{QStringLiteral("setId"), setId_}, {QStringLiteral("taskId"), task_.id},
+                       {QStringLiteral("error"), message}});
+    narrationController_.stop();
+    isNarrationPlaying_ = false;
+    narrationState_ = ReadingNarrationState::failed(message);
+    emit changed();
+    updateReadingActivity(activeNarrationSegment_, true);
+}
+
+void PdfStudySessionViewModel::teardownNarration()
+{
+    FeatureLog::info(QStringLiteral("narration.teardown"),
+                     {{QStringLiteral("setId"), setId_},
+                      {QStringLiteral("taskId"), task_.id},
+                      {QStringLiteral("loaded"), flag(narrationController_.isLoaded())},
+                      {QStringLiteral("playing"), flag(isNarrationPlaying_)},
+                      {QStringLiteral("elapsedMs"), QString::number(narrationElapsedMs_)}});
+    cancelNarrationPreparation();
+    cancelNarrationPageUndo();
+    narrationController_.stop();
+    isNarrationPlaying_ = false;
+    if (planDependencies_.readingActivity.endActivity)
+        planDependencies_.readingActivity.endActivity();
+    flushNarrationHighlightTally();
+    emit changed();
+}
+
+bool PdfStudySessionViewModel::canUseNarration() const
+{
+    return task_.kind.value == PlanTaskKindCase::read_section && task_.primaryFileHash() && !mapRead_;
+}
+
+void PdfStudySessionViewModel::toggleNarration()
+{
+    if (!canUseNarration())
+        return;
+    if (narrationState_.kind != ReadingNarrationState::Kind::failed) {
+        if (narrationController_.isLoaded()) {
+            narrationController_.playbackRequested() ? narrationController_.pause() : narrationController_.play();
+            return;
+        }
+        startNarrationPreparation(true, false);
+        return;
+    }
+    const bool force = !narrationManifest_;
+    cancelNarrationPageUndo();
+    narrationController_.stop();
+    narrationManifest_.reset();
+    narrationSegments_.clear();
+    activeNarrationSegment_.reset();
+    lastLoggedNarrationSegmentId_.reset();
+    narrationDurationMs_ = 0;
+    isNarrationPlaying_ = false;
+    emit changed();
+    startNarrationPreparation(true, force);
+}
+
+void PdfStudySessionViewModel::startNarrationPreparation(bool autoplay, bool force)
+{
+    if (narrationPreparationTask_.isValid())
+        return;
+    if (!canUseNarration() || narrationState_.isBusy())
+        return;
+    const quint64 generation = narrationPreparationGeneration_.advance();
+    narrationState_ = ReadingNarrationState::preparing();
+    emit changed();
+
+    QPointer<PdfStudySessionViewModel> self(this);
+    auto markGenerating = [self, generation] {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, generation] {
+                if (!self || self->narrationPreparationGeneration_.current != generation)
+                    return;
+                self->narrationState_ = ReadingNarrationState::generating();
+                emit self->changed();
+            },
+            Qt::QueuedConnection);
+    };
+    auto work = [repository = planDependencies_.subjectPlanRepository, cache = services_.narrationCache,
+                 clock = services_.clock, setId = setId_, taskId = task_.id, force, markGenerating] {
+        checkCancellation();
+        PlanTaskArtifactResponse reply = repository->prepareNarrationArtifact(
+            setId, taskId, force ? QStringLiteral("regenerate") : QStringLiteral("launch"), force);
+        checkCancellation();
+        if (isStillGenerating(reply.status)) {
+            markGenerating();
+            std::chrono::milliseconds delay = firstPollDelay;
+            for (int attempt = 0;; ++attempt) {
+                clock->sleep(delay);
+                checkCancellation();
+                const auto next = std::min(delay * 2, longestPollDelay);
+                reply = repository->fetchNarrationArtifact(setId, taskId);
+                checkCancellation();
+                if (isStillGenerating(reply.status)) {
+                    if (attempt == narrationPollLimit - 1)
+                        throw CodedError(QStringLiteral("Narration"), 3, QStringLiteral("Narration generation timed out."));
+                    delay = next;
+                    continue;
+                }
+                if (reply.status.value != PlanTaskArtifactStatusCase::ready)
+                    throwGenerationFailure(reply, 2);
+                break;
+            }
+        } else if (reply.status.value != PlanTaskArtifactStatusCase::ready) {
+            throwGenerationFailure(reply, 1);
+        }
+        if (!cache)
+            throw Error(QStringLiteral("Narration cache unavailable."));
+        return PreparedNarration{.loaded = cache->load(reply), .artifactId = reply.artifactId};
+    };
+    const auto failed = [this, generation, force](std::exception_ptr error) {
+        if (narrationPreparationGeneration_.current != generation)
+            return;
+        narrationPreparationTask_ = {};
+        QString description;
+        try {
+            std::rethrow_exception(error);
+        } catch (const Error& e) {
+            description = e.description();
+        } catch (const std::exception& e) {
+            description = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        logNarrationError(QStringLiteral("narration.prepare.failed"),
+                          {{QStringLiteral("setId"), setId_},
+                           {QStringLiteral("taskId"), task_.id},
+                           {QStringLiteral("force"), flag(force)},
+                           {QStringLiteral("error"), description}});
+        narrationState_ = ReadingNarrationState::failed(QCoreApplication::translate("Plan", "Couldn't prepare narration. Try again."));
+        emit changed();
+    };
+    narrationPreparationTask_ = runTask(
+        this, std::move(work),
+        [this, generation, autoplay, failed](PreparedNarration prepared) {
+            if (narrationPreparationGeneration_.current != generation)
+                return;
+            try {
+                loadPreparedNarration(prepared.loaded.audioURL, prepared.loaded.manifest, prepared.artifactId, autoplay);
+            } catch (...) {
+                failed(std::current_exception());
+                return;
+            }
+            narrationPreparationTask_ = {};
+        },
+        failed);
+}
+
+void PdfStudySessionViewModel::loadPreparedNarration(const QUrl& audio, const PlanTaskNarrationManifest& manifest,
+                                                     const std::optional<QString>& artifactId, bool autoplay)
+{
+    narrationController_.load(audio, manifest, task_.title);
+    if (narrationElapsedMs_ >= 1)
+        narrationController_.seek(narrationElapsedMs_);
+    narrationManifest_ = manifest;
+    if (!narrationHighlightTally_)
+        narrationHighlightTally_ = NarrationHighlightTally{};
+    narrationSegments_ = manifest.segments;
+    narrationDurationMs_ = manifest.audio.totalDurationMs;
+    activeNarrationSegment_ = PlanTaskNarrationSegmentTimeline::activeSegment(narrationSegments_, Timeline(narrationElapsedMs_));
+    lastLoggedNarrationSegmentId_ = activeNarrationSegment_ ? std::optional(activeNarrationSegment_->id) : std::nullopt;
+    narrationState_ = ReadingNarrationState::ready();
+    isTranscriptExpanded_ = true;
+    emit changed();
+    FeatureLog::info(QStringLiteral("narration.load.ready"),
+                     {{QStringLiteral("setId"), setId_},
+                      {QStringLiteral("taskId"), task_.id},
+                      {QStringLiteral("autoplay"), flag(autoplay)},
+                      {QStringLiteral("artifactId"), artifactId.value_or(QStringLiteral("nil"))},
+                      {QStringLiteral("segmentCount"), QString::number(narrationSegments_.size())},
+                      {QStringLiteral("durationMs"), QString::number(narrationDurationMs_)}});
+    if (planDependencies_.readingActivity.startActivity)
+        planDependencies_.readingActivity.startActivity(setId_, task_.id, task_.title, manifest.source.sourceTitle,
+                                                        std::chrono::milliseconds(manifest.audio.totalDurationMs));
+    updateReadingActivity(activeNarrationSegment_, true);
+    if (autoplay)
+        narrationController_.play();
+}
+
+void PdfStudySessionViewModel::cancelNarrationPreparation()
+{
+    narrationPreparationGeneration_.advance();
+    narrationPreparationTask_.cancel();
+    narrationPreparationTask_ = {};
+    if (narrationState_.isBusy()) {
+        narrationState_ = ReadingNarrationState::idle();
+        emit changed();
+    }
+}
+
+void PdfStudySessionViewModel::seekNarration(const PlanTaskNarrationSegment& segment)
+{
+    cancelNarrationPageUndo();
+    narrationController_.seek(segment.startMs);
+    narrationController_.play();
+    activeNarrationSegment_ = segment;
+    narrationElapsedMs_ = segment.startMs;
+    narrationClock_.setElapsedMs(segment.startMs);
+    emit changed();
+}
+
+void PdfStudySessionViewModel::jumpNarrationToPage(qint64 pageIndex)
+{
+    if (narrationState_.kind != ReadingNarrationState::Kind::ready || !narrationController_.isLoaded() ||
+        !isNarrationPlaying_)
+        return;
+    const auto target = PlanTaskNarrationSegmentTimeline::firstSegmentOnPage(narrationSegments_, pageIndex);
+    if (!target) {
+        FeatureLog::info(QStringLiteral("narration.page_seek.no_segment"),
+                         {{QStringLiteral("setId"), setId_},
+                          {QStringLiteral("taskId"), task_.id},
+                          {QStringLiteral("pageIndex"), QString::number(pageIndex)}});
+        return;
+    }
+    const qint64 anchor = narrationPageUndo_ ? narrationPageUndo_->anchorMs : narrationController_.currentPositionMs();
+    seekNarration(*target);
+    narrationPageUndo_ = NarrationPageUndo{.pageNumber = target->pageNumber, .anchorMs = anchor};
+    emit changed();
+    narrationPageUndoTask_ = runTask(
+        this, [clock = services_.clock, window = services_.narrationUndoWindow] { clock->sleep(window); },
+        [this] { cancelNarrationPageUndo(); }, [](std::exception_ptr) {});
+}
+
+void PdfStudySessionViewModel::undoNarrationPageJump()
+{
+    if (!narrationPageUndo_)
+        return;
+    const qint64 anchor = narrationPageUndo_->anchorMs;
+    cancelNarrationPageUndo();
+    narrationController_.seek(anchor);
+}
+
+void PdfStudySessionViewModel::cancelNarrationPageUndo()
+{
+    narrationPageUndoTask_.cancel();
+    narrationPageUndoTask_ = {};
+    if (narrationPageUndo_) {
+        narrationPageUndo_.reset();
+        emit changed();
+    }
+}
+
+void PdfStudySessionViewModel::updateReadingActivity(const std::optional<PlanTaskNarrationSegment>& segment,
+                                                     bool immediate)
+{
+    if (!narrationManifest_ || !planDependencies_.readingActivity.updateActivity)
+        return;
+    planDependencies_.readingActivity.updateActivity(
+        task_.title, narrationManifest_->source.sourceTitle,
+        segment ? std::optional(segment->text) : std::nullopt,
+        segment ? std::optional(segment->pageNumber) : std::nullopt, std::chrono::milliseconds(narrationElapsedMs_),
+        std::chrono::milliseconds(narrationManifest_->audio.totalDurationMs), isNarrationPlaying_, immediate);
+}
+
+void PdfStudySessionViewModel::recordNarrationHighlight(bool placed)
+{
+    if (activeNarrationSegment_ && narrationHighlightTally_)
+        narrationHighlightTally_->record(activeNarrationSegment_->id, placed);
+}
+
+void PdfStudySessionViewModel::flushNarrationHighlightTally()
+{
+    if (!narrationHighlightTally_ || !narrationManifest_)
+        return;
+    const NarrationHighlightSummary summary = narrationHighlightTally_->summary(*narrationManifest_);
+    narrationHighlightTally_.reset();
+    NarrationHighlightSummary::sink().deliver(summary);
+}
+
+std::optional<qint64> PdfStudySessionViewModel::narrationTargetPageIndex() const
+{
+    if (activeNarrationSegment_)
+        return activeNarrationSegment_->pageIndex;
+    if (modeSwitchTargetPageIndex_)
+        return modeSwitchTargetPageIndex_;
+    if (narrationManifest_)
+        return std::nullopt;
+    const auto start = task_.startPage();
+    return start && *start >= 0 ? *start : 0;
+}
+
+qint64 PdfStudySessionViewModel::narrationDisplayPageNumber() const
+{
+    return activeNarrationSegment_ ? activeNarrationSegment_->pageNumber : std::max<qint64>(currentPage_, 1);
+}
+
+std::optional<QString> PdfStudySessionViewModel::activeNarrationText() const
+{
+    if (!activeNarrationSegment_ || activeNarrationSegment_->caption.value_or(false))
+        return std::nullopt;
+    return activeNarrationSegment_->text;
+}
+
+QList<PlanTaskNarrationSegment> PdfStudySessionViewModel::activePageNarrationSegments() const
+{
+    QList<PlanTaskNarrationSegment> result;
+    if (!activeNarrationSegment_)
+        return result;
+    for (const auto& segment : narrationSegments_)
+        if (segment.pageIndex == activeNarrationSegment_->pageIndex && !segment.caption.value_or(false))
+            result.append(segment);
+    return result;
+}
+
+QString PdfStudySessionViewModel::narrationButtonTitle() const
+{
+    switch (narrationState_.kind) {
+    case ReadingNarrationState::Kind::idle:
+        return QCoreApplication::translate("Plan", "Listen", "Narration button");
+    case ReadingNarrationState::Kind::preparing:
+        return QCoreApplication::translate("Plan", "Preparing", "Narration button: audio is being prepared");
+    case ReadingNarrationState::Kind::generating:
+        return QCoreApplication::translate("Plan", "Generating", "Narration button: audio is being generated");
+    case ReadingNarrationState::Kind::ready:
+        return isNarrationPlaying_ ? QCoreApplication::translate("Plan", "Pause", "Narration button") : QCoreApplication::translate("Plan", "Play", "Narration button");
+    case ReadingNarrationState::Kind::failed:
+        return QCoreApplication::translate("Plan", "Retry", "Narration button after a failure");
+    }
+    return {};
+}
+
+QString PdfStudySessionViewModel::narrationButtonSymbol() const
+{
+    switch (narrationState_.kind) {
+    case ReadingNarrationState::Kind::preparing:
+    case ReadingNarrationState::Kind::generating:
+        return QStringLiteral("waveform");
+    case ReadingNarrationState::Kind::ready:
+        return isNarrationPlaying_ ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
+    case ReadingNarrationState::Kind::idle:
+    case ReadingNarrationState::Kind::failed:
+        break;
+    }
+    return QStringLiteral("speaker.wave.2.fill");
+}
+
+bool PdfStudySessionViewModel::hasPreviousNarrationSegment() const
+{
+    return PlanTaskNarrationSegmentTimeline::previousSegment(narrationSegments_, Timeline(std::max<qint64>(0, narrationElapsedMs_)))
+        .has_value();
+}
+
+bool PdfStudySessionViewModel::hasNextNarrationSegment() const
+{
+    return PlanTaskNarrationSegmentTimeline::nextSegment(narrationSegments_, Timeline(std::max<qint64>(0, narrationElapsedMs_)))
+        .has_value();
+}
+
+} // namespace sorvel

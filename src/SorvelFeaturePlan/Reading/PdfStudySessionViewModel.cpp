@@ -1,0 +1,305 @@
+#include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
+
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Core/PreferencesStore.h"
+#include "SorvelDomain/Diagnostics/ClientFailureReport.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <cmath>
+
+namespace sorvel {
+
+namespace {
+
+QString lowercaseUuid(RandomSource& random) { return randomUuidText(random).toLower(); }
+
+PlanTaskStartResult emptyStartResult(PlanTaskLaunchStateCase state)
+{
+    PlanTaskStartResult result;
+    result.launchState = PlanTaskLaunchState::of(state);
+    return result;
+}
+
+} // namespace
+
+PdfStudySessionViewModel::PdfStudySessionViewModel(QString setId, SubjectPlanTask task,
+                                                   PlanFeatureDependencies planDependencies,
+                                                   DocumentsFeatureDependencies documentsDependencies,
+                                                   std::optional<MapSectionRead> mapSection,
+                                                   ReadingSessionServices services, QObject* parent)
+    : QObject(parent), setId_(std::move(setId)), task_(std::move(task)),
+      planDependencies_(std::move(planDependencies)), documentsDependencies_(std::move(documentsDependencies)),
+      services_(std::move(services)), cache_(services_.pdfCacheDirectory),
+      narrationController_(services_.makePlayer, services_.mediaControls, services_.clock)
+{
+    if (mapSection) {
+        mapRead_ = MapReadSession{.setId = setId_,
+                                  .target = *mapSection,
+                                  .activityId = lowercaseUuid(*services_.random),
+                                  .onSaved = [] {},
+                                  .repository = planDependencies_.subjectPlanRepository,
+                                  .openedAt = now()};
+    } else {
+        timerStorageKey_ = activeStudyTimerStorageKey(planDependencies_.userId, setId_, task_);
+        if (planDependencies_.preferences)
+            ActiveStudyTimer::prune(planDependencies_.userId, *planDependencies_.preferences, now());
+    }
+    const auto start = task_.startPage();
+    currentPage_ = (start && *start >= 1 ? *start : 0) + 1;
+    restoreTimerSnapshot();
+    wireNarrationCallbacks();
+    startTicker();
+}
+
+PdfStudySessionViewModel::~PdfStudySessionViewModel()
+{
+    tickerTask_.cancel();
+    ocrRefreshTask_.cancel();
+    narrationPreparationTask_.cancel();
+    narrationPageUndoTask_.cancel();
+    narrationPreparationGeneration_.advance();
+    tasks_.cancelAll();
+    narrationController_.onTick = {};
+    narrationController_.onPlaybackStateChanged = {};
+    narrationController_.onPlaybackFailed = {};
+    narrationController_.onRemoteSeek = {};
+    narrationController_.stop();
+    if (planDependencies_.readingActivity.endActivity)
+        planDependencies_.readingActivity.endActivity();
+}
+
+void PdfStudySessionViewModel::clearErrorMessage()
+{
+    errorMessage_.reset();
+    emit changed();
+}
+
+void PdfStudySessionViewModel::acknowledgePlanConflictDismissal()
+{
+    planConflictDismissalRequested_ = false;
+    emit changed();
+}
+
+void PdfStudySessionViewModel::setTranscriptExpanded(bool expanded)
+{
+    isTranscriptExpanded_ = expanded;
+    emit changed();
+}
+
+void PdfStudySessionViewModel::setCurrentPage(qint64 page)
+{
+    currentPage_ = page;
+    emit changed();
+}
+
+// Start ---------------------------------------------------------------------------------------------
+
+void PdfStudySessionViewModel::startTask()
+{
+    if (mapRead_ || !planDependencies_.subjectPlanRepository)
+        return;
+    const StartPlanTaskInput input{.clientStartedAt = ActiveStudyTimer::formatInstant(now()),
+                                   .clientSource = QStringLiteral("iosPdfStudySessionStart"),
+                                   .clientRequestId = QStringLiteral("ios-plan-task-start-") +
+                                                      lowercaseUuid(*services_.random),
+                                   .observedProgressResetGeneration = task_.observedProgressResetGeneration};
+    tasks_.add(runTask(
+        this,
+        [repository = planDependencies_.subjectPlanRepository, setId = setId_, taskId = task_.id, input] {
+            repository->startTask(setId, taskId, input);
+        },
+        [] {}, [](std::exception_ptr) {}));
+}
+
+// Completion ----------------------------------------------------------------------------------------
+
+qint64 PdfStudySessionViewModel::trackedMinutes() const
+{
+    if (!hasStartedMeasuredSession_)
+        return std::max<qint64>(1, task_.recommendedMinutes);
+    const qint64 ms = std::max<qint64>(0, activeElapsedMs(now()));
+    return std::max<qint64>(1, (ms + 59'999) / 60'000);
+}
+
+bool PdfStudySessionViewModel::needsCompletionTimeConfirmation() const
+{
+    auto* self = const_cast<PdfStudySessionViewModel*>(this);
+    const auto snapshot = self->persistTimerSnapshot(false, now());
+    const qint64 elapsed = snapshot.elapsedMs;
+    const double planned = double(std::max<qint64>(1, task_.recommendedMinutes));
+    const double minutes = double(elapsed) / 60'000.0;
+    const bool confirmedBefore = planDependencies_.preferences && planDependencies_.preferences->boolValue(readingCompletionTimeConfirmedKey(planDependencies_.userId));
+    if (!confirmedBefore || elapsed < 60'000 || minutes < planned * 0.5 || minutes > std::max(2 * planned, planned + 20))
+        return true;
+    return hadManualPause_ && snapshot.manualPausedMs >= 300'000 && snapshot.manualPausedMs > elapsed;
+}
+
+void PdfStudySessionViewModel::completeReading(ReadingCompletionChoice choice, bool confirmed, CompletionDone done)
+{
+    if (isCompleting_ || isCompleted_ || !planDependencies_.subjectPlanRepository) {
+        if (done)
+            done(std::nullopt);
+        return;
+    }
+    const QDateTime at = now();
+    if (isPaused_ && !pausedForLifecycle_ && manualPauseStartedAt_) {
+        manualPausedMs_ = ActiveStudyTimer::clampMs(manualPausedMs_ + manualPauseStartedAt_->msecsTo(at));
+        manualPauseStartedAt_.reset();
+    }
+    const auto snapshot = persistTimerSnapshot(true, at);
+    isCompleting_ = true;
+
+    QDateTime startedAt;
+    if (const auto first = ActiveStudyTimer::parseInstant(snapshot.firstStartedAt))
+        startedAt = *first;
+    else
+        startedAt = activeSince_.value_or(at).addMSecs(-accumulatedActiveMs_);
+    const QString startedText = ActiveStudyTimer::formatInstant(startedAt);
+    const qint64 elapsed = snapshot.elapsedMs;
+    const qint64 seconds = std::max<qint64>(0, (elapsed + 999) / 1000);
+
+    CompletePlanTaskInput input;
+    input.status = QStringLiteral("done");
+    PlanTaskCompletionEvidence evidence;
+    const auto measured = [&] {
+        input.startedAt = startedText;
+        input.actualDurationMs = evidence.actualDurationMs = elapsed;
+        input.actualSeconds = evidence.actualSeconds = seconds;
+    };
+    switch (choice.kind) {
+    case ReadingCompletionChoice::Kind::timed:
+        measured();
+        input.actualMinutes = evidence.minutesSpent = std::max<qint64>(1, choice.minutes);
+        evidence.timerSource = QStringLiteral("user_entered");
+        evidence.timerReliability = QStringLiteral("reliable");
+        break;
+    case ReadingCompletionChoice::Kind::automatic:
+        if (hasStartedMeasuredSession_ && confirmed) {
+            measured();
+            input.actualMinutes = evidence.minutesSpent = trackedMinutes();
+            evidence.timerSource = QStringLiteral("measured");
+            evidence.timerReliability = QStringLiteral("reliable");
+        } else if (hasStartedMeasuredSession_) {
+            measured();
+            evidence.minutesSpent = std::max<qint64>(1, task_.recommendedMinutes);
+            evidence.timerSource = QStringLiteral("estimated");
+            evidence.timerReliability = QStringLiteral("fallback");
+        } else {
+            evidence.minutesSpent = trackedMinutes();
+            evidence.timerSource = QStringLiteral("estimated");
+            evidence.timerReliability = QStringLiteral("fallback");
+        }
+        break;
+    case ReadingCompletionChoice::Kind::alreadyKnew:
+        break;
+    }
+    input.evidence = evidence;
+    input.observedProgressResetGeneration = task_.observedProgressResetGeneration;
+
+    isCompleted_ = true;
+    errorMessage_.reset();
+    emit changed();
+
+    runTask(
+        this,
+        [repository = planDependencies_.subjectPlanRepository, setId = setId_, taskId = task_.id, input] {
+            return repository->completeTaskWithReceipt(setId, taskId, input);
+        },
+        [this, at, confirmed, done](std::optional<PlanTaskCompletionResult> result) {
+            finishCompletion(result, at, confirmed, done);
+        },
+        [this, done](std::exception_ptr error) {
+            isCompleted_ = false;
+            if (isPlanTaskGoneError(error)) {
+                errorMessage_ = QCoreApplication::translate("Plan", "This task is already completed — refreshing your plan.");
+                planConflictDismissalRequested_ = true;
+                teardownNarration();
+            } else {
+                errorMessage_ = QCoreApplication::translate("Plan", "Couldn't save completion. Try again.");
+                ClientFailureReport::report(QStringLiteral("reading-session.complete"),
+                                            QStringLiteral("PdfStudySessionView"), error, *errorMessage_, setId_,
+                                            task_.id);
+            }
+            isCompleting_ = false;
+            emit changed();
+            if (done)
+                done(std::nullopt);
+        });
+}
+
+void PdfStudySessionViewModel::finishCompletion(const std::optional<PlanTaskCompletionResult>& result,
+                                                const QDateTime&, bool confirmed, const CompletionDone& done)
+{
+    if (result && result->progressResetInvalidated.value_or(false)) {
+        isCompleted_ = false;
+        errorMessage_ = QCoreApplication::translate("Plan", "Your plan was reset. Reopen the current task from the refreshed plan.");
+        planConflictDismissalRequested_ = true;
+        removeTimerEntry();
+        teardownNarration();
+        isCompleting_ = false;
+        emit changed();
+        if (done)
+            done(std::nullopt);
+        return;
+    }
+    if (result && result->completionReceipt) {
+        const PlannerCompletionReceipt receipt = *result->completionReceipt;
+        const StartNextPlanTaskInput next{.clientSource = QStringLiteral("iosPdfStudySessionSuccessor"),
+                                          .clientRequestId = QStringLiteral("ios-successor:") + receipt.id};
+        runTask(
+            this,
+            [repository = planDependencies_.subjectPlanRepository, setId = setId_, next] {
+                return repository->startNextTask(setId, next);
+            },
+            [this, receipt, confirmed, done](std::optional<PlanTaskStartResult> started) {
+                PlanTaskStartResult handed = started ? *started : emptyStartResult(PlanTaskLaunchStateCase::none);
+                handed.completionReceipt = receipt;
+                handOver(std::move(handed), confirmed, done);
+            },
+            [this, receipt, confirmed, done](std::exception_ptr error) {
+                PlanTaskStartResult handed = emptyStartResult(PlanTaskLaunchStateCase::start_failed);
+                handed.startError = PlanTaskStartError{.message = FeatureLog::userMessage(error)};
+                handed.completionReceipt = receipt;
+                handOver(std::move(handed), confirmed, done);
+            });
+        return;
+    }
+    PlanTaskStartResult handed = emptyStartResult(PlanTaskLaunchStateCase::queued);
+    if (result)
+        handed.snapshot = result->snapshot;
+    handOver(std::move(handed), confirmed, done);
+}
+
+void PdfStudySessionViewModel::handOver(PlanTaskStartResult result, bool confirmed, const CompletionDone& done)
+{
+    std::optional<qint64> generation;
+    if (result.snapshot && result.snapshot->progressResetGeneration)
+        generation = result.snapshot->progressResetGeneration;
+    else if (result.plan)
+        generation = result.plan->progressResetGeneration;
+    else
+        generation = task_.observedProgressResetGeneration;
+    if (result.task)
+        result.task->observedProgressResetGeneration = generation;
+    if (result.nextTask)
+        result.nextTask->observedProgressResetGeneration = generation;
+    removeTimerEntry();
+    if (confirmed && planDependencies_.preferences)
+        planDependencies_.preferences->setBool(true, readingCompletionTimeConfirmedKey(planDependencies_.userId));
+    teardownNarration();
+    isCompleting_ = false;
+    emit changed();
+    if (done)
+        done(std::move(result));
+}
+
+void PdfStudySessionViewModel::removeTimerEntry()
+{
+    if (timerStorageKey_ && planDependencies_.preferences)
+        planDependencies_.preferences->remove(*timerStorageKey_);
+}
+
+} // namespace sorvel

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace sorvel {
+
+class OcrReaderView;
+class PdfStudySessionViewModel;
+class ReaderAnswerSession;
+struct SubjectPlanTask;
+
+// The middle of the reading screen: the task's PDF or its text version ("My copy") with their
+// loading, failure and empty states, every reader report forwarded to the session model. Any press,
+// drag or wheel on the content counts as reading activity.
+class ReadingContentPane : public QWidget {
+    Q_OBJECT
+public:
+    enum class Shown { myCopyReader, myCopyLoading, myCopyFailed, myCopyEmpty, pdfLoading, pdfReader, pdfFailed, nothing };
+
+    ReadingContentPane(PdfStudySessionViewModel& model, std::shared_ptr<ReaderAnswerSession> answers,
+                       std::function<void(PdfReaderScrollDirection)> onScrollDirection, QWidget* parent = nullptr);
+    ~ReadingContentPane() override;
+
+    Shown shown() const { return shown_; }
+    // Readers get no target page while the window is not active.
+    void setSceneActive(bool active);
+    PdfReaderView* pdfReader() const { return pdfReader_; }
+    OcrReaderView* ocrReader() const { return ocrReader_; }
+    QWidget* stateView() const { return state_; }
+
+    // The task's range as 1-based page numbers: first at least 1, last never before first.
+    static std::optional<std::pair<qint64, qint64>> trackedPages(const SubjectPlanTask& task);
+    static Shown caseFor(const PdfStudySessionViewModel& model);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void watchForActivity(QWidget* widget);
+    void showState(QWidget* view);
+
+    PdfStudySessionViewModel& model_;
+    std::shared_ptr<ReaderAnswerSession> answers_;
+    std::function<void(PdfReaderScrollDirection)> onScrollDirection_;
+    PdfReaderView* pdfReader_ = nullptr;
+    OcrReaderView* ocrReader_ = nullptr;
+    QPointer<QWidget> state_;
+    Shown shown_ = Shown::nothing;
+    bool sceneActive_ = true;
+    bool built_ = false;
+};
+
+} // namespace sorvel

@@ -1,0 +1,98 @@
+#include "SorvelDomain/Plan/PlanSnapshot.h"
+#include "SorvelDomain/Plan/PlanTask.h"
+#include "SorvelFeaturePlan/Reading/ReadingCompletionRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::ReadingCompletionRules;
+
+namespace {
+
+SubjectPlanTask task(const QString& id, PlanTaskStatusCase status = PlanTaskStatusCase::todo, qint64 minutes = 20)
+{
+    SubjectPlanTask t;
+    t.id = id;
+    t.status = PlanTaskStatus::of(status);
+    t.recommendedMinutes = minutes;
+    return t;
+}
+
+} // namespace
+
+TEST(ReadingCompletionRules, CustomMinutesFromOneToSixHundred)
+{
+    const std::pair<QString, std::optional<qint64>> cases[] = {
+        {QStringLiteral(" 45\n"), 45}, {QStringLiteral("12.5"), 13}, {QStringLiteral("1"), 1},
+        {QStringLiteral("600"), 600}, {QStringLiteral("0"), std::nullopt}, {QStringLiteral("601"), std::nullopt},
+        {QStringLiteral("-3"), std::nullopt}, {QStringLiteral("abc"), std::nullopt},
+        {QStringLiteral("1e999"), std::nullopt}, {QStringLiteral("nan"), std::nullopt}, {QString(), std::nullopt},
+    };
+    for (const auto& [text, minutes] : cases)
+        EXPECT_EQ(parseCustomMinutes(text), minutes) << text.toStdString();
+    EXPECT_FALSE(canConfirm(false, true, QStringLiteral("abc")));
+    EXPECT_TRUE(canConfirm(false, false, QStringLiteral("abc")));
+    EXPECT_FALSE(canConfirm(true, false, QString()));
+}
+
+TEST(ReadingCompletionRules, TheQuestionSendsCustomPlannedOrMeasuredTime)
+{
+    const SubjectPlanTask planned20 = task(QStringLiteral("t"));
+    EXPECT_EQ(resolveConfirmedChoice(ReadingCompletionChoice::automatic(), true, QStringLiteral("45"), planned20),
+              ReadingCompletionChoice::timed(45));
+    EXPECT_EQ(resolveConfirmedChoice(ReadingCompletionChoice::timed(20), false, QString(), planned20),
+              ReadingCompletionChoice::timed(20));
+    EXPECT_EQ(resolveConfirmedChoice(ReadingCompletionChoice::timed(33), false, QString(), planned20),
+              ReadingCompletionChoice::automatic());
+    EXPECT_EQ(resolveConfirmedChoice(ReadingCompletionChoice::alreadyKnew(), false, QString(), planned20),
+              ReadingCompletionChoice::automatic());
+    const SubjectPlanTask planned0 = task(QStringLiteral("t"), PlanTaskStatusCase::todo, 0);
+    EXPECT_EQ(plannedMinutes(planned0), 1);
+    EXPECT_EQ(resolveConfirmedChoice(ReadingCompletionChoice::timed(1), false, QString(), planned0),
+              ReadingCompletionChoice::timed(1));
+}
+
+TEST(ReadingCompletionRules, NextOpenTaskDoesNotWrapAround)
+{
+    SubjectPlanSnapshot snapshot;
+    snapshot.tasks = {task(QStringLiteral("a")), task(QStringLiteral("b"), PlanTaskStatusCase::done),
+                      task(QStringLiteral("c")), task(QStringLiteral("d"), PlanTaskStatusCase::skipped)};
+    EXPECT_EQ(nextOpenTask(task(QStringLiteral("a")), snapshot)->id, QStringLiteral("c"));
+    EXPECT_FALSE(nextOpenTask(task(QStringLiteral("c")), snapshot)) << "nothing after the last open task";
+    EXPECT_EQ(nextOpenTask(task(QStringLiteral("elsewhere")), snapshot)->id, QStringLiteral("a"));
+    EXPECT_FALSE(nextOpenTask(task(QStringLiteral("a")), SubjectPlanSnapshot{}));
+}
+
+TEST(ReadingCompletionRules, GoalCrossingCountsEffortPoints)
+{
+    SubjectPlanSnapshot snapshot;
+    snapshot.today.targetEffortPoints = 10;
+    snapshot.today.completedEffortPoints = 10;
+    EXPECT_TRUE(crossesDailyGoal(snapshot, 9));
+    EXPECT_FALSE(crossesDailyGoal(snapshot, 10)) << "already reached before";
+    snapshot.today.completedEffortPoints = 9;
+    EXPECT_FALSE(crossesDailyGoal(snapshot, 0));
+    snapshot.today.targetEffortPoints = 0;
+    snapshot.today.completedEffortPoints = 5;
+    EXPECT_FALSE(crossesDailyGoal(snapshot, 0)) << "no goal today";
+}
+
+#include "SorvelFeaturePlan/Reading/NarrationTimeLabel.h"
+
+TEST(NarrationTimeLabel, ClockTextsAndHints)
+{
+    const std::pair<qint64, QString> cases[] = {
+        {65'000, QStringLiteral("01:05")},      {3'599'999, QStringLiteral("59:59")},
+        {3'600'000, QStringLiteral("1:00:00")}, {36'061'000, QStringLiteral("10:01:01")},
+        {-500, QStringLiteral("00:00")},        {-5000, QStringLiteral("00:00")},
+    };
+    for (const auto& [ms, text] : cases)
+        EXPECT_EQ(NarrationTimeLabel::format(ms), text);
+    EXPECT_EQ(NarrationTimeLabel::text(0, 0, false), QStringLiteral("Tap play to start."));
+    EXPECT_EQ(NarrationTimeLabel::text(0, -3, true), QStringLiteral("This can take a minute on first use."));
+    EXPECT_EQ(NarrationTimeLabel::text(0, 999, false), QStringLiteral("00:00 / 00:00"));
+    EXPECT_EQ(NarrationTimeLabel::text(3'598'000, 3'723'000, false), QStringLiteral("59:58 / 1:02:03"));
+    EXPECT_EQ(NarrationTimeLabel::percentage(0.999), 99);
+    EXPECT_EQ(NarrationTimeLabel::percentage(1.7), 100);
+    EXPECT_EQ(NarrationTimeLabel::percentage(-0.2), 0);
+}

@@ -1,0 +1,256 @@
+#include "ReadingSessionFixture.h"
+
+#include "SorvelDomain/Core/UrlFetching.h"
+#include "SorvelDomain/Diagnostics/NarrationHighlightSummary.h"
+#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
+
+#include <atomic>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using namespace std::chrono_literals;
+using ::testing::_;
+
+namespace {
+
+class MemoryFetcher final : public UrlFetching {
+public:
+    Reply get(const QUrl& url) override
+    {
+        ++fetches;
+        std::lock_guard lock(mutex);
+        return replies.value(url.toString(), Reply{404, {}});
+    }
+    std::mutex mutex;
+    QMap<QString, Reply> replies;
+    std::atomic<int> fetches = 0;
+};
+
+PlanTaskNarrationManifest manifest()
+{
+    PlanTaskNarrationManifest m;
+    m.audio.totalDurationMs = 9000;
+    m.source.sourceTitle = QStringLiteral("Biology");
+    m.segments = {
+        {.id = QStringLiteral("a"), .index = 0, .text = QStringLiteral("First"), .pageIndex = 9, .pageNumber = 10,
+         .startMs = 0, .endMs = 3000},
+        {.id = QStringLiteral("b"), .index = 1, .text = QStringLiteral("Figure"), .pageIndex = 10, .pageNumber = 11,
+         .startMs = 3000, .endMs = 6000, .caption = true},
+        {.id = QStringLiteral("c"), .index = 2, .text = QStringLiteral("Third"), .pageIndex = 10, .pageNumber = 11,
+         .startMs = 6000, .endMs = 9000},
+    };
+    return m;
+}
+
+PlanTaskArtifactResponse artifact(PlanTaskArtifactStatusCase status)
+{
+    PlanTaskArtifactResponse r;
+    r.status = PlanTaskArtifactStatus::of(status);
+    r.artifactId = QStringLiteral("art");
+    r.manifestUrl = QStringLiteral("https://cdn.test/m.json");
+    r.audioUrl = QStringLiteral("https://cdn.test/a.wav");
+    return r;
+}
+
+struct NarrationSessionTest : ReadingSessionTest {
+    NarrationSessionTest()
+    {
+        QByteArray wav(64, '\0');
+        wav.replace(0, 4, "RIFF");
+        wav.replace(8, 4, "WAVE");
+        fetcher->replies.insert(QStringLiteral("https://cdn.test/m.json"),
+                                {200, json::toCompactJson(manifest().toJson())});
+        fetcher->replies.insert(QStringLiteral("https://cdn.test/a.wav"), {200, wav});
+        narrationCache = std::make_shared<ReadingNarrationCache>(dir.filePath(QStringLiteral("narration")), fetcher);
+    }
+    void playReadyNarration()
+    {
+        ON_CALL(*plan, prepareNarrationArtifact(_, _, _, _)).WillByDefault([](auto&, auto&, auto&, auto) {
+            return artifact(PlanTaskArtifactStatusCase::ready);
+        });
+        model->toggleNarration();
+        settle([&] { return model->narrationState() == ReadingNarrationState::ready(); });
+        ASSERT_TRUE(player);
+        player->emit timeControlChanged(NarrationAudioPlayer::TimeControl::playing);
+    }
+    std::shared_ptr<MemoryFetcher> fetcher = std::make_shared<MemoryFetcher>();
+};
+
+} // namespace
+
+TEST_F(NarrationSessionTest, AReadyReplyLoadsAtOnceAndTogglesWithoutRequests)
+{
+    make();
+    EXPECT_CALL(*plan, prepareNarrationArtifact(QStringLiteral("s1"), QStringLiteral("t1"), QStringLiteral("launch"),
+                                                std::optional(false)))
+        .WillOnce([](auto&, auto&, auto&, auto) { return artifact(PlanTaskArtifactStatusCase::ready); });
+    EXPECT_CALL(*plan, fetchNarrationArtifact(_, _)).Times(0);
+    model->toggleNarration();
+    model->toggleNarration(); // a second press while preparing starts nothing
+    EXPECT_EQ(model->narrationButtonTitle(), QStringLiteral("Preparing"));
+    settle([&] { return model->narrationState() == ReadingNarrationState::ready(); });
+    EXPECT_EQ(model->narrationSegments().size(), 3);
+    EXPECT_EQ(model->narrationDurationMs(), 9000);
+    EXPECT_EQ(model->activeNarrationSegment()->id, QStringLiteral("a"));
+    EXPECT_TRUE(model->isTranscriptExpanded());
+    EXPECT_EQ(player->plays, 1) << "autoplay";
+    EXPECT_TRUE(player->seeks.isEmpty()) << "nothing to resume at 0 ms";
+    EXPECT_EQ(controls->nowPlaying->artist, QStringLiteral("Biology"));
+
+    model->toggleNarration();
+    EXPECT_FALSE(model->narrationController().playbackRequested());
+    model->toggleNarration();
+    EXPECT_TRUE(model->narrationController().playbackRequested());
+}
+
+TEST_F(NarrationSessionTest, PollingBacksOffToTwoSecondsAndGivesUpAfterSixtyPolls)
+{
+    make();
+    std::atomic<int> polls = 0;
+    ON_CALL(*plan, prepareNarrationArtifact(_, _, _, _)).WillByDefault([](auto&, auto&, auto&, auto) {
+        return artifact(PlanTaskArtifactStatusCase::generating);
+    });
+    ON_CALL(*plan, fetchNarrationArtifact(_, _)).WillByDefault([&](auto&, auto&) {
+        ++polls;
+        return artifact(PlanTaskArtifactStatusCase::generating);
+    });
+    model->toggleNarration();
+    settle([&] { return model->narrationState() == ReadingNarrationState::generating(); });
+    const auto expectPollsAt = [&](std::chrono::milliseconds step, int expected) {
+        clock->advance(step);
+        settle([&] { return polls == expected; });
+    };
+    expectPollsAt(499ms, 0);
+    expectPollsAt(1ms, 1);
+    expectPollsAt(1s, 2);
+    expectPollsAt(2s, 3);
+    for (int poll = 4; poll <= PdfStudySessionViewModel::narrationPollLimit; ++poll)
+        expectPollsAt(2s, poll);
+    settle([&] { return model->narrationState().kind == ReadingNarrationState::Kind::failed; });
+    EXPECT_EQ(model->narrationState().message, QStringLiteral("Couldn't prepare narration. Try again."));
+    EXPECT_EQ(model->narrationButtonTitle(), QStringLiteral("Retry"));
+    clock->advance(10s);
+    processEventsUntil([] { return false; }, 30ms);
+    EXPECT_EQ(polls, PdfStudySessionViewModel::narrationPollLimit);
+}
+
+TEST_F(NarrationSessionTest, TeardownWhilePollingLeavesIdleAndIgnoresTheLateAnswer)
+{
+    make();
+    ON_CALL(*plan, prepareNarrationArtifact(_, _, _, _)).WillByDefault([](auto&, auto&, auto&, auto) {
+        return artifact(PlanTaskArtifactStatusCase::obsolete);
+    });
+    ON_CALL(*plan, fetchNarrationArtifact(_, _)).WillByDefault([](auto&, auto&) {
+        return artifact(PlanTaskArtifactStatusCase::ready);
+    });
+    model->toggleNarration();
+    settle([&] { return model->narrationState() == ReadingNarrationState::generating(); });
+    model->teardownNarration();
+    EXPECT_EQ(model->narrationState(), ReadingNarrationState::idle());
+    clock->advance(1s);
+    processEventsUntil([] { return false; }, 50ms);
+    EXPECT_EQ(model->narrationState(), ReadingNarrationState::idle());
+    EXPECT_FALSE(model->narrationController().isLoaded());
+}
+
+TEST_F(NarrationSessionTest, StaleFailsAtOnceAndARetryRegeneratesOnlyWithoutAManifest)
+{
+    make();
+    EXPECT_CALL(*plan, prepareNarrationArtifact(_, _, QStringLiteral("launch"), std::optional(false)))
+        .WillOnce([](auto&, auto&, auto&, auto) { return artifact(PlanTaskArtifactStatusCase::stale); });
+    model->toggleNarration();
+    settle([&] { return model->narrationState().kind == ReadingNarrationState::Kind::failed; });
+    EXPECT_CALL(*plan, prepareNarrationArtifact(_, _, QStringLiteral("regenerate"), std::optional(true)))
+        .WillOnce([](auto&, auto&, auto&, auto) { return artifact(PlanTaskArtifactStatusCase::ready); });
+    model->toggleNarration();
+    settle([&] { return model->narrationState() == ReadingNarrationState::ready(); });
+
+    player->emit itemFailed(QStringLiteral("Decoder gone"));
+    EXPECT_EQ(model->narrationState(), ReadingNarrationState::failed(QStringLiteral("Decoder gone")));
+    player = nullptr;
+    model->narrationController().onPlaybackStateChanged(true);
+    EXPECT_EQ(model->narrationState().kind, ReadingNarrationState::Kind::failed) << "a failure is not undone by a report";
+}
+
+TEST_F(NarrationSessionTest, PageJumpsChainTheirUndoAndTheWindowCloses)
+{
+    make();
+    playReadyNarration();
+    player->tickAt(1500);
+    model->jumpNarrationToPage(10);
+    EXPECT_EQ(model->narrationPageUndo(), (NarrationPageUndo{.pageNumber = 11, .anchorMs = 1500}));
+    EXPECT_EQ(model->activeNarrationSegment()->id, QStringLiteral("b")) << "a caption is a valid target";
+    EXPECT_FALSE(model->activeNarrationText()) << "captions are not highlighted";
+    model->jumpNarrationToPage(9);
+    EXPECT_EQ(model->narrationPageUndo()->anchorMs, 1500) << "undo goes back before the first jump";
+    model->undoNarrationPageJump();
+    EXPECT_EQ(player->position, 1500);
+    EXPECT_FALSE(model->narrationPageUndo());
+
+    model->jumpNarrationToPage(10);
+    ASSERT_TRUE(clock->waitForSleepers(2)); // the ticker and the undo window
+    clock->advance(4s);
+    settle([&] { return !model->narrationPageUndo(); });
+    model->jumpNarrationToPage(42); // no narration on that page
+    EXPECT_FALSE(model->narrationPageUndo());
+    model->narrationController().pause();
+    model->jumpNarrationToPage(9);
+    EXPECT_FALSE(model->narrationPageUndo()) << "no jump while paused";
+}
+
+TEST_F(NarrationSessionTest, TicksPublishOncePerSecondOrOnANewSegment)
+{
+    make();
+    playReadyNarration();
+    int clockChanges = 0;
+    QObject::connect(&model->narrationClock(), &NarrationClock::changed, [&] { ++clockChanges; });
+    player->tickAt(1400);
+    player->tickAt(1900);
+    EXPECT_EQ(clockChanges, 1);
+    player->tickAt(3100);
+    EXPECT_EQ(model->activeNarrationSegment()->id, QStringLiteral("b"));
+    EXPECT_EQ(clockChanges, 2);
+    EXPECT_TRUE(model->hasPreviousNarrationSegment());
+    EXPECT_TRUE(model->hasNextNarrationSegment());
+}
+
+TEST_F(NarrationSessionTest, TeardownReportsTheHighlightTallyOnce)
+{
+    QList<NarrationHighlightSummary> summaries;
+    const quint64 ticket =
+        NarrationHighlightSummary::sink().install([&](const NarrationHighlightSummary& s) { summaries.append(s); });
+    int ended = 0;
+    readingActivity.endActivity = [&] { ++ended; };
+    make();
+    playReadyNarration();
+    model->recordNarrationHighlight(false);
+    model->recordNarrationHighlight(true);
+    player->tickAt(6500);
+    model->recordNarrationHighlight(false);
+    model->teardownNarration();
+    model->teardownNarration();
+    NarrationHighlightSummary::sink().clear(ticket);
+    ASSERT_EQ(summaries.size(), 1);
+    EXPECT_EQ(summaries[0], (NarrationHighlightSummary{.segments = 3, .captions = 1, .placed = 1, .missed = 1, .finalized = std::nullopt}));
+    EXPECT_FALSE(model->narrationController().isLoaded());
+    EXPECT_GE(ended, 1);
+    EXPECT_FALSE(controls->nowPlaying) << "the desktop's entry is cleared";
+}
+
+TEST_F(NarrationSessionTest, NarrationIsOnlyForPlannedReadingsWithAFile)
+{
+    EXPECT_CALL(*plan, prepareNarrationArtifact(_, _, _, _)).Times(0);
+    SubjectPlanTask quiz = readingTask();
+    quiz.kind = PlanTaskKind::of(PlanTaskKindCase::quiz);
+    make(quiz);
+    model->toggleNarration();
+    make(readingTask(), MapSectionRead{.fileHash = QStringLiteral("H")});
+    model->toggleNarration();
+    EXPECT_EQ(model->narrationState(), ReadingNarrationState::idle());
+    EXPECT_EQ(model->narrationButtonTitle(), QStringLiteral("Listen"));
+    EXPECT_EQ(model->narrationButtonSymbol(), QStringLiteral("speaker.wave.2.fill"));
+    EXPECT_EQ(model->narrationTargetPageIndex(), 9);
+    model->setCurrentPage(0);
+    EXPECT_EQ(model->narrationDisplayPageNumber(), 1);
+}
