@@ -122,6 +122,7 @@ TEST(BuildConfig, CompiledDictionaryKeepsValueTypes)
     const InfoDictionary& info = InfoDictionary::main();
     EXPECT_TRUE(info.object(QStringLiteral("SORVEL_ENVIRONMENT")).isString());
     EXPECT_TRUE(info.object(QStringLiteral("SORVEL_VERBOSE_LOGGING")).isBool());
+    EXPECT_TRUE(info.object(QStringLiteral("CFBundleShortVersionString")).isString());
     const BuildConfig config = BuildConfig::load();
     EXPECT_TRUE(config.apiBaseURL.isValid());
     EXPECT_FALSE(config.apiBaseURL.host().isEmpty());

@@ -112,6 +112,9 @@ private:
     size_t filled_ = 0;
 };
 
+// The socket the calling worker serves, so a handler's reply can end its connection instead.
+thread_local int servedSocket = -1;
+
 // httplib's server waits out its keep-alive time-out on an idle connection before a worker can
 // end, and clients keep their connections open in a pool, so stopping would take that long. This
 // server serves each connection itself: between requests it waits for the next one or for the
@@ -140,6 +143,7 @@ private:
     {
         ConnectionStream stream(socket, int(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000),
                                 int(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000));
+        servedSocket = socket;
         bool served = false;
         for (size_t left = keep_alive_max_count_; left > 0 && nextRequestArrives(stream); --left) {
             bool connectionClosed = false;
@@ -147,6 +151,7 @@ private:
             if (!served || connectionClosed)
                 break;
         }
+        servedSocket = -1;
         ::shutdown(socket, SHUT_RDWR);
         ::close(socket);
         return served;
@@ -255,6 +260,11 @@ void LoopbackServer::Impl::dispatch(const httplib::Request& request, httplib::Re
     }
     LoopbackResponse answer;
     handler(received, answer);
+    if (answer.dropConnection && servedSocket >= 0) {
+        // The reply that httplib then writes fails, which ends the connection on this worker.
+        ::shutdown(servedSocket, SHUT_RDWR);
+        return;
+    }
     response.status = answer.status;
     for (const auto& [name, value] : answer.headers)
         response.set_header(name, value);

@@ -50,6 +50,8 @@ struct LoopbackResponse {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     std::string contentType;
+    // Closes the connection without sending anything, as a server that dies mid-request would.
+    bool dropConnection = false;
 
     void setContent(std::string content, std::string type)
     {

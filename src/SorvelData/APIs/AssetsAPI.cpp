@@ -105,4 +105,19 @@ AssetsAPI::UrlsBatchResponse AssetsAPI::fetchUrlsBatch(const QString& flashcardS
                                         std::optional<UrlsBatchInput>(input), {{QStringLiteral("flashcardSetId"), flashcardSetId}});
 }
 
+std::optional<QUrl> AssetsAPI::fetchImageURL(const QString& flashcardSetId, const QString& imageHash,
+                                            qint64 ttlSeconds) const
+{
+    const UrlsBatchInput input{{{std::nullopt, QStringLiteral("image"), imageHash, std::nullopt}}, ttlSeconds};
+    const auto reply = rest.post<UrlsBatchResponse>(QStringLiteral("flashcard-sets/${flashcardSetId}/assets/urls:batch"),
+                                                    std::optional<UrlsBatchInput>(input),
+                                                    {{QStringLiteral("flashcardSetId"), flashcardSetId}});
+    if (reply.results.isEmpty())
+        return std::nullopt;
+    const QUrl url(reply.results.first().url, QUrl::StrictMode);
+    if (!url.isValid() || url.isEmpty())
+        return std::nullopt;
+    return url;
+}
+
 } // namespace sorvel

@@ -5,6 +5,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 namespace sorvel {
@@ -71,6 +72,9 @@ struct AssetsAPI {
     // request. No size limit: callers split large lists. Blocks; throws the pipeline's errors.
     UrlsBatchResponse fetchUrlsBatch(const QString& flashcardSetId, const QList<QString>& storagePaths,
                                      std::optional<qint64> ttlSeconds) const;
+    // The signed URL of one image of the subject named by its content hash, on the same path;
+    // nothing when the reply has no result or its text is no URL. Throws the pipeline's errors.
+    std::optional<QUrl> fetchImageURL(const QString& flashcardSetId, const QString& imageHash, qint64 ttlSeconds) const;
 };
 
 } // namespace sorvel

@@ -247,27 +247,44 @@ QList<RawDocument> CardsFirestoreGateway::fetchCardContent(const QString& setId,
         });
 }
 
-void CardsFirestoreGateway::saveReview(const QString& setId, const QString& cardId, const DocumentFields& cardState,
-                                       const DocumentFields& logEntry) const
+void CardsFirestoreGateway::saveReview(const QString& setId, const QString& cardId, const ReviewScheduler& schedule) const
 {
     FirebaseBootstrap::requireConfigured(*app_);
+    // The scheduler's own error is not a database failure: it leaves the transaction unlogged.
+    std::exception_ptr schedulingError;
     callLoggingFailure(*app_, QStringLiteral("firestore.cards.review.save.failed"), uid_,
                        subjectLoggedPath(setId) + QStringLiteral("/cards/") + cardId,
                        {{QStringLiteral("setId"), setId}, {QStringLiteral("cardId"), cardId}}, [&] {
                            const DocumentPath subject = StorePaths::subject(uid_, setId);
                            const DocumentPath card = subject.collection(cards).document(cardId);
                            const DocumentPath logs = subject.collection(reviewLogs).document(cardId);
-                           const DocumentValue details = DocumentValue::map(
-                               {{QStringLiteral("type"), DocumentValue::string(QStringLiteral("fsrs"))},
-                                {QStringLiteral("card"), DocumentValue::map(cardState)}});
-                           storeDatabase(*app_)->runTransaction([&](Transaction& transaction) {
-                               transaction.setMerge(card, {{QStringLiteral("reviewDetails"), details},
-                                                           {QStringLiteral("updatedAt"), FieldValue::serverTimestamp()}});
-                               transaction.setMerge(logs, {{QStringLiteral("logs"),
-                                                            FieldValue::arrayUnion({DocumentValue::map(logEntry)})}});
-                               transaction.update(subject, {{QStringLiteral("updatedAt"), FieldValue::serverTimestamp()}});
-                           });
+                           try {
+                               storeDatabase(*app_)->runTransaction([&](Transaction& transaction) {
+                                   const DocumentSnapshot stored = transaction.get(card);
+                                   ReviewWrite write;
+                                   try {
+                                       write = schedule(stored.fields);
+                                   } catch (...) {
+                                       schedulingError = std::current_exception();
+                                       throw;
+                                   }
+                                   const DocumentValue details = DocumentValue::map(
+                                       {{QStringLiteral("type"), DocumentValue::string(QStringLiteral("fsrs"))},
+                                        {QStringLiteral("card"), DocumentValue::map(std::move(write.cardState))}});
+                                   transaction.setMerge(card, {{QStringLiteral("reviewDetails"), details},
+                                                               {QStringLiteral("updatedAt"), FieldValue::serverTimestamp()}});
+                                   transaction.setMerge(
+                                       logs, {{QStringLiteral("logs"),
+                                               FieldValue::arrayUnion({DocumentValue::map(std::move(write.logEntry))})}});
+                                   transaction.update(subject, {{QStringLiteral("updatedAt"), FieldValue::serverTimestamp()}});
+                               });
+                           } catch (...) {
+                               if (!schedulingError)
+                                   throw;
+                           }
                        });
+    if (schedulingError)
+        std::rethrow_exception(schedulingError);
 }
 
 void CardsFirestoreGateway::applyStateChanges(const QString& setId, const QStringList& cardIds,

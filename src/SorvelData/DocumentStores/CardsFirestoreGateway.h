@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -66,12 +67,22 @@ public:
     // by side. Documents come chunk by chunk; a failing chunk fails the whole read.
     QList<RawDocument> fetchCardContent(const QString& setId, const QStringList& cardIds) const;
 
-    // One transaction: the card's state merged into "reviewDetails" (stored fields the state leaves
-    // out keep their values), the log appended to reviewLogs/{cardId} "logs" (an equal entry is not
-    // added twice) and the subject's "updatedAt". The subject document must exist; a failure writes
-    // nothing.
-    void saveReview(const QString& setId, const QString& cardId, const DocumentFields& cardState,
-                    const DocumentFields& logEntry) const;
+    // The two writes of one graded review: the card's new scheduling state and its review log.
+    struct ReviewWrite {
+        DocumentFields cardState;
+        DocumentFields logEntry;
+    };
+    // Works out a review from the card document as the transaction read it (nothing when it does
+    // not exist). Runs again, on a fresh read, each time the transaction meets a concurrent change.
+    using ReviewScheduler = std::function<ReviewWrite(const std::optional<DocumentFields>& card)>;
+
+    // One transaction: reads the card, hands it to `schedule`, then merges the state into
+    // "reviewDetails" (stored fields the state leaves out keep their values), appends the log to
+    // reviewLogs/{cardId} "logs" (an equal entry is not added twice) and sets the subject's
+    // "updatedAt". Two devices grading one card both land: the later one schedules from the
+    // earlier one's result. The subject document must exist; a failure writes nothing. An error
+    // of `schedule` is thrown as it is, without a failure log.
+    void saveReview(const QString& setId, const QString& cardId, const ReviewScheduler& schedule) const;
     // Suspends, unsuspends, buries or unburies the cards, stateChangeChunkSize cards per batch with
     // the subject's review summary marked stale in each. Batches are committed one after another;
     // those before a failing one stay committed.

@@ -238,19 +238,30 @@ FlashcardReviewSession CardsStore::loadReviewSession(const QString& setId, qint6
     seen.reserve(dueDocuments.size() + newDocuments.size());
     QList<Flashcard> selected;
     selected.reserve(dueDocuments.size() + newDocuments.size());
+    // Each query counts the cards it returned that may be reviewed now; a card both due and new
+    // counts in both and is listed once, among the due cards.
+    qint64 counts[2] = {0, 0};
+    int query = 0;
     for (const QList<RawDocument>* documents : {&dueDocuments, &newDocuments}) {
         for (const RawDocument& document : *documents) {
+            CardMeta meta = CardMetaDecoder::decode(document.fields, document.id);
+            // Set-aside cards stay out of review, as in a scoped session; a suspension ending
+            // exactly now is over.
+            if (meta.buried() || meta.isSuspended(now))
+                continue;
+            ++counts[query];
             if (seen.contains(document.id))
                 continue;
             seen.insert(document.id);
-            selected.append(makeFlashcard(document.id, setId, nullptr, CardMetaDecoder::decode(document.fields, document.id)));
+            selected.append(makeFlashcard(document.id, setId, nullptr, std::move(meta)));
         }
+        ++query;
     }
 
     FlashcardReviewSession session;
     session.cards = loadFlashcardsByIds(setId, selected);
-    session.dueCardCount = dueDocuments.size();
-    session.newCardCount = newDocuments.size();
+    session.dueCardCount = counts[0];
+    session.newCardCount = counts[1];
     session.dailyNewCardsRemaining = allowance;
     session.storedTargetNewCardsPerDay = summary.storedTarget;
     if (stats) {

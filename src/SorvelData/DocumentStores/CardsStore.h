@@ -39,7 +39,8 @@ public:
     QList<CardMeta> listCardMeta(const QString& setId) const;
     // The cards to review at `now`: at most `dueLimit` due cards, earliest first, then the new cards
     // today's allowance leaves, oldest first, each card once. With `includeStoredTarget` the
-    // subject's stored daily target is read and preferred to `targetNewCardsPerDay`.
+    // subject's stored daily target is read and preferred to `targetNewCardsPerDay`. Buried cards
+    // and cards suspended beyond `now` are left out, and out of the due and new counts.
     FlashcardReviewSession loadReviewSession(const QString& setId, qint64 targetNewCardsPerDay, bool includeStoredTarget,
                                              const QDateTime& now, qint64 dueLimit) const;
     // Never fails: a failing read only leaves its part unknown (a cancelled task still ends).

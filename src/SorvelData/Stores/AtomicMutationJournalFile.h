@@ -39,6 +39,8 @@ public:
 
     const QString& filePath() const { return filePath_; }
     const std::optional<FailurePoint>& injectedFailurePoint() const { return injectedFailurePoint_; }
+    // Not synchronised with writes: the owner sets it between them.
+    void setInjectedFailurePoint(std::optional<FailurePoint> point) { injectedFailurePoint_ = point; }
 
     // Replaces the journal with `bytes` through AtomicFileWriter, stopping at the injected failure
     // point when one is set.
@@ -78,6 +80,8 @@ public:
     // The journal's local file path.
     const QString& url() const { return core_.filePath(); }
     const std::optional<FailurePoint>& injectedFailurePoint() const { return core_.injectedFailurePoint(); }
+    // For tests that fail an owner's writes on purpose; the owner serialises it with its writes.
+    void setInjectedFailurePoint(std::optional<FailurePoint> point) { core_.setInjectedFailurePoint(point); }
 
     // Throws EncodingError (a number JSON cannot carry) before touching the file, or what the
     // writer throws.

@@ -104,16 +104,33 @@ std::optional<double> settingNumber(const QVariant& value)
     }
 }
 
-QList<double> settingWeights(const QVariant& value)
+// The 17 weights of a stored list, or nothing: every element must be a finite number (whole,
+// floating-point or decimal text) and there must be exactly 17 of them. A list with anything else
+// in it is not a weight list of this model; skipping the odd element would shift the rest.
+std::optional<std::array<double, 17>> settingWeights(const QVariant& value)
 {
-    if (value.metaType() == QMetaType::fromType<QList<double>>())
-        return value.value<QList<double>>();
-    QList<double> weights;
-    if (value.typeId() != QMetaType::QVariantList && value.typeId() != QMetaType::QStringList)
-        return weights;
-    for (const QVariant& element : value.toList())
-        if (auto number = settingNumber(element))
-            weights.append(*number);
+    std::array<double, 17> weights{};
+    const auto fill = [&](qsizetype count, auto&& element) -> bool {
+        if (count != qsizetype(weights.size()))
+            return false;
+        for (qsizetype i = 0; i < count; ++i) {
+            const std::optional<double> number = element(i);
+            if (!number || !std::isfinite(*number))
+                return false;
+            weights[std::size_t(i)] = *number;
+        }
+        return true;
+    };
+    bool read = false;
+    if (value.metaType() == QMetaType::fromType<QList<double>>()) {
+        const QList<double> list = value.value<QList<double>>();
+        read = fill(list.size(), [&](qsizetype i) { return std::optional<double>(list[i]); });
+    } else if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList) {
+        const QVariantList list = value.toList();
+        read = fill(list.size(), [&](qsizetype i) { return settingNumber(list[i]); });
+    }
+    if (!read)
+        return std::nullopt;
     return weights;
 }
 
@@ -126,9 +143,8 @@ FSRSParameters FSRSParameters::fromDictionary(const QVariantMap& settings)
     if (type.typeId() != QMetaType::QString || type.toString() != QLatin1String("fsrs"))
         return parameters;
 
-    const QList<double> weights = settingWeights(settings.value(QStringLiteral("w")));
-    if (weights.size() == qsizetype(parameters.w.size()))
-        std::copy(weights.cbegin(), weights.cend(), parameters.w.begin());
+    if (const auto weights = settingWeights(settings.value(QStringLiteral("w"))))
+        parameters.w = *weights;
 
     if (auto retention = settingNumber(settings.value(QStringLiteral("requestRetention")))) {
         const double finite = std::isfinite(*retention) ? *retention : 0.9;

@@ -28,8 +28,9 @@ struct FSRSParameters {
 
     // Reads the review settings stored on a subject ("type" "fsrs", "w", "requestRetention",
     // "maximumInterval"); absent settings are an empty map. Anything unusable keeps its default, so
-    // this never fails. A weight list whose length is not 17 keeps the default weights: the model
-    // reads exactly 17, and the weights of another model generation mean other things.
+    // this never fails. The weights are taken only as a list of exactly 17 finite numbers; any
+    // other list keeps the default weights: the model reads exactly 17, and the weights of another
+    // model generation mean other things.
     static FSRSParameters fromDictionary(const QVariantMap& settings);
 
     bool operator==(const FSRSParameters&) const = default;

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/Json.h"
+
 #include <QJsonObject>
 
-// Onboarding records that the onboarding ports hand on. Each is kept in its JSON form until its
-// fields are modelled; it is passed through unchanged.
+// Onboarding records that the onboarding ports hand on. Each is kept in its JSON form (any JSON
+// object) until its fields are modelled; it is passed through unchanged.
 namespace sorvel {
 
 // The result of resolving what the learner typed: an automatic match and the candidate curricula.
 struct OnboardingCurriculumResolution {
     QJsonObject json;
+
+    static OnboardingCurriculumResolution fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
+    QJsonValue toJson() const { return json; }
 
     bool operator==(const OnboardingCurriculumResolution&) const = default;
 };
@@ -17,12 +22,18 @@ struct OnboardingCurriculumResolution {
 struct OnboardingCurriculum {
     QJsonObject json;
 
+    static OnboardingCurriculum fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
+    QJsonValue toJson() const { return json; }
+
     bool operator==(const OnboardingCurriculum&) const = default;
 };
 
 // One study option offered in onboarding.
 struct OnboardingStudyOption {
     QJsonObject json;
+
+    static OnboardingStudyOption fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
+    QJsonValue toJson() const { return json; }
 
     bool operator==(const OnboardingStudyOption&) const = default;
 };
@@ -31,12 +42,18 @@ struct OnboardingStudyOption {
 struct OnboardingResponse {
     QJsonObject json;
 
+    static OnboardingResponse fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
+    QJsonValue toJson() const { return json; }
+
     bool operator==(const OnboardingResponse&) const = default;
 };
 
 // The learner's answers to the onboarding questions.
 struct OnboardingAnswers {
     QJsonObject json;
+
+    static OnboardingAnswers fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
+    QJsonValue toJson() const { return json; }
 
     bool operator==(const OnboardingAnswers&) const = default;
 };
@@ -45,12 +62,18 @@ struct OnboardingAnswers {
 struct OnboardingPlanPreview {
     QJsonObject json;
 
+    static OnboardingPlanPreview fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
+    QJsonValue toJson() const { return json; }
+
     bool operator==(const OnboardingPlanPreview&) const = default;
 };
 
 // A range of pages of a file.
 struct OnboardingPageRange {
     QJsonObject json;
+
+    static OnboardingPageRange fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
+    QJsonValue toJson() const { return json; }
 
     bool operator==(const OnboardingPageRange&) const = default;
 };
@@ -59,12 +82,18 @@ struct OnboardingPageRange {
 struct UploadIdentity {
     QJsonObject json;
 
+    static UploadIdentity fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
+    QJsonValue toJson() const { return json; }
+
     bool operator==(const UploadIdentity&) const = default;
 };
 
 // The locally kept, unfinished onboarding draft.
 struct OnboardingDraft {
     QJsonObject json;
+
+    static OnboardingDraft fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
+    QJsonValue toJson() const { return json; }
 
     bool operator==(const OnboardingDraft&) const = default;
 };

@@ -3,7 +3,9 @@
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -53,6 +55,25 @@ std::optional<qint64> decodeLenientNumber(const QString& key, const QJsonObject&
 // Reads a weekday (0 = Sunday .. 6 = Saturday). Absent: not served; null: served without a value;
 // a whole number from 0 to 6: served with it; anything else reads as not served. Never throws.
 PlanServedValue<int> decodeServedWeekday(const QString& key, const QJsonObject& container);
+
+// The elements of a list that decode, in order, or nothing when the value is not an array. An
+// element that fails to decode drops out; its neighbours stay.
+template <class T>
+std::optional<QList<T>> readableElements(const QJsonValue& list)
+{
+    if (!list.isArray())
+        return std::nullopt;
+    const QJsonArray array = list.toArray();
+    QList<T> elements;
+    elements.reserve(array.size());
+    for (const QJsonValue& element : array) {
+        try {
+            elements.append(T::fromJson(element));
+        } catch (const DecodingError&) {
+        }
+    }
+    return elements;
+}
 
 } // namespace PlanDecoding
 

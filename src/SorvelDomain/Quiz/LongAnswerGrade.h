@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/Json.h"
+
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -11,6 +13,9 @@ namespace sorvel {
 // The rubric a long answer is graded by. Kept in its JSON form until its criteria are modelled.
 struct QuestionRubric {
     QJsonObject json;
+
+    static QuestionRubric fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
+    QJsonValue toJson() const { return json; }
 
     bool operator==(const QuestionRubric&) const = default;
 };

@@ -32,6 +32,11 @@ struct QuizAttemptUserAnswer {
 
     // The text itself, or the option ids joined by line feeds.
     QString displayText() const;
+
+    // A bare JSON string (text) or array of strings (options). Never fails: anything else reads as
+    // an empty text.
+    static QuizAttemptUserAnswer fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
     bool operator==(const QuizAttemptUserAnswer&) const = default;
 };
 

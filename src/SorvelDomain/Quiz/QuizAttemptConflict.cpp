@@ -31,6 +31,25 @@ QJsonValue QuizAttemptConflict::toJson() const
         .value();
 }
 
+QuizAttemptResetResult QuizAttemptResetResult::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.attempt = in.optional<QuizAttemptRecord>("attempt"),
+            .answers = in.required<QList<QuizAttemptAnswerRecord>>("answers"),
+            .attemptResetEpoch = in.required<qint64>("attemptResetEpoch"),
+            .restartsRemaining = in.optional<qint64>("restartsRemaining")};
+}
+
+QJsonValue QuizAttemptResetResult::toJson() const
+{
+    return json::Writer()
+        .setIfPresent("attempt", attempt)
+        .set("answers", answers)
+        .set("attemptResetEpoch", attemptResetEpoch)
+        .setIfPresent("restartsRemaining", restartsRemaining)
+        .value();
+}
+
 QuizAttemptCanonicalAdoptionError::QuizAttemptCanonicalAdoptionError(QuizAttemptCursorWriteOutcome outcome)
     : Error(QCoreApplication::translate("sorvel", "The server retained a different canonical quiz attempt.")),
       outcome_(std::move(outcome))

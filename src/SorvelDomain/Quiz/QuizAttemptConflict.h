@@ -67,6 +67,9 @@ struct QuizAttemptResetResult {
     // Absent when the server gives no count.
     std::optional<qint64> restartsRemaining;
 
+    // "answers" and "attemptResetEpoch" are required; numbers are taken as they stand.
+    static QuizAttemptResetResult fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
     bool operator==(const QuizAttemptResetResult&) const = default;
 };
 

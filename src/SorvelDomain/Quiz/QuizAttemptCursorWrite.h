@@ -51,6 +51,9 @@ struct QuizAttemptCursorWriteOutcome {
     qint64 attemptResetEpoch = 0;
     std::optional<QuizAttemptCanonicalAdoptionReason> reason;
 
+    // Every key but "reason" is required; numbers are taken as they stand.
+    static QuizAttemptCursorWriteOutcome fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
     bool operator==(const QuizAttemptCursorWriteOutcome&) const = default;
 };
 

@@ -28,4 +28,16 @@ size_t qHash(const QuizAttemptReadResult& result, size_t seed)
     return qHash(result.toJson(), seed);
 }
 
+QuizAttemptAnswerSubmitResult QuizAttemptAnswerSubmitResult::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.answer = in.required<QuizAttemptAnswerRecord>("answer"),
+            .attempt = in.optional<QuizAttemptRecord>("attempt")};
+}
+
+QJsonValue QuizAttemptAnswerSubmitResult::toJson() const
+{
+    return json::Writer().set("answer", answer).setIfPresent("attempt", attempt).value();
+}
+
 } // namespace sorvel

@@ -31,6 +31,9 @@ struct QuizAttemptAnswerSubmitResult {
     QuizAttemptAnswerRecord answer;
     std::optional<QuizAttemptRecord> attempt;
 
+    // "answer" is required.
+    static QuizAttemptAnswerSubmitResult fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
     bool operator==(const QuizAttemptAnswerSubmitResult&) const = default;
 };
 

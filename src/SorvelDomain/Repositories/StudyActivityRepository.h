@@ -15,7 +15,7 @@ public:
     virtual ~StudyActivityRepository() = default;
 
     // Keeps the event on the device and, for a signed-in learner, remotely. Never fails: a failed
-    // remote write is only logged.
+    // remote write is logged and sent again later.
     virtual void recordEvent(const StudyActivityEvent& event) = 0;
     // The most recent events, at most `limit`.
     virtual QList<StudyActivityEvent> loadRecentEvents(qint64 limit) = 0;

@@ -14,7 +14,7 @@
 #include "SorvelDomain/Plan/PlanTaskStartResult.h"
 #include "SorvelDomain/Plan/LearningPlanSettings.h"
 #include "SorvelDomain/Plan/PlanSnapshot.h"
-#include "SorvelDomain/Progress/ProgressRecords.h"
+#include "SorvelDomain/Progress/StudyFocuses.h"
 #include "SorvelDomain/Quiz/QuizCompletion.h"
 #include "SorvelDomain/SetFiles/SectionSchedule.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"

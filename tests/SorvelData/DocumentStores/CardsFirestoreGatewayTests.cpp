@@ -42,6 +42,12 @@ FSRSReviewLog logOf(const FSRSCard& card, FSRSRating rating, const QDateTime& re
     return log;
 }
 
+// A scheduler that writes the same state and log whatever the transaction read.
+CardsFirestoreGateway::ReviewScheduler writing(DocumentFields state, DocumentFields entry)
+{
+    return [state, entry](const std::optional<DocumentFields>&) { return CardsFirestoreGateway::ReviewWrite{state, entry}; };
+}
+
 class CardsFirestoreGatewayTest : public DocumentStoreTest {
 protected:
     CardsFirestoreGatewayTest() { put(subject, {{"name", str("Biology")}}); }
@@ -76,7 +82,7 @@ TEST_F(CardsFirestoreGatewayTest, EveryCallIsRefusedSilentlyWhenNotConfigured)
         [&] { refused.listNewCardMeta("s1", 10); },
         [&] { refused.listCardContent("s1"); },
         [&] { refused.fetchCardContent("s1", {}); },
-        [&] { refused.saveReview("s1", "c1", {}, {}); },
+        [&] { refused.saveReview("s1", "c1", {}); },
         [&] { refused.applyStateChanges("s1", {}, FlashcardStateChange::bury()); },
         [&] { refused.deleteCard("s1", "c1"); },
     };
@@ -226,8 +232,8 @@ TEST_F(CardsFirestoreGatewayTest, ReviewMergesTheStateAndAppendsTheLogTogether)
     next.scheduledDays = 4;
     next.lastReview = clock->now();
     const FSRSReviewLog entry = logOf(next, FSRSRating::good, clock->now());
-    gateway.saveReview("s1", "c1", firestoreFields(next), firestoreFields(entry));
-    gateway.saveReview("s1", "c1", firestoreFields(next), firestoreFields(entry));
+    gateway.saveReview("s1", "c1", writing(firestoreFields(next), firestoreFields(entry)));
+    gateway.saveReview("s1", "c1", writing(firestoreFields(next), firestoreFields(entry)));
 
     EXPECT_EQ(*stateOf("c1", "reviewDetails.card.due"), stamp(utc(2026, 1, 9)));
     EXPECT_EQ(*stateOf("c1", "reviewDetails.card.reps"), integer(2));
@@ -242,7 +248,7 @@ TEST_F(CardsFirestoreGatewayTest, ReviewMergesTheStateAndAppendsTheLogTogether)
     later.review = clock->now().addSecs(60);
     DocumentFields withTime = firestoreFields(later);
     withTime.insert("secondsSpent", integer(12));
-    gateway.saveReview("s1", "c1", firestoreFields(next), withTime);
+    gateway.saveReview("s1", "c1", writing(firestoreFields(next), withTime));
     EXPECT_EQ(stored(logs.document("c1"))->value("logs").asArray()->size(), 2);
     EXPECT_EQ(stored(subject)->value("updatedAt"), stamp(clock->now()));
 }
@@ -260,7 +266,7 @@ TEST_F(CardsFirestoreGatewayTest, AFailedReviewSaveChangesNeitherTheCardNorItsLo
             throw DocumentDatabaseError(DocumentDatabaseError::Code::unavailable, QStringLiteral("offline"));
     });
     expectDatabaseError(DocumentDatabaseError::Code::unavailable,
-                        [&] { gateway.saveReview("s1", "c1", firestoreFields(next), firestoreFields(entry)); });
+                        [&] { gateway.saveReview("s1", "c1", writing(firestoreFields(next), firestoreFields(entry))); });
     database->setFaultHook({});
     EXPECT_EQ(stored(cards.document("c1")), before);
     EXPECT_EQ(stored(logs.document("c1")), std::nullopt);
@@ -273,10 +279,45 @@ TEST_F(CardsFirestoreGatewayTest, AFailedReviewSaveChangesNeitherTheCardNorItsLo
     // Without the subject document the update fails, and with it the whole save.
     const CardsFirestoreGateway orphan(QStringLiteral("u1"), app, clock);
     expectDatabaseError(DocumentDatabaseError::Code::notFound,
-                        [&] { orphan.saveReview("gone", "c1", firestoreFields(next), firestoreFields(entry)); });
+                        [&] { orphan.saveReview("gone", "c1", writing(firestoreFields(next), firestoreFields(entry))); });
     const DocumentPath gone = StorePaths::subject("u1", "gone");
     EXPECT_EQ(stored(gone.collection("cards").document("c1")), std::nullopt);
     EXPECT_EQ(stored(gone.collection("reviewLogs").document("c1")), std::nullopt);
+}
+
+TEST_F(CardsFirestoreGatewayTest, ReviewSchedulesFromTheCardTheTransactionRead)
+{
+    put(cards.document("c1"), cardDocument(utc(2026, 1, 1), 3));
+    const FSRSCard next = reviewed(utc(2026, 1, 9));
+    const FSRSReviewLog entry = logOf(next, FSRSRating::good, clock->now());
+    QList<std::optional<DocumentFields>> seen;
+    const auto recording = [&](const std::optional<DocumentFields>& card) {
+        seen.append(card);
+        return CardsFirestoreGateway::ReviewWrite{firestoreFields(next), firestoreFields(entry)};
+    };
+    gateway.saveReview("s1", "c1", recording);
+    gateway.saveReview("s1", "absent", recording);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], cardDocument(utc(2026, 1, 1), 3));
+    EXPECT_EQ(seen[1], std::nullopt);
+
+    // The scheduler's own error leaves everything as it was and is no database failure.
+    const auto before = stored(cards.document("c1"));
+    const auto logsBefore = stored(logs.document("c1"));
+    EXPECT_THROW(gateway.saveReview("s1", "c1",
+                                    [](const std::optional<DocumentFields>&) -> CardsFirestoreGateway::ReviewWrite {
+                                        throw SorvelError::validation("no grade");
+                                    }),
+                 SorvelError);
+    EXPECT_EQ(stored(cards.document("c1")), before);
+    EXPECT_EQ(stored(logs.document("c1")), logsBefore);
+    EXPECT_TRUE(log.lines("firestore.cards.review.save.failed").isEmpty());
+
+    // A failing read inside the transaction is one, logged once.
+    refuse(cardPath("c1"), DocumentDatabaseError::Code::unavailable);
+    expectDatabaseError(DocumentDatabaseError::Code::unavailable, [&] { gateway.saveReview("s1", "c1", recording); });
+    EXPECT_EQ(log.lines("firestore.cards.review.save.failed").size(), 1);
+    EXPECT_EQ(seen.size(), 2);
 }
 
 TEST_F(CardsFirestoreGatewayTest, StateChangesGoInBatchesOf450WithTheSubjectMarkedStale)

@@ -1,0 +1,152 @@
+// Cost of recording one plan action in the planner journal (PlannerMutationJournal::append: copy of
+// the list, completion-time fill, the whole file encoded and replaced with fsync + rename + folder
+// fsync) while 10, 100 or 1,000 actions are pending, and how it grows with them.
+//
+// Each append is followed by an untimed removal of the same record, so the journal keeps its size.
+// A disk's speed drifts, so every append is paired with a bare write of the same bytes (temporary
+// file + fsync + rename + folder fsync, no journal) in alternating order, and each round gives its
+// own figures; the table shows medians over the rounds. "journal cpu" is the append minus the bare
+// write: what the journal itself adds to the disk's work.
+//
+// Usage: planner_journal_bench [rounds [appends per round]]   (build with CMAKE_BUILD_TYPE=Release)
+#include "SorvelData/Plan/PlannerMutationJournal.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace sorvel;
+
+namespace {
+
+using Record = PlannerMutationJournalRecord;
+using Payload = Record::Payload;
+
+// A completion as the plan repository records it: a full body with evidence.
+Record completion(int n)
+{
+    CompletePlanTaskInput input;
+    input.status = QStringLiteral("done");
+    input.completedAt = QStringLiteral("2026-01-05T12:00:00Z");
+    input.startedAt = QStringLiteral("2026-01-05T11:35:00Z");
+    input.actualDurationMs = 1500000;
+    input.actualSeconds = 1500;
+    input.actualMinutes = 25;
+    input.observedProgressResetGeneration = 3;
+    input.evidence = PlanTaskCompletionEvidence{.actualDurationMs = 1500000, .actualSeconds = 1500, .minutesSpent = 25,
+                                                .wordCount = 4200, .timerSource = QStringLiteral("measured"),
+                                                .timerReliability = QStringLiteral("reliable")};
+    Record record;
+    record.payload = Payload::complete(QStringLiteral("set-%1").arg(n % 4), QStringLiteral("task-%1-reading").arg(n), input);
+    record.id = Record::idForOperationKey(record.payload.operationKey());
+    record.createdAtMs = 1767614400000 + n;
+    return record;
+}
+
+void bareWrite(const QString& directory, const QString& path, const QByteArray& bytes)
+{
+    const QString temporary = directory + "/.bare.tmp";
+    const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != ssize_t(bytes.size()) || ::fsync(fd) != 0)
+        std::abort();
+    ::close(fd);
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+        std::abort();
+    const int dfd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0 || ::fsync(dfd) != 0)
+        std::abort();
+    ::close(dfd);
+}
+
+template <class Work>
+double microseconds(Work&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Rounds {
+    std::vector<double> append; // mean time of one append in the round, in microseconds
+    std::vector<double> bare;
+    std::vector<double> cpu; // append - bare within the round
+    qint64 fileBytes = 0;
+};
+
+Rounds measure(int pending, int rounds, int appendsPerRound)
+{
+    QTemporaryDir dir;
+    PlannerMutationJournal journal(nullptr, QStringLiteral("user"), dir.path() + "/planner-v2.json");
+    for (int i = 0; i < pending; ++i)
+        journal.append(completion(i));
+    const QString barePath = dir.path() + "/bare.json";
+
+    Rounds out;
+    int next = pending;
+    for (int round = 0; round < rounds; ++round) {
+        double appendTime = 0;
+        double bareTime = 0;
+        for (int a = 0; a < appendsPerRound; ++a) {
+            const Record record = completion(next++);
+            QList<Record> after = journal.records();
+            after.append(record);
+            const QByteArray bytes = AtomicMutationJournalFile<Record>::encode(after); // untimed
+            auto runAppend = [&] { appendTime += microseconds([&] { journal.append(record); }); };
+            auto runBare = [&] { bareTime += microseconds([&] { bareWrite(dir.path(), barePath, bytes); }); };
+            if ((round + a) % 2) {
+                runAppend();
+                runBare();
+            } else {
+                runBare();
+                runAppend();
+            }
+            out.fileBytes = bytes.size();
+            journal.remove(record.id);
+        }
+        out.append.push_back(appendTime / appendsPerRound);
+        out.bare.push_back(bareTime / appendsPerRound);
+        out.cpu.push_back((appendTime - bareTime) / appendsPerRound);
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int appendsPerRound = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    std::printf("%d rounds of %d appends, each paired with a bare write of the same bytes; medians over the rounds\n\n",
+                rounds, appendsPerRound);
+    std::printf("%8s %11s %14s %13s %17s %14s\n", "pending", "file bytes", "append (us)", "bare (us)", "journal cpu (us)",
+                "cpu per record");
+    double firstAppend = 0;
+    double firstCpu = 0;
+    for (const int pending : {10, 100, 1000}) {
+        const Rounds r = measure(pending, rounds, appendsPerRound);
+        const double append = median(r.append);
+        const double cpu = median(r.cpu);
+        if (pending == 10) {
+            firstAppend = append;
+            firstCpu = cpu;
+        }
+        std::printf("%8d %11lld %14.1f %13.1f %17.1f %13.2f   append x%.2f, cpu x%.1f of 10 pending\n", pending,
+                    qlonglong(r.fileBytes), append, median(r.bare), cpu, cpu / (pending + 1), append / firstAppend,
+                    cpu / firstCpu);
+    }
+    return 0;
+}

@@ -1,0 +1,407 @@
+#include "SorvelData/APIs/QuizAPI.h"
+
+#include "SorvelData/Rest/MultipartUploadClient.h"
+#include "SorvelData/Wire/LongAnswerGradeDTO.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/SubjectBuild/ServerRejection.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace sorvel {
+
+namespace {
+
+using Params = RestService::Params;
+
+QJsonValue setAndQuiz(const QString& flashcardSetId, const QString& quizId)
+{
+    return json::Writer().set("flashcardSetId", flashcardSetId).set("quizId", quizId).value();
+}
+
+// A typed request whose body record is encoded before anything is sent.
+template <class Reply, class Body>
+Reply send(const RestService& rest, const QString& endpoint, HTTPMethod method, const Body& body)
+{
+    return rest.send<Reply>(endpoint, method, json::toCompactJson(body.toJson()));
+}
+
+SorvelError receiptMismatch(const char* sentence)
+{
+    return SorvelError::validation(QCoreApplication::translate("Rest", sentence));
+}
+
+} // namespace
+
+QJsonValue QuizAPI::ReadInput::toJson() const
+{
+    return setAndQuiz(flashcardSetId, quizId);
+}
+
+QJsonValue QuizAPI::AttemptReadInput::toJson() const
+{
+    return json::Writer(setAndQuiz(flashcardSetId, quizId).toObject())
+        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
+        .value();
+}
+
+QuizAPI::ReadResponse QuizAPI::ReadResponse::fromJson(const QJsonValue& value)
+{
+    return {json::Reader(value).required<QuizDTO>("quiz")};
+}
+
+QuizAPI::CompletionWire QuizAPI::CompletionWire::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.state = in.required<CompletionState>("state"),
+            .completionEventId = in.optional<QString>("completionEventId"),
+            .completedAt = in.optional<QString>("completedAt"),
+            .durationMs = in.optional<double>("durationMs"),
+            .quiz = in.optional<QuizDTO>("quiz"),
+            .attempt = in.optional<QuizAttemptRecord>("attempt"),
+            .answers = in.optional<QList<QuizAttemptAnswerRecord>>("answers")};
+}
+
+QuizAPI::ObjectivesWire QuizAPI::ObjectivesWire::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.state = in.required<CompletionState>("state"),
+            .completionEventId = in.optional<QString>("completionEventId"),
+            .objectives = in.optional<QuizCompletionObjectives>("objectives")};
+}
+
+QuizAPI::AttemptObjectivesWire QuizAPI::AttemptObjectivesWire::fromJson(const QJsonValue& value)
+{
+    return {json::Reader(value).required<QuizCompletionObjectives>("objectives")};
+}
+
+QJsonValue QuizAPI::ImportRetryInput::toJson() const
+{
+    return json::Writer()
+        .set("flashcardSetId", flashcardSetId)
+        .set("retryImportQuizId", retryImportQuizId)
+        .set("requestId", requestId)
+        .value();
+}
+
+QuizAPI::ImportRetryAccepted QuizAPI::ImportRetryAccepted::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.requestId = in.required<QString>("requestId"), .quizId = in.required<QString>("quizId")};
+}
+
+QuizAPI::ImportRetryPending QuizAPI::ImportRetryPending::fromJson(const QJsonValue& value)
+{
+    return {json::Reader(value).required<QString>("requestId")};
+}
+
+QuizAPI::ImportRetryStatus QuizAPI::ImportRetryStatus::fromJson(const QJsonValue& value)
+{
+    const json::Reader in(value);
+    return {.status = in.required<QString>("status"),
+            .quiz = in.optional<QuizDTO>("quiz"),
+            .error = in.optional<QString>("error"),
+            .reason = in.optional<QString>("reason")};
+}
+
+QJsonValue QuizAPI::AnswerKeyInput::toJson() const
+{
+    return json::Writer(setAndQuiz(flashcardSetId, quizId).toObject()).set("questionId", questionId).value();
+}
+
+QuizAPI::AttemptAnswerFields QuizAPI::AttemptAnswerFields::make(const QuizAnswerTelemetry& telemetry,
+                                                                const QuizAttemptAuthorityContext& authority,
+                                                                const std::optional<QuizAttemptCursor>& cursor)
+{
+    return {telemetry.hintsUsed, telemetry.confidence, telemetry.elapsedMs, cursor, authority.attemptResetEpoch,
+            authority.observedProgressResetGeneration};
+}
+
+void QuizAPI::AttemptAnswerFields::write(json::Writer& out) const
+{
+    out.set("hintsUsed", hintsUsed)
+        .setIfPresent("confidence", confidence)
+        .set("elapsedMs", elapsedMs)
+        .setIfPresent("cursor", cursor)
+        .set("attemptResetEpoch", attemptResetEpoch)
+        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration);
+}
+
+QJsonValue QuizAPI::AttemptAnswerInput::toJson() const
+{
+    json::Writer out(setAndQuiz(flashcardSetId, quizId).toObject());
+    out.set("questionId", questionId).set("userAnswer", userAnswer);
+    attempt.write(out);
+    return out.value();
+}
+
+QJsonValue QuizAPI::AttemptLongAnswerInput::toJson() const
+{
+    json::Writer out(setAndQuiz(flashcardSetId, quizId).toObject());
+    out.set("questionId", questionId)
+        .set("question", question)
+        .set("userAnswer", userAnswer)
+        .setIfPresent("scoreCount", scoreCount)
+        .setIfPresent("modelAnswer", modelAnswer)
+        .setIfPresent("rubric", rubric);
+    attempt.write(out);
+    return out.value();
+}
+
+QJsonValue QuizAPI::AttemptCursorInput::toJson() const
+{
+    return json::Writer(setAndQuiz(flashcardSetId, quizId).toObject())
+        .set("cursor", cursor)
+        .set("attemptResetEpoch", attemptResetEpoch)
+        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
+        .value();
+}
+
+QJsonValue QuizAPI::AttemptResetInput::toJson() const
+{
+    return json::Writer(setAndQuiz(flashcardSetId, quizId).toObject())
+        .set("attemptResetEpoch", attemptResetEpoch)
+        .set("resetCommandId", resetCommandId)
+        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
+        .setIfPresent("restartReason", restartReason)
+        .value();
+}
+
+QJsonValue QuizAPI::GradeLongAnswerInput::toJson() const
+{
+    return json::Writer()
+        .set("question", question)
+        .set("userAnswer", userAnswer)
+        .setIfPresent("scoreCount", scoreCount)
+        .setIfPresent("modelAnswer", modelAnswer)
+        .setIfPresent("rubric", rubric)
+        .value();
+}
+
+Quiz QuizAPI::readQuiz(const QString& flashcardSetId, const QString& quizId) const
+{
+    return send<ReadResponse>(rest, QStringLiteral("quiz/read"), HTTPMethod::post, ReadInput{flashcardSetId, quizId})
+        .quiz.toDomain();
+}
+
+QuizAttemptReadResult QuizAPI::readAttempt(const QString& flashcardSetId, const QString& quizId,
+                                           const QuizAttemptAuthorityContext& authority) const
+{
+    return send<QuizAttemptReadResult>(rest, QStringLiteral("quiz/attempt/read"), HTTPMethod::post,
+                                       AttemptReadInput{flashcardSetId, quizId, authority.observedProgressResetGeneration});
+}
+
+QuizCompletionReadResult QuizAPI::fetchCompletionResults(const QString& flashcardSetId,
+                                                         const QString& completionEventId) const
+{
+    const auto wire = rest.get<CompletionWire>(
+        QStringLiteral("flashcard-set/${flashcardSetId}/quiz-results/${completionEventId}"),
+        Params{{QStringLiteral("flashcardSetId"), flashcardSetId}, {QStringLiteral("completionEventId"), completionEventId}});
+    if (wire.state == CompletionState::unavailable)
+        return QuizCompletionReadResult::unavailable();
+    if (wire.completionEventId != completionEventId || !wire.completedAt || !wire.quiz || !wire.attempt || !wire.answers)
+        throw receiptMismatch("The completion results did not match this receipt.");
+    // The results record is still kept in its JSON form: the converted quiz, the record and the
+    // answers under their own names.
+    return QuizCompletionReadResult::available({json::Writer()
+                                                    .set("completionEventId", completionEventId)
+                                                    .set("completedAt", *wire.completedAt)
+                                                    .setIfPresent("durationMs", wire.durationMs)
+                                                    .set("quiz", wire.quiz->toDomain())
+                                                    .set("attempt", *wire.attempt)
+                                                    .set("answers", *wire.answers)
+                                                    .object()});
+}
+
+QuizCompletionObjectivesResult QuizAPI::fetchCompletionObjectives(const QString& flashcardSetId,
+                                                                  const QString& completionEventId) const
+{
+    const auto wire = rest.get<ObjectivesWire>(
+        QStringLiteral("flashcard-set/${flashcardSetId}/quiz-results/${completionEventId}?view=objectives"),
+        Params{{QStringLiteral("flashcardSetId"), flashcardSetId}, {QStringLiteral("completionEventId"), completionEventId}});
+    if (wire.state == CompletionState::unavailable)
+        return QuizCompletionObjectivesResult::unavailable();
+    if (wire.completionEventId != completionEventId || !wire.objectives)
+        throw receiptMismatch("The objective results did not match this receipt.");
+    return QuizCompletionObjectivesResult::available(*wire.objectives);
+}
+
+QuizCompletionObjectives QuizAPI::fetchAttemptObjectives(const QString& flashcardSetId, const QString& quizId) const
+{
+    return rest
+        .send<AttemptObjectivesWire>(
+            QStringLiteral("flashcard-set/${flashcardSetId}/quiz-results/attempt/${quizId}/objectives"),
+            HTTPMethod::get, std::nullopt,
+            Params{{QStringLiteral("flashcardSetId"), flashcardSetId}, {QStringLiteral("quizId"), quizId}})
+        .objectives;
+}
+
+QString QuizAPI::retryQuizImport(const QString& flashcardSetId, const QString& retryImportQuizId,
+                                 const QString& requestId) const
+{
+    try {
+        const QByteArray body = json::toCompactJson(ImportRetryInput{flashcardSetId, retryImportQuizId, requestId}.toJson());
+        return rest.send<ImportRetryAccepted>(QStringLiteral("create-quiz-from-hash"), HTTPMethod::post, body).requestId;
+    } catch (const HTTPError& error) {
+        if (error.statusCode == 409 && error.body) {
+            try {
+                return json::decodeBytes<ImportRetryPending>(*error.body).requestId;
+            } catch (const DecodingError&) {
+            }
+        }
+        if (error.statusCode && *error.statusCode >= 400) {
+            if (const auto message = HTTPError::extractBodyMessage(error.body, {QStringLiteral("message")}))
+                throw ServerRejectionError(*error.statusCode, *message);
+        }
+        throw;
+    }
+}
+
+QuizImportRequestStatus QuizAPI::fetchImportRetryStatus(const QString& flashcardSetId, const QString& requestId) const
+{
+    // Both ids fill placeholders, so each stays one percent-encoded path segment and no query is left.
+    const auto wire = rest.get<ImportRetryStatus>(
+        QStringLiteral("quiz-generation-requests/${flashcardSetId}/${requestId}"),
+        Params{{QStringLiteral("flashcardSetId"), flashcardSetId}, {QStringLiteral("requestId"), requestId}});
+    QuizImportRequestStatus status{.status = wire.status, .quiz = std::nullopt, .error = wire.error, .reason = std::nullopt};
+    if (wire.quiz)
+        status.quiz = wire.quiz->toDomain();
+    if (wire.reason)
+        status.reason = fromRaw<QuizImportFailureReason>(*wire.reason);
+    return status;
+}
+
+Quiz QuizAPI::remakeAnswerKey(const QString& flashcardSetId, const QString& quizId, const QString& questionId) const
+{
+    return send<ReadResponse>(rest, QStringLiteral("quiz/question-answer-key/remake"), HTTPMethod::post,
+                              AnswerKeyInput{flashcardSetId, quizId, questionId})
+        .quiz.toDomain();
+}
+
+QuizAttemptAnswerSubmitResult QuizAPI::submitAnswer(const QString& flashcardSetId, const QString& quizId,
+                                                    const QString& questionId, const QuizAttemptUserAnswer& answer,
+                                                    const QuizAttemptAuthorityContext& authority,
+                                                    const QuizAnswerTelemetry& telemetry,
+                                                    const std::optional<QuizAttemptCursor>& cursor) const
+{
+    const AttemptAnswerInput input{flashcardSetId, quizId, questionId, answer,
+                                   AttemptAnswerFields::make(telemetry, authority, cursor)};
+    return send<AttemptAnswerResponse>(rest, QStringLiteral("quiz/attempt/answer"), HTTPMethod::post, input);
+}
+
+QuizAttemptAnswerSubmitResult QuizAPI::submitLongAnswer(const QString& flashcardSetId, const QString& quizId,
+                                                        const QString& questionId, const QString& question,
+                                                        const QString& userAnswer, std::optional<qint64> scoreCount,
+                                                        const std::optional<QString>& modelAnswer,
+                                                        const std::optional<QuestionRubric>& rubric,
+                                                        const QuizAttemptAuthorityContext& authority,
+                                                        const QuizAnswerTelemetry& telemetry,
+                                                        const std::optional<QuizAttemptCursor>& cursor) const
+{
+    const AttemptLongAnswerInput input{flashcardSetId, quizId, questionId, question, userAnswer, scoreCount, modelAnswer,
+                                       rubric, AttemptAnswerFields::make(telemetry, authority, cursor)};
+    return send<AttemptAnswerResponse>(rest, QStringLiteral("quiz/attempt/long-answer"), HTTPMethod::post, input);
+}
+
+QuizAttemptAnswerSubmitResult QuizAPI::submitImageAnswer(const QString& flashcardSetId, const QString& quizId,
+                                                         const QString& questionId, const QString& imageFilePath,
+                                                         const QuizAttemptAuthorityContext& authority,
+                                                         const QuizAnswerTelemetry& telemetry,
+                                                         const std::optional<QuizAttemptCursor>& cursor,
+                                                         const UploadProgressHandler& onProgress) const
+{
+    QString fileName = QFileInfo(imageFilePath).fileName();
+    if (fileName.isEmpty())
+        fileName = QStringLiteral("answer.jpg");
+
+    QMap<QString, QString> fields{{QStringLiteral("flashcardSetId"), flashcardSetId},
+                                  {QStringLiteral("quizId"), quizId},
+                                  {QStringLiteral("questionId"), questionId}};
+    if (cursor)
+        fields.insert(QStringLiteral("cursor"), QString::fromUtf8(json::toCompactJson(cursor->toJson())));
+    fields.insert(QStringLiteral("attemptResetEpoch"), QString::number(authority.attemptResetEpoch));
+    fields.insert(QStringLiteral("hintsUsed"), QString::number(telemetry.hintsUsed));
+    fields.insert(QStringLiteral("elapsedMs"), QString::number(telemetry.elapsedMs));
+    if (telemetry.confidence)
+        fields.insert(QStringLiteral("confidence"), toRaw(*telemetry.confidence));
+    if (authority.observedProgressResetGeneration)
+        fields.insert(QStringLiteral("observedProgressResetGeneration"),
+                      QString::number(*authority.observedProgressResetGeneration));
+
+    const QString boundary = QStringLiteral("Boundary-") + randomUuidText(*rest.random);
+    const ScopedBodyFile bodyFile(MultipartUploadClient::writeBodyFile(
+        imageFilePath, QStringLiteral("answerImage"), fileName, QStringLiteral("image/jpeg"), fields, boundary));
+
+    // An absolute path: the uploads host's own path, if any, is replaced.
+    const QUrl url = rest.config.uploadsBaseURL.resolved(QUrl(QStringLiteral("/api/quiz/attempt/long-answer-image")));
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        throw SorvelError::validation(QCoreApplication::translate("Rest", "Invalid quiz answer upload URL."));
+
+    MultipartUploadClient client({}, onProgress);
+    const auto send = [&](bool forceRefresh) {
+        const std::optional<QString> token = rest.tokenProvider ? rest.tokenProvider->idToken(forceRefresh) : std::nullopt;
+        if (!token)
+            throw SorvelError::unauthorized();
+        HttpRequest request;
+        request.url = url;
+        request.method = QByteArrayLiteral("POST");
+        request.idleTimeout = imageUploadTimeout;
+        request.headers.set("Content-Type", bodyFile->contentType.toUtf8());
+        request.headers.set("Content-Length", QByteArray::number(bodyFile->contentLength));
+        request.headers.set("Authorization", "Bearer " + token->toUtf8());
+        request.headers.set("Accept-Language", RestService::acceptLanguage().toUtf8());
+        return client.upload(request, bodyFile->url);
+    };
+    HttpReply reply;
+    try {
+        reply = send(false);
+    } catch (const HTTPError& error) {
+        if (error.statusCode != 401)
+            throw;
+        try {
+            reply = send(true);
+        } catch (const HTTPError& again) {
+            if (again.statusCode == 401)
+                throw SorvelError::unauthorized();
+            throw;
+        }
+    }
+    return json::decodeBytes<AttemptAnswerResponse>(reply.body);
+}
+
+QuizAttemptCursorWriteOutcome QuizAPI::writeCursor(const QString& flashcardSetId, const QString& quizId,
+                                                   const QuizAttemptCursorCommand& command) const
+{
+    const AttemptCursorInput input{flashcardSetId, quizId, command.requestCursor(), command.authority.attemptResetEpoch,
+                                   command.authority.observedProgressResetGeneration};
+    return send<QuizAttemptCursorWriteOutcome>(rest, QStringLiteral("quiz/attempt/cursor"), HTTPMethod::put, input);
+}
+
+QuizAttemptResetResult QuizAPI::resetAttempt(const QString& flashcardSetId, const QString& quizId,
+                                             const QuizAttemptResetCommand& command) const
+{
+    const QByteArray body = json::toCompactJson(AttemptResetInput{.flashcardSetId = flashcardSetId,
+                                                                  .quizId = quizId,
+                                                                  .attemptResetEpoch = command.authority.attemptResetEpoch,
+                                                                  .resetCommandId = command.resetCommandId,
+                                                                  .observedProgressResetGeneration =
+                                                                      command.authority.observedProgressResetGeneration,
+                                                                  .restartReason = command.restartReason}
+                                                    .toJson());
+    // A DELETE is retried after readiness-gate refusals only; the reply is decoded without the
+    // typed road's wrapping, so an empty or unreadable body is the decoder's own error.
+    const HttpReply reply =
+        rest.performWithRetry(QStringLiteral("quiz/attempt"), HTTPMethod::delete_, body, {}, RestOverride{});
+    return json::decodeBytes<QuizAttemptResetResult>(reply.body);
+}
+
+LongAnswerGrade QuizAPI::gradeLongAnswer(const QString& question, const QString& userAnswer,
+                                         std::optional<qint64> scoreCount, const std::optional<QString>& modelAnswer,
+                                         const std::optional<QuestionRubric>& rubric) const
+{
+    return send<LongAnswerGradeDTO>(rest, QStringLiteral("quiz/grade-long-answer"), HTTPMethod::post,
+                                    GradeLongAnswerInput{question, userAnswer, scoreCount, modelAnswer, rubric})
+        .toDomain();
+}
+
+} // namespace sorvel

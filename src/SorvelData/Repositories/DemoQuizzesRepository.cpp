@@ -1,0 +1,263 @@
+#include "SorvelData/Repositories/DemoQuizzesRepository.h"
+
+#include "SorvelDomain/Core/SorvelError.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+
+namespace sorvel {
+
+namespace {
+
+SorvelError authorityChanged()
+{
+    return SorvelError::validation(
+        QCoreApplication::translate("Quiz", "Demo quiz authority changed. Refresh the attempt."));
+}
+
+Quiz demoQuiz(QString id, qint64 questionCount, std::optional<QList<QuizQuestion>> questions, const QDateTime& now)
+{
+    Quiz quiz;
+    quiz.id = std::move(id);
+    quiz.name = QStringLiteral("Demo Quiz");
+    quiz.settings.answerMode = QuizSettings::AnswerMode::mixed;
+    quiz.settings.questionCount = questionCount;
+    quiz.questions = std::move(questions);
+    quiz.questionCount = questionCount;
+    quiz.reasonsPending = false;
+    quiz.createdAt = now;
+    return quiz;
+}
+
+// The record an answer write stores: no hash, grade, timestamps or error; negative telemetry
+// counts as 0.
+QJsonObject answerRecord(const QString& questionId, const QuizAttemptUserAnswer& answer, const char* status,
+                         const QuizAnswerTelemetry& telemetry)
+{
+    return json::Writer()
+        .set("questionId", questionId)
+        .set("userAnswer", answer)
+        .set("status", QString::fromLatin1(status))
+        .setRaw("answerSource", QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}})
+        .set("hintsUsed", std::max<qint64>(telemetry.hintsUsed, 0))
+        .setIfPresent("confidence", telemetry.confidence)
+        .set("elapsedMs", std::max<qint64>(telemetry.elapsedMs, 0))
+        .object();
+}
+
+// An empty cursor argument stands for none.
+std::optional<QuizAttemptCursor> givenCursor(const QuizAttemptCursor& cursor)
+{
+    return cursor == QuizAttemptCursor{} ? std::nullopt : std::optional(cursor);
+}
+
+} // namespace
+
+DemoQuizzesRepository::DemoQuizzesRepository(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
+
+QString DemoQuizzesRepository::attemptKey(const QString& setId, const QString& quizId)
+{
+    return setId + QChar(u'\0') + quizId;
+}
+
+QList<Quiz> DemoQuizzesRepository::listQuizzes(const QString&)
+{
+    return {demoQuiz(QStringLiteral("demo-quiz-1"), 3, std::nullopt, clock_->now())};
+}
+
+std::optional<qint64> DemoQuizzesRepository::countQuizzes(const QString& setId)
+{
+    return listQuizzes(setId).size();
+}
+
+Quiz DemoQuizzesRepository::readQuiz(const QString&, const QString& quizId)
+{
+    const QuizQuestion single{QJsonObject{
+        {QStringLiteral("id"), QStringLiteral("q1")},
+        {QStringLiteral("question"), QStringLiteral("Which organelle contains genetic material?")},
+        {QStringLiteral("questionNum"), 1},
+        {QStringLiteral("options"),
+         QJsonArray{QStringLiteral("Nucleus"), QStringLiteral("Ribosome"), QStringLiteral("Golgi apparatus"),
+                    QStringLiteral("Lysosome")}},
+        {QStringLiteral("correctAnswer"), QStringLiteral("Nucleus")},
+        {QStringLiteral("reason"), QStringLiteral("DNA is housed in the nucleus.")},
+    }};
+    const QuizQuestion longAnswer{QJsonObject{
+        {QStringLiteral("id"), QStringLiteral("q2")},
+        {QStringLiteral("question"), QStringLiteral("Explain the difference between mitosis and meiosis.")},
+        {QStringLiteral("questionNum"), 2},
+        {QStringLiteral("scoreCount"), 5},
+        {QStringLiteral("modelAnswer"), QStringLiteral("Mitosis produces two identical diploid cells; meiosis produces "
+                                                       "four genetically distinct haploid gametes.")},
+    }};
+    return demoQuiz(quizId, 2, QList<QuizQuestion>{single, longAnswer}, clock_->now());
+}
+
+QuizAttemptReadResult DemoQuizzesRepository::readAttempt(const QString& setId, const QString& quizId,
+                                                         const QuizAttemptAuthorityContext&)
+{
+    const QString key = attemptKey(setId, quizId);
+    std::lock_guard lock(mutex_);
+    QuizAttemptReadResult read;
+    if (const auto found = attempts_.constFind(key); found != attempts_.cend()) {
+        read.attempt = *found;
+        read.attemptResetEpoch = found->attemptResetEpoch.value_or(0);
+    } else {
+        read.attemptResetEpoch = 0;
+    }
+    read.answers = answers_.value(key);
+    return read;
+}
+
+QuizAttemptRecord DemoQuizzesRepository::currentAttemptLocked(const QString& key, const QString& setId,
+                                                              const QString& quizId,
+                                                              const QuizAttemptAuthorityContext& authority) const
+{
+    QuizAttemptRecord record;
+    if (const auto found = attempts_.constFind(key); found != attempts_.cend()) {
+        record = *found;
+    } else {
+        record.flashcardSetId = setId;
+        record.quizId = quizId;
+        record.revision = 0;
+        record.attemptResetEpoch = authority.attemptResetEpoch;
+        record.plannerProgressResetGeneration = authority.observedProgressResetGeneration;
+    }
+    if (record.attemptResetEpoch != authority.attemptResetEpoch
+        || record.plannerProgressResetGeneration != authority.observedProgressResetGeneration)
+        throw authorityChanged();
+    return record;
+}
+
+QuizAttemptAnswerSubmitResult DemoQuizzesRepository::applyAnswer(const QString& setId, const QString& quizId,
+                                                                 const QuizAttemptAuthorityContext& authority,
+                                                                 const std::optional<QuizAttemptCursor>& cursor,
+                                                                 const QuizAttemptAnswerRecord& answer)
+{
+    const QString key = attemptKey(setId, quizId);
+    std::lock_guard lock(mutex_);
+    QuizAttemptRecord record = currentAttemptLocked(key, setId, quizId, authority);
+
+    // One record per question, the latest last.
+    QList<QuizAttemptAnswerRecord>& answers = answers_[key];
+    const QJsonValue questionId = answer.json.value(QStringLiteral("questionId"));
+    answers.removeIf([&](const QuizAttemptAnswerRecord& stored) {
+        return stored.json.value(QStringLiteral("questionId")) == questionId;
+    });
+    answers.append(answer);
+
+    record.revision = record.revision.value_or(0) + 1;
+    if (cursor)
+        record.cursor = *cursor;
+    attempts_.insert(key, record);
+    return {answer, record};
+}
+
+std::optional<QuizAttemptAnswerSubmitResult>
+DemoQuizzesRepository::submitAnswer(const QString& setId, const QString& quizId, const QString& questionId,
+                                    const QuizAttemptUserAnswer& answer, const QuizAttemptAuthorityContext& authority,
+                                    const QuizAnswerTelemetry& telemetry, const QuizAttemptCursor& cursor)
+{
+    return applyAnswer(setId, quizId, authority, givenCursor(cursor),
+                       {answerRecord(questionId, answer, "graded", telemetry)});
+}
+
+std::optional<QuizAttemptAnswerSubmitResult>
+DemoQuizzesRepository::submitLongAnswer(const QString& setId, const QString& quizId, const QString& questionId,
+                                        const QString& questionText, const QString& answerText,
+                                        std::optional<qint64> scoreCount, const std::optional<QString>& modelAnswer,
+                                        const std::optional<QuestionRubric>& rubric,
+                                        const QuizAttemptAuthorityContext& authority,
+                                        const QuizAnswerTelemetry& telemetry, const QuizAttemptCursor& cursor)
+{
+    const QJsonObject record =
+        json::Writer(answerRecord(questionId, QuizAttemptUserAnswer::text(answerText), "graded", telemetry))
+            .set("questionText", questionText)
+            .setIfPresent("modelAnswer", modelAnswer)
+            .setIfPresent("scoreCount", scoreCount)
+            .setIfPresent("rubric", rubric)
+            .object();
+    return applyAnswer(setId, quizId, authority, givenCursor(cursor), {record});
+}
+
+std::optional<QuizAttemptAnswerSubmitResult>
+DemoQuizzesRepository::submitImageAnswer(const QString& setId, const QString& quizId, const QString& questionId,
+                                         const QString&, const QString&, std::optional<qint64>,
+                                         const std::optional<QString>&, const std::optional<QuestionRubric>&,
+                                         const QuizAttemptAuthorityContext& authority,
+                                         const QuizAnswerTelemetry& telemetry,
+                                         const std::optional<QuizAttemptCursor>& cursor,
+                                         const UploadProgressHandler& onProgress)
+{
+    const QJsonObject source{{QStringLiteral("type"), QStringLiteral("image")},
+                             {QStringLiteral("imageHash"), QStringLiteral("demo-image")},
+                             {QStringLiteral("storagePath"), QStringLiteral("demo-image.jpg")},
+                             {QStringLiteral("contentType"), QStringLiteral("image/jpeg")},
+                             {QStringLiteral("size"), 1}};
+    const QJsonObject record =
+        json::Writer(answerRecord(questionId, QuizAttemptUserAnswer::text(QStringLiteral("[image answer]")), "pending",
+                                  telemetry))
+            .setRaw("answerSource", source)
+            .object();
+    auto result = applyAnswer(setId, quizId, authority, cursor, {record});
+    if (onProgress)
+        onProgress(1, 1);
+    return result;
+}
+
+QuizAttemptCursorWriteOutcome DemoQuizzesRepository::writeCursor(const QString& setId, const QString& quizId,
+                                                                 const QuizAttemptCursorCommand& command)
+{
+    const QString key = attemptKey(setId, quizId);
+    std::lock_guard lock(mutex_);
+    QuizAttemptRecord record = currentAttemptLocked(key, setId, quizId, command.authority);
+    if (record.lastCommandId != command.commandId) {
+        if (record.revision != command.baseRevision)
+            throw SorvelError::validation(
+                QCoreApplication::translate("Quiz", "Demo quiz revision changed. Refresh the attempt."));
+        record.revision = command.baseRevision + 1;
+        record.lastCommandId = command.commandId;
+        record.cursor = command.requestCursor();
+        attempts_.insert(key, record);
+    }
+    return {.state = QuizAttemptCursorWriteState::written,
+            .attempt = record,
+            .currentRevision = std::max<qint64>(record.revision.value_or(0), 0),
+            .attemptResetEpoch = std::max<qint64>(record.attemptResetEpoch.value_or(0), 0),
+            .reason = std::nullopt};
+}
+
+QuizAttemptResetResult DemoQuizzesRepository::resetAttempt(const QString& setId, const QString& quizId,
+                                                           const QuizAttemptResetCommand& command)
+{
+    const QString key = attemptKey(setId, quizId);
+    const QString resetKey = key + QChar(u'\0') + command.resetCommandId;
+    std::lock_guard lock(mutex_);
+    if (const auto done = resets_.constFind(resetKey); done != resets_.cend())
+        return *done;
+    QuizAttemptRecord record = currentAttemptLocked(key, setId, quizId, command.authority);
+    const qint64 epoch = record.attemptResetEpoch.value_or(0) + 1;
+    record.attemptResetEpoch = epoch;
+    record.revision = 0;
+    record.lastCommandId.reset();
+    record.cursor = {};
+    attempts_.insert(key, record);
+    answers_.insert(key, {});
+    const QuizAttemptResetResult result{record, {}, epoch, std::nullopt};
+    resets_.insert(resetKey, result);
+    return result;
+}
+
+LongAnswerGrade DemoQuizzesRepository::gradeLongAnswer(const QString&, const QString&, std::optional<qint64>,
+                                                       const std::optional<QString>&,
+                                                       const std::optional<QuestionRubric>&)
+{
+    LongAnswerGrade grade;
+    grade.score = 3.5;
+    grade.maxScore = 5.0;
+    grade.scoreSource = QStringLiteral("document");
+    grade.feedback = QStringLiteral("Good start. Mention reduction division and genetic diversity for full credit.");
+    return grade;
+}
+
+} // namespace sorvel

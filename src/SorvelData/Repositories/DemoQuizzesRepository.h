@@ -1,0 +1,78 @@
+#pragma once
+
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Repositories/QuizzesRepository.h"
+
+#include <QHash>
+#include <memory>
+#include <mutex>
+
+namespace sorvel {
+
+// The quizzes of the demo session: one fixed quiz for every subject, with attempts, answers and
+// resets kept in memory under a small model of the server's rules. Every write names the
+// attempt's authority (reset epoch and progress-reset generation) and is refused when it is
+// stale; a cursor write must be based on the current revision; a repeated cursor command or reset
+// command is answered again without being applied twice. A refused write changes nothing. Each
+// call runs whole under one lock; nothing survives the object.
+class DemoQuizzesRepository final : public QuizzesRepository {
+public:
+    explicit DemoQuizzesRepository(std::shared_ptr<Clock> clock = Clock::system());
+
+    // "Demo Quiz" (3 questions, none carried), the same for every subject.
+    QList<Quiz> listQuizzes(const QString& setId) override;
+    std::optional<qint64> countQuizzes(const QString& setId) override;
+    // The demo quiz under the id asked for, with its two questions.
+    Quiz readQuiz(const QString& setId, const QString& quizId) override;
+    // Never fails and never creates an attempt; the generation is not looked at.
+    QuizAttemptReadResult readAttempt(const QString& setId, const QString& quizId,
+                                      const QuizAttemptAuthorityContext& authority) override;
+    // Stored as graded, without a grade.
+    std::optional<QuizAttemptAnswerSubmitResult> submitAnswer(const QString& setId, const QString& quizId,
+                                                              const QString& questionId,
+                                                              const QuizAttemptUserAnswer& answer,
+                                                              const QuizAttemptAuthorityContext& authority,
+                                                              const QuizAnswerTelemetry& telemetry,
+                                                              const QuizAttemptCursor& cursor) override;
+    std::optional<QuizAttemptAnswerSubmitResult>
+    submitLongAnswer(const QString& setId, const QString& quizId, const QString& questionId,
+                     const QString& questionText, const QString& answerText, std::optional<qint64> scoreCount,
+                     const std::optional<QString>& modelAnswer, const std::optional<QuestionRubric>& rubric,
+                     const QuizAttemptAuthorityContext& authority, const QuizAnswerTelemetry& telemetry,
+                     const QuizAttemptCursor& cursor) override;
+    // Stored as pending with a fixed image source; reports progress 1 of 1 once it is stored.
+    std::optional<QuizAttemptAnswerSubmitResult>
+    submitImageAnswer(const QString& setId, const QString& quizId, const QString& questionId,
+                      const QString& questionText, const QString& imageFileURL, std::optional<qint64> scoreCount,
+                      const std::optional<QString>& modelAnswer, const std::optional<QuestionRubric>& rubric,
+                      const QuizAttemptAuthorityContext& authority, const QuizAnswerTelemetry& telemetry,
+                      const std::optional<QuizAttemptCursor>& cursor, const UploadProgressHandler& onProgress) override;
+    // Always answers written; never adopts a canonical attempt.
+    QuizAttemptCursorWriteOutcome writeCursor(const QString& setId, const QString& quizId,
+                                              const QuizAttemptCursorCommand& command) override;
+    // No restart limit; the reason is not looked at.
+    QuizAttemptResetResult resetAttempt(const QString& setId, const QString& quizId,
+                                        const QuizAttemptResetCommand& command) override;
+    // The same grade for every answer.
+    LongAnswerGrade gradeLongAnswer(const QString& questionText, const QString& answerText,
+                                    std::optional<qint64> scoreCount, const std::optional<QString>& modelAnswer,
+                                    const std::optional<QuestionRubric>& rubric) override;
+
+private:
+    // Setid, U+0000, quiz id: no id can make two attempts share a key.
+    static QString attemptKey(const QString& setId, const QString& quizId);
+    QuizAttemptRecord currentAttemptLocked(const QString& key, const QString& setId, const QString& quizId,
+                                           const QuizAttemptAuthorityContext& authority) const;
+    QuizAttemptAnswerSubmitResult applyAnswer(const QString& setId, const QString& quizId,
+                                              const QuizAttemptAuthorityContext& authority,
+                                              const std::optional<QuizAttemptCursor>& cursor,
+                                              const QuizAttemptAnswerRecord& answer);
+
+    std::shared_ptr<Clock> clock_;
+    mutable std::mutex mutex_;
+    QHash<QString, QuizAttemptRecord> attempts_;
+    QHash<QString, QList<QuizAttemptAnswerRecord>> answers_;
+    QHash<QString, QuizAttemptResetResult> resets_;
+};
+
+} // namespace sorvel

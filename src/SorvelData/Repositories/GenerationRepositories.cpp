@@ -1,0 +1,77 @@
+#include "SorvelData/Repositories/GenerationRepositories.h"
+
+#include "SorvelDomain/Core/SorvelError.h"
+
+#include <QCoreApplication>
+
+namespace sorvel {
+
+FlashcardsGenerationStart LiveGenerationRepository::startFlashcardsGeneration(const FlashcardsGenerationRequest& request)
+{
+    const GenerationRequestScope& scope = request.scope;
+    const auto reply = api_.startFlashcards({.flashcardSetId = request.setId,
+                                             .fileHash = scope.fileHash,
+                                             .sourceSetDocumentId = scope.sourceSetDocumentId,
+                                             .reasoningTier = request.reasoningTier,
+                                             .chosenLanguage = request.chosenLanguage,
+                                             .promptInjection = request.promptInjection,
+                                             .isBiteSizeMode = request.isBiteSizeMode,
+                                             .makeClozeCards = request.makeClozeCards,
+                                             .copyVerbatim = request.copyVerbatim,
+                                             .useKeywordGen = request.useKeywordGen,
+                                             .mode = scope.mode,
+                                             .chapterId = scope.chapterId,
+                                             .query = scope.query,
+                                             .topK = scope.topK,
+                                             .pageIndices = scope.pageIndices});
+    return {reply.runId, reply.progressChannel, reply.progressKey};
+}
+
+QuizGenerationStart LiveGenerationRepository::startQuizGeneration(const QuizGenerationRequest& request)
+{
+    const auto reply = api_.startQuiz(GenerationAPI::QuizInput::fromRequest(request));
+    return {reply.quizId, reply.requestId};
+}
+
+StudyGuideGenerationStart LiveGenerationRepository::startStudyGuideGeneration(const StudyGuideGenerationRequest& request)
+{
+    const GenerationRequestScope& scope = request.scope;
+    if (!scope.fileHash || scope.fileHash->isEmpty())
+        throw SorvelError::validation(QCoreApplication::translate("Generation", "Study guide requires fileHash scope."));
+    const auto reply = api_.startStudyGuide({.flashcardSetId = request.setId,
+                                             .fileHash = *scope.fileHash,
+                                             .reasoningTier = request.reasoningTier,
+                                             .chosenLanguage = request.chosenLanguage,
+                                             .promptInjection = request.promptInjection,
+                                             .copyVerbatim = request.copyVerbatim,
+                                             .mode = scope.mode,
+                                             .chapterId = scope.chapterId,
+                                             .query = scope.query,
+                                             .topK = scope.topK,
+                                             .pageIndices = scope.pageIndices,
+                                             .idempotencyKey = std::nullopt});
+    // A document id that is present wins, even when empty.
+    const QString documentId = reply.documentId.value_or(reply.studyGuideId.value_or(QString()));
+    if (documentId.isEmpty())
+        throw SorvelError::validation(
+            QCoreApplication::translate("Generation", "Study guide did not return documentId."));
+    return {documentId, reply.runId, reply.progressChannel, reply.progressKey, reply.status};
+}
+
+FlashcardsGenerationStart DemoGenerationRepository::startFlashcardsGeneration(const FlashcardsGenerationRequest&)
+{
+    return {QStringLiteral("demo-run"), std::nullopt, std::nullopt};
+}
+
+QuizGenerationStart DemoGenerationRepository::startQuizGeneration(const QuizGenerationRequest& request)
+{
+    return {QStringLiteral("demo-quiz"), request.requestId};
+}
+
+StudyGuideGenerationStart DemoGenerationRepository::startStudyGuideGeneration(const StudyGuideGenerationRequest&)
+{
+    return {QStringLiteral("demo-doc"), QStringLiteral("demo-run"), std::nullopt, std::nullopt,
+            QStringLiteral("building")};
+}
+
+} // namespace sorvel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "SorvelData/APIs/GenerationAPI.h"
+#include "SorvelDomain/Repositories/GenerationRepository.h"
+
+namespace sorvel {
+
+// Generation starts over the generation API: each request becomes the body of one start, sent as
+// it is (nothing trimmed or checked but the study guide's file); failures pass through unchanged.
+class LiveGenerationRepository final : public GenerationRepository {
+public:
+    explicit LiveGenerationRepository(GenerationAPI api) : api_(std::move(api)) {}
+
+    FlashcardsGenerationStart startFlashcardsGeneration(const FlashcardsGenerationRequest& request) override;
+    QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override;
+    // A scope without a file hash is refused before anything is sent; so is a reply that names no
+    // document. The scope's set document is not sent.
+    StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override;
+
+private:
+    GenerationAPI api_;
+};
+
+// Generation starts in the demo session: answered at once with fixed handles, never failing.
+class DemoGenerationRepository final : public GenerationRepository {
+public:
+    // Run "demo-run", no progress channel.
+    FlashcardsGenerationStart startFlashcardsGeneration(const FlashcardsGenerationRequest& request) override;
+    // Quiz "demo-quiz" under the request's own id.
+    QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override;
+    // Document "demo-doc", run "demo-run", status "building"; no file hash needed.
+    StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override;
+};
+
+} // namespace sorvel

@@ -1,0 +1,325 @@
+#include "SorvelData/Repositories/ImageOcclusionRepositories.h"
+
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/SubjectBuild/ServerRejection.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
+
+#include <algorithm>
+
+namespace sorvel {
+
+namespace {
+
+template <class Call>
+auto mappingOcclusionRefusal(Call&& call) -> decltype(call())
+{
+    try {
+        return call();
+    } catch (...) {
+        std::rethrow_exception(ImageOcclusionAPI::mapOcclusionError(std::current_exception()));
+    }
+}
+
+using Label = DemoImageOcclusionRepository::Label;
+
+Label label(const char* text, double x, double y, double w, double h, const char* reason)
+{
+    return {QString::fromUtf8(text), {x, y, w, h}, QString::fromUtf8(reason)};
+}
+
+QList<DemoImageOcclusionRepository::DemoFigure> makeFigures()
+{
+    const char* diagram = "Diagram label";
+    const char* incomplete = "Incomplete annotation";
+    const char* heading = "Heading; keep visible as context";
+
+    DemoImageOcclusionRepository::DemoFigure skull{
+        .pageIndex = 2,
+        .caption = QStringLiteral("Figure 3.1 Bones of the skull, lateral view"),
+        .heading = QStringLiteral("Bones of the skull"),
+        .hash = QString(64, u'a'),
+        .keep = {label("Frontal", 0.30, 0.06, 0.12, 0.06, diagram), label("Parietal", 0.58, 0.05, 0.13, 0.06, diagram),
+                 label("Occipital", 0.80, 0.36, 0.15, 0.06, diagram), label("Temporal", 0.72, 0.62, 0.14, 0.06, diagram),
+                 label("Sphenoid", 0.04, 0.30, 0.14, 0.06, diagram), label("Nasal", 0.04, 0.44, 0.10, 0.06, diagram),
+                 label("Zygomatic", 0.04, 0.58, 0.16, 0.06, diagram), label("Maxilla", 0.06, 0.72, 0.12, 0.06, diagram),
+                 label("Mandible", 0.36, 0.88, 0.14, 0.06, diagram)},
+        .review = {label("Lacrimai", 0.20, 0.18, 0.13, 0.06, "Uncertain transcription"),
+                   label("Ethmoid", 0.44, 0.20, 0.12, 0.06, "Check the label before you include it"),
+                   label("External acoustic", 0.62, 0.78, 0.24, 0.06, incomplete),
+                   label("meatus", 0.87, 0.78, 0.10, 0.06, incomplete)},
+        .dropped = {label("Lateral view", 0.78, 0.90, 0.18, 0.05, "Context; keep visible"),
+                    label("Figure 3.1 Bones of the skull", 0.02, 0.94, 0.40, 0.05, heading),
+                    label("3", 0.93, 0.02, 0.03, 0.04, "Not a diagram label")},
+        .checkFinished = true,
+    };
+
+    DemoImageOcclusionRepository::DemoFigure nerves{.pageIndex = 4,
+                                                    .caption = std::nullopt,
+                                                    .heading = QStringLiteral("Cranial nerves"),
+                                                    .hash = QString(64, u'b'),
+                                                    .keep = {},
+                                                    .review = {},
+                                                    .dropped = {},
+                                                    .checkFinished = true};
+    for (int line = 0; line < 6; ++line)
+        nerves.dropped.append(
+            label("The cranial nerves leave the brain", 0.04, 0.08 + 0.14 * line, 0.9, 0.07, "Explanatory text"));
+    nerves.dropped.append(label("Cranial nerves", 0.04, 0.0, 0.4, 0.07, heading));
+
+    DemoImageOcclusionRepository::DemoFigure vertebra{
+        .pageIndex = 7,
+        .caption = QStringLiteral("Figure 3.4 A thoracic vertebra, superior view"),
+        .heading = QStringLiteral("Vertebral column"),
+        .hash = QString(64, u'c'),
+        .keep = {label("Spinous process", 0.38, 0.04, 0.24, 0.06, diagram), label("Lamina", 0.10, 0.22, 0.12, 0.06, diagram),
+                 label("Transverse process", 0.72, 0.24, 0.26, 0.06, diagram),
+                 label("Pedicle", 0.08, 0.50, 0.12, 0.06, diagram),
+                 label("Vertebral foramen", 0.68, 0.46, 0.26, 0.06, diagram),
+                 label("Vertebral body", 0.38, 0.88, 0.22, 0.06, diagram)},
+        .review = {label("Superior articular", 0.06, 0.36, 0.26, 0.06, incomplete)},
+        .dropped = {},
+        .checkFinished = false,
+    };
+    return {skull, nerves, vertebra};
+}
+
+QList<OcclusionMask> masks(const QList<Label>& labels, qint64 pageIndex, const char* decision)
+{
+    QList<OcclusionMask> out;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const Label& entry = labels.at(i);
+        out.append({.id = QStringLiteral("%1-%2-%3").arg(pageIndex).arg(QLatin1String(decision)).arg(i),
+                    .box = entry.box,
+                    .label = entry.text,
+                    .source = QStringLiteral("ocr"),
+                    .confidence = 96,
+                    .selection = OcclusionSelection{QString::fromLatin1(decision), entry.reason, std::nullopt}});
+    }
+    return out;
+}
+
+} // namespace
+
+// ---- live ----
+
+LiveImageOcclusionRepository::LiveImageOcclusionRepository(ImageOcclusionAPI api, AssetsAPI assets,
+                                                           std::shared_ptr<FlashcardsRepository> flashcards)
+    : api_(std::move(api)), assets_(std::move(assets)), flashcards_(std::move(flashcards))
+{
+}
+
+OcclusionFigureIndex LiveImageOcclusionRepository::fetchFigureIndex(const QString& setId, const QString& fileHash)
+{
+    return mappingOcclusionRefusal([&] { return api_.fetchFigures(setId, fileHash); });
+}
+
+OcclusionDetection LiveImageOcclusionRepository::proposeFigure(const QString& setId, const QString& fileHash,
+                                                               qint64 pageIndex, const OcclusionRegionPt& region)
+{
+    return mappingOcclusionRefusal([&] { return api_.proposeFigure(setId, fileHash, pageIndex, region); });
+}
+
+OcclusionCardsResult LiveImageOcclusionRepository::createOcclusionCards(const QString& setId,
+                                                                        const OcclusionCreateRequest& request)
+{
+    return mappingOcclusionRefusal([&] { return api_.createCards(setId, request); });
+}
+
+OcclusionQuizResult LiveImageOcclusionRepository::createOcclusionQuiz(const QString& setId,
+                                                                      const OcclusionCreateRequest& request)
+{
+    return mappingOcclusionRefusal([&] { return api_.createQuiz(setId, request); });
+}
+
+QList<QString> LiveImageOcclusionRepository::deleteOcclusionCards(const QString& setId, const QList<QString>& cardIds)
+{
+    QList<QString> failed;
+    for (const QString& cardId : cardIds) {
+        try {
+            flashcards_->deleteCard(setId, cardId);
+        } catch (const std::exception&) {
+            // Reported as an id, so the caller can say which cards are still there.
+            failed.append(cardId);
+        }
+    }
+    return failed;
+}
+
+void LiveImageOcclusionRepository::deleteOcclusionQuiz(const QString& setId, const QString& quizId)
+{
+    api_.deleteQuiz(setId, quizId);
+}
+
+std::optional<QUrl> LiveImageOcclusionRepository::fetchFigureImageURL(const QString& setId, const QString& figureHash)
+{
+    return assets_.fetchImageURL(setId, figureHash, figureUrlLifetimeSeconds);
+}
+
+// ---- demo ----
+
+DemoImageOcclusionRepository::DemoImageOcclusionRepository(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
+
+const QList<DemoImageOcclusionRepository::DemoFigure>& DemoImageOcclusionRepository::figures()
+{
+    static const QList<DemoFigure> table = makeFigures();
+    return table;
+}
+
+OcclusionFigureIndex DemoImageOcclusionRepository::fetchFigureIndex(const QString&, const QString&)
+{
+    const OcclusionPageSize letter{612, 792};
+    OcclusionFigureIndex index{.pageCount = pageCount, .pages = {}};
+    for (qint64 page = 0; page < pageCount; ++page) {
+        OcclusionFiguresPage entry{.pageIndex = page, .pagePt = letter, .candidates = {}};
+        for (const DemoFigure& figure : figures()) {
+            if (figure.pageIndex == page)
+                entry.candidates.append({.pageIndex = page,
+                                         .regionPt = {60, 140, 552, 492},
+                                         .pagePt = letter,
+                                         .kind = QStringLiteral("image"),
+                                         .caption = figure.caption,
+                                         .heading = figure.heading});
+        }
+        entry.candidates.append({.pageIndex = page,
+                                 .regionPt = {0, 0, 612, 792},
+                                 .pagePt = letter,
+                                 .kind = QStringLiteral("page"),
+                                 .caption = std::nullopt,
+                                 .heading = std::nullopt});
+        index.pages.append(entry);
+    }
+    return index;
+}
+
+OcclusionDetection DemoImageOcclusionRepository::proposeFigure(const QString&, const QString& fileHash, qint64 pageIndex,
+                                                               const OcclusionRegionPt& region)
+{
+    clock_->sleep(proposalDelay);
+    const auto& table = figures();
+    const auto figure = std::find_if(table.cbegin(), table.cend(),
+                                     [&](const DemoFigure& entry) { return entry.pageIndex == pageIndex; });
+    if (figure == table.cend())
+        throw ServerRejectionError(400, QStringLiteral("Page is out of range."));
+
+    OcclusionProposal proposal{
+        .figure = {.hash = figure->hash,
+                   .width = 1400,
+                   .height = 1000,
+                   .source = {.fileHash = fileHash, .pageIndex = pageIndex, .regionPt = region, .dpi = 200},
+                   .caption = figure->caption},
+        .masks = masks(figure->keep, pageIndex, "keep"),
+        .reviewMasks = masks(figure->review, pageIndex, "review"),
+        .dropped = {},
+        .engine = QStringLiteral("demo"),
+        .warnings = std::nullopt,
+    };
+    for (const Label& entry : figure->dropped)
+        proposal.dropped.append({entry.text, entry.reason, entry.box});
+    if (!figure->checkFinished)
+        proposal.warnings = QList<QString>{QStringLiteral("Target selection did not finish.")};
+    return {.proposals = {proposal}, .layout = {.panels = {}, .resolved = true}};
+}
+
+qint64 DemoImageOcclusionRepository::itemCount(const OcclusionCreateRequest& request)
+{
+    QSet<QString> grouped;
+    const QList<OcclusionGroup> groups = request.groups.value_or(QList<OcclusionGroup>());
+    for (const OcclusionGroup& group : groups)
+        for (const QString& maskId : group.maskIds)
+            grouped.insert(maskId);
+    const auto ungrouped = std::count_if(request.masks.cbegin(), request.masks.cend(),
+                                         [&](const OcclusionSavedMask& mask) { return !grouped.contains(mask.id); });
+    return qint64(ungrouped) + groups.size();
+}
+
+OcclusionCardsResult DemoImageOcclusionRepository::createOcclusionCards(const QString&,
+                                                                        const OcclusionCreateRequest& request)
+{
+    const qint64 count = itemCount(request);
+    OcclusionCardsResult result{.created = count, .cardIds = {}};
+    for (qint64 item = 0; item < count; ++item)
+        result.cardIds.append(QStringLiteral("demo-card-%1-%2").arg(request.figure.source.pageIndex).arg(item));
+    return result;
+}
+
+OcclusionQuizResult DemoImageOcclusionRepository::createOcclusionQuiz(const QString&, const OcclusionCreateRequest& request)
+{
+    return {QStringLiteral("demo-quiz-%1").arg(request.figure.source.pageIndex), itemCount(request)};
+}
+
+QList<QString> DemoImageOcclusionRepository::deleteOcclusionCards(const QString&, const QList<QString>&)
+{
+    return {};
+}
+
+void DemoImageOcclusionRepository::deleteOcclusionQuiz(const QString&, const QString&) {}
+
+std::optional<QUrl> DemoImageOcclusionRepository::fetchFigureImageURL(const QString&, const QString& figureHash)
+{
+    const auto& table = figures();
+    const auto figure = std::find_if(table.cbegin(), table.cend(),
+                                     [&](const DemoFigure& entry) { return entry.hash == figureHash; });
+    if (figure == table.cend())
+        return std::nullopt;
+    return QUrl(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(renderFigure(*figure).toBase64()));
+}
+
+QByteArray DemoImageOcclusionRepository::renderFigure(const DemoFigure& figure)
+{
+    // Text needs the font database, which only a GUI application has.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw SorvelError::unknown(QStringLiteral("demo figure context"));
+
+    constexpr int width = 1400;
+    constexpr int height = 1000;
+    QImage image(width, height, QImage::Format_RGB888);
+    if (image.isNull())
+        throw SorvelError::unknown(QStringLiteral("demo figure image"));
+    image.fill(QColor::fromRgbF(0.98f, 0.97f, 0.94f));
+
+    const QColor stroke = QColor::fromRgbF(0.35f, 0.33f, 0.30f);
+    const bool labelled = !figure.keep.isEmpty();
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(stroke, 4));
+        if (labelled) {
+            painter.drawEllipse(QRectF(330, 220, 740, 520));
+            painter.drawEllipse(QRectF(560, 440, 180, 140));
+        }
+        // Manrope ships with the application's fonts (Debian's fonts-manrope); it has no italic
+        // face, so the italic is slanted from the upright one.
+        QFont font(QStringLiteral("Manrope"));
+        font.setPixelSize(34);
+        font.setItalic(true);
+        painter.setFont(font);
+        const QColor ink = QColor::fromRgbF(0.2f, 0.18f, 0.16f);
+        for (const QList<Label>* labels : {&figure.keep, &figure.review, &figure.dropped}) {
+            for (const Label& entry : *labels) {
+                const QRectF rect(entry.box.x * width, entry.box.y * height, entry.box.w * width, entry.box.h * height);
+                if (labelled && entry.reason != QLatin1String("Not a diagram label")) {
+                    const QPointF centre = rect.center();
+                    // Towards the middle of the drawing, halfway.
+                    painter.setPen(QPen(stroke, 2));
+                    painter.drawLine(centre, QPointF((centre.x() + 700) / 2, (centre.y() + 480) / 2));
+                }
+                painter.setPen(ink);
+                painter.drawText(QPointF(rect.left() + 6, rect.top() + 0.72 * rect.height()), entry.text);
+            }
+        }
+    }
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        throw SorvelError::unknown(QStringLiteral("demo figure encode"));
+    return png;
+}
+
+} // namespace sorvel

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "SorvelData/APIs/AssetsAPI.h"
+#include "SorvelData/APIs/ImageOcclusionAPI.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Repositories/FlashcardsRepository.h"
+#include "SorvelDomain/Repositories/ImageOcclusionRepository.h"
+
+#include <memory>
+
+namespace sorvel {
+
+// Image occlusion over the occlusion endpoints, the signed asset URLs and the card delete of the
+// flashcards repository. The four figure calls map refusals for the occlusion flow: no stored PDF
+// becomes OcclusionNoStoredPdfError, a refusal with a sentence ServerRejectionError; an
+// app-update requirement and everything else pass unchanged.
+class LiveImageOcclusionRepository final : public ImageOcclusionRepository {
+public:
+    static constexpr qint64 figureUrlLifetimeSeconds = 3600;
+
+    LiveImageOcclusionRepository(ImageOcclusionAPI api, AssetsAPI assets, std::shared_ptr<FlashcardsRepository> flashcards);
+
+    OcclusionFigureIndex fetchFigureIndex(const QString& setId, const QString& fileHash) override;
+    OcclusionDetection proposeFigure(const QString& setId, const QString& fileHash, qint64 pageIndex,
+                                     const OcclusionRegionPt& region) override;
+    OcclusionCardsResult createOcclusionCards(const QString& setId, const OcclusionCreateRequest& request) override;
+    OcclusionQuizResult createOcclusionQuiz(const QString& setId, const OcclusionCreateRequest& request) override;
+    // One card at a time, in order; a failure does not stop the rest.
+    QList<QString> deleteOcclusionCards(const QString& setId, const QList<QString>& cardIds) override;
+    void deleteOcclusionQuiz(const QString& setId, const QString& quizId) override;
+    // `figureHash` names the figure's image.
+    std::optional<QUrl> fetchFigureImageURL(const QString& setId, const QString& figureHash) override;
+
+private:
+    ImageOcclusionAPI api_;
+    AssetsAPI assets_;
+    std::shared_ptr<FlashcardsRepository> flashcards_;
+};
+
+// Image occlusion in the demo session: three fixed figures of a twelve-page document, the same for
+// every subject and file. Proposals take 2.5 s (on the clock given, cancellable); cards and quizzes
+// are counted, not made; figure images are drawn on request.
+class DemoImageOcclusionRepository final : public ImageOcclusionRepository {
+public:
+    struct Label {
+        QString text;
+        OcclusionBox box;
+        QString reason;
+    };
+    struct DemoFigure {
+        qint64 pageIndex = 0;
+        std::optional<QString> caption;
+        QString heading;
+        // 64 characters; also the key of the figure's image.
+        QString hash;
+        QList<Label> keep;
+        QList<Label> review;
+        QList<Label> dropped;
+        // False: the proposal carries the warning that target selection did not finish.
+        bool checkFinished = true;
+    };
+
+    static constexpr qint64 pageCount = 12;
+    static constexpr std::chrono::milliseconds proposalDelay{2500};
+
+    explicit DemoImageOcclusionRepository(std::shared_ptr<Clock> clock = Clock::system());
+
+    // The process-wide table, made on first use and never changed.
+    static const QList<DemoFigure>& figures();
+
+    OcclusionFigureIndex fetchFigureIndex(const QString& setId, const QString& fileHash) override;
+    // A page without a demo figure is refused: ServerRejectionError 400, "Page is out of range.".
+    OcclusionDetection proposeFigure(const QString& setId, const QString& fileHash, qint64 pageIndex,
+                                     const OcclusionRegionPt& region) override;
+    OcclusionCardsResult createOcclusionCards(const QString& setId, const OcclusionCreateRequest& request) override;
+    OcclusionQuizResult createOcclusionQuiz(const QString& setId, const OcclusionCreateRequest& request) override;
+    QList<QString> deleteOcclusionCards(const QString& setId, const QList<QString>& cardIds) override;
+    void deleteOcclusionQuiz(const QString& setId, const QString& quizId) override;
+    // A PNG data URL drawn for the figure with this hash; nothing for another hash. Drawing text
+    // needs the application's font database: without a GUI application it fails (SorvelError
+    // unknown, "demo figure context").
+    std::optional<QUrl> fetchFigureImageURL(const QString& setId, const QString& figureHash) override;
+
+    // The items a request makes: masks outside every group, plus one per group.
+    static qint64 itemCount(const OcclusionCreateRequest& request);
+    // The PNG of a demo figure, 1400 x 1000 pixels.
+    static QByteArray renderFigure(const DemoFigure& figure);
+
+private:
+    std::shared_ptr<Clock> clock_;
+};
+
+} // namespace sorvel

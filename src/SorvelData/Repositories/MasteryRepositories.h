@@ -1,0 +1,37 @@
+#pragma once
+
+#include "SorvelData/APIs/MasteryAPI.h"
+#include "SorvelDomain/Repositories/MasteryRepository.h"
+
+namespace sorvel {
+
+// Mastery views over the mastery API; errors pass through, but for the span objectives below.
+class LiveMasteryRepository final : public MasteryRepository {
+public:
+    explicit LiveMasteryRepository(MasteryAPI api) : api_(std::move(api)) {}
+
+    SubjectMasterySnapshot fetchMasterySnapshot(const QString& setId) override;
+    QuizLoProgress fetchQuizLoProgress(const QString& setId, const QString& quizId) override;
+    std::optional<SubjectLoOverview> fetchLoOverview(const QString& setId) override;
+    // No keys: no spans, without a request. A 404 (nothing known for the subject): nothing.
+    std::optional<SpanObjectives> fetchSpanObjectives(const QString& setId, const QList<QString>& spans) override;
+
+private:
+    MasteryAPI api_;
+};
+
+// Mastery in the demo session: one cell-biology subject with two learning objectives, the same
+// for every subject and quiz. Never fails.
+class DemoMasteryRepository final : public MasteryRepository {
+public:
+    SubjectMasterySnapshot fetchMasterySnapshot(const QString& setId) override;
+    // Nothing measured yet.
+    QuizLoProgress fetchQuizLoProgress(const QString& setId, const QString& quizId) override;
+    std::optional<SubjectLoOverview> fetchLoOverview(const QString& setId) override;
+    // The same ready entry under every key; never nothing.
+    std::optional<SpanObjectives> fetchSpanObjectives(const QString& setId, const QList<QString>& spans) override;
+
+    static const QList<SubjectLoOverview::Objective>& objectives();
+};
+
+} // namespace sorvel

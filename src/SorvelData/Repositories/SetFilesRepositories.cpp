@@ -1,0 +1,92 @@
+#include "SorvelData/Repositories/SetFilesRepositories.h"
+
+#include <QJsonObject>
+
+namespace sorvel {
+
+LiveSetFilesRepository::LiveSetFilesRepository(FlashcardSetFilesStore store) : store_(std::move(store)) {}
+
+std::optional<PdfUploadPlanStatus> LiveSetFilesRepository::fetchUploadPlanStatus(const QString& setId,
+                                                                                 const QString& requestId)
+{
+    return store_.fetchPdfUploadPlanRequest(setId, requestId).value_or(PdfUploadPlanStatus{});
+}
+
+std::optional<SubjectBuildMetadata> LiveSetFilesRepository::fetchSubjectBuildMetadata(const QString& setId)
+{
+    return store_.fetchSubjectBuildMetadata(setId);
+}
+
+QList<SetFile> LiveSetFilesRepository::fetchSetFilesWithPlanConfig(const QString& setId)
+{
+    return store_.listSetFiles(setId).files;
+}
+
+std::optional<UploadIngestProgress> LiveSetFilesRepository::fetchUploadIngestProgress(const QString& setId,
+                                                                                      const QString& fileHash)
+{
+    return store_.fetchUploadDocument(setId, fileHash);
+}
+
+std::optional<LearningPlanConfig> LiveSetFilesRepository::fetchLearningPlanConfig(const QString& setId)
+{
+    return store_.fetchLearningPlanConfig(setId);
+}
+
+SetFilesAndPlanConfig LiveSetFilesRepository::readFilesAndPlanConfig(const QString& setId)
+{
+    try {
+        FlashcardSetFilesStore::Listing listing = store_.listSetFiles(setId);
+        return {ReadOutcome<QList<SetFile>>::success(std::move(listing.files)),
+                ReadOutcome<std::optional<LearningPlanConfig>>::success(std::move(listing.learningPlanConfig))};
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        return {ReadOutcome<QList<SetFile>>::failure(error), ReadOutcome<std::optional<LearningPlanConfig>>::failure(error)};
+    }
+}
+
+DemoSetFilesRepository::DemoSetFilesRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock)
+    : launchArguments_(orApplicationArguments(std::move(launchArguments))), clock_(std::move(clock))
+{
+}
+
+std::optional<PdfUploadPlanStatus> DemoSetFilesRepository::fetchUploadPlanStatus(const QString&, const QString&)
+{
+    return PdfUploadPlanStatus{};
+}
+
+std::optional<SubjectBuildMetadata> DemoSetFilesRepository::fetchSubjectBuildMetadata(const QString&)
+{
+    // Every field of the metadata has a default, so an empty object reads.
+    return SubjectBuildMetadata::fromJson(QJsonObject());
+}
+
+QList<SetFile> DemoSetFilesRepository::fetchSetFilesWithPlanConfig(const QString&)
+{
+    const QStringList arguments = launchArguments_();
+    const QDateTime now = clock_->now();
+
+    SetFile pdf;
+    pdf.id = QStringLiteral("demo-file-hash");
+    pdf.fileName = arguments.contains(QStringLiteral("-ui-testing-long-file-name"))
+        ? QStringLiteral("Demo chapter on cell structure, membranes, organelles and division, with every figure and table.pdf")
+        : QStringLiteral("Demo.pdf");
+    pdf.uploadDate = now;
+    pdf.kind = QStringLiteral("pdf");
+    pdf.contentType = QStringLiteral("application/pdf");
+    pdf.mimeType = QStringLiteral("application/pdf");
+    pdf.pageCount = 12;
+    QList<SetFile> files{pdf};
+
+    if (arguments.contains(QStringLiteral("-ui-testing-card-moves"))) {
+        SetFile deck;
+        deck.id = QStringLiteral("demo-deck-hash");
+        deck.fileName = QStringLiteral("Demo deck.apkg");
+        deck.uploadDate = now;
+        deck.kind = QStringLiteral("deck");
+        files.append(deck);
+    }
+    return files;
+}
+
+} // namespace sorvel

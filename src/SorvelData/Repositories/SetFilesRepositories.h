@@ -1,0 +1,51 @@
+#pragma once
+
+#include "SorvelData/DocumentStores/FlashcardSetFilesStore.h"
+#include "SorvelData/Repositories/DemoLaunchArguments.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Repositories/SetFilesRepository.h"
+
+#include <memory>
+
+namespace sorvel {
+
+// A subject's files and what the server records about them, read from the document database for
+// the signed-in learner. Errors pass unchanged.
+class LiveSetFilesRepository final : public SetFilesRepository {
+public:
+    explicit LiveSetFilesRepository(FlashcardSetFilesStore store);
+
+    // From the server; an empty status when the request document does not exist.
+    std::optional<PdfUploadPlanStatus> fetchUploadPlanStatus(const QString& setId, const QString& requestId) override;
+    std::optional<SubjectBuildMetadata> fetchSubjectBuildMetadata(const QString& setId) override;
+    QList<SetFile> fetchSetFilesWithPlanConfig(const QString& setId) override;
+    std::optional<UploadIngestProgress> fetchUploadIngestProgress(const QString& setId, const QString& fileHash) override;
+    std::optional<LearningPlanConfig> fetchLearningPlanConfig(const QString& setId) override;
+    // One listing gives both; when it fails, both outcomes hold its error.
+    SetFilesAndPlanConfig readFilesAndPlanConfig(const QString& setId) override;
+
+private:
+    FlashcardSetFilesStore store_;
+};
+
+// The files of every demo subject: "Demo.pdf" (a long name with the launch argument
+// "-ui-testing-long-file-name") and, with "-ui-testing-card-moves", the demo deck after it, both
+// uploaded at the time of the call. Build metadata has every default, the upload-plan status is
+// empty, and there is no ingest progress and no plan settings. Nothing fails.
+class DemoSetFilesRepository final : public SetFilesRepository {
+public:
+    // The launch arguments are asked for on every listing (the application's when no function is
+    // given).
+    explicit DemoSetFilesRepository(DemoLaunchArguments launchArguments = {},
+                                    std::shared_ptr<Clock> clock = Clock::system());
+
+    std::optional<PdfUploadPlanStatus> fetchUploadPlanStatus(const QString& setId, const QString& requestId) override;
+    std::optional<SubjectBuildMetadata> fetchSubjectBuildMetadata(const QString& setId) override;
+    QList<SetFile> fetchSetFilesWithPlanConfig(const QString& setId) override;
+
+private:
+    DemoLaunchArguments launchArguments_;
+    std::shared_ptr<Clock> clock_;
+};
+
+} // namespace sorvel

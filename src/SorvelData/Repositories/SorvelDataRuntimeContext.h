@@ -1,0 +1,26 @@
+#pragma once
+
+#include "SorvelData/Repositories/ClientAppMetadata.h"
+#include "SorvelData/Rest/TokenProvider.h"
+#include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelDomain/Core/BuildConfig.h"
+#include "SorvelDomain/Repositories/AccountRepository.h"
+
+#include <memory>
+
+namespace sorvel {
+
+// Everything the data layer of one signed-in user is built from; made by the session scope at
+// sign-in and not kept once the layer is built. The demo layer reads only the preferences.
+struct SorvelDataRuntimeContext {
+    BuildConfig config;
+    // The preferences behind the stores the layer creates.
+    UserDefaultsStore userDefaults;
+    ClientAppMetadata clientMetadata;
+    // The signed-in user's ID token; null when there is none to be had.
+    std::shared_ptr<TokenProvider> tokenProvider;
+    // Null when password-reset mails cannot be sent.
+    std::shared_ptr<PasswordResetting> passwordResetter;
+};
+
+} // namespace sorvel

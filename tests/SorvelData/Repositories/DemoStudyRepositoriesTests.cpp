@@ -1,0 +1,186 @@
+#include "SorvelData/Repositories/DemoFlashcardsRepository.h"
+#include "SorvelData/Repositories/FlashcardMediaRepositories.h"
+#include "SorvelData/Repositories/FlashcardSetsRepositories.h"
+#include "SorvelData/Repositories/SetFilesRepositories.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+using Rating = FlashcardReviewRating;
+
+// Launch arguments a test may change between calls.
+struct Arguments {
+    std::shared_ptr<QStringList> list = std::make_shared<QStringList>();
+    DemoLaunchArguments reader() const
+    {
+        return [list = list] { return *list; };
+    }
+};
+
+QString notConfiguredService(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const SorvelError& error) {
+        EXPECT_EQ(error.errorCase(), SorvelError::Case::notConfigured);
+        return error.text();
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+}
+
+class DemoStudyRepositoriesTest : public ::testing::Test {
+protected:
+    Arguments arguments;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+};
+
+TEST_F(DemoStudyRepositoriesTest, AReviewSessionRunsFromStartToEndWithoutABackEnd)
+{
+    DemoFlashcardsRepository repository(arguments.reader(), clock, QUrl("https://sorvel.test/"), QTimeZone::utc());
+
+    // The reviewer's road: the session with the stored target, previews, grades, set-asides.
+    const FlashcardReviewSession session = repository.loadReviewSession("bio", 10, true, std::nullopt);
+    EXPECT_EQ(idsOf(session.cards), (QStringList{"bio-c1", "bio-c2"}));
+    EXPECT_EQ(session.cards[0].questionHTML, "<h2>What is a cell?</h2><p>The basic unit of life.</p>");
+    EXPECT_EQ(session.cards[1].answerHTML, "<p>Loss of electrons (OIL RIG).</p>");
+    EXPECT_EQ(session.cards[0].meta, std::nullopt);
+    EXPECT_EQ(session.totalCardCount, 2);
+    EXPECT_EQ(session.dueCardCount, 2);
+    EXPECT_EQ(session.newCardCount, 0);
+    EXPECT_EQ(session.learnedTodayCount, 0);
+    EXPECT_EQ(session.dailyNewCardsRemaining, 25);
+    EXPECT_EQ(session.storedTargetNewCardsPerDay, 25);
+    for (const Flashcard& card : session.cards) {
+        EXPECT_TRUE(repository.previewIntervals("bio", card.id, clock->now()).isEmpty());
+        repository.submitReview("bio", card.id, Rating::good, std::chrono::duration<double>(4));
+    }
+    repository.changeCardState("bio", {"bio-c1"}, FlashcardStateChange::bury());
+    repository.changeCardState("bio", {"bio-c1"}, FlashcardStateChange::unbury());
+    repository.dropCachedCardMetas("bio");
+    EXPECT_EQ(repository.saveCard("bio", "bio-c2", "{}", {}), (FlashcardSaveResult{.ok = true, .created = false, .warnings = {}}));
+    repository.deleteCard("bio", "bio-c2");
+    // Nothing was kept: the next round is the same.
+    EXPECT_EQ(repository.fetchFlashcards("bio"), session.cards);
+    EXPECT_EQ(repository.loadReviewSession("bio", 10).dailyNewCardsRemaining, 10);
+    EXPECT_EQ(repository.loadReviewSession("bio", -3).dailyNewCardsRemaining, 0);
+    EXPECT_EQ(repository.loadReviewSession("bio", -3).cards.size(), 2);
+    EXPECT_EQ(idsOf(repository.fetchFlashcards("")), (QStringList{"-c1", "-c2"}));
+
+    EXPECT_EQ(repository.fetchCachedQuickStats("bio"),
+              (QuickStats{.total = 42, .unseen = 10, .queued = 5, .inQueue = 15, .due = 12, .good = 8, .buried = 2,
+                          .suspended = 5, .learnedToday = 3}));
+    EXPECT_EQ(repository.loadLearnedToday("bio"), 0);
+    const FlashcardDeckShare share = repository.createOrRefreshShare("bio", true);
+    EXPECT_EQ(share.slug, "demo-bio");
+    EXPECT_EQ(share.url, "https://sorvel.test/d/demo-bio");
+    EXPECT_EQ(share.cardCount, 2);
+    EXPECT_EQ(share.createdAt, clock->now());
+    EXPECT_FALSE(share.existing);
+    repository.revokeShare("bio");
+    EXPECT_EQ(notConfiguredService([&] { repository.exportApkg("bio", std::nullopt); }), "Anki export in demo mode");
+}
+
+TEST_F(DemoStudyRepositoriesTest, TheCardMovesSwitchPutsBothCardsInTheDemoDeck)
+{
+    DemoFlashcardsRepository repository(arguments.reader(), clock);
+    const auto deck = FlashcardFileScope::file("demo-deck-hash");
+    const auto loose = FlashcardFileScope::unsourced({"demo-file-hash"});
+    EXPECT_TRUE(repository.listFlashcards("bio", deck).isEmpty());
+    EXPECT_EQ(repository.listFlashcards("bio", loose).size(), 2);
+
+    arguments.list->append("-ui-testing-card-moves");
+    EXPECT_EQ(idsOf(repository.listFlashcards("bio", deck)), (QStringList{"bio-c1", "bio-c2"}));
+    // The deck's hash is a file this scope does not know of; once it does, the cards are not its.
+    EXPECT_EQ(repository.listFlashcards("bio", loose).size(), 2);
+    EXPECT_TRUE(repository.listFlashcards("bio", FlashcardFileScope::unsourced({"demo-file-hash", "demo-deck-hash"})).isEmpty());
+    EXPECT_EQ(repository.listCardMetas("bio")[1].fileHash, "demo-deck-hash");
+    // A scoped session treats the fixture cards as new ones, within the day's allowance.
+    const FlashcardReviewSession scoped = repository.loadReviewSession("bio", 1, deck);
+    EXPECT_EQ(idsOf(scoped.cards), QStringList{"bio-c1"});
+    EXPECT_EQ(scoped.newCardCount, 1);
+    EXPECT_EQ(scoped.dailyNewCardsRemaining, 1);
+}
+
+TEST_F(DemoStudyRepositoriesTest, DemoSubjectsAreFixedAndNewOnesAreNotKept)
+{
+    auto random = std::make_shared<SeededRandom>(3);
+    DemoFlashcardSetsRepository repository(arguments.reader(), clock, random);
+    QList<FlashcardSet> sets = repository.fetchFlashcardSets();
+    EXPECT_EQ(idsOf(sets), (QStringList{"demo-set-1", "demo-set-2", "demo-set-3"}));
+    EXPECT_EQ(sets[0].name, "Biology 101");
+    EXPECT_EQ(sets[0].cardCount, 24);
+    EXPECT_EQ(sets[0].path, QString());
+    EXPECT_EQ(sets[0].createdAt, clock->now());
+    EXPECT_EQ(sets[0].libraryFolderId, "demo-folder");
+    ASSERT_TRUE(sets[0].libraryFiles);
+    EXPECT_EQ(sets[0].libraryFiles->first().fileName, "Demo.pdf");
+    EXPECT_EQ(sets[0].libraryFiles->first().pageCount, 12);
+    EXPECT_EQ(sets[0].libraryFiles->first().uploadDate, std::nullopt);
+    EXPECT_EQ(sets[1].libraryFolderId, std::nullopt);
+    EXPECT_EQ(sets[2].name, "History: WW2");
+    EXPECT_EQ(repository.fetchFlashcardSet("demo-set-2")->name, "Organic Chem");
+    EXPECT_EQ(repository.fetchFlashcardSet("demo-set-4"), std::nullopt);
+
+    *arguments.list = {"-ui-testing-card-moves", "-ui-testing-chat-scope"};
+    sets = repository.fetchFlashcardSets();
+    EXPECT_EQ(sets.size(), 4);
+    EXPECT_EQ(sets[1].libraryFolderId, "demo-folder");
+    EXPECT_EQ(repository.fetchFlashcardSet("demo-set-4")->name, "Biology 2");
+
+    const QString first = repository.createFlashcardSet("Physics").setId;
+    const QString second = repository.createFlashcardSet("Physics").setId;
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first.startsWith("demo-set-"));
+    EXPECT_EQ(first, first.toLower());
+    EXPECT_EQ(first.size(), QStringLiteral("demo-set-").size() + 36);
+    EXPECT_EQ(repository.fetchFlashcardSet(first), std::nullopt);
+    EXPECT_EQ(notConfiguredService([&] { repository.deleteFlashcardSet("demo-set-1"); }), "delete-flashcard-set");
+    EXPECT_EQ(notConfiguredService([&] { repository.renameFlashcardSet("demo-set-1", "X"); }), "rename-flashcard-set");
+    EXPECT_EQ(notConfiguredService([&] { repository.attachCorpus("demo-set-1", "law"); }), "corpus/attach");
+}
+
+TEST_F(DemoStudyRepositoriesTest, DemoFilesFollowTheLaunchArguments)
+{
+    DemoSetFilesRepository repository(arguments.reader(), clock);
+    QList<SetFile> files = repository.fetchSetFilesWithPlanConfig("any");
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].id, "demo-file-hash");
+    EXPECT_EQ(files[0].fileName, "Demo.pdf");
+    EXPECT_EQ(files[0].kind, "pdf");
+    EXPECT_EQ(files[0].mimeType, "application/pdf");
+    EXPECT_EQ(files[0].pageCount, 12);
+    EXPECT_EQ(files[0].uploadDate, clock->now());
+    EXPECT_EQ(files[0].storagePath, std::nullopt);
+
+    *arguments.list = {"-ui-testing-card-moves", "-ui-testing-long-file-name"};
+    files = repository.fetchSetFilesWithPlanConfig("any");
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files[0].fileName.startsWith("Demo chapter on cell structure"));
+    EXPECT_EQ(files[1].id, "demo-deck-hash");
+    EXPECT_EQ(files[1].kind, "deck");
+    EXPECT_EQ(files[1].contentType, std::nullopt);
+
+    EXPECT_EQ(repository.fetchSubjectBuildMetadata("any"), SubjectBuildMetadata::fromJson(QJsonObject()));
+    EXPECT_EQ(repository.fetchUploadPlanStatus("any", "r1"), PdfUploadPlanStatus{});
+    EXPECT_EQ(repository.fetchUploadIngestProgress("any", "h"), std::nullopt);
+    EXPECT_EQ(repository.fetchLearningPlanConfig("any"), std::nullopt);
+    const SetFilesAndPlanConfig both = repository.readFilesAndPlanConfig("any");
+    ASSERT_TRUE(both.files.value());
+    EXPECT_EQ(both.files.value()->size(), 2);
+    ASSERT_TRUE(both.learningPlanConfig.value());
+    EXPECT_EQ(*both.learningPlanConfig.value(), std::nullopt);
+
+    DemoFlashcardMediaRepository media;
+    const QString html = QStringLiteral("  <img src=\"media/images/x.png\">\n");
+    EXPECT_EQ(media.hydrateHTML("any", html), html);
+    media.prewarm("any", {html});
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include "../APIs/ApiTestSupport.h"
+
+#include "SorvelData/Repositories/ImageOcclusionRepositories.h"
+#include "SorvelDomain/SubjectBuild/ServerRejection.h"
+#include "support/RepositoryMocks.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <future>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using namespace std::chrono_literals;
+using ::testing::InSequence;
+using ::testing::Throw;
+
+namespace {
+
+OcclusionCreateRequest request(qint64 pageIndex, std::optional<QList<OcclusionGroup>> groups)
+{
+    OcclusionCreateRequest request;
+    request.figure.source.pageIndex = pageIndex;
+    for (const char* id : {"m1", "m2", "m3"})
+        request.masks.append({id, {}, "label", "ocr"});
+    request.groups = std::move(groups);
+    return request;
+}
+
+// Drawing text needs a GUI application; the test process makes one when it has none yet.
+bool guiApplication()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        return qobject_cast<QGuiApplication*>(app) != nullptr;
+    static int argc = 1;
+    static char name[] = "sorvel-tests";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+    return true;
+}
+
+class LiveImageOcclusionTest : public ::testing::Test {
+protected:
+    ApiServer h;
+    std::shared_ptr<FlashcardsRepositoryMock> flashcards = std::make_shared<FlashcardsRepositoryMock>();
+    LiveImageOcclusionRepository live{ImageOcclusionAPI{h.service(), h.service()}, AssetsAPI{h.service()}, flashcards};
+};
+
+class DemoImageOcclusionTest : public ::testing::Test {
+protected:
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    DemoImageOcclusionRepository demo{clock};
+};
+
+} // namespace
+
+TEST_F(LiveImageOcclusionTest, RefusalsBecomeTheOcclusionFlowsErrors)
+{
+    const std::function<void()> calls[] = {
+        [&] { live.fetchFigureIndex("s1", "f"); },
+        [&] { live.proposeFigure("s1", "f", 0, {}); },
+        [&] { live.createOcclusionCards("s1", {}); },
+        [&] { live.createOcclusionQuiz("s1", {}); },
+    };
+    enum class Expect { noStoredPdf, rejection, unchanged };
+    const struct {
+        int status;
+        std::string body;
+        Expect expected;
+        QString message;
+    } cases[] = {
+        {409, R"({"code":"OCCLUSION_NO_STORED_PDF","message":"No PDF"})", Expect::noStoredPdf, {}},
+        {422, R"({"error":"  Too many labels \n"})", Expect::rejection, "Too many labels"},
+        {500, R"({"message":"Broken"})", Expect::rejection, "Broken"},
+        {422, R"({"message":" ","error":""})", Expect::unchanged, {}},
+        {426, R"({"code":"planner_protocol_retired","message":"Update"})", Expect::unchanged, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        h.reply(c.status, c.body);
+        for (const auto& call : calls) {
+            try {
+                call();
+                ADD_FAILURE() << "no error";
+            } catch (const OcclusionNoStoredPdfError&) {
+                EXPECT_EQ(c.expected, Expect::noStoredPdf);
+            } catch (const ServerRejectionError& error) {
+                EXPECT_EQ(c.expected, Expect::rejection);
+                EXPECT_EQ(error, ServerRejectionError(c.status, c.message));
+            } catch (const HTTPError& error) {
+                EXPECT_EQ(c.expected, Expect::unchanged);
+                EXPECT_EQ(error.statusCode, c.status);
+            }
+        }
+    }
+}
+
+TEST_F(LiveImageOcclusionTest, CardsAreDeletedOneByOneAndFailuresComeBackAsIds)
+{
+    EXPECT_TRUE(live.deleteOcclusionCards("s1", {}).isEmpty());
+    {
+        InSequence order;
+        EXPECT_CALL(*flashcards, deleteCard(QString("s1"), QString("a")));
+        EXPECT_CALL(*flashcards, deleteCard(QString("s1"), QString("b"))).WillOnce(Throw(HTTPError("HTTP 500", 500)));
+        EXPECT_CALL(*flashcards, deleteCard(QString("s1"), QString("c")));
+    }
+    EXPECT_EQ(live.deleteOcclusionCards("s1", {"a", "b", "c"}), QList<QString>{"b"});
+}
+
+TEST_F(LiveImageOcclusionTest, FigureImagesAreSignedForAnHour)
+{
+    h.reply(200, R"({"results":[{"storagePath":"p","url":"https://cdn.example.test/fig?sig=1","expiresAt":1}]})");
+    EXPECT_EQ(live.fetchFigureImageURL("s1", "abc"), QUrl("https://cdn.example.test/fig?sig=1"));
+    EXPECT_EQ(compactBody(h.last()), R"({"items":[{"hash":"abc","kind":"image"}],"ttlSeconds":3600})");
+    h.reply(200, R"({"results":[],"notFound":[]})");
+    EXPECT_EQ(live.fetchFigureImageURL("s1", "abc"), std::nullopt);
+}
+
+TEST_F(DemoImageOcclusionTest, IndexListsTwelvePagesWithTheFiguresFirst)
+{
+    const OcclusionFigureIndex index = demo.fetchFigureIndex("any", "any");
+    EXPECT_EQ(index.pageCount, 12);
+    ASSERT_EQ(index.pages.size(), 12);
+    for (const OcclusionFiguresPage& page : index.pages) {
+        const bool figure = page.pageIndex == 2 || page.pageIndex == 4 || page.pageIndex == 7;
+        ASSERT_EQ(page.candidates.size(), figure ? 2 : 1) << page.pageIndex;
+        EXPECT_EQ(page.candidates.first().kind, figure ? "image" : "page");
+        EXPECT_EQ(page.candidates.last().regionPt, (OcclusionRegionPt{0, 0, 612, 792}));
+    }
+    EXPECT_EQ(index.pages.at(4).candidates.first().heading, "Cranial nerves");
+}
+
+TEST_F(DemoImageOcclusionTest, ProposalsWaitThenReadTheFigureOfThePage)
+{
+    const auto propose = [&](qint64 page) {
+        auto pending = std::async(std::launch::async, [&, page] { return demo.proposeFigure("s", "file", page, {1, 2, 3, 4}); });
+        EXPECT_TRUE(clock->waitForSleepers(1));
+        EXPECT_NE(pending.wait_for(20ms), std::future_status::ready);
+        clock->advance(2500ms);
+        return pending.get();
+    };
+    const OcclusionDetection skull = propose(2);
+    ASSERT_EQ(skull.proposals.size(), 1);
+    const OcclusionProposal& proposal = skull.proposals.first();
+    EXPECT_EQ(proposal.figure.hash, QString(64, u'a'));
+    EXPECT_EQ(proposal.figure.source.regionPt, (OcclusionRegionPt{1, 2, 3, 4}));
+    EXPECT_EQ(proposal.masks.size(), 9);
+    EXPECT_EQ(proposal.masks.at(1).id, "2-keep-1");
+    EXPECT_EQ(proposal.reviewMasks->at(0).id, "2-review-0");
+    EXPECT_EQ(proposal.reviewMasks->at(0).selection->decision, "review");
+    EXPECT_EQ(proposal.dropped.size(), 3);
+    EXPECT_FALSE(proposal.warnings);
+    EXPECT_TRUE(skull.layout.resolved);
+
+    EXPECT_EQ(propose(7).proposals.first().warnings, QList<QString>{"Target selection did not finish."});
+    EXPECT_EQ(propose(4).proposals.first().reviewMasks, QList<OcclusionMask>());
+    EXPECT_EQ(expectThrow<ServerRejectionError>([&] { propose(5); }), ServerRejectionError(400, "Page is out of range."));
+}
+
+TEST_F(DemoImageOcclusionTest, CardsAndQuizzesCountUngroupedMasksAndGroups)
+{
+    const OcclusionCreateRequest grouped = request(7, QList<OcclusionGroup>{{"g", {"m2", "m3"}, std::nullopt}});
+    EXPECT_EQ(demo.createOcclusionCards("s", grouped), (OcclusionCardsResult{2, {"demo-card-7-0", "demo-card-7-1"}}));
+    EXPECT_EQ(demo.createOcclusionQuiz("s", request(2, std::nullopt)), (OcclusionQuizResult{"demo-quiz-2", 3}));
+    EXPECT_TRUE(demo.deleteOcclusionCards("s", {"a"}).isEmpty());
+    EXPECT_NO_THROW(demo.deleteOcclusionQuiz("s", "q"));
+}
+
+TEST_F(DemoImageOcclusionTest, FigureImagesAreDrawnWithTheApplicationsFont)
+{
+    if (!guiApplication())
+        GTEST_SKIP() << "this process already runs without a GUI application";
+    EXPECT_EQ(demo.fetchFigureImageURL("s", "unknown"), std::nullopt);
+
+    const auto image = [&](QChar letter) {
+        const auto url = demo.fetchFigureImageURL("s", QString(64, letter));
+        EXPECT_TRUE(url && url->toString().startsWith("data:image/png;base64,"));
+        return QImage::fromData(QByteArray::fromBase64(url->toString().section(',', 1).toLatin1()), "PNG");
+    };
+    const auto inkPixels = [](const QImage& picture) {
+        int count = 0;
+        for (int y = 0; y < picture.height(); y += 2)
+            for (int x = 0; x < picture.width(); x += 2)
+                count += qGray(picture.pixel(x, y)) < 120;
+        return count;
+    };
+    // A point on the outline of the larger ellipse, away from every label.
+    const auto onOutline = [](const QImage& picture) { return qGray(picture.pixel(330, 480)) < 200; };
+
+    const QImage skull = image('a');
+    EXPECT_EQ(skull.size(), QSize(1400, 1000));
+    EXPECT_TRUE(onOutline(skull));
+    const QImage nerves = image('b');
+    EXPECT_FALSE(onOutline(nerves));
+    EXPECT_GT(inkPixels(nerves), 100) << "the labels' text is drawn";
+}

@@ -1,0 +1,183 @@
+#include "../APIs/ApiTestSupport.h"
+
+#include "SorvelData/Repositories/OnboardingRepositories.h"
+#include "SorvelDomain/Core/SorvelError.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+const std::string rangesPath = "/api/flashcard-set/s1/coverage/excluded-page-ranges";
+const QList<OnboardingPageRange> ranges{{QJsonObject{{"fileHash", "f"}, {"start", 1}, {"end", 4}}},
+                                        {QJsonObject{{"fileHash", "f"}, {"start", 9}, {"end", 9}}}};
+const std::string rangesBody = R"({"excludedPageRanges":[{"end":4,"fileHash":"f","start":1},{"end":9,"fileHash":"f","start":9}]})";
+const std::string otherRanges = R"({"excludedPageRanges":[{"end":2,"fileHash":"f","start":2}]})";
+
+QString notConfigured(const std::function<void()>& call)
+{
+    const SorvelError error = expectThrow<SorvelError>(call);
+    EXPECT_EQ(error.errorCase(), SorvelError::Case::notConfigured);
+    return error.text();
+}
+
+class LiveOnboardingTest : public ::testing::Test {
+protected:
+    std::size_t requests(const std::string& method) const
+    {
+        std::size_t count = 0;
+        for (const LoopbackRequest& request : h.api.requests())
+            count += request.method == method;
+        return count;
+    }
+
+    ApiServer h;
+    LiveOnboardingRepository live{OnboardingAPI{h.service()}, h.service()};
+};
+
+} // namespace
+
+TEST(OnboardingDraftRepository, OneDraftPerUserThatNeverFailsToRead)
+{
+    QTemporaryDir dir;
+    const UserDefaultsStore defaults(dir.path() + "/prefs.json");
+    EXPECT_EQ(UserDefaultsOnboardingDraftRepository(defaults, QString(" u1 \n")).draftKey().rawValue, "onboarding.draft.u1");
+    EXPECT_EQ(UserDefaultsOnboardingDraftRepository(defaults, QString("  ")).draftKey().rawValue, "onboarding.draft.anonymous");
+    EXPECT_EQ(UserDefaultsOnboardingDraftRepository(defaults, std::nullopt).draftKey().rawValue, "onboarding.draft.anonymous");
+
+    UserDefaultsOnboardingDraftRepository drafts(defaults, QString("u1"));
+    EXPECT_EQ(drafts.loadDraft(), std::nullopt);
+    const OnboardingDraft draft{QJsonObject{{"studyTrack", "exam"}, {"step", 3}}};
+    drafts.saveDraft(draft);
+    EXPECT_EQ(drafts.loadDraft(), draft);
+    EXPECT_EQ(UserDefaultsOnboardingDraftRepository(defaults, QString("u2")).loadDraft(), std::nullopt);
+    drafts.clearDraft();
+    EXPECT_EQ(drafts.loadDraft(), std::nullopt);
+
+    // Unreadable bytes read as no draft and stay until the next save.
+    defaults.setData("onboarding.draft.u1", "not json");
+    EXPECT_EQ(drafts.loadDraft(), std::nullopt);
+    EXPECT_EQ(defaults.data("onboarding.draft.u1"), QByteArray("not json"));
+}
+
+TEST_F(LiveOnboardingTest, PlanPreviewSendsOnlyWhatIsGivenAndRetriesAsIdempotent)
+{
+    const std::string path = "/api/flashcard-set/s1/coverage/preview";
+    h.api.respond("POST", path, 200, R"({"state":"ready"})");
+    live.planPreview("s1", "2026-06-01", "Europe/Berlin", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(compactBody(h.last()), R"({"examDate":"2026-06-01","timeZone":"Europe/Berlin"})");
+    live.planPreview("s1", "2026-06-01", "UTC", 1.5, 5, QList<OnboardingPageRange>{}, std::optional<QString>());
+    EXPECT_EQ(compactBody(h.last()),
+              R"({"examDate":"2026-06-01","excludedPageRanges":[],"reviewStartDate":null,"targetStudyHoursPerDay":1.5,"timeZone":"UTC","weeklyStudyDays":5})");
+    live.planPreview("s1", "2026-06-01", "UTC", std::nullopt, std::nullopt, std::nullopt, std::optional<QString>("2026-05-01"));
+    EXPECT_EQ(compactBody(h.last()), R"({"examDate":"2026-06-01","reviewStartDate":"2026-05-01","timeZone":"UTC"})");
+
+    h.api.clearRequests();
+    h.api.respondInSequence("POST", path, {{502, "{}"}, {200, R"({"state":"pending"})"}});
+    EXPECT_EQ(runAdvancingClock(*h.clock, [&] { return live.planPreview("s1", "d", "UTC", {}, {}, {}, {}); }).json.value("state"),
+              "pending");
+    EXPECT_EQ(h.api.requestCount(), 2u);
+}
+
+TEST_F(LiveOnboardingTest, AnExcludedRangesConflictIsReadBeforeAnythingIsSentAgain)
+{
+    const LoopbackServer::Reply conflict(409, R"({"code":"coverage_conflict"})");
+    const LoopbackServer::Reply retryable(409, R"({"code":"coverage_busy","retryable":true})");
+    struct Case {
+        const char* name;
+        std::vector<LoopbackServer::Reply> puts;
+        LoopbackServer::Reply read;
+        std::optional<int> failure; // the status thrown; nothing: saved
+        std::size_t putCount;
+    } cases[] = {
+        {"the server already holds these ranges", {conflict}, {200, rangesBody}, std::nullopt, 1},
+        {"a real conflict is not overridden", {conflict, {200, rangesBody}}, {200, otherRanges}, 409, 1},
+        {"a refusal marked retryable is sent again", {retryable, {200, rangesBody}}, {200, otherRanges}, std::nullopt, 2},
+        {"the outcome of the second attempt stands", {retryable, retryable}, {404, "{}"}, 409, 2},
+        {"other failures are not sent again", {{500, "{}"}}, {200, rangesBody}, 500, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.api.clearRequests();
+        h.api.respondInSequence("PUT", rangesPath, c.puts);
+        h.api.respondInSequence("GET", rangesPath, {c.read});
+        const auto save = [&] { runAdvancingClock(*h.clock, [&] { live.saveExcludedPageRanges("s1", ranges); }); };
+        if (c.failure) {
+            EXPECT_EQ(expectThrow<HTTPError>(save).statusCode, *c.failure);
+        } else {
+            EXPECT_NO_THROW(save());
+        }
+        EXPECT_EQ(requests("PUT"), c.putCount);
+        EXPECT_EQ(requests("GET") > 0, c.puts.front().status == 409);
+    }
+    for (const LoopbackRequest& request : h.api.requests()) {
+        if (request.method == "PUT") {
+            EXPECT_EQ(compactBody(request), rangesBody);
+        }
+    }
+}
+
+TEST_F(LiveOnboardingTest, AccountEndpoints)
+{
+    h.reply(200, "{}");
+    EXPECT_EQ(live.saveStudyBudget(45), 45);
+    EXPECT_EQ(compactBody(h.last()), R"({"minutesPerDay":45})");
+    EXPECT_EQ(h.last().method, "PUT");
+    h.reply(200, R"({"minutesPerDay":60})");
+    EXPECT_EQ(live.saveStudyBudget(45), 60);
+    EXPECT_EQ(live.fetchStudyBudget(), 60);
+    EXPECT_EQ(h.last().target, "/api/account/study-budget");
+
+    h.reply(200, R"({"marks":{"welcome":1.5}})");
+    live.addGuideMarks({"A", "B"});
+    EXPECT_EQ(h.last().target, "/api/account/guides");
+    EXPECT_EQ(compactBody(h.last()), R"({"marks":[{"key":"A"},{"key":"B"}]})");
+    EXPECT_EQ(live.guideMarks(), (QMap<QString, double>{{"welcome", 1.5}}));
+    h.reply(200, "{}");
+    EXPECT_TRUE(expectThrow<HTTPError>([&] { live.addGuideMarks({"A"}); }).message.startsWith("Decode failed: "));
+    EXPECT_THROW(live.studyOptions(), HTTPError);
+
+    h.reply(200, R"({"options":[{"id":"o1"}]})");
+    EXPECT_EQ(live.studyOptions().size(), 1);
+    h.reply(200, R"({"files":[]})");
+    live.fetchUploadIdentity("s 1");
+    EXPECT_EQ(h.last().target, "/api/account/onboarding/identity?setId=s%201");
+    h.reply(200, R"({"setId":"new-set","reused":true})");
+    EXPECT_EQ(live.createMaterialSubject("Biology"), "new-set");
+    EXPECT_EQ(h.last().target, "/api/create-flashcard-set");
+
+    h.reply(200, R"({"version":1,"completed":false})");
+    live.submitOnboarding({QJsonObject()}, std::nullopt);
+    EXPECT_EQ(h.last().target, "/api/account/onboarding");
+    EXPECT_EQ(compactBody(h.last()), R"({"answers":{}})");
+    h.reply(200, R"({"input":"x"})");
+    live.confirmCurriculum("A level", "c1");
+    EXPECT_EQ(compactBody(h.last()), R"({"curriculumId":"c1","input":"A level"})");
+}
+
+TEST(DemoOnboardingRepository, FixturesAndTheDailyTimeArgument)
+{
+    const auto clock = std::make_shared<ManualClock>();
+    DemoOnboardingRepository demo(QStringList(), clock, std::make_shared<SeededRandom>(3));
+    const OnboardingResponse fetched = demo.fetchOnboarding();
+    EXPECT_EQ(fetched.json.value("completed"), true);
+    EXPECT_FALSE(fetched.json.contains("completedAt"));
+    EXPECT_EQ(demo.submitOnboarding({}, std::nullopt).json.value("completedAt"), "2026-01-05T12:00:00Z");
+    EXPECT_TRUE(demo.studyOptions().isEmpty());
+    EXPECT_TRUE(QRegularExpression("^demo-set-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
+                    .match(demo.createMaterialSubject("x"))
+                    .hasMatch());
+
+    EXPECT_EQ(notConfigured([&] { demo.fetchStudyBudget(); }), "account/study-budget");
+    EXPECT_EQ(notConfigured([&] { demo.guideMarks(); }), "account/guides");
+    EXPECT_EQ(notConfigured([&] { demo.resolveCurriculum("x"); }), "curricula/resolve");
+    EXPECT_EQ(notConfigured([&] { demo.saveExcludedPageRanges("s", {}); }), "coverage/excluded-page-ranges");
+
+    DemoOnboardingRepository asking(QStringList{"-ui-testing-daily-time-ask"}, clock);
+    EXPECT_EQ(asking.fetchStudyBudget(), std::nullopt);
+    EXPECT_TRUE(asking.guideMarks().isEmpty());
+    EXPECT_EQ(notConfigured([&] { asking.saveStudyBudget(30); }), "account/study-budget");
+}
