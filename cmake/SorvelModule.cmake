@@ -88,7 +88,9 @@ function(sorvel_add_module_tests module)
   sorvel_moc_if_needed(${module}Tests ${sources})
   sorvel_check_headers(${module}Tests "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/${module}"
                        ${module} SorvelTestSupport GTest::gmock ${ARG_DEPS})
-  gtest_discover_tests(${module}Tests DISCOVERY_TIMEOUT 60
+  # Parameterized cases are named by their name generator (support/CaseNames.h); the test names
+  # keep those names rather than a print of the parameter.
+  gtest_discover_tests(${module}Tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

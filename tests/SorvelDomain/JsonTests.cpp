@@ -208,6 +208,10 @@ TEST(Json, DatesAndURLs)
               QJsonValue(QStringLiteral("2026-03-01T09:00:00Z")));
     EXPECT_EQ(json::decode<QUrl>(QStringLiteral("https://x.test/a?b=1")), QUrl(QStringLiteral("https://x.test/a?b=1")));
     EXPECT_THROW(json::decode<QUrl>(QStringLiteral("")), DecodingError);
+    // A raw "#" inside the fragment would be sent on as "%23", another URL.
+    EXPECT_THROW(json::decode<QUrl>(QStringLiteral("https://x.test/a#f9#f")), DecodingError);
+    const QUrl fragment = json::decode<QUrl>(QStringLiteral("https://x.test/a%20b?c=d#f9%23f"));
+    EXPECT_EQ(json::decode<QUrl>(json::encode(fragment)), fragment);
 }
 
 namespace {

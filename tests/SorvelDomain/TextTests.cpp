@@ -150,3 +150,19 @@ TEST(Text, DecimalIntegers)
     for (const auto& [input, expected] : cases)
         EXPECT_EQ(text::parseDecimalInt64(QString::fromUtf8(input)), expected) << input;
 }
+
+TEST(Text, StrictPercentDecoding)
+{
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        {"wk%3Asection%3a1", QStringLiteral("wk:section:1")}, {"a+b%20c", QStringLiteral("a+b c")},
+        {"%C3%A9t%C3%A9", QStringLiteral("\u00e9t\u00e9")}, {"caf\u00e9", QStringLiteral("caf\u00e9")},
+        {"%2", std::nullopt}, {"%zz", std::nullopt}, {"100%", std::nullopt}, {"%C3", std::nullopt},
+        {"%FF", std::nullopt}, {"%ED%A0%80", std::nullopt},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(text::percentDecoded(QString::fromUtf8(input)), expected) << input;
+
+    // A leading byte order mark is dropped unless the caller keeps it as content.
+    EXPECT_EQ(text::percentDecoded(u"%EF%BB%BFid"), QStringLiteral("id"));
+    EXPECT_EQ(text::percentDecoded(u"%EF%BB%BFid", text::InitialByteOrderMark::kept), QStringLiteral("\ufeffid"));
+}

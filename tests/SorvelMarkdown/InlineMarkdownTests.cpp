@@ -1,4 +1,5 @@
 #include "SorvelMarkdown/Inline/InlineMarkdown.h"
+#include "support/CaseNames.h"
 #include "support/NodePeer.h"
 
 #include <QFile>
@@ -33,6 +34,8 @@ struct Case {
     QList<InlineRun> runs;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class InlineParse : public ::testing::TestWithParam<Case> {};
 
 TEST_P(InlineParse, GivesTheRuns)
@@ -62,7 +65,7 @@ const Case cases[] = {
     {"list marker after a break stays text", "a\n- b\n  2. c", {{"a\n- b\n  2. c"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, InlineParse, ::testing::ValuesIn(cases));
+INSTANTIATE_TEST_SUITE_P(Cases, InlineParse, ::testing::ValuesIn(cases), testing::CaseName());
 
 TEST(InlineMarkdownObjects, OnlyTheGivenPositionsAreObjects)
 {

@@ -1,4 +1,5 @@
 #include "SorvelMarkdown/Blocks/MarkdownBlock.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@ struct Case {
     QString text;
     QList<Block> blocks;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class MarkdownBlockParse : public ::testing::TestWithParam<Case> {};
 
@@ -92,7 +95,7 @@ const Case cases[] = {
     {"CR stays at the line end", "a\r\n# b\r", {Block::paragraph("a"), Block::heading(1, "b\r")}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, MarkdownBlockParse, ::testing::ValuesIn(cases));
+INSTANTIATE_TEST_SUITE_P(Cases, MarkdownBlockParse, ::testing::ValuesIn(cases), testing::CaseName());
 
 TEST(MarkdownBlockTable, AlignsPadsAndCuts)
 {

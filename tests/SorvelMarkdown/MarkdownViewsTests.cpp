@@ -8,6 +8,7 @@
 
 #include "ViewTesting.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
@@ -39,7 +40,6 @@ TEST(MathMetrics, SizesPerStyle)
 
 TEST(MarkdownTheme, FromTokensTakesTheDesignSystemsFontsAndTheSchemeInForce)
 {
-    testing::ensureApplication();
     using Theme::Typography::Design;
     EXPECT_EQ(MarkdownTheme::fromTokens().fontFor(TextStyle::caption, Design::monospaced, Weight::bold),
               Theme::Typography::font(TextStyle::caption, Design::monospaced, Weight::bold));
@@ -87,7 +87,6 @@ class MarkdownViews : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testing::ensureApplication();
         tex = LatexSandbox::toolsAvailable();
     }
 

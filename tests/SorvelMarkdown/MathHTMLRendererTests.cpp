@@ -44,7 +44,6 @@ class MathHTMLRendererTex : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testing::ensureApplication();
         if (!LatexSandbox::toolsAvailable())
             GTEST_SKIP() << "latex and dvipng are not installed (scripts/install-deps installs them)";
     }

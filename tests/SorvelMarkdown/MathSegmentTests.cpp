@@ -1,4 +1,5 @@
 #include "SorvelMarkdown/Math/MathSegment.h"
+#include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@ struct Case {
     QString text;
     QList<S> segments;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class MathSplit : public ::testing::TestWithParam<Case> {};
 
@@ -65,7 +68,7 @@ const Case cases[] = {
     {"mixed", "Let \\(a\\) be $$b$$ then", {S::text("Let "), S::inlineMath("a"), S::text(" be "), S::blockMath("b"), S::text(" then")}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, MathSplit, ::testing::ValuesIn(cases));
+INSTANTIATE_TEST_SUITE_P(Cases, MathSplit, ::testing::ValuesIn(cases), testing::CaseName());
 
 TEST(MathSegmentRules, CurrencyAndMath)
 {

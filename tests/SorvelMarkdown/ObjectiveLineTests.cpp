@@ -70,7 +70,6 @@ TEST(ObjectiveLine, PageLabels)
 
 TEST(ObjectiveLine, RowShowsPagesOnlyForAWholeSpanAndTheMastery)
 {
-    testing::ensureApplication();
     const auto theme = testing::testTheme();
     SubjectLoOverview::Objective objective{"lo1", "Explain the causes of inflation.", "explain", 0.125, true, 4, 6};
     ObjectiveLine full(objective, true, theme);

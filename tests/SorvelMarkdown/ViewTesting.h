@@ -2,22 +2,7 @@
 
 #include "SorvelMarkdown/Views/MarkdownTheme.h"
 
-#include <QApplication>
-#include <QStandardPaths>
-
 namespace sorvel::testing {
-
-// A widget application for the view tests; the shared typesetting cache goes to the test folder.
-inline void ensureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    QStandardPaths::setTestModeEnabled(true);
-    static int argc = 1;
-    static char name[] = "sorvel-markdown-tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 // Distinct colours and a font per style, design and weight, so tests can tell them apart.
 inline MarkdownTheme testTheme()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/Json.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
@@ -25,6 +27,18 @@ QString utf16(const uint8_t* data, size_t size);
 const QString& scratchDirectory();
 
 [[noreturn]] void fail(const char* condition, const char* file, int line);
+
+// Whether a record written as compact JSON reads back equal: what the client decoded it can also
+// store and send. A record that cannot be written (a number JSON cannot carry) fails too.
+template <class Record>
+bool survivesJson(const Record& record)
+{
+    try {
+        return json::decodeBytes<Record>(json::toCompactJson(json::encode(record))) == record;
+    } catch (const Error&) {
+        return false;
+    }
+}
 
 } // namespace sorvel::fuzz
 

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStringDecoder>
 #include <algorithm>
 
 namespace sorvel {
@@ -35,29 +34,6 @@ QString firstPiece(const QString& text, QChar separator)
     return pieces.isEmpty() ? text : pieces.first();
 }
 
-std::optional<QString> percentDecoded(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray bytes;
-    bytes.reserve(utf8.size());
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        if (utf8.at(i) != '%') {
-            bytes.append(utf8.at(i));
-            continue;
-        }
-        if (i + 2 >= utf8.size() || !std::isxdigit(static_cast<unsigned char>(utf8.at(i + 1)))
-            || !std::isxdigit(static_cast<unsigned char>(utf8.at(i + 2))))
-            return std::nullopt;
-        bytes.append(char(QByteArray::fromHex(utf8.mid(i + 1, 2)).at(0)));
-        i += 2;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return decoded;
-}
-
 QString kindFolder(AssetHydrationService::MediaKind kind)
 {
     switch (kind) {
@@ -82,7 +58,7 @@ QString AssetHydrationService::normalizeReference(const QString& reference)
     QString normalized = reference.startsWith(QLatin1Char('/')) ? reference.mid(1) : reference;
     normalized = firstPiece(normalized, QLatin1Char('#'));
     normalized = firstPiece(normalized, QLatin1Char('?'));
-    return percentDecoded(normalized).value_or(normalized);
+    return text::percentDecoded(normalized).value_or(normalized);
 }
 
 AssetHydrationService::MediaKind AssetHydrationService::mediaKindFromExtension(const QString& path)

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Metrics.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDomain/Foundation/Overloaded.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -18,11 +19,6 @@ using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 ButtonLook filled(QMarginsF padding)
 {

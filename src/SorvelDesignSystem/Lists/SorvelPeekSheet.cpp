@@ -100,7 +100,8 @@ QRect SorvelSheetHost::sheetGeometry() const { return sheet_->geometry(); }
 
 void SorvelSheetHost::relayout()
 {
-    if (!window_)
+    // A dismissed host only waits for its deletion; its sheet's bindings may already be gone.
+    if (!window_ || dismissing_)
         return;
     setGeometry(window_->rect());
     const QSize area = size();

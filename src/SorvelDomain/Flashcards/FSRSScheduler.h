@@ -76,7 +76,9 @@ public:
     // One outcome per grade, indexed by the grade.
     struct Result {
         std::array<Outcome, 4> outcomes;
-        const Outcome& operator[](FlashcardReviewRating grade) const { return outcomes[std::size_t(grade)]; }
+        const Outcome& operator[](FlashcardReviewRating grade) const& { return outcomes[std::size_t(grade)]; }
+        // From a result about to end, a copy, so a reference bound to it does not dangle.
+        Outcome operator[](FlashcardReviewRating grade) const&& { return outcomes[std::size_t(grade)]; }
     };
 
     explicit FSRSScheduler(const FSRSParameters& parameters = {});

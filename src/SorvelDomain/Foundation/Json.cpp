@@ -204,7 +204,9 @@ QUrl Codec<QUrl>::decode(const QJsonValue& v)
 {
     const QString text = Codec<QString>::decode(v);
     QUrl url(text, QUrl::StrictMode);
-    if (text.isEmpty() || !url.isValid())
+    // QUrl takes some texts that are no URL, such as a raw "#" inside the fragment, and writes them
+    // back as another URL ("%23"); a text the codec could not send on as the same URL is refused.
+    if (text.isEmpty() || !url.isValid() || QUrl(url.toString(QUrl::FullyEncoded), QUrl::StrictMode) != url)
         throw DecodingError::dataCorrupted(QStringLiteral("Invalid URL string."));
     return url;
 }

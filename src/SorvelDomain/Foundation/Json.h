@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <concepts>
 #include <optional>
+#include <type_traits>
 
 // JSON coding helpers over Qt's JSON values.
 //
@@ -107,6 +108,11 @@ public:
     Key(const QString& name) : utf16_(name), isLatin1_(false) {}
 
     QJsonValue in(const QJsonObject& object) const { return isLatin1_ ? object.value(latin1_) : object.value(utf16_); }
+    // The member, read in place: no value is copied out of the object.
+    QJsonObject::const_iterator find(const QJsonObject& object) const
+    {
+        return isLatin1_ ? object.constFind(latin1_) : object.constFind(utf16_);
+    }
     bool isIn(const QJsonObject& object) const
     {
         return isLatin1_ ? object.contains(latin1_) : object.contains(utf16_);
@@ -167,22 +173,22 @@ public:
     template <class T>
     T required(const Key& key) const
     {
-        const QJsonValue v = key.in(object_);
-        if (v.isUndefined())
+        const auto found = key.find(object_);
+        if (found == object_.constEnd())
             throw DecodingError::keyNotFound(key.toString());
-        if (v.isNull())
+        if (found->isNull())
             throw DecodingError::valueNotFound(QStringLiteral("a value")).prependKey(key.toString());
-        return at<T>(key, v);
+        return at<T>(key, *found);
     }
 
     // Missing or null: nothing; a present value must decode.
     template <class T>
     std::optional<T> optional(const Key& key) const
     {
-        const QJsonValue v = key.in(object_);
-        if (v.isUndefined() || v.isNull())
+        const auto found = key.find(object_);
+        if (found == object_.constEnd() || found->isNull())
             return std::nullopt;
-        return at<T>(key, v);
+        return at<T>(key, *found);
     }
 
     // Missing or null: the fallback; a present value must decode.
@@ -235,23 +241,28 @@ public:
     template <class T>
     Served<T> served(const Key& key) const
     {
-        const QJsonValue v = key.in(object_);
-        if (v.isUndefined())
+        const auto found = key.find(object_);
+        if (found == object_.constEnd())
             return Served<T>::absent();
-        if (v.isNull())
+        if (found->isNull())
             return Served<T>::null();
-        return Served<T>::of(at<T>(key, v));
+        return Served<T>::of(at<T>(key, *found));
     }
 
     // A required nested object.
     Reader nested(const Key& key) const;
 
 private:
+    // Text, the commonest member, is read in place; everything else through its codec.
     template <class T>
-    static T at(const Key& key, const QJsonValue& v)
+    static T at(const Key& key, QJsonValueConstRef v)
     {
+        if constexpr (std::is_same_v<T, QString>) {
+            if (v.isString())
+                return v.toString();
+        }
         try {
-            return Codec<T>::decode(v);
+            return Codec<T>::decode(QJsonValue(v));
         } catch (DecodingError& e) {
             e.prependKey(key.toString());
             throw;

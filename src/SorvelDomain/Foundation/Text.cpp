@@ -1,6 +1,7 @@
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QCryptographicHash>
+#include <QStringDecoder>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <limits>
@@ -123,6 +124,50 @@ std::optional<qint64> parseDecimalInt64(QStringView text)
     if (value == std::numeric_limits<qint64>::min())
         return std::nullopt;
     return -value;
+}
+
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::optional<QString> percentDecoded(QStringView text, InitialByteOrderMark mark)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(utf8.size());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] != '%') {
+            bytes.append(utf8[i]);
+            continue;
+        }
+        if (i + 2 >= utf8.size())
+            return std::nullopt;
+        const int high = hexDigit(utf8[i + 1]);
+        const int low = hexDigit(utf8[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes.append(char(high * 16 + low));
+        i += 2;
+    }
+    QStringDecoder::Flags flags = QStringDecoder::Flag::Stateless;
+    if (mark == InitialByteOrderMark::kept)
+        flags |= QStringDecoder::Flag::ConvertInitialBom;
+    QStringDecoder decoder(QStringDecoder::Utf8, flags);
+    QString decoded = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return decoded;
 }
 
 QByteArray base64UrlEncode(const QByteArray& bytes)

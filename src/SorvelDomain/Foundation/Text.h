@@ -35,6 +35,12 @@ quint32 fnv1a32Utf16(QStringView text);
 // A decimal integer: an optional "+" or "-", then ASCII digits only, within the 64-bit range.
 std::optional<qint64> parseDecimalInt64(QStringView text);
 
+// One strict percent-decoding: every "%" takes two hex digits and the bytes must be UTF-8, with no
+// replacement characters; "+" stays "+". Nothing when the text cannot be decoded. A byte order mark
+// the decoded text begins with is dropped unless the caller keeps it as content.
+enum class InitialByteOrderMark { dropped, kept };
+std::optional<QString> percentDecoded(QStringView text, InitialByteOrderMark mark = InitialByteOrderMark::dropped);
+
 // RFC 4648 section 5 alphabet, no padding.
 QByteArray base64UrlEncode(const QByteArray& bytes);
 // Strict: only the URL alphabet, no padding, no white space.

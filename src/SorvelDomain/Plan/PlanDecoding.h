@@ -4,8 +4,6 @@
 
 #include <QHash>
 #include <QJsonArray>
-#include <QVarLengthArray>
-#include <type_traits>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -45,89 +43,6 @@ size_t qHash(const PlanServedValue<T>& served, size_t seed = 0)
 }
 
 namespace PlanDecoding {
-
-// json::Reader with Latin-1 keys, for the records a plan snapshot holds by the hundred (a task and
-// what it embeds). An object of up to 32 keys has its keys read once into a small array that each
-// lookup scans, which costs less than Qt's keyed lookup of every field; a larger object is looked
-// up by key, so a bloated object cannot make a read quadratic. Text values are read in place.
-// Same rules as json::Reader: missing: keyNotFound, null: valueNotFound for required fields;
-// missing or null: nothing for optional ones; a present value must decode.
-class Reader {
-public:
-    explicit Reader(const QJsonValue& value) : in_(value)
-    {
-        const QJsonObject& o = in_.object();
-        if (o.size() > scannedKeys)
-            return;
-        for (auto it = o.constBegin(); it != o.constEnd(); ++it)
-            keys_.append(it.key());
-    }
-
-    const QJsonObject& object() const { return in_.object(); }
-    // For the rarer helpers (lenient, served, ...), which take string keys.
-    const json::Reader& json() const { return in_; }
-
-    template <class T>
-    T required(QLatin1StringView key) const
-    {
-        const auto found = find(key);
-        if (found == object().constEnd())
-            throw DecodingError::keyNotFound(key);
-        const QJsonValueConstRef v = found.value();
-        if (v.isNull())
-            throw DecodingError::valueNotFound(QStringLiteral("a value")).prependKey(key);
-        return at<T>(key, v);
-    }
-
-    template <class T>
-    std::optional<T> optional(QLatin1StringView key) const
-    {
-        const auto found = find(key);
-        if (found == object().constEnd() || found.value().isNull())
-            return std::nullopt;
-        return at<T>(key, found.value());
-    }
-
-    template <class T>
-    T value(QLatin1StringView key, T fallback) const
-    {
-        auto v = optional<T>(key);
-        return v ? std::move(*v) : std::move(fallback);
-    }
-
-private:
-    QJsonObject::const_iterator find(QLatin1StringView key) const
-    {
-        if (keys_.size() != object().size())
-            return object().constFind(key);
-        for (qsizetype i = 0; i < keys_.size(); ++i)
-            if (keys_[i] == key)
-                return object().constBegin() + i;
-        return object().constEnd();
-    }
-
-    // Text, the commonest field, is read in place; everything else by its codec.
-    template <class T>
-    static T at(QLatin1StringView key, QJsonValueConstRef v)
-    {
-        if constexpr (std::is_same_v<T, QString>) {
-            if (v.isString())
-                return v.toString();
-        }
-        try {
-            return json::Codec<T>::decode(QJsonValue(v));
-        } catch (DecodingError& e) {
-            e.prependKey(key);
-            throw;
-        }
-    }
-
-    static constexpr qsizetype scannedKeys = 32;
-
-    json::Reader in_;
-    QVarLengthArray<QString, scannedKeys> keys_;
-};
-
 
 // Reads a whole number that may arrive as an integer, a floating-point number or a numeric text.
 // Absent or null: nothing. Fractions are taken to the nearest integer, halves away from zero.

@@ -2,10 +2,13 @@
 
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/Text.h"
 
 namespace sorvel::PlanQuizLaunchPolicy {
 
 namespace {
+
+bool isBlank(const std::optional<QString>& text) { return !text || text::isBlank(*text); }
 
 bool is(const std::optional<QString>& text, QStringView expected)
 {
@@ -50,11 +53,11 @@ std::optional<DirectLaunch> decide(const SubjectPlanTask& task, const std::optio
     if (!task.deepLink || !is(task.deepLink->tab, u"quizzes"))
         return std::nullopt;
     const PlanTaskDeepLink& link = *task.deepLink;
-    if (detail::isBlank(link.quizId) || detail::isBlank(link.artifactSpecHash))
+    if (isBlank(link.quizId) || isBlank(link.artifactSpecHash))
         return std::nullopt;
     const std::optional<PlannerActivityOffer>& admission = task.admission;
-    if (!admission || !is(admission->state, u"released") || detail::isBlank(admission->offer)
-        || detail::isBlank(admission->activityId))
+    if (!admission || !is(admission->state, u"released") || isBlank(admission->offer)
+        || isBlank(admission->activityId))
         return std::nullopt;
     return DirectLaunch{text::trimmed(*link.quizId), text::trimmed(*admission->offer),
                         text::trimmed(*admission->activityId)};
@@ -62,14 +65,14 @@ std::optional<DirectLaunch> decide(const SubjectPlanTask& task, const std::optio
 
 std::optional<ReleasedOffer> releasedOffer(const std::optional<PlannerActivityOffer>& offer)
 {
-    if (!offer || !is(offer->state, u"released") || detail::isBlank(offer->offer) || detail::isBlank(offer->activityId))
+    if (!offer || !is(offer->state, u"released") || isBlank(offer->offer) || isBlank(offer->activityId))
         return std::nullopt;
     return ReleasedOffer{text::trimmed(*offer->offer), text::trimmed(*offer->activityId)};
 }
 
 bool quizIdConflicts(const std::optional<QString>& expectedQuizId, const QString& quizId)
 {
-    if (detail::isBlank(expectedQuizId))
+    if (isBlank(expectedQuizId))
         return false;
     if (text::isBlank(quizId))
         return true;
@@ -139,6 +142,28 @@ bool isStaleRevision(const std::exception& error)
 {
     const auto refusal = readRefusal(error, conflictOrGone);
     return refusal && is(refusal->code, u"stale-revision");
+}
+
+std::optional<DirectLaunch> decideDashboardLaunch(const PlannerHomeTaskLaunch& launch)
+{
+    if (text::isBlank(launch.quizId) || isBlank(launch.artifactSpecHash) || text::isBlank(launch.offer)
+        || text::isBlank(launch.activityId))
+        return std::nullopt;
+    return DirectLaunch{text::trimmed(launch.quizId), text::trimmed(launch.offer), text::trimmed(launch.activityId)};
+}
+
+std::optional<ReleasedOffer> dashboardReleasedOffer(const PlannerHomeTaskLaunch& launch)
+{
+    if (text::isBlank(launch.offer) || text::isBlank(launch.activityId))
+        return std::nullopt;
+    return ReleasedOffer{text::trimmed(launch.offer), text::trimmed(launch.activityId)};
+}
+
+std::optional<ReleasedOffer> dashboardReleasedOfferForQuiz(const PlannerHomeTaskLaunch& launch, const QString& quizId)
+{
+    if (quizIdConflicts(launch.quizId, quizId))
+        return std::nullopt;
+    return dashboardReleasedOffer(launch);
 }
 
 } // namespace sorvel::PlanQuizLaunchPolicy

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlanTask.h"
+#include "SorvelDomain/Plan/PlannerHomeTask.h"
 
 #include <QHash>
 #include <QJsonValue>
 #include <QSet>
 #include <QString>
-#include <concepts>
 #include <exception>
 #include <optional>
 
@@ -56,16 +55,6 @@ struct Refusal {
     bool operator==(const Refusal&) const = default;
 };
 
-// The planner home's launch of a task (activity id, offer text, quiz id, optional artifact spec
-// hash), which stands for a released offer.
-template <class T>
-concept PlannerHomeLaunch = requires(const T& launch) {
-    { launch.activityId } -> std::convertible_to<const QString&>;
-    { launch.offer } -> std::convertible_to<const QString&>;
-    { launch.quizId } -> std::convertible_to<const QString&>;
-    { launch.artifactSpecHash } -> std::convertible_to<const std::optional<QString>&>;
-};
-
 // A direct launch of the task's quiz when the tapped id names the task, the task is to do, its deep
 // link opens the quizzes tab with a quiz id and an artifact spec hash, and its offer is released
 // with an offer text and an activity id. Nothing for a blank or absent tapped id.
@@ -102,35 +91,12 @@ bool isQuizTaskMismatch(const std::exception& error);
 // 409 or 410 with code "stale-revision".
 bool isStaleRevision(const std::exception& error);
 
-namespace detail {
-inline bool isBlank(const std::optional<QString>& text) { return !text || text::isBlank(*text); }
-} // namespace detail
-
-// The planner home's launch opens at once when its quiz id, artifact spec hash, offer text and
-// activity id are all set; no offer state is consulted.
-template <PlannerHomeLaunch Launch>
-std::optional<DirectLaunch> decideDashboardLaunch(const Launch& launch)
-{
-    if (text::isBlank(launch.quizId) || detail::isBlank(launch.artifactSpecHash) || text::isBlank(launch.offer)
-        || text::isBlank(launch.activityId))
-        return std::nullopt;
-    return DirectLaunch{text::trimmed(launch.quizId), text::trimmed(launch.offer), text::trimmed(launch.activityId)};
-}
-
-template <PlannerHomeLaunch Launch>
-std::optional<ReleasedOffer> dashboardReleasedOffer(const Launch& launch)
-{
-    if (text::isBlank(launch.offer) || text::isBlank(launch.activityId))
-        return std::nullopt;
-    return ReleasedOffer{text::trimmed(launch.offer), text::trimmed(launch.activityId)};
-}
-
-template <PlannerHomeLaunch Launch>
-std::optional<ReleasedOffer> dashboardReleasedOfferForQuiz(const Launch& launch, const QString& quizId)
-{
-    if (quizIdConflicts(launch.quizId, quizId))
-        return std::nullopt;
-    return dashboardReleasedOffer(launch);
-}
+// The planner home's launch of a task stands for a released offer. It opens at once when its quiz
+// id, artifact spec hash, offer text and activity id are all set; no offer state is consulted.
+std::optional<DirectLaunch> decideDashboardLaunch(const PlannerHomeTaskLaunch& launch);
+// Its offer text and activity id, trimmed, when neither is blank.
+std::optional<ReleasedOffer> dashboardReleasedOffer(const PlannerHomeTaskLaunch& launch);
+// As dashboardReleasedOffer, unless the launch's quiz id conflicts with `quizId`.
+std::optional<ReleasedOffer> dashboardReleasedOfferForQuiz(const PlannerHomeTaskLaunch& launch, const QString& quizId);
 
 } // namespace sorvel::PlanQuizLaunchPolicy

@@ -1,20 +1,18 @@
 #include "SorvelDomain/Plan/PlanResults.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Plan/PlanDecoding.h"
+#include "SorvelDomain/Foundation/Json.h"
 
 namespace sorvel {
 
-using namespace Qt::Literals::StringLiterals;
-
 PlanTaskCompletionResult PlanTaskCompletionResult::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.snapshot = in.optional<SubjectPlanSnapshot>("snapshot"_L1),
-            .plan = in.optional<PlannerPlanVersion>("plan"_L1),
-            .task = in.optional<SubjectPlanTask>("task"_L1),
-            .completionReceipt = in.optional<PlannerCompletionReceipt>("completionReceipt"_L1),
-            .progressResetInvalidated = in.optional<bool>("progressResetInvalidated"_L1)};
+    const json::Reader in(value);
+    return {.snapshot = in.optional<SubjectPlanSnapshot>("snapshot"),
+            .plan = in.optional<PlannerPlanVersion>("plan"),
+            .task = in.optional<SubjectPlanTask>("task"),
+            .completionReceipt = in.optional<PlannerCompletionReceipt>("completionReceipt"),
+            .progressResetInvalidated = in.optional<bool>("progressResetInvalidated")};
 }
 
 QJsonValue PlanTaskCompletionResult::toJson() const
@@ -36,10 +34,10 @@ size_t qHash(const PlanTaskCompletionResult& r, size_t seed)
 
 PlanProgressResetResult PlanProgressResetResult::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.snapshot = in.optional<SubjectPlanSnapshot>("snapshot"_L1),
-            .progressResetGeneration = in.optional<qint64>("progressResetGeneration"_L1),
-            .progressResetAt = in.optional<QString>("progressResetAt"_L1)};
+    const json::Reader in(value);
+    return {.snapshot = in.optional<SubjectPlanSnapshot>("snapshot"),
+            .progressResetGeneration = in.optional<qint64>("progressResetGeneration"),
+            .progressResetAt = in.optional<QString>("progressResetAt")};
 }
 
 QJsonValue PlanProgressResetResult::toJson() const
@@ -59,12 +57,12 @@ size_t qHash(const PlanProgressResetResult& r, size_t seed)
 
 PlanSnapshotReadResult PlanSnapshotReadResult::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.snapshot = in.optional<SubjectPlanSnapshot>("snapshot"_L1),
-            .progressResetGeneration = in.optional<qint64>("progressResetGeneration"_L1),
-            .progressResetAt = in.optional<QString>("progressResetAt"_L1),
-            .availability = in.optional<PlanReadAvailability>("availability"_L1),
-            .nextPollAfterMilliseconds = in.optional<qint64>("nextPollAfterMilliseconds"_L1)};
+    const json::Reader in(value);
+    return {.snapshot = in.optional<SubjectPlanSnapshot>("snapshot"),
+            .progressResetGeneration = in.optional<qint64>("progressResetGeneration"),
+            .progressResetAt = in.optional<QString>("progressResetAt"),
+            .availability = in.optional<PlanReadAvailability>("availability"),
+            .nextPollAfterMilliseconds = in.optional<qint64>("nextPollAfterMilliseconds")};
 }
 
 QJsonValue PlanSnapshotReadResult::toJson() const

@@ -1,15 +1,12 @@
 #include "SorvelDomain/Plan/PlanTask.h"
 
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/Plan/PlanDecoding.h"
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
 #include "SorvelDomain/Foundation/Hash.h"
 
 #include <algorithm>
 
 namespace sorvel {
-
-using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -27,10 +24,10 @@ void sortUnique(QList<qint64>& pages)
 
 PlanTaskReadSlice PlanTaskReadSlice::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.pageStart = in.required<qint64>("pageStart"_L1),
-            .pageEnd = in.required<qint64>("pageEnd"_L1),
-            .unitId = in.optional<QString>("unitId"_L1)};
+    const json::Reader in(value);
+    return {.pageStart = in.required<qint64>("pageStart"),
+            .pageEnd = in.required<qint64>("pageEnd"),
+            .unitId = in.optional<QString>("unitId")};
 }
 
 QJsonValue PlanTaskReadSlice::toJson() const
@@ -45,37 +42,37 @@ size_t qHash(const PlanTaskReadSlice& s, size_t seed)
 
 SubjectPlanTask SubjectPlanTask::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.admission = in.optional<PlannerActivityOffer>("admission"_L1),
-            .id = in.required<QString>("id"_L1),
-            .workKey = in.optional<QString>("workKey"_L1),
-            .subjectId = in.required<QString>("subjectId"_L1),
-            .planDate = in.required<QString>("planDate"_L1),
-            .workUnitId = in.optional<QString>("workUnitId"_L1),
-            .workUnitType = in.optional<QString>("workUnitType"_L1),
-            .title = in.required<QString>("title"_L1),
-            .subtitle = in.optional<QString>("subtitle"_L1),
-            .bonusTask = in.optional<bool>("bonusTask"_L1),
-            .isRevisit = in.optional<bool>("isRevisit"_L1),
-            .selectionReason = in.optional<QString>("selectionReason"_L1),
-            .kind = in.required<PlanTaskKind>("kind"_L1),
-            .cognitiveLevel = in.required<CognitiveLevel>("cognitiveLevel"_L1),
-            .recommendedMinutes = in.required<qint64>("recommendedMinutes"_L1),
-            .effortPoints = in.required<qint64>("effortPoints"_L1),
-            .status = in.required<PlanTaskStatus>("status"_L1),
-            .sourceRefs = in.required<QList<PlanTaskSourceRef>>("sourceRefs"_L1),
-            .deepLink = in.optional<PlanTaskDeepLink>("deepLink"_L1),
-            .launcher = in.optional<SubjectPlanTaskLauncher>("launcher"_L1),
-            .completionRule = in.optional<PlanTaskCompletionRule>("completionRule"_L1),
-            .completedAt = in.optional<QString>("completedAt"_L1),
-            .earnedEffortPoints = in.optional<qint64>("earnedEffortPoints"_L1),
-            .taskRevision = in.optional<qint64>("taskRevision"_L1),
-            .planRevision = in.optional<qint64>("planRevision"_L1),
-            .artifactStatus = in.optional<PlanTaskArtifactStatus>("artifactStatus"_L1),
-            .observedProgressResetGeneration = in.optional<qint64>("observedProgressResetGeneration"_L1),
-            .readSlice = in.optional<PlanTaskReadSlice>("readSlice"_L1),
-            .lane = in.optional<PlanTaskLane>("lane"_L1),
-            .focusId = in.optional<QString>("focusId"_L1)};
+    const json::Reader in(value);
+    return {.admission = in.optional<PlannerActivityOffer>("admission"),
+            .id = in.required<QString>("id"),
+            .workKey = in.optional<QString>("workKey"),
+            .subjectId = in.required<QString>("subjectId"),
+            .planDate = in.required<QString>("planDate"),
+            .workUnitId = in.optional<QString>("workUnitId"),
+            .workUnitType = in.optional<QString>("workUnitType"),
+            .title = in.required<QString>("title"),
+            .subtitle = in.optional<QString>("subtitle"),
+            .bonusTask = in.optional<bool>("bonusTask"),
+            .isRevisit = in.optional<bool>("isRevisit"),
+            .selectionReason = in.optional<QString>("selectionReason"),
+            .kind = in.required<PlanTaskKind>("kind"),
+            .cognitiveLevel = in.required<CognitiveLevel>("cognitiveLevel"),
+            .recommendedMinutes = in.required<qint64>("recommendedMinutes"),
+            .effortPoints = in.required<qint64>("effortPoints"),
+            .status = in.required<PlanTaskStatus>("status"),
+            .sourceRefs = in.required<QList<PlanTaskSourceRef>>("sourceRefs"),
+            .deepLink = in.optional<PlanTaskDeepLink>("deepLink"),
+            .launcher = in.optional<SubjectPlanTaskLauncher>("launcher"),
+            .completionRule = in.optional<PlanTaskCompletionRule>("completionRule"),
+            .completedAt = in.optional<QString>("completedAt"),
+            .earnedEffortPoints = in.optional<qint64>("earnedEffortPoints"),
+            .taskRevision = in.optional<qint64>("taskRevision"),
+            .planRevision = in.optional<qint64>("planRevision"),
+            .artifactStatus = in.optional<PlanTaskArtifactStatus>("artifactStatus"),
+            .observedProgressResetGeneration = in.optional<qint64>("observedProgressResetGeneration"),
+            .readSlice = in.optional<PlanTaskReadSlice>("readSlice"),
+            .lane = in.optional<PlanTaskLane>("lane"),
+            .focusId = in.optional<QString>("focusId")};
 }
 
 QJsonValue SubjectPlanTask::toJson() const

@@ -1,20 +1,17 @@
 #include "SorvelDomain/Plan/PlanTaskCompletionRule.h"
 
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/Plan/PlanDecoding.h"
 #include "SorvelDomain/Foundation/Hash.h"
 
 namespace sorvel {
 
-using namespace Qt::Literals::StringLiterals;
-
 PlanTaskCompletionRule PlanTaskCompletionRule::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.type = in.required<QString>("type"_L1),
-            .targetCount = in.optional<qint64>("targetCount"_L1),
-            .minAccuracy = in.optional<double>("minAccuracy"_L1),
-            .minWordCount = in.optional<qint64>("minWordCount"_L1)};
+    const json::Reader in(value);
+    return {.type = in.required<QString>("type"),
+            .targetCount = in.optional<qint64>("targetCount"),
+            .minAccuracy = in.optional<double>("minAccuracy"),
+            .minWordCount = in.optional<qint64>("minWordCount")};
 }
 
 QJsonValue PlanTaskCompletionRule::toJson() const
@@ -37,10 +34,10 @@ size_t qHash(const PlanTaskCompletionRule& r, size_t seed)
 
 PlannerActivityOffer PlannerActivityOffer::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.state = in.required<QString>("state"_L1),
-            .activityId = in.optional<QString>("activityId"_L1),
-            .offer = in.optional<QString>("offer"_L1)};
+    const json::Reader in(value);
+    return {.state = in.required<QString>("state"),
+            .activityId = in.optional<QString>("activityId"),
+            .offer = in.optional<QString>("offer")};
 }
 
 QJsonValue PlannerActivityOffer::toJson() const

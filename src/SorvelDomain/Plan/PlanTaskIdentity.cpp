@@ -2,54 +2,12 @@
 
 #include "SorvelDomain/Foundation/Text.h"
 
-#include <QStringDecoder>
-
 namespace sorvel {
 
 namespace {
 
 // The trimmed text and at most three decodings of it.
 constexpr int maximumForms = 4;
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// One strict percent-decoding: every "%" needs two hex digits and the bytes must be UTF-8 (no
-// replacement characters); "+" stays "+". Nothing when the text cannot be decoded.
-std::optional<QString> percentDecoded(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray bytes;
-    bytes.reserve(utf8.size());
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] != '%') {
-            bytes.append(utf8[i]);
-            continue;
-        }
-        if (i + 2 >= utf8.size())
-            return std::nullopt;
-        const int high = hexDigit(utf8[i + 1]);
-        const int low = hexDigit(utf8[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes.append(char(high * 16 + low));
-        i += 2;
-    }
-    // A leading byte-order mark is content here, not a marker to drop.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString decoded = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return decoded;
-}
 
 } // namespace
 
@@ -85,7 +43,8 @@ PlanTaskIdentityKeys PlanTaskIdentity::parse(const std::optional<QString>& text)
         keys.insert(current);
         if (added == maximumForms || !current.contains(u'%'))
             break;
-        const auto decoded = percentDecoded(current);
+        // A leading byte order mark is content here, not a marker to drop.
+        const auto decoded = text::percentDecoded(current, text::InitialByteOrderMark::kept);
         if (!decoded)
             break;
         QString next = text::trimmed(*decoded);

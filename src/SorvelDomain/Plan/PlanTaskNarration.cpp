@@ -1,7 +1,7 @@
 #include "SorvelDomain/Plan/PlanTaskNarration.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Plan/PlanDecoding.h"
+#include "SorvelDomain/Foundation/Json.h"
 
 #include <unicode/uchar.h>
 
@@ -10,8 +10,6 @@
 #include <vector>
 
 namespace sorvel {
-
-using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -29,19 +27,19 @@ qint64 spanBetween(qint64 startMs, qint64 endMs)
 
 PlanTaskNarrationSegment PlanTaskNarrationSegment::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    PlanTaskNarrationSegment segment{.id = in.required<QString>("id"_L1),
-                                     .index = in.required<qint64>("index"_L1),
-                                     .text = in.required<QString>("text"_L1),
-                                     .pageIndex = in.required<qint64>("pageIndex"_L1),
-                                     .pageNumber = in.required<qint64>("pageNumber"_L1),
-                                     .startMs = in.required<qint64>("startMs"_L1),
-                                     .endMs = in.required<qint64>("endMs"_L1),
+    const json::Reader in(value);
+    PlanTaskNarrationSegment segment{.id = in.required<QString>("id"),
+                                     .index = in.required<qint64>("index"),
+                                     .text = in.required<QString>("text"),
+                                     .pageIndex = in.required<qint64>("pageIndex"),
+                                     .pageNumber = in.required<qint64>("pageNumber"),
+                                     .startMs = in.required<qint64>("startMs"),
+                                     .endMs = in.required<qint64>("endMs"),
                                      .durationMs = 0,
-                                     .markdownOffsetStart = in.optional<qint64>("markdownOffsetStart"_L1),
-                                     .markdownOffsetEnd = in.optional<qint64>("markdownOffsetEnd"_L1),
-                                     .caption = in.optional<bool>("caption"_L1)};
-    const std::optional<qint64> duration = in.optional<qint64>("durationMs"_L1);
+                                     .markdownOffsetStart = in.optional<qint64>("markdownOffsetStart"),
+                                     .markdownOffsetEnd = in.optional<qint64>("markdownOffsetEnd"),
+                                     .caption = in.optional<bool>("caption")};
+    const std::optional<qint64> duration = in.optional<qint64>("durationMs");
     segment.durationMs = duration ? *duration : spanBetween(segment.startMs, segment.endMs);
     return segment;
 }
@@ -71,10 +69,10 @@ size_t qHash(const PlanTaskNarrationSegment& s, size_t seed)
 
 PlanTaskNarrationManifest::Source PlanTaskNarrationManifest::Source::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.fileHash = in.required<QString>("fileHash"_L1),
-            .sourceTitle = in.optional<QString>("sourceTitle"_L1),
-            .pageIndices = in.required<QList<qint64>>("pageIndices"_L1)};
+    const json::Reader in(value);
+    return {.fileHash = in.required<QString>("fileHash"),
+            .sourceTitle = in.optional<QString>("sourceTitle"),
+            .pageIndices = in.required<QList<qint64>>("pageIndices")};
 }
 
 QJsonValue PlanTaskNarrationManifest::Source::toJson() const
@@ -88,13 +86,13 @@ QJsonValue PlanTaskNarrationManifest::Source::toJson() const
 
 PlanTaskNarrationManifest::Audio PlanTaskNarrationManifest::Audio::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.storagePath = in.required<QString>("storagePath"_L1),
-            .format = in.required<QString>("format"_L1),
-            .sampleRateHz = in.required<qint64>("sampleRateHz"_L1),
-            .channels = in.required<qint64>("channels"_L1),
-            .totalDurationMs = in.required<qint64>("totalDurationMs"_L1),
-            .finalized = in.optional<bool>("finalized"_L1)};
+    const json::Reader in(value);
+    return {.storagePath = in.required<QString>("storagePath"),
+            .format = in.required<QString>("format"),
+            .sampleRateHz = in.required<qint64>("sampleRateHz"),
+            .channels = in.required<qint64>("channels"),
+            .totalDurationMs = in.required<qint64>("totalDurationMs"),
+            .finalized = in.optional<bool>("finalized")};
 }
 
 QJsonValue PlanTaskNarrationManifest::Audio::toJson() const
@@ -111,18 +109,18 @@ QJsonValue PlanTaskNarrationManifest::Audio::toJson() const
 
 PlanTaskNarrationManifest PlanTaskNarrationManifest::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.artifactId = in.required<QString>("artifactId"_L1),
-            .subjectId = in.required<QString>("subjectId"_L1),
-            .taskId = in.required<QString>("taskId"_L1),
-            .specHash = in.required<QString>("specHash"_L1),
-            .title = in.required<QString>("title"_L1),
-            .source = in.required<Source>("source"_L1),
-            .audio = in.required<Audio>("audio"_L1),
-            .segmenterVersion = in.optional<QString>("segmenterVersion"_L1),
-            .silenceGapMs = in.optional<qint64>("silenceGapMs"_L1),
-            .segments = in.required<QList<PlanTaskNarrationSegment>>("segments"_L1),
-            .generatedAt = in.required<QString>("generatedAt"_L1)};
+    const json::Reader in(value);
+    return {.artifactId = in.required<QString>("artifactId"),
+            .subjectId = in.required<QString>("subjectId"),
+            .taskId = in.required<QString>("taskId"),
+            .specHash = in.required<QString>("specHash"),
+            .title = in.required<QString>("title"),
+            .source = in.required<Source>("source"),
+            .audio = in.required<Audio>("audio"),
+            .segmenterVersion = in.optional<QString>("segmenterVersion"),
+            .silenceGapMs = in.optional<qint64>("silenceGapMs"),
+            .segments = in.required<QList<PlanTaskNarrationSegment>>("segments"),
+            .generatedAt = in.required<QString>("generatedAt")};
 }
 
 QJsonValue PlanTaskNarrationManifest::toJson() const

@@ -1,11 +1,9 @@
 #include "SorvelDomain/Plan/PlanTaskStartResult.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Plan/PlanDecoding.h"
+#include "SorvelDomain/Foundation/Json.h"
 
 namespace sorvel {
-
-using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -38,21 +36,21 @@ size_t qHash(const PlanTaskOpeningState& state, size_t seed)
 
 PlanTaskStartResult PlanTaskStartResult::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.attachment = in.optional<PlanTaskAttemptAttachment>("attachment"_L1),
-            .snapshot = in.optional<SubjectPlanSnapshot>("snapshot"_L1),
-            .plan = in.optional<PlannerPlanVersion>("plan"_L1),
-            .task = in.optional<SubjectPlanTask>("task"_L1),
-            .nextTask = in.optional<SubjectPlanTask>("nextTask"_L1),
-            .run = in.optional<PlanTaskRunSummary>("run"_L1),
-            .completionSpecHash = in.optional<QString>("completionSpecHash"_L1),
-            .launchState = in.optional<PlanTaskLaunchState>("launchState"_L1),
-            .startError = in.optional<PlanTaskStartError>("startError"_L1),
-            .completionReceipt = in.optional<PlannerCompletionReceipt>("completionReceipt"_L1),
-            .handoffReceipt = in.optional<PlannerCompletionHandoffReceipt>("handoffReceipt"_L1),
-            .progressResetInvalidated = in.optional<bool>("progressResetInvalidated"_L1),
-            .launchQuiz = in.optional<Quiz>("launchQuiz"_L1),
-            .launchAttempt = in.optional<QuizAttemptReadResult>("launchAttempt"_L1)};
+    const json::Reader in(value);
+    return {.attachment = in.optional<PlanTaskAttemptAttachment>("attachment"),
+            .snapshot = in.optional<SubjectPlanSnapshot>("snapshot"),
+            .plan = in.optional<PlannerPlanVersion>("plan"),
+            .task = in.optional<SubjectPlanTask>("task"),
+            .nextTask = in.optional<SubjectPlanTask>("nextTask"),
+            .run = in.optional<PlanTaskRunSummary>("run"),
+            .completionSpecHash = in.optional<QString>("completionSpecHash"),
+            .launchState = in.optional<PlanTaskLaunchState>("launchState"),
+            .startError = in.optional<PlanTaskStartError>("startError"),
+            .completionReceipt = in.optional<PlannerCompletionReceipt>("completionReceipt"),
+            .handoffReceipt = in.optional<PlannerCompletionHandoffReceipt>("handoffReceipt"),
+            .progressResetInvalidated = in.optional<bool>("progressResetInvalidated"),
+            .launchQuiz = in.optional<Quiz>("launchQuiz"),
+            .launchAttempt = in.optional<QuizAttemptReadResult>("launchAttempt")};
 }
 
 QJsonValue PlanTaskStartResult::toJson() const

@@ -1,23 +1,21 @@
 #include "SorvelDomain/Plan/PlannerCompletionReceipt.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Plan/PlanDecoding.h"
+#include "SorvelDomain/Foundation/Json.h"
 
 namespace sorvel {
 
-using namespace Qt::Literals::StringLiterals;
-
 PlannerCompletionReceipt PlannerCompletionReceipt::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.version = in.required<qint64>("version"_L1),
-            .id = in.required<QString>("id"_L1),
-            .completedTaskId = in.optional<QString>("completedTaskId"_L1),
-            .attemptId = in.optional<QString>("attemptId"_L1),
-            .completionSpecHash = in.optional<QString>("completionSpecHash"_L1),
-            .proofId = in.optional<QString>("proofId"_L1),
-            .completedRunId = in.optional<QString>("completedRunId"_L1),
-            .progressResetGeneration = in.optional<qint64>("progressResetGeneration"_L1)};
+    const json::Reader in(value);
+    return {.version = in.required<qint64>("version"),
+            .id = in.required<QString>("id"),
+            .completedTaskId = in.optional<QString>("completedTaskId"),
+            .attemptId = in.optional<QString>("attemptId"),
+            .completionSpecHash = in.optional<QString>("completionSpecHash"),
+            .proofId = in.optional<QString>("proofId"),
+            .completedRunId = in.optional<QString>("completedRunId"),
+            .progressResetGeneration = in.optional<qint64>("progressResetGeneration")};
 }
 
 QJsonValue PlannerCompletionReceipt::toJson() const
@@ -43,12 +41,12 @@ size_t qHash(const PlannerCompletionReceipt& r, size_t seed)
 
 PlannerCompletionHandoffReceipt PlannerCompletionHandoffReceipt::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.version = in.required<qint64>("version"_L1),
-            .id = in.optional<QString>("id"_L1),
-            .completionReceiptId = in.required<QString>("completionReceiptId"_L1),
-            .intent = in.required<PlannerCompletionSuccessorIntent>("intent"_L1),
-            .targetTaskId = in.optional<QString>("targetTaskId"_L1)};
+    const json::Reader in(value);
+    return {.version = in.required<qint64>("version"),
+            .id = in.optional<QString>("id"),
+            .completionReceiptId = in.required<QString>("completionReceiptId"),
+            .intent = in.required<PlannerCompletionSuccessorIntent>("intent"),
+            .targetTaskId = in.optional<QString>("targetTaskId")};
 }
 
 QJsonValue PlannerCompletionHandoffReceipt::toJson() const

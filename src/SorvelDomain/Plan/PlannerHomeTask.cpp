@@ -2,21 +2,18 @@
 
 #include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/Plan/PlanDecoding.h"
 
 #include <QCoreApplication>
 
 namespace sorvel {
 
-using namespace Qt::Literals::StringLiterals;
-
 PlannerHomeTaskLaunch PlannerHomeTaskLaunch::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.activityId = in.required<QString>("activityId"_L1),
-            .offer = in.required<QString>("offer"_L1),
-            .quizId = in.required<QString>("quizId"_L1),
-            .artifactSpecHash = in.optional<QString>("artifactSpecHash"_L1)};
+    const json::Reader in(value);
+    return {.activityId = in.required<QString>("activityId"),
+            .offer = in.required<QString>("offer"),
+            .quizId = in.required<QString>("quizId"),
+            .artifactSpecHash = in.optional<QString>("artifactSpecHash")};
 }
 
 QJsonValue PlannerHomeTaskLaunch::toJson() const
@@ -36,24 +33,24 @@ size_t qHash(const PlannerHomeTaskLaunch& l, size_t seed)
 
 PlannerHomeTaskSummary PlannerHomeTaskSummary::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.id = in.required<QString>("id"_L1),
-            .title = in.required<QString>("title"_L1),
-            .subtitle = in.optional<QString>("subtitle"_L1),
-            .kind = in.required<PlanTaskKind>("kind"_L1),
-            .status = in.required<PlanTaskStatus>("status"_L1),
-            .recommendedMinutes = in.required<qint64>("recommendedMinutes"_L1),
-            .effortPoints = in.required<qint64>("effortPoints"_L1),
-            .sourceTitle = in.optional<QString>("sourceTitle"_L1),
-            .fileHash = in.optional<QString>("fileHash"_L1),
-            .pageStart = in.optional<qint64>("pageStart"_L1),
-            .pageEnd = in.optional<qint64>("pageEnd"_L1),
-            .launcher = in.optional<SubjectPlanTaskLauncher>("launcher"_L1),
-            .deepLink = in.optional<PlanTaskDeepLink>("deepLink"_L1),
-            .artifactStatus = in.optional<PlanTaskArtifactStatus>("artifactStatus"_L1),
-            .taskRevision = in.optional<qint64>("taskRevision"_L1),
-            .planRevision = in.optional<qint64>("planRevision"_L1),
-            .launch = in.optional<PlannerHomeTaskLaunch>("launch"_L1)};
+    const json::Reader in(value);
+    return {.id = in.required<QString>("id"),
+            .title = in.required<QString>("title"),
+            .subtitle = in.optional<QString>("subtitle"),
+            .kind = in.required<PlanTaskKind>("kind"),
+            .status = in.required<PlanTaskStatus>("status"),
+            .recommendedMinutes = in.required<qint64>("recommendedMinutes"),
+            .effortPoints = in.required<qint64>("effortPoints"),
+            .sourceTitle = in.optional<QString>("sourceTitle"),
+            .fileHash = in.optional<QString>("fileHash"),
+            .pageStart = in.optional<qint64>("pageStart"),
+            .pageEnd = in.optional<qint64>("pageEnd"),
+            .launcher = in.optional<SubjectPlanTaskLauncher>("launcher"),
+            .deepLink = in.optional<PlanTaskDeepLink>("deepLink"),
+            .artifactStatus = in.optional<PlanTaskArtifactStatus>("artifactStatus"),
+            .taskRevision = in.optional<qint64>("taskRevision"),
+            .planRevision = in.optional<qint64>("planRevision"),
+            .launch = in.optional<PlannerHomeTaskLaunch>("launch")};
 }
 
 QJsonValue PlannerHomeTaskSummary::toJson() const

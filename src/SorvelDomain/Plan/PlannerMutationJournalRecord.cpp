@@ -3,6 +3,7 @@
 #include "SorvelDomain/Foundation/DateTime.h"
 #include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/Overloaded.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QTimeZone>
@@ -17,11 +18,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 using Payload = PlannerMutationJournalRecord::Payload;
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
 
 // The JSON member of each case, in ordinal order.
 constexpr std::array<const char*, 9> caseNames{"resetProgress", "admitAssessment",   "complete",

@@ -1,25 +1,23 @@
 #include "SorvelDomain/Plan/PlannerPlanVersion.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Plan/PlanDecoding.h"
+#include "SorvelDomain/Foundation/Json.h"
 
 namespace sorvel {
 
-using namespace Qt::Literals::StringLiterals;
-
 PlannerPlanVersion PlannerPlanVersion::fromJson(const QJsonValue& value)
 {
-    const PlanDecoding::Reader in(value);
-    return {.version = in.optional<qint64>("version"_L1),
-            .subjectId = in.required<QString>("subjectId"_L1),
-            .date = in.required<QString>("date"_L1),
-            .asOf = in.required<QString>("asOf"_L1),
-            .planRevision = in.optional<qint64>("planRevision"_L1),
-            .projectionRevision = in.optional<qint64>("projectionRevision"_L1),
-            .inputsRevision = in.optional<qint64>("inputsRevision"_L1),
-            .artifactRevision = in.optional<qint64>("artifactRevision"_L1),
-            .progressResetGeneration = in.optional<qint64>("progressResetGeneration"_L1),
-            .progressResetAt = in.optional<QString>("progressResetAt"_L1)};
+    const json::Reader in(value);
+    return {.version = in.optional<qint64>("version"),
+            .subjectId = in.required<QString>("subjectId"),
+            .date = in.required<QString>("date"),
+            .asOf = in.required<QString>("asOf"),
+            .planRevision = in.optional<qint64>("planRevision"),
+            .projectionRevision = in.optional<qint64>("projectionRevision"),
+            .inputsRevision = in.optional<qint64>("inputsRevision"),
+            .artifactRevision = in.optional<qint64>("artifactRevision"),
+            .progressResetGeneration = in.optional<qint64>("progressResetGeneration"),
+            .progressResetAt = in.optional<QString>("progressResetAt")};
 }
 
 QJsonValue PlannerPlanVersion::toJson() const

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <future>
+#include <memory>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -26,7 +27,8 @@ OcclusionCreateRequest request(qint64 pageIndex, std::optional<QList<OcclusionGr
     return request;
 }
 
-// Drawing text needs a GUI application; the test process makes one when it has none yet.
+// Drawing text needs a GUI application; the test process makes one when it has none yet. It ends
+// with the process, before the leak check, so what Qt holds for it (the font database) is freed.
 bool guiApplication()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
@@ -34,7 +36,7 @@ bool guiApplication()
     static int argc = 1;
     static char name[] = "sorvel-tests";
     static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
+    static const std::unique_ptr<QGuiApplication> application = std::make_unique<QGuiApplication>(argc, argv);
     return true;
 }
 

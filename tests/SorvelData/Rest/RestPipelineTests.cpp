@@ -358,10 +358,12 @@ TEST_F(RestPipeline, CancellationEndsAnExchangePromptly)
 
 TEST_F(RestPipeline, TimedOutGetsAreRetriedTwice)
 {
-    // A transport whose total limit is short stands in for a slow network.
+    // A transport whose total limit is short stands in for a slow network. The limit leaves a prompt
+    // reply room even under a sanitizer; a slow reply never comes within it (stopping the server
+    // ends its wait).
     RestService service = h.service();
-    service.client = APIClient(std::make_shared<HttpTransport>(HttpTransportSettings{60s, 100ms}));
-    const LoopbackServer::Reply slow(200, R"({"value":"late"})", "application/json", 2000ms);
+    service.client = APIClient(std::make_shared<HttpTransport>(HttpTransportSettings{60s, 1s}));
+    const LoopbackServer::Reply slow(200, R"({"value":"late"})", "application/json", 10s);
     h.api.respondInSequence("GET", "/api/t", {slow, slow, {200, R"({"value":"ok"})"}});
     EXPECT_EQ(runAdvancingClock(*h.clock, [&] { return service.get<Echo>("t"); }).value, "ok");
     EXPECT_EQ(h.api.requestCount(), 3u);

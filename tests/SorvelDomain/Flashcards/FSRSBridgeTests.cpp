@@ -163,7 +163,7 @@ TEST(FSRSBridge, GradingANewCardGood)
 {
     const FSRSScheduler scheduler;
     const FSRSInstant at(std::chrono::milliseconds(now.toMSecsSinceEpoch()));
-    const FSRSScheduler::Outcome& good = scheduler.repeat(FSRSScheduler::Card::makeNew(at), at)[Grade::good];
+    const FSRSScheduler::Outcome good = scheduler.repeat(FSRSScheduler::Card::makeNew(at), at)[Grade::good];
 
     const FSRSCard card = FSRSCard::fromSchedulerCard(good.card);
     EXPECT_EQ(card.state, FSRSState::learning);

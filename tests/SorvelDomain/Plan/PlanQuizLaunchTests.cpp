@@ -30,13 +30,7 @@ SubjectPlanTask directQuizTask()
     return quiz;
 }
 
-// The planner home's task launch, as the dashboard operations take it.
-struct HomeLaunch {
-    QString activityId;
-    QString offer;
-    QString quizId;
-    std::optional<QString> artifactSpecHash;
-};
+using HomeLaunch = PlannerHomeTaskLaunch;
 
 // A failed HTTP exchange as the plan repository throws it.
 struct HttpFailure : Error, HTTPResponseProviding {

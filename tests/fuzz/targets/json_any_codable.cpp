@@ -26,17 +26,6 @@ void checkScalarRoundTrip(const QJsonValue& value)
         FUZZ_CHECK(decoded<T>(json::encode(*first)) == first);
 }
 
-// QUrl reads a raw "#" inside a fragment and writes it as "%23", which it then holds as another URL
-// (tests/fuzz/findings/json_any_codable); what is checked is that the text sent is stable.
-void checkUrlRoundTrip(const QJsonValue& value)
-{
-    if (const auto first = decoded<QUrl>(value)) {
-        const QJsonValue sent = json::encode(*first);
-        const auto second = decoded<QUrl>(sent);
-        FUZZ_CHECK(second && json::encode(*second) == sent);
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -56,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(again == value);
 
     checkScalarRoundTrip<QDateTime>(*value);
-    checkUrlRoundTrip(*value);
+    checkScalarRoundTrip<QUrl>(*value);
     checkScalarRoundTrip<qint64>(*value);
     checkScalarRoundTrip<int>(*value);
 
