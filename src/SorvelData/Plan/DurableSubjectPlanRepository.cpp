@@ -22,42 +22,6 @@ using Value = PlannerMutationReplayValue;
 
 const QString defaultClientSource = QStringLiteral("iosDurablePlanner");
 
-std::optional<qint64> completionGeneration(const PlanTaskCompletionResult& reply)
-{
-    if (reply.snapshot && reply.snapshot->progressResetGeneration)
-        return reply.snapshot->progressResetGeneration;
-    if (reply.plan && reply.plan->progressResetGeneration)
-        return reply.plan->progressResetGeneration;
-    if (reply.completionReceipt && reply.completionReceipt->progressResetGeneration)
-        return reply.completionReceipt->progressResetGeneration;
-    return reply.task ? reply.task->observedProgressResetGeneration : std::nullopt;
-}
-
-std::optional<qint64> startGeneration(const PlanTaskStartResult& reply)
-{
-    if (reply.snapshot && reply.snapshot->progressResetGeneration)
-        return reply.snapshot->progressResetGeneration;
-    if (reply.plan && reply.plan->progressResetGeneration)
-        return reply.plan->progressResetGeneration;
-    if (reply.completionReceipt && reply.completionReceipt->progressResetGeneration)
-        return reply.completionReceipt->progressResetGeneration;
-    if (reply.task && reply.task->observedProgressResetGeneration)
-        return reply.task->observedProgressResetGeneration;
-    if (reply.nextTask && reply.nextTask->observedProgressResetGeneration)
-        return reply.nextTask->observedProgressResetGeneration;
-    if (reply.attachment)
-        return reply.attachment->progressResetGeneration;
-    return std::nullopt;
-}
-
-template <class Reply>
-std::optional<QString> resetTime(const Reply& reply)
-{
-    if (reply.snapshot && reply.snapshot->progressResetAt)
-        return reply.snapshot->progressResetAt;
-    return reply.plan ? reply.plan->progressResetAt : std::nullopt;
-}
-
 } // namespace
 
 DurableSubjectPlanRepository::DurableSubjectPlanRepository(std::shared_ptr<SubjectPlanRepository> base,
@@ -139,7 +103,8 @@ DurableSubjectPlanRepository::adoptCompletionResult(const std::optional<PlanTask
 {
     if (!reply || !store_)
         return reply;
-    if (!store_->noteResetGeneration(completionGeneration(*reply), resetTime(*reply), setId)) {
+    const PlanReplyResetStamp stamp = PlanReplyResetStamp::of(*reply);
+    if (!store_->noteResetGeneration(stamp.generation, stamp.resetAt, setId)) {
         PlanTaskCompletionResult invalidated;
         invalidated.snapshot = store_->loadSnapshot(setId);
         invalidated.progressResetInvalidated = true;
@@ -253,7 +218,8 @@ std::optional<PlanTaskStartResult> DurableSubjectPlanRepository::adoptStartResul
 {
     if (!reply || !store_)
         return reply;
-    if (!store_->noteResetGeneration(startGeneration(*reply), resetTime(*reply), setId)) {
+    const PlanReplyResetStamp stamp = PlanReplyResetStamp::of(*reply);
+    if (!store_->noteResetGeneration(stamp.generation, stamp.resetAt, setId)) {
         PlanTaskStartResult invalidated = *reply;
         invalidated.snapshot = store_->loadSnapshot(setId);
         invalidated.plan.reset();
@@ -390,11 +356,13 @@ Channel<SubjectPlanSnapshot> DurableSubjectPlanRepository::watchPlan(const QStri
 {
     Channel<SubjectPlanSnapshot> source = base_->watchPlan(setId);
     Channel<SubjectPlanSnapshot> out;
-    auto engine = engine_;
+    std::weak_ptr<PlannerMutationReplayEngine> weakEngine = engine_;
     auto store = store_;
+    // Runs on an engine thread, which holds the engine weakly so it never ends the engine itself.
     // The consumer stops the watch by closing its channel; the engine's stop ends it too.
-    const bool started = engine_->runOwned([source, out, engine, store, setId] {
-        engine->scheduleBackgroundReplay(setId);
+    const bool started = engine_->runOwned([source, out, weakEngine, store, setId] {
+        if (const auto engine = weakEngine.lock())
+            engine->scheduleBackgroundReplay(setId);
         try {
             while (!out.isClosed()) {
                 std::optional<SubjectPlanSnapshot> element = source.next(std::chrono::milliseconds(250));
@@ -407,6 +375,9 @@ Channel<SubjectPlanSnapshot> DurableSubjectPlanRepository::watchPlan(const QStri
                     store ? store->mergeSnapshots(*element, setId) : element;
                 if (!candidate)
                     continue;
+                const auto engine = weakEngine.lock();
+                if (!engine)
+                    break;
                 if (std::optional<SubjectPlanSnapshot> painted = engine->overlayPendingMutations(candidate, setId))
                     out.send(std::move(*painted));
             }

@@ -11,6 +11,44 @@ PlannerMutationDependencyError PlannerMutationDependencyError::missingCompletion
         "Plan", "Planner completion succeeded without a durable completion receipt."));
 }
 
+namespace {
+
+template <class Reply>
+PlanReplyResetStamp commonStamp(const Reply& reply)
+{
+    PlanReplyResetStamp stamp;
+    if (reply.snapshot && reply.snapshot->progressResetGeneration)
+        stamp.generation = reply.snapshot->progressResetGeneration;
+    else if (reply.plan && reply.plan->progressResetGeneration)
+        stamp.generation = reply.plan->progressResetGeneration;
+    else if (reply.completionReceipt && reply.completionReceipt->progressResetGeneration)
+        stamp.generation = reply.completionReceipt->progressResetGeneration;
+    else if (reply.task)
+        stamp.generation = reply.task->observedProgressResetGeneration;
+    if (reply.snapshot && reply.snapshot->progressResetAt)
+        stamp.resetAt = reply.snapshot->progressResetAt;
+    else if (reply.plan)
+        stamp.resetAt = reply.plan->progressResetAt;
+    return stamp;
+}
+
+} // namespace
+
+PlanReplyResetStamp PlanReplyResetStamp::of(const PlanTaskCompletionResult& reply)
+{
+    return commonStamp(reply);
+}
+
+PlanReplyResetStamp PlanReplyResetStamp::of(const PlanTaskStartResult& reply)
+{
+    PlanReplyResetStamp stamp = commonStamp(reply);
+    if (!stamp.generation && reply.nextTask)
+        stamp.generation = reply.nextTask->observedProgressResetGeneration;
+    if (!stamp.generation && reply.attachment)
+        stamp.generation = reply.attachment->progressResetGeneration;
+    return stamp;
+}
+
 QString replayErrorDescription(const std::exception& error)
 {
     if (const auto* ours = dynamic_cast<const Error*>(&error))

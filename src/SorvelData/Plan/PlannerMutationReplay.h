@@ -67,6 +67,17 @@ private:
     explicit PlannerMutationDependencyError(const QString& message) : Error(message) {}
 };
 
+// The progress reset a completion or start reply belongs to: the first generation among its
+// snapshot's, its plan version's, its receipt's and its task's observed one (a start also looks at
+// its next task and its attachment), and the reset time of its snapshot, else of its plan version.
+struct PlanReplyResetStamp {
+    std::optional<qint64> generation{};
+    std::optional<QString> resetAt{};
+
+    static PlanReplyResetStamp of(const PlanTaskCompletionResult& reply);
+    static PlanReplyResetStamp of(const PlanTaskStartResult& reply);
+};
+
 // The text of any error, as a caller is shown it.
 QString replayErrorDescription(const std::exception& error);
 

@@ -438,23 +438,8 @@ bool PlannerMutationReplayEngine::noteResultResetGeneration(const std::optional<
 {
     if (!snapshotStore_)
         return true;
-    std::optional<qint64> generation;
-    std::optional<QString> resetAt;
-    if (result) {
-        if (result->snapshot && result->snapshot->progressResetGeneration)
-            generation = result->snapshot->progressResetGeneration;
-        else if (result->plan && result->plan->progressResetGeneration)
-            generation = result->plan->progressResetGeneration;
-        else if (result->completionReceipt && result->completionReceipt->progressResetGeneration)
-            generation = result->completionReceipt->progressResetGeneration;
-        else if (result->task)
-            generation = result->task->observedProgressResetGeneration;
-        if (result->snapshot && result->snapshot->progressResetAt)
-            resetAt = result->snapshot->progressResetAt;
-        else if (result->plan)
-            resetAt = result->plan->progressResetAt;
-    }
-    return snapshotStore_->noteResetGeneration(generation, resetAt, setId);
+    const PlanReplyResetStamp stamp = result ? PlanReplyResetStamp::of(*result) : PlanReplyResetStamp{};
+    return snapshotStore_->noteResetGeneration(stamp.generation, stamp.resetAt, setId);
 }
 
 void PlannerMutationReplayEngine::settleQuizDependencies(const QString& setId, const FinalizePlanTaskAttemptInput& input)

@@ -179,8 +179,8 @@ TEST(PlannerReplayEngineTest, WaitersTakeTheDrainInTheOrderTheyCame)
 TEST(PlannerReplayEngineTest, TwoCallersOfOneActionShareItsOutcome)
 {
     for (const bool fails : {false, true}) {
+        Gate gate; // outlives the engine, whose threads may still leave it
         ReplayFixture f;
-        Gate gate;
         f.base->before = [&](const QString&) {
             gate.pass();
             if (fails)
@@ -211,8 +211,8 @@ TEST(PlannerReplayEngineTest, TwoCallersOfOneActionShareItsOutcome)
 
 TEST(PlannerReplayEngineTest, ActionsOfASubjectLeaveInJournalOrderOneAtATime)
 {
+    Gate gate; // outlives the engine, whose threads may still leave it
     ReplayFixture f;
-    Gate gate;
     f.base->before = [&](const QString& call) {
         if (call == "complete s1 t1")
             gate.pass();
@@ -471,8 +471,8 @@ TEST(PlannerReplayEngineTest, FullReplayVisitsEverySubjectWithPendingWork)
 
 TEST(PlannerReplayEngineTest, OneBackgroundReplayPerSubjectAtATime)
 {
+    Gate gate; // outlives the engine, whose threads may still leave it
     ReplayFixture f;
-    Gate gate;
     f.base->before = [&](const QString&) { gate.pass(); };
     f.journal->append(completion(s1, "t1"));
     f.engine->scheduleBackgroundReplay(s1);
