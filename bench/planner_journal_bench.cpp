@@ -5,8 +5,10 @@
 // Each append is followed by an untimed removal of the same record, so the journal keeps its size.
 // A disk's speed drifts, so every append is paired with a bare write of the same bytes (temporary
 // file + fsync + rename + folder fsync, no journal) in alternating order, and each round gives its
-// own figures; the table shows medians over the rounds. "journal cpu" is the append minus the bare
-// write: what the journal itself adds to the disk's work.
+// own figures; the table shows medians over the rounds. The processor time of this thread ("cpu",
+// user and kernel, which waiting for the disk does not count) shows what the journal itself costs:
+// "journal cpu" is the append's processor time minus the bare write's, i.e. copying, encoding and
+// bookkeeping beyond putting the same bytes on disk.
 //
 // Usage: planner_journal_bench [rounds [appends per round]]   (build with CMAKE_BUILD_TYPE=Release)
 #include "SorvelData/Plan/PlannerMutationJournal.h"
@@ -18,8 +20,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using namespace sorvel;
@@ -65,12 +69,23 @@ void bareWrite(const QString& directory, const QString& path, const QByteArray& 
     ::close(dfd);
 }
 
-template <class Work>
-double microseconds(Work&& work)
+double threadCpuMicroseconds()
 {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// Wall-clock and processor time of `work` on this thread (waiting for the disk takes no processor
+// time, so the second is what the journal itself costs).
+template <class Work>
+std::pair<double, double> microseconds(Work&& work)
+{
+    const double cpuStart = threadCpuMicroseconds();
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    const double wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    return {wall, threadCpuMicroseconds() - cpuStart};
 }
 
 double median(std::vector<double> values)
@@ -81,9 +96,11 @@ double median(std::vector<double> values)
 }
 
 struct Rounds {
-    std::vector<double> append; // mean time of one append in the round, in microseconds
+    // Mean times of one write in the round, in microseconds.
+    std::vector<double> append;
     std::vector<double> bare;
-    std::vector<double> cpu; // append - bare within the round
+    std::vector<double> appendCpu;
+    std::vector<double> bareCpu;
     qint64 fileBytes = 0;
 };
 
@@ -100,13 +117,23 @@ Rounds measure(int pending, int rounds, int appendsPerRound)
     for (int round = 0; round < rounds; ++round) {
         double appendTime = 0;
         double bareTime = 0;
+        double appendCpu = 0;
+        double bareCpu = 0;
         for (int a = 0; a < appendsPerRound; ++a) {
             const Record record = completion(next++);
             QList<Record> after = journal.records();
             after.append(record);
             const QByteArray bytes = AtomicMutationJournalFile<Record>::encode(after); // untimed
-            auto runAppend = [&] { appendTime += microseconds([&] { journal.append(record); }); };
-            auto runBare = [&] { bareTime += microseconds([&] { bareWrite(dir.path(), barePath, bytes); }); };
+            auto runAppend = [&] {
+                const auto [wall, cpu] = microseconds([&] { journal.append(record); });
+                appendTime += wall;
+                appendCpu += cpu;
+            };
+            auto runBare = [&] {
+                const auto [wall, cpu] = microseconds([&] { bareWrite(dir.path(), barePath, bytes); });
+                bareTime += wall;
+                bareCpu += cpu;
+            };
             if ((round + a) % 2) {
                 runAppend();
                 runBare();
@@ -119,7 +146,8 @@ Rounds measure(int pending, int rounds, int appendsPerRound)
         }
         out.append.push_back(appendTime / appendsPerRound);
         out.bare.push_back(bareTime / appendsPerRound);
-        out.cpu.push_back((appendTime - bareTime) / appendsPerRound);
+        out.appendCpu.push_back(appendCpu / appendsPerRound);
+        out.bareCpu.push_back(bareCpu / appendsPerRound);
     }
     return out;
 }
@@ -132,21 +160,25 @@ int main(int argc, char** argv)
     const int appendsPerRound = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
     std::printf("%d rounds of %d appends, each paired with a bare write of the same bytes; medians over the rounds\n\n",
                 rounds, appendsPerRound);
-    std::printf("%8s %11s %14s %13s %17s %14s\n", "pending", "file bytes", "append (us)", "bare (us)", "journal cpu (us)",
-                "cpu per record");
+    std::printf("%8s %11s | %11s %10s %11s | %11s %10s %11s %10s | %s\n", "pending", "file bytes", "append (us)",
+                "bare (us)", "append/bare", "append cpu", "bare cpu", "journal cpu", "per record",
+                "growth from 10 pending (append wall, journal cpu)");
     double firstAppend = 0;
-    double firstCpu = 0;
+    double firstJournalCpu = 0;
     for (const int pending : {10, 100, 1000}) {
         const Rounds r = measure(pending, rounds, appendsPerRound);
         const double append = median(r.append);
-        const double cpu = median(r.cpu);
+        const double bare = median(r.bare);
+        const double appendCpu = median(r.appendCpu);
+        const double bareCpu = median(r.bareCpu);
+        const double journalCpu = appendCpu - bareCpu;
         if (pending == 10) {
             firstAppend = append;
-            firstCpu = cpu;
+            firstJournalCpu = journalCpu;
         }
-        std::printf("%8d %11lld %14.1f %13.1f %17.1f %13.2f   append x%.2f, cpu x%.1f of 10 pending\n", pending,
-                    qlonglong(r.fileBytes), append, median(r.bare), cpu, cpu / (pending + 1), append / firstAppend,
-                    cpu / firstCpu);
+        std::printf("%8d %11lld | %11.1f %10.1f %11.2f | %11.1f %10.1f %11.1f %10.2f | x%.2f, x%.1f\n", pending,
+                    qlonglong(r.fileBytes), append, bare, append / bare, appendCpu, bareCpu, journalCpu,
+                    journalCpu / (pending + 1), append / firstAppend, journalCpu / firstJournalCpu);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,27 @@ public:
 
 private:
     Function function_;
+};
+
+// The tokens of one signed-in session: the user's provider until the session ends, then nothing, so
+// work of that session still running after sign-out can never send under anybody's token.
+class SessionTokenProvider final : public TokenProvider {
+public:
+    explicit SessionTokenProvider(std::shared_ptr<TokenProvider> user) : user_(std::move(user)) {}
+    std::optional<QString> idToken(bool forceRefresh) override
+    {
+        if (ended_.load(std::memory_order_acquire) || !user_)
+            return std::nullopt;
+        std::optional<QString> token = user_->idToken(forceRefresh);
+        // A token minted while the session was ending is not handed out.
+        return ended_.load(std::memory_order_acquire) ? std::nullopt : token;
+    }
+    void end() { ended_.store(true, std::memory_order_release); }
+    bool hasEnded() const { return ended_.load(std::memory_order_acquire); }
+
+private:
+    std::shared_ptr<TokenProvider> user_;
+    std::atomic<bool> ended_{false};
 };
 
 } // namespace sorvel

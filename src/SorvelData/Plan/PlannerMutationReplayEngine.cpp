@@ -1,0 +1,904 @@
+#include "SorvelData/Plan/PlannerMutationReplayEngine.h"
+
+#include "SorvelData/Logging/Log.h"
+#include "SorvelData/Plan/PlannerCanonicalSnapshotStore.h"
+#include "SorvelData/Plan/PlannerMutationJournal.h"
+#include "SorvelData/QuizSync/QuizReplayEngines.h"
+#include "SorvelData/Rest/HTTPError.h"
+#include "SorvelData/Rest/NetworkError.h"
+#include "SorvelData/Rest/TokenProvider.h"
+#include "SorvelData/Stores/DurableMutationJournalError.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace sorvel {
+
+namespace {
+
+const QString protocolRetiredCode = QStringLiteral("planner_protocol_retired");
+const QString completionPredatesResetCode = QStringLiteral("completion_predates_progress_reset");
+
+DurableMutationJournalError resetNeedsDurableOperation()
+{
+    return DurableMutationJournalError::unavailable(
+        QCoreApplication::translate("Plan", "Reset requires the durable reset operation."));
+}
+
+bool isProtocolRetired(const std::exception& error)
+{
+    const auto* http = dynamic_cast<const HTTPError*>(&error);
+    return http && http->code == protocolRetiredCode;
+}
+
+// A start the server has not started yet: the record stays pending and the subject waits.
+bool isStartNotReady(const PlannerMutationReplayValue& value)
+{
+    const auto* start = value.as<PlannerMutationReplayValue::Start>();
+    if (!start || !start->result || !start->result->launchState)
+        return false;
+    switch (start->result->launchState->value) {
+    case PlanTaskLaunchStateCase::queued:
+    case PlanTaskLaunchStateCase::preparing:
+    case PlanTaskLaunchStateCase::requires_artifact:
+    case PlanTaskLaunchStateCase::start_failed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+PlanTaskStartResult startWithLaunchState(PlanTaskLaunchStateCase state, std::optional<SubjectPlanTask> task = std::nullopt)
+{
+    PlanTaskStartResult result;
+    result.task = std::move(task);
+    result.launchState = PlanTaskLaunchState::of(state);
+    return result;
+}
+
+std::optional<SubjectPlanSnapshot> snapshotOf(const PlannerMutationReplayValue& value)
+{
+    if (const auto* completion = value.as<PlannerMutationReplayValue::Completion>())
+        return completion->result ? completion->result->snapshot : std::nullopt;
+    if (const auto* start = value.as<PlannerMutationReplayValue::Start>())
+        return start->result ? start->result->snapshot : std::nullopt;
+    return std::nullopt;
+}
+
+// A task the server released for starting next: not finished, with a released admission offer.
+bool isReleasedSuccessor(const SubjectPlanTask& task)
+{
+    if (task.status.value == PlanTaskStatusCase::done || task.status.value == PlanTaskStatusCase::skipped)
+        return false;
+    return task.admission && task.admission->state == QLatin1String("released") && task.admission->offer
+           && !task.admission->offer->isEmpty();
+}
+
+bool opensWithoutServerStart(const SubjectPlanTask& task)
+{
+    switch (task.kind.value) {
+    case PlanTaskKindCase::quiz:
+    case PlanTaskKindCase::understanding_check:
+    case PlanTaskKindCase::thinking_check:
+        return true;
+    default:
+        return task.launcher && task.launcher->kind == QLatin1String("generate_quiz");
+    }
+}
+
+} // namespace
+
+// The engine's work on the current thread: cancelled when the session stops or when the caller's
+// own task is cancelled.
+class PlannerMutationReplayEngine::WorkScope {
+public:
+    explicit WorkScope(const std::shared_ptr<CancellationToken>& session) : token_(CancellationToken::make())
+    {
+        std::weak_ptr<CancellationToken> weak = token_;
+        auto forward = [weak] {
+            if (const auto token = weak.lock())
+                token->cancel();
+        };
+        sessionRegistration_ = session->onCancel(forward);
+        if (const auto caller = currentCancellationToken())
+            callerRegistration_ = caller->onCancel(forward);
+        scope_.emplace(token_);
+    }
+
+private:
+    std::shared_ptr<CancellationToken> token_;
+    CancellationToken::Registration sessionRegistration_;
+    CancellationToken::Registration callerRegistration_;
+    std::optional<CancellationScope> scope_;
+};
+
+PlannerMutationReplayEngine::PlannerMutationReplayEngine(std::shared_ptr<SubjectPlanRepository> base,
+                                                         std::shared_ptr<PlannerMutationJournal> journal,
+                                                         std::shared_ptr<QuizAnswerMutationReplayEngine> answerReplay,
+                                                         std::shared_ptr<QuizAttemptSyncEngine> attemptSync,
+                                                         std::shared_ptr<PlannerCanonicalSnapshotStore> snapshotStore,
+                                                         Environment environment)
+    : base_(std::move(base)), journal_(std::move(journal)), answerReplay_(std::move(answerReplay)),
+      attemptSync_(std::move(attemptSync)), snapshotStore_(std::move(snapshotStore)), environment_(std::move(environment))
+{
+    if (!environment_.clock)
+        environment_.clock = Clock::system();
+}
+
+PlannerMutationReplayEngine::~PlannerMutationReplayEngine()
+{
+    stop();
+}
+
+// ---- submit and drain ----
+
+PlannerMutationReplayValue PlannerMutationReplayEngine::submit(const Record& record)
+{
+    const QString& recordId = record.id;
+    const QString setId = record.payload.setId();
+    int prior = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopped_)
+            throw CancellationError();
+        prior = awaitingResultCounts_.value(recordId);
+        awaitingResultCounts_[recordId] = prior + 1;
+    }
+    WorkScope work(session_);
+    if (prior == 0) {
+        try {
+            journal_->append(record);
+        } catch (const std::exception& error) {
+            recordOutcome({std::nullopt, replayErrorDescription(error)}, recordId);
+            endAwaitingResult(recordId);
+            throw;
+        }
+    }
+    try {
+        acquireDrain(setId);
+    } catch (...) {
+        endAwaitingResult(recordId);
+        throw;
+    }
+
+    std::optional<Value> result;
+    std::exception_ptr failure;
+    try {
+        if (storedOutcome(recordId)) {
+            result = takeStoredOutcome(recordId);
+        } else if (std::optional<Value> drained = drain(setId, recordId, &record.payload)) {
+            result = std::move(drained);
+        } else if (storedOutcome(recordId)) {
+            result = takeStoredOutcome(recordId);
+        } else {
+            result = placeholderValue(record.payload);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    endAwaitingResult(recordId);
+    releaseDrain(setId);
+    if (failure)
+        std::rethrow_exception(failure);
+    return *result;
+}
+
+PlannerMutationReplayValue PlannerMutationReplayEngine::takeStoredOutcome(const QString& recordId)
+{
+    const std::optional<Outcome> outcome = storedOutcome(recordId);
+    if (outcome->success)
+        return *outcome->success;
+    throw PlannerMutationReplayStoredError(outcome->failure.value_or(QString()));
+}
+
+std::optional<PlannerMutationReplayValue> PlannerMutationReplayEngine::drain(const QString& setId,
+                                                                             const std::optional<QString>& awaited,
+                                                                             const Payload* submitted)
+{
+    std::optional<Value> result;
+    // The subject waits: the caller gets what was replayed for it, else its placeholder.
+    auto deferred = [&]() -> std::optional<Value> {
+        if (result)
+            return result;
+        if (submitted)
+            return placeholderValue(*submitted);
+        return std::nullopt;
+    };
+
+    if (const std::optional<Record> reset = journal_->pendingResetRecord(setId)) {
+        if (isBackingOff(reset->id))
+            return deferred();
+        checkCancellation();
+        try {
+            replayReset(*reset, snapshotStore_.get());
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            noteFailure(*reset);
+            throw;
+        }
+        noteSettled(reset->id);
+        if (awaited) {
+            const QList<Record> pending = journal_->pendingRecords(setId);
+            if (std::none_of(pending.begin(), pending.end(), [&](const Record& r) { return r.id == *awaited; }))
+                return Value::resetInvalidated();
+        }
+    }
+
+    const QList<Record> pending = journal_->pendingRecords(setId);
+    for (const Record& record : pending) {
+        // Nothing more leaves once the session has ended.
+        checkCancellation();
+        if (isBackingOff(record.id))
+            return deferred();
+        try {
+            journal_->recordAttempt(record.id);
+        } catch (...) {
+        }
+        const bool announceSending = awaitingResultCount(record.id) > 0 && record.attemptCount == 0;
+        try {
+            const Value value = replay(record, announceSending);
+            if (isStartNotReady(value)) {
+                recordOutcome({value, std::nullopt}, record.id);
+                noteFailure(record);
+                if (awaited && record.id == *awaited)
+                    return value;
+                return std::nullopt;
+            }
+            if (value.isResetInvalidated())
+                journal_->remove(record.id);
+            else
+                journal_->acknowledge(record.id, acknowledgementFromValue(value), snapshotOf(value));
+            noteSettled(record.id);
+            recordOutcome({value, std::nullopt}, record.id);
+            if (awaited && record.id == *awaited)
+                result = value;
+        } catch (const std::exception& error) {
+            try {
+                journal_->recordAttempt(record.id, &error);
+            } catch (...) {
+            }
+            if (isProtocolRetired(error)) {
+                recordOutcome({std::nullopt, replayErrorDescription(error)}, record.id);
+                noteFailure(record);
+                throw;
+            }
+            if (isRetryableReplayError(error)) {
+                if (session_->isCancelled())
+                    throw CancellationError();
+                if (!dynamic_cast<const CancellationError*>(&error))
+                    noteFailure(record);
+                return deferred();
+            }
+            journal_->remove(record.id);
+            noteSettled(record.id);
+            if (isCompletionPredatingReset(error)) {
+                recordOutcome({Value::resetInvalidated(), std::nullopt}, record.id);
+                if (awaited && record.id == *awaited)
+                    result = Value::resetInvalidated();
+                continue;
+            }
+            recordOutcome({std::nullopt, replayErrorDescription(error)}, record.id);
+            if (awaited && record.id == *awaited)
+                throw;
+        }
+    }
+    return result;
+}
+
+PlanProgressResetResult PlannerMutationReplayEngine::replayReset(const Record& record, PlannerCanonicalSnapshotStore* store)
+{
+    const auto* reset = record.payload.as<Payload::ResetProgress>();
+    if (!reset)
+        throw DurableMutationJournalError::unavailable(
+            QCoreApplication::translate("Plan", "Reset requires its saved operation identity."));
+    WorkScope work(session_);
+    checkCancellation();
+    const QString& setId = reset->setId;
+    const PlanProgressResetResult reply = base_->resetProgressWithBarrier(setId, reset->clientOperationId);
+    const std::optional<SubjectPlanSnapshot> snapshot =
+        store ? store->saveSnapshot(reply.snapshot, setId, reply.progressResetGeneration, reply.progressResetAt)
+              : reply.snapshot;
+    // The server took the reset: no local clean-up failure makes it a failure.
+    const std::optional<qint64> generation = reply.progressResetGeneration;
+    try {
+        if (attemptSync_) {
+            attemptSync_->discardQuiz(setId, generation);
+        } else if (answerReplay_) {
+            answerReplay_->acquireDrain();
+            try {
+                answerReplay_->journal().removeSetRecordsBeforeReset(setId, generation);
+            } catch (...) {
+            }
+            answerReplay_->releaseDrain();
+        }
+    } catch (...) {
+    }
+    try {
+        journal_->discardRecordsBeforeReset(setId, generation);
+    } catch (...) {
+    }
+    try {
+        journal_->remove(record.id);
+    } catch (...) {
+    }
+    return PlanProgressResetResult{snapshot, reply.progressResetGeneration, reply.progressResetAt};
+}
+
+// ---- replay of one record ----
+
+PlannerMutationReplayValue PlannerMutationReplayEngine::replay(const Record& record, bool announceSending)
+{
+    const auto* startNext = record.payload.as<Payload::StartNext>();
+    const auto* handoff = record.payload.as<Payload::CompletionHandoff>();
+    if (!startNext && !handoff)
+        return replayRecord(record.payload, announceSending);
+
+    const QString setId = record.payload.setId();
+    StartNextPlanTaskInput next;
+    if (startNext) {
+        next = startNext->input;
+    } else {
+        next.startedAt = handoff->input.startedAt;
+        next.clientStartedAt = handoff->input.clientStartedAt;
+        next.clientSource = handoff->input.clientSource;
+        next.clientRequestId = handoff->input.clientRequestId.value_or(QStringLiteral("ios-successor:")
+                                                                       + handoff->input.completionReceiptId);
+    }
+
+    // The successor is chosen once and kept on the record, so every later attempt (after a failed
+    // request or a restart) starts the same task.
+    std::optional<SubjectPlanTask> successor = record.selectedSuccessor;
+    if (!successor) {
+        const PlanSnapshotReadResult read = base_->fetchPlanWithBarrier(setId, false);
+        if (!read.snapshot)
+            return Value::start(startWithLaunchState(PlanTaskLaunchStateCase::none));
+        const auto& tasks = read.snapshot->tasks;
+        const auto candidate = std::find_if(tasks.begin(), tasks.end(), isReleasedSuccessor);
+        if (candidate == tasks.end())
+            return Value::start(startWithLaunchState(PlanTaskLaunchStateCase::none));
+        SubjectPlanTask chosen = *candidate;
+        chosen.observedProgressResetGeneration = read.progressResetGeneration ? read.progressResetGeneration
+                                                                              : read.snapshot->progressResetGeneration;
+        successor = journal_->recordSelectedSuccessor(record.id, chosen);
+    }
+
+    if (opensWithoutServerStart(*successor))
+        return Value::start(startWithLaunchState(PlanTaskLaunchStateCase::started, successor));
+    StartPlanTaskInput input;
+    input.startedAt = next.startedAt;
+    input.clientStartedAt = next.clientStartedAt;
+    input.clientSource = next.clientSource;
+    input.clientRequestId = next.clientRequestId;
+    input.observedProgressResetGeneration = successor->observedProgressResetGeneration;
+    return Value::start(base_->startTask(setId, successor->id, input));
+}
+
+PlannerMutationReplayValue PlannerMutationReplayEngine::replayRecord(const Payload& payload, bool announceSending)
+{
+    const QString setId = payload.setId();
+    if (payload.as<Payload::ResetProgress>())
+        throw resetNeedsDurableOperation();
+    if (payload.as<Payload::StartNext>() || payload.as<Payload::CompletionHandoff>())
+        throw DurableMutationJournalError::unavailable(
+            QCoreApplication::translate("Plan", "Successor selection requires its durable record."));
+    if (const auto* admit = payload.as<Payload::AdmitAssessment>()) {
+        AssessmentActivityAdmissionInput input = admit->input;
+        input.includeLaunch = true;
+        return Value::start(base_->admitAssessmentActivity(setId, admit->activityId, input));
+    }
+    if (const auto* start = payload.as<Payload::StartTask>())
+        return Value::start(base_->startTask(setId, start->taskId, start->input));
+    if (const auto* complete = payload.as<Payload::Complete>()) {
+        if (announceSending)
+            announce(setId, PlannerCompletionPhase::sending);
+        CompletePlanTaskInput input = complete->input.value_or(CompletePlanTaskInput{});
+        input.returnSnapshot = false;
+        return acceptCompletion(base_->completeTaskWithReceipt(setId, complete->taskId, input), setId);
+    }
+    if (const auto* finalize = payload.as<Payload::Finalize>()) {
+        settleQuizDependencies(setId, finalize->input);
+        if (announceSending)
+            announce(setId, PlannerCompletionPhase::sending);
+        FinalizePlanTaskAttemptInput input = finalize->input;
+        input.returnSnapshot = false;
+        return acceptCompletion(
+            base_->finalizeTaskAttemptWithReceipt(setId, finalize->taskId, finalize->attemptId, input), setId);
+    }
+    if (const auto* combined = payload.as<Payload::CompleteAndStartNext>()) {
+        CompletePlanTaskInput input;
+        static_cast<PlanTaskCompletionFields&>(input) = combined->input;
+        input.returnSnapshot = false;
+        return replayRecord(Payload::complete(setId, combined->taskId, input), false);
+    }
+    const auto& combined = std::get<Payload::FinalizeAndStartNext>(payload.value);
+    FinalizePlanTaskAttemptInput input;
+    static_cast<PlanTaskAttemptFinalizationFields&>(input) = combined.input;
+    input.returnSnapshot = false;
+    return replayRecord(Payload::finalize(setId, combined.taskId, combined.attemptId, input), false);
+}
+
+PlannerMutationReplayValue PlannerMutationReplayEngine::acceptCompletion(const std::optional<PlanTaskCompletionResult>& result,
+                                                                         const QString& setId)
+{
+    if (result && result->progressResetInvalidated == true)
+        return Value::resetInvalidated();
+    if (!result || !result->completionReceipt)
+        throw PlannerMutationDependencyError::missingCompletionReceipt();
+    if (!noteResultResetGeneration(result, setId))
+        return Value::resetInvalidated();
+    announce(setId, PlannerCompletionPhase::confirmed);
+    return Value::completion(result);
+}
+
+bool PlannerMutationReplayEngine::noteResultResetGeneration(const std::optional<PlanTaskCompletionResult>& result,
+                                                            const QString& setId)
+{
+    if (!snapshotStore_)
+        return true;
+    const PlanReplyResetStamp stamp = result ? PlanReplyResetStamp::of(*result) : PlanReplyResetStamp{};
+    return snapshotStore_->noteResetGeneration(stamp.generation, stamp.resetAt, setId);
+}
+
+void PlannerMutationReplayEngine::settleQuizDependencies(const QString& setId, const FinalizePlanTaskAttemptInput& input)
+{
+    const QString& quizId = input.quizId;
+    if (attemptSync_)
+        attemptSync_->drainQuizResult(setId, quizId);
+    if (!answerReplay_)
+        return;
+    answerReplay_->acquireDrain();
+    QSet<QString> blocking;
+    try {
+        answerReplay_->drainQuizAnswers(setId, quizId);
+        blocking = answerReplay_->journal().latestAnswersByQuestion(setId, quizId);
+    } catch (...) {
+        answerReplay_->releaseDrain();
+        throw;
+    }
+    if (input.submittedQuestionIds)
+        blocking.intersect(QSet<QString>(input.submittedQuestionIds->begin(), input.submittedQuestionIds->end()));
+    answerReplay_->releaseDrain();
+    if (!blocking.isEmpty())
+        throw QuizAnswerMutationDrainError(blocking);
+}
+
+void PlannerMutationReplayEngine::announce(const QString& setId, PlannerCompletionPhase phase) const
+{
+    if (environment_.completionPhases)
+        environment_.completionPhases->broadcast(setId, phase);
+}
+
+// ---- replays that serve no single caller ----
+
+void PlannerMutationReplayEngine::replayPending(const QString& setId)
+{
+    try {
+        replaySubject(setId);
+    } catch (...) {
+    }
+}
+
+void PlannerMutationReplayEngine::replaySubject(const QString& setId)
+{
+    acquireDrain(setId);
+    WorkScope work(session_);
+    try {
+        const std::optional<Record> reset = journal_->pendingResetRecord(setId);
+        bool proceed = true;
+        if (reset) {
+            if (isBackingOff(reset->id)) {
+                proceed = false;
+            } else {
+                checkCancellation();
+                try {
+                    replayReset(*reset, snapshotStore_.get());
+                    noteSettled(reset->id);
+                } catch (const CancellationError&) {
+                    proceed = false;
+                } catch (...) {
+                    noteFailure(*reset);
+                    proceed = false;
+                }
+            }
+        }
+        if (proceed) {
+            if (attemptSync_)
+                attemptSync_->drainQuiz(setId);
+            try {
+                drain(setId, std::nullopt, nullptr);
+            } catch (...) {
+            }
+        }
+    } catch (...) {
+    }
+    releaseDrain(setId);
+}
+
+void PlannerMutationReplayEngine::replayAllPending()
+{
+    // Every subject with pending work: planner records (a reset included) and quiz answers.
+    QSet<QString> setIds;
+    try {
+        for (const Record& record : journal_->records()) {
+            if (record.deliveryState == PlannerMutationDeliveryState::pending)
+                setIds.insert(record.payload.setId());
+        }
+    } catch (...) {
+    }
+    if (answerReplay_) {
+        try {
+            setIds.unite(answerReplay_->pendingQuizIds());
+        } catch (...) {
+        }
+    }
+    QList<QString> ordered(setIds.begin(), setIds.end());
+    std::sort(ordered.begin(), ordered.end());
+    for (const QString& setId : ordered) {
+        if (isStopped())
+            return;
+        replayPending(setId);
+    }
+}
+
+void PlannerMutationReplayEngine::scheduleBackgroundReplay(const QString& setId)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (stopped_ || backgroundReplays_.contains(setId))
+            return;
+        backgroundReplays_.insert(setId);
+    }
+    const bool started = runOwned([this, setId] {
+        replayPending(setId);
+        std::lock_guard lock(mutex_);
+        backgroundReplays_.remove(setId);
+    });
+    if (!started) {
+        std::lock_guard lock(mutex_);
+        backgroundReplays_.remove(setId);
+    }
+}
+
+std::optional<SubjectPlanSnapshot> PlannerMutationReplayEngine::overlayPendingMutations(
+    const std::optional<SubjectPlanSnapshot>& snapshot, const QString& setId)
+{
+    if (!snapshot)
+        return std::nullopt;
+    journal_->pruneAcknowledged(setId, *snapshot);
+    SubjectPlanSnapshot painted = *snapshot;
+    for (const PlannerCompletionOverlay& overlay :
+         journal_->pendingCompletionOverlays(setId, snapshot->progressResetGeneration)) {
+        const QDateTime completedAt = QDateTime::fromMSecsSinceEpoch(overlay.completedAtMs, QTimeZone::utc());
+        for (const QString& taskId : overlay.taskIds)
+            painted.applyLocalCompletion(taskId, completedAt);
+    }
+    for (const QList<QString>& taskIds : journal_->pendingSkipOverlays(setId, snapshot->progressResetGeneration)) {
+        for (const QString& taskId : taskIds)
+            painted.applyLocalSkip(taskId);
+    }
+    return painted;
+}
+
+// ---- the drain lock ----
+
+void PlannerMutationReplayEngine::acquireDrain(const QString& setId)
+{
+    // Registered before the lock is taken: a token cancelled already calls back at once.
+    CancellationToken::Registration registration;
+    const auto caller = currentCancellationToken();
+    if (caller) {
+        registration = caller->onCancel([this] {
+            { std::lock_guard lock(mutex_); }
+            drainChanged_.notify_all();
+        });
+    }
+    std::unique_lock lock(mutex_);
+    if (stopped_)
+        throw CancellationError();
+    if (!drainingSetIds_.contains(setId)) {
+        drainingSetIds_.insert(setId);
+        return;
+    }
+    auto waiter = std::make_shared<Waiter>();
+    drainWaitersBySetId_[setId].push_back(waiter);
+    drainChanged_.wait(lock, [&] { return waiter->granted || stopped_ || (caller && caller->isCancelled()); });
+    if (waiter->granted)
+        return;
+    auto found = drainWaitersBySetId_.find(setId);
+    if (found != drainWaitersBySetId_.end()) {
+        found->erase(std::remove(found->begin(), found->end(), waiter), found->end());
+        if (found->empty())
+            drainWaitersBySetId_.erase(found);
+    }
+    throw CancellationError();
+}
+
+void PlannerMutationReplayEngine::releaseDrain(const QString& setId)
+{
+    {
+        std::lock_guard lock(mutex_);
+        auto found = drainWaitersBySetId_.find(setId);
+        if (found == drainWaitersBySetId_.end() || found->empty()) {
+            if (found != drainWaitersBySetId_.end())
+                drainWaitersBySetId_.erase(found);
+            drainingSetIds_.remove(setId);
+            return;
+        }
+        const std::shared_ptr<Waiter> next = found->front();
+        found->pop_front();
+        if (found->empty())
+            drainWaitersBySetId_.erase(found);
+        next->granted = true;
+    }
+    drainChanged_.notify_all();
+}
+
+// ---- outcomes ----
+
+void PlannerMutationReplayEngine::recordOutcome(const Outcome& outcome, const QString& recordId)
+{
+    std::lock_guard lock(mutex_);
+    if (awaitingResultCounts_.value(recordId) <= 0)
+        return;
+    Outcome stored = outcome;
+    if (stored.success) {
+        if (const auto* start = stored.success->as<Value::Start>(); start && start->result)
+            stored.success = Value::start(start->result->withoutLaunchPayload());
+    }
+    completedOutcomes_.insert(recordId, std::move(stored));
+}
+
+void PlannerMutationReplayEngine::endAwaitingResult(const QString& recordId)
+{
+    std::lock_guard lock(mutex_);
+    const int count = awaitingResultCounts_.value(recordId) - 1;
+    if (count <= 0) {
+        awaitingResultCounts_.remove(recordId);
+        completedOutcomes_.remove(recordId);
+    } else {
+        awaitingResultCounts_[recordId] = count;
+    }
+}
+
+std::optional<PlannerMutationReplayEngine::Outcome> PlannerMutationReplayEngine::storedOutcome(const QString& recordId) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = completedOutcomes_.constFind(recordId);
+    if (found == completedOutcomes_.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+// ---- back-off of records that keep failing ----
+
+bool PlannerMutationReplayEngine::isBackingOff(const QString& recordId) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = backoffs_.constFind(recordId);
+    return found != backoffs_.constEnd() && environment_.clock->uptime() < found->notBefore;
+}
+
+void PlannerMutationReplayEngine::noteFailure(const Record& record)
+{
+    const PlannerReplayBackoff& rule = environment_.backoff;
+    int failures = 0;
+    {
+        std::lock_guard lock(mutex_);
+        Backoff& backoff = backoffs_[record.id];
+        backoff.setId = record.payload.setId();
+        failures = ++backoff.failures;
+        auto delay = rule.first;
+        for (int i = 1; i < failures && delay < rule.longest; ++i)
+            delay *= 2;
+        backoff.notBefore = environment_.clock->uptime() + std::min(delay, rule.longest);
+    }
+    if (failures == rule.stuckAfter)
+        Log::error(QStringLiteral("planner.replay.record.stuck"),
+                   {{QStringLiteral("recordId"), record.id}, {QStringLiteral("failures"), QString::number(failures)}});
+}
+
+void PlannerMutationReplayEngine::noteSettled(const QString& recordId)
+{
+    std::lock_guard lock(mutex_);
+    backoffs_.remove(recordId);
+}
+
+QList<PlannerMutationReplayEngine::StuckRecord> PlannerMutationReplayEngine::stuckRecords() const
+{
+    QList<StuckRecord> stuck;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = backoffs_.constBegin(); it != backoffs_.constEnd(); ++it) {
+            if (it->failures >= environment_.backoff.stuckAfter)
+                stuck.append(StuckRecord{it.key(), it->setId, it->failures, std::nullopt});
+        }
+    }
+    if (stuck.isEmpty())
+        return stuck;
+    QList<Record> records;
+    try {
+        records = journal_->records();
+    } catch (...) {
+    }
+    for (StuckRecord& entry : stuck) {
+        for (const Record& record : records) {
+            if (record.id == entry.recordId)
+                entry.lastError = record.lastError;
+        }
+    }
+    std::sort(stuck.begin(), stuck.end(), [](const StuckRecord& a, const StuckRecord& b) { return a.recordId < b.recordId; });
+    return stuck;
+}
+
+// ---- the session ----
+
+bool PlannerMutationReplayEngine::runOwned(std::function<void()> work)
+{
+    std::lock_guard lock(threadsMutex_);
+    if (threadsClosed_)
+        return false;
+    reapFinishedThreads();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([this, work = std::move(work), finished] {
+        {
+            WorkScope scope(session_);
+            try {
+                work();
+            } catch (...) {
+            }
+        }
+        finished->store(true, std::memory_order_release);
+    });
+    threads_.push_back(OwnedThread{std::move(thread), finished});
+    return true;
+}
+
+void PlannerMutationReplayEngine::reapFinishedThreads()
+{
+    for (auto it = threads_.begin(); it != threads_.end();) {
+        if (it->finished->load(std::memory_order_acquire)) {
+            it->thread.join();
+            it = threads_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void PlannerMutationReplayEngine::stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    drainChanged_.notify_all();
+    session_->cancel();
+    if (environment_.sessionTokens)
+        environment_.sessionTokens->end();
+    std::list<OwnedThread> threads;
+    {
+        std::lock_guard lock(threadsMutex_);
+        threadsClosed_ = true;
+        threads.swap(threads_);
+    }
+    for (OwnedThread& owned : threads) {
+        if (!owned.thread.joinable())
+            continue;
+        if (owned.thread.get_id() == std::this_thread::get_id())
+            owned.thread.detach();
+        else
+            owned.thread.join();
+    }
+}
+
+bool PlannerMutationReplayEngine::isStopped() const
+{
+    std::lock_guard lock(mutex_);
+    return stopped_;
+}
+
+// ---- inspection ----
+
+bool PlannerMutationReplayEngine::isDraining(const QString& setId) const
+{
+    std::lock_guard lock(mutex_);
+    return drainingSetIds_.contains(setId);
+}
+
+int PlannerMutationReplayEngine::drainWaiterCount(const QString& setId) const
+{
+    std::lock_guard lock(mutex_);
+    return int(drainWaitersBySetId_.value(setId).size());
+}
+
+int PlannerMutationReplayEngine::awaitingResultCount(const QString& recordId) const
+{
+    std::lock_guard lock(mutex_);
+    return awaitingResultCounts_.value(recordId);
+}
+
+bool PlannerMutationReplayEngine::hasOutcome(const QString& recordId) const
+{
+    std::lock_guard lock(mutex_);
+    return completedOutcomes_.contains(recordId);
+}
+
+int PlannerMutationReplayEngine::backgroundReplayCount() const
+{
+    std::lock_guard lock(mutex_);
+    return int(backgroundReplays_.size());
+}
+
+// ---- rules ----
+
+PlannerMutationReplayValue PlannerMutationReplayEngine::placeholderValue(const Payload& payload)
+{
+    if (payload.as<Payload::ResetProgress>())
+        throw resetNeedsDurableOperation();
+    if (payload.as<Payload::Complete>() || payload.as<Payload::Finalize>())
+        return Value::completion(PlanTaskCompletionResult{});
+    return Value::start(startWithLaunchState(PlanTaskLaunchStateCase::queued));
+}
+
+std::optional<PlannerMutationAcknowledgement> PlannerMutationReplayEngine::acknowledgementFromValue(const Value& value)
+{
+    PlannerMutationAcknowledgement acknowledgement;
+    auto fromReceipt = [&](const std::optional<PlannerCompletionReceipt>& receipt) {
+        if (receipt) {
+            acknowledgement.completedTaskId = receipt->completedTaskId;
+            acknowledgement.completedRunId = receipt->completedRunId;
+        }
+    };
+    if (const auto* completion = value.as<Value::Completion>()) {
+        if (completion->result) {
+            fromReceipt(completion->result->completionReceipt);
+            acknowledgement.plan = completion->result->plan;
+        }
+        return acknowledgement;
+    }
+    if (const auto* start = value.as<Value::Start>()) {
+        if (start->result) {
+            fromReceipt(start->result->completionReceipt);
+            acknowledgement.plan = start->result->plan;
+            if (start->result->attachment)
+                acknowledgement.assessmentAdmission = start->result->withoutLaunchPayload();
+        }
+        return acknowledgement;
+    }
+    return std::nullopt;
+}
+
+bool PlannerMutationReplayEngine::isRetryableReplayError(const std::exception& error)
+{
+    if (dynamic_cast<const CancellationError*>(&error) || dynamic_cast<const NetworkError*>(&error)
+        || dynamic_cast<const PlannerMutationDependencyError*>(&error))
+        return true;
+    if (const auto* http = dynamic_cast<const HTTPError*>(&error)) {
+        if (http->code == completionPredatesResetCode)
+            return false;
+        if (http->retryable)
+            return *http->retryable;
+        if (!http->statusCode)
+            return true;
+        const qint64 status = *http->statusCode;
+        if (status >= 200 && status <= 299)
+            return true;
+        return status == 401 || status == 408 || status == 425 || status == 429 || status >= 500;
+    }
+    if (const auto* domain = dynamic_cast<const SorvelError*>(&error)) {
+        return domain->errorCase() != SorvelError::Case::notConfigured
+               && domain->errorCase() != SorvelError::Case::validation;
+    }
+    return true;
+}
+
+bool PlannerMutationReplayEngine::isCompletionPredatingReset(const std::exception& error)
+{
+    const auto* http = dynamic_cast<const HTTPError*>(&error);
+    return http && http->code == completionPredatesResetCode;
+}
+
+} // namespace sorvel
