@@ -1,6 +1,6 @@
 #include "SorvelAppShared/Session/SessionScope.h"
 
-#include "SorvelAppShared/Session/SessionTokenProvider.h"
+#include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelAppShared/Support/ErrorDescription.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
@@ -258,7 +258,7 @@ void SessionScope::teardown()
     telemetrySinks_.reset();
     if (!isDemoMode_ && environment_.hostedServices)
         environment_.hostedServices->setIdTokenProvider(nullptr);
-    tokenProvider_->revoke();
+    tokenProvider_->end();
 }
 
 void SessionScope::reportNotificationAuthorization()

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace sorvel {
@@ -33,22 +34,34 @@ private:
 };
 
 // The tokens of one signed-in session: the user's provider until the session ends, then nothing, so
-// work of that session still running after sign-out can never send under anybody's token.
+// work of that session still running after sign-out can never send under anybody's token. Ending
+// also lets go of the user's provider, so it does not outlive the session.
 class SessionTokenProvider final : public TokenProvider {
 public:
     explicit SessionTokenProvider(std::shared_ptr<TokenProvider> user) : user_(std::move(user)) {}
     std::optional<QString> idToken(bool forceRefresh) override
     {
-        if (ended_.load(std::memory_order_acquire) || !user_)
+        std::shared_ptr<TokenProvider> user;
+        {
+            std::lock_guard lock(mutex_);
+            user = user_;
+        }
+        if (!user || hasEnded())
             return std::nullopt;
-        std::optional<QString> token = user_->idToken(forceRefresh);
+        std::optional<QString> token = user->idToken(forceRefresh);
         // A token minted while the session was ending is not handed out.
-        return ended_.load(std::memory_order_acquire) ? std::nullopt : token;
+        return hasEnded() ? std::nullopt : token;
     }
-    void end() { ended_.store(true, std::memory_order_release); }
+    void end()
+    {
+        ended_.store(true, std::memory_order_release);
+        std::lock_guard lock(mutex_);
+        user_.reset();
+    }
     bool hasEnded() const { return ended_.load(std::memory_order_acquire); }
 
 private:
+    std::mutex mutex_;
     std::shared_ptr<TokenProvider> user_;
     std::atomic<bool> ended_{false};
 };
