@@ -236,6 +236,7 @@ TEST_F(NarrationSessionTest, TeardownReportsTheHighlightTallyOnce)
     EXPECT_FALSE(model->narrationController().isLoaded());
     EXPECT_GE(ended, 1);
     EXPECT_FALSE(controls->nowPlaying) << "the desktop's entry is cleared";
+    model.reset(); // its end of activity reaches `ended`, which lives only in this test
 }
 
 TEST_F(NarrationSessionTest, NarrationIsOnlyForPlannedReadingsWithAFile)

@@ -16,7 +16,7 @@ namespace sorvel {
 ReadingContentPane::ReadingContentPane(PdfStudySessionViewModel& model, std::shared_ptr<ReaderAnswerSession> answers,
                                        std::function<void(PdfReaderScrollDirection)> onScrollDirection,
                                        QWidget* parent)
-    : QWidget(parent), model_(model), answers_(std::move(answers)), onScrollDirection_(std::move(onScrollDirection))
+    : QWidget(parent), model_(model), modelAlive_(&model), answers_(std::move(answers)), onScrollDirection_(std::move(onScrollDirection))
 {
     setObjectName(QStringLiteral("reader.content"));
     auto* stack = new QStackedLayout(this);
@@ -54,7 +54,8 @@ ReadingContentPane::ReadingContentPane(PdfStudySessionViewModel& model, std::sha
 ReadingContentPane::~ReadingContentPane()
 {
     // Readers that report while they are torn down must not reach the session any more.
-    disconnect(&model_, nullptr, this, nullptr);
+    if (modelAlive_)
+        disconnect(&model_, nullptr, this, nullptr);
     pdfReader_->setCallbacks({});
 }
 

@@ -48,6 +48,8 @@ private:
     void showState(QWidget* view);
 
     PdfStudySessionViewModel& model_;
+    // The model may go first; then Qt has already cut the connection.
+    QPointer<PdfStudySessionViewModel> modelAlive_;
     std::shared_ptr<ReaderAnswerSession> answers_;
     std::function<void(PdfReaderScrollDirection)> onScrollDirection_;
     PdfReaderView* pdfReader_ = nullptr;
