@@ -1,2 +1,2 @@
-// Prints the CommonMark specification's examples as one JSON array.
+// Prints the CommonMark reference examples as one JSON array.
 process.stdout.write(JSON.stringify(require('commonmark-spec').tests));

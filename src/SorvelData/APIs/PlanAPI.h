@@ -182,7 +182,7 @@ struct PlanAPI {
 
     // ---- assessment admission and finalize ----
 
-    // The reply must confirm the operation, quiz, run and specification asked for; a superseded
+    // The reply must confirm the operation, quiz, run and completion terms asked for; a superseded
     // activity comes back settled with its checked receipt.
     PlanTaskStartResult admitActivityAssessment(const QString& flashcardSetId, const QString& activityId,
                                                 const AssessmentActivityAdmissionInput& input) const;

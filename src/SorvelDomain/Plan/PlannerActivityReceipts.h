@@ -50,7 +50,7 @@ struct PlannerActivitySettlement {
     // The run the activity was settled in.
     QString runId{};
     QString activityId{};
-    // The completion specification the activity was admitted under.
+    // The completion terms the activity was admitted under.
     QString completionSpecHash{};
     // The progress-reset generation at admission.
     qint64 admittedResetEpoch = 0;

@@ -217,7 +217,7 @@ TEST_F(PlanTasks, AnAdmissionMustConfirmTheOccurrenceAskedFor)
         {"no attachment", with({{"attachment", none}}), unconfirmed},
         {"another run", with({{"run", QJsonObject{{"id", "run-2"}}}}), unconfirmed},
         {"another quiz", with({{"attachment", attachmentWith("quizId", "q2")}}), unconfirmed},
-        {"another specification", with({{"attachment", attachmentWith("completionSpecHash", "h2")}}), unconfirmed},
+        {"other completion terms", with({{"attachment", attachmentWith("completionSpecHash", "h2")}}), unconfirmed},
         {"superseded, bad skip", with({{"launchState", "superseded"}, {"completionReceipt", settlement("skipped", 0.5)}}),
          invalidSkip},
         {"unknown settlement", with({{"completionReceipt", settlement("cancelled", 0)}}),
