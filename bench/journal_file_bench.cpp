@@ -10,20 +10,20 @@
 // cold: a new journal object encodes every record afresh (a journal's first write after start-up).
 //
 // Usage: journal_file_bench [rounds [writes per round]]
+#include "BenchSupport.h"
 #include "SorvelData/Stores/AtomicMutationJournalFile.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace sorvel;
+using bench::median;
+using bench::bareWrite;
 
 namespace {
 
@@ -52,34 +52,12 @@ QList<Action> actions(int count)
     return out;
 }
 
-void bareWrite(const QString& directory, const QString& path, const QByteArray& bytes)
-{
-    const QString temporary = directory + "/.bare.tmp";
-    const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != ssize_t(bytes.size()) || ::fsync(fd) != 0)
-        std::abort();
-    ::close(fd);
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
-        std::abort();
-    const int dfd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0 || ::fsync(dfd) != 0)
-        std::abort();
-    ::close(dfd);
-}
-
 template <class Work>
 double microseconds(Work&& work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 struct Rounds {

@@ -8,6 +8,7 @@
 //    warm from the memory cache, and warm from the disk cache (a new engine over the same folder).
 //
 // Usage: markdown_bench [rounds]
+#include "BenchSupport.h"
 #include "SorvelMarkdown/Blocks/MarkdownBlock.h"
 #include "SorvelMarkdown/Math/MathTypesetter.h"
 
@@ -23,6 +24,7 @@
 #include <vector>
 
 using namespace sorvel;
+using bench::median;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -30,12 +32,6 @@ namespace {
 double millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // A tutor-answer-like mix of every block kind, repeated with varying numbers up to ~10 MB.

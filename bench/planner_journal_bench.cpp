@@ -11,9 +11,9 @@
 // bookkeeping beyond putting the same bytes on disk.
 //
 // Usage: planner_journal_bench [rounds [appends per round]]   (build with CMAKE_BUILD_TYPE=Release)
+#include "BenchSupport.h"
 #include "SorvelData/Plan/PlannerMutationJournal.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -21,12 +21,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 using namespace sorvel;
+using bench::median;
+using bench::bareWrite;
 
 namespace {
 
@@ -54,21 +54,6 @@ Record completion(int n)
     return record;
 }
 
-void bareWrite(const QString& directory, const QString& path, const QByteArray& bytes)
-{
-    const QString temporary = directory + "/.bare.tmp";
-    const int fd = ::open(QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != ssize_t(bytes.size()) || ::fsync(fd) != 0)
-        std::abort();
-    ::close(fd);
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
-        std::abort();
-    const int dfd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0 || ::fsync(dfd) != 0)
-        std::abort();
-    ::close(dfd);
-}
-
 double threadCpuMicroseconds()
 {
     timespec now{};
@@ -86,13 +71,6 @@ std::pair<double, double> microseconds(Work&& work)
     work();
     const double wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     return {wall, threadCpuMicroseconds() - cpuStart};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 struct Rounds {
