@@ -141,7 +141,17 @@ class Telemetry : public ::testing::Test {
 protected:
     RestHarness h;
     std::shared_ptr<ClientTelemetry> telemetry = ClientTelemetry::make(h.service(), std::make_shared<SlowReportBudget>());
-    void TearDown() override { TelemetrySinks::clearAll(); }
+    void TearDown() override
+    {
+        TelemetrySinks::clearAll();
+        // Posts run detached and hold the telemetry; one still running when the process exits would
+        // meet torn-down statics, so the test ends only after they have.
+        const std::weak_ptr<ClientTelemetry> weak = telemetry;
+        telemetry.reset();
+        for (int i = 0; i < 500 && !weak.expired(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(weak.expired()) << "a detached post outlived the test";
+    }
 
     void finished(const QString& endpoint, HTTPMethod method, std::optional<APIHost> host, const HttpReply& reply,
                   const RequestTiming& timing)
