@@ -73,10 +73,11 @@ void announceAppliedActions(const Change& change)
         hub.observers.removeIf([](const Observer& observer) { return observer.first.isNull(); });
         observers = hub.observers;
     }
-    for (const auto& [context, handler] : observers) {
+    for (const Observer& observer : observers) {
+        const QPointer<QObject> context = observer.first;
         if (!context)
             continue;
-        QMetaObject::invokeMethod(context.data(), [context, handler, change] {
+        QMetaObject::invokeMethod(context.data(), [context, handler = observer.second, change] {
             if (context)
                 handler(change);
         });
