@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/StatusCards/AllSectionsRow.h"
 #include "SorvelFeaturePlan/StatusCards/BuildingPlanStateView.h"
 
+#include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -87,6 +88,22 @@ TEST(BuildingPlanStateView, QuickQuizRowsSayWhetherTheyWereOpened)
     EXPECT_EQ(buttons[1]->text(), QStringLiteral("Open quick quiz"));
     buttons[1]->click();
     EXPECT_EQ(calls.tabs, (QList<std::pair<QString, std::optional<QString>>>{{"quizzes", "q2"}}));
+}
+
+TEST(BuildingPlanStateView, OnlyAChangedStatusLineIsAnnounced)
+{
+    auto announcer = std::make_shared<RecordingAnnouncer>();
+    Announcer::setShared(announcer);
+    Calls calls;
+    BuildingPlanState state;
+    state.steps = {{.key = PlanBuildStep::Key::read, .label = "Reading", .state = PlanBuildStep::State::live, .count = "3 pages"}};
+    BuildingPlanStateView view(state, calls.actions());
+    state.buildElapsedSeconds = 30; // a redraw with the same line
+    view.setState(state);
+    state.steps[0].count = QStringLiteral("5 pages");
+    view.setState(state);
+    Announcer::setShared(nullptr);
+    EXPECT_EQ(announcer->announcements, QStringList{QStringLiteral("Reading · 5 pages")});
 }
 
 TEST(BuildingPlanStateView, StepLabelsForAccessibility)

@@ -4,6 +4,9 @@
 
 #include "SorvelDesignSystem/States/SorvelGlance.h"
 
+#include <QCoreApplication>
+#include <QResizeEvent>
+
 #include <gtest/gtest.h>
 
 namespace sorvel {
@@ -169,6 +172,19 @@ TEST(PlanGlance, GridColumnsFollowWidthAndTextSize)
     EXPECT_EQ(PlanGlanceTiles::rows(2), (QList<QList<Tile>>{{Tile::today, Tile::exam}, {Tile::mastery, Tile::focus}}));
     EXPECT_EQ(PlanGlanceTiles::rows(4).size(), 1);
     EXPECT_EQ(PlanGlanceTiles::rows(1).size(), 4);
+}
+
+TEST(PlanGlanceTilesView, TwoColumnsUntilAWidthOfSixHundredFortyIsReported)
+{
+    PlanGlanceTiles tiles(glance({}), {});
+    EXPECT_EQ(tiles.columns(), 2);
+    const auto report = [&](int width) {
+        QResizeEvent event(QSize(width, 200), tiles.size());
+        QCoreApplication::sendEvent(&tiles, &event);
+        return tiles.columns();
+    };
+    EXPECT_EQ(report(640), 4);
+    EXPECT_EQ(report(639), 2);
 }
 
 TEST(PlanGlanceTilesView, ProgressToneAndTheTileThatOpens)
