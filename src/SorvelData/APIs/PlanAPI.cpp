@@ -296,7 +296,8 @@ std::optional<PlannerTodayResponse> PlanAPI::fetchPlannerToday(const std::option
 QList<DoneTodayItem> PlanAPI::fetchDoneToday(const QString& flashcardSetId) const
 {
     return rest.get<DoneTodayWire>(QStringLiteral("flashcard-set/${flashcardSetId}/plan/done-today?timeZone=${timeZone}"),
-                                   {{setIdKey, flashcardSetId}, {timeZoneKey, currentTimeZoneId()}})
+                                   {{setIdKey, flashcardSetId}, {timeZoneKey, currentTimeZoneId()}},
+                                   RestOverride().withSlashEncodedInQuery())
         .items;
 }
 

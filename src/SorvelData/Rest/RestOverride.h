@@ -21,11 +21,15 @@ struct RestOverride {
     std::optional<std::chrono::milliseconds> timeoutInterval; // idle time-out instead of 60 s
     std::optional<QList<std::chrono::nanoseconds>> transientRetryBackoffNanoseconds; // this call's own retry delays
     std::optional<CacheLoadControl> cachePolicy;
+    // "/" and "?" in query values go out percent-encoded, for endpoints whose values are ids that
+    // hold them (a time zone such as "America/New_York").
+    bool encodesSlashInQuery = false;
 
     bool operator==(const RestOverride&) const = default;
 
     // Fluent copies, so call sites name only what they change.
     RestOverride withHost(APIHost value) const { auto copy = *this; copy.host = value; return copy; }
+    RestOverride withSlashEncodedInQuery() const { auto copy = *this; copy.encodesSlashInQuery = true; return copy; }
     RestOverride withHeader(const QString& name, const QString& value) const
     {
         auto copy = *this;

@@ -18,6 +18,7 @@ const QByteArray pathValueKeep = QByteArrayLiteral("!$'()*+,;:@");
 // Characters left as they are in a query name or value; "&", "=", "+" and "#" are encoded so a
 // value stays one value.
 const QByteArray queryKeep = QByteArrayLiteral("!$'()*,;:@/?");
+const QByteArray strictQueryKeep = QByteArrayLiteral("!$'()*,;:@");
 
 // The filled path as URL bytes. Substituted values are already percent-encoded; the template's own
 // characters normally need nothing, and anything else is encoded the tolerant way.
@@ -171,8 +172,9 @@ QList<std::pair<QString, std::optional<QString>>> RestService::makeQueryItems(co
     return items;
 }
 
-QUrl RestService::makeURL(const QUrl& baseUrl, const QString& endpoint, const Params& params)
+QUrl RestService::makeURL(const QUrl& baseUrl, const QString& endpoint, const Params& params, bool encodeSlashInQuery)
 {
+    const QByteArray& keep = encodeSlashInQuery ? strictQueryKeep : queryKeep;
     const qsizetype question = endpoint.indexOf(QLatin1Char('?'));
     const QString pathTemplate = question < 0 ? endpoint : endpoint.left(question);
     const std::optional<QString> queryTemplate =
@@ -207,10 +209,10 @@ QUrl RestService::makeURL(const QUrl& baseUrl, const QString& endpoint, const Pa
     for (qsizetype i = 0; i < items.size(); ++i) {
         const auto& [name, value] = items.at(i);
         encoded += i == 0 ? '?' : '&';
-        encoded += QUrl::toPercentEncoding(name, queryKeep);
+        encoded += QUrl::toPercentEncoding(name, keep);
         if (value) {
             encoded += '=';
-            encoded += QUrl::toPercentEncoding(*value, queryKeep);
+            encoded += QUrl::toPercentEncoding(*value, keep);
         }
     }
     if (encoded.contains("${"))
@@ -250,7 +252,8 @@ HttpReply RestService::performRequest(const QString& endpoint, HTTPMethod method
                                       const Params& params, const RestOverride& override) const
 {
     // The URL is built (and may fail) before any token is asked for.
-    const QUrl url = makeURL(baseUrl(resolveHost(endpoint, override.host)), endpoint, params);
+    const QUrl url = makeURL(baseUrl(resolveHost(endpoint, override.host)), endpoint, params,
+                                   override.encodesSlashInQuery);
     if (!tokenProvider)
         throw SorvelError::unauthorized();
 
@@ -269,7 +272,8 @@ HttpReply RestService::performRequest(const QString& endpoint, HTTPMethod method
     }
     if (!reply) {
         // One re-send with a freshly minted token; a second refusal means the user is signed out.
-        const QUrl again = makeURL(baseUrl(resolveHost(endpoint, override.host)), endpoint, params);
+        const QUrl again = makeURL(baseUrl(resolveHost(endpoint, override.host)), endpoint, params,
+                                   override.encodesSlashInQuery);
         const std::optional<QString> fresh = tokenProvider->idToken(true);
         if (!fresh)
             throw SorvelError::unauthorized();

@@ -108,7 +108,9 @@ public:
     QUrl baseUrl(APIHost host) const;
     // Fills the template's placeholders (percent-encoded in the path, raw in the query), then
     // appends the query: the template's own items first, then the unused parameters by name.
-    static QUrl makeURL(const QUrl& baseURL, const QString& endpoint, const Params& params);
+    // With `encodeSlashInQuery`, "/" and "?" in query names and values are percent-encoded too.
+    static QUrl makeURL(const QUrl& baseURL, const QString& endpoint, const Params& params,
+                        bool encodeSlashInQuery = false);
     // Replaces every "${name}" of a parameter; raises for a placeholder left over, and for a path
     // value "." or ".." (a dot segment would change the route).
     static QString fillPlaceholders(const QString& text, const Params& params, bool percentEncodeForPath,

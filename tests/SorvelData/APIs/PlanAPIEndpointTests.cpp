@@ -56,7 +56,7 @@ TEST_F(PlanEndpoints, EveryEndpointSendsItsPathQueryAndBody)
         {"planner today", [&](const QString&) { api.fetchPlannerToday("Etc/GMT+5"); }, "GET",
          "/api/planner/today?timeZone=Etc/GMT%2B5", "<none>"},
         {"done today", [&](const QString& id) { api.fetchDoneToday(id); }, "GET",
-         "/api/flashcard-set/{id}/plan/done-today?timeZone=Etc/GMT%2B5", "<none>"},
+         "/api/flashcard-set/{id}/plan/done-today?timeZone=Etc%2FGMT%2B5", "<none>"},
         {"complete", [&](const QString& id) { api.completeTask(id, "t1", done); }, "POST",
          "/api/flashcard-set/{id}/plan/tasks/t1/complete", R"({"completedAt":"2026-01-05T11:00:00Z","status":"done"})"},
         {"skip", [&](const QString& id) { api.skipTask(id, "t2", 0); }, "POST", "/api/flashcard-set/{id}/plan/tasks/t2/skip",

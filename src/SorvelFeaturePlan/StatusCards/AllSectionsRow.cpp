@@ -1,0 +1,32 @@
+#include "SorvelFeaturePlan/StatusCards/AllSectionsRow.h"
+
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
+
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+AllSectionsRow::AllSectionsRow(std::optional<qint64> sectionCount, qint64 dueCount, std::function<void()> onOpen,
+                               QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* group = new SorvelRowGroup;
+    row_ = new SorvelListRow(SorvelRowIcon::symbol(QStringLiteral("list.bullet.indent")),
+                             StatusCardTexts::text("All sections", "bookMap.entry.title"), metaText(sectionCount, dueCount),
+                             std::nullopt, false, true, QStringLiteral("plan.allSections"), std::move(onOpen));
+    group->addRow(row_);
+    layout->addWidget(group);
+}
+
+std::optional<QString> AllSectionsRow::metaText(std::optional<qint64> sectionCount, qint64 dueCount)
+{
+    if (!sectionCount || *sectionCount < 1)
+        return std::nullopt;
+    return StatusCardTexts::counted("%n section · %1 due", "%n sections · %1 due", *sectionCount, "bookMap.entry.meta")
+        .arg(QString::number(dueCount));
+}
+
+} // namespace sorvel

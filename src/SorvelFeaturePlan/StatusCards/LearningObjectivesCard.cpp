@@ -1,0 +1,347 @@
+#include "SorvelFeaturePlan/StatusCards/LearningObjectivesCard.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelBadge.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
+#include "SorvelFeaturePlan/StatusCards/StatusCardViews.h"
+#include "SorvelMarkdown/Objective/ObjectiveLine.h"
+#include "SorvelMarkdown/Views/MarkdownTheme.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace sorvel {
+
+namespace {
+
+namespace Colors = Theme::Colors;
+namespace Typography = Theme::Typography;
+using StatusCardTexts::text;
+using StatusCardViews::label;
+
+QWidget* objectiveLine(const SubjectLoOverview::Objective& objective)
+{
+    return new ObjectiveLine(objective, true, MarkdownTheme::fromTokens());
+}
+
+// The pulse of the next segment: 0.9 s each way, eased in and out.
+constexpr double pulseSeconds = 0.9;
+
+double pulseOpacity(std::chrono::nanoseconds uptime, bool reduceMotion)
+{
+    if (reduceMotion)
+        return 0.2;
+    const double phase = std::fmod(std::chrono::duration<double>(uptime).count() / pulseSeconds, 2.0);
+    const double linear = phase <= 1.0 ? phase : 2.0 - phase;
+    const double eased = 0.5 - 0.5 * std::cos(linear * M_PI);
+    return 0.2 + 0.5 * eased;
+}
+
+} // namespace
+
+// ---- section progress bar ----
+
+SectionProgressBar::SectionProgressBar(qint64 done, qint64 total, QWidget* parent)
+    : QWidget(parent), done_(done), total_(total), segments_(segments(done, total))
+{
+    setFixedHeight(6);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(StatusCardTexts::counted("%1 of %n section read", "%1 of %n sections read", total)
+                          .arg(QString::number(done)));
+}
+
+SectionProgressBar::Segments SectionProgressBar::segments(qint64 done, qint64 total)
+{
+    const qint64 t = std::max<qint64>(total, 1);
+    const qint64 n = std::min<qint64>(t, 24);
+    // done × n / t without overflow: n is at most 24.
+    const qint64 whole = std::max<qint64>(done, 0) / t;
+    const qint64 rest = std::max<qint64>(done, 0) % t;
+    const qint64 filled = whole >= n ? n : std::min<qint64>(n, whole * n + (rest * n) / t);
+    return {int(n), int(filled)};
+}
+
+std::optional<int> SectionProgressBar::pulsingSegment() const
+{
+    if (segments_.filled < segments_.count)
+        return segments_.filled;
+    return std::nullopt;
+}
+
+void SectionProgressBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal spacing = 3;
+    const int n = segments_.count;
+    const qreal width = (qreal(this->width()) - spacing * (n - 1)) / n;
+    const qreal height = this->height();
+    const QColor tint = Colors::tint().current();
+    const QColor muted = Colors::surfaceMuted().current();
+    const auto& environment = ThemeEnvironment::shared();
+    for (int i = 0; i < n; ++i) {
+        const QRectF rect(i * (width + spacing), 0, std::max<qreal>(width, 0), height);
+        QPainterPath capsule;
+        capsule.addRoundedRect(rect, height / 2, height / 2);
+        painter.fillPath(capsule, i < segments_.filled ? tint : muted);
+        if (i == segments_.filled) {
+            QColor pulse = tint;
+            pulse.setAlphaF(float(pulseOpacity(environment.clock()->uptime(), environment.reduceMotion())));
+            painter.fillPath(capsule, pulse);
+        }
+    }
+}
+
+void SectionProgressBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (pulsingSegment() && !timer_)
+        timer_ = startTimer(33);
+}
+
+void SectionProgressBar::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (timer_) {
+        killTimer(timer_);
+        timer_ = 0;
+    }
+}
+
+void SectionProgressBar::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == timer_)
+        update();
+}
+
+// ---- module ledger row ----
+
+ModuleLedgerRow::ModuleLedgerRow(SubjectLoOverview::Module module, bool isToday, QWidget* parent)
+    : QWidget(parent), module_(std::move(module))
+{
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(6);
+
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* titleText = label(title(module_), Typography::TextStyle::footnote, Colors::textPrimary(), Typography::Weight::semibold);
+    titleText->setMaximumLines(2);
+    row->addWidget(titleText, 1);
+    if (isToday) {
+        auto* badge = new SorvelBadge(text("Today"), SorvelBadge::Style::accent);
+        badge->setObjectName(QStringLiteral("plan.mastery.todayBadge"));
+        row->addWidget(badge);
+    }
+    row->addSpacing(10);
+    row->addWidget(label(assessedLine(module_), Typography::TextStyle::caption, Colors::textSecondary()));
+    line->setMinimumHeight(44);
+
+    header_ = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
+    header_->setContent(line);
+    header_->setAccessibleName(title(module_));
+    connect(header_, &QAbstractButton::clicked, this, &ModuleLedgerRow::toggle);
+    layout_->addWidget(header_);
+    if (const auto source = sourceLine(module_))
+        layout_->addWidget(label(*source, Typography::TextStyle::caption, Colors::textSecondary()));
+}
+
+QString ModuleLedgerRow::title(const SubjectLoOverview::Module& module)
+{
+    QString name = module.moduleLabel.value_or(QString()).trimmed();
+    if (name.isEmpty() && module.sourceLabel) {
+        static const QRegularExpression pdfSuffix(QStringLiteral("\\.pdf$"), QRegularExpression::CaseInsensitiveOption);
+        name = QString(*module.sourceLabel).remove(pdfSuffix).trimmed();
+    }
+    if (name.isEmpty())
+        name = text("Learning objectives");
+    if (module.ordinal)
+        return QString::number(*module.ordinal) + QStringLiteral(" · ") + name;
+    return name;
+}
+
+QString ModuleLedgerRow::assessedLine(const SubjectLoOverview::Module& module)
+{
+    const QString assessed = StatusCardTexts::counted("%1 of %n assessed", "%1 of %n assessed", module.loCount)
+                                 .arg(QString::number(module.measuredLoCount));
+    if (module.measuredLoCount < 1)
+        return assessed;
+    return assessed + QStringLiteral(" · ") + StatusCardTexts::formatPercent(module.avgMastery.value_or(0));
+}
+
+std::optional<QString> ModuleLedgerRow::sourceLine(const SubjectLoOverview::Module& module)
+{
+    QStringList parts;
+    if (module.sourceLabel)
+        parts.append(*module.sourceLabel);
+    if (const auto pages = ObjectiveLine::pageLabel(module.pageStart, module.pageEnd))
+        parts.append(*pages);
+    const QString line = parts.join(QStringLiteral(", "));
+    if (line.isEmpty())
+        return std::nullopt;
+    return line;
+}
+
+void ModuleLedgerRow::toggle()
+{
+    isOpen_ = !isOpen_;
+    delete objectives_;
+    objectives_ = nullptr;
+    if (!isOpen_)
+        return;
+    objectives_ = new QWidget;
+    objectives_->setObjectName(QStringLiteral("plan.mastery.moduleObjectives"));
+    auto* list = new QVBoxLayout(objectives_);
+    list->setContentsMargins(12, 0, 0, 0);
+    for (const SubjectLoOverview::Objective& objective : std::as_const(module_.los))
+        list->addWidget(objectiveLine(objective));
+    layout_->addWidget(objectives_);
+}
+
+// ---- the card ----
+
+LearningObjectivesCard::LearningObjectivesCard(LearningObjectivesCardModel model, std::function<void()> openFullScreen,
+                                               QWidget* parent)
+    : QWidget(parent), model_(std::move(model)), openFullScreen_(std::move(openFullScreen))
+{
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void LearningObjectivesCard::setModel(LearningObjectivesCardModel model)
+{
+    if (model == model_)
+        return;
+    model_ = std::move(model);
+    rebuild();
+}
+
+void LearningObjectivesCard::setFilter(LearningObjectivesFilter filter)
+{
+    if (filter == filter_)
+        return;
+    filter_ = filter;
+    rebuild();
+}
+
+bool LearningObjectivesCard::showsTodayObjectives() const
+{
+    return !model_.todayModuleIds.isEmpty() && filter_ == LearningObjectivesFilter::today;
+}
+
+QList<SubjectLoOverview::Module> LearningObjectivesCard::visibleModules() const
+{
+    if (showAllSections_ || model_.modules.size() <= shortListLength)
+        return model_.modules;
+    return model_.modules.first(shortListLength);
+}
+
+void LearningObjectivesCard::showAllSections()
+{
+    showAllSections_ = true;
+    rebuild();
+}
+
+void LearningObjectivesCard::rebuild()
+{
+    delete body_;
+    body_ = new QWidget;
+    auto* column = new QVBoxLayout(body_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    QWidget* spinner = nullptr;
+    if (model_.summary.isWorking()) {
+        spinner = new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary());
+        spinner->setObjectName(QStringLiteral("plan.mastery.working"));
+    }
+    column->addWidget(new SorvelSectionHeader(text("Learning objectives"), spinner));
+
+    auto* status = label(model_.summary.headline(), Typography::TextStyle::footnote, Colors::textSecondary());
+    status->setObjectName(QStringLiteral("plan.mastery.status"));
+    column->addWidget(status);
+
+    if (const auto progress = model_.summary.progress()) {
+        auto* bar = new SectionProgressBar(progress->first, progress->second);
+        bar->setObjectName(QStringLiteral("plan.mastery.progress"));
+        column->addWidget(bar);
+    }
+
+    if (!model_.todayModuleIds.isEmpty()) {
+        auto* filter = new SorvelSegmentedControl(
+            {text("Today", "Learning objectives filter: sections in today's tasks"),
+             text("All", "Learning objectives filter: every section")},
+            Binding<int>{[this] { return filter_ == LearningObjectivesFilter::today ? 0 : 1; },
+                         [this](const int& index) {
+                             // Rebuilding replaces the control, so it happens after the click.
+                             QMetaObject::invokeMethod(
+                                 this,
+                                 [this, index] {
+                                     setFilter(index == 0 ? LearningObjectivesFilter::today : LearningObjectivesFilter::all);
+                                 },
+                                 Qt::QueuedConnection);
+                         }},
+            SorvelSegmentedControl::Appearance::inset);
+        filter->setObjectName(QStringLiteral("plan.mastery.filter"));
+        column->addWidget(filter);
+    }
+
+    if (showsTodayObjectives()) {
+        auto* group = new SorvelRowGroup;
+        group->setObjectName(QStringLiteral("plan.mastery.today"));
+        for (const SubjectLoOverview::Module& module : std::as_const(model_.modules)) {
+            if (!model_.todayModuleIds.contains(module.moduleId))
+                continue;
+            for (const SubjectLoOverview::Objective& objective : module.los)
+                group->addRow(objectiveLine(objective));
+        }
+        column->addWidget(group);
+    } else if (!model_.modules.isEmpty()) {
+        auto* group = new SorvelRowGroup;
+        group->setObjectName(QStringLiteral("plan.mastery.ledger"));
+        const QList<SubjectLoOverview::Module> visible = visibleModules();
+        for (const SubjectLoOverview::Module& module : visible)
+            group->addRow(new ModuleLedgerRow(module, model_.todayModuleIds.contains(module.moduleId)));
+        if (visible.size() < model_.modules.size()) {
+            auto* more = new SorvelButton(StatusCardTexts::counted("Show all %n sections", "Show all %n sections",
+                                                                   model_.modules.size()),
+                                          SorvelTextButtonStyle{});
+            more->setObjectName(QStringLiteral("plan.mastery.showAll"));
+            connect(more, &QAbstractButton::clicked, this,
+                    [this] { QMetaObject::invokeMethod(this, [this] { showAllSections(); }, Qt::QueuedConnection); });
+            group->addRow(more);
+        }
+        column->addWidget(group);
+    }
+
+    auto* linkGroup = new SorvelRowGroup;
+    auto* link = new SorvelButton(text("Open full mastery"), SorvelActionRowButtonStyle{});
+    link->setSymbol(QStringLiteral("chart.bar.doc.horizontal"));
+    link->setObjectName(QStringLiteral("plan.mastery.full"));
+    connect(link, &QAbstractButton::clicked, this, [this] {
+        if (openFullScreen_)
+            openFullScreen_();
+    });
+    linkGroup->addRow(link);
+    column->addSpacing(10);
+    column->addWidget(linkGroup);
+    layout_->addWidget(body_);
+}
+
+} // namespace sorvel

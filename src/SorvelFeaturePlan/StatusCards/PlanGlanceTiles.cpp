@@ -1,0 +1,146 @@
+#include "SorvelFeaturePlan/StatusCards/PlanGlanceTiles.h"
+
+#include "SorvelDesignSystem/States/SorvelGlance.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
+
+#include <QGridLayout>
+#include <QResizeEvent>
+#include <algorithm>
+
+namespace sorvel {
+
+namespace {
+
+using StatusCardTexts::formatPercent;
+using StatusCardTexts::text;
+
+} // namespace
+
+PlanGlanceTiles::PlanGlanceTiles(PlanGlance glance, std::function<void(Tile)> onOpen, QWidget* parent)
+    : QWidget(parent), glance_(std::move(glance)), onOpen_(std::move(onOpen))
+{
+    const auto open = [this](Tile tile) {
+        return [this, tile] {
+            if (onOpen_)
+                onOpen_(tile);
+        };
+    };
+    const auto& today = glance_.snapshot.today;
+    const qint64 done = glance_.minutesDoneToday();
+    const qint64 planned = glance_.minutesPlannedToday();
+    const bool reached = today.targetEffortPoints > 0 && today.remainingEffortPoints <= 0;
+    tiles_.append(new SorvelGlanceTile(
+        text("Today"), glance_.todayMinutesText(), glance_.todayTileLine(),
+        SorvelGlanceProgress{double(done) / double(std::max<qint64>(planned, 1)),
+                             reached ? SorvelProgressBar::Tone::done : SorvelProgressBar::Tone::brand},
+        QStringLiteral("plan.glance.today"), open(Tile::today), this));
+
+    const int year = ThemeEnvironment::shared().clock()->now().toLocalTime().date().year();
+    tiles_.append(new SorvelGlanceTile(text("Exam"), examTileValue(glance_, year), phaseLabel(glance_), std::nullopt,
+                                       QStringLiteral("plan.glance.exam"), open(Tile::exam), this));
+
+    const std::optional<double> mastery = glance_.snapshot.mastery.overallMastery;
+    tiles_.append(new SorvelGlanceTile(
+        text("Mastery"),
+        mastery ? formatPercent(*mastery) : text("Not yet", "Mastery tile before any quiz has measured mastery"),
+        unitsCoveredText(glance_),
+        mastery ? std::optional(SorvelGlanceProgress{*mastery, SorvelProgressBar::Tone::mastery}) : std::nullopt,
+        QStringLiteral("plan.glance.mastery"), open(Tile::mastery), this));
+
+    const auto [focus, focusSub] = focusValue(glance_);
+    tiles_.append(new SorvelGlanceTile(text("Focus areas"), focus, focusSub, std::nullopt,
+                                       QStringLiteral("plan.glance.focus"), open(Tile::focus), this));
+
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setHorizontalSpacing(10);
+    grid_->setVerticalSpacing(10);
+    onThemeChange(this, [this] { arrange(); });
+}
+
+QString PlanGlanceTiles::examTileValue(const PlanGlance& glance, int currentYear)
+{
+    const auto& milestones = glance.snapshot.milestones;
+    if (milestones && milestones->examDate)
+        return PlanGlanceRules::formattedDayKey(*milestones->examDate, currentYear);
+    return text("No date", "Exam tile when no exam date is set");
+}
+
+std::optional<QString> PlanGlanceTiles::phaseLabel(const PlanGlance& glance)
+{
+    if (!glance.snapshot.milestones)
+        return std::nullopt;
+    switch (glance.snapshot.milestones->activePhase.value) {
+    case SubjectPlanPhaseCase::coverage:
+        return text("Reading phase");
+    case SubjectPlanPhaseCase::review:
+        return text("Review phase");
+    case SubjectPlanPhaseCase::unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> PlanGlanceTiles::unitsCoveredText(const PlanGlance& glance)
+{
+    const auto& coverage = glance.snapshot.coverage;
+    if (coverage.totalUnits < 1)
+        return std::nullopt;
+    return StatusCardTexts::counted("%1 of %n unit covered", "%1 of %n units covered", coverage.totalUnits)
+        .arg(QString::number(coverage.coveredUnits));
+}
+
+std::pair<QString, std::optional<QString>> PlanGlanceTiles::focusValue(const PlanGlance& glance)
+{
+    const std::optional<SubjectPlanWeakTopic> weakest = glance.weakestTopic();
+    if (weakest && weakest->mastery)
+        return {formatPercent(*weakest->mastery), weakest->title};
+    return {text("None yet", "Focus areas tile with no weak spots"),
+            weakest ? std::optional(weakest->title) : std::nullopt};
+}
+
+int PlanGlanceTiles::columnCount(qreal width, bool accessibilitySize)
+{
+    if (accessibilitySize)
+        return 1;
+    return width >= 640 ? 4 : 2;
+}
+
+QList<QList<PlanGlanceTiles::Tile>> PlanGlanceTiles::rows(int columns)
+{
+    const QList<Tile> all{Tile::today, Tile::exam, Tile::mastery, Tile::focus};
+    QList<QList<Tile>> result;
+    for (qsizetype start = 0; start < all.size(); start += std::max(columns, 1))
+        result.append(all.mid(start, std::max(columns, 1)));
+    return result;
+}
+
+SorvelGlanceTile* PlanGlanceTiles::tile(Tile which) const
+{
+    return tiles_.value(int(which));
+}
+
+void PlanGlanceTiles::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    measuredWidth_ = event->size().width();
+    arrange();
+}
+
+void PlanGlanceTiles::arrange()
+{
+    const int columns = columnCount(measuredWidth_, ThemeEnvironment::shared().isAccessibilitySize());
+    if (columns == columns_)
+        return;
+    columns_ = columns;
+    for (SorvelGlanceTile* tile : std::as_const(tiles_))
+        grid_->removeWidget(tile);
+    const QList<QList<Tile>> laid = rows(columns);
+    for (int row = 0; row < laid.size(); ++row)
+        for (int column = 0; column < laid[row].size(); ++column)
+            grid_->addWidget(tiles_[int(laid[row][column])], row, column);
+}
+
+} // namespace sorvel

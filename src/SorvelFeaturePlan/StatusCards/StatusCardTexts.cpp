@@ -1,0 +1,40 @@
+#include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace sorvel::StatusCardTexts {
+
+QString text(const char* english, const char* key)
+{
+    return QCoreApplication::translate("Plan", english, key);
+}
+
+QString counted(const char* one, const char* other, qint64 count, const char* key)
+{
+    // Qt's plural forms count in int.
+    const int n = int(std::clamp<qint64>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    const QString translated = QCoreApplication::translate("Plan", other, key, n);
+    QString untranslated = QString::fromUtf8(other);
+    untranslated.replace(QLatin1String("%n"), QString::number(n));
+    if (translated != untranslated || n != 1)
+        return translated;
+    QString single = QString::fromUtf8(one);
+    return single.replace(QLatin1String("%n"), QString::number(n));
+}
+
+QString formatPercent(double fraction)
+{
+    const double scaled = fraction * 100.0;
+    if (!std::isfinite(scaled))
+        return QStringLiteral("–");
+    const double rounded = std::round(scaled);
+    const double bounded = std::clamp(rounded, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max()));
+    QLocale locale;
+    return locale.toString(int(bounded)) + locale.percent();
+}
+
+} // namespace sorvel::StatusCardTexts

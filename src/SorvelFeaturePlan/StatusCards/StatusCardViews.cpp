@@ -1,0 +1,27 @@
+#include "SorvelFeaturePlan/StatusCards/StatusCardViews.h"
+
+#include "SorvelDesignSystem/Support/ThemedText.h"
+
+#include <QWidget>
+
+namespace sorvel::StatusCardViews {
+
+ThemedText* label(const QString& text, Theme::Typography::TextStyle style, const ThemeColor& color,
+                  Theme::Typography::Weight weight)
+{
+    return new ThemedText(
+        text, [style, weight] { return Theme::Typography::font(style, Theme::Typography::Design::default_, weight); },
+        color);
+}
+
+void retire(QWidget*& body)
+{
+    if (!body)
+        return;
+    body->hide();
+    body->setParent(nullptr);
+    body->deleteLater();
+    body = nullptr;
+}
+
+} // namespace sorvel::StatusCardViews

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SorvelFeaturePlan/StatusCards/SubjectMasteryViewModel.h"
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace sorvel {
+
+// The learning-objectives screen of one subject: the status line, progress while documents are
+// still read, an explanatory sentence and every objectives module. Follows publication while it is
+// shown (see SubjectMasteryViewModel) and stops when hidden.
+class SubjectMasteryView : public QWidget {
+    Q_OBJECT
+public:
+    SubjectMasteryView(PlanFeatureDependencies dependencies, QString setId,
+                       std::shared_ptr<Clock> clock = Clock::system(), QWidget* parent = nullptr);
+
+    SubjectMasteryViewModel* viewModel() const { return viewModel_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void rebuild();
+
+    SubjectMasteryViewModel* viewModel_ = nullptr;
+    QVBoxLayout* layout_ = nullptr;
+    QWidget* body_ = nullptr;
+};
+
+} // namespace sorvel

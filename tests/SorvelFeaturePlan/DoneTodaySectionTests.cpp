@@ -1,0 +1,172 @@
+#include "SorvelFeaturePlan/StatusCards/DoneTodaySection.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelFeaturePlan/StatusCardFakes.h"
+#include "support/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace sorvel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::processEventsUntil;
+
+DoneTodayItem item(const char* taskId, std::optional<QString> quizId = std::nullopt,
+                   std::optional<QString> eventId = std::nullopt, double effort = 1)
+{
+    return {.taskId = QString::fromUtf8(taskId), .title = QStringLiteral("Task ") + QString::fromUtf8(taskId),
+            .sourceLabel = QStringLiteral("Book"), .pageRange = std::nullopt, .effortPoints = effort,
+            .minutesCredited = std::nullopt, .completedAt = QStringLiteral("2026-01-05T10:00:00Z"),
+            .quizId = std::move(quizId), .completionEventId = std::move(eventId)};
+}
+
+QuizLoProgress receipt(bool pending, QJsonArray los)
+{
+    return {QJsonObject{{"projectionPending", pending}, {"los", los}}};
+}
+
+QJsonObject objective(bool measured, std::optional<int> start, std::optional<int> end)
+{
+    QJsonObject o{{"loId", "lo"}, {"masteryMeasured", measured}};
+    if (start)
+        o.insert("pageStart", *start);
+    if (end)
+        o.insert("pageEnd", *end);
+    return o;
+}
+
+TEST(DoneTodayTexts, ObjectivesSummary)
+{
+    const struct {
+        const char* name;
+        std::optional<QuizLoProgress> progress;
+        std::optional<QString> text;
+    } cases[] = {
+        {"no receipt", std::nullopt, std::nullopt},
+        {"pending", receipt(true, {objective(true, 1, 2)}), std::nullopt},
+        {"nothing measured", receipt(false, {objective(false, 1, 2)}), std::nullopt},
+        {"a page range", receipt(false, {objective(true, 3, 5), objective(true, 1, 8), objective(false, 0, 20)}),
+         QStringLiteral("Assessed 2 objectives from pp. 2–9. Mastery updated on each.")},
+        {"no end: the first page", receipt(false, {objective(true, 4, std::nullopt)}),
+         QStringLiteral("Assessed 1 objective from p. 5. Mastery updated on it.")},
+        {"no pages", receipt(false, {objective(true, std::nullopt, std::nullopt), objective(true, std::nullopt, 3)}),
+         QStringLiteral("Assessed 2 objectives. Mastery updated on each.")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DoneTodayTexts::objectivesSummaryText(c.progress), c.text) << c.name;
+}
+
+TEST(DoneTodayTexts, MinutesComeFromTheMatchingTaskElseTheEffort)
+{
+    SubjectPlanTask task;
+    task.id = QStringLiteral("t1");
+    task.recommendedMinutes = 40;
+    EXPECT_EQ(DoneTodayTexts::metaFirstLine(item("t1"), {task}), QStringLiteral("Book · 40 min"));
+    DoneTodayItem other = item("t9", std::nullopt, std::nullopt, 2.5);
+    other.pageRange = QStringLiteral("pp. 3–4");
+    EXPECT_EQ(DoneTodayTexts::metaFirstLine(other, {task}), QStringLiteral("Book · pp. 3–4 · 25 min"));
+}
+
+struct DoneTodayFixture : ::testing::Test {
+    std::shared_ptr<testing::ScriptedDoneTodayRepository> plan = std::make_shared<testing::ScriptedDoneTodayRepository>();
+    std::shared_ptr<testing::ScriptedMasteryRepository> mastery = std::make_shared<testing::ScriptedMasteryRepository>();
+    QList<QuizCompletionReference> opened;
+
+    std::unique_ptr<DoneTodaySection> make(bool withResults = true)
+    {
+        auto section = std::make_unique<DoneTodaySection>(
+            plan, mastery, QStringLiteral("set"),
+            withResults ? DoneTodaySection::OpenQuizResults([this](const QuizCompletionReference& r) { opened.append(r); })
+                        : DoneTodaySection::OpenQuizResults(),
+            QStringLiteral("token"), false, QList<SubjectPlanTask>{});
+        return section;
+    }
+    void showAndLoad(DoneTodaySection& section, int calls)
+    {
+        section.show();
+        ASSERT_TRUE(processEventsUntil([&] { return plan->calls.load() == calls; }));
+        processEventsUntil([] { return false; }, 50ms);
+    }
+};
+
+TEST_F(DoneTodayFixture, NothingDoneShowsNothing)
+{
+    auto section = make();
+    showAndLoad(*section, 1);
+    EXPECT_FALSE(section->findChild<SorvelRowGroup*>());
+}
+
+TEST_F(DoneTodayFixture, AFailedFirstLoadShowsOnlyTheErrorRowAndTryAgainReloads)
+{
+    std::atomic<bool> failing{true};
+    plan->doneToday = [&] {
+        if (failing)
+            throw Error(QStringLiteral("offline"));
+        return QList<DoneTodayItem>{item("t1")};
+    };
+    auto section = make();
+    showAndLoad(*section, 1);
+    ASSERT_TRUE(section->errorMessage());
+    EXPECT_TRUE(section->findChildren<SorvelListRow*>().isEmpty());
+    failing = false;
+    section->findChild<SorvelButton*>(QStringLiteral("plan.doneToday.retry"))->click();
+    ASSERT_TRUE(processEventsUntil([&] { return section->items().size() == 1; }));
+    EXPECT_FALSE(section->errorMessage());
+    EXPECT_EQ(section->loadKey(), QStringLiteral("set:token:1"));
+
+    // A failed reload keeps the list with the error under it.
+    failing = true;
+    section->reload();
+    ASSERT_TRUE(processEventsUntil([&] { return section->errorMessage().has_value(); }));
+    EXPECT_EQ(section->items().size(), 1);
+}
+
+TEST_F(DoneTodayFixture, PendingReceiptsAreAskedAgainOnEveryLoadAndFinalOnesNever)
+{
+    plan->doneToday = [] {
+        return QList<DoneTodayItem>{item("t1", QStringLiteral("pending"), QStringLiteral("e1")),
+                                    item("t2", QStringLiteral("final")), item("t3")};
+    };
+    mastery->progress = [](const QString& quizId) {
+        return receipt(quizId == QStringLiteral("pending"), {objective(true, 0, 1)});
+    };
+    auto section = make();
+    showAndLoad(*section, 1);
+    ASSERT_TRUE(processEventsUntil([&] { return section->receiptByQuizId().size() == 2; }));
+    section->setRefreshToken(QStringLiteral("token")); // the same token: no reload
+    section->setRefreshToken(QStringLiteral("next"));
+    ASSERT_TRUE(processEventsUntil([&] { return mastery->asked().size() == 3; }));
+    processEventsUntil([] { return false; }, 50ms);
+    EXPECT_EQ(mastery->asked(), (QStringList{"pending", "final", "pending"}));
+    EXPECT_EQ(plan->calls.load(), 2);
+
+    // The final receipt adds its line; the pending one none. Only the item with an event has a
+    // receipt button.
+    const auto rows = section->findChildren<SorvelListRow*>();
+    ASSERT_EQ(rows.size(), 3);
+    QStringList metas;
+    for (const ThemedText* text : section->findChildren<ThemedText*>())
+        metas.append(text->text());
+    EXPECT_TRUE(metas.contains(QStringLiteral("Book · 10 min\nAssessed 1 objective from pp. 1–2. Mastery updated on it.")));
+    EXPECT_EQ(section->findChildren<SorvelButton*>().size(), 1);
+    auto* button = section->findChild<SorvelButton*>(QStringLiteral("plan.receipt.e1"));
+    ASSERT_TRUE(button);
+    button->click();
+    EXPECT_EQ(opened, (QList<QuizCompletionReference>{{"set", "e1"}}));
+}
+
+TEST_F(DoneTodayFixture, WithoutTheResultsActionThereAreNoReceiptButtons)
+{
+    plan->doneToday = [] { return QList<DoneTodayItem>{item("t1", QStringLiteral("q"), QStringLiteral("e1"))}; };
+    auto section = make(false);
+    showAndLoad(*section, 1);
+    EXPECT_TRUE(section->findChildren<SorvelButton*>().isEmpty());
+}
+
+} // namespace
+} // namespace sorvel

@@ -1,0 +1,257 @@
+#include "SorvelFeaturePlan/StatusCards/LearningObjectivesCard.h"
+#include "SorvelFeaturePlan/StatusCards/SubjectMasteryView.h"
+#include "SorvelFeaturePlan/StatusCards/SubjectMasteryViewModel.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelFeaturePlan/StatusCardFakes.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace sorvel {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::processEventsUntil;
+
+SubjectLoOverview listing(qint64 objectives)
+{
+    SubjectLoOverview::Module module;
+    module.moduleId = QStringLiteral("m1");
+    module.loCount = objectives;
+    return {.moduleCount = 1, .loCount = objectives, .measuredLoCount = 0, .modules = {module}};
+}
+
+SubjectBuildMetadata publishedMetadata()
+{
+    SubjectBuildStatus::Facet facet;
+    SubjectBuildStatus::Inflight published;
+    published.state = QStringLiteral("published");
+    facet.inflight = QMap<QString, SubjectBuildStatus::Inflight>{{QStringLiteral("f"), published}};
+    SubjectBuildMetadata metadata;
+    metadata.buildStatus = SubjectBuildStatus{};
+    metadata.buildStatus->objectives = facet;
+    return metadata;
+}
+
+struct MasteryFixture : ::testing::Test {
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<testing::ScriptedMasteryRepository> mastery = std::make_shared<testing::ScriptedMasteryRepository>();
+    std::shared_ptr<testing::ScriptedSetFilesRepository> setFiles = std::make_shared<testing::ScriptedSetFilesRepository>();
+
+    PlanFeatureDependencies dependencies(bool withSetFiles = true) const
+    {
+        PlanFeatureDependencies bundle;
+        bundle.masteryRepository = mastery;
+        if (withSetFiles)
+            bundle.setFilesRepository = setFiles;
+        return bundle;
+    }
+};
+
+TEST_F(MasteryFixture, AnAbsentOverviewIsStoredEmptyAndTheFacetComesFromTheMetadata)
+{
+    setFiles->metadata = [] { return std::optional(publishedMetadata()); };
+    SubjectMasteryViewModel model(dependencies(), QStringLiteral("set"), clock);
+    model.load();
+    ASSERT_TRUE(processEventsUntil([&] { return model.overview().has_value() && !model.isLoading(); }));
+    EXPECT_EQ(*model.overview(), SubjectLoOverview{});
+    EXPECT_TRUE(model.objectivesFacet());
+    EXPECT_EQ(model.cardModel().summary.headline(), QStringLiteral("Finalizing"));
+
+    SubjectMasteryViewModel without(dependencies(false), QStringLiteral("set"), clock);
+    without.load();
+    ASSERT_TRUE(processEventsUntil([&] { return without.overview().has_value(); }));
+    EXPECT_FALSE(without.objectivesFacet());
+}
+
+TEST_F(MasteryFixture, FollowingReloadsEveryFifteenSecondsUntilTheObjectivesAreListed)
+{
+    setFiles->metadata = [] { return std::optional(publishedMetadata()); };
+    std::atomic<int> listed{0};
+    mastery->overview = [&] { return std::optional(listing(listed.load())); };
+    SubjectMasteryViewModel model(dependencies(), QStringLiteral("set"), clock);
+    model.startFollowing();
+    for (int reads = 1; reads <= 3; ++reads) {
+        ASSERT_TRUE(processEventsUntil([&] { return clock->requestedSleeps().size() == reads; }));
+        EXPECT_EQ(mastery->overviewCalls.load(), reads);
+        if (reads == 3)
+            listed = 4;
+        clock->advance(15s);
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return !model.isFollowing(); }));
+    EXPECT_EQ(mastery->overviewCalls.load(), 4);
+    EXPECT_EQ(model.overview()->loCount, 4);
+    EXPECT_EQ(clock->requestedSleeps(), (QList<std::chrono::nanoseconds>{15s, 15s, 15s}));
+}
+
+TEST_F(MasteryFixture, ListedObjectivesStopFollowingAfterTheFirstLoad)
+{
+    setFiles->metadata = [] { return std::optional(publishedMetadata()); };
+    mastery->overview = [] { return std::optional(listing(3)); };
+    SubjectMasteryViewModel model(dependencies(), QStringLiteral("set"), clock);
+    model.startFollowing();
+    ASSERT_TRUE(processEventsUntil([&] { return !model.isFollowing(); }));
+    EXPECT_EQ(mastery->overviewCalls.load(), 1);
+    EXPECT_TRUE(clock->requestedSleeps().isEmpty());
+}
+
+TEST_F(MasteryFixture, TheNewestRequestWinsWhenLoadsOverlap)
+{
+    QList<Channel<SubjectLoOverview>> replies{{}, {}};
+    std::atomic<int> call{0};
+    mastery->overview = [&] { return std::optional(*replies[call++].next()); };
+    SubjectMasteryViewModel model(dependencies(false), QStringLiteral("set"), clock);
+    model.load();
+    ASSERT_TRUE(processEventsUntil([&] { return call.load() == 1; }));
+    model.load();
+    ASSERT_TRUE(processEventsUntil([&] { return call.load() == 2; }));
+    replies[1].send(listing(5));
+    ASSERT_TRUE(processEventsUntil([&] { return !model.isLoading(); }));
+    replies[0].send(listing(1)); // the older reply arrives last
+    processEventsUntil([] { return false; }, 100ms);
+    EXPECT_EQ(model.overview()->loCount, 5);
+}
+
+TEST_F(MasteryFixture, AFailedReloadKeepsTheOverviewAndAFailedFirstLoadOffersRetry)
+{
+    std::atomic<bool> failing{true};
+    mastery->overview = [&]() -> std::optional<SubjectLoOverview> {
+        if (failing)
+            throw Error(QStringLiteral("offline"));
+        return listing(2);
+    };
+    SubjectMasteryView view(dependencies(false), QStringLiteral("set"), clock);
+    view.viewModel()->load();
+    ASSERT_TRUE(processEventsUntil([&] { return view.viewModel()->errorMessage().has_value(); }));
+    auto* failed = view.findChild<SorvelLoadState*>();
+    ASSERT_TRUE(failed && failed->retryButton());
+    failing = false;
+    failed->retryButton()->click();
+    ASSERT_TRUE(processEventsUntil([&] { return view.findChild<QWidget*>(QStringLiteral("plan.objectives.card")); }));
+
+    failing = true;
+    view.viewModel()->load();
+    ASSERT_TRUE(processEventsUntil([&] { return view.viewModel()->errorMessage().has_value(); }));
+    EXPECT_EQ(view.viewModel()->overview()->loCount, 2);
+    EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("plan.objectives.card")));
+}
+
+// ---- the card and its parts ----
+
+SubjectLoOverview::Module module(int index)
+{
+    SubjectLoOverview::Module m;
+    m.moduleId = QStringLiteral("m%1").arg(index);
+    m.moduleLabel = QStringLiteral("Module %1").arg(index);
+    m.loCount = 2;
+    m.los = {{.loId = m.moduleId + "-lo", .text = QStringLiteral("Explain %1").arg(index)}};
+    return m;
+}
+
+LearningObjectivesCardModel cardModel(int modules, QSet<QString> today = {})
+{
+    LearningObjectivesCardModel model;
+    for (int i = 0; i < modules; ++i)
+        model.modules.append(module(i));
+    model.todayModuleIds = std::move(today);
+    return model;
+}
+
+TEST(LearningObjectivesCardView, EightModulesFitAndANinthAddsShowAll)
+{
+    LearningObjectivesCard eight(cardModel(8), {});
+    EXPECT_EQ(eight.visibleModules().size(), 8);
+    EXPECT_FALSE(eight.findChild<SorvelButton*>(QStringLiteral("plan.mastery.showAll")));
+    EXPECT_FALSE(eight.findChild<QWidget*>(QStringLiteral("plan.mastery.filter")));
+
+    LearningObjectivesCard nine(cardModel(9), {});
+    EXPECT_EQ(nine.findChildren<ModuleLedgerRow*>().size(), 8);
+    auto* showAll = nine.findChild<SorvelButton*>(QStringLiteral("plan.mastery.showAll"));
+    ASSERT_TRUE(showAll);
+    EXPECT_EQ(showAll->text(), QStringLiteral("Show all 9 sections"));
+    showAll->click();
+    ASSERT_TRUE(processEventsUntil([&] { return nine.findChildren<ModuleLedgerRow*>().size() == 9; }));
+    EXPECT_FALSE(nine.findChild<SorvelButton*>(QStringLiteral("plan.mastery.showAll")));
+}
+
+TEST(LearningObjectivesCardView, TodayFilterListsTodaysObjectivesFlatAndAllShowsTheLedger)
+{
+    int opened = 0;
+    LearningObjectivesCard card(cardModel(3, {QStringLiteral("m1")}), [&] { ++opened; });
+    ASSERT_TRUE(card.findChild<QWidget*>(QStringLiteral("plan.mastery.filter")));
+    EXPECT_TRUE(card.showsTodayObjectives());
+    EXPECT_TRUE(card.findChild<QWidget*>(QStringLiteral("plan.mastery.today")));
+    EXPECT_TRUE(card.findChildren<ModuleLedgerRow*>().isEmpty());
+    card.setFilter(LearningObjectivesFilter::all);
+    const auto rows = card.findChildren<ModuleLedgerRow*>();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(card.findChildren<QWidget*>(QStringLiteral("plan.mastery.todayBadge")).size(), 1);
+    card.findChild<SorvelButton*>(QStringLiteral("plan.mastery.full"))->click();
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(LearningObjectivesCardView, WorkingSummariesShowASpinnerAndOnlyUnfinishedOnesABar)
+{
+    LearningObjectivesCardModel finalizing = cardModel(0);
+    finalizing.summary.value = LearningObjectivesCardModel::Summary::PublishedAndCompiling{3, 1, std::nullopt, 1, 4, true};
+    LearningObjectivesCard card(finalizing, {});
+    EXPECT_TRUE(card.findChild<QWidget*>(QStringLiteral("plan.mastery.working")));
+    EXPECT_FALSE(card.findChild<QWidget*>(QStringLiteral("plan.mastery.progress")));
+
+    finalizing.summary.value = LearningObjectivesCardModel::Summary::Compiling{1, 4};
+    card.setModel(finalizing);
+    EXPECT_TRUE(card.findChild<QWidget*>(QStringLiteral("plan.mastery.progress")));
+}
+
+TEST(LearningObjectivesCardView, SectionBarSegments)
+{
+    const struct {
+        qint64 done;
+        qint64 total;
+        SectionProgressBar::Segments segments;
+    } cases[] = {{0, 0, {1, 0}},   {50, 100, {24, 12}}, {100, 100, {24, 24}}, {3, 5, {5, 3}},
+                 {9, 5, {5, 5}},   {23, 24, {24, 23}},  {std::numeric_limits<qint64>::max(), 1000, {24, 24}},
+                 {-4, 10, {10, 0}}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SectionProgressBar::segments(c.done, c.total), c.segments) << c.done << " of " << c.total;
+    EXPECT_EQ(SectionProgressBar(50, 100).pulsingSegment(), 12);
+    EXPECT_FALSE(SectionProgressBar(7, 7).pulsingSegment());
+    EXPECT_EQ(SectionProgressBar(50, 100).accessibleName(), QStringLiteral("50 of 100 sections read"));
+}
+
+TEST(LearningObjectivesCardView, ModuleLedgerTexts)
+{
+    SubjectLoOverview::Module m;
+    m.moduleLabel = QStringLiteral("   ");
+    m.sourceLabel = QStringLiteral("Notes.PDF");
+    EXPECT_EQ(ModuleLedgerRow::title(m), QStringLiteral("Notes"));
+    m.ordinal = 3;
+    EXPECT_EQ(ModuleLedgerRow::title(m), QStringLiteral("3 · Notes"));
+    m.sourceLabel.reset();
+    m.ordinal.reset();
+    EXPECT_EQ(ModuleLedgerRow::title(m), QStringLiteral("Learning objectives"));
+    EXPECT_FALSE(ModuleLedgerRow::sourceLine(m));
+
+    m.loCount = 10;
+    EXPECT_EQ(ModuleLedgerRow::assessedLine(m), QStringLiteral("0 of 10 assessed"));
+    m.measuredLoCount = 3;
+    m.avgMastery = 0.125;
+    EXPECT_EQ(ModuleLedgerRow::assessedLine(m), QStringLiteral("3 of 10 assessed · 13%"));
+
+    m.sourceLabel = QStringLiteral("Book.pdf");
+    m.pageStart = 4;
+    EXPECT_EQ(ModuleLedgerRow::sourceLine(m), QStringLiteral("Book.pdf, p. 5"));
+
+    ModuleLedgerRow row(module(1), false);
+    EXPECT_FALSE(row.objectives());
+    row.header()->click();
+    ASSERT_TRUE(row.objectives());
+    row.header()->click();
+    EXPECT_FALSE(row.objectives());
+}
+
+} // namespace
+} // namespace sorvel
