@@ -1,5 +1,7 @@
 #include "SorvelFeaturePlan/Settings/PlanFactsViews.h"
 
+#include "SorvelFeaturePlan/Settings/PlanPlainRow.h"
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -14,16 +16,6 @@ namespace sorvel {
 namespace {
 
 using namespace Theme::Typography;
-
-ButtonLook chipRowLook(const SorvelButton&)
-{
-    ButtonLook look;
-    look.setsFont = false;
-    look.fullWidth = true;
-    look.minimumSize = QSizeF(0, 44);
-    look.labelColor = Theme::Colors::textPrimary();
-    return look;
-}
 
 } // namespace
 
@@ -49,7 +41,7 @@ PlanFactsChips::PlanFactsChips(PlanSubjectFacts facts, std::function<void()> onO
         row->addWidget(badge, 0, Qt::AlignVCenter);
     }
     row->addStretch(1);
-    auto* button = new SorvelButton(facts_.factsLine(), chipRowLook);
+    auto* button = new SorvelButton(facts_.factsLine(), planPlainRowLook());
     button->setObjectName(QStringLiteral("chat.home.facts"));
     button->setAccessibleName(facts_.factsLine());
     button->setContent(content);

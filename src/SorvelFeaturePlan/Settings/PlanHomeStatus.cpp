@@ -1,5 +1,7 @@
 #include "SorvelFeaturePlan/Settings/PlanHomeStatus.h"
 
+#include "SorvelFeaturePlan/Settings/PlanPlainRow.h"
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/States/SorvelGlance.h"
@@ -17,17 +19,6 @@ namespace {
 
 using namespace Theme::Typography;
 
-ButtonLook plainRow(const SorvelButton&)
-{
-    ButtonLook look;
-    look.setsFont = false;
-    look.fullWidth = true;
-    look.minimumSize = QSizeF(0, 44);
-    look.padding = QMarginsF(16, 12, 16, 12);
-    look.labelColor = Theme::Colors::textPrimary();
-    return look;
-}
-
 QWidget* statusRow(const QString& name, const QString& title, const std::optional<QString>& detail,
                    std::optional<double> progress, const std::function<void()>& onOpen)
 {
@@ -44,7 +35,7 @@ QWidget* statusRow(const QString& name, const QString& title, const std::optiona
         stack->addWidget(new ThemedText(*detail, [] { return Theme::Typography::font(TextStyle::footnote); }, Theme::Colors::textSecondary()));
     if (progress)
         stack->addWidget(new SorvelProgressBar(*progress, SorvelProgressBar::Tone::brand));
-    auto* row = new SorvelButton(title, plainRow);
+    auto* row = new SorvelButton(title, planPlainRowLook(QMarginsF(16, 12, 16, 12)));
     row->setObjectName(name);
     row->setContent(content);
     QObject::connect(row, &QAbstractButton::clicked, row, [onOpen] {

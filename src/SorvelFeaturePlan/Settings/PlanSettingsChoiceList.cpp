@@ -1,5 +1,7 @@
 #include "SorvelFeaturePlan/Settings/PlanSettingsChoiceList.h"
 
+#include "SorvelFeaturePlan/Settings/PlanPlainRow.h"
+
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -58,17 +60,6 @@ private:
     bool chosen_ = false;
 };
 
-ButtonLook rowLook(const SorvelButton&)
-{
-    ButtonLook look;
-    look.setsFont = false;
-    look.fullWidth = true;
-    look.minimumSize = QSizeF(0, 44);
-    look.padding = QMarginsF(0, 10, 0, 10);
-    look.labelColor = Theme::Colors::textPrimary();
-    return look;
-}
-
 } // namespace
 
 PlanSettingsChoiceList::PlanSettingsChoiceList(QList<Choice> choices, Binding<int> selection, QWidget* parent)
@@ -104,7 +95,7 @@ PlanSettingsChoiceList::PlanSettingsChoiceList(QList<Choice> choices, Binding<in
         line->addWidget(mark, 0, Qt::AlignTop);
         marks_ << [mark](bool chosen) { mark->setChosen(chosen); };
 
-        auto* row = new SorvelButton(choices[index].title, rowLook, this);
+        auto* row = new SorvelButton(choices[index].title, planPlainRowLook(QMarginsF(0, 10, 0, 10)), this);
         row->setObjectName(QStringLiteral("planSettings.choice.%1").arg(index));
         row->setAccessibleName(choices[index].title);
         row->setAccessibleDescription(choices[index].detail);

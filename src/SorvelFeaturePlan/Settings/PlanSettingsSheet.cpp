@@ -653,41 +653,30 @@ void PlanSettingsSheet::refreshCallouts()
 
 void PlanSettingsSheet::showConfirmations()
 {
-    if (model_->showResetConfirmation() && !resetConfirmation_) {
-        auto* box = new QMessageBox(QMessageBox::Warning, tr("Reset learning progress"),
-                                    tr("Reset all progress for this subject? This can't be undone."), QMessageBox::NoButton,
-                                    this);
-        box->setObjectName(QStringLiteral("subjectSettings.resetConfirmation"));
+    // A window-modal question with a destructive answer and Cancel; it goes away once answered.
+    auto ask = [this](const QString& name, const QString& text, const QString& action, std::function<void()> confirmed,
+                      std::function<void()> cancelled) {
+        auto* box = new QMessageBox(QMessageBox::Warning, action, text, QMessageBox::NoButton, this);
+        box->setObjectName(name);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        QPushButton* confirm = box->addButton(tr("Reset learning progress"), QMessageBox::DestructiveRole);
-        confirm->setObjectName(QStringLiteral("subjectSettings.resetConfirmation.confirm"));
+        QPushButton* confirm = box->addButton(action, QMessageBox::DestructiveRole);
+        confirm->setObjectName(name + QStringLiteral(".confirm"));
         box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-        connect(box, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* button) {
-            if (button == confirm)
-                model_->resetProgress();
-            else
-                model_->setShowResetConfirmation(false);
+        connect(box, &QMessageBox::buttonClicked, this, [confirm, confirmed, cancelled](QAbstractButton* button) {
+            (button == confirm ? confirmed : cancelled)();
         });
-        resetConfirmation_ = box;
         box->open();
-    }
-    if (model_->showDeleteConfirmation() && !deleteConfirmation_) {
-        auto* box = new QMessageBox(QMessageBox::Warning, tr("Delete subject"), model_->deleteConfirmationTitle(),
-                                    QMessageBox::NoButton, this);
-        box->setObjectName(QStringLiteral("subjectSettings.deleteConfirmation"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        QPushButton* confirm = box->addButton(tr("Delete subject"), QMessageBox::DestructiveRole);
-        confirm->setObjectName(QStringLiteral("subjectSettings.deleteConfirmation.confirm"));
-        box->addButton(tr("Cancel"), QMessageBox::RejectRole);
-        connect(box, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* button) {
-            if (button == confirm)
-                model_->deleteSubject();
-            else
-                model_->setShowDeleteConfirmation(false);
-        });
-        deleteConfirmation_ = box;
-        box->open();
-    }
+        return box;
+    };
+    if (model_->showResetConfirmation() && !resetConfirmation_)
+        resetConfirmation_ = ask(
+            QStringLiteral("subjectSettings.resetConfirmation"), tr("Reset all progress for this subject? This can't be undone."),
+            tr("Reset learning progress"), [this] { model_->resetProgress(); },
+            [this] { model_->setShowResetConfirmation(false); });
+    if (model_->showDeleteConfirmation() && !deleteConfirmation_)
+        deleteConfirmation_ = ask(QStringLiteral("subjectSettings.deleteConfirmation"), model_->deleteConfirmationTitle(),
+                                  tr("Delete subject"), [this] { model_->deleteSubject(); },
+                                  [this] { model_->setShowDeleteConfirmation(false); });
 }
 
 } // namespace sorvel

@@ -47,22 +47,16 @@ TEST(PlanSettingsTexts, TimeZoneNameFollowsDaylightSavingAndFallsBackToTheIdenti
 
 TEST(PlanSettingsTexts, OptionsKeepTheirOrderAndTitles)
 {
-    QStringList difficulties;
-    for (LearningPlanQuizDifficulty difficulty : allLearningPlanQuizDifficulties)
-        difficulties << title(difficulty);
-    EXPECT_EQ(difficulties, (QStringList{"Supportive", "Balanced", "Challenging"}));
-    QStringList volumes;
-    for (LearningPlanQuizQuestionVolume volume : allLearningPlanQuizQuestionVolumes)
-        volumes << title(volume);
-    EXPECT_EQ(volumes, (QStringList{"Light", "Standard", "Thorough"}));
-    QStringList emphases;
-    for (PlanSettingsQuestionEmphasis emphasis : allPlanSettingsQuestionEmphases)
-        emphases << title(emphasis);
-    EXPECT_EQ(emphases, (QStringList{"Recall", "Default", "Application"}));
-    QStringList approaches;
-    for (PlanSettingsLearningApproach approach : allPlanSettingsLearningApproaches)
-        approaches << title(approach);
-    EXPECT_EQ(approaches, (QStringList{"Guided", "Questions only", "Source-only"}));
+    const auto titles = [](const auto& options) {
+        QStringList list;
+        for (const auto option : options)
+            list << title(option);
+        return list;
+    };
+    EXPECT_EQ(titles(allLearningPlanQuizDifficulties), (QStringList{"Supportive", "Balanced", "Challenging"}));
+    EXPECT_EQ(titles(allLearningPlanQuizQuestionVolumes), (QStringList{"Light", "Standard", "Thorough"}));
+    EXPECT_EQ(titles(allPlanSettingsQuestionEmphases), (QStringList{"Recall", "Default", "Application"}));
+    EXPECT_EQ(titles(allPlanSettingsLearningApproaches), (QStringList{"Guided", "Questions only", "Source-only"}));
 
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     EXPECT_EQ(weekdayName(0, english), QStringLiteral("Sunday"));
