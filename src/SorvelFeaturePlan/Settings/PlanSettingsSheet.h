@@ -1,0 +1,67 @@
+#pragma once
+
+#include "SorvelFeaturePlan/Settings/PlanSettingsSheetModel.h"
+
+#include <QList>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace sorvel {
+
+class SorvelButton;
+
+// The "Subject settings" sheet of one subject: the page picker over the general, plan, learning
+// and flashcards pages, the error callouts, the Done button and the save bar. It draws its model
+// and sends every edit to it; nothing is written before the learner saves. Accessibility
+// identifiers are object names ("subjectSettings.section", "subjectSettings.save", ...). The port
+// stays the caller's.
+class PlanSettingsSheet : public QWidget {
+    Q_OBJECT
+public:
+    PlanSettingsSheet(PlanSettingsPort* port, std::function<void()> onDismiss, std::function<void()> onSaved,
+                      std::optional<SubjectSettingsActions> subjectActions, PlanSettingsSection initialSection,
+                      PlanSettingsSheetModel::Platform platform = {}, QWidget* parent = nullptr);
+    ~PlanSettingsSheet() override;
+
+    PlanSettingsSheetModel* model() const { return model_; }
+    // The confirmation dialogs while they are shown.
+    QMessageBox* resetConfirmation() const { return resetConfirmation_.data(); }
+    QMessageBox* deleteConfirmation() const { return deleteConfirmation_.data(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    // While a delete runs, the window holding the sheet neither closes nor takes Escape.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* makeGeneralPage();
+    QWidget* makePlanPage();
+    QWidget* makeLearningPage();
+    QWidget* makeFlashcardsPage();
+    QWidget* makeCallouts();
+    void refresh();
+    void refreshCallouts();
+    void showConfirmations();
+    // Runs `apply` on every refresh; controls write to the model only outside a refresh.
+    void onRefresh(std::function<void()> apply) { refreshers_ << std::move(apply); }
+    bool refreshing() const { return refreshing_; }
+    void editForm(const std::function<void(PlanSettingsForm&)>& change);
+
+    PlanSettingsSheetModel* model_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QVBoxLayout* calloutLayout_ = nullptr;
+    QString calloutKey_{};
+    SorvelButton* saveButton_ = nullptr;
+    QPointer<QMessageBox> resetConfirmation_;
+    QPointer<QMessageBox> deleteConfirmation_;
+    QList<std::function<void()>> refreshers_;
+    bool refreshing_ = false;
+};
+
+} // namespace sorvel
