@@ -256,8 +256,9 @@ TEST_F(MapReadTest, FailuresLeaveTheReadOpenOrGone)
         EXPECT_EQ(session->failureMessage(), c.message);
         const QStringList lines = log.of(QStringLiteral("map.section-read.failed"));
         EXPECT_EQ(lines.size(), c.logged ? 1 : 0);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(lines[0].contains(QStringLiteral("unitId=u7"))) << lines[0].toStdString();
+        }
     }
     // After a failure the same read can be sent again, with the same activity id.
     std::optional<PlanActivityRequest> retry;
@@ -419,8 +420,9 @@ TEST_F(CitationNarrationTest, PageIndicesAndQuietFailures)
         EXPECT_FALSE(model->isLoaded());
         const QStringList lines = log.of(QStringLiteral("narration.citation.failed"));
         EXPECT_EQ(lines.size(), c.logged ? 1 : 0) << c.pageStart;
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(lines[0].contains(QStringLiteral("page=6"))) << lines[0].toStdString();
+        }
     }
     // No segment on the cited pages: no narration to offer.
     auto model = cite({{"pageStart", 20}, {"pageEnd", 21}});

@@ -175,6 +175,8 @@ TEST_F(ReadingScreenTest, TheBubbleTogglesOnAClickAndKeepsItsDockAcrossScreens)
     EXPECT_TRUE(bubble->dock().left);
     EXPECT_EQ(bubble->displayedCentre().x(), 36);
     const double fraction = *preferences->number(QLatin1String(ActiveStudyBubble::dockTopPercentKey));
+    QTest::keyClick(bubble, Qt::Key_Space);
+    EXPECT_NE(session->isPaused(), pausedAfterClick) << "Space toggles as a click does";
 
     // A new screen (a new reading) finds the bubble where it was left.
     view.reset();

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,6 +59,8 @@ ActiveStudyBubble::ActiveStudyBubble(std::shared_ptr<PreferencesStore> preferenc
     // Room for the bubble grown by 12% while dragged.
     setFixedSize(paintedSize, paintedSize);
     setCursor(Qt::OpenHandCursor);
+    // A button for the keyboard too: Space or Return toggles the timer.
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleDescription(QCoreApplication::translate("Plan", "Drag to reposition"));
     if (container)
         container->installEventFilter(this);
@@ -172,6 +175,16 @@ void ActiveStudyBubble::mouseReleaseEvent(QMouseEvent* event)
     }
     place();
     update();
+}
+
+void ActiveStudyBubble::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && onTogglePause_) {
+        onTogglePause_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ActiveStudyBubble::paintEvent(QPaintEvent*)
