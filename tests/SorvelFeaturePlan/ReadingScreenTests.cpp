@@ -16,8 +16,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTest>
 
 using namespace sorvel;
@@ -26,19 +24,6 @@ using namespace std::chrono_literals;
 using ::testing::_;
 
 namespace {
-
-// A real PDF of `pages` pages.
-QString writePdf(const QString& path, int pages)
-{
-    QPdfWriter writer(path);
-    QPainter painter(&writer);
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            writer.newPage();
-        painter.drawText(100, 100, QStringLiteral("Page %1").arg(page + 1));
-    }
-    return path;
-}
 
 SubjectPlanTask planTask(const QString& id, const QString& title, PlanTaskStatusCase status, qint64 effort)
 {
