@@ -185,7 +185,6 @@ TEST_F(ReadingScreenTest, TheBubbleTogglesOnAClickAndKeepsItsDockAcrossScreens)
 
 TEST_F(ReadingScreenTest, TheTimeQuestionSendsTheLearnersMinutesAndTheScreenSettlesOnTheServersPlan)
 {
-    cachePdf();
     SubjectPlanTask current = readingTask();
     current.effortPoints = 10;
     const SubjectPlanTask next = planTask("t2", "Chapter 3", PlanTaskStatusCase::todo, 10);
@@ -247,7 +246,6 @@ TEST_F(ReadingScreenTest, TheTimeQuestionSendsTheLearnersMinutesAndTheScreenSett
 
 TEST_F(ReadingScreenTest, TheServersAnswerConfirmsWithdrawsOrKeepsTheOptimisticResult)
 {
-    cachePdf();
     SubjectPlanTask current = readingTask();
     current.effortPoints = 10;
     const SubjectPlanTask next = planTask("t2", "Chapter 3", PlanTaskStatusCase::todo, 10);
