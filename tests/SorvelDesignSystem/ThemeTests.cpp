@@ -178,7 +178,11 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "bubble.left.and.bubble.right", "book", "questionmark.folder", "chevron.left",
                            // the flashcard reviewer's
                            "ellipsis", "moon.stars.fill", "checkmark.seal.fill", "xmark.circle",
-                           "exclamationmark.triangle", "checkmark.circle", "star.circle"};
+                           "exclamationmark.triangle", "checkmark.circle", "star.circle",
+                           // the reading screen's
+                           "play.fill", "pause.fill", "backward.end.fill", "forward.end.fill", "speaker.wave.2.fill",
+                           "waveform", "waveform.path.ecg", "checkmark", "map", "trophy.fill", "arrow.right",
+                           "house.fill", "photo", "pencil", "target"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

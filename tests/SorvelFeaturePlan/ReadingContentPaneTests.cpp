@@ -6,8 +6,6 @@
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
 
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTest>
 
 using namespace sorvel;
@@ -15,23 +13,6 @@ using namespace sorvel::testing;
 using ::testing::_;
 using ::testing::Return;
 using Shown = ReadingContentPane::Shown;
-
-namespace {
-
-// A real PDF of `pages` pages.
-QString writePdf(const QString& path, int pages)
-{
-    QPdfWriter writer(path);
-    QPainter painter(&writer);
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            writer.newPage();
-        painter.drawText(100, 100, QStringLiteral("Page %1").arg(page + 1));
-    }
-    return path;
-}
-
-} // namespace
 
 TEST_F(ReadingSessionTest, TrackedPagesAreOneBasedAndNeverEmpty)
 {

@@ -20,6 +20,9 @@ public:
                 (override));
     MOCK_METHOD(std::optional<PlanTaskCompletionResult>, completeTaskWithReceipt,
                 (const QString&, const QString&, const std::optional<CompletePlanTaskInput>&), (override));
+    MOCK_METHOD(PlanActivityResult, recordPlanActivity, (const QString&, const PlanActivityRequest&), (override));
+    MOCK_METHOD(PlanTaskArtifactResponse, getNarrationArtifactForPage, (const QString&, const QString&, qint64),
+                (override));
 };
 
 class SavedExhibitsRepositoryMock : public SavedExhibitsRepository {

@@ -2,11 +2,26 @@
 
 #include "ReadingFakes.h"
 
+#include <QPainter>
+#include <QPdfWriter>
 #include <gtest/gtest.h>
 
 namespace sorvel::testing {
 
 using ::testing::NiceMock;
+
+// A real PDF of `pages` pages.
+inline QString writePdf(const QString& path, int pages)
+{
+    QPdfWriter writer(path);
+    QPainter painter(&writer);
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            writer.newPage();
+        painter.drawText(100, 100, QStringLiteral("Page %1").arg(page + 1));
+    }
+    return path;
+}
 
 struct ReadingSessionTest : ::testing::Test {
     ReadingSessionTest() { ensureCoreApplication(); }

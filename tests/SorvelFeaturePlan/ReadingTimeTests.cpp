@@ -162,7 +162,7 @@ TEST_F(ReadingSessionTest, BookMapReadsNeitherStartTheTaskNorKeepATimer)
 {
     EXPECT_CALL(*plan, startTask(_, _, _)).Times(0);
     make(readingTask(), MapSectionRead{.fileHash = QStringLiteral("H"), .unitId = QStringLiteral("u")});
-    EXPECT_TRUE(model->mapRead().has_value());
+    EXPECT_TRUE(model->mapRead() != nullptr);
     EXPECT_FALSE(model->timerStorageKey());
     model->startTask();
     model->registerActivity();

@@ -36,12 +36,8 @@ PdfStudySessionViewModel::PdfStudySessionViewModel(QString setId, SubjectPlanTas
       narrationController_(services_.makePlayer, services_.mediaControls, services_.clock)
 {
     if (mapSection) {
-        mapRead_ = MapReadSession{.setId = setId_,
-                                  .target = *mapSection,
-                                  .activityId = lowercaseUuid(*services_.random),
-                                  .onSaved = [] {},
-                                  .repository = planDependencies_.subjectPlanRepository,
-                                  .openedAt = now()};
+        mapRead_ = std::make_unique<MapReadSession>(setId_, *mapSection, lowercaseUuid(*services_.random),
+                                                    planDependencies_.subjectPlanRepository, now());
     } else {
         timerStorageKey_ = activeStudyTimerStorageKey(planDependencies_.userId, setId_, task_);
         if (planDependencies_.preferences)
@@ -254,13 +250,17 @@ void PdfStudySessionViewModel::finishCompletion(const std::optional<PlanTaskComp
             [repository = planDependencies_.subjectPlanRepository, setId = setId_, next] {
                 return repository->startNextTask(setId, next);
             },
-            [this, receipt, confirmed, done](std::optional<PlanTaskStartResult> started) {
+            [this, receipt, confirmed, done, completed = result->snapshot](std::optional<PlanTaskStartResult> started) {
                 PlanTaskStartResult handed = started ? *started : emptyStartResult(PlanTaskLaunchStateCase::none);
+                // A start that yields nothing still hands on the plan the completion returned.
+                if (!started)
+                    handed.snapshot = completed;
                 handed.completionReceipt = receipt;
                 handOver(std::move(handed), confirmed, done);
             },
-            [this, receipt, confirmed, done](std::exception_ptr error) {
+            [this, receipt, confirmed, done, completed = result->snapshot](std::exception_ptr error) {
                 PlanTaskStartResult handed = emptyStartResult(PlanTaskLaunchStateCase::start_failed);
+                handed.snapshot = completed;
                 handed.startError = PlanTaskStartError{.message = FeatureLog::userMessage(error)};
                 handed.completionReceipt = receipt;
                 handOver(std::move(handed), confirmed, done);

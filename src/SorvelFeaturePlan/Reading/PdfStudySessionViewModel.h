@@ -70,8 +70,11 @@ public:
 
     const QString& setId() const { return setId_; }
     const SubjectPlanTask& task() const { return task_; }
-    const std::optional<MapReadSession>& mapRead() const { return mapRead_; }
+    // The Book map read this session is for; none for a plan task.
+    MapReadSession* mapRead() const { return mapRead_.get(); }
     const std::optional<QString>& timerStorageKey() const { return timerStorageKey_; }
+    const PlanFeatureDependencies& planDependencies() const { return planDependencies_; }
+    const std::shared_ptr<Clock>& clock() const { return services_.clock; }
     NarrationClock& narrationClock() { return narrationClock_; }
     ReadingNarrationController& narrationController() { return narrationController_; }
 
@@ -219,7 +222,7 @@ private:
     PlanFeatureDependencies planDependencies_;
     DocumentsFeatureDependencies documentsDependencies_;
     ReadingSessionServices services_;
-    std::optional<MapReadSession> mapRead_;
+    std::unique_ptr<MapReadSession> mapRead_;
     std::optional<QString> timerStorageKey_;
     NarrationClock narrationClock_;
     PdfCache cache_;

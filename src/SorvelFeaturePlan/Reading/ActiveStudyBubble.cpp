@@ -1,0 +1,223 @@
+#include "SorvelFeaturePlan/Reading/ActiveStudyBubble.h"
+
+#include "SorvelDesignSystem/Support/Painting.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Elevation.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDomain/Core/PreferencesStore.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace sorvel {
+
+namespace {
+
+constexpr qreal half = ActiveStudyBubble::bubbleSize / 2;
+constexpr qreal margin = ActiveStudyBubble::edgeMargin;
+constexpr int paintedSize = 56;
+
+std::pair<qreal, qreal> verticalDockLimits(const QSizeF& container)
+{
+    const qreal minY = half + margin;
+    return {minY, std::max(minY, container.height() - half - margin)};
+}
+
+} // namespace
+
+QPointF ActiveStudyBubble::Dock::centre(const QSizeF& container) const
+{
+    const qreal x = left ? half + margin : std::max(half, container.width() - margin - half);
+    const auto [minY, maxY] = verticalDockLimits(container);
+    return {x, std::max(minY, std::min(container.height() * topPercent, maxY))};
+}
+
+ActiveStudyBubble::Dock ActiveStudyBubble::Dock::fromDrop(const QPointF& end, const QSizeF& container)
+{
+    const auto [minY, maxY] = verticalDockLimits(container);
+    const double fraction = std::min(std::max(end.y(), minY), maxY) / container.height();
+    return {.left = end.x() < container.width() / 2, .topPercent = std::clamp(fraction, 0.0, 1.0)};
+}
+
+QPointF ActiveStudyBubble::Dock::dragCentre(const QPointF& wanted, const QSizeF& container)
+{
+    return {std::clamp(wanted.x(), half, std::max(half, container.width() - half)),
+            std::clamp(wanted.y(), half, std::max(half, container.height() - half))};
+}
+
+ActiveStudyBubble::ActiveStudyBubble(std::shared_ptr<PreferencesStore> preferences, std::function<void()> onTogglePause,
+                                     QWidget* container)
+    : QWidget(container), preferences_(std::move(preferences)), onTogglePause_(std::move(onTogglePause))
+{
+    setObjectName(QStringLiteral("reader.timerBubble"));
+    // Room for the bubble grown by 12% while dragged.
+    setFixedSize(paintedSize, paintedSize);
+    setCursor(Qt::OpenHandCursor);
+    // A button for the keyboard too: Space or Return toggles the timer.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleDescription(QCoreApplication::translate("Plan", "Drag to reposition"));
+    if (container)
+        container->installEventFilter(this);
+    onThemeChange(this, [this] { update(); });
+    refreshAccessibility();
+    place();
+}
+
+void ActiveStudyBubble::setPaused(bool paused)
+{
+    if (paused_ == paused)
+        return;
+    paused_ = paused;
+    refreshAccessibility();
+    update();
+}
+
+ActiveStudyBubble::Dock ActiveStudyBubble::dock() const
+{
+    Dock dock;
+    if (!preferences_)
+        return dock;
+    dock.left = preferences_->string(QLatin1String(dockSideKey)) == QStringLiteral("left");
+    if (const auto fraction = preferences_->number(QLatin1String(dockTopPercentKey)); fraction && std::isfinite(*fraction))
+        dock.topPercent = *fraction;
+    return dock;
+}
+
+QPointF ActiveStudyBubble::displayedCentre() const
+{
+    return dragLocation_ ? *dragLocation_ : dock().centre(containerSize());
+}
+
+QSizeF ActiveStudyBubble::containerSize() const
+{
+    return parentWidget() ? QSizeF(parentWidget()->size()) : QSizeF();
+}
+
+void ActiveStudyBubble::place()
+{
+    const QPointF centre = displayedCentre();
+    move(int(std::lround(centre.x())) - paintedSize / 2, int(std::lround(centre.y())) - paintedSize / 2);
+    raise();
+}
+
+void ActiveStudyBubble::refreshAccessibility()
+{
+    setAccessibleName(paused_ ? QCoreApplication::translate("Plan", "Resume reading timer")
+                              : QCoreApplication::translate("Plan", "Pause reading timer"));
+}
+
+bool ActiveStudyBubble::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ActiveStudyBubble::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    pressed_ = true;
+    dragging_ = false;
+    pressGlobal_ = event->globalPosition();
+    event->accept();
+}
+
+void ActiveStudyBubble::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!pressed_)
+        return QWidget::mouseMoveEvent(event);
+    const QPointF delta = event->globalPosition() - pressGlobal_;
+    if (!dragging_ && std::hypot(delta.x(), delta.y()) > dragThreshold) {
+        dragging_ = true;
+        update();
+    }
+    if (dragging_) {
+        const QSizeF container = containerSize();
+        dragLocation_ = Dock::dragCentre(dock().centre(container) + delta, container);
+        place();
+    }
+    event->accept();
+}
+
+void ActiveStudyBubble::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!pressed_ || event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    pressed_ = false;
+    const bool wasDragging = dragging_;
+    dragging_ = false;
+    dragLocation_.reset();
+    const QSizeF container = containerSize();
+    if (container.width() <= 0 || container.height() <= 0) {
+        place();
+        update();
+        return;
+    }
+    if (!wasDragging) {
+        place();
+        if (onTogglePause_)
+            onTogglePause_();
+        return;
+    }
+    const QPointF end = dock().centre(container) + (event->globalPosition() - pressGlobal_);
+    const Dock settled = Dock::fromDrop(end, container);
+    if (preferences_) {
+        preferences_->setString(settled.left ? QStringLiteral("left") : QStringLiteral("right"),
+                                QLatin1String(dockSideKey));
+        preferences_->setNumber(settled.topPercent, QLatin1String(dockTopPercentKey));
+    }
+    place();
+    update();
+}
+
+void ActiveStudyBubble::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && onTogglePause_) {
+        onTogglePause_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ActiveStudyBubble::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    // Grown while dragged, as a lifted object would be.
+    const qreal scale = dragging_ ? 1.12 : 1.0;
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    QPainterPath circle;
+    circle.addEllipse(QPointF(), half - 0.5, half - 0.5);
+    paintShadow(painter, circle, dragging_ ? Theme::Elevation::high() : Theme::Elevation::medium());
+    painter.setPen(outlinePen((paused_ ? Theme::Colors::highlight() : Theme::Colors::accentSoft()).current(), 1));
+    painter.setBrush(Theme::Colors::surface().current());
+    painter.drawPath(circle);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush((paused_ ? Theme::Colors::warning() : Theme::Colors::accent()).current());
+    painter.drawEllipse(QPointF(), innerSize / 2, innerSize / 2);
+    painter.setBrush((paused_ ? Theme::Colors::inkFixed() : Theme::Colors::onAccent()).current());
+    if (paused_) {
+        // The play symbol, a point right of centre so that it looks centred.
+        QPainterPath play;
+        play.moveTo(-3, -6);
+        play.lineTo(7, 0);
+        play.lineTo(-3, 6);
+        play.closeSubpath();
+        painter.drawPath(play);
+    } else {
+        painter.drawRoundedRect(QRectF(-5, -6, 3.5, 12), 1, 1);
+        painter.drawRoundedRect(QRectF(1.5, -6, 3.5, 12), 1, 1);
+    }
+}
+
+} // namespace sorvel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "SorvelDomain/Plan/PlanTask.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace sorvel {
+
+class SorvelButton;
+class ThemedText;
+struct SubjectPlanSnapshot;
+
+// The celebration of a completion that took the learner across today's target.
+struct DailyGoalCelebration {
+    qint64 targetMinutes = 0;
+    qint64 doneMinutes = 0;
+    std::optional<SubjectPlanTask> nextTask{};
+
+    bool operator==(const DailyGoalCelebration&) const = default;
+
+    // Today's minutes of the plan, with the task "Keep going" offers.
+    static DailyGoalCelebration of(const SubjectPlanSnapshot& snapshot, std::optional<SubjectPlanTask> nextTask);
+    // "<done> / <target> min today".
+    QString todayProgressText() const;
+    // "+<minutes> min toward today's plan".
+    static QString minutesTowardPlanText(qint64 minutes);
+};
+
+// Today's minutes as the plan glance counts them: the snapshot's own figures when it has them;
+// else the recommended minutes of the tasks done on today's study day, and for the plan those plus
+// the minutes of the leading open tasks that reach today's remaining effort.
+namespace PlanTodayMinutes {
+qint64 done(const SubjectPlanSnapshot& snapshot);
+qint64 planned(const SubjectPlanSnapshot& snapshot);
+} // namespace PlanTodayMinutes
+
+// The card over the whole reading screen: trophy, "DAILY GOAL", "You hit your target!", today's
+// minutes, "Keep going" to the next task (only with one) and "Back to home". Only its buttons
+// close it.
+class DailyGoalCelebrationView : public QWidget {
+    Q_OBJECT
+public:
+    DailyGoalCelebrationView(std::function<void()> onKeepGoing, std::function<void()> onBackHome,
+                             QWidget* parent = nullptr);
+    void present(const DailyGoalCelebration& celebration, qint64 taskMinutes);
+    SorvelButton* keepGoingButton() const { return keepGoing_; }
+    SorvelButton* backHomeButton() const { return backHome_; }
+    QString progressText() const;
+    QString upNextText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ThemedText* progress_;
+    ThemedText* toward_;
+    ThemedText* upNext_;
+    SorvelButton* keepGoing_;
+    SorvelButton* backHome_;
+    bool prominentHome_ = true;
+};
+
+} // namespace sorvel

@@ -1,0 +1,446 @@
+#include "SorvelFeaturePlan/Reading/PdfStudySessionView.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
+#include "SorvelFeaturePlan/Reading/ActiveStudyBubble.h"
+#include "SorvelFeaturePlan/Reading/NarrationPanel.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
+#include "SorvelFeaturePlan/Reading/ReadingBars.h"
+#include "SorvelFeaturePlan/Reading/ReadingCompletionRules.h"
+#include "SorvelFeaturePlan/Reading/ReadingCompletionSheet.h"
+#include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
+#include "SorvelFeaturePlan/Reading/ReadingLooks.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+using namespace ReadingLooks;
+
+namespace {
+
+QString planText(const char* text) { return QCoreApplication::translate("Plan", text); }
+
+constexpr int sidePadding = 16;
+
+} // namespace
+
+PdfStudySessionView::PdfStudySessionView(const QString& setId, const SubjectPlanTask& task,
+                                         const PlanFeatureDependencies& planDependencies,
+                                         const DocumentsFeatureDependencies& documentsDependencies, Opener opener,
+                                         QWidget* parent)
+    : PdfStudySessionView(setId, task, planDependencies, documentsDependencies, std::move(opener),
+                          ReadingSessionServices{}, parent)
+{
+}
+
+PdfStudySessionView::PdfStudySessionView(const QString& setId, const SubjectPlanTask& task,
+                                         const PlanFeatureDependencies& planDependencies,
+                                         const DocumentsFeatureDependencies& documentsDependencies, Opener opener,
+                                         ReadingSessionServices services, QWidget* parent)
+    : PdfStudySessionView(std::make_unique<PdfStudySessionViewModel>(setId, task, planDependencies, documentsDependencies,
+                                                                     std::nullopt, std::move(services)),
+                          std::move(opener), parent)
+{
+}
+
+PdfStudySessionView::PdfStudySessionView(std::unique_ptr<PdfStudySessionViewModel> model, Opener opener, QWidget* parent)
+    : QWidget(parent), model_(std::move(model)), opener_(std::move(opener)),
+      answerSession_(std::make_shared<ReaderAnswerSession>())
+{
+    build();
+}
+
+PdfStudySessionView::~PdfStudySessionView()
+{
+    // The widgets that watch the model go before it.
+    model_->disconnect(this);
+    answerSession_->disconnect(this);
+    if (dialog_)
+        delete dialog_;
+    delete contentRoot_;
+    contentRoot_ = nullptr;
+}
+
+std::unique_ptr<PdfStudySessionViewModel>
+PdfStudySessionView::makeSectionReadModel(const QString& setId, const MapSectionRead& section,
+                                          const PlanFeatureDependencies& planDependencies,
+                                          const DocumentsFeatureDependencies& documentsDependencies,
+                                          ReadingSessionServices services,
+                                          std::function<void(const PlanActivityResult&)> onSaved)
+{
+    auto model = std::make_unique<PdfStudySessionViewModel>(setId, section.readingTask(setId), planDependencies,
+                                                            documentsDependencies, section, std::move(services));
+    model->mapRead()->onSaved = std::move(onSaved);
+    return model;
+}
+
+void PdfStudySessionView::build()
+{
+    const SubjectPlanTask& task = model_->task();
+    setObjectName(QStringLiteral("plan.reading.task.") + task.id);
+    setAutoFillBackground(true);
+    auto applyBackground = [this] {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, Theme::Colors::background().current());
+        setPalette(palette);
+    };
+    applyBackground();
+    onThemeChange(this, applyBackground);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* toolbar = new QHBoxLayout();
+    toolbar->setContentsMargins(12, 8, 12, 8);
+    toolbar->setSpacing(12);
+    back_ = new SorvelButton(QString(), SorvelGlassCircleButtonStyle{}, this);
+    back_->setSymbol(QStringLiteral("chevron.left"));
+    back_->setObjectName(QStringLiteral("reader.back"));
+    back_->setAccessibleName(planText("Back to planner"));
+    connect(back_, &SorvelButton::clicked, this, [this] { dismiss(); });
+    toolbar->addWidget(back_);
+    title_ = text({}, TextStyle::headline, Weight::semibold, Theme::Colors::textPrimary(), this);
+    title_->setWrap(false);
+    title_->setMaximumLines(1);
+    toolbar->addWidget(title_, 1);
+    if (task.kind.value == PlanTaskKindCase::read_section && task.primaryFileHash()) {
+        modeControl_ = SorvelSegmentedControl::make<PlannedReadingContentMode>(
+            {PlannedReadingContentMode::pdf, PlannedReadingContentMode::ocr},
+            [](const PlannedReadingContentMode& mode) {
+                return mode == PlannedReadingContentMode::pdf ? planText("PDF") : planText("My copy");
+            },
+            Binding<PlannedReadingContentMode>{[this] { return model_->contentMode(); },
+                                               [this](const PlannedReadingContentMode& mode) {
+                                                   if (mode != model_->contentMode())
+                                                       model_->switchContentMode(mode);
+                                               }},
+            false, this);
+        modeControl_->setObjectName(QStringLiteral("reader.contentMode"));
+        modeControl_->setFixedWidth(200);
+        toolbar->addWidget(modeControl_);
+    }
+    column->addLayout(toolbar);
+
+    contentRoot_ = new QWidget(this);
+    contentRoot_->setObjectName(QStringLiteral("reader.content"));
+    auto* contentLayout = new QVBoxLayout(contentRoot_);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    content_ = new ReadingContentPane(*model_, answerSession_, [this](PdfReaderScrollDirection direction) {
+        const bool visible = direction == PdfReaderScrollDirection::up;
+        if (visible != topBarVisible_) {
+            topBarVisible_ = visible;
+            refresh();
+        }
+        answerSession_->collapse();
+    }, contentRoot_);
+    contentLayout->addWidget(content_);
+    column->addWidget(contentRoot_, 1);
+
+    rail_ = new NarrationProgressRail(model_->narrationClock(), contentRoot_);
+    narrationPanel_ = new NarrationPanel(*model_, contentRoot_);
+    finishBar_ = new ReaderFinishBar([this] { beginMarkDone(); }, contentRoot_);
+    if (MapReadSession* map = model_->mapRead()) {
+        mapBar_ = new MapReadBar(*map, model_->clock(), [this] { dismiss(); }, contentRoot_);
+        connect(map, &MapReadSession::changed, this, &PdfStudySessionView::refresh);
+    }
+    completeCard_ = new ReadingCompleteCard([this] { dismiss(); },
+                                            [this] {
+                                                if (const auto next = shownNextTask(); next && opener_.onOpenNextTask)
+                                                    opener_.onOpenNextTask(*next);
+                                            },
+                                            contentRoot_);
+    bubble_ = new ActiveStudyBubble(model_->planDependencies().preferences, [this] { model_->toggleManualPause(); },
+                                    contentRoot_);
+    errorBanner_ = new ReadingErrorBanner([this] { model_->clearErrorMessage(); }, contentRoot_);
+    celebrationView_ = new DailyGoalCelebrationView(
+        [this] {
+            const auto next = dailyGoalCelebration_ ? dailyGoalCelebration_->nextTask : std::nullopt;
+            setCelebration(std::nullopt);
+            if (next && opener_.onOpenNextTask)
+                opener_.onOpenNextTask(*next);
+        },
+        [this] {
+            setCelebration(std::nullopt);
+            dismiss();
+        },
+        this);
+    celebrationView_->hide();
+    contentRoot_->installEventFilter(this);
+    installEventFilter(this);
+    // The application leaving the foreground pauses the reading time; a sheet of its own does not.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &PdfStudySessionView::applicationStateChanged);
+
+    connect(model_.get(), &PdfStudySessionViewModel::changed, this, &PdfStudySessionView::refresh);
+    connect(answerSession_.get(), &ReaderAnswerSession::changed, this, [this] {
+        const bool showing = answerSession_->isShowingAnswers();
+        // Answers coming up pause a narration that plays; closing them does not resume it.
+        if (showing && !answersWereShowing_ && model_->isNarrationPlaying())
+            model_->toggleNarration();
+        answersWereShowing_ = showing;
+        refresh();
+    });
+    refresh();
+}
+
+QString PdfStudySessionView::title() const { return title_->text(); }
+
+std::optional<SubjectPlanTask> PdfStudySessionView::shownNextTask() const
+{
+    return model_->isCompleted() ? completedNextTask_ : opener_.nextTask;
+}
+
+int PdfStudySessionView::narrationPanelBottomPadding() const
+{
+    const bool capsule = answerSession_->isCapsuleWithAnswers();
+    const bool bottomItemUp = model_->pendingSelection() || model_->isReadyToComplete() || model_->isCompleted();
+    if (bottomItemUp)
+        return capsule ? 164 : 108;
+    return capsule ? 72 : 16;
+}
+
+void PdfStudySessionView::refresh()
+{
+    if (!contentRoot_)
+        return;
+    const SubjectPlanTask& task = model_->task();
+    if (model_->planConflictDismissalRequested()) {
+        model_->acknowledgePlanConflictDismissal();
+        dismiss();
+        return;
+    }
+    const auto& info = model_->pdfInfo();
+    title_->setText(info && info->fileName && !info->fileName->isEmpty() ? *info->fileName : task.title);
+    if (modeControl_)
+        modeControl_->refresh();
+
+    const bool selection = model_->pendingSelection().has_value();
+    const bool answers = answerSession_->isShowingAnswers();
+    const bool canFinish = model_->isReadyToComplete();
+    const bool completed = model_->isCompleted();
+    const auto kind = model_->narrationState().kind;
+
+    rail_->setVisible(task.pageRange() && !canFinish && !completed && !selection);
+    rail_->setFlags(model_->isPaused(), completed);
+
+    const bool panelRule = kind != ReadingNarrationState::Kind::idle ||
+                           (task.kind.value == PlanTaskKindCase::read_section && task.primaryFileHash() &&
+                            !model_->mapRead());
+    narrationPanel_->setVisible(panelRule && !answers);
+
+    finishBar_->setVisible(!model_->mapRead() && canFinish && !selection && !answers);
+    finishBar_->setSaving(model_->isCompleting());
+    if (mapBar_) {
+        mapBar_->setAtFinishLine(canFinish);
+        if (selection || answers)
+            mapBar_->hide();
+    }
+    if (completed && !selection && !answers)
+        completeCard_->present(task.recommendedMinutes, shownNextTask() ? std::optional(shownNextTask()->title) : std::nullopt);
+    else
+        completeCard_->hide();
+
+    bubble_->setVisible(!canFinish && !completed && !selection);
+    bubble_->setPaused(model_->isPaused());
+
+    const auto& error = model_->errorMessage();
+    errorBanner_->setVisible(model_->pdfPath().has_value() && error.has_value());
+    if (error)
+        errorBanner_->setMessage(*error);
+
+    if (sheet_)
+        sheet_->setCompleting(model_->isCompleting());
+    layoutOverlays();
+}
+
+void PdfStudySessionView::layoutOverlays()
+{
+    if (!contentRoot_)
+        return;
+    const QRect area = contentRoot_->rect();
+    const int width = std::max(0, area.width() - 2 * sidePadding);
+    rail_->setGeometry(0, 0, area.width(), 3);
+    rail_->raise();
+    const int bottomPadding = answerSession_->isCapsuleWithAnswers() ? 72 : 16;
+    int bottom = area.height();
+    // The bottom items stack from the bottom edge: at most one of them shows at a time.
+    for (QWidget* item : {static_cast<QWidget*>(finishBar_), static_cast<QWidget*>(mapBar_),
+                          static_cast<QWidget*>(completeCard_), static_cast<QWidget*>(errorBanner_)}) {
+        if (!item || item->isHidden())
+            continue;
+        const int height = item->heightForWidth(width) > 0 ? item->heightForWidth(width) : item->sizeHint().height();
+        const int padding = item == errorBanner_ ? 16 : bottomPadding;
+        item->setGeometry(sidePadding, bottom - padding - height, width, height);
+        item->raise();
+        if (item == errorBanner_)
+            continue;
+        bottom = bottom - padding - height + 16;
+    }
+    if (!narrationPanel_->isHidden()) {
+        const int height = narrationPanel_->heightForWidth(width) > 0 ? narrationPanel_->heightForWidth(width)
+                                                                      : narrationPanel_->sizeHint().height();
+        narrationPanel_->setGeometry(sidePadding, area.height() - narrationPanelBottomPadding() - height, width, height);
+        narrationPanel_->raise();
+    }
+    bubble_->raise();
+    errorBanner_->raise();
+    celebrationView_->setGeometry(rect());
+    celebrationView_->raise();
+}
+
+bool PdfStudySessionView::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == contentRoot_ || watched == this) && event->type() == QEvent::Resize)
+        layoutOverlays();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PdfStudySessionView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    layoutOverlays();
+    if (appeared_)
+        return;
+    appeared_ = true;
+    model_->loadPdf();
+    model_->startTask();
+}
+
+void PdfStudySessionView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window is a lifecycle pause, not the screen leaving.
+    if (!event->spontaneous())
+        model_->teardownNarration();
+}
+
+void PdfStudySessionView::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (!appeared_ || !contentRoot_)
+        return;
+    const bool active = state == Qt::ApplicationActive;
+    content_->setSceneActive(active);
+    active ? model_->resumeFromLifecycle() : model_->pauseForLifecycle();
+}
+
+void PdfStudySessionView::dismiss()
+{
+    if (opener_.onDismiss)
+        opener_.onDismiss();
+}
+
+// MARK: completion
+
+void PdfStudySessionView::beginMarkDone()
+{
+    if (!model_->needsCompletionTimeConfirmation()) {
+        closeSheet();
+        runCompletion(ReadingCompletionChoice::automatic(), false);
+        return;
+    }
+    if (!sheet_) {
+        sheet_ = new ReadingCompletionSheet(
+            model_->task(),
+            {.onConfirm =
+                 [this](ReadingCompletionChoice choice) {
+                     closeSheet();
+                     // Its own turn of the event loop, after the sheet has gone.
+                     QMetaObject::invokeMethod(this, [this, choice] { runCompletion(choice, true); },
+                                               Qt::QueuedConnection);
+                 },
+             .onCancel = [this] { closeSheet(); }});
+        dialog_ = makeSorvelSheet(this, QStringLiteral("reader.completionDialog"), planText("How long did this take?"), sheet_);
+        // Closing the sheet by the window's own means sends nothing either.
+        connect(dialog_, &QDialog::finished, this, [this] {
+            sheet_ = nullptr;
+            dialog_ = nullptr;
+        });
+    }
+    sheet_->reset(model_->trackedMinutes());
+    sheet_->setCompleting(model_->isCompleting());
+    dialog_->open();
+}
+
+void PdfStudySessionView::closeSheet()
+{
+    if (dialog_)
+        dialog_->close();
+}
+
+void PdfStudySessionView::setCelebration(std::optional<DailyGoalCelebration> celebration)
+{
+    dailyGoalCelebration_ = std::move(celebration);
+    if (dailyGoalCelebration_) {
+        celebrationView_->present(*dailyGoalCelebration_, model_->task().recommendedMinutes);
+        celebrationView_->setGeometry(rect());
+    } else {
+        celebrationView_->hide();
+    }
+}
+
+void PdfStudySessionView::runCompletion(ReadingCompletionChoice choice, bool confirmed)
+{
+    const std::optional<SubjectPlanSnapshot> opened = opener_.currentSnapshot;
+    const qint64 completedBefore = opened ? opened->today.completedEffortPoints : 0;
+    const SubjectPlanTask task = model_->task();
+    if (opened) {
+        const SubjectPlanSnapshot optimistic = opened->applyingLocalCompletion(task.id, model_->clock()->now());
+        completedNextTask_ = ReadingCompletionRules::nextOpenTask(task, optimistic);
+        if (opener_.onCompleted)
+            opener_.onCompleted(optimistic);
+        if (ReadingCompletionRules::crossesDailyGoal(optimistic, completedBefore))
+            setCelebration(DailyGoalCelebration::of(optimistic, completedNextTask_));
+        refresh();
+    }
+    QPointer<PdfStudySessionView> self(this);
+    model_->completeReading(choice, confirmed, [self, opened, completedBefore, task](std::optional<PlanTaskStartResult> result) {
+        if (!self)
+            return;
+        PdfStudySessionView& view = *self;
+        if (view.model_->isCompleted()) {
+            if (result && result->snapshot) {
+                const SubjectPlanSnapshot& server = *result->snapshot;
+                view.completedNextTask_ = ReadingCompletionRules::nextOpenTask(task, server);
+                if (view.opener_.onCompleted)
+                    view.opener_.onCompleted(server);
+                if (ReadingCompletionRules::crossesDailyGoal(server, completedBefore)) {
+                    auto opens = result->taskToOpen();
+                    view.setCelebration(DailyGoalCelebration::of(server, opens ? opens : view.completedNextTask_));
+                } else {
+                    view.setCelebration(std::nullopt);
+                }
+            } else {
+                view.completedNextTask_.reset();
+            }
+            if (result) {
+                if (auto opens = result->taskToOpen())
+                    view.completedNextTask_ = std::move(opens);
+            }
+            if (view.dailyGoalCelebration_) {
+                DailyGoalCelebration celebration = *view.dailyGoalCelebration_;
+                celebration.nextTask = view.completedNextTask_;
+                view.setCelebration(celebration);
+            }
+        } else if (opened) {
+            view.completedNextTask_.reset();
+            if (view.opener_.onCompleted)
+                view.opener_.onCompleted(opened);
+            view.setCelebration(std::nullopt);
+        }
+        view.refresh();
+    });
+}
+
+} // namespace sorvel

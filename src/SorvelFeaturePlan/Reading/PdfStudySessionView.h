@@ -1,0 +1,139 @@
+#pragma once
+
+#include "SorvelDomain/Plan/PlanSnapshot.h"
+#include "SorvelDomain/Plan/PlanTask.h"
+#include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeaturePlan/Reading/ActiveStudyTimer.h"
+#include "SorvelFeaturePlan/Reading/DailyGoalCelebration.h"
+#include "SorvelFeaturePlan/Reading/MapReadSession.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sorvel {
+
+class ActiveStudyBubble;
+class MapReadBar;
+class NarrationPanel;
+class NarrationProgressRail;
+class PdfStudySessionViewModel;
+class ReaderAnswerSession;
+class ReaderFinishBar;
+class ReadingCompleteCard;
+class ReadingCompletionSheet;
+class ReadingContentPane;
+class ReadingErrorBanner;
+class SorvelButton;
+class SorvelSegmentedControl;
+class ThemedText;
+struct ReadingSessionServices;
+
+// The reading screen of a plan task or of a Book map section: the reader with its progress rail,
+// timer bubble, narration panel, finish bar (or the map's bar), completion card, error banner and
+// daily-goal celebration; "How long did this take?" when the measured time needs a word from the
+// learner; the completion shown at once on the opener's plan and taken back when it fails.
+class PdfStudySessionView : public QWidget {
+    Q_OBJECT
+public:
+    // What the opener hears back.
+    struct Opener {
+        std::optional<SubjectPlanSnapshot> currentSnapshot{};
+        std::optional<SubjectPlanTask> nextTask{};
+        std::function<void()> onDismiss{};
+        std::function<void(const std::optional<SubjectPlanSnapshot>&)> onCompleted{};
+        std::function<void(const SubjectPlanTask&)> onOpenNextTask{};
+    };
+
+    // A plan task.
+    PdfStudySessionView(const QString& setId, const SubjectPlanTask& task, const PlanFeatureDependencies& planDependencies,
+                        const DocumentsFeatureDependencies& documentsDependencies, Opener opener,
+                        QWidget* parent = nullptr);
+    PdfStudySessionView(const QString& setId, const SubjectPlanTask& task, const PlanFeatureDependencies& planDependencies,
+                        const DocumentsFeatureDependencies& documentsDependencies, Opener opener,
+                        ReadingSessionServices services, QWidget* parent = nullptr);
+    // A model made by the opener (a Book map read, or a plan task with its own services).
+    PdfStudySessionView(std::unique_ptr<PdfStudySessionViewModel> model, Opener opener, QWidget* parent = nullptr);
+    ~PdfStudySessionView() override;
+
+    // The model of a Book map section read; `onSaved` hears the planner's answer.
+    static std::unique_ptr<PdfStudySessionViewModel>
+    makeSectionReadModel(const QString& setId, const MapSectionRead& section, const PlanFeatureDependencies& planDependencies,
+                         const DocumentsFeatureDependencies& documentsDependencies, ReadingSessionServices services,
+                         std::function<void(const PlanActivityResult&)> onSaved);
+
+    PdfStudySessionViewModel& model() const { return *model_; }
+    const std::shared_ptr<ReaderAnswerSession>& answerSession() const { return answerSession_; }
+
+    // "Mark done" of the finish bar: asks "How long did this take?" when the model wants the
+    // learner's word, else completes with the measured time.
+    void beginMarkDone();
+    // Completes the reading: the opener's plan updated at once, the model's save, then the plan,
+    // next task and celebration settled on the answer (or taken back on a failure).
+    void runCompletion(ReadingCompletionChoice choice, bool confirmed);
+
+    // What shows now.
+    QString title() const;
+    ReadingContentPane* contentPane() const { return content_; }
+    ActiveStudyBubble* bubble() const { return bubble_; }
+    NarrationProgressRail* rail() const { return rail_; }
+    NarrationPanel* narrationPanel() const { return narrationPanel_; }
+    ReaderFinishBar* finishBar() const { return finishBar_; }
+    MapReadBar* mapBar() const { return mapBar_; }
+    ReadingCompleteCard* completeCard() const { return completeCard_; }
+    ReadingErrorBanner* errorBanner() const { return errorBanner_; }
+    DailyGoalCelebrationView* celebrationView() const { return celebrationView_; }
+    SorvelSegmentedControl* contentModeControl() const { return modeControl_; }
+    SorvelButton* backButton() const { return back_; }
+    QDialog* completionDialog() const { return dialog_; }
+    ReadingCompletionSheet* completionSheet() const { return sheet_; }
+    const std::optional<SubjectPlanTask>& completedNextTask() const { return completedNextTask_; }
+    const std::optional<DailyGoalCelebration>& dailyGoalCelebration() const { return dailyGoalCelebration_; }
+    // The bottom padding of the narration panel.
+    int narrationPanelBottomPadding() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build();
+    void refresh();
+    void layoutOverlays();
+    void closeSheet();
+    void setCelebration(std::optional<DailyGoalCelebration> celebration);
+    std::optional<SubjectPlanTask> shownNextTask() const;
+    void dismiss();
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    std::unique_ptr<PdfStudySessionViewModel> model_;
+    Opener opener_;
+    std::shared_ptr<ReaderAnswerSession> answerSession_;
+    bool topBarVisible_ = true;
+    bool appeared_ = false;
+    bool answersWereShowing_ = false;
+    std::optional<SubjectPlanTask> completedNextTask_;
+    std::optional<DailyGoalCelebration> dailyGoalCelebration_;
+
+    SorvelButton* back_ = nullptr;
+    ThemedText* title_ = nullptr;
+    SorvelSegmentedControl* modeControl_ = nullptr;
+    QWidget* contentRoot_ = nullptr;
+    ReadingContentPane* content_ = nullptr;
+    NarrationProgressRail* rail_ = nullptr;
+    ActiveStudyBubble* bubble_ = nullptr;
+    NarrationPanel* narrationPanel_ = nullptr;
+    ReaderFinishBar* finishBar_ = nullptr;
+    MapReadBar* mapBar_ = nullptr;
+    ReadingCompleteCard* completeCard_ = nullptr;
+    ReadingErrorBanner* errorBanner_ = nullptr;
+    DailyGoalCelebrationView* celebrationView_ = nullptr;
+    QPointer<QDialog> dialog_;
+    ReadingCompletionSheet* sheet_ = nullptr;
+};
+
+} // namespace sorvel

@@ -1,0 +1,356 @@
+#include "ReadingSessionFixture.h"
+
+#include "SorvelData/Stores/PreferencesFile.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
+#include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
+#include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
+#include "SorvelFeaturePlan/Reading/ActiveStudyBubble.h"
+#include "SorvelFeaturePlan/Reading/NarrationPanel.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionView.h"
+#include "SorvelFeaturePlan/Reading/ReadingBars.h"
+#include "SorvelFeaturePlan/Reading/ReadingCompletionSheet.h"
+#include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using namespace std::chrono_literals;
+using ::testing::_;
+
+namespace {
+
+SubjectPlanTask planTask(const QString& id, const QString& title, PlanTaskStatusCase status, qint64 effort)
+{
+    SubjectPlanTask task;
+    task.id = id;
+    task.title = title;
+    task.status = PlanTaskStatus::of(status);
+    task.effortPoints = effort;
+    task.recommendedMinutes = 10;
+    return task;
+}
+
+// A mouse event at a point of `widget`, with the global position the bubble measures drags by.
+void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// Presses the bubble at its centre, moves it by `delta` in steps and lets go.
+void dragBubble(ActiveStudyBubble* bubble, QPoint delta)
+{
+    const QPoint centre = bubble->rect().center();
+    const QPoint global = bubble->mapToGlobal(centre);
+    sendMouse(bubble, QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint target = bubble->mapFromGlobal(global + delta * step / 4);
+        sendMouse(bubble, QEvent::MouseMove, target, Qt::LeftButton);
+    }
+    sendMouse(bubble, QEvent::MouseButtonRelease, bubble->mapFromGlobal(global + delta), Qt::NoButton);
+}
+
+} // namespace
+
+struct ReadingScreenTest : ReadingSessionTest {
+    std::unique_ptr<PdfStudySessionView> open(PdfStudySessionView::Opener opener = {})
+    {
+        opener.onDismiss = [this] { ++dismissals; };
+        opener.onCompleted = [this](const std::optional<SubjectPlanSnapshot>& plan) { completedPlans.append(plan); };
+        opener.onOpenNextTask = [this](const SubjectPlanTask& task) { opened.append(task.id); };
+        auto view = std::make_unique<PdfStudySessionView>(std::move(model), std::move(opener));
+        view->resize(480, 720);
+        return view;
+    }
+
+    // The task's PDF, already in the session's cache.
+    void cachePdf(int pages = 12)
+    {
+        const QString pdf = writePdf(dir.filePath(QStringLiteral("book.pdf")), pages);
+        PdfCache(dir.filePath(QStringLiteral("pdf-cache"))).storeMoving(pdf, QStringLiteral("H"), std::nullopt);
+    }
+
+    static SubjectPlanSnapshot planWith(qint64 target, qint64 completed, QList<SubjectPlanTask> tasks)
+    {
+        SubjectPlanSnapshot plan;
+        plan.today.targetEffortPoints = target;
+        plan.today.completedEffortPoints = completed;
+        plan.today.targetMinutes = 40;
+        plan.today.doneMinutes = 30;
+        plan.tasks = std::move(tasks);
+        return plan;
+    }
+
+    int dismissals = 0;
+    QList<std::optional<SubjectPlanSnapshot>> completedPlans;
+    QStringList opened;
+};
+
+TEST_F(ReadingScreenTest, OpensTheTaskPdfWithItsReadingChrome)
+{
+    cachePdf();
+    make();
+    PdfStudySessionViewModel* session = model.get();
+    auto view = open();
+    view->show();
+    settle([&] { return session->pdfPageCount() == 12; });
+    EXPECT_EQ(view->contentPane()->shown(), ReadingContentPane::Shown::pdfReader);
+    EXPECT_EQ(view->contentPane()->pdfReader()->currentPageIndex(), 9);
+    EXPECT_EQ(view->objectName(), QStringLiteral("plan.reading.task.t1"));
+    EXPECT_EQ(view->title(), QStringLiteral("Chapter 2"));
+    ASSERT_TRUE(view->contentModeControl()) << "a section read with a file offers My copy";
+    EXPECT_TRUE(view->narrationPanel()->isVisibleTo(view.get())) << "narration can be started";
+    EXPECT_TRUE(view->rail()->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->bubble()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->finishBar()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->mapBar());
+
+    // The whole range read: the finish bar replaces the rail and the bubble.
+    session->markPagesSeen({10, 11, 12});
+    session->updateReadingProgress(1.0);
+    ASSERT_TRUE(session->isReadyToComplete());
+    EXPECT_TRUE(view->finishBar()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->rail()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->bubble()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->narrationPanelBottomPadding(), 108) << "the panel moves above the finish bar";
+
+    // A pending selection clears the bottom for the excerpt.
+    session->setPendingSelection(PdfSelectionExcerpt{.selectedText = QStringLiteral("mitosis")});
+    EXPECT_FALSE(view->finishBar()->isVisibleTo(view.get()));
+    session->setPendingSelection(std::nullopt);
+
+    // Answers over the reader hide the panel and the finish bar.
+    view->answerSession()->setPresentation(ReaderAnswerSession::Presentation::compact);
+    EXPECT_FALSE(view->narrationPanel()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->finishBar()->isVisibleTo(view.get()));
+    view->answerSession()->setPresentation(ReaderAnswerSession::Presentation::hidden);
+
+    view->backButton()->click();
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(ReadingScreenTest, TheBubbleTogglesOnAClickAndKeepsItsDockAcrossScreens)
+{
+    make();
+    PdfStudySessionViewModel* session = model.get();
+    auto view = open();
+    view->show();
+    ActiveStudyBubble* bubble = view->bubble();
+    const QSize area = bubble->parentWidget()->size();
+    EXPECT_EQ(bubble->displayedCentre(), QPointF(area.width() - 36, std::min(area.height() * 0.88, area.height() - 36.0)))
+        << "by default on the right, 88% down";
+
+    const bool pausedBefore = session->isPaused();
+    dragBubble(bubble, QPoint(3, 4)); // five points: still a click
+    EXPECT_NE(session->isPaused(), pausedBefore);
+    EXPECT_EQ(bubble->isPaused(), session->isPaused());
+    EXPECT_FALSE(preferences->string(QLatin1String(ActiveStudyBubble::dockSideKey))) << "a click stores no dock";
+
+    const bool pausedAfterClick = session->isPaused();
+    dragBubble(bubble, QPoint(-area.width() + 60, -300));
+    EXPECT_EQ(session->isPaused(), pausedAfterClick) << "a drag never toggles";
+    EXPECT_EQ(preferences->string(QLatin1String(ActiveStudyBubble::dockSideKey)), QStringLiteral("left"));
+    EXPECT_TRUE(bubble->dock().left);
+    EXPECT_EQ(bubble->displayedCentre().x(), 36);
+    const double fraction = *preferences->number(QLatin1String(ActiveStudyBubble::dockTopPercentKey));
+    QTest::keyClick(bubble, Qt::Key_Space);
+    EXPECT_NE(session->isPaused(), pausedAfterClick) << "Space toggles as a click does";
+
+    // A new screen (a new reading) finds the bubble where it was left.
+    view.reset();
+    make();
+    auto again = open();
+    again->show();
+    EXPECT_TRUE(again->bubble()->dock().left);
+    EXPECT_DOUBLE_EQ(again->bubble()->dock().topPercent, fraction);
+    EXPECT_EQ(again->bubble()->displayedCentre().x(), 36);
+
+    // A place stored by an earlier release under its old name is moved once and then read.
+    again.reset();
+    auto defaults = PreferencesFile::open(dir.filePath(QStringLiteral("legacy.json")));
+    defaults->set(QStringLiteral("pelorn.activeStudyBubble.dockSide"), PreferenceValue::string(QStringLiteral("left")));
+    preferences = std::make_shared<UserDefaultsStore>(defaults);
+    EXPECT_FALSE(defaults->object(QStringLiteral("pelorn.activeStudyBubble.dockSide")));
+    make();
+    auto migrated = open();
+    EXPECT_TRUE(migrated->bubble()->dock().left);
+}
+
+TEST_F(ReadingScreenTest, TheTimeQuestionSendsTheLearnersMinutesAndTheScreenSettlesOnTheServersPlan)
+{
+    SubjectPlanTask current = readingTask();
+    current.effortPoints = 10;
+    const SubjectPlanTask next = planTask("t2", "Chapter 3", PlanTaskStatusCase::todo, 10);
+    make(current);
+    PdfStudySessionViewModel* session = model.get();
+    auto view = open({.currentSnapshot = planWith(20, 15, {current, next}), .nextTask = next});
+    view->show();
+    session->markPagesSeen({10, 11, 12});
+    session->updateReadingProgress(1.0);
+
+    // Never confirmed before: the question comes up, starting from the measured card.
+    view->finishBar()->button()->click();
+    ASSERT_TRUE(view->completionDialog());
+    EXPECT_TRUE(view->completionDialog()->isVisible());
+    ReadingCompletionSheet* sheet = view->completionSheet();
+    EXPECT_EQ(sheet->selectedChoice(), ReadingCompletionChoice::automatic());
+    sheet->cards()[2]->click();
+    EXPECT_EQ(sheet->customText(), QStringLiteral("20")) << "the custom card starts from the planned minutes";
+    EXPECT_EQ(sheet->selectedChoice(), ReadingCompletionChoice::timed(20));
+    QTest::keyClicks(sheet->customField(), QStringLiteral("x"));
+    EXPECT_FALSE(sheet->confirmButton()->isEnabled());
+    EXPECT_EQ(sheet->customHint(), QStringLiteral("1–600 min"));
+    sheet->customField()->clear();
+    QTest::keyClicks(sheet->customField(), QStringLiteral(" 45 "));
+    EXPECT_TRUE(sheet->confirmButton()->isEnabled());
+
+    std::optional<CompletePlanTaskInput> sent;
+    PlanTaskCompletionResult answer;
+    SubjectPlanTask done = current;
+    done.status = PlanTaskStatus::of(PlanTaskStatusCase::done);
+    answer.snapshot = planWith(20, 25, {done, next});
+    EXPECT_CALL(*plan, completeTaskWithReceipt(QStringLiteral("s1"), QStringLiteral("t1"), _))
+        .WillOnce([&](auto&, auto&, auto& input) {
+            sent = input;
+            return std::optional(answer);
+        });
+    sheet->confirmButton()->click();
+    settle([&] { return completedPlans.size() == 2; });
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->actualMinutes, 45);
+    EXPECT_EQ(sent->evidence->timerSource, QStringLiteral("user_entered"));
+    EXPECT_TRUE(preferences->boolValue(readingCompletionTimeConfirmedKey(QStringLiteral("u1"))));
+
+    // First the plan with the task done at once, then the server's.
+    EXPECT_EQ(completedPlans[0]->today.completedEffortPoints, 25);
+    EXPECT_EQ(completedPlans[0]->tasks[0].status.value, PlanTaskStatusCase::done);
+    EXPECT_EQ(completedPlans[1], answer.snapshot);
+    ASSERT_TRUE(view->dailyGoalCelebration()) << "20 of 20 points: today's goal is reached";
+    EXPECT_EQ(view->dailyGoalCelebration()->nextTask->id, QStringLiteral("t2"));
+    EXPECT_EQ(view->celebrationView()->progressText(), QStringLiteral("30 / 40 min today"));
+    EXPECT_TRUE(view->completeCard()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->completeCard()->detailText(), QStringLiteral("Up next: Chapter 3"));
+
+    view->celebrationView()->keepGoingButton()->click();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("t2")});
+    EXPECT_FALSE(view->dailyGoalCelebration());
+    EXPECT_FALSE(view->celebrationView()->isVisible());
+}
+
+TEST_F(ReadingScreenTest, TheServersAnswerConfirmsWithdrawsOrKeepsTheOptimisticResult)
+{
+    SubjectPlanTask current = readingTask();
+    current.effortPoints = 10;
+    const SubjectPlanTask next = planTask("t2", "Chapter 3", PlanTaskStatusCase::todo, 10);
+    SubjectPlanTask done = current;
+    done.status = PlanTaskStatus::of(PlanTaskStatusCase::done);
+    struct Case {
+        const char* name;
+        std::optional<SubjectPlanSnapshot> server;
+        bool celebrates;
+        QString detail;
+    };
+    const Case cases[] = {
+        {"goal met", planWith(20, 25, {done, next}), true, "Up next: Chapter 3"},
+        {"goal unmet on the server", planWith(40, 25, {done, next}), false, "Up next: Chapter 3"},
+        {"no plan in the answer", std::nullopt, true, "Reading complete"},
+        {"nothing left after this task", planWith(20, 25, {next, done}), true, "Reading complete"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        completedPlans.clear();
+        make(current);
+        PdfStudySessionViewModel* session = model.get();
+        auto view = open({.currentSnapshot = planWith(20, 15, {current, next}), .nextTask = next});
+        PlanTaskCompletionResult answer;
+        answer.snapshot = c.server;
+        EXPECT_CALL(*plan, completeTaskWithReceipt(_, _, _)).WillOnce([&](auto&, auto&, auto&) {
+            return std::optional(answer);
+        });
+        view->runCompletion(ReadingCompletionChoice::automatic(), false);
+        EXPECT_TRUE(view->dailyGoalCelebration()) << "shown at once on the optimistic plan";
+        EXPECT_TRUE(session->isCompleted());
+        settle([&] { return !session->isCompleting(); });
+        EXPECT_EQ(view->dailyGoalCelebration().has_value(), c.celebrates);
+        EXPECT_EQ(completedPlans.size(), c.server ? 2 : 1);
+        EXPECT_EQ(view->completeCard()->detailText(), c.detail);
+        EXPECT_EQ(view->completeCard()->doneButton()->isVisibleTo(view->completeCard()),
+                  c.detail == QStringLiteral("Reading complete"));
+        if (c.celebrates) {
+            EXPECT_EQ(view->dailyGoalCelebration()->nextTask, view->completedNextTask())
+                << "the celebration offers the card's next task";
+        }
+    }
+}
+
+TEST_F(ReadingScreenTest, AFailedCompletionRestoresTheOpenersPlanAndShowsTheError)
+{
+    cachePdf();
+    SubjectPlanTask current = readingTask();
+    current.effortPoints = 10;
+    const SubjectPlanTask next = planTask("t2", "Chapter 3", PlanTaskStatusCase::todo, 10);
+    const SubjectPlanSnapshot original = planWith(20, 15, {current, next});
+    make(current);
+    PdfStudySessionViewModel* session = model.get();
+    auto view = open({.currentSnapshot = original, .nextTask = next});
+    view->show();
+    settle([&] { return session->pdfPath().has_value(); });
+    EXPECT_CALL(*plan, completeTaskWithReceipt(_, _, _)).WillOnce([](auto&, auto&, auto&) -> std::optional<PlanTaskCompletionResult> {
+        throw Error(QStringLiteral("offline"));
+    });
+    view->runCompletion(ReadingCompletionChoice::automatic(), false);
+    EXPECT_TRUE(view->completeCard()->isVisibleTo(view.get())) << "the card shows while saving";
+    settle([&] { return completedPlans.size() == 2; });
+    EXPECT_EQ(completedPlans[1], original);
+    EXPECT_FALSE(view->dailyGoalCelebration());
+    EXPECT_FALSE(view->completedNextTask());
+    EXPECT_FALSE(view->completeCard()->isVisibleTo(view.get()));
+    ASSERT_TRUE(view->errorBanner()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->errorBanner()->message(), QStringLiteral("Couldn't save completion. Try again."));
+    QTest::mouseClick(view->errorBanner(), Qt::LeftButton);
+    EXPECT_FALSE(session->errorMessage());
+    EXPECT_FALSE(view->errorBanner()->isVisibleTo(view.get()));
+
+    // Never confirmed before: marking done again asks, and cancelling sends nothing.
+    session->markPagesSeen({10, 11, 12});
+    session->updateReadingProgress(1.0);
+    EXPECT_CALL(*plan, completeTaskWithReceipt(_, _, _)).Times(0);
+    view->beginMarkDone();
+    ASSERT_TRUE(view->completionSheet());
+    view->completionSheet()->cancelButton()->click();
+    processEventsUntil([] { return false; }, 50ms);
+    EXPECT_FALSE(session->isCompleted());
+}
+
+TEST_F(ReadingScreenTest, ABookMapReadShowsTheMapBarInsteadOfTheFinishBar)
+{
+    const MapSectionRead section{.fileHash = "H", .unitId = "u7", .title = "Mitosis", .pageStart = 9, .pageEnd = 11,
+                                 .estimatedMinutes = 12, .creditable = true};
+    std::optional<PlanActivityResult> heard;
+    model = PdfStudySessionView::makeSectionReadModel(
+        QStringLiteral("s1"), section, {.userId = QStringLiteral("u1"), .subjectPlanRepository = plan, .preferences = preferences},
+        {.uploadsRepository = uploads}, {.clock = clock, .pdfCacheDirectory = dir.filePath(QStringLiteral("pdf-cache"))},
+        [&](const PlanActivityResult& result) { heard = result; });
+    PdfStudySessionViewModel* session = model.get();
+    EXPECT_FALSE(session->timerStorageKey()) << "a map read keeps no timer";
+    auto view = open();
+    ASSERT_TRUE(view->mapBar());
+    EXPECT_FALSE(view->narrationPanel()->isVisibleTo(view.get())) << "no narration panel while idle";
+    session->markPagesSeen({10, 11, 12});
+    session->updateReadingProgress(1.0);
+    EXPECT_FALSE(view->finishBar()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->mapBar()->shown(), MapReadBar::Shown::finishBar);
+    EXPECT_CALL(*plan, recordPlanActivity(QStringLiteral("s1"), _)).WillOnce([](auto&, auto&) { return PlanActivityResult{}; });
+    view->mapBar()->findChild<SorvelButton*>(QStringLiteral("reader.markDone"))->click();
+    settle([&] { return heard.has_value(); });
+    EXPECT_EQ(view->mapBar()->shown(), MapReadBar::Shown::savedCard);
+    view->mapBar()->findChild<SorvelButton*>(QStringLiteral("reader.mapRead.back"))->click();
+    EXPECT_EQ(dismissals, 1);
+}
