@@ -4,8 +4,8 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
 #include "SorvelDomain/Plan/PlanSnapshot.h"
-#include "SorvelDomain/Plan/PlannerTime.h"
 #include "SorvelFeaturePlan/Reading/ReadingLooks.h"
+#include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -16,51 +16,11 @@ namespace sorvel {
 
 using namespace ReadingLooks;
 
-namespace PlanTodayMinutes {
-
-qint64 done(const SubjectPlanSnapshot& snapshot)
-{
-    if (snapshot.today.doneMinutes)
-        return *snapshot.today.doneMinutes;
-    QTimeZone zone(snapshot.timeZone.toUtf8());
-    if (!zone.isValid())
-        zone = QTimeZone::systemTimeZone();
-    qint64 minutes = 0;
-    for (const SubjectPlanTask& task : snapshot.tasks) {
-        if (task.status.value != PlanTaskStatusCase::done)
-            continue;
-        const auto ms = PlannerTimestampParser::parse(task.completedAt);
-        if (!ms)
-            continue;
-        if (PlannerStudyDay::dayKey(QDateTime::fromMSecsSinceEpoch(*ms, QTimeZone::utc()), zone) == snapshot.date)
-            minutes += std::max<qint64>(0, task.recommendedMinutes);
-    }
-    return minutes;
-}
-
-qint64 planned(const SubjectPlanSnapshot& snapshot)
-{
-    if (snapshot.today.targetMinutes)
-        return *snapshot.today.targetMinutes;
-    qint64 minutes = done(snapshot);
-    qint64 effort = 0;
-    for (const SubjectPlanTask& task : snapshot.tasks) {
-        if (task.status.value != PlanTaskStatusCase::todo)
-            continue;
-        if (effort >= snapshot.today.remainingEffortPoints)
-            break;
-        effort += std::max<qint64>(0, task.effortPoints);
-        minutes += std::max<qint64>(0, task.recommendedMinutes);
-    }
-    return minutes;
-}
-
-} // namespace PlanTodayMinutes
-
 DailyGoalCelebration DailyGoalCelebration::of(const SubjectPlanSnapshot& snapshot, std::optional<SubjectPlanTask> nextTask)
 {
-    return {.targetMinutes = PlanTodayMinutes::planned(snapshot),
-            .doneMinutes = PlanTodayMinutes::done(snapshot),
+    const PlanGlance glance{.snapshot = snapshot};
+    return {.targetMinutes = glance.minutesPlannedToday(),
+            .doneMinutes = glance.minutesDoneToday(),
             .nextTask = std::move(nextTask)};
 }
 

@@ -28,14 +28,6 @@ struct DailyGoalCelebration {
     static QString minutesTowardPlanText(qint64 minutes);
 };
 
-// Today's minutes as the plan glance counts them: the snapshot's own figures when it has them;
-// else the recommended minutes of the tasks done on today's study day, and for the plan those plus
-// the minutes of the leading open tasks that reach today's remaining effort.
-namespace PlanTodayMinutes {
-qint64 done(const SubjectPlanSnapshot& snapshot);
-qint64 planned(const SubjectPlanSnapshot& snapshot);
-} // namespace PlanTodayMinutes
-
 // The card over the whole reading screen: trophy, "DAILY GOAL", "You hit your target!", today's
 // minutes, "Keep going" to the next task (only with one) and "Back to home". Only its buttons
 // close it.
