@@ -178,7 +178,12 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "bubble.left.and.bubble.right", "book", "questionmark.folder", "chevron.left",
                            // the flashcard reviewer's
                            "ellipsis", "moon.stars.fill", "checkmark.seal.fill", "xmark.circle",
-                           "exclamationmark.triangle", "checkmark.circle", "star.circle"};
+                           "exclamationmark.triangle", "checkmark.circle", "star.circle",
+                           // the plan's task list
+                           "book.pages", "bolt.fill", "brain", "lightbulb.fill", "puzzlepiece.fill",
+                           "pencil.and.outline", "bubble.left.and.text.bubble.right.fill", "checklist", "chevron.up",
+                           "chevron.down", "speaker.wave.2", "hourglass", "checkmark", "forward", "play.fill",
+                           "calendar.badge.checkmark"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();
