@@ -182,7 +182,11 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the reading screen's
                            "play.fill", "pause.fill", "backward.end.fill", "forward.end.fill", "speaker.wave.2.fill",
                            "waveform", "waveform.path.ecg", "checkmark", "map", "trophy.fill", "arrow.right",
-                           "house.fill", "photo", "pencil", "target"};
+                           "house.fill", "photo", "pencil", "target",
+                           // the plan's task list
+                           "book.pages", "bolt.fill", "brain", "lightbulb.fill", "puzzlepiece.fill",
+                           "pencil.and.outline", "bubble.left.and.text.bubble.right.fill", "checklist", "chevron.up",
+                           "chevron.down", "speaker.wave.2", "hourglass", "forward", "calendar.badge.checkmark"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

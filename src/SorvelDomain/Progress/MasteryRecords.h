@@ -44,8 +44,31 @@ struct QuizLoProgress {
     bool operator==(const QuizLoProgress&) const = default;
 };
 
-// The learning objectives of page spans, by span key.
+// The learning objectives of page spans, by span key. The answer for one span (`Entry`) is
+// modelled for the views that show it; the reply itself is still kept whole.
 struct SpanObjectives {
+    // Whether the span's objectives are known, still being found, or absent for good.
+    enum class Status { ready, pending, none };
+
+    // The section of the source a span lies in; every part may be missing.
+    struct Module {
+        std::optional<qint64> ordinal{}; // the section's number as shown
+        std::optional<QString> label{};
+        std::optional<qint64> pageStart{}; // zero-based
+        std::optional<qint64> pageEnd{};
+        bool operator==(const Module&) const = default;
+    };
+
+    struct Entry {
+        Status status = Status::none;
+        std::optional<QString> sourceTitle{};
+        std::optional<Module> module{};
+        std::optional<qint64> moduleCount{};     // sections of the source
+        std::optional<qint64> doneModuleCount{}; // sections already read
+        QList<SubjectLoOverview::Objective> objectives{};
+        bool operator==(const Entry&) const = default;
+    };
+
     QJsonObject json;
 
     static SpanObjectives fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+// Locale texts of the plan views that Qt does not give in the platform's form: days from
+// skeletons through the locale's best pattern, weekday names, whole percents and title case.
+namespace sorvel::LocaleText {
+
+// The calendar day written from a skeleton ("EEE MMM d", "MMMd", "yMMMd", "EEE") in the pattern the
+// locale prefers for it, with the locale's default digits.
+QString day(const QDate& day, const QString& skeleton, const QLocale& locale);
+
+// The wide weekday names of the locale, Sunday first: the stand-alone forms (labels) or the forms
+// used inside a sentence.
+QStringList weekdayNames(const QLocale& locale, bool standalone);
+
+// The fraction as a whole percent in the locale; halves round away from zero.
+QString percent(double fraction, const QLocale& locale);
+
+// Each word's first letter upper-cased by the locale's rules.
+QString titleCase(const QString& text, const QLocale& locale);
+
+} // namespace sorvel::LocaleText

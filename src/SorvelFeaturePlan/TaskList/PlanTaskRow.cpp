@@ -1,0 +1,262 @@
+#include "SorvelFeaturePlan/TaskList/PlanTaskRow.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelBadge.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelFeaturePlan/TaskList/PlanTaskObjectives.h"
+#include "SorvelFeaturePlan/TaskList/PlanText.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+
+namespace Colors = Theme::Colors;
+namespace Type = Theme::Typography;
+
+// The first source that reads pages of a file: a non-empty file hash and a first page.
+const PlanTaskSourceRef* spanSource(const SubjectPlanTask& task)
+{
+    for (const auto& ref : task.sourceRefs) {
+        if (ref.fileHash && !ref.fileHash->isEmpty() && ref.pageStart)
+            return &ref;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString PlanTaskRow::kindLabel(const PlanTaskKind& kind)
+{
+    switch (kind.value) {
+    case PlanTaskKindCase::read_section:
+        return TaskListText::tr("Reading", "Plan task kind");
+    case PlanTaskKindCase::review_flashcards:
+        return TaskListText::tr("Flashcards", "Plan task kind");
+    case PlanTaskKindCase::quiz:
+        return TaskListText::tr("Quiz", "Plan task kind");
+    case PlanTaskKindCase::understanding_check:
+    case PlanTaskKindCase::thinking_check:
+        return TaskListText::tr("Check", "Plan task kind");
+    case PlanTaskKindCase::practice_set:
+        return TaskListText::tr("Practice", "Plan task kind");
+    case PlanTaskKindCase::chat_reflection:
+        return TaskListText::tr("Reflection", "Plan task kind");
+    case PlanTaskKindCase::unknown:
+        break;
+    }
+    return TaskListText::tr("Task", "Plan task kind");
+}
+
+QString PlanTaskRow::kindSymbol(const PlanTaskKind& kind)
+{
+    switch (kind.value) {
+    case PlanTaskKindCase::read_section:
+        return QStringLiteral("book.pages");
+    case PlanTaskKindCase::review_flashcards:
+        return QStringLiteral("bolt.fill");
+    case PlanTaskKindCase::quiz:
+        return QStringLiteral("brain");
+    case PlanTaskKindCase::understanding_check:
+        return QStringLiteral("lightbulb.fill");
+    case PlanTaskKindCase::thinking_check:
+        return QStringLiteral("puzzlepiece.fill");
+    case PlanTaskKindCase::practice_set:
+        return QStringLiteral("pencil.and.outline");
+    case PlanTaskKindCase::chat_reflection:
+        return QStringLiteral("bubble.left.and.text.bubble.right.fill");
+    case PlanTaskKindCase::unknown:
+        break;
+    }
+    return QStringLiteral("checklist");
+}
+
+QString PlanTaskRow::metaLine(const SubjectPlanTask& task)
+{
+    return TaskListText::tr("%1 · %n min", nullptr, int(task.recommendedMinutes)).arg(kindLabel(task.kind));
+}
+
+std::optional<QString> PlanTaskRow::sectionLabel(const SubjectPlanTask& task)
+{
+    const PlanTaskSourceRef* ref = spanSource(task);
+    if (!ref)
+        return std::nullopt;
+    std::optional<QString> lastHeading;
+    if (ref->headingPath && !ref->headingPath->isEmpty())
+        lastHeading = ref->headingPath->last();
+    for (const auto& candidate : {ref->moduleLabel, lastHeading}) {
+        if (!candidate)
+            continue;
+        const QString trimmed = candidate->trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return std::nullopt;
+}
+
+bool PlanTaskRow::hasObjectivesSpan(const SubjectPlanTask& task)
+{
+    return spanSource(task) != nullptr;
+}
+
+QString PlanTaskRow::startIdentifier(const SubjectPlanTask& task)
+{
+    return QStringLiteral("plan.start.") + task.kind.raw + u'.' + task.id;
+}
+
+PlanTaskRow::PlanTaskRow(SubjectPlanTask task, bool isCompleting, std::optional<PlanTaskObjectivesState> objectives,
+                         std::function<void()> onOpen, std::function<void()> onStart, QWidget* parent)
+    : QWidget(parent), task_(std::move(task)), isCompleting_(isCompleting), objectives_(std::move(objectives)),
+      onOpen_(std::move(onOpen)), onStart_(std::move(onStart))
+{
+    stack_ = new QVBoxLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->setSpacing(0);
+    const bool hasSpan = hasObjectivesSpan(task_);
+
+    auto* trailing = new QWidget(this);
+    auto* trailingRow = new QHBoxLayout(trailing);
+    trailingRow->setContentsMargins(0, 0, 0, 0);
+    trailingRow->setSpacing(6);
+    trailingRow->addWidget(new PlanLaneChip(task_.lane, trailing), 0, Qt::AlignVCenter);
+    startControl_ = makeStartControl();
+    if (!hasSpan && startControl_)
+        trailingRow->addWidget(startControl_, 0, Qt::AlignVCenter);
+    listRow_ = new SorvelListRow(SorvelRowIcon::symbol(kindSymbol(task_.kind)), task_.title, metaLine(task_), std::nullopt,
+                                 false, true, QStringLiteral("plan.task.") + task_.id, onOpen_, trailing, this);
+    stack_->addWidget(listRow_);
+
+    if (hasSpan) {
+        detail_ = new QWidget(this);
+        detailLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, detail_);
+        detailLayout_->setSpacing(6);
+        stack_->addWidget(detail_);
+        panelBox_ = new QWidget(this);
+        auto* panelLayout = new QVBoxLayout(panelBox_);
+        panelLayout->setSpacing(0);
+        stack_->addWidget(panelBox_);
+        if (startControl_)
+            startControl_->setParent(detail_);
+        rebuildObjectives();
+    }
+
+    if (isCompleting_) {
+        auto* dim = new QGraphicsOpacityEffect(this);
+        dim->setOpacity(0.6);
+        setGraphicsEffect(dim);
+    }
+
+    onThemeChange(this, [this] {
+        const bool large = ThemeEnvironment::shared().isAccessibilitySize();
+        if (detailLayout_) {
+            detailLayout_->setDirection(large ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+            detailLayout_->setSpacing(large ? 4 : 6);
+            detailLayout_->setContentsMargins(large ? 16 : 52, 0, 8, 6);
+        }
+        if (panelBox_)
+            panelBox_->layout()->setContentsMargins(large ? 28 : 64, 0, 16, 16);
+    });
+}
+
+QWidget* PlanTaskRow::makeStartControl()
+{
+    switch (task_.status.value) {
+    case PlanTaskStatusCase::todo: {
+        const bool completing = isCompleting_;
+        auto* button = new SorvelButton(TaskListText::tr("Start"), [completing](const SorvelButton& self) {
+            ButtonLook look = buttonLook(SorvelTextButtonStyle{}, self);
+            if (completing)
+                look.labelColor = ThemeColor(); // keeps its place under the spinner
+            return look;
+        });
+        button->setObjectName(startIdentifier(task_));
+        button->setAccessibleName(TaskListText::tr("Start: %1").arg(task_.title));
+        button->setEnabled(onStart_ && !isCompleting_);
+        connect(button, &QAbstractButton::clicked, this, [this] {
+            if (onStart_)
+                onStart_();
+        });
+        if (isCompleting_) {
+            auto* overlay = new QStackedLayout(button);
+            overlay->setStackingMode(QStackedLayout::StackAll);
+            auto* holder = new QWidget(button);
+            holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+            auto* centre = new QHBoxLayout(holder);
+            centre->setContentsMargins(0, 0, 0, 0);
+            centre->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::accentText(), holder), 0,
+                              Qt::AlignCenter);
+            overlay->addWidget(holder);
+        }
+        start_ = button;
+        return button;
+    }
+    case PlanTaskStatusCase::done: {
+        auto* check = new SymbolView(QStringLiteral("checkmark"),
+                                     [] { return Type::font(Type::TextStyle::footnote, Type::Design::default_, Type::Weight::bold); },
+                                     Colors::textSecondary());
+        check->setAccessibleName(TaskListText::tr("Done"));
+        return check;
+    }
+    case PlanTaskStatusCase::skipped:
+    case PlanTaskStatusCase::unknown:
+        break;
+    }
+    return nullptr;
+}
+
+void PlanTaskRow::setObjectives(std::optional<PlanTaskObjectivesState> objectives)
+{
+    if (objectives == objectives_)
+        return;
+    objectives_ = std::move(objectives);
+    if (detail_)
+        rebuildObjectives();
+}
+
+void PlanTaskRow::rebuildObjectives()
+{
+    while (QLayoutItem* item = detailLayout_->takeAt(0)) {
+        if (QWidget* widget = item->widget(); widget && widget != startControl_) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    objectivesButton_ = nullptr;
+    if (objectives_) {
+        objectivesButton_ = new PlanTaskObjectivesButton(
+            *objectives_, sectionLabel(task_),
+            Binding<bool>{[this] { return showObjectives_; }, [this](const bool& on) { showObjectives_ = on; }}, detail_);
+        detailLayout_->addWidget(objectivesButton_, 1);
+        connect(objectivesButton_, &PlanTaskObjectivesButton::expandedChanged, this, &PlanTaskRow::rebuildPanel);
+    } else {
+        detailLayout_->addStretch(1);
+    }
+    if (startControl_)
+        detailLayout_->addWidget(startControl_, 0, Qt::AlignVCenter);
+    rebuildPanel();
+}
+
+void PlanTaskRow::rebuildPanel()
+{
+    if (panel_) {
+        panel_->hide();
+        panel_->deleteLater();
+        panel_ = nullptr;
+    }
+    if (objectives_ && showObjectives_ && objectives_->hasPanel()) {
+        panel_ = new PlanTaskObjectivesPanel(task_, *objectives_, sectionLabel(task_), panelBox_);
+        panelBox_->layout()->addWidget(panel_);
+    }
+    panelBox_->setVisible(panel_ != nullptr);
+}
+
+} // namespace sorvel

@@ -1,0 +1,182 @@
+#include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanPeekLead.h"
+#include "SorvelFeaturePlan/TaskList/PlanTaskRow.h"
+#include "SorvelFeaturePlan/TaskList/PlanText.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+
+namespace Colors = Theme::Colors;
+namespace Type = Theme::Typography;
+
+SorvelButton* actionRow(const QString& title, const QString& symbol, const QString& identifier, QWidget* parent)
+{
+    auto* button = new SorvelButton(title, SorvelActionRowButtonStyle{}, parent);
+    button->setSymbol(symbol);
+    button->setObjectName(identifier);
+    return button;
+}
+
+SorvelButton* textButton(const QString& title, ThemeColor color, QWidget* parent)
+{
+    return new SorvelButton(
+        title,
+        [color](const SorvelButton& self) {
+            ButtonLook look = buttonLook(SorvelTextButtonStyle{}, self);
+            look.labelColor = color;
+            return look;
+        },
+        parent);
+}
+
+} // namespace
+
+std::optional<PlanTaskSheet::NarrationAction> PlanTaskSheet::narrationAction(PlanRowNarrationStatus status)
+{
+    switch (status) {
+    case PlanRowNarrationStatus::hidden:
+        return std::nullopt;
+    case PlanRowNarrationStatus::idle:
+        return NarrationAction{TaskListText::tr("Generate narration"), QStringLiteral("speaker.wave.2"), true};
+    case PlanRowNarrationStatus::preparing:
+        return NarrationAction{TaskListText::tr("Generating narration"), QStringLiteral("hourglass"), false};
+    case PlanRowNarrationStatus::ready:
+        return NarrationAction{TaskListText::tr("Narration ready"), QStringLiteral("checkmark"), false};
+    case PlanRowNarrationStatus::failed:
+        return NarrationAction{TaskListText::tr("Retry narration"), QStringLiteral("exclamationmark.triangle"), true};
+    }
+    return std::nullopt;
+}
+
+bool PlanTaskSheet::offersMarkDone(const PlanTaskKind& kind)
+{
+    return kind.value == PlanTaskKindCase::read_section || kind.value == PlanTaskKindCase::chat_reflection;
+}
+
+PlanTaskSheet::PlanTaskSheet(SubjectPlanTask task, bool isCompleting, PlanRowNarrationStatus narrationStatus,
+                             std::function<void()> onPrepareNarration, std::function<void()> onComplete,
+                             std::function<void()> onSkip, std::function<void()> onStart, QWidget* parent)
+    : QWidget(parent), task_(std::move(task))
+{
+    auto* content = new QWidget;
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+    stack->addWidget(new PlanPeekLead(task_.title, PlanTaskRow::metaLine(task_), nullptr, content));
+
+    auto* group = new SorvelRowGroup(std::nullopt, content);
+    if (const auto shown = narrationAction(narrationStatus)) {
+        narration_ = actionRow(shown->title, shown->symbol, QStringLiteral("plan.taskSheet.narration"), group);
+        narration_->setEnabled(shown->enabled);
+        connect(narration_, &QAbstractButton::clicked, this, [onPrepareNarration] { onPrepareNarration(); });
+        group->addRow(narration_);
+    }
+    if (offersMarkDone(task_.kind)) {
+        complete_ = actionRow(TaskListText::tr("Mark done"), QStringLiteral("checkmark"), QStringLiteral("plan.taskSheet.complete"), group);
+        complete_->setEnabled(!isCompleting);
+        connect(complete_, &QAbstractButton::clicked, this, [onComplete] { onComplete(); });
+        group->addRow(complete_);
+    }
+    skip_ = actionRow(TaskListText::tr("Skip"), QStringLiteral("forward"), QStringLiteral("plan.taskSheet.skip"), group);
+    skip_->setRole(SorvelButton::Role::destructive);
+    skip_->setEnabled(!isCompleting);
+    connect(skip_, &QAbstractButton::clicked, this, [this] { setConfirmingSkip(true); });
+    group->addRow(skip_);
+
+    confirmation_ = new QWidget(group);
+    confirmation_->setMinimumHeight(52);
+    confirmationLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, confirmation_);
+    confirmationLayout_->setContentsMargins(16, 4, 8, 4);
+    question_ = new ThemedText(TaskListText::tr("Skip this task today?"),
+                               [] { return Type::font(Type::TextStyle::subheadline, Type::Design::default_, Type::Weight::semibold); },
+                               Colors::textPrimary(), confirmation_);
+    confirmationButtons_ = new QWidget(confirmation_);
+    auto* buttons = new QHBoxLayout(confirmationButtons_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    keep_ = textButton(TaskListText::tr("Keep"), Colors::textPrimary(), confirmationButtons_);
+    connect(keep_, &QAbstractButton::clicked, this, [this] { setConfirmingSkip(false); });
+    skipConfirm_ = textButton(TaskListText::tr("Skip task"), Colors::dangerText(), confirmationButtons_);
+    skipConfirm_->setRole(SorvelButton::Role::destructive);
+    skipConfirm_->setObjectName(QStringLiteral("plan.taskSheet.skipConfirm"));
+    connect(skipConfirm_, &QAbstractButton::clicked, this, [onSkip] { onSkip(); });
+    buttons->addWidget(keep_);
+    buttons->addWidget(skipConfirm_);
+    confirmation_->installEventFilter(this);
+    confirmation_->hide();
+    group->addRow(confirmation_);
+    stack->addWidget(group);
+    stack->addStretch(1);
+
+    start_ = new SorvelButton(TaskListText::tr("Start"), SorvelPrimaryButtonStyle{});
+    start_->setSymbol(QStringLiteral("play.fill"));
+    start_->setObjectName(QStringLiteral("plan.taskSheet.start"));
+    start_->setEnabled(!isCompleting);
+    start_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(start_, &QAbstractButton::clicked, this, [onStart] { onStart(); });
+
+    sheet_ = new SorvelPeekSheet(TaskListText::tr("Task"), std::nullopt, content, start_, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(sheet_);
+    arrangeConfirmation();
+}
+
+void PlanTaskSheet::setConfirmingSkip(bool on)
+{
+    confirmingSkip_ = on;
+    skip_->setVisible(!on);
+    confirmation_->setVisible(on);
+    arrangeConfirmation();
+}
+
+bool PlanTaskSheet::confirmationIsOneLine() const
+{
+    return confirmationLayout_->direction() == QBoxLayout::LeftToRight;
+}
+
+bool PlanTaskSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == confirmation_ && event->type() == QEvent::Resize)
+        arrangeConfirmation();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PlanTaskSheet::arrangeConfirmation()
+{
+    // One line when the question and both buttons fit the width at their ideal sizes, else the
+    // question above the buttons.
+    const QMargins margins = confirmationLayout_->contentsMargins();
+    const int available = confirmation_->width() - margins.left() - margins.right();
+    const int needed = question_->sizeHint().width() + 8 + confirmationButtons_->sizeHint().width();
+    const bool oneLine = needed <= available;
+    if (oneLine == confirmationIsOneLine() && confirmationLayout_->count() > 0)
+        return;
+    while (confirmationLayout_->count() > 0)
+        delete confirmationLayout_->takeAt(0);
+    if (oneLine) {
+        confirmationLayout_->setDirection(QBoxLayout::LeftToRight);
+        confirmationLayout_->setSpacing(8);
+        confirmationLayout_->addWidget(question_, 1, Qt::AlignVCenter);
+        confirmationLayout_->addWidget(confirmationButtons_, 0, Qt::AlignVCenter);
+    } else {
+        confirmationLayout_->setDirection(QBoxLayout::TopToBottom);
+        confirmationLayout_->setSpacing(4);
+        confirmationLayout_->addWidget(question_);
+        confirmationLayout_->addWidget(confirmationButtons_, 0, Qt::AlignLeading);
+    }
+}
+
+} // namespace sorvel

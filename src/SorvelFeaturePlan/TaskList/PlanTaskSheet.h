@@ -1,0 +1,72 @@
+#pragma once
+
+#include "SorvelDomain/Plan/PlanTask.h"
+#include "SorvelFeaturePlan/PlanRowNarrationStatus.h"
+
+#include <QWidget>
+#include <functional>
+
+class QBoxLayout;
+
+namespace sorvel {
+
+class SorvelButton;
+class SorvelPeekSheet;
+class ThemedText;
+
+// The peek sheet of one task: its title and meta line, the narration, Mark done and Skip actions
+// (Skip asks first, in place) and a Start footer. It only remembers whether it is asking.
+class PlanTaskSheet : public QWidget {
+    Q_OBJECT
+public:
+    struct NarrationAction {
+        QString title;
+        QString symbol;
+        bool enabled = false;
+        bool operator==(const NarrationAction&) const = default;
+    };
+
+    PlanTaskSheet(SubjectPlanTask task, bool isCompleting, PlanRowNarrationStatus narrationStatus,
+                  std::function<void()> onPrepareNarration, std::function<void()> onComplete,
+                  std::function<void()> onSkip, std::function<void()> onStart, QWidget* parent = nullptr);
+
+    // What the narration action shows; nothing when it is hidden.
+    static std::optional<NarrationAction> narrationAction(PlanRowNarrationStatus status);
+    // Reading and reflection tasks are marked done by hand; the others finish in their study flow.
+    static bool offersMarkDone(const PlanTaskKind& kind);
+
+    bool isConfirmingSkip() const { return confirmingSkip_; }
+    SorvelPeekSheet* peekSheet() const { return sheet_; }
+    SorvelButton* narrationButton() const { return narration_; }
+    SorvelButton* completeButton() const { return complete_; }
+    SorvelButton* skipButton() const { return skip_; }
+    SorvelButton* keepButton() const { return keep_; }
+    SorvelButton* skipConfirmButton() const { return skipConfirm_; }
+    SorvelButton* startButton() const { return start_; }
+    QWidget* confirmation() const { return confirmation_; }
+    // True while the question shares one line with its two buttons.
+    bool confirmationIsOneLine() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setConfirmingSkip(bool on);
+    void arrangeConfirmation();
+
+    SubjectPlanTask task_;
+    bool confirmingSkip_ = false;
+    SorvelPeekSheet* sheet_ = nullptr;
+    SorvelButton* narration_ = nullptr;
+    SorvelButton* complete_ = nullptr;
+    SorvelButton* skip_ = nullptr;
+    QWidget* confirmation_ = nullptr;
+    QBoxLayout* confirmationLayout_ = nullptr;
+    QWidget* confirmationButtons_ = nullptr;
+    ThemedText* question_ = nullptr;
+    SorvelButton* keep_ = nullptr;
+    SorvelButton* skipConfirm_ = nullptr;
+    SorvelButton* start_ = nullptr;
+};
+
+} // namespace sorvel

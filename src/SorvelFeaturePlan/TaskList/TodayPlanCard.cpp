@@ -1,0 +1,44 @@
+#include "SorvelFeaturePlan/TaskList/TodayPlanCard.h"
+
+#include "SorvelFeaturePlan/PlanHomeView/PlanPeekLead.h"
+
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+TodayPlanCard::TodayPlanCard(Glance glance, QWidget* doneToday, QWidget* parent) : QWidget(parent), doneToday_(doneToday)
+{
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new SorvelProgressBar(progressValue(glance.minutesDone, glance.minutesPlanned), progressTone(glance.today));
+    lead_ = new PlanPeekLead(glance.minutesText, glance.progressLine, bar, this);
+    stack->addWidget(lead_);
+    if (doneToday_)
+        stack->addWidget(doneToday_);
+}
+
+double TodayPlanCard::progressValue(qint64 minutesDone, qint64 minutesPlanned)
+{
+    return double(minutesDone) / double(minutesPlanned < 2 ? 1 : minutesPlanned);
+}
+
+SorvelProgressBar::Tone TodayPlanCard::progressTone(const SubjectPlanSnapshot::Today& today)
+{
+    return today.remainingEffortPoints <= 0 && today.targetEffortPoints > 0 ? SorvelProgressBar::Tone::done
+                                                                            : SorvelProgressBar::Tone::brand;
+}
+
+QList<SubjectPlanTask> tasksToReachEffort(const QList<SubjectPlanTask>& tasks, qint64 target)
+{
+    qint64 total = 0;
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (total >= target)
+            return tasks.first(i);
+        // Saturates at the target: large point values cannot overflow the running total.
+        const qint64 points = std::max<qint64>(tasks[i].effortPoints, 0);
+        total = points >= target - total ? target : total + points;
+    }
+    return tasks;
+}
+
+} // namespace sorvel

@@ -1,0 +1,504 @@
+#include "PlanHomeFixture.h"
+#include "TaskListFixtures.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelActionBar.h"
+#include "SorvelDesignSystem/Controls/SorvelBadge.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/States/SorvelGlance.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelFeaturePlan/TaskList/DoneByCard.h"
+#include "SorvelFeaturePlan/TaskList/PlanLaterTodaySection.h"
+#include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
+#include "SorvelFeaturePlan/TaskList/PlanTaskObjectives.h"
+#include "SorvelFeaturePlan/TaskList/PlanTaskRow.h"
+#include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
+#include "SorvelFeaturePlan/TaskList/UpcomingDeadlinesCard.h"
+#include "SorvelFeaturePlan/TaskList/WeakTopicsCard.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+using Status = SpanObjectives::Status;
+
+template <class T = QWidget>
+T* named(const QWidget& root, const QString& name)
+{
+    return root.findChild<T*>(name);
+}
+
+QStringList texts(const QWidget& root)
+{
+    QStringList found;
+    for (const auto* text : root.findChildren<ThemedText*>())
+        found.append(text->text());
+    return found;
+}
+
+SorvelButton* buttonTitled(const QWidget& root, const QString& title)
+{
+    for (auto* button : root.findChildren<SorvelButton*>()) {
+        if (button->text() == title)
+            return button;
+    }
+    return nullptr;
+}
+
+SubjectPlanTask pagedTask(const QString& id, PlanTaskKindCase kind = PlanTaskKindCase::read_section)
+{
+    SubjectPlanTask task = planTask(id, kind);
+    PlanTaskSourceRef ref = pagesOf(QStringLiteral("f1"), 4, 6);
+    ref.moduleLabel = QStringLiteral("Cells");
+    task.sourceRefs = {ref};
+    return task;
+}
+
+// The text size for the widgets built while it lives.
+class TextSizeScope {
+public:
+    explicit TextSizeScope(TextSize size) : previous_(ThemeEnvironment::shared().textSize())
+    {
+        ThemeEnvironment::shared().setTextSize(size);
+    }
+    ~TextSizeScope() { ThemeEnvironment::shared().setTextSize(previous_); }
+
+private:
+    TextSize previous_;
+};
+
+} // namespace
+
+TEST(PlanTaskRowView, StartControlFollowsTheStatus)
+{
+    int starts = 0;
+    int opens = 0;
+    {
+        PlanTaskRow row(planTask(QStringLiteral("t1"), PlanTaskKindCase::quiz), false, std::nullopt, [&] { ++opens; },
+                        [&] { ++starts; });
+        auto* start = named<QAbstractButton>(row, QStringLiteral("plan.start.quiz.t1"));
+        ASSERT_TRUE(start);
+        EXPECT_EQ(start->accessibleName(), QStringLiteral("Start: t1"));
+        // Without a page span the control sits in the trailing area, after the lane chip.
+        EXPECT_TRUE(row.listRow()->trailing()->isAncestorOf(start));
+        EXPECT_FALSE(row.detailLine());
+        start->click();
+        named<QAbstractButton>(row, QStringLiteral("plan.task.t1"))->click();
+        EXPECT_EQ(starts, 1);
+        EXPECT_EQ(opens, 1);
+    }
+    {
+        PlanTaskRow row(planTask(QStringLiteral("t2"), PlanTaskKindCase::quiz), false, std::nullopt, {}, {});
+        ASSERT_TRUE(row.startButton());
+        EXPECT_EQ(row.startButton()->text(), QStringLiteral("Start"));
+        EXPECT_FALSE(row.startButton()->isEnabled()); // no start action
+    }
+    {
+        PlanTaskRow row(planTask(QStringLiteral("t3"), PlanTaskKindCase::quiz, PlanTaskStatusCase::done), false, std::nullopt, {}, {});
+        EXPECT_FALSE(row.startButton());
+        auto marks = row.findChildren<SymbolView*>();
+        EXPECT_TRUE(std::any_of(marks.begin(), marks.end(), [](SymbolView* mark) {
+            return mark->symbol() == QStringLiteral("checkmark") && mark->accessibleName() == QStringLiteral("Done");
+        }));
+    }
+    {
+        PlanTaskRow row(planTask(QStringLiteral("t4"), PlanTaskKindCase::quiz, PlanTaskStatusCase::skipped), false, std::nullopt, {}, {});
+        EXPECT_FALSE(row.startButton());
+        const auto marks = row.findChildren<SymbolView*>();
+        EXPECT_TRUE(std::none_of(marks.begin(), marks.end(), [](SymbolView* mark) { return mark->accessibleName() == QStringLiteral("Done"); }));
+    }
+}
+
+TEST(PlanTaskRowView, CompletingDimsTheRowAndHoldsStart)
+{
+    int starts = 0;
+    PlanTaskRow row(planTask(QStringLiteral("t1"), PlanTaskKindCase::quiz), true, std::nullopt, {}, [&] { ++starts; });
+    auto* dim = qobject_cast<QGraphicsOpacityEffect*>(row.graphicsEffect());
+    ASSERT_TRUE(dim);
+    EXPECT_DOUBLE_EQ(dim->opacity(), 0.6);
+    ASSERT_TRUE(row.startButton());
+    EXPECT_FALSE(row.startButton()->isEnabled());
+    EXPECT_TRUE(row.startButton()->findChild<ActivityIndicator*>());
+    row.startButton()->click();
+    EXPECT_EQ(starts, 0);
+
+    PlanTaskRow idle(planTask(QStringLiteral("t2"), PlanTaskKindCase::quiz), false, std::nullopt, {}, [] {});
+    EXPECT_FALSE(idle.graphicsEffect());
+    EXPECT_FALSE(idle.startButton()->findChild<ActivityIndicator*>());
+}
+
+TEST(PlanTaskRowView, DetailLineAndObjectivesPanel)
+{
+    // A page span without objectives: the detail line holds only the Start control.
+    PlanTaskRow bare(pagedTask(QStringLiteral("t1")), false, std::nullopt, {}, [] {});
+    ASSERT_TRUE(bare.detailLine());
+    EXPECT_TRUE(bare.detailLine()->isAncestorOf(bare.startButton()));
+    EXPECT_FALSE(bare.objectivesButton());
+
+    // Loading: the button is disabled and the panel stays hidden even when asked for.
+    PlanTaskRow row(pagedTask(QStringLiteral("t2")), false, PlanTaskObjectivesState::loading(), {}, [] {});
+    ASSERT_TRUE(row.objectivesButton());
+    EXPECT_FALSE(row.objectivesButton()->isEnabled());
+    EXPECT_EQ(row.objectivesButton()->labelText()->text(), QStringLiteral("Objectives"));
+    EXPECT_EQ(row.objectivesButton()->accessibleName(), QStringLiteral("Learning objectives for this task"));
+    row.objectivesButton()->setEnabled(true); // as if pressed anyway
+    row.objectivesButton()->click();
+    EXPECT_TRUE(row.showsObjectives());
+    EXPECT_FALSE(row.objectivesPanel());
+
+    // Once the objectives arrive the panel shows without another tap.
+    SpanObjectives::Entry entry = spanEntry(Status::ready);
+    entry.objectives = {objective(QStringLiteral("lo1")), objective(QStringLiteral("lo2"))};
+    row.setObjectives(PlanTaskObjectivesState::ready(entry));
+    ASSERT_TRUE(row.objectivesPanel());
+    EXPECT_TRUE(named(*row.objectivesPanel(), QStringLiteral("plan.objective.lo1")));
+    EXPECT_TRUE(named(*row.objectivesPanel(), QStringLiteral("plan.objective.lo2")));
+    EXPECT_EQ(row.objectivesButton()->labelText()->text(), QStringLiteral("2 objectives"));
+    EXPECT_EQ(row.objectivesButton()->chevron()->symbol(), QStringLiteral("chevron.up"));
+    row.objectivesButton()->click();
+    EXPECT_FALSE(row.showsObjectives());
+    EXPECT_FALSE(row.objectivesPanel());
+}
+
+TEST(PlanTaskRowView, AccessibilitySizesStackTheDetailLine)
+{
+    for (const TextSize size : {TextSize::large, TextSize::accessibility2}) {
+        TextSizeScope scope(size);
+        PlanTaskRow row(pagedTask(QStringLiteral("t1")), false, PlanTaskObjectivesState::none(spanEntry(Status::none)), {}, [] {});
+        auto* line = qobject_cast<QBoxLayout*>(row.detailLine()->layout());
+        ASSERT_TRUE(line);
+        const bool large = size == TextSize::accessibility2;
+        EXPECT_EQ(line->direction(), large ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        EXPECT_EQ(line->contentsMargins().left(), large ? 16 : 52);
+    }
+}
+
+TEST(PlanTaskObjectivesPanelView, ContentByState)
+{
+    const SubjectPlanTask reading = pagedTask(QStringLiteral("t"));
+    {
+        SpanObjectives::Entry entry = spanEntry(Status::pending, SpanObjectives::Module{3, QStringLiteral("Cells"), 0, 1}, 12, 15);
+        PlanTaskObjectivesPanel panel(reading, PlanTaskObjectivesState::pending(entry), std::nullopt);
+        EXPECT_TRUE(panel.barIsPending());
+        ASSERT_TRUE(panel.progressBar());
+        EXPECT_EQ(panel.progressBar()->value(), panel.progressBar()->maximum()); // 15 done of 12: full
+        EXPECT_TRUE(texts(panel).contains(QStringLiteral("You can start now. The objectives attach to this task when the section lands.")));
+    }
+    {
+        // A host label with a module that has pages but no ordinal: a bullet, the label and the pages.
+        SpanObjectives::Entry entry = spanEntry(Status::none, SpanObjectives::Module{std::nullopt, std::nullopt, 4, 6});
+        PlanTaskObjectivesPanel panel(reading, PlanTaskObjectivesState::none(entry), QStringLiteral("Membranes"));
+        EXPECT_FALSE(panel.barIsPending());
+        auto* line = named(panel, QStringLiteral("plan.objectives.section"));
+        ASSERT_TRUE(line);
+        const QStringList shown = texts(*line);
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("•"), QStringLiteral("Membranes"), QStringLiteral("pp. 5–7")}));
+    }
+    {
+        PlanTaskObjectivesPanel panel(reading, PlanTaskObjectivesState::none(spanEntry(Status::none)), std::nullopt);
+        EXPECT_FALSE(named(panel, QStringLiteral("plan.objectives.section")));
+        EXPECT_EQ(texts(panel).size(), 1);
+    }
+    {
+        PlanTaskObjectivesPanel panel(reading, PlanTaskObjectivesState::ready(spanEntry(Status::ready)), std::nullopt);
+        EXPECT_TRUE(texts(panel).isEmpty());
+        EXPECT_TRUE(panel.findChildren<QWidget*>().isEmpty());
+    }
+}
+
+TEST(PlanTaskSheetView, NarrationActionByStatus)
+{
+    struct Case {
+        PlanRowNarrationStatus status;
+        const char* title;
+        const char* symbol;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {PlanRowNarrationStatus::idle, "Generate narration", "speaker.wave.2", true},
+        {PlanRowNarrationStatus::preparing, "Generating narration", "hourglass", false},
+        {PlanRowNarrationStatus::ready, "Narration ready", "checkmark", false},
+        {PlanRowNarrationStatus::failed, "Retry narration", "exclamationmark.triangle", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        int prepared = 0;
+        // While completing, the narration action keeps its own state.
+        PlanTaskSheet sheet(planTask(QStringLiteral("t")), true, c.status, [&] { ++prepared; }, [] {}, [] {}, [] {});
+        auto* action = named<SorvelButton>(sheet, QStringLiteral("plan.taskSheet.narration"));
+        ASSERT_TRUE(action);
+        EXPECT_EQ(action->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(action->symbol(), QString::fromUtf8(c.symbol));
+        EXPECT_EQ(action->isEnabled(), c.enabled);
+        action->click();
+        EXPECT_EQ(prepared, c.enabled ? 1 : 0);
+    }
+    PlanTaskSheet quiz(planTask(QStringLiteral("q"), PlanTaskKindCase::quiz), false, PlanRowNarrationStatus::hidden, [] {}, [] {},
+                       [] {}, [] {});
+    EXPECT_FALSE(named(quiz, QStringLiteral("plan.taskSheet.narration")));
+    EXPECT_FALSE(named(quiz, QStringLiteral("plan.taskSheet.complete")));
+    EXPECT_TRUE(named(quiz, QStringLiteral("plan.taskSheet.skip")));
+    EXPECT_TRUE(named(quiz, QStringLiteral("plan.taskSheet.start")));
+}
+
+TEST(PlanTaskSheetView, MarkDoneOnlyForReadingAndReflection)
+{
+    struct Case {
+        const char* raw;
+        bool offered;
+    };
+    const Case cases[] = {{"read_section", true}, {"chat_reflection", true}, {"quiz", false}, {"practice_set", false}, {"mind_map", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        SubjectPlanTask task = planTask(QStringLiteral("t"));
+        task.kind = PlanTaskKind::fromRawText(QString::fromUtf8(c.raw));
+        PlanTaskSheet sheet(task, false, PlanRowNarrationStatus::hidden, [] {}, [] {}, [] {}, [] {});
+        EXPECT_EQ(named(sheet, QStringLiteral("plan.taskSheet.complete")) != nullptr, c.offered);
+    }
+}
+
+TEST(PlanTaskSheetView, CompletingHoldsTheTaskActionsButNotTheConfirmation)
+{
+    int skips = 0;
+    PlanTaskSheet sheet(planTask(QStringLiteral("t")), true, PlanRowNarrationStatus::idle, [] {}, [] {}, [&] { ++skips; }, [] {});
+    EXPECT_FALSE(sheet.completeButton()->isEnabled());
+    EXPECT_FALSE(sheet.skipButton()->isEnabled());
+    EXPECT_FALSE(sheet.startButton()->isEnabled());
+    EXPECT_TRUE(sheet.narrationButton()->isEnabled());
+    EXPECT_TRUE(sheet.keepButton()->isEnabled());
+    EXPECT_TRUE(sheet.skipConfirmButton()->isEnabled());
+
+    // A task already done still offers Start.
+    PlanTaskSheet done(planTask(QStringLiteral("d"), PlanTaskKindCase::read_section, PlanTaskStatusCase::done), false,
+                       PlanRowNarrationStatus::hidden, [] {}, [] {}, [] {}, [] {});
+    EXPECT_TRUE(done.startButton()->isEnabled());
+    EXPECT_EQ(done.startButton()->symbol(), QStringLiteral("play.fill"));
+}
+
+TEST(PlanTaskSheetView, ConfirmationMovesUnderTheQuestionWhenNarrow)
+{
+    struct Case {
+        TextSize size;
+        int width;
+        bool oneLine;
+    };
+    // The largest text in the narrowest sheet cannot keep the question beside its buttons.
+    const Case cases[] = {{TextSize::large, 900, true}, {TextSize::accessibility5, 200, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        TextSizeScope scope(c.size);
+        PlanTaskSheet sheet(planTask(QStringLiteral("t")), false, PlanRowNarrationStatus::hidden, [] {}, [] {}, [] {}, [] {});
+        sheet.skipButton()->click();
+        sheet.resize(c.width, 900);
+        sheet.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sheet.confirmationIsOneLine(), c.oneLine) << sheet.confirmation()->width();
+    }
+}
+
+TEST(PlanTaskSheetView, MarkDoneAndConfirmedSkipReachThePlanRepository)
+{
+    PlanHomeFixture fixture;
+    PlanHomeViewModel& model = fixture.make();
+    model.applySnapshot(planOf({planTask(QStringLiteral("r1")), planTask(QStringLiteral("r2"))}), false);
+
+    const SubjectPlanTask first = model.snapshot()->tasks[0];
+    PlanTaskSheet doneSheet(first, model.completingTaskIds().contains(first.id), PlanRowNarrationStatus::hidden, [] {},
+                            [&] { model.completeTask(first); }, [&] { model.skipTask(first); }, [] {});
+    named<QAbstractButton>(doneSheet, QStringLiteral("plan.taskSheet.complete"))->click();
+    ASSERT_TRUE(fixture.until([&] { return fixture.repository->completeInputs().size() == 1 && model.completingTaskIds().isEmpty(); }));
+    EXPECT_EQ(fixture.repository->completeInputs()[0].status, QStringLiteral("done"));
+
+    const SubjectPlanTask second = model.snapshot()->tasks[1];
+    PlanTaskSheet skipSheet(second, false, PlanRowNarrationStatus::hidden, [] {}, [&] { model.completeTask(second); },
+                            [&] { model.skipTask(second); }, [] {});
+    // Skip only asks; Keep takes the question back; nothing reaches the repository.
+    named<QAbstractButton>(skipSheet, QStringLiteral("plan.taskSheet.skip"))->click();
+    EXPECT_TRUE(skipSheet.isConfirmingSkip());
+    EXPECT_TRUE(skipSheet.confirmation()->isVisibleTo(&skipSheet));
+    EXPECT_FALSE(skipSheet.skipButton()->isVisibleTo(&skipSheet));
+    buttonTitled(skipSheet, QStringLiteral("Keep"))->click();
+    EXPECT_FALSE(skipSheet.isConfirmingSkip());
+    EXPECT_TRUE(skipSheet.skipButton()->isVisibleTo(&skipSheet));
+    fixture.settle();
+    EXPECT_EQ(fixture.repository->completeInputs().size(), 1);
+
+    named<QAbstractButton>(skipSheet, QStringLiteral("plan.taskSheet.skip"))->click();
+    named<QAbstractButton>(skipSheet, QStringLiteral("plan.taskSheet.skipConfirm"))->click();
+    EXPECT_TRUE(skipSheet.isConfirmingSkip()); // the creator closes the sheet
+    ASSERT_TRUE(fixture.until([&] { return fixture.repository->completeInputs().size() == 2 && model.completingTaskIds().isEmpty(); }));
+    EXPECT_EQ(fixture.repository->completeInputs()[1].status, QStringLiteral("skipped"));
+}
+
+TEST(PlanLaterTodaySectionView, FoldsUnfoldsAndHandsTasksBack)
+{
+    QList<SubjectPlanTask> tasks;
+    for (int i = 0; i < 4; ++i)
+        tasks.append(planTask(QStringLiteral("t%1").arg(i), PlanTaskKindCase::quiz));
+    tasks[1].title = tasks[0].title; // same title, still two rows
+    QList<QString> opened;
+    QList<QString> started;
+    QList<QString> asked;
+    PlanLaterTodaySection section(
+        tasks, std::nullopt, {QStringLiteral("t1")},
+        [&](const SubjectPlanTask& task) {
+            asked.append(task.id);
+            return std::optional<PlanTaskObjectivesState>();
+        },
+        [&](const SubjectPlanTask& task) { opened.append(task.id); }, [&](const SubjectPlanTask& task) { started.append(task.id); },
+        true);
+    ASSERT_EQ(section.rows().size(), 3);
+    EXPECT_EQ(asked, (QList<QString>{QStringLiteral("t0"), QStringLiteral("t1"), QStringLiteral("t2")})); // hidden tasks not asked
+    EXPECT_TRUE(section.rows()[1]->graphicsEffect()); // completing
+    EXPECT_FALSE(section.rows()[0]->graphicsEffect());
+    ASSERT_TRUE(section.showMoreButton());
+    EXPECT_TRUE(texts(*section.showMoreButton()).contains(QStringLiteral("Show 1 more")));
+    EXPECT_TRUE(named(section, QStringLiteral("plan.anyOrder")));
+
+    section.showMoreButton()->click();
+    ASSERT_EQ(section.rows().size(), 4);
+    EXPECT_TRUE(texts(*section.showMoreButton()).contains(QStringLiteral("Show less")));
+    named<QAbstractButton>(section, QStringLiteral("plan.task.t3"))->click();
+    named<QAbstractButton>(section, QStringLiteral("plan.start.quiz.t3"))->click();
+    EXPECT_EQ(opened, QList<QString>{QStringLiteral("t3")});
+    EXPECT_EQ(started, QList<QString>{QStringLiteral("t3")});
+
+    // The list shrinks while unfolded: all rows, and "Show less" stays until pressed.
+    section.setTasks(tasks.first(2), {});
+    EXPECT_EQ(section.rows().size(), 2);
+    ASSERT_TRUE(section.showMoreButton());
+    section.showMoreButton()->click();
+    EXPECT_FALSE(section.showMoreButton());
+}
+
+TEST(PlanLaterTodaySectionView, TomorrowOnlyWhenNothingIsLeft)
+{
+    const SubjectPlanSnapshot::NextSessionPreview preview{QStringLiteral("Cells"), 0, QStringLiteral("Biology")};
+    PlanLaterTodaySection tomorrow({}, preview, {}, {}, {}, {}, true);
+    EXPECT_TRUE(texts(tomorrow).contains(QStringLiteral("Tomorrow")));
+    EXPECT_TRUE(texts(tomorrow).contains(QStringLiteral("~0 min")));
+    EXPECT_FALSE(texts(tomorrow).contains(QStringLiteral("Biology")));
+    EXPECT_FALSE(named(tomorrow, QStringLiteral("plan.anyOrder")));
+
+    PlanLaterTodaySection both({planTask(QStringLiteral("t"))}, preview, {}, {}, {}, {}, false);
+    EXPECT_FALSE(texts(both).contains(QStringLiteral("Tomorrow")));
+    EXPECT_FALSE(named(both, QStringLiteral("plan.anyOrder")));
+    EXPECT_EQ(both.rows().size(), 1);
+
+    PlanLaterTodaySection nothing({}, std::nullopt, {}, {}, {}, {}, true);
+    EXPECT_TRUE(nothing.findChildren<QWidget*>().isEmpty());
+}
+
+TEST(PlanNextTaskBarView, IdentifiersChipAndDrawer)
+{
+    bool open = false;
+    int starts = 0;
+    SubjectPlanTask task = pagedTask(QStringLiteral("q1"), PlanTaskKindCase::quiz);
+    task.lane = PlanTaskLane::of(PlanTaskLaneCase::review);
+    SpanObjectives::Entry entry = spanEntry(Status::ready);
+    entry.objectives = {objective(QStringLiteral("lo1")), objective(QStringLiteral("lo2")), objective(QStringLiteral("lo3"))};
+    PlanNextTaskBar bar(task, false, PlanTaskObjectivesState::ready(entry), 40, Binding<bool>{[&] { return open; }, [&](const bool& v) { open = v; }},
+                        [] {}, [&] { ++starts; });
+    EXPECT_EQ(bar.objectName(), QStringLiteral("plan.bar"));
+    EXPECT_TRUE(named(bar, QStringLiteral("plan.bar.open")));
+    auto* start = named<QAbstractButton>(bar, QStringLiteral("plan.start.quiz.q1"));
+    ASSERT_TRUE(start);
+    EXPECT_EQ(bar.actionBar()->startButton()->accessibleName(), QStringLiteral("Start: q1"));
+    EXPECT_TRUE(bar.findChild<SorvelBadge*>());
+    start->click();
+    EXPECT_EQ(starts, 1);
+
+    ASSERT_TRUE(named(bar, QStringLiteral("plan.bar.objectives")));
+    EXPECT_FALSE(bar.objectivesPanel());
+    named<QAbstractButton>(bar, QStringLiteral("plan.bar.objectives"))->click();
+    EXPECT_TRUE(open);
+    ASSERT_TRUE(bar.objectivesPanel());
+    ASSERT_TRUE(bar.drawer());
+    // Shown, the panel measures itself and the drawer takes the smaller of it and the cap.
+    bar.resize(420, 700);
+    bar.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(bar.panelHeight(), 40);
+    EXPECT_EQ(bar.drawer()->height(), 40);
+
+    EXPECT_DOUBLE_EQ(PlanNextTaskBar::drawerHeight(80, 200), 80);
+    EXPECT_DOUBLE_EQ(PlanNextTaskBar::drawerHeight(80, 30), 30);
+}
+
+TEST(PlanNextTaskBarView, CompletingDisablesEverythingAndLoadingShowsNoPanel)
+{
+    bool open = true;
+    int starts = 0;
+    SubjectPlanTask task = pagedTask(QStringLiteral("t1"));
+    task.kind = PlanTaskKind::fromRawText(QStringLiteral("mind_map"));
+    task.lane = PlanTaskLane::fromRawText(QStringLiteral("sideways"));
+    PlanNextTaskBar bar(task, true, PlanTaskObjectivesState::loading(), 300, Binding<bool>{[&] { return open; }, [&](const bool& v) { open = v; }},
+                        [] {}, [&] { ++starts; });
+    auto* start = named<QAbstractButton>(bar, QStringLiteral("plan.start.mind_map.t1"));
+    ASSERT_TRUE(start);
+    start->click();
+    EXPECT_EQ(starts, 0);
+    EXPECT_FALSE(bar.actionBar()->isEnabled());
+    EXPECT_FALSE(bar.objectivesPanel()); // loading: the button only
+    EXPECT_FALSE(bar.findChild<SorvelBadge*>()); // an unknown lane has no chip
+
+    PlanNextTaskBar plain(planTask(QStringLiteral("t2")), false, std::nullopt, 300, Binding<bool>{[] { return false; }, [](const bool&) {}},
+                          [] {}, [] {});
+    EXPECT_FALSE(named(plain, QStringLiteral("plan.bar.objectives")));
+}
+
+TEST(PlanCardsView, DoneByUpcomingAndWeakTopics)
+{
+    EnglishLocale english;
+    {
+        DoneByCard empty({}, std::nullopt, QTimeZone::utc());
+        EXPECT_TRUE(empty.isHidden());
+        SubjectPlanSnapshot::SourceMilestone a;
+        a.sourceId = QStringLiteral("s1");
+        a.sourceTitle = QStringLiteral("Biology");
+        a.projectedCompletionDate = QStringLiteral("2025-03-10");
+        SubjectPlanSnapshot::SourceMilestone b = a;
+        b.sourceId = QStringLiteral("s2");
+        DoneByCard card({a, b}, QStringLiteral("2025-03-10"), QTimeZone::utc());
+        EXPECT_TRUE(named(card, QStringLiteral("plan.doneBy")));
+        EXPECT_TRUE(named(card, QStringLiteral("plan.doneBy.s1")));
+        EXPECT_TRUE(named(card, QStringLiteral("plan.doneBy.s2")));
+        EXPECT_TRUE(texts(card).contains(QStringLiteral("Done by Mon, Mar 10 at this pace \u00B7 after your exam")));
+    }
+    {
+        const QDateTime now = QDateTime::fromString(QStringLiteral("2025-01-01T12:00:00Z"), Qt::ISODate);
+        UpcomingDeadlinesCard card({{QStringLiteral("exam-2025-03-04"), QStringLiteral("Final Exam"), QStringLiteral("exam"),
+                                     QStringLiteral("2025-03-04")}},
+                                   now);
+        const QStringList shown = texts(card);
+        EXPECT_TRUE(shown.contains(QStringLiteral("Upcoming")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("Exam")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("Mar 4")));
+        UpcomingDeadlinesCard none({}, now);
+        EXPECT_TRUE(texts(none).contains(QStringLiteral("Upcoming")));
+        EXPECT_TRUE(none.findChild<SorvelRowGroup*>());
+    }
+    {
+        WeakTopicsCard empty({});
+        EXPECT_EQ(texts(empty), QStringList{QStringLiteral("None yet")});
+        EXPECT_FALSE(empty.findChild<SorvelRowGroup*>());
+        SubjectPlanWeakTopic unmeasured;
+        unmeasured.topicId = QStringLiteral("a");
+        unmeasured.title = QStringLiteral("Cells");
+        SubjectPlanWeakTopic zero = unmeasured;
+        zero.topicId = QStringLiteral("b");
+        zero.mastery = 0.0;
+        WeakTopicsCard card({unmeasured, zero});
+        EXPECT_EQ(texts(card), (QStringList{QStringLiteral("Cells"), QStringLiteral("Cells"), QStringLiteral("0%")}));
+        EXPECT_EQ(card.findChildren<SorvelProgressBar*>().size(), 1);
+    }
+}
