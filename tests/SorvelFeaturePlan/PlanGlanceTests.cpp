@@ -1,4 +1,5 @@
 #include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
+#include "SorvelFeaturePlan/TaskList/LocaleText.h"
 #include "SorvelFeaturePlan/StatusCards/PlanGlanceTiles.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
 
@@ -78,8 +79,8 @@ TEST(PlanGlance, TasksToReachTheTargetAreTheShortestLeadingRunOfOpenTasks)
     EXPECT_EQ(g.todayProgressLine(), QStringLiteral("3 tasks to reach today's target · about 23 min"));
 
     const QList<SubjectPlanTask> negatives{task("x", PlanTaskStatusCase::todo, 1, -5), task("y", PlanTaskStatusCase::todo, 1, 2)};
-    EXPECT_EQ(PlanGlanceRules::tasksReachingEffort(negatives, 3).size(), 2); // never reached: all of them
-    EXPECT_TRUE(PlanGlanceRules::tasksReachingEffort(negatives, 0).isEmpty());
+    EXPECT_EQ(tasksToReachEffort(negatives, 3).size(), 2); // never reached: all of them
+    EXPECT_TRUE(tasksToReachEffort(negatives, 0).isEmpty());
 }
 
 TEST(PlanGlance, TodayLinesFollowTheirRulesInOrder)
@@ -140,27 +141,28 @@ TEST(PlanGlance, WeakestTopicKeepsTheEarlierOnTiesAndCountsUnmeasuredAsFull)
 
 TEST(PlanGlance, TileTexts)
 {
+    const auto midYear = [](int year) { return QDateTime(QDate(year, 7, 1), QTime(12, 0)); };
     PlanGlance g = glance({});
-    EXPECT_EQ(PlanGlanceTiles::examTileValue(g, 2026), QStringLiteral("No date"));
+    EXPECT_EQ(PlanGlanceTiles::examTileValue(g, midYear(2026)), QStringLiteral("No date"));
     EXPECT_FALSE(PlanGlanceTiles::phaseLabel(g));
     g.snapshot.milestones = SubjectPlanSnapshot::Milestones{};
     g.snapshot.milestones->examDate = QStringLiteral("2026-06-03");
     g.snapshot.milestones->activePhase = SubjectPlanPhase::of(SubjectPlanPhaseCase::review);
-    EXPECT_EQ(PlanGlanceTiles::examTileValue(g, 2026), QStringLiteral("Jun 3"));
-    EXPECT_EQ(PlanGlanceTiles::examTileValue(g, 2025), QStringLiteral("Jun 3, 2026"));
+    EXPECT_EQ(PlanGlanceTiles::examTileValue(g, midYear(2026)), QStringLiteral("Jun 3"));
+    EXPECT_EQ(PlanGlanceTiles::examTileValue(g, midYear(2025)), QStringLiteral("Jun 3, 2026"));
     EXPECT_EQ(PlanGlanceTiles::phaseLabel(g), QStringLiteral("Review phase"));
     g.snapshot.milestones->examDate = QStringLiteral("June-ish");
-    EXPECT_EQ(PlanGlanceTiles::examTileValue(g, 2026), QStringLiteral("June-ish"));
+    EXPECT_EQ(PlanGlanceTiles::examTileValue(g, midYear(2026)), QStringLiteral("June-ish"));
 
     EXPECT_FALSE(PlanGlanceTiles::unitsCoveredText(g));
     g.snapshot.coverage.totalUnits = 9;
     g.snapshot.coverage.coveredUnits = 4;
     EXPECT_EQ(PlanGlanceTiles::unitsCoveredText(g), QStringLiteral("4 of 9 units covered"));
 
-    EXPECT_EQ(StatusCardTexts::formatPercent(0.005), QStringLiteral("1%"));
-    EXPECT_EQ(StatusCardTexts::formatPercent(0.004), QStringLiteral("0%"));
-    EXPECT_EQ(StatusCardTexts::formatPercent(0.734), QStringLiteral("73%"));
-    EXPECT_EQ(StatusCardTexts::formatPercent(std::nan("")), QStringLiteral("–"));
+    EXPECT_EQ(formatPercent(0.005), QStringLiteral("1%"));
+    EXPECT_EQ(formatPercent(0.004), QStringLiteral("0%"));
+    EXPECT_EQ(formatPercent(0.734), QStringLiteral("73%"));
+    EXPECT_EQ(formatPercent(std::nan("")), QStringLiteral("–"));
 }
 
 TEST(PlanGlance, GridColumnsFollowWidthAndTextSize)

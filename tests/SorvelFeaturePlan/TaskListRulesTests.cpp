@@ -4,6 +4,7 @@
 #include "SorvelFeaturePlan/TaskList/DoneByCard.h"
 #include "SorvelFeaturePlan/TaskList/PlanLaterTodaySection.h"
 #include "SorvelFeaturePlan/TaskList/ReviewDueLine.h"
+#include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
 #include "SorvelFeaturePlan/TaskList/TodayPlanCard.h"
 #include "SorvelFeaturePlan/TaskList/UpcomingDeadlinesCard.h"
 #include "SorvelFeaturePlan/TaskList/WeakTopicsCard.h"

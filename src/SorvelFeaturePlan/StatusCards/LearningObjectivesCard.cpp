@@ -10,6 +10,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
+#include "SorvelFeaturePlan/TaskList/LocaleText.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardViews.h"
 #include "SorvelMarkdown/Objective/ObjectiveLine.h"
 #include "SorvelMarkdown/Views/MarkdownTheme.h"
@@ -181,7 +182,7 @@ QString ModuleLedgerRow::assessedLine(const SubjectLoOverview::Module& module)
                                  .arg(QString::number(module.measuredLoCount));
     if (module.measuredLoCount < 1)
         return assessed;
-    return assessed + QStringLiteral(" · ") + StatusCardTexts::formatPercent(module.avgMastery.value_or(0));
+    return assessed + QStringLiteral(" · ") + formatPercent(module.avgMastery.value_or(0));
 }
 
 std::optional<QString> ModuleLedgerRow::sourceLine(const SubjectLoOverview::Module& module)

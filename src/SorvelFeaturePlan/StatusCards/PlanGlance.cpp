@@ -41,32 +41,6 @@ QString pausedLine(const std::optional<QString>& pausedFor)
 
 } // namespace
 
-QList<SubjectPlanTask> PlanGlanceRules::tasksReachingEffort(const QList<SubjectPlanTask>& tasks, qint64 target)
-{
-    QList<SubjectPlanTask> run;
-    if (target <= 0)
-        return run;
-    qint64 sum = 0;
-    for (const SubjectPlanTask& task : tasks) {
-        if (sum >= target)
-            break;
-        run.append(task);
-        sum = saturatingAdd(sum, nonNegative(task.effortPoints));
-    }
-    return run;
-}
-
-QString PlanGlanceRules::formattedDayKey(const QString& dayKey, int currentYear)
-{
-    const QDate day = QLocale::c().toDate(dayKey, QStringLiteral("yyyy-MM-dd"));
-    if (!day.isValid())
-        return dayKey;
-    const QLocale locale;
-    // The locale's short month and day, with the year when it is not this year's.
-    return day.year() == currentYear ? locale.toString(day, QStringLiteral("MMM d"))
-                                     : locale.toString(day, QStringLiteral("MMM d, yyyy"));
-}
-
 qint64 PlanGlance::minutesDoneToday(const QTimeZone& deviceZone) const
 {
     if (snapshot.today.doneMinutes)
@@ -86,13 +60,26 @@ qint64 PlanGlance::minutesDoneToday(const QTimeZone& deviceZone) const
     return minutes;
 }
 
+QList<SubjectPlanTask> tasksToReachEffort(const QList<SubjectPlanTask>& tasks, qint64 target)
+{
+    qint64 total = 0;
+    for (qsizetype i = 0; i < tasks.size(); ++i) {
+        if (total >= target)
+            return tasks.first(i);
+        // Saturates at the target: large point values cannot overflow the running total.
+        const qint64 points = std::max<qint64>(tasks[i].effortPoints, 0);
+        total = points >= target - total ? target : total + points;
+    }
+    return tasks;
+}
+
 QList<SubjectPlanTask> PlanGlance::tasksToReachTarget() const
 {
     QList<SubjectPlanTask> open;
     for (const SubjectPlanTask& task : snapshot.tasks)
         if (task.status.value == PlanTaskStatusCase::todo)
             open.append(task);
-    return PlanGlanceRules::tasksReachingEffort(open, snapshot.today.remainingEffortPoints);
+    return tasksToReachEffort(open, snapshot.today.remainingEffortPoints);
 }
 
 qint64 PlanGlance::minutesPlannedToday(const QTimeZone& deviceZone) const

@@ -37,13 +37,9 @@ struct PlanGlance {
     static QString filesOutOfPlanHint(qint64 count);
 };
 
-namespace PlanGlanceRules {
-// The shortest leading run of `tasks` whose effort points (negative taken as 0) reach `target`;
-// all of them when they never do; none for a target of 0 or less.
-QList<SubjectPlanTask> tasksReachingEffort(const QList<SubjectPlanTask>& tasks, qint64 target);
-// A "yyyy-MM-dd" key as a short local date: month and day in `currentYear`, with the year
-// otherwise; a key that does not parse comes back unchanged.
-QString formattedDayKey(const QString& dayKey, int currentYear);
-} // namespace PlanGlanceRules
+// The leading tasks needed to reach `target` effort points, in list order: tasks are taken until
+// their positive points reach the target; all of them when they never do, none for a target of 0
+// or less.
+QList<SubjectPlanTask> tasksToReachEffort(const QList<SubjectPlanTask>& tasks, qint64 target);
 
 } // namespace sorvel

@@ -4,6 +4,8 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
+#include "SorvelFeaturePlan/TaskList/LocaleText.h"
+#include "SorvelFeaturePlan/TaskList/UpcomingDeadlinesCard.h"
 
 #include <QGridLayout>
 #include <QResizeEvent>
@@ -13,7 +15,6 @@ namespace sorvel {
 
 namespace {
 
-using StatusCardTexts::formatPercent;
 using StatusCardTexts::text;
 
 } // namespace
@@ -37,8 +38,8 @@ PlanGlanceTiles::PlanGlanceTiles(PlanGlance glance, std::function<void(Tile)> on
                              reached ? SorvelProgressBar::Tone::done : SorvelProgressBar::Tone::brand},
         QStringLiteral("plan.glance.today"), open(Tile::today), this));
 
-    const int year = ThemeEnvironment::shared().clock()->now().toLocalTime().date().year();
-    tiles_.append(new SorvelGlanceTile(text("Exam"), examTileValue(glance_, year), phaseLabel(glance_), std::nullopt,
+    const QDateTime now = ThemeEnvironment::shared().clock()->now();
+    tiles_.append(new SorvelGlanceTile(text("Exam"), examTileValue(glance_, now), phaseLabel(glance_), std::nullopt,
                                        QStringLiteral("plan.glance.exam"), open(Tile::exam), this));
 
     const std::optional<double> mastery = glance_.snapshot.mastery.overallMastery;
@@ -60,11 +61,11 @@ PlanGlanceTiles::PlanGlanceTiles(PlanGlance glance, std::function<void(Tile)> on
     onThemeChange(this, [this] { arrange(); });
 }
 
-QString PlanGlanceTiles::examTileValue(const PlanGlance& glance, int currentYear)
+QString PlanGlanceTiles::examTileValue(const PlanGlance& glance, const QDateTime& now)
 {
     const auto& milestones = glance.snapshot.milestones;
     if (milestones && milestones->examDate)
-        return PlanGlanceRules::formattedDayKey(*milestones->examDate, currentYear);
+        return dayKeyFormatter(*milestones->examDate, QLocale(), now);
     return text("No date", "Exam tile when no exam date is set");
 }
 

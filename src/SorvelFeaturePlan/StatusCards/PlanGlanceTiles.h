@@ -24,8 +24,8 @@ public:
 
     PlanGlanceTiles(PlanGlance glance, std::function<void(Tile)> onOpen, QWidget* parent = nullptr);
 
-    // The exam day in the current locale (with the year when it is not `currentYear`), or "No date".
-    static QString examTileValue(const PlanGlance& glance, int currentYear);
+    // The exam day in the current locale (with the year when it is not the year of `now`), or "No date".
+    static QString examTileValue(const PlanGlance& glance, const QDateTime& now);
     static std::optional<QString> phaseLabel(const PlanGlance& glance);
     static std::optional<QString> unitsCoveredText(const PlanGlance& glance);
     // The focus tile's figure and the line under it.

@@ -26,15 +26,4 @@ QString counted(const char* one, const char* other, qint64 count, const char* ke
     return single.replace(QLatin1String("%n"), QString::number(n));
 }
 
-QString formatPercent(double fraction)
-{
-    const double scaled = fraction * 100.0;
-    if (!std::isfinite(scaled))
-        return QStringLiteral("–");
-    const double rounded = std::round(scaled);
-    const double bounded = std::clamp(rounded, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max()));
-    QLocale locale;
-    return locale.toString(int(bounded)) + locale.percent();
-}
-
 } // namespace sorvel::StatusCardTexts

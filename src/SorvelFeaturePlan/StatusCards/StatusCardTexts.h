@@ -14,8 +14,4 @@ QString text(const char* english, const char* key = nullptr);
 // picks `one` for a count of 1, so no sentence reads "1 documents" or "3 Practiced as ...".
 QString counted(const char* one, const char* other, qint64 count, const char* key = nullptr);
 
-// A fraction as a whole percent in the current locale (0.734 gives "73%"), halves away from zero;
-// a fraction that is not a finite number gives "–".
-QString formatPercent(double fraction);
-
 } // namespace sorvel::StatusCardTexts

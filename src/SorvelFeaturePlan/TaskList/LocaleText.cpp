@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <cmath>
 #include <memory>
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
@@ -72,6 +73,8 @@ QStringList weekdayNames(const QLocale& locale, bool standalone)
 
 QString percent(double fraction, const QLocale& locale)
 {
+    if (!std::isfinite(fraction))
+        return QStringLiteral("–");
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::NumberFormat> format(icu::NumberFormat::createPercentInstance(icuLocale(locale), status));
     if (U_FAILURE(status))

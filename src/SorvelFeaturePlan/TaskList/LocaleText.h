@@ -17,10 +17,19 @@ QString day(const QDate& day, const QString& skeleton, const QLocale& locale);
 // used inside a sentence.
 QStringList weekdayNames(const QLocale& locale, bool standalone);
 
-// The fraction as a whole percent in the locale; halves round away from zero.
+// The fraction as a whole percent in the locale; halves round away from zero; a fraction that is
+// not a finite number gives "–".
 QString percent(double fraction, const QLocale& locale);
 
 // Each word's first letter upper-cased by the locale's rules.
 QString titleCase(const QString& text, const QLocale& locale);
 
 } // namespace sorvel::LocaleText
+
+namespace sorvel {
+// A fraction as a whole percent in the user's locale (0.734 gives "73%").
+inline QString formatPercent(double fraction, const QLocale& locale = QLocale())
+{
+    return LocaleText::percent(fraction, locale);
+}
+} // namespace sorvel

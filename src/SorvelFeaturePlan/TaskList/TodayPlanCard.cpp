@@ -28,17 +28,4 @@ SorvelProgressBar::Tone TodayPlanCard::progressTone(const SubjectPlanSnapshot::T
                                                                             : SorvelProgressBar::Tone::brand;
 }
 
-QList<SubjectPlanTask> tasksToReachEffort(const QList<SubjectPlanTask>& tasks, qint64 target)
-{
-    qint64 total = 0;
-    for (qsizetype i = 0; i < tasks.size(); ++i) {
-        if (total >= target)
-            return tasks.first(i);
-        // Saturates at the target: large point values cannot overflow the running total.
-        const qint64 points = std::max<qint64>(tasks[i].effortPoints, 0);
-        total = points >= target - total ? target : total + points;
-    }
-    return tasks;
-}
-
 } // namespace sorvel

@@ -38,9 +38,5 @@ private:
     QWidget* doneToday_ = nullptr;
 };
 
-// The leading tasks needed to reach `target` effort points, in list order: tasks are taken until
-// their positive points reach the target; all of them when they never do, none for a target of 0
-// or less.
-QList<SubjectPlanTask> tasksToReachEffort(const QList<SubjectPlanTask>& tasks, qint64 target);
 
 } // namespace sorvel

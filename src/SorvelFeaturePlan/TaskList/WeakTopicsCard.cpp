@@ -13,11 +13,6 @@
 
 namespace sorvel {
 
-QString formatPercent(double fraction, const QLocale& locale)
-{
-    return LocaleText::percent(fraction, locale);
-}
-
 WeakTopicsCard::WeakTopicsCard(QList<SubjectPlanWeakTopic> topics, QWidget* parent) : QWidget(parent)
 {
     namespace Colors = Theme::Colors;
