@@ -4,6 +4,10 @@
 #include "SorvelDomain/Progress/SubjectLoOverview.h"
 
 #include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <optional>
 
 // The mastery views of a subject. The learning-objective overview is modelled (SubjectLoOverview.h);
 // the others are kept in their JSON form (an object) until the mastery model is built, and the views
@@ -21,7 +25,21 @@ struct SubjectMasterySnapshot {
 
 // The learning objectives one quiz has measured.
 struct QuizLoProgress {
+    // One objective the quiz touched.
+    struct Objective {
+        QString loId{};
+        bool masteryMeasured = false;
+        std::optional<qint64> pageStart{};
+        std::optional<qint64> pageEnd{};
+
+        bool operator==(const Objective&) const = default;
+    };
+
     QJsonObject json;
+
+    // The objectives under "los", in the server's order; an element without a string "loId" is
+    // left out, a missing or non-boolean "masteryMeasured" reads as false.
+    QList<Objective> los() const;
 
     static QuizLoProgress fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
     QJsonValue toJson() const { return json; }
@@ -30,7 +48,23 @@ struct QuizLoProgress {
 
 // The learning objectives of page spans, by span key.
 struct SpanObjectives {
+    enum class Status { ready, pending, none };
+
+    // The answer for one span: its status, and the whole entry as the server sent it.
+    struct Entry {
+        Status status = Status::none;
+        QJsonObject json{};
+
+        bool operator==(const Entry&) const = default;
+    };
+
     QJsonObject json;
+
+    // The entries under "spans"; an entry whose "status" is not "ready", "pending" or "none" is
+    // left out.
+    QMap<QString, Entry> spans() const;
+    // "<file hash>:<first page>-<last page>", the pages in decimal.
+    static QString spanKey(const QString& fileHash, qint64 firstPage, qint64 lastPage);
 
     static SpanObjectives fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
     QJsonValue toJson() const { return json; }
