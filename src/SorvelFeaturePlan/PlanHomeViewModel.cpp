@@ -92,6 +92,7 @@ PlanHomeViewModel::~PlanHomeViewModel()
     liveProjectionTask_.cancel();
     planLoadingRetryTask_.cancel();
     planRecoveryTask_.cancel();
+    dailyTimeFollowUpTask_.cancel();
     for (const TaskHandle& preparation : std::as_const(narrationPreparationTasks_))
         preparation.cancel();
     tasks_.cancelAll();
@@ -161,6 +162,20 @@ std::optional<SubjectPlanTask> PlanHomeViewModel::nextTodoTask(const SubjectPlan
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+CoveragePreviewRequest PlanHomeViewModel::withStudyBudgetHours(CoveragePreviewRequest request) const
+{
+    request.hours = studyBudgetMinutes_ ? std::optional(double(*studyBudgetMinutes_) / 60.0) : std::nullopt;
+    return request;
+}
+
+void PlanHomeViewModel::dismissPlanNotice(const QString& noticeId)
+{
+    if (dismissedPlanNoticeIds_.contains(noticeId))
+        return;
+    dismissedPlanNoticeIds_.insert(noticeId);
+    emit dismissedPlanNoticeIdsChanged();
 }
 
 void PlanHomeViewModel::loadBudgetPausedSubjects()
@@ -250,10 +265,22 @@ void PlanHomeViewModel::applySnapshot(const std::optional<SubjectPlanSnapshot>& 
     assign(planStillConverging_, false, &PlanHomeViewModel::planStillConvergingChanged);
     assign(planNotConfigured_, false, &PlanHomeViewModel::planNotConfiguredChanged);
 
+    const auto doneIds = [](const SubjectPlanSnapshot& plan) {
+        QList<QString> ids;
+        for (const SubjectPlanTask& task : plan.tasks)
+            if (task.status.value == PlanTaskStatusCase::done)
+                ids.append(task.id);
+        return ids;
+    };
+    const std::optional<QList<QString>> doneBefore = snapshot_ ? std::optional(doneIds(*snapshot_)) : std::nullopt;
     const bool hasTasks = !stamped.tasks.isEmpty();
+    const QList<QString> doneAfter = doneIds(stamped);
     setSnapshot(std::move(stamped));
     if (hasTasks)
         clearBuildStart();
+    // Newly finished tasks may have measured objectives.
+    if (doneBefore && *doneBefore != doneAfter)
+        startObjectivesRefresh();
 }
 
 void PlanHomeViewModel::rollbackOptimisticChange(const QString& taskId, bool wasSkip)

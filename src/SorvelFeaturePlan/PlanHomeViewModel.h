@@ -4,17 +4,23 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelDomain/Plan/CoveragePreviewRequest.h"
+#include "SorvelDomain/Plan/LearningPlanSettings.h"
 #include "SorvelDomain/Plan/PlanInputs.h"
 #include "SorvelDomain/Plan/PlanQuizLaunchRequest.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Plan/PlanSnapshot.h"
 #include "SorvelDomain/Plan/PlanTaskStartResult.h"
+#include "SorvelDomain/Progress/MasteryRecords.h"
+#include "SorvelDomain/Quiz/Quiz.h"
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelDomain/SetFiles/FileSchedule.h"
 #include "SorvelDomain/SetFiles/IngestStatus.h"
+#include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "SorvelFeaturePlan/PlanBuildSteps.h"
+#include "SorvelFeaturePlan/PlanObjectives.h"
 #include "SorvelFeaturePlan/PlanReadPresentation.h"
 #include "SorvelFeaturePlan/PlanRowNarrationStatus.h"
 
@@ -25,11 +31,13 @@
 #include <QSet>
 #include <QString>
 #include <QTimeZone>
+#include <chrono>
 #include <compare>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace sorvel {
 
@@ -79,6 +87,16 @@ class PlanHomeViewModel : public QObject {
     Q_PROPERTY(std::optional<sorvel::SubjectPlanTask> readingTask READ readingTask NOTIFY readingTaskChanged)
     Q_PROPERTY(std::optional<QString> excerptToast READ excerptToast NOTIFY excerptToastChanged)
     Q_PROPERTY(std::optional<QString> warmupCreditText READ warmupCreditText NOTIFY warmupCreditTextChanged)
+    Q_PROPERTY(QList<sorvel::Quiz> warmupQuizzes READ warmupQuizzes NOTIFY warmupQuizzesChanged)
+    Q_PROPERTY(QSet<QString> warmupOpenedIds READ warmupOpenedIds NOTIFY warmupOpenedIdsChanged)
+    Q_PROPERTY(std::optional<sorvel::SubjectLoOverview> loOverview READ loOverview NOTIFY loOverviewChanged)
+    Q_PROPERTY(sorvel::PlanObjectivesAvailability spanObjectives READ spanObjectives NOTIFY spanObjectivesChanged)
+    Q_PROPERTY(QSet<QString> dismissedPlanNoticeIds READ dismissedPlanNoticeIds NOTIFY dismissedPlanNoticeIdsChanged)
+    Q_PROPERTY(std::optional<sorvel::LearningPlanSettingsSnapshot> learningPlanSettings READ learningPlanSettings NOTIFY learningPlanSettingsChanged)
+    Q_PROPERTY(bool learningPlanSettingsLoadPending READ learningPlanSettingsLoadPending NOTIFY learningPlanSettingsLoadPendingChanged)
+    Q_PROPERTY(bool learningPlanSettingsConflictDetected READ learningPlanSettingsConflictDetected NOTIFY learningPlanSettingsConflictDetectedChanged)
+    Q_PROPERTY(bool scheduleUpdateJustSucceeded READ scheduleUpdateJustSucceeded NOTIFY scheduleUpdateJustSucceededChanged)
+    Q_PROPERTY(std::optional<qint64> studyBudgetMinutes READ studyBudgetMinutes NOTIFY studyBudgetMinutesChanged)
     Q_PROPERTY(std::optional<sorvel::PlanTaskOpeningState> successorLaunchState READ successorLaunchState NOTIFY successorLaunchStateChanged)
     Q_PROPERTY(NarrationStatuses narrationStatusByTaskId READ narrationStatusByTaskId NOTIFY narrationStatusByTaskIdChanged)
 
@@ -95,6 +113,14 @@ public:
     using Platform = PlanHomePlatform;
     using NarrationStatuses = QHash<QString, PlanRowNarrationStatus>;
     using IngestMap = PlanBuildSteps::IngestMap;
+    // A settings write's outcome: true when saved and the plan refreshed.
+    using SaveDone = std::function<void(bool saved)>;
+    // The daily-time sheet's outcome: none on success, else the text to show.
+    using FailureTextDone = std::function<void(const std::optional<QString>& failure)>;
+    // Default dates from the account's onboarding answers, or the failure of their read.
+    using OnboardingDatesDone = std::function<void(const std::optional<QString>& examDate,
+                                                   const std::optional<QString>& reviewStartDate,
+                                                   const std::exception_ptr& failure)>;
 
     // The position of a snapshot in the server's projection history, compared field by field in
     // this order; a missing revision or time is the smallest value, a missing reset generation 0.
@@ -151,6 +177,21 @@ public:
     // Plain text.
     const std::optional<QString>& excerptToast() const { return excerptToast_; }
     const std::optional<QString>& warmupCreditText() const { return warmupCreditText_; }
+    // Warm-up quizzes still offered, newest first.
+    const QList<Quiz>& warmupQuizzes() const { return warmupQuizzes_; }
+    // Listed warm-up quizzes the learner has begun; only grows.
+    const QSet<QString>& warmupOpenedIds() const { return warmupOpenedIds_; }
+    // Finished warm-up quizzes, never listed again; only grows.
+    const QSet<QString>& warmupDoneIds() const { return warmupDoneIds_; }
+    const std::optional<SubjectLoOverview>& loOverview() const { return loOverview_; }
+    const PlanObjectivesAvailability& spanObjectives() const { return spanObjectives_; }
+    const std::optional<QDateTime>& objectivesRefreshedAt() const { return objectivesRefreshedAt_; }
+    const QSet<QString>& dismissedPlanNoticeIds() const { return dismissedPlanNoticeIds_; }
+    const std::optional<LearningPlanSettingsSnapshot>& learningPlanSettings() const { return learningPlanSettings_; }
+    bool learningPlanSettingsLoadPending() const { return learningPlanSettingsLoadPending_; }
+    bool learningPlanSettingsConflictDetected() const { return learningPlanSettingsConflictDetected_; }
+    bool scheduleUpdateJustSucceeded() const { return scheduleUpdateJustSucceeded_; }
+    const std::optional<qint64>& studyBudgetMinutes() const { return studyBudgetMinutes_; }
     const std::optional<PlanTaskOpeningState>& successorLaunchState() const { return successorLaunchState_; }
     // Entries stay for the life of the model.
     const NarrationStatuses& narrationStatusByTaskId() const { return narrationStatusByTaskId_; }
@@ -171,6 +212,8 @@ public:
     }
     bool liveProjectionRunning() const { return liveProjectionTask_.isValid() && !liveProjectionTask_.isCancelled(); }
     bool liveProjectionPaused() const { return liveProjectionPaused_; }
+    // The waits between the re-reads that follow a change of the daily study time.
+    const std::vector<std::chrono::nanoseconds>& republishRefetchDelays() const { return republishRefetchDelays_; }
 
     // ---- derived values ----
     // The exam date of the shown plan when it has passed: the next assessment date (when present,
@@ -180,6 +223,10 @@ public:
     QList<SubjectPlanTask> todoTasks() const;
     // The first task to do after the one matching `task` (by identity, either way round).
     std::optional<SubjectPlanTask> nextTodoTask(const SubjectPlanTask& task) const;
+    // The request with its hours taken from the study budget (none while the budget is unknown).
+    CoveragePreviewRequest withStudyBudgetHours(CoveragePreviewRequest request) const;
+    // Hides a plan notice for the life of the model.
+    void dismissPlanNotice(const QString& noticeId);
     // ---- plan build status (recomputed from the current values on every read) ----
     PlanBuildStage buildStage() const;
     // The build files that are study sources, in order; none before the first file read.
@@ -192,12 +239,23 @@ public:
     std::optional<QString> buildRemainingTimeNote() const;
     bool onlyGenerationsPending() const;
     bool canStartPlanBuild() const;
+    // The warm-up quizzes the build screen may offer: none of a file left out of the study or
+    // failed.
+    QList<Quiz> buildWarmupQuizzes() const;
+    // The number of files when every one is left out of the plan, else 0; 0 while a build runs or
+    // the files or schedules are unknown.
+    qint64 filesOutOfPlanCount() const;
+    // filesOutOfPlanCount, unless the subject has flashcards of its own.
+    qint64 outOfPlanNoticeCount() const;
     // "plan.buildStart.<user or anonymous>.<set>": seconds since 1970 of the build start.
     QString buildStartKey() const;
     // Per user and subject, so one learner's dismissal never hides another's note.
     QString warmupCreditDismissedKey() const;
     // Hides the warm-up credit note for good.
     void dismissWarmupCredit();
+    // Shows the quick quiz credit note once a plan exists and a warm-up quiz is finished, counting the
+    // distinct objectives the finished ones measured.
+    void refreshWarmupCredit();
     // Reads the subject's files (with the ingest progress of those still being read), its build
     // metadata and, while no plan exists and no build runs, the files' schedules; then moves the
     // build clock. One run at a time: a call during a run does nothing.
@@ -211,6 +269,45 @@ public:
     TaskHandle runBuildClock();
     // Fills budgetPausedSubjects with the names of the subjects today's study time goes to.
     void loadBudgetPausedSubjects();
+
+    // ---- learning objectives ----
+    // Reads the objective overview and the objectives of today's open tasks' page spans; an
+    // unforced refresh within 30 s of the last one does nothing.
+    void refreshObjectives(bool force);
+    // Objectives were published but the overview does not hold them yet.
+    bool objectivesAwaitingOverview() const;
+    // The key of the task's first page span with a file; none without one.
+    static std::optional<QString> taskSpanKey(const SubjectPlanTask& task);
+    static std::optional<PlanTaskObjectivesState> objectivesState(const SubjectPlanTask& task,
+                                                                  const PlanObjectivesAvailability& availability);
+    static std::optional<QString> objectivesSummaryText(bool projectionPending,
+                                                        const std::optional<QList<QuizLoProgress::Objective>>& objectives);
+    static QString objectiveCountText(qint64 count);
+
+    // ---- plan settings, study budget and daily study time ----
+    // Each write below reports through `done` on this thread (never when the model went first).
+    void loadPlanSettings();
+    void loadStudyBudget();
+    // The exam date of a coverage preview: only in the coverage phase, before the exam, outside
+    // pure learning mode.
+    std::optional<QString> coveragePreviewExamDate() const;
+    // For a subject whose settings carry no dates: the earliest upcoming exam of the account's
+    // onboarding answers (when they belong to this subject) and a review start up to that exam.
+    void loadAccountOnboarding(const std::optional<LearningPlanConfig>& config, OnboardingDatesDone done);
+    void savePlanSettings(const LearningPlanConfigUpdate& update, bool preserveTodayTasks, SaveDone done = {});
+    void updateStudyBudget(qint64 minutesPerDay, bool refreshPlan, SaveDone done = {});
+    void saveNewCardsPerDay(qint64 count, SaveDone done = {});
+    void saveDailyStudyTime(std::optional<double> hours, const std::optional<QList<OnboardingPageRange>>& excludedParts,
+                            FailureTextDone done = {});
+    // Recomputes the other subjects, then re-reads this plan after each delay until its projection
+    // moved past the one shown now. A new call replaces a running one.
+    void scheduleDailyTimeFollowUp();
+
+    // ---- excerpt hand-off ----
+    // Closes the reader, copies the prompt and opens the chat with it as a draft; without a
+    // workspace to open, says where the prompt went.
+    void sendExcerptToChat(const PdfExcerptHandoff& handoff);
+    static QString excerptToastText(const PdfExcerptHandoff& handoff, bool copied);
 
     // ---- snapshots ----
     // Every task carries the snapshot's reset generation (none when it has none).
@@ -288,6 +385,16 @@ signals:
     void readingTaskChanged();
     void excerptToastChanged();
     void warmupCreditTextChanged();
+    void warmupQuizzesChanged();
+    void warmupOpenedIdsChanged();
+    void loOverviewChanged();
+    void spanObjectivesChanged();
+    void dismissedPlanNoticeIdsChanged();
+    void learningPlanSettingsChanged();
+    void learningPlanSettingsLoadPendingChanged();
+    void learningPlanSettingsConflictDetectedChanged();
+    void scheduleUpdateJustSucceededChanged();
+    void studyBudgetMinutesChanged();
     void successorLaunchStateChanged();
     void narrationStatusByTaskIdChanged();
 
@@ -323,6 +430,28 @@ private:
     void clearBuildStart();
     SetFileIngestSummary studyCounts() const;
     static void loadBuildFilesFlow(const FlowContext& context);
+    static void warmupPass(const FlowContext& context, const std::shared_ptr<QuizzesRepository>& quizzes,
+                           const std::optional<QList<Quiz>>& listed);
+    static void refreshWarmupCreditFlow(const FlowContext& context);
+    static void refreshObjectivesFlow(const FlowContext& context, bool force);
+    // The objectives facet's inflight states by source key; none when any level is missing.
+    using ObjectivesFingerprint = std::optional<QMap<QString, std::optional<QString>>>;
+    static ObjectivesFingerprint objectivesFingerprint(const std::optional<SubjectBuildMetadata>& metadata);
+    void startObjectivesRefresh();
+    void startWarmupCreditRefresh();
+    // Settings flows, run on the worker pool.
+    bool beginSettingsWrite(bool guardPlanActions);
+    void endSettingsWrite();
+    void setPlanSettingsError(std::optional<QString> text);
+    static bool savePlanSettingsFlow(const FlowContext& context, const LearningPlanConfigUpdate& update,
+                                     bool preserveTodayTasks);
+    static bool refreshAfterSettingsSave(const FlowContext& context, bool preserveTodayTasks);
+    static void loadStudyBudgetFlow(const FlowContext& context);
+    static std::optional<QString> saveDailyStudyTimeFlow(const FlowContext& context, std::optional<double> hours,
+                                                         const std::optional<QList<OnboardingPageRange>>& excludedParts);
+    static void runDailyTimeFollowUp(const FlowContext& context, std::vector<std::chrono::nanoseconds> delays,
+                                     std::optional<ProjectionKey> baseline);
+    static void recomputeOtherSubjects(const FlowContext& context);
     static IngestMap loadIngestProgress(const FlowContext& context, const std::shared_ptr<SetFilesRepository>& repository,
                                         const QList<SetFile>& files, const IngestMap& fallback);
     bool isBuildStatusLive() const;
@@ -419,6 +548,20 @@ private:
     std::optional<SubjectPlanTask> readingTask_{};
     std::optional<QString> excerptToast_{};
     std::optional<QString> warmupCreditText_{};
+    QList<Quiz> warmupQuizzes_{};
+    QSet<QString> warmupOpenedIds_{};
+    QSet<QString> warmupDoneIds_{};
+    std::optional<SubjectLoOverview> loOverview_{};
+    PlanObjectivesAvailability spanObjectives_{};
+    std::optional<QDateTime> objectivesRefreshedAt_{};
+    QSet<QString> dismissedPlanNoticeIds_{};
+    std::optional<LearningPlanSettingsSnapshot> learningPlanSettings_{};
+    bool learningPlanSettingsLoadPending_ = false;
+    bool learningPlanSettingsConflictDetected_ = false;
+    bool scheduleUpdateJustSucceeded_ = false;
+    std::optional<qint64> studyBudgetMinutes_{};
+    TaskHandle dailyTimeFollowUpTask_{};
+    std::vector<std::chrono::nanoseconds> republishRefetchDelays_{std::chrono::seconds(3), std::chrono::seconds(7)};
     std::optional<PlanTaskOpeningState> successorLaunchState_{};
     NarrationStatuses narrationStatusByTaskId_{};
     QHash<QString, TaskHandle> narrationPreparationTasks_{};

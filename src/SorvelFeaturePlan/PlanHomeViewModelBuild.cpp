@@ -1,6 +1,7 @@
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Foundation/ChildTask.h"
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
+#include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelFeaturePlan/ModelStep.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
@@ -94,15 +95,20 @@ void PlanHomeViewModel::loadBuildFiles()
 
 void PlanHomeViewModel::loadBuildFilesFlow(const FlowContext& context)
 {
-    const auto repositories = onModel(context.model, [](PlanHomeViewModel& model) {
-        std::pair<std::shared_ptr<SetFilesRepository>, std::shared_ptr<DocumentsRepository>> taken;
+    struct Repositories {
+        std::shared_ptr<SetFilesRepository> files;
+        std::shared_ptr<DocumentsRepository> documents;
+        std::shared_ptr<QuizzesRepository> quizzes;
+    };
+    const Repositories taken = onModel(context.model, [](PlanHomeViewModel& model) {
         if (model.buildFilesLoading_ || !model.dependencies_.setFilesRepository)
-            return taken;
+            return Repositories{};
         model.buildFilesLoading_ = true;
-        taken = {model.dependencies_.setFilesRepository, model.dependencies_.documentsRepository};
-        return taken;
+        return Repositories{model.dependencies_.setFilesRepository, model.dependencies_.documentsRepository,
+                            model.dependencies_.quizzesRepository};
     });
-    const auto& [files, documents] = repositories;
+    const auto& files = taken.files;
+    const auto& documents = taken.documents;
     if (!files)
         return;
     // The run ends on every path, a cancelled one included, so the next run is not locked out.
@@ -127,8 +133,19 @@ void PlanHomeViewModel::loadBuildFilesFlow(const FlowContext& context)
             return std::nullopt;
         }
     });
+    ChildTask<std::optional<QList<Quiz>>> quizRead([quizzes = taken.quizzes, setId = context.setId]() -> std::optional<QList<Quiz>> {
+        if (!quizzes)
+            return std::nullopt;
+        try {
+            return quizzes->listQuizzes(setId);
+        } catch (...) {
+            checkCancellation();
+            return std::nullopt;
+        }
+    });
     const std::optional<QList<SetFile>> fileList = fileRead.get();
     const std::optional<SubjectBuildMetadata> metadata = metadataRead.get();
+    const std::optional<QList<Quiz>> quizList = quizRead.get();
 
     if (fileList) {
         const auto [hasPlan, fallback] = onModel(context.model, [](PlanHomeViewModel& model) {
@@ -142,9 +159,15 @@ void PlanHomeViewModel::loadBuildFilesFlow(const FlowContext& context)
         });
     }
     checkCancellation();
-    const bool readSchedules = onModel(context.model, [metadata, hasDocuments = bool(documents)](PlanHomeViewModel& model) {
+    const bool objectivesMoved = onModel(context.model, [metadata](PlanHomeViewModel& model) {
+        const auto before = objectivesFingerprint(model.buildMetadata_);
         if (metadata)
             model.assign(model.buildMetadata_, metadata, &PlanHomeViewModel::buildMetadataChanged);
+        return model.objectivesAwaitingOverview() || objectivesFingerprint(model.buildMetadata_) != before;
+    });
+    if (objectivesMoved)
+        refreshObjectivesFlow(context, true);
+    const bool readSchedules = onModel(context.model, [hasDocuments = bool(documents)](PlanHomeViewModel& model) {
         return hasDocuments && !(model.snapshot_ && !model.snapshot_->tasks.isEmpty()) && !model.isBuildActive();
     });
     if (readSchedules) {
@@ -155,7 +178,11 @@ void PlanHomeViewModel::loadBuildFilesFlow(const FlowContext& context)
             checkCancellation();
         }
     }
-    onModel(context.model, [](PlanHomeViewModel& model) { model.updateBuildClock(model.platform_.clock->now()); });
+    warmupPass(context, taken.quizzes, quizList);
+    onModel(context.model, [](PlanHomeViewModel& model) {
+        model.updateBuildClock(model.platform_.clock->now());
+        model.startWarmupCreditRefresh();
+    });
 }
 
 PlanHomeViewModel::IngestMap PlanHomeViewModel::loadIngestProgress(const FlowContext& context,
@@ -197,7 +224,8 @@ TaskHandle PlanHomeViewModel::runBuildClock()
             const bool goOn = onModel(context.model, [](PlanHomeViewModel& model) {
                 if (model.snapshot_ && !model.snapshot_->tasks.isEmpty()) {
                     const auto& status = model.buildMetadata_ ? model.buildMetadata_->buildStatus : std::nullopt;
-                    return status && status->objectives && status->objectives->hasActiveInflight();
+                    return (status && status->objectives && status->objectives->hasActiveInflight())
+                        || model.objectivesAwaitingOverview();
                 }
                 return !(model.buildStage() == PlanBuildStage::waitingForMaterial && model.buildFiles_ && !model.isLoading_);
             });
@@ -322,6 +350,27 @@ bool PlanHomeViewModel::onlyGenerationsPending() const
     const QList<ProcessingGeneration> running = processingGenerations();
     return std::all_of(running.cbegin(), running.cend(),
                        [&](const ProcessingGeneration& generation) { return ids.contains(generation.fileHash); });
+}
+
+qint64 PlanHomeViewModel::filesOutOfPlanCount() const
+{
+    if (!buildFiles_ || !buildSchedules_ || isBuildActive())
+        return 0;
+    return SetFile::excludedStudyFileCount(*buildFiles_, *buildSchedules_);
+}
+
+qint64 PlanHomeViewModel::outOfPlanNoticeCount() const
+{
+    if (!buildMetadata_)
+        return 0;
+    const auto& manifest = buildMetadata_->cardsManifest;
+    if (!manifest)
+        return filesOutOfPlanCount();
+    const qint64 cards = manifest->count.value_or(0);
+    const bool hasCards = manifest->reviewSummaryV1 && manifest->reviewSummaryV1->total
+        ? std::max(cards, *manifest->reviewSummaryV1->total) != 0
+        : cards > 0;
+    return hasCards ? 0 : filesOutOfPlanCount();
 }
 
 bool PlanHomeViewModel::canStartPlanBuild() const

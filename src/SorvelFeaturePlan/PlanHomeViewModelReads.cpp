@@ -108,6 +108,7 @@ void PlanHomeViewModel::applyReadResult(const PlanSnapshotReadResult& result)
         && *result.progressResetGeneration < *snapshot_->progressResetGeneration)
         return;
     const bool building = result.availability == PlanReadAvailability::building;
+    const bool firstArrival = !snapshot_ && result.snapshot;
     assign(planNotConfigured_, result.availability == PlanReadAvailability::setupRequired,
            &PlanHomeViewModel::planNotConfiguredChanged);
     assign(planStillConverging_, building, &PlanHomeViewModel::planStillConvergingChanged);
@@ -120,6 +121,8 @@ void PlanHomeViewModel::applyReadResult(const PlanSnapshotReadResult& result)
     } else {
         clearShownPlan();
     }
+    if (firstArrival && snapshot_)
+        startWarmupCreditRefresh();
     if (result.availability) {
         setPlanReadPresentation(PlanReadPresentation::unavailable(*result.availability));
         assign(errorMessage_, std::optional<QString>(), &PlanHomeViewModel::errorMessageChanged);

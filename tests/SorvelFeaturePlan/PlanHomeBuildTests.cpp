@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
+#include "support/RepositoryMocks.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -130,14 +131,13 @@ public:
     QStringList ingestReads;
 };
 
-SetFile buildFile(const QString& id, std::optional<SetFileIngestState> state, std::optional<QString> sourceKind = std::nullopt)
-{
-    SetFile file;
-    file.id = id;
-    file.ingestState = state;
-    file.sourceKind = std::move(sourceKind);
-    return file;
-}
+// The schedules of the subject's files, from a script.
+class ScheduledDocuments final : public ::testing::NiceMock<DocumentsRepositoryMock> {
+public:
+    QMap<QString, SetFileSchedule> fileSchedules(const QString&) override { return schedules; }
+    QMap<QString, SetFileSchedule> schedules;
+};
+
 
 TEST(PlanHomeBuildFiles, ReadsIngestOnlyForStudyFilesStillBeingReadAndOneRunAtATime)
 {
@@ -254,6 +254,85 @@ TEST(PlanHomeBuildFiles, TheBuildClockLoopStopsAfterFortyFiveMinutes)
     }
     ASSERT_TRUE(fixture.until([&] { return loop.isFinished(); }));
     EXPECT_EQ(setFiles->fileReads, 271);
+}
+
+TEST(PlanHomeBuildFiles, ABuildStatusIsLiveForLessThanTenMinutes)
+{
+    struct Case {
+        qint64 secondsAgo;
+        PlanBuildStage stage;
+    };
+    for (const Case& c : {Case{599, PlanBuildStage::building}, Case{600, PlanBuildStage::waitingForMaterial}}) {
+        SCOPED_TRACE(c.secondsAgo);
+        PlanHomeFixture fixture;
+        auto setFiles = std::make_shared<ScriptedSetFiles>();
+        setFiles->files = {buildFile(QStringLiteral("ready"), SetFileIngestState::ready)};
+        SubjectBuildStatus::Facet coverage;
+        coverage.at = fixture.clock->now().addSecs(-c.secondsAgo);
+        SubjectBuildStatus status;
+        status.coverage = coverage;
+        setFiles->metadata = SubjectBuildMetadata{};
+        setFiles->metadata->buildStatus = status;
+        fixture.moreDependencies = [setFiles](PlanFeatureDependencies& dependencies) { dependencies.setFilesRepository = setFiles; };
+        PlanHomeViewModel& model = fixture.make();
+        model.loadBuildFiles();
+        ASSERT_TRUE(fixture.until([&] { return model.buildMetadata().has_value(); }));
+        fixture.settle();
+        EXPECT_EQ(model.buildClock(), fixture.clock->now());
+        EXPECT_EQ(model.buildStage(), c.stage);
+        EXPECT_EQ(model.isBuildActive(), c.stage == PlanBuildStage::building);
+    }
+}
+
+TEST(PlanHomeBuildFiles, FilesOutOfThePlanCountOnlyWhenNoCardsExist)
+{
+    struct Case {
+        const char* name;
+        std::optional<SubjectBuildMetadata::CardsManifest> manifest;
+        qint64 notice;
+    };
+    const auto manifestOf = [](std::optional<qint64> count, std::optional<qint64> total, bool summary) {
+        SubjectBuildMetadata::CardsManifest manifest;
+        manifest.count = count;
+        if (summary) {
+            manifest.reviewSummaryV1 = SubjectBuildMetadata::CardsManifest::ReviewSummary{};
+            manifest.reviewSummaryV1->total = total;
+        }
+        return manifest;
+    };
+    const QList<Case> cases{
+        {"no manifest", std::nullopt, 2},
+        {"cards counted", manifestOf(3, std::nullopt, false), 0},
+        {"no cards", manifestOf(0, std::nullopt, false), 2},
+        {"no count but a review total", manifestOf(std::nullopt, 4, true), 0},
+        {"summary without total", manifestOf(std::nullopt, std::nullopt, true), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlanHomeFixture fixture;
+        auto setFiles = std::make_shared<ScriptedSetFiles>();
+        SetFile excluded = buildFile(QStringLiteral("a"), SetFileIngestState::ready);
+        excluded.plannerParticipation = QStringLiteral("excluded");
+        SetFile scheduledOut = buildFile(QStringLiteral("b"), SetFileIngestState::ready);
+        setFiles->files = {excluded, scheduledOut, buildFile(QStringLiteral("e"), SetFileIngestState::ready, QStringLiteral("errata")),
+                           buildFile(QStringLiteral("f"), SetFileIngestState::failed)};
+        setFiles->metadata = SubjectBuildMetadata{};
+        setFiles->metadata->cardsManifest = c.manifest;
+        auto documents = std::make_shared<ScheduledDocuments>();
+        SetFileSchedule ineligible;
+        ineligible.isStudyEligible = false;
+        documents->schedules = {{QStringLiteral("b"), ineligible}};
+        fixture.moreDependencies = [setFiles, documents](PlanFeatureDependencies& dependencies) {
+            dependencies.setFilesRepository = setFiles;
+            dependencies.documentsRepository = documents;
+        };
+        PlanHomeViewModel& model = fixture.make();
+        EXPECT_EQ(model.outOfPlanNoticeCount(), 0) << "nothing known yet";
+        model.loadBuildFiles();
+        ASSERT_TRUE(fixture.until([&] { return model.buildSchedules().has_value(); }));
+        EXPECT_EQ(model.filesOutOfPlanCount(), 2) << "errata and failed files are passed over";
+        EXPECT_EQ(model.outOfPlanNoticeCount(), c.notice);
+    }
 }
 
 } // namespace

@@ -42,6 +42,15 @@ PlanSnapshotReadResult readOf(std::optional<SubjectPlanSnapshot> snapshot, std::
     return result;
 }
 
+SetFile buildFile(const QString& id, std::optional<SetFileIngestState> state, std::optional<QString> sourceKind)
+{
+    SetFile file;
+    file.id = id;
+    file.ingestState = state;
+    file.sourceKind = std::move(sourceKind);
+    return file;
+}
+
 PlanHomeFixture::PlanHomeFixture()
 {
     ensureCoreApplication();
@@ -71,6 +80,8 @@ PlanHomeViewModel& PlanHomeFixture::make(PlanHomeViewModel::OpenTab onOpenTab)
     dependencies.subjectPlanRepository = repository;
     dependencies.preferences = preferences;
     dependencies.processingGenerationsProvider = generations;
+    if (moreDependencies)
+        moreDependencies(dependencies);
     PlanHomePlatform platform;
     platform.clock = clock;
     platform.random = std::make_shared<SeededRandom>(7);

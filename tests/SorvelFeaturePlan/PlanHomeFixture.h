@@ -30,10 +30,23 @@ public:
     std::function<std::optional<PlanTaskCompletionResult>(const QString&, const CompletePlanTaskInput&)> complete =
         [](const QString&, const CompletePlanTaskInput&) { return std::optional<PlanTaskCompletionResult>(); };
     std::function<std::optional<SubjectPlanSnapshot>()> reset = [] { return std::optional<SubjectPlanSnapshot>(); };
-    std::function<std::optional<SubjectPlanSnapshot>()> recompute = [] { return std::optional<SubjectPlanSnapshot>(); };
+    // The recompute the screen asks for (without options).
+    std::function<std::optional<SubjectPlanSnapshot>()> plainRecompute = [] { return std::optional<SubjectPlanSnapshot>(); };
     std::function<PlanTaskArtifactResponse(const QString& reason, std::optional<bool> force)> prepareNarration =
         [](const QString&, std::optional<bool>) { return PlanTaskArtifactResponse{}; };
     std::function<PlanTaskArtifactResponse()> fetchNarration = [] { return PlanTaskArtifactResponse{}; };
+    std::function<LearningPlanSettingsSnapshot()> fetchSettings = [] { return LearningPlanSettingsSnapshot{}; };
+    // Given the expected revision and the update; may throw LearningPlanSettingsConflict.
+    std::function<LearningPlanSettingsSnapshot(qint64, const LearningPlanConfigUpdate&)> updateSettings =
+        [](qint64, const LearningPlanConfigUpdate&) { return LearningPlanSettingsSnapshot{}; };
+    std::function<LearningPlanSettingsSnapshot(qint64, qint64)> updateNewCards = [](qint64, qint64 count) {
+        LearningPlanSettingsSnapshot settings;
+        settings.targetNewCardsPerDay = count;
+        return settings;
+    };
+    // Recomputes with options, by set id.
+    std::function<std::optional<SubjectPlanSnapshot>(const QString&)> recomputeWithOptions =
+        [](const QString&) { return std::optional<SubjectPlanSnapshot>(); };
     bool fresh = false;
 
     int readCount() const { return locked([&] { return reads_; }); }
@@ -44,6 +57,12 @@ public:
     // (reason, force) of each narration preparation asked for.
     QList<std::pair<QString, std::optional<bool>>> narrationRequests() const { return locked([&] { return narrationRequests_; }); }
     int narrationFetches() const { return locked([&] { return narrationFetches_; }); }
+    // (expected revision, update) of each settings write.
+    QList<std::pair<qint64, LearningPlanConfigUpdate>> settingsWrites() const { return locked([&] { return settingsWrites_; }); }
+    // (expected revision, count) of each new-cards write.
+    QList<std::pair<qint64, qint64>> newCardsWrites() const { return locked([&] { return newCardsWrites_; }); }
+    // (set id, preserve today's tasks) of each recompute with options.
+    QList<std::pair<QString, bool>> recomputes() const { return locked([&] { return recomputes_; }); }
     // The streams handed out by watchPlan, in order.
     QList<Channel<SubjectPlanSnapshot>> streams() const { return locked([&] { return streams_; }); }
 
@@ -95,7 +114,24 @@ public:
         return startNext(input.value_or(StartNextPlanTaskInput{}));
     }
     std::optional<SubjectPlanSnapshot> skipTask(const QString&, const QString&) override { return std::nullopt; }
-    std::optional<SubjectPlanSnapshot> recomputePlan(const QString&) override { return recompute(); }
+    std::optional<SubjectPlanSnapshot> recomputePlan(const QString&) override { return plainRecompute(); }
+    std::optional<SubjectPlanSnapshot> recompute(const QString& setId, bool, bool preserveTodayTasks) override
+    {
+        locked([&] { recomputes_.append({setId, preserveTodayTasks}); });
+        return recomputeWithOptions(setId);
+    }
+    LearningPlanSettingsSnapshot fetchLearningPlanSettings(const QString&) override { return fetchSettings(); }
+    LearningPlanSettingsSnapshot updateLearningPlanSettings(const QString&, qint64 revision,
+                                                            const LearningPlanConfigUpdate& update) override
+    {
+        locked([&] { settingsWrites_.append({revision, update}); });
+        return updateSettings(revision, update);
+    }
+    LearningPlanSettingsSnapshot updateTargetNewCardsPerDay(const QString&, qint64 revision, qint64 count) override
+    {
+        locked([&] { newCardsWrites_.append({revision, count}); });
+        return updateNewCards(revision, count);
+    }
     std::optional<SubjectPlanSnapshot> resetProgress(const QString&) override { return reset(); }
     std::optional<SubjectPlanSnapshot> requestMoreTasks(const QString&) override { return std::nullopt; }
     std::optional<CoverageActivityResult> reportCoverageActivity(const QString&, const CoverageActivityRequest&) override
@@ -136,6 +172,9 @@ private:
     QList<Channel<SubjectPlanSnapshot>> streams_;
     QList<std::pair<QString, std::optional<bool>>> narrationRequests_;
     int narrationFetches_ = 0;
+    QList<std::pair<qint64, LearningPlanConfigUpdate>> settingsWrites_;
+    QList<std::pair<qint64, qint64>> newCardsWrites_;
+    QList<std::pair<QString, bool>> recomputes_;
 };
 
 SubjectPlanTask planTask(const QString& id, PlanTaskKindCase kind = PlanTaskKindCase::read_section,
@@ -146,6 +185,9 @@ SubjectPlanSnapshot planOf(QList<SubjectPlanTask> tasks, std::optional<qint64> r
 PlanSnapshotReadResult readOf(std::optional<SubjectPlanSnapshot> snapshot,
                               std::optional<PlanReadAvailability> availability = std::nullopt,
                               std::optional<qint64> nextPollAfterMilliseconds = std::nullopt);
+
+// A file of the subject in the given ingest state (and source kind).
+SetFile buildFile(const QString& id, std::optional<SetFileIngestState> state, std::optional<QString> sourceKind = std::nullopt);
 
 // One plan home over the scripted repository, a manual clock and real preferences in a temporary
 // folder. The model lives on this (the GUI) thread; `until` turns the event loop while the flows run.
@@ -171,6 +213,8 @@ public:
     QString setId = QStringLiteral("set-1");
     std::optional<QString> userId = QStringLiteral("user-1");
     ProcessingGenerationsProvider generations{};
+    // Fills in the rest of the bundle (quizzes, mastery, onboarding, ...) before the model is made.
+    std::function<void(PlanFeatureDependencies&)> moreDependencies{};
     // The failure reports delivered while the fixture lives.
     QList<ClientFailureReport> reports() const;
 

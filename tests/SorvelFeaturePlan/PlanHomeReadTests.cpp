@@ -208,7 +208,7 @@ TEST(PlanHomeReads, ForegroundRefreshesAtMostEveryFiveMinutes)
 TEST(PlanHomeReads, RecomputeAndResetAreGuardedAndPulseTheirSuccess)
 {
     PlanHomeFixture fixture;
-    fixture.repository->recompute = [] { return std::optional(planOf({planTask(QStringLiteral("t1"))}, std::nullopt, 2)); };
+    fixture.repository->plainRecompute = [] { return std::optional(planOf({planTask(QStringLiteral("t1"))}, std::nullopt, 2)); };
     fixture.repository->reset = [] { return std::optional(planOf({planTask(QStringLiteral("t1"))}, 1, 1)); };
     PlanHomeViewModel& model = fixture.make();
     model.applySnapshot(planOf({planTask(QStringLiteral("t1"))}, std::nullopt, 1), false);
@@ -227,7 +227,7 @@ TEST(PlanHomeReads, RecomputeAndResetAreGuardedAndPulseTheirSuccess)
     EXPECT_TRUE(model.resetProgressJustSucceeded());
     EXPECT_EQ(model.snapshot()->progressResetGeneration, 1);
 
-    fixture.repository->recompute = []() -> std::optional<SubjectPlanSnapshot> { throw std::runtime_error("down"); };
+    fixture.repository->plainRecompute = []() -> std::optional<SubjectPlanSnapshot> { throw std::runtime_error("down"); };
     model.recomputePlan();
     ASSERT_TRUE(fixture.until([&] { return !model.recomputePending(); }));
     EXPECT_EQ(model.planSettingsError(), QStringLiteral("Couldn't recompute plan right now."));

@@ -7,6 +7,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <tuple>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -52,14 +53,17 @@ struct OpenedTab {
     std::optional<QString> planTaskId;
     std::optional<qint64> generation;
     std::optional<PlanQuizLaunchRequest> launch;
+    std::optional<QString> chatDraft{};
+    std::optional<QString> quizId{};
 };
 
 PlanHomeViewModel::OpenTab recordInto(QList<OpenedTab>& opened)
 {
     return [&opened](const QString& destination, const std::optional<QString>& fileHash, std::optional<qint64> page,
-                     const std::optional<QString>&, const std::optional<QString>& taskId, const std::optional<QString>&,
-                     std::optional<qint64> generation, const std::optional<PlanQuizLaunchRequest>& launch) {
-        opened.append({destination, fileHash, page, taskId, generation, launch});
+                     const std::optional<QString>& quizId, const std::optional<QString>& taskId,
+                     const std::optional<QString>& chatDraft, std::optional<qint64> generation,
+                     const std::optional<PlanQuizLaunchRequest>& launch) {
+        opened.append({destination, fileHash, page, taskId, generation, launch, chatDraft, quizId});
     };
 }
 
@@ -158,6 +162,74 @@ TEST(PlanHomeOpening, RefusesStaleTasksAndOpensTheRightPlace)
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].contains(QStringLiteral("currentGeneration=2"))) << warnings[0].toStdString();
     EXPECT_TRUE(warnings[0].contains(QStringLiteral("taskGeneration=1")));
+}
+
+TEST(PlanHomeExcerpt, TheReaderClosesAndTheChatOpensWithThePrompt)
+{
+    struct Case {
+        PdfExcerptIntent intent;
+        QString destination;
+    };
+    PlanHomeFixture fixture;
+    QStringList copies;
+    fixture.moreDependencies = [&copies](PlanFeatureDependencies& dependencies) {
+        dependencies.clipboard.copyString = [&copies](const QString& text) {
+            copies.append(text);
+            return true;
+        };
+    };
+    QList<OpenedTab> opened;
+    PlanHomeViewModel& model = fixture.make(recordInto(opened));
+    for (const Case& c : {Case{PdfExcerptIntent::teach, QStringLiteral("chat_teach")}, Case{PdfExcerptIntent::askSorvel, QStringLiteral("chat")},
+                          Case{PdfExcerptIntent::addToChat, QStringLiteral("chat")}, Case{PdfExcerptIntent::flashcards, QStringLiteral("chat")},
+                          Case{PdfExcerptIntent::quiz, QStringLiteral("chat")}}) {
+        model.handleTaskLaunchOutcome(withFile(planTask(QStringLiteral("r1"))), std::nullopt);
+        ASSERT_TRUE(model.readingTask());
+        model.sendExcerptToChat({.intent = c.intent, .excerpt = {.selectedText = QStringLiteral("abc"), .pageNumber = 12},
+                                 .fileHash = QStringLiteral("f1"), .seedText = QStringLiteral("Excerpt (p. 12)")});
+        EXPECT_EQ(model.readingTask(), std::nullopt);
+        ASSERT_FALSE(opened.isEmpty());
+        EXPECT_EQ(opened.last().destination, c.destination);
+        EXPECT_EQ(opened.last().fileHash, QStringLiteral("f1"));
+        EXPECT_EQ(opened.last().page, 12) << "the reader's page number is passed on as it is";
+        EXPECT_EQ(opened.last().chatDraft, QStringLiteral("Excerpt (p. 12)"));
+        EXPECT_EQ(opened.last().planTaskId, std::nullopt);
+        EXPECT_EQ(opened.last().quizId, std::nullopt);
+        EXPECT_EQ(opened.last().generation, std::nullopt);
+        EXPECT_EQ(opened.last().launch, std::nullopt);
+    }
+    EXPECT_EQ(copies.size(), 5);
+    EXPECT_EQ(model.excerptToast(), std::nullopt);
+}
+
+TEST(PlanHomeExcerpt, WithoutAWorkspaceAToastSaysWhereThePromptWent)
+{
+    struct Case {
+        bool copies;
+        QString text;
+    };
+    for (const Case& c : {Case{false, QStringLiteral("Chat is ready to make a quiz")},
+                          Case{true, QStringLiteral("Quiz prompt copied \u2014 Chat is ready")}}) {
+        PlanHomeFixture fixture;
+        fixture.moreDependencies = [copies = c.copies](PlanFeatureDependencies& dependencies) {
+            dependencies.clipboard.copyString = [copies](const QString&) { return copies; };
+        };
+        PlanHomeViewModel& model = fixture.make();
+        model.handleTaskLaunchOutcome(withFile(planTask(QStringLiteral("r1"))), std::nullopt);
+        model.sendExcerptToChat({.intent = PdfExcerptIntent::quiz, .seedText = QStringLiteral("prompt")});
+        EXPECT_EQ(model.readingTask(), std::nullopt) << "the reader closes without navigation too";
+        EXPECT_EQ(model.excerptToast(), c.text);
+    }
+    PdfExcerptHandoff handoff;
+    for (const auto& [intent, copied, failed] :
+         {std::tuple{PdfExcerptIntent::askSorvel, "Explain prompt copied \u2014 Chat is ready", "Chat is ready to explain the excerpt"},
+          std::tuple{PdfExcerptIntent::teach, "Walkthrough prompt copied \u2014 Chat is ready", "Chat is ready for a walkthrough"},
+          std::tuple{PdfExcerptIntent::addToChat, "Excerpt copied \u2014 Chat is ready", "Chat is ready with the excerpt"},
+          std::tuple{PdfExcerptIntent::flashcards, "Flashcard prompt copied \u2014 Chat is ready", "Chat is ready to make flashcards"}}) {
+        handoff.intent = intent;
+        EXPECT_EQ(PlanHomeViewModel::excerptToastText(handoff, true), QString::fromUtf8(copied));
+        EXPECT_EQ(PlanHomeViewModel::excerptToastText(handoff, false), QString::fromUtf8(failed));
+    }
 }
 
 TEST(PlanHomeOpening, QuizGenerationIsAnnouncedEvenWithoutNavigation)

@@ -117,7 +117,11 @@ TEST_F(NarrationSessionTest, PollingBacksOffToTwoSecondsAndGivesUpAfterSixtyPoll
     });
     model->toggleNarration();
     settle([&] { return model->narrationState() == ReadingNarrationState::generating(); });
+    // A sleep measures from the time it begins, so the clock moves only once the poller sleeps again
+    // (beside the session's ticker). The wait turns the event loop: the ticker goes back to sleep
+    // from a step on this thread, which a blocking wait would hold up.
     const auto expectPollsAt = [&](std::chrono::milliseconds step, int expected) {
+        settle([&] { return clock->sleeperCount() == 2; });
         clock->advance(step);
         settle([&] { return polls == expected; });
     };

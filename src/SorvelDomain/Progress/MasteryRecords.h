@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -25,6 +26,7 @@ struct SubjectMasterySnapshot {
 // The learning objectives one quiz has measured, kept whole; the fields the receipts read are
 // read from it leniently (a member of the wrong type reads as absent).
 struct QuizLoProgress {
+    // One objective the quiz touched.
     struct Objective {
         QString loId{};
         bool masteryMeasured = false;
@@ -37,6 +39,8 @@ struct QuizLoProgress {
 
     // The server has not yet worked the quiz into the objectives.
     bool projectionPending() const;
+    // The objectives under "los", in the server's order; an element without a string "loId" is
+    // left out, a missing or non-boolean "masteryMeasured" reads as false.
     QList<Objective> los() const;
 
     static QuizLoProgress fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
@@ -44,8 +48,8 @@ struct QuizLoProgress {
     bool operator==(const QuizLoProgress&) const = default;
 };
 
-// The learning objectives of page spans, by span key. The answer for one span (`Entry`) is
-// modelled for the views that show it; the reply itself is still kept whole.
+// The learning objectives of page spans, by span key. The reply is kept whole; `spans()` reads the
+// entries leniently (a member of the wrong type reads as absent).
 struct SpanObjectives {
     // Whether the span's objectives are known, still being found, or absent for good.
     enum class Status { ready, pending, none };
@@ -59,6 +63,7 @@ struct SpanObjectives {
         bool operator==(const Module&) const = default;
     };
 
+    // The answer for one span, with the whole entry as the server sent it.
     struct Entry {
         Status status = Status::none;
         std::optional<QString> sourceTitle{};
@@ -66,10 +71,17 @@ struct SpanObjectives {
         std::optional<qint64> moduleCount{};     // sections of the source
         std::optional<qint64> doneModuleCount{}; // sections already read
         QList<SubjectLoOverview::Objective> objectives{};
+        QJsonObject json{};
         bool operator==(const Entry&) const = default;
     };
 
     QJsonObject json;
+
+    // The entries under "spans"; an entry whose "status" is not "ready", "pending" or "none" is
+    // left out.
+    QMap<QString, Entry> spans() const;
+    // "<file hash>:<first page>-<last page>", the pages in decimal.
+    static QString spanKey(const QString& fileHash, qint64 firstPage, qint64 lastPage);
 
     static SpanObjectives fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
     QJsonValue toJson() const { return json; }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Plan/PlanSnapshot.h"
-#include "SorvelFeaturePlan/TaskList/PlanTaskObjectivesState.h"
+#include "SorvelFeaturePlan/PlanObjectives.h"
 
 #include <QSet>
 #include <QWidget>

@@ -48,7 +48,7 @@ PlanTaskObjectivesButton::PlanTaskObjectivesButton(PlanTaskObjectivesState state
     setAccessibleName(TaskListText::tr("Learning objectives for this task"));
     setAccessibleDescription(shown.text);
     setCursor(Qt::PointingHandCursor);
-    setEnabled(state.kind != PlanTaskObjectivesState::Kind::loading);
+    setEnabled(state.value != PlanTaskObjectivesState::Case::loading);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
@@ -78,8 +78,8 @@ PlanTaskObjectivesButton::PlanTaskObjectivesButton(PlanTaskObjectivesState state
 PlanTaskObjectivesButton::Label PlanTaskObjectivesButton::label(const PlanTaskObjectivesState& state,
                                                                 const std::optional<QString>& sectionLabel)
 {
-    using Kind = PlanTaskObjectivesState::Kind;
-    switch (state.kind) {
+    using Kind = PlanTaskObjectivesState::Case;
+    switch (state.value) {
     case Kind::ready:
         return {TaskListText::tr("%n objectives", nullptr, state.entry ? int(state.entry->objectives.size()) : 0), true};
     case Kind::pending:
@@ -166,16 +166,16 @@ PlanTaskObjectivesPanel::PlanTaskObjectivesPanel(const SubjectPlanTask& task, Pl
                                                  std::optional<QString> sectionLabel, QWidget* parent)
     : QWidget(parent)
 {
-    using Kind = PlanTaskObjectivesState::Kind;
+    using Kind = PlanTaskObjectivesState::Case;
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(12, 0, 0, 0);
     stack->setSpacing(6);
     barPending_ = state.entry && state.entry->status == SpanObjectives::Status::pending;
-    if (!state.entry || state.kind == Kind::loading)
+    if (!state.entry || state.value == Kind::loading)
         return;
     const SpanObjectives::Entry& entry = *state.entry;
 
-    switch (state.kind) {
+    switch (state.value) {
     case Kind::ready:
         for (const auto& objective : entry.objectives) {
             auto* line = new ObjectiveLine(objective, false, MarkdownTheme::fromTokens(), this);

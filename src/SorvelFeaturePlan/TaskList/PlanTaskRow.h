@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Plan/PlanTask.h"
-#include "SorvelFeaturePlan/TaskList/PlanTaskObjectivesState.h"
+#include "SorvelFeaturePlan/PlanObjectives.h"
 
 #include <QWidget>
 #include <functional>

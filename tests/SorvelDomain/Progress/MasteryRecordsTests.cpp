@@ -1,0 +1,40 @@
+#include "SorvelDomain/Progress/MasteryRecords.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+
+namespace {
+
+TEST(SpanObjectives, KeysWriteBothPagesAndEntriesKeepTheirWholeObject)
+{
+    EXPECT_EQ(SpanObjectives::spanKey(QStringLiteral("abc"), 12, 15), QStringLiteral("abc:12-15"));
+    EXPECT_EQ(SpanObjectives::spanKey(QStringLiteral("abc"), 7, 7), QStringLiteral("abc:7-7"));
+
+    const QJsonObject pending{{"status", "pending"}, {"objectives", QJsonArray{}}, {"doneModuleCount", 2}};
+    const SpanObjectives reply{QJsonObject{
+        {"spans", QJsonObject{{"abc:1-2", pending},
+                              {"abc:3-4", QJsonObject{{"status", "ready"}, {"objectives", QJsonArray{}}}},
+                              {"abc:5-6", QJsonObject{{"status", "Ready"}, {"objectives", QJsonArray{}}}}}}}};
+    const QMap<QString, SpanObjectives::Entry> spans = reply.spans();
+    EXPECT_EQ(spans.keys(), (QList<QString>{QStringLiteral("abc:1-2"), QStringLiteral("abc:3-4")}))
+        << "a status outside the three is left out";
+    EXPECT_EQ(spans.value(QStringLiteral("abc:1-2")), (SpanObjectives::Entry{SpanObjectives::Status::pending, pending}));
+    EXPECT_EQ(spans.value(QStringLiteral("abc:3-4")).status, SpanObjectives::Status::ready);
+    EXPECT_TRUE(SpanObjectives{}.spans().isEmpty());
+}
+
+TEST(QuizLoProgress, ObjectivesKeepTheServerOrderAndSkipThoseWithoutAnId)
+{
+    const QuizLoProgress progress{QJsonObject{
+        {"projectionPending", false},
+        {"los", QJsonArray{QJsonObject{{"loId", "b"}, {"masteryMeasured", true}, {"pageStart", 3}, {"pageEnd", QJsonValue()}},
+                           QJsonObject{{"masteryMeasured", true}},
+                           QJsonObject{{"loId", "a"}, {"masteryMeasured", false}}}}}};
+    EXPECT_EQ(progress.los(), (QList<QuizLoProgress::Objective>{
+                                  {.loId = QStringLiteral("b"), .masteryMeasured = true, .pageStart = 3, .pageEnd = std::nullopt},
+                                  {.loId = QStringLiteral("a"), .masteryMeasured = false}}));
+}
+
+} // namespace
