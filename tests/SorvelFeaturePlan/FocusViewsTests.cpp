@@ -190,5 +190,20 @@ TEST_F(FocusViewsTest, MapActionsAddTheSectionAndKeepTheirMessage)
     EXPECT_EQ(actions.editorSheet()->workingDraft().selected, QSet<QString>{"a2"});
 }
 
+TEST_F(FocusViewsTest, MapActionsAreOfferedOnlyForFilesInThePlan)
+{
+    const SectionMapSelection selection{unitOf("a1", 0, 4), "a", "Anatomy"};
+    EXPECT_EQ(FocusMapActions::offeredSourceId(model, true, selection, files), std::nullopt); // nothing read yet
+    loadWith(StudyFocuses{{}, "d1", true, {}});
+    EXPECT_EQ(FocusMapActions::offeredSourceId(model, true, selection, files), "src-a"); // no sources listed
+    EXPECT_EQ(FocusMapActions::offeredSourceId(model, false, selection, files), std::nullopt);
+    loadWith(StudyFocuses{{}, "d1", true, {StudyFocusSource{"src-a", QStringLiteral("a"), std::nullopt, QStringLiteral("library")}}});
+    EXPECT_EQ(FocusMapActions::offeredSourceId(model, true, selection, files), std::nullopt);
+    loadWith(StudyFocuses{{}, "d1", true, {StudyFocusSource{"src-a", QStringLiteral("a"), std::nullopt, std::nullopt}}});
+    EXPECT_EQ(FocusMapActions::offeredSourceId(model, true, selection, files), "src-a");
+    gate->markMissing();
+    EXPECT_EQ(FocusMapActions::offeredSourceId(model, true, selection, files), std::nullopt);
+}
+
 } // namespace
 } // namespace sorvel

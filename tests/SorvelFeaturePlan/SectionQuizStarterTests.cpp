@@ -67,10 +67,14 @@ protected:
     SectionQuizStarter::Outcome run(std::chrono::nanoseconds wait = 180s)
     {
         const SectionQuizStarter s = starter();
+        // Each pause is let go exactly once: a sleeper that has not woken yet is not advanced again.
+        qsizetype released = clock->requestedSleeps().size();
         auto future = std::async(std::launch::async, [&] { return s.start(QStringLiteral("set"), section, wait); });
         while (future.wait_for(1ms) != std::future_status::ready)
-            if (clock->waitForSleepers(1, 20ms))
+            if (clock->requestedSleeps().size() > released && clock->waitForSleepers(1, 20ms)) {
+                ++released;
                 clock->advance(4s);
+            }
         return future.get();
     }
 };

@@ -2,7 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
-#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -22,15 +22,6 @@ namespace {
 QString holdTr(const char* text, const char* comment = nullptr)
 {
     return QCoreApplication::translate("SectionHolds", text, comment);
-}
-
-QLabel* footnote(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(Theme::Typography::footnote().font());
-    return label;
 }
 
 QString dayCountLabel(qint64 days)
@@ -59,16 +50,15 @@ SectionDateSheet::SectionDateSheet(SectionDatePick pick, const SectionHoldTarget
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(10);
-    layout->addWidget(footnote(pick == SectionDatePick::bury ? holdTr("It stays out of your plan until then.")
-                                                             : holdTr("Its readings and quizzes go first until then."),
-                               this));
+    layout->addWidget(footnoteLabel(pick == SectionDatePick::bury ? holdTr("It stays out of your plan until then.")
+                                                             : holdTr("Its readings and quizzes go first until then."), QString(), this));
     calendar_->setObjectName(QStringLiteral("map.date.picker"));
     calendar_->setAccessibleName(holdTr("Pick a date"));
     calendar_->setDateRange(range_.lower, range_.upper);
     calendar_->setSelectedDate(range_.firstDay);
     layout->addWidget(calendar_);
     if (range_.cappedByReviewStart) {
-        auto* note = footnote(holdTr("Start dates stop at your review start. Suspend to keep it out longer."), this);
+        auto* note = footnoteLabel(holdTr("Start dates stop at your review start. Suspend to keep it out longer."), QString(), this);
         note->setObjectName(QStringLiteral("map.date.capped"));
         layout->addWidget(note);
     }
@@ -144,7 +134,7 @@ SectionHoldUndoToast::SectionHoldUndoToast(const SectionHoldUndo& undo, bool sen
     setObjectName(QStringLiteral("map.hold.undoToast"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* message = footnote(undo.message, this);
+    auto* message = footnoteLabel(undo.message, QString(), this);
     message->setObjectName(QStringLiteral("map.hold.undoMessage"));
     layout->addWidget(message, 1);
     if (sending) {
@@ -218,7 +208,7 @@ void SectionHoldActions::rebuild()
 {
     if (content_) {
         layout_->removeWidget(content_);
-        content_->deleteLater();
+        discardWidget(content_);
         content_ = nullptr;
         menu_ = nullptr;
     }
@@ -265,7 +255,7 @@ void SectionHoldActions::rebuild()
                 holds->sendUndo();
         }, content_));
     } else if (const auto& toast = holds_->toast()) {
-        auto* line = footnote(*toast, content_);
+        auto* line = footnoteLabel(*toast, QString(), content_);
         line->setObjectName(QStringLiteral("map.hold.toast"));
         column->addWidget(line);
     }

@@ -3,7 +3,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
-#include "SorvelFeaturePlan/ModelStep.h"
+#include "SorvelFeaturePlan/ModelTasks.h"
 #include "SorvelFeaturePlan/TaskList/PlanDayLabels.h"
 
 #include <QCoreApplication>
@@ -92,12 +92,7 @@ SectionHoldsViewModel::~SectionHoldsViewModel()
 
 SectionHoldsViewModel::Context SectionHoldsViewModel::context() { return {this, repository_, gate_, setId_}; }
 
-TaskHandle SectionHoldsViewModel::spawn(std::function<void()> flow)
-{
-    TaskHandle handle = runTask(this, std::move(flow), [] {}, [](const std::exception_ptr&) {});
-    tasks_.add(handle);
-    return handle;
-}
+TaskHandle SectionHoldsViewModel::spawn(std::function<void()> flow) { return spawnFlow(this, tasks_, std::move(flow)); }
 
 bool SectionHoldsViewModel::isAvailable(const QList<CoverageUnitsFile>& files) const
 {
@@ -369,27 +364,20 @@ void SectionHoldsViewModel::sendUndo(std::function<void()> done)
 void SectionHoldsViewModel::showUndo(SectionHoldUndo undo)
 {
     setUndo(undo);
-    undoTask_.cancel();
-    undoTask_ = spawn([model = QPointer<SectionHoldsViewModel>(this), clock = clock_, undo] {
-        clock->sleep(undoLifetime);
-        onModel(model, [&](SectionHoldsViewModel& m) {
-            if (m.undo_ == undo && !m.undoSending_)
-                m.setUndo(std::nullopt);
-        });
-    });
+    restartExpiry<SectionHoldsViewModel>(this, tasks_, undoTask_, clock_, undoLifetime,
+                                         [undo](SectionHoldsViewModel& m) {
+                                             if (m.undo_ == undo && !m.undoSending_)
+                                                 m.setUndo(std::nullopt);
+                                         });
 }
 
 void SectionHoldsViewModel::showToast(const QString& text)
 {
     toast_ = text;
     emit toastChanged();
-    toastTask_.cancel();
-    toastTask_ = spawn([model = QPointer<SectionHoldsViewModel>(this), clock = clock_] {
-        clock->sleep(toastLifetime);
-        onModel(model, [](SectionHoldsViewModel& m) {
-            m.toast_.reset();
-            emit m.toastChanged();
-        });
+    restartExpiry<SectionHoldsViewModel>(this, tasks_, toastTask_, clock_, toastLifetime, [](SectionHoldsViewModel& m) {
+        m.toast_.reset();
+        emit m.toastChanged();
     });
 }
 

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -19,17 +20,6 @@ namespace {
 QString mapTr(const char* text, const char* comment = nullptr)
 {
     return QCoreApplication::translate("BookMap", text, comment);
-}
-
-QLabel* plainLabel(const QString& text, const QFont& font, const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(font);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
 }
 
 } // namespace
@@ -52,15 +42,15 @@ SectionMapSheet::SectionMapSheet(const SectionMapSelection& selection, const QSt
     layout->setSpacing(16);
     auto* header = new QVBoxLayout();
     header->setSpacing(4);
-    header->addWidget(plainLabel(selection.unit.title, Theme::Typography::headline().font(), QStringLiteral("map.sheet.title"), this));
-    header->addWidget(plainLabel(selection.fileTitle, Theme::Typography::footnote().font(), QStringLiteral("map.sheet.file"), this));
-    header->addWidget(plainLabel(stateLine, Theme::Typography::subheadline().font(), QStringLiteral("map.sheet.state"), this));
-    header->addWidget(plainLabel(pagesAndTime(selection.unit), Theme::Typography::footnote().font(),
+    header->addWidget(plainTextLabel(selection.unit.title, Theme::Typography::headline().font(), QStringLiteral("map.sheet.title"), this));
+    header->addWidget(plainTextLabel(selection.fileTitle, Theme::Typography::footnote().font(), QStringLiteral("map.sheet.file"), this));
+    header->addWidget(plainTextLabel(stateLine, Theme::Typography::subheadline().font(), QStringLiteral("map.sheet.state"), this));
+    header->addWidget(plainTextLabel(pagesAndTime(selection.unit), Theme::Typography::footnote().font(),
                                  QStringLiteral("map.sheet.pages"), this));
     if (note)
-        header->addWidget(plainLabel(*note, Theme::Typography::footnote().font(), QStringLiteral("map.sheet.note"), this));
+        header->addWidget(plainTextLabel(*note, Theme::Typography::footnote().font(), QStringLiteral("map.sheet.note"), this));
     if (inToday)
-        header->addWidget(plainLabel(mapTr("In today's plan"), Theme::Typography::footnote().font(),
+        header->addWidget(plainTextLabel(mapTr("In today's plan"), Theme::Typography::footnote().font(),
                                      QStringLiteral("map.sheet.inToday"), this));
     layout->addLayout(header);
 
@@ -154,7 +144,7 @@ void SectionMapView::rebuildContent()
 {
     if (content_) {
         layout_->removeWidget(content_);
-        content_->deleteLater();
+        discardWidget(content_);
         content_ = nullptr;
     }
     if (!model_)
@@ -175,7 +165,7 @@ void SectionMapView::rebuildContent()
     case SectionMapViewModel::Phase::Case::loaded: {
         const BookMap map = model_->bookMap(inputs_.tasks, inputs_.decor.due, inputs_.plannerOn);
         if (map.files.isEmpty()) {
-            content_ = plainLabel(mapTr("Sections appear here after a document finishes processing."),
+            content_ = plainTextLabel(mapTr("Sections appear here after a document finishes processing."),
                                   Theme::Typography::subheadline().font(), QStringLiteral("bookMap.empty"), this);
         } else {
             content_ = new SorvelBookMapBrowser(map, SorvelBookMapMode::browse, model_->setId(), inputs_.timeZone,

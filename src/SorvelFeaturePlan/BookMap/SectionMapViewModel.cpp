@@ -1,12 +1,13 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 
+#include "SorvelDomain/Foundation/ChildTask.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Quiz/Quiz.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
-#include "SorvelFeaturePlan/ModelStep.h"
+#include "SorvelFeaturePlan/ModelTasks.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -72,12 +73,7 @@ SectionMapViewModel::~SectionMapViewModel()
     tasks_.cancelAll();
 }
 
-TaskHandle SectionMapViewModel::spawn(std::function<void()> flow)
-{
-    TaskHandle handle = runTask(this, std::move(flow), [] {}, [](const std::exception_ptr&) {});
-    tasks_.add(handle);
-    return handle;
-}
+TaskHandle SectionMapViewModel::spawn(std::function<void()> flow) { return spawnFlow(this, tasks_, std::move(flow)); }
 
 void SectionMapViewModel::setSelection(std::optional<SectionMapSelection> selection)
 {
@@ -112,6 +108,18 @@ void SectionMapViewModel::load(std::function<void()> done)
             if (done)
                 onModel(model, [&](SectionMapViewModel&) { done(); });
         };
+        // The file list is read beside the coverage units.
+        ChildTask<std::optional<QList<SetFile>>> fileRead([setFiles, setId]() -> std::optional<QList<SetFile>> {
+            if (!setFiles)
+                return std::nullopt;
+            try {
+                return setFiles->fetchSetFilesWithPlanConfig(setId);
+            } catch (const CancellationError&) {
+                throw;
+            } catch (...) {
+                return std::nullopt;
+            }
+        });
         std::optional<CoverageUnitsResponse> coverage;
         try {
             coverage = repository->fetchCoverageUnits(setId);
@@ -132,17 +140,11 @@ void SectionMapViewModel::load(std::function<void()> done)
             emit m.phaseChanged();
             return true;
         });
-        if (!goOn)
+        if (!goOn) {
+            fileRead.cancel();
             return finish();
-        std::optional<QList<SetFile>> files;
-        if (setFiles) {
-            try {
-                files = setFiles->fetchSetFilesWithPlanConfig(setId);
-            } catch (const CancellationError&) {
-                throw;
-            } catch (...) {
-            }
         }
+        const std::optional<QList<SetFile>> files = fileRead.get();
         if (files)
             onModel(model, [&](SectionMapViewModel& m) {
                 if (m.loadGeneration_ != generation)
@@ -270,13 +272,9 @@ void SectionMapViewModel::showToast(const QString& text)
 {
     toast_ = text;
     emit toastChanged();
-    toastTask_.cancel();
-    toastTask_ = spawn([model = QPointer<SectionMapViewModel>(this), clock = clock_] {
-        clock->sleep(toastLifetime);
-        onModel(model, [](SectionMapViewModel& m) {
-            m.toast_.reset();
-            emit m.toastChanged();
-        });
+    restartExpiry<SectionMapViewModel>(this, tasks_, toastTask_, clock_, toastLifetime, [](SectionMapViewModel& m) {
+        m.toast_.reset();
+        emit m.toastChanged();
     });
 }
 

@@ -3,7 +3,7 @@
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
-#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
 #include "SorvelDomain/SetFiles/StudyCalendar.h"
 
 #include <QCheckBox>
@@ -24,16 +24,6 @@ namespace {
 QString focusTr(const char* text, const char* comment = nullptr)
 {
     return QCoreApplication::translate("Focus", text, comment);
-}
-
-QLabel* footnote(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(Theme::Typography::footnote().font());
-    label->setObjectName(name);
-    return label;
 }
 
 QString checkSymbol(FocusEditorModel::FileCheck check)
@@ -93,7 +83,7 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(16);
 
-    stack->addWidget(footnote(focusTr("Pick what you're working on now. Today takes turns between your focuses; "
+    stack->addWidget(footnoteLabel(focusTr("Pick what you're working on now. Today takes turns between your focuses; "
                                       "everything else follows in book order.",
                                       "Intro of the focus sheet"),
                               QStringLiteral("focus.editor.intro"), body));
@@ -138,7 +128,7 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
     checklist_->setSpacing(0);
     stack->addLayout(checklist_);
 
-    outOfPlanLine_ = footnote(QString(), QStringLiteral("focus.editor.outOfPlan"), body);
+    outOfPlanLine_ = footnoteLabel(QString(), QStringLiteral("focus.editor.outOfPlan"), body);
     stack->addWidget(outOfPlanLine_);
     if (onChooseFiles_) {
         auto* choose = new SorvelButton(
@@ -154,7 +144,7 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
         stack->addWidget(choose);
         chooseFiles_ = choose;
     }
-    errorLine_ = footnote(QString(), QStringLiteral("focus.editor.error"), body);
+    errorLine_ = footnoteLabel(QString(), QStringLiteral("focus.editor.error"), body);
     stack->addWidget(errorLine_);
 
     removeButton_ = new SorvelButton(focusTr("Remove focus", "Button that deletes the focus"),
@@ -169,7 +159,7 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
     confirmRow_->setObjectName(QStringLiteral("focus.editor.confirmRemove"));
     auto* confirmLayout = new QVBoxLayout(confirmRow_);
     confirmLayout->addWidget(
-        footnote(focusTr("Remove this focus? Its files and sections stay in your plan.", "Confirmation before a focus is deleted"),
+        footnoteLabel(focusTr("Remove this focus? Its files and sections stay in your plan.", "Confirmation before a focus is deleted"),
                  QStringLiteral("focus.editor.confirmText"), confirmRow_));
     auto* confirmRemove = new SorvelButton(focusTr("Remove focus"), SorvelDestructiveButtonStyle{}, confirmRow_);
     confirmRemove->setObjectName(QStringLiteral("focus.editor.confirmRemove.remove"));
@@ -406,7 +396,7 @@ void FocusEditorSheet::render()
 
     if (checklistContent_) {
         checklist_->removeWidget(checklistContent_);
-        checklistContent_->deleteLater();
+        discardWidget(checklistContent_);
     }
     checklistContent_ = new QWidget(this);
     auto* list = new QVBoxLayout(checklistContent_);
@@ -427,7 +417,7 @@ void FocusEditorSheet::render()
         break;
     }
     case SectionMapViewModel::Phase::Case::unavailable:
-        list->addWidget(footnote(focusTr("Your files and sections couldn't load. Close this and try again.",
+        list->addWidget(footnoteLabel(focusTr("Your files and sections couldn't load. Close this and try again.",
                                          "The focus checklist when the subject's sections could not be read"),
                                  QStringLiteral("focus.editor.unavailable"), checklistContent_));
         break;

@@ -6,6 +6,7 @@
 #include "SorvelFeaturePlan/Focus/FocusPace.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
 #include "SorvelFeaturePlan/Focus/SectionMapDecor.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -65,7 +66,7 @@ void FocusBar::rebuild()
 {
     if (content_) {
         layout()->removeWidget(content_);
-        content_->deleteLater();
+        discardWidget(content_);
         content_ = nullptr;
     }
     setVisible(isShown());
@@ -134,7 +135,7 @@ FocusMapActions::FocusMapActions(FocusesViewModel* focuses, SectionMapSelection 
     , calendar_(std::move(calendar))
     , fileNames_(std::move(fileNames))
     , button_(new QToolButton(this))
-    , messageLine_(new QLabel(this))
+    , messageLine_(footnoteLabel(QString(), QStringLiteral("map.focus.toast"), this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -157,13 +158,24 @@ FocusMapActions::FocusMapActions(FocusesViewModel* focuses, SectionMapSelection 
     });
     button_->setMenu(menu);
     column->addWidget(button_);
-    messageLine_->setObjectName(QStringLiteral("map.focus.toast"));
-    messageLine_->setTextFormat(Qt::PlainText);
-    messageLine_->setWordWrap(true);
-    messageLine_->setFont(Theme::Typography::footnote().font());
     column->addWidget(messageLine_);
     connect(focuses, &FocusesViewModel::savingChanged, this, &FocusMapActions::refresh);
     refresh();
+}
+
+std::optional<QString> FocusMapActions::offeredSourceId(const FocusesViewModel& focuses, bool planLoaded,
+                                                       const SectionMapSelection& selection,
+                                                       const QList<CoverageUnitsFile>& files)
+{
+    const auto& read = focuses.read();
+    if (!read || !read->available || focuses.isGateMissing() || !planLoaded)
+        return std::nullopt;
+    const auto sourceId = focuses.sourceIdForFile(selection.fileHash, files);
+    if (!sourceId)
+        return std::nullopt;
+    if (const auto studyable = FocusEditorModel::studyableSourceIds(read->sources); studyable && !studyable->contains(*sourceId))
+        return std::nullopt;
+    return sourceId;
 }
 
 void FocusMapActions::addToFocus(const QString& focusId)

@@ -48,6 +48,12 @@ public:
                     QList<CoverageUnitsFile> files, FocusCalendar calendar, QHash<QString, QString> fileNames,
                     QWidget* parent = nullptr);
 
+    // The plan source id under which the actions are offered for a selection, or none when they
+    // are not: focuses offered and read, the plan loaded, and the file a source in the plan.
+    static std::optional<QString> offeredSourceId(const FocusesViewModel& focuses, bool planLoaded,
+                                                  const SectionMapSelection& selection,
+                                                  const QList<CoverageUnitsFile>& files);
+
     QToolButton* menuButton() const { return button_; }
     const std::optional<QString>& message() const { return message_; }
     FocusEditorSheet* editorSheet() const { return editor_; }

@@ -2,7 +2,7 @@
 
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
-#include "SorvelFeaturePlan/ModelStep.h"
+#include "SorvelFeaturePlan/ModelTasks.h"
 
 #include <QCoreApplication>
 
@@ -49,12 +49,7 @@ FocusesViewModel::~FocusesViewModel()
 
 FocusesViewModel::Context FocusesViewModel::context() { return {this, repository_, gate_, setId_}; }
 
-TaskHandle FocusesViewModel::spawn(std::function<void()> flow)
-{
-    TaskHandle handle = runTask(this, std::move(flow), [] {}, [](const std::exception_ptr&) {});
-    tasks_.add(handle);
-    return handle;
-}
+TaskHandle FocusesViewModel::spawn(std::function<void()> flow) { return spawnFlow(this, tasks_, std::move(flow)); }
 
 void FocusesViewModel::setEditor(std::optional<FocusEditorTarget> target)
 {
@@ -186,13 +181,9 @@ void FocusesViewModel::showToast(const QString& sentence)
         toast_ = sentence;
         emit toastChanged();
     }
-    toastTask_.cancel();
-    toastTask_ = spawn([model = QPointer<FocusesViewModel>(this), clock = clock_] {
-        clock->sleep(toastLifetime);
-        onModel(model, [](FocusesViewModel& m) {
-            m.toast_.reset();
-            emit m.toastChanged();
-        });
+    restartExpiry<FocusesViewModel>(this, tasks_, toastTask_, clock_, toastLifetime, [](FocusesViewModel& m) {
+        m.toast_.reset();
+        emit m.toastChanged();
     });
 }
 
