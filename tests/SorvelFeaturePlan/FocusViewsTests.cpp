@@ -190,6 +190,36 @@ TEST_F(FocusViewsTest, MapActionsAddTheSectionAndKeepTheirMessage)
     EXPECT_EQ(actions.editorSheet()->workingDraft().selected, QSet<QString>{"a2"});
 }
 
+TEST_F(FocusViewsTest, TheChecklistLeavesOutFilesOutOfThePlanAndNumbersFilesAsPicked)
+{
+    const CoverageUnitsFile c = fileOf("c", {unitOf("c1", 0, 1)}, "src-c");
+    loadWith(StudyFocuses{{}, "d1", true,
+                          {StudyFocusSource{"src-a", QStringLiteral("a"), std::nullopt, std::nullopt},
+                           StudyFocusSource{"src-b", QStringLiteral("b"), std::nullopt, QStringLiteral("library")},
+                           StudyFocusSource{"src-c", QStringLiteral("c"), std::nullopt, std::nullopt}}});
+    FocusEditorSheet editor(&model, FocusEditorTarget{}, SectionMapViewModel::Phase::loaded(files + QList{c}), calendar,
+                            {{"a", "Anatomy.pdf"}}, {});
+    EXPECT_EQ(editor.outOfPlan(), 1);
+    EXPECT_EQ(editor.findChild<QLabel*>("focus.editor.outOfPlan")->text(),
+              "1 files aren't in your plan, so they can't be part of a focus.");
+    EXPECT_FALSE(editor.findChild<QAbstractButton*>("focus.editor.chooseFiles")); // no action given
+    EXPECT_FALSE(editor.findChild<QToolButton*>("focus.editor.file.b"));
+
+    editor.setOrder(StudyFocusOrder::listed);
+    editor.toggleFile("c");
+    editor.toggleFile("a");
+    auto fileText = [&](const char* hash) {
+        return editor.findChild<QToolButton*>(QStringLiteral("focus.editor.file.") + hash)->text();
+    };
+    EXPECT_TRUE(fileText("c").endsWith("1. File c"));
+    EXPECT_TRUE(fileText("a").endsWith("2. Anatomy"));
+    editor.toggleFile("c");
+    EXPECT_TRUE(fileText("a").endsWith("2. Anatomy"));
+    EXPECT_FALSE(fileText("c").contains("1."));
+    editor.setOrder(StudyFocusOrder::book);
+    EXPECT_TRUE(fileText("a").endsWith("  Anatomy"));
+}
+
 TEST_F(FocusViewsTest, MapActionsAreOfferedOnlyForFilesInThePlan)
 {
     const SectionMapSelection selection{unitOf("a1", 0, 4), "a", "Anatomy"};

@@ -387,10 +387,9 @@ void FocusEditorSheet::render()
     outOfPlanLine_->setVisible(outOfPlan_ > 0);
     if (chooseFiles_)
         chooseFiles_->setVisible(outOfPlan_ > 0);
-    outOfPlanLine_->setText(
-        focusTr("%1 files aren't in your plan, so they can't be part of a focus.",
-                "Under the focus checklist: files kept out of the study plan are not listed")
-            .arg(outOfPlan_));
+    outOfPlanLine_->setText(QCoreApplication::translate(
+        "Focus", "%n files aren't in your plan, so they can't be part of a focus.",
+        "Under the focus checklist: files kept out of the study plan are not listed", int(outOfPlan_)));
     errorLine_->setVisible(error_.has_value());
     errorLine_->setText(error_.value_or(QString()));
 

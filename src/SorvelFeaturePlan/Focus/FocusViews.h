@@ -3,6 +3,7 @@
 #include "SorvelDomain/Plan/PlanSnapshot.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapGroups.h"
 #include "SorvelFeaturePlan/Focus/FocusEditorModel.h"
+#include "SorvelFeaturePlan/Focus/FocusEditorSheet.h"
 
 #include <QHash>
 #include <QPointer>
@@ -16,7 +17,6 @@ class QToolButton;
 namespace sorvel {
 
 class FocusesViewModel;
-class FocusEditorSheet;
 
 // The focus chips of a subject and the line forecasting each focus at the plan's pace. A chip
 // sets the editor target of the view model; the screen presents the editor for it.
