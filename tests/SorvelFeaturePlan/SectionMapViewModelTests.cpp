@@ -275,6 +275,34 @@ TEST_F(SectionMapViewModelTest, TheViewShowsEachPhaseAndOpensSectionsIntoTheirSh
     EXPECT_EQ(actionsMade, before);
 }
 
+TEST(SectionMapSheetTest, TheLeadingActionFollowsWhetherTheSectionWasRead)
+{
+    CoverageUnit heldButRead = unitOf("u", 0, 0, std::nullopt, CoverageUnitStatus::completed);
+    heldButRead.held = CoverageUnitHold{CoverageUnitHoldKind::suspended, std::nullopt};
+    const struct {
+        const char* name;
+        CoverageUnit unit;
+        bool quizLeads;
+    } cases[] = {
+        {"unknown map state, completed", unitOf("u", 0, 0, CoverageMapState::unknown, CoverageUnitStatus::completed), true},
+        {"new map state wins over a read status", unitOf("u", 0, 0, CoverageMapState::new_, CoverageUnitStatus::read), false},
+        {"a held section that was read", heldButRead, true},
+    };
+    for (const auto& c : cases) {
+        SectionMapSheet sheet({c.unit, "h", "File"}, "state", false, false, std::nullopt, nullptr, [](const auto&) {});
+        sheet.show();
+        auto* read = sheet.findChild<QAbstractButton*>("map.action.read");
+        auto* quiz = sheet.findChild<QAbstractButton*>("map.action.quiz");
+        EXPECT_EQ(quiz->x() < read->x(), c.quizLeads) << c.name;
+    }
+    // While its quiz is made the quiz button cannot be tapped; reading still can.
+    SectionMapSheet busy({unitOf("u", 0, 0), "h", "File"}, "state", true, true, std::nullopt, nullptr, [](const auto&) {});
+    EXPECT_FALSE(busy.findChild<QAbstractButton*>("map.action.quiz")->isEnabled());
+    EXPECT_TRUE(busy.findChild<QAbstractButton*>("map.action.read")->isEnabled());
+    EXPECT_EQ(busy.findChild<QAbstractButton*>("map.action.quiz")->text(), "Making your quiz…");
+    EXPECT_TRUE(busy.findChild<QLabel*>("map.sheet.inToday"));
+}
+
 TEST_F(SectionMapViewModelTest, ALoadedMapWithoutFilesShowsTheProcessingNote)
 {
     auto model = make();
