@@ -3,6 +3,7 @@
 #include "SorvelDomain/Repositories/PushNotificationRepository.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
+#include "SorvelDomain/SetFiles/SectionDatesRouteGate.h"
 #include "support/LogCapture.h"
 
 #include <QElapsedTimer>
@@ -107,6 +108,20 @@ TEST_F(AppEnvironmentTest, AnotherUserGetsANewScopeAndTheOldOnesWorkEndsWithIt)
     EXPECT_EQ(env.sessionScope(), nullptr);
     EXPECT_FALSE(LaunchTrace::sink().isInstalled());
     EXPECT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 0; }));
+}
+
+TEST_F(AppEnvironmentTest, TheNextAccountAsksForSectionDatesAgain)
+{
+    AppEnvironment& env = start();
+    session->signIn("alice");
+    // Alice's back end had no section dates; that is forgotten when her session ends.
+    SectionDatesRouteGate::shared()->markMissing();
+    session->signIn("bob");
+    EXPECT_FALSE(SectionDatesRouteGate::shared()->isMissing());
+    SectionDatesRouteGate::shared()->markMissing();
+    session->assign(AuthSessionState::signedOut());
+    EXPECT_EQ(env.sessionScope(), nullptr);
+    EXPECT_FALSE(SectionDatesRouteGate::shared()->isMissing());
 }
 
 TEST_F(AppEnvironmentTest, TheDemoSessionRunsOnTheDemoRepositoriesWithoutWatchOrReports)

@@ -14,6 +14,7 @@
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
+#include "SorvelDomain/SetFiles/SectionDatesRouteGate.h"
 
 #include <QCoreApplication>
 
@@ -246,6 +247,8 @@ void SessionScope::teardown()
         madeUploadSessions_->pauseAllTransfers();
     if (platformClients_.pushPermissionService)
         platformClients_.pushPermissionService->clearDeliveredNotifications();
+    // The next account may be served by a back end that offers section dates.
+    SectionDatesRouteGate::shared()->reset();
     PendingGenerationsStore& pending = PendingGenerationsStore::shared();
     const QList<PendingGenerationRecord> records = pending.records();
     for (const PendingGenerationRecord& record : records)

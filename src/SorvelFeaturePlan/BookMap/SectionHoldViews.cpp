@@ -1,0 +1,265 @@
+#include "SorvelFeaturePlan/BookMap/SectionHoldViews.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
+
+#include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+
+QString holdTr(const char* text, const char* comment = nullptr)
+{
+    return QCoreApplication::translate("SectionHolds", text, comment);
+}
+
+QString dayCountLabel(qint64 days)
+{
+    if (days == 1)
+        return holdTr("Tomorrow");
+    if (days == 3)
+        return holdTr("In 3 days");
+    return holdTr("Next week");
+}
+
+} // namespace
+
+// ---- date sheet ----
+
+SectionDateSheet::SectionDateSheet(SectionDatePick pick, const SectionHoldTarget& target,
+                                   std::function<void(const QString&)> onPick, const QDateTime& now, QWidget* parent)
+    : QDialog(parent)
+    , range_(SectionDateRange::make(pick, target, now))
+    , onPick_(std::move(onPick))
+    , calendar_(new QCalendarWidget(this))
+{
+    setObjectName(QStringLiteral("map.date"));
+    const QString name = target.name();
+    setWindowTitle(pick == SectionDatePick::bury ? holdTr("Start %1 on").arg(name) : holdTr("Finish %1 by").arg(name));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(10);
+    layout->addWidget(footnoteLabel(pick == SectionDatePick::bury ? holdTr("It stays out of your plan until then.")
+                                                             : holdTr("Its readings and quizzes go first until then."), QString(), this));
+    calendar_->setObjectName(QStringLiteral("map.date.picker"));
+    calendar_->setAccessibleName(holdTr("Pick a date"));
+    calendar_->setDateRange(range_.lower, range_.upper);
+    calendar_->setSelectedDate(range_.firstDay);
+    layout->addWidget(calendar_);
+    if (range_.cappedByReviewStart) {
+        auto* note = footnoteLabel(holdTr("Start dates stop at your review start. Suspend to keep it out longer."), QString(), this);
+        note->setObjectName(QStringLiteral("map.date.capped"));
+        layout->addWidget(note);
+    }
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* cancel = buttons->addButton(holdTr("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("map.date.cancel"));
+    QPushButton* saveButton = buttons->addButton(holdTr("Save"), QDialogButtonBox::AcceptRole);
+    saveButton->setObjectName(QStringLiteral("map.date.save"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this, &SectionDateSheet::save);
+    layout->addWidget(buttons);
+    layout->addStretch();
+}
+
+void SectionDateSheet::save()
+{
+    const QString key = SectionDateRange::dayKey(calendar_->selectedDate());
+    if (onPick_)
+        onPick_(key);
+    accept();
+}
+
+// ---- menu ----
+
+void SectionHoldMenu::populate(QMenu* menu, const SectionHoldTarget& target,
+                               const std::function<void(const SectionHoldAction&)>& onAction,
+                               const std::function<void()>& onPickStart)
+{
+    const SetFileSchedule schedule = target.schedule();
+    const bool buriedAhead = target.isBuriedIntoFuture();
+    auto add = [&](QMenu* into, const QString& text, const QString& name, std::function<void()> call) {
+        QAction* action = into->addAction(text);
+        action->setObjectName(name);
+        QObject::connect(action, &QAction::triggered, menu, std::move(call));
+        return action;
+    };
+    if (!schedule.isSuspended) {
+        QMenu* bury = menu->addMenu(buriedAhead ? holdTr("Change date…") : holdTr("Bury"));
+        bury->setObjectName(QStringLiteral("map.hold.bury"));
+        bury->menuAction()->setObjectName(QStringLiteral("map.hold.bury"));
+        bury->addSection(holdTr("Bury until"));
+        for (const SectionBuryChoice& choice : target.buryChoices())
+            add(bury, dayCountLabel(choice.days) + QStringLiteral(" — ") + target.dateLabel(choice.day),
+                QStringLiteral("map.hold.bury.%1").arg(choice.days), [onAction, day = choice.day] {
+                    onAction(SectionHoldAction::bury(day));
+                });
+        const auto limit = target.buryLimitIfNoneFits();
+        add(bury, holdTr("Start on…"), QStringLiteral("map.hold.bury.pick"), onPickStart)->setEnabled(!limit);
+        if (limit)
+            bury->addAction(holdTr("No start date fits: it must be after today and no later than %1.")
+                                .arg(target.dateLabel(*limit)))
+                ->setEnabled(false);
+        bury->addAction(holdTr("Comes back at 4:00 AM, the study-day start."))->setEnabled(false);
+    }
+    if (schedule.isSuspended)
+        add(menu, holdTr("Resume"), QStringLiteral("map.hold.resume"), [onAction] { onAction(SectionHoldAction::resume()); });
+    else if (buriedAhead)
+        add(menu, holdTr("Unbury"), QStringLiteral("map.hold.unbury"), [onAction] { onAction(SectionHoldAction::unbury()); });
+    else
+        add(menu, holdTr("Suspend"), QStringLiteral("map.hold.suspend"),
+            [onAction] { onAction(SectionHoldAction::suspend()); });
+    if (schedule.finishBy || buriedAhead)
+        add(menu, holdTr("Clear dates"), QStringLiteral("map.hold.clear"),
+            [onAction] { onAction(SectionHoldAction::clearDates()); });
+}
+
+// ---- undo toast ----
+
+SectionHoldUndoToast::SectionHoldUndoToast(const SectionHoldUndo& undo, bool sending, std::function<void()> onUndo,
+                                           QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("map.hold.undoToast"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* message = footnoteLabel(undo.message, QString(), this);
+    message->setObjectName(QStringLiteral("map.hold.undoMessage"));
+    layout->addWidget(message, 1);
+    if (sending) {
+        auto* progress = new QProgressBar(this);
+        progress->setObjectName(QStringLiteral("map.hold.undoProgress"));
+        progress->setRange(0, 0);
+        progress->setMaximumWidth(48);
+        layout->addWidget(progress);
+    } else if (undo.inverse) {
+        auto* button = new SorvelButton(holdTr("Undo"), SorvelTextButtonStyle{}, this);
+        button->setObjectName(QStringLiteral("map.hold.undo"));
+        connect(button, &QAbstractButton::clicked, this, [onUndo = std::move(onUndo)] {
+            if (onUndo)
+                onUndo();
+        });
+        layout->addWidget(button);
+    }
+}
+
+// ---- actions ----
+
+SectionHoldActions::SectionHoldActions(SectionHoldsViewModel* holds, SectionMapSelection selection,
+                                       QList<CoverageUnitsFile> files, SetFileStudyCalendar calendar,
+                                       bool finishByAllowed, std::function<QDateTime()> now, QWidget* parent)
+    : QWidget(parent)
+    , holds_(holds)
+    , selection_(std::move(selection))
+    , files_(std::move(files))
+    , calendar_(std::move(calendar))
+    , finishByAllowed_(finishByAllowed)
+    , now_(std::move(now))
+    , layout_(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("map.holdActions"));
+    layout_->setContentsMargins(0, 0, 0, 0);
+    for (auto signal : {&SectionHoldsViewModel::savingChanged, &SectionHoldsViewModel::undoChanged,
+                        &SectionHoldsViewModel::undoSendingChanged, &SectionHoldsViewModel::toastChanged,
+                        &SectionHoldsViewModel::sourcesChanged, &SectionHoldsViewModel::availabilityChanged})
+        connect(holds, signal, this, &SectionHoldActions::rebuild);
+    rebuild();
+}
+
+void SectionHoldActions::run(const SectionHoldAction& action)
+{
+    if (!holds_)
+        return;
+    if (const auto target = holds_->target(selection_, files_, calendar_))
+        holds_->apply(action, *target);
+}
+
+void SectionHoldActions::openDateSheet(SectionDatePick pick)
+{
+    if (!holds_)
+        return;
+    const auto target = holds_->target(selection_, files_, calendar_);
+    if (!target)
+        return;
+    if (dateSheet_)
+        dateSheet_->close();
+    dateSheet_ = new SectionDateSheet(
+        pick, *target,
+        [this, pick](const QString& day) {
+            run(pick == SectionDatePick::bury ? SectionHoldAction::bury(day) : SectionHoldAction::finishBy(day));
+        },
+        now_ ? now_() : QDateTime::currentDateTimeUtc(), this);
+    dateSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    dateSheet_->open();
+}
+
+void SectionHoldActions::rebuild()
+{
+    if (content_) {
+        layout_->removeWidget(content_);
+        discardWidget(content_);
+        content_ = nullptr;
+        menu_ = nullptr;
+    }
+    if (!holds_)
+        return;
+    content_ = new QWidget(this);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    if (holds_->target(selection_, files_, calendar_)) {
+        auto* row = new QWidget(content_);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(10);
+        row->setEnabled(!holds_->saving() && !holds_->undoSending());
+        if (finishByAllowed_) {
+            auto* date = new SorvelButton(holdTr("Set a date", "Map sheet action: a finish-by date for this section"),
+                                          SorvelSecondaryButtonStyle{}, row);
+            date->setSymbol(QStringLiteral("calendar.badge.clock"));
+            date->setObjectName(QStringLiteral("map.action.date"));
+            connect(date, &QAbstractButton::clicked, this, [this] { openDateSheet(SectionDatePick::finishBy); });
+            rowLayout->addWidget(date);
+        }
+        auto* hold = new QToolButton(row);
+        hold->setText(holdTr("Hold", "Map sheet menu: bury or suspend this section"));
+        hold->setObjectName(QStringLiteral("map.action.hold"));
+        hold->setPopupMode(QToolButton::InstantPopup);
+        menu_ = new QMenu(hold);
+        menu_->setObjectName(QStringLiteral("map.hold.menu"));
+        connect(menu_, &QMenu::aboutToShow, this, [this] {
+            menu_->clear();
+            if (const auto target = holds_ ? holds_->target(selection_, files_, calendar_) : std::nullopt)
+                SectionHoldMenu::populate(menu_, *target, [this](const SectionHoldAction& a) { run(a); },
+                                          [this] { openDateSheet(SectionDatePick::bury); });
+        });
+        hold->setMenu(menu_);
+        rowLayout->addWidget(hold);
+        rowLayout->addStretch();
+        column->addWidget(row);
+    }
+    if (const auto& undo = holds_->undo()) {
+        column->addWidget(new SectionHoldUndoToast(*undo, holds_->undoSending(), [holds = holds_] {
+            if (holds)
+                holds->sendUndo();
+        }, content_));
+    } else if (const auto& toast = holds_->toast()) {
+        auto* line = footnoteLabel(*toast, QString(), content_);
+        line->setObjectName(QStringLiteral("map.hold.toast"));
+        column->addWidget(line);
+    }
+    layout_->addWidget(content_);
+}
+
+} // namespace sorvel

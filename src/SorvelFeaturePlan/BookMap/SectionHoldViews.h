@@ -1,0 +1,78 @@
+#pragma once
+
+#include "SorvelFeaturePlan/BookMap/SectionDateRange.h"
+#include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QCalendarWidget;
+class QMenu;
+class QVBoxLayout;
+
+namespace sorvel {
+
+// The small sheet in which a section's finish-by or bury day is picked within its bounds.
+class SectionDateSheet : public QDialog {
+    Q_OBJECT
+public:
+    SectionDateSheet(SectionDatePick pick, const SectionHoldTarget& target, std::function<void(const QString&)> onPick,
+                     const QDateTime& now, QWidget* parent = nullptr);
+
+    const SectionDateRange& range() const { return range_; }
+    QCalendarWidget* calendar() const { return calendar_; }
+    // Hands the picked day on as a day key, then closes.
+    void save();
+
+private:
+    SectionDateRange range_;
+    std::function<void(const QString&)> onPick_;
+    QCalendarWidget* calendar_;
+};
+
+// The content of the "Hold" menu for one section.
+namespace SectionHoldMenu {
+void populate(QMenu* menu, const SectionHoldTarget& target, const std::function<void(const SectionHoldAction&)>& onAction,
+              const std::function<void()>& onPickStart);
+}
+
+// The confirmation of the last hold with its Undo control (or a progress mark while it is sent).
+class SectionHoldUndoToast : public QWidget {
+    Q_OBJECT
+public:
+    SectionHoldUndoToast(const SectionHoldUndo& undo, bool sending, std::function<void()> onUndo, QWidget* parent = nullptr);
+};
+
+// The controls under a selected Book map section: "Set a date", the "Hold" menu, the status line
+// and the date sheet they open.
+class SectionHoldActions : public QWidget {
+    Q_OBJECT
+public:
+    SectionHoldActions(SectionHoldsViewModel* holds, SectionMapSelection selection, QList<CoverageUnitsFile> files,
+                       SetFileStudyCalendar calendar, bool finishByAllowed, std::function<QDateTime()> now,
+                       QWidget* parent = nullptr);
+
+    // Applies an action to the section as it stands now.
+    void run(const SectionHoldAction& action);
+    void openDateSheet(SectionDatePick pick);
+    SectionDateSheet* dateSheet() const { return dateSheet_; }
+    QMenu* holdMenu() const { return menu_; }
+
+private:
+    void rebuild();
+
+    QPointer<SectionHoldsViewModel> holds_;
+    SectionMapSelection selection_;
+    QList<CoverageUnitsFile> files_;
+    SetFileStudyCalendar calendar_;
+    bool finishByAllowed_;
+    std::function<QDateTime()> now_;
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+    QMenu* menu_ = nullptr;
+    QPointer<SectionDateSheet> dateSheet_;
+};
+
+} // namespace sorvel

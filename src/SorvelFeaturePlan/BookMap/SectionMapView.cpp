@@ -1,0 +1,248 @@
+#include "SorvelFeaturePlan/BookMap/SectionMapView.h"
+
+#include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace sorvel {
+
+namespace {
+
+QString mapTr(const char* text, const char* comment = nullptr)
+{
+    return QCoreApplication::translate("BookMap", text, comment);
+}
+
+} // namespace
+
+QString SectionMapSheet::pagesAndTime(const CoverageUnit& unit)
+{
+    const double minutes = std::isfinite(unit.estimatedMinutes) ? std::clamp(unit.estimatedMinutes, 0.0, 1e9) : 0.0;
+    const qint64 rounded = std::max<qint64>(std::llround(minutes), 1);
+    return mapTr("%1 · ~%2 min").arg(sectionPageLabel(unit), QString::number(rounded));
+}
+
+SectionMapSheet::SectionMapSheet(const SectionMapSelection& selection, const QString& stateLine, bool inToday,
+                                 bool quizBusy, const std::optional<QString>& note, QWidget* actions,
+                                 std::function<void(const SectionMapViewModel::SheetAction&)> onAction, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("map.sheet"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    auto* header = new QVBoxLayout();
+    header->setSpacing(4);
+    header->addWidget(plainTextLabel(selection.unit.title, Theme::Typography::headline().font(), QStringLiteral("map.sheet.title"), this));
+    header->addWidget(plainTextLabel(selection.fileTitle, Theme::Typography::footnote().font(), QStringLiteral("map.sheet.file"), this));
+    header->addWidget(plainTextLabel(stateLine, Theme::Typography::subheadline().font(), QStringLiteral("map.sheet.state"), this));
+    header->addWidget(plainTextLabel(pagesAndTime(selection.unit), Theme::Typography::footnote().font(),
+                                 QStringLiteral("map.sheet.pages"), this));
+    if (note)
+        header->addWidget(plainTextLabel(*note, Theme::Typography::footnote().font(), QStringLiteral("map.sheet.note"), this));
+    if (inToday)
+        header->addWidget(plainTextLabel(mapTr("In today's plan"), Theme::Typography::footnote().font(),
+                                     QStringLiteral("map.sheet.inToday"), this));
+    layout->addLayout(header);
+
+    const bool read = sectionIsRead(selection.unit);
+    auto* readButton = new SorvelButton(mapTr("Read", "Map sheet action: open the section to read it"),
+                                        read ? SorvelButtonStyle(SorvelSecondaryButtonStyle{})
+                                             : SorvelButtonStyle(SorvelPrimaryButtonStyle{}),
+                                        this);
+    readButton->setSymbol(QStringLiteral("book"));
+    readButton->setObjectName(QStringLiteral("map.action.read"));
+    auto* quizButton = new SorvelButton(quizBusy ? mapTr("Making your quiz…") : mapTr("Quiz me"),
+                                        read ? SorvelButtonStyle(SorvelPrimaryButtonStyle{})
+                                             : SorvelButtonStyle(SorvelSecondaryButtonStyle{}),
+                                        this);
+    if (!quizBusy)
+        quizButton->setSymbol(QStringLiteral("sparkles"));
+    quizButton->setObjectName(QStringLiteral("map.action.quiz"));
+    quizButton->setEnabled(!quizBusy);
+    connect(readButton, &QAbstractButton::clicked, this,
+            [onAction, selection] { onAction(SectionMapViewModel::SheetAction::read(selection)); });
+    connect(quizButton, &QAbstractButton::clicked, this,
+            [onAction, selection] { onAction(SectionMapViewModel::SheetAction::quiz(selection)); });
+    auto* row = new QHBoxLayout();
+    row->setSpacing(10);
+    if (read) {
+        row->addWidget(quizButton);
+        row->addWidget(readButton);
+    } else {
+        row->addWidget(readButton);
+        row->addWidget(quizButton);
+    }
+    if (quizBusy) {
+        auto* progress = new QProgressBar(this);
+        progress->setRange(0, 0);
+        progress->setMaximumWidth(48);
+        row->addWidget(progress);
+    }
+    row->addStretch();
+    layout->addLayout(row);
+    if (actions) {
+        actions->setParent(this);
+        layout->addWidget(actions);
+    }
+    layout->addStretch();
+}
+
+SectionMapView::SectionMapView(SectionMapViewModel* model, Inputs inputs, QWidget* parent)
+    : QWidget(parent), model_(model), inputs_(std::move(inputs)), layout_(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("bookMap"));
+    layout_->setContentsMargins(0, 0, 0, 0);
+    connect(model, &SectionMapViewModel::phaseChanged, this, &SectionMapView::rebuildContent);
+    connect(model, &SectionMapViewModel::filesChanged, this, &SectionMapView::rebuildContent);
+    connect(model, &SectionMapViewModel::selectionChanged, this, &SectionMapView::syncSheet);
+    connect(model, &SectionMapViewModel::quizUnitIdChanged, this, &SectionMapView::syncSheet);
+    rebuildContent();
+}
+
+void SectionMapView::setInputs(Inputs inputs)
+{
+    inputs_ = std::move(inputs);
+    rebuildContent();
+}
+
+void SectionMapView::setCovered(bool covered)
+{
+    if (covered_ == covered)
+        return;
+    covered_ = covered;
+    if (model_)
+        model_->setShowing(isVisible() && !covered_);
+}
+
+void SectionMapView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!model_)
+        return;
+    model_->setShowing(!covered_);
+    model_->load();
+}
+
+void SectionMapView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (model_)
+        model_->setShowing(false);
+}
+
+void SectionMapView::rebuildContent()
+{
+    if (content_) {
+        layout_->removeWidget(content_);
+        discardWidget(content_);
+        content_ = nullptr;
+    }
+    if (!model_)
+        return;
+    const SectionMapViewModel::Phase& phase = model_->phase();
+    switch (phase.phase) {
+    case SectionMapViewModel::Phase::Case::loading:
+        content_ = new SorvelLoadState(
+            SorvelLoadState::Phase::loading(mapTr("Loading sections…", "Placeholder while the Book map loads")),
+            QStringLiteral("exclamationmark.triangle"), {}, this);
+        break;
+    case SectionMapViewModel::Phase::Case::unavailable:
+        content_ = new SorvelBookMapUnavailable([model = model_] {
+            if (model)
+                model->load();
+        }, this);
+        break;
+    case SectionMapViewModel::Phase::Case::loaded: {
+        const BookMap map = model_->bookMap(inputs_.tasks, inputs_.decor.due, inputs_.plannerOn);
+        if (map.files.isEmpty()) {
+            content_ = plainTextLabel(mapTr("Sections appear here after a document finishes processing."),
+                                  Theme::Typography::subheadline().font(), QStringLiteral("bookMap.empty"), this);
+        } else {
+            content_ = new SorvelBookMapBrowser(map, SorvelBookMapMode::browse, model_->setId(), inputs_.timeZone,
+                                                std::nullopt,
+                                                [this](const BookMapFile& file, const BookMapRow& row) {
+                                                    openSection(file, row);
+                                                },
+                                                this);
+        }
+        break;
+    }
+    }
+    layout_->addWidget(content_);
+}
+
+void SectionMapView::openSection(const BookMapFile& file, const BookMapRow& row)
+{
+    if (!model_ || !model_->phase().isLoaded())
+        return;
+    for (const CoverageUnitsFile& coverage : model_->phase().files) {
+        if (coverage.fileHash != file.fileHash)
+            continue;
+        for (const CoverageUnit& unit : coverage.units)
+            if (unit.id == row.id) {
+                model_->setSelection(
+                    SectionMapSelection{unit, file.fileHash, file.title.isEmpty() ? mapTr("Document") : file.title});
+                return;
+            }
+        return;
+    }
+}
+
+void SectionMapView::syncSheet()
+{
+    if (sheetDialog_) {
+        // Closed by the model, or rebuilt for a changed busy mark.
+        sheetDialog_->disconnect(this);
+        sheetDialog_->close();
+        sheetDialog_->deleteLater();
+        sheetDialog_ = nullptr;
+    }
+    if (!model_)
+        return;
+    const auto selection = model_->selection();
+    if (!selection) {
+        model_->performSheetAction(inputs_.tasks, inputs_.generation, inputs_.onStartTask);
+        return;
+    }
+    const CoverageUnit& unit = selection->unit;
+    const bool inToday = readTaskForUnit(unit.id, inputs_.tasks) || quizTaskForUnit(unit.id, inputs_.tasks);
+    std::optional<QString> note;
+    if (const auto it = inputs_.decor.sectionNotes.constFind(unit.id); it != inputs_.decor.sectionNotes.constEnd())
+        note = *it;
+    QWidget* actions = nullptr;
+    if (inputs_.decor.actions
+        && plannerOnForFile(model_->bookMap(inputs_.tasks, inputs_.decor.due, inputs_.plannerOn), selection->fileHash))
+        actions = inputs_.decor.actions(*selection);
+
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("map.sheet.dialog"));
+    auto* dialogLayout = new QVBoxLayout(dialog);
+    dialogLayout->setContentsMargins(0, 0, 0, 0);
+    dialogLayout->addWidget(new SectionMapSheet(
+        *selection, sectionStateLine(unit, inputs_.timeZone, inputs_.decor.due.contains(unit.id)), inToday,
+        model_->quizUnitId() == unit.id, note, actions,
+        [this](const SectionMapViewModel::SheetAction& action) {
+            if (model_)
+                model_->requestSheetAction(action, inputs_.tasks, inputs_.onStartTask);
+        },
+        dialog));
+    // Dismissed by the learner: the selection ends, and a kept action runs.
+    connect(dialog, &QDialog::finished, this, [this] {
+        if (model_)
+            model_->setSelection(std::nullopt);
+    });
+    sheetDialog_ = dialog;
+    dialog->open();
+}
+
+} // namespace sorvel

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
+#include "SorvelFeaturePlan/Focus/SectionMapDecor.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTimeZone>
+#include <QWidget>
+#include <functional>
+
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace sorvel {
+
+// The sheet of one opened section: title, file, state, pages and time, note, today's mark, the
+// read and quiz actions and the extra controls the plan screen adds.
+class SectionMapSheet : public QWidget {
+    Q_OBJECT
+public:
+    SectionMapSheet(const SectionMapSelection& selection, const QString& stateLine, bool inToday, bool quizBusy,
+                    const std::optional<QString>& note, QWidget* actions,
+                    std::function<void(const SectionMapViewModel::SheetAction&)> onAction, QWidget* parent = nullptr);
+
+    // "%1 · ~%2 min": the page label and the minutes rounded, at least 1.
+    static QString pagesAndTime(const CoverageUnit& unit);
+};
+
+// The Book map screen of one subject: the browser in each load phase, and the sheet of the
+// section opened in it.
+class SectionMapView : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        QList<SubjectPlanTask> tasks{};
+        QTimeZone timeZone{QTimeZone::utc()};
+        std::optional<qint64> generation{};
+        SectionMapViewModel::StartTask onStartTask{};
+        SectionMapDecor decor{};
+        bool plannerOn = false;
+    };
+
+    SectionMapView(SectionMapViewModel* model, Inputs inputs, QWidget* parent = nullptr);
+
+    void setInputs(Inputs inputs);
+    void setCovered(bool covered);
+    // The open section sheet's dialog, or null.
+    QDialog* sheetDialog() const { return sheetDialog_; }
+    // Opens a browser row as a click does.
+    void openSection(const BookMapFile& file, const BookMapRow& row);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void rebuildContent();
+    void syncSheet();
+
+    QPointer<SectionMapViewModel> model_;
+    Inputs inputs_;
+    bool covered_ = false;
+    bool loadedOnce_ = false;
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+    QPointer<QDialog> sheetDialog_;
+};
+
+} // namespace sorvel

@@ -1,0 +1,483 @@
+#include "SorvelFeaturePlan/Focus/FocusEditorSheet.h"
+
+#include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelDomain/SetFiles/StudyCalendar.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+
+QString focusTr(const char* text, const char* comment = nullptr)
+{
+    return QCoreApplication::translate("Focus", text, comment);
+}
+
+QString checkSymbol(FocusEditorModel::FileCheck check)
+{
+    switch (check) {
+    case FocusEditorModel::FileCheck::empty:
+        return QStringLiteral("☐");
+    case FocusEditorModel::FileCheck::partial:
+        return QStringLiteral("⊟");
+    case FocusEditorModel::FileCheck::full:
+        return QStringLiteral("☑");
+    }
+    return {};
+}
+
+QString checkWord(FocusEditorModel::FileCheck check)
+{
+    switch (check) {
+    case FocusEditorModel::FileCheck::empty:
+        return focusTr("Not selected", "A file or section in the focus checklist that is not picked");
+    case FocusEditorModel::FileCheck::partial:
+        return focusTr("Partly selected", "A file in the focus checklist with some of its sections picked");
+    case FocusEditorModel::FileCheck::full:
+        return focusTr("Selected", "A file or section in the focus checklist that is picked");
+    }
+    return {};
+}
+
+QDate planDate(const QString& key, const QTimeZone& zone, const QDate& fallback)
+{
+    const auto instant = parseDayKey(key, zone);
+    return instant ? instant->toTimeZone(zone).date() : fallback;
+}
+
+} // namespace
+
+FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget target,
+                                   SectionMapViewModel::Phase phase, FocusCalendar calendar,
+                                   QHash<QString, QString> fileNames, std::function<void()> onChooseFiles,
+                                   QWidget* parent)
+    : QDialog(parent)
+    , focuses_(focuses)
+    , target_(std::move(target))
+    , phase_(std::move(phase))
+    , calendar_(std::move(calendar))
+    , fileNames_(std::move(fileNames))
+    , onChooseFiles_(std::move(onChooseFiles))
+{
+    setObjectName(QStringLiteral("focus.editor"));
+    auto* outer = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* body = new QWidget(scroll);
+    scroll->setWidget(body);
+    auto* stack = new QVBoxLayout(body);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(16);
+
+    stack->addWidget(footnoteLabel(focusTr("Pick what you're working on now. Today takes turns between your focuses; "
+                                      "everything else follows in book order.",
+                                      "Intro of the focus sheet"),
+                              QStringLiteral("focus.editor.intro"), body));
+
+    stack->addWidget(new QLabel(focusTr("Name", "Label of the focus name field"), body));
+    title_ = new QLineEdit(body);
+    title_->setObjectName(QStringLiteral("focus.editor.title"));
+    title_->setPlaceholderText(focusTr("Cardio lectures 5–8", "Example focus name in the empty name field"));
+    connect(title_, &QLineEdit::textEdited, this, &FocusEditorSheet::setTitle);
+    stack->addWidget(title_);
+
+    finishByToggle_ = new QCheckBox(focusTr("Finish by (optional)", "Switch that gives the focus a finish-by date"), body);
+    finishByToggle_->setObjectName(QStringLiteral("focus.editor.finishBy"));
+    connect(finishByToggle_, &QCheckBox::toggled, this, [this](bool on) {
+        if (!rendering_)
+            setFinishByOn(on);
+    });
+    stack->addWidget(finishByToggle_);
+    date_ = new QDateEdit(body);
+    date_->setObjectName(QStringLiteral("focus.editor.date"));
+    date_->setCalendarPopup(true);
+    const auto [lower, upper] = FocusEditorModel::dateRange(calendar_, QDateTime::currentDateTimeUtc());
+    date_->setDateRange(lower.toTimeZone(calendar_.timeZone).date(), upper.toTimeZone(calendar_.timeZone).date());
+    connect(date_, &QDateEdit::dateChanged, this, [this](const QDate& day) {
+        if (!rendering_)
+            setFinishBy(day);
+    });
+    stack->addWidget(date_);
+
+    stack->addWidget(new QLabel(focusTr("Order", "Label of the focus order choice"), body));
+    order_ = new SorvelSegmentedControl(
+        {focusTr("Book order", "Focus order: files and sections in book order"),
+         focusTr("As picked", "Focus order: files in the order they were picked")},
+        Binding<int>{[this] { return workingDraft().order == StudyFocusOrder::listed ? 1 : 0; },
+                     [this](const int& index) { setOrder(index == 1 ? StudyFocusOrder::listed : StudyFocusOrder::book); }},
+        SorvelSegmentedControl::Appearance::bordered, body);
+    order_->setObjectName(QStringLiteral("focus.editor.order"));
+    stack->addWidget(order_);
+
+    stack->addWidget(new QLabel(focusTr("Files and sections", "Label of the file and section checklist"), body));
+    checklist_ = new QVBoxLayout();
+    checklist_->setSpacing(0);
+    stack->addLayout(checklist_);
+
+    outOfPlanLine_ = footnoteLabel(QString(), QStringLiteral("focus.editor.outOfPlan"), body);
+    stack->addWidget(outOfPlanLine_);
+    if (onChooseFiles_) {
+        auto* choose = new SorvelButton(
+            focusTr("Choose what's in the plan",
+                    "Opens Documents from the focus sheet, where a file kept out of the plan is put back in"),
+            SorvelSecondaryButtonStyle{}, body);
+        choose->setObjectName(QStringLiteral("focus.editor.chooseFiles"));
+        connect(choose, &QAbstractButton::clicked, this, [this] {
+            const auto choose = onChooseFiles_;
+            reject();
+            choose();
+        });
+        stack->addWidget(choose);
+        chooseFiles_ = choose;
+    }
+    errorLine_ = footnoteLabel(QString(), QStringLiteral("focus.editor.error"), body);
+    stack->addWidget(errorLine_);
+
+    removeButton_ = new SorvelButton(focusTr("Remove focus", "Button that deletes the focus"),
+                                     SorvelDestructiveButtonStyle{}, body);
+    removeButton_->setObjectName(QStringLiteral("focus.editor.remove"));
+    connect(removeButton_, &QAbstractButton::clicked, this, [this] {
+        confirmingRemove_ = true;
+        render();
+    });
+    stack->addWidget(removeButton_);
+    confirmRow_ = new QWidget(body);
+    confirmRow_->setObjectName(QStringLiteral("focus.editor.confirmRemove"));
+    auto* confirmLayout = new QVBoxLayout(confirmRow_);
+    confirmLayout->addWidget(
+        footnoteLabel(focusTr("Remove this focus? Its files and sections stay in your plan.", "Confirmation before a focus is deleted"),
+                 QStringLiteral("focus.editor.confirmText"), confirmRow_));
+    auto* confirmRemove = new SorvelButton(focusTr("Remove focus"), SorvelDestructiveButtonStyle{}, confirmRow_);
+    confirmRemove->setObjectName(QStringLiteral("focus.editor.confirmRemove.remove"));
+    auto* confirmCancel = new SorvelButton(focusTr("Cancel"), SorvelTextButtonStyle{}, confirmRow_);
+    confirmCancel->setObjectName(QStringLiteral("focus.editor.confirmRemove.cancel"));
+    connect(confirmRemove, &QAbstractButton::clicked, this, [this] {
+        confirmingRemove_ = false;
+        remove();
+    });
+    connect(confirmCancel, &QAbstractButton::clicked, this, [this] {
+        confirmingRemove_ = false;
+        render();
+    });
+    confirmLayout->addWidget(confirmRemove);
+    confirmLayout->addWidget(confirmCancel);
+    stack->addWidget(confirmRow_);
+    stack->addStretch();
+
+    auto* toolbar = new QHBoxLayout();
+    auto* cancel = new SorvelButton(focusTr("Cancel"), SorvelTextButtonStyle{}, this);
+    cancel->setObjectName(QStringLiteral("focus.editor.cancel"));
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    save_ = new SorvelButton(focusTr("Save"), SorvelPrimaryButtonStyle{}, this);
+    save_->setObjectName(QStringLiteral("focus.editor.save"));
+    connect(save_, &QAbstractButton::clicked, this, &FocusEditorSheet::commit);
+    toolbar->addWidget(cancel);
+    toolbar->addStretch();
+    toolbar->addWidget(save_);
+    outer->addLayout(toolbar);
+
+    if (focuses_) {
+        lastDigest_ = focuses_->read() ? focuses_->read()->digest : std::nullopt;
+        connect(focuses_, &FocusesViewModel::readChanged, this, [this] {
+            const auto digest = focuses_->read() ? focuses_->read()->digest : std::nullopt;
+            if (digest != lastDigest_) {
+                lastDigest_ = digest;
+                draft_.reset();
+            }
+            reseed();
+        });
+        connect(focuses_, &FocusesViewModel::savingChanged, this, &FocusEditorSheet::render);
+    }
+    reseed();
+}
+
+std::optional<StudyFocus> FocusEditorSheet::editingFocus() const
+{
+    if (!target_.focusId || !focuses_ || !focuses_->read())
+        return std::nullopt;
+    for (const StudyFocus& focus : focuses_->read()->focuses)
+        if (focus.id == *target_.focusId)
+            return focus;
+    return std::nullopt;
+}
+
+FocusEditorDraft FocusEditorSheet::workingDraft() const
+{
+    if (draft_)
+        return *draft_;
+    if (seed_)
+        return *seed_;
+    return FocusEditorModel::seed(editingFocus(), target_, {}, {});
+}
+
+void FocusEditorSheet::reseed()
+{
+    const QList<StudyFocusSource> sources =
+        focuses_ && focuses_->read() ? focuses_->read()->sources : QList<StudyFocusSource>();
+    const QList<CoverageUnitsFile> files = phase_.isLoaded() ? phase_.files : QList<CoverageUnitsFile>();
+    std::tie(groups_, outOfPlan_) = FocusEditorModel::groupsInPlan(SectionMapGroup::groups(files, fileNames_), sources);
+    maps_.clear();
+    for (const CoverageUnitsFile& file : files) {
+        if (maps_.contains(file.fileHash))
+            continue;
+        BookMapInput input;
+        input.files = {file};
+        input.scope = BookMapScope::file(file.fileHash);
+        maps_.insert(file.fileHash, BookMapModel::build(input));
+    }
+    seed_ = FocusEditorModel::seed(editingFocus(), target_, groups_, sources);
+    render();
+}
+
+void FocusEditorSheet::edit(const std::function<FocusEditorDraft(FocusEditorDraft)>& change)
+{
+    const FocusEditorDraft changed = change(workingDraft());
+    if (draft_ == changed)
+        return;
+    draft_ = changed;
+    render();
+}
+
+void FocusEditorSheet::setTitle(const QString& title)
+{
+    edit([&](FocusEditorDraft draft) {
+        draft.title = FocusEditorModel::clampTitle(title);
+        return draft;
+    });
+}
+
+void FocusEditorSheet::setFinishByOn(bool on)
+{
+    edit([&](FocusEditorDraft draft) {
+        const auto editing = editingFocus();
+        if (!on)
+            draft.finishBy.reset();
+        else if (!draft.finishBy)
+            draft.finishBy = editing && editing->finishBy ? *editing->finishBy : FocusEditorModel::defaultFinishBy(calendar_);
+        return draft;
+    });
+}
+
+void FocusEditorSheet::setFinishBy(const QDate& day)
+{
+    edit([&](FocusEditorDraft draft) {
+        draft.finishBy = QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
+        return draft;
+    });
+}
+
+void FocusEditorSheet::setOrder(StudyFocusOrder order)
+{
+    edit([&](FocusEditorDraft draft) {
+        draft.order = order;
+        return draft;
+    });
+}
+
+void FocusEditorSheet::toggleFile(const QString& fileHash)
+{
+    for (const SectionMapGroup& group : groups_)
+        if (group.fileHash == fileHash)
+            return edit([&](FocusEditorDraft draft) { return FocusEditorModel::togglingFile(std::move(draft), group); });
+}
+
+void FocusEditorSheet::toggleOpen(const QString& fileHash)
+{
+    edit([&](FocusEditorDraft draft) { return FocusEditorModel::togglingOpen(std::move(draft), fileHash); });
+}
+
+void FocusEditorSheet::pickSections(const QString& fileHash, const QSet<QString>& picked)
+{
+    for (const SectionMapGroup& group : groups_)
+        if (group.fileHash == fileHash)
+            return edit([&](FocusEditorDraft draft) {
+                return FocusEditorModel::pickingSections(std::move(draft), group, picked);
+            });
+}
+
+void FocusEditorSheet::setPhase(SectionMapViewModel::Phase phase)
+{
+    if (phase_ == phase)
+        return;
+    phase_ = std::move(phase);
+    reseed();
+}
+
+void FocusEditorSheet::commit()
+{
+    if (!focuses_)
+        return;
+    const auto editing = editingFocus();
+    const QList<StudyFocus> focuses = focuses_->read() ? focuses_->read()->focuses : QList<StudyFocus>();
+    const QList<StudyFocusSource> sources = focuses_->read() ? focuses_->read()->sources : QList<StudyFocusSource>();
+    const FocusEditorModel::Write write = FocusEditorModel::inputs(workingDraft(), editing, focuses, groups_, sources);
+    if (const auto code = FocusEditorModel::saveCheck(write, editing, calendar_)) {
+        error_ = FocusesViewModel::errorText(code);
+        render();
+        return;
+    }
+    error_.reset();
+    render();
+    focuses_->save(write.inputs, [sheet = QPointer<FocusEditorSheet>(this)](const FocusSaveOutcome& outcome) {
+        if (sheet)
+            sheet->handleOutcome(outcome);
+    });
+}
+
+void FocusEditorSheet::remove()
+{
+    const auto editing = editingFocus();
+    if (!editing || !focuses_)
+        return;
+    focuses_->save(FocusEditorModel::removing(editing->id, focuses_->read()->focuses),
+                   [sheet = QPointer<FocusEditorSheet>(this)](const FocusSaveOutcome& outcome) {
+                       if (sheet)
+                           sheet->handleOutcome(outcome);
+                   });
+}
+
+void FocusEditorSheet::handleOutcome(const FocusSaveOutcome& outcome)
+{
+    switch (outcome.outcome) {
+    case FocusSaveOutcome::Case::saved:
+        accept();
+        return;
+    case FocusSaveOutcome::Case::failed:
+        error_ = outcome.message;
+        render();
+        return;
+    case FocusSaveOutcome::Case::busy:
+        return;
+    }
+}
+
+void FocusEditorSheet::render()
+{
+    rendering_ = true;
+    const FocusEditorDraft draft = workingDraft();
+    const bool editing = editingFocus().has_value();
+    const bool saving = focuses_ && focuses_->saving();
+    setWindowTitle(editing ? focusTr("Edit focus", "Title of the sheet that edits a focus")
+                           : focusTr("New focus", "Title of the sheet that creates a focus"));
+    if (title_->text() != draft.title)
+        title_->setText(draft.title);
+    finishByToggle_->setChecked(draft.finishBy.has_value());
+    date_->setVisible(draft.finishBy.has_value());
+    if (draft.finishBy)
+        date_->setDate(planDate(*draft.finishBy, calendar_.timeZone, date_->minimumDate()));
+    order_->refresh();
+    save_->setEnabled(!saving && phase_.phase != SectionMapViewModel::Phase::Case::loading);
+    removeButton_->setVisible(editing && !confirmingRemove_);
+    removeButton_->setEnabled(!saving);
+    confirmRow_->setVisible(editing && confirmingRemove_);
+    outOfPlanLine_->setVisible(outOfPlan_ > 0);
+    if (chooseFiles_)
+        chooseFiles_->setVisible(outOfPlan_ > 0);
+    outOfPlanLine_->setText(QCoreApplication::translate(
+        "Focus", "%n files aren't in your plan, so they can't be part of a focus.",
+        "Under the focus checklist: files kept out of the study plan are not listed", int(outOfPlan_)));
+    errorLine_->setVisible(error_.has_value());
+    errorLine_->setText(error_.value_or(QString()));
+
+    if (checklistContent_) {
+        checklist_->removeWidget(checklistContent_);
+        discardWidget(checklistContent_);
+    }
+    checklistContent_ = new QWidget(this);
+    auto* list = new QVBoxLayout(checklistContent_);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    switch (phase_.phase) {
+    case SectionMapViewModel::Phase::Case::loading: {
+        auto* row = new QWidget(checklistContent_);
+        row->setObjectName(QStringLiteral("focus.editor.loading"));
+        auto* layout = new QHBoxLayout(row);
+        auto* progress = new QProgressBar(row);
+        progress->setRange(0, 0);
+        progress->setMaximumWidth(48);
+        layout->addWidget(progress);
+        layout->addWidget(new QLabel(
+            focusTr("Loading your files and sections…", "The focus checklist while the subject's sections load"), row));
+        list->addWidget(row);
+        break;
+    }
+    case SectionMapViewModel::Phase::Case::unavailable:
+        list->addWidget(footnoteLabel(focusTr("Your files and sections couldn't load. Close this and try again.",
+                                         "The focus checklist when the subject's sections could not be read"),
+                                 QStringLiteral("focus.editor.unavailable"), checklistContent_));
+        break;
+    case SectionMapViewModel::Phase::Case::loaded:
+        for (const SectionMapGroup& group : groups_) {
+            const auto check = FocusEditorModel::fileCheck(group, draft.selected);
+            auto* row = new QWidget(checklistContent_);
+            auto* rowLayout = new QHBoxLayout(row);
+            rowLayout->setContentsMargins(0, 0, 0, 0);
+            rowLayout->setSpacing(6);
+            QString name = group.title;
+            const qsizetype place = draft.fileOrder.indexOf(group.fileHash);
+            if (draft.order == StudyFocusOrder::listed && check != FocusEditorModel::FileCheck::empty && place >= 0)
+                name = focusTr("%1. %2", "A file in a focus picked in order: its place, then its name")
+                           .arg(QString::number(place + 1), group.title);
+            auto* file = new QToolButton(row);
+            file->setObjectName(QStringLiteral("focus.editor.file.") + group.fileHash);
+            file->setText(checkSymbol(check) + QStringLiteral("  ") + name);
+            file->setAccessibleDescription(checkWord(check));
+            file->setMinimumHeight(44);
+            file->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            connect(file, &QToolButton::clicked, this, [this, hash = group.fileHash] { toggleFile(hash); });
+            rowLayout->addWidget(file, 1);
+            const bool open = draft.openFiles.contains(group.fileHash);
+            if (group.tiles.size() >= 2) {
+                auto* sections = new QToolButton(row);
+                sections->setObjectName(QStringLiteral("focus.editor.sections.") + group.fileHash);
+                sections->setText(open ? QStringLiteral("⌃") : QStringLiteral("⌄"));
+                sections->setAccessibleName(focusTr("Pick sections of %1", "Accessible name of the button that opens a file's sections").arg(group.title));
+                sections->setAccessibleDescription(open ? focusTr("Expanded") : focusTr("Collapsed"));
+                sections->setFixedSize(44, 44);
+                connect(sections, &QToolButton::clicked, this, [this, hash = group.fileHash] { toggleOpen(hash); });
+                rowLayout->addWidget(sections);
+            }
+            list->addWidget(row);
+            if (open && maps_.contains(group.fileHash)) {
+                QSet<QString> picked;
+                for (const CoverageUnit& tile : group.tiles)
+                    if (draft.selected.contains(tile.id))
+                        picked.insert(tile.id);
+                SorvelBookMapPick pick{SorvelBookMapPick::Granularity::section, picked,
+                                       [this, hash = group.fileHash](const QSet<QString>& ids) {
+                                           // After the browser's own signal returns.
+                                           QMetaObject::invokeMethod(
+                                               this, [this, hash, ids] { pickSections(hash, ids); }, Qt::QueuedConnection);
+                                       },
+                                       false};
+                auto* browser = new SorvelBookMapBrowser(maps_.value(group.fileHash), SorvelBookMapMode::pick,
+                                                         QStringLiteral("focus.") + group.fileHash, calendar_.timeZone,
+                                                         pick, {}, checklistContent_);
+                browser->setContentsMargins(24, 0, 0, 0);
+                list->addWidget(browser);
+            }
+            auto* divider = new QFrame(checklistContent_);
+            divider->setFrameShape(QFrame::HLine);
+            list->addWidget(divider);
+        }
+        break;
+    }
+    checklist_->addWidget(checklistContent_);
+    rendering_ = false;
+}
+
+} // namespace sorvel

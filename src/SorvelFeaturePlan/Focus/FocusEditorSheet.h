@@ -1,0 +1,90 @@
+#pragma once
+
+#include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
+#include "SorvelFeaturePlan/Focus/FocusEditorModel.h"
+#include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace sorvel {
+
+class SorvelButton;
+class SorvelSegmentedControl;
+
+// The sheet in which one study focus is created, edited or removed: name, optional finish-by
+// day, order, and a checklist of the subject's files in the plan (whole files, or sections picked
+// in each file's book map).
+class FocusEditorSheet : public QDialog {
+    Q_OBJECT
+public:
+    FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget target, SectionMapViewModel::Phase phase,
+                     FocusCalendar calendar, QHash<QString, QString> fileNames, std::function<void()> onChooseFiles,
+                     QWidget* parent = nullptr);
+
+    std::optional<StudyFocus> editingFocus() const;
+    FocusEditorDraft workingDraft() const;
+    const QList<SectionMapGroup>& groups() const { return groups_; }
+    qsizetype outOfPlan() const { return outOfPlan_; }
+    const std::optional<QString>& error() const { return error_; }
+
+    // The edits the controls make.
+    void setTitle(const QString& title);
+    void setFinishByOn(bool on);
+    void setFinishBy(const QDate& day);
+    void setOrder(StudyFocusOrder order);
+    void toggleFile(const QString& fileHash);
+    void toggleOpen(const QString& fileHash);
+    void pickSections(const QString& fileHash, const QSet<QString>& picked);
+    void setPhase(SectionMapViewModel::Phase phase);
+
+    // The "Save" and "Remove focus" actions (the latter after its confirmation).
+    void commit();
+    void remove();
+
+private:
+    void reseed();
+    void edit(const std::function<FocusEditorDraft(FocusEditorDraft)>& change);
+    void render();
+    void handleOutcome(const FocusSaveOutcome& outcome);
+
+    QPointer<FocusesViewModel> focuses_;
+    FocusEditorTarget target_;
+    SectionMapViewModel::Phase phase_;
+    FocusCalendar calendar_;
+    QHash<QString, QString> fileNames_;
+    std::function<void()> onChooseFiles_;
+
+    std::optional<FocusEditorDraft> draft_;
+    std::optional<FocusEditorDraft> seed_;
+    std::optional<QString> error_;
+    QList<SectionMapGroup> groups_;
+    qsizetype outOfPlan_ = 0;
+    QHash<QString, BookMap> maps_;
+    std::optional<QString> lastDigest_;
+    bool confirmingRemove_ = false;
+
+    QLineEdit* title_;
+    QCheckBox* finishByToggle_;
+    QDateEdit* date_;
+    SorvelSegmentedControl* order_;
+    QVBoxLayout* checklist_;
+    QWidget* checklistContent_ = nullptr;
+    QLabel* outOfPlanLine_;
+    QWidget* chooseFiles_ = nullptr;
+    QLabel* errorLine_;
+    SorvelButton* save_;
+    SorvelButton* removeButton_;
+    QWidget* confirmRow_;
+    bool rendering_ = false;
+};
+
+} // namespace sorvel

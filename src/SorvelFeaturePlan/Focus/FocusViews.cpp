@@ -1,0 +1,217 @@
+#include "SorvelFeaturePlan/Focus/FocusViews.h"
+
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeaturePlan/Focus/FocusEditorSheet.h"
+#include "SorvelFeaturePlan/Focus/FocusPace.h"
+#include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
+#include "SorvelFeaturePlan/Focus/SectionMapDecor.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+
+QString focusTr(const char* text, const char* comment = nullptr)
+{
+    return QCoreApplication::translate("Focus", text, comment);
+}
+
+QPushButton* chip(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFont(Theme::Typography::font(Theme::Typography::TextStyle::caption, Theme::Typography::Design::default_,
+                                     Theme::Typography::Weight::semibold));
+    button->setMinimumHeight(32);
+    return button;
+}
+
+} // namespace
+
+FocusBar::FocusBar(FocusesViewModel* focuses, std::optional<SubjectPlanSnapshot::CoverageProjection> projection,
+                   FocusCalendar calendar, QWidget* parent)
+    : QWidget(parent), focuses_(focuses), projection_(std::move(projection)), calendar_(std::move(calendar))
+{
+    setObjectName(QStringLiteral("plan.focus.bar"));
+    setAccessibleName(focusTr("Focuses", "Accessible name of the row of focus chips"));
+    new QVBoxLayout(this);
+    layout()->setContentsMargins(0, 0, 0, 0);
+    connect(focuses, &FocusesViewModel::readChanged, this, &FocusBar::rebuild);
+    connect(focuses, &FocusesViewModel::gateChanged, this, &FocusBar::rebuild);
+    rebuild();
+}
+
+void FocusBar::setProjection(std::optional<SubjectPlanSnapshot::CoverageProjection> projection)
+{
+    projection_ = std::move(projection);
+    rebuild();
+}
+
+bool FocusBar::isShown() const
+{
+    return focuses_ && focuses_->read() && focuses_->read()->available && !focuses_->isGateMissing()
+        && !focuses_->allFilesOutOfPlan();
+}
+
+void FocusBar::rebuild()
+{
+    if (content_) {
+        layout()->removeWidget(content_);
+        discardWidget(content_);
+        content_ = nullptr;
+    }
+    setVisible(isShown());
+    if (!isShown())
+        return;
+    content_ = new QWidget(this);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* chips = new QHBoxLayout();
+    chips->setSpacing(6);
+    const QList<StudyFocus> focuses = focuses_->read()->focuses;
+    if (focuses.isEmpty()) {
+        auto* everything = new QLabel(
+            focuses_->someFilesOutOfPlan()
+                ? focusTr("Everything in your plan, in order",
+                          "Chip shown when there are no focuses and some files are kept out of the plan: the plan reads its own files in book order")
+                : focusTr("Everything, in order",
+                          "Chip shown when there are no focuses: the plan reads every file in book order"),
+            content_);
+        everything->setObjectName(QStringLiteral("plan.focus.everything"));
+        chips->addWidget(everything);
+    }
+    for (const StudyFocus& focus : focuses) {
+        auto* button = chip(FocusPace::chipText(focus, calendar_), QStringLiteral("plan.focus.chip.") + focus.id, content_);
+        button->setAccessibleName(focusTr("Edit focus %1", "Accessible name of a focus chip").arg(focus.title));
+        connect(button, &QPushButton::clicked, this, [model = focuses_, id = focus.id] {
+            if (model)
+                model->setEditor(FocusEditorTarget{id, {}});
+        });
+        chips->addWidget(button);
+    }
+    auto* add = chip(QStringLiteral("+ ") + focusTr("Focus", "Chip that adds a focus; a plus comes before it"),
+                     QStringLiteral("plan.focus.add"), content_);
+    add->setAccessibleName(focusTr("New focus", "Title of the sheet that creates a focus"));
+    connect(add, &QPushButton::clicked, this, [model = focuses_] {
+        if (model)
+            model->setEditor(FocusEditorTarget{});
+    });
+    chips->addWidget(add);
+    chips->addStretch();
+    column->addLayout(chips);
+    if (!focuses.isEmpty()) {
+        const QList<FocusPacePart> parts = FocusPace::paceParts(focuses, projection_, calendar_);
+        if (const auto line = FocusPace::paceLine(parts, Theme::Colors::warningText().current().name())) {
+            auto* pace = new QLabel(*line, content_);
+            pace->setObjectName(QStringLiteral("plan.focus.pace"));
+            pace->setTextFormat(Qt::RichText);
+            pace->setWordWrap(true);
+            pace->setFont(Theme::Typography::caption().font());
+            pace->setAccessibleName(FocusPace::spokenPace(parts));
+            column->addWidget(pace);
+        }
+    }
+    layout()->addWidget(content_);
+}
+
+FocusMapActions::FocusMapActions(FocusesViewModel* focuses, SectionMapSelection selection, QString sourceId,
+                                 QList<CoverageUnitsFile> files, FocusCalendar calendar, QHash<QString, QString> fileNames,
+                                 QWidget* parent)
+    : QWidget(parent)
+    , focuses_(focuses)
+    , selection_(std::move(selection))
+    , sourceId_(std::move(sourceId))
+    , files_(std::move(files))
+    , calendar_(std::move(calendar))
+    , fileNames_(std::move(fileNames))
+    , button_(new QToolButton(this))
+    , messageLine_(footnoteLabel(QString(), QStringLiteral("map.focus.toast"), this))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    button_->setObjectName(QStringLiteral("map.action.focus"));
+    button_->setText(focusTr("Add to focus", "Map sheet action: put this section in a focus"));
+    button_->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button_);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        const auto read = focuses_ ? focuses_->read() : std::nullopt;
+        for (const StudyFocus& focus : menuFocuses(read, selection_.unit, sourceId_)) {
+            QAction* item = menu->addAction(focus.title);
+            item->setObjectName(QStringLiteral("map.action.focus.") + focus.id);
+            connect(item, &QAction::triggered, this, [this, id = focus.id] { addToFocus(id); });
+        }
+        QAction* fresh = menu->addAction(focusTr("New focus…", "Add to focus menu item that starts a new focus with this section"));
+        fresh->setObjectName(QStringLiteral("map.action.newFocus"));
+        connect(fresh, &QAction::triggered, this, &FocusMapActions::startNewFocus);
+    });
+    button_->setMenu(menu);
+    column->addWidget(button_);
+    column->addWidget(messageLine_);
+    connect(focuses, &FocusesViewModel::savingChanged, this, &FocusMapActions::refresh);
+    refresh();
+}
+
+std::optional<QString> FocusMapActions::offeredSourceId(const FocusesViewModel& focuses, bool planLoaded,
+                                                       const SectionMapSelection& selection,
+                                                       const QList<CoverageUnitsFile>& files)
+{
+    const auto& read = focuses.read();
+    if (!read || !read->available || focuses.isGateMissing() || !planLoaded)
+        return std::nullopt;
+    const auto sourceId = focuses.sourceIdForFile(selection.fileHash, files);
+    if (!sourceId)
+        return std::nullopt;
+    if (const auto studyable = FocusEditorModel::studyableSourceIds(read->sources); studyable && !studyable->contains(*sourceId))
+        return std::nullopt;
+    return sourceId;
+}
+
+void FocusMapActions::addToFocus(const QString& focusId)
+{
+    if (!focuses_)
+        return;
+    focuses_->addSectionToFocus(selection_.unit, sourceId_, focusId,
+                                [view = QPointer<FocusMapActions>(this)](const FocusSaveOutcome& outcome) {
+                                    if (!view)
+                                        return;
+                                    if (outcome.outcome == FocusSaveOutcome::Case::saved)
+                                        view->message_ = focusTr("Focuses saved. Today is being rebuilt.",
+                                                                 "Toast after the focuses were saved");
+                                    else if (outcome.outcome == FocusSaveOutcome::Case::failed)
+                                        view->message_ = outcome.message;
+                                    view->refresh();
+                                });
+}
+
+void FocusMapActions::startNewFocus()
+{
+    if (!focuses_)
+        return;
+    if (editor_)
+        editor_->close();
+    editor_ = new FocusEditorSheet(focuses_, FocusEditorTarget{std::nullopt, {selection_.unit.id}},
+                                   SectionMapViewModel::Phase::loaded(files_), calendar_, fileNames_, {}, this);
+    editor_->setAttribute(Qt::WA_DeleteOnClose);
+    editor_->open();
+}
+
+void FocusMapActions::refresh()
+{
+    button_->setEnabled(!(focuses_ && focuses_->saving()));
+    messageLine_->setVisible(message_.has_value());
+    messageLine_->setText(message_.value_or(QString()));
+}
+
+} // namespace sorvel

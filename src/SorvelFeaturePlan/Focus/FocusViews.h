@@ -1,0 +1,78 @@
+#pragma once
+
+#include "SorvelDomain/Plan/PlanSnapshot.h"
+#include "SorvelFeaturePlan/BookMap/SectionMapGroups.h"
+#include "SorvelFeaturePlan/Focus/FocusEditorModel.h"
+#include "SorvelFeaturePlan/Focus/FocusEditorSheet.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QHBoxLayout;
+class QToolButton;
+
+namespace sorvel {
+
+class FocusesViewModel;
+
+// The focus chips of a subject and the line forecasting each focus at the plan's pace. A chip
+// sets the editor target of the view model; the screen presents the editor for it.
+class FocusBar : public QWidget {
+    Q_OBJECT
+public:
+    FocusBar(FocusesViewModel* focuses, std::optional<SubjectPlanSnapshot::CoverageProjection> projection,
+             FocusCalendar calendar, QWidget* parent = nullptr);
+
+    void setProjection(std::optional<SubjectPlanSnapshot::CoverageProjection> projection);
+    // Whether the bar is drawn at all.
+    bool isShown() const;
+
+private:
+    void rebuild();
+
+    QPointer<FocusesViewModel> focuses_;
+    std::optional<SubjectPlanSnapshot::CoverageProjection> projection_;
+    FocusCalendar calendar_;
+    QWidget* content_ = nullptr;
+};
+
+// "Add to focus" on a selected Book map section: the focuses that do not hold it yet and
+// "New focus…", which opens the focus editor with the section picked.
+class FocusMapActions : public QWidget {
+    Q_OBJECT
+public:
+    FocusMapActions(FocusesViewModel* focuses, SectionMapSelection selection, QString sourceId,
+                    QList<CoverageUnitsFile> files, FocusCalendar calendar, QHash<QString, QString> fileNames,
+                    QWidget* parent = nullptr);
+
+    // The plan source id under which the actions are offered for a selection, or none when they
+    // are not: focuses offered and read, the plan loaded, and the file a source in the plan.
+    static std::optional<QString> offeredSourceId(const FocusesViewModel& focuses, bool planLoaded,
+                                                  const SectionMapSelection& selection,
+                                                  const QList<CoverageUnitsFile>& files);
+
+    QToolButton* menuButton() const { return button_; }
+    const std::optional<QString>& message() const { return message_; }
+    FocusEditorSheet* editorSheet() const { return editor_; }
+    void addToFocus(const QString& focusId);
+    void startNewFocus();
+
+private:
+    void refresh();
+
+    QPointer<FocusesViewModel> focuses_;
+    SectionMapSelection selection_;
+    QString sourceId_;
+    QList<CoverageUnitsFile> files_;
+    FocusCalendar calendar_;
+    QHash<QString, QString> fileNames_;
+    std::optional<QString> message_;
+    QToolButton* button_;
+    QLabel* messageLine_;
+    QPointer<FocusEditorSheet> editor_;
+};
+
+} // namespace sorvel
