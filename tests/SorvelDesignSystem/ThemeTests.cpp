@@ -178,7 +178,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "bubble.left.and.bubble.right", "book", "questionmark.folder", "chevron.left",
                            // the flashcard reviewer's
                            "ellipsis", "moon.stars.fill", "checkmark.seal.fill", "xmark.circle",
-                           "exclamationmark.triangle", "checkmark.circle", "star.circle"};
+                           "exclamationmark.triangle", "checkmark.circle", "star.circle",
+                           // the support launcher's and the flashcards place's
+                           "bubble.right", "play.fill"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();
