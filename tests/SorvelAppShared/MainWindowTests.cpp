@@ -3,12 +3,14 @@
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 #include "SorvelAppShared/TabHosts/UserDefaultsReviewTabPreferencesRepository.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelDomain/Foundation/NotificationCentre.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
 #include "support/RepositoryMocks.h"
@@ -16,6 +18,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace sorvel;
@@ -106,8 +109,12 @@ TEST_F(MainWindowTest, TheDemoSessionShowsTheMenuAndALinkOpensTheWorkspaceOnItsP
     ASSERT_NE(workspace, nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return workspace->isVisible(); }));
     EXPECT_EQ(workspace->selectedTab(), SubjectTab::flashcards);
-    EXPECT_EQ(workspace->viewModel()->payload()->planTaskId, QStringLiteral("t1"));
     EXPECT_EQ(workspace->content()->objectName(), QStringLiteral("subject.place.flashcards"));
+    // The flashcards side opens the plan task's review at once and consumes the request.
+    auto* flashcards = qobject_cast<FlashcardsTabView*>(workspace->content());
+    ASSERT_NE(flashcards, nullptr);
+    EXPECT_NE(flashcards->reviewer(), nullptr);
+    EXPECT_FALSE(workspace->viewModel()->payload().has_value());
     for (const char* name : {"subject.header", "subject.title", "subject.tab.home", "subject.tab.documents",
                              "subject.tab.flashcards", "subject.tab.quizzes", "subject.settings", "nav.back"})
         EXPECT_NE(root.findChild<QWidget*>(name), nullptr) << name;
@@ -213,6 +220,9 @@ TEST_F(MainWindowTest, TutorChangesToTheSubjectsRaiseTheRevisionOnce)
     ChatActionRefresh::announceAppliedActions({QStringLiteral("p1"), {QStringLiteral("plan")}, {}});
     ChatActionRefresh::announceAppliedActions({QStringLiteral("p2"), {QStringLiteral("plan"), QStringLiteral("subjects")}, {}});
     ChatActionRefresh::announceAppliedActions({QStringLiteral("p3"), {QStringLiteral("Library")}, {}});
+    // A notice of that name without a change, or with something else, is no change.
+    NotificationCentre::defaultCentre().post({ChatActionRefresh::notificationName(), {}});
+    NotificationCentre::defaultCentre().post({ChatActionRefresh::notificationName(), QVariant(QStringLiteral("subjects"))});
     ASSERT_TRUE(processEventsUntil([&] { return view.subjectsRevision() == 1; }));
     processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
     EXPECT_EQ(view.subjectsRevision(), 1);
@@ -302,4 +312,37 @@ TEST(ReviewTabPreferencesStoreTest, KeysAreScopedByTheTrimmedUidAndTheSetIdAsGiv
     EXPECT_EQ(spaced.lastTab(QStringLiteral("s")), QStringLiteral("whatever"));
     plain.saveLastTab(std::nullopt, QStringLiteral("s"));
     EXPECT_EQ(plain.lastTab(QStringLiteral("s")), std::nullopt);
+}
+
+TEST_F(MainWindowTest, ACreatedSubjectOpensOnItsDocumentsOnceTheSheetHasGone)
+{
+    AppMainView& view = openMain();
+    router().push(subject("a"));
+    view.perform(AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
+    QDialog* sheet = view.newSubjectSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto* create = sheet->findChild<SorvelButton*>("newSubject.create");
+    ASSERT_NE(create, nullptr);
+    EXPECT_FALSE(create->isEnabled()) << "no name yet";
+    auto* name = sheet->findChild<QLineEdit*>("newSubject.name");
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name, QStringLiteral("  Organic chemistry "));
+    ASSERT_TRUE(create->isEnabled());
+    click(sheet, "newSubject.create");
+    ASSERT_TRUE(processEventsUntil([&] { return path().size() == 2; }));
+    EXPECT_FALSE(view.newSubjectSheet() && view.newSubjectSheet()->isVisible()) << "pushed once the sheet has closed";
+    EXPECT_EQ(view.subjectsRevision(), 1);
+    const Route top = path().last();
+    const auto* opened = top.as<Route::Subject>();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->setId.startsWith(QStringLiteral("demo-set-")));
+    EXPECT_EQ(opened->tab, SubjectTab::documents);
+    EXPECT_EQ(opened->payload, SubjectTabPayload{}) << "present, with every field absent";
+    EXPECT_EQ(path().first(), subject("a")) << "pushed on top of what was there";
+
+    // The entries start empty after a subject was handed over.
+    view.perform(AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
+    ASSERT_NE(view.newSubjectSheet(), nullptr);
+    EXPECT_TRUE(view.newSubjectSheet()->findChild<QLineEdit*>("newSubject.name")->text().isEmpty());
+    view.newSubjectSheet()->reject();
 }

@@ -1,16 +1,37 @@
+#include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelAppShared/Root/AppRootView.h"
+#include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/SessionFixture.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelFeatureAuth/AuthView.h"
+#include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
+#include "SorvelFeatureSettings/Support/SupportViewModel.h"
 
+#include <QDialog>
 #include <QTest>
 
 using namespace sorvel;
 using namespace sorvel::testing;
 
 namespace {
-class RootViewTest : public SessionFixture {};
+class RootViewTest : public SessionFixture {
+protected:
+    // The window's content in onboarding of the demo session, told the scene phase by `appState`.
+    std::unique_ptr<SorvelAppRootView> onboardingRoot(bool supportOffered)
+    {
+        launchArguments << QStringLiteral("-ui-testing-onboarding");
+        if (supportOffered)
+            launchArguments << QStringLiteral("-ui-testing-support");
+        auto root = std::make_unique<SorvelAppRootView>(&start(), &appState);
+        root->resize(1360, 860);
+        root->show();
+        session->enterDemoMode();
+        return root;
+    }
+
+    ManualAppStateSource appState;
+};
 } // namespace
 
 TEST_F(RootViewTest, TheDemoSessionIsEnteredFromTheSignInScreenAndLeftAgain)
@@ -66,4 +87,66 @@ TEST_F(RootViewTest, OnboardingComesBeforeTheMainWindowUntilItIsFinished)
     auto* onboarding = root.findChild<QWidget*>("onboarding");
     EXPECT_TRUE(!onboarding || !onboarding->isVisible());
     EXPECT_TRUE(env.router().path().isEmpty()) << "finished without a subject: nothing is opened";
+}
+
+TEST_F(RootViewTest, TheLauncherFloatsOverOnboardingAndOpensTheSupportSheet)
+{
+    const auto rootView = onboardingRoot(true);
+    SorvelAppRootView& root = *rootView;
+    AppEnvironment& env = *environment;
+    ASSERT_TRUE(env.sessionScope()->isSupportAvailable());
+    SupportViewModel& support = env.sessionScope()->supportViewModel();
+    auto* launcher = root.findChild<SupportLauncherButton*>("support.launcher");
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return launcher->isVisible(); }));
+    EXPECT_EQ(support.hostCount(), 1);
+    // Nothing marked at the bottom: the bubble keeps 12 points clear of it.
+    EXPECT_EQ(launcher->bottomInset(), 12);
+
+    // The application's foreground state reaches the conversation: only the background counts as away.
+    for (const auto& [phase, active] : {std::pair{ScenePhase::inactive, true}, {ScenePhase::background, false}, {ScenePhase::active, true}}) {
+        appState.setPhase(phase);
+        EXPECT_EQ(support.isAppActive(), active) << int(phase);
+    }
+
+    QTest::mouseClick(launcher, Qt::LeftButton, {}, launcher->rect().center());
+    auto* sheet = root.findChild<QDialog*>("app.supportSheet");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(launcher->isVisible()) << "no launcher while the conversation is open";
+    auto* done = sheet->findChild<SorvelButton*>("support.done");
+    ASSERT_NE(done, nullptr);
+    QTest::mouseClick(done, Qt::LeftButton, {}, done->rect().center());
+    ASSERT_TRUE(processEventsUntil([&] { return !root.findChild<QDialog*>("app.supportSheet"); }));
+    EXPECT_TRUE(launcher->isVisible());
+
+    // Past onboarding the main window floats its own launcher.
+    auto* finish = root.findChild<SorvelButton*>("onboarding.complete");
+    ASSERT_TRUE(processEventsUntil([&] { return finish->isVisible(); }));
+    QTest::mouseClick(finish, Qt::LeftButton, {}, finish->rect().center());
+    auto* mainView = root.findChild<AppMainView*>();
+    ASSERT_NE(mainView, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return mainView->isVisible(); }));
+    EXPECT_FALSE(launcher->isVisible());
+    SupportLauncherButton* mainLauncher = mainView->supportLauncher()->button();
+    ASSERT_NE(mainLauncher, nullptr);
+    EXPECT_TRUE(mainLauncher->isVisible());
+    EXPECT_EQ(support.hostCount(), 1);
+    QTest::mouseClick(mainLauncher, Qt::LeftButton, {}, mainLauncher->rect().center());
+    EXPECT_NE(root.findChild<QDialog*>("app.supportSheet"), nullptr) << "the main window opens the root's sheet";
+    EXPECT_FALSE(mainLauncher->isVisible());
+}
+
+TEST_F(RootViewTest, NoLauncherWhenSupportIsNotOfferedAndThePhaseIsNotPassedOn)
+{
+    const auto rootView = onboardingRoot(false);
+    SorvelAppRootView& root = *rootView;
+    AppEnvironment& env = *environment;
+    ASSERT_FALSE(env.sessionScope()->isSupportAvailable());
+    ASSERT_NE(root.findChild<QWidget*>("onboarding"), nullptr);
+    EXPECT_EQ(root.findChild<SupportLauncherButton*>("support.launcher"), nullptr);
+    SupportViewModel& support = env.sessionScope()->supportViewModel();
+    support.hostAppeared(true);
+    appState.setPhase(ScenePhase::background);
+    EXPECT_TRUE(support.isAppActive());
+    support.hostDisappeared();
 }

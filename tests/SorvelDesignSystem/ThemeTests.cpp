@@ -186,7 +186,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the plan's task list
                            "book.pages", "bolt.fill", "brain", "lightbulb.fill", "puzzlepiece.fill",
                            "pencil.and.outline", "bubble.left.and.text.bubble.right.fill", "checklist", "chevron.up",
-                           "chevron.down", "speaker.wave.2", "hourglass", "forward", "calendar.badge.checkmark"};
+                           "chevron.down", "speaker.wave.2", "hourglass", "forward", "calendar.badge.checkmark",
+                           // the support launcher's
+                           "bubble.right"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

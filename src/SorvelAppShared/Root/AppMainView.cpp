@@ -3,17 +3,21 @@
 #include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
 #include "SorvelAppShared/Environment/AppEnvironment.h"
 #include "SorvelAppShared/Navigation/AppNavigationMenu.h"
+#include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelDomain/Foundation/NotificationCentre.h"
 #include "SorvelFeatureDashboard/DashboardView.h"
 #include "SorvelFeatureQuizzes/QuizResultsView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
+#include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "SorvelFeatureSettings/Views/SettingsView.h"
 #include "SorvelFeatureSubjects/NewSubjectSheet.h"
+#include "SorvelFeatureSubjects/NewSubjectViewModel.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -56,7 +60,8 @@ QWidget* centred(QWidget* content, int maximumWidth)
 
 } // namespace
 
-AppMainView::AppMainView(AppEnvironment* environment, QWidget* parent) : QWidget(parent), environment_(environment)
+AppMainView::AppMainView(AppEnvironment* environment, Binding<bool> showingSupport, QWidget* parent)
+    : QWidget(parent), environment_(environment), showingSupport_(std::move(showingSupport))
 {
     setObjectName(QStringLiteral("app.main"));
     auto* layout = new QVBoxLayout(this);
@@ -78,6 +83,10 @@ void AppMainView::build()
     split->setObjectName(QStringLiteral("app.split"));
     split->setChildrenCollapsible(false);
     layout()->addWidget(split);
+    launcher_ = new SupportLauncherOverlay(this, split, true, [this] {
+        if (showingSupport_.set)
+            showingSupport_.set(true);
+    });
 
     menu_ = new AppNavigationMenu(scope.get(), [this](const AppNavigationAction& action) { perform(action); });
     menu_->setMinimumWidth(240);
@@ -114,11 +123,23 @@ void AppMainView::build()
     AppRouter& router = environment_->router();
     seenPath_ = router.path();
     connect(&router, &AppRouter::changed, this, &AppMainView::routerChanged);
-    ChatActionRefresh::observeAppliedActions(this, [this](const ChatActionRefresh::Change& change) {
-        if (change.touchesSubjects())
+    NotificationCentre::defaultCentre().observe(ChatActionRefresh::notificationName(), this, [this](const Notification& notification) {
+        const std::optional<ChatActionRefresh::Change> change = ChatActionRefresh::changeFromNotification(notification);
+        if (change && change->touchesSubjects())
             raiseSubjectsRevision();
     });
     reconcile();
+    refreshSupportLauncher();
+}
+
+void AppMainView::refreshSupportLauncher()
+{
+    const std::shared_ptr<SessionScope> scope = environment_->sessionScope();
+    if (!launcher_ || !scope)
+        return;
+    const bool showing = showingSupport_.get && showingSupport_.get();
+    launcher_->refresh(scope->isSupportAvailable() && !showing, &scope->supportViewModel(),
+                       scope->dependencies().infra.userDefaults);
 }
 
 SorvelButton* AppMainView::signOutButton() const
@@ -204,6 +225,8 @@ void AppMainView::reconcile()
     stack_->setCurrentWidget(screens_.isEmpty() ? static_cast<QWidget*>(root_) : screens_.last().widget);
     back_->setVisible(!path.isEmpty());
     menu_->setCurrentSubjectId(path.isEmpty() ? std::nullopt : path.last().setId());
+    if (launcher_)
+        launcher_->relayout();
 }
 
 QWidget* AppMainView::makeScreen(const Route& route)
@@ -271,8 +294,15 @@ QWidget* AppMainView::makeSubjectWorkspace(const Route::Subject& subject)
         .makeSettings = [dependencies](const SubjectSettingsTabContext& context) {
             return makeSettingsTabHost(context, dependencies);
         },
-        .makeChat = withUploads([dependencies](const SubjectChatContext& context, UploadSessions& uploads) {
-            return makeChatTabHost(context, dependencies, uploads);
+        .makeChat = withUploads([dependencies, weak](const SubjectChatContext& context, UploadSessions& uploads) {
+            // The tree of the session while it lasts, the empty tree afterwards.
+            LibraryTreeProvider libraryTree = [weak](const std::function<void(const LibraryTree&)>& receive) {
+                if (const auto owner = weak.lock())
+                    owner->currentLibraryTree()(receive);
+                else
+                    receive(LibraryTree::empty());
+            };
+            return makeChatTabHost(context, dependencies, uploads, std::move(libraryTree));
         }),
     };
     SubjectWorkspaceNavigationActions actions{
@@ -359,6 +389,7 @@ void AppMainView::setShowingSettings(bool showing)
         settingsPage_->deleteLater();
         settingsPage_ = nullptr;
     }
+    launcher_->relayout();
 }
 
 void AppMainView::raiseSubjectsRevision()
@@ -382,11 +413,12 @@ void AppMainView::showNewSubject()
             self->newSubjectSheet_->accept();
     };
     auto* sheet = new NewSubjectSheet(
-        [self, close](const FlashcardSet& created) {
+        environment_->sessionScope()->newSubjectViewModel(),
+        [self, close](const NewSubjectViewModel::Outcome& outcome) {
             if (!self)
                 return;
             self->raiseSubjectsRevision();
-            self->routeAfterNewSubjectSheet_ = Route(Route::Subject{created.id, SubjectTab::documents, SubjectTabPayload{}});
+            self->routeAfterNewSubjectSheet_ = Route(Route::Subject{outcome.subject.id, SubjectTab::documents, SubjectTabPayload{}});
             close();
         },
         [self, close](const FlashcardSet& existing) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelAppShared/Navigation/Route.h"
+#include "SorvelDomain/Foundation/Binding.h"
 
 #include <QList>
 #include <QPointer>
@@ -17,13 +18,15 @@ class AppEnvironment;
 class AppNavigationMenu;
 class SorvelButton;
 class DashboardView;
+class SupportLauncherOverlay;
 struct AppNavigationAction;
 
 // The window's content while a learner is signed in and onboarded: the navigation menu in the
 // sidebar, and beside it the account settings or a stack of screens over the router's path with the
 // dashboard at its root (quiz results, subject workspaces, quizzes). It carries out the menu's
 // actions, owns the new-subject and chat-settings sheets, and counts changes of the subject list
-// for the dashboards.
+// for the dashboards. It floats the support launcher over everything and opens the support
+// conversation through the flag the signed-in root gives it.
 //
 // The stack follows the path by position: a screen stays while the route at its position keeps its
 // identity (the completion of quiz results, the whole route of a subject or a quiz, nothing for the
@@ -31,7 +34,13 @@ struct AppNavigationAction;
 class AppMainView : public QWidget {
     Q_OBJECT
 public:
-    explicit AppMainView(AppEnvironment* environment, QWidget* parent = nullptr);
+    // `showingSupport` presents the support conversation of the signed-in root.
+    explicit AppMainView(AppEnvironment* environment, Binding<bool> showingSupport = {}, QWidget* parent = nullptr);
+
+    // The support conversation opened or closed, or the screens beneath changed: shows or hides the
+    // launcher and keeps it clear of the bottom controls.
+    void refreshSupportLauncher();
+    SupportLauncherOverlay* supportLauncher() const { return launcher_; }
 
     // Carries out one action of the navigation menu.
     void perform(const AppNavigationAction& action);
@@ -67,6 +76,8 @@ private:
     void signOut();
 
     AppEnvironment* environment_;
+    Binding<bool> showingSupport_;
+    SupportLauncherOverlay* launcher_ = nullptr;
     AppNavigationMenu* menu_ = nullptr;
     QStackedWidget* detail_ = nullptr;
     QWidget* stackPage_ = nullptr;

@@ -1,34 +1,77 @@
 #include "SorvelAppShared/Root/AppRootView.h"
 
 #include "SorvelAppShared/Environment/AppEnvironment.h"
+#include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/AppMainView.h"
+#include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 #include "SorvelFeatureAuth/AuthView.h"
 #include "SorvelFeatureOnboarding/OnboardingContainerView.h"
+#include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
+#include "SorvelFeatureSettings/Support/SupportView.h"
+#include "SorvelFeatureSettings/Support/SupportViewModel.h"
 
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLayout>
 #include <QPointer>
-
 #include <QStackedLayout>
+#include <QVBoxLayout>
 
 namespace sorvel {
 
 namespace {
 
+// Walks the durable upload journal against the live transfers, off the GUI thread; nothing in demo
+// mode.
+TaskHandle reconcileUploads(const std::shared_ptr<SessionScope>& scope)
+{
+    const std::shared_ptr<DurableUploadCoordinating> recovery = scope->durableUploadRecovery();
+    if (!recovery)
+        return {};
+    return runDetached([recovery] { recovery->reconcileUploads(); });
+}
+
 // The root of one signed-in user's session: the loading view until the onboarding flag is known, the
 // onboarding while it is false, then the main window, which opens the subject chosen at the end of
-// onboarding once.
+// onboarding once. Around all three: the support conversation sheet, the floating support launcher
+// during onboarding (the main window floats its own), the upload reconcile when the session comes
+// on screen and whenever the application becomes active, and the application's foreground state
+// for the support conversation.
 class SignedInRootView : public QWidget {
 public:
-    SignedInRootView(AppEnvironment* environment, QWidget* parent = nullptr) : QWidget(parent), environment_(environment)
+    SignedInRootView(AppEnvironment* environment, AppStateSource* appState, QWidget* parent = nullptr)
+        : QWidget(parent), environment_(environment), scope_(environment->sessionScope())
     {
         setObjectName(QStringLiteral("app.signedIn"));
-        stack_ = new QStackedLayout(this);
+        auto* content = new QWidget;
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->addWidget(content);
+        stack_ = new QStackedLayout(content);
         loading_ = new SorvelLoadingView;
         stack_->addWidget(loading_);
+        launcher_ = new SupportLauncherOverlay(this, content, false, [this] { setShowingSupport(true); });
         connect(environment_, &AppEnvironment::changed, this, &SignedInRootView::refresh);
+        if (appState)
+            connect(appState, &AppStateSource::phaseChanged, this, &SignedInRootView::phaseChanged);
         refresh();
+    }
+
+    ~SignedInRootView() override { reconcileTask_.cancel(); }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        if (appeared_)
+            return;
+        appeared_ = true;
+        if (const auto scope = scope_.lock())
+            reconcileTask_ = reconcileUploads(scope);
     }
 
 private:
@@ -47,13 +90,69 @@ private:
                 showOnboarding();
         } else {
             if (!main_) {
-                main_ = new AppMainView(environment_);
+                main_ = new AppMainView(environment_, Binding<bool>{
+                                                          [this] { return showingSupport_; },
+                                                          [this](const bool& showing) { setShowingSupport(showing); },
+                                                      });
                 stack_->addWidget(main_);
             }
             stack_->setCurrentWidget(main_);
             if (const auto destination = std::exchange(completedDestination_, std::nullopt))
                 environment_->router().showSubject(destination->setId, destination->tab, std::nullopt);
         }
+        refreshLauncher();
+    }
+
+    void refreshLauncher()
+    {
+        const auto scope = scope_.lock();
+        const bool wanted = scope && scope->isSupportAvailable() && environment_->onboardingCompleted() == false
+            && !showingSupport_;
+        launcher_->refresh(wanted, scope ? &scope->supportViewModel() : nullptr,
+                           scope ? scope->dependencies().infra.userDefaults : nullptr);
+    }
+
+    void setShowingSupport(bool showing)
+    {
+        if (showing == showingSupport_)
+            return;
+        showingSupport_ = showing;
+        if (showing)
+            presentSupport();
+        else if (supportSheet_)
+            supportSheet_->close();
+        refreshLauncher();
+        if (main_)
+            main_->refreshSupportLauncher();
+    }
+
+    // The support conversation in a sheet of its own; closing it, however it closes, clears the flag.
+    void presentSupport()
+    {
+        const auto scope = scope_.lock();
+        if (!scope || supportSheet_)
+            return;
+        QDialog* sheet = makeSorvelSheet(this, QStringLiteral("app.supportSheet"), QCoreApplication::translate("Support", "Support"));
+        const QPointer<QDialog> guard(sheet);
+        sheet->layout()->addWidget(new SupportView(scope->supportViewModel(), [guard] {
+            if (guard)
+                guard->accept();
+        }));
+        connect(sheet, &QDialog::finished, this, [this] { setShowingSupport(false); });
+        supportSheet_ = sheet;
+        sheet->open();
+    }
+
+    void phaseChanged(ScenePhase phase)
+    {
+        const auto scope = scope_.lock();
+        if (!scope)
+            return;
+        // Not tied to this view: it runs to its end.
+        if (phase == ScenePhase::active)
+            reconcileUploads(scope);
+        if (scope->isSupportAvailable())
+            scope->supportViewModel().setAppActive(phase != ScenePhase::background);
     }
 
     void showOnboarding()
@@ -88,17 +187,23 @@ private:
     }
 
     AppEnvironment* environment_;
+    std::weak_ptr<SessionScope> scope_;
     QStackedLayout* stack_;
     SorvelLoadingView* loading_;
+    SupportLauncherOverlay* launcher_;
     QWidget* onboarding_ = nullptr;
     AppMainView* main_ = nullptr;
     std::optional<OnboardingCompletionDestination> completedDestination_;
+    bool showingSupport_ = false;
+    QPointer<QDialog> supportSheet_;
+    bool appeared_ = false;
+    TaskHandle reconcileTask_;
 };
 
 } // namespace
 
-SorvelAppRootView::SorvelAppRootView(AppEnvironment* environment, QWidget* parent)
-    : QWidget(parent), environment_(environment)
+SorvelAppRootView::SorvelAppRootView(AppEnvironment* environment, AppStateSource* appState, QWidget* parent)
+    : QWidget(parent), environment_(environment), appState_(appState)
 {
     setObjectName(QStringLiteral("app.root"));
     sorvelScreenStyle(this);
@@ -135,7 +240,7 @@ void SorvelAppRootView::refresh()
     } else if (state.isSignedIn() && scope) {
         if (!signedIn_ || signedInUid_ != scope->user().uid) {
             auto* previous = signedIn_;
-            signedIn_ = new SignedInRootView(environment_);
+            signedIn_ = new SignedInRootView(environment_, appState_);
             signedInUid_ = scope->user().uid;
             stack_->addWidget(signedIn_);
             if (previous) {

@@ -8,6 +8,7 @@ class QStackedLayout;
 namespace sorvel {
 
 class AppEnvironment;
+class AppStateSource;
 class AuthView;
 class SorvelLoadingView;
 
@@ -17,7 +18,9 @@ class SorvelLoadingView;
 class SorvelAppRootView : public QWidget {
     Q_OBJECT
 public:
-    explicit SorvelAppRootView(AppEnvironment* environment, QWidget* parent = nullptr);
+    // `appState` tells the signed-in root when the application comes to the front or goes to the
+    // background; without it the application counts as always in front.
+    explicit SorvelAppRootView(AppEnvironment* environment, AppStateSource* appState = nullptr, QWidget* parent = nullptr);
 
     // The screen shown now.
     QWidget* currentScreen() const;
@@ -33,6 +36,7 @@ private:
     void showScreen(QWidget* screen);
 
     AppEnvironment* environment_;
+    AppStateSource* appState_;
     QStackedLayout* stack_;
     SorvelLoadingView* loading_;
     AuthView* auth_ = nullptr;

@@ -15,6 +15,7 @@
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "SorvelDomain/SetFiles/SectionDatesRouteGate.h"
+#include "SorvelFeatureSubjects/NewSubjectViewModel.h"
 
 #include <QCoreApplication>
 
@@ -193,8 +194,24 @@ SupportViewModel& SessionScope::supportViewModel()
 {
     if (!supportViewModel_)
         supportViewModel_ = std::make_unique<SupportViewModel>(dependencies_.repositories.supportRepository,
-                                                               std::chrono::seconds(60), std::chrono::seconds(3));
+                                                               std::chrono::seconds(60), std::chrono::seconds(3),
+                                                               environment_.clock);
     return *supportViewModel_;
+}
+
+NewSubjectViewModel& SessionScope::newSubjectViewModel()
+{
+    if (!newSubjectViewModel_)
+        newSubjectViewModel_ = std::make_unique<NewSubjectViewModel>(featureDependencyFactory()->makeSubjectsDependencies(),
+                                                                     environment_.clock);
+    return *newSubjectViewModel_;
+}
+
+LibraryTreeProvider SessionScope::currentLibraryTree()
+{
+    // Until the library's view model is part of the session no tree is known beyond the empty one,
+    // so the provider needs nothing of the scope yet.
+    return [](const std::function<void(const LibraryTree&)>& receive) { receive(LibraryTree::empty()); };
 }
 
 UploadSessions& SessionScope::uploadSessions()

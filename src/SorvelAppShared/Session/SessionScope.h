@@ -6,6 +6,7 @@
 #include "SorvelData/Telemetry/TelemetrySinks.h"
 #include "SorvelData/Uploads/BackgroundUploadManager.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelDomain/Library/LibraryTree.h"
 #include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@
 namespace sorvel {
 
 class HostedServices;
+class NewSubjectViewModel;
 class SupportViewModel;
 class UploadSessions;
 class SessionTokenProvider;
@@ -79,6 +81,10 @@ public:
     // Decided once: the null client in demo mode, else the live one for the account's session id.
     std::shared_ptr<TovoRealtimeClientProtocol> tovoRealtimeClient();
     SupportViewModel& supportViewModel();
+    // The new-subject sheet's entries, kept between openings of the sheet.
+    NewSubjectViewModel& newSubjectViewModel();
+    // The learner's library tree for the tutor chat; the empty tree once the scope is gone.
+    LibraryTreeProvider currentLibraryTree();
     UploadSessions& uploadSessions();
     // The upload manager activated for this user; nothing in demo mode. Computed once.
     std::shared_ptr<BackgroundUploadManager> durableUploadRecovery();
@@ -123,6 +129,7 @@ private:
     std::unique_ptr<SessionLifecycleCoordinator> lifecycleCoordinator_;
     std::shared_ptr<TovoRealtimeClientProtocol> tovoRealtimeClient_;
     std::unique_ptr<SupportViewModel> supportViewModel_;
+    std::unique_ptr<NewSubjectViewModel> newSubjectViewModel_;
     std::unique_ptr<UploadSessions> madeUploadSessions_;
     std::optional<QString> reportedNotificationAuthorization_;
     std::optional<std::shared_ptr<BackgroundUploadManager>> durableUploadRecovery_;

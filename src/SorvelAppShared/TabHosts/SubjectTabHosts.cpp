@@ -1,5 +1,6 @@
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 
+#include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 
@@ -33,9 +34,10 @@ QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const S
     return titledPage(QStringLiteral("subject.place.documents"), localized("Documents"), QStringLiteral("doc.text"));
 }
 
-QWidget* makeFlashcardsTabHost(const SubjectFlashcardsTabContext&, const SubjectWorkspaceDependencies&, UploadSessions&)
+QWidget* makeFlashcardsTabHost(const SubjectFlashcardsTabContext& context, const SubjectWorkspaceDependencies& dependencies,
+                               UploadSessions&)
 {
-    return titledPage(QStringLiteral("subject.place.flashcards"), localized("Flashcards"), QStringLiteral("rectangle.stack"));
+    return new FlashcardsTabView(context, dependencies.flashcardsDependencies, dependencies.planDependencies);
 }
 
 QWidget* makeQuizzesTabHost(const SubjectQuizzesTabContext&, const SubjectWorkspaceDependencies&, UploadSessions&)
@@ -54,7 +56,7 @@ QWidget* makeSettingsTabHost(const SubjectSettingsTabContext& context, const Sub
     return titledPage(QStringLiteral("subject.place.settings"), localized("Subject settings"), QStringLiteral("gearshape"), {done});
 }
 
-QWidget* makeChatTabHost(const SubjectChatContext&, const SubjectWorkspaceDependencies&, UploadSessions&)
+QWidget* makeChatTabHost(const SubjectChatContext&, const SubjectWorkspaceDependencies&, UploadSessions&, LibraryTreeProvider)
 {
     return titledPage(QStringLiteral("subject.place.chat"), localized("Tutor"), QStringLiteral("sparkles"));
 }

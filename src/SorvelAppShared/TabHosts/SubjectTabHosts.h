@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Library/LibraryTree.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
 
 class QWidget;
@@ -9,9 +10,9 @@ namespace sorvel {
 class UploadSessions;
 
 // The content of each place of a subject workspace, built from the place's context and the
-// workspace's bundles. Each returns a new widget without parent. So far every place is a titled
-// page; the plan home, documents, flashcards, quizzes, subject settings and subject chat come with
-// their features.
+// workspace's bundles. Each returns a new widget without parent. The flashcards side opens the
+// review session; the other places are titled pages so far, and the plan home, documents, quizzes,
+// subject settings and subject chat come with their features.
 QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWorkspaceDependencies& dependencies,
                          UploadSessions& uploadSessions);
 QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const SubjectWorkspaceDependencies& dependencies,
@@ -22,6 +23,6 @@ QWidget* makeQuizzesTabHost(const SubjectQuizzesTabContext& context, const Subje
                             UploadSessions& uploadSessions);
 QWidget* makeSettingsTabHost(const SubjectSettingsTabContext& context, const SubjectWorkspaceDependencies& dependencies);
 QWidget* makeChatTabHost(const SubjectChatContext& context, const SubjectWorkspaceDependencies& dependencies,
-                         UploadSessions& uploadSessions);
+                         UploadSessions& uploadSessions, LibraryTreeProvider libraryTree);
 
 } // namespace sorvel

@@ -1,7 +1,8 @@
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 
+#include "SorvelDomain/Foundation/NotificationCentre.h"
+
 #include <QHash>
-#include <QPointer>
 #include <mutex>
 
 namespace sorvel::ChatActionRefresh {
@@ -47,48 +48,27 @@ bool Change::touchesSubjects() const
     return false;
 }
 
-namespace {
-
-using Observer = std::pair<QPointer<QObject>, std::function<void(const Change&)>>;
-
-// Who observes applied actions; each is called on its own context's thread.
-struct AppliedActions {
-    static AppliedActions& shared()
-    {
-        static AppliedActions instance;
-        return instance;
-    }
-    std::mutex mutex;
-    QList<Observer> observers;
-};
-
-} // namespace
+QString notificationName() { return QStringLiteral("sorvel.chatActions.applied"); }
 
 void announceAppliedActions(const Change& change)
 {
-    AppliedActions& hub = AppliedActions::shared();
-    QList<Observer> observers;
-    {
-        std::lock_guard lock(hub.mutex);
-        hub.observers.removeIf([](const Observer& observer) { return observer.first.isNull(); });
-        observers = hub.observers;
-    }
-    for (const Observer& observer : observers) {
-        const QPointer<QObject> context = observer.first;
-        if (!context)
-            continue;
-        QMetaObject::invokeMethod(context.data(), [context, handler = observer.second, change] {
-            if (context)
-                handler(change);
-        });
-    }
+    NotificationCentre::defaultCentre().post({notificationName(), QVariant::fromValue(change)});
+}
+
+std::optional<Change> changeFromNotification(const Notification& notification)
+{
+    if (notification.name != notificationName() || notification.object.metaType() != QMetaType::fromType<Change>())
+        return std::nullopt;
+    return notification.object.value<Change>();
 }
 
 void observeAppliedActions(QObject* context, std::function<void(const Change&)> handler)
 {
-    AppliedActions& hub = AppliedActions::shared();
-    std::lock_guard lock(hub.mutex);
-    hub.observers.append({QPointer<QObject>(context), std::move(handler)});
+    NotificationCentre::defaultCentre().observe(notificationName(), context,
+                                                [handler = std::move(handler)](const Notification& notification) {
+                                                    if (const auto change = changeFromNotification(notification))
+                                                        handler(*change);
+                                                });
 }
 
 } // namespace sorvel::ChatActionRefresh

@@ -5,6 +5,11 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
+
+namespace sorvel {
+struct Notification;
+}
 
 // What applied tutor changes touched, remembered for the life of the process so that caches of a
 // subject's cards can tell they went stale. Safe from any thread: one lock guards the record.
@@ -29,9 +34,15 @@ struct Change {
     bool operator==(const Change&) const = default;
 };
 
-// Tells every observer of applied actions, on each observer's thread.
+// The name of the notice that announces an applied or undone proposal.
+QString notificationName();
+
+// Posts the notice with the change on the process's notification centre; each observer hears it on
+// its own thread.
 void announceAppliedActions(const Change& change);
-// Calls `handler` on `context`'s thread for every announcement while `context` lives.
+// The change a notice carries: nothing for a notice of another name, or without a change.
+std::optional<Change> changeFromNotification(const Notification& notification);
+// Calls `handler` on `context`'s thread with the change of every announcement while `context` lives.
 void observeAppliedActions(QObject* context, std::function<void(const Change&)> handler);
 
 } // namespace sorvel::ChatActionRefresh

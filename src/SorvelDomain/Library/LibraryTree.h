@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace sorvel {
@@ -58,6 +59,9 @@ struct LibraryTree {
     static const LibraryTree& empty();
     bool operator==(const LibraryTree&) const = default;
 };
+
+// Hands the learner's library tree, once known, to the given receiver on the GUI thread.
+using LibraryTreeProvider = std::function<void(std::function<void(const LibraryTree&)>)>;
 
 size_t qHash(const LibraryFileNode& node, size_t seed = 0);
 size_t qHash(const LibrarySubjectNode& node, size_t seed = 0);

@@ -10,8 +10,9 @@
 
 namespace sorvel {
 
-MainWindow::MainWindow(AppEnvironment* environment, StandardUpdaterController* updaterController, QWidget* parent)
-    : QMainWindow(parent), rootView_(new SorvelAppRootView(environment)),
+MainWindow::MainWindow(AppEnvironment* environment, StandardUpdaterController* updaterController, AppStateSource* appState,
+                       QWidget* parent)
+    : QMainWindow(parent), rootView_(new SorvelAppRootView(environment, appState)),
       availability_(new UpdateCheckAvailability(updaterController->updater(), this))
 {
     setObjectName(QStringLiteral("app.window"));

@@ -7,6 +7,7 @@ class QAction;
 namespace sorvel {
 
 class AppEnvironment;
+class AppStateSource;
 class SorvelAppRootView;
 class StandardUpdaterController;
 class UpdateCheckAvailability;
@@ -20,7 +21,8 @@ public:
     static constexpr QSize minimumWindowSize{1080, 720};
     static constexpr QSize defaultWindowSize{1360, 860};
 
-    MainWindow(AppEnvironment* environment, StandardUpdaterController* updaterController, QWidget* parent = nullptr);
+    MainWindow(AppEnvironment* environment, StandardUpdaterController* updaterController, AppStateSource* appState = nullptr,
+               QWidget* parent = nullptr);
 
     SorvelAppRootView* rootView() const { return rootView_; }
     QAction* checkForUpdatesAction() const { return checkForUpdates_; }

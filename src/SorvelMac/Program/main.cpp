@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     ApplicationStateSource appState;
     app.appDelegate().observeAppState(&appState);
 
-    MainWindow window(&app.environment(), &app.updaterController());
+    MainWindow window(&app.environment(), &app.updaterController(), &appState);
     FirstPaintProbe probe;
     if (parser.isSet(exitAfterFirstPaint))
         application.installEventFilter(&probe);

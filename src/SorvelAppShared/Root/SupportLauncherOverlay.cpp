@@ -1,0 +1,58 @@
+#include "SorvelAppShared/Root/SupportLauncherOverlay.h"
+
+#include "SorvelDesignSystem/Surfaces/ChromeBars.h"
+#include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
+
+#include <QEvent>
+#include <QWidget>
+
+namespace sorvel {
+
+SupportLauncherOverlay::SupportLauncherOverlay(QWidget* host, QWidget* content, bool honoursImmersive,
+                                               std::function<void()> action)
+    : QObject(host), host_(host), content_(content), honoursImmersive_(honoursImmersive), action_(std::move(action))
+{
+    host_->installEventFilter(this);
+}
+
+void SupportLauncherOverlay::refresh(bool wanted, SupportViewModel* viewModel, std::shared_ptr<PreferencesStore> preferences)
+{
+    wanted_ = wanted && viewModel;
+    if (wanted_ && !button_) {
+        button_ = new SupportLauncherButton(*viewModel, host_->size(), 12, action_, std::move(preferences), host_);
+        button_->hide();
+    }
+    relayout();
+}
+
+SupportLauncherButton* SupportLauncherOverlay::button() const { return button_.data(); }
+
+void SupportLauncherOverlay::relayout()
+{
+    if (!button_)
+        return;
+    const SorvelFloatingOverlayPreferences preferences = SorvelFloatingOverlayPreferenceKey::collect(content_);
+    const bool shown = wanted_ && !(honoursImmersive_ && preferences.isImmersive.value_or(false));
+    if (!shown) {
+        button_->hide();
+        return;
+    }
+    QList<QRectF> frames;
+    for (const QPointer<QWidget>& anchor : preferences.bottomControlAnchors) {
+        if (anchor && anchor->isVisible())
+            frames << QRectF(anchor->mapTo(host_, QPoint(0, 0)), QSizeF(anchor->size()));
+    }
+    const qreal height = host_->height();
+    button_->setContainer(host_->size(), SorvelBottomControlAvoidance::bottomPadding(frames, height, 12, 16));
+    button_->show();
+    button_->raise();
+}
+
+bool SupportLauncherOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == host_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        relayout();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace sorvel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace sorvel {
+
+class PreferencesStore;
+class SupportLauncherButton;
+class SupportViewModel;
+
+// The support launcher floating over a host's whole area: made when first wanted, kept clear of the
+// bottom controls the screens beneath mark (12 points from the bottom when none is marked), and
+// placed again whenever the host changes size.
+class SupportLauncherOverlay : public QObject {
+    Q_OBJECT
+public:
+    // `content` is what the screens are shown in; `honoursImmersive`: a screen that marks itself
+    // immersive hides the launcher.
+    SupportLauncherOverlay(QWidget* host, QWidget* content, bool honoursImmersive, std::function<void()> action);
+
+    // Shows the launcher over `viewModel` when `wanted` (and no immersive screen hides it), else hides it.
+    void refresh(bool wanted, SupportViewModel* viewModel, std::shared_ptr<PreferencesStore> preferences);
+    // Places the shown launcher again (the host's screens changed).
+    void relayout();
+    SupportLauncherButton* button() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* host_;
+    QPointer<QWidget> content_;
+    bool honoursImmersive_;
+    std::function<void()> action_;
+    QPointer<SupportLauncherButton> button_;
+    bool wanted_ = false;
+};
+
+} // namespace sorvel
