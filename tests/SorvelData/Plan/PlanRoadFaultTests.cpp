@@ -59,6 +59,8 @@ public:
     {
         std::lock_guard lock(mutex_);
         const int roll = std::uniform_int_distribution<int>(0, 99)(engine_);
+        if (roll < 40)
+            ++lost_;
         if (roll < 15)
             return Fault::answer(503);
         if (roll < 27)
@@ -70,12 +72,20 @@ public:
         return std::nullopt;
     }
 
+    // Requests refused, dropped or whose reply was lost.
+    int lost() const
+    {
+        std::lock_guard lock(mutex_);
+        return lost_;
+    }
+
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::mt19937 engine_;
+    int lost_ = 0;
 };
 
-struct PlanRoad : ::testing::Test {
+struct PlanRoadTest : ::testing::Test {
     RestHarness h;
     LoopbackPlannerServer planner{h.api, h.clock};
     ReplayFixture f;
@@ -154,9 +164,11 @@ struct PlanRoad : ::testing::Test {
     }
 };
 
-TEST_F(PlanRoad, EveryActionIsAppliedOnceInJournalOrderThroughRandomFaults)
+class PlanRoad : public PlanRoadTest, public ::testing::WithParamInterface<quint32> {};
+
+TEST_P(PlanRoad, EveryActionIsAppliedOnceInJournalOrderThroughRandomFaults)
 {
-    const quint32 seed = 20261217;
+    const quint32 seed = GetParam();
     RandomFaults faults(seed);
     planner.setFaultHook([&](const LoopbackRequest& request) -> std::optional<Fault> {
         if (request.method != "POST")
@@ -183,6 +195,7 @@ TEST_F(PlanRoad, EveryActionIsAppliedOnceInJournalOrderThroughRandomFaults)
         ++rounds;
     }
     EXPECT_EQ(pending(), 0u) << "after " << rounds << " rounds, seed " << seed;
+    EXPECT_GT(faults.lost(), 0) << "the seed must make the road lose requests";
 
     EXPECT_TRUE(claimedBeforeApplied.isEmpty()) << claimedBeforeApplied.join(", ").toStdString();
     for (const QString& setId : subjects) {
@@ -195,7 +208,11 @@ TEST_F(PlanRoad, EveryActionIsAppliedOnceInJournalOrderThroughRandomFaults)
     }
 }
 
-TEST_F(PlanRoad, NothingOfTheOldUserLeavesAfterSignOut)
+INSTANTIATE_TEST_SUITE_P(Seeds, PlanRoad, ::testing::Values(20261217u, 7u, 1234u, 99991u));
+
+using PlanRoadSignOut = PlanRoadTest;
+
+TEST_F(PlanRoadSignOut, NothingOfTheOldUserLeavesAfterSignOut)
 {
     planner.setFaultHook([](const LoopbackRequest& request) -> std::optional<Fault> {
         if (request.method == "POST")
