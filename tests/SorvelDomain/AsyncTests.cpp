@@ -193,6 +193,34 @@ TEST_F(AsyncTest, ChannelDeliversInOrderAndEndsWhenClosed)
     EXPECT_EQ(channel.next(10ms), std::nullopt);
 }
 
+TEST(Channel, EndsOnceWhenClosedOrDroppedAndASenderKeepsNothingAlive)
+{
+    int ended = 0;
+    Channel<int>::Sender sender;
+    {
+        Channel<int> stream;
+        stream.onTermination([&] { ++ended; });
+        sender = stream.sender();
+        EXPECT_TRUE(sender.send(1));
+        EXPECT_TRUE(sender.sendKeepingNewest(2));
+        EXPECT_TRUE(sender.sendKeepingNewest(3));
+        EXPECT_EQ(stream.pending(), 1) << "only the newest is kept";
+        EXPECT_EQ(stream.tryNext(), 3);
+        EXPECT_TRUE(sender.isAlive());
+    }
+    EXPECT_EQ(ended, 1) << "the consumer dropped its last copy";
+    EXPECT_FALSE(sender.isAlive());
+    EXPECT_FALSE(sender.send(4));
+
+    Channel<int> closed;
+    closed.onTermination([&] { ++ended; });
+    closed.sender().close();
+    closed.close();
+    EXPECT_EQ(ended, 2) << "once, however often it is closed";
+    closed.onTermination([&] { ++ended; });
+    EXPECT_EQ(ended, 3) << "a handler given after the end runs at once";
+}
+
 TEST_F(AsyncTest, ChildTasksRunSideBySideAndGiveTheirResults)
 {
     // Each child waits for the other to start, which only works when they run at the same time.

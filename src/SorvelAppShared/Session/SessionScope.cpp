@@ -5,6 +5,7 @@
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
 #include "SorvelData/Logging/Log.h"
+#include "SorvelData/Plan/PlannerMutationReplayEngine.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDomain/Core/InfoDictionary.h"
 #include "SorvelDomain/Foundation/Task.h"
@@ -83,6 +84,7 @@ void SessionScope::assemble(std::optional<AppDependencies> dependencies)
     SorvelDataAssembly::LiveRepositories live = SorvelDataAssembly::makeRepositories(user_.uid, context);
     dependencies_.repositories = std::move(live.repositories);
     telemetrySinks_.emplace(std::move(live.telemetrySinks));
+    planReplayEngine_ = std::move(live.planReplayEngine);
     if (environment_.hostedServices)
         environment_.hostedServices->setIdTokenProvider(tokenProvider_);
 }
@@ -276,6 +278,11 @@ void SessionScope::teardown()
     // This session's own work stops, its reports go nowhere any more and its token is withdrawn.
     tasks_.cancelAll();
     telemetrySinks_.reset();
+    if (const auto engine = std::exchange(planReplayEngine_, {})) {
+        // The plan actions on the wire are abandoned (they stay journalled for the user's next
+        // session); waiting for their threads is left to a worker, so sign-out never waits on them.
+        runDetached([engine] { engine->stop(); });
+    }
     if (!isDemoMode_ && environment_.hostedServices)
         environment_.hostedServices->setIdTokenProvider(nullptr);
     tokenProvider_->end();

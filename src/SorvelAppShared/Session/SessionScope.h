@@ -21,6 +21,7 @@ class HostedServices;
 class NewSubjectViewModel;
 class SupportViewModel;
 class UploadSessions;
+class PlannerMutationReplayEngine;
 class SessionTokenProvider;
 
 // Everything that exists for exactly one signed-in user: the identity, the data layer built for that
@@ -124,6 +125,7 @@ private:
     std::shared_ptr<SessionTokenProvider> tokenProvider_;
     AppDependencies dependencies_;
     std::optional<TelemetrySinks> telemetrySinks_;
+    std::shared_ptr<PlannerMutationReplayEngine> planReplayEngine_;
     std::shared_ptr<BackgroundUploadManager> durableUploadManager_;
     std::shared_ptr<FeatureDependencyFactory> featureDependencyFactory_;
     std::unique_ptr<SessionLifecycleCoordinator> lifecycleCoordinator_;

@@ -1,6 +1,12 @@
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 
 #include "SorvelData/Caches/AssetUrlSigner.h"
+#include "SorvelData/Plan/DemoSubjectPlanRepository.h"
+#include "SorvelData/Plan/DurableSubjectPlanRepository.h"
+#include "SorvelData/Plan/LiveSubjectPlanRepository.h"
+#include "SorvelData/Plan/PlannerCanonicalSnapshotStore.h"
+#include "SorvelData/Plan/PlannerMutationJournal.h"
+#include "SorvelData/Plan/PlannerMutationReplayEngine.h"
 #include "SorvelData/DocumentStores/FlashcardSetManifestsStore.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
 #include "SorvelData/Repositories/ChatRepositories.h"
@@ -21,7 +27,6 @@
 #include "SorvelData/Repositories/QuickStatsCache.h"
 #include "SorvelData/Repositories/SavedExhibitsRepositories.h"
 #include "SorvelData/Repositories/SetFilesRepositories.h"
-#include "SorvelData/Repositories/SubjectPlanRepositories.h"
 #include "SorvelData/Repositories/TovoRepositories.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelData/Rest/RestService.h"
@@ -35,8 +40,36 @@ namespace {
 constexpr qint64 studyActivityTtlDays = 120;
 } // namespace
 
-// The chat, documents, uploads and plan repositories (and the durable layers over quizzes and the
-// plan) are still least forms whose own work replaces them in place.
+// The chat, documents and uploads repositories (and the durable layer over quizzes) are still least
+// forms whose own work replaces them in place.
+
+namespace {
+
+struct PlanLayer {
+    std::shared_ptr<DurableSubjectPlanRepository> durable;
+    std::shared_ptr<LiveSubjectPlanRepository> live;
+    std::shared_ptr<PlannerMutationReplayEngine> engine;
+};
+
+// The journal first, then the live repository, the snapshot store, the engine over the live
+// repository and the durable repository in front of it all. The quiz engines join when the durable
+// quiz layer exists.
+PlanLayer makePlanLayer(const QString& uid, const SorvelDataRuntimeContext& context, const RestService& service)
+{
+    auto journal = std::make_shared<PlannerMutationJournal>(context.userDefaults.defaults(), uid);
+    auto phases = std::make_shared<PlannerCompletionPhaseRegistry>();
+    auto live = std::make_shared<LiveSubjectPlanRepository>(PlanAPI{service}, uid,
+                                                            LiveSubjectPlanRepositoryEnvironment{.completionPhases = phases});
+    auto store = std::make_shared<PlannerCanonicalSnapshotStore>(context.userDefaults, uid);
+    PlannerMutationReplayEngineEnvironment environment;
+    environment.completionPhases = phases;
+    environment.sessionTokens = context.tokenProvider;
+    auto engine = std::make_shared<PlannerMutationReplayEngine>(live, journal, nullptr, nullptr, store, environment);
+    auto durable = std::make_shared<DurableSubjectPlanRepository>(live, engine, store);
+    return PlanLayer{std::move(durable), std::move(live), std::move(engine)};
+}
+
+} // namespace
 
 LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeContext& context)
 {
@@ -49,7 +82,7 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         context.userDefaults, uid, StudyActivityStore(uid, studyActivityTtlDays), service);
     auto signer = std::make_shared<const AssetUrlSigner>(uid);
     auto quizzes = std::make_shared<LiveQuizzesRepository>(QuizAPI{service}, QuizzesStore(uid), signer);
-    auto plan = std::make_shared<LiveSubjectPlanRepository>();
+    PlanLayer plan = makePlanLayer(uid, context, service);
     auto manifests = std::make_shared<FlashcardSetManifestsCache>();
     auto flashcards = std::make_shared<LiveFlashcardsRepository>(CardsStore(uid), std::make_shared<QuickStatsCache>(), service);
 
@@ -69,8 +102,8 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
                                                                      context.passwordResetter),
         .studyActivityRepository = studyActivity,
         .onboardingRepository = std::make_shared<LiveOnboardingRepository>(OnboardingAPI{service}, service),
-        .subjectPlanRepository = plan,
-        .plannerHomeRepository = plan,
+        .subjectPlanRepository = plan.durable,
+        .plannerHomeRepository = plan.live,
         .pushNotificationRepository =
             std::make_shared<LivePushNotificationRepository>(PushNotificationAPI{service, context.clientMetadata}),
         .masteryRepository = std::make_shared<LiveMasteryRepository>(MasteryAPI{service}),
@@ -80,7 +113,7 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
             std::make_shared<LiveImageOcclusionRepository>(ImageOcclusionAPI::make(service), AssetsAPI{service}, flashcards),
         .libraryRepository = std::make_shared<LiveLibraryRepository>(LibraryAPI{service}),
     };
-    return LiveRepositories{std::move(bundle), std::move(sinks)};
+    return LiveRepositories{std::move(bundle), std::move(sinks), std::move(plan.engine)};
 }
 
 SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context)

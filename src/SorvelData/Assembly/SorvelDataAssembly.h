@@ -12,6 +12,10 @@
 
 // The composition root of the data layer: everything one signed-in user's session reads and
 // writes through, built once when the session starts. Nothing here sends a request.
+namespace sorvel {
+class PlannerMutationReplayEngine;
+} // namespace sorvel
+
 namespace sorvel::SorvelDataAssembly {
 
 // The live build: the repositories, and the diagnostic receivers bound to this user's telemetry.
@@ -20,10 +24,15 @@ namespace sorvel::SorvelDataAssembly {
 struct LiveRepositories {
     SorvelDataRepositoryBundle repositories;
     TelemetrySinks telemetrySinks;
+    // Sends the user's journalled plan actions; the session stops it at sign-out, which also ends
+    // the session's tokens.
+    std::shared_ptr<PlannerMutationReplayEngine> planReplayEngine;
 };
 
 // The live (and durable) repositories of `uid`: one REST service over the shared transport, its
 // telemetry and the three diagnostic receivers, the API values, journals, caches and repositories.
+// The plan features get the durable plan repository (journal, replay engine and snapshot store in
+// front of the live one); the planner home is the live one.
 LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeContext& context);
 
 // The demo repositories (in-memory fixtures) for the demo session. Reads only the preferences of the

@@ -358,13 +358,14 @@ Channel<SubjectPlanSnapshot> DurableSubjectPlanRepository::watchPlan(const QStri
     Channel<SubjectPlanSnapshot> out;
     std::weak_ptr<PlannerMutationReplayEngine> weakEngine = engine_;
     auto store = store_;
-    // Runs on an engine thread, which holds the engine weakly so it never ends the engine itself.
-    // The consumer stops the watch by closing its channel; the engine's stop ends it too.
-    const bool started = engine_->runOwned([source, out, weakEngine, store, setId] {
+    // Runs on an engine thread, which holds the engine weakly so it never ends the engine itself,
+    // and feeds `out` without keeping it alive: the watch ends when its consumer closes or drops
+    // the channel, or when the engine stops.
+    const bool started = engine_->runOwned([source, out = out.sender(), weakEngine, store, setId] {
         if (const auto engine = weakEngine.lock())
             engine->scheduleBackgroundReplay(setId);
         try {
-            while (!out.isClosed()) {
+            while (out.isAlive()) {
                 std::optional<SubjectPlanSnapshot> element = source.next(std::chrono::milliseconds(250));
                 if (!element) {
                     if (source.isClosed() && source.pending() == 0)

@@ -17,8 +17,9 @@ struct SorvelDataRuntimeContext {
     // The preferences behind the stores the layer creates.
     UserDefaultsStore userDefaults;
     ClientAppMetadata clientMetadata;
-    // The signed-in user's ID token; null when there is none to be had.
-    std::shared_ptr<TokenProvider> tokenProvider;
+    // The signed-in session's ID tokens, which stop when the session ends; null when there are none
+    // to be had. Every request of the layer is sent with them.
+    std::shared_ptr<SessionTokenProvider> tokenProvider;
     // Null when password-reset mails cannot be sent.
     std::shared_ptr<PasswordResetting> passwordResetter;
 };

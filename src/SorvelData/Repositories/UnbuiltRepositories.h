@@ -2,7 +2,6 @@
 
 #include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
-#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/Repositories/TovoRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
 
@@ -64,36 +63,6 @@ public:
     TovoProfile fetchProfile() override;
     TovoProfile updateProfile(const TovoProfileUpdate& update) override;
     QString updateFileChoice(const QString& fileChoice) override;
-};
-
-class UnbuiltSubjectPlanRepository : public SubjectPlanRepository, public PlannerHomeRepository {
-public:
-    using SubjectPlanRepository::resetProgressWithBarrier;
-    using SubjectPlanRepository::skipTask;
-    std::optional<SubjectPlanSnapshot> fetchPlanSnapshot(const QString& setId, bool projectionOnly) override;
-    Channel<SubjectPlanSnapshot> watchPlan(const QString& setId) override;
-    std::optional<SubjectPlanSnapshot> completeTask(const QString& setId, const QString& taskId,
-                                                    const std::optional<CompletePlanTaskInput>& input) override;
-    std::optional<SubjectPlanSnapshot> finalizeAttempt(const QString& setId, const QString& taskId,
-                                                       const QString& attemptId,
-                                                       const FinalizePlanTaskAttemptInput& input) override;
-    std::optional<PlanTaskStartResult> startNextTask(const QString& setId,
-                                                     const std::optional<StartNextPlanTaskInput>& input) override;
-    std::optional<SubjectPlanSnapshot> skipTask(const QString& setId, const QString& taskId) override;
-    std::optional<SubjectPlanSnapshot> recomputePlan(const QString& setId) override;
-    std::optional<SubjectPlanSnapshot> resetProgress(const QString& setId) override;
-    std::optional<SubjectPlanSnapshot> requestMoreTasks(const QString& setId) override;
-    std::optional<CoverageActivityResult> reportCoverageActivity(const QString& setId,
-                                                                 const CoverageActivityRequest& request) override;
-    PlanTaskArtifactResponse fetchQuizArtifact(const QString& setId, const QString& taskId) override;
-    PlanTaskQuizArtifactPreparationResult prepareQuizArtifact(const QString& setId, const QString& taskId,
-                                                              const QString& reason, std::optional<bool> force) override;
-    PlanTaskArtifactResponse fetchNarrationArtifact(const QString& setId, const QString& taskId) override;
-    PlanTaskArtifactResponse prepareNarrationArtifact(const QString& setId, const QString& taskId,
-                                                      const QString& reason, std::optional<bool> force) override;
-
-    PlannerHomeResponse fetchPlannerHome(const QString& date, const QString& timeZone) override;
-    Channel<PlannerHomeResponse> watchPlannerHome(const QString& date, const QString& timeZone) override;
 };
 
 } // namespace sorvel

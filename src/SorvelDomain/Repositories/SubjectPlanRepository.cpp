@@ -203,4 +203,10 @@ std::optional<PlannerTodayResponse> PlannerHomeRepository::fetchPlannerToday(con
     return std::nullopt;
 }
 
+Channel<PlannerHomeResponse> PlannerHomeRepository::watchPlannerHome(const QString& date, const QString& timeZone,
+                                                                     const std::optional<PlannerHomeResponse>&)
+{
+    return watchPlannerHome(date, timeZone);
+}
+
 } // namespace sorvel

@@ -153,6 +153,10 @@ public:
     virtual PlannerHomeResponse fetchPlannerHome(const QString& date, const QString& timeZone) = 0;
     // Returns at once; the channel is fed later.
     virtual Channel<PlannerHomeResponse> watchPlannerHome(const QString& date, const QString& timeZone) = 0;
+    // As above, after a home the caller read already: that one is not read again. Default: the
+    // initial home is ignored.
+    virtual Channel<PlannerHomeResponse> watchPlannerHome(const QString& date, const QString& timeZone,
+                                                          const std::optional<PlannerHomeResponse>& initial);
     // Default: nothing.
     virtual std::optional<PlannerTodayResponse> fetchPlannerToday(const std::optional<QString>& timeZone);
 };

@@ -1,4 +1,7 @@
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
+#include "SorvelData/Plan/DurableSubjectPlanRepository.h"
+#include "SorvelData/Plan/LiveSubjectPlanRepository.h"
+#include "SorvelData/Plan/PlannerMutationReplayEngine.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDomain/Core/SorvelError.h"
@@ -77,8 +80,14 @@ TEST_F(SorvelDataAssemblyTest, TheLiveReceiversLiveAsLongAsTheSessionKeepsThem)
         SorvelDataAssembly::LiveRepositories live = SorvelDataAssembly::makeRepositories("alice", context());
         EXPECT_NE(std::dynamic_pointer_cast<LiveAccountRepository>(live.repositories.accountRepository), nullptr);
         EXPECT_EQ(emptyFields(live.repositories), QStringList());
-        EXPECT_EQ(dynamic_cast<void*>(live.repositories.subjectPlanRepository.get()),
-                  dynamic_cast<void*>(live.repositories.plannerHomeRepository.get()));
+        // The plan features get the durable repository in front of the live one, which is also the
+        // planner home; the session keeps the engine to stop it at sign-out.
+        EXPECT_NE(std::dynamic_pointer_cast<DurableSubjectPlanRepository>(live.repositories.subjectPlanRepository), nullptr);
+        const auto home = std::dynamic_pointer_cast<LiveSubjectPlanRepository>(live.repositories.plannerHomeRepository);
+        ASSERT_NE(home, nullptr);
+        ASSERT_TRUE(live.planReplayEngine);
+        EXPECT_EQ(live.planReplayEngine->base(), home);
+        live.planReplayEngine->stop();
         EXPECT_TRUE(LaunchTrace::sink().isInstalled());
         EXPECT_TRUE(clientFailureReportSink().isInstalled());
         EXPECT_TRUE(NarrationHighlightSummary::sink().isInstalled());

@@ -1,0 +1,561 @@
+#include "SorvelData/Plan/DemoSubjectPlanRepository.h"
+
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/Plan/PlannerTime.h"
+
+namespace sorvel {
+
+namespace {
+
+const QString demoTitle = QStringLiteral("Biology 101");
+const QString demoFileHash = QStringLiteral("demo-file-hash");
+const QString demoSourceTitle = QStringLiteral("Biology 101 Textbook");
+const QString demoSourceId = QStringLiteral("demo-source");
+const QString reviewDayArgument = QStringLiteral("-ui-testing-review-day");
+
+template <class E>
+auto raw(const char* text)
+{
+    return E::fromRawText(QString::fromLatin1(text));
+}
+
+SubjectPlanTask snapshotTask(const char* id, const char* title, const char* kind, const char* level, qint64 minutes,
+                             qint64 effort, PlanTaskSourceRef source, SubjectPlanTaskLauncher launcher)
+{
+    SubjectPlanTask task;
+    task.id = QString::fromLatin1(id);
+    task.subjectId = DemoSubjectPlanRepository::setId;
+    // A fixed day, whatever today is.
+    task.planDate = QStringLiteral("2026-04-08");
+    task.title = QString::fromLatin1(title);
+    task.kind = raw<PlanTaskKind>(kind);
+    task.cognitiveLevel = raw<CognitiveLevel>(level);
+    task.recommendedMinutes = minutes;
+    task.effortPoints = effort;
+    task.status = raw<PlanTaskStatus>("todo");
+    task.sourceRefs = {std::move(source)};
+    task.launcher = std::move(launcher);
+    return task;
+}
+
+PlanTaskSourceRef sourceRef(const char* kind, std::optional<QString> title = std::nullopt,
+                            std::optional<qint64> pageStart = std::nullopt, std::optional<qint64> pageEnd = std::nullopt)
+{
+    PlanTaskSourceRef ref;
+    ref.kind = QString::fromLatin1(kind);
+    ref.sourceTitle = std::move(title);
+    ref.pageStart = pageStart;
+    ref.pageEnd = pageEnd;
+    return ref;
+}
+
+SubjectPlanTaskLauncher launcher(const char* kind, std::optional<QString> fileHash = std::nullopt,
+                                 std::optional<qint64> page = std::nullopt)
+{
+    SubjectPlanTaskLauncher launcher;
+    launcher.kind = QString::fromLatin1(kind);
+    launcher.fileHash = std::move(fileHash);
+    launcher.page = page;
+    return launcher;
+}
+
+SubjectPlanWeakTopic weakTopic(const char* id, const char* title, double mastery)
+{
+    SubjectPlanWeakTopic topic;
+    topic.topicId = QString::fromLatin1(id);
+    topic.title = QString::fromLatin1(title);
+    topic.mastery = mastery;
+    return topic;
+}
+
+PlannerHomeTaskSummary homeTask(const char* id, const char* title, const char* kind, qint64 minutes, qint64 effort)
+{
+    PlannerHomeTaskSummary task;
+    task.id = QString::fromLatin1(id);
+    task.title = QString::fromLatin1(title);
+    task.kind = raw<PlanTaskKind>(kind);
+    task.status = raw<PlanTaskStatus>("todo");
+    task.recommendedMinutes = minutes;
+    task.effortPoints = effort;
+    return task;
+}
+
+CoverageUnit coverageUnit(const char* id, CoverageUnitKind kind, const char* title, qint64 pageStart, qint64 pageEnd,
+                          double minutes, CoverageUnitStatus status, CoverageMapState mapState)
+{
+    CoverageUnit unit;
+    unit.id = QString::fromLatin1(id);
+    unit.kind = kind;
+    unit.title = QString::fromUtf8(title);
+    unit.pageStart = pageStart;
+    unit.pageEnd = pageEnd;
+    unit.estimatedMinutes = minutes;
+    unit.status = status;
+    unit.mapState = mapState;
+    return unit;
+}
+
+SectionScheduleSource demoSectionSource(QList<SectionScheduleRow> rows)
+{
+    SectionScheduleSource source;
+    source.id = demoSourceId;
+    source.fileHash = demoFileHash;
+    source.sectionSchedule = PlanServedValue<QList<SectionScheduleRow>>::make(true, std::move(rows));
+    return source;
+}
+
+PlanTaskArtifactResponse artifact(const QString& artifactId, PlanTaskArtifactStatusCase status,
+                                  std::optional<QString> quizId = std::nullopt)
+{
+    PlanTaskArtifactResponse response;
+    response.artifactId = artifactId;
+    response.status = PlanTaskArtifactStatus::of(status);
+    response.quizId = std::move(quizId);
+    return response;
+}
+
+template <class T>
+Channel<T> onceThenFinished(std::function<std::optional<T>()> build)
+{
+    Channel<T> stream;
+    runDetached([sender = stream.sender(), build = std::move(build)] {
+        try {
+            if (std::optional<T> element = build())
+                sender.send(std::move(*element));
+        } catch (...) {
+        }
+        sender.close();
+    });
+    return stream;
+}
+
+} // namespace
+
+// ---- focus store ----
+
+DemoStudyFocusStore& DemoStudyFocusStore::shared()
+{
+    static DemoStudyFocusStore store;
+    return store;
+}
+
+StudyFocuses DemoStudyFocusStore::snapshotLocked() const
+{
+    StudyFocusSource source;
+    source.id = demoSourceId;
+    source.fileHash = demoFileHash;
+    return StudyFocuses{
+        .focuses = focuses_,
+        .digest = QStringLiteral("demo-%1").arg(revision_),
+        .available = true,
+        .sources = {source},
+    };
+}
+
+StudyFocuses DemoStudyFocusStore::snapshot() const
+{
+    std::lock_guard lock(mutex_);
+    return snapshotLocked();
+}
+
+StudyFocuses DemoStudyFocusStore::save(const QList<StudyFocusInput>& inputs)
+{
+    std::lock_guard lock(mutex_);
+    ++revision_;
+    QList<StudyFocus> focuses;
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const StudyFocusInput& input = inputs[i];
+        StudyFocus focus;
+        focus.id = input.id.value_or(QStringLiteral("demo-focus-%1-%2").arg(revision_).arg(i));
+        focus.title = input.title;
+        focus.finishBy = input.finishBy;
+        focus.order = input.order;
+        focus.members = input.members;
+        focus.origin = StudyFocusOrigin::user;
+        focus.createdAt = QString();
+        focuses.append(std::move(focus));
+    }
+    focuses_ = std::move(focuses);
+    return snapshotLocked();
+}
+
+// ---- fixtures ----
+
+DemoSubjectPlanRepository::DemoSubjectPlanRepository(Environment environment) : environment_(std::move(environment))
+{
+    if (!environment_.clock)
+        environment_.clock = Clock::system();
+    if (!environment_.timeZone)
+        environment_.timeZone = [] { return QTimeZone::systemTimeZone(); };
+    if (!environment_.launchArguments)
+        environment_.launchArguments = applicationLaunchArguments;
+    if (!environment_.focuses)
+        environment_.focuses = &DemoStudyFocusStore::shared();
+}
+
+DemoSubjectPlanRepository::Stamp DemoSubjectPlanRepository::stamp() const
+{
+    const QDateTime now = environment_.clock->now();
+    const QTimeZone zone = environment_.timeZone();
+    return Stamp{
+        .isoTime = now.toUTC().toString(Qt::ISODate),
+        .studyDay = PlannerStudyDay::dayKey(now, zone),
+        .zoneId = QString::fromUtf8(zone.id()),
+    };
+}
+
+SubjectPlanSnapshot DemoSubjectPlanRepository::demoSnapshot() const
+{
+    const Stamp now = stamp();
+    SubjectPlanSnapshot snapshot;
+    snapshot.subjectId = setId;
+    snapshot.asOf = now.isoTime;
+    snapshot.date = now.studyDay;
+    snapshot.timeZone = now.zoneId;
+    SubjectPlanSnapshot::Milestones milestones;
+    milestones.activePhase = raw<SubjectPlanPhase>("coverage");
+    snapshot.milestones = milestones;
+    snapshot.today.targetEffortPoints = 50;
+    snapshot.today.completedEffortPoints = 20;
+    snapshot.today.remainingEffortPoints = 30;
+    snapshot.today.recommendedMinutes = 45;
+    snapshot.today.onPace = false;
+    snapshot.pace.daysRemaining = 30;
+    snapshot.pace.recommendedEffortToday = 50;
+    snapshot.mastery.weakSkillCount = 2;
+    snapshot.coverage.totalUnits = 20;
+    snapshot.coverage.coveredUnits = 8;
+    snapshot.coverage.completedUnits = 5;
+    snapshot.tasks = {
+        snapshotTask("task-1", "Read Chapter 3: Cell Biology", "read_section", "knowledge", 20, 20,
+                     sourceRef("document_section", demoSourceTitle, 45, 62), launcher("open_document", demoFileHash, 45)),
+        snapshotTask("task-2", "Quiz: Cell Organelles", "quiz", "understanding", 15, 15,
+                     sourceRef("topic", QStringLiteral("Cell Organelles")), launcher("generate_quiz")),
+        snapshotTask("task-3", "Review Flashcards", "review_flashcards", "knowledge", 10, 15, sourceRef("flashcard_queue"),
+                     launcher("open_review_queue")),
+    };
+    snapshot.weakTopics = {weakTopic("t1", "Mitosis", 0.3), weakTopic("t2", "Cell Membrane", 0.45)};
+    if (environment_.launchArguments().contains(reviewDayArgument)) {
+        SubjectPlanSnapshot::CoverageProjection projection;
+        projection.reviewDueUnitIds = QList<QString>{QStringLiteral("demo-unit-1"), QStringLiteral("demo-unit-2")};
+        snapshot.coverageProjection = projection;
+        snapshot.reviewWeekday = PlanServedValue<int>::make(true, 0);
+        SubjectPlanSnapshot::ReviewSchedule schedule;
+        schedule.weekday = 0;
+        schedule.mode = PlanReviewScheduleMode::weekly;
+        schedule.today = false;
+        snapshot.reviewSchedule = schedule;
+    } else {
+        snapshot.reviewWeekday = PlanServedValue<int>::make(false, std::nullopt);
+    }
+    return snapshot;
+}
+
+PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::optional<QString>& date,
+                                                               const std::optional<QString>& timeZone) const
+{
+    const Stamp now = stamp();
+    const QString day = date.value_or(now.studyDay);
+    PlannerHomeResponse home;
+    home.date = day;
+    home.timeZone = timeZone.value_or(now.zoneId);
+    home.generatedAt = now.isoTime;
+    home.nextSubjectId = setId;
+    home.totals = PlannerHomeTotals{.subjectCount = 1,
+                                    .plannedSubjectCount = 1,
+                                    .todoTaskCount = 2,
+                                    .completedTaskCount = 1,
+                                    .targetEffortPoints = 50,
+                                    .completedEffortPoints = 20,
+                                    .remainingEffortPoints = 30,
+                                    .recommendedMinutes = 45,
+                                    .onPaceSubjectCount = 0,
+                                    .atRiskSubjectCount = 0,
+                                    .blockedSubjectCount = 0};
+
+    PlannerHomeTaskSummary read = homeTask("task-1", "Read Chapter 3: Cell Biology", "read_section", 20, 20);
+    read.sourceTitle = demoSourceTitle;
+    read.pageStart = 45;
+    read.pageEnd = 62;
+    // Unlike the plan's own task, the home's launcher names no file.
+    read.launcher = launcher("open_document", std::nullopt, 45);
+    const PlannerHomeTaskSummary check = homeTask("task-2", "Cell Biology check", "quiz", 10, 10);
+
+    PlannerHomeSubjectSummary subject;
+    subject.subjectId = setId;
+    subject.title = demoTitle;
+    subject.hasPlan = true;
+    subject.planDate = day;
+    subject.planStatus = raw<SubjectPlanStatus>("stable");
+    subject.activePhase = raw<SubjectPlanPhase>("coverage");
+    subject.needsMaterialReview = false;
+    subject.today = PlannerHomeSubjectSummary::Today{.targetEffortPoints = 50,
+                                                     .completedEffortPoints = 20,
+                                                     .remainingEffortPoints = 30,
+                                                     .recommendedMinutes = 45,
+                                                     .onPace = false,
+                                                     .progressPercent = 40,
+                                                     .completedTaskCount = 1,
+                                                     .totalTaskCount = 3,
+                                                     .todoTaskCount = 2,
+                                                     .description = QStringLiteral("Read the next section and check your recall."),
+                                                     .sourceTitles = {demoSourceTitle}};
+    subject.pace = PlannerHomeSubjectSummary::Pace{.daysRemaining = 30, .effortPointsRemaining = 240, .requiredEffortPerStudyDay = 50};
+    subject.coverage = PlannerHomeSubjectSummary::Coverage{.totalUnits = 20, .coveredUnits = 8, .completedUnits = 5, .progressPercent = 40};
+    subject.mastery = PlannerHomeSubjectSummary::Mastery{
+        .overallMastery = 0.42, .overallReadiness = 0.38, .weakSkillCount = 2, .atRiskSkillCount = 1};
+    subject.nextTask = read;
+    subject.previewTasks = {read};
+    subject.pendingTasks = QList<PlannerHomeTaskSummary>{read, check};
+    home.subjects = {subject};
+    return home;
+}
+
+PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::optional<QString>& timeZone) const
+{
+    const Stamp now = stamp();
+    const auto item = [](const char* taskId, const char* lane, const char* kind, const char* title, qint64 minutes,
+                         const char* status) {
+        return PlannerTodayItem::make(setId, demoTitle, QString::fromLatin1(taskId), raw<PlanTaskLane>(lane),
+                                      raw<PlanTaskKind>(kind), QString::fromLatin1(title), std::nullopt, minutes,
+                                      raw<PlanTaskStatus>(status), std::nullopt, std::nullopt);
+    };
+    PlannerTodaySubject subject;
+    subject.subjectId = setId;
+    subject.title = demoTitle;
+    subject.planState = QStringLiteral("ready");
+    subject.planDate = now.studyDay;
+    subject.todayMinutes = 55;
+    subject.progressResetGeneration = 0;
+    PlannerTodayResponse today;
+    today.version = 1;
+    // The day is the device's study day, whatever zone was asked for.
+    today.date = now.studyDay;
+    today.timeZone = timeZone.value_or(now.zoneId);
+    today.capMinutes = 45;
+    today.plannedMinutes = 55;
+    today.doneMinutes = 10;
+    today.items = {
+        item("task-3", "review", "review_flashcards", "Review Flashcards", 10, "done"),
+        item("task-1", "new", "read_section", "Read Chapter 3: Cell Biology", 20, "todo"),
+        item("task-2", "new", "quiz", "Cell Biology check", 10, "todo"),
+        item("task-weak", "weak", "quiz", "Mitosis", 15, "todo"),
+    };
+    today.overflowFrom = 3;
+    today.truncated = false;
+    today.subjects = {subject};
+    return today;
+}
+
+CoverageUnitsResponse DemoSubjectPlanRepository::demoCoverageUnits()
+{
+    using Kind = CoverageUnitKind;
+    using Status = CoverageUnitStatus;
+    using Map = CoverageMapState;
+    CoverageUnit division = coverageUnit("demo-unit-4", Kind::tocSection, "3.4 Cell division", 62, 68, 14.0, Status::notStarted, Map::new_);
+    division.held = CoverageUnitHold{.kind = CoverageUnitHoldKind::suspended};
+    CoverageUnitsFile file;
+    file.fileHash = demoFileHash;
+    file.fileTitle = demoSourceTitle;
+    file.units = {
+        coverageUnit("demo-unit-1", Kind::tocSection, "3.1 Cell structure", 44, 49, 12.0, Status::completed, Map::checked),
+        coverageUnit("demo-unit-2", Kind::tocSection, "3.2 Membranes", 50, 55, 10.0, Status::read, Map::read),
+        coverageUnit("demo-unit-3", Kind::tocSection, "3.3 Organelles", 56, 61, 11.0, Status::notStarted, Map::new_),
+        division,
+        coverageUnit("demo-bank-1", Kind::questionSection, "3.5 Practice set", 69, 70, 0.0, Status::completed, Map::checked),
+        coverageUnit("demo-bank-2", Kind::questionSection, "3.6 Practice set", 71, 72, 0.0, Status::notStarted, Map::new_),
+    };
+    return CoverageUnitsResponse{.files = {file}};
+}
+
+PlanTaskStartResult DemoSubjectPlanRepository::startResult(const SubjectPlanSnapshot& snapshot,
+                                                           const std::optional<SubjectPlanTask>& task, bool withRun) const
+{
+    PlanTaskStartResult result;
+    result.snapshot = snapshot;
+    result.task = task;
+    result.nextTask = task;
+    if (task && withRun)
+        result.run = PlanTaskRunSummary{.id = QStringLiteral("run-") + task->id};
+    result.launchState = PlanTaskLaunchState::of(task ? PlanTaskLaunchStateCase::started : PlanTaskLaunchStateCase::none);
+    return result;
+}
+
+// ---- the port ----
+
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::fetchPlanSnapshot(const QString&, bool) { return demoSnapshot(); }
+
+Channel<SubjectPlanSnapshot> DemoSubjectPlanRepository::watchPlan(const QString&)
+{
+    const DemoSubjectPlanRepository copy = *this;
+    return onceThenFinished<SubjectPlanSnapshot>([copy] { return std::optional(copy.demoSnapshot()); });
+}
+
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::completeTask(const QString&, const QString&,
+                                                                          const std::optional<CompletePlanTaskInput>&)
+{
+    return demoSnapshot();
+}
+
+std::optional<PlanTaskCompletionResult>
+DemoSubjectPlanRepository::completeTaskWithReceipt(const QString&, const QString& taskId,
+                                                   const std::optional<CompletePlanTaskInput>&)
+{
+    PlannerCompletionReceipt receipt;
+    receipt.version = 1;
+    receipt.id = QStringLiteral("demo-receipt:") + taskId;
+    receipt.completedTaskId = taskId;
+    PlanTaskCompletionResult result;
+    result.snapshot = demoSnapshot();
+    result.completionReceipt = receipt;
+    return result;
+}
+
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::finalizeAttempt(const QString&, const QString&, const QString&,
+                                                                             const FinalizePlanTaskAttemptInput&)
+{
+    return demoSnapshot();
+}
+
+std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startTask(const QString&, const QString& taskId,
+                                                                       const std::optional<StartPlanTaskInput>&)
+{
+    const SubjectPlanSnapshot snapshot = demoSnapshot();
+    std::optional<SubjectPlanTask> match;
+    for (const SubjectPlanTask& task : snapshot.tasks)
+        if (task.matchesTaskId(taskId)) {
+            match = task;
+            break;
+        }
+    return startResult(snapshot, match, true);
+}
+
+std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startNextTask(const QString&,
+                                                                           const std::optional<StartNextPlanTaskInput>&)
+{
+    const SubjectPlanSnapshot snapshot = demoSnapshot();
+    std::optional<SubjectPlanTask> next;
+    for (const SubjectPlanTask& task : snapshot.tasks)
+        if (task.status.value == PlanTaskStatusCase::todo) {
+            next = task;
+            break;
+        }
+    return startResult(snapshot, next, false);
+}
+
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::skipTask(const QString&, const QString&) { return demoSnapshot(); }
+
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::skipTask(const QString&, const QString&, std::optional<qint64>)
+{
+    return demoSnapshot();
+}
+
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recomputePlan(const QString&) { return demoSnapshot(); }
+
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recompute(const QString&, bool, bool) { return demoSnapshot(); }
+
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::resetProgress(const QString&) { return demoSnapshot(); }
+
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::requestMoreTasks(const QString&) { return demoSnapshot(); }
+
+std::optional<CoverageActivityResult> DemoSubjectPlanRepository::reportCoverageActivity(const QString&,
+                                                                                       const CoverageActivityRequest&)
+{
+    return std::nullopt;
+}
+
+PlanTaskArtifactResponse DemoSubjectPlanRepository::fetchQuizArtifact(const QString&, const QString& taskId)
+{
+    return artifact(taskId + QStringLiteral(":quiz:demo"), PlanTaskArtifactStatusCase::ready, QStringLiteral("demo-quiz"));
+}
+
+PlanTaskQuizArtifactPreparationResult DemoSubjectPlanRepository::prepareQuizArtifact(const QString& setId, const QString& taskId,
+                                                                                     const QString&, std::optional<bool>)
+{
+    PlanTaskQuizArtifactPreparationResult result;
+    result.artifactResponse = fetchQuizArtifact(setId, taskId);
+    result.canonicalTaskId = taskId;
+    result.requestedTaskId = taskId;
+    result.superseded = false;
+    return result;
+}
+
+PlanTaskArtifactResponse DemoSubjectPlanRepository::fetchNarrationArtifact(const QString&, const QString& taskId)
+{
+    return artifact(taskId + QStringLiteral(":narration:demo"), PlanTaskArtifactStatusCase::missing);
+}
+
+PlanTaskArtifactResponse DemoSubjectPlanRepository::prepareNarrationArtifact(const QString& setId, const QString& taskId,
+                                                                             const QString&, std::optional<bool>)
+{
+    return fetchNarrationArtifact(setId, taskId);
+}
+
+QList<SectionScheduleSource> DemoSubjectPlanRepository::fetchSectionSchedules(const QString&)
+{
+    return {demoSectionSource({})};
+}
+
+QList<SectionScheduleSource> DemoSubjectPlanRepository::saveSectionSchedule(const QString&,
+                                                                           const QList<SectionSchedulePatch>& sections)
+{
+    SectionScheduleBatchError::check(sections);
+    QList<SectionScheduleRow> rows;
+    rows.reserve(sections.size());
+    for (const SectionSchedulePatch& patch : sections)
+        rows.append(SectionScheduleRow::applying(patch, std::nullopt));
+    return {demoSectionSource(std::move(rows))};
+}
+
+CoverageUnitsResponse DemoSubjectPlanRepository::fetchCoverageUnits(const QString&) { return demoCoverageUnits(); }
+
+PlanActivityResult DemoSubjectPlanRepository::recordPlanActivity(const QString&, const PlanActivityRequest& activity)
+{
+    PlanActivityResult result;
+    if (const auto* read = std::get_if<PlanSectionRead>(&activity.activity))
+        result.updatedUnitIds = {read->unitId};
+    return result;
+}
+
+StudyFocuses DemoSubjectPlanRepository::fetchStudyFocuses(const QString&) { return environment_.focuses->snapshot(); }
+
+StudyFocuses DemoSubjectPlanRepository::saveStudyFocuses(const QString&, const StudyFocusesWrite& write)
+{
+    return environment_.focuses->save(write.focuses);
+}
+
+namespace {
+std::optional<QString> given(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+} // namespace
+
+PlannerHomeResponse DemoSubjectPlanRepository::fetchPlannerHome(const QString& date, const QString& timeZone)
+{
+    return demoPlannerHome(given(date), given(timeZone));
+}
+
+Channel<PlannerHomeResponse> DemoSubjectPlanRepository::watchPlannerHome(const QString& date, const QString& timeZone)
+{
+    return watchPlannerHome(date, timeZone, std::nullopt);
+}
+
+Channel<PlannerHomeResponse> DemoSubjectPlanRepository::watchPlannerHome(const QString& date, const QString& timeZone,
+                                                                        const std::optional<PlannerHomeResponse>& initial)
+{
+    const DemoSubjectPlanRepository copy = *this;
+    const bool hasInitial = initial.has_value();
+    return onceThenFinished<PlannerHomeResponse>([copy, hasInitial, date = given(date), zone = given(timeZone)] {
+        return hasInitial ? std::nullopt : std::optional(copy.demoPlannerHome(date, zone));
+    });
+}
+
+std::optional<PlannerTodayResponse> DemoSubjectPlanRepository::fetchPlannerToday(const std::optional<QString>& timeZone)
+{
+    return demoPlannerToday(timeZone);
+}
+
+} // namespace sorvel

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "SorvelData/Repositories/DemoLaunchArguments.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+
+#include <QStringList>
+#include <QTimeZone>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace sorvel {
+
+class Clock;
+
+// The study focuses of the demo session: the only plan state it keeps, shared by every demo
+// repository and set id for the life of the process.
+class DemoStudyFocusStore {
+public:
+    static DemoStudyFocusStore& shared();
+
+    // Digest "demo-<revision>", always available, the one demo source.
+    StudyFocuses snapshot() const;
+    // Replaces the focuses (new ones named "demo-focus-<revision>-<position>") and raises the
+    // revision; never conflicts.
+    StudyFocuses save(const QList<StudyFocusInput>& inputs);
+
+private:
+    StudyFocuses snapshotLocked() const;
+
+    mutable std::mutex mutex_;
+    QList<StudyFocus> focuses_;
+    qint64 revision_ = 0;
+};
+
+struct DemoSubjectPlanRepositoryEnvironment {
+    std::shared_ptr<Clock> clock{};
+    // The device's time zone, asked at every build.
+    std::function<QTimeZone()> timeZone{};
+    DemoLaunchArguments launchArguments{};
+    DemoStudyFocusStore* focuses = nullptr;
+};
+
+// The plan of the demo session's one subject, "Biology 101" ("demo-set"), answered from fixtures
+// stamped with the current time, study day and time zone. Writes answer the same fixtures and change
+// nothing a later read sees, except study focuses. The launch argument "-ui-testing-review-day"
+// turns the plan into its review-day form.
+class DemoSubjectPlanRepository final : public SubjectPlanRepository, public PlannerHomeRepository {
+public:
+    using SubjectPlanRepository::resetProgressWithBarrier;
+    using SubjectPlanRepository::skipTask;
+    using PlannerHomeRepository::watchPlannerHome;
+
+    using Environment = DemoSubjectPlanRepositoryEnvironment;
+
+    // The system clock and zone, the application's arguments and the shared focus store unless given.
+    explicit DemoSubjectPlanRepository(Environment environment = {});
+
+    static inline const QString setId = QStringLiteral("demo-set");
+
+    SubjectPlanSnapshot demoSnapshot() const;
+    PlannerHomeResponse demoPlannerHome(const std::optional<QString>& date, const std::optional<QString>& timeZone) const;
+    PlannerTodayResponse demoPlannerToday(const std::optional<QString>& timeZone) const;
+    static CoverageUnitsResponse demoCoverageUnits();
+
+    std::optional<SubjectPlanSnapshot> fetchPlanSnapshot(const QString& setId, bool projectionOnly) override;
+    Channel<SubjectPlanSnapshot> watchPlan(const QString& setId) override;
+    std::optional<SubjectPlanSnapshot> completeTask(const QString& setId, const QString& taskId,
+                                                    const std::optional<CompletePlanTaskInput>& input) override;
+    std::optional<PlanTaskCompletionResult> completeTaskWithReceipt(const QString& setId, const QString& taskId,
+                                                                    const std::optional<CompletePlanTaskInput>& input) override;
+    std::optional<SubjectPlanSnapshot> finalizeAttempt(const QString& setId, const QString& taskId, const QString& attemptId,
+                                                       const FinalizePlanTaskAttemptInput& input) override;
+    std::optional<PlanTaskStartResult> startTask(const QString& setId, const QString& taskId,
+                                                 const std::optional<StartPlanTaskInput>& input) override;
+    std::optional<PlanTaskStartResult> startNextTask(const QString& setId,
+                                                     const std::optional<StartNextPlanTaskInput>& input) override;
+    std::optional<SubjectPlanSnapshot> skipTask(const QString& setId, const QString& taskId) override;
+    std::optional<SubjectPlanSnapshot> skipTask(const QString& setId, const QString& taskId,
+                                                std::optional<qint64> observedProgressResetGeneration) override;
+    std::optional<SubjectPlanSnapshot> recomputePlan(const QString& setId) override;
+    std::optional<SubjectPlanSnapshot> recompute(const QString& setId, bool force, bool preserveTodayTasks) override;
+    std::optional<SubjectPlanSnapshot> resetProgress(const QString& setId) override;
+    std::optional<SubjectPlanSnapshot> requestMoreTasks(const QString& setId) override;
+    std::optional<CoverageActivityResult> reportCoverageActivity(const QString& setId,
+                                                                 const CoverageActivityRequest& request) override;
+    PlanTaskArtifactResponse fetchQuizArtifact(const QString& setId, const QString& taskId) override;
+    PlanTaskQuizArtifactPreparationResult prepareQuizArtifact(const QString& setId, const QString& taskId,
+                                                              const QString& reason, std::optional<bool> force) override;
+    PlanTaskArtifactResponse fetchNarrationArtifact(const QString& setId, const QString& taskId) override;
+    PlanTaskArtifactResponse prepareNarrationArtifact(const QString& setId, const QString& taskId, const QString& reason,
+                                                      std::optional<bool> force) override;
+    QList<SectionScheduleSource> fetchSectionSchedules(const QString& setId) override;
+    QList<SectionScheduleSource> saveSectionSchedule(const QString& setId,
+                                                     const QList<SectionSchedulePatch>& sections) override;
+    CoverageUnitsResponse fetchCoverageUnits(const QString& setId) override;
+    PlanActivityResult recordPlanActivity(const QString& setId, const PlanActivityRequest& activity) override;
+    StudyFocuses fetchStudyFocuses(const QString& setId) override;
+    StudyFocuses saveStudyFocuses(const QString& setId, const StudyFocusesWrite& write) override;
+
+    PlannerHomeResponse fetchPlannerHome(const QString& date, const QString& timeZone) override;
+    Channel<PlannerHomeResponse> watchPlannerHome(const QString& date, const QString& timeZone) override;
+    Channel<PlannerHomeResponse> watchPlannerHome(const QString& date, const QString& timeZone,
+                                                  const std::optional<PlannerHomeResponse>& initial) override;
+    std::optional<PlannerTodayResponse> fetchPlannerToday(const std::optional<QString>& timeZone) override;
+
+private:
+    struct Stamp {
+        QString isoTime;
+        QString studyDay;
+        QString zoneId;
+    };
+    Stamp stamp() const;
+    PlanTaskStartResult startResult(const SubjectPlanSnapshot& snapshot, const std::optional<SubjectPlanTask>& task,
+                                    bool withRun) const;
+
+    Environment environment_;
+};
+
+} // namespace sorvel
