@@ -20,9 +20,23 @@ TEST(SpanObjectives, KeysWriteBothPagesAndEntriesKeepTheirWholeObject)
     const QMap<QString, SpanObjectives::Entry> spans = reply.spans();
     EXPECT_EQ(spans.keys(), (QList<QString>{QStringLiteral("abc:1-2"), QStringLiteral("abc:3-4")}))
         << "a status outside the three is left out";
-    EXPECT_EQ(spans.value(QStringLiteral("abc:1-2")), (SpanObjectives::Entry{SpanObjectives::Status::pending, pending}));
+    EXPECT_EQ(spans.value(QStringLiteral("abc:1-2")),
+              (SpanObjectives::Entry{.status = SpanObjectives::Status::pending, .doneModuleCount = 2, .json = pending}));
     EXPECT_EQ(spans.value(QStringLiteral("abc:3-4")).status, SpanObjectives::Status::ready);
     EXPECT_TRUE(SpanObjectives{}.spans().isEmpty());
+
+    // The fields the task list shows are read leniently: a member of the wrong kind reads as absent.
+    const SpanObjectives detailed{QJsonObject{
+        {"spans", QJsonObject{{"k", QJsonObject{{"status", "pending"},
+                                                {"sourceTitle", "Notes"},
+                                                {"moduleCount", "9"},
+                                                {"module", QJsonObject{{"ordinal", 3}, {"label", "Cells"}, {"pageStart", 4}}},
+                                                {"objectives", QJsonArray{QJsonObject{{"title", "no id"}}}}}}}}}};
+    const SpanObjectives::Entry entry = detailed.spans().value(QStringLiteral("k"));
+    EXPECT_EQ(entry.sourceTitle, QStringLiteral("Notes"));
+    EXPECT_FALSE(entry.moduleCount);
+    EXPECT_EQ(entry.module, (SpanObjectives::Module{.ordinal = 3, .label = QStringLiteral("Cells"), .pageStart = 4}));
+    EXPECT_TRUE(entry.objectives.isEmpty()) << "a malformed objective is skipped";
 }
 
 TEST(QuizLoProgress, ObjectivesKeepTheServerOrderAndSkipThoseWithoutAnId)
