@@ -19,6 +19,7 @@
 #include "SorvelDomain/SetFiles/FileSchedule.h"
 #include "SorvelDomain/SetFiles/IngestStatus.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
+#include "SorvelFeaturePlan/StatusCards/LearningObjectivesCardModel.h"
 #include "SorvelFeaturePlan/PlanBuildSteps.h"
 #include "SorvelFeaturePlan/PlanObjectives.h"
 #include "SorvelFeaturePlan/PlanReadPresentation.h"
@@ -276,6 +277,9 @@ public:
     void refreshObjectives(bool force);
     // Objectives were published but the overview does not hold them yet.
     bool objectivesAwaitingOverview() const;
+    // The learning-objectives card of the subject: the build's objectives facet, the overview, the
+    // page spans of today's open tasks and the build files' names.
+    LearningObjectivesCardModel learningObjectivesCard() const;
     // The key of the task's first page span with a file; none without one.
     static std::optional<QString> taskSpanKey(const SubjectPlanTask& task);
     static std::optional<PlanTaskObjectivesState> objectivesState(const SubjectPlanTask& task,

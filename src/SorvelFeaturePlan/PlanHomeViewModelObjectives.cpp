@@ -274,6 +274,21 @@ bool PlanHomeViewModel::objectivesAwaitingOverview() const
                        [](const std::optional<QString>& state) { return state == QStringLiteral("published"); });
 }
 
+LearningObjectivesCardModel PlanHomeViewModel::learningObjectivesCard() const
+{
+    QList<LearningObjectivesCardModel::TaskSpan> spans;
+    for (const SubjectPlanTask& task : todoTasks())
+        if (const auto span = firstPageSpan(task))
+            spans.append({span->fileHash, span->first, span->last});
+    QMap<QString, QString> fileNames;
+    for (const SetFile& file : buildFiles_.value_or(QList<SetFile>()))
+        fileNames.insert(file.id, file.fileName);
+    std::optional<SubjectBuildStatus::Facet> facet;
+    if (buildMetadata_ && buildMetadata_->buildStatus)
+        facet = buildMetadata_->buildStatus->objectives;
+    return LearningObjectivesCardModel::build(facet, loOverview_, spans, fileNames);
+}
+
 std::optional<PlanTaskObjectivesState> PlanHomeViewModel::objectivesState(const SubjectPlanTask& task,
                                                                           const PlanObjectivesAvailability& availability)
 {

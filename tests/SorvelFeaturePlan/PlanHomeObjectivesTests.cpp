@@ -497,6 +497,19 @@ TEST(PlanHomeObjectives, NewlyDoneTasksAndMovedObjectivesRefreshThem)
     EXPECT_EQ(loadWith(QStringLiteral("published")), 6);
     EXPECT_FALSE(model.objectivesAwaitingOverview());
     EXPECT_EQ(loadWith(QStringLiteral("published")), 6);
+
+    // The card reads the loaded facet and overview; the only task is done, so no span is today's.
+    QMap<QString, QString> names;
+    for (const SetFile& file : model.buildFiles().value_or(QList<SetFile>()))
+        names.insert(file.id, file.fileName);
+    EXPECT_EQ(model.learningObjectivesCard(),
+              LearningObjectivesCardModel::build(metadataWith(QStringLiteral("published")).buildStatus->objectives,
+                                                 SubjectLoOverview{.loCount = 1}, {}, names));
+    model.applySnapshot(planOf({open}, std::nullopt, 4), false);
+    EXPECT_EQ(model.learningObjectivesCard(),
+              LearningObjectivesCardModel::build(metadataWith(QStringLiteral("published")).buildStatus->objectives,
+                                                 SubjectLoOverview{.loCount = 1}, {{QStringLiteral("h"), 1, 2}}, names))
+        << "an open task adds its first page span";
 }
 
 } // namespace
