@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Task.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -43,9 +44,11 @@ auto onModel(const QPointer<Model>& model, Step step) -> std::invoke_result_t<St
     };
     auto shared = std::make_shared<Shared>();
     auto token = currentCancellationToken();
+    detail::handOff();
     QMetaObject::invokeMethod(
         app,
         [shared, token, model, step]() mutable {
+            detail::takeOver();
             bool ran = false;
             std::exception_ptr error;
             if (model && !(token && token->isCancelled())) {

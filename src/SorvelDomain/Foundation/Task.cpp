@@ -99,6 +99,13 @@ private:
 
 namespace detail {
 
+namespace {
+char postedCalls;
+} // namespace
+
+void handOff() { happensBefore(&postedCalls); }
+void takeOver() { happensAfter(&postedCalls); }
+
 TaskHandle startOnPool(std::function<void(const std::shared_ptr<CancellationToken>&)> body)
 {
     auto state = std::make_shared<TaskHandle::State>();

@@ -39,6 +39,12 @@ private:
 namespace detail {
 // Runs `body` on the shared worker pool under the handle's cancellation token.
 TaskHandle startOnPool(std::function<void(const std::shared_ptr<CancellationToken>&)> body);
+// ThreadSanitizer cannot see a hand-off through Qt's event queue (Qt is not instrumented): the
+// sender declares that what it did before posting happens before the receiver runs. Like the
+// queue's own lock, one key serves every post (a key read from the posted call would itself be an
+// unsynchronised read). Nothing in other builds.
+void handOff();
+void takeOver();
 } // namespace detail
 
 // Runs `work` on the worker pool. `onSuccess(result)` (or `onSuccess()` for void work) and
@@ -54,9 +60,11 @@ TaskHandle runTask(QObject* owner, Work work, OnSuccess onSuccess, OnFailure onF
         auto deliver = [&](auto call) {
             if (!guard || token->isCancelled())
                 return;
+            detail::handOff();
             QMetaObject::invokeMethod(
                 guard.data(),
                 [guard, token, call = std::move(call)]() mutable {
+                    detail::takeOver();
                     if (guard && !token->isCancelled())
                         call();
                 },
