@@ -158,6 +158,9 @@ public:
     // Ingest progress by file hash of the files still being read.
     const IngestMap& buildIngest() const { return buildIngest_; }
     const std::optional<QMap<QString, SetFileSchedule>>& buildSchedules() const { return buildSchedules_; }
+    // The screen hands over the schedules another model just saved, so the build and out-of-plan
+    // views see them before the next read.
+    void setBuildSchedules(std::optional<QMap<QString, SetFileSchedule>> schedules);
     const QDateTime& buildClock() const { return buildClock_; }
     bool planStillConverging() const { return planStillConverging_; }
     bool planNotConfigured() const { return planNotConfigured_; }
@@ -200,6 +203,8 @@ public:
     // ---- fixed and inner state ----
     const PlanFeatureDependencies& dependencies() const { return dependencies_; }
     const QString& setId() const { return setId_; }
+    // The host's way to other tabs of the subject; empty when it gave none.
+    const OpenTab& onOpenTab() const { return onOpenTab_; }
     std::optional<QDateTime> buildStartedAt() const { return buildStartedAt_; }
     qint64 planReadGeneration() const { return planReadGeneration_; }
     const std::optional<StartNextPlanTaskInput>& pendingStartNextInput() const { return pendingStartNextInput_; }
@@ -291,7 +296,8 @@ public:
     // ---- plan settings, study budget and daily study time ----
     // Each write below reports through `done` on this thread (never when the model went first).
     void loadPlanSettings();
-    void loadStudyBudget();
+    // `done` runs on this thread once the read has ended (not when the model went first).
+    void loadStudyBudget(std::function<void()> done = {});
     // The exam date of a coverage preview: only in the coverage phase, before the exam, outside
     // pure learning mode.
     std::optional<QString> coveragePreviewExamDate() const;
@@ -370,6 +376,7 @@ signals:
     void buildFilesChanged();
     void buildMetadataChanged();
     void buildIngestChanged();
+    void buildSchedulesChanged();
     void buildClockChanged();
     void planStillConvergingChanged();
     void planNotConfiguredChanged();

@@ -173,7 +173,7 @@ void PlanHomeViewModel::loadBuildFilesFlow(const FlowContext& context)
     if (readSchedules) {
         try {
             const QMap<QString, SetFileSchedule> schedules = documents->fileSchedules(context.setId);
-            onModel(context.model, [schedules](PlanHomeViewModel& model) { model.buildSchedules_ = schedules; });
+            onModel(context.model, [schedules](PlanHomeViewModel& model) { model.setBuildSchedules(schedules); });
         } catch (...) {
             checkCancellation();
         }
@@ -209,6 +209,11 @@ PlanHomeViewModel::IngestMap PlanHomeViewModel::loadIngestProgress(const FlowCon
         if (const auto value = read.get())
             progress.insert(id, *value);
     return progress;
+}
+
+void PlanHomeViewModel::setBuildSchedules(std::optional<QMap<QString, SetFileSchedule>> schedules)
+{
+    assign(buildSchedules_, std::move(schedules), &PlanHomeViewModel::buildSchedulesChanged);
 }
 
 TaskHandle PlanHomeViewModel::runBuildClock()

@@ -79,9 +79,13 @@ void PlanHomeViewModel::loadPlanSettings()
     });
 }
 
-void PlanHomeViewModel::loadStudyBudget()
+void PlanHomeViewModel::loadStudyBudget(std::function<void()> done)
 {
-    spawn([context = flowContext()] { loadStudyBudgetFlow(context); });
+    spawn([context = flowContext(), done = std::move(done)] {
+        loadStudyBudgetFlow(context);
+        if (done)
+            onModel(context.model, [&done](PlanHomeViewModel&) { done(); });
+    });
 }
 
 void PlanHomeViewModel::loadStudyBudgetFlow(const FlowContext& context)

@@ -17,7 +17,7 @@ namespace sorvel::testing {
 
 // A plan repository answering from scripts the test sets before it acts, recording what it was
 // asked. A script may block (on a Channel the test feeds) to hold a call in flight.
-class ScriptedPlanRepository final : public SubjectPlanRepository {
+class ScriptedPlanRepository : public SubjectPlanRepository {
 public:
     using SubjectPlanRepository::resetProgressWithBarrier;
     using SubjectPlanRepository::skipTask;

@@ -72,7 +72,18 @@ struct OnboardingResponse {
 
 // A plan preview: ready, pending with a retry delay, or unavailable.
 struct OnboardingPlanPreview {
+    // A computed preview; its fields stand beside "status". Kept whole until it is modelled.
+    struct Ready {
+        QJsonObject json;
+        bool operator==(const Ready&) const = default;
+    };
+
     QJsonObject json;
+
+    // Status "ready".
+    std::optional<Ready> ready() const;
+    // Status "pending" with a whole "retryAfterMs"; any other reply is ready or unavailable.
+    std::optional<qint64> pendingRetryAfterMs() const;
 
     static OnboardingPlanPreview fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
     QJsonValue toJson() const { return json; }
