@@ -21,13 +21,15 @@ class PlanHomeViewModel;
 class SectionHoldsViewModel;
 class SectionMapViewModel;
 
-// The plan home's models: the plan itself and its four companions. The screen owns them.
+// The plan home's models: the plan itself and its four companions. The screen owns them and the
+// helpers that hold this, and makes the models first, so they outlive every helper. A helper given
+// none of a companion leaves its part out.
 struct PlanHomeModels {
-    QPointer<PlanHomeViewModel> viewModel;
-    QPointer<SectionMapViewModel> sectionMap;
-    QPointer<FocusesViewModel> focuses;
-    QPointer<SectionHoldsViewModel> holds;
-    QPointer<AddAllToPlanModel> addAll;
+    PlanHomeViewModel* viewModel = nullptr;
+    SectionMapViewModel* sectionMap = nullptr;
+    FocusesViewModel* focuses = nullptr;
+    SectionHoldsViewModel* holds = nullptr;
+    AddAllToPlanModel* addAll = nullptr;
 };
 
 // What keeps the plan home current without the learner asking: the first load and the payload the

@@ -1,0 +1,158 @@
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeRefresh.h"
+
+#include "SorvelDesignSystem/Coverage/CoverageCard.h"
+#include "SorvelDesignSystem/Coverage/CoveragePreviewLoading.h"
+#include "SorvelDomain/Core/PreferencesStore.h"
+#include "SorvelDomain/Repositories/OnboardingRepository.h"
+#include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
+#include "SorvelFeaturePlan/ModelTasks.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
+
+namespace sorvel {
+
+PlanHomeRefresh::PlanHomeRefresh(PlanHomeModels models, PlanHomeScreenPort& screen, PlanHomePlatform platform,
+                                 QObject* parent)
+    : QObject(parent), models_(std::move(models)), screen_(screen), platform_(std::move(platform))
+{
+}
+
+PlanHomeRefresh::~PlanHomeRefresh()
+{
+    tasks_.cancelAll();
+}
+
+void PlanHomeRefresh::refreshEverything(Done done)
+{
+    PlanHomeViewModel* viewModel = models_.viewModel;
+    if (!viewModel) {
+        if (done)
+            done();
+        return;
+    }
+    viewModel->loadPlan();
+    whenPlanReadEnds(viewModel, this, [this, done = std::move(done)] {
+        if (models_.viewModel)
+            models_.viewModel->refreshObjectives(true);
+        loadFocuses(done);
+    });
+}
+
+void PlanHomeRefresh::refreshObjectivesQuietly()
+{
+    if (models_.viewModel)
+        models_.viewModel->refreshObjectives(false);
+}
+
+void PlanHomeRefresh::loadFocuses(Done done)
+{
+    if (screen_.focusOnly() || !models_.focuses) {
+        if (done)
+            done();
+        return;
+    }
+    models_.focuses->load(std::move(done));
+}
+
+void PlanHomeRefresh::loadBudgetPausedSubjects()
+{
+    if (models_.viewModel)
+        models_.viewModel->loadBudgetPausedSubjects();
+}
+
+void PlanHomeRefresh::loadCoverageCard(Done done)
+{
+    auto finish = [done] {
+        if (done)
+            done();
+    };
+    PlanHomeViewModel* viewModel = models_.viewModel;
+    if (!viewModel || screen_.focusOnly() || screen_.coverage())
+        return finish();
+    const auto& snapshot = viewModel->snapshot();
+    if (!snapshot || !snapshot->milestones || snapshot->milestones->activePhase.value != SubjectPlanPhaseCase::coverage)
+        return finish();
+    const std::shared_ptr<OnboardingRepository> onboarding = viewModel->dependencies().onboardingRepository;
+    const std::shared_ptr<PreferencesStore> preferences = viewModel->dependencies().preferences;
+    if (!onboarding || !preferences)
+        return finish();
+    const QString setId = viewModel->setId();
+    QPointer<PlanHomeRefresh> self(this);
+    spawnFlow(this, tasks_, [self, onboarding, preferences, setId, finish] {
+        const bool shown = CoverageCard::wasShown(setId, *onboarding, *preferences);
+        onModel(self, [&](PlanHomeRefresh& refresh) {
+            PlanHomeViewModel* model = refresh.models_.viewModel;
+            if (shown || !model)
+                return finish();
+            // Then the settings (for the exam date) and the study budget (for the hours).
+            auto withSettings = [self, finish, onboarding] {
+                if (!self || !self->models_.viewModel)
+                    return finish();
+                PlanHomeViewModel* model = self->models_.viewModel;
+                const std::optional<QString> examDate = model->coveragePreviewExamDate();
+                if (!examDate)
+                    return finish();
+                model->loadStudyBudget([self, finish, onboarding, examDate] {
+                    if (!self || !self->models_.viewModel)
+                        return finish();
+                    CoveragePreviewRequest request;
+                    request.setId = self->models_.viewModel->setId();
+                    request.examDate = *examDate;
+                    self->loadCoverage(self->models_.viewModel->withStudyBudgetHours(request), onboarding, finish);
+                });
+            };
+            if (!model->learningPlanSettings()) {
+                model->loadPlanSettings();
+                whenCleared(model, &PlanHomeViewModel::learningPlanSettingsLoadPending,
+                            &PlanHomeViewModel::learningPlanSettingsLoadPendingChanged, &refresh, withSettings);
+            } else {
+                withSettings();
+            }
+        });
+    });
+}
+
+void PlanHomeRefresh::loadCoverage(const CoveragePreviewRequest& request, std::shared_ptr<OnboardingRepository> repository,
+                                   Done done)
+{
+    if (!repository) {
+        if (done)
+            done();
+        return;
+    }
+    QPointer<PlanHomeRefresh> self(this);
+    spawnFlow(this, tasks_, [self, request, repository, clock = platform_.clock, zone = platform_.deviceTimeZone, done] {
+        const auto loaded = loadCoveragePreview(request, *repository, coverageTimeLimit, *clock,
+                                                [zone] { return QString::fromUtf8(zone().id()); });
+        onModel(self, [&](PlanHomeRefresh& refresh) {
+            if (loaded)
+                refresh.screen_.setCoverage(loaded);
+            if (done)
+                done();
+        });
+    });
+}
+
+void PlanHomeRefresh::dismissCoverageCard()
+{
+    screen_.setCoverage(std::nullopt);
+    PlanHomeViewModel* viewModel = models_.viewModel;
+    if (!viewModel)
+        return;
+    const auto onboarding = viewModel->dependencies().onboardingRepository;
+    const auto preferences = viewModel->dependencies().preferences;
+    if (!onboarding || !preferences)
+        return;
+    // Not tied to the screen: leaving it does not take the mark back.
+    runDetached([setId = viewModel->setId(), onboarding, preferences] {
+        CoverageCard::markShown(setId, *onboarding, *preferences);
+    });
+}
+
+void PlanHomeRefresh::openReceiptFollowUp(const QuizCompletionReference& reference)
+{
+    // The follow-up first: closing the peek runs it.
+    screen_.setPeekFollowUp(PlanHomePeekFollowUp::receipt(reference));
+    screen_.setPeek(std::nullopt);
+}
+
+} // namespace sorvel
