@@ -1,0 +1,215 @@
+#include "SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/SetFiles/StudyCalendar.h"
+#include "SorvelFeaturePlan/BookMap/SectionHoldViews.h"
+#include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
+#include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
+#include "SorvelFeaturePlan/Focus/FocusViews.h"
+#include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+
+QTimeZone zoneOr(const QString& identifier, const QTimeZone& fallback)
+{
+    const QTimeZone zone(identifier.toUtf8());
+    return !identifier.isEmpty() && zone.isValid() ? zone : fallback;
+}
+
+QList<CoverageUnitsFile> mapFiles(const SectionMapViewModel* map)
+{
+    return map && map->phase().isLoaded() ? map->phase().files : QList<CoverageUnitsFile>{};
+}
+
+} // namespace
+
+PlanBookMapMode::PlanBookMapMode(PlanHomeModels models, PlanHomeScreenPort& screen, PlanHomePresentation presentation,
+                                 std::shared_ptr<Clock> clock, std::function<QTimeZone()> deviceTimeZone, QWidget* parent)
+    : QWidget(parent), models_(std::move(models)), screen_(screen), clock_(std::move(clock)),
+      deviceTimeZone_(std::move(deviceTimeZone))
+{
+    setObjectName(QStringLiteral("plan.bookMap"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(16);
+    if (presentation == PlanHomePresentation::tab) {
+        back_ = new SorvelButton(QCoreApplication::translate("Plan", "Today", "Back control from the Book map to today's plan"),
+                                 SorvelTextButtonStyle{}, this);
+        back_->setObjectName(QStringLiteral("plan.backToToday"));
+        back_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(back_, &SorvelButton::clicked, this, [this] { screen_.setPlanView(PlanView::today); });
+        layout->addWidget(back_);
+    }
+    map_ = new SectionMapView(models_.sectionMap, {}, this);
+    layout->addWidget(map_, 1);
+    auto redraw = [this] { refresh(); };
+    if (models_.viewModel) {
+        connect(models_.viewModel, &PlanHomeViewModel::snapshotChanged, this, redraw);
+        connect(models_.viewModel, &PlanHomeViewModel::readingTaskChanged, this, redraw);
+        connect(models_.viewModel, &PlanHomeViewModel::learningPlanSettingsChanged, this, redraw);
+    }
+    if (models_.sectionMap) {
+        connect(models_.sectionMap, &SectionMapViewModel::phaseChanged, this, redraw);
+        connect(models_.sectionMap, &SectionMapViewModel::readingChanged, this, redraw);
+        connect(models_.sectionMap, &SectionMapViewModel::filesChanged, this, redraw);
+    }
+    if (models_.focuses) {
+        connect(models_.focuses, &FocusesViewModel::readChanged, this, redraw);
+        connect(models_.focuses, &FocusesViewModel::gateChanged, this, redraw);
+    }
+    if (models_.holds) {
+        connect(models_.holds, &SectionHoldsViewModel::availabilityChanged, this, redraw);
+        connect(models_.holds, &SectionHoldsViewModel::toastChanged, this, redraw);
+    }
+    refresh();
+}
+
+PlanBookMapMode::Inputs PlanBookMapMode::inputsOf(const std::optional<SubjectPlanSnapshot>& snapshot,
+                                                  const QTimeZone& deviceZone)
+{
+    if (!snapshot)
+        return {{}, deviceZone, std::nullopt, true};
+    return {snapshot->tasks, zoneOr(snapshot->timeZone, deviceZone), snapshot->progressResetGeneration, false};
+}
+
+SetFileStudyCalendar PlanBookMapMode::holdCalendar(const std::optional<LearningPlanConfig>& settings,
+                                                   const std::optional<SubjectPlanSnapshot>& snapshot,
+                                                   const QDateTime& now, const QTimeZone& deviceZone)
+{
+    if (settings)
+        return SetFileStudyCalendar::make(settings, now, deviceZone);
+    LearningPlanConfig config;
+    if (snapshot) {
+        if (snapshot->milestones)
+            config.reviewStartDate = snapshot->milestones->reviewStartDate;
+        config.examDate = snapshot->milestones && snapshot->milestones->examDate ? snapshot->milestones->examDate
+                                                                                 : snapshot->nextAssessmentDate;
+        config.timeZone = snapshot->timeZone;
+    }
+    return SetFileStudyCalendar::make(config, now, deviceZone);
+}
+
+FocusCalendar PlanBookMapMode::focusCalendar(const SubjectPlanSnapshot& snapshot, const QTimeZone& deviceZone)
+{
+    const std::optional<QString> exam = snapshot.milestones && snapshot.milestones->examDate
+                                            ? snapshot.milestones->examDate
+                                            : snapshot.nextAssessmentDate;
+    return {snapshot.date, exam, zoneOr(snapshot.timeZone, deviceZone)};
+}
+
+bool PlanBookMapMode::isCovered() const
+{
+    return (models_.viewModel && models_.viewModel->readingTask()) || (models_.sectionMap && models_.sectionMap->reading())
+        || screen_.peek() || screen_.showingPlanSettings();
+}
+
+SectionMapDecor PlanBookMapMode::decor(const QTimeZone& zone) const
+{
+    const QList<CoverageUnitsFile> files = mapFiles(models_.sectionMap);
+    SectionMapDecor decor = SectionMapDecor::make(files, models_.focuses ? models_.focuses->read() : std::nullopt, zone);
+    const auto& snapshot = models_.viewModel ? models_.viewModel->snapshot() : std::nullopt;
+    if (snapshot && snapshot->coverageProjection && snapshot->coverageProjection->reviewDueUnitIds)
+        for (const QString& unit : *snapshot->coverageProjection->reviewDueUnitIds)
+            decor.due.insert(unit);
+    decor.actions = [this](const SectionMapSelection& selection) { return sectionActions(selection); };
+    return decor;
+}
+
+QWidget* PlanBookMapMode::sectionActions(const SectionMapSelection& selection) const
+{
+    const QList<CoverageUnitsFile> files = mapFiles(models_.sectionMap);
+    PlanHomeViewModel* viewModel = models_.viewModel;
+    const QTimeZone device = deviceTimeZone_ ? deviceTimeZone_() : QTimeZone::systemTimeZone();
+    const QDateTime now = clock_->now();
+    QWidget* holdPanel = nullptr;
+    // While a hold's toast is up its panel stays, even when holds went unavailable meanwhile.
+    if (models_.holds && (models_.holds->isAvailable(files) || models_.holds->toast())) {
+        const auto& settings = viewModel && viewModel->learningPlanSettings()
+                                   ? viewModel->learningPlanSettings()->learningPlanConfig
+                                   : std::nullopt;
+        const bool finishByAllowed = !(models_.sectionMap && models_.sectionMap->questionBankFiles().contains(selection.fileHash));
+        holdPanel = new SectionHoldActions(models_.holds, selection, files,
+                                           holdCalendar(settings, viewModel ? viewModel->snapshot() : std::nullopt, now, device),
+                                           finishByAllowed, [clock = clock_] { return clock->now(); });
+    }
+    QWidget* focusPanel = nullptr;
+    const auto& read = models_.focuses ? models_.focuses->read() : std::nullopt;
+    if (read && read->available && !models_.focuses->isGateMissing() && viewModel && viewModel->snapshot()) {
+        if (const std::optional<QString> sourceId = models_.focuses->sourceIdForFile(selection.fileHash, files)) {
+            bool studyMaterial = read->sources.isEmpty();
+            for (const StudyFocusSource& source : read->sources)
+                studyMaterial = studyMaterial || (source.id == *sourceId && source.isStudyMaterial());
+            if (studyMaterial)
+                focusPanel = new FocusMapActions(models_.focuses, selection, *sourceId, files,
+                                                 focusCalendar(*viewModel->snapshot(), device),
+                                                 models_.sectionMap ? models_.sectionMap->fileNames() : QHash<QString, QString>{});
+        }
+    }
+    if (!holdPanel && !focusPanel)
+        return nullptr;
+    auto* panels = new QWidget;
+    auto* layout = new QVBoxLayout(panels);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    for (QWidget* panel : {holdPanel, focusPanel})
+        if (panel)
+            layout->addWidget(panel);
+    return panels;
+}
+
+void PlanBookMapMode::refresh()
+{
+    const QTimeZone device = deviceTimeZone_ ? deviceTimeZone_() : QTimeZone::systemTimeZone();
+    const Inputs inputs = inputsOf(models_.viewModel ? models_.viewModel->snapshot() : std::nullopt, device);
+    QPointer<PlanHomeViewModel> viewModel = models_.viewModel;
+    SectionMapView::Inputs mapInputs;
+    mapInputs.tasks = inputs.tasks;
+    mapInputs.timeZone = inputs.timeZone;
+    mapInputs.generation = inputs.generation;
+    mapInputs.onStartTask = [viewModel, clock = clock_](const SubjectPlanTask& task) {
+        if (viewModel)
+            viewModel->launchTask(task.id, task, std::nullopt, clock->now());
+    };
+    mapInputs.decor = decor(inputs.timeZone);
+    mapInputs.plannerOn = !inputs.noPlan;
+    map_->setInputs(std::move(mapInputs));
+    map_->setCovered(isCovered());
+}
+
+void PlanBookMapMode::reloadMapAndHolds(std::function<void()> done)
+{
+    if (!models_.sectionMap) {
+        if (done)
+            done();
+        return;
+    }
+    QPointer<SectionHoldsViewModel> holds = models_.holds;
+    models_.sectionMap->load([holds, done = std::move(done)] {
+        if (holds)
+            holds->load(done);
+        else if (done)
+            done();
+    });
+}
+
+void PlanBookMapMode::reloadHolds()
+{
+    if (models_.holds)
+        models_.holds->load();
+}
+
+void PlanBookMapMode::loadMapIfNeeded()
+{
+    if (models_.sectionMap && models_.sectionMap->phase().phase == SectionMapViewModel::Phase::Case::loading)
+        models_.sectionMap->load();
+}
+
+} // namespace sorvel

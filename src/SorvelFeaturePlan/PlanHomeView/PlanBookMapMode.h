@@ -1,0 +1,73 @@
+#pragma once
+
+#include "SorvelDomain/Plan/PlanSnapshot.h"
+#include "SorvelFeaturePlan/BookMap/SectionMapView.h"
+#include "SorvelFeaturePlan/Focus/FocusEditorModel.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
+#include "SorvelFeaturePlan/Settings/PlanSheetView.h"
+
+#include <QTimeZone>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace sorvel {
+
+class Clock;
+class PlanHomeScreenPort;
+class SorvelButton;
+struct SetFileStudyCalendar;
+
+// The plan home's Book map mode: a way back to today's plan (in the tab only) and the Book map of
+// the subject with the plan's tasks, its review-due sections, the focus notes and, for a selected
+// section, the hold and focus panels. Starting a task from the map launches it with the time of
+// the tap. Redraws when the plan, the map, the focuses or the holds change.
+class PlanBookMapMode : public QWidget {
+    Q_OBJECT
+public:
+    // What the map is drawn from: the plan's tasks, its zone (the device's when it names none),
+    // its reset generation, and whether there is no plan at all.
+    struct Inputs {
+        QList<SubjectPlanTask> tasks{};
+        QTimeZone timeZone{QTimeZone::utc()};
+        std::optional<qint64> generation{};
+        bool noPlan = true;
+    };
+
+    PlanBookMapMode(PlanHomeModels models, PlanHomeScreenPort& screen, PlanHomePresentation presentation,
+                    std::shared_ptr<Clock> clock, std::function<QTimeZone()> deviceTimeZone, QWidget* parent = nullptr);
+
+    static Inputs inputsOf(const std::optional<SubjectPlanSnapshot>& snapshot, const QTimeZone& deviceZone);
+    // The hold panels' calendar: the loaded settings, else the plan's dates and zone.
+    static SetFileStudyCalendar holdCalendar(const std::optional<LearningPlanConfig>& settings,
+                                             const std::optional<SubjectPlanSnapshot>& snapshot, const QDateTime& now,
+                                             const QTimeZone& deviceZone);
+    // The focus panels' calendar for a plan.
+    static FocusCalendar focusCalendar(const SubjectPlanSnapshot& snapshot, const QTimeZone& deviceZone);
+    // Something covers the map: a reading, a peek or the plan settings.
+    bool isCovered() const;
+    SectionMapDecor decor(const QTimeZone& zone) const;
+    // The panels of a selected section, hold panel above focus panel; null with neither.
+    QWidget* sectionActions(const SectionMapSelection& selection) const;
+
+    // The Refresh action: the map, then the holds.
+    void reloadMapAndHolds(std::function<void()> done = {});
+    void reloadHolds();
+    // Loads the map unless a load already finished (the all-sections row runs it ahead).
+    void loadMapIfNeeded();
+
+    SorvelButton* backButton() const { return back_; }
+    SectionMapView* mapView() const { return map_; }
+    // Redraws from the models and the screen's state (the screen calls it after its own changes).
+    void refresh();
+
+private:
+    PlanHomeModels models_;
+    PlanHomeScreenPort& screen_;
+    std::shared_ptr<Clock> clock_;
+    std::function<QTimeZone()> deviceTimeZone_;
+    SorvelButton* back_ = nullptr;
+    SectionMapView* map_ = nullptr;
+};
+
+} // namespace sorvel

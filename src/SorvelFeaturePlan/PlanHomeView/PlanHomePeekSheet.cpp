@@ -1,0 +1,184 @@
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomePeekSheet.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/States/SorvelGlance.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanPeekLead.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelFeaturePlan/StatusCards/LearningObjectivesCard.h"
+#include "SorvelFeaturePlan/StatusCards/PlanGlanceTiles.h"
+#include "SorvelFeaturePlan/TaskList/LocaleText.h"
+#include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
+#include "SorvelFeaturePlan/TaskList/TodayPlanCard.h"
+#include "SorvelFeaturePlan/TaskList/UpcomingDeadlinesCard.h"
+#include "SorvelFeaturePlan/TaskList/WeakTopicsCard.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+
+QString planTr(const char* text, const char* comment = nullptr)
+{
+    return QCoreApplication::translate("Plan", text, comment);
+}
+
+QWidget* column(QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    return widget;
+}
+
+} // namespace
+
+PlanHomePeekSheet::PlanHomePeekSheet(PlanHomePeek peek, PlanHomeViewModel* viewModel, std::shared_ptr<Clock> clock,
+                                     DoneTodayFactory doneToday, OpenObjectives openObjectives, Finish finish,
+                                     QWidget* parent)
+    : QWidget(parent), peek_(std::move(peek)), viewModel_(viewModel), clock_(std::move(clock)),
+      doneToday_(std::move(doneToday)), openObjectives_(std::move(openObjectives)), finish_(std::move(finish))
+{
+    setObjectName(QStringLiteral("plan.peek.") + peek_.id());
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    if (viewModel_) {
+        // The sheet reads the model live: a new plan, a completion in flight, narration progress.
+        connect(viewModel_, &PlanHomeViewModel::snapshotChanged, this, &PlanHomePeekSheet::rebuild);
+        connect(viewModel_, &PlanHomeViewModel::completingTaskIdsChanged, this, &PlanHomePeekSheet::rebuild);
+        connect(viewModel_, &PlanHomeViewModel::narrationStatusByTaskIdChanged, this, &PlanHomePeekSheet::rebuild);
+    }
+    rebuild();
+}
+
+std::optional<PlanGlance> PlanHomePeekSheet::glanceOf(const PlanHomeViewModel& viewModel)
+{
+    if (!viewModel.snapshot())
+        return std::nullopt;
+    return PlanGlance{*viewModel.snapshot(), viewModel.budgetPausedSubjects(), viewModel.outOfPlanNoticeCount()};
+}
+
+PlanRowNarrationStatus PlanHomePeekSheet::narrationStatus(const SubjectPlanTask& task,
+                                                          const QHash<QString, PlanRowNarrationStatus>& statuses)
+{
+    if (task.kind.value != PlanTaskKindCase::read_section)
+        return PlanRowNarrationStatus::hidden;
+    const std::optional<QString> file = task.primaryFileHash();
+    if (!file || file->isEmpty())
+        return PlanRowNarrationStatus::hidden;
+    return statuses.value(task.id, PlanRowNarrationStatus::idle);
+}
+
+void PlanHomePeekSheet::finishWith(const PlanHomePeekFollowUp& followUp)
+{
+    // The follow-up first: the dismissal runs it.
+    if (finish_)
+        finish_(followUp);
+    emit dismissRequested();
+}
+
+void PlanHomePeekSheet::rebuild()
+{
+    if (content_)
+        discardWidget(content_);
+    content_ = nullptr;
+    peekSheet_ = nullptr;
+    taskSheet_ = nullptr;
+    setDate_ = nullptr;
+    const std::optional<PlanGlance> glance = viewModel_ ? glanceOf(*viewModel_) : std::nullopt;
+    if (!glance)
+        return;
+
+    if (peek_.kind() == PlanHomePeek::Kind::task) {
+        const SubjectPlanTask task = *peek_.planTask();
+        QPointer<PlanHomeViewModel> model = viewModel_;
+        taskSheet_ = new PlanTaskSheet(
+            task, viewModel_->completingTaskIds().contains(task.id),
+            narrationStatus(task, viewModel_->narrationStatusByTaskId()),
+            [model, task] {
+                if (model)
+                    model->prepareNarration(task);
+            },
+            [this, task] { finishWith(PlanHomePeekFollowUp::complete(task)); },
+            [this, task] { finishWith(PlanHomePeekFollowUp::skip(task)); },
+            [this, task] { finishWith(PlanHomePeekFollowUp::start(task)); }, this);
+        content_ = taskSheet_;
+        if (SorvelPeekSheet* sheet = taskSheet_->peekSheet())
+            connect(sheet, &SorvelPeekSheet::dismissRequested, this, &PlanHomePeekSheet::dismissRequested);
+    } else {
+        QWidget* footer = nullptr;
+        QWidget* body = summaryContent(*glance, footer);
+        QString title;
+        switch (peek_.kind()) {
+        case PlanHomePeek::Kind::today: title = planTr("Today"); break;
+        case PlanHomePeek::Kind::exam: title = planTr("Exam"); break;
+        case PlanHomePeek::Kind::mastery: title = planTr("Mastery"); break;
+        case PlanHomePeek::Kind::focus: title = planTr("Focus areas"); break;
+        case PlanHomePeek::Kind::task: break;
+        }
+        peekSheet_ = new SorvelPeekSheet(title, std::nullopt, body, footer, this);
+        connect(peekSheet_, &SorvelPeekSheet::dismissRequested, this, &PlanHomePeekSheet::dismissRequested);
+        content_ = peekSheet_;
+    }
+    layout_->addWidget(content_);
+}
+
+QWidget* PlanHomePeekSheet::summaryContent(const PlanGlance& glance, QWidget*& footer)
+{
+    QWidget* body = column(nullptr);
+    auto* layout = static_cast<QVBoxLayout*>(body->layout());
+    const SubjectPlanSnapshot& snapshot = glance.snapshot;
+    const QDateTime now = clock_ ? clock_->now() : QDateTime::currentDateTimeUtc();
+    switch (peek_.kind()) {
+    case PlanHomePeek::Kind::today: {
+        TodayPlanCard::Glance today{glance.todayMinutesText(), glance.todayProgressLine(), glance.minutesDoneToday(),
+                                    glance.minutesPlannedToday(), snapshot.today};
+        layout->addWidget(new TodayPlanCard(today, doneToday_ ? doneToday_() : nullptr));
+        break;
+    }
+    case PlanHomePeek::Kind::exam: {
+        layout->addWidget(new PlanPeekLead(PlanGlanceTiles::examTileValue(glance, now), PlanGlanceTiles::phaseLabel(glance),
+                                           nullptr));
+        const QList<UpcomingDeadlineItem> deadlines = upcomingDeadlineItems(snapshot, now);
+        if (!deadlines.isEmpty())
+            layout->addWidget(new UpcomingDeadlinesCard(deadlines, now));
+        if (!snapshot.milestones || !snapshot.milestones->examDate) {
+            setDate_ = new SorvelButton(planTr("Set date"), SorvelPrimaryButtonStyle{});
+            setDate_->setObjectName(QStringLiteral("plan.peek.setDate"));
+            setDate_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            connect(setDate_, &SorvelButton::clicked, this,
+                    [this] { finishWith(PlanHomePeekFollowUp::chooseExamDate()); });
+            footer = setDate_;
+        }
+        break;
+    }
+    case PlanHomePeek::Kind::mastery: {
+        const std::optional<double> mastery = snapshot.mastery.overallMastery;
+        const QString title = mastery ? formatPercent(*mastery)
+                                      : planTr("Not yet", "Mastery tile before any quiz has measured mastery");
+        auto* progress = mastery ? new SorvelProgressBar(*mastery, SorvelProgressBar::Tone::mastery) : nullptr;
+        layout->addWidget(new PlanPeekLead(title, PlanGlanceTiles::unitsCoveredText(glance), progress));
+        layout->addWidget(new LearningObjectivesCard(viewModel_->learningObjectivesCard(), openObjectives_));
+        break;
+    }
+    case PlanHomePeek::Kind::focus: {
+        const std::optional<SubjectPlanWeakTopic> weakest = glance.weakestTopic();
+        const QString title = weakest && weakest->mastery ? formatPercent(*weakest->mastery)
+                                                          : planTr("None yet", "Focus areas tile with no weak spots");
+        layout->addWidget(new PlanPeekLead(title, weakest ? std::optional(weakest->title) : std::nullopt, nullptr));
+        if (!snapshot.weakTopics.isEmpty())
+            layout->addWidget(new WeakTopicsCard(snapshot.weakTopics));
+        break;
+    }
+    case PlanHomePeek::Kind::task: break;
+    }
+    layout->addStretch();
+    return body;
+}
+
+} // namespace sorvel

@@ -1,0 +1,108 @@
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomePeeks.h"
+
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+
+namespace sorvel {
+
+PlanHomePeeks::PlanHomePeeks(PlanHomeModels models, PlanHomeScreenPort& screen, QWidget* anchor,
+                             std::shared_ptr<Clock> clock, OpenQuizResults onOpenQuizResults,
+                             PlanHomePeekSheet::DoneTodayFactory doneToday, PlanHomePeekSheet::OpenObjectives openObjectives,
+                             QObject* parent)
+    : QObject(parent), models_(std::move(models)), screen_(screen), anchor_(anchor), clock_(std::move(clock)),
+      onOpenQuizResults_(std::move(onOpenQuizResults)), doneToday_(std::move(doneToday)),
+      openObjectives_(std::move(openObjectives))
+{
+}
+
+PlanHomePeeks::~PlanHomePeeks()
+{
+    // The screen is going: its sheet goes without running anything.
+    if (host_) {
+        SorvelSheetHost* host = host_;
+        host_ = nullptr;
+        delete host;
+    }
+}
+
+SorvelSheetHost* PlanHomePeeks::host() const
+{
+    return host_;
+}
+
+void PlanHomePeeks::peekChanged()
+{
+    const std::optional<PlanHomePeek> peek = screen_.peek();
+    const std::optional<QString> id = peek ? std::optional(peek->id()) : std::nullopt;
+    if (id == shownId_ && (host_ || !id))
+        return;
+    if (host_)
+        // Dismissing runs the follow-up of the sheet that goes; the next one opens after it.
+        host_->dismiss();
+    if (peek)
+        present(*peek);
+}
+
+void PlanHomePeeks::present(const PlanHomePeek& peek)
+{
+    if (!anchor_)
+        return;
+    shownId_ = peek.id();
+    auto* sheet = new PlanHomePeekSheet(peek, models_.viewModel, clock_, doneToday_, openObjectives_,
+                                        [this](const PlanHomePeekFollowUp& followUp) { screen_.setPeekFollowUp(followUp); });
+    sheet_ = sheet;
+    host_ = SorvelSheetHost::present(anchor_, sheet, [self = QPointer<PlanHomePeeks>(this), sheet] {
+        if (self && self->sheet_ == sheet)
+            self->sheetGone();
+    });
+    connect(sheet, &PlanHomePeekSheet::dismissRequested, this, [this, sheet] {
+        if (host_ && sheet_ == sheet)
+            host_->dismiss();
+    });
+}
+
+void PlanHomePeeks::sheetGone()
+{
+    host_ = nullptr;
+    sheet_ = nullptr;
+    const std::optional<PlanHomePeek> peek = screen_.peek();
+    const std::optional<QString> goneId = std::exchange(shownId_, std::nullopt);
+    // A sheet closed by the learner or by its own action clears the peek; one replaced by another
+    // peek leaves the new one in place.
+    if (peek && peek->id() == goneId)
+        screen_.setPeek(std::nullopt);
+    handlePeekFollowUp();
+}
+
+void PlanHomePeeks::handlePeekFollowUp()
+{
+    const std::optional<PlanHomePeekFollowUp> followUp = screen_.peekFollowUp();
+    screen_.setPeekFollowUp(std::nullopt);
+    if (!followUp)
+        return;
+    PlanHomeViewModel* viewModel = models_.viewModel;
+    switch (followUp->kind()) {
+    case PlanHomePeekFollowUp::Kind::start:
+        // The time the sheet went, not the time the action was chosen.
+        if (viewModel)
+            viewModel->launchTask(followUp->planTask()->id, followUp->planTask(), std::nullopt, clock_->now());
+        return;
+    case PlanHomePeekFollowUp::Kind::complete:
+        if (viewModel)
+            viewModel->completeTask(*followUp->planTask());
+        return;
+    case PlanHomePeekFollowUp::Kind::skip:
+        if (viewModel)
+            viewModel->skipTask(*followUp->planTask());
+        return;
+    case PlanHomePeekFollowUp::Kind::receipt:
+        if (onOpenQuizResults_)
+            onOpenQuizResults_(*followUp->completion());
+        return;
+    case PlanHomePeekFollowUp::Kind::chooseExamDate: screen_.setShowingPlanSettings(true); return;
+    }
+}
+
+} // namespace sorvel

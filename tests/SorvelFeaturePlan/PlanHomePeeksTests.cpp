@@ -1,0 +1,246 @@
+#include "FakePlanHomeScreen.h"
+#include "PlanHomeFixture.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/SetFiles/StudyCalendar.h"
+#include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomePeekSheet.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomePeeks.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanPeekLead.h"
+#include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace sorvel {
+namespace {
+
+using testing::planOf;
+using testing::planTask;
+using testing::readOf;
+
+SubjectPlanTask practiceTask(const QString& id)
+{
+    SubjectPlanTask task = planTask(id, PlanTaskKindCase::practice_set);
+    task.launcher = SubjectPlanTaskLauncher{};
+    task.launcher->kind = QStringLiteral("practice");
+    task.launcher->fileHash = QStringLiteral("f1");
+    return task;
+}
+
+// A plan home screen stand-in: a shown window, the plan loaded, and the peeks over it.
+struct PeeksFixture : testing::PlanHomeFixture {
+    explicit PeeksFixture(SubjectPlanSnapshot plan = planOf({practiceTask(QStringLiteral("t-1")), practiceTask(QStringLiteral("t-2"))}))
+    {
+        repository->read = [plan](bool) { return readOf(plan); };
+        make();
+        model().loadPlan();
+        until([&] { return model().snapshot().has_value(); });
+        window.resize(800, 700);
+        window.show();
+        peeks = std::make_unique<PlanHomePeeks>(PlanHomeModels{&model()}, screen, &window, clock,
+                                                [this](const QuizCompletionReference& reference) { receipts.append(reference); });
+        screen.onPeekChanged = [this] { peeks->peekChanged(); };
+    }
+    ~PeeksFixture()
+    {
+        peeks.reset();
+        destroyModel();
+    }
+    QString leadTitle() const
+    {
+        auto* lead = peeks->sheet() ? peeks->sheet()->findChild<PlanPeekLead*>() : nullptr;
+        return lead ? lead->titleText()->text() : QString();
+    }
+
+    QWidget window;
+    testing::FakePlanHomeScreen screen;
+    std::unique_ptr<PlanHomePeeks> peeks;
+    QList<QuizCompletionReference> receipts;
+};
+
+TEST(PlanHomePeeks, AStartChosenInATaskPeekRunsOnlyAfterTheSheetHasClosed)
+{
+    PeeksFixture f;
+    const SubjectPlanTask task = f.model().snapshot()->tasks.first();
+    f.screen.setPeek(PlanHomePeek::task(task));
+    ASSERT_TRUE(f.peeks->sheet() && f.peeks->sheet()->taskSheet());
+    bool sheetUpAtStart = false;
+    f.repository->start = [&](const QString&, const StartPlanTaskInput&) {
+        sheetUpAtStart = f.peeks->host() != nullptr;
+        return std::optional<PlanTaskStartResult>();
+    };
+
+    QTest::mouseClick(f.peeks->sheet()->taskSheet()->startButton(), Qt::LeftButton);
+    EXPECT_FALSE(f.peeks->host());
+    EXPECT_FALSE(f.screen.peekValue);
+    EXPECT_FALSE(f.screen.followUpValue) << "carried out and cleared";
+    ASSERT_TRUE(f.until([&] { return f.repository->startInputs().size() == 1; }));
+    EXPECT_FALSE(sheetUpAtStart);
+}
+
+TEST(PlanHomePeeks, ClosingWithoutAnActionDoesNothingAndAnotherTaskReplacesTheSheet)
+{
+    PeeksFixture f;
+    const auto tasks = f.model().snapshot()->tasks;
+    f.screen.setPeek(PlanHomePeek::task(tasks[0]));
+    PlanHomePeekSheet* first = f.peeks->sheet();
+    f.screen.setPeek(PlanHomePeek::task(tasks[1]));
+    ASSERT_TRUE(f.peeks->sheet());
+    EXPECT_NE(f.peeks->sheet(), first);
+    EXPECT_EQ(f.peeks->sheet()->peek(), PlanHomePeek::task(tasks[1]));
+    EXPECT_EQ(f.screen.peekValue, PlanHomePeek::task(tasks[1])) << "the new peek stays";
+
+    QTest::mouseClick(f.peeks->sheet()->taskSheet()->peekSheet()->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(f.peeks->host());
+    EXPECT_FALSE(f.screen.peekValue);
+    f.settle();
+    EXPECT_TRUE(f.repository->startInputs().isEmpty());
+}
+
+TEST(PlanHomePeeks, TheExamPeekOffersSetDateOnlyWithoutAnExamDateAndItOpensTheSettingsAfterClosing)
+{
+    {
+        PeeksFixture f;
+        f.screen.setPeek(PlanHomePeek::exam());
+        ASSERT_TRUE(f.peeks->sheet() && f.peeks->sheet()->setDateButton());
+        EXPECT_EQ(f.peeks->sheet()->setDateButton()->text(), QStringLiteral("Set date"));
+        QTest::mouseClick(f.peeks->sheet()->setDateButton(), Qt::LeftButton);
+        EXPECT_FALSE(f.peeks->host());
+        EXPECT_TRUE(f.screen.settings);
+        EXPECT_FALSE(f.screen.followUpValue);
+    }
+    {
+        SubjectPlanSnapshot dated = planOf({});
+        dated.milestones = SubjectPlanSnapshot::Milestones{};
+        dated.milestones->examDate = QStringLiteral("2026-03-01");
+        PeeksFixture f(dated);
+        f.screen.setPeek(PlanHomePeek::exam());
+        ASSERT_TRUE(f.peeks->sheet() && f.peeks->sheet()->peekSheet());
+        EXPECT_FALSE(f.peeks->sheet()->setDateButton());
+    }
+}
+
+TEST(PlanHomePeeks, SummaryLeadsBeforeAnythingIsMeasured)
+{
+    SubjectPlanSnapshot plan = planOf({});
+    SubjectPlanWeakTopic unmeasured;
+    unmeasured.title = QStringLiteral("Enzymes");
+    SubjectPlanWeakTopic weak;
+    weak.title = QStringLiteral("Cells");
+    weak.mastery = 0.42;
+    const struct {
+        const char* name;
+        PlanHomePeek peek;
+        QList<SubjectPlanWeakTopic> topics;
+        QString title;
+    } cases[] = {
+        {"mastery", PlanHomePeek::mastery(), {}, QStringLiteral("Not yet")},
+        {"no weak topics", PlanHomePeek::focus(), {}, QStringLiteral("None yet")},
+        {"unmeasured topic", PlanHomePeek::focus(), {unmeasured}, QStringLiteral("None yet")},
+        {"weakest topic", PlanHomePeek::focus(), {unmeasured, weak}, QStringLiteral("42%")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plan.weakTopics = c.topics;
+        PeeksFixture f(plan);
+        f.screen.setPeek(c.peek);
+        EXPECT_EQ(f.leadTitle(), c.title);
+    }
+}
+
+TEST(PlanHomePeeks, AReceiptOpensOnceTheSheetHasGoneAndWithoutAPlanASheetIsEmpty)
+{
+    PeeksFixture f;
+    f.screen.setPeek(PlanHomePeek::today());
+    ASSERT_TRUE(f.peeks->host());
+    const QuizCompletionReference reference{QStringLiteral("set-1"), QStringLiteral("event-1")};
+    f.screen.setPeekFollowUp(PlanHomePeekFollowUp::receipt(reference));
+    f.screen.setPeek(std::nullopt);
+    EXPECT_FALSE(f.peeks->host());
+    EXPECT_EQ(f.receipts, QList<QuizCompletionReference>{reference});
+
+    testing::PlanHomeFixture empty;
+    empty.make();
+    PlanHomePeekSheet sheet(PlanHomePeek::today(), &empty.model(), empty.clock, {}, {}, {});
+    EXPECT_FALSE(sheet.peekSheet());
+    EXPECT_FALSE(sheet.taskSheet());
+}
+
+TEST(PlanHomePeekSheet, NarrationShowsOnlyForReadingTasksWithAFile)
+{
+    SubjectPlanTask reading = planTask(QStringLiteral("r"), PlanTaskKindCase::read_section);
+    PlanTaskSourceRef source;
+    source.fileHash = QStringLiteral("f1");
+    SubjectPlanTask readingWithFile = reading;
+    readingWithFile.sourceRefs = {source};
+    SubjectPlanTask quiz = planTask(QStringLiteral("q"), PlanTaskKindCase::quiz);
+    quiz.sourceRefs = {source};
+    const QHash<QString, PlanRowNarrationStatus> statuses{{QStringLiteral("r"), PlanRowNarrationStatus::ready}};
+    EXPECT_EQ(PlanHomePeekSheet::narrationStatus(quiz, statuses), PlanRowNarrationStatus::hidden);
+    EXPECT_EQ(PlanHomePeekSheet::narrationStatus(reading, statuses), PlanRowNarrationStatus::hidden);
+    EXPECT_EQ(PlanHomePeekSheet::narrationStatus(readingWithFile, statuses), PlanRowNarrationStatus::ready);
+    EXPECT_EQ(PlanHomePeekSheet::narrationStatus(readingWithFile, {}), PlanRowNarrationStatus::idle);
+}
+
+TEST(PlanBookMapMode, TheMapSwapsInFromTheAllSectionsRowAndBackThroughItsBackControl)
+{
+    testing::PlanHomeFixture f;
+    f.make();
+    SectionMapViewModel map(f.setId, f.repository, nullptr, std::nullopt, nullptr, f.clock);
+    testing::FakePlanHomeScreen screen;
+    const PlanHomeModels models{&f.model(), &map};
+    PlanHomeActions actions(models, screen, f.clock);
+
+    actions.perform(PlanHomeControl::allSectionsRow);
+    EXPECT_EQ(screen.view, PlanView::map);
+    PlanBookMapMode mode(models, screen, PlanHomePresentation::tab, f.clock, [] { return QTimeZone::utc(); });
+    ASSERT_TRUE(mode.backButton());
+    EXPECT_EQ(mode.backButton()->objectName(), QStringLiteral("plan.backToToday"));
+    QTest::mouseClick(mode.backButton(), Qt::LeftButton);
+    EXPECT_EQ(screen.view, PlanView::today);
+
+    PlanBookMapMode inSheet(models, screen, PlanHomePresentation::sheet, f.clock, [] { return QTimeZone::utc(); });
+    EXPECT_FALSE(inSheet.backButton());
+
+    EXPECT_FALSE(mode.isCovered());
+    screen.peekValue = PlanHomePeek::today();
+    EXPECT_TRUE(mode.isCovered());
+    screen.peekValue.reset();
+    screen.settings = true;
+    EXPECT_TRUE(mode.isCovered());
+}
+
+TEST(PlanBookMapMode, InputsAndTheHoldCalendarFallBackOnThePlanAndTheDevice)
+{
+    const QTimeZone device("Europe/Oslo");
+    const auto none = PlanBookMapMode::inputsOf(std::nullopt, device);
+    EXPECT_TRUE(none.noPlan);
+    EXPECT_TRUE(none.tasks.isEmpty());
+    EXPECT_EQ(none.timeZone, device);
+    EXPECT_FALSE(none.generation);
+
+    SubjectPlanSnapshot plan = planOf({planTask(QStringLiteral("t-1"))}, 4);
+    plan.timeZone = QStringLiteral("Not/AZone");
+    plan.nextAssessmentDate = QStringLiteral("2026-02-01");
+    const auto inputs = PlanBookMapMode::inputsOf(plan, device);
+    EXPECT_FALSE(inputs.noPlan);
+    EXPECT_EQ(inputs.tasks.size(), 1);
+    EXPECT_EQ(inputs.timeZone, device);
+    EXPECT_EQ(inputs.generation, 4);
+
+    const QDateTime now = QDateTime(QDate(2026, 1, 5), QTime(12, 0), QTimeZone::utc());
+    EXPECT_EQ(PlanBookMapMode::holdCalendar(std::nullopt, plan, now, device).examDate, QStringLiteral("2026-02-01"));
+    plan.milestones = SubjectPlanSnapshot::Milestones{};
+    plan.milestones->examDate = QStringLiteral("2026-03-01");
+    EXPECT_EQ(PlanBookMapMode::holdCalendar(std::nullopt, plan, now, device).examDate, QStringLiteral("2026-03-01"));
+    LearningPlanConfig settings;
+    settings.examDate = QStringLiteral("2026-04-01");
+    EXPECT_EQ(PlanBookMapMode::holdCalendar(settings, plan, now, device).examDate, QStringLiteral("2026-04-01"));
+}
+
+} // namespace
+} // namespace sorvel
