@@ -1,0 +1,127 @@
+#include "PlanHomeFixture.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDomain/Plan/PlanActivity.h"
+#include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeReadingSessions.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace sorvel {
+namespace {
+
+using testing::planOf;
+using testing::planTask;
+using testing::readOf;
+
+SubjectPlanTask readingTask(const QString& id)
+{
+    SubjectPlanTask task = planTask(id, PlanTaskKindCase::read_section);
+    PlanTaskSourceRef source;
+    source.fileHash = QStringLiteral("f1");
+    source.pageStart = 1;
+    task.sourceRefs = {source};
+    return task;
+}
+
+// Counts the Book map's reads.
+class MapCountingRepository final : public testing::ScriptedPlanRepository {
+public:
+    CoverageUnitsResponse fetchCoverageUnits(const QString&) override
+    {
+        ++coverageReads;
+        return CoverageUnitsResponse{};
+    }
+    std::atomic<int> coverageReads = 0;
+};
+
+TEST(PlanHomeReadingSessions, TodaysPlannedMinutesPreferThePlainLanguageEstimate)
+{
+    EXPECT_EQ(PlanHomeReadingSessions::todayPlannedMinutes(std::nullopt), std::nullopt);
+    SubjectPlanSnapshot plan = planOf({});
+    plan.today.recommendedMinutes = 40;
+    EXPECT_EQ(PlanHomeReadingSessions::todayPlannedMinutes(plan), 40);
+    plan.todayInPlainLanguage = SubjectPlanSnapshot::TodayPlainLanguage{};
+    plan.todayInPlainLanguage->estimatedMinutes = 25;
+    EXPECT_EQ(PlanHomeReadingSessions::todayPlannedMinutes(plan), 25);
+}
+
+TEST(PlanHomeReadingSessions, ASectionSaveReloadsTheMapAndReadsThePlanAgainOnlyWhenItHasNoSettledPlan)
+{
+    const struct {
+        const char* name;
+        bool withPlan;
+        bool pending;
+        int reads;
+    } cases[] = {{"settled plan", true, false, 0}, {"pending projection", true, true, 1}, {"no plan", false, false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::PlanHomeFixture f;
+        auto plans = std::make_shared<MapCountingRepository>();
+        plans->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("t-2"))})); };
+        f.repository = plans;
+        f.make();
+        SectionMapViewModel map(f.setId, plans, nullptr, std::nullopt, nullptr, f.clock);
+        PlanHomeReadingSessions sessions({&f.model(), &map}, std::nullopt, {}, nullptr);
+        PlanActivityResult result;
+        if (c.withPlan)
+            result.snapshot = planOf({planTask(QStringLiteral("t-1"))});
+        result.projectionPending = c.pending;
+
+        sessions.sectionReadSaved(result);
+        EXPECT_EQ(f.model().snapshot().has_value(), c.withPlan);
+        ASSERT_TRUE(f.until([&] { return plans->coverageReads == 1 && plans->readCount() == c.reads; }));
+        f.settle();
+        EXPECT_EQ(plans->coverageReads, 1);
+        EXPECT_EQ(plans->readCount(), c.reads);
+    }
+}
+
+TEST(PlanHomeReadingSessions, TheTaskReadingReportsToThePlan)
+{
+    testing::PlanHomeFixture f;
+    const auto first = readingTask(QStringLiteral("r1"));
+    const auto second = planTask(QStringLiteral("t-2"), PlanTaskKindCase::quiz);
+    f.repository->read = [&](bool) { return readOf(planOf({first, second})); };
+    f.make();
+    f.model().loadPlan();
+    ASSERT_TRUE(f.until([&] { return f.model().snapshot().has_value(); }));
+    PlanHomeReadingSessions sessions({&f.model()}, std::nullopt, {}, nullptr);
+
+    f.model().handleTaskLaunchOutcome(first, std::nullopt);
+    ASSERT_TRUE(f.model().readingTask());
+    // Without the documents bundle no sheet shows and the reading stays set.
+    EXPECT_FALSE(sessions.taskSheet());
+
+    const PdfStudySessionView::Opener opener = sessions.taskOpener(first);
+    EXPECT_EQ(opener.nextTask, second);
+    EXPECT_EQ(opener.currentSnapshot, f.model().snapshot());
+    opener.onDismiss();
+    EXPECT_FALSE(f.model().readingTask());
+    opener.onOpenNextTask(first);
+    ASSERT_TRUE(f.until([&] { return f.repository->startNextInputs().size() == 1; }));
+}
+
+TEST(PlanHomeReactions, AReadingPausesTheLivePlanAndClosingItResumesOnce)
+{
+    for (const bool hasDocuments : {true, false}) {
+        SCOPED_TRACE(hasDocuments);
+        testing::PlanHomeFixture f;
+        f.repository->read = [](bool) { return readOf(planOf({readingTask(QStringLiteral("r1"))})); };
+        f.make();
+        f.model().loadPlan();
+        ASSERT_TRUE(f.until([&] { return f.model().liveProjectionRunning(); }));
+        PlanHomeReactions reactions({&f.model()}, f.clock, hasDocuments);
+
+        f.model().handleTaskLaunchOutcome(readingTask(QStringLiteral("r1")), std::nullopt);
+        EXPECT_EQ(f.model().liveProjectionPaused(), hasDocuments);
+        EXPECT_EQ(f.model().liveProjectionRunning(), !hasDocuments);
+        f.model().clearReadingTask();
+        ASSERT_TRUE(f.until([&] { return !f.model().liveProjectionPaused(); }));
+        ASSERT_TRUE(f.until([&] { return f.model().liveProjectionRunning(); }));
+    }
+}
+
+} // namespace
+} // namespace sorvel
