@@ -331,7 +331,8 @@ public:
 
     // ---- reads ----
     void loadPlan();
-    void refetchSnapshot();
+    // `done` runs on this thread once the read has ended (not when the model went first).
+    void refetchSnapshot(std::function<void()> done = {});
     void refreshOnForeground();
     void recomputePlan();
 

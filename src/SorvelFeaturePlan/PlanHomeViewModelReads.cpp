@@ -274,9 +274,13 @@ void PlanHomeViewModel::refetchFlow(const FlowContext& context)
         onModel(context.model, [snapshot](PlanHomeViewModel& model) { model.applySnapshot(snapshot, false); });
 }
 
-void PlanHomeViewModel::refetchSnapshot()
+void PlanHomeViewModel::refetchSnapshot(std::function<void()> done)
 {
-    spawn([context = flowContext()] { refetchFlow(context); });
+    spawn([context = flowContext(), done = std::move(done)] {
+        refetchFlow(context);
+        if (done)
+            onModel(context.model, [&done](PlanHomeViewModel&) { done(); });
+    });
 }
 
 void PlanHomeViewModel::refreshOnForeground()

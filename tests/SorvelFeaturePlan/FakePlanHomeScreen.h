@@ -17,6 +17,7 @@ public:
     std::optional<CoveragePreviewLoaded> coverageValue;
     bool onlyFocus = false;
     std::function<void()> onPeekChanged;
+    std::function<void()> onSettingsChanged;
 
     std::optional<PlanHomePeek> peek() const override { return peekValue; }
     void setPeek(std::optional<PlanHomePeek> peek) override
@@ -28,7 +29,12 @@ public:
     std::optional<PlanHomePeekFollowUp> peekFollowUp() const override { return followUpValue; }
     void setPeekFollowUp(std::optional<PlanHomePeekFollowUp> followUp) override { followUpValue = std::move(followUp); }
     bool showingPlanSettings() const override { return settings; }
-    void setShowingPlanSettings(bool showing) override { settings = showing; }
+    void setShowingPlanSettings(bool showing) override
+    {
+        settings = showing;
+        if (onSettingsChanged)
+            onSettingsChanged();
+    }
     PlanView planView() const override { return view; }
     void setPlanView(PlanView planView) override { view = planView; }
     void setBarObjectivesOpen(bool open) override { barObjectivesOpen = open; }

@@ -1,0 +1,144 @@
+#include "FakePlanHomeScreen.h"
+#include "PlanHomeFixture.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
+#include "SorvelFeaturePlan/Focus/FocusEditorSheet.h"
+#include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeSettingsPort.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeSheets.h"
+#include "SorvelFeaturePlan/Settings/PlanSettingsSheet.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace sorvel {
+namespace {
+
+using testing::planOf;
+using testing::planTask;
+using testing::readOf;
+
+// Counts the Book map's reads.
+class MapReadsRepository final : public testing::ScriptedPlanRepository {
+public:
+    CoverageUnitsResponse fetchCoverageUnits(const QString&) override
+    {
+        ++coverageReads;
+        return CoverageUnitsResponse{};
+    }
+    std::atomic<int> coverageReads = 0;
+};
+
+struct SheetsFixture : testing::PlanHomeFixture {
+    explicit SheetsFixture(bool withPlan = true)
+    {
+        repository = plans;
+        if (withPlan)
+            plans->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("t-1"))})); };
+        make();
+        model().loadPlan();
+        until([&] { return !model().isLoading(); });
+        map = std::make_unique<SectionMapViewModel>(setId, plans, nullptr, std::nullopt, nullptr, clock);
+        focuses = std::make_unique<FocusesViewModel>(setId, plans, clock);
+        window.resize(800, 700);
+        window.show();
+    }
+    ~SheetsFixture()
+    {
+        sheets.reset();
+        focuses.reset();
+        map.reset();
+        destroyModel();
+    }
+    void makeSheets(PlanHomeSheets::Inputs inputs = {})
+    {
+        sheets = std::make_unique<PlanHomeSheets>(PlanHomeModels{&model(), map.get(), focuses.get()}, screen, &window,
+                                                  std::move(inputs));
+        screen.onSettingsChanged = [this] { sheets->showingPlanSettingsChanged(); };
+    }
+
+    std::shared_ptr<MapReadsRepository> plans = std::make_shared<MapReadsRepository>();
+    std::unique_ptr<SectionMapViewModel> map;
+    std::unique_ptr<FocusesViewModel> focuses;
+    QWidget window;
+    testing::FakePlanHomeScreen screen;
+    std::unique_ptr<PlanHomeSheets> sheets;
+};
+
+TEST(PlanHomeSheets, ThePlanSettingsOpenOnThePlanAndClosingThemTellsTheSubjectOnce)
+{
+    SheetsFixture f;
+    int dismissed = 0;
+    SubjectSettingsActions actions;
+    actions.onSheetDismissed = [&] { ++dismissed; };
+    f.makeSheets({.subjectActions = actions});
+
+    f.screen.setShowingPlanSettings(true);
+    ASSERT_TRUE(f.sheets->settingsSheet());
+    auto* sheet = qobject_cast<PlanSettingsSheet*>(f.sheets->settingsSheet()->sheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->model()->section(), PlanSettingsSection::plan);
+
+    // Closed by the learner.
+    f.sheets->settingsSheet()->dismiss();
+    EXPECT_FALSE(f.screen.settings);
+    EXPECT_EQ(dismissed, 1);
+
+    // Closed by the screen.
+    f.screen.setShowingPlanSettings(true);
+    ASSERT_TRUE(f.sheets->settingsSheet());
+    f.screen.setShowingPlanSettings(false);
+    EXPECT_FALSE(f.sheets->settingsSheet());
+    EXPECT_EQ(dismissed, 2);
+}
+
+TEST(PlanHomeSheets, TheFocusEditorNeedsAPlanAndReadsAMapWithoutFilesOnce)
+{
+    {
+        SheetsFixture f;
+        f.makeSheets();
+        f.focuses->setEditor(FocusEditorTarget{std::nullopt, {QStringLiteral("u1")}});
+        ASSERT_TRUE(f.sheets->focusEditorSheet());
+        EXPECT_TRUE(qobject_cast<FocusEditorSheet*>(f.sheets->focusEditorSheet()->sheet()));
+        ASSERT_TRUE(f.until([&] { return f.plans->coverageReads == 1; }));
+
+        f.sheets->focusEditorSheet()->dismiss();
+        EXPECT_FALSE(f.focuses->editor());
+        f.settle();
+        EXPECT_EQ(f.plans->coverageReads, 1);
+    }
+    {
+        SheetsFixture noPlan(false);
+        noPlan.makeSheets();
+        noPlan.focuses->setEditor(FocusEditorTarget{QStringLiteral("f1"), {}});
+        EXPECT_FALSE(noPlan.sheets->focusEditorSheet());
+    }
+}
+
+TEST(PlanHomeSettingsPort, LoadsReportWhenTheyEnd)
+{
+    testing::PlanHomeFixture f;
+    f.repository->fetchSettings = [] {
+        LearningPlanSettingsSnapshot settings;
+        settings.plannerInputRevision = 3;
+        return settings;
+    };
+    f.make();
+    PlanHomeSettingsPort port(&f.model());
+    int changes = 0;
+    QObject::connect(&port, &PlanSettingsPort::changed, [&] { ++changes; });
+    bool loaded = false;
+    port.loadPlanSettings([&] { loaded = true; });
+    ASSERT_TRUE(f.until([&] { return loaded; }));
+    ASSERT_TRUE(port.learningPlanSettings());
+    EXPECT_EQ(port.learningPlanSettings()->plannerInputRevision, 3);
+    EXPECT_FALSE(port.learningPlanSettingsLoadPending());
+    EXPECT_GT(changes, 0);
+
+    bool refetched = false;
+    port.refetchSnapshot([&] { refetched = true; });
+    ASSERT_TRUE(f.until([&] { return refetched; }));
+}
+
+} // namespace
+} // namespace sorvel
