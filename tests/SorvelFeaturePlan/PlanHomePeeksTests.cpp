@@ -10,8 +10,11 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeekSheet.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeeks.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanPeekLead.h"
+#include "SorvelFeaturePlan/Settings/PlanSheetView.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
 
+#include <QAbstractButton>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -240,6 +243,31 @@ TEST(PlanBookMapMode, InputsAndTheHoldCalendarFallBackOnThePlanAndTheDevice)
     LearningPlanConfig settings;
     settings.examDate = QStringLiteral("2026-04-01");
     EXPECT_EQ(PlanBookMapMode::holdCalendar(settings, plan, now, device).examDate, QStringLiteral("2026-04-01"));
+}
+
+TEST(PlanBookMapMode, InASheetTheMapIsTheNextPageAndGoingBackReturnsToToday)
+{
+    testing::PlanHomeFixture f;
+    f.make();
+    SectionMapViewModel map(f.setId, f.repository, nullptr, std::nullopt, nullptr, f.clock);
+    testing::FakePlanHomeScreen screen;
+    screen.view = PlanView::map;
+    const PlanHomeModels models{&f.model(), &map};
+    auto zone = [] { return QTimeZone::utc(); };
+    PlanSheetSegment segment = PlanSheetSegment::all;
+    PlanSheetView sheet(Binding<PlanSheetSegment>{[&] { return segment; }, [&](const PlanSheetSegment& s) { segment = s; }},
+                        QStringLiteral("Biology"), QString(), [] { return new QWidget; }, [] { return new QWidget; }, [] {});
+
+    EXPECT_FALSE(PlanBookMapMode::presentDestination(PlanHomePresentation::tab, &sheet, models, screen, f.clock, zone));
+    EXPECT_EQ(sheet.depth(), 0);
+    ASSERT_TRUE(PlanBookMapMode::presentDestination(PlanHomePresentation::sheet, &sheet, models, screen, f.clock, zone));
+    auto* page = sheet.findChild<QScrollArea*>(QStringLiteral("plan.bookMap.destination"));
+    ASSERT_TRUE(page);
+    auto* mode = qobject_cast<PlanBookMapMode*>(page->widget());
+    ASSERT_TRUE(mode);
+    EXPECT_FALSE(mode->backButton()) << "the sheet's own back leaves the map";
+    sheet.findChild<QAbstractButton*>(QStringLiteral("plan.sheet.pop"))->click();
+    EXPECT_EQ(screen.view, PlanView::today);
 }
 
 } // namespace

@@ -11,7 +11,11 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
+#include "SorvelFeaturePlan/Settings/PlanSheetView.h"
+
+#include <QAction>
 #include <QCoreApplication>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -50,6 +54,13 @@ PlanBookMapMode::PlanBookMapMode(PlanHomeModels models, PlanHomeScreenPort& scre
     }
     map_ = new SectionMapView(models_.sectionMap, {}, this);
     layout->addWidget(map_, 1);
+    // The desktop's Refresh in place of pulling the list down.
+    auto* reload = new QAction(QCoreApplication::translate("Plan", "Refresh"), this);
+    reload->setObjectName(QStringLiteral("plan.bookMap.refresh"));
+    reload->setShortcut(QKeySequence::Refresh);
+    reload->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(reload, &QAction::triggered, this, [this] { reloadMapAndHolds(); });
+    addAction(reload);
     auto redraw = [this] { refresh(); };
     if (models_.viewModel) {
         connect(models_.viewModel, &PlanHomeViewModel::snapshotChanged, this, redraw);
@@ -197,6 +208,31 @@ void PlanBookMapMode::reloadMapAndHolds(std::function<void()> done)
             holds->load(done);
         else if (done)
             done();
+    });
+}
+
+void PlanBookMapMode::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    reloadHolds();
+}
+
+bool PlanBookMapMode::presentDestination(PlanHomePresentation presentation, PlanSheetView* sheet, PlanHomeModels models,
+                                         PlanHomeScreenPort& screen, std::shared_ptr<Clock> clock,
+                                         std::function<QTimeZone()> deviceTimeZone)
+{
+    Binding<bool> shown{[&screen] { return screen.planView() == PlanView::map; },
+                        [&screen](const bool& on) {
+                            if (!on)
+                                screen.setPlanView(PlanView::today);
+                        }};
+    return presentBookMap(presentation, sheet, shown, [=, &screen] {
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("plan.bookMap.destination"));
+        scroll->setWidgetResizable(true);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll->setWidget(new PlanBookMapMode(models, screen, PlanHomePresentation::sheet, clock, deviceTimeZone));
+        return scroll;
     });
 }
 

@@ -15,6 +15,7 @@ namespace sorvel {
 
 class Clock;
 class PlanHomeScreenPort;
+class PlanSheetView;
 class SorvelButton;
 struct SetFileStudyCalendar;
 
@@ -56,10 +57,21 @@ public:
     // Loads the map unless a load already finished (the all-sections row runs it ahead).
     void loadMapIfNeeded();
 
+    // In the sheet presentation, the Book map as the sheet's next page (titled "All sections") in a
+    // scroll area; going back returns the screen to today. The screen calls it when its planView
+    // becomes map. False in the tab presentation, where the screen shows the mode in place.
+    static bool presentDestination(PlanHomePresentation presentation, PlanSheetView* sheet, PlanHomeModels models,
+                                   PlanHomeScreenPort& screen, std::shared_ptr<Clock> clock,
+                                   std::function<QTimeZone()> deviceTimeZone);
+
     SorvelButton* backButton() const { return back_; }
     SectionMapView* mapView() const { return map_; }
     // Redraws from the models and the screen's state (the screen calls it after its own changes).
     void refresh();
+
+protected:
+    // The holds are read again whenever the map comes on screen.
+    void showEvent(QShowEvent* event) override;
 
 private:
     PlanHomeModels models_;
