@@ -1,10 +1,12 @@
 #include "FakePlanHomeScreen.h"
 #include "PlanHomeFixture.h"
+#include "StatusCardFakes.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
+#include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +24,12 @@ public:
     StudyFocuses saveStudyFocuses(const QString&, const StudyFocusesWrite&) override { return StudyFocuses{}; }
     CoverageUnitsResponse fetchCoverageUnits(const QString&) override
     {
-        ++coverageReads;
+        if (++coverageReads == 1)
+            readsBeforeFirstMap = readCount();
         return CoverageUnitsResponse{};
     }
     std::atomic<int> coverageReads = 0;
+    std::atomic<int> readsBeforeFirstMap = -1;
 };
 
 // A task the plan home starts on the server before opening it.
@@ -136,6 +140,47 @@ TEST(PlanHomeReactions, ARevisionSavedWhileAwayIsActedOnAtTheNextAppearance)
     ASSERT_TRUE(f.until([&] { return f.plans->readCount() == 1; }));
 }
 
+TEST(PlanHomeReactions, AnAddAllHandsItsSchedulesOverBeforeThePlanIsReadAndTheMapFollows)
+{
+    ReactionsFixture f;
+    f.plans->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("t-1"))})); };
+    auto documents = std::make_shared<testing::GatedDocumentsRepository>();
+    testing::Gate<CoverageUnitsResponse> units;
+    AddAllToPlanModel addAll(f.setId, documents, [&units] { return units.take(); }, f.clock,
+                             std::make_shared<SeededRandom>(7));
+    PlanHomeReactions reactions({&f.model(), f.map.get(), nullptr, nullptr, &addAll}, f.clock, false);
+    reactions.appear(false);
+    std::optional<std::optional<QMap<QString, SetFileSchedule>>> schedulesAtRead;
+    QObject::connect(&f.model(), &PlanHomeViewModel::isLoadingChanged, [&] {
+        if (f.model().isLoading() && !schedulesAtRead)
+            schedulesAtRead = f.model().buildSchedules();
+    });
+
+    SetFile file;
+    file.id = QStringLiteral("a");
+    file.fileName = QStringLiteral("a.pdf");
+    SetFileSchedule library;
+    library.sourceId = QStringLiteral("sa");
+    library.isStudyEligible = false;
+    library.role = QStringLiteral("library");
+    addAll.open({file}, {{QStringLiteral("a"), library}});
+    units.send(CoverageUnitsResponse{});
+    ASSERT_TRUE(f.until([&] { return !addAll.checking(); }));
+    addAll.confirm();
+    AddedPlanRows answer;
+    answer.rows.append({.sourceId = QStringLiteral("sa"), .role = QStringLiteral("primary_reading")});
+    SetFileSchedule saved = library;
+    saved.role = QStringLiteral("primary_reading");
+    answer.schedules.insert(QStringLiteral("a"), saved);
+    documents->adds.send(answer);
+
+    ASSERT_TRUE(f.until([&] { return f.plans->coverageReads == 1; }));
+    EXPECT_EQ(reactions.handledAddAllRevision(), 1);
+    ASSERT_TRUE(schedulesAtRead);
+    EXPECT_EQ(*schedulesAtRead, addAll.storedSchedules());
+    EXPECT_EQ(f.plans->readsBeforeFirstMap, 1) << "the Book map reloads after the plan read";
+}
+
 TEST(PlanHomeReactions, PayloadsAreTakenUpAfterTheFirstLoad)
 {
     StartNextPlanTaskInput startNext;
@@ -160,7 +205,9 @@ TEST(PlanHomeReactions, PayloadsAreTakenUpAfterTheFirstLoad)
         // The plan is read before the payload is looked at.
         EXPECT_FALSE(consumed);
         ASSERT_TRUE(f.until([&] { return f.model().snapshot().has_value(); }));
-        f.until([&] { return consumed && f.plans->startInputs().size() + f.plans->startNextInputs().size() > 0; });
+        if (c.consumed) {
+            ASSERT_TRUE(f.until([&] { return f.plans->startInputs().size() + f.plans->startNextInputs().size() > 0; }));
+        }
         f.settle();
         EXPECT_EQ(consumed, c.consumed);
         EXPECT_EQ(f.plans->startInputs().size(), c.starts);
