@@ -221,7 +221,7 @@ TEST(PlanBookMapMode, InputsAndTheHoldCalendarFallBackOnThePlanAndTheDevice)
 {
     const QTimeZone device("Europe/Oslo");
     const auto none = PlanBookMapMode::inputsOf(std::nullopt, device);
-    EXPECT_TRUE(none.noPlan);
+    EXPECT_FALSE(none.plannerOn);
     EXPECT_TRUE(none.tasks.isEmpty());
     EXPECT_EQ(none.timeZone, device);
     EXPECT_FALSE(none.generation);
@@ -230,7 +230,7 @@ TEST(PlanBookMapMode, InputsAndTheHoldCalendarFallBackOnThePlanAndTheDevice)
     plan.timeZone = QStringLiteral("Not/AZone");
     plan.nextAssessmentDate = QStringLiteral("2026-02-01");
     const auto inputs = PlanBookMapMode::inputsOf(plan, device);
-    EXPECT_FALSE(inputs.noPlan);
+    EXPECT_TRUE(inputs.plannerOn);
     EXPECT_EQ(inputs.tasks.size(), 1);
     EXPECT_EQ(inputs.timeZone, device);
     EXPECT_EQ(inputs.generation, 4);

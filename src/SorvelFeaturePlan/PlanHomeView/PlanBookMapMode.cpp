@@ -83,12 +83,18 @@ PlanBookMapMode::PlanBookMapMode(PlanHomeModels models, PlanHomeScreenPort& scre
     refresh();
 }
 
-PlanBookMapMode::Inputs PlanBookMapMode::inputsOf(const std::optional<SubjectPlanSnapshot>& snapshot,
-                                                  const QTimeZone& deviceZone)
+SectionMapView::Inputs PlanBookMapMode::inputsOf(const std::optional<SubjectPlanSnapshot>& snapshot,
+                                                 const QTimeZone& deviceZone)
 {
-    if (!snapshot)
-        return {{}, deviceZone, std::nullopt, true};
-    return {snapshot->tasks, zoneOr(snapshot->timeZone, deviceZone), snapshot->progressResetGeneration, false};
+    SectionMapView::Inputs inputs;
+    inputs.timeZone = deviceZone;
+    if (snapshot) {
+        inputs.tasks = snapshot->tasks;
+        inputs.timeZone = zoneOr(snapshot->timeZone, deviceZone);
+        inputs.generation = snapshot->progressResetGeneration;
+        inputs.plannerOn = true;
+    }
+    return inputs;
 }
 
 SetFileStudyCalendar PlanBookMapMode::holdCalendar(const std::optional<LearningPlanConfig>& settings,
@@ -179,18 +185,13 @@ QWidget* PlanBookMapMode::sectionActions(const SectionMapSelection& selection) c
 void PlanBookMapMode::refresh()
 {
     const QTimeZone device = deviceTimeZone_ ? deviceTimeZone_() : QTimeZone::systemTimeZone();
-    const Inputs inputs = inputsOf(models_.viewModel ? models_.viewModel->snapshot() : std::nullopt, device);
+    SectionMapView::Inputs mapInputs = inputsOf(models_.viewModel ? models_.viewModel->snapshot() : std::nullopt, device);
     QPointer<PlanHomeViewModel> viewModel = models_.viewModel;
-    SectionMapView::Inputs mapInputs;
-    mapInputs.tasks = inputs.tasks;
-    mapInputs.timeZone = inputs.timeZone;
-    mapInputs.generation = inputs.generation;
     mapInputs.onStartTask = [viewModel, clock = clock_](const SubjectPlanTask& task) {
         if (viewModel)
             viewModel->launchTask(task.id, task, std::nullopt, clock->now());
     };
-    mapInputs.decor = decor(inputs.timeZone);
-    mapInputs.plannerOn = !inputs.noPlan;
+    mapInputs.decor = decor(mapInputs.timeZone);
     map_->setInputs(std::move(mapInputs));
     map_->setCovered(isCovered());
 }

@@ -26,19 +26,12 @@ struct SetFileStudyCalendar;
 class PlanBookMapMode : public QWidget {
     Q_OBJECT
 public:
-    // What the map is drawn from: the plan's tasks, its zone (the device's when it names none),
-    // its reset generation, and whether there is no plan at all.
-    struct Inputs {
-        QList<SubjectPlanTask> tasks{};
-        QTimeZone timeZone{QTimeZone::utc()};
-        std::optional<qint64> generation{};
-        bool noPlan = true;
-    };
-
     PlanBookMapMode(PlanHomeModels models, PlanHomeScreenPort& screen, PlanHomePresentation presentation,
                     std::shared_ptr<Clock> clock, std::function<QTimeZone()> deviceTimeZone, QWidget* parent = nullptr);
 
-    static Inputs inputsOf(const std::optional<SubjectPlanSnapshot>& snapshot, const QTimeZone& deviceZone);
+    // What the map is drawn from: the plan's tasks, its zone (the device's when it names none), its
+    // reset generation, and the planner on only with a plan. No start action or decor yet.
+    static SectionMapView::Inputs inputsOf(const std::optional<SubjectPlanSnapshot>& snapshot, const QTimeZone& deviceZone);
     // The hold panels' calendar: the loaded settings, else the plan's dates and zone.
     static SetFileStudyCalendar holdCalendar(const std::optional<LearningPlanConfig>& settings,
                                              const std::optional<SubjectPlanSnapshot>& snapshot, const QDateTime& now,
