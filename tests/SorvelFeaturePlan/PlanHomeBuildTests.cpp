@@ -103,42 +103,6 @@ TEST(PlanHomeBuild, StepsAndRemainingTimeComeFromTheBuildFiles)
 
 namespace {
 
-// The subject's files from a script; the ingest reads are counted per file.
-class ScriptedSetFiles final : public SetFilesRepository {
-public:
-    QList<SetFile> files;
-    std::optional<SubjectBuildMetadata> metadata;
-    Channel<int> gate; // each file read waits for one ticket while `held`
-    bool held = false;
-
-    QList<SetFile> fetchSetFilesWithPlanConfig(const QString&) override
-    {
-        ++fileReads;
-        if (held)
-            gate.next();
-        return files;
-    }
-    std::optional<SubjectBuildMetadata> fetchSubjectBuildMetadata(const QString&) override { return metadata; }
-    std::optional<UploadIngestProgress> fetchUploadIngestProgress(const QString&, const QString& fileHash) override
-    {
-        std::lock_guard lock(mutex);
-        ingestReads.append(fileHash);
-        return UploadIngestProgress{QJsonObject{{"stage", "ocr"}, {"pagesTotal", 10}, {"pagesOcrDone", 4}}};
-    }
-
-    std::atomic<int> fileReads{0};
-    std::mutex mutex;
-    QStringList ingestReads;
-};
-
-// The schedules of the subject's files, from a script.
-class ScheduledDocuments final : public ::testing::NiceMock<DocumentsRepositoryMock> {
-public:
-    QMap<QString, SetFileSchedule> fileSchedules(const QString&) override { return schedules; }
-    QMap<QString, SetFileSchedule> schedules;
-};
-
-
 TEST(PlanHomeBuildFiles, ReadsIngestOnlyForStudyFilesStillBeingReadAndOneRunAtATime)
 {
     PlanHomeFixture fixture;

@@ -3,6 +3,7 @@
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 
 #include <QCoreApplication>
 
@@ -19,11 +20,40 @@ QWidget* titledPage(const QString& name, const QString& title, const QString& sy
     return page;
 }
 
+// The plan's way of opening another place of the subject: a place word and what to open there.
+PlanHomeViewModel::OpenTab planOpenTab(SubjectSelectTab select)
+{
+    if (!select)
+        return {};
+    return [select = std::move(select)](const QString& destination, const std::optional<QString>& fileHash,
+                                        std::optional<qint64> page, const std::optional<QString>& quizId,
+                                        const std::optional<QString>& planTaskId, const std::optional<QString>& chatDraft,
+                                        std::optional<qint64> observedProgressResetGeneration,
+                                        const std::optional<PlanQuizLaunchRequest>& planLaunch) {
+        const std::optional<SubjectTab> tab = fromRaw<SubjectTab>(destination);
+        if (!tab)
+            return;
+        SubjectTabPayload payload;
+        payload.fileHash = fileHash;
+        payload.page = page;
+        payload.quizId = quizId;
+        payload.planTaskId = planTaskId;
+        payload.chatDraft = chatDraft;
+        payload.observedProgressResetGeneration = observedProgressResetGeneration;
+        payload.planLaunch = planLaunch;
+        select(*tab, payload == SubjectTabPayload{} ? std::nullopt : std::optional<SubjectTabPayload>(payload));
+    };
+}
+
 } // namespace
 
-QWidget* makeHomeTabHost(const SubjectHomeTabContext&, const SubjectWorkspaceDependencies&, UploadSessions&)
+QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWorkspaceDependencies& dependencies,
+                         UploadSessions&)
 {
-    return titledPage(QStringLiteral("subject.place.home"), localized("Plan"), QStringLiteral("house"));
+    return new PlanHomeView(dependencies.planDependencies, context.setId, context.onOpenQuizResults, context.focusOnly,
+                            context.payload, context.onConsumePayload, planOpenTab(context.onSelectTab),
+                            context.onPlanUpdated, context.planRefreshToken, context.subjectActions,
+                            dependencies.documentsDependencies, {}, {}, PlanHomePresentation::tab);
 }
 
 QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const SubjectWorkspaceDependencies&,

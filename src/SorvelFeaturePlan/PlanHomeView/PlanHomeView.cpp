@@ -1,0 +1,598 @@
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelFeaturePlan/BookMap/SectionHoldViews.h"
+#include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
+#include "SorvelFeaturePlan/BookMap/SectionMapView.h"
+#include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
+#include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/SetFiles/IngestStatus.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanReadNotice.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
+#include "SorvelFeaturePlan/StatusCards/AddAllToPlanSheet.h"
+#include "SorvelFeaturePlan/StatusCards/BuildingPlanStateView.h"
+#include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
+#include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
+#include "SorvelFeaturePlan/TaskList/PlanText.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+using TaskListText::tr;
+using Screen = PlanHomeContent::Screen;
+
+namespace {
+
+BuildingPlanState buildingStateOf(const PlanHomeViewModel& model)
+{
+    BuildingPlanState state;
+    state.stage = model.buildStage();
+    state.studyBuildFiles = model.studyBuildFiles();
+    state.steps = model.buildSteps();
+    state.buildTimeNote = model.buildRemainingTimeNote();
+    state.buildElapsedSeconds = model.buildElapsedSeconds();
+    state.isBuildActive = model.isBuildActive();
+    state.readyWarmupQuizzes = model.buildWarmupQuizzes();
+    state.buildMetadata = model.buildMetadata();
+    state.buildIngest = model.buildIngest();
+    state.warmupOpenedIds = model.warmupOpenedIds();
+    state.isLoading = model.isLoading();
+    return state;
+}
+
+} // namespace
+
+PlanHomeView::PlanHomeView(PlanFeatureDependencies dependencies, QString setId, OpenQuizResults onOpenQuizResults,
+                           bool focusOnly, std::optional<SubjectTabPayload> payload, std::function<void()> onConsumePayload,
+                           OpenTab onOpenTab, std::function<void()> onPlanUpdated, qint64 planRefreshToken,
+                           std::optional<SubjectSettingsActions> subjectActions,
+                           std::optional<DocumentsFeatureDependencies> documentsDependencies, Preparation preparation,
+                           MaterialUpload materialUpload, PlanHomePresentation presentation, Platform platform,
+                           QWidget* parent)
+    : QWidget(parent), dependencies_(std::move(dependencies)), setId_(std::move(setId)), onOpenTab_(std::move(onOpenTab)),
+      platform_(std::move(platform)), onOpenQuizResults_(std::move(onOpenQuizResults)), focusOnly_(focusOnly),
+      payload_(std::move(payload)), onConsumePayload_(std::move(onConsumePayload)), onPlanUpdated_(std::move(onPlanUpdated)),
+      planRefreshToken_(planRefreshToken), subjectActions_(std::move(subjectActions)),
+      documentsDependencies_(std::move(documentsDependencies)), preparation_(std::move(preparation)),
+      materialUpload_(std::move(materialUpload)), presentation_(presentation)
+{
+    setObjectName(QStringLiteral("plan.home"));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    barHost_ = new QWidget;
+    barHost_->setObjectName(QStringLiteral("plan.bottomBar"));
+    auto* barLayout = new QVBoxLayout(barHost_);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barHost_->hide();
+    barHost_->installEventFilter(this);
+    layout_->addWidget(barHost_);
+}
+
+PlanHomeView::~PlanHomeView()
+{
+    // The views go before the models they read.
+    delete toast_;
+    delete bar_;
+    delete content_;
+}
+
+// ---- owned models ----
+
+void PlanHomeView::makeModels()
+{
+    if (viewModel_)
+        return;
+    viewModel_ = new PlanHomeViewModel(dependencies_, setId_, onOpenTab_, platform_.model, this);
+    sectionMap_ = new SectionMapViewModel(
+        dependencies_, setId_, [this](const QString& quizId) { openQuizFromMap(quizId); }, platform_.model.clock, this);
+    focuses_ = new FocusesViewModel(setId_, dependencies_.subjectPlanRepository, platform_.model.clock, nullptr, this);
+    holds_ = new SectionHoldsViewModel(setId_, dependencies_.subjectPlanRepository, platform_.model.clock, nullptr, this);
+    // The reader holds a copy of the repository and the id only, never the screen.
+    AddAllToPlanModel::ReadUnits readUnits = [repository = dependencies_.subjectPlanRepository, setId = setId_] {
+        if (!repository)
+            throw SorvelError::notConfigured(QStringLiteral("fetchCoverageUnits"));
+        return repository->fetchCoverageUnits(setId);
+    };
+    addAll_ = new AddAllToPlanModel(setId_, dependencies_.documentsRepository, std::move(readUnits), platform_.model.clock,
+                                    platform_.model.random, this);
+    connectModels();
+}
+
+void PlanHomeView::connectModels()
+{
+    const auto redraw = [this] { scheduleRender(); };
+    for (auto signal :
+         {&PlanHomeViewModel::snapshotChanged, &PlanHomeViewModel::isLoadingChanged, &PlanHomeViewModel::errorMessageChanged,
+          &PlanHomeViewModel::planReadPresentationChanged, &PlanHomeViewModel::showLoadingRetryChanged,
+          &PlanHomeViewModel::completingTaskIdsChanged, &PlanHomeViewModel::recomputePendingChanged,
+          &PlanHomeViewModel::planSettingsErrorChanged, &PlanHomeViewModel::budgetPausedSubjectsChanged,
+          &PlanHomeViewModel::warmupCreditTextChanged, &PlanHomeViewModel::spanObjectivesChanged,
+          &PlanHomeViewModel::dismissedPlanNoticeIdsChanged, &PlanHomeViewModel::learningPlanSettingsChanged,
+          &PlanHomeViewModel::successorLaunchStateChanged, &PlanHomeViewModel::buildFilesChanged,
+          &PlanHomeViewModel::buildMetadataChanged, &PlanHomeViewModel::buildIngestChanged,
+          &PlanHomeViewModel::buildClockChanged, &PlanHomeViewModel::planNotConfiguredChanged,
+          &PlanHomeViewModel::planStillConvergingChanged, &PlanHomeViewModel::warmupQuizzesChanged,
+          &PlanHomeViewModel::warmupOpenedIdsChanged, &PlanHomeViewModel::studyBudgetMinutesChanged,
+          &PlanHomeViewModel::buildSchedulesChanged})
+        connect(viewModel_, signal, this, redraw);
+    connect(viewModel_, &PlanHomeViewModel::excerptToastChanged, this, &PlanHomeView::renderToast);
+    connect(sectionMap_, &SectionMapViewModel::readyQuizIdChanged, this, &PlanHomeView::renderToast);
+    connect(sectionMap_, &SectionMapViewModel::toastChanged, this, &PlanHomeView::renderToast);
+    connect(sectionMap_, &SectionMapViewModel::phaseChanged, this, redraw);
+    connect(focuses_, &FocusesViewModel::toastChanged, this, &PlanHomeView::renderToast);
+    connect(focuses_, &FocusesViewModel::readChanged, this, redraw);
+    connect(holds_, &SectionHoldsViewModel::undoChanged, this, &PlanHomeView::renderToast);
+    connect(holds_, &SectionHoldsViewModel::undoSendingChanged, this, &PlanHomeView::renderToast);
+    connect(holds_, &SectionHoldsViewModel::toastChanged, this, &PlanHomeView::renderToast);
+    // The add-all model tells every change at once; the toast and the out-of-plan actions read it.
+    connect(addAll_, &AddAllToPlanModel::changed, this, [this] {
+        renderToast();
+        if (screen_ != Screen::plan)
+            scheduleRender();
+    });
+}
+
+PlanHomeViewModel* PlanHomeView::viewModel()
+{
+    makeModels();
+    return viewModel_;
+}
+
+SectionMapViewModel* PlanHomeView::sectionMap()
+{
+    makeModels();
+    return sectionMap_;
+}
+
+FocusesViewModel* PlanHomeView::focuses()
+{
+    makeModels();
+    return focuses_;
+}
+
+SectionHoldsViewModel* PlanHomeView::holds()
+{
+    makeModels();
+    return holds_;
+}
+
+AddAllToPlanModel* PlanHomeView::addAll()
+{
+    makeModels();
+    return addAll_;
+}
+
+// ---- inputs and view state ----
+
+void PlanHomeView::setFocusOnly(bool focusOnly)
+{
+    if (focusOnly_ == focusOnly)
+        return;
+    focusOnly_ = focusOnly;
+    scheduleRender();
+}
+
+void PlanHomeView::setPayload(std::optional<SubjectTabPayload> payload)
+{
+    if (payload_ == payload)
+        return;
+    payload_ = std::move(payload);
+    emit payloadChanged();
+}
+
+void PlanHomeView::setPlanRefreshToken(qint64 token)
+{
+    if (planRefreshToken_ == token)
+        return;
+    planRefreshToken_ = token;
+    emit planRefreshTokenChanged();
+    scheduleRender();
+}
+
+void PlanHomeView::setShowingPlanSettings(bool showing)
+{
+    if (showingPlanSettings_ == showing)
+        return;
+    showingPlanSettings_ = showing;
+    emit showingPlanSettingsChanged();
+}
+
+void PlanHomeView::setPeek(std::optional<PlanHomePeek> peek)
+{
+    if (peek_ == peek)
+        return;
+    peek_ = std::move(peek);
+    emit peekChanged();
+}
+
+void PlanHomeView::setPeekFollowUp(std::optional<PlanHomePeekFollowUp> followUp)
+{
+    if (peekFollowUp_ == followUp)
+        return;
+    peekFollowUp_ = std::move(followUp);
+    emit peekFollowUpChanged();
+}
+
+void PlanHomeView::setBarObjectivesOpen(bool open)
+{
+    if (barObjectivesOpen_ == open)
+        return;
+    barObjectivesOpen_ = open;
+    emit barObjectivesOpenChanged();
+}
+
+void PlanHomeView::closeBarObjectives()
+{
+    if (!barObjectivesOpen_)
+        return;
+    setBarObjectivesOpen(false);
+    // The bar reads the flag when it is made, so a close from outside makes it again.
+    if (viewModel_ && screen_ == Screen::plan)
+        renderBar(viewModel_->snapshot());
+}
+
+void PlanHomeView::setViewportHeight(qreal height)
+{
+    if (qFuzzyCompare(viewportHeight_ + 1, height + 1))
+        return;
+    viewportHeight_ = height;
+    // Only the bar's objectives drawer is sized by it.
+    if (viewModel_ && screen_ == Screen::plan)
+        renderBar(viewModel_->snapshot());
+}
+
+void PlanHomeView::setCoverage(std::optional<CoveragePreviewLoaded> coverage)
+{
+    if (coverage_ == coverage)
+        return;
+    coverage_ = std::move(coverage);
+    emit coverageChanged();
+    scheduleRender();
+}
+
+void PlanHomeView::setPlanView(PlanView view)
+{
+    if (planView_ == view)
+        return;
+    planView_ = view;
+    emit planViewChanged();
+    scheduleRender();
+}
+
+void PlanHomeView::setGlanceFocused(bool focused)
+{
+    if (glanceFocused_ == focused)
+        return;
+    glanceFocused_ = focused;
+    emit glanceFocusedChanged();
+    if (focused && column_)
+        if (auto* tiles = column_->findChild<QWidget*>(QStringLiteral("plan.glanceTiles")))
+            tiles->setFocus(Qt::OtherFocusReason);
+}
+
+void PlanHomeView::setCoverageCardFactory(CoverageCardFactory factory)
+{
+    coverageCardFactory_ = std::move(factory);
+    scheduleRender();
+}
+
+void PlanHomeView::setSectionMapContentFactory(SectionMapContentFactory factory)
+{
+    sectionMapContentFactory_ = std::move(factory);
+    scheduleRender();
+}
+
+bool PlanHomeView::showsSettledPlan()
+{
+    PlanHomeViewModel* model = viewModel();
+    return PlanHomeContent::showsSettledPlan(model->snapshot().has_value(), model->passedExamDate().has_value(),
+                                             model->buildStage(), model->onlyGenerationsPending(),
+                                             model->filesOutOfPlanCount());
+}
+
+// ---- actions ----
+
+void PlanHomeView::reloadPlan() { viewModel()->loadPlan(); }
+
+void PlanHomeView::openTab(const QString& tab)
+{
+    if (onOpenTab_)
+        onOpenTab_(tab, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+}
+
+void PlanHomeView::openQuizFromMap(const QString& quizId)
+{
+    if (onOpenTab_)
+        onOpenTab_(QStringLiteral("quizzes"), std::nullopt, std::nullopt, quizId, std::nullopt, std::nullopt, std::nullopt,
+                   std::nullopt);
+}
+
+void PlanHomeView::openTaskPeek(const SubjectPlanTask& task) { setPeek(PlanHomePeek::task(task)); }
+
+void PlanHomeView::startTask(const SubjectPlanTask& task)
+{
+    viewModel()->launchTask(task.id, task, std::nullopt, platform_.now());
+}
+
+void PlanHomeView::dismissPlanNotice(const QString& noticeId) { viewModel()->dismissPlanNotice(noticeId); }
+
+// ---- drawing ----
+
+void PlanHomeView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    makeModels();
+    if (!hasRendered_)
+        render();
+    startFirstLoad();
+}
+
+void PlanHomeView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeToast();
+}
+
+bool PlanHomeView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (planScroll_ && watched == planScroll_->viewport() && event->type() == QEvent::Resize)
+        setViewportHeight(static_cast<QResizeEvent*>(event)->size().height());
+    // The toast stands above the next-task bar wherever the bar goes.
+    if (watched == barHost_
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show
+            || event->type() == QEvent::Hide))
+        placeToast();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PlanHomeView::startFirstLoad()
+{
+    if (firstLoadStarted_)
+        return;
+    firstLoadStarted_ = true;
+    if (!viewModel_->snapshot())
+        viewModel_->loadPlan();
+    else
+        viewModel_->resumeLiveProjection();
+    viewModel_->loadBuildFiles();
+}
+
+void PlanHomeView::scheduleRender()
+{
+    if (renderScheduled_ || !viewModel_)
+        return;
+    renderScheduled_ = true;
+    QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
+}
+
+PlanHomeContent::ScreenInputs PlanHomeView::screenInputs() const
+{
+    PlanHomeContent::ScreenInputs in;
+    in.readPresentation = viewModel_->planReadPresentation();
+    in.buildStage = viewModel_->buildStage();
+    in.onlyGenerationsPending = viewModel_->onlyGenerationsPending();
+    in.filesOutOfPlanCount = viewModel_->filesOutOfPlanCount();
+    in.isLoading = viewModel_->isLoading();
+    in.hasSnapshot = viewModel_->snapshot().has_value();
+    in.planView = planView_;
+    in.presentation = presentation_;
+    in.focusOnly = focusOnly_;
+    in.examPassed = viewModel_->passedExamDate().has_value();
+    in.hasError = viewModel_->errorMessage().has_value();
+    if (const auto files = viewModel_->studyBuildFiles())
+        in.studyFileCount = SetFileIngestSummary::summarize(*files).total;
+    return in;
+}
+
+void PlanHomeView::render()
+{
+    renderScheduled_ = false;
+    makeModels();
+    hasRendered_ = true;
+    const Screen screen = PlanHomeContent::selectScreen(screenInputs());
+    const auto& snapshot = viewModel_->snapshot();
+
+    // The building view follows the model in place, so its announcements see each change once.
+    if (screen == Screen::building && building_ && screen_ == Screen::building) {
+        building_->setState(buildingStateOf(*viewModel_));
+    } else if (screen == Screen::plan && screen_ == Screen::plan && planScroll_) {
+        fillColumn(*snapshot);
+    } else if (screen == screen_ && content_ && (screen == Screen::mapWithPlan || screen == Screen::mapWithoutPlan)) {
+        // The Book map follows its own model; made again it would read the map again.
+    } else {
+        discardWidget(content_);
+        content_ = nullptr;
+        planScroll_ = nullptr;
+        column_ = nullptr;
+        building_ = nullptr;
+        sections_.clear();
+        screen_ = screen;
+        content_ = makeScreen(screen);
+        layout_->insertWidget(0, content_, 1);
+    }
+    screen_ = screen;
+    renderBar(screen == Screen::plan ? snapshot : std::nullopt);
+    renderToast();
+    emit rendered();
+}
+
+QWidget* PlanHomeView::makeScreen(Screen screen)
+{
+    switch (screen) {
+    case Screen::building:
+        return makeBuilding();
+    case Screen::loading:
+        return makeLoading();
+    case Screen::mapWithoutPlan:
+        return makeMapScreen(QTimeZone::systemTimeZone());
+    case Screen::unavailable: {
+        auto* page = makeUnavailableScreen(*viewModel_->planReadPresentation().availability);
+        page->setObjectName(QStringLiteral("plan.unavailable"));
+        return page;
+    }
+    case Screen::examPassed:
+        return new PastAssessmentStateView([this] { setShowingPlanSettings(true); });
+    case Screen::mapWithPlan:
+        return makeMapScreen(PlanHomeContent::snapshotTimeZone(*viewModel_->snapshot(), QTimeZone::systemTimeZone()));
+    case Screen::plan:
+        return makePlanScreen(*viewModel_->snapshot());
+    case Screen::readError:
+        return makeReadError();
+    case Screen::noMaterial: {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("plan.noMaterial"));
+        auto* stack = new QVBoxLayout(page);
+        stack->setContentsMargins(32, 32, 32, 32);
+        stack->addStretch(1);
+        stack->addWidget(makeMaterialPrompt());
+        stack->addStretch(1);
+        return page;
+    }
+    case Screen::examDate:
+        return makeExamDateScreen();
+    }
+    return new QWidget;
+}
+
+QWidget* PlanHomeView::makeLoading()
+{
+    std::function<void()> retry;
+    if (viewModel_->showLoadingRetry())
+        retry = [this] { reloadPlan(); };
+    auto* state = new SorvelLoadState(SorvelLoadState::Phase::loading(tr("Loading study plan...")),
+                                      QStringLiteral("exclamationmark.triangle"), std::move(retry));
+    state->setObjectName(QStringLiteral("plan.loading"));
+    return state;
+}
+
+QWidget* PlanHomeView::makeReadError()
+{
+    auto* state = new SorvelLoadState(SorvelLoadState::Phase::failed(viewModel_->errorMessage().value_or(QString())),
+                                      QStringLiteral("calendar.badge.exclamationmark"), [this] { reloadPlan(); });
+    state->setObjectName(QStringLiteral("plan.readError"));
+    return state;
+}
+
+
+QWidget* PlanHomeView::makeBuilding()
+{
+    BuildingPlanStateView::Actions actions;
+    actions.openTab = [this](const QString& tab, const std::optional<QString>& quizId) {
+        if (onOpenTab_)
+            onOpenTab_(tab, std::nullopt, std::nullopt, quizId, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    };
+    actions.loadPlan = [this] { reloadPlan(); };
+    building_ = new BuildingPlanStateView(buildingStateOf(*viewModel_), std::move(actions));
+    building_->setObjectName(QStringLiteral("plan.building"));
+    return building_;
+}
+
+void PlanHomeView::renderBar(const std::optional<SubjectPlanSnapshot>& snapshot)
+{
+    const std::optional<SubjectPlanTask> task = snapshot ? PlanHomeContent::nextTask(*snapshot) : std::nullopt;
+    const std::optional<QString> taskId = task ? std::optional<QString>(task->id) : std::nullopt;
+    // An objectives drawer opened for one task never stays open for the next.
+    if (barTaskId_ && taskId != barTaskId_ && barObjectivesOpen_) {
+        barObjectivesOpen_ = false;
+        emit barObjectivesOpenChanged();
+    }
+    if (taskId)
+        barTaskId_ = taskId;
+    discardWidget(bar_);
+    bar_ = nullptr;
+    if (!task) {
+        barHost_->hide();
+        return;
+    }
+    bar_ = new PlanNextTaskBar(
+        *task, viewModel_->completingTaskIds().contains(task->id),
+        PlanHomeViewModel::objectivesState(*task, viewModel_->spanObjectives()), 0.4 * viewportHeight_,
+        Binding<bool>{[this] { return barObjectivesOpen_; }, [this](const bool& open) { setBarObjectivesOpen(open); }},
+        [this, task = *task] { openTaskPeek(task); }, [this, task = *task] { startTask(task); });
+    bar_->setObjectName(QStringLiteral("plan.nextTaskBar"));
+    barHost_->layout()->addWidget(bar_);
+    barHost_->show();
+}
+
+void PlanHomeView::renderToast()
+{
+    if (!viewModel_)
+        return;
+    PlanHomeContent::ToastSources sources;
+    sources.readyQuiz = sectionMap_->readyQuizId().has_value();
+    sources.holdUndo = holds_->undo().has_value();
+    sources.addAllUndo = addAll_->undo().has_value();
+    sources.excerptToast = viewModel_->excerptToast();
+    sources.mapToast = sectionMap_->toast();
+    sources.focusesToast = focuses_->toast();
+    sources.holdsToast = holds_->toast();
+    sources.addAllToast = addAll_->toast();
+    const PlanHomeContent::Toast chosen = PlanHomeContent::chooseToast(sources);
+    // The undo toasts redraw for their sending flag even when the winner stays the same.
+    if (chosen == shownToast_ && chosen.kind != PlanHomeContent::Toast::Kind::holdUndo
+        && chosen.kind != PlanHomeContent::Toast::Kind::addAllUndo && (toast_ || chosen.kind == PlanHomeContent::Toast::Kind::none))
+        return;
+    shownToast_ = chosen;
+    discardWidget(toast_);
+    toast_ = nullptr;
+    switch (chosen.kind) {
+    case PlanHomeContent::Toast::Kind::none:
+        return;
+    case PlanHomeContent::Toast::Kind::quizReady: {
+        auto* actions = new QWidget;
+        auto* row = new QHBoxLayout(actions);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        auto* open = new SorvelButton(StatusCardTexts::text("Open", "map.quizReady.open"),
+                                      SorvelTextButtonStyle{});
+        open->setObjectName(QStringLiteral("map.quizReady.open"));
+        connect(open, &QAbstractButton::clicked, this, [this] { sectionMap_->openReadyQuiz(); });
+        auto* dismiss = new SorvelButton(QString(), SorvelTextButtonStyle{});
+        dismiss->setSymbol(QStringLiteral("xmark"));
+        dismiss->setAccessibleName(tr("Dismiss"));
+        dismiss->setObjectName(QStringLiteral("map.quizReady.dismiss"));
+        connect(dismiss, &QAbstractButton::clicked, this, [this] { sectionMap_->clearReadyQuiz(); });
+        row->addWidget(open);
+        row->addWidget(dismiss);
+        toast_ = new SorvelToast(tr("Your new quiz is ready."), actions);
+        break;
+    }
+    case PlanHomeContent::Toast::Kind::holdUndo:
+        toast_ = new SectionHoldUndoToast(*holds_->undo(), holds_->undoSending(), [this] { holds_->sendUndo(); });
+        break;
+    case PlanHomeContent::Toast::Kind::addAllUndo:
+        toast_ = new AddAllToPlanUndoToast(*addAll_->undo(), addAll_->undoSending(), [this] { addAll_->undoAdd(); });
+        break;
+    case PlanHomeContent::Toast::Kind::message:
+        toast_ = new SorvelToast(chosen.text);
+        break;
+    }
+    toast_->setObjectName(QStringLiteral("plan.toast"));
+    toast_->setParent(this);
+    toast_->show();
+    placeToast();
+}
+
+void PlanHomeView::placeToast()
+{
+    if (!toast_)
+        return;
+    // 24 points above the bottom of the screen, or of the plan above its next-task bar.
+    const int bottom = (barHost_->isVisible() ? barHost_->geometry().top() : height()) - 24;
+    const QSize hint = toast_->sizeHint();
+    const int width = std::min(hint.width(), std::max(0, this->width() - 32));
+    toast_->setGeometry((this->width() - width) / 2, std::max(0, bottom - hint.height()), width, hint.height());
+    toast_->raise();
+}
+
+} // namespace sorvel

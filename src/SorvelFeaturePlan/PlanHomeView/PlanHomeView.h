@@ -1,0 +1,258 @@
+#pragma once
+
+#include "SorvelDomain/Quiz/QuizCompletion.h"
+#include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureContracts/Navigation/SubjectTabPayload.h"
+#include "SorvelFeaturePlan/BookMap/SectionMapGroups.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeContent.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomePeek.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/Settings/PlanSheetView.h"
+
+#include <QPointer>
+#include <QTimeZone>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace sorvel {
+
+class AddAllToPlanModel;
+class DoneTodaySection;
+class FocusesViewModel;
+class PlanLaterTodaySection;
+class PlanNextTaskBar;
+class SectionHoldsViewModel;
+class SectionMapViewModel;
+class BuildingPlanStateView;
+
+// What the plan home screen takes from the platform; tests pass the manual clock's.
+struct PlanHomeViewPlatform {
+    PlanHomePlatform model{};
+    // The moment the view reads for the study day and the tap times.
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+};
+
+// The plan screen of one subject: it owns the plan home's model and the four models beside it
+// (Book map, study focuses, section holds, add-all), each made once when the screen is first placed
+// or first asked for, and shows exactly one screen chosen from their published state: building,
+// loading, no usable plan, exam passed, the Book map, the day's plan, a read error, the material
+// prompt or the exam-date screen. The day's plan is a column of cards with the next-task bar under
+// it and the bottom toast over it.
+//
+// Every choice is made by the pure functions of PlanHomeContent; this widget only maps them. The
+// screen-local state (open peek and its follow-up, plan settings shown, Book map chosen, coverage
+// preview) lives here and is read and written through PlanHomeScreenPort and the accessors below,
+// so the actions, reactions and sheets installed around the screen share it.
+class PlanHomeView : public QWidget, public PlanHomeScreenPort {
+    Q_OBJECT
+public:
+    using OpenTab = PlanHomeViewModel::OpenTab;
+    using OpenQuizResults = std::function<void(const QuizCompletionReference&)>;
+    // The host's view of material being prepared; asked again whenever the column is rebuilt.
+    using Preparation = std::function<QWidget*()>;
+    // The host's upload view, given what to run when an upload has finished.
+    using MaterialUpload = std::function<QWidget*(std::function<void()> onFinished)>;
+
+    using CoverageCardFactory = std::function<QWidget*(const CoveragePreviewLoaded&)>;
+    // The Book map content in the given zone.
+    using SectionMapContentFactory = std::function<QWidget*(const QTimeZone&)>;
+
+    using Platform = PlanHomeViewPlatform;
+
+    PlanHomeView(PlanFeatureDependencies dependencies, QString setId, OpenQuizResults onOpenQuizResults, bool focusOnly,
+                 std::optional<SubjectTabPayload> payload, std::function<void()> onConsumePayload, OpenTab onOpenTab,
+                 std::function<void()> onPlanUpdated, qint64 planRefreshToken,
+                 std::optional<SubjectSettingsActions> subjectActions,
+                 std::optional<DocumentsFeatureDependencies> documentsDependencies, Preparation preparation,
+                 MaterialUpload materialUpload, PlanHomePresentation presentation, Platform platform = {},
+                 QWidget* parent = nullptr);
+    ~PlanHomeView() override;
+
+    // ---- owned models (made on first use) ----
+    PlanHomeViewModel* viewModel();
+    SectionMapViewModel* sectionMap();
+    FocusesViewModel* focuses();
+    SectionHoldsViewModel* holds();
+    AddAllToPlanModel* addAll();
+    bool modelsMade() const { return viewModel_ != nullptr; }
+
+    // ---- inputs ----
+    bool focusOnly() const override { return focusOnly_; }
+    void setFocusOnly(bool focusOnly);
+    const std::optional<SubjectTabPayload>& payload() const { return payload_; }
+    void setPayload(std::optional<SubjectTabPayload> payload);
+    const std::function<void()>& onConsumePayload() const { return onConsumePayload_; }
+    const std::function<void()>& onPlanUpdated() const { return onPlanUpdated_; }
+    qint64 planRefreshToken() const { return planRefreshToken_; }
+    void setPlanRefreshToken(qint64 token);
+    const std::optional<SubjectSettingsActions>& subjectActions() const { return subjectActions_; }
+    const std::optional<DocumentsFeatureDependencies>& documentsDependencies() const { return documentsDependencies_; }
+    const OpenQuizResults& onOpenQuizResults() const { return onOpenQuizResults_; }
+    PlanHomePresentation presentation() const { return presentation_; }
+
+    // ---- view state ----
+    bool showingPlanSettings() const override { return showingPlanSettings_; }
+    void setShowingPlanSettings(bool showing) override;
+    std::optional<PlanHomePeek> peek() const override { return peek_; }
+    void setPeek(std::optional<PlanHomePeek> peek) override;
+    void openPeek(const PlanHomePeek& peek) { setPeek(peek); }
+    std::optional<PlanHomePeekFollowUp> peekFollowUp() const override { return peekFollowUp_; }
+    void setPeekFollowUp(std::optional<PlanHomePeekFollowUp> followUp) override;
+    bool barObjectivesOpen() const { return barObjectivesOpen_; }
+    void setBarObjectivesOpen(bool open) override;
+    void closeBarObjectives();
+    qreal viewportHeight() const { return viewportHeight_; }
+    void setViewportHeight(qreal height);
+    std::optional<CoveragePreviewLoaded> coverage() const override { return coverage_; }
+    void setCoverage(std::optional<CoveragePreviewLoaded> coverage) override;
+    PlanView planView() const override { return planView_; }
+    void setPlanView(PlanView view) override;
+    bool glanceFocused() const { return glanceFocused_; }
+    void setGlanceFocused(bool focused);
+
+    // ---- what the screen shows ----
+    PlanHomeContent::Screen screen() const { return screen_; }
+    bool showsSettledPlan();
+    // The toast shown now (none while nothing wins).
+    PlanHomeContent::Toast toast() const { return shownToast_; }
+    // The screen's current content, the next-task bar and the toast (each may be null).
+    QWidget* content() const { return content_; }
+    PlanNextTaskBar* nextTaskBar() const { return bar_; }
+    QWidget* toastWidget() const { return toast_; }
+    // The sections of the day's column as last drawn.
+    const QList<PlanHomeContent::Section>& columnSections() const { return sections_; }
+
+    // ---- actions (the controls' and the reactions') ----
+    // Loads the plan again through the model; the newest read wins.
+    void reloadPlan();
+    // Opens another tab of the subject with nothing else set; nothing without the host's action.
+    void openTab(const QString& tab);
+    void openTaskPeek(const SubjectPlanTask& task);
+    // Launches the task with the time of the tap.
+    void startTask(const SubjectPlanTask& task);
+    void dismissPlanNotice(const QString& noticeId);
+    // Opens the quizzes tab on a quiz made from the Book map.
+    void openQuizFromMap(const QString& quizId);
+
+    // ---- pieces the sheets around the screen reuse ----
+    // The list of today's finished work; in a sheet its quiz results open as the peek's follow-up.
+    QWidget* doneTodaySection(const SubjectPlanSnapshot& snapshot, bool inSheet);
+    // The days the focus bar and the done-by card judge against, now.
+    FocusCalendar focusCalendar(const SubjectPlanSnapshot& snapshot);
+
+    // ---- slots for the parts installed around the screen ----
+    void setCoverageCardFactory(CoverageCardFactory factory);
+    void setSectionMapContentFactory(SectionMapContentFactory factory);
+
+signals:
+    void showingPlanSettingsChanged();
+    void peekChanged();
+    void peekFollowUpChanged();
+    void planViewChanged();
+    void coverageChanged();
+    void payloadChanged();
+    void planRefreshTokenChanged();
+    void barObjectivesOpenChanged();
+    void glanceFocusedChanged();
+    // After every redraw.
+    void rendered();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void makeModels();
+    void connectModels();
+    // Redraws on the next turn of the event loop, once however many values changed.
+    void scheduleRender();
+    void render();
+    void renderToast();
+    void renderBar(const std::optional<SubjectPlanSnapshot>& snapshot);
+    void placeToast();
+    // Runs the first plan load while no plan is on screen. Stands in for the lifecycle reactions.
+    void startFirstLoad();
+
+    PlanHomeContent::ScreenInputs screenInputs() const;
+    QWidget* makeScreen(PlanHomeContent::Screen screen);
+    QWidget* makeLoading();
+    QWidget* makeReadError();
+    QWidget* makeBuilding();
+    QWidget* makeMapScreen(const QTimeZone& zone);
+    QWidget* makePlanScreen(const SubjectPlanSnapshot& snapshot);
+    void fillColumn(const SubjectPlanSnapshot& snapshot);
+    QWidget* makeSection(PlanHomeContent::Section section, const SubjectPlanSnapshot& snapshot);
+    QWidget* makeQuickQuizSummary(const QString& text);
+    QWidget* makeSuccessorRow();
+    QWidget* makeBookMapEntryRow(const QList<SubjectPlanTask>& tasks, const QSet<QString>& due, bool plannerOn);
+
+    // The prompts and screens of a subject without a plan.
+    QWidget* makeMaterialPrompt();
+    QWidget* makeExamDatePrompt();
+    QWidget* makeExamDateScreen();
+    QWidget* makeUnavailableScreen(PlanReadAvailability availability);
+    QWidget* makeFilesOutOfPlanActions(qint64 count);
+    void buildPlanNow();
+
+    PlanFeatureDependencies dependencies_;
+    QString setId_;
+    OpenTab onOpenTab_;
+    Platform platform_;
+
+    OpenQuizResults onOpenQuizResults_;
+    bool focusOnly_;
+    std::optional<SubjectTabPayload> payload_;
+    std::function<void()> onConsumePayload_;
+    std::function<void()> onPlanUpdated_;
+    qint64 planRefreshToken_;
+    std::optional<SubjectSettingsActions> subjectActions_;
+    std::optional<DocumentsFeatureDependencies> documentsDependencies_;
+    Preparation preparation_;
+    MaterialUpload materialUpload_;
+    PlanHomePresentation presentation_;
+
+    bool showingPlanSettings_ = false;
+    std::optional<PlanHomePeek> peek_;
+    std::optional<PlanHomePeekFollowUp> peekFollowUp_;
+    bool barObjectivesOpen_ = false;
+    qreal viewportHeight_ = 0;
+    std::optional<CoveragePreviewLoaded> coverage_;
+    PlanView planView_ = PlanView::today;
+    bool glanceFocused_ = false;
+
+    PlanHomeViewModel* viewModel_ = nullptr;
+    SectionMapViewModel* sectionMap_ = nullptr;
+    FocusesViewModel* focuses_ = nullptr;
+    SectionHoldsViewModel* holds_ = nullptr;
+    AddAllToPlanModel* addAll_ = nullptr;
+
+    CoverageCardFactory coverageCardFactory_;
+    SectionMapContentFactory sectionMapContentFactory_;
+
+    bool renderScheduled_ = false;
+    bool firstLoadStarted_ = false;
+    bool mapLoadStarted_ = false;
+    PlanHomeContent::Screen screen_ = PlanHomeContent::Screen::examDate;
+    bool hasRendered_ = false;
+    QList<PlanHomeContent::Section> sections_;
+    PlanHomeContent::Toast shownToast_;
+    std::optional<QString> barTaskId_;
+
+    QVBoxLayout* layout_ = nullptr;
+    QWidget* content_ = nullptr;
+    QScrollArea* planScroll_ = nullptr;
+    QWidget* column_ = nullptr;
+    BuildingPlanStateView* building_ = nullptr;
+    PlanNextTaskBar* bar_ = nullptr;
+    QWidget* barHost_ = nullptr;
+    QWidget* toast_ = nullptr;
+    DoneTodaySection* doneToday_ = nullptr;
+};
+
+} // namespace sorvel

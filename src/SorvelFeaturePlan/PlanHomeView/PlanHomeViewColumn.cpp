@@ -1,0 +1,299 @@
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
+#include "SorvelFeaturePlan/BookMap/SectionMapView.h"
+#include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
+#include "SorvelFeaturePlan/Focus/FocusViews.h"
+#include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanReadNotice.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanUpdateNotice.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelFeaturePlan/StatusCards/AllSectionsRow.h"
+#include "SorvelFeaturePlan/StatusCards/DoneTodaySection.h"
+#include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
+#include "SorvelFeaturePlan/StatusCards/PlanGlanceTiles.h"
+#include "SorvelFeaturePlan/TaskList/DoneByCard.h"
+#include "SorvelFeaturePlan/TaskList/PlanLaterTodaySection.h"
+#include "SorvelFeaturePlan/TaskList/PlanText.h"
+#include "SorvelFeaturePlan/TaskList/ReviewDueLine.h"
+#include "SorvelFeaturePlan/TaskList/TodayPlanCard.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace C = Theme::Colors;
+using namespace Theme::Typography;
+using TaskListText::tr;
+using Section = PlanHomeContent::Section;
+
+namespace {
+
+QScrollArea* scrollAround(QWidget* content, const QString& objectName)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+PlanGlance glanceOf(const PlanHomeViewModel& model, const SubjectPlanSnapshot& snapshot)
+{
+    return PlanGlance{snapshot, model.budgetPausedSubjects(), model.outOfPlanNoticeCount()};
+}
+
+} // namespace
+
+QWidget* PlanHomeView::makePlanScreen(const SubjectPlanSnapshot& snapshot)
+{
+    column_ = new QWidget;
+    column_->setObjectName(QStringLiteral("plan.column"));
+    auto* stack = new QVBoxLayout(column_);
+    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setSpacing(16);
+    planScroll_ = scrollAround(column_, QStringLiteral("plan.scroll"));
+    planScroll_->viewport()->installEventFilter(this);
+    fillColumn(snapshot);
+    return planScroll_;
+}
+
+void PlanHomeView::fillColumn(const SubjectPlanSnapshot& snapshot)
+{
+    auto* stack = static_cast<QVBoxLayout*>(column_->layout());
+    const int scrolled = planScroll_->verticalScrollBar()->value();
+    while (QLayoutItem* item = stack->takeAt(0)) {
+        discardWidget(item->widget());
+        delete item;
+    }
+
+    const std::optional<PlanUpdateNotice> notice = focusOnly_ ? std::nullopt : PlanUpdateNotice::make(snapshot);
+    PlanHomeContent::ColumnInputs in;
+    in.hasCoverage = coverage_.has_value() && bool(coverageCardFactory_);
+    in.hasOnboardingRepository = bool(dependencies_.onboardingRepository);
+    in.hasPreparation = bool(preparation_);
+    in.showsUpdateNotice = notice && !viewModel_->dismissedPlanNoticeIds().contains(notice->id);
+    in.hasWarmupCredit = viewModel_->warmupCreditText().has_value();
+    in.focusOnly = focusOnly_;
+    in.outOfPlanNoticeCount = viewModel_->outOfPlanNoticeCount();
+    in.snapshotHasTasks = !snapshot.tasks.isEmpty();
+    in.hasReviewDueLine = ReviewDueLineModel::fromSnapshot(snapshot).has_value();
+    sections_ = PlanHomeContent::columnSections(in);
+
+    for (const Section section : sections_) {
+        QWidget* widget = nullptr;
+        if (section == Section::planUpdateCard)
+            widget = new PlanUpdateCard(
+                *notice, [this] { setShowingPlanSettings(true); },
+                [this, id = notice->id] { dismissPlanNotice(id); });
+        else
+            widget = makeSection(section, snapshot);
+        if (widget)
+            stack->addWidget(widget);
+    }
+    stack->addStretch(1);
+    planScroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+QWidget* PlanHomeView::makeSection(Section section, const SubjectPlanSnapshot& snapshot)
+{
+    const FocusCalendar calendar = focusCalendar(snapshot);
+    switch (section) {
+    case Section::coverageCard:
+        return coverageCardFactory_(*coverage_);
+    case Section::preparation:
+        return preparation_();
+    case Section::planUpdateCard:
+        return nullptr;
+    case Section::quickQuizSummary:
+        return makeQuickQuizSummary(*viewModel_->warmupCreditText());
+    case Section::readNotice:
+        return new PlanReadNotice(viewModel_->planReadPresentation(), [this] { reloadPlan(); });
+    case Section::todayCard: {
+        const PlanGlance glance = glanceOf(*viewModel_, snapshot);
+        const QTimeZone zone = platform_.model.deviceTimeZone();
+        auto* card = new TodayPlanCard(TodayPlanCard::Glance{glance.todayMinutesText(zone), glance.todayProgressLine(zone),
+                                                             glance.minutesDoneToday(zone), glance.minutesPlannedToday(zone),
+                                                             snapshot.today},
+                                       doneTodaySection(snapshot, false));
+        card->setObjectName(QStringLiteral("plan.todayCard"));
+        return card;
+    }
+    case Section::filesOutOfPlan: {
+        auto* panel = makeFilesOutOfPlanActions(viewModel_->outOfPlanNoticeCount());
+        panel->setObjectName(QStringLiteral("plan.filesOutOfPlan"));
+        return panel;
+    }
+    case Section::glanceTiles: {
+        auto* tiles = new PlanGlanceTiles(glanceOf(*viewModel_, snapshot), [this](PlanGlanceTiles::Tile tile) {
+            switch (tile) {
+            case PlanGlanceTiles::Tile::today: setPeek(PlanHomePeek::today()); return;
+            case PlanGlanceTiles::Tile::exam: setPeek(PlanHomePeek::exam()); return;
+            case PlanGlanceTiles::Tile::mastery: setPeek(PlanHomePeek::mastery()); return;
+            case PlanGlanceTiles::Tile::focus: setPeek(PlanHomePeek::focus()); return;
+            }
+        });
+        tiles->setObjectName(QStringLiteral("plan.glanceTiles"));
+        tiles->setFocusPolicy(Qt::TabFocus);
+        return tiles;
+    }
+    case Section::focusBar: {
+        auto* bar = new FocusBar(focuses_, snapshot.coverageProjection, calendar);
+        bar->setObjectName(QStringLiteral("plan.focusBar"));
+        return bar;
+    }
+    case Section::reviewDueLine:
+        return new ReviewDueLine(*ReviewDueLineModel::fromSnapshot(snapshot));
+    case Section::laterToday: {
+        auto* later = new PlanLaterTodaySection(
+            PlanLaterTodaySection::laterTasks(snapshot),
+            viewModel_->isDoneForToday() ? snapshot.nextSessionPreview : std::nullopt, viewModel_->completingTaskIds(),
+            [this](const SubjectPlanTask& task) {
+                return PlanHomeViewModel::objectivesState(task, viewModel_->spanObjectives());
+            },
+            [this](const SubjectPlanTask& task) { openTaskPeek(task); },
+            [this](const SubjectPlanTask& task) { startTask(task); }, PlanLaterTodaySection::showsAnyOrder(snapshot));
+        later->setObjectName(QStringLiteral("plan.laterToday"));
+        return later;
+    }
+    case Section::allSections: {
+        QSet<QString> due;
+        if (snapshot.coverageProjection && snapshot.coverageProjection->reviewDueUnitIds)
+            for (const QString& id : *snapshot.coverageProjection->reviewDueUnitIds)
+                due.insert(id);
+        return makeBookMapEntryRow(snapshot.tasks, due, true);
+    }
+    case Section::doneBy: {
+        QList<SubjectPlanSnapshot::SourceMilestone> milestones;
+        if (snapshot.coverageProjection && snapshot.coverageProjection->sourceMilestones)
+            milestones = *snapshot.coverageProjection->sourceMilestones;
+        auto* card = new DoneByCard(milestones, calendar.examDate, calendar.timeZone);
+        card->setObjectName(QStringLiteral("plan.doneByCard"));
+        return card;
+    }
+    case Section::doneToday:
+        return doneTodaySection(snapshot, false);
+    case Section::successorRow:
+        return makeSuccessorRow();
+    }
+    return nullptr;
+}
+
+QWidget* PlanHomeView::makeQuickQuizSummary(const QString& text)
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("plan.quickQuizSummary"));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(10);
+    row->addWidget(new SymbolView(QStringLiteral("checkmark.seal"),
+                                  [] { return Theme::Typography::font(TextStyle::callout, Design::default_, Weight::semibold); },
+                                  C::textSecondary()),
+                   0, Qt::AlignTop);
+    auto* message = new ThemedText(text, [] { return footnote().font(); }, C::textPrimary());
+    message->setObjectName(QStringLiteral("plan.quickQuizSummary.text"));
+    row->addWidget(message, 1);
+    auto* dismiss = new SorvelButton(QString(), SorvelTextButtonStyle{});
+    dismiss->setSymbol(QStringLiteral("xmark"));
+    dismiss->setObjectName(QStringLiteral("plan.quickQuizSummary.dismiss"));
+    dismiss->setAccessibleName(tr("Dismiss quick quiz summary"));
+    connect(dismiss, &QAbstractButton::clicked, this, [this] { viewModel_->dismissWarmupCredit(); });
+    row->addWidget(dismiss, 0, Qt::AlignTop);
+    return panel;
+}
+
+QWidget* PlanHomeView::makeSuccessorRow()
+{
+    const PlanHomeContent::SuccessorRow kind = PlanHomeContent::successorRow(viewModel_->successorLaunchState());
+    if (kind == PlanHomeContent::SuccessorRow::none)
+        return nullptr;
+    auto* group = new SorvelRowGroup;
+    group->setObjectName(QStringLiteral("plan.successor"));
+    if (kind == PlanHomeContent::SuccessorRow::openNextTask) {
+        group->addRow(new SorvelListRow(SorvelRowIcon::symbol(QStringLiteral("arrow.forward")), tr("Open the next task"),
+                                        std::nullopt, std::nullopt, false, false, QStringLiteral("plan.successor.open"),
+                                        [this] { viewModel_->retrySuccessorLaunch(); }));
+    } else {
+        auto* check = new SorvelButton(tr("Check again"), SorvelTextButtonStyle{});
+        check->setObjectName(QStringLiteral("plan.successor.checkAgain"));
+        connect(check, &QAbstractButton::clicked, this, [this] { viewModel_->retrySuccessorLaunch(); });
+        group->addRow(new SorvelListRow(std::nullopt, tr("Your next quiz is preparing"), std::nullopt, std::nullopt, false,
+                                        false, QStringLiteral("plan.successor.preparing"), {}, check));
+    }
+    return group;
+}
+
+FocusCalendar PlanHomeView::focusCalendar(const SubjectPlanSnapshot& snapshot)
+{
+    return PlanHomeContent::focusCalendar(snapshot, viewModel()->learningPlanSettings(), platform_.now(),
+                                          platform_.model.deviceTimeZone());
+}
+
+QWidget* PlanHomeView::doneTodaySection(const SubjectPlanSnapshot& snapshot, bool inSheet)
+{
+    DoneTodaySection::OpenQuizResults open = onOpenQuizResults_;
+    // In a peek the results open only once the sheet has closed.
+    if (inSheet && onOpenQuizResults_)
+        open = [this](const QuizCompletionReference& reference) {
+            setPeekFollowUp(PlanHomePeekFollowUp::receipt(reference));
+            setPeek(std::nullopt);
+        };
+    auto* section = new DoneTodaySection(dependencies_.subjectPlanRepository, dependencies_.masteryRepository, setId_,
+                                         std::move(open), PlanHomeContent::doneTodayRefreshToken(planRefreshToken_, snapshot),
+                                         inSheet, snapshot.tasks);
+    section->setObjectName(QStringLiteral("plan.doneToday"));
+    return section;
+}
+
+QWidget* PlanHomeView::makeBookMapEntryRow(const QList<SubjectPlanTask>& tasks, const QSet<QString>& due, bool plannerOn)
+{
+    std::optional<qint64> sectionCount;
+    qint64 dueCount = 0;
+    if (sectionMap_->phase().phase != SectionMapViewModel::Phase::Case::loading) {
+        const BookMap map = sectionMap_->bookMap(tasks, due, plannerOn);
+        sectionCount = map.rowCount;
+        for (const BookMapFile& file : map.files)
+            for (const BookMapRow& row : file.rows)
+                dueCount += row.due ? 1 : 0;
+    } else if (!mapLoadStarted_) {
+        // The map is read once, the first time the row shows without one.
+        mapLoadStarted_ = true;
+        sectionMap_->load();
+    }
+    return new AllSectionsRow(sectionCount, dueCount, [this] { setPlanView(PlanView::map); });
+}
+
+QWidget* PlanHomeView::makeMapScreen(const QTimeZone& zone)
+{
+    QWidget* content = nullptr;
+    if (sectionMapContentFactory_) {
+        content = sectionMapContentFactory_(zone);
+    } else {
+        SectionMapView::Inputs inputs;
+        if (const auto& snapshot = viewModel_->snapshot()) {
+            inputs.tasks = snapshot->tasks;
+            inputs.generation = snapshot->progressResetGeneration;
+            inputs.plannerOn = true;
+        }
+        inputs.timeZone = zone;
+        inputs.onStartTask = [this](const SubjectPlanTask& task) { startTask(task); };
+        content = new SectionMapView(sectionMap_, std::move(inputs));
+        if (sectionMap_->phase().phase == SectionMapViewModel::Phase::Case::loading && !mapLoadStarted_) {
+            mapLoadStarted_ = true;
+            sectionMap_->load();
+        }
+        holds_->load();
+    }
+    return scrollAround(content, QStringLiteral("plan.map"));
+}
+
+} // namespace sorvel

@@ -1,0 +1,98 @@
+#include "SorvelAppShared/SessionFixture.h"
+#include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
+#include "SorvelFeaturePlan/TaskList/PlanLaterTodaySection.h"
+#include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
+#include "SorvelFeaturePlan/TaskList/PlanTaskRow.h"
+
+#include <QTest>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+// The Home place of the demo subject, as the workspace makes it.
+class PlanHomeTabTest : public SessionFixture {
+protected:
+    std::unique_ptr<PlanHomeView> open()
+    {
+        start();
+        session->enterDemoMode();
+        const std::shared_ptr<SessionScope> scope = environment->sessionScope();
+        SubjectHomeTabContext context;
+        context.setId = QStringLiteral("demo-set");
+        context.onSelectTab = [this](SubjectTab tab, const std::optional<SubjectTabPayload>& payload) {
+            selected << std::pair{tab, payload};
+        };
+        SubjectWorkspaceDependencies dependencies;
+        dependencies.planDependencies = scope->featureDependencyFactory()->makePlanDependencies();
+        dependencies.documentsDependencies = scope->featureDependencyFactory()->makeDocumentsDependencies();
+        std::unique_ptr<PlanHomeView> view(
+            qobject_cast<PlanHomeView*>(makeHomeTabHost(context, dependencies, scope->uploadSessions())));
+        if (view) {
+            view->resize(900, 800);
+            view->show();
+        }
+        return view;
+    }
+
+    QList<std::pair<SubjectTab, std::optional<SubjectTabPayload>>> selected;
+};
+
+QStringList textsIn(const QWidget* widget)
+{
+    QStringList texts;
+    for (const ThemedText* text : widget->findChildren<ThemedText*>())
+        texts << text->text();
+    return texts;
+}
+
+} // namespace
+
+TEST_F(PlanHomeTabTest, TheDemoPlanShowsTodaysTasksAndTheNextTaskBar)
+{
+    const auto view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->screen() == PlanHomeContent::Screen::plan; }, 5000));
+    const SubjectPlanSnapshot snapshot = *view->viewModel()->snapshot();
+    const std::optional<SubjectPlanTask> next = PlanHomeContent::nextTask(snapshot);
+    ASSERT_TRUE(next.has_value());
+
+    ASSERT_NE(view->nextTaskBar(), nullptr);
+    EXPECT_TRUE(view->nextTaskBar()->isVisible());
+    EXPECT_TRUE(textsIn(view->nextTaskBar()).contains(next->title));
+
+    const auto* later = view->findChild<PlanLaterTodaySection*>(QStringLiteral("plan.laterToday"));
+    ASSERT_NE(later, nullptr);
+    const QList<SubjectPlanTask> rest = PlanLaterTodaySection::laterTasks(snapshot);
+    ASSERT_FALSE(rest.isEmpty());
+    QStringList rowIds;
+    for (const PlanTaskRow* row : later->rows())
+        rowIds << row->task().id;
+    EXPECT_EQ(rowIds.first(), rest.first().id);
+    EXPECT_FALSE(rowIds.contains(next->id)) << "the bar's task is not listed again";
+
+    for (const char* name : {"plan.home", "plan.scroll", "plan.column", "plan.readNotice", "plan.glanceTiles",
+                             "plan.focusBar", "plan.laterToday", "plan.allSections", "plan.doneByCard", "plan.doneToday",
+                             "plan.bottomBar", "plan.nextTaskBar"})
+        EXPECT_TRUE(view->objectName() == QLatin1String(name) || view->findChild<QWidget*>(QLatin1String(name)))
+            << name;
+}
+
+TEST_F(PlanHomeTabTest, OpeningAnotherPlaceGoesThroughTheWorkspace)
+{
+    const auto view = open();
+    ASSERT_NE(view, nullptr);
+    view->openTab(QStringLiteral("documents"));
+    view->openQuizFromMap(QStringLiteral("quiz-7"));
+    view->openTab(QStringLiteral("nowhere"));
+    ASSERT_EQ(selected.size(), 2);
+    EXPECT_EQ(selected[0].first, SubjectTab::documents);
+    EXPECT_EQ(selected[0].second, std::nullopt);
+    EXPECT_EQ(selected[1].first, SubjectTab::quizzes);
+    ASSERT_TRUE(selected[1].second.has_value());
+    EXPECT_EQ(selected[1].second->quizId, QStringLiteral("quiz-7"));
+    EXPECT_EQ(selected[1].second->planTaskId, std::nullopt);
+}

@@ -1,0 +1,258 @@
+#include "PlanHomeFixture.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanReadNotice.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanUpdateNotice.h"
+#include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using Screen = PlanHomeContent::Screen;
+
+namespace {
+
+// A plan home screen over the scripted plan repository and the manual clock.
+struct ViewFixture {
+    PlanHomeFixture base;
+    std::unique_ptr<PlanHomeView> view;
+    QStringList openedTabs;
+
+    PlanHomeView& make(bool focusOnly = false)
+    {
+        PlanFeatureDependencies dependencies;
+        dependencies.userId = base.userId;
+        dependencies.subjectPlanRepository = base.repository;
+        dependencies.preferences = base.preferences;
+        if (base.moreDependencies)
+            base.moreDependencies(dependencies);
+        PlanHomeView::Platform platform;
+        platform.model.clock = base.clock;
+        platform.model.random = std::make_shared<SeededRandom>(7);
+        platform.model.deviceTimeZone = [] { return QTimeZone::utc(); };
+        platform.now = [clock = base.clock] { return clock->now(); };
+        view = std::make_unique<PlanHomeView>(
+            dependencies, base.setId, PlanHomeView::OpenQuizResults{}, focusOnly, std::nullopt, std::function<void()>{},
+            [this](const QString& tab, auto&&...) { openedTabs << tab; }, std::function<void()>{}, 0, std::nullopt,
+            std::nullopt, PlanHomeView::Preparation{}, PlanHomeView::MaterialUpload{}, PlanHomePresentation::tab, platform);
+        view->resize(800, 900);
+        return *view;
+    }
+
+    bool showUntil(Screen screen)
+    {
+        view->show();
+        return base.until([&] { return view->screen() == screen && view->content(); });
+    }
+
+    template <class T = QWidget>
+    T* find(const char* name) const
+    {
+        return view->findChild<T*>(QLatin1String(name));
+    }
+};
+
+} // namespace
+
+TEST(PlanHomeViewState, StartsFreshAndMakesItsModelsOnceOnFirstPlacement)
+{
+    ViewFixture f;
+    PlanHomeView& view = f.make();
+    EXPECT_FALSE(view.modelsMade()) << "construction makes no model";
+    EXPECT_EQ(view.planView(), PlanView::today);
+    EXPECT_EQ(view.peek(), std::nullopt);
+    EXPECT_EQ(view.peekFollowUp(), std::nullopt);
+    EXPECT_FALSE(view.showingPlanSettings());
+    EXPECT_FALSE(view.barObjectivesOpen());
+    EXPECT_EQ(view.coverage(), std::nullopt);
+
+    view.show();
+    ASSERT_TRUE(view.modelsMade());
+    PlanHomeViewModel* model = view.viewModel();
+    SectionMapViewModel* map = view.sectionMap();
+    view.setPlanRefreshToken(4);
+    view.setFocusOnly(true);
+    SubjectTabPayload payload;
+    payload.planTaskId = QStringLiteral("t1");
+    view.setPayload(payload);
+    EXPECT_EQ(view.viewModel(), model);
+    EXPECT_EQ(view.sectionMap(), map);
+    EXPECT_EQ(model->setId(), f.base.setId);
+}
+
+TEST(PlanHomeViewState, TheFirstShowLoadsThePlanOnce)
+{
+    ViewFixture f;
+    f.base.repository->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("a"))})); };
+    PlanHomeView& view = f.make();
+    ASSERT_TRUE(f.showUntil(Screen::plan));
+    view.hide();
+    view.show();
+    f.base.settle();
+    EXPECT_EQ(f.base.repository->readCount(), 1);
+}
+
+TEST(PlanHomeViewScreens, PastExamAsksToRescheduleThroughThePlanSettings)
+{
+    ViewFixture f;
+    SubjectPlanSnapshot plan = planOf({planTask(QStringLiteral("a"))});
+    plan.nextAssessmentDate = QStringLiteral("2026-01-02");
+    f.base.repository->read = [plan](bool) { return readOf(plan); };
+    PlanHomeView& view = f.make();
+    view.setPlanView(PlanView::map);
+    ASSERT_TRUE(f.showUntil(Screen::examPassed));
+    EXPECT_FALSE(view.showsSettledPlan());
+    EXPECT_EQ(view.nextTaskBar(), nullptr);
+    auto* reschedule = f.find<SorvelButton>("plan.pastExam.reschedule");
+    ASSERT_NE(reschedule, nullptr);
+    QTest::mouseClick(reschedule, Qt::LeftButton);
+    EXPECT_TRUE(view.showingPlanSettings());
+}
+
+TEST(PlanHomeViewScreens, UnavailablePlansShowTheirOwnScreen)
+{
+    struct Case {
+        PlanReadAvailability availability;
+        QStringList present;
+        QStringList absent;
+    };
+    const Case cases[] = {
+        {PlanReadAvailability::setupRequired, {"plan.examDatePrompt", "plan.setDate", "plan.viewMastery"},
+         {"plan.allSections", "plan.buildPlan"}},
+        {PlanReadAvailability::unplanned, {"plan.openStudy", "plan.viewMastery", "plan.allSections"}, {"plan.setDate"}},
+        {PlanReadAvailability::materialRequired, {"plan.materialPrompt", "plan.goToDocuments"}, {"plan.allSections"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(toRaw(c.availability).toStdString());
+        ViewFixture f;
+        f.base.repository->read = [c](bool) { return readOf(std::nullopt, c.availability); };
+        PlanHomeView& view = f.make();
+        ASSERT_TRUE(f.showUntil(Screen::unavailable));
+        for (const QString& name : c.present)
+            EXPECT_NE(view.findChild<QWidget*>(name), nullptr) << name.toStdString();
+        for (const QString& name : c.absent)
+            EXPECT_EQ(view.findChild<QWidget*>(name), nullptr) << name.toStdString();
+        if (auto* setDate = f.find<SorvelButton>("plan.setDate")) {
+            QTest::mouseClick(setDate, Qt::LeftButton);
+            EXPECT_TRUE(view.showingPlanSettings());
+        }
+        if (auto* documents = f.find<SorvelButton>("plan.goToDocuments")) {
+            QTest::mouseClick(documents, Qt::LeftButton);
+            EXPECT_EQ(f.openedTabs, QStringList{QStringLiteral("documents")});
+        }
+    }
+}
+
+TEST(PlanHomeViewScreens, EveryFileOutOfThePlanOffersAddAllBesideChooseWhich)
+{
+    ViewFixture f;
+    auto setFiles = std::make_shared<ScriptedSetFiles>();
+    SetFile excluded = buildFile(QStringLiteral("a"), SetFileIngestState::ready);
+    excluded.plannerParticipation = QStringLiteral("excluded");
+    setFiles->files = {excluded, buildFile(QStringLiteral("b"), SetFileIngestState::ready)};
+    auto documents = std::make_shared<ScheduledDocuments>();
+    // Both kept in the library and left out of the study.
+    SetFileSchedule outOfPlan;
+    outOfPlan.role = QStringLiteral("library");
+    outOfPlan.isStudyEligible = false;
+    documents->schedules = {{QStringLiteral("a"), outOfPlan}, {QStringLiteral("b"), outOfPlan}};
+    f.base.moreDependencies = [setFiles, documents](PlanFeatureDependencies& dependencies) {
+        dependencies.setFilesRepository = setFiles;
+        dependencies.documentsRepository = documents;
+    };
+    f.base.repository->read = [](bool) { return readOf(std::nullopt, PlanReadAvailability::materialRequired); };
+    PlanHomeView& view = f.make();
+    view.show();
+    ASSERT_TRUE(f.base.until([&] { return f.find("plan.addAllToPlan") != nullptr; }))
+        << int(view.screen()) << " out of plan: " << view.viewModel()->filesOutOfPlanCount();
+    const QList<SorvelButton*> choose = view.findChildren<SorvelButton*>(QStringLiteral("plan.chooseFilesForPlan"));
+    ASSERT_EQ(choose.size(), 1);
+    EXPECT_EQ(choose.first()->text(), QStringLiteral("Choose which"));
+    QTest::mouseClick(choose.first(), Qt::LeftButton);
+    EXPECT_EQ(f.openedTabs, QStringList{QStringLiteral("documents")});
+    QTest::mouseClick(f.find<SorvelButton>("plan.addAllToPlan"), Qt::LeftButton);
+    EXPECT_TRUE(view.addAll()->isPresented());
+}
+
+TEST(PlanHomeViewColumn, UpdateCardOpensSettingsAndStaysDismissedForTheSameNews)
+{
+    ViewFixture f;
+    SubjectPlanSnapshot plan = planOf({planTask(QStringLiteral("a")), planTask(QStringLiteral("b"))});
+    plan.paceDriftImpact = SubjectPlanSnapshot::PaceDriftImpact{};
+    plan.paceDriftImpact->missedStudyDays = 2;
+    f.base.repository->read = [plan](bool) { return readOf(plan); };
+    PlanHomeView& view = f.make();
+    ASSERT_TRUE(f.showUntil(Screen::plan));
+    ASSERT_TRUE(f.base.until([&] { return f.find("plan.updateCard") != nullptr; }));
+    QTest::mouseClick(f.find<SorvelButton>("plan.updateCard.action"), Qt::LeftButton);
+    EXPECT_TRUE(view.showingPlanSettings());
+
+    QTest::mouseClick(f.find<SorvelButton>("plan.updateCard.dismiss"), Qt::LeftButton);
+    ASSERT_TRUE(f.base.until([&] { return f.find("plan.updateCard") == nullptr; }));
+    EXPECT_TRUE(view.viewModel()->dismissedPlanNoticeIds().contains(QStringLiteral("pace-2026-01-05-2")));
+    view.viewModel()->applySnapshot(plan, false);
+    f.base.settle();
+    EXPECT_EQ(f.find("plan.updateCard"), nullptr);
+    EXPECT_FALSE(view.columnSections().contains(PlanHomeContent::Section::planUpdateCard));
+
+    // The bar holds the first task; the list only the rest.
+    ASSERT_NE(view.nextTaskBar(), nullptr);
+    EXPECT_TRUE(view.showsSettledPlan());
+}
+
+TEST(PlanHomeViewColumn, FocusOnlyShowsTheTodayCardAndNoUpdateCard)
+{
+    ViewFixture f;
+    SubjectPlanSnapshot plan = planOf({planTask(QStringLiteral("a"))});
+    plan.scopeTransition = SubjectPlanSnapshot::ScopeTransition{QStringLiteral("A"), QStringLiteral("B"), 0, 0};
+    f.base.repository->read = [plan](bool) { return readOf(plan); };
+    f.make(true);
+    ASSERT_TRUE(f.showUntil(Screen::plan));
+    EXPECT_NE(f.find("plan.todayCard"), nullptr);
+    for (const char* absent : {"plan.updateCard", "plan.glanceTiles", "plan.focusBar", "plan.laterToday", "plan.allSections",
+                               "plan.doneByCard"})
+        EXPECT_EQ(f.find(absent), nullptr) << absent;
+}
+
+TEST(PlanReadNoticeView, DrawsByPresentationAndRetriesOncePerPress)
+{
+    using Kind = PlanReadNotice::Kind;
+    const std::pair<PlanReadPresentation, Kind> cases[] = {
+        {PlanReadPresentation::refreshing(), Kind::refreshing},
+        {PlanReadPresentation::unavailable(PlanReadAvailability::building), Kind::refreshing},
+        {PlanReadPresentation::unavailable(PlanReadAvailability::unplanned), Kind::none},
+        {PlanReadPresentation::unavailable(PlanReadAvailability::setupRequired), Kind::none},
+        {PlanReadPresentation::unavailable(PlanReadAvailability::materialRequired), Kind::none},
+        {PlanReadPresentation::idle(), Kind::none},
+        {PlanReadPresentation::persistentError(), Kind::couldNotRefresh},
+    };
+    for (const auto& [presentation, kind] : cases)
+        EXPECT_EQ(PlanReadNotice::kind(presentation), kind);
+
+    int retries = 0;
+    PlanReadNotice notice(PlanReadPresentation::persistentError(), [&] { ++retries; });
+    notice.show();
+    const QList<SorvelButton*> buttons = notice.findChildren<SorvelButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons.first()->text(), QStringLiteral("Try again"));
+    QTest::mouseClick(buttons.first(), Qt::LeftButton);
+    QTest::mouseClick(buttons.first(), Qt::LeftButton);
+    EXPECT_EQ(retries, 2);
+}
+
+TEST(PlanUpdateCardView, PhaseAndScopeNoticesHaveNoAction)
+{
+    const PlanUpdateCard withAction({QStringLiteral("pace-x-1"), QStringLiteral("Plan updated"), QStringLiteral("m"),
+                                     QStringLiteral("Adjust pace")},
+                                    {}, {});
+    EXPECT_NE(withAction.actionButton(), nullptr);
+    EXPECT_EQ(withAction.dismissButton()->accessibleName(), QStringLiteral("Dismiss plan update"));
+    const PlanUpdateCard without({QStringLiteral("scope-B"), QStringLiteral("t"), QStringLiteral("m"), std::nullopt}, {}, {});
+    EXPECT_EQ(without.actionButton(), nullptr);
+    EXPECT_DOUBLE_EQ(PlanUpdateCard::tintOpacity(true), 0.16);
+    EXPECT_DOUBLE_EQ(PlanUpdateCard::tintOpacity(false), 0.12);
+}
