@@ -1,5 +1,5 @@
 #include "FakePlanHomeScreen.h"
-#include "PlanHomeFixture.h"
+#include "PlanHomeUnitFixtures.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -22,17 +22,9 @@ namespace sorvel {
 namespace {
 
 using testing::planOf;
+using testing::practiceTask;
 using testing::planTask;
 using testing::readOf;
-
-SubjectPlanTask practiceTask(const QString& id)
-{
-    SubjectPlanTask task = planTask(id, PlanTaskKindCase::practice_set);
-    task.launcher = SubjectPlanTaskLauncher{};
-    task.launcher->kind = QStringLiteral("practice");
-    task.launcher->fileHash = QStringLiteral("f1");
-    return task;
-}
 
 // A plan home screen stand-in: a shown window, the plan loaded, and the peeks over it.
 struct PeeksFixture : testing::PlanHomeFixture {

@@ -1,5 +1,5 @@
 #include "FakePlanHomeScreen.h"
-#include "PlanHomeFixture.h"
+#include "PlanHomeUnitFixtures.h"
 #include "StatusCardFakes.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
@@ -17,30 +17,6 @@ using namespace std::chrono_literals;
 using testing::planOf;
 using testing::planTask;
 using testing::readOf;
-
-// Saves focuses and counts the Book map's coverage reads.
-class FocusSavingRepository final : public testing::ScriptedPlanRepository {
-public:
-    StudyFocuses saveStudyFocuses(const QString&, const StudyFocusesWrite&) override { return StudyFocuses{}; }
-    CoverageUnitsResponse fetchCoverageUnits(const QString&) override
-    {
-        if (++coverageReads == 1)
-            readsBeforeFirstMap = readCount();
-        return CoverageUnitsResponse{};
-    }
-    std::atomic<int> coverageReads = 0;
-    std::atomic<int> readsBeforeFirstMap = -1;
-};
-
-// A task the plan home starts on the server before opening it.
-SubjectPlanTask practiceTask()
-{
-    SubjectPlanTask task = planTask(QStringLiteral("t-1"), PlanTaskKindCase::practice_set);
-    task.launcher = SubjectPlanTaskLauncher{};
-    task.launcher->kind = QStringLiteral("practice");
-    task.launcher->fileHash = QStringLiteral("f1");
-    return task;
-}
 
 struct ReactionsFixture : testing::PlanHomeFixture {
     ReactionsFixture()
@@ -66,7 +42,7 @@ struct ReactionsFixture : testing::PlanHomeFixture {
         ASSERT_TRUE(until([&] { return saved; }));
     }
 
-    std::shared_ptr<FocusSavingRepository> plans = std::make_shared<FocusSavingRepository>();
+    std::shared_ptr<testing::CountingPlanRepository> plans = std::make_shared<testing::CountingPlanRepository>();
     std::unique_ptr<SectionMapViewModel> map;
     std::unique_ptr<FocusesViewModel> focuses;
     std::unique_ptr<PlanHomeReactions> reactions;
@@ -199,7 +175,7 @@ TEST(PlanHomeReactions, PayloadsAreTakenUpAfterTheFirstLoad)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ReactionsFixture f;
-        f.plans->read = [](bool) { return readOf(planOf({practiceTask()})); };
+        f.plans->read = [](bool) { return readOf(planOf({testing::practiceTask(QStringLiteral("t-1"))})); };
         bool consumed = false;
         f.reactions->setPayload(c.payload, [&] { consumed = true; });
         // The plan is read before the payload is looked at.
@@ -293,7 +269,7 @@ TEST(PlanHomeActions, WithoutAHostTabsOpenNothingAndTheEditorOffersNoChooseFiles
 TEST(PlanHomeActions, TheNextTaskBarStartsItsTask)
 {
     testing::PlanHomeFixture f;
-    const auto task = practiceTask();
+    const auto task = testing::practiceTask(QStringLiteral("t-1"));
     f.repository->read = [task](bool) { return readOf(planOf({task})); };
     f.make();
     f.model().loadPlan();

@@ -1,4 +1,4 @@
-#include "PlanHomeFixture.h"
+#include "PlanHomeUnitFixtures.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDomain/Plan/PlanActivity.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
@@ -14,27 +14,6 @@ namespace {
 using testing::planOf;
 using testing::planTask;
 using testing::readOf;
-
-SubjectPlanTask readingTask(const QString& id)
-{
-    SubjectPlanTask task = planTask(id, PlanTaskKindCase::read_section);
-    PlanTaskSourceRef source;
-    source.fileHash = QStringLiteral("f1");
-    source.pageStart = 1;
-    task.sourceRefs = {source};
-    return task;
-}
-
-// Counts the Book map's reads.
-class MapCountingRepository final : public testing::ScriptedPlanRepository {
-public:
-    CoverageUnitsResponse fetchCoverageUnits(const QString&) override
-    {
-        ++coverageReads;
-        return CoverageUnitsResponse{};
-    }
-    std::atomic<int> coverageReads = 0;
-};
 
 TEST(PlanHomeReadingSessions, TodaysPlannedMinutesPreferThePlainLanguageEstimate)
 {
@@ -58,7 +37,7 @@ TEST(PlanHomeReadingSessions, ASectionSaveReloadsTheMapAndReadsThePlanAgainOnlyW
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::PlanHomeFixture f;
-        auto plans = std::make_shared<MapCountingRepository>();
+        auto plans = std::make_shared<testing::CountingPlanRepository>();
         plans->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("t-2"))})); };
         f.repository = plans;
         f.make();
@@ -81,7 +60,7 @@ TEST(PlanHomeReadingSessions, ASectionSaveReloadsTheMapAndReadsThePlanAgainOnlyW
 TEST(PlanHomeReadingSessions, TheTaskReadingReportsToThePlan)
 {
     testing::PlanHomeFixture f;
-    const auto first = readingTask(QStringLiteral("r1"));
+    const auto first = testing::readingTaskWithFile(QStringLiteral("r1"));
     const auto second = planTask(QStringLiteral("t-2"), PlanTaskKindCase::quiz);
     f.repository->read = [&](bool) { return readOf(planOf({first, second})); };
     f.make();
@@ -108,13 +87,13 @@ TEST(PlanHomeReactions, AReadingPausesTheLivePlanAndClosingItResumesOnce)
     for (const bool hasDocuments : {true, false}) {
         SCOPED_TRACE(hasDocuments);
         testing::PlanHomeFixture f;
-        f.repository->read = [](bool) { return readOf(planOf({readingTask(QStringLiteral("r1"))})); };
+        f.repository->read = [](bool) { return readOf(planOf({testing::readingTaskWithFile(QStringLiteral("r1"))})); };
         f.make();
         f.model().loadPlan();
         ASSERT_TRUE(f.until([&] { return f.model().liveProjectionRunning(); }));
         PlanHomeReactions reactions({&f.model()}, f.clock, hasDocuments);
 
-        f.model().handleTaskLaunchOutcome(readingTask(QStringLiteral("r1")), std::nullopt);
+        f.model().handleTaskLaunchOutcome(testing::readingTaskWithFile(QStringLiteral("r1")), std::nullopt);
         EXPECT_EQ(f.model().liveProjectionPaused(), hasDocuments);
         EXPECT_EQ(f.model().liveProjectionRunning(), !hasDocuments);
         f.model().clearReadingTask();

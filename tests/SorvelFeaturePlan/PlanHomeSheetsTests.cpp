@@ -1,5 +1,5 @@
 #include "FakePlanHomeScreen.h"
-#include "PlanHomeFixture.h"
+#include "PlanHomeUnitFixtures.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusEditorSheet.h"
@@ -17,17 +17,6 @@ namespace {
 using testing::planOf;
 using testing::planTask;
 using testing::readOf;
-
-// Counts the Book map's reads.
-class MapReadsRepository final : public testing::ScriptedPlanRepository {
-public:
-    CoverageUnitsResponse fetchCoverageUnits(const QString&) override
-    {
-        ++coverageReads;
-        return CoverageUnitsResponse{};
-    }
-    std::atomic<int> coverageReads = 0;
-};
 
 struct SheetsFixture : testing::PlanHomeFixture {
     explicit SheetsFixture(bool withPlan = true)
@@ -57,7 +46,7 @@ struct SheetsFixture : testing::PlanHomeFixture {
         screen.onSettingsChanged = [this] { sheets->showingPlanSettingsChanged(); };
     }
 
-    std::shared_ptr<MapReadsRepository> plans = std::make_shared<MapReadsRepository>();
+    std::shared_ptr<testing::CountingPlanRepository> plans = std::make_shared<testing::CountingPlanRepository>();
     std::unique_ptr<SectionMapViewModel> map;
     std::unique_ptr<FocusesViewModel> focuses;
     QWidget window;
