@@ -204,6 +204,30 @@ TEST(PlanHomeViewColumn, UpdateCardOpensSettingsAndStaysDismissedForTheSameNews)
     EXPECT_TRUE(view.showsSettledPlan());
 }
 
+TEST(PlanHomeViewColumn, ANewNextTaskClosesTheBarsObjectivesDrawer)
+{
+    ViewFixture f;
+    f.base.repository->read = [](bool) {
+        return readOf(planOf({planTask(QStringLiteral("a")), planTask(QStringLiteral("b"))}, std::nullopt, 1));
+    };
+    PlanHomeView& view = f.make();
+    ASSERT_TRUE(f.showUntil(Screen::plan));
+    view.setBarObjectivesOpen(true);
+    view.viewModel()->applySnapshot(planOf({planTask(QStringLiteral("a")), planTask(QStringLiteral("b"))}, std::nullopt, 2),
+                                    false);
+    f.base.settle();
+    EXPECT_TRUE(view.barObjectivesOpen()) << "the same task keeps its drawer";
+    view.viewModel()->applySnapshot(
+        planOf({planTask(QStringLiteral("a"), PlanTaskKindCase::read_section, PlanTaskStatusCase::done),
+                planTask(QStringLiteral("b"))},
+               std::nullopt, 3),
+        false);
+    ASSERT_TRUE(f.base.until([&] { return !view.barObjectivesOpen(); }));
+    view.setBarObjectivesOpen(true);
+    view.hide();
+    EXPECT_FALSE(view.barObjectivesOpen()) << "leaving the screen closes it";
+}
+
 TEST(PlanHomeViewColumn, FocusOnlyShowsTheTodayCardAndNoUpdateCard)
 {
     ViewFixture f;
