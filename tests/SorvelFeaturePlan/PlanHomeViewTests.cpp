@@ -7,6 +7,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanUpdateNotice.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
 
+#include <QSemaphore>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -178,6 +179,39 @@ TEST(PlanHomeViewScreens, EveryFileOutOfThePlanOffersAddAllBesideChooseWhich)
     EXPECT_TRUE(view.addAll()->isPresented());
 }
 
+TEST(PlanHomeViewScreens, BuildPlanFromReadyMaterialShowsItsProgressUntilTheRecomputeEnds)
+{
+    ViewFixture f;
+    auto setFiles = std::make_shared<ScriptedSetFiles>();
+    setFiles->files = {buildFile(QStringLiteral("a"), SetFileIngestState::ready)};
+    f.base.moreDependencies = [setFiles](PlanFeatureDependencies& dependencies) { dependencies.setFilesRepository = setFiles; };
+    auto gate = std::make_shared<QSemaphore>();
+    std::atomic<int> recomputes{0};
+    f.base.repository->plainRecompute = [gate, &recomputes] {
+        ++recomputes;
+        gate->acquire();
+        return std::optional<SubjectPlanSnapshot>();
+    };
+    PlanHomeView& view = f.make();
+    view.show();
+    ASSERT_TRUE(f.base.until([&] { return f.find("plan.buildPlan") != nullptr; })) << int(view.screen());
+    EXPECT_EQ(view.screen(), Screen::examDate);
+    EXPECT_EQ(f.find("plan.reviewDocuments"), nullptr);
+    auto* build = f.find<SorvelButton>("plan.buildPlan");
+    EXPECT_EQ(build->text(), QStringLiteral("Build plan"));
+    QTest::mouseClick(build, Qt::LeftButton);
+    ASSERT_TRUE(f.base.until([&] {
+        auto* pending = f.find<SorvelButton>("plan.buildPlan");
+        return pending && !pending->isEnabled() && pending->text() == QStringLiteral("Generating…");
+    }));
+    gate->release();
+    ASSERT_TRUE(f.base.until([&] {
+        auto* again = f.find<SorvelButton>("plan.buildPlan");
+        return again && again->isEnabled();
+    }));
+    EXPECT_EQ(recomputes, 1);
+}
+
 TEST(PlanHomeViewColumn, UpdateCardOpensSettingsAndStaysDismissedForTheSameNews)
 {
     ViewFixture f;
@@ -202,6 +236,30 @@ TEST(PlanHomeViewColumn, UpdateCardOpensSettingsAndStaysDismissedForTheSameNews)
     // The bar holds the first task; the list only the rest.
     ASSERT_NE(view.nextTaskBar(), nullptr);
     EXPECT_TRUE(view.showsSettledPlan());
+}
+
+TEST(PlanHomeViewColumn, ANewNextTaskClosesTheBarsObjectivesDrawer)
+{
+    ViewFixture f;
+    f.base.repository->read = [](bool) {
+        return readOf(planOf({planTask(QStringLiteral("a")), planTask(QStringLiteral("b"))}, std::nullopt, 1));
+    };
+    PlanHomeView& view = f.make();
+    ASSERT_TRUE(f.showUntil(Screen::plan));
+    view.setBarObjectivesOpen(true);
+    view.viewModel()->applySnapshot(planOf({planTask(QStringLiteral("a")), planTask(QStringLiteral("b"))}, std::nullopt, 2),
+                                    false);
+    f.base.settle();
+    EXPECT_TRUE(view.barObjectivesOpen()) << "the same task keeps its drawer";
+    view.viewModel()->applySnapshot(
+        planOf({planTask(QStringLiteral("a"), PlanTaskKindCase::read_section, PlanTaskStatusCase::done),
+                planTask(QStringLiteral("b"))},
+               std::nullopt, 3),
+        false);
+    ASSERT_TRUE(f.base.until([&] { return !view.barObjectivesOpen(); }));
+    view.setBarObjectivesOpen(true);
+    view.hide();
+    EXPECT_FALSE(view.barObjectivesOpen()) << "leaving the screen closes it";
 }
 
 TEST(PlanHomeViewColumn, FocusOnlyShowsTheTodayCardAndNoUpdateCard)

@@ -337,6 +337,13 @@ void PlanHomeView::showEvent(QShowEvent* event)
     startFirstLoad();
 }
 
+void PlanHomeView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // An objectives drawer never waits open for the learner's return.
+    closeBarObjectives();
+}
+
 void PlanHomeView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
