@@ -206,7 +206,9 @@ TEST_F(ReadingScreenTest, BarsThatMoveInAndOutComeToRestWhereTheScreenPutsThem)
     settle([&] { return !moving(); });
 
     // The finish bar leaves and the excerpt bar comes in; what shows is decided at once.
-    session->setPendingSelection(PdfSelectionExcerpt{.selectedText = QStringLiteral("mitosis")});
+    session->setPendingSelection(PdfSelectionExcerpt{
+        .selectedText = QStringLiteral("During mitosis the chromosomes line up along the middle of the cell, and then "
+                                       "the spindle pulls them apart.")});
     EXPECT_TRUE(view->excerptBar()->isVisibleTo(view.get()));
     EXPECT_FALSE(view->finishBar()->isVisibleTo(view.get()));
     EXPECT_TRUE(moving());
@@ -215,12 +217,15 @@ TEST_F(ReadingScreenTest, BarsThatMoveInAndOutComeToRestWhereTheScreenPutsThem)
     EXPECT_EQ(bar.bottom() + 1, area->height() - 16);
     EXPECT_EQ(bar.left(), 16);
     EXPECT_FALSE(view->excerptBar()->graphicsEffect()) << "no fade left behind";
+    EXPECT_LT(view->narrationPanel()->geometry().bottom(), bar.top()) << "a two-line excerpt is not covered";
 
     session->setPendingSelection(std::nullopt);
     EXPECT_FALSE(view->excerptBar()->isVisibleTo(view.get()));
     settle([&] { return !moving(); });
     EXPECT_EQ(view->finishBar()->geometry().bottom() + 1, area->height() - 16);
-    EXPECT_EQ(view->narrationPanel()->geometry().bottom() + 1, area->height() - view->narrationPanelBottomPadding());
+    const QRect panel = view->narrationPanel()->geometry();
+    EXPECT_LE(panel.bottom() + 1, area->height() - view->narrationPanelBottomPadding());
+    EXPECT_LT(panel.bottom(), view->finishBar()->geometry().top());
 }
 
 TEST_F(ReadingScreenTest, WhatATaskWithoutAFileACompletedTaskAndTheModePickerShow)

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -138,6 +140,9 @@ PdfExcerptActionBar::PdfExcerptActionBar(PdfSelectionExcerpt selection, std::fun
     scroll->viewport()->setAutoFillBackground(false);
     strip->setAutoFillBackground(false);
     scroll->setFixedHeight(strip->sizeHint().height());
+    // A mouse wheel turns the strip sideways: it has no other way to scroll.
+    scroll->viewport()->installEventFilter(this);
+    chipScroll_ = scroll;
     column->addWidget(scroll);
 
     auto* inner = new QWidget();
@@ -163,6 +168,18 @@ void PdfExcerptActionBar::setSelection(const PdfSelectionExcerpt& selection)
 {
     selection_ = selection;
     preview_->setText(previewText(selection.selectedText));
+}
+
+bool PdfExcerptActionBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == chipScroll_->viewport() && event->type() == QEvent::Wheel) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        QScrollBar* bar = chipScroll_->horizontalScrollBar();
+        bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString PdfExcerptActionBar::preview() const { return preview_->text(); }

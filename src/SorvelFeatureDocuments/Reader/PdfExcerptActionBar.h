@@ -6,6 +6,8 @@
 #include <array>
 #include <functional>
 
+class QScrollArea;
+
 namespace sorvel {
 
 class SorvelButton;
@@ -29,10 +31,14 @@ public:
     // The selection whole up to 80 user-perceived characters, else its first 80 and "…".
     static QString previewText(const QString& selectedText);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     PdfSelectionExcerpt selection_;
     ThemedText* preview_;
     SorvelButton* dismiss_;
+    QScrollArea* chipScroll_ = nullptr;
     std::array<SorvelButton*, 5> chips_{};
 };
 

@@ -307,6 +307,7 @@ void PdfStudySessionView::layoutOverlays()
     rail_->raise();
     const int bottomPadding = answerSession_->isCapsuleWithAnswers() ? 72 : 16;
     int bottom = area.height();
+    int itemsTop = area.height();
     // The bottom items stack from the bottom edge: at most one of them shows at a time.
     for (QWidget* item : {static_cast<QWidget*>(finishBar_), static_cast<QWidget*>(mapBar_),
                           static_cast<QWidget*>(completeCard_), static_cast<QWidget*>(excerptBar_),
@@ -319,12 +320,15 @@ void PdfStudySessionView::layoutOverlays()
         item->raise();
         if (item == errorBanner_)
             continue;
+        itemsTop = std::min(itemsTop, bottom - padding - height);
         bottom = bottom - padding - height + 16;
     }
     if (!narrationPanel_->isHidden()) {
         const int height = narrationPanel_->heightForWidth(width) > 0 ? narrationPanel_->heightForWidth(width)
                                                                       : narrationPanel_->sizeHint().height();
-        place(narrationPanel_, QRect(sidePadding, area.height() - narrationPanelBottomPadding() - height, width, height));
+        // A bottom item taller than the padding allows for (a two-line excerpt) still shows whole.
+        const int panelBottom = std::min(area.height() - narrationPanelBottomPadding(), itemsTop - 8);
+        place(narrationPanel_, QRect(sidePadding, panelBottom - height, width, height));
         narrationPanel_->raise();
     }
     reportNarrationPanelTop();
