@@ -206,6 +206,7 @@ void PdfStudySessionView::build()
     transitions_.append(new ReadingTransition(excerptBar_, Motion::slideFromBottom, 200ms, QEasingCurve::InOutQuad));
     transitions_.append(new ReadingTransition(rail_, Motion::fade, 180ms, QEasingCurve::InOutQuad));
     transitions_.append(new ReadingTransition(bubble_, Motion::fade, spring));
+    transitions_.append(new ReadingTransition(celebrationView_, Motion::fade, spring));
     contentRoot_->installEventFilter(this);
     narrationPanel_->installEventFilter(this);
     installEventFilter(this);
