@@ -188,7 +188,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "pencil.and.outline", "bubble.left.and.text.bubble.right.fill", "checklist", "chevron.up",
                            "chevron.down", "speaker.wave.2", "hourglass", "forward", "calendar.badge.checkmark",
                            // the support launcher's
-                           "bubble.right"};
+                           "bubble.right",
+                           // the excerpt action bar's
+                           "text.quote", "graduationcap", "text.badge.plus", "rectangle.stack.badge.plus"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

@@ -27,6 +27,9 @@ TEST(ReadingCompletionRules, CustomMinutesFromOneToSixHundred)
         {QStringLiteral("600"), 600}, {QStringLiteral("0"), std::nullopt}, {QStringLiteral("601"), std::nullopt},
         {QStringLiteral("-3"), std::nullopt}, {QStringLiteral("abc"), std::nullopt},
         {QStringLiteral("1e999"), std::nullopt}, {QStringLiteral("nan"), std::nullopt}, {QString(), std::nullopt},
+        // The range holds for the rounded number.
+        {QStringLiteral("0.5"), 1}, {QStringLiteral("0.49"), std::nullopt}, {QStringLiteral("600.49"), 600},
+        {QStringLiteral("600.5"), std::nullopt}, {QStringLiteral("-0.5"), std::nullopt},
     };
     for (const auto& [text, minutes] : cases)
         EXPECT_EQ(parseCustomMinutes(text), minutes) << text.toStdString();

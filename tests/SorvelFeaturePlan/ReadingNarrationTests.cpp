@@ -3,7 +3,13 @@
 #include "SorvelDomain/Core/UrlFetching.h"
 #include "SorvelDomain/Diagnostics/NarrationHighlightSummary.h"
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
+#include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
+#include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
+#include "SorvelFeaturePlan/Reading/NarrationPanel.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionView.h"
+#include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
 
 #include <atomic>
 
@@ -258,4 +264,53 @@ TEST_F(NarrationSessionTest, NarrationIsOnlyForPlannedReadingsWithAFile)
     EXPECT_EQ(model->narrationTargetPageIndex(), 9);
     model->setCurrentPage(0);
     EXPECT_EQ(model->narrationDisplayPageNumber(), 1);
+}
+
+TEST_F(NarrationSessionTest, TheReaderFollowsTheSpokenSegmentAndKnowsWhereThePanelCoversIt)
+{
+    const QString pdf = writePdf(dir.filePath(QStringLiteral("book.pdf")), 12);
+    PdfCache(dir.filePath(QStringLiteral("pdf-cache"))).storeMoving(pdf, QStringLiteral("H"), std::nullopt);
+    make();
+    PdfStudySessionViewModel* session = model.get();
+    PdfStudySessionView view(std::move(model), {});
+    view.resize(480, 720);
+    view.show();
+    settle([&] { return session->pdfPageCount() == 12; });
+    PdfReaderView* reader = view.contentPane()->pdfReader();
+    const auto panelTop = [&] { return double(view.narrationPanel()->mapTo(&view, QPoint(0, 0)).y()); };
+    EXPECT_EQ(reader->narration(), PdfReaderView::Narration{.coveredTopY = panelTop()}) << "nothing spoken yet";
+
+    ON_CALL(*plan, prepareNarrationArtifact(_, _, _, _)).WillByDefault([](auto&, auto&, auto&, auto) {
+        return artifact(PlanTaskArtifactStatusCase::ready);
+    });
+    session->toggleNarration();
+    settle([&] { return session->narrationState() == ReadingNarrationState::ready(); });
+    player->emit timeControlChanged(NarrationAudioPlayer::TimeControl::playing);
+    const QList<PlanTaskNarrationSegment> segments = manifest().segments;
+
+    session->seekNarration(segments[2]);
+    EXPECT_EQ(reader->currentPageIndex(), 10) << "the page follows the spoken segment";
+    EXPECT_EQ(reader->narration(), (PdfReaderView::Narration{.highlightText = QStringLiteral("Third"),
+                                                             .highlightPageIndex = 10,
+                                                             .pageSegments = {QStringLiteral("Third")},
+                                                             .segmentOrdinal = 0,
+                                                             .isPlaying = true,
+                                                             .coveredTopY = panelTop()}));
+
+    // A figure description is spoken but has no words on the page to mark.
+    session->seekNarration(segments[1]);
+    EXPECT_FALSE(reader->narration().highlightText);
+    EXPECT_EQ(reader->narration().highlightPageIndex, 10);
+    EXPECT_FALSE(reader->narration().segmentOrdinal);
+
+    // While the window is in the background the page stays where the learner left it.
+    view.contentPane()->setSceneActive(false);
+    session->seekNarration(segments[0]);
+    EXPECT_EQ(reader->currentPageIndex(), 10);
+    view.contentPane()->setSceneActive(true);
+    EXPECT_EQ(reader->currentPageIndex(), 9);
+
+    // Answers over the reader take the panel away.
+    view.answerSession()->setPresentation(ReaderAnswerSession::Presentation::compact);
+    EXPECT_FALSE(reader->narration().coveredTopY);
 }

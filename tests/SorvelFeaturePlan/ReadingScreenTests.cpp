@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
+#include "SorvelFeatureDocuments/Reader/PdfExcerptActionBar.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeaturePlan/Reading/ActiveStudyBubble.h"
 #include "SorvelFeaturePlan/Reading/NarrationPanel.h"
@@ -12,6 +13,7 @@
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
 #include "SorvelFeaturePlan/Reading/ReadingCompletionSheet.h"
 #include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
+#include "SorvelFeaturePlan/Reading/ReadingTransition.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -134,6 +136,144 @@ TEST_F(ReadingScreenTest, OpensTheTaskPdfWithItsReadingChrome)
 
     view->backButton()->click();
     EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(ReadingScreenTest, ASelectionRaisesTheExcerptActionsAndHandsThePickToTheOpener)
+{
+    make();
+    PdfStudySessionViewModel* session = model.get();
+    QList<PdfExcerptHandoff> handoffs;
+    auto view = open({.onExcerptHandoff = [&](const PdfExcerptHandoff& handoff) { handoffs.append(handoff); }});
+    view->show();
+    session->markPagesSeen({10, 11, 12});
+    session->updateReadingProgress(1.0);
+    PdfExcerptActionBar* bar = view->excerptBar();
+    EXPECT_FALSE(bar->isVisibleTo(view.get()));
+
+    const PdfSelectionExcerpt excerpt{.selectedText = QStringLiteral("mitosis"), .pageNumber = 10,
+                                      .contextBefore = QStringLiteral("In "), .contextAfter = QStringLiteral(" cells")};
+    session->setPendingSelection(excerpt);
+    ASSERT_TRUE(bar->isVisibleTo(view.get()));
+    EXPECT_EQ(bar->preview(), QStringLiteral("mitosis"));
+    for (QWidget* hidden : {static_cast<QWidget*>(view->finishBar()), static_cast<QWidget*>(view->rail()),
+                            static_cast<QWidget*>(view->bubble())})
+        EXPECT_FALSE(hidden->isVisibleTo(view.get())) << hidden->objectName().toStdString();
+    EXPECT_EQ(view->narrationPanelBottomPadding(), 108);
+    view->answerSession()->setHasAnswers(true);
+    view->answerSession()->setPresentation(ReaderAnswerSession::Presentation::capsule);
+    EXPECT_EQ(view->narrationPanelBottomPadding(), 164) << "above the bar and the answers' capsule";
+    EXPECT_TRUE(bar->isVisibleTo(view.get()));
+    view->answerSession()->setPresentation(ReaderAnswerSession::Presentation::compact);
+    EXPECT_TRUE(bar->isVisibleTo(view.get())) << "answers do not hide the excerpt actions";
+    view->answerSession()->setPresentation(ReaderAnswerSession::Presentation::hidden);
+
+    bar->dismissButton()->click();
+    EXPECT_FALSE(session->pendingSelection());
+    EXPECT_FALSE(bar->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->finishBar()->isVisibleTo(view.get()));
+    EXPECT_TRUE(handoffs.isEmpty());
+
+    // Each chip clears the selection and hands its intent on with the task's file.
+    for (const PdfExcerptIntent intent : {PdfExcerptIntent::askSorvel, PdfExcerptIntent::teach, PdfExcerptIntent::addToChat,
+                                          PdfExcerptIntent::flashcards, PdfExcerptIntent::quiz}) {
+        session->setPendingSelection(excerpt);
+        bar->chip(intent)->click();
+        EXPECT_FALSE(session->pendingSelection());
+        EXPECT_FALSE(bar->isVisibleTo(view.get()));
+        ASSERT_FALSE(handoffs.isEmpty());
+        EXPECT_EQ(handoffs.takeLast(), (PdfExcerptHandoff{.intent = intent,
+                                                          .excerpt = excerpt,
+                                                          .fileHash = QStringLiteral("H"),
+                                                          .seedText = PdfExcerptHandoff::composeSeedText(intent, excerpt)}));
+    }
+}
+
+TEST_F(ReadingScreenTest, BarsThatMoveInAndOutComeToRestWhereTheScreenPutsThem)
+{
+    make();
+    PdfStudySessionViewModel* session = model.get();
+    auto view = open();
+    view->show();
+    session->markPagesSeen({10, 11, 12});
+    session->updateReadingProgress(1.0);
+    QWidget* area = view->finishBar()->parentWidget();
+    const auto moving = [&] {
+        for (auto* transition : area->findChildren<ReadingTransition*>())
+            if (transition->isRunning())
+                return true;
+        return !area->findChildren<QWidget*>(QStringLiteral("reader.leaving")).isEmpty();
+    };
+    settle([&] { return !moving(); });
+
+    // The finish bar leaves and the excerpt bar comes in; what shows is decided at once.
+    session->setPendingSelection(PdfSelectionExcerpt{
+        .selectedText = QStringLiteral("During mitosis the chromosomes line up along the middle of the cell, and then "
+                                       "the spindle pulls them apart.")});
+    EXPECT_TRUE(view->excerptBar()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->finishBar()->isVisibleTo(view.get()));
+    EXPECT_TRUE(moving());
+    settle([&] { return !moving(); });
+    const QRect bar = view->excerptBar()->geometry();
+    EXPECT_EQ(bar.bottom() + 1, area->height() - 16);
+    EXPECT_EQ(bar.left(), 16);
+    EXPECT_FALSE(view->excerptBar()->graphicsEffect()) << "no fade left behind";
+    EXPECT_LT(view->narrationPanel()->geometry().bottom(), bar.top()) << "a two-line excerpt is not covered";
+
+    session->setPendingSelection(std::nullopt);
+    EXPECT_FALSE(view->excerptBar()->isVisibleTo(view.get()));
+    settle([&] { return !moving(); });
+    EXPECT_EQ(view->finishBar()->geometry().bottom() + 1, area->height() - 16);
+    const QRect panel = view->narrationPanel()->geometry();
+    EXPECT_LE(panel.bottom() + 1, area->height() - view->narrationPanelBottomPadding());
+    EXPECT_LT(panel.bottom(), view->finishBar()->geometry().top());
+}
+
+TEST_F(ReadingScreenTest, WhatATaskWithoutAFileACompletedTaskAndTheModePickerShow)
+{
+    // No section read with a file: no My copy, no idle narration panel, and the failure stays in
+    // the reader content rather than a banner.
+    SubjectPlanTask bare = readingTask();
+    bare.kind = PlanTaskKind::of(PlanTaskKindCase::quiz);
+    bare.sourceRefs.clear();
+    make(bare);
+    PdfStudySessionViewModel* session = model.get();
+    auto view = open();
+    view->show();
+    EXPECT_FALSE(view->contentModeControl());
+    EXPECT_FALSE(view->narrationPanel()->isVisibleTo(view.get()));
+    EXPECT_EQ(session->errorMessage(), QStringLiteral("This task has no associated PDF."));
+    EXPECT_EQ(view->contentPane()->shown(), ReadingContentPane::Shown::pdfFailed);
+    EXPECT_FALSE(view->errorBanner()->isVisibleTo(view.get()));
+
+    // Picking the mode on show starts nothing; the other one switches.
+    make();
+    session = model.get();
+    view = open();
+    SorvelSegmentedControl* modes = view->contentModeControl();
+    modes->segments()[0]->click();
+    EXPECT_EQ(session->contentMode(), PlannedReadingContentMode::pdf);
+    EXPECT_FALSE(session->isOcrLoading());
+    modes->segments()[1]->click();
+    EXPECT_EQ(session->contentMode(), PlannedReadingContentMode::ocr);
+    settle([&] { return session->ocrBundle().has_value(); });
+    EXPECT_CALL(*uploads, fetchOcrBundle(_, _)).Times(0);
+    modes->segments()[1]->click();
+    processEventsUntil([] { return false; }, 50ms);
+
+    // Completed: the card, and neither rail nor bubble.
+    make();
+    session = model.get();
+    view = open();
+    view->show();
+    EXPECT_CALL(*plan, completeTaskWithReceipt(_, _, _)).WillOnce([](auto&, auto&, auto&) {
+        return std::optional(PlanTaskCompletionResult{});
+    });
+    view->runCompletion(ReadingCompletionChoice::automatic(), false);
+    settle([&] { return !session->isCompleting(); });
+    ASSERT_TRUE(session->isCompleted());
+    EXPECT_TRUE(view->completeCard()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->rail()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->bubble()->isVisibleTo(view.get()));
 }
 
 TEST_F(ReadingScreenTest, TheBubbleTogglesOnAClickAndKeepsItsDockAcrossScreens)

@@ -10,6 +10,9 @@ namespace sorvel {
 // What the learner wants done with a selected excerpt.
 enum class PdfExcerptIntent { askSorvel, teach, addToChat, flashcards, quiz };
 
+// The intent's name ("Explain" for askSorvel).
+QString title(PdfExcerptIntent intent);
+
 // A selected excerpt handed by a reading screen to its host, with the prompt the chat opens with.
 struct PdfExcerptHandoff {
     PdfExcerptIntent intent = PdfExcerptIntent::askSorvel;
@@ -19,6 +22,10 @@ struct PdfExcerptHandoff {
     QString seedText{};
 
     bool operator==(const PdfExcerptHandoff&) const = default;
+
+    // The chat's opening message: "Excerpt (p. N):", the selection in [[ ]] between its contexts,
+    // quoted, then the intent's instruction (none for addToChat).
+    static QString composeSeedText(PdfExcerptIntent intent, const PdfSelectionExcerpt& excerpt);
 };
 
 } // namespace sorvel

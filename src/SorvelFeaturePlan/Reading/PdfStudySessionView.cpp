@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
+#include "SorvelFeatureDocuments/Reader/PdfExcerptActionBar.h"
 #include "SorvelFeaturePlan/Reading/ActiveStudyBubble.h"
 #include "SorvelFeaturePlan/Reading/NarrationPanel.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
@@ -15,6 +16,7 @@
 #include "SorvelFeaturePlan/Reading/ReadingCompletionSheet.h"
 #include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
 #include "SorvelFeaturePlan/Reading/ReadingLooks.h"
+#include "SorvelFeaturePlan/Reading/ReadingTransition.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -33,6 +35,15 @@ namespace {
 QString planText(const char* text) { return QCoreApplication::translate("Plan", text); }
 
 constexpr int sidePadding = 16;
+
+// Places an overlay, through its transition when it has one (it may be on its way in).
+void place(QWidget* item, const QRect& rect)
+{
+    if (auto* transition = item->findChild<ReadingTransition*>(QString(), Qt::FindDirectChildrenOnly))
+        transition->place(rect);
+    else
+        item->setGeometry(rect);
+}
 
 } // namespace
 
@@ -67,6 +78,9 @@ PdfStudySessionView::~PdfStudySessionView()
     // The widgets that watch the model go before it.
     model_->disconnect(this);
     answerSession_->disconnect(this);
+    narrationPanel_->removeEventFilter(this);
+    qDeleteAll(transitions_);
+    transitions_.clear();
     if (dialog_)
         delete dialog_;
     delete contentRoot_;
@@ -162,6 +176,9 @@ void PdfStudySessionView::build()
                                                     opener_.onOpenNextTask(*next);
                                             },
                                             contentRoot_);
+    excerptBar_ = new PdfExcerptActionBar({}, [this] { model_->setPendingSelection(std::nullopt); },
+                                          [this](PdfExcerptIntent intent) { handOffExcerpt(intent); }, contentRoot_);
+    excerptBar_->hide();
     bubble_ = new ActiveStudyBubble(model_->planDependencies().preferences, [this] { model_->toggleManualPause(); },
                                     contentRoot_);
     errorBanner_ = new ReadingErrorBanner([this] { model_->clearErrorMessage(); }, contentRoot_);
@@ -178,7 +195,20 @@ void PdfStudySessionView::build()
         },
         this);
     celebrationView_->hide();
+    using namespace std::chrono_literals;
+    using Motion = ReadingTransition::Motion;
+    const auto spring = 320ms;
+    for (QWidget* item : {static_cast<QWidget*>(narrationPanel_), static_cast<QWidget*>(finishBar_),
+                          static_cast<QWidget*>(mapBar_), static_cast<QWidget*>(completeCard_),
+                          static_cast<QWidget*>(errorBanner_)})
+        if (item)
+            transitions_.append(new ReadingTransition(item, Motion::slideFromBottom, spring));
+    transitions_.append(new ReadingTransition(excerptBar_, Motion::slideFromBottom, 200ms, QEasingCurve::InOutQuad));
+    transitions_.append(new ReadingTransition(rail_, Motion::fade, 180ms, QEasingCurve::InOutQuad));
+    transitions_.append(new ReadingTransition(bubble_, Motion::fade, spring));
+    transitions_.append(new ReadingTransition(celebrationView_, Motion::fade, spring));
     contentRoot_->installEventFilter(this);
+    narrationPanel_->installEventFilter(this);
     installEventFilter(this);
     // The application leaving the foreground pauses the reading time; a sheet of its own does not.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &PdfStudySessionView::applicationStateChanged);
@@ -244,13 +274,16 @@ void PdfStudySessionView::refresh()
     finishBar_->setSaving(model_->isCompleting());
     if (mapBar_) {
         mapBar_->setAtFinishLine(canFinish);
-        if (selection || answers)
-            mapBar_->hide();
+        mapBar_->setVisible(mapBar_->shown() != MapReadBar::Shown::nothing && !selection && !answers);
     }
     if (completed && !selection && !answers)
         completeCard_->present(task.recommendedMinutes, shownNextTask() ? std::optional(shownNextTask()->title) : std::nullopt);
     else
         completeCard_->hide();
+
+    if (selection)
+        excerptBar_->setSelection(*model_->pendingSelection());
+    excerptBar_->setVisible(selection);
 
     bubble_->setVisible(!canFinish && !completed && !selection);
     bubble_->setPaused(model_->isPaused());
@@ -275,25 +308,31 @@ void PdfStudySessionView::layoutOverlays()
     rail_->raise();
     const int bottomPadding = answerSession_->isCapsuleWithAnswers() ? 72 : 16;
     int bottom = area.height();
+    int itemsTop = area.height();
     // The bottom items stack from the bottom edge: at most one of them shows at a time.
     for (QWidget* item : {static_cast<QWidget*>(finishBar_), static_cast<QWidget*>(mapBar_),
-                          static_cast<QWidget*>(completeCard_), static_cast<QWidget*>(errorBanner_)}) {
+                          static_cast<QWidget*>(completeCard_), static_cast<QWidget*>(excerptBar_),
+                          static_cast<QWidget*>(errorBanner_)}) {
         if (!item || item->isHidden())
             continue;
         const int height = item->heightForWidth(width) > 0 ? item->heightForWidth(width) : item->sizeHint().height();
-        const int padding = item == errorBanner_ ? 16 : bottomPadding;
-        item->setGeometry(sidePadding, bottom - padding - height, width, height);
+        const int padding = item == errorBanner_ || item == excerptBar_ ? 16 : bottomPadding;
+        place(item, QRect(sidePadding, bottom - padding - height, width, height));
         item->raise();
         if (item == errorBanner_)
             continue;
+        itemsTop = std::min(itemsTop, bottom - padding - height);
         bottom = bottom - padding - height + 16;
     }
     if (!narrationPanel_->isHidden()) {
         const int height = narrationPanel_->heightForWidth(width) > 0 ? narrationPanel_->heightForWidth(width)
                                                                       : narrationPanel_->sizeHint().height();
-        narrationPanel_->setGeometry(sidePadding, area.height() - narrationPanelBottomPadding() - height, width, height);
+        // A bottom item taller than the padding allows for (a two-line excerpt) still shows whole.
+        const int panelBottom = std::min(area.height() - narrationPanelBottomPadding(), itemsTop - 8);
+        place(narrationPanel_, QRect(sidePadding, panelBottom - height, width, height));
         narrationPanel_->raise();
     }
+    reportNarrationPanelTop();
     bubble_->raise();
     errorBanner_->raise();
     celebrationView_->setGeometry(rect());
@@ -304,13 +343,37 @@ bool PdfStudySessionView::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == contentRoot_ || watched == this) && event->type() == QEvent::Resize)
         layoutOverlays();
+    if (watched == narrationPanel_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            reportNarrationPanelTop();
+            break;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void PdfStudySessionView::reportNarrationPanelTop()
+{
+    if (!content_)
+        return;
+    content_->setNarrationPanelTopY(narrationPanel_->isHidden()
+                                        ? std::nullopt
+                                        : std::optional<double>(narrationPanel_->mapTo(window(), QPoint(0, 0)).y()));
 }
 
 void PdfStudySessionView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     layoutOverlays();
+    // What is up when the screen appears is simply there; later changes move.
+    for (ReadingTransition* transition : transitions_)
+        transition->setArmed(true);
     if (appeared_)
         return;
     appeared_ = true;
@@ -321,6 +384,8 @@ void PdfStudySessionView::showEvent(QShowEvent* event)
 void PdfStudySessionView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    for (ReadingTransition* transition : transitions_)
+        transition->setArmed(false);
     // A minimised window is a lifecycle pause, not the screen leaving.
     if (!event->spontaneous())
         model_->teardownNarration();
@@ -333,6 +398,19 @@ void PdfStudySessionView::applicationStateChanged(Qt::ApplicationState state)
     const bool active = state == Qt::ApplicationActive;
     content_->setSceneActive(active);
     active ? model_->resumeFromLifecycle() : model_->pauseForLifecycle();
+}
+
+void PdfStudySessionView::handOffExcerpt(PdfExcerptIntent intent)
+{
+    const std::optional<PdfSelectionExcerpt> excerpt = model_->pendingSelection();
+    if (!excerpt)
+        return;
+    model_->setPendingSelection(std::nullopt);
+    if (opener_.onExcerptHandoff)
+        opener_.onExcerptHandoff({.intent = intent,
+                                  .excerpt = *excerpt,
+                                  .fileHash = model_->task().primaryFileHash(),
+                                  .seedText = PdfExcerptHandoff::composeSeedText(intent, *excerpt)});
 }
 
 void PdfStudySessionView::dismiss()

@@ -3,6 +3,7 @@
 #include "SorvelDomain/Plan/PlanSnapshot.h"
 #include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "SorvelFeaturePlan/Reading/ActiveStudyTimer.h"
 #include "SorvelFeaturePlan/Reading/DailyGoalCelebration.h"
 #include "SorvelFeaturePlan/Reading/MapReadSession.h"
@@ -20,6 +21,7 @@ class ActiveStudyBubble;
 class MapReadBar;
 class NarrationPanel;
 class NarrationProgressRail;
+class PdfExcerptActionBar;
 class PdfStudySessionViewModel;
 class ReaderAnswerSession;
 class ReaderFinishBar;
@@ -27,14 +29,15 @@ class ReadingCompleteCard;
 class ReadingCompletionSheet;
 class ReadingContentPane;
 class ReadingErrorBanner;
+class ReadingTransition;
 class SorvelButton;
 class SorvelSegmentedControl;
 class ThemedText;
 struct ReadingSessionServices;
 
 // The reading screen of a plan task or of a Book map section: the reader with its progress rail,
-// timer bubble, narration panel, finish bar (or the map's bar), completion card, error banner and
-// daily-goal celebration; "How long did this take?" when the measured time needs a word from the
+// timer bubble, narration panel, finish bar (or the map's bar), completion card, excerpt actions of a
+// text selection, error banner and daily-goal celebration; "How long did this take?" when the measured time needs a word from the
 // learner; the completion shown at once on the opener's plan and taken back when it fails.
 class PdfStudySessionView : public QWidget {
     Q_OBJECT
@@ -46,6 +49,8 @@ public:
         std::function<void()> onDismiss{};
         std::function<void(const std::optional<SubjectPlanSnapshot>&)> onCompleted{};
         std::function<void(const SubjectPlanTask&)> onOpenNextTask{};
+        // A selected excerpt for the tutor chat, flashcard or quiz flows.
+        std::function<void(const PdfExcerptHandoff&)> onExcerptHandoff{};
     };
 
     // A plan task.
@@ -84,6 +89,7 @@ public:
     ReaderFinishBar* finishBar() const { return finishBar_; }
     MapReadBar* mapBar() const { return mapBar_; }
     ReadingCompleteCard* completeCard() const { return completeCard_; }
+    PdfExcerptActionBar* excerptBar() const { return excerptBar_; }
     ReadingErrorBanner* errorBanner() const { return errorBanner_; }
     DailyGoalCelebrationView* celebrationView() const { return celebrationView_; }
     SorvelSegmentedControl* contentModeControl() const { return modeControl_; }
@@ -109,6 +115,8 @@ private:
     std::optional<SubjectPlanTask> shownNextTask() const;
     void dismiss();
     void applicationStateChanged(Qt::ApplicationState state);
+    void handOffExcerpt(PdfExcerptIntent intent);
+    void reportNarrationPanelTop();
 
     std::unique_ptr<PdfStudySessionViewModel> model_;
     Opener opener_;
@@ -130,8 +138,10 @@ private:
     ReaderFinishBar* finishBar_ = nullptr;
     MapReadBar* mapBar_ = nullptr;
     ReadingCompleteCard* completeCard_ = nullptr;
+    PdfExcerptActionBar* excerptBar_ = nullptr;
     ReadingErrorBanner* errorBanner_ = nullptr;
     DailyGoalCelebrationView* celebrationView_ = nullptr;
+    QList<ReadingTransition*> transitions_;
     QPointer<QDialog> dialog_;
     ReadingCompletionSheet* sheet_ = nullptr;
 };

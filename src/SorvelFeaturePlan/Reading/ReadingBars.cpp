@@ -133,7 +133,6 @@ void MapReadBar::refresh()
     failure_->setText(session_.failureMessage().value_or(QString()));
     failure_->setVisible(session_.failureMessage().has_value());
     finishBar_->setSaving(session_.state() == MapReadSession::State::saving);
-    setVisible(shown_ != Shown::nothing);
 }
 
 // MARK: completion card

@@ -26,7 +26,7 @@ private:
 
 // The bottom of a Book map read: the result once the read was saved or the section went away
 // (with the way back to the map), else the finish bar at the finish line of a section that can be
-// credited, with the last save error above it.
+// credited, with the last save error above it. The host shows it while `shown()` is not nothing.
 class MapReadBar : public QWidget {
     Q_OBJECT
 public:

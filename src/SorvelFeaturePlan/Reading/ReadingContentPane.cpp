@@ -90,6 +90,32 @@ void ReadingContentPane::setSceneActive(bool active)
     refresh();
 }
 
+void ReadingContentPane::setNarrationPanelTopY(std::optional<double> y)
+{
+    if (y == narrationPanelTopY_)
+        return;
+    narrationPanelTopY_ = y;
+    PdfReaderView::Narration narration = pdfReader_->narration();
+    narration.coveredTopY = y;
+    pdfReader_->setNarration(std::move(narration));
+}
+
+PdfReaderView::Narration ReadingContentPane::narrationForReader() const
+{
+    PdfReaderView::Narration narration{.highlightText = model_.activeNarrationText(),
+                                       .isPlaying = model_.isNarrationPlaying(),
+                                       .coveredTopY = narrationPanelTopY_};
+    if (const auto& active = model_.activeNarrationSegment()) {
+        narration.highlightPageIndex = active->pageIndex;
+        for (const PlanTaskNarrationSegment& segment : model_.activePageNarrationSegments()) {
+            if (!narration.segmentOrdinal && segment.id == active->id)
+                narration.segmentOrdinal = narration.pageSegments.size();
+            narration.pageSegments.append(segment.text);
+        }
+    }
+    return narration;
+}
+
 void ReadingContentPane::showState(QWidget* view)
 {
     if (state_)
@@ -116,6 +142,7 @@ void ReadingContentPane::refresh()
         pdfReader_->setTrackedPageRange(range);
         pdfReader_->setDocumentPath(*model_.pdfPath());
         pdfReader_->setTargetPageIndex(sceneActive_ ? model_.narrationTargetPageIndex() : std::nullopt);
+        pdfReader_->setNarration(narrationForReader());
     } else if (next == Shown::myCopyReader) {
         ocrReader_->setBundle(*model_.ocrBundle(), model_.ocrNumbering());
     }

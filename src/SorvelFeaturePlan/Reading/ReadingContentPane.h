@@ -31,6 +31,8 @@ public:
     Shown shown() const { return shown_; }
     // Readers get no target page while the window is not active.
     void setSceneActive(bool active);
+    // The top edge of the narration panel in window coordinates; none while the panel is away.
+    void setNarrationPanelTopY(std::optional<double> y);
     PdfReaderView* pdfReader() const { return pdfReader_; }
     OcrReaderView* ocrReader() const { return ocrReader_; }
     QWidget* stateView() const { return state_; }
@@ -46,6 +48,7 @@ private:
     void refresh();
     void watchForActivity(QWidget* widget);
     void showState(QWidget* view);
+    PdfReaderView::Narration narrationForReader() const;
 
     PdfStudySessionViewModel& model_;
     // The model may go first; then Qt has already cut the connection.
@@ -57,6 +60,7 @@ private:
     QPointer<QWidget> state_;
     Shown shown_ = Shown::nothing;
     bool sceneActive_ = true;
+    std::optional<double> narrationPanelTopY_;
     bool built_ = false;
 };
 
