@@ -52,8 +52,8 @@ TEST(ActiveStudyTimerKey, DiscriminatorFallsFromDeepLinkToSourcesToDateAndKind)
     EXPECT_TRUE(activeStudyTimerStorageKey(QStringLiteral("u1"), QStringLiteral("s"), task)->endsWith(u":t1::::"));
 
     EXPECT_FALSE(activeStudyTimerStorageKey(QStringLiteral("u1"), QString(), task));
-    EXPECT_EQ(readingCompletionTimeConfirmedKey(std::nullopt),
-              QStringLiteral("sorvel:reading-completion-time-confirmed:v1:anonymous"));
+    // The flag older versions stored is migrated to this key, so the two must stay one.
+    EXPECT_EQ(readingCompletionTimeConfirmedKey(), QStringLiteral("sorvel:reading-completion-time-confirmed:v1"));
     task.id.clear();
     EXPECT_FALSE(activeStudyTimerStorageKey(QStringLiteral("u1"), QStringLiteral("s"), task));
 }

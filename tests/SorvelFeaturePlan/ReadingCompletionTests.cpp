@@ -10,7 +10,7 @@ using ::testing::_;
 
 namespace {
 
-const QString confirmedKey = QStringLiteral("sorvel:reading-completion-time-confirmed:v1:u1");
+const QString confirmedKey = QStringLiteral("sorvel:reading-completion-time-confirmed:v1");
 
 } // namespace
 

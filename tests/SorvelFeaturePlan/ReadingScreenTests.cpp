@@ -366,7 +366,7 @@ TEST_F(ReadingScreenTest, TheTimeQuestionSendsTheLearnersMinutesAndTheScreenSett
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->actualMinutes, 45);
     EXPECT_EQ(sent->evidence->timerSource, QStringLiteral("user_entered"));
-    EXPECT_TRUE(preferences->boolValue(readingCompletionTimeConfirmedKey(QStringLiteral("u1"))));
+    EXPECT_TRUE(preferences->boolValue(readingCompletionTimeConfirmedKey()));
 
     // First the plan with the task done at once, then the server's.
     EXPECT_EQ(completedPlans[0]->today.completedEffortPoints, 25);

@@ -117,9 +117,9 @@ std::optional<QString> activeStudyTimerStorageKey(const std::optional<QString>& 
            task.id + u':' + discriminator(task);
 }
 
-QString readingCompletionTimeConfirmedKey(const std::optional<QString>& userId)
+QString readingCompletionTimeConfirmedKey()
 {
-    return QStringLiteral("sorvel:reading-completion-time-confirmed:v1:") + ActiveStudyTimer::userPart(userId);
+    return QStringLiteral("sorvel:reading-completion-time-confirmed:v1");
 }
 
 std::optional<ActiveStudyTimerSnapshot> loadActiveStudyTimerSnapshot(const std::optional<QString>& key,

@@ -63,9 +63,9 @@ ActiveStudyTimerSnapshot saveActiveStudyTimerSnapshot(const ActiveStudyTimerSnap
                                                       const std::optional<QString>& key,
                                                       const PreferencesStore& preferences, const QDateTime& now);
 
-// The preferences flag set once a completion with a confirmed reading time was saved, per user
-// ("anonymous" when none): "sorvel:reading-completion-time-confirmed:v1:<user>".
-QString readingCompletionTimeConfirmedKey(const std::optional<QString>& userId);
+// The preferences flag set once a completion with a confirmed reading time was saved. One per device:
+// it only spares the time question, and the migrated flag of older versions lives under this key.
+QString readingCompletionTimeConfirmedKey();
 
 // How the learner marks a reading done.
 struct ReadingCompletionChoice {
