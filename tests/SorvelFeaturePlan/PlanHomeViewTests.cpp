@@ -411,8 +411,11 @@ TEST(PlanHomeViewWiring, TheAllSectionsRowSwapsInTheBookMapAndItsBackControlRetu
     EXPECT_EQ(view.planView(), PlanView::map);
     ASSERT_TRUE(f.base.until([&] { return view.screen() == Screen::mapWithPlan && view.bookMapMode(); }));
     ASSERT_NE(view.bookMapMode()->backButton(), nullptr);
+    auto* refresh = view.findChild<QAction*>(QStringLiteral("plan.refresh"));
+    EXPECT_FALSE(refresh->isEnabled()) << "the map's own Refresh takes the key";
 
     QTest::mouseClick(view.bookMapMode()->backButton(), Qt::LeftButton);
     EXPECT_EQ(view.planView(), PlanView::today);
     EXPECT_TRUE(f.base.until([&] { return view.screen() == Screen::plan && view.nextTaskBar(); }));
+    EXPECT_TRUE(refresh->isEnabled());
 }

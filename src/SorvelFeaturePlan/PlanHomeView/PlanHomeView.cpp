@@ -86,12 +86,12 @@ PlanHomeView::PlanHomeView(PlanFeatureDependencies dependencies, QString setId, 
     layout_->addWidget(barHost_);
 
     // The desktop's Refresh in place of pulling the plan down; also offered in the context menu.
-    auto* refresh = new QAction(tr("Refresh"), this);
-    refresh->setObjectName(QStringLiteral("plan.refresh"));
-    refresh->setShortcut(QKeySequence::Refresh);
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(refresh, &QAction::triggered, this, [this] { refreshEverything(); });
-    addAction(refresh);
+    refreshAction_ = new QAction(tr("Refresh"), this);
+    refreshAction_->setObjectName(QStringLiteral("plan.refresh"));
+    refreshAction_->setShortcut(QKeySequence::Refresh);
+    refreshAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshAction_, &QAction::triggered, this, [this] { refreshEverything(); });
+    addAction(refreshAction_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
@@ -512,6 +512,8 @@ void PlanHomeView::render()
             planContentShown();
     }
     screen_ = screen;
+    // The Book map mode has its own Refresh; two for one key would make the key do nothing.
+    refreshAction_->setEnabled(!bookMap_ || (screen != Screen::mapWithPlan && screen != Screen::mapWithoutPlan));
     renderBar(screen == Screen::plan ? snapshot : std::nullopt);
     renderToast();
     emit rendered();

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -263,6 +264,7 @@ private:
     PlanHomeSheets* sheets_ = nullptr;
     PlanHomeReadingSessions* reading_ = nullptr;
     QPointer<PlanBookMapMode> bookMap_;
+    QAction* refreshAction_ = nullptr;
 
     CoverageCardFactory coverageCardFactory_;
     SectionMapContentFactory sectionMapContentFactory_;

@@ -287,6 +287,7 @@ QWidget* PlanHomeView::makeMapScreen(const QTimeZone& zone)
         // The mode reads its zone from the plan and the device itself; it reads the holds when shown.
         bookMap_ = new PlanBookMapMode({viewModel_, sectionMap_, focuses_, holds_, addAll_}, *this, presentation_,
                                        platform_.model.clock, platform_.model.deviceTimeZone);
+        bookMap_->setContextMenuPolicy(Qt::ActionsContextMenu);
         content = bookMap_;
         // A map read the all-sections row started is not started again.
         if (!mapLoadStarted_) {
