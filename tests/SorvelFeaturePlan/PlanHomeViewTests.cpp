@@ -19,6 +19,7 @@
 #include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
 
 #include <QAction>
+#include <QPushButton>
 
 #include <QSemaphore>
 #include <QTest>
@@ -357,6 +358,8 @@ TEST(PlanHomeViewWiring, TheBarStartsItsTaskAndItsPeeksStartRunsOnlyOnceTheSheet
     f.base.repository->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("a")), planTask(QStringLiteral("b"))})); };
     PlanHomeView& view = f.make();
     ASSERT_TRUE(f.showUntil(Screen::plan));
+    // The loads that follow the plan's arrival redraw the bar; click the one that stays.
+    f.base.settle();
     ASSERT_NE(view.nextTaskBar(), nullptr);
     QTest::mouseClick(view.nextTaskBar()->actionBar()->startButton(), Qt::LeftButton);
     ASSERT_TRUE(f.base.until([&] { return f.base.repository->startInputs().size() == 1; }));
@@ -418,4 +421,28 @@ TEST(PlanHomeViewWiring, TheAllSectionsRowSwapsInTheBookMapAndItsBackControlRetu
     EXPECT_EQ(view.planView(), PlanView::today);
     EXPECT_TRUE(f.base.until([&] { return view.screen() == Screen::plan && view.nextTaskBar(); }));
     EXPECT_TRUE(refresh->isEnabled());
+}
+
+TEST(PlanHomeViewWiring, ACoverageCardDoneWithLeavesTheColumn)
+{
+    ViewFixture f;
+    f.base.repository->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("a"))})); };
+    // The card is offered only where it can be marked seen.
+    f.base.moreDependencies = [](PlanFeatureDependencies& dependencies) {
+        dependencies.onboardingRepository = std::make_shared<MockOnboardingRepository>();
+    };
+    PlanHomeView& view = f.make();
+    view.setCoverageCardFactory([](const CoveragePreviewLoaded&, std::function<void()> onDone) {
+        auto* card = new QPushButton(QStringLiteral("Got it"));
+        card->setObjectName(QStringLiteral("coverage.card"));
+        QObject::connect(card, &QPushButton::clicked, card, onDone);
+        return card;
+    });
+    ASSERT_TRUE(f.showUntil(Screen::plan));
+    view.setCoverage(CoveragePreviewLoaded{});
+    ASSERT_TRUE(f.base.until([&] { return f.find("coverage.card") != nullptr; }));
+    f.base.settle();
+    QTest::mouseClick(f.find<QPushButton>("coverage.card"), Qt::LeftButton);
+    EXPECT_EQ(view.coverage(), std::nullopt);
+    EXPECT_TRUE(f.base.until([&] { return !view.columnSections().contains(PlanHomeContent::Section::coverageCard); }));
 }

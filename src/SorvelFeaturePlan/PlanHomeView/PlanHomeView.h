@@ -70,7 +70,8 @@ public:
     // The host's upload view, given what to run when an upload has finished.
     using MaterialUpload = std::function<QWidget*(std::function<void()> onFinished)>;
 
-    using CoverageCardFactory = std::function<QWidget*(const CoveragePreviewLoaded&)>;
+    // The coverage card for a preview; it calls `onDone` when the learner dismisses or saves it.
+    using CoverageCardFactory = std::function<QWidget*(const CoveragePreviewLoaded&, std::function<void()> onDone)>;
     // The Book map content in the given zone.
     using SectionMapContentFactory = std::function<QWidget*(const QTimeZone&)>;
 

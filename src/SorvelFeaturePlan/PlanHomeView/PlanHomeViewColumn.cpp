@@ -112,7 +112,7 @@ QWidget* PlanHomeView::makeSection(Section section, const SubjectPlanSnapshot& s
     const FocusCalendar calendar = focusCalendar(snapshot);
     switch (section) {
     case Section::coverageCard:
-        return coverageCardFactory_(*coverage_);
+        return coverageCardFactory_(*coverage_, [this] { refresh_->dismissCoverageCard(); });
     case Section::preparation:
         return preparation_();
     case Section::planUpdateCard:
