@@ -190,7 +190,10 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the support launcher's
                            "bubble.right",
                            // the excerpt action bar's
-                           "text.quote", "graduationcap", "text.badge.plus", "rectangle.stack.badge.plus"};
+                           "text.quote", "graduationcap", "text.badge.plus", "rectangle.stack.badge.plus",
+                           // the plan home's
+                           "arrow.triangle.2.circlepath", "calendar.badge.plus", "calendar.badge.exclamationmark",
+                           "checkmark.seal", "arrow.forward"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

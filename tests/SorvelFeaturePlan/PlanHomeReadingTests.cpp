@@ -82,6 +82,34 @@ TEST(PlanHomeReadingSessions, TheTaskReadingReportsToThePlan)
     ASSERT_TRUE(f.until([&] { return f.repository->startNextInputs().size() == 1; }));
 }
 
+TEST(PlanHomeReadingSessions, AnExcerptFromEitherReadingReachesThePlan)
+{
+    testing::PlanHomeFixture f;
+    const auto reading = testing::readingTaskWithFile(QStringLiteral("r1"));
+    f.repository->read = [&](bool) { return readOf(planOf({reading})); };
+    f.make();
+    f.model().loadPlan();
+    ASSERT_TRUE(f.until([&] { return f.model().snapshot().has_value(); }));
+    PlanHomeReadingSessions sessions({&f.model()}, std::nullopt, {}, nullptr);
+    PdfExcerptHandoff handoff;
+    handoff.seedText = QStringLiteral("Excerpt");
+
+    f.model().handleTaskLaunchOutcome(reading, std::nullopt);
+    ASSERT_TRUE(f.model().readingTask());
+    const PdfStudySessionView::Opener task = sessions.taskOpener(reading);
+    ASSERT_TRUE(task.onExcerptHandoff);
+    task.onExcerptHandoff(handoff);
+    EXPECT_FALSE(f.model().readingTask()) << "the reading ends for the chat";
+    EXPECT_TRUE(f.model().excerptToast());
+
+    f.model().handleTaskLaunchOutcome(reading, std::nullopt);
+    ASSERT_TRUE(f.model().readingTask());
+    const PdfStudySessionView::Opener section = sessions.sectionOpener();
+    ASSERT_TRUE(section.onExcerptHandoff);
+    section.onExcerptHandoff(handoff);
+    EXPECT_FALSE(f.model().readingTask());
+}
+
 TEST(PlanHomeReactions, AReadingPausesTheLivePlanAndClosingItResumesOnce)
 {
     for (const bool hasDocuments : {true, false}) {

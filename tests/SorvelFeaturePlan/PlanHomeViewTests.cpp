@@ -2,10 +2,24 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Controls/SorvelActionBar.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/States/SorvelGlance.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomePeekSheet.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomePeeks.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeSheets.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanReadNotice.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanUpdateNotice.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
+#include "SorvelFeaturePlan/StatusCards/AllSectionsRow.h"
+#include "SorvelFeaturePlan/StatusCards/PlanGlanceTiles.h"
+#include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
+#include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
+
+#include <QAction>
+#include <QPushButton>
 
 #include <QSemaphore>
 #include <QTest>
@@ -22,6 +36,8 @@ struct ViewFixture {
     PlanHomeFixture base;
     std::unique_ptr<PlanHomeView> view;
     QStringList openedTabs;
+    std::optional<SubjectTabPayload> payload;
+    int consumed = 0;
 
     PlanHomeView& make(bool focusOnly = false)
     {
@@ -37,7 +53,7 @@ struct ViewFixture {
         platform.model.deviceTimeZone = [] { return QTimeZone::utc(); };
         platform.now = [clock = base.clock] { return clock->now(); };
         view = std::make_unique<PlanHomeView>(
-            dependencies, base.setId, PlanHomeView::OpenQuizResults{}, focusOnly, std::nullopt, std::function<void()>{},
+            dependencies, base.setId, PlanHomeView::OpenQuizResults{}, focusOnly, payload, [this] { ++consumed; },
             [this](const QString& tab, auto&&...) { openedTabs << tab; }, std::function<void()>{}, 0, std::nullopt,
             std::nullopt, PlanHomeView::Preparation{}, PlanHomeView::MaterialUpload{}, PlanHomePresentation::tab, platform);
         view->resize(800, 900);
@@ -313,4 +329,120 @@ TEST(PlanUpdateCardView, PhaseAndScopeNoticesHaveNoAction)
     EXPECT_EQ(without.actionButton(), nullptr);
     EXPECT_DOUBLE_EQ(PlanUpdateCard::tintOpacity(true), 0.16);
     EXPECT_DOUBLE_EQ(PlanUpdateCard::tintOpacity(false), 0.12);
+}
+
+TEST(PlanHomeViewWiring, OpeningLoadsThePlanThenLaunchesThePayloadsTaskAndRefreshReadsAgain)
+{
+    ViewFixture f;
+    f.base.repository->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("a")), planTask(QStringLiteral("b"))})); };
+    SubjectTabPayload payload;
+    payload.planTaskId = QStringLiteral(" b\n");
+    f.payload = payload;
+    PlanHomeView& view = f.make();
+    ASSERT_TRUE(f.showUntil(Screen::plan));
+    ASSERT_TRUE(f.base.until([&] { return f.base.repository->startInputs().size() == 1; }));
+    EXPECT_EQ(f.consumed, 1);
+    f.base.settle();
+    const int reads = f.base.repository->readCount();
+
+    auto* refresh = view.findChild<QAction*>(QStringLiteral("plan.refresh"));
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->shortcut(), QKeySequence(QKeySequence::Refresh));
+    refresh->trigger();
+    EXPECT_TRUE(f.base.until([&] { return f.base.repository->readCount() == reads + 1; }));
+}
+
+TEST(PlanHomeViewWiring, TheBarStartsItsTaskAndItsPeeksStartRunsOnlyOnceTheSheetHasClosed)
+{
+    ViewFixture f;
+    f.base.repository->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("a")), planTask(QStringLiteral("b"))})); };
+    PlanHomeView& view = f.make();
+    ASSERT_TRUE(f.showUntil(Screen::plan));
+    // The loads that follow the plan's arrival redraw the bar; click the one that stays.
+    f.base.settle();
+    ASSERT_NE(view.nextTaskBar(), nullptr);
+    QTest::mouseClick(view.nextTaskBar()->actionBar()->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(f.base.until([&] { return f.base.repository->startInputs().size() == 1; }));
+    f.base.settle();
+
+    ASSERT_NE(view.nextTaskBar(), nullptr);
+    QTest::mouseClick(view.nextTaskBar()->actionBar()->summary(), Qt::LeftButton);
+    ASSERT_TRUE(view.peek());
+    EXPECT_EQ(view.peek()->id(), PlanHomePeek::task(planTask(QStringLiteral("a"))).id());
+    PlanHomePeekSheet* sheet = view.peeks()->sheet();
+    ASSERT_TRUE(sheet && sheet->taskSheet());
+    bool sheetUpAtStart = true;
+    f.base.repository->start = [&](const QString&, const StartPlanTaskInput&) {
+        sheetUpAtStart = view.peeks()->host() != nullptr;
+        return std::optional<PlanTaskStartResult>();
+    };
+    QTest::mouseClick(sheet->taskSheet()->startButton(), Qt::LeftButton);
+    EXPECT_FALSE(view.peek());
+    EXPECT_FALSE(view.peekFollowUp()) << "carried out and cleared";
+    ASSERT_TRUE(f.base.until([&] { return f.base.repository->startInputs().size() == 2; }));
+    EXPECT_FALSE(sheetUpAtStart);
+}
+
+TEST(PlanHomeViewWiring, TheExamTilesSetDateOpensThePlanSettingsSheetAfterThePeekCloses)
+{
+    ViewFixture f;
+    f.base.repository->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("a"))})); };
+    PlanHomeView& view = f.make();
+    ASSERT_TRUE(f.showUntil(Screen::plan));
+    auto* tiles = f.find<PlanGlanceTiles>("plan.glanceTiles");
+    ASSERT_NE(tiles, nullptr);
+    QTest::mouseClick(tiles->tile(PlanGlanceTiles::Tile::exam), Qt::LeftButton);
+    EXPECT_EQ(view.peek(), PlanHomePeek::exam());
+    ASSERT_TRUE(view.peeks()->sheet() && view.peeks()->sheet()->setDateButton());
+    EXPECT_EQ(view.sheets()->settingsSheet(), nullptr);
+
+    QTest::mouseClick(view.peeks()->sheet()->setDateButton(), Qt::LeftButton);
+    EXPECT_EQ(view.peeks()->host(), nullptr);
+    EXPECT_TRUE(view.showingPlanSettings());
+    EXPECT_NE(view.sheets()->settingsSheet(), nullptr);
+}
+
+TEST(PlanHomeViewWiring, TheAllSectionsRowSwapsInTheBookMapAndItsBackControlReturnsToToday)
+{
+    ViewFixture f;
+    f.base.repository->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("a"))})); };
+    PlanHomeView& view = f.make();
+    ASSERT_TRUE(f.showUntil(Screen::plan));
+    auto* row = view.findChild<AllSectionsRow*>();
+    ASSERT_NE(row, nullptr);
+    qobject_cast<QAbstractButton*>(row->row()->mainPart())->click();
+    EXPECT_EQ(view.planView(), PlanView::map);
+    ASSERT_TRUE(f.base.until([&] { return view.screen() == Screen::mapWithPlan && view.bookMapMode(); }));
+    ASSERT_NE(view.bookMapMode()->backButton(), nullptr);
+    auto* refresh = view.findChild<QAction*>(QStringLiteral("plan.refresh"));
+    EXPECT_FALSE(refresh->isEnabled()) << "the map's own Refresh takes the key";
+
+    QTest::mouseClick(view.bookMapMode()->backButton(), Qt::LeftButton);
+    EXPECT_EQ(view.planView(), PlanView::today);
+    EXPECT_TRUE(f.base.until([&] { return view.screen() == Screen::plan && view.nextTaskBar(); }));
+    EXPECT_TRUE(refresh->isEnabled());
+}
+
+TEST(PlanHomeViewWiring, ACoverageCardDoneWithLeavesTheColumn)
+{
+    ViewFixture f;
+    f.base.repository->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("a"))})); };
+    // The card is offered only where it can be marked seen.
+    f.base.moreDependencies = [](PlanFeatureDependencies& dependencies) {
+        dependencies.onboardingRepository = std::make_shared<MockOnboardingRepository>();
+    };
+    PlanHomeView& view = f.make();
+    view.setCoverageCardFactory([](const CoveragePreviewLoaded&, std::function<void()> onDone) {
+        auto* card = new QPushButton(QStringLiteral("Got it"));
+        card->setObjectName(QStringLiteral("coverage.card"));
+        QObject::connect(card, &QPushButton::clicked, card, onDone);
+        return card;
+    });
+    ASSERT_TRUE(f.showUntil(Screen::plan));
+    view.setCoverage(CoveragePreviewLoaded{});
+    ASSERT_TRUE(f.base.until([&] { return f.find("coverage.card") != nullptr; }));
+    f.base.settle();
+    QTest::mouseClick(f.find<QPushButton>("coverage.card"), Qt::LeftButton);
+    EXPECT_EQ(view.coverage(), std::nullopt);
+    EXPECT_TRUE(f.base.until([&] { return !view.columnSections().contains(PlanHomeContent::Section::coverageCard); }));
 }

@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
 
+#include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
@@ -160,6 +161,8 @@ AddAllToPlanModel::ReadUnits PlanHomeActions::coverageReader(std::shared_ptr<Sub
                                                              QString setId)
 {
     return [repository = std::move(repository), setId = std::move(setId)] {
+        if (!repository)
+            throw SorvelError::notConfigured(QStringLiteral("fetchCoverageUnits"));
         return repository->fetchCoverageUnits(setId);
     };
 }

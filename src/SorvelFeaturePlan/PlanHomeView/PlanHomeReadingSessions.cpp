@@ -66,6 +66,10 @@ PdfStudySessionView::Opener PlanHomeReadingSessions::taskOpener(const SubjectPla
         if (viewModel)
             viewModel->continueAfterReading();
     };
+    opener.onExcerptHandoff = [self = QPointer<PlanHomeReadingSessions>(this)](const PdfExcerptHandoff& handoff) {
+        if (self)
+            self->sendTaskExcerpt(handoff);
+    };
     return opener;
 }
 
@@ -76,6 +80,10 @@ PdfStudySessionView::Opener PlanHomeReadingSessions::sectionOpener()
     opener.onDismiss = [map] {
         if (map)
             map->endReading();
+    };
+    opener.onExcerptHandoff = [self = QPointer<PlanHomeReadingSessions>(this)](const PdfExcerptHandoff& handoff) {
+        if (self)
+            self->sendSectionExcerpt(handoff);
     };
     return opener;
 }

@@ -34,7 +34,7 @@ public:
 
     // What the reading screen of a plan task reports to.
     PdfStudySessionView::Opener taskOpener(const SubjectPlanTask& task);
-    // A section read reports nothing through the opener but its dismissal.
+    // A section read reports its dismissal and its excerpts.
     PdfStudySessionView::Opener sectionOpener();
     // The section read's save: the plan applied, the Book map reloaded and, when the answer has no
     // plan or its projection is still pending, the plan read again.

@@ -9,8 +9,14 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapView.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
-#include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/SetFiles/IngestStatus.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomePeeks.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeReadingSessions.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeRefresh.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeSheets.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanReadNotice.h"
 #include "SorvelFeaturePlan/PlanWidgets.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
@@ -20,6 +26,8 @@
 #include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
+#include <QAction>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -76,11 +84,26 @@ PlanHomeView::PlanHomeView(PlanFeatureDependencies dependencies, QString setId, 
     barHost_->hide();
     barHost_->installEventFilter(this);
     layout_->addWidget(barHost_);
+
+    // The desktop's Refresh in place of pulling the plan down; also offered in the context menu.
+    refreshAction_ = new QAction(tr("Refresh"), this);
+    refreshAction_->setObjectName(QStringLiteral("plan.refresh"));
+    refreshAction_->setShortcut(QKeySequence::Refresh);
+    refreshAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(refreshAction_, &QAction::triggered, this, [this] { refreshEverything(); });
+    addAction(refreshAction_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 PlanHomeView::~PlanHomeView()
 {
-    // The views go before the models they read.
+    // The sheets and helpers go first, then the views, then the models they all read.
+    delete std::exchange(reading_, nullptr);
+    delete std::exchange(sheets_, nullptr);
+    delete std::exchange(peeks_, nullptr);
+    delete std::exchange(refresh_, nullptr);
+    delete std::exchange(reactions_, nullptr);
+    actions_.reset();
     delete toast_;
     delete bar_;
     delete content_;
@@ -93,19 +116,46 @@ void PlanHomeView::makeModels()
     if (viewModel_)
         return;
     viewModel_ = new PlanHomeViewModel(dependencies_, setId_, onOpenTab_, platform_.model, this);
-    sectionMap_ = new SectionMapViewModel(
-        dependencies_, setId_, [this](const QString& quizId) { openQuizFromMap(quizId); }, platform_.model.clock, this);
+    sectionMap_ = new SectionMapViewModel(dependencies_, setId_, PlanHomeActions::quizOpener(onOpenTab_),
+                                          platform_.model.clock, this);
     focuses_ = new FocusesViewModel(setId_, dependencies_.subjectPlanRepository, platform_.model.clock, nullptr, this);
     holds_ = new SectionHoldsViewModel(setId_, dependencies_.subjectPlanRepository, platform_.model.clock, nullptr, this);
-    // The reader holds a copy of the repository and the id only, never the screen.
-    AddAllToPlanModel::ReadUnits readUnits = [repository = dependencies_.subjectPlanRepository, setId = setId_] {
-        if (!repository)
-            throw SorvelError::notConfigured(QStringLiteral("fetchCoverageUnits"));
-        return repository->fetchCoverageUnits(setId);
-    };
-    addAll_ = new AddAllToPlanModel(setId_, dependencies_.documentsRepository, std::move(readUnits), platform_.model.clock,
-                                    platform_.model.random, this);
+    addAll_ = new AddAllToPlanModel(setId_, dependencies_.documentsRepository,
+                                    PlanHomeActions::coverageReader(dependencies_.subjectPlanRepository, setId_),
+                                    platform_.model.clock, platform_.model.random, this);
     connectModels();
+    makeHelpers();
+}
+
+void PlanHomeView::makeHelpers()
+{
+    const PlanHomeModels models{viewModel_, sectionMap_, focuses_, holds_, addAll_};
+    const std::shared_ptr<Clock>& clock = platform_.model.clock;
+    actions_ = std::make_unique<PlanHomeActions>(models, *this, clock);
+    reactions_ = new PlanHomeReactions(models, clock, documentsDependencies_.has_value(), this);
+    refresh_ = new PlanHomeRefresh(models, *this, platform_.model, this);
+
+    auto doneToday = [this]() -> QWidget* {
+        const auto& snapshot = viewModel_->snapshot();
+        return snapshot ? doneTodaySection(*snapshot, true) : nullptr;
+    };
+    peeks_ = new PlanHomePeeks(models, *this, this, clock, onOpenQuizResults_, doneToday, [this] { openMastery(); }, this);
+    sheets_ = new PlanHomeSheets(models, *this, this,
+                                 {onPlanUpdated_, subjectActions_, actions_->chooseFilesAction(), platform_.model.deviceTimeZone},
+                                 this);
+    ReadingSessionServices services = platform_.reading;
+    services.clock = clock;
+    services.random = platform_.model.random;
+    reading_ = new PlanHomeReadingSessions(models, documentsDependencies_, std::move(services), this, this);
+
+    connect(this, &PlanHomeView::payloadChanged, reactions_, [this] {
+        if (shown_)
+            reactions_->setPayload(payload_, onConsumePayload_);
+    });
+    connect(this, &PlanHomeView::planRefreshTokenChanged, reactions_, &PlanHomeReactions::planRefreshTokenChanged);
+    connect(qApp, &QGuiApplication::applicationStateChanged, reactions_, [this](Qt::ApplicationState state) {
+        reactions_->setApplicationActive(state == Qt::ApplicationActive);
+    });
 }
 
 void PlanHomeView::connectModels()
@@ -205,6 +255,10 @@ void PlanHomeView::setShowingPlanSettings(bool showing)
         return;
     showingPlanSettings_ = showing;
     emit showingPlanSettingsChanged();
+    if (sheets_)
+        sheets_->showingPlanSettingsChanged();
+    if (bookMap_)
+        bookMap_->refresh();
 }
 
 void PlanHomeView::setPeek(std::optional<PlanHomePeek> peek)
@@ -213,6 +267,10 @@ void PlanHomeView::setPeek(std::optional<PlanHomePeek> peek)
         return;
     peek_ = std::move(peek);
     emit peekChanged();
+    if (peeks_)
+        peeks_->peekChanged();
+    if (bookMap_)
+        bookMap_->refresh();
 }
 
 void PlanHomeView::setPeekFollowUp(std::optional<PlanHomePeekFollowUp> followUp)
@@ -266,6 +324,15 @@ void PlanHomeView::setPlanView(PlanView view)
         return;
     planView_ = view;
     emit planViewChanged();
+    if (presentation_ == PlanHomePresentation::sheet && view == PlanView::map && modelsMade()) {
+        // In a sheet the map is the sheet's next page, not this screen's content.
+        PlanSheetView* sheet = nullptr;
+        for (QWidget* up = parentWidget(); up && !sheet; up = up->parentWidget())
+            sheet = qobject_cast<PlanSheetView*>(up);
+        PlanBookMapMode::presentDestination(presentation_, sheet,
+                                            {viewModel_, sectionMap_, focuses_, holds_, addAll_}, *this,
+                                            platform_.model.clock, platform_.model.deviceTimeZone);
+    }
     scheduleRender();
 }
 
@@ -302,29 +369,36 @@ bool PlanHomeView::showsSettledPlan()
 
 // ---- actions ----
 
-void PlanHomeView::reloadPlan() { viewModel()->loadPlan(); }
+void PlanHomeView::reloadPlan()
+{
+    makeModels();
+    actions_->perform(PlanHomeControl::failureRetry);
+}
 
 void PlanHomeView::openTab(const QString& tab)
 {
-    if (onOpenTab_)
-        onOpenTab_(tab, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    makeModels();
+    actions_->openTab(tab);
 }
 
 void PlanHomeView::openQuizFromMap(const QString& quizId)
 {
-    if (onOpenTab_)
-        onOpenTab_(QStringLiteral("quizzes"), std::nullopt, std::nullopt, quizId, std::nullopt, std::nullopt, std::nullopt,
-                   std::nullopt);
+    PlanHomeActions::quizOpener(onOpenTab_)(quizId);
 }
 
-void PlanHomeView::openTaskPeek(const SubjectPlanTask& task) { setPeek(PlanHomePeek::task(task)); }
-
-void PlanHomeView::startTask(const SubjectPlanTask& task)
+void PlanHomeView::refreshEverything(std::function<void()> done)
 {
-    viewModel()->launchTask(task.id, task, std::nullopt, platform_.now());
+    makeModels();
+    if (bookMap_ && bookMap_->isVisible())
+        bookMap_->reloadMapAndHolds(std::move(done));
+    else
+        refresh_->refreshEverything(std::move(done));
 }
 
-void PlanHomeView::dismissPlanNotice(const QString& noticeId) { viewModel()->dismissPlanNotice(noticeId); }
+PlanBookMapMode* PlanHomeView::bookMapMode() const
+{
+    return bookMap_;
+}
 
 // ---- drawing ----
 
@@ -334,13 +408,24 @@ void PlanHomeView::showEvent(QShowEvent* event)
     makeModels();
     if (!hasRendered_)
         render();
-    startFirstLoad();
+    if (shown_)
+        return;
+    shown_ = true;
+    reactions_->appear(qApp->applicationState() == Qt::ApplicationActive);
+    reactions_->setPayload(payload_, onConsumePayload_);
 }
 
 void PlanHomeView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    // A hide of the window (minimised) is not the screen going away.
+    if (event->spontaneous() || !shown_)
+        return;
+    shown_ = false;
+    if (reactions_)
+        reactions_->disappear();
     // An objectives drawer never waits open for the learner's return.
+    actions_->perform(PlanHomeControl::planContentOffScreen);
     closeBarObjectives();
 }
 
@@ -362,16 +447,12 @@ bool PlanHomeView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void PlanHomeView::startFirstLoad()
+void PlanHomeView::planContentShown()
 {
-    if (firstLoadStarted_)
-        return;
-    firstLoadStarted_ = true;
-    if (!viewModel_->snapshot())
-        viewModel_->loadPlan();
-    else
-        viewModel_->resumeLiveProjection();
-    viewModel_->loadBuildFiles();
+    refresh_->refreshObjectivesQuietly();
+    refresh_->loadFocuses();
+    refresh_->loadBudgetPausedSubjects();
+    refresh_->loadCoverageCard();
 }
 
 void PlanHomeView::scheduleRender()
@@ -423,11 +504,16 @@ void PlanHomeView::render()
         column_ = nullptr;
         building_ = nullptr;
         sections_.clear();
+        const bool planArrived = screen == Screen::plan && screen_ != Screen::plan;
         screen_ = screen;
         content_ = makeScreen(screen);
         layout_->insertWidget(0, content_, 1);
+        if (planArrived)
+            planContentShown();
     }
     screen_ = screen;
+    // The Book map mode has its own Refresh; two for one key would make the key do nothing.
+    refreshAction_->setEnabled(!bookMap_ || (screen != Screen::mapWithPlan && screen != Screen::mapWithoutPlan));
     renderBar(screen == Screen::plan ? snapshot : std::nullopt);
     renderToast();
     emit rendered();
@@ -498,7 +584,7 @@ QWidget* PlanHomeView::makeBuilding()
         if (onOpenTab_)
             onOpenTab_(tab, std::nullopt, std::nullopt, quizId, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
     };
-    actions.loadPlan = [this] { reloadPlan(); };
+    actions.loadPlan = [this] { actions_->perform(PlanHomeControl::loadingRetry); };
     building_ = new BuildingPlanStateView(buildingStateOf(*viewModel_), std::move(actions));
     building_->setObjectName(QStringLiteral("plan.building"));
     return building_;
@@ -525,7 +611,8 @@ void PlanHomeView::renderBar(const std::optional<SubjectPlanSnapshot>& snapshot)
         *task, viewModel_->completingTaskIds().contains(task->id),
         PlanHomeViewModel::objectivesState(*task, viewModel_->spanObjectives()), 0.4 * viewportHeight_,
         Binding<bool>{[this] { return barObjectivesOpen_; }, [this](const bool& open) { setBarObjectivesOpen(open); }},
-        [this, task = *task] { openTaskPeek(task); }, [this, task = *task] { startTask(task); });
+        [this, task = *task] { actions_->perform(PlanHomeControl::nextTaskBarOpen, {.task = task}); },
+        [this, task = *task] { actions_->perform(PlanHomeControl::nextTaskBarStart, {.task = task}); });
     bar_->setObjectName(QStringLiteral("plan.nextTaskBar"));
     barHost_->layout()->addWidget(bar_);
     barHost_->show();
@@ -563,22 +650,22 @@ void PlanHomeView::renderToast()
         auto* open = new SorvelButton(StatusCardTexts::text("Open", "map.quizReady.open"),
                                       SorvelTextButtonStyle{});
         open->setObjectName(QStringLiteral("map.quizReady.open"));
-        connect(open, &QAbstractButton::clicked, this, [this] { sectionMap_->openReadyQuiz(); });
+        connect(open, &QAbstractButton::clicked, this, [this] { actions_->perform(PlanHomeControl::quizReadyOpen); });
         auto* dismiss = new SorvelButton(QString(), SorvelTextButtonStyle{});
         dismiss->setSymbol(QStringLiteral("xmark"));
         dismiss->setAccessibleName(tr("Dismiss"));
         dismiss->setObjectName(QStringLiteral("map.quizReady.dismiss"));
-        connect(dismiss, &QAbstractButton::clicked, this, [this] { sectionMap_->clearReadyQuiz(); });
+        connect(dismiss, &QAbstractButton::clicked, this, [this] { actions_->perform(PlanHomeControl::quizReadyDismiss); });
         row->addWidget(open);
         row->addWidget(dismiss);
         toast_ = new SorvelToast(tr("Your new quiz is ready."), actions);
         break;
     }
     case PlanHomeContent::Toast::Kind::holdUndo:
-        toast_ = new SectionHoldUndoToast(*holds_->undo(), holds_->undoSending(), [this] { holds_->sendUndo(); });
+        toast_ = new SectionHoldUndoToast(*holds_->undo(), holds_->undoSending(), [this] { actions_->perform(PlanHomeControl::sectionHoldUndo); });
         break;
     case PlanHomeContent::Toast::Kind::addAllUndo:
-        toast_ = new AddAllToPlanUndoToast(*addAll_->undo(), addAll_->undoSending(), [this] { addAll_->undoAdd(); });
+        toast_ = new AddAllToPlanUndoToast(*addAll_->undo(), addAll_->undoSending(), [this] { actions_->perform(PlanHomeControl::addAllUndo); });
         break;
     case PlanHomeContent::Toast::Kind::message:
         toast_ = new SorvelToast(chosen.text);

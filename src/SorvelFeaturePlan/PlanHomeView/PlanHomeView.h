@@ -8,14 +8,17 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeek.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
 #include "SorvelFeaturePlan/Settings/PlanSheetView.h"
 
 #include <QPointer>
 #include <QTimeZone>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QAction;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -23,6 +26,13 @@ namespace sorvel {
 
 class AddAllToPlanModel;
 class DoneTodaySection;
+class PlanBookMapMode;
+class PlanHomeActions;
+class PlanHomePeeks;
+class PlanHomeReactions;
+class PlanHomeReadingSessions;
+class PlanHomeRefresh;
+class PlanHomeSheets;
 class FocusesViewModel;
 class PlanLaterTodaySection;
 class PlanNextTaskBar;
@@ -35,6 +45,8 @@ struct PlanHomeViewPlatform {
     PlanHomePlatform model{};
     // The moment the view reads for the study day and the tap times.
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+    // The reading screens' narration cache and players; their clock and random source are the model's.
+    ReadingSessionServices reading{};
 };
 
 // The plan screen of one subject: it owns the plan home's model and the four models beside it
@@ -58,7 +70,8 @@ public:
     // The host's upload view, given what to run when an upload has finished.
     using MaterialUpload = std::function<QWidget*(std::function<void()> onFinished)>;
 
-    using CoverageCardFactory = std::function<QWidget*(const CoveragePreviewLoaded&)>;
+    // The coverage card for a preview; it calls `onDone` when the learner dismisses or saves it.
+    using CoverageCardFactory = std::function<QWidget*(const CoveragePreviewLoaded&, std::function<void()> onDone)>;
     // The Book map content in the given zone.
     using SectionMapContentFactory = std::function<QWidget*(const QTimeZone&)>;
 
@@ -80,6 +93,16 @@ public:
     SectionHoldsViewModel* holds();
     AddAllToPlanModel* addAll();
     bool modelsMade() const { return viewModel_ != nullptr; }
+
+    // ---- the helpers around the screen (made with the models) ----
+    PlanHomeActions* actions() const { return actions_.get(); }
+    PlanHomeReactions* reactions() const { return reactions_; }
+    PlanHomeRefresh* refresher() const { return refresh_; }
+    PlanHomePeeks* peeks() const { return peeks_; }
+    PlanHomeSheets* sheets() const { return sheets_; }
+    PlanHomeReadingSessions* readingSessions() const { return reading_; }
+    // The Book map mode on screen, if any.
+    PlanBookMapMode* bookMapMode() const;
 
     // ---- inputs ----
     bool focusOnly() const override { return focusOnly_; }
@@ -132,12 +155,10 @@ public:
     void reloadPlan();
     // Opens another tab of the subject with nothing else set; nothing without the host's action.
     void openTab(const QString& tab);
-    void openTaskPeek(const SubjectPlanTask& task);
-    // Launches the task with the time of the tap.
-    void startTask(const SubjectPlanTask& task);
-    void dismissPlanNotice(const QString& noticeId);
     // Opens the quizzes tab on a quiz made from the Book map.
     void openQuizFromMap(const QString& quizId);
+    // The Refresh action: the plan, its objectives and the focuses, or the map and holds in Book map mode.
+    void refreshEverything(std::function<void()> done = {});
 
     // ---- pieces the sheets around the screen reuse ----
     // The list of today's finished work; in a sheet its quiz results open as the peek's follow-up.
@@ -171,14 +192,18 @@ protected:
 private:
     void makeModels();
     void connectModels();
+    void makeHelpers();
+    void applicationStateChanged(Qt::ApplicationState state);
     // Redraws on the next turn of the event loop, once however many values changed.
     void scheduleRender();
     void render();
     void renderToast();
     void renderBar(const std::optional<SubjectPlanSnapshot>& snapshot);
     void placeToast();
-    // Runs the first plan load while no plan is on screen. Stands in for the lifecycle reactions.
-    void startFirstLoad();
+    // The loads that follow the day's plan coming on screen.
+    void planContentShown();
+    // The subject's mastery in a sheet over the screen.
+    void openMastery();
 
     PlanHomeContent::ScreenInputs screenInputs() const;
     QWidget* makeScreen(PlanHomeContent::Screen screen);
@@ -233,11 +258,20 @@ private:
     SectionHoldsViewModel* holds_ = nullptr;
     AddAllToPlanModel* addAll_ = nullptr;
 
+    std::unique_ptr<PlanHomeActions> actions_;
+    PlanHomeReactions* reactions_ = nullptr;
+    PlanHomeRefresh* refresh_ = nullptr;
+    PlanHomePeeks* peeks_ = nullptr;
+    PlanHomeSheets* sheets_ = nullptr;
+    PlanHomeReadingSessions* reading_ = nullptr;
+    QPointer<PlanBookMapMode> bookMap_;
+    QAction* refreshAction_ = nullptr;
+
     CoverageCardFactory coverageCardFactory_;
     SectionMapContentFactory sectionMapContentFactory_;
 
     bool renderScheduled_ = false;
-    bool firstLoadStarted_ = false;
+    bool shown_ = false;
     bool mapLoadStarted_ = false;
     PlanHomeContent::Screen screen_ = PlanHomeContent::Screen::examDate;
     bool hasRendered_ = false;

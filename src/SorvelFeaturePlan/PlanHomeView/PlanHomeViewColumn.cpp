@@ -10,6 +10,9 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusViews.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeRefresh.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanReadNotice.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanUpdateNotice.h"
 #include "SorvelFeaturePlan/PlanWidgets.h"
@@ -93,8 +96,8 @@ void PlanHomeView::fillColumn(const SubjectPlanSnapshot& snapshot)
         QWidget* widget = nullptr;
         if (section == Section::planUpdateCard)
             widget = new PlanUpdateCard(
-                *notice, [this] { setShowingPlanSettings(true); },
-                [this, id = notice->id] { dismissPlanNotice(id); });
+                *notice, [this] { actions_->perform(PlanHomeControl::planUpdateAdjustPace); },
+                [this, id = notice->id] { actions_->perform(PlanHomeControl::planUpdateDismiss, {.noticeId = id}); });
         else
             widget = makeSection(section, snapshot);
         if (widget)
@@ -109,7 +112,7 @@ QWidget* PlanHomeView::makeSection(Section section, const SubjectPlanSnapshot& s
     const FocusCalendar calendar = focusCalendar(snapshot);
     switch (section) {
     case Section::coverageCard:
-        return coverageCardFactory_(*coverage_);
+        return coverageCardFactory_(*coverage_, [this] { refresh_->dismissCoverageCard(); });
     case Section::preparation:
         return preparation_();
     case Section::planUpdateCard:
@@ -117,7 +120,8 @@ QWidget* PlanHomeView::makeSection(Section section, const SubjectPlanSnapshot& s
     case Section::quickQuizSummary:
         return makeQuickQuizSummary(*viewModel_->warmupCreditText());
     case Section::readNotice:
-        return new PlanReadNotice(viewModel_->planReadPresentation(), [this] { reloadPlan(); });
+        return new PlanReadNotice(viewModel_->planReadPresentation(),
+                                  [this] { actions_->perform(PlanHomeControl::planReadNoticeRetry); });
     case Section::todayCard: {
         const PlanGlance glance = glanceOf(*viewModel_, snapshot);
         const QTimeZone zone = platform_.model.deviceTimeZone();
@@ -135,12 +139,16 @@ QWidget* PlanHomeView::makeSection(Section section, const SubjectPlanSnapshot& s
     }
     case Section::glanceTiles: {
         auto* tiles = new PlanGlanceTiles(glanceOf(*viewModel_, snapshot), [this](PlanGlanceTiles::Tile tile) {
-            switch (tile) {
-            case PlanGlanceTiles::Tile::today: setPeek(PlanHomePeek::today()); return;
-            case PlanGlanceTiles::Tile::exam: setPeek(PlanHomePeek::exam()); return;
-            case PlanGlanceTiles::Tile::mastery: setPeek(PlanHomePeek::mastery()); return;
-            case PlanGlanceTiles::Tile::focus: setPeek(PlanHomePeek::focus()); return;
-            }
+            const PlanHomePeek peek = [tile] {
+                switch (tile) {
+                case PlanGlanceTiles::Tile::today: return PlanHomePeek::today();
+                case PlanGlanceTiles::Tile::exam: return PlanHomePeek::exam();
+                case PlanGlanceTiles::Tile::mastery: return PlanHomePeek::mastery();
+                case PlanGlanceTiles::Tile::focus: break;
+                }
+                return PlanHomePeek::focus();
+            }();
+            actions_->perform(PlanHomeControl::glanceTile, {.peek = peek});
         });
         tiles->setObjectName(QStringLiteral("plan.glanceTiles"));
         tiles->setFocusPolicy(Qt::TabFocus);
@@ -160,8 +168,9 @@ QWidget* PlanHomeView::makeSection(Section section, const SubjectPlanSnapshot& s
             [this](const SubjectPlanTask& task) {
                 return PlanHomeViewModel::objectivesState(task, viewModel_->spanObjectives());
             },
-            [this](const SubjectPlanTask& task) { openTaskPeek(task); },
-            [this](const SubjectPlanTask& task) { startTask(task); }, PlanLaterTodaySection::showsAnyOrder(snapshot));
+            [this](const SubjectPlanTask& task) { actions_->perform(PlanHomeControl::laterTodayOpen, {.task = task}); },
+            [this](const SubjectPlanTask& task) { actions_->perform(PlanHomeControl::laterTodayStart, {.task = task}); },
+            PlanLaterTodaySection::showsAnyOrder(snapshot));
         later->setObjectName(QStringLiteral("plan.laterToday"));
         return later;
     }
@@ -206,7 +215,7 @@ QWidget* PlanHomeView::makeQuickQuizSummary(const QString& text)
     dismiss->setSymbol(QStringLiteral("xmark"));
     dismiss->setObjectName(QStringLiteral("plan.quickQuizSummary.dismiss"));
     dismiss->setAccessibleName(tr("Dismiss quick quiz summary"));
-    connect(dismiss, &QAbstractButton::clicked, this, [this] { viewModel_->dismissWarmupCredit(); });
+    connect(dismiss, &QAbstractButton::clicked, this, [this] { actions_->perform(PlanHomeControl::dismissQuickQuizNote); });
     row->addWidget(dismiss, 0, Qt::AlignTop);
     return panel;
 }
@@ -221,11 +230,11 @@ QWidget* PlanHomeView::makeSuccessorRow()
     if (kind == PlanHomeContent::SuccessorRow::openNextTask) {
         group->addRow(new SorvelListRow(SorvelRowIcon::symbol(QStringLiteral("arrow.forward")), tr("Open the next task"),
                                         std::nullopt, std::nullopt, false, false, QStringLiteral("plan.successor.open"),
-                                        [this] { viewModel_->retrySuccessorLaunch(); }));
+                                        [this] { actions_->perform(PlanHomeControl::openNextTaskRow); }));
     } else {
         auto* check = new SorvelButton(tr("Check again"), SorvelTextButtonStyle{});
         check->setObjectName(QStringLiteral("plan.successor.checkAgain"));
-        connect(check, &QAbstractButton::clicked, this, [this] { viewModel_->retrySuccessorLaunch(); });
+        connect(check, &QAbstractButton::clicked, this, [this] { actions_->perform(PlanHomeControl::successorCheckAgain); });
         group->addRow(new SorvelListRow(std::nullopt, tr("Your next quiz is preparing"), std::nullopt, std::nullopt, false,
                                         false, QStringLiteral("plan.successor.preparing"), {}, check));
     }
@@ -243,10 +252,7 @@ QWidget* PlanHomeView::doneTodaySection(const SubjectPlanSnapshot& snapshot, boo
     DoneTodaySection::OpenQuizResults open = onOpenQuizResults_;
     // In a peek the results open only once the sheet has closed.
     if (inSheet && onOpenQuizResults_)
-        open = [this](const QuizCompletionReference& reference) {
-            setPeekFollowUp(PlanHomePeekFollowUp::receipt(reference));
-            setPeek(std::nullopt);
-        };
+        open = [this](const QuizCompletionReference& reference) { refresh_->openReceiptFollowUp(reference); };
     auto* section = new DoneTodaySection(dependencies_.subjectPlanRepository, dependencies_.masteryRepository, setId_,
                                          std::move(open), PlanHomeContent::doneTodayRefreshToken(planRefreshToken_, snapshot),
                                          inSheet, snapshot.tasks);
@@ -269,7 +275,7 @@ QWidget* PlanHomeView::makeBookMapEntryRow(const QList<SubjectPlanTask>& tasks, 
         mapLoadStarted_ = true;
         sectionMap_->load();
     }
-    return new AllSectionsRow(sectionCount, dueCount, [this] { setPlanView(PlanView::map); });
+    return new AllSectionsRow(sectionCount, dueCount, [this] { actions_->perform(PlanHomeControl::allSectionsRow); });
 }
 
 QWidget* PlanHomeView::makeMapScreen(const QTimeZone& zone)
@@ -278,20 +284,16 @@ QWidget* PlanHomeView::makeMapScreen(const QTimeZone& zone)
     if (sectionMapContentFactory_) {
         content = sectionMapContentFactory_(zone);
     } else {
-        SectionMapView::Inputs inputs;
-        if (const auto& snapshot = viewModel_->snapshot()) {
-            inputs.tasks = snapshot->tasks;
-            inputs.generation = snapshot->progressResetGeneration;
-            inputs.plannerOn = true;
-        }
-        inputs.timeZone = zone;
-        inputs.onStartTask = [this](const SubjectPlanTask& task) { startTask(task); };
-        content = new SectionMapView(sectionMap_, std::move(inputs));
-        if (sectionMap_->phase().phase == SectionMapViewModel::Phase::Case::loading && !mapLoadStarted_) {
+        // The mode reads its zone from the plan and the device itself; it reads the holds when shown.
+        bookMap_ = new PlanBookMapMode({viewModel_, sectionMap_, focuses_, holds_, addAll_}, *this, presentation_,
+                                       platform_.model.clock, platform_.model.deviceTimeZone);
+        bookMap_->setContextMenuPolicy(Qt::ActionsContextMenu);
+        content = bookMap_;
+        // A map read the all-sections row started is not started again.
+        if (!mapLoadStarted_) {
             mapLoadStarted_ = true;
-            sectionMap_->load();
+            bookMap_->loadMapIfNeeded();
         }
-        holds_->load();
     }
     return scrollAround(content, QStringLiteral("plan.map"));
 }

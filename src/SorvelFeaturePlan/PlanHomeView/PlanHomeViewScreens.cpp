@@ -19,6 +19,12 @@
 
 namespace sorvel {
 
+void PlanHomeView::openMastery()
+{
+    auto* view = new SubjectMasteryView(dependencies_, setId_, platform_.model.clock);
+    makeSorvelSheet(this, QStringLiteral("plan.mastery"), tr("View mastery"), view)->open();
+}
+
 namespace C = Theme::Colors;
 using namespace Theme::Typography;
 using TaskListText::tr;
@@ -176,10 +182,7 @@ QWidget* PlanHomeView::makeUnavailableScreen(PlanReadAvailability availability)
         break;
     }
     auto* mastery = button(tr("View mastery"), SorvelSecondaryButtonStyle{}, QStringLiteral("plan.viewMastery"));
-    connect(mastery, &QAbstractButton::clicked, this, [this] {
-        auto* view = new SubjectMasteryView(dependencies_, setId_, platform_.model.clock);
-        makeSorvelSheet(this, QStringLiteral("plan.mastery"), tr("View mastery"), view)->open();
-    });
+    connect(mastery, &QAbstractButton::clicked, this, [this] { openMastery(); });
     stack->addWidget(mastery, 0, Qt::AlignHCenter);
     if (PlanHomeContent::unavailableShowsBookMapRow(availability, focusOnly_))
         stack->addWidget(makeBookMapEntryRow({}, {}, false));
