@@ -3,9 +3,12 @@
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelData/Rest/TransportUrlFetcher.h"
+#include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 namespace sorvel {
 
@@ -45,6 +48,19 @@ PlanHomeViewModel::OpenTab planOpenTab(SubjectSelectTab select)
     };
 }
 
+// The reading screens opened over the plan keep their narrations in the signed-in user's own cache
+// folder, fetched over the app's HTTP transport.
+PlanHomeViewPlatform planHomePlatform(const PlanFeatureDependencies& dependencies)
+{
+    PlanHomeViewPlatform platform;
+    const QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!caches.isEmpty())
+        platform.reading.narrationCache = std::make_shared<ReadingNarrationCache>(
+            ReadingNarrationCache::userDirectory(caches, dependencies.userId.value_or(QStringLiteral("anonymous"))),
+            std::make_shared<TransportUrlFetcher>());
+    return platform;
+}
+
 } // namespace
 
 QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWorkspaceDependencies& dependencies,
@@ -53,7 +69,8 @@ QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWork
     return new PlanHomeView(dependencies.planDependencies, context.setId, context.onOpenQuizResults, context.focusOnly,
                             context.payload, context.onConsumePayload, planOpenTab(context.onSelectTab),
                             context.onPlanUpdated, context.planRefreshToken, context.subjectActions,
-                            dependencies.documentsDependencies, {}, {}, PlanHomePresentation::tab);
+                            dependencies.documentsDependencies, {}, {}, PlanHomePresentation::tab,
+                            planHomePlatform(dependencies.planDependencies));
 }
 
 QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const SubjectWorkspaceDependencies&,

@@ -14,7 +14,7 @@ struct PlanTaskArtifactResponse;
 
 // The narrations of plan tasks on disk: per artifact a manifest (".json", the server's document as
 // sent) and a WAV audio file (".wav"), named by the artifact id and the server's fingerprints, so a
-// new fingerprint gives a new file. The folder belongs to one user and is removed with the session.
+// new fingerprint gives a new file. The folder belongs to one user, so accounts never share a file.
 // Every operation blocks (run it off the GUI thread) and keeps no state in memory.
 //
 // Only https URLs are fetched (plain http to this machine too, when the cache is made for tests or a
