@@ -332,7 +332,7 @@ TEST(UpcomingDeadlines, ListsComingDatesOnceInDayOrder)
         SubjectPlanSnapshot value;
         value.timeZone = QStringLiteral("UTC");
         if (milestones) {
-            value.milestones.emplace();
+            value.milestones = SubjectPlanSnapshot::Milestones{};
             value.milestones->reviewStartDate = std::move(review);
             value.milestones->examDate = std::move(exam);
         }
@@ -382,7 +382,7 @@ TEST(UpcomingDeadlines, TodayIsThePlansStudyDay)
     // Late at night in the plan's zone an exam of the day before still counts as today.
     SubjectPlanSnapshot plan;
     plan.timeZone = QStringLiteral("America/Los_Angeles");
-    plan.milestones.emplace();
+    plan.milestones = SubjectPlanSnapshot::Milestones{};
     plan.milestones->examDate = QStringLiteral("2026-05-10");
     EXPECT_EQ(upcomingDeadlineItems(plan, utc("2026-05-11T10:30:00Z")).size(), 1); // 03:30 on the 11th there
     EXPECT_EQ(upcomingDeadlineItems(plan, utc("2026-05-11T11:30:00Z")).size(), 0); // 04:30: the 11th has begun

@@ -312,7 +312,7 @@ TEST(PlannerMutationJournal, AFailedWriteChangesNothing)
             const quint64 sequence = journal->nextSequence();
 
             journal->setInjectedWriteFailure(point);
-            EXPECT_EQ(failureOf([&] { operation(*journal); }),
+            EXPECT_EQ(failureOf([&, &operation = operation] { operation(*journal); }),
                       "Planner mutation journal could not be persisted: Injected atomic journal write failure at "
                           + toRaw(point) + ".");
             EXPECT_EQ(journal->records(), before);
