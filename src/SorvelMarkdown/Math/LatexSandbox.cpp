@@ -14,15 +14,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-// Code that runs in a child between fork and exec. Qt may start the child on this process's memory,
-// and ThreadSanitizer would then book the child's stack as the starting thread's; nor may the child
-// call into the sanitizer's runtime. Such code is not instrumented.
-#if defined(__SANITIZE_THREAD__)
-#define SORVEL_IN_FORKED_CHILD __attribute__((no_sanitize("thread")))
-#else
-#define SORVEL_IN_FORKED_CHILD
-#endif
-
 namespace sorvel {
 
 namespace {
@@ -81,7 +72,7 @@ ChildResult runChild(const QString& program, const QStringList& arguments, const
     const rlim_t cpu = rlim_t(limits.cpuTime.count());
     const rlim_t addressSpace = rlim_t(limits.addressSpaceBytes);
     const rlim_t fileSize = rlim_t(limits.fileSizeBytes);
-    process.setChildProcessModifier([cpu, addressSpace, fileSize]() SORVEL_IN_FORKED_CHILD {
+    process.setChildProcessModifier([cpu, addressSpace, fileSize] {
         // Runs in the child between fork and exec: async-signal-safe calls only.
         ::setpgid(0, 0);
         const rlimit cpuLimit{cpu, cpu + 1};
