@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureAuth/WebAuthenticationSessionError.h"
 
 #include <QCoreApplication>
@@ -107,29 +108,23 @@ void AppleSignInCoordinator::start()
         [self, state](const QUrl& url) {
             if (url.scheme() != callbackScheme)
                 return false;
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, state, url] {
-                    if (!self || !self->isRunning() || self->state_ != state)
-                        return;
-                    try {
-                        self->finish(parseAppleSignInCallback(url, state));
-                    } catch (...) {
-                        self->finish(std::current_exception());
-                    }
-                },
-                Qt::QueuedConnection);
+            postCall(self.data(), [self, state, url] {
+                if (!self || !self->isRunning() || self->state_ != state)
+                    return;
+                try {
+                    self->finish(parseAppleSignInCallback(url, state));
+                } catch (...) {
+                    self->finish(std::current_exception());
+                }
+            });
             return true;
         },
         [self, state] {
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, state] {
-                    if (self && self->isRunning() && self->state_ == state)
-                        self->finish(std::make_exception_ptr(WebAuthenticationSessionError(
-                            WebAuthenticationSessionError::canceledLogin, QCoreApplication::translate("Auth", "Sign-in was cancelled."))));
-                },
-                Qt::QueuedConnection);
+            postCall(self.data(), [self, state] {
+                if (self && self->isRunning() && self->state_ == state)
+                    self->finish(std::make_exception_ptr(WebAuthenticationSessionError(
+                        WebAuthenticationSessionError::canceledLogin, QCoreApplication::translate("Auth", "Sign-in was cancelled."))));
+            });
         });
     deadline_ = settings_.clock->uptime() + settings_.timeout;
     if (!settings_.openBrowser(appleSignInRequestUrl(settings_.page, hashedNonce, state_))) {

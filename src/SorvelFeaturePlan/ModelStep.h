@@ -5,7 +5,6 @@
 #include "SorvelDomain/Foundation/Task.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QPointer>
 #include <QThread>
 #include <condition_variable>
@@ -44,36 +43,31 @@ auto onModel(const QPointer<Model>& model, Step step) -> std::invoke_result_t<St
     };
     auto shared = std::make_shared<Shared>();
     auto token = currentCancellationToken();
-    detail::handOff();
-    QMetaObject::invokeMethod(
-        app,
-        [shared, token, model, step]() mutable {
-            detail::takeOver();
-            bool ran = false;
-            std::exception_ptr error;
-            if (model && !(token && token->isCancelled())) {
-                ran = true;
-                try {
-                    if constexpr (std::is_void_v<Result>) {
-                        step(*model);
-                    } else {
-                        auto value = step(*model);
-                        std::lock_guard lock(shared->mutex);
-                        shared->result.emplace(std::move(value));
-                    }
-                } catch (...) {
-                    error = std::current_exception();
+    postCall(app, [shared, token, model, step]() mutable {
+        bool ran = false;
+        std::exception_ptr error;
+        if (model && !(token && token->isCancelled())) {
+            ran = true;
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    step(*model);
+                } else {
+                    auto value = step(*model);
+                    std::lock_guard lock(shared->mutex);
+                    shared->result.emplace(std::move(value));
                 }
+            } catch (...) {
+                error = std::current_exception();
             }
-            {
-                std::lock_guard lock(shared->mutex);
-                shared->ran = ran;
-                shared->error = error;
-                shared->finished = true;
-            }
-            shared->done.notify_all();
-        },
-        Qt::QueuedConnection);
+        }
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->ran = ran;
+            shared->error = error;
+            shared->finished = true;
+        }
+        shared->done.notify_all();
+    });
 
     CancellationToken::Registration registration;
     if (token)
@@ -98,13 +92,10 @@ template <class Model, class Step>
 void postToModel(const QPointer<Model>& model, Step step)
 {
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            app,
-            [model, step]() mutable {
-                if (model)
-                    step(*model);
-            },
-            Qt::QueuedConnection);
+        postCall(app, [model, step]() mutable {
+            if (model)
+                step(*model);
+        });
 }
 
 } // namespace sorvel

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <atomic>
 #include <condition_variable>
 
 using namespace sorvel;
@@ -49,7 +50,8 @@ public:
         return reported;
     }
 
-    int calls = 0;
+    // Read by the test while a withdrawal may still wait on the worker pool.
+    std::atomic<int> calls = 0;
     bool released = false;
     bool failReports = false;
     QStringList reported;
@@ -198,7 +200,7 @@ TEST_F(AppEnvironmentTest, SignOutDoesNotWaitForAWithdrawalThatNeverEnds)
     const TaskHandle signOut = env.signOut();
     ASSERT_TRUE(signOut.waitForFinished(std::chrono::seconds(5)));
     EXPECT_LT(timer.elapsed(), 3000);
-    EXPECT_EQ(push->calls, 1);
+    EXPECT_EQ(push->calls.load(), 1);
     EXPECT_EQ(session->signOutCount, 1);
     EXPECT_FALSE(tokenManager->storedToken().has_value());
     EXPECT_FALSE(tokenManager->storedUid().has_value());
@@ -211,7 +213,7 @@ TEST_F(AppEnvironmentTest, SignOutDoesNotWaitForAWithdrawalThatNeverEnds)
     tokenManager->storeToken("push-token", "alice");
     env.signOut().waitForFinished();
     EXPECT_FALSE(tokenManager->storedToken().has_value());
-    EXPECT_EQ(push->calls, 1);
+    EXPECT_EQ(push->calls.load(), 1);
 }
 
 TEST_F(AppEnvironmentTest, TheNotificationPermissionIsReportedOncePerChange)

@@ -317,7 +317,7 @@ TEST_F(FlashcardReviewerViewModelTest, AFailedWriteRollsBackUnlessTheCardIsGone)
             ASSERT_TRUE(pumpUntil([&] { return finished; }));
             EXPECT_FALSE(loaded);
             EXPECT_EQ(model->phase(), FlashcardReviewPhase::reviewing);
-            EXPECT_EQ(flashcards->loads, 1);
+            EXPECT_EQ(flashcards->loads.load(), 1);
         }
     }
 }

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -146,8 +147,9 @@ public:
     QList<std::pair<QList<QString>, FlashcardStateChange>> stateChanges;
     qint64 lastTarget = -1;
     bool lastReadsStored = false;
-    int loads = 0;
-    int invalidations = 0;
+    // Counted on the worker pool, read by the test thread.
+    std::atomic<int> loads = 0;
+    std::atomic<int> invalidations = 0;
 };
 
 class FakeStudyActivity : public StudyActivityRepository {

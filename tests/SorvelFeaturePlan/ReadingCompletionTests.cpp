@@ -3,6 +3,8 @@
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 
+#include <mutex>
+
 using namespace sorvel;
 using namespace sorvel::testing;
 using namespace std::chrono_literals;
@@ -224,14 +226,20 @@ TEST_F(ReadingSessionTest, RefusedOrResetCompletionsReopenTheTask)
 TEST_F(ReadingSessionTest, StartingSendsAFreshRequestIdAndIgnoresFailure)
 {
     make();
+    // Written on the worker pool; the failure it throws never reaches this thread, so a lock hands it over.
+    std::mutex sending;
     std::optional<StartPlanTaskInput> sent;
     EXPECT_CALL(*plan, startTask(QStringLiteral("s1"), QStringLiteral("t1"), _))
         .WillOnce([&](auto&, auto&, auto& input) -> std::optional<PlanTaskStartResult> {
+            std::lock_guard lock(sending);
             sent = input;
             throw Error(QStringLiteral("down"));
         });
     model->startTask();
-    settle([&] { return sent.has_value(); });
+    settle([&] {
+        std::lock_guard lock(sending);
+        return sent.has_value();
+    });
     EXPECT_EQ(sent->clientSource, QStringLiteral("iosPdfStudySessionStart"));
     EXPECT_TRUE(sent->clientRequestId->startsWith(QStringLiteral("ios-plan-task-start-")));
     EXPECT_EQ(sent->clientRequestId->mid(20), sent->clientRequestId->mid(20).toLower());

@@ -5,7 +5,6 @@
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Task.h"
 
-#include <QMetaObject>
 #include <QPointer>
 #include <algorithm>
 
@@ -24,13 +23,10 @@ void postToCoordinator(const QPointer<SessionLifecycleCoordinator>& self, Call c
     const auto token = currentCancellationToken();
     if (!self)
         return;
-    QMetaObject::invokeMethod(
-        self.data(),
-        [self, token, call = std::move(call)]() mutable {
-            if (self && !(token && token->isCancelled()))
-                call(*self);
-        },
-        Qt::QueuedConnection);
+    postCall(self.data(), [self, token, call = std::move(call)]() mutable {
+        if (self && !(token && token->isCancelled()))
+            call(*self);
+    });
 }
 } // namespace
 

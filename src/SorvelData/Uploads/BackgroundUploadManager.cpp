@@ -1,8 +1,8 @@
 #include "SorvelData/Uploads/BackgroundUploadManager.h"
 
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Task.h"
 
-#include <QMetaObject>
 #include <QObject>
 
 namespace sorvel {
@@ -40,8 +40,7 @@ std::unique_ptr<DurableUploadSnapshotsSubscription> BackgroundUploadManager::sna
                                                                                                SnapshotsReceiver receiver)
 {
     // The current list, which never changes yet.
-    QMetaObject::invokeMethod(
-        context, [receiver = std::move(receiver)] { receiver({}); }, Qt::QueuedConnection);
+    postCall(context, [receiver = std::move(receiver)] { receiver({}); });
     return std::make_unique<DurableUploadSnapshotsSubscription>();
 }
 

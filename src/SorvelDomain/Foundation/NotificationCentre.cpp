@@ -1,6 +1,6 @@
 #include "SorvelDomain/Foundation/NotificationCentre.h"
 
-#include <QMetaObject>
+#include "SorvelDomain/Foundation/Task.h"
 
 namespace sorvel {
 
@@ -24,10 +24,14 @@ void NotificationCentre::post(const Notification& notification)
     for (const Observer& observer : std::as_const(receivers)) {
         if (!observer.context)
             continue;
-        QMetaObject::invokeMethod(observer.context.data(), [context = observer.context, handler = observer.handler, notification] {
-            if (context)
-                handler(notification);
-        });
+        // Observers on this thread hear it at once, others from their own event loop.
+        postCall(
+            observer.context.data(),
+            [context = observer.context, handler = observer.handler, notification] {
+                if (context)
+                    handler(notification);
+            },
+            Qt::AutoConnection);
     }
 }
 

@@ -45,7 +45,41 @@ TaskHandle startOnPool(std::function<void(const std::shared_ptr<CancellationToke
 // unsynchronised read). Nothing in other builds.
 void handOff();
 void takeOver();
+
+// A call on its way through Qt's event queue. Qt builds its slot object around the call, so a
+// hand-off declared before posting would come before that object is written; each move into the
+// slot object declares it instead, the last one after the object is complete. The receiver takes
+// over before it runs the call or destroys an unrun one, and hands back what the call did to a
+// sender blocked on it.
+template <class Call>
+class PostedCall {
+public:
+    explicit PostedCall(Call call) : call_(std::move(call)) {}
+    PostedCall(PostedCall&& other) : call_(std::move(other.call_)) { handOff(); }
+    PostedCall& operator=(PostedCall&&) = delete;
+    ~PostedCall() { takeOver(); }
+
+    void operator()()
+    {
+        takeOver();
+        call_();
+        handOff();
+    }
+
+private:
+    Call call_;
+};
 } // namespace detail
+
+// Runs `call` on `context`'s thread from its event queue (queued by default; a blocking type waits
+// for it). Every call handed to another thread goes this way, so ThreadSanitizer sees the hand-off.
+template <class Call>
+bool postCall(QObject* context, Call call, Qt::ConnectionType type = Qt::QueuedConnection)
+{
+    const bool posted = QMetaObject::invokeMethod(context, detail::PostedCall<Call>(std::move(call)), type);
+    detail::takeOver(); // what a blocking call did
+    return posted;
+}
 
 // Runs `work` on the worker pool. `onSuccess(result)` (or `onSuccess()` for void work) and
 // `onFailure(std::exception_ptr)` run on `owner`'s thread while `owner` lives and the task was not
@@ -60,15 +94,10 @@ TaskHandle runTask(QObject* owner, Work work, OnSuccess onSuccess, OnFailure onF
         auto deliver = [&](auto call) {
             if (!guard || token->isCancelled())
                 return;
-            detail::handOff();
-            QMetaObject::invokeMethod(
-                guard.data(),
-                [guard, token, call = std::move(call)]() mutable {
-                    detail::takeOver();
-                    if (guard && !token->isCancelled())
-                        call();
-                },
-                Qt::QueuedConnection);
+            postCall(guard.data(), [guard, token, call = std::move(call)]() mutable {
+                if (guard && !token->isCancelled())
+                    call();
+            });
         };
         try {
             if constexpr (std::is_void_v<Result>) {

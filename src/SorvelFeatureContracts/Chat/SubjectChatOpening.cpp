@@ -5,8 +5,6 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/Text.h"
 
-#include <QMetaObject>
-
 namespace sorvel {
 
 bool SubjectChatFile::operator==(const SubjectChatFile& other) const
@@ -31,8 +29,7 @@ void ConversationCreation::onFinished(QObject* context, std::function<void(const
         waiters_.append({context, std::move(handler)});
         return;
     }
-    QMetaObject::invokeMethod(
-        context, [handler = std::move(handler), outcome = *outcome_] { handler(outcome); }, Qt::QueuedConnection);
+    postCall(context, [handler = std::move(handler), outcome = *outcome_] { handler(outcome); });
 }
 
 void ConversationCreation::finish(Outcome outcome)
@@ -44,9 +41,7 @@ void ConversationCreation::finish(Outcome outcome)
     for (const Waiter& waiter : waiters) {
         if (!waiter.context)
             continue;
-        QMetaObject::invokeMethod(
-            waiter.context.data(), [handler = waiter.handler, outcome = *outcome_] { handler(outcome); },
-            Qt::QueuedConnection);
+        postCall(waiter.context.data(), [handler = waiter.handler, outcome = *outcome_] { handler(outcome); });
     }
     emit finished();
 }

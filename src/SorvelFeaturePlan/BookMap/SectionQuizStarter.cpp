@@ -4,12 +4,12 @@
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Quiz/Quiz.h"
 #include "SorvelDomain/Repositories/GenerationRepository.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 namespace sorvel {
 
@@ -28,9 +28,7 @@ void recordInSharedStore(const QString& setId, const QString& label)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(
-        app, [setId, label] { PendingGenerationsStore::shared().begin(setId, PendingGenerationKind::quiz, label); },
-        Qt::QueuedConnection);
+    postCall(app, [setId, label] { PendingGenerationsStore::shared().begin(setId, PendingGenerationKind::quiz, label); });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/CodedError.h"
 #include "SorvelDomain/Diagnostics/NarrationHighlightSummary.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
@@ -172,15 +173,12 @@ void PdfStudySessionViewModel::startNarrationPreparation(bool autoplay, bool for
 
     QPointer<PdfStudySessionViewModel> self(this);
     auto markGenerating = [self, generation] {
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, generation] {
-                if (!self || self->narrationPreparationGeneration_.current != generation)
-                    return;
-                self->narrationState_ = ReadingNarrationState::generating();
-                emit self->changed();
-            },
-            Qt::QueuedConnection);
+        postCall(self.data(), [self, generation] {
+            if (!self || self->narrationPreparationGeneration_.current != generation)
+                return;
+            self->narrationState_ = ReadingNarrationState::generating();
+            emit self->changed();
+        });
     };
     auto work = [repository = planDependencies_.subjectPlanRepository, cache = services_.narrationCache,
                  clock = services_.clock, setId = setId_, taskId = task_.id, force, markGenerating] {

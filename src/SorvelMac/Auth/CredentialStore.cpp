@@ -1,5 +1,7 @@
 #include "SorvelMac/Auth/CredentialStore.h"
 
+#include "SorvelDomain/Foundation/Task.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
@@ -103,7 +105,7 @@ std::shared_ptr<Outcome> runJob(const QString& service, Operation operation, con
         if (!finished)
             loop.exec();
     } else {
-        QMetaObject::invokeMethod(application, [=] { startJob(service, operation, account, secret, outcome); }, Qt::QueuedConnection);
+        postCall(application, [=] { startJob(service, operation, account, secret, outcome); });
         std::unique_lock lock(outcome->mutex);
         outcome->done.wait_for(lock, timeout, [&] { return outcome->finished; });
     }

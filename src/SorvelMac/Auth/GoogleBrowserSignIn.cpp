@@ -4,6 +4,7 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeatureAuth/AuthViewModel.h"
 #include "SorvelFeatureAuth/SignInRedirects.h"
 #include "SorvelFeatureAuth/WebAuthenticationSessionError.h"
@@ -44,7 +45,7 @@ bool openOnGuiThread(const QUrl& url)
     if (QThread::currentThread() == application->thread())
         return QDesktopServices::openUrl(url);
     bool opened = false;
-    QMetaObject::invokeMethod(application, [&] { opened = QDesktopServices::openUrl(url); }, Qt::BlockingQueuedConnection);
+    postCall(application, [&] { opened = QDesktopServices::openUrl(url); }, Qt::BlockingQueuedConnection);
     return opened;
 }
 

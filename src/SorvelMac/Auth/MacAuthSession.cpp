@@ -26,7 +26,7 @@ bool askOnGuiThread(const std::function<bool()>& ask)
     if (!application || QThread::currentThread() == application->thread())
         return ask();
     bool answer = false;
-    QMetaObject::invokeMethod(application, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
+    postCall(application, [&] { answer = ask(); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 } // namespace
@@ -70,7 +70,7 @@ void MacAuthSession::setStateFromAnyThread(const AuthSessionState& state)
         setState(state);
         return;
     }
-    QMetaObject::invokeMethod(this, [this, state] { setState(state); }, Qt::QueuedConnection);
+    postCall(this, [this, state] { setState(state); });
 }
 
 void MacAuthSession::start()
@@ -101,12 +101,10 @@ void MacAuthSession::start()
             state = AuthSessionState::signedIn(AuthenticatedIdentity{user->uid, user->email});
         }
         if (self)
-            QMetaObject::invokeMethod(
-                self.data(), [self, state] {
-                    if (self)
-                        self->setState(state);
-                },
-                Qt::QueuedConnection);
+            postCall(self.data(), [self, state] {
+                if (self)
+                    self->setState(state);
+            });
     });
 }
 

@@ -195,6 +195,8 @@ TEST_F(RestDocumentDatabaseTest, AListenerMayRemoveItselfFromItsCallback)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(calls.load(), 1);
     EXPECT_EQ(server.http().requestCount(), 1u);
+    // The callback has left its removal before the registration goes with this scope.
+    lock.lock();
 }
 
 } // namespace
