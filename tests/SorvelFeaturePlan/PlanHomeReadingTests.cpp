@@ -76,6 +76,7 @@ TEST(PlanHomeReadingSessions, TheTaskReadingReportsToThePlan)
     const PdfStudySessionView::Opener opener = sessions.taskOpener(first);
     EXPECT_EQ(opener.nextTask, second);
     EXPECT_EQ(opener.currentSnapshot, f.model().snapshot());
+    EXPECT_EQ(opener.todayPlannedMinutes, PlanHomeReadingSessions::todayPlannedMinutes(f.model().snapshot()));
     opener.onDismiss();
     EXPECT_FALSE(f.model().readingTask());
     opener.onOpenNextTask(first);

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelData/Rest/TransportUrlFetcher.h"
+#include "SorvelFeaturePlan/Narration/NarrationMediaControls.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 
@@ -49,10 +50,11 @@ PlanHomeViewModel::OpenTab planOpenTab(SubjectSelectTab select)
 }
 
 // The reading screens opened over the plan keep their narrations in the signed-in user's own cache
-// folder, fetched over the app's HTTP transport.
+// folder, fetched over the app's HTTP transport, and offer them on the desktop's media controls.
 PlanHomeViewPlatform planHomePlatform(const PlanFeatureDependencies& dependencies)
 {
     PlanHomeViewPlatform platform;
+    platform.reading.mediaControls = NarrationMediaControls::desktop();
     const QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (!caches.isEmpty())
         platform.reading.narrationCache = std::make_shared<ReadingNarrationCache>(

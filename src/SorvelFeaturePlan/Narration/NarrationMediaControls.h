@@ -44,6 +44,8 @@ public:
 
     // Controls that show nothing anywhere.
     static std::shared_ptr<NarrationMediaControls> none();
+    // The desktop's own media controls (MPRIS on the session bus); nothing shows without a bus.
+    static std::shared_ptr<NarrationMediaControls> desktop();
 };
 
 } // namespace sorvel

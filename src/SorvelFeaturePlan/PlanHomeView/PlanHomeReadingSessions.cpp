@@ -53,6 +53,7 @@ PdfStudySessionView::Opener PlanHomeReadingSessions::taskOpener(const SubjectPla
         return opener;
     opener.currentSnapshot = viewModel->snapshot();
     opener.nextTask = viewModel->nextTodoTask(task);
+    opener.todayPlannedMinutes = todayPlannedMinutes(opener.currentSnapshot);
     opener.onDismiss = [viewModel] {
         if (viewModel)
             viewModel->clearReadingTask();

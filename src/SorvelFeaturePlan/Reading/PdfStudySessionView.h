@@ -46,6 +46,8 @@ public:
     struct Opener {
         std::optional<SubjectPlanSnapshot> currentSnapshot{};
         std::optional<SubjectPlanTask> nextTask{};
+        // The minutes the plan set for today, when the opener knows them.
+        std::optional<qint64> todayPlannedMinutes{};
         std::function<void()> onDismiss{};
         std::function<void(const std::optional<SubjectPlanSnapshot>&)> onCompleted{};
         std::function<void(const SubjectPlanTask&)> onOpenNextTask{};
