@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <atomic>
 
 namespace sorvel {
 namespace {
@@ -63,9 +64,16 @@ TEST(PlanHomePeeks, AStartChosenInATaskPeekRunsOnlyAfterTheSheetHasClosed)
     const SubjectPlanTask task = f.model().snapshot()->tasks.first();
     f.screen.setPeek(PlanHomePeek::task(task));
     ASSERT_TRUE(f.peeks->sheet() && f.peeks->sheet()->taskSheet());
-    bool sheetUpAtStart = false;
+    // The start runs on a worker: it reads what the GUI thread recorded when the peek went.
+    std::atomic<bool> sheetUp = true;
+    std::atomic<bool> sheetUpAtStart = true;
+    f.screen.onPeekChanged = [&, redraw = f.screen.onPeekChanged] {
+        sheetUp = f.peeks->host() != nullptr;
+        if (redraw)
+            redraw();
+    };
     f.repository->start = [&](const QString&, const StartPlanTaskInput&) {
-        sheetUpAtStart = f.peeks->host() != nullptr;
+        sheetUpAtStart = sheetUp.load();
         return std::optional<PlanTaskStartResult>();
     };
 

@@ -25,6 +25,7 @@
 #include <QSemaphore>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <atomic>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -382,9 +383,12 @@ TEST(PlanHomeViewWiring, TheBarStartsItsTaskAndItsPeeksStartRunsOnlyOnceTheSheet
     EXPECT_EQ(view.peek()->id(), PlanHomePeek::task(planTask(QStringLiteral("a"))).id());
     PlanHomePeekSheet* sheet = view.peeks()->sheet();
     ASSERT_TRUE(sheet && sheet->taskSheet());
-    bool sheetUpAtStart = true;
+    // The start runs on a worker: it reads what the GUI thread recorded when the peek went.
+    std::atomic<bool> sheetUp = true;
+    std::atomic<bool> sheetUpAtStart = true;
+    QObject::connect(&view, &PlanHomeView::peekChanged, &view, [&] { sheetUp = view.peeks()->host() != nullptr; });
     f.base.repository->start = [&](const QString&, const StartPlanTaskInput&) {
-        sheetUpAtStart = view.peeks()->host() != nullptr;
+        sheetUpAtStart = sheetUp.load();
         return std::optional<PlanTaskStartResult>();
     };
     QTest::mouseClick(sheet->taskSheet()->startButton(), Qt::LeftButton);

@@ -6,6 +6,7 @@
 #include "SorvelMarkdown/Views/MathBlockView.h"
 #include "SorvelMarkdown/Views/MathMetrics.h"
 
+#include "TexTesting.h"
 #include "ViewTesting.h"
 
 #include <QCoreApplication>
@@ -87,17 +88,17 @@ class MarkdownViews : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tex = LatexSandbox::toolsAvailable();
+        texUnavailable = testing::texSkipReason();
     }
 
     MarkdownTheme theme = testing::testTheme();
-    bool tex = false;
+    std::optional<std::string> texUnavailable;
 };
 
 TEST_F(MarkdownViews, InlineFormulaSitsOnTheTextBaseline)
 {
-    if (!tex)
-        GTEST_SKIP() << "latex and dvipng are not installed";
+    if (texUnavailable)
+        GTEST_SKIP() << *texUnavailable;
     MarkdownInlineText view("Take $\\begin{matrix}a\\\\b\\\\c\\end{matrix}$ and $y$ now, then a longer sentence so that the text wraps.",
                             TextStyle::body, Weight::regular, theme.textPrimary, theme);
     EXPECT_TRUE(view.visibleText().contains("$\\begin{matrix}")); // source until the image is ready
@@ -120,8 +121,8 @@ TEST_F(MarkdownViews, InlineFormulaSitsOnTheTextBaseline)
 
 TEST_F(MarkdownViews, FormulasTeXRejectsShowTheirSource)
 {
-    if (!tex)
-        GTEST_SKIP() << "latex and dvipng are not installed";
+    if (texUnavailable)
+        GTEST_SKIP() << *texUnavailable;
     ASSERT_FALSE(MathTypesetter::render("\\nosuchmacro", MathMetrics::inlinePointSize(TextStyle::body), theme.textPrimary, false));
     MarkdownInlineText view("a $$\\nosuchmacro$$ b", TextStyle::body, Weight::regular, theme.textPrimary, theme);
     EXPECT_EQ(view.visibleText(), "a $\\nosuchmacro$ b");
@@ -136,8 +137,8 @@ TEST_F(MarkdownViews, FormulasTeXRejectsShowTheirSource)
 
 TEST_F(MarkdownViews, LightAndDarkInkAreTypesetApart)
 {
-    if (!tex)
-        GTEST_SKIP() << "latex and dvipng are not installed";
+    if (texUnavailable)
+        GTEST_SKIP() << *texUnavailable;
     const QColor light(0x1A, 0x1B, 0x2E), dark(0xF1, 0xEF, 0xFF);
     MarkdownInlineText a("$z^3$", TextStyle::body, Weight::regular, light, theme);
     MarkdownInlineText b("$z^3$", TextStyle::body, Weight::regular, dark, theme);

@@ -2,6 +2,7 @@
 #include "SorvelMarkdown/Math/LatexSandbox.h"
 #include "SorvelMarkdown/Support/Decimal.h"
 
+#include "TexTesting.h"
 #include "ViewTesting.h"
 
 #include <QRegularExpression>
@@ -44,8 +45,8 @@ class MathHTMLRendererTex : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!LatexSandbox::toolsAvailable())
-            GTEST_SKIP() << "latex and dvipng are not installed (scripts/install-deps installs them)";
+        if (const auto reason = testing::texSkipReason())
+            GTEST_SKIP() << *reason;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "SorvelMarkdown/Math/MathTypesetter.h"
 
+#include "TexTesting.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -65,8 +67,8 @@ class TexTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!LatexSandbox::toolsAvailable())
-            GTEST_SKIP() << "latex and dvipng are not installed (scripts/install-deps installs them)";
+        if (const auto reason = testing::texSkipReason())
+            GTEST_SKIP() << *reason;
         ASSERT_TRUE(folder.isValid());
     }
 

@@ -126,6 +126,7 @@ public:
     {
         if (stopSignal_ < 0)
             throw std::runtime_error("LoopbackServer: no eventfd");
+        warmUp();
     }
     ~Server() override { ::close(stopSignal_); }
 
@@ -155,6 +156,26 @@ private:
         ::shutdown(socket, SHUT_RDWR);
         ::close(socket);
         return served;
+    }
+
+    // httplib keeps function-local statics (the known request methods among them) that its first
+    // request fills. Its workers would fill them while racing each other, and their guard checks lie in
+    // uninstrumented code where ThreadSanitizer cannot see them; one request served here, before
+    // any worker exists, fills them on the thread that later starts the workers.
+    void warmUp()
+    {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+            throw std::runtime_error("LoopbackServer: no socket pair");
+        static constexpr char request[] = "POST /warm-up?a=1 HTTP/1.1\r\nHost: localhost\r\nContent-Type: text/plain\r\n"
+                                          "Content-Length: 2\r\nConnection: close\r\n\r\nok";
+        if (::send(ends[0], request, sizeof(request) - 1, MSG_NOSIGNAL) == ssize_t(sizeof(request) - 1)) {
+            ConnectionStream stream(ends[1], 1000, 1000);
+            bool connectionClosed = false;
+            process_request(stream, true, connectionClosed, nullptr);
+        }
+        ::close(ends[0]);
+        ::close(ends[1]);
     }
 
     // True when request bytes wait; false on the keep-alive time-out, a closed connection or stop.
