@@ -30,7 +30,13 @@ public:
     // caller on a busy pool never waits for a worker that cannot come.
     void wait();
     void cancel() { token_->cancel(); }
-    const std::exception_ptr& error() const { return error_; }
+    // The child's error, handed over once after wait(): the caller then holds the only reference, so
+    // the exception is freed on the caller's thread (its count lives in uninstrumented libstdc++).
+    std::exception_ptr takeError()
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(error_, nullptr);
+    }
 
     std::shared_ptr<CancellationToken> token() const { return token_; }
     void setParentRegistration(CancellationToken::Registration registration);
@@ -79,8 +85,8 @@ public:
     {
         const auto state = std::exchange(state_, nullptr);
         state->wait();
-        if (state->error())
-            std::rethrow_exception(state->error());
+        if (std::exception_ptr error = state->takeError())
+            std::rethrow_exception(std::move(error));
         return std::move(**result_);
     }
 
