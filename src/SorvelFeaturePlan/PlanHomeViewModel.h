@@ -350,6 +350,8 @@ public:
     // A tapped task or a payload naming one. A second launch of the same id while one runs joins it.
     void launchTask(const QString& taskId, const std::optional<SubjectPlanTask>& task,
                     std::optional<qint64> observedProgressResetGeneration, const std::optional<QDateTime>& tappedAt);
+    // Whether a launch of this task id still runs (one more tap would join it).
+    bool isLaunchingTask(const QString& taskId) const;
     void clearReadingTask();
 
     // ---- start-next and successor ----

@@ -147,6 +147,11 @@ void PlanHomeViewModel::clearReadingTask()
 
 // ---- launching a task ----
 
+bool PlanHomeViewModel::isLaunchingTask(const QString& taskId) const
+{
+    return launchingTaskIds_.contains(text::trimmed(taskId));
+}
+
 void PlanHomeViewModel::launchTask(const QString& taskId, const std::optional<SubjectPlanTask>& task,
                                    std::optional<qint64> observedProgressResetGeneration,
                                    const std::optional<QDateTime>& tappedAt)

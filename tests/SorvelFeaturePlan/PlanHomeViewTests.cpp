@@ -375,6 +375,8 @@ TEST(PlanHomeViewWiring, TheBarStartsItsTaskAndItsPeeksStartRunsOnlyOnceTheSheet
     ASSERT_NE(view.nextTaskBar(), nullptr);
     QTest::mouseClick(view.nextTaskBar()->actionBar()->startButton(), Qt::LeftButton);
     ASSERT_TRUE(f.base.until([&] { return f.base.repository->startInputs().size() == 1; }));
+    // A start chosen while the first launch still runs would join it.
+    ASSERT_TRUE(f.base.until([&] { return !view.viewModel()->isLaunchingTask(QStringLiteral("a")); }));
     f.base.settle();
 
     ASSERT_NE(view.nextTaskBar(), nullptr);

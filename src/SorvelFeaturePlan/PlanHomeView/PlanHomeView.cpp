@@ -97,6 +97,10 @@ PlanHomeView::PlanHomeView(PlanFeatureDependencies dependencies, QString setId, 
 
 PlanHomeView::~PlanHomeView()
 {
+    // Children send events while they are destroyed; this screen no longer listens by then.
+    for (QWidget* watched : {barHost_, planViewport_.data()})
+        if (watched)
+            watched->removeEventFilter(this);
     // The sheets and helpers go first, then the views, then the models they all read.
     delete std::exchange(reading_, nullptr);
     delete std::exchange(sheets_, nullptr);
@@ -437,7 +441,7 @@ void PlanHomeView::resizeEvent(QResizeEvent* event)
 
 bool PlanHomeView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (planScroll_ && watched == planScroll_->viewport() && event->type() == QEvent::Resize)
+    if (planScroll_ && planViewport_ && watched == planViewport_ && event->type() == QEvent::Resize)
         setViewportHeight(static_cast<QResizeEvent*>(event)->size().height());
     // The toast stands above the next-task bar wherever the bar goes.
     if (watched == barHost_
@@ -501,6 +505,7 @@ void PlanHomeView::render()
         discardWidget(content_);
         content_ = nullptr;
         planScroll_ = nullptr;
+        planViewport_ = nullptr;
         column_ = nullptr;
         building_ = nullptr;
         sections_.clear();

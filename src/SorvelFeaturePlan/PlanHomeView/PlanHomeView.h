@@ -282,6 +282,8 @@ private:
     QVBoxLayout* layout_ = nullptr;
     QWidget* content_ = nullptr;
     QScrollArea* planScroll_ = nullptr;
+    // Watched for its height; compared, never called, since it may be going with its scroll area.
+    QPointer<QWidget> planViewport_;
     QWidget* column_ = nullptr;
     BuildingPlanStateView* building_ = nullptr;
     PlanNextTaskBar* bar_ = nullptr;

@@ -65,7 +65,8 @@ QWidget* PlanHomeView::makePlanScreen(const SubjectPlanSnapshot& snapshot)
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(16);
     planScroll_ = scrollAround(column_, QStringLiteral("plan.scroll"));
-    planScroll_->viewport()->installEventFilter(this);
+    planViewport_ = planScroll_->viewport();
+    planViewport_->installEventFilter(this);
     fillColumn(snapshot);
     return planScroll_;
 }
