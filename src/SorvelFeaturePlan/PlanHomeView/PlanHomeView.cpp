@@ -441,7 +441,7 @@ void PlanHomeView::resizeEvent(QResizeEvent* event)
 
 bool PlanHomeView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (planScroll_ && planViewport_ && watched == planViewport_ && event->type() == QEvent::Resize)
+    if (watched == planViewport_ && event->type() == QEvent::Resize)
         setViewportHeight(static_cast<QResizeEvent*>(event)->size().height());
     // The toast stands above the next-task bar wherever the bar goes.
     if (watched == barHost_
