@@ -1,8 +1,6 @@
 #include "SorvelMarkdown/Inline/InlineMarkdown.h"
 
-#include "SorvelMarkdown/Inline/HtmlEntities.h"
-
-#include <md4c.h>
+#include "SorvelMarkdown/Inline/InlineSpans.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,45 +19,7 @@ bool isBlankLine(QStringView line)
     return std::all_of(line.begin(), line.end(), isBlankChar);
 }
 
-// CommonMark's numeric references: invalid code points become U+FFFD.
-QString numericReference(QLatin1StringView body)
-{
-    const bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
-    bool ok = false;
-    const uint value = QString(body.sliced(hex ? 2 : 1)).toUInt(&ok, hex ? 16 : 10);
-    if (!ok || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return QString(QChar(0xFFFD));
-    const char32_t cp = value;
-    return QString::fromUcs4(&cp, 1);
-}
-
-QString decodeEntity(const char* text, qsizetype size)
-{
-    const QLatin1StringView entity(text, size); // "&name;" or "&#...;", ASCII only
-    const QLatin1StringView body = entity.sliced(1, size - 2);
-    if (body.startsWith('#'))
-        return numericReference(body);
-    if (auto decoded = htmlNamedEntity(body))
-        return *decoded;
-    return QString(entity);
-}
-
-QString attributeText(const MD_ATTRIBUTE& attribute)
-{
-    QString out;
-    for (int k = 0; attribute.substr_offsets[k] < attribute.size; ++k) {
-        const MD_OFFSET begin = attribute.substr_offsets[k];
-        const MD_SIZE length = attribute.substr_offsets[k + 1] - begin;
-        switch (attribute.substr_types[k]) {
-        case MD_TEXT_ENTITY: out += decodeEntity(attribute.text + begin, length); break;
-        case MD_TEXT_NULLCHAR: out += QChar(0xFFFD); break;
-        default: out += QString::fromUtf8(attribute.text + begin, length); break;
-        }
-    }
-    return out;
-}
-
-// Block syntax a line may start with; such a line gets a lead in front (see Unit).
+// Block syntax a line may start with; such a line gets a lead in front (see Paragraph).
 bool mayStartBlock(QStringView content, bool firstLine)
 {
     if (content.isEmpty())
@@ -68,109 +28,117 @@ bool mayStartBlock(QStringView content, bool firstLine)
     return (c >= u'0' && c <= u'9') || QStringView(u"#>-*+=_`~<|").contains(QChar(c)) || (firstLine && c == u'[');
 }
 
-// One paragraph's worth of consecutive non-blank lines, handed to md4c so that no line starts a
-// block. Each line goes in without its leading white space (CommonMark drops it inside a paragraph
-// anyway); a line that could then start a heading, list, quote, fence, rule, underline, table,
-// HTML block or link definition is led by a no-break space, which is not indentation but is white
-// space to the emphasis rules, as a line start is. Leads are dropped from the text again, and the
-// white space md4c drops around each line break is put back from the original lines.
-class Unit {
+// The runs being built; a piece joins the last run when it looks the same.
+class Runs {
 public:
-    Unit(QList<InlineRun>& out, QStringView text, const std::vector<QStringView>& lines, size_t first, size_t last,
-         const QList<qsizetype>& objectPositions)
-        : out_(out)
+    void add(QStringView text, unsigned styles = InlineRun::plain, const QString& link = {})
     {
+        if (text.isEmpty())
+            return;
+        if (open_ && list_.last().styles == styles && list_.last().link == link) {
+            list_.last().text += text;
+            return;
+        }
+        list_.append(InlineRun(text.toString(), styles, link));
+        open_ = true;
+    }
+
+    void addObject(int object, unsigned styles, const QString& link)
+    {
+        list_.append(InlineRun(QString(QChar(0xE000)), styles, link, object));
+        open_ = false;
+    }
+
+    QList<InlineRun> take() { return std::move(list_); }
+
+private:
+    QList<InlineRun> list_;
+    bool open_ = false; // the last run takes more text
+};
+
+// An embedded object, by position in the normalized text.
+struct Object {
+    qsizetype position;
+    int index;
+};
+
+// One paragraph's worth of consecutive non-blank lines, read by the span rules so that no line
+// starts a block. Each line goes in without its leading white space (a paragraph drops it anyway);
+// a line that could then start a heading, list, quote, fence, rule, underline, table, HTML block
+// or link definition is led by a no-break space, which is not indentation but is white space to
+// the emphasis rules, as a line start is. Leads are dropped from the text again, and the white
+// space around each line break is put back from the original lines.
+class Paragraph final : public InlineSpans::Sink {
+public:
+    Paragraph(Runs& runs, QStringView text, const std::vector<QStringView>& lines, size_t first, size_t last,
+              const std::vector<Object>& objects, size_t& objectCursor)
+        : runs_(runs)
+    {
+        qsizetype size = 0;
+        for (size_t k = first; k < last; ++k)
+            size += lines[k].size() + 2;
+        buffer_.reserve(size);
         for (size_t k = first; k < last; ++k) {
             const QStringView line = lines[k];
-            qsizetype indent = 0, trail = line.size();
+            qsizetype indent = 0;
             while (indent < line.size() && isBlankChar(line[indent]))
                 ++indent;
-            while (trail > indent && isBlankChar(line[trail - 1]))
-                --trail;
             const QStringView content = line.sliced(indent);
+            qsizetype trailingSpaces = 0;
+            while (trailingSpaces < content.size() && content[content.size() - 1 - trailingSpaces] == u' ')
+                ++trailingSpaces;
+            const qsizetype begin = buffer_.size();
             if (mayStartBlock(content, k == first)) {
-                markers_.push_back({buffer_.size(), qsizetype(sizeof(lead) - 1), -1});
+                specials_.push_back({begin, -1});
                 buffer_ += lead;
             }
             const qsizetype start = buffer_.size();
             const qsizetype contentOffset = content.data() - text.data();
-            for (qsizetype j = 0; j < objectPositions.size(); ++j) {
-                const qsizetype p = objectPositions[j] - contentOffset;
-                if (p >= 0 && p < content.size() && content[p] == QChar(0xE000))
-                    markers_.push_back({start + content.first(p).toUtf8().size(), 3, int(j)}); // U+E000: 3 bytes
+            for (; objectCursor < objects.size() && objects[objectCursor].position < contentOffset + content.size(); ++objectCursor) {
+                const qsizetype p = objects[objectCursor].position - contentOffset;
+                if (p >= 0 && content[p] == QChar(0xE000))
+                    specials_.push_back({start + p, objects[objectCursor].index});
             }
-            buffer_ += content.toUtf8();
-            lines_.push_back({start, buffer_.size(), line.first(indent).toString(), line.sliced(trail).toString()});
-            buffer_ += '\n';
+            buffer_ += content;
+            lines_.push_back({begin, buffer_.size() - trailingSpaces});
+            leading_.push_back(line.first(indent));
+            trailing_.push_back(content.last(trailingSpaces));
+            buffer_ += u'\n';
         }
+        replaceLoneSurrogates();
     }
 
     void parse()
     {
-        MD_PARSER parser{};
-        parser.abi_version = 0;
-        parser.flags = MD_FLAG_NOHTML | MD_FLAG_STRIKETHROUGH;
-        parser.enter_block = [](MD_BLOCKTYPE, void*, void*) { return 0; };
-        parser.leave_block = [](MD_BLOCKTYPE, void*, void*) { return 0; };
-        parser.enter_span = [](MD_SPANTYPE type, void* detail, void* self) {
-            static_cast<Unit*>(self)->enterSpan(type, detail, +1);
-            return 0;
-        };
-        parser.leave_span = [](MD_SPANTYPE type, void* detail, void* self) {
-            static_cast<Unit*>(self)->enterSpan(type, detail, -1);
-            return 0;
-        };
-        parser.text = [](MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size, void* self) {
-            static_cast<Unit*>(self)->text(type, text, size);
-            return 0;
-        };
-        out_.append(InlineRun(lines_.front().leading));
-        if (md_parse(buffer_.constData(), MD_SIZE(buffer_.size()), &parser, this) != 0) {
-            // md4c fails only when out of memory: the lines as plain text.
-            out_.erase(out_.begin() + firstRun_, out_.end());
-            for (size_t k = 0; k < lines_.size(); ++k) {
-                out_.append(InlineRun(lines_[k].leading +
-                                      QString::fromUtf8(buffer_.constData() + lines_[k].start, lines_[k].end - lines_[k].start) +
-                                      lines_[k].trailing));
-                if (k + 1 < lines_.size())
-                    out_.append(InlineRun(QStringLiteral("\n")));
-            }
-            return;
-        }
-        resolveBreaks(buffer_.size());
-        out_.append(InlineRun(lines_.back().trailing));
+        runs_.add(leading_.front());
+        InlineSpans::parse(buffer_, lines_, *this);
+        runs_.add(trailing_.back());
     }
 
 private:
-    struct Line {
-        qsizetype start; // in the buffer, after the lead
-        qsizetype end;   // the line's "\n"
-        QString leading;
-        QString trailing;
+    struct Special {
+        qsizetype offset; // in the buffer
+        int object;       // -1: a line's lead
     };
 
-    // Bytes of the buffer that are not the text's own characters: a line's lead (object -1) or
-    // the stand-in of an embedded object.
-    struct Marker {
-        qsizetype offset;
-        qsizetype length;
-        int object;
-    };
+    static constexpr QChar lead{0x00A0};
 
-    void enterSpan(MD_SPANTYPE type, void* detail, int step)
+    // Text was always handed to the rules as UTF-8, where a lone surrogate reads as "?"; it still
+    // does, so it counts as punctuation where it did.
+    void replaceLoneSurrogates()
     {
-        switch (type) {
-        case MD_SPAN_EM: emphasis_ += step; break;
-        case MD_SPAN_STRONG: strong_ += step; break;
-        case MD_SPAN_CODE: code_ += step; break;
-        case MD_SPAN_DEL: strikethrough_ += step; break;
-        case MD_SPAN_A:
-            if (step > 0)
-                links_.push_back(attributeText(static_cast<MD_SPAN_A_DETAIL*>(detail)->href));
-            else
-                links_.pop_back();
-            break;
-        default: break; // an image shows its description as plain text; nothing is loaded
+        QChar* data = nullptr;
+        for (qsizetype k = 0; k < buffer_.size(); ++k) {
+            const QChar c = buffer_.at(k);
+            if (!c.isSurrogate())
+                continue;
+            if (c.isHighSurrogate() && k + 1 < buffer_.size() && buffer_.at(k + 1).isLowSurrogate()) {
+                ++k;
+                continue;
+            }
+            if (!data)
+                data = buffer_.data();
+            data[k] = u'?';
         }
     }
 
@@ -180,119 +148,104 @@ private:
                (code_ > 0 ? InlineRun::code : 0) | (strikethrough_ > 0 ? InlineRun::strikethrough : 0);
     }
 
-    void append(QString text, int object = -1)
+    const QString& link() const
     {
-        if (!text.isEmpty())
-            out_.append(InlineRun(std::move(text), styles(), links_.empty() ? QString() : links_.back(), object));
+        static const QString none;
+        return links_.empty() ? none : links_.back();
     }
 
-    void text(MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size)
+    void add(QStringView text) { runs_.add(text, styles(), link()); }
+
+    void text(qsizetype begin, qsizetype end) override
     {
-        const bool inBuffer = text >= buffer_.constData() && text < buffer_.constData() + buffer_.size();
-        const qsizetype offset = inBuffer ? text - buffer_.constData() : -1;
-        switch (type) {
-        case MD_TEXT_BR:
-        case MD_TEXT_SOFTBR:
-            pendingBreaks_.push_back(out_.size());
-            append(QStringLiteral("\n")); // its white space comes once the line is known
-            return;
-        default: break;
+        while (specialCursor_ < specials_.size() && specials_[specialCursor_].offset < begin)
+            ++specialCursor_;
+        qsizetype from = begin;
+        for (; specialCursor_ < specials_.size() && specials_[specialCursor_].offset < end; ++specialCursor_) {
+            const Special& special = specials_[specialCursor_];
+            add(QStringView(buffer_).sliced(from, special.offset - from));
+            if (special.object >= 0)
+                runs_.addObject(special.object, styles(), link());
+            from = special.offset + 1;
         }
-        if (inBuffer)
-            resolveBreaks(offset);
-        switch (type) {
-        case MD_TEXT_ENTITY: append(decodeEntity(text, size)); break;
-        case MD_TEXT_NULLCHAR: append(QString(QChar(0xFFFD))); break;
-        default: {
-            qsizetype from = 0;
-            if (inBuffer) {
-                for (const auto& marker : markers_) {
-                    if (marker.offset < offset || marker.offset >= offset + qsizetype(size))
-                        continue;
-                    append(QString::fromUtf8(text + from, marker.offset - offset - from));
-                    if (marker.object >= 0)
-                        append(QString(QChar(0xE000)), marker.object);
-                    from = marker.offset - offset + marker.length;
-                }
-            }
-            append(QString::fromUtf8(text + from, qsizetype(size) - from));
-        }
-        }
-        if (inBuffer)
-            lastEnd_ = std::max(lastEnd_, offset + qsizetype(size));
+        add(QStringView(buffer_).sliced(from, end - from));
     }
 
-    // The breaks met since the last text stand for the last line ends before `until`; each gets
-    // the white space around its line end.
-    void resolveBreaks(qsizetype until)
+    void character(QChar c) override { add(QStringView(&c, 1)); }
+
+    void reference(QStringView reference) override { add(InlineSpans::decodeReference(reference)); }
+
+    void lineBreak(qsizetype line) override
     {
-        if (pendingBreaks_.empty())
-            return;
-        std::vector<qsizetype> newlines;
-        for (qsizetype k = lastEnd_; k < until; ++k)
-            if (buffer_[k] == '\n')
-                newlines.push_back(k);
-        const size_t skip = newlines.size() > pendingBreaks_.size() ? newlines.size() - pendingBreaks_.size() : 0;
-        for (size_t b = 0; b + skip < newlines.size() && b < pendingBreaks_.size(); ++b) {
-            const auto line = std::find_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.end == newlines[skip + b]; });
-            if (line != lines_.end()) {
-                QString& text = out_[pendingBreaks_[b]].text;
-                text.prepend(line->trailing);
-                if (line + 1 != lines_.end())
-                    text += (line + 1)->leading;
-            }
-        }
-        pendingBreaks_.clear();
+        add(trailing_[size_t(line)]);
+        add(u"\n");
+        add(leading_[size_t(line) + 1]);
     }
 
-    static constexpr char lead[] = "\xC2\xA0"; // U+00A0
+    void enter(InlineSpans::Span span, const QString& destination) override { count(span, +1, destination); }
+    void leave(InlineSpans::Span span) override { count(span, -1, {}); }
 
-    QList<InlineRun>& out_;
-    qsizetype firstRun_ = out_.size();
-    QByteArray buffer_;
-    std::vector<Line> lines_;
-    std::vector<Marker> markers_; // in buffer order
-    std::vector<qsizetype> pendingBreaks_;           // indexes of empty runs in out_
-    qsizetype lastEnd_ = 0;
+    void count(InlineSpans::Span span, int step, const QString& destination)
+    {
+        switch (span) {
+        case InlineSpans::Span::emphasis: emphasis_ += step; break;
+        case InlineSpans::Span::strong: strong_ += step; break;
+        case InlineSpans::Span::code: code_ += step; break;
+        case InlineSpans::Span::strikethrough: strikethrough_ += step; break;
+        case InlineSpans::Span::link:
+            if (step > 0)
+                links_.push_back(destination);
+            else if (!links_.empty())
+                links_.pop_back();
+            break;
+        case InlineSpans::Span::image: break; // its description shows as plain text; nothing is loaded
+        }
+    }
+
+    Runs& runs_;
+    QString buffer_;
+    std::vector<InlineSpans::Line> lines_;
+    std::vector<QStringView> leading_;  // per line: the white space taken off its start
+    std::vector<QStringView> trailing_; // per line: the spaces after its last character
+    std::vector<Special> specials_;     // in buffer order
+    size_t specialCursor_ = 0;
     int emphasis_ = 0, strong_ = 0, code_ = 0, strikethrough_ = 0;
     std::vector<QString> links_;
 };
-
-QList<InlineRun> merged(QList<InlineRun> runs)
-{
-    QList<InlineRun> out;
-    out.reserve(runs.size());
-    for (auto& run : runs) {
-        if (run.text.isEmpty())
-            continue;
-        if (!out.isEmpty() && run.object < 0 && out.last().object < 0 && out.last().styles == run.styles &&
-            out.last().link == run.link)
-            out.last().text += run.text;
-        else
-            out.append(std::move(run));
-    }
-    return out;
-}
 
 } // namespace
 
 QList<InlineRun> InlineMarkdown::parse(QStringView input, const QList<qsizetype>& objectPositions)
 {
-    // md4c ends a line at CR too; every line end becomes LF so that each line is prefixed.
+    std::vector<Object> objects;
+    objects.reserve(size_t(objectPositions.size()));
+    for (qsizetype j = 0; j < objectPositions.size(); ++j)
+        objects.push_back({objectPositions[j], int(j)});
+
+    const auto byPosition = [](const Object& a, const Object& b) { return a.position < b.position; };
+    if (!std::is_sorted(objects.begin(), objects.end(), byPosition))
+        std::stable_sort(objects.begin(), objects.end(), byPosition);
+
+    // Every line end becomes LF, so that each line is led where it needs to be.
     QString normalized;
-    QList<qsizetype> objects = objectPositions;
     QStringView text = input;
     if (input.contains(u'\r')) {
         normalized.reserve(input.size());
-        qsizetype j = 0;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            while (j < objectPositions.size() && objectPositions[j] == i)
-                objects[j++] = normalized.size();
-            if (input[i] == u'\r')
-                normalized += (i + 1 < input.size() && input[i + 1] == u'\n') ? QString() : QStringLiteral("\n");
+        qsizetype dropped = 0, from = 0;
+        size_t next = 0;
+        for (qsizetype i = input.indexOf(u'\r'); i >= 0; i = input.indexOf(u'\r', from)) {
+            for (; next < objects.size() && objects[next].position <= i; ++next)
+                objects[next].position -= dropped;
+            normalized += input.sliced(from, i - from);
+            from = i + 1;
+            if (from < input.size() && input[from] == u'\n')
+                ++dropped; // CR LF: the LF stays
             else
-                normalized += input[i];
+                normalized += u'\n';
         }
+        for (; next < objects.size(); ++next)
+            objects[next].position -= dropped;
+        normalized += input.sliced(from);
         text = normalized;
     }
 
@@ -305,21 +258,22 @@ QList<InlineRun> InlineMarkdown::parse(QStringView input, const QList<qsizetype>
         start = end + 1;
     }
 
-    QList<InlineRun> runs;
+    Runs runs;
+    size_t objectCursor = 0;
     for (size_t k = 0; k < lines.size();) {
         size_t next = k + 1;
         if (isBlankLine(lines[k])) {
-            runs.append(InlineRun(lines[k].toString()));
+            runs.add(lines[k]);
         } else {
             while (next < lines.size() && !isBlankLine(lines[next]))
                 ++next;
-            Unit(runs, text, lines, k, next, objects).parse();
+            Paragraph(runs, text, lines, k, next, objects, objectCursor).parse();
         }
         if (next < lines.size())
-            runs.append(InlineRun(QStringLiteral("\n")));
+            runs.add(u"\n");
         k = next;
     }
-    return merged(std::move(runs));
+    return runs.take();
 }
 
 QString InlineMarkdown::plainText(const QList<InlineRun>& runs)

@@ -23,35 +23,40 @@ bool isAllWhitespace(QStringView text)
     return true;
 }
 
-// Walks the text as the split does; stops at the first formula when `firstOnly` is set.
+// Walks the text as the split does, handing over the plain text in pieces (an escaped dollar ends a
+// piece) and each formula; stops at the first formula when `firstOnly` is set. Only a backslash,
+// a backtick or a dollar can start anything, and none of them extends another character, so the
+// text between them is copied whole.
 template <class OnText, class OnMath>
 void scan(QStringView text, bool firstOnly, OnText onText, OnMath onMath)
 {
-    QString buffer;
+    const qsizetype size = text.size();
+    qsizetype pending = 0; // start of the plain text not yet handed over
     qsizetype p = 0;
-    while (p < text.size()) {
+    while (p < size) {
+        while (p < size && text[p] != u'\\' && text[p] != u'`' && text[p] != u'$')
+            ++p;
+        if (p >= size)
+            break;
         if (isCharacter(text, p, u'\\') && isCharacter(text, p + 1, u'$')) {
-            buffer += u'$';
+            onText(text.sliced(pending, p - pending), false);
+            onText(QStringView(u"$"), false);
             p += 2;
+            pending = p;
         } else if (isCharacter(text, p, u'`')) {
-            const qsizetype end = MathSegment::codeSpanEnd(text, p);
-            buffer += text.sliced(p, end - p);
-            p = end;
+            p = MathSegment::codeSpanEnd(text, p);
         } else if (auto match = MathSegment::matchDelimited(text, p)) {
-            if (!buffer.isEmpty())
-                onText(std::exchange(buffer, QString()));
+            onText(text.sliced(pending, p - pending), true);
             onMath(std::move(*match));
             if (firstOnly)
                 return;
             p = match->end;
+            pending = p;
         } else {
-            const qsizetype end = characterEnd(text, p);
-            buffer += text.sliced(p, end - p);
-            p = end;
+            p = characterEnd(text, p);
         }
     }
-    if (!buffer.isEmpty())
-        onText(std::move(buffer));
+    onText(text.sliced(pending), true);
 }
 
 } // namespace
@@ -59,8 +64,14 @@ void scan(QStringView text, bool firstOnly, OnText onText, OnMath onMath)
 QList<MathSegment> MathSegment::split(QStringView text)
 {
     QList<MathSegment> segments;
+    QString plain;
     scan(
-        text, false, [&](QString plain) { segments.append(MathSegment::text(std::move(plain))); },
+        text, false,
+        [&](QStringView piece, bool endsSegment) {
+            plain += piece;
+            if (endsSegment && !plain.isEmpty())
+                segments.append(MathSegment::text(std::exchange(plain, QString())));
+        },
         [&](Match match) {
             segments.append(match.display ? MathSegment::blockMath(std::move(match.content))
                                           : MathSegment::inlineMath(std::move(match.content)));
@@ -68,10 +79,17 @@ QList<MathSegment> MathSegment::split(QStringView text)
     return segments;
 }
 
+void MathSegment::visit(QStringView text, const std::function<void(QStringView)>& onText,
+                        const std::function<void(Match&&)>& onMath)
+{
+    scan(
+        text, false, [&](QStringView piece, bool) { onText(piece); }, [&](Match match) { onMath(std::move(match)); });
+}
+
 bool MathSegment::containsMath(QStringView text)
 {
     bool found = false;
-    scan(text, true, [](QString) {}, [&](Match) { found = true; });
+    scan(text, true, [](QStringView, bool) {}, [&](Match) { found = true; });
     return found;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace sorvel {
@@ -40,6 +41,10 @@ struct MathSegment {
     // Never fails: whatever is not recognised stays text. No two text segments are adjacent and
     // none is empty.
     static QList<MathSegment> split(QStringView text);
+    // The same walk without building segments: the plain text in pieces, in order (one segment may
+    // come in several), and each formula.
+    static void visit(QStringView text, const std::function<void(QStringView)>& onText,
+                      const std::function<void(Match&&)>& onMath);
     static bool containsMath(QStringView text);
     static std::optional<Match> matchDelimited(QStringView text, qsizetype position);
     // Just after the code span opened by the backtick run at `position`, or just after that run

@@ -34,20 +34,36 @@ MarkdownInlineText::MarkdownInlineText(QString text, TextStyle style, Weight wei
 MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(QStringView text)
 {
     AttributedText result;
+    // Text without formulas or escaped dollars is read where it is: its one piece is copied only
+    // when another follows.
     QString source;
+    QStringView only;
     QList<qsizetype> placeholders;
-    for (const auto& segment : MathSegment::split(text)) {
-        if (segment.isMath()) {
+    const auto copyOnly = [&] {
+        source += only;
+        only = {};
+    };
+    MathSegment::visit(
+        text,
+        [&](QStringView piece) {
+            if (piece.isEmpty())
+                return;
+            if (source.isEmpty() && only.isEmpty() && placeholders.isEmpty()) {
+                only = piece;
+                return;
+            }
+            copyOnly();
+            source += piece;
+        },
+        [&](MathSegment::Match&& formula) {
+            copyOnly();
             placeholders.append(source.size());
             source += mathPlaceholder;
-            result.formulas.append(segment.content);
-        } else {
-            source += segment.content;
-        }
-    }
+            result.formulas.append(std::move(formula.content));
+        });
     // A stand-in character already in the text is told apart by its position, so it never takes
     // a formula's place.
-    result.runs = InlineMarkdown::parse(source, placeholders);
+    result.runs = InlineMarkdown::parse(source.isEmpty() ? only : QStringView(source), placeholders);
     if (!result.formulas.isEmpty()) {
         QString label;
         for (const auto& run : std::as_const(result.runs))
