@@ -74,11 +74,20 @@ std::vector<Flat> withoutBreakSpace(std::vector<Flat> chars)
     return out;
 }
 
+std::string escaped(QString text)
+{
+    return text.replace(QChar(0), QStringLiteral("\\0"))
+        .replace(u'\n', QStringLiteral("\\n"))
+        .replace(u'\r', QStringLiteral("\\r"))
+        .replace(u'\t', QStringLiteral("\\t"))
+        .toStdString();
+}
+
 std::string described(const QList<InlineRun>& runs)
 {
     std::string out;
     for (const auto& run : runs) {
-        out += "{\"" + QString(run.text).replace(QChar(0), QStringLiteral("\\0")).toStdString() + "\" " + std::to_string(run.styles);
+        out += "{\"" + escaped(run.text) + "\" " + std::to_string(run.styles);
         if (!run.link.isEmpty())
             out += " link " + run.link.toStdString();
         if (run.object >= 0)
@@ -102,7 +111,7 @@ TEST(InlineMarkdownReference, GivesMd4cRunsOnGeneratedText)
         bool approximate = false;
         const QList<InlineRun> expected = testing::md4cInlineReference(text, objects, approximate);
         const QList<InlineRun> actual = InlineMarkdown::parse(text, objects);
-        const std::string input = QString(text).replace(QChar(0), QStringLiteral("\\0")).toStdString();
+        const std::string input = escaped(text);
         if (!approximate) {
             ASSERT_EQ(actual, expected) << "text: " << input << "\nours: " << described(actual)
                                         << "\nmd4c: " << described(expected);

@@ -24,36 +24,98 @@ bool mayStartBlock(QStringView content, bool firstLine)
 {
     if (content.isEmpty())
         return false;
-    const char16_t c = content.front().unicode();
-    return (c >= u'0' && c <= u'9') || QStringView(u"#>-*+=_`~<|").contains(QChar(c)) || (firstLine && c == u'[');
+    switch (content.front().unicode()) {
+    case u'#':
+    case u'>':
+    case u'-':
+    case u'*':
+    case u'+':
+    case u'=':
+    case u'_':
+    case u'`':
+    case u'~':
+    case u'<':
+    case u'|': return true;
+    case u'[': return firstLine;
+    default: return content.front() >= u'0' && content.front() <= u'9';
+    }
 }
 
-// The runs being built; a piece joins the last run when it looks the same.
+// The runs being built; a piece joins the last run when it looks the same. The pieces of the open
+// run are kept as views and copied once, when the run is closed or the text they view is about to
+// change (flush).
 class Runs {
 public:
+    Runs(std::vector<InlineRun>& list, std::vector<QStringView>& pieces) : list_(list), pieces_(pieces)
+    {
+        list_.clear();
+        pieces_.clear();
+    }
+
     void add(QStringView text, unsigned styles = InlineRun::plain, const QString& link = {})
     {
         if (text.isEmpty())
             return;
-        if (open_ && list_.last().styles == styles && list_.last().link == link) {
-            list_.last().text += text;
-            return;
+        if (!open_ || styles_ != styles || link_ != link) {
+            close();
+            styles_ = styles;
+            link_ = link;
+            open_ = true;
         }
-        list_.append(InlineRun(text.toString(), styles, link));
-        open_ = true;
+        pieces_.push_back(text);
+        pending_ += text.size();
     }
 
     void addObject(int object, unsigned styles, const QString& link)
     {
-        list_.append(InlineRun(QString(QChar(0xE000)), styles, link, object));
-        open_ = false;
+        close();
+        list_.emplace_back(QString(QChar(0xE000)), styles, link, object);
     }
 
-    QList<InlineRun> take() { return std::move(list_); }
+    // Copies the pieces of the open run, which stays open.
+    void flush()
+    {
+        if (pieces_.empty())
+            return;
+        if (!started_) {
+            QString text;
+            text.reserve(pending_);
+            for (const QStringView piece : pieces_)
+                text += piece;
+            list_.emplace_back(std::move(text), styles_, link_);
+            started_ = true;
+        } else {
+            QString& text = list_.back().text;
+            text.reserve(text.size() + pending_);
+            for (const QStringView piece : pieces_)
+                text += piece;
+        }
+        pieces_.clear();
+        pending_ = 0;
+    }
+
+    QList<InlineRun> take()
+    {
+        close();
+        QList<InlineRun> runs(std::make_move_iterator(list_.begin()), std::make_move_iterator(list_.end()));
+        list_.clear();
+        return runs;
+    }
 
 private:
-    QList<InlineRun> list_;
-    bool open_ = false; // the last run takes more text
+    void close()
+    {
+        flush();
+        open_ = started_ = false;
+    }
+
+    std::vector<InlineRun>& list_;
+    std::vector<QStringView>& pieces_;
+    bool open_ = false;    // a run takes more text
+    bool started_ = false; // the open run is in the list already
+    unsigned styles_ = InlineRun::plain;
+    QString link_;
+    qsizetype pending_ = 0;
 };
 
 // An embedded object, by position in the normalized text.
@@ -62,24 +124,54 @@ struct Object {
     int index;
 };
 
+// Storage a parse needs, kept for the next one on the same thread: a view reads many short texts.
+struct Scratch {
+    struct Special {
+        qsizetype offset; // in the buffer
+        int object;       // -1: a line's lead
+    };
+
+    std::vector<Object> objects;
+    std::vector<QStringView> lines;
+    std::vector<InlineRun> runs;
+    std::vector<QStringView> pieces;
+    QString buffer;
+    std::vector<InlineSpans::Line> paragraphLines;
+    struct Content {
+        QStringView text; // a line without its indent
+        bool led;         // read behind a lead
+    };
+    std::vector<Content> contents;
+    std::vector<QStringView> leading;  // per line: the white space taken off its start
+    std::vector<QStringView> trailing; // per line: the spaces after its last character
+    std::vector<Special> specials;     // in the order of what the rules read
+    std::vector<QString> decoded;      // characters the buffer does not hold, until the runs copy them
+    std::vector<QString> links;
+};
+
 // One paragraph's worth of consecutive non-blank lines, read by the span rules so that no line
-// starts a block. Each line goes in without its leading white space (a paragraph drops it anyway);
+// starts a block. Each line is read without its leading white space (a paragraph drops it anyway);
 // a line that could then start a heading, list, quote, fence, rule, underline, table, HTML block
 // or link definition is led by a no-break space, which is not indentation but is white space to
 // the emphasis rules, as a line start is. Leads are dropped from the text again, and the white
-// space around each line break is put back from the original lines.
+// space around each line break is put back from the original lines. Only a paragraph that needs a
+// lead (or holds a lone surrogate) is copied; the rules read any other where it is.
 class Paragraph final : public InlineSpans::Sink {
 public:
-    Paragraph(Runs& runs, QStringView text, const std::vector<QStringView>& lines, size_t first, size_t last,
-              const std::vector<Object>& objects, size_t& objectCursor)
-        : runs_(runs)
+    Paragraph(Runs& runs, Scratch& scratch, QStringView text, size_t first, size_t last, size_t& objectCursor)
+        : runs_(runs), s_(scratch)
     {
-        qsizetype size = 0;
-        for (size_t k = first; k < last; ++k)
-            size += lines[k].size() + 2;
-        buffer_.reserve(size);
+        s_.paragraphLines.clear();
+        s_.leading.clear();
+        s_.trailing.clear();
+        s_.specials.clear();
+        s_.decoded.clear();
+        s_.links.clear();
+        s_.contents.clear();
+        bool copy = false;
+        char16_t surrogates = 0;
         for (size_t k = first; k < last; ++k) {
-            const QStringView line = lines[k];
+            const QStringView line = s_.lines[k];
             qsizetype indent = 0;
             while (indent < line.size() && isBlankChar(line[indent]))
                 ++indent;
@@ -87,58 +179,115 @@ public:
             qsizetype trailingSpaces = 0;
             while (trailingSpaces < content.size() && content[content.size() - 1 - trailingSpaces] == u' ')
                 ++trailingSpaces;
-            const qsizetype begin = buffer_.size();
-            if (mayStartBlock(content, k == first)) {
-                specials_.push_back({begin, -1});
-                buffer_ += lead;
-            }
-            const qsizetype start = buffer_.size();
-            const qsizetype contentOffset = content.data() - text.data();
-            for (; objectCursor < objects.size() && objects[objectCursor].position < contentOffset + content.size(); ++objectCursor) {
-                const qsizetype p = objects[objectCursor].position - contentOffset;
-                if (p >= 0 && content[p] == QChar(0xE000))
-                    specials_.push_back({start + p, objects[objectCursor].index});
-            }
-            buffer_ += content;
-            lines_.push_back({begin, buffer_.size() - trailingSpaces});
-            leading_.push_back(line.first(indent));
-            trailing_.push_back(content.last(trailingSpaces));
-            buffer_ += u'\n';
+            const char16_t* units = content.utf16();
+            for (qsizetype j = 0; j < content.size(); ++j)
+                surrogates |= char16_t((units[j] & 0xF800) == 0xD800);
+            const bool led = mayStartBlock(content, k == first);
+            // An indent between two lines would be read where a copy has none (an autolink's "<"
+            // may end one line and its scheme start the next).
+            copy = copy || led || (k != first && indent > 0);
+            s_.contents.push_back({content, led});
+            s_.leading.push_back(line.first(indent));
+            s_.trailing.push_back(content.last(trailingSpaces));
         }
-        replaceLoneSurrogates();
+        if (copy || surrogates)
+            copyLines();
+        else
+            readInPlace(text);
+        // Objects inside the lines' contents, where the rules read them.
+        const auto offsetOf = [&](size_t k) { return s_.contents[k].text.data() - text.data(); };
+        const qsizetype paragraphEnd = offsetOf(s_.contents.size() - 1) + s_.contents.back().text.size();
+        const std::vector<Object>& objects = s_.objects;
+        size_t k = 0;
+        for (; objectCursor < objects.size() && objects[objectCursor].position < paragraphEnd; ++objectCursor) {
+            const qsizetype p = objects[objectCursor].position;
+            if (p < 0 || text[p] != QChar(0xE000))
+                continue;
+            while (k < s_.contents.size() && p >= offsetOf(k) + s_.contents[k].text.size())
+                ++k;
+            if (k < s_.contents.size() && p >= offsetOf(k))
+                s_.specials.push_back({contentStart(k) + (p - offsetOf(k)), objects[objectCursor].index});
+        }
+        std::sort(s_.specials.begin(), s_.specials.end(),
+                  [](const Scratch::Special& a, const Scratch::Special& b) { return a.offset < b.offset; });
     }
 
     void parse()
     {
-        runs_.add(leading_.front());
-        InlineSpans::parse(buffer_, lines_, *this);
-        runs_.add(trailing_.back());
+        runs_.add(s_.leading.front());
+        InlineSpans::parse(source_, s_.paragraphLines, *this);
+        runs_.add(s_.trailing.back());
+        runs_.flush(); // before the buffer is used again
     }
 
 private:
-    struct Special {
-        qsizetype offset; // in the buffer
-        int object;       // -1: a line's lead
-    };
-
     static constexpr QChar lead{0x00A0};
+
+    // Where line k's content starts in what the rules read.
+    qsizetype contentStart(size_t k) const
+    {
+        const Scratch::Content& content = s_.contents[k];
+        return s_.paragraphLines[k].begin + (content.led && copied_ ? 1 : 0);
+    }
+
+    // The lines as they are in the text: the rules skip what lies between them (the spaces after a
+    // line, its end and the next one's indent) as they skip the line ends of a copy.
+    void readInPlace(QStringView text)
+    {
+        for (const Scratch::Content& content : s_.contents) {
+            const qsizetype begin = content.text.data() - text.data();
+            s_.paragraphLines.push_back({begin, begin + content.text.size() - trailingSpaces(content.text)});
+        }
+        // As a copy ends: the last line's spaces and its line end.
+        const Scratch::Content& last = s_.contents.back();
+        const qsizetype end = last.text.data() - text.data() + last.text.size() + 1;
+        source_ = text.first(std::min(text.size(), end));
+    }
+
+    void copyLines()
+    {
+        copied_ = true;
+        s_.buffer.resize(0);
+        qsizetype size = 0;
+        for (const Scratch::Content& content : s_.contents)
+            size += content.text.size() + 2;
+        s_.buffer.reserve(size);
+        for (const Scratch::Content& content : s_.contents) {
+            const qsizetype begin = s_.buffer.size();
+            if (content.led) {
+                s_.specials.push_back({begin, -1});
+                s_.buffer += lead;
+            }
+            s_.buffer += content.text;
+            s_.paragraphLines.push_back({begin, s_.buffer.size() - trailingSpaces(content.text)});
+            s_.buffer += u'\n';
+        }
+        replaceLoneSurrogates();
+        source_ = s_.buffer;
+    }
+
+    static qsizetype trailingSpaces(QStringView content)
+    {
+        qsizetype n = 0;
+        while (n < content.size() && content[content.size() - 1 - n] == u' ')
+            ++n;
+        return n;
+    }
 
     // Text was always handed to the rules as UTF-8, where a lone surrogate reads as "?"; it still
     // does, so it counts as punctuation where it did.
     void replaceLoneSurrogates()
     {
-        QChar* data = nullptr;
-        for (qsizetype k = 0; k < buffer_.size(); ++k) {
-            const QChar c = buffer_.at(k);
-            if (!c.isSurrogate())
+        const QChar* chars = s_.buffer.constData();
+        for (qsizetype k = 0; k < s_.buffer.size(); ++k) {
+            if (!chars[k].isSurrogate())
                 continue;
-            if (c.isHighSurrogate() && k + 1 < buffer_.size() && buffer_.at(k + 1).isLowSurrogate()) {
+            if (chars[k].isHighSurrogate() && k + 1 < s_.buffer.size() && chars[k + 1].isLowSurrogate()) {
                 ++k;
                 continue;
             }
-            if (!data)
-                data = buffer_.data();
-            data[k] = u'?';
+            s_.buffer[k] = u'?';
+            chars = s_.buffer.constData();
         }
     }
 
@@ -151,35 +300,43 @@ private:
     const QString& link() const
     {
         static const QString none;
-        return links_.empty() ? none : links_.back();
+        return s_.links.empty() ? none : s_.links.back();
     }
 
     void add(QStringView text) { runs_.add(text, styles(), link()); }
 
+    void addDecoded(QString text)
+    {
+        s_.decoded.push_back(std::move(text));
+        add(s_.decoded.back());
+    }
+
     void text(qsizetype begin, qsizetype end) override
     {
-        while (specialCursor_ < specials_.size() && specials_[specialCursor_].offset < begin)
+        const std::vector<Scratch::Special>& specials = s_.specials;
+        while (specialCursor_ < specials.size() && specials[specialCursor_].offset < begin)
             ++specialCursor_;
+        const QStringView buffer = source_;
         qsizetype from = begin;
-        for (; specialCursor_ < specials_.size() && specials_[specialCursor_].offset < end; ++specialCursor_) {
-            const Special& special = specials_[specialCursor_];
-            add(QStringView(buffer_).sliced(from, special.offset - from));
+        for (; specialCursor_ < specials.size() && specials[specialCursor_].offset < end; ++specialCursor_) {
+            const Scratch::Special& special = specials[specialCursor_];
+            add(buffer.sliced(from, special.offset - from));
             if (special.object >= 0)
                 runs_.addObject(special.object, styles(), link());
             from = special.offset + 1;
         }
-        add(QStringView(buffer_).sliced(from, end - from));
+        add(buffer.sliced(from, end - from));
     }
 
-    void character(QChar c) override { add(QStringView(&c, 1)); }
+    void character(QChar c) override { addDecoded(QString(c)); }
 
-    void reference(QStringView reference) override { add(InlineSpans::decodeReference(reference)); }
+    void reference(QStringView reference) override { addDecoded(InlineSpans::decodeReference(reference)); }
 
     void lineBreak(qsizetype line) override
     {
-        add(trailing_[size_t(line)]);
+        add(s_.trailing[size_t(line)]);
         add(u"\n");
-        add(leading_[size_t(line) + 1]);
+        add(s_.leading[size_t(line) + 1]);
     }
 
     void enter(InlineSpans::Span span, const QString& destination) override { count(span, +1, destination); }
@@ -194,34 +351,31 @@ private:
         case InlineSpans::Span::strikethrough: strikethrough_ += step; break;
         case InlineSpans::Span::link:
             if (step > 0)
-                links_.push_back(destination);
-            else if (!links_.empty())
-                links_.pop_back();
+                s_.links.push_back(destination);
+            else if (!s_.links.empty())
+                s_.links.pop_back();
             break;
         case InlineSpans::Span::image: break; // its description shows as plain text; nothing is loaded
         }
     }
 
     Runs& runs_;
-    QString buffer_;
-    std::vector<InlineSpans::Line> lines_;
-    std::vector<QStringView> leading_;  // per line: the white space taken off its start
-    std::vector<QStringView> trailing_; // per line: the spaces after its last character
-    std::vector<Special> specials_;     // in buffer order
+    Scratch& s_;
+    QStringView source_; // what the rules read: the text itself or a copy
+    bool copied_ = false;
     size_t specialCursor_ = 0;
     int emphasis_ = 0, strong_ = 0, code_ = 0, strikethrough_ = 0;
-    std::vector<QString> links_;
 };
 
 } // namespace
 
 QList<InlineRun> InlineMarkdown::parse(QStringView input, const QList<qsizetype>& objectPositions)
 {
-    std::vector<Object> objects;
-    objects.reserve(size_t(objectPositions.size()));
+    thread_local Scratch scratch;
+    std::vector<Object>& objects = scratch.objects;
+    objects.clear();
     for (qsizetype j = 0; j < objectPositions.size(); ++j)
         objects.push_back({objectPositions[j], int(j)});
-
     const auto byPosition = [](const Object& a, const Object& b) { return a.position < b.position; };
     if (!std::is_sorted(objects.begin(), objects.end(), byPosition))
         std::stable_sort(objects.begin(), objects.end(), byPosition);
@@ -229,7 +383,8 @@ QList<InlineRun> InlineMarkdown::parse(QStringView input, const QList<qsizetype>
     // Every line end becomes LF, so that each line is led where it needs to be.
     QString normalized;
     QStringView text = input;
-    if (input.contains(u'\r')) {
+    const char16_t* units = input.utf16();
+    if (std::find(units, units + input.size(), u'\r') != units + input.size()) {
         normalized.reserve(input.size());
         qsizetype dropped = 0, from = 0;
         size_t next = 0;
@@ -247,18 +402,19 @@ QList<InlineRun> InlineMarkdown::parse(QStringView input, const QList<qsizetype>
             objects[next].position -= dropped;
         normalized += input.sliced(from);
         text = normalized;
+        units = text.utf16();
     }
 
-    std::vector<QStringView> lines;
-    for (qsizetype start = 0;;) {
-        const qsizetype end = text.indexOf(u'\n', start);
-        lines.push_back(text.sliced(start, (end < 0 ? text.size() : end) - start));
-        if (end < 0)
+    std::vector<QStringView>& lines = scratch.lines;
+    lines.clear();
+    for (qsizetype start = 0, end = 0;; start = end + 1) {
+        end = std::find(units + start, units + text.size(), u'\n') - units;
+        lines.push_back(text.sliced(start, end - start));
+        if (end == text.size())
             break;
-        start = end + 1;
     }
 
-    Runs runs;
+    Runs runs(scratch.runs, scratch.pieces);
     size_t objectCursor = 0;
     for (size_t k = 0; k < lines.size();) {
         size_t next = k + 1;
@@ -267,7 +423,7 @@ QList<InlineRun> InlineMarkdown::parse(QStringView input, const QList<qsizetype>
         } else {
             while (next < lines.size() && !isBlankLine(lines[next]))
                 ++next;
-            Paragraph(runs, text, lines, k, next, objects, objectCursor).parse();
+            Paragraph(runs, scratch, text, k, next, objectCursor).parse();
         }
         if (next < lines.size())
             runs.add(u"\n");

@@ -109,31 +109,29 @@ bool isUnicodePunctuation(char32_t cp)
     }
 }
 
+// The characters that may start or end a span, by ASCII code.
+constexpr std::array<bool, 128> markCharacters = [] {
+    std::array<bool, 128> table{};
+    for (const char c : {'\\', '*', '_', '`', '&', ';', '<', '>', '[', '!', ']', '~'})
+        table[size_t(c)] = true;
+    table[0] = true;
+    return table;
+}();
+
 bool isMarkCharacter(char16_t c)
 {
-    switch (c) {
-    case u'\\':
-    case u'*':
-    case u'_':
-    case u'`':
-    case u'&':
-    case u';':
-    case u'<':
-    case u'>':
-    case u'[':
-    case u'!':
-    case u']':
-    case u'~':
-    case 0:
-        return true;
-    default:
-        return false;
-    }
+    return c < 128 && markCharacters[c];
 }
 
 bool isEmailLocalCharacter(char16_t c)
 {
-    return isAlnum(c) || QStringView(u".!#$%&'*+/=?^_`{|}~-").contains(QChar(c));
+    switch (c) {
+    case u'.': case u'!': case u'#': case u'$': case u'%': case u'&': case u'\'': case u'*': case u'+': case u'/':
+    case u'=': case u'?': case u'^': case u'_': case u'`': case u'{': case u'|': case u'}': case u'~': case u'-':
+        return true;
+    default:
+        return isAlnum(c);
+    }
 }
 
 // "&" then a name of 2 to 48 letters and digits, "#" and 1 to 7 digits or "#x" and 1 to 6 hex
@@ -169,16 +167,17 @@ qsizetype referenceEnd(QStringView text, qsizetype begin, qsizetype limit)
 
 class Parser {
 public:
-    Parser(QStringView text, const std::vector<InlineSpans::Line>& lines, InlineSpans::Sink& sink)
-        : text_(text), size_(text.size()), lines_(lines), sink_(sink)
+    Parser(QStringView text, const std::vector<InlineSpans::Line>& lines, InlineSpans::Sink& sink, std::vector<Mark>& marks)
+        : text_(text), size_(text.size()), lines_(lines), sink_(sink), marks_(marks)
     {
+        marks_.clear();
     }
 
     void run()
     {
         collectMarks();
-        analyze(0, int(marks_.size()), u"&");
-        analyze(0, int(marks_.size()), u"[]!");
+        analyze(0, int(marks_.size()), Phase::references);
+        analyze(0, int(marks_.size()), Phase::brackets);
         resolveLinks();
         chains_[bracketOpeners] = {};
         analyzeLinkContents(0, int(marks_.size()));
@@ -227,7 +226,9 @@ private:
             qsizetype off = lines_[i].begin;
             qsizetype lineEnd = lines_[i].end;
             for (;;) {
-                while (off < lineEnd && !isMarkCharacter(ch(off)))
+                // Plain text, quickly: every offset before the line's end is inside the text.
+                const char16_t* chars = text_.utf16();
+                while (off < lineEnd && !isMarkCharacter(chars[off]))
                     ++off;
                 if (off >= lineEnd)
                     break;
@@ -486,7 +487,10 @@ private:
 
     // ---- analysis ----
 
-    void analyze(int begin, int end, QStringView characters)
+    // The marks are analyzed in groups, by precedence, each skipping what an earlier group resolved.
+    enum class Phase { references, brackets, emphasis };
+
+    void analyze(int begin, int end, Phase phase)
     {
         for (int i = begin; i < end;) {
             const Mark& mark = marks_[size_t(i)];
@@ -494,18 +498,26 @@ private:
                 i = (mark.flags & isOpener) ? mark.next + 1 : i + 1;
                 continue;
             }
-            if (!characters.contains(QChar(mark.ch))) {
-                ++i;
-                continue;
-            }
             switch (mark.ch) {
             case u'[':
             case u'!':
-            case u']': analyzeBracket(i); break;
-            case u'&': analyzeReference(i); break;
+            case u']':
+                if (phase == Phase::brackets)
+                    analyzeBracket(i);
+                break;
+            case u'&':
+                if (phase == Phase::references)
+                    analyzeReference(i);
+                break;
             case u'_':
-            case u'*': analyzeEmphasis(i); break;
-            case u'~': analyzeTilde(i); break;
+            case u'*':
+                if (phase == Phase::emphasis)
+                    analyzeEmphasis(i);
+                break;
+            case u'~':
+                if (phase == Phase::emphasis)
+                    analyzeTilde(i);
+                break;
             default: break;
             }
             ++i;
@@ -743,7 +755,7 @@ private:
 
     void analyzeLinkContents(int begin, int end)
     {
-        analyze(begin, end, u"*_~");
+        analyze(begin, end, Phase::emphasis);
         for (int c = 0; c < chainCount; ++c)
             chains_[c] = {};
     }
@@ -1034,7 +1046,7 @@ private:
     qsizetype size_;
     const std::vector<InlineSpans::Line>& lines_;
     InlineSpans::Sink& sink_;
-    std::vector<Mark> marks_;
+    std::vector<Mark>& marks_; // kept for the next paragraph
     std::array<Chain, chainCount> chains_;
     int unresolvedLinksHead_ = -1;
     int unresolvedLinksTail_ = -1;
@@ -1056,8 +1068,9 @@ QString numericReference(QStringView body)
 
 void InlineSpans::parse(QStringView paragraph, const std::vector<Line>& lines, Sink& sink)
 {
+    thread_local std::vector<Mark> marks;
     if (!lines.empty())
-        Parser(paragraph, lines, sink).run();
+        Parser(paragraph, lines, sink, marks).run();
 }
 
 QString InlineSpans::decodeReference(QStringView reference)

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringView>
 #include <array>
-#include <functional>
 #include <optional>
 
 namespace sorvel {
@@ -43,8 +42,13 @@ struct MathSegment {
     static QList<MathSegment> split(QStringView text);
     // The same walk without building segments: the plain text in pieces, in order (one segment may
     // come in several), and each formula.
-    static void visit(QStringView text, const std::function<void(QStringView)>& onText,
-                      const std::function<void(Match&&)>& onMath);
+    class Visitor {
+    public:
+        virtual ~Visitor() = default;
+        virtual void text(QStringView piece) = 0;
+        virtual void formula(Match&& formula) = 0;
+    };
+    static void visit(QStringView text, Visitor& visitor);
     static bool containsMath(QStringView text);
     static std::optional<Match> matchDelimited(QStringView text, qsizetype position);
     // Just after the code span opened by the backtick run at `position`, or just after that run
