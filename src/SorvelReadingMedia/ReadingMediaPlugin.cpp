@@ -13,14 +13,19 @@ namespace {
 
 class QtPdfPagesSurface final : public PdfPagesSurface {
 public:
-    explicit QtPdfPagesSurface(QWidget* parent) : view_(new QPdfView(parent)), document_(new QPdfDocument(view_))
+    explicit QtPdfPagesSurface(QWidget* parent) : view_(new QPdfView(parent)), document_(std::make_unique<QPdfDocument>())
     {
         view_->setPageMode(QPdfView::PageMode::MultiPage);
         view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        view_->setDocument(document_);
+        view_->setDocument(document_.get());
     }
 
-    ~QtPdfPagesSurface() override { delete view_.data(); }
+    // The document goes first: closing it tells the view, which must still be whole to hear it.
+    ~QtPdfPagesSurface() override
+    {
+        document_.reset();
+        delete view_.data();
+    }
 
     QWidget* widget() override { return view_; }
 
@@ -44,7 +49,7 @@ public:
 
 private:
     QPointer<QPdfView> view_;
-    QPdfDocument* document_; // a child of the view
+    std::unique_ptr<QPdfDocument> document_;
     QMetaObject::Connection connection_;
 };
 
