@@ -58,7 +58,14 @@ TEST_F(DemoStudyRepositoriesTest, AReviewSessionRunsFromStartToEndWithoutABackEn
     EXPECT_EQ(session.dailyNewCardsRemaining, 25);
     EXPECT_EQ(session.storedTargetNewCardsPerDay, 25);
     for (const Flashcard& card : session.cards) {
-        EXPECT_TRUE(repository.previewIntervals("bio", card.id, clock->now()).isEmpty());
+        // Every card is previewed as a new one: the learning steps, then days for Easy.
+        const auto previews = repository.previewIntervals("bio", card.id, clock->now());
+        ASSERT_EQ(previews.size(), 4);
+        const auto wait = [&](Rating rating) { return clock->now().secsTo(previews[rating].first.due); };
+        EXPECT_EQ(wait(Rating::again), 60);
+        EXPECT_EQ(wait(Rating::hard), 5 * 60);
+        EXPECT_EQ(wait(Rating::good), 10 * 60);
+        EXPECT_GE(wait(Rating::easy), 86'400);
         repository.submitReview("bio", card.id, Rating::good, std::chrono::duration<double>(4));
     }
     repository.changeCardState("bio", {"bio-c1"}, FlashcardStateChange::bury());
