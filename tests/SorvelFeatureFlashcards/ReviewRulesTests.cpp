@@ -1,4 +1,5 @@
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 #include "SorvelFeatureFlashcards/Review/ActiveStudyTime.h"
 
@@ -123,6 +124,15 @@ TEST(ReviewCardHTML, AnswerSideSectionsAndBlanks)
               "  <div class=\"fc-review-section__label\">R&amp;D &lt;&quot;&#39;&gt;</div>\n"
               "  <div class=\"fc-review-section__content\">c</div>\n"
               "</section>");
+}
+
+TEST(ReviewCardHTML, TheFaceKeepsHeadingsAndParagraphsOnTheirOwnLines)
+{
+    CardHTMLView face;
+    face.setHtml(QStringLiteral("<h2>What is a cell?</h2> <p>The basic unit of life.</p>"));
+    EXPECT_EQ(face.shownText(), QStringLiteral("What is a cell?\nThe basic unit of life."));
+    face.setHtml(QStringLiteral("<p>Loss of<br/>electrons &amp; <b>OIL</b> RIG</p>"));
+    EXPECT_EQ(face.shownText(), QStringLiteral("Loss of\nelectrons &amp;  OIL  RIG"));
 }
 
 TEST(SetAsideToastText, OneCardIsSingular)
