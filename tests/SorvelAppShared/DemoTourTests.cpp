@@ -10,6 +10,7 @@
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 #include <mutex>
 
 using namespace sorvel;
@@ -55,7 +57,6 @@ private:
     static inline QStringList warnings_;
     QtMessageHandler previous_ = nullptr;
 };
-
 
 class DemoTour : public SessionFixture {
 protected:
@@ -133,7 +134,7 @@ protected:
         return gone;
     }
 
-    static bool settled(std::chrono::milliseconds time = std::chrono::milliseconds(30))
+    static bool settled(std::chrono::milliseconds time = std::chrono::milliseconds(5))
     {
         return processEventsUntil([] { return false; }, time);
     }
@@ -144,25 +145,43 @@ protected:
     {
         QWidget* widget = waitFor(name);
         ASSERT_NE(widget, nullptr);
+        clickOn(widget, widget->rect().center());
+    }
+
+    // A click at `point` of `widget`, which must be what the window finds there.
+    void clickOn(QWidget* widget, QPoint point)
+    {
         QWidget* window = widget->window();
         // A window just opened (a dialog) is the one the learner works in.
         if (!window->isActiveWindow()) {
             window->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(window, 1000)) << name.toStdString();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window, 1000)) << widget->objectName().toStdString();
         }
-        const QPoint at = widget->mapTo(window, widget->rect().center());
-        ASSERT_EQ(window->childAt(at) ? closestNamed(window->childAt(at), widget) : widget, widget)
-            << name.toStdString() << " is covered by " << window->childAt(at)->metaObject()->className() << " "
-            << window->childAt(at)->objectName().toStdString();
+        const QPoint at = widget->mapTo(window, point);
+        QWidget* hit = window->childAt(at);
+        ASSERT_TRUE(!hit || hit == widget || widget->isAncestorOf(hit))
+            << widget->objectName().toStdString() << " is covered by " << hit->metaObject()->className() << " "
+            << hit->objectName().toStdString();
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
         settled();
     }
 
+    // A key for the window in front: an open menu, an open dialog, else the window with the focus.
     void press(Qt::Key key)
     {
-        QWidget* focus = QApplication::focusWidget();
-        QWindow* window = focus ? focus->window()->windowHandle() : root->windowHandle();
-        QTest::keyClick(window, key);
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            QTest::keyClick(popup, key);
+            settled();
+            return;
+        }
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window)
+            window = QApplication::focusWidget() ? QApplication::focusWidget()->window() : root.get();
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window, 1000)) << window->objectName().toStdString();
+        }
+        QTest::keyClick(window->windowHandle(), key);
         settled();
     }
 
@@ -174,16 +193,6 @@ protected:
         ASSERT_TRUE(field->hasFocus()) << "a click gives " << name.toStdString() << " the keyboard";
         QTest::keyClicks(field, text);
         settled();
-    }
-
-    // `widget` when `hit` lies inside it, else `hit`.
-    static QWidget* closestNamed(QWidget* hit, QWidget* widget)
-    {
-        for (QWidget* at = hit; at; at = at->parentWidget()) {
-            if (at == widget)
-                return widget;
-        }
-        return hit;
     }
 
     // ---- what every step ends with ----
@@ -231,12 +240,11 @@ public:
     {
         for (const auto& [id, title] : {std::pair{"demo-set-1", "Biology 101"}, {"demo-set-2", "Organic Chem"},
                                         {"demo-set-3", "History: WW2"}}) {
-            auto* row = waitFor<QAbstractButton>(QStringLiteral("subjects.select.") + id);
+            auto* row = waitFor(QStringLiteral("subjects.select.") + id);
             ASSERT_NE(row, nullptr);
-            EXPECT_TRUE(row->findChild<ThemedText*>(QStringLiteral("subjects.title"))
-                            ? row->findChild<ThemedText*>(QStringLiteral("subjects.title"))->text() == title
-                            : row->text().contains(title))
-                << id;
+            auto* shownTitle = row->findChild<ThemedText*>(QStringLiteral("subjects.title"));
+            ASSERT_NE(shownTitle, nullptr) << id;
+            EXPECT_EQ(shownTitle->text(), title);
         }
         checkStep("the menu's subjects");
     }
@@ -347,11 +355,58 @@ public:
         checkStep("the plan home after the focus editor");
     }
 
+    // The Book map's first section, chosen with the mouse and opened with the keyboard, once the map
+    // has stopped being rebuilt by its loads.
+    void openFirstSection()
+    {
+        const auto sectionTree = []() -> QTreeWidget* {
+            QWidget* map = shown(QStringLiteral("plan.bookMap"));
+            auto* tree = map ? map->findChild<QTreeWidget*>() : nullptr;
+            const bool ready = tree && tree->isVisible() && tree->topLevelItemCount() > 0 &&
+                               tree->topLevelItem(0)->childCount() > 0;
+            return ready ? tree : nullptr;
+        };
+        QTreeWidget* tree = nullptr;
+        int unchanged = 0;
+        processEventsUntil([&] {
+            QTreeWidget* now = sectionTree();
+            unchanged = now && now == tree ? unchanged + 1 : 0;
+            tree = now;
+            return unchanged >= 10;
+        });
+        ASSERT_NE(tree, nullptr) << "the Book map lists no section";
+        QTreeWidgetItem* section = tree->topLevelItem(0)->child(0);
+        clickOn(tree->viewport(), tree->visualItemRect(section).center());
+        ASSERT_EQ(sectionTree(), tree) << "the map was rebuilt under the click";
+        EXPECT_EQ(tree->currentItem(), section);
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("map.sheet"));
+    }
+
     void visitTheBookMap()
     {
         click(QStringLiteral("plan.allSections"));
         waitFor(QStringLiteral("plan.bookMap"));
         checkStep("the Book map");
+
+        openFirstSection();
+        checkStep("a section's sheet", {QStringLiteral("map.sheet.dialog")});
+        click(QStringLiteral("map.action.date"));
+        waitFor(QStringLiteral("map.date"));
+        checkStep("a section's date", {QStringLiteral("map.sheet.dialog"), QStringLiteral("map.date")});
+        click(QStringLiteral("map.date.cancel"));
+        waitUntilGone(QStringLiteral("map.date"));
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("map.sheet"));
+
+        // The section read, from the section's sheet.
+        openFirstSection();
+        click(QStringLiteral("map.action.read"));
+        waitFor(QStringLiteral("reader.content"));
+        checkStep("a section's reading");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("reader.content"));
+
         click(QStringLiteral("plan.backToToday"));
         waitFor(QStringLiteral("plan.nextTaskBar"));
     }
@@ -382,24 +437,45 @@ public:
         waitFor(QStringLiteral("flashcards.reviewer.showAnswer"));
         checkStep("the reviewer");
 
-        for (int card = 0; card < 2; ++card) {
-            SCOPED_TRACE(card);
-            // Only the front until the answer is asked for.
-            EXPECT_FALSE(cardText().contains(QStringLiteral("Answer"))) << cardText().toStdString();
-            click(QStringLiteral("flashcards.reviewer.showAnswer"));
-            EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("Answer")); }));
-            for (const char* rating : {"again", "hard", "good", "easy"}) {
-                auto* interval = waitFor<ThemedText>(QStringLiteral("flashcards.reviewer.interval.") + rating);
-                EXPECT_TRUE(interval && !interval->text().isEmpty()) << rating;
-            }
-            checkStep("a revealed card");
-            click(QStringLiteral("flashcards.reviewer.rate.good"));
-            processEventsUntil([&] { return shown(QStringLiteral("flashcards.reviewer.showAnswer")) ||
-                                            shown(QStringLiteral("flashcards.reviewer.summary")); });
+        // The first card: only its front until the answer is asked for, then the rating buttons
+        // with their intervals.
+        EXPECT_FALSE(cardText().contains(QStringLiteral("Answer"))) << cardText().toStdString();
+        click(QStringLiteral("flashcards.reviewer.showAnswer"));
+        EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("Answer")); }));
+        for (const char* rating : {"again", "hard", "good", "easy"}) {
+            auto* interval = waitFor<ThemedText>(QStringLiteral("flashcards.reviewer.interval.") + rating);
+            EXPECT_TRUE(interval && !interval->text().isEmpty()) << rating;
         }
+        checkStep("a revealed card");
+        click(QStringLiteral("flashcards.reviewer.rate.good"));
+        EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("oxidation")); }));
+        EXPECT_FALSE(cardText().contains(QStringLiteral("Answer"))) << "the next card shows its front only";
+
+        // The second card is set aside from the card menu, chosen with the keyboard.
+        click(QStringLiteral("flashcards.reviewer.cardActions"));
+        waitFor(QStringLiteral("flashcards.reviewer.cardActionsMenu"));
+        checkStep("the card menu", {QStringLiteral("flashcards.reviewer.cardActionsMenu")});
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return})
+            press(key);
+        waitUntilGone(QStringLiteral("flashcards.reviewer.cardActionsMenu"));
+        auto* toast = waitFor(QStringLiteral("flashcards.reviewer.setAsideToast"));
+        ASSERT_NE(toast, nullptr);
+        QStringList toastTexts;
+        for (const ThemedText* text : toast->findChildren<ThemedText*>())
+            toastTexts << text->text();
+        EXPECT_TRUE(toastTexts.contains(QStringLiteral("1 card suspended"))) << toastTexts.join(" | ").toStdString();
         waitFor(QStringLiteral("flashcards.reviewer.summary"));
         checkStep("the review summary");
         click(QStringLiteral("flashcards.reviewer.backToPlan"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
+    void startTheQuizTask()
+    {
+        click(waitForNameStartingWith(QStringLiteral("plan.start.quiz.")));
+        waitFor(QStringLiteral("subject.place.quizzes"));
+        checkStep("the quiz task's place");
+        click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
     }
 
@@ -422,6 +498,12 @@ public:
         EXPECT_EQ(sheet->window(), root.get()) << "inside the window";
         waitFor(QStringLiteral("subjectSettings.name"));
         checkStep("the subject settings");
+        auto* pages = waitFor<SorvelSegmentedControl>(QStringLiteral("subjectSettings.section"));
+        ASSERT_NE(pages, nullptr);
+        for (QAbstractButton* page : pages->segments()) {
+            clickOn(page, page->rect().center());
+            checkStep(qPrintable(QStringLiteral("the settings page ") + page->text()));
+        }
         click(QStringLiteral("subjectSettings.done"));
         waitUntilGone(QStringLiteral("subjectSettings"));
     }
@@ -473,6 +555,7 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
         {"the Book map", &DemoTour::visitTheBookMap},
         {"reading", &DemoTour::readTheNextTask},
         {"the reviewer", &DemoTour::reviewTheFlashcardsTask},
+        {"the quiz task", &DemoTour::startTheQuizTask},
         {"the other places", &DemoTour::visitTheOtherPlaces},
         {"the subject settings", &DemoTour::visitTheSubjectSettings},
         {"a new subject", &DemoTour::createASubject},
