@@ -13,7 +13,7 @@
 #include "SorvelDomain/Foundation/NotificationCentre.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/SetFilesRepositoryMock.h"
 
 #include <QDialog>
 #include <QDir>

@@ -695,3 +695,5 @@ void PlanHomeView::placeToast()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeView.cpp"

@@ -137,3 +137,5 @@ bool PlanNextTaskBar::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace sorvel
+
+#include "moc_PlanNextTaskBar.cpp"
