@@ -10,6 +10,7 @@
 // Usage: markdown_bench [rounds]
 #include "BenchSupport.h"
 #include "SorvelMarkdown/Blocks/MarkdownBlock.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelMarkdown/Math/MathTypesetter.h"
 
 #include <QGuiApplication>
@@ -25,13 +26,13 @@
 
 using namespace sorvel;
 using bench::median;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-double millisecondsSince(Clock::time_point start)
+double millisecondsSince(SteadyClock::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
 // A tutor-answer-like mix of every block kind, repeated with varying numbers up to ~10 MB.
@@ -66,7 +67,7 @@ double parseWithMd4c(const QByteArray& utf8)
     parser.enter_span = [](MD_SPANTYPE, void*, void*) { return 0; };
     parser.leave_span = [](MD_SPANTYPE, void*, void*) { return 0; };
     parser.text = [](MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) { return 0; };
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     md_parse(utf8.constData(), MD_SIZE(utf8.size()), &parser, nullptr);
     return millisecondsSince(start);
 }
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
         if (round % 2 == 0) {
             b = parseWithMd4c(utf8);
         }
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         blocks = MarkdownBlock::parse(markdown).size();
         a = millisecondsSince(start);
         if (round % 2 == 1)
@@ -110,7 +111,7 @@ int main(int argc, char** argv)
         requests.append({QStringLiteral("\\frac{%1}{x_{%2}} + \\sqrt{%3} \\int_0^{%1} t^2\\,dt").arg(k).arg(k % 7).arg(k * 3),
                          14.96, QColor(0x1A, 0x1B, 0x2E), k % 4 == 0, 2});
     auto typesetAll = [&](MathTypesetEngine& engine) {
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         engine.request(requests);
         int failed = 0;
         for (const auto& request : requests)
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
         return std::pair{millisecondsSince(start), failed};
     };
     {
-        MathTypesetEngine engine(options);
+        MathTypesetEngine engine(sorvel::Clock::system(), options);
         const auto [cold, coldFailed] = typesetAll(engine);
         const auto [warm, warmFailed] = typesetAll(engine);
         std::printf("typesetting 100 distinct formulas (%d workers, batches of up to %d)\n", options.workers,
@@ -127,7 +128,7 @@ int main(int argc, char** argv)
         std::printf("  warm, memory  %8.3f ms (%d failed)\n", warm, warmFailed);
     }
     {
-        MathTypesetEngine engine(options);
+        MathTypesetEngine engine(sorvel::Clock::system(), options);
         const auto [disk, diskFailed] = typesetAll(engine);
         std::printf("  warm, disk    %8.1f ms (%d TeX runs, %d failed)\n", disk, engine.texRuns(), diskFailed);
     }
