@@ -267,3 +267,5 @@ void SectionHoldActions::rebuild()
 }
 
 } // namespace sorvel
+
+#include "moc_SectionHoldViews.cpp"

@@ -376,3 +376,5 @@ void SectionHoldsViewModel::showToast(const QString& text)
 }
 
 } // namespace sorvel
+
+#include "moc_SectionHoldsViewModel.cpp"

@@ -247,3 +247,5 @@ void SectionMapView::syncSheet()
 }
 
 } // namespace sorvel
+
+#include "moc_SectionMapView.cpp"

@@ -294,3 +294,5 @@ void SectionMapViewModel::openReadyQuiz()
 }
 
 } // namespace sorvel
+
+#include "moc_SectionMapViewModel.cpp"

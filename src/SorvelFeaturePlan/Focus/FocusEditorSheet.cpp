@@ -486,3 +486,5 @@ void FocusEditorSheet::render()
 }
 
 } // namespace sorvel
+
+#include "moc_FocusEditorSheet.cpp"

@@ -216,3 +216,5 @@ void FocusMapActions::refresh()
 }
 
 } // namespace sorvel
+
+#include "moc_FocusViews.cpp"

@@ -244,3 +244,5 @@ void PlanBookMapMode::loadMapIfNeeded()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanBookMapMode.cpp"

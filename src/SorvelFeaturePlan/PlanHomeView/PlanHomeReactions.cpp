@@ -240,3 +240,5 @@ TaskHandle PlanHomeReactions::refreshAfterScheduleChange(std::function<void()> d
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeReactions.cpp"

@@ -159,3 +159,5 @@ void PlanHomeReadingSessions::sync()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeReadingSessions.cpp"

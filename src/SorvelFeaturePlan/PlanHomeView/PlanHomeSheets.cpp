@@ -125,3 +125,5 @@ void PlanHomeSheets::syncFocusEditor()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeSheets.cpp"

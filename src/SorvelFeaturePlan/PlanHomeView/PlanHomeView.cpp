@@ -693,3 +693,5 @@ void PlanHomeView::placeToast()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeView.cpp"

@@ -215,3 +215,5 @@ void AddAllToPlanModel::showToast(const QString& text)
 }
 
 } // namespace sorvel
+
+#include "moc_AddAllToPlanModel.cpp"

@@ -268,3 +268,5 @@ void DoneTodaySection::rebuild()
 }
 
 } // namespace sorvel
+
+#include "moc_DoneTodaySection.cpp"

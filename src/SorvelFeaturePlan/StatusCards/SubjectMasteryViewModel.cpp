@@ -110,3 +110,5 @@ bool SubjectMasteryViewModel::isFollowing() const
 }
 
 } // namespace sorvel
+
+#include "moc_SubjectMasteryViewModel.cpp"

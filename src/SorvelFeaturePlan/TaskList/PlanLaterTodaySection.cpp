@@ -157,3 +157,5 @@ void PlanLaterTodaySection::rebuild()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanLaterTodaySection.cpp"

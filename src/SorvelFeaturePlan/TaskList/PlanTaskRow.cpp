@@ -267,3 +267,5 @@ void PlanTaskRow::rebuildPanel()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanTaskRow.cpp"

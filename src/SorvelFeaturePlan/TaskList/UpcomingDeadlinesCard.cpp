@@ -111,3 +111,5 @@ UpcomingDeadlinesCard::UpcomingDeadlinesCard(QList<UpcomingDeadlineItem> deadlin
 }
 
 } // namespace sorvel
+
+#include "moc_UpcomingDeadlinesCard.cpp"
