@@ -12,6 +12,7 @@
 // Usage: markdown_bench [rounds] [--reading-only]
 #include "BenchSupport.h"
 #include "SorvelMarkdown/Blocks/MarkdownBlock.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelMarkdown/Math/MathTypesetter.h"
 #include "SorvelMarkdown/Views/MarkdownInlineText.h"
 
@@ -29,13 +30,13 @@
 
 using namespace sorvel;
 using bench::median;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-double millisecondsSince(Clock::time_point start)
+double millisecondsSince(SteadyClock::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
 // CPU time of this thread.
@@ -164,7 +165,7 @@ int main(int argc, char** argv)
         requests.append({QStringLiteral("\\frac{%1}{x_{%2}} + \\sqrt{%3} \\int_0^{%1} t^2\\,dt").arg(k).arg(k % 7).arg(k * 3),
                          14.96, QColor(0x1A, 0x1B, 0x2E), k % 4 == 0, 2});
     auto typesetAll = [&](MathTypesetEngine& engine) {
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         engine.request(requests);
         int failed = 0;
         for (const auto& request : requests)
@@ -172,7 +173,7 @@ int main(int argc, char** argv)
         return std::pair{millisecondsSince(start), failed};
     };
     {
-        MathTypesetEngine engine(options);
+        MathTypesetEngine engine(sorvel::Clock::system(), options);
         const auto [cold, coldFailed] = typesetAll(engine);
         const auto [warm, warmFailed] = typesetAll(engine);
         std::printf("typesetting 100 distinct formulas (%d workers, batches of up to %d)\n", options.workers,
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
         std::printf("  warm, memory  %8.3f ms (%d failed)\n", warm, warmFailed);
     }
     {
-        MathTypesetEngine engine(options);
+        MathTypesetEngine engine(sorvel::Clock::system(), options);
         const auto [disk, diskFailed] = typesetAll(engine);
         std::printf("  warm, disk    %8.1f ms (%d TeX runs, %d failed)\n", disk, engine.texRuns(), diskFailed);
     }
