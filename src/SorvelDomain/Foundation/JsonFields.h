@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Foundation/Json.h"
 
+#include <QHashFunctions>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
