@@ -80,7 +80,7 @@ struct Field {
         else if constexpr (rule == FieldRule::lossyList)
             return in.lossyList<typename M::value_type>(k);
         else if constexpr (rule == FieldRule::served)
-            return in.served<std::remove_cvref_t<decltype(*std::declval<M>().content)>>(k);
+            return in.served<typename decltype(M::content)::value_type>(k);
         else
             return extra(in, k);
     }
@@ -233,8 +233,10 @@ constexpr Field<FieldRule::lossyList, R, QList<T>> lossyList(const char (&key)[N
     return {QLatin1StringView(key, N - 1), member, {}};
 }
 
-template <class R, class T, size_t N>
-constexpr Field<FieldRule::served, R, Served<T>> served(const char (&key)[N], Served<T> R::*member)
+// Also takes a type built on json::Served, for writing (reading gives the json::Served itself).
+template <class R, class M, size_t N>
+    requires std::is_base_of_v<Served<typename decltype(M::content)::value_type>, M>
+constexpr Field<FieldRule::served, R, M> served(const char (&key)[N], M R::*member)
 {
     return {QLatin1StringView(key, N - 1), member, {}};
 }
