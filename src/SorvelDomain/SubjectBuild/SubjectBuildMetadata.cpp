@@ -1,7 +1,7 @@
 #include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 namespace sorvel {
@@ -10,21 +10,20 @@ namespace {
 
 bool hasText(const std::optional<QString>& value) { return value && !text::isBlank(*value); }
 
+
+constexpr auto configFields = json::fields(
+    json::optional("examDate", &SubjectBuildMetadata::Config::examDate),
+    json::optional("targetStudyHoursPerDay", &SubjectBuildMetadata::Config::targetStudyHoursPerDay));
 } // namespace
 
 SubjectBuildMetadata::Config SubjectBuildMetadata::Config::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.examDate = in.optional<QString>("examDate"),
-            .targetStudyHoursPerDay = in.optional<double>("targetStudyHoursPerDay")};
+    return json::decodeFields(configFields, value);
 }
 
 QJsonValue SubjectBuildMetadata::Config::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("examDate", examDate)
-        .setIfPresent("targetStudyHoursPerDay", targetStudyHoursPerDay)
-        .value();
+    return json::encodeFields(configFields, *this);
 }
 
 SubjectBuildMetadata::CorpusPin SubjectBuildMetadata::CorpusPin::fromJson(const QJsonValue& value)
@@ -68,15 +67,20 @@ QJsonValue SubjectBuildMetadata::CardsManifest::ReviewSummary::toJson() const
     return json::Writer().setIfPresent("total", total).value();
 }
 
+namespace {
+constexpr auto cardsManifestFields = json::fields(
+    json::optional("count", &SubjectBuildMetadata::CardsManifest::count),
+    json::optional("reviewSummaryV1", &SubjectBuildMetadata::CardsManifest::reviewSummaryV1));
+} // namespace
+
 SubjectBuildMetadata::CardsManifest SubjectBuildMetadata::CardsManifest::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.count = in.optional<qint64>("count"), .reviewSummaryV1 = in.optional<ReviewSummary>("reviewSummaryV1")};
+    return json::decodeFields(cardsManifestFields, value);
 }
 
 QJsonValue SubjectBuildMetadata::CardsManifest::toJson() const
 {
-    return json::Writer().setIfPresent("count", count).setIfPresent("reviewSummaryV1", reviewSummaryV1).value();
+    return json::encodeFields(cardsManifestFields, *this);
 }
 
 bool SubjectBuildMetadata::hasCorpusBinding() const
