@@ -32,7 +32,6 @@ SorvelError receiptMismatch(const char* sentence)
     return SorvelError::validation(QCoreApplication::translate("Rest", sentence));
 }
 
-
 constexpr auto readInputFields = json::fields(
     json::required("flashcardSetId", &QuizAPI::ReadInput::flashcardSetId),
     json::required("quizId", &QuizAPI::ReadInput::quizId));

@@ -17,7 +17,6 @@ QDateTime requiredDate(const QString& text, const char* sentence)
     throw SorvelError::validation(QCoreApplication::translate("Rest", sentence));
 }
 
-
 constexpr auto threadDTOFields = json::fields(
     json::required("uid", &SupportAPI::ThreadDTO::uid),
     json::optional("userEmail", &SupportAPI::ThreadDTO::userEmail),

@@ -14,7 +14,6 @@ QString sectionChanged()
     return QCoreApplication::translate("Plan", "This section changed. Open it again from the map.");
 }
 
-
 constexpr auto planSectionReadFields = json::fields(
     json::required("activityId", &PlanSectionRead::activityId),
     json::required("fileHash", &PlanSectionRead::fileHash),

@@ -34,7 +34,6 @@ bool refusalReasonIs(const std::exception& error, QStringView reason)
     return refusal && is(refusal->reason, reason);
 }
 
-
 constexpr auto refusalFields = json::fields(
     json::optional("code", &Refusal::code),
     json::optional("action", &Refusal::action),

@@ -43,7 +43,6 @@ size_t hashSettlement(const PlannerActivitySettlement& s, size_t seed)
                       s.operationId);
 }
 
-
 constexpr auto assessmentActivityAdmissionInputFields = json::fields(
     json::required("offer", &AssessmentActivityAdmissionInput::offer),
     json::required("operationId", &AssessmentActivityAdmissionInput::operationId),

@@ -25,7 +25,6 @@ SchedulePatch<QString> undoDate(const SchedulePatch<QString>& sent, const std::o
     return SchedulePatch<QString>::keep();
 }
 
-
 constexpr auto setFileSchedulePatchFields = json::fields(
     json::required("sourceId", &SetFileSchedulePatch::sourceId),
     json::served("finishBy", &SetFileSchedulePatch::finishBy),

@@ -16,7 +16,6 @@ constexpr auto inputFields = json::fields(
     json::optional("chunkId", &Input::chunkId),
     json::optional("pageIndices", &Input::pageIndices));
 
-
 constexpr auto setDocumentGenerationFields = json::fields(
     json::required("kind", &SetDocumentGeneration::kind),
     json::required("status", &SetDocumentGeneration::status),

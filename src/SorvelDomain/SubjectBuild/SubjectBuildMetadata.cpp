@@ -10,7 +10,6 @@ namespace {
 
 bool hasText(const std::optional<QString>& value) { return value && !text::isBlank(*value); }
 
-
 constexpr auto configFields = json::fields(
     json::optional("examDate", &SubjectBuildMetadata::Config::examDate),
     json::optional("targetStudyHoursPerDay", &SubjectBuildMetadata::Config::targetStudyHoursPerDay));

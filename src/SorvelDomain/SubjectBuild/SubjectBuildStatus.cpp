@@ -15,7 +15,6 @@ bool isActiveState(const std::optional<QString>& state)
     return state == QStringLiteral("compiling") || state == QStringLiteral("finalizing");
 }
 
-
 constexpr auto inflightFields = json::fields(
     json::optional("state", &SubjectBuildStatus::Inflight::state),
     json::optional("moduleCount", &SubjectBuildStatus::Inflight::moduleCount),
