@@ -1,6 +1,5 @@
 #include "SorvelDomain/Plan/PlannerHome.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Plan/PlanDecoding.h"
 
@@ -31,47 +30,40 @@ size_t qHash(const PlannerHomeFocusGate& g, size_t seed)
     return json::hashFields(plannerHomeFocusGateFields, g, seed);
 }
 
+namespace {
+// A count the server may send as any number; missing or unreadable is 0.
+qint64 lenientCount(const json::Reader& in, const json::Key& key)
+{
+    return PlanDecoding::decodeLenientNumber(key.toString(), in.object()).value_or(0);
+}
+
+constexpr auto plannerHomeTotalsFields = json::fields(
+    json::custom("subjectCount", &PlannerHomeTotals::subjectCount, &lenientCount),
+    json::custom("plannedSubjectCount", &PlannerHomeTotals::plannedSubjectCount, &lenientCount),
+    json::custom("todoTaskCount", &PlannerHomeTotals::todoTaskCount, &lenientCount),
+    json::custom("completedTaskCount", &PlannerHomeTotals::completedTaskCount, &lenientCount),
+    json::custom("targetEffortPoints", &PlannerHomeTotals::targetEffortPoints, &lenientCount),
+    json::custom("completedEffortPoints", &PlannerHomeTotals::completedEffortPoints, &lenientCount),
+    json::custom("remainingEffortPoints", &PlannerHomeTotals::remainingEffortPoints, &lenientCount),
+    json::custom("recommendedMinutes", &PlannerHomeTotals::recommendedMinutes, &lenientCount),
+    json::custom("onPaceSubjectCount", &PlannerHomeTotals::onPaceSubjectCount, &lenientCount),
+    json::custom("atRiskSubjectCount", &PlannerHomeTotals::atRiskSubjectCount, &lenientCount),
+    json::custom("blockedSubjectCount", &PlannerHomeTotals::blockedSubjectCount, &lenientCount));
+} // namespace
+
 PlannerHomeTotals PlannerHomeTotals::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    const auto count = [&](const char* key) {
-        return PlanDecoding::decodeLenientNumber(QString::fromLatin1(key), in.object()).value_or(0);
-    };
-    return {.subjectCount = count("subjectCount"),
-            .plannedSubjectCount = count("plannedSubjectCount"),
-            .todoTaskCount = count("todoTaskCount"),
-            .completedTaskCount = count("completedTaskCount"),
-            .targetEffortPoints = count("targetEffortPoints"),
-            .completedEffortPoints = count("completedEffortPoints"),
-            .remainingEffortPoints = count("remainingEffortPoints"),
-            .recommendedMinutes = count("recommendedMinutes"),
-            .onPaceSubjectCount = count("onPaceSubjectCount"),
-            .atRiskSubjectCount = count("atRiskSubjectCount"),
-            .blockedSubjectCount = count("blockedSubjectCount")};
+    return json::decodeFields(plannerHomeTotalsFields, value);
 }
 
 QJsonValue PlannerHomeTotals::toJson() const
 {
-    return json::Writer()
-        .set("subjectCount", subjectCount)
-        .set("plannedSubjectCount", plannedSubjectCount)
-        .set("todoTaskCount", todoTaskCount)
-        .set("completedTaskCount", completedTaskCount)
-        .set("targetEffortPoints", targetEffortPoints)
-        .set("completedEffortPoints", completedEffortPoints)
-        .set("remainingEffortPoints", remainingEffortPoints)
-        .set("recommendedMinutes", recommendedMinutes)
-        .set("onPaceSubjectCount", onPaceSubjectCount)
-        .set("atRiskSubjectCount", atRiskSubjectCount)
-        .set("blockedSubjectCount", blockedSubjectCount)
-        .value();
+    return json::encodeFields(plannerHomeTotalsFields, *this);
 }
 
 size_t qHash(const PlannerHomeTotals& t, size_t seed)
 {
-    return qHashMulti(seed, t.subjectCount, t.plannedSubjectCount, t.todoTaskCount, t.completedTaskCount,
-                      t.targetEffortPoints, t.completedEffortPoints, t.remainingEffortPoints, t.recommendedMinutes,
-                      t.onPaceSubjectCount, t.atRiskSubjectCount, t.blockedSubjectCount);
+    return json::hashFields(plannerHomeTotalsFields, t, seed);
 }
 
 namespace {

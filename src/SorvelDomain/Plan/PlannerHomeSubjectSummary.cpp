@@ -1,6 +1,5 @@
 #include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Plan/PlanDecoding.h"
 
@@ -12,9 +11,10 @@ namespace sorvel {
 
 namespace {
 
-qint64 lenientCount(const json::Reader& in, const char* key)
+// A count the server may send as any number; missing or unreadable is 0.
+qint64 lenientCount(const json::Reader& in, const json::Key& key)
 {
-    return PlanDecoding::decodeLenientNumber(QString::fromLatin1(key), in.object()).value_or(0);
+    return PlanDecoding::decodeLenientNumber(key.toString(), in.object()).value_or(0);
 }
 
 // Counts of today's tasks; a sum past the integer range shows the largest count instead of
@@ -31,37 +31,29 @@ qint64 saturatingSum(qint64 a, qint64 b)
 
 using Summary = PlannerHomeSubjectSummary;
 
+namespace {
+constexpr auto todayFields = json::fields(
+    json::custom("targetEffortPoints", &Summary::Today::targetEffortPoints, &lenientCount),
+    json::custom("completedEffortPoints", &Summary::Today::completedEffortPoints, &lenientCount),
+    json::custom("remainingEffortPoints", &Summary::Today::remainingEffortPoints, &lenientCount),
+    json::custom("recommendedMinutes", &Summary::Today::recommendedMinutes, &lenientCount),
+    json::value("onPace", &Summary::Today::onPace),
+    json::custom("progressPercent", &Summary::Today::progressPercent, &lenientCount),
+    json::custom("completedTaskCount", &Summary::Today::completedTaskCount, &lenientCount),
+    json::custom("totalTaskCount", &Summary::Today::totalTaskCount, &lenientCount),
+    json::custom("todoTaskCount", &Summary::Today::todoTaskCount, &lenientCount),
+    json::optional("description", &Summary::Today::description),
+    json::value("sourceTitles", &Summary::Today::sourceTitles));
+} // namespace
+
 Summary::Today Summary::Today::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.targetEffortPoints = lenientCount(in, "targetEffortPoints"),
-            .completedEffortPoints = lenientCount(in, "completedEffortPoints"),
-            .remainingEffortPoints = lenientCount(in, "remainingEffortPoints"),
-            .recommendedMinutes = lenientCount(in, "recommendedMinutes"),
-            .onPace = in.value<bool>("onPace", false),
-            .progressPercent = lenientCount(in, "progressPercent"),
-            .completedTaskCount = lenientCount(in, "completedTaskCount"),
-            .totalTaskCount = lenientCount(in, "totalTaskCount"),
-            .todoTaskCount = lenientCount(in, "todoTaskCount"),
-            .description = in.optional<QString>("description"),
-            .sourceTitles = in.value<QList<QString>>("sourceTitles", {})};
+    return json::decodeFields(todayFields, value);
 }
 
 QJsonValue Summary::Today::toJson() const
 {
-    return json::Writer()
-        .set("targetEffortPoints", targetEffortPoints)
-        .set("completedEffortPoints", completedEffortPoints)
-        .set("remainingEffortPoints", remainingEffortPoints)
-        .set("recommendedMinutes", recommendedMinutes)
-        .set("onPace", onPace)
-        .set("progressPercent", progressPercent)
-        .set("completedTaskCount", completedTaskCount)
-        .set("totalTaskCount", totalTaskCount)
-        .set("todoTaskCount", todoTaskCount)
-        .setIfPresent("description", description)
-        .set("sourceTitles", sourceTitles)
-        .value();
+    return json::encodeFields(todayFields, *this);
 }
 
 namespace {
@@ -220,9 +212,7 @@ bool Summary::examDatePassed() const
 
 size_t qHash(const Summary::Today& t, size_t seed)
 {
-    return qHashMulti(seed, t.targetEffortPoints, t.completedEffortPoints, t.remainingEffortPoints,
-                      t.recommendedMinutes, t.onPace, t.progressPercent, t.completedTaskCount, t.totalTaskCount,
-                      t.todoTaskCount, hashOptional(t.description), t.sourceTitles);
+    return json::hashFields(todayFields, t, seed);
 }
 
 size_t qHash(const Summary::Pace& p, size_t seed)

@@ -25,34 +25,49 @@ QJsonValue SubjectBuildMetadata::Config::toJson() const
     return json::encodeFields(configFields, *this);
 }
 
+namespace {
+constexpr auto corpusPinFields = json::fields(
+    json::optional("corpusPublicationId", &SubjectBuildMetadata::CorpusPin::corpusPublicationId));
+} // namespace
+
 SubjectBuildMetadata::CorpusPin SubjectBuildMetadata::CorpusPin::fromJson(const QJsonValue& value)
 {
-    return {.corpusPublicationId = json::Reader(value).optional<QString>("corpusPublicationId")};
+    return json::decodeFields(corpusPinFields, value);
 }
 
 QJsonValue SubjectBuildMetadata::CorpusPin::toJson() const
 {
-    return json::Writer().setIfPresent("corpusPublicationId", corpusPublicationId).value();
+    return json::encodeFields(corpusPinFields, *this);
 }
+
+namespace {
+constexpr auto corpusGrantFields = json::fields(
+    json::optional("vertical", &SubjectBuildMetadata::CorpusGrant::vertical));
+} // namespace
 
 SubjectBuildMetadata::CorpusGrant SubjectBuildMetadata::CorpusGrant::fromJson(const QJsonValue& value)
 {
-    return {.vertical = json::Reader(value).optional<QString>("vertical")};
+    return json::decodeFields(corpusGrantFields, value);
 }
 
 QJsonValue SubjectBuildMetadata::CorpusGrant::toJson() const
 {
-    return json::Writer().setIfPresent("vertical", vertical).value();
+    return json::encodeFields(corpusGrantFields, *this);
 }
+
+namespace {
+constexpr auto publicationBindingFields = json::fields(
+    json::optional("publicationId", &SubjectBuildMetadata::PublicationBinding::publicationId));
+} // namespace
 
 SubjectBuildMetadata::PublicationBinding SubjectBuildMetadata::PublicationBinding::fromJson(const QJsonValue& value)
 {
-    return {.publicationId = json::Reader(value).optional<QString>("publicationId")};
+    return json::decodeFields(publicationBindingFields, value);
 }
 
 QJsonValue SubjectBuildMetadata::PublicationBinding::toJson() const
 {
-    return json::Writer().setIfPresent("publicationId", publicationId).value();
+    return json::encodeFields(publicationBindingFields, *this);
 }
 
 SubjectBuildMetadata::CardsManifest::ReviewSummary
