@@ -5,13 +5,13 @@
 #include "SorvelDomain/Repositories/SavedExhibitsRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
+#include "SorvelFeatureContracts/Media/ReadingMedia.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QPdfDocument>
 #include <QPointer>
 
 namespace sorvel {
@@ -186,10 +186,8 @@ void PdfStudySessionViewModel::setPdfPath(const QString& path)
     // In the PDF the reader reports the count once it has opened the file (after this change).
     std::optional<qint64> count;
     if (contentMode_ == PlannedReadingContentMode::ocr) {
-        QPdfDocument document;
-        document.load(path);
-        if (document.status() == QPdfDocument::Status::Ready)
-            count = document.pageCount();
+        if (ReadingMedia* media = ReadingMedia::shared())
+            count = media->pdfPageCount(path);
     }
     setPdfPageCount(count);
     emit changed();
