@@ -1,23 +1,26 @@
 #include "SorvelData/Stores/StudyActivityLocalStore.h"
 
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 namespace sorvel {
 
 namespace {
 const QString anonymous = QStringLiteral("anonymous");
+
+constexpr auto storeFields = json::fields(
+    json::required("v", &StudyActivityLocalStore::Store::v),
+    json::required("events", &StudyActivityLocalStore::Store::events));
 } // namespace
 
 StudyActivityLocalStore::Store StudyActivityLocalStore::Store::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.v = in.required<qint64>(QStringLiteral("v")),
-            .events = in.required<QList<StudyActivityEvent>>(QStringLiteral("events"))};
+    return json::decodeFields(storeFields, value);
 }
 
 QJsonValue StudyActivityLocalStore::Store::toJson() const
 {
-    return json::Writer().set(QStringLiteral("v"), v).set(QStringLiteral("events"), events).value();
+    return json::encodeFields(storeFields, *this);
 }
 
 StudyActivityLocalStore::StudyActivityLocalStore(UserDefaultsStore defaults, const QString& userId)

@@ -2,32 +2,30 @@
 
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Foundation/DateTime.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Plan/PlanTask.h"
 
 #include <QStringList>
 
 namespace sorvel {
 
+namespace {
+constexpr auto activeStudyTimerSnapshotFields = json::fields(
+    json::required("elapsedMs", &ActiveStudyTimerSnapshot::elapsedMs),
+    json::optional("firstStartedAt", &ActiveStudyTimerSnapshot::firstStartedAt),
+    json::optional("updatedAt", &ActiveStudyTimerSnapshot::updatedAt),
+    json::required("hadManualPause", &ActiveStudyTimerSnapshot::hadManualPause),
+    json::required("manualPausedMs", &ActiveStudyTimerSnapshot::manualPausedMs));
+} // namespace
+
 ActiveStudyTimerSnapshot ActiveStudyTimerSnapshot::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.elapsedMs = in.required<qint64>("elapsedMs"),
-            .firstStartedAt = in.optional<QString>("firstStartedAt"),
-            .updatedAt = in.optional<QString>("updatedAt"),
-            .hadManualPause = in.required<bool>("hadManualPause"),
-            .manualPausedMs = in.required<qint64>("manualPausedMs")};
+    return json::decodeFields(activeStudyTimerSnapshotFields, value);
 }
 
 QJsonValue ActiveStudyTimerSnapshot::toJson() const
 {
-    return json::Writer()
-        .set("elapsedMs", elapsedMs)
-        .setIfPresent("firstStartedAt", firstStartedAt)
-        .setIfPresent("updatedAt", updatedAt)
-        .set("hadManualPause", hadManualPause)
-        .set("manualPausedMs", manualPausedMs)
-        .value();
+    return json::encodeFields(activeStudyTimerSnapshotFields, *this);
 }
 
 namespace ActiveStudyTimer {
