@@ -39,7 +39,19 @@ struct Action {
         const json::Reader in(value);
         return {in.required<QString>("id"), in.required<QString>("kind"), in.required<qint64>("at"), in.required<QString>("setId")};
     }
-    QJsonValue toJson() const { return json::Writer().set("id", id).set("kind", kind).set("at", at).set("setId", setId).value(); }
+    template <class Out>
+    void writeFields(Out& out) const
+    {
+        out.set("id", id).set("kind", kind).set("at", at).set("setId", setId);
+    }
+    QJsonValue toJson() const
+    {
+        json::Writer out;
+        writeFields(out);
+        return out.value();
+    }
+    // Straight to the file's bytes, as the journals' own records write themselves.
+    void toJson(json::CompactWriter& out) const { writeFields(out); }
     bool operator==(const Action&) const = default;
     static constexpr bool equalityCoversEncoding = true;
 };

@@ -2,10 +2,9 @@
 
 #include "SorvelData/Stores/AtomicFileWriter.h"
 #include "SorvelData/Stores/DurableMutationJournalError.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/CompactJson.h"
 
 #include <QByteArray>
-#include <QJsonArray>
 #include <QList>
 #include <QString>
 #include <algorithm>
@@ -87,14 +86,9 @@ public:
     // writer throws.
     void write(const QList<Record>& records) const { core_.writeBytes(encodeReusing(records)); }
 
-    // Compact JSON array; the keys of every object are sorted.
-    static QByteArray encode(const QList<Record>& records)
-    {
-        QJsonArray array;
-        for (const Record& record : records)
-            array.append(json::encode(record));
-        return json::toCompactJson(array);
-    }
+    // Compact JSON array; the keys of every object are sorted. Records that write themselves
+    // straight to bytes (json::WritesCompactJson) skip Qt's JSON objects; the bytes are the same.
+    static QByteArray encode(const QList<Record>& records) { return json::compactBytes(records); }
 
     static QString base64URLComponent(const QString& text) { return AtomicJournalFileCore::base64URLComponent(text); }
     static void removeFile(const QString& filePath) { AtomicJournalFileCore::removeFile(filePath); }
@@ -188,7 +182,7 @@ private:
                 flushRun();
                 if (i)
                     bytes.append(',');
-                bytes.append(json::toCompactJson(json::encode(records.at(i))));
+                json::appendCompact(bytes, records.at(i));
                 kept.append(records.at(i));
             }
         }

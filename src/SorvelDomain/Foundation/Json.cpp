@@ -1,5 +1,6 @@
 #include "SorvelDomain/Foundation/Json.h"
 
+#include "SorvelDomain/Foundation/CompactJson.h"
 #include "SorvelDomain/Foundation/DateTime.h"
 
 #include <QCborValue>
@@ -44,42 +45,11 @@ std::optional<qint64> wholeNumber(const QJsonValue& value)
     return qint64(d);
 }
 
-namespace {
-// Qt writes such numbers as null without a word; the caller must learn that the value cannot be sent.
-void requireFiniteNumbers(const QJsonValue& value)
-{
-    switch (value.type()) {
-    case QJsonValue::Double:
-        if (!std::isfinite(value.toDouble()))
-            throw EncodingError(QStringLiteral("JSON cannot carry the number %1").arg(value.toDouble()));
-        break;
-    case QJsonValue::Array:
-        for (const QJsonValue& element : value.toArray())
-            requireFiniteNumbers(element);
-        break;
-    case QJsonValue::Object: {
-        const QJsonObject object = value.toObject();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-            requireFiniteNumbers(it.value());
-        break;
-    }
-    default:
-        break;
-    }
-}
-} // namespace
-
 QByteArray toCompactJson(const QJsonValue& value)
 {
-    requireFiniteNumbers(value);
-    if (value.isObject())
-        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    if (value.isArray())
-        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    // A fragment: wrap it in an array and strip the brackets.
-    QByteArray text = QJsonDocument(QJsonArray{value.isUndefined() ? QJsonValue() : value})
-                          .toJson(QJsonDocument::Compact);
-    return text.mid(1, text.size() - 2);
+    QByteArray out;
+    appendCompactJson(out, value);
+    return out;
 }
 
 std::optional<QJsonValue> parse(const QByteArray& utf8)
