@@ -3,6 +3,7 @@
 #include <QCborValue>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sorvel::json {
 
@@ -23,73 +24,100 @@ bool isPlain(const Text& text)
                        [](char c) { return uchar(c) >= 0x20 && uchar(c) < 0x80 && c != '"' && c != '\\'; });
 }
 
-void appendQuoted(QByteArray& out, const char* text, qsizetype size)
+// Room for `size` more bytes at the end of `out`, to be written through the pointer.
+char* grow(QByteArray& out, qsizetype size)
 {
-    out.append('"');
-    out.append(text, size);
-    out.append('"');
+    const qsizetype at = out.size();
+    out.resize(at + size);
+    return out.data() + at;
 }
 
-void appendEscapedUnit(QByteArray& out, char16_t unit)
+void appendQuoted(QByteArray& out, const char* text, qsizetype size)
 {
-    const char escaped[] = {'\\', 'u', hexDigits[unit >> 12 & 0xf], hexDigits[unit >> 8 & 0xf],
-                            hexDigits[unit >> 4 & 0xf], hexDigits[unit & 0xf]};
-    out.append(escaped, sizeof escaped);
+    char* target = grow(out, size + 2);
+    *target++ = '"';
+    std::memcpy(target, text, size_t(size));
+    target[size] = '"';
+}
+
+// Latin-1 texts in the order of their UTF-16 units, which is their byte order.
+int compareLatin1(QLatin1StringView a, QLatin1StringView b)
+{
+    const int common = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
+    if (common != 0)
+        return common;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+char* escapedUnit(char* target, char16_t unit)
+{
+    *target++ = '\\';
+    *target++ = 'u';
+    *target++ = hexDigits[unit >> 12 & 0xf];
+    *target++ = hexDigits[unit >> 8 & 0xf];
+    *target++ = hexDigits[unit >> 4 & 0xf];
+    *target++ = hexDigits[unit & 0xf];
+    return target;
 }
 
 } // namespace
 
 void appendString(QByteArray& out, QStringView text)
 {
-    // Room for the common case, plain ASCII; anything longer grows the buffer as it goes.
-    out.reserve(out.size() + text.size() + 2);
-    out.append('"');
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
+    // Room for plain ASCII and the quotes; more is made once something needs escaping or UTF-8.
+    qsizetype at = out.size();
+    out.resize(at + text.size() + 2);
+    char* target = out.data() + at;
+    char* limit = out.data() + out.size();
+    *target++ = '"';
     while (p != end) {
-        // Runs of characters that need no escape are copied together.
-        const char16_t* run = p;
-        while (p != end && *p < 0x80 && *p >= 0x20 && *p != u'"' && *p != u'\\')
+        const char16_t unit = *p;
+        if (unit < 0x80 && unit >= 0x20 && unit != u'"' && unit != u'\\') {
+            *target++ = char(unit);
             ++p;
-        if (p != run) {
-            const qsizetype length = p - run;
-            const qsizetype at = out.size();
-            out.resize(at + length);
-            char* target = out.data() + at;
-            for (qsizetype i = 0; i < length; ++i)
-                target[i] = char(run[i]);
+            continue;
         }
-        if (p == end)
-            break;
-        const char16_t unit = *p++;
+        // The longest form of a unit is a six-byte escape; the closing quote needs one more.
+        if (limit - target < 6 * (end - p) + 1) {
+            at = target - out.constData();
+            out.resize(at + 6 * (end - p) + 1);
+            target = out.data() + at;
+            limit = out.data() + out.size();
+        }
+        ++p;
         if (unit < 0x80) {
             switch (unit) {
-            case u'"': out.append("\\\"", 2); break;
-            case u'\\': out.append("\\\\", 2); break;
-            case u'\b': out.append("\\b", 2); break;
-            case u'\f': out.append("\\f", 2); break;
-            case u'\n': out.append("\\n", 2); break;
-            case u'\r': out.append("\\r", 2); break;
-            case u'\t': out.append("\\t", 2); break;
-            default: appendEscapedUnit(out, unit); break;
+            case u'"': *target++ = '\\'; *target++ = '"'; break;
+            case u'\\': *target++ = '\\'; *target++ = '\\'; break;
+            case u'\b': *target++ = '\\'; *target++ = 'b'; break;
+            case u'\f': *target++ = '\\'; *target++ = 'f'; break;
+            case u'\n': *target++ = '\\'; *target++ = 'n'; break;
+            case u'\r': *target++ = '\\'; *target++ = 'r'; break;
+            case u'\t': *target++ = '\\'; *target++ = 't'; break;
+            default: target = escapedUnit(target, unit); break;
             }
         } else if (unit < 0x800) {
-            const char bytes[] = {char(0xc0 | unit >> 6), char(0x80 | (unit & 0x3f))};
-            out.append(bytes, 2);
+            *target++ = char(0xc0 | unit >> 6);
+            *target++ = char(0x80 | (unit & 0x3f));
         } else if (QChar::isHighSurrogate(unit) && p != end && QChar::isLowSurrogate(*p)) {
             const char32_t c = QChar::surrogateToUcs4(unit, *p++);
-            const char bytes[] = {char(0xf0 | c >> 18), char(0x80 | (c >> 12 & 0x3f)), char(0x80 | (c >> 6 & 0x3f)),
-                                  char(0x80 | (c & 0x3f))};
-            out.append(bytes, 4);
+            *target++ = char(0xf0 | c >> 18);
+            *target++ = char(0x80 | (c >> 12 & 0x3f));
+            *target++ = char(0x80 | (c >> 6 & 0x3f));
+            *target++ = char(0x80 | (c & 0x3f));
         } else if (QChar::isSurrogate(unit)) {
             // A surrogate without its partner has no UTF-8 form; JSON can still name the unit.
-            appendEscapedUnit(out, unit);
+            target = escapedUnit(target, unit);
         } else {
-            const char bytes[] = {char(0xe0 | unit >> 12), char(0x80 | (unit >> 6 & 0x3f)), char(0x80 | (unit & 0x3f))};
-            out.append(bytes, 3);
+            *target++ = char(0xe0 | unit >> 12);
+            *target++ = char(0x80 | (unit >> 6 & 0x3f));
+            *target++ = char(0x80 | (unit & 0x3f));
         }
     }
-    out.append('"');
+    *target++ = '"';
+    out.resize(target - out.constData());
 }
 
 void appendInteger(QByteArray& out, qint64 value)
@@ -181,26 +209,57 @@ void appendUtf8Literal(QByteArray& out, std::string_view text)
 
 // ---- CompactWriter ----
 
+CompactWriter::CompactWriter(QByteArray& out) : out_(out), start_(out.size())
+{
+    out_.append('{');
+}
+
 void CompactWriter::begin(const CompactKey& key, bool removed)
 {
-    members_.append({key.latin1_, key.text_, key.isLatin1_, removed ? -1 : values_.size()});
+    const bool separated = !members_.isEmpty();
+    Member member{key.latin1_, key.text_, key.isLatin1_, removed, out_.size() + (separated ? 1 : 0), 0};
+    if (inOrder_ && (removed || (separated && !precedes(members_.back(), member))))
+        inOrder_ = false;
+    if (removed) {
+        member.start = out_.size();
+    } else if (member.isLatin1 && isPlain(member.latin1)) {
+        // The separator, the quoted name and the colon in one go: the common case.
+        const qsizetype size = member.latin1.size();
+        char* target = grow(out_, size + 3 + (separated ? 1 : 0));
+        if (separated)
+            *target++ = ',';
+        *target++ = '"';
+        std::memcpy(target, member.latin1.data(), size_t(size));
+        target += size;
+        *target++ = '"';
+        *target = ':';
+    } else {
+        if (separated)
+            out_.append(',');
+        appendString(out_, member.isLatin1 ? QString(member.latin1) : member.text);
+        out_.append(':');
+    }
+    members_.append(std::move(member));
+}
+
+CompactWriter& CompactWriter::setNull(const CompactKey& key)
+{
+    begin(key);
+    out_.append("null", 4);
+    end();
+    return *this;
 }
 
 CompactWriter& CompactWriter::setRaw(const CompactKey& key, const QJsonValue& value)
 {
     if (value.isUndefined()) {
         begin(key, true);
+        end();
         return *this;
     }
     begin(key);
-    appendCompactJson(values_, value);
-    return *this;
-}
-
-CompactWriter& CompactWriter::setObject(const CompactKey& key, CompactWriter& object)
-{
-    begin(key);
-    object.writeTo(values_);
+    appendCompactJson(out_, value);
+    end();
     return *this;
 }
 
@@ -208,7 +267,7 @@ bool CompactWriter::precedes(const Member& a, const Member& b)
 {
     // The order of UTF-16 units, a JSON object's order; Latin-1 text has the same order byte by byte.
     if (a.isLatin1 && b.isLatin1)
-        return QtPrivate::compareStrings(a.latin1, b.latin1, Qt::CaseSensitive) < 0;
+        return compareLatin1(a.latin1, b.latin1) < 0;
     if (a.isLatin1)
         return QtPrivate::compareStrings(a.latin1, QStringView(b.text), Qt::CaseSensitive) < 0;
     if (b.isLatin1)
@@ -216,48 +275,50 @@ bool CompactWriter::precedes(const Member& a, const Member& b)
     return QtPrivate::compareStrings(QStringView(a.text), QStringView(b.text), Qt::CaseSensitive) < 0;
 }
 
-void CompactWriter::writeTo(QByteArray& out)
+void CompactWriter::finish()
 {
+    if (inOrder_) {
+        out_.append('}');
+        return;
+    }
+    // Sorted by insertion, which keeps equal keys in the order set; records have few members.
     const qsizetype count = members_.size();
-    // Where each value ends: where the next one set begins (a removed key takes no room).
-    QVarLengthArray<qsizetype, 24> ends(count);
-    qsizetype next = values_.size();
-    for (qsizetype i = count - 1; i >= 0; --i) {
-        ends[i] = next;
-        if (members_[i].start >= 0)
-            next = members_[i].start;
-    }
     QVarLengthArray<qsizetype, 24> order(count);
-    for (qsizetype i = 0; i < count; ++i)
-        order[i] = i;
-    // Members usually come in an order of their own, not sorted; equal keys stay in the order set.
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return precedes(members_[a], members_[b]); });
-
-    out.reserve(out.size() + values_.size() + count * 16 + 2);
-    out.append('{');
-    bool first = true;
-    for (qsizetype k = 0; k < count; ++k) {
-        const qsizetype i = order[k];
-        // Only the last of equal keys counts.
-        if (k + 1 < count && !precedes(members_[i], members_[order[k + 1]]))
-            continue;
-        const Member& member = members_[i];
-        if (member.start < 0)
-            continue;
-        if (!first)
-            out.append(',');
-        first = false;
-        if (!member.isLatin1)
-            appendString(out, member.text);
-        else if (isPlain(member.latin1))
-            appendQuoted(out, member.latin1.data(), member.latin1.size());
-        else
-            appendString(out, QString(member.latin1));
-        out.append(':');
-        out.append(values_.constData() + member.start, ends[i] - member.start);
+    for (qsizetype i = 0; i < count; ++i) {
+        qsizetype j = i;
+        while (j > 0 && precedes(members_[i], members_[order[j - 1]])) {
+            order[j] = order[j - 1];
+            --j;
+        }
+        order[j] = i;
     }
-    out.append('}');
+    // The members' text moves through a buffer kept by the thread, so no object allocates one.
+    thread_local QByteArray moved;
+    const qsizetype from = start_ + 1;
+    moved.resize(out_.size() - from);
+    std::memcpy(moved.data(), out_.constData() + from, size_t(moved.size()));
+    QVarLengthArray<qsizetype, 24> kept;
+    qsizetype size = 1; // the closing brace
+    for (qsizetype k = 0; k < count; ++k) {
+        const Member& member = members_[order[k]];
+        // Only the last of equal keys counts; a removed key takes an earlier one with it.
+        if (member.removed || (k + 1 < count && !precedes(member, members_[order[k + 1]])))
+            continue;
+        kept.append(order[k]);
+        size += member.end - member.start + 1;
+    }
+    out_.resize(from);
+    char* target = grow(out_, size - (kept.isEmpty() ? 0 : 1));
+    for (qsizetype k = 0; k < kept.size(); ++k) {
+        const Member& member = members_[kept[k]];
+        if (k)
+            *target++ = ',';
+        std::memcpy(target, moved.constData() + (member.start - from), size_t(member.end - member.start));
+        target += member.end - member.start;
+    }
+    *target = '}';
+    if (moved.capacity() > 1 << 16)
+        moved = QByteArray(); // a large object's room is not kept for good
 }
 
 } // namespace sorvel::json

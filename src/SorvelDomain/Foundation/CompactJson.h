@@ -58,11 +58,13 @@ private:
     bool isLatin1_ = true;
 };
 
-// One JSON object, its members set in any order (as json::Writer takes them) and written sorted by
-// key when the object ends; a key set twice keeps its last value.
+// One JSON object, its members set in any order (as json::Writer takes them). Each member is
+// written to the output as it is set; when the object ends, members that did not come in key order
+// are put in it (a key set twice keeping its last value).
 class CompactWriter {
 public:
-    CompactWriter() = default;
+    // Starts the object at the end of `out`; finish() ends it.
+    explicit CompactWriter(QByteArray& out);
     CompactWriter(const CompactWriter&) = delete;
     CompactWriter& operator=(const CompactWriter&) = delete;
 
@@ -70,7 +72,8 @@ public:
     CompactWriter& set(const CompactKey& key, const T& value)
     {
         begin(key);
-        appendCompact(values_, value);
+        appendCompact(out_, value);
+        end();
         return *this;
     }
 
@@ -87,47 +90,60 @@ public:
     template <class T>
     CompactWriter& setOrNull(const CompactKey& key, const std::optional<T>& value)
     {
-        begin(key);
         if (value)
-            appendCompact(values_, *value);
-        else
-            values_.append("null", 4);
-        return *this;
+            return set(key, *value);
+        return setNull(key);
     }
 
     template <class T>
     CompactWriter& setServed(const CompactKey& key, const Served<T>& value)
     {
-        if (value.isNull()) {
-            begin(key);
-            values_.append("null", 4);
-        } else if (value.hasValue()) {
+        if (value.isNull())
+            setNull(key);
+        else if (value.hasValue())
             set(key, *value);
-        }
         return *this;
     }
 
     // An undefined value removes the key, as it does from a QJsonObject.
     CompactWriter& setRaw(const CompactKey& key, const QJsonValue& value);
-    // An object written with a writer of its own (Writer's setRaw of that writer's value).
-    CompactWriter& setObject(const CompactKey& key, CompactWriter& object);
 
-    // Appends the object, members sorted, to `out`.
-    void writeTo(QByteArray& out);
+    // A nested object, its members set by `fill` on a writer of its own (what Writer's setRaw of
+    // another Writer's value gives).
+    template <class Fill>
+    CompactWriter& setObject(const CompactKey& key, Fill&& fill)
+    {
+        begin(key);
+        CompactWriter inner(out_);
+        fill(inner);
+        inner.finish();
+        end();
+        return *this;
+    }
+
+    // Ends the object: members in key order, then "}".
+    void finish();
 
 private:
     struct Member {
         QLatin1StringView latin1;
         QString text;
         bool isLatin1 = true;
-        qsizetype start = 0; // of the value in values_; -1: the key is removed
+        bool removed = false;
+        qsizetype start = 0; // where the member's text begins in out_
+        qsizetype end = 0;
     };
 
     void begin(const CompactKey& key, bool removed = false);
+    void end() { members_.back().end = out_.size(); }
+    CompactWriter& setNull(const CompactKey& key);
     static bool precedes(const Member& a, const Member& b);
 
+    QByteArray& out_;
+    qsizetype start_;
+    // Whether the members so far came in strictly ascending key order, none removed: nothing to move.
+    bool inOrder_ = true;
     QVarLengthArray<Member, 24> members_;
-    QByteArray values_;
 };
 
 namespace detail {
@@ -161,9 +177,9 @@ template <class T>
 void appendCompact(QByteArray& out, const T& value)
 {
     if constexpr (WritesCompactJson<T>) {
-        CompactWriter writer;
+        CompactWriter writer(out);
         value.toJson(writer);
-        writer.writeTo(out);
+        writer.finish();
     } else if constexpr (std::is_same_v<T, QString>) {
         appendString(out, value);
     } else if constexpr (std::is_same_v<T, bool>) {

@@ -401,9 +401,7 @@ QJsonValue Payload::toJson() const
 
 void Payload::toJson(json::CompactWriter& out) const
 {
-    json::CompactWriter in;
-    writeCaseFields(*this, in);
-    out.setObject(QLatin1StringView(caseNames[value.index()]), in);
+    out.setObject(QLatin1StringView(caseNames[value.index()]), [&](json::CompactWriter& in) { writeCaseFields(*this, in); });
 }
 
 size_t qHash(const Payload& payload, size_t seed)
