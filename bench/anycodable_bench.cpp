@@ -1,6 +1,6 @@
 // Cost of decoding into the free-form JSON value beside parsing the same bytes with Qt alone, by
 // both roads a value takes: straight from the bytes (a reply that is all free-form), and inside a
-// record decoded from Qt's parsed value (the plan's sources, a set's document).
+// record decoded from the bytes (the plan's sources, a set's document).
 //
 // Processor time of this thread, the kinds alternating within each round; min / median / max of
 // the per-round ratios. Each side starts from the bytes and ends with its result destroyed.
@@ -40,12 +40,13 @@ const QByteArray& document()
     return bytes;
 }
 
-// Shaped like a set document's reply: an id and the document itself, free-form.
+// Shaped like a set document's reply: an id and the document itself, free-form. It reads a
+// json::Value, as the plan's records do, so bytes reach it through a parsed tree.
 struct SetDocument {
     QString id;
     std::optional<AnyCodable::Object> doc;
 
-    static SetDocument fromJson(const QJsonValue& value)
+    static SetDocument fromJson(const json::Value& value)
     {
         const json::Reader in(value);
         return {in.required<QString>("id"), in.optional<AnyCodable::Object>("doc")};
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
     std::printf("%lld bytes; %d rounds of %d calls per kind, processor time\n\n", static_cast<long long>(bytes.size()),
                 rounds, repeats);
     std::printf("%-58s %s\n", "ratio against QJsonDocument::fromJson of the same bytes", "min / median / max   (one call: ours / baseline)");
-    bench::printInterleaved("inside a record decoded from Qt's parsed value", inRecord);
+    bench::printInterleaved("inside a record decoded from the bytes", inRecord);
     bench::printInterleaved("straight from the bytes", byteRoad);
     return 0;
 }
