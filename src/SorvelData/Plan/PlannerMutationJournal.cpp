@@ -121,6 +121,7 @@ void PlannerMutationJournal::loadFile()
             records_ = std::move(decoded);
             return;
         }
+        listWrittenAs_ = file_.lastWrite();
     }
     records_ = std::move(normalized);
 }
@@ -167,6 +168,7 @@ void PlannerMutationJournal::migrateLegacy(PreferencesFile& defaults, const QStr
         becomeUnavailable(describe(error));
         return;
     }
+    listWrittenAs_ = file_.lastWrite();
     // The legacy copy goes only once the file is known to hold exactly the migrated list.
     try {
         if (!environment_.files->exists(file_.url()))
@@ -257,6 +259,13 @@ void PlannerMutationJournal::persistLocked(const QList<Record>& records)
     }
 }
 
+void PlannerMutationJournal::commitLocked(QList<Record> records)
+{
+    persistLocked(records);
+    adopt(std::move(records));
+    listWrittenAs_ = file_.lastWrite();
+}
+
 template <class Keep>
 void PlannerMutationJournal::filterLocked(Keep keep)
 {
@@ -268,8 +277,7 @@ void PlannerMutationJournal::filterLocked(Keep keep)
             kept.append(record);
     if (kept.size() == records.size())
         return;
-    persistLocked(kept);
-    adopt(std::move(kept));
+    commitLocked(std::move(kept));
 }
 
 void PlannerMutationJournal::removeLocked(const QString& recordId)
@@ -314,28 +322,43 @@ void PlannerMutationJournal::append(const Record& record)
 
 void PlannerMutationJournal::appendLocked(const Record& record)
 {
-    const QList<Record> records = current();
-    if (const qsizetype found = indexOf(records, record.id); found >= 0) {
-        // An admission asked for again is delivered again; anything else is there already.
-        const Record& stored = records.at(found);
-        if (!stored.payload.as<Payload::AdmitAssessment>() || stored.deliveryState != State::acknowledged)
+    {
+        // This copy goes before the list grows, so the list can grow in place.
+        const QList<Record> records = current();
+        if (const qsizetype found = indexOf(records, record.id); found >= 0) {
+            // An admission asked for again is delivered again; anything else is there already.
+            const Record& stored = records.at(found);
+            if (!stored.payload.as<Payload::AdmitAssessment>() || stored.deliveryState != State::acknowledged)
+                return;
+            QList<Record> next = records;
+            next[found].deliveryState = State::pending;
+            commitLocked(std::move(next));
             return;
-        QList<Record> next = records;
-        next[found].deliveryState = State::pending;
-        persistLocked(next);
-        adopt(std::move(next));
-        return;
+        }
     }
     Record added = record;
     added.payload = record.payload.backfillingCompletedAt(record.createdAtMs);
     added.sequence = nextSequence();
-    QList<Record> next = records;
-    next.append(std::move(added));
-    persistLocked(next);
-    const quint64 following = sequenceAfter(next);
+    const quint64 following = sequenceAfter({added}); // the highest sequence so far is below it
+    // The file adds the record to the list it last wrote when that is this list: the common case,
+    // which then encodes one record and copies no list.
+    bool appended = false;
+    try {
+        appended = file_.append(listWrittenAs_, added);
+    } catch (const std::exception& error) {
+        throw DurableMutationJournalError::unavailable(
+            QCoreApplication::translate("Plan", "Planner mutation journal could not be persisted: %1").arg(describe(error)));
+    }
+    if (!appended) {
+        QList<Record> next = current();
+        next.append(added);
+        persistLocked(next);
+    }
     std::lock_guard state(stateMutex_);
-    records_ = std::move(next);
+    // Grows in place unless a reader holds a copy of the list.
+    records_.append(std::move(added));
     nextSequence_ = following;
+    listWrittenAs_ = file_.lastWrite();
 }
 
 // ---- delivery ----
@@ -365,8 +388,7 @@ SubjectPlanTask PlannerMutationJournal::recordSelectedSuccessor(const QString& r
         return *records.at(found).selectedSuccessor;
     QList<Record> next = records;
     next[found].selectedSuccessor = successor;
-    persistLocked(next);
-    adopt(std::move(next));
+    commitLocked(std::move(next));
     return successor;
 }
 
@@ -384,8 +406,7 @@ void PlannerMutationJournal::recordAttempt(const QString& recordId, const std::e
         ++record.attemptCount;
     record.lastAttemptAtMs = environment_.clock->now().toMSecsSinceEpoch();
     record.lastError = error ? std::optional(text::prefixGraphemes(describe(*error), 500)) : std::nullopt;
-    persistLocked(next);
-    adopt(std::move(next));
+    commitLocked(std::move(next));
 }
 
 void PlannerMutationJournal::remove(const QString& recordId)
@@ -444,8 +465,7 @@ void PlannerMutationJournal::acknowledge(const QString& recordId,
         record.deliveryState = State::acknowledged;
         record.acknowledgement = acknowledgement;
         record.lastError = std::nullopt;
-        persistLocked(next);
-        adopt(std::move(next));
+        commitLocked(std::move(next));
     };
 
     if (found->payload.as<Payload::AdmitAssessment>() && acknowledgement && acknowledgement->admissionAttachment()) {
