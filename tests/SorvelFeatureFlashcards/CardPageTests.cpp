@@ -10,7 +10,7 @@
 #include "SorvelFeatureFlashcards/CardRendering/CardPage.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
 #include "SorvelFeatureFlashcards/CardRendering/FlashcardHTMLPreview.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/FlashcardMediaRepositoryMock.h"
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
 

@@ -5,7 +5,8 @@
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailViewModel.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardPlainText.h"
 #include "support/QtPrinters.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/FlashcardMediaRepositoryMock.h"
+#include "support/Mocks/FlashcardsRepositoryMock.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
