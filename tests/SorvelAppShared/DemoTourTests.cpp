@@ -51,6 +51,9 @@ private:
         // fault of the program's.
         if (message.startsWith(QLatin1String("This plugin does not support")))
             return;
+        // Nor is the OpenGL it lacks, which the web engine of card pages reports once.
+        if (message == QLatin1String("No suitable graphics backend found"))
+            return;
         std::lock_guard lock(mutex_);
         warnings_ << category + QStringLiteral(": ") + message;
     }
