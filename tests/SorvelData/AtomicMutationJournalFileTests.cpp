@@ -1,6 +1,6 @@
 #include "SorvelData/Caches/OcrBundleCache.h"
 #include "SorvelData/Stores/AtomicMutationJournalFile.h"
-#include "SorvelData/Stores/PosixFiles.h"
+#include "SorvelStorage/PosixFiles.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 
 #include <QDir>
@@ -384,13 +384,13 @@ TEST(AtomicFileWriter, TheNextWriteRemovesATemporaryLeftByAKilledWriter)
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(stopped[0]);
-        const AtomicFileWriter writer(path, [&](AtomicFileWriter::FailurePoint point) {
-            if (point != AtomicFileWriter::FailurePoint::afterTemporaryFileSync)
-                return;
-            (void)!::write(stopped[1], "x", 1);
-            for (;;)
-                ::pause();
-        });
+        const AtomicFileWriter writer(path, {.checkpoint = [&](AtomicFileWriter::FailurePoint point) {
+                                                 if (point != AtomicFileWriter::FailurePoint::afterTemporaryFileSync)
+                                                     return;
+                                                 (void)!::write(stopped[1], "x", 1);
+                                                 for (;;)
+                                                     ::pause();
+                                             }});
         writer.write("[1,2]");
         ::_exit(0);
     }

@@ -1,13 +1,11 @@
 #include "SorvelData/Plan/PlannerMutationJournal.h"
 
-#include "SorvelData/Logging/Log.h"
-#include "SorvelData/Stores/PosixFiles.h"
 #include "SorvelData/Stores/PreferencesFile.h"
+#include "SorvelDomain/Foundation/Log.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
@@ -50,15 +48,12 @@ QString describe(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-QByteArray readJournalFile(const QString& path)
+QByteArray readJournalFile(const FileStore& files, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(file.errorString());
-    return bytes;
+    std::optional<QByteArray> bytes = files.read(path);
+    if (!bytes)
+        throw Error(QCoreApplication::translate("Plan", "The journal file could not be read."));
+    return *std::move(bytes);
 }
 
 QString migrationVerificationFailed()
@@ -87,10 +82,10 @@ QList<QString> overlayTaskIds(const QString& taskId, const std::optional<Planner
 
 PlannerMutationJournal::PlannerMutationJournal(std::shared_ptr<PreferencesFile> defaults, const QString& uid,
                                                const std::optional<QString>& filePath, Environment environment)
-    : file_(journalName, text::trimmed(uid), filePath, std::nullopt, environment.applicationSupport),
+    : file_(journalName, text::trimmed(uid), filePath, std::nullopt, environment.applicationSupport, environment.files),
       environment_(std::move(environment))
 {
-    if (QFileInfo(file_.url()).exists() || QFileInfo(file_.url()).isSymLink())
+    if (environment_.files->exists(file_.url()))
         loadFile();
     else if (defaults)
         migrateLegacy(*defaults, legacyKey(uid));
@@ -109,7 +104,7 @@ void PlannerMutationJournal::loadFile()
 {
     QList<Record> decoded;
     try {
-        decoded = json::decodeBytes<QList<Record>>(readJournalFile(file_.url()));
+        decoded = json::decodeBytes<QList<Record>>(readJournalFile(*environment_.files, file_.url()));
     } catch (const Error& error) {
         // Refusing every plan action until someone repairs the file by hand would leave the learner
         // stuck for good; the file is kept for diagnosis and the journal starts afresh.
@@ -138,19 +133,14 @@ bool PlannerMutationJournal::moveAside(const QString& reason)
     const QString stem = path + QStringLiteral(".unreadable-")
         + environment_.clock->now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
     QString aside = stem;
-    for (int n = 2; QFileInfo(aside).exists() || QFileInfo(aside).isSymLink(); ++n)
+    for (int n = 2; environment_.files->exists(aside); ++n)
         aside = stem + QLatin1Char('-') + QString::number(n);
     try {
-        posix::renameFile(path, aside);
+        environment_.files->rename(path, aside);
     } catch (const Error& error) {
         Log::error(QStringLiteral("planner.journal.unreadable"),
                    {{QStringLiteral("error"), reason}, {QStringLiteral("moveFailed"), error.description()}});
         return false;
-    }
-    try {
-        posix::syncDirectory(QFileInfo(path).path());
-    } catch (const Error&) {
-        // The first write of the new journal syncs the folder again.
     }
     Log::error(QStringLiteral("planner.journal.unreadable"),
                {{QStringLiteral("error"), reason}, {QStringLiteral("keptAs"), QFileInfo(aside).fileName()}});
@@ -179,9 +169,9 @@ void PlannerMutationJournal::migrateLegacy(PreferencesFile& defaults, const QStr
     }
     // The legacy copy goes only once the file is known to hold exactly the migrated list.
     try {
-        if (!QFileInfo(file_.url()).exists())
+        if (!environment_.files->exists(file_.url()))
             throw DurableMutationJournalError::unavailable(migrationVerificationFailed());
-        if (json::decodeBytes<QList<Record>>(readJournalFile(file_.url())) != records_)
+        if (json::decodeBytes<QList<Record>>(readJournalFile(*environment_.files, file_.url())) != records_)
             throw DurableMutationJournalError::unavailable(migrationVerificationFailed());
     } catch (const Error& error) {
         becomeUnavailable(error.description());

@@ -23,6 +23,8 @@ struct PlannerMutationJournalEnvironment {
     std::shared_ptr<RandomSource> random = RandomSource::system();
     // The Application Support root; empty: the platform's.
     QString applicationSupport{};
+    // Where the journal file lives: the disk, or memory (fuzzing).
+    std::shared_ptr<FileStore> files = FileStore::disk();
 };
 
 // One journalled completion, for painting onto a snapshot: the ids of the task (the payload's and

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "SorvelData/Stores/AtomicFileWriter.h"
+#include "SorvelStorage/AtomicFileWriter.h"
+#include "SorvelStorage/FileStore.h"
 #include "SorvelData/Stores/DurableMutationJournalError.h"
 #include "SorvelDomain/Foundation/Json.h"
 
@@ -34,16 +35,19 @@ public:
 
     // `applicationSupport` is the Application Support root; empty means the platform's
     // (QStandardPaths::AppDataLocation, else the temporary directory). A given file path is used as is.
+    // The file lives in `files` (the disk, or memory for fuzzing).
     AtomicJournalFileCore(const QString& name, const QString& uid, const std::optional<QString>& filePath,
-                          std::optional<FailurePoint> injectedFailurePoint, const QString& applicationSupport);
+                          std::optional<FailurePoint> injectedFailurePoint, const QString& applicationSupport,
+                          std::shared_ptr<FileStore> files);
 
     const QString& filePath() const { return filePath_; }
+    const std::shared_ptr<FileStore>& files() const { return files_; }
     const std::optional<FailurePoint>& injectedFailurePoint() const { return injectedFailurePoint_; }
     // Not synchronised with writes: the owner sets it between them.
     void setInjectedFailurePoint(std::optional<FailurePoint> point) { injectedFailurePoint_ = point; }
 
-    // Replaces the journal with `bytes` through AtomicFileWriter, stopping at the injected failure
-    // point when one is set.
+    // Replaces the journal with `bytes` (on disk through AtomicFileWriter), stopping at the injected
+    // failure point when one is set.
     void writeBytes(const QByteArray& bytes) const;
 
     // Standard Base64 of the UTF-8 bytes with "/" -> "_", "+" -> "-" and no "=".
@@ -61,6 +65,7 @@ public:
 private:
     QString filePath_;
     std::optional<FailurePoint> injectedFailurePoint_;
+    std::shared_ptr<FileStore> files_;
 };
 
 // The file under one durable journal: a bare JSON array of every record, rewritten whole at each
@@ -72,13 +77,16 @@ public:
 
     AtomicMutationJournalFile(const QString& name, const QString& uid, const std::optional<QString>& filePath = std::nullopt,
                               std::optional<FailurePoint> injectedFailurePoint = std::nullopt,
-                              const QString& applicationSupport = {})
-        : core_(name, uid, filePath, injectedFailurePoint, applicationSupport)
+                              const QString& applicationSupport = {},
+                              std::shared_ptr<FileStore> files = FileStore::disk())
+        : core_(name, uid, filePath, injectedFailurePoint, applicationSupport, std::move(files))
     {
     }
 
     // The journal's local file path.
     const QString& url() const { return core_.filePath(); }
+    // Where the file lives; owners read it from there.
+    const std::shared_ptr<FileStore>& files() const { return core_.files(); }
     const std::optional<FailurePoint>& injectedFailurePoint() const { return core_.injectedFailurePoint(); }
     // For tests that fail an owner's writes on purpose; the owner serialises it with its writes.
     void setInjectedFailurePoint(std::optional<FailurePoint> point) { core_.setInjectedFailurePoint(point); }

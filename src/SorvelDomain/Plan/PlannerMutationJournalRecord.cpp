@@ -2,7 +2,7 @@
 
 #include "SorvelDomain/Foundation/DateTime.h"
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Overloaded.h"
 #include "SorvelDomain/Foundation/Text.h"
 
@@ -102,23 +102,22 @@ QJsonValue encodeSequence(quint64 sequence)
 
 // ---- acknowledgement ----
 
+namespace {
+constexpr auto plannerMutationAcknowledgementFields = json::fields(
+    json::optional("completedTaskId", &PlannerMutationAcknowledgement::completedTaskId),
+    json::optional("plan", &PlannerMutationAcknowledgement::plan),
+    json::optional("completedRunId", &PlannerMutationAcknowledgement::completedRunId),
+    json::optional("assessmentAdmission", &PlannerMutationAcknowledgement::assessmentAdmission));
+} // namespace
+
 PlannerMutationAcknowledgement PlannerMutationAcknowledgement::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.completedTaskId = in.optional<QString>("completedTaskId"),
-            .plan = in.optional<PlannerPlanVersion>("plan"),
-            .completedRunId = in.optional<QString>("completedRunId"),
-            .assessmentAdmission = in.optional<PlanTaskStartResult>("assessmentAdmission")};
+    return json::decodeFields(plannerMutationAcknowledgementFields, value);
 }
 
 QJsonValue PlannerMutationAcknowledgement::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("completedTaskId", completedTaskId)
-        .setIfPresent("plan", plan)
-        .setIfPresent("completedRunId", completedRunId)
-        .setIfPresent("assessmentAdmission", assessmentAdmission)
-        .value();
+    return json::encodeFields(plannerMutationAcknowledgementFields, *this);
 }
 
 const PlanTaskAttemptAttachment* PlannerMutationAcknowledgement::admissionAttachment() const
@@ -128,8 +127,7 @@ const PlanTaskAttemptAttachment* PlannerMutationAcknowledgement::admissionAttach
 
 size_t qHash(const PlannerMutationAcknowledgement& a, size_t seed)
 {
-    return qHashMulti(seed, hashOptional(a.completedTaskId), hashOptional(a.plan), hashOptional(a.completedRunId),
-                      hashOptional(a.assessmentAdmission));
+    return json::hashFields(plannerMutationAcknowledgementFields, a, seed);
 }
 
 // ---- payload ----

@@ -1,6 +1,6 @@
 #include "PlannerJournalFixtures.h"
 
-#include "SorvelData/Stores/PosixFiles.h"
+#include "SorvelStorage/PosixFiles.h"
 #include "support/LogCapture.h"
 
 #include <QFile>
