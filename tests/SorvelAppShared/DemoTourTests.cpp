@@ -12,11 +12,13 @@
 #include "SorvelAppShared/SessionFixture.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
 #include <mutex>
@@ -48,6 +50,9 @@ private:
         // What the offscreen platform itself lacks (window size hints, native reparenting) is no
         // fault of the program's.
         if (message.startsWith(QLatin1String("This plugin does not support")))
+            return;
+        // Nor is the OpenGL it lacks, which the web engine of card pages reports once.
+        if (message == QLatin1String("No suitable graphics backend found"))
             return;
         std::lock_guard lock(mutex_);
         warnings_ << category + QStringLiteral(": ") + message;
@@ -427,7 +432,11 @@ public:
         waitUntilGone(QStringLiteral("reader.content"));
     }
 
-    QString cardText() { return textOf(QStringLiteral("flashcards.reviewer.cardText")); }
+    QString cardText()
+    {
+        auto* card = waitFor<CardHTMLView>(QStringLiteral("flashcards.reviewer.card"));
+        return card ? card->shownText() : QString();
+    }
 
     void reviewTheFlashcardsTask()
     {
@@ -486,8 +495,25 @@ public:
             waitFor(QStringLiteral("subject.place.") + place);
             checkStep(place);
         }
+        writeANewCard();
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
+    }
+
+    // From the flashcards place: a new card written, saved, and left.
+    void writeANewCard()
+    {
+        click(QStringLiteral("flashcards.list.createCard"));
+        auto* question = waitFor<QPlainTextEdit>(QStringLiteral("flashcards.detail.draft.question"));
+        ASSERT_NE(question, nullptr);
+        checkStep("the card editor");
+        QTest::keyClicks(question, QStringLiteral("What does ATP store?"));
+        click(QStringLiteral("flashcards.detail.save"));
+        auto* edit = waitFor(QStringLiteral("flashcards.detail.edit"));
+        EXPECT_TRUE(processEventsUntil([&] { return edit && edit->isVisible(); })) << "saved and shown";
+        checkStep("a saved card");
+        click(QStringLiteral("flashcards.detail.back"));
+        waitFor(QStringLiteral("flashcards.root"));
     }
 
     void visitTheSubjectSettings()

@@ -1,5 +1,7 @@
 #include "ReviewerTestSupport.h"
 
+#include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
+
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 #include "SorvelData/Repositories/FlashcardMediaRepositories.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -84,7 +86,9 @@ TEST(FlashcardReviewerViewTest, ADemoReviewFromTheFirstCardToTheSummaryByKeyboar
         EXPECT_EQ(counter->text(), QStringLiteral("Card %1 / 2").arg(index + 1));
         tabToAndPress(view, "flashcards.reviewer.showAnswer");
         ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
-        EXPECT_TRUE(view.findChild<ThemedText*>("flashcards.reviewer.cardText")->text().contains("Answer"));
+        auto* card = view.findChild<CardHTMLView*>("flashcards.reviewer.card");
+        EXPECT_TRUE(pumpUntil([&] { return card->shownText().contains("Answer", Qt::CaseInsensitive); }))
+            << card->shownText().toStdString();
         tabToAndPress(view, "flashcards.reviewer.rate.good");
         ASSERT_TRUE(pumpUntil([&] { return !model.isRating(); }));
         EXPECT_TRUE(view.findChild<QWidget*>("flashcards.reviewer.ratingUndoToast"));

@@ -1,3 +1,5 @@
+#include "SorvelFeatureFlashcards/CardWebEngineTesting.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -6,6 +8,7 @@ int main(int argc, char** argv)
     // Widgets need a platform even when the tests are only listed.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    sorvel::testing::prepareCardWebEngineForTests();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -126,13 +126,12 @@ TEST(ReviewCardHTML, AnswerSideSectionsAndBlanks)
               "</section>");
 }
 
-TEST(ReviewCardHTML, TheFaceKeepsHeadingsAndParagraphsOnTheirOwnLines)
+TEST(ReviewCardHTML, WithoutTheEngineTheFaceKeepsHeadingsAndParagraphsOnTheirOwnLines)
 {
-    CardHTMLView face;
-    face.setHtml(QStringLiteral("<h2>What is a cell?</h2> <p>The basic unit of life.</p>"));
-    EXPECT_EQ(face.shownText(), QStringLiteral("What is a cell?\nThe basic unit of life."));
-    face.setHtml(QStringLiteral("<p>Loss of<br/>electrons &amp; <b>OIL</b> RIG</p>"));
-    EXPECT_EQ(face.shownText(), QStringLiteral("Loss of\nelectrons &amp;  OIL  RIG"));
+    EXPECT_EQ(CardHTMLView::textWithoutEngine(QStringLiteral("<h2>What is a cell?</h2> <p>The basic unit of life.</p>")),
+              QStringLiteral("What is a cell?\nThe basic unit of life."));
+    EXPECT_EQ(CardHTMLView::textWithoutEngine(QStringLiteral("<p>Loss of<br/>electrons &amp; <b>OIL</b> RIG</p>")),
+              QStringLiteral("Loss of\nelectrons &amp;  OIL  RIG"));
 }
 
 TEST(SetAsideToastText, OneCardIsSingular)

@@ -2,6 +2,7 @@
 
 #include "SorvelAppShared/TabHosts/UserDefaultsReviewTabPreferencesRepository.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
+#include "SorvelFeatureFlashcards/CardRendering/FlashcardHTMLPreview.h"
 
 namespace sorvel {
 
@@ -53,6 +54,10 @@ DocumentsFeatureDependencies DefaultFeatureDependencyFactory::makeDocumentsDepen
         .studyActivityRepository = r.studyActivityRepository,
         .processingGenerationsProvider = context_.processingGenerationsProvider,
         .imageOcclusionRepository = r.imageOcclusionRepository,
+        .cardPreview =
+            [media = r.flashcardMediaRepository](const QString& setId, const QString& html) -> QWidget* {
+            return new FlashcardHTMLPreview(setId, html, media);
+        },
     };
 }
 

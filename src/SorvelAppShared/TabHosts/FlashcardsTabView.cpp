@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDomain/Plan/PlanTask.h"
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,11 @@ FlashcardsTabView::FlashcardsTabView(SubjectFlashcardsTabContext context, Flashc
     review->setObjectName(QStringLiteral("flashcards.review"));
     review->setSymbol(QStringLiteral("play.fill"));
     connect(review, &QAbstractButton::clicked, this, [this] { openReviewer(Opening::subjectWide); });
-    root_ = new SorvelEmptyState(localized("Flashcards"), std::nullopt, QStringLiteral("rectangle.stack"), {review});
+    auto* create = new SorvelButton(localized("Create Card"), SorvelSecondaryButtonStyle{});
+    create->setObjectName(QStringLiteral("flashcards.list.createCard"));
+    create->setSymbol(QStringLiteral("plus"));
+    connect(create, &QAbstractButton::clicked, this, [this] { openNewCard(); });
+    root_ = new SorvelEmptyState(localized("Flashcards"), std::nullopt, QStringLiteral("rectangle.stack"), {review, create});
     root_->setObjectName(QStringLiteral("flashcards.root"));
     stack_ = new QStackedWidget;
     stack_->addWidget(root_);
@@ -39,6 +44,8 @@ FlashcardsTabView::FlashcardsTabView(SubjectFlashcardsTabContext context, Flashc
 }
 
 FlashcardReviewerView* FlashcardsTabView::reviewer() const { return reviewer_.data(); }
+
+FlashcardDetailView* FlashcardsTabView::editor() const { return editor_.data(); }
 
 void FlashcardsTabView::showEvent(QShowEvent* event)
 {
@@ -73,6 +80,7 @@ void FlashcardsTabView::openReviewer(Opening opening)
 {
     if (reviewer_)
         return;
+    popEditor();
     const QPointer<FlashcardsTabView> self(this);
     FlashcardReviewerInputs inputs{dependencies_, context_.setId, planDependencies_, std::nullopt, std::nullopt,
                                    std::nullopt, std::nullopt};
@@ -119,14 +127,43 @@ void FlashcardsTabView::popReviewer()
     reviewFromLink_ = false;
     if (!reviewer_)
         return;
-    // The reviewer may be the caller: it goes once the current event is done.
     FlashcardReviewerView* reviewer = reviewer_;
     reviewer_ = nullptr;
-    stack_->setCurrentWidget(root_);
-    stack_->removeWidget(reviewer);
-    reviewer->hide();
-    reviewer->deleteLater();
+    popScreen(reviewer);
     deliverSelectionAfterPop();
+}
+
+void FlashcardsTabView::openNewCard()
+{
+    if (reviewer_ || editor_)
+        return;
+    const QPointer<FlashcardsTabView> self(this);
+    FlashcardDetailInputs inputs{dependencies_, context_.setId, std::nullopt, {}};
+    FlashcardDetailEnvironment environment{reviewerEnvironment_.clock, reviewerEnvironment_.random};
+    editor_ = new FlashcardDetailView(std::move(inputs), std::move(environment), {.dismiss = [self] {
+                                          if (self)
+                                              self->popEditor();
+                                      }});
+    stack_->addWidget(editor_);
+    stack_->setCurrentWidget(editor_);
+}
+
+void FlashcardsTabView::popEditor()
+{
+    if (!editor_)
+        return;
+    FlashcardDetailView* editor = editor_;
+    editor_ = nullptr;
+    popScreen(editor);
+}
+
+void FlashcardsTabView::popScreen(QWidget* screen)
+{
+    // The screen may be the caller: it goes once the current event is done.
+    stack_->setCurrentWidget(root_);
+    stack_->removeWidget(screen);
+    screen->hide();
+    screen->deleteLater();
 }
 
 std::pair<SubjectTab, std::optional<SubjectTabPayload>> FlashcardsTabView::nextTaskSelection(const SubjectPlanTask& task)

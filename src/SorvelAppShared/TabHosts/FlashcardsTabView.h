@@ -12,13 +12,14 @@ class QStackedWidget;
 
 namespace sorvel {
 
+class FlashcardDetailView;
 class FlashcardReviewerView;
 struct SubjectPlanTask;
 
-// The flashcards side of a subject's practice place. So far its root offers the subject-wide review;
-// a link or a plan task in the payload opens the reviewer at once. The reviewer is pushed over the
-// root and popped when it closes; the tab a reviewer's next plan task belongs to is selected
-// through the workspace.
+// The flashcards side of a subject's practice place. So far its root offers the subject-wide review
+// and a new card; a link or a plan task in the payload opens the reviewer at once. The reviewer and
+// the card editor are pushed over the root and popped when they close; the tab a reviewer's next
+// plan task belongs to is selected through the workspace.
 class FlashcardsTabView : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +29,8 @@ public:
 
     // The reviewer pushed over the root, if any.
     FlashcardReviewerView* reviewer() const;
+    // The card editor pushed over the root, if any.
+    FlashcardDetailView* editor() const;
 
     // The workspace tab (and its payload) that opens a plan task offered as the next one.
     static std::pair<SubjectTab, std::optional<SubjectTabPayload>> nextTaskSelection(const SubjectPlanTask& task);
@@ -41,6 +44,9 @@ private:
     void applyPayload(const std::optional<SubjectTabPayload>& payload);
     void openReviewer(Opening opening);
     void popReviewer();
+    void openNewCard();
+    void popEditor();
+    void popScreen(QWidget* screen);
     void openNextTask(const SubjectPlanTask& task);
     void selectTab(SubjectTab tab, const std::optional<SubjectTabPayload>& payload);
     void selectTabAfterPop(SubjectTab tab, const std::optional<SubjectTabPayload>& payload);
@@ -53,6 +59,7 @@ private:
     QStackedWidget* stack_;
     QWidget* root_;
     QPointer<FlashcardReviewerView> reviewer_;
+    QPointer<FlashcardDetailView> editor_;
     bool reviewFromLink_ = false;
     std::optional<QString> openReviewerPlanTaskId_;
     std::optional<qint64> openReviewerObservedGeneration_;

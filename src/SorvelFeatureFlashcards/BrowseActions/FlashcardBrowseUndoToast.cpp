@@ -5,7 +5,6 @@
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 
 #include <QLocale>
-#include <QMenu>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -46,15 +45,22 @@ QString FlashcardBrowseUndoToast::message(const FlashcardBrowseUndo& undo)
 void FlashcardBrowseUndoToast::show(const FlashcardBrowseUndo& undo, std::function<void()> onUndo,
                                     std::function<void()> onExpire)
 {
+    // The wait belongs to the record: the same record again keeps its wait and its expiry.
+    if (wait_.isValid() && shown_ == undo) {
+        onUndo_ = std::move(onUndo);
+        return;
+    }
     endWait();
+    shown_ = undo;
+    onUndo_ = std::move(onUndo);
     delete toast_;
     QWidget* action = nullptr;
     if (!std::holds_alternative<FlashcardStateChange::Unsuspend>(undo.change.value)) {
         auto* button = new SorvelButton(flashcardsText("Undo"), SorvelTextButtonStyle{});
         button->setObjectName(QStringLiteral("flashcards.reviewer.setAsideUndo"));
-        connect(button, &SorvelButton::clicked, this, [onUndo] {
-            if (onUndo)
-                onUndo();
+        connect(button, &SorvelButton::clicked, this, [this] {
+            if (auto undo = onUndo_)
+                undo();
         });
         action = button;
     }
@@ -76,6 +82,7 @@ void FlashcardBrowseUndoToast::endWait()
 {
     wait_.cancel();
     wait_ = {};
+    shown_.reset();
     if (auto expire = std::exchange(onExpire_, {}))
         expire();
 }
@@ -84,19 +91,6 @@ void FlashcardBrowseUndoToast::dismiss()
 {
     endWait();
     QWidget::hide();
-}
-
-void addFlashcardSuspendPresets(QMenu* menu, const QDateTime& now, std::function<void(const QDateTime&)> onSuspend,
-                                std::function<void()> onPickDate)
-{
-    menu->addSection(flashcardsText("Bury until"));
-    const std::pair<const char*, int> presets[] = {{"Tomorrow", 1}, {"In 3 days", 3}, {"Next week", 7}};
-    for (const auto& [label, days] : presets) {
-        QAction* action = menu->addAction(flashcardsText(label));
-        QObject::connect(action, &QAction::triggered, menu, [onSuspend, at = now.addDays(days)] { onSuspend(at); });
-    }
-    QAction* pick = menu->addAction(flashcardsText("Pick a date…"));
-    QObject::connect(pick, &QAction::triggered, menu, [onPickDate] { onPickDate(); });
 }
 
 } // namespace sorvel

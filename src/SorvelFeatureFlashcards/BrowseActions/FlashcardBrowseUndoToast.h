@@ -7,16 +7,16 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
-
-class QMenu;
+#include <optional>
 
 namespace sorvel {
 
 class SorvelToast;
 
 // The toast after cards were set aside: what happened, an Undo (except after an unsuspension),
-// and an expiry six seconds after it shows a record. The expiry also runs when the wait ends
-// early because the toast goes away or shows another record; it is the one held when the wait began.
+// and an expiry six seconds (on the clock) after it shows a record. The expiry also runs when the
+// wait ends early because the toast goes away or shows another record; it is the one held when the
+// wait began. Showing an equal record again keeps the running wait.
 class FlashcardBrowseUndoToast : public QWidget {
     Q_OBJECT
 public:
@@ -36,11 +36,8 @@ private:
     SorvelToast* toast_ = nullptr;
     TaskHandle wait_;
     std::function<void()> onExpire_;
+    std::function<void()> onUndo_;
+    std::optional<FlashcardBrowseUndo> shown_;
 };
-
-// The bury presets of a card menu: "Tomorrow", "In 3 days" and "Next week" (1, 3 and 7 days after
-// `today`), then "Pick a date…".
-void addFlashcardSuspendPresets(QMenu* menu, const QDateTime& now, std::function<void(const QDateTime&)> onSuspend,
-                                std::function<void()> onPickDate);
 
 } // namespace sorvel

@@ -2,43 +2,172 @@
 
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDesignSystemCore/Text/HtmlStripper.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardWebEngine.h"
+#include "SorvelMarkdown/Html/MathHTMLRenderer.h"
+#include "SorvelMarkdown/Math/MathSegment.h"
 
+#include <QMouseEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace sorvel {
 
-CardHTMLView::CardHTMLView(QWidget* parent) : QWidget(parent)
+QString CardHTMLView::textWithoutEngine(const QString& html)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    text_ = new ThemedText(QString(), [] { return Theme::Typography::font(Theme::Typography::TextStyle::body); },
-                           Theme::Colors::textPrimary(), this);
-    text_->setObjectName(QStringLiteral("flashcards.reviewer.cardText"));
-    text_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(text_, 1);
-}
-
-void CardHTMLView::setHtml(const QString& html)
-{
-    if (html == html_)
-        return;
-    html_ = html;
-    // Headings, paragraphs and sections keep their own lines, so a question's heading does not run
-    // into the sentence under it.
     static const QRegularExpression blockEnd(QStringLiteral("(</(h[1-6]|p|div|li|section)>|<br\\s*/?>)"),
                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression lineBreak(QStringLiteral("\\s*\n\\s*"));
     QString lines = html;
     lines.replace(blockEnd, QStringLiteral("\\1\n"));
-    text_->setText(HtmlStripper::strip(lines).replace(lineBreak, QStringLiteral("\n")));
+    return HtmlStripper::strip(lines).replace(lineBreak, QStringLiteral("\n"));
 }
 
-QString CardHTMLView::shownText() const
+CardHTMLView::CardHTMLView(QWidget* parent) : QWidget(parent)
 {
-    return text_->text();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    onThemeChange(this, [this] { refresh(); });
+}
+
+CardHTMLView::~CardHTMLView()
+{
+    typesetting_.cancel();
+}
+
+void CardHTMLView::setHtml(const QString& html)
+{
+    html_ = html;
+    refresh();
+}
+
+void CardHTMLView::setReduceMotion(bool on)
+{
+    if (on == reduceMotion_)
+        return;
+    reduceMotion_ = on;
+    refresh();
+}
+
+QSize CardHTMLView::sizeHint() const
+{
+    const QSize base = QWidget::sizeHint();
+    return {base.width(), std::max({base.height(), minimumHeight(), contentsHeight_})};
+}
+
+void CardHTMLView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
+}
+
+void CardHTMLView::refresh()
+{
+    // A page is made only for a view on screen; showing the view brings it up to date.
+    if (!isVisible())
+        return;
+    switch (coordinator_.update(html_, reduceMotion_, ThemeEnvironment::shared().colorScheme())) {
+    case CardPageCoordinator::Action::none:
+        return;
+    case CardPageCoordinator::Action::applyColorScheme:
+        if (surface_ && loadCount_ > 0)
+            surface_->runScript(CardPage::appearanceScript(coordinator_.colorScheme()));
+        return;
+    case CardPageCoordinator::Action::load:
+        break;
+    }
+    const quint64 generation = ++generation_;
+    typesetting_.cancel();
+    if (!MathSegment::containsMath(html_)) {
+        loadPage(html_);
+        return;
+    }
+    // Formulas take the light appearance's ink; the page inverts them in the dark one.
+    const ThemeColor::Components c = Theme::Colors::resolvedComponents(Theme::Colors::textPrimary(), Theme::ColorScheme::light);
+    const QColor ink = QColor::fromRgbF(c.red, c.green, c.blue, c.opacity);
+    typesetting_ = runTask(
+        this, [html = html_, ink] { return MathHTMLRenderer::render(html, CardPage::baseFontSize, ink); },
+        [this, generation](const QString& body) {
+            if (generation == generation_)
+                loadPage(body);
+        },
+        [this, generation, html = html_](std::exception_ptr) {
+            if (generation == generation_)
+                loadPage(html);
+        });
+}
+
+void CardHTMLView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+bool CardHTMLView::ensureSurface()
+{
+    if (surface_)
+        return true;
+    if (text_)
+        return false;
+    const QPointer<CardHTMLView> self(this);
+    CardWebSurface::Callbacks callbacks;
+    callbacks.loadFinished = [self](bool ok) {
+        if (self)
+            self->pageFinished(ok);
+    };
+    callbacks.clicked = [self] {
+        if (self)
+            emit self->clicked();
+    };
+    callbacks.contentsSizeChanged = [self](const QSizeF& size) {
+        if (self && int(size.height()) != self->contentsHeight_) {
+            self->contentsHeight_ = int(size.height());
+            self->updateGeometry();
+        }
+    };
+    surface_ = CardWebEngine::createSurface(this, std::move(callbacks));
+    if (surface_) {
+        layout()->addWidget(surface_->widget());
+        return true;
+    }
+    text_ = new ThemedText(QString(), [] { return Theme::Typography::font(Theme::Typography::TextStyle::body); },
+                           Theme::Colors::textPrimary(), this);
+    text_->setAlignment(Qt::AlignCenter);
+    layout()->addWidget(text_);
+    return false;
+}
+
+void CardHTMLView::loadPage(const QString& body)
+{
+    pageText_ = CardPage::pageText(body, reduceMotion_, coordinator_.colorScheme());
+    ++loadCount_;
+    if (ensureSurface()) {
+        surface_->load(pageText_.toUtf8());
+        return;
+    }
+    shownText_ = textWithoutEngine(html_);
+    text_->setText(shownText_);
+    emit pageShown();
+}
+
+void CardHTMLView::pageFinished(bool ok)
+{
+    // The appearance in force now, which may have changed while the page loaded.
+    surface_->runScript(CardPage::appearanceScript(coordinator_.colorScheme()));
+    if (!ok)
+        return;
+    const QPointer<CardHTMLView> self(this);
+    const int load = loadCount_;
+    surface_->readText([self, load](const QString& text) {
+        if (!self || self->loadCount_ != load)
+            return;
+        self->shownText_ = text;
+        emit self->pageShown();
+    });
 }
 
 } // namespace sorvel

@@ -1,26 +1,74 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardPage.h"
+
+#include <QString>
 #include <QWidget>
 
 namespace sorvel {
 
+class CardWebSurface;
 class ThemedText;
 
-// A card's page. For now it shows the page's text, never interpreting it: tags become spaces, a
-// heading, paragraph or section ends its line, and nothing is loaded.
+// One piece of card HTML (a side, or a review page with its sections) shown as a whole card page
+// in a locked-down web view (CardWebSurface), on a transparent background, in the appearance in
+// force. The page loads again only for new HTML or a new reduce-motion choice; an appearance change
+// swaps its classes by script. Formulas are typeset on the worker pool first, the newest HTML
+// winning. The web view and its one page are made when the first page loads. Where the web engine
+// cannot run, the view shows the page's text instead.
 class CardHTMLView : public QWidget {
     Q_OBJECT
 public:
     explicit CardHTMLView(QWidget* parent = nullptr);
+    ~CardHTMLView() override;
 
     void setHtml(const QString& html);
-    QString html() const { return html_; }
-    // The text the learner sees.
-    QString shownText() const;
+    const QString& html() const { return html_; }
+    void setReduceMotion(bool on);
+    bool reduceMotion() const { return reduceMotion_; }
+
+    // The text the learner sees: the loaded page's text (stripped of tags without the web engine).
+    const QString& shownText() const { return shownText_; }
+    // The page last handed to the web view, and how many were.
+    const QString& pageText() const { return pageText_; }
+    int loadCount() const { return loadCount_; }
+    // The web view, once made; nothing without the web engine.
+    CardWebSurface* surface() const { return surface_; }
+
+    QSize sizeHint() const override;
+
+    // What the view shows without the web engine: the text, tags made spaces, a heading, paragraph
+    // or section ending its line.
+    static QString textWithoutEngine(const QString& html);
+
+signals:
+    // A left click inside the card.
+    void clicked();
+    // A page finished loading and its text was read.
+    void pageShown();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void refresh();
+    void loadPage(const QString& body);
+    void pageFinished(bool ok);
+    bool ensureSurface();
+
     QString html_;
+    bool reduceMotion_ = false;
+    CardPageCoordinator coordinator_;
+    quint64 generation_ = 0;
+    TaskHandle typesetting_;
+    CardWebSurface* surface_ = nullptr;
     ThemedText* text_ = nullptr;
+    QString pageText_;
+    QString shownText_;
+    int loadCount_ = 0;
+    int contentsHeight_ = 0;
 };
 
 } // namespace sorvel

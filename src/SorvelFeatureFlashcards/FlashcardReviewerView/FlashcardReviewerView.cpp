@@ -8,12 +8,11 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h"
+#include "SorvelFeatureFlashcards/BrowseActions/FlashcardSuspendDateSheet.h"
+#include "SorvelFeatureFlashcards/BrowseActions/FlashcardSuspendPresets.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/ReviewerPanels.h"
 
-#include <QCalendarWidget>
 #include <QCoreApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -343,29 +342,19 @@ void FlashcardReviewerView::openCardActions()
     menu->setObjectName(QStringLiteral("flashcards.reviewer.cardActionsMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QMenu* bury = menu->addMenu(flashcardsText("Bury until…"));
-    const QDateTime now = (options_.environment.clock ? options_.environment.clock : Clock::system())->now();
-    addFlashcardSuspendPresets(
-        bury, now, [this](const QDateTime& until) { setAside(FlashcardStateChange::suspend(until)); },
-        [this, now] {
-            auto* sheet = new QDialog(this);
-            sheet->setAttribute(Qt::WA_DeleteOnClose);
-            sheet->setWindowTitle(flashcardsText("Bury until"));
-            auto* layout = new QVBoxLayout(sheet);
-            auto* calendar = new QCalendarWidget(sheet);
-            calendar->setMinimumDate(now.date().addDays(1));
-            calendar->setSelectedDate(now.date().addDays(1));
-            layout->addWidget(calendar);
-            auto* buttons = new QDialogButtonBox(sheet);
-            buttons->addButton(flashcardsText("Bury"), QDialogButtonBox::AcceptRole);
-            buttons->addButton(flashcardsText("Cancel"), QDialogButtonBox::RejectRole);
-            connect(buttons, &QDialogButtonBox::accepted, sheet, [this, sheet, calendar, now] {
-                setAside(FlashcardStateChange::suspend(QDateTime(calendar->selectedDate(), now.time(), now.timeZone())));
-                sheet->accept();
-            });
-            connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
-            layout->addWidget(buttons);
-            sheet->open();
-        });
+    const auto& environment = options_.environment;
+    const QTimeZone zone = environment.timeZone.value_or(QTimeZone::systemTimeZone());
+    FlashcardSuspendPresets presets;
+    presets.onSuspend = [this](const QDateTime& until) { setAside(FlashcardStateChange::suspend(until)); };
+    presets.onPickDate = [this, clock = environment.clock, zone] {
+        FlashcardSuspendDateSheet::present(
+            this, {.onSuspend = [this](const QDateTime& until) { setAside(FlashcardStateChange::suspend(until)); },
+                   .clock = clock,
+                   .zone = zone,
+                   .startingDay = std::nullopt,
+                   .dismiss = {}});
+    };
+    presets.addTo(bury, environment.clock->now(), zone);
     QAction* suspend = menu->addAction(flashcardsText("Suspend"));
     connect(suspend, &QAction::triggered, this, [this] { setAside(FlashcardStateChange::bury()); });
     menu->popup(cardActions_->mapToGlobal(QPoint(0, cardActions_->height())));

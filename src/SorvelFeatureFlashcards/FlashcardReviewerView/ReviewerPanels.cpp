@@ -157,11 +157,12 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
     hydrating_->setFixedHeight(48);
     faceLayout->addWidget(hydrating_, 0, Qt::AlignTop | Qt::AlignHCenter);
     card_ = new CardHTMLView(face_);
+    card_->setObjectName(QStringLiteral("flashcards.reviewer.card"));
+    connect(card_, &CardHTMLView::clicked, this, [this] { reveal(); });
     faceLayout->addWidget(card_, 1);
     faceOpacity_ = new QGraphicsOpacityEffect(face_);
     face_->setGraphicsEffect(faceOpacity_);
     face_->installEventFilter(this);
-    card_->installEventFilter(this);
     layout->addWidget(face_, 1);
 
     showAnswer_ = new SorvelButton(flashcardsText("Show Answer"), SorvelPrimaryButtonStyle{}, this);
@@ -237,7 +238,7 @@ void ReviewCardPanel::reveal()
 
 bool ReviewCardPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == face_ || watched == card_) && event->type() == QEvent::MouseButtonRelease)
+    if (watched == face_ && event->type() == QEvent::MouseButtonRelease)
         reveal();
     return QWidget::eventFilter(watched, event);
 }
@@ -249,6 +250,7 @@ void ReviewCardPanel::refresh()
         advancing_ = false;
     wasHydrating_ = hydrating;
 
+    card_->setReduceMotion(ThemeEnvironment::shared().reduceMotion());
     card_->setHtml(model_->renderedHTML());
     hydrating_->setVisible(hydrating);
     faceOpacity_->setOpacity(advancing_ && hydrating ? 0 : 1);

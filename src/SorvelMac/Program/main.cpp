@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Core/InfoDictionary.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardWebEngine.h"
 #include "SorvelMac/App/MainWindow.h"
 #include "SorvelMac/App/SorvelMacApp.h"
 #include "SorvelMac/Platform/DesktopNotifications.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     LaunchTrace::setProcessUptime(std::make_shared<LinuxProcessUptime>());
     LaunchTrace::begin();
 
+    CardWebEngine::prepareApplication();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Sorvel"));
     QApplication::setOrganizationDomain(QStringLiteral("app.sorvel.desktop"));

@@ -29,6 +29,8 @@ public:
     MOCK_METHOD(void, changeCardState, (const QString&, const QList<QString>&, const FlashcardStateChange&),
                 (override));
     MOCK_METHOD(void, deleteCard, (const QString&, const QString&), (override));
+    MOCK_METHOD(FlashcardSaveResult, saveCard, (const QString&, const QString&, const QString&, const QList<QString>&),
+                (override));
     MOCK_METHOD(IntervalPreviews, previewIntervals, (const QString&, const QString&, const QDateTime&), (override));
 };
 

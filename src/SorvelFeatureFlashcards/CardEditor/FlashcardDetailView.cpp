@@ -1,0 +1,316 @@
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Foundation/Text.h"
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailSections.h"
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardPlainText.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
+#include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+
+namespace {
+
+QList<QString> visibleTags(const Flashcard& card)
+{
+    return FlashcardTags::visibleTags(card.meta ? card.meta->tagList() : QList<QString>{});
+}
+
+} // namespace
+
+FlashcardDetailView::FlashcardDetailView(FlashcardDetailInputs inputs, FlashcardDetailEnvironment environment,
+                                         Options options, QWidget* parent)
+    : FlashcardDetailView(new FlashcardDetailViewModel(std::move(inputs), std::move(environment)), std::move(options),
+                          parent)
+{
+}
+
+FlashcardDetailView::FlashcardDetailView(FlashcardDetailViewModel* viewModel, Options options, QWidget* parent)
+    : QWidget(parent), model_(viewModel), options_(std::move(options))
+{
+    model_->setParent(this);
+    build();
+    connect(model_, &FlashcardDetailViewModel::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+FlashcardDetailView::~FlashcardDetailView()
+{
+    // A save outlives the screen: its model stays until the save has ended and been reported.
+    if (model_->isSaving()) {
+        model_->setParent(nullptr);
+        disconnect(model_, nullptr, this, nullptr);
+        connect(model_, &FlashcardDetailViewModel::saveEnded, model_, &QObject::deleteLater);
+    }
+}
+
+void FlashcardDetailView::build()
+{
+    setObjectName(QStringLiteral("flashcards.detail"));
+    sorvelScreenStyle(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(16, 10, 16, 10);
+    back_ = new SorvelButton(flashcardsText("Back"), SorvelTextButtonStyle{}, this);
+    back_->setObjectName(QStringLiteral("flashcards.detail.back"));
+    back_->setSymbol(QStringLiteral("chevron.left"));
+    connect(back_, &SorvelButton::clicked, this, [this] {
+        if (options_.dismiss)
+            options_.dismiss();
+    });
+    cancel_ = new SorvelButton(flashcardsText("Cancel"), SorvelTextButtonStyle{}, this);
+    cancel_->setObjectName(QStringLiteral("flashcards.detail.cancel"));
+    connect(cancel_, &SorvelButton::clicked, this, [this] { cancel(); });
+    title_ = new ThemedText(QString(), flashcardsFont(TextStyle::headline, Weight::semibold), Theme::Colors::textPrimary(), this);
+    title_->setObjectName(QStringLiteral("flashcards.detail.title"));
+    title_->setWrap(false);
+    edit_ = new SorvelButton(flashcardsText("Edit"), SorvelTextButtonStyle{}, this);
+    edit_->setObjectName(QStringLiteral("flashcards.detail.edit"));
+    connect(edit_, &SorvelButton::clicked, this, [this] { model_->beginEditing(); });
+    save_ = new SorvelButton(flashcardsText("Save"), SorvelTextButtonStyle{}, this);
+    save_->setObjectName(QStringLiteral("flashcards.detail.save"));
+    connect(save_, &SorvelButton::clicked, this, [this] { model_->save(); });
+    auto* savingButton = new SorvelButton(QString(), SorvelTextButtonStyle{}, this);
+    savingButton->setObjectName(QStringLiteral("flashcards.detail.saving"));
+    savingButton->setAccessibleName(flashcardsText("Saving"));
+    auto* rings = new PulsingRingsIndicator;
+    rings->setFixedSize(20, 20);
+    rings->setAnimating(true);
+    savingButton->setContent(rings);
+    savingButton->setEnabled(false);
+    saving_ = savingButton;
+    bar->addWidget(back_);
+    bar->addWidget(cancel_);
+    bar->addStretch(1);
+    bar->addWidget(title_);
+    bar->addStretch(1);
+    bar->addWidget(edit_);
+    bar->addWidget(save_);
+    bar->addWidget(saving_);
+    layout->addLayout(bar);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("flashcards.detail.scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    sorvelListBackground(scroll);
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    calloutSlot_ = new QVBoxLayout;
+    calloutSlot_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(calloutSlot_);
+
+    loading_ = new QWidget(page);
+    loading_->setObjectName(QStringLiteral("flashcards.detail.loading"));
+    auto* loadingRow = new QHBoxLayout(loading_);
+    loadingRow->addStretch(1);
+    auto* loadingRings = new PulsingRingsIndicator(loading_);
+    loadingRings->setFixedSize(24, 24);
+    loadingRings->setAnimating(true);
+    loadingRow->addWidget(loadingRings);
+    loadingRow->addWidget(new ThemedText(flashcardsText("Loading..."), flashcardsFont(TextStyle::subheadline, Weight::regular),
+                                         Theme::Colors::textSecondary(), loading_));
+    loadingRow->addStretch(1);
+    column->addWidget(loading_);
+
+    content_ = new QStackedWidget(page);
+    cardView_ = buildCardView();
+    form_ = buildEditForm();
+    content_->addWidget(cardView_);
+    content_->addWidget(form_);
+    column->addWidget(content_);
+    column->addStretch(1);
+    scroll->setWidget(page);
+    layout->addWidget(scroll, 1);
+
+    auto* saveKey = new QShortcut(QKeySequence::Save, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(saveKey, &QShortcut::activated, this, [this] { model_->save(); });
+    auto* cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(cancelKey, &QShortcut::activated, this, [this] {
+        if (model_->isEditing())
+            cancel();
+    });
+}
+
+QWidget* FlashcardDetailView::buildCardView()
+{
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("flashcards.detail.cardView"));
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    question_ = new CardSideSection(flashcardsText("Question"), QStringLiteral("question"), view);
+    answer_ = new CardSideSection(flashcardsText("Answer"), QStringLiteral("answer"), view);
+    extras_ = new CardSideSection(flashcardsText("Extras"), QStringLiteral("extras"), view);
+    tags_ = new TagChips(view);
+    lock_ = new QWidget(view);
+    lock_->setObjectName(QStringLiteral("flashcards.detail.lock"));
+    auto* lockRow = new QHBoxLayout(lock_);
+    lockRow->setContentsMargins(0, 0, 0, 0);
+    lockRow->setSpacing(6);
+    const auto caption = flashcardsFont(TextStyle::caption, Weight::regular);
+    lockRow->addWidget(new SymbolView(QStringLiteral("lock"), caption, Theme::Colors::textSecondary(), lock_), 0, Qt::AlignTop);
+    lockRow->addWidget(new ThemedText(flashcardsText("Cards with media, tables, math, or blanks remain view-only."), caption,
+                                      Theme::Colors::textSecondary(), lock_),
+                       1);
+    for (QWidget* part : {static_cast<QWidget*>(question_), static_cast<QWidget*>(answer_), static_cast<QWidget*>(extras_),
+                          static_cast<QWidget*>(tags_), lock_})
+        layout->addWidget(part);
+    return view;
+}
+
+QWidget* FlashcardDetailView::buildEditForm()
+{
+    auto* form = new QWidget;
+    form->setObjectName(QStringLiteral("flashcards.detail.form"));
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    draftQuestion_ = new DraftEditorSection(flashcardsText("Question"), QStringLiteral("question"), 140, form);
+    draftAnswer_ = new DraftEditorSection(flashcardsText("Answer"), QStringLiteral("answer"), 140, form);
+    draftExtras_ = new DraftEditorSection(flashcardsText("Extras"), QStringLiteral("extras"), 90, form);
+    connect(draftQuestion_->editor(), &QPlainTextEdit::textChanged, this,
+            [this] { model_->setDraftQuestion(draftQuestion_->editor()->toPlainText()); });
+    connect(draftAnswer_->editor(), &QPlainTextEdit::textChanged, this,
+            [this] { model_->setDraftAnswer(draftAnswer_->editor()->toPlainText()); });
+    connect(draftExtras_->editor(), &QPlainTextEdit::textChanged, this,
+            [this] { model_->setDraftExtras(draftExtras_->editor()->toPlainText()); });
+
+    auto* tags = new QWidget(form);
+    auto* tagsColumn = new QVBoxLayout(tags);
+    tagsColumn->setContentsMargins(0, 0, 0, 0);
+    tagsColumn->setSpacing(8);
+    tagsColumn->addWidget(detailSectionTitle(flashcardsText("Tags"), tags));
+    draftTags_ = new QLineEdit;
+    draftTags_->setObjectName(QStringLiteral("flashcards.detail.draft.tags"));
+    draftTags_->setPlaceholderText(flashcardsText("Comma-separated tags"));
+    draftTags_->setAccessibleName(flashcardsText("Tags"));
+    connect(draftTags_, &QLineEdit::textChanged, this, [this](const QString& text) { model_->setDraftTagsText(text); });
+    connect(draftTags_, &QLineEdit::returnPressed, this, [this] { model_->save(); });
+    tagsColumn->addWidget(sorvelFieldStyle(draftTags_));
+
+    kcNote_ = new ThemedText(flashcardsText("The editor saves plain text. Hidden KC tags remain attached to the card."),
+                             flashcardsFont(TextStyle::caption, Weight::regular), Theme::Colors::textSecondary(), form);
+    kcNote_->setObjectName(QStringLiteral("flashcards.detail.kcNote"));
+    for (QWidget* part : {static_cast<QWidget*>(draftQuestion_), static_cast<QWidget*>(draftAnswer_),
+                          static_cast<QWidget*>(draftExtras_), tags, kcNote_})
+        layout->addWidget(part);
+    return form;
+}
+
+void FlashcardDetailView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    model_->load();
+}
+
+void FlashcardDetailView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    model_->cancelLoad();
+}
+
+void FlashcardDetailView::cancel()
+{
+    if (model_->isSaving())
+        return;
+    if (model_->isNew()) {
+        if (options_.dismiss)
+            options_.dismiss();
+        return;
+    }
+    model_->cancelEditing();
+}
+
+void FlashcardDetailView::fillEditors()
+{
+    draftQuestion_->editor()->setPlainText(model_->draftQuestion());
+    draftAnswer_->editor()->setPlainText(model_->draftAnswer());
+    draftExtras_->editor()->setPlainText(model_->draftExtras());
+    draftTags_->setText(model_->draftTagsText());
+}
+
+void FlashcardDetailView::refreshCallout()
+{
+    const std::optional<QString>& message = model_->errorMessage();
+    const bool retry = message && !model_->isEditing();
+    if (message == shownError_ && (!callout_ || callout_->property("retry").toBool() == retry))
+        return;
+    shownError_ = message;
+    delete callout_;
+    if (!message)
+        return;
+    QList<QWidget*> actions;
+    if (retry) {
+        auto* button = new SorvelButton(flashcardsText("Retry"), SorvelSecondaryButtonStyle{});
+        button->setObjectName(QStringLiteral("flashcards.detail.retry"));
+        connect(button, &SorvelButton::clicked, this, [this] { model_->load(); });
+        actions << button;
+    }
+    callout_ = new SorvelCallout(*message, std::nullopt, std::nullopt, SorvelCalloutTone::critical, actions);
+    callout_->setObjectName(QStringLiteral("flashcards.detail.error"));
+    callout_->setProperty("retry", retry);
+    calloutSlot_->addWidget(callout_);
+}
+
+void FlashcardDetailView::refresh()
+{
+    const bool editing = model_->isEditing();
+    const bool saving = model_->isSaving();
+    const Flashcard& card = model_->card();
+    const bool editable = FlashcardPlainText::isEditable(card);
+
+    title_->setText(model_->isNew() ? flashcardsText("New Card") : flashcardsText("Card"));
+    back_->setVisible(!editing && bool(options_.dismiss));
+    cancel_->setVisible(editing);
+    cancel_->setEnabled(!saving);
+    edit_->setVisible(!editing && editable);
+    save_->setVisible(editing && !saving);
+    saving_->setVisible(editing && saving);
+    refreshCallout();
+
+    const bool loading = model_->isLoading() && !editing;
+    loading_->setVisible(loading);
+    content_->setVisible(!loading);
+    content_->setCurrentWidget(editing ? form_ : cardView_);
+
+    question_->card()->setHtml(model_->questionHTML());
+    answer_->card()->setHtml(model_->answerHTML());
+    extras_->card()->setHtml(model_->extrasHTML());
+    extras_->setVisible(!text::isBlank(model_->extrasHTML()));
+    const QList<QString> tags = visibleTags(card);
+    tags_->setTags(tags);
+    tags_->setVisible(!tags.isEmpty());
+    lock_->setVisible(!editable);
+    kcNote_->setVisible(!model_->isNew());
+
+    if (editing && !wasEditing_) {
+        fillEditors();
+        draftQuestion_->editor()->setFocus();
+    }
+    wasEditing_ = editing;
+}
+
+} // namespace sorvel

@@ -1,0 +1,230 @@
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailViewModel.h"
+
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Text.h"
+#include "SorvelDomain/Repositories/FlashcardMediaRepository.h"
+#include "SorvelDomain/Repositories/FlashcardsRepository.h"
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardPlainText.h"
+#include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
+
+#include <QPointer>
+#include <algorithm>
+
+namespace sorvel {
+
+namespace {
+
+QList<QString> storedTags(const Flashcard& card)
+{
+    return card.meta && card.meta->tags ? *card.meta->tags : QList<QString>{};
+}
+
+} // namespace
+
+FlashcardDetailError::FlashcardDetailError(Case errorCase)
+    : Error(flashcardsText("Couldn't load this card's content.")), case_(errorCase)
+{
+}
+
+FlashcardDetailViewModel::FlashcardDetailViewModel(FlashcardDetailInputs inputs, FlashcardDetailEnvironment environment,
+                                                   QObject* parent)
+    : QObject(parent), inputs_(std::move(inputs)), environment_(std::move(environment))
+{
+    if (inputs_.card) {
+        card_ = *inputs_.card;
+        return;
+    }
+    isNew_ = true;
+    card_.id = randomUuidText(*environment_.random).toLower();
+    card_.setId = inputs_.setId;
+    beginEditing();
+}
+
+FlashcardDetailViewModel::~FlashcardDetailViewModel() = default;
+
+void FlashcardDetailViewModel::setDraftQuestion(const QString& text)
+{
+    draftQuestion_ = text;
+}
+
+void FlashcardDetailViewModel::setDraftAnswer(const QString& text)
+{
+    draftAnswer_ = text;
+}
+
+void FlashcardDetailViewModel::setDraftExtras(const QString& text)
+{
+    draftExtras_ = text;
+}
+
+void FlashcardDetailViewModel::setDraftTagsText(const QString& text)
+{
+    draftTagsText_ = text;
+}
+
+void FlashcardDetailViewModel::load(Done done)
+{
+    if (isEditing_)
+        return;
+    loads_.cancelAll();
+    const quint64 generation = ++loadGeneration_;
+    isLoading_ = true;
+    errorMessage_.reset();
+    publish();
+
+    const QList<QString> sides{card_.questionHTML.value_or(QString()), card_.answerHTML.value_or(QString()),
+                               card_.extrasHTML.value_or(QString())};
+    // The three sides resolve side by side; the first result to miss its siblings waits for them.
+    auto hydrated = std::make_shared<QList<std::optional<QString>>>(3);
+    auto media = inputs_.dependencies.mediaRepository;
+    for (int i = 0; i < 3; ++i) {
+        auto arrive = [this, generation, sides, hydrated, i, done](const QString& html) {
+            (*hydrated)[i] = html;
+            for (const auto& side : *hydrated)
+                if (!side)
+                    return;
+            if (finishLoad(generation, sides, {*(*hydrated)[0], *(*hydrated)[1], *(*hydrated)[2]}) && done)
+                done();
+        };
+        loads_.add(runTask(
+            this, [media, setId = inputs_.setId, html = sides[i]] { return media ? media->hydrateHTML(setId, html) : html; },
+            arrive, [arrive, html = sides[i]](std::exception_ptr) { arrive(html); }));
+    }
+}
+
+void FlashcardDetailViewModel::cancelLoad()
+{
+    loads_.cancelAll();
+    ++loadGeneration_;
+    if (isLoading_) {
+        isLoading_ = false;
+        publish();
+    }
+}
+
+bool FlashcardDetailViewModel::finishLoad(quint64 generation, const QList<QString>& sides, const QList<QString>& hydrated)
+{
+    if (generation != loadGeneration_)
+        return false;
+    const bool anyShown = std::any_of(hydrated.begin(), hydrated.end(), [](const QString& side) { return !text::isBlank(side); });
+    const bool allEmpty = std::all_of(sides.begin(), sides.end(), [](const QString& side) { return text::isBlank(side); });
+    if (anyShown || allEmpty) {
+        questionHTML_ = hydrated[0];
+        answerHTML_ = hydrated[1];
+        extrasHTML_ = hydrated[2];
+    } else {
+        errorMessage_ = FeatureLog::userMessage(FlashcardDetailError(FlashcardDetailError::Case::hydrationFailed));
+    }
+    isLoading_ = false;
+    publish();
+    return true;
+}
+
+void FlashcardDetailViewModel::beginEditing()
+{
+    if (!FlashcardPlainText::isEditable(card_))
+        return;
+    draftQuestion_ = FlashcardPlainText::textFromHTML(card_.questionHTML.value_or(QString()));
+    draftAnswer_ = FlashcardPlainText::textFromHTML(card_.answerHTML.value_or(QString()));
+    draftExtras_ = FlashcardPlainText::textFromHTML(card_.extrasHTML.value_or(QString()));
+    draftTagsText_ = FlashcardTags::visibleTags(storedTags(card_)).join(QStringLiteral(", "));
+    errorMessage_.reset();
+    lastSaveWarnings_.clear();
+    isEditing_ = true;
+    publish();
+}
+
+void FlashcardDetailViewModel::cancelEditing()
+{
+    if (isSaving_)
+        return;
+    isEditing_ = false;
+    errorMessage_.reset();
+    publish();
+}
+
+void FlashcardDetailViewModel::save(Done done)
+{
+    if (!isEditing_ || isSaving_)
+        return;
+    const QList<QString> edited = FlashcardPlainText::parseTags(draftTagsText_);
+    if (text::isBlank(draftQuestion_)) {
+        errorMessage_ = flashcardsText("Add a question before you save this card.");
+        publish();
+        return;
+    }
+    const std::optional<QString> document = FlashcardPlainText::documentJSON(draftQuestion_, draftAnswer_, draftExtras_);
+    if (!document) {
+        errorMessage_ = flashcardsText("The card content could not be prepared.");
+        publish();
+        return;
+    }
+    const QList<QString> tags = FlashcardTags::mergedTags(edited, storedTags(card_));
+    isSaving_ = true;
+    errorMessage_.reset();
+    lastSaveWarnings_.clear();
+    publish();
+
+    auto end = [this, done] {
+        if (done)
+            done();
+        emit saveEnded();
+    };
+    // Not kept with the loads: once sent, a save is never cancelled.
+    runTask(
+        this,
+        [repository = inputs_.dependencies.flashcardsRepository, setId = inputs_.setId, cardId = card_.id,
+         document = *document, tags] { return repository->saveCard(setId, cardId, document, tags); },
+        [this, document = *document, tags, end](const FlashcardSaveResult& result) {
+            const QPointer<FlashcardDetailViewModel> self(this);
+            finishSave(result, document, tags);
+            if (self)
+                end();
+        },
+        [this, end](std::exception_ptr error) {
+            errorMessage_ = FeatureLog::userMessage(error);
+            isSaving_ = false;
+            publish();
+            end();
+        });
+}
+
+void FlashcardDetailViewModel::finishSave(const FlashcardSaveResult& result, const QString& documentJSON,
+                                          const QList<QString>& tags)
+{
+    // A refused save keeps the learner's drafts: taking it as saved would throw the edit away.
+    if (!result.ok) {
+        errorMessage_ = flashcardsText("The card could not be saved.");
+        isSaving_ = false;
+        publish();
+        return;
+    }
+    Flashcard saved = card_;
+    saved.docJSON = documentJSON;
+    saved.questionHTML = FlashcardPlainText::htmlFromText(draftQuestion_);
+    saved.answerHTML = FlashcardPlainText::htmlFromText(draftAnswer_);
+    saved.extrasHTML = FlashcardPlainText::htmlFromText(draftExtras_);
+    if (!saved.meta) {
+        CardMeta meta;
+        meta.id = saved.id;
+        saved.meta = meta;
+    }
+    saved.meta->tags = tags;
+    card_ = saved;
+    questionHTML_ = *saved.questionHTML;
+    answerHTML_ = *saved.answerHTML;
+    extrasHTML_ = *saved.extrasHTML;
+    lastSavedAt_ = environment_.clock->now();
+    lastSaveWarnings_ = result.warnings;
+    isEditing_ = false;
+    if (inputs_.onSaved) {
+        const QPointer<FlashcardDetailViewModel> self(this);
+        inputs_.onSaved(saved);
+        if (!self)
+            return;
+    }
+    isSaving_ = false;
+    publish();
+}
+
+} // namespace sorvel

@@ -1,0 +1,179 @@
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardPlainText.h"
+
+#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelMarkdown/Inline/HtmlReferences.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace sorvel {
+
+namespace {
+
+constexpr auto regexOptions = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+
+// Line feed, vertical tab, form feed, carriage return, next line, line and paragraph separators:
+// each one ends a line on its own.
+bool isNewline(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+bool isHorizontalSpace(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QList<QStringView> newlineSeparated(QStringView text)
+{
+    QList<QStringView> pieces;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isNewline(text[i])) {
+            pieces.append(text.sliced(start, i - start));
+            start = i + 1;
+        }
+    }
+    pieces.append(text.sliced(start));
+    return pieces;
+}
+
+QStringView trimmedHorizontally(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isHorizontalSpace(text[begin]))
+        ++begin;
+    while (end > begin && isHorizontalSpace(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+// The seven references the editor has always decoded keep their own results: any letter case, and
+// a no-break space becomes a plain space.
+std::optional<QString> editorReference(QStringView body)
+{
+    static const std::pair<QStringView, QStringView> seven[] = {
+        {u"nbsp", u" "}, {u"amp", u"&"}, {u"lt", u"<"}, {u"gt", u">"}, {u"quot", u"\""}, {u"#39", u"'"}, {u"apos", u"'"},
+    };
+    for (const auto& [name, text] : seven)
+        if (body.compare(name, Qt::CaseInsensitive) == 0)
+            return text.toString();
+    return std::nullopt;
+}
+
+bool hasUnpairedSurrogate(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool FlashcardPlainText::isEditable(const Flashcard& card)
+{
+    static const QRegularExpression richContent(
+        QStringLiteral("<(?:img|audio|video|table|math|pre|code)\\b|\\bdata-blank\\b"), regexOptions);
+    QStringList sides;
+    for (const auto* side : {&card.questionHTML, &card.answerHTML, &card.extrasHTML})
+        if (*side)
+            sides.append(**side);
+    return !sides.join(u'\n').contains(richContent);
+}
+
+QString FlashcardPlainText::textFromHTML(const QString& html)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("<br\\s*/?>"), regexOptions);
+    static const QRegularExpression blockEnd(QStringLiteral("</(?:p|div|li|h[1-6])\\s*>"), regexOptions);
+    static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
+    QString text = html;
+    text.replace(lineBreak, QStringLiteral("\n"));
+    text.replace(blockEnd, QStringLiteral("\n"));
+    text.remove(tag);
+    text = decodeHtmlReferences(text, editorReference);
+    QStringList lines;
+    for (QStringView piece : newlineSeparated(text)) {
+        piece = trimmedHorizontally(piece);
+        if (!piece.isEmpty())
+            lines.append(piece.toString());
+    }
+    return lines.join(u'\n').trimmed();
+}
+
+QString FlashcardPlainText::htmlFromText(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(u'&', QStringLiteral("&amp;"))
+        .replace(u'<', QStringLiteral("&lt;"))
+        .replace(u'>', QStringLiteral("&gt;"))
+        .replace(u'"', QStringLiteral("&quot;"))
+        .replace(u'\'', QStringLiteral("&#39;"));
+    QString html;
+    for (QStringView piece : newlineSeparated(escaped)) {
+        html += QStringLiteral("<p>");
+        html += piece.isEmpty() ? QStringView(u"<br>") : piece;
+        html += QStringLiteral("</p>");
+    }
+    return html;
+}
+
+QList<QString> FlashcardPlainText::parseTags(const QString& text)
+{
+    QList<QString> tags;
+    QSet<QString> seen;
+    static const QRegularExpression separators(QStringLiteral("[,\\n]"));
+    for (const QString& piece : text.split(separators)) {
+        const QString tag = piece.trimmed();
+        if (!tag.isEmpty() && !seen.contains(tag)) {
+            seen.insert(tag);
+            tags.append(tag);
+        }
+    }
+    return tags;
+}
+
+QJsonArray FlashcardPlainText::paragraphNodes(const QString& text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QJsonArray nodes;
+    if (lines.isEmpty())
+        return nodes;
+    for (const QString& line : lines.split(u'\n')) {
+        QJsonObject paragraph{{QStringLiteral("type"), QStringLiteral("paragraph")}};
+        if (!line.isEmpty())
+            paragraph.insert(QStringLiteral("content"),
+                             QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                                                    {QStringLiteral("text"), line}}});
+        nodes.append(paragraph);
+    }
+    return nodes;
+}
+
+QJsonObject FlashcardPlainText::sectionNode(const QString& sectionType, const QString& text)
+{
+    return {{QStringLiteral("type"), QStringLiteral("section")},
+            {QStringLiteral("attrs"), QJsonObject{{QStringLiteral("sectionType"), sectionType}}},
+            {QStringLiteral("content"), paragraphNodes(text)}};
+}
+
+std::optional<QString> FlashcardPlainText::documentJSON(const QString& question, const QString& answer,
+                                                        const QString& extras)
+{
+    if (hasUnpairedSurrogate(question) || hasUnpairedSurrogate(answer) || hasUnpairedSurrogate(extras))
+        return std::nullopt;
+    const QJsonObject document{{QStringLiteral("type"), QStringLiteral("doc")},
+                               {QStringLiteral("content"),
+                                QJsonArray{sectionNode(QStringLiteral("front"), question),
+                                           sectionNode(QStringLiteral("back"), answer),
+                                           sectionNode(QStringLiteral("extras"), extras)}}};
+    return QString::fromUtf8(json::toCompactJson(document));
+}
+
+} // namespace sorvel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "SorvelDesignSystemCore/Theme/Appearance.h"
+
+#include <QString>
+#include <optional>
+
+namespace sorvel {
+
+// The card page: one piece of card HTML (a side, or a whole review page with its sections) inside
+// a fixed page whose style sheet takes the design system's colours and fonts, with cloze blanks,
+// occlusion masks, math images and review sections styled for both appearances.
+namespace CardPage {
+
+// The page's base text size in points; the page is the same for every text size.
+inline constexpr double baseFontSize = 20.0;
+
+// What a page load is known by: the base size, the reduce-motion choice and the HTML.
+QString loadKey(const QString& html, bool reduceMotion);
+// The whole page around `body` (card HTML whose math is already rendered).
+QString pageText(const QString& body, bool reduceMotion, Theme::ColorScheme scheme);
+// Swaps the page's appearance classes without reloading it.
+QString appearanceScript(Theme::ColorScheme scheme);
+
+} // namespace CardPage
+
+// Decides, for each update of a card view, whether its page loads again: only a new HTML or a new
+// reduce-motion choice loads; a new appearance alone swaps the page's classes by script.
+class CardPageCoordinator {
+public:
+    enum class Action { none, applyColorScheme, load };
+
+    Action update(const QString& html, bool reduceMotion, Theme::ColorScheme scheme);
+
+    const std::optional<QString>& lastLoadedKey() const { return lastLoadedKey_; }
+    Theme::ColorScheme colorScheme() const { return colorScheme_; }
+
+private:
+    std::optional<QString> lastLoadedKey_;
+    Theme::ColorScheme colorScheme_ = Theme::ColorScheme::light;
+};
+
+} // namespace sorvel

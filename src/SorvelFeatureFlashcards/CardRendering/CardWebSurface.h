@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSizeF>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QWidget;
+
+namespace sorvel {
+
+// A web view for card pages, locked down: a page comes only from the card scheme, the page's own
+// scripts never run, nothing is fetched but https images and media, and no navigation leaves the
+// page (an http or https link the learner clicks goes to the desktop's browser). The web engine
+// module implements it; CardWebEngine loads that module the first time a card page is shown.
+class CardWebSurface {
+public:
+    // Raised when this interface changes, so a module from another build is not loaded.
+    static constexpr int interfaceVersion = 1;
+
+    struct Callbacks {
+        std::function<void(bool ok)> loadFinished;
+        // A left click released inside the page (links included).
+        std::function<void()> clicked;
+        std::function<void(const QSizeF& size)> contentsSizeChanged;
+    };
+
+    virtual ~CardWebSurface() = default;
+
+    // The view itself; it belongs to the parent it was made with.
+    virtual QWidget* widget() = 0;
+    // Shows one page (UTF-8 HTML), replacing the one shown; the view's one page is reused.
+    virtual void load(const QByteArray& page) = 0;
+    // Runs a script in the application's own world (the page's scripts stay off); `done` hears its
+    // result when given.
+    virtual void runScript(const QString& script, std::function<void(const QVariant&)> done = {}) = 0;
+    // The text of the page shown.
+    virtual void readText(std::function<void(const QString&)> done) = 0;
+};
+
+// The module's entry points, looked up by these names.
+using CardWebSurfaceFactory = CardWebSurface* (*)(QWidget* parent, CardWebSurface::Callbacks callbacks);
+using CardWebSurfaceVersion = int (*)();
+inline constexpr char cardWebSurfaceFactorySymbol[] = "sorvelCreateCardWebSurface";
+inline constexpr char cardWebSurfaceVersionSymbol[] = "sorvelCardWebSurfaceVersion";
+
+} // namespace sorvel

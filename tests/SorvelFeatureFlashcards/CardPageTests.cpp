@@ -1,0 +1,289 @@
+// The card page: its text, the rule that decides when it loads again, and the real web engine
+// offscreen showing it, switching appearance, and refusing what hostile card HTML asks for.
+#include "CardWebEngineTesting.h"
+#include "UrlCatcher.h"
+
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardPage.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
+#include "SorvelFeatureFlashcards/CardRendering/FlashcardHTMLPreview.h"
+#include "support/Mocks/FlashcardMediaRepositoryMock.h"
+#include "support/LoopbackServer.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <future>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using Theme::ColorScheme;
+
+namespace {
+
+// The page as the product describes it, its marks filled in here.
+QString filledTemplate(const QString& card, const QString& motion, ColorScheme scheme)
+{
+    QFile file(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("Fixtures/card-page.html")));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QString page = QString::fromUtf8(file.readAll());
+    page.chop(1); // the file's closing line feed
+    namespace C = Theme::Colors;
+    namespace A = Theme::Annotations;
+    const auto rgba = Theme::WebPalette::rgba;
+    for (const auto& [token, name] : {std::pair{&C::textPrimary, "textPrimary"}, {&C::border, "border"},
+                                      {&C::surfaceMuted, "surfaceMuted"}, {&C::accentText, "accentText"},
+                                      {&C::accentTint, "accentTint"}}) {
+        page.replace(QStringLiteral("{{%1 light}}").arg(name), rgba(token(), ColorScheme::light));
+        page.replace(QStringLiteral("{{%1 dark}}").arg(name), rgba(token(), ColorScheme::dark));
+    }
+    page.replace("{{markerText 0.7}}", rgba(A::markerText().opacity(0.7), ColorScheme::light));
+    page.replace("{{marker 0.18}}", rgba(A::marker().opacity(0.18), ColorScheme::light));
+    page.replace("{{marker 0.1}}", rgba(A::marker().opacity(0.1), ColorScheme::light));
+    page.replace("{{markerText}}", rgba(A::markerText(), ColorScheme::light));
+    page.replace("{{marker}}", rgba(A::marker(), ColorScheme::light));
+    page.replace("{{maskFill}}", rgba(A::maskFill(), ColorScheme::light));
+    page.replace("{{maskStroke}}", rgba(A::maskStroke(), ColorScheme::light));
+    page.replace("{{fontFaces}}", Theme::Typography::webFontFaceCSS());
+    page.replace("{{motion}}", motion);
+    page.replace("{{scheme}}", scheme == ColorScheme::dark ? "sorvel-dark" : "sorvel-light");
+    return page.replace("{{card}}", card);
+}
+
+} // namespace
+
+TEST(CardPage, IsTheTemplateWithItsMarksFilledIn)
+{
+    const struct {
+        QString card;
+        bool reduceMotion;
+        ColorScheme scheme;
+        const char* rootClass;
+    } cases[] = {
+        {"<p>What is <b>ATP</b>?</p>", false, ColorScheme::light, "<html class=\" sorvel-light\">"},
+        {"", true, ColorScheme::dark, "<html class=\"fc-no-motion sorvel-dark\">"},
+        // A card's own text is never taken for a mark.
+        {"<p>{{scheme}} {{card}}</p>", false, ColorScheme::light, "<html class=\" sorvel-light\">"},
+    };
+    for (const auto& c : cases) {
+        const QString page = CardPage::pageText(c.card, c.reduceMotion, c.scheme);
+        EXPECT_EQ(page, filledTemplate(c.card, c.reduceMotion ? "fc-no-motion" : "", c.scheme));
+        EXPECT_TRUE(page.contains(QLatin1String(c.rootClass)));
+        EXPECT_TRUE(page.contains(QStringLiteral("<body>") + c.card + QStringLiteral("</body>")));
+    }
+    EXPECT_EQ(CardPage::appearanceScript(ColorScheme::dark),
+              "document.documentElement.classList.toggle('sorvel-dark', true); "
+              "document.documentElement.classList.toggle('sorvel-light', !true);");
+}
+
+TEST(CardPage, LoadsAgainOnlyForNewHTMLOrMotion)
+{
+    using A = CardPageCoordinator::Action;
+    const struct {
+        const char* html;
+        bool reduceMotion;
+        ColorScheme scheme;
+        A action;
+    } steps[] = {
+        {"<p>a</p>", false, ColorScheme::light, A::load},                  // the first update loads
+        {"<p>a</p>", false, ColorScheme::light, A::none},
+        {"<p>a</p>", false, ColorScheme::dark, A::applyColorScheme},       // appearance alone: a script
+        {"<p>a</p>", false, ColorScheme::dark, A::none},
+        {"<p>a</p>", true, ColorScheme::dark, A::load},                    // motion alone reloads
+        {"<p>b</p>", true, ColorScheme::light, A::load},
+        {"", true, ColorScheme::light, A::load},                           // an empty card is a page too
+        {"", true, ColorScheme::light, A::none},
+    };
+    CardPageCoordinator coordinator;
+    EXPECT_EQ(coordinator.colorScheme(), ColorScheme::light);
+    for (const auto& step : steps) {
+        EXPECT_EQ(coordinator.update(step.html, step.reduceMotion, step.scheme), step.action) << step.html;
+        EXPECT_EQ(coordinator.lastLoadedKey(), CardPage::loadKey(step.html, step.reduceMotion));
+    }
+    EXPECT_EQ(CardPage::loadKey("<p>x</p>", true), "20|1|<p>x</p>");
+}
+
+namespace {
+
+// A card view on screen over the real web engine.
+class CardEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const auto reason = cardWebEngineSkipReason())
+            GTEST_SKIP() << reason->toStdString();
+        ASSERT_TRUE(CardWebEngine::isAvailable()) << "the web engine module did not load";
+        view = std::make_unique<CardHTMLView>();
+        view->resize(640, 480);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        ThemeEnvironment::shared().setSystemColorScheme(ColorScheme::light);
+    }
+
+    // Shows the card and waits until its page is loaded and read.
+    void show(const QString& html)
+    {
+        QSignalSpy shown(view.get(), &CardHTMLView::pageShown);
+        view->setHtml(html);
+        ASSERT_TRUE(processEventsUntil([&] { return shown.count() > 0; }, std::chrono::seconds(20)))
+            << "never shown: " << html.toStdString();
+    }
+
+    QVariant evaluate(const QString& script)
+    {
+        std::optional<QVariant> result;
+        view->surface()->runScript(script, [&](const QVariant& value) { result = value; });
+        EXPECT_TRUE(processEventsUntil([&] { return result.has_value(); }));
+        return result.value_or(QVariant());
+    }
+
+    // A left click on the centre of the page's element with that id.
+    void click(const QString& id)
+    {
+        const QJsonObject box = QJsonDocument::fromJson(
+            evaluate(QStringLiteral("JSON.stringify(document.getElementById('%1').getBoundingClientRect())").arg(id))
+                .toString()
+                .toUtf8())
+                                    .object();
+        const QPoint centre(int(box["x"].toDouble() + box["width"].toDouble() / 2),
+                            int(box["y"].toDouble() + box["height"].toDouble() / 2));
+        QWidget* input = view->surface()->widget()->focusProxy();
+        ASSERT_NE(input, nullptr);
+        QTest::mouseClick(input, Qt::LeftButton, {}, centre);
+    }
+
+    std::unique_ptr<CardHTMLView> view;
+};
+
+} // namespace
+
+TEST_F(CardEngineTest, AnAppearanceChangeSwapsClassesAndMotionReloads)
+{
+    show("<p>Mitochondria</p>");
+    EXPECT_EQ(view->shownText().trimmed(), QStringLiteral("Mitochondria"));
+    EXPECT_EQ(evaluate("document.documentElement.className"), QStringLiteral(" sorvel-light"));
+    const int loads = view->loadCount();
+
+    ThemeEnvironment::shared().setSystemColorScheme(ColorScheme::dark);
+    EXPECT_TRUE(processEventsUntil([&] { return evaluate("document.documentElement.className") == QStringLiteral("sorvel-dark"); }));
+    EXPECT_EQ(view->loadCount(), loads) << "no reload for the appearance";
+
+    QSignalSpy shown(view.get(), &CardHTMLView::pageShown);
+    view->setReduceMotion(true);
+    ASSERT_TRUE(processEventsUntil([&] { return shown.count() > 0; }, std::chrono::seconds(20)));
+    EXPECT_EQ(view->loadCount(), loads + 1);
+    EXPECT_EQ(evaluate("document.documentElement.className"), QStringLiteral("fc-no-motion sorvel-dark"));
+
+    // Non-ASCII text arrives as written.
+    show("<p>Krebs–Zyklus: ATP ≠ ADP</p>");
+    EXPECT_EQ(view->shownText().trimmed(), QStringLiteral("Krebs–Zyklus: ATP ≠ ADP"));
+}
+
+TEST_F(CardEngineTest, HostileCardsRunLoadAndNavigateNothing)
+{
+    LoopbackServer server;
+    server.respond("*", "/any", 200, "<p>served</p>", "text/html");
+    const QString remote = QString::fromStdString(server.url("/any"));
+    QTemporaryDir folder;
+    const QString picture = folder.filePath("picture.png");
+    QImage(8, 8, QImage::Format_RGB32).save(picture);
+    const QString local = QUrl::fromLocalFile(picture).toString();
+
+    const struct {
+        const char* name;
+        QString html;
+        QString click; // the id of an element to click, if any
+    } cases[] = {
+        {"script", "<p id=t>kept</p><script>document.body.dataset.ran='1'</script>", {}},
+        {"inline handler", "<img id=i src=missing onerror=\"document.body.dataset.ran='1'\">", {}},
+        {"meta refresh away", "<meta http-equiv=refresh content=\"0;url=" + remote + "\"><p>x</p>", {}},
+        {"meta refresh in place", "<meta http-equiv=refresh content=0><p>x</p>", {}},
+        {"form", "<form action=\"" + remote + "\" method=post><button id=b>Send</button></form>", "b"},
+        {"iframe", "<iframe src=\"" + remote + "\"></iframe>", {}},
+        {"remote image, style and background",
+         "<img src=\"" + remote + "\"><link rel=stylesheet href=\"" + remote + "\"><div style=\"background:url(" +
+             remote + ")\">x</div>",
+         {}},
+        {"file image", "<img id=f src=\"" + local + "\">", {}},
+        {"javascript link", "<a id=j href=\"javascript:document.body.dataset.ran='1'\">run</a>", "j"},
+    };
+    UrlCatcher catcher({"http", "https", "javascript", "file"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(c.html);
+        const int loads = view->loadCount();
+        const QString address = evaluate("location.href").toString();
+        if (!c.click.isEmpty())
+            click(c.click);
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(600));
+        EXPECT_EQ(evaluate("document.body.dataset.ran === undefined"), true) << "a script ran";
+        EXPECT_EQ(evaluate("location.href"), address) << "the page navigated";
+        EXPECT_TRUE(address.startsWith(QLatin1String("sorvel-card:"))) << address.toStdString();
+        EXPECT_EQ(view->loadCount(), loads);
+        EXPECT_EQ(server.requestCount(), 0u) << "something was fetched";
+        EXPECT_EQ(evaluate("Array.from(document.images).every(i => i.naturalWidth === 0)"), true) << "an image loaded";
+        EXPECT_EQ(catcher.opened, QList<QUrl>{});
+    }
+}
+
+TEST_F(CardEngineTest, AClickedWebLinkOpensOnceInTheBrowser)
+{
+    UrlCatcher catcher({"https", "http"});
+    show("<p><a id=l href=\"https://example.org/cells?x=1\">Read more</a></p>");
+    QSignalSpy clicks(view.get(), &CardHTMLView::clicked);
+    const QString address = evaluate("location.href").toString();
+    click("l");
+    EXPECT_TRUE(processEventsUntil([&] { return !catcher.opened.isEmpty(); }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl("https://example.org/cells?x=1")});
+    EXPECT_EQ(evaluate("location.href"), address);
+    EXPECT_EQ(clicks.count(), 1) << "the card hears the click too";
+}
+
+TEST(FlashcardHTMLPreview, ShowsProgressUntilTheFirstResultThenKeepsThePageUntilTheNewestArrives)
+{
+    auto media = std::make_shared<::testing::NiceMock<FlashcardMediaRepositoryMock>>();
+    std::promise<void> first, second;
+    std::shared_future<void> firstGate = first.get_future().share(), secondGate = second.get_future().share();
+    EXPECT_CALL(*media, hydrateHTML(QString("set-1"), QString("<p><img src=a.png></p>")))
+        .WillOnce([firstGate](auto&&...) {
+            firstGate.wait();
+            return QString("<p><img src=\"https://cdn/a.png\"></p>");
+        });
+    EXPECT_CALL(*media, hydrateHTML(QString("set-1"), QString(" \n "))).WillOnce([secondGate](auto&&...) {
+        secondGate.wait();
+        return QString();
+    });
+    FlashcardHTMLPreview preview("set-1", "<p><img src=a.png></p>", media);
+    preview.show();
+    auto* progress = preview.findChild<QWidget*>("flashcards.preview.progress");
+    EXPECT_TRUE(progress->isVisible());
+    first.set_value();
+    ASSERT_TRUE(processEventsUntil([&] { return preview.hydrated().has_value(); }));
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_EQ(preview.cardView()->html(), "<p><img src=\"https://cdn/a.png\"></p>");
+
+    // Blank HTML: the old page stays until its (empty) result, which is a page, not the indicator.
+    preview.setHtml(" \n ");
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(preview.cardView()->html(), "<p><img src=\"https://cdn/a.png\"></p>");
+    second.set_value();
+    ASSERT_TRUE(processEventsUntil([&] { return preview.hydrated() == QString(); }));
+    EXPECT_FALSE(progress->isVisible());
+    EXPECT_TRUE(preview.cardView()->isVisible());
+}

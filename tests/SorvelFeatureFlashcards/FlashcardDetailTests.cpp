@@ -1,0 +1,310 @@
+// The card editor: its model over mocked repositories (load, editing, validation, save and its
+// failures, the hidden KC tags) and its screen driven by keys and mouse.
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailViewModel.h"
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardPlainText.h"
+#include "support/QtPrinters.h"
+#include "support/Mocks/FlashcardMediaRepositoryMock.h"
+#include "support/Mocks/FlashcardsRepositoryMock.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QUuid>
+#include <future>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using ::testing::_;
+using ::testing::InvokeWithoutArgs;
+using ::testing::NiceMock;
+using ::testing::Return;
+using ::testing::ReturnArg;
+
+namespace {
+
+struct Editor {
+    std::shared_ptr<NiceMock<FlashcardsRepositoryMock>> cards = std::make_shared<NiceMock<FlashcardsRepositoryMock>>();
+    std::shared_ptr<NiceMock<FlashcardMediaRepositoryMock>> media =
+        std::make_shared<NiceMock<FlashcardMediaRepositoryMock>>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QList<Flashcard> saved;
+
+    Editor() { ON_CALL(*media, hydrateHTML(_, _)).WillByDefault(ReturnArg<1>()); }
+
+    FlashcardDetailInputs inputs(std::optional<Flashcard> card)
+    {
+        return {{.flashcardsRepository = cards, .studyActivityRepository = nullptr, .mediaRepository = media},
+                "set-1",
+                std::move(card),
+                [this](const Flashcard& card) { saved.append(card); }};
+    }
+    FlashcardDetailEnvironment environment() { return {clock, std::make_shared<SeededRandom>(7)}; }
+    std::unique_ptr<FlashcardDetailViewModel> model(std::optional<Flashcard> card = std::nullopt)
+    {
+        return std::make_unique<FlashcardDetailViewModel>(inputs(std::move(card)), environment());
+    }
+};
+
+Flashcard plainCard(std::optional<QList<QString>> tags = std::nullopt)
+{
+    Flashcard card;
+    card.id = "card-1";
+    card.setId = "set-1";
+    card.questionHTML = "<p>What is <b>ATP</b>?</p>";
+    card.answerHTML = "<p>Energy &amp; more</p>";
+    if (tags) {
+        CardMeta meta;
+        meta.id = "card-1";
+        meta.tags = *tags;
+        card.meta = meta;
+    }
+    return card;
+}
+
+bool loadDone(FlashcardDetailViewModel& model)
+{
+    bool done = false;
+    model.load([&] { done = true; });
+    return processEventsUntil([&] { return done; });
+}
+
+bool saveDone(FlashcardDetailViewModel& model)
+{
+    bool done = false;
+    model.save([&] { done = true; });
+    return processEventsUntil([&] { return done; });
+}
+
+} // namespace
+
+TEST(FlashcardDetailViewModel, ANewCardStartsEditingAndABlankQuestionIsNeverSent)
+{
+    Editor editor;
+    EXPECT_CALL(*editor.cards, saveCard).Times(0);
+    auto model = editor.model();
+    EXPECT_TRUE(model->isNew());
+    EXPECT_TRUE(model->isEditing());
+    EXPECT_FALSE(QUuid::fromString(model->card().id).isNull());
+    EXPECT_EQ(model->card().id, model->card().id.toLower());
+    EXPECT_EQ(model->card().setId, "set-1");
+    EXPECT_EQ(model->draftQuestion() + model->draftAnswer() + model->draftExtras() + model->draftTagsText(), "");
+
+    model->setDraftQuestion(" \n\t\n ");
+    model->save();
+    EXPECT_EQ(model->errorMessage(), QString("Add a question before you save this card."));
+    EXPECT_TRUE(model->isEditing());
+    EXPECT_FALSE(model->isSaving());
+}
+
+TEST(FlashcardDetailViewModel, ASaveStoresTheDraftsAsTypedAndKeepsHiddenTags)
+{
+    Editor editor;
+    auto model = editor.model(plainCard(QList<QString>{"KC::1.2", "bio"}));
+    model->beginEditing();
+    EXPECT_EQ(model->draftQuestion(), "What is ATP?");
+    EXPECT_EQ(model->draftAnswer(), "Energy & more");
+    EXPECT_EQ(model->draftTagsText(), "bio") << "KC tags are never shown";
+
+    model->setDraftQuestion("\nWhy?\n");
+    model->setDraftExtras("");
+    model->setDraftTagsText("chem, KC::9");
+    const QString document =
+        *FlashcardPlainText::documentJSON("\nWhy?\n", "Energy & more", "");
+    EXPECT_CALL(*editor.cards, saveCard(QString("set-1"), QString("card-1"), document, QList<QString>{"chem", "KC::1.2"}))
+        .WillOnce(Return(FlashcardSaveResult{true, false, {"Trimmed a tag"}}));
+    ASSERT_TRUE(saveDone(*model));
+
+    EXPECT_FALSE(model->isEditing());
+    EXPECT_FALSE(model->isSaving());
+    EXPECT_EQ(model->errorMessage(), std::nullopt);
+    EXPECT_EQ(model->questionHTML(), "<p><br></p><p>Why?</p><p><br></p>");
+    EXPECT_EQ(model->extrasHTML(), "<p><br></p>");
+    EXPECT_EQ(model->lastSaveWarnings(), QList<QString>{"Trimmed a tag"});
+    EXPECT_EQ(model->lastSavedAt(), editor.clock->now());
+    EXPECT_EQ(model->card().docJSON, document);
+    ASSERT_EQ(editor.saved.size(), 1);
+    EXPECT_EQ(editor.saved[0], model->card());
+    EXPECT_EQ(model->card().meta->tags, (QList<QString>{"chem", "KC::1.2"}));
+
+    // A card without meta gains one holding only its id and tags.
+    Editor bare;
+    auto fresh = bare.model(plainCard());
+    fresh->beginEditing();
+    fresh->setDraftTagsText("a, b,\n a ,,c");
+    EXPECT_CALL(*bare.cards, saveCard(_, _, _, QList<QString>{"a", "b", "c"})).WillOnce(Return(FlashcardSaveResult{true, true, {}}));
+    ASSERT_TRUE(saveDone(*fresh));
+    CardMeta expected;
+    expected.id = "card-1";
+    expected.tags = QList<QString>{"a", "b", "c"};
+    EXPECT_EQ(fresh->card().meta, expected);
+}
+
+TEST(FlashcardDetailViewModel, AFailedOrRefusedSaveKeepsTheDrafts)
+{
+    const Error invalid(QStringLiteral("The flashcard document is invalid."));
+    const struct {
+        const char* name;
+        std::function<FlashcardSaveResult()> reply;
+        QString message;
+    } cases[] = {
+        {"thrown", [invalid]() -> FlashcardSaveResult { throw invalid; }, FeatureLog::userMessage(invalid)},
+        {"ok false", [] { return FlashcardSaveResult{false, false, {}}; }, "The card could not be saved."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor editor;
+        auto model = editor.model(plainCard());
+        model->beginEditing();
+        model->setDraftAnswer("changed");
+        EXPECT_CALL(*editor.cards, saveCard).WillOnce(InvokeWithoutArgs(c.reply));
+        ASSERT_TRUE(saveDone(*model));
+        EXPECT_EQ(model->errorMessage(), c.message);
+        EXPECT_TRUE(model->isEditing());
+        EXPECT_FALSE(model->isSaving());
+        EXPECT_EQ(model->draftAnswer(), "changed");
+        EXPECT_EQ(model->card(), plainCard());
+        EXPECT_TRUE(editor.saved.isEmpty());
+    }
+}
+
+TEST(FlashcardDetailViewModel, WhileASaveRunsSaveAndCancelAreIgnored)
+{
+    Editor editor;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    EXPECT_CALL(*editor.cards, saveCard).WillOnce([released](auto&&...) {
+        released.wait();
+        return FlashcardSaveResult{true, false, {}};
+    });
+    auto model = editor.model(plainCard());
+    model->beginEditing();
+    int ended = 0;
+    model->save([&] { ++ended; });
+    EXPECT_TRUE(model->isSaving());
+    model->save([&] { ++ended; });
+    model->cancelEditing();
+    EXPECT_TRUE(model->isEditing());
+    release.set_value();
+    EXPECT_TRUE(processEventsUntil([&] { return !model->isSaving(); }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(model->isEditing());
+}
+
+TEST(FlashcardDetailViewModel, LoadingHydratesTheSidesAndReportsOnlyAllBlank)
+{
+    {
+        Editor editor;
+        EXPECT_CALL(*editor.media, hydrateHTML(QString("set-1"), _)).Times(3).WillRepeatedly([](auto, const QString& html) {
+            return html.isEmpty() ? html : "signed:" + html;
+        });
+        auto model = editor.model(plainCard());
+        ASSERT_TRUE(loadDone(*model));
+        EXPECT_EQ(model->questionHTML(), "signed:<p>What is <b>ATP</b>?</p>");
+        EXPECT_EQ(model->extrasHTML(), "");
+        EXPECT_EQ(model->errorMessage(), std::nullopt);
+        EXPECT_FALSE(model->isLoading());
+    }
+    {
+        Editor editor;
+        ON_CALL(*editor.media, hydrateHTML(_, _)).WillByDefault(Return(QString(" \n")));
+        auto model = editor.model(plainCard());
+        ASSERT_TRUE(loadDone(*model));
+        EXPECT_EQ(model->errorMessage(), QString("Couldn't load this card's content."));
+        EXPECT_EQ(model->questionHTML(), "") << "earlier display texts stay";
+
+        Flashcard empty = plainCard();
+        empty.questionHTML = "  ";
+        empty.answerHTML.reset();
+        auto blank = editor.model(empty);
+        ASSERT_TRUE(loadDone(*blank));
+        EXPECT_EQ(blank->errorMessage(), std::nullopt) << "a card without content is not a failure";
+    }
+    {
+        Editor editor;
+        EXPECT_CALL(*editor.media, hydrateHTML).Times(0);
+        auto model = editor.model(plainCard());
+        model->beginEditing();
+        model->load();
+        EXPECT_FALSE(model->isLoading()) << "a load while editing does nothing";
+
+        Flashcard rich = plainCard();
+        rich.extrasHTML = "<IMG src=x>";
+        auto viewOnly = editor.model(rich);
+        viewOnly->beginEditing();
+        EXPECT_FALSE(viewOnly->isEditing());
+    }
+}
+
+TEST(FlashcardDetailView, EditAndSaveByMouseAndKeys)
+{
+    Editor editor;
+    EXPECT_CALL(*editor.cards, saveCard(_, _, _, QList<QString>{"cells", "KC::2"}))
+        .WillOnce(Return(FlashcardSaveResult{true, false, {}}));
+    FlashcardDetailView view(editor.inputs(plainCard(QList<QString>{"KC::2"})), editor.environment(), {});
+    view.resize(700, 900);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    FlashcardDetailViewModel* model = view.viewModel();
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isLoading(); }));
+
+    auto* edit = view.findChild<QAbstractButton*>("flashcards.detail.edit");
+    ASSERT_TRUE(edit && edit->isVisible());
+    EXPECT_FALSE(view.findChild<QWidget*>("flashcards.detail.lock")->isVisible());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(model->isEditing());
+    auto* form = view.findChild<QWidget*>("flashcards.detail.form");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(view.findChild<QWidget*>("flashcards.detail.kcNote")->isVisible());
+
+    auto* tags = view.findChild<QLineEdit*>("flashcards.detail.draft.tags");
+    ASSERT_NE(tags, nullptr);
+    EXPECT_EQ(tags->text(), "") << "a card with only KC tags shows none";
+
+    // Escape leaves editing with the card unchanged; Edit again starts from the card.
+    QTest::keyClick(tags, Qt::Key_Escape);
+    EXPECT_FALSE(model->isEditing());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(model->isEditing());
+
+    tags = view.findChild<QLineEdit*>("flashcards.detail.draft.tags");
+    tags->setFocus();
+    QTest::keyClicks(tags, "cells");
+    QTest::keySequence(tags, QKeySequence::Save);
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isEditing(); }));
+    EXPECT_EQ(editor.saved.size(), 1);
+    EXPECT_EQ(model->card().meta->tags, (QList<QString>{"cells", "KC::2"}));
+}
+
+TEST(FlashcardDetailView, AViewOnlyCardShowsTheLockAndANewCardCancelsWithoutSaving)
+{
+    Editor editor;
+    EXPECT_CALL(*editor.cards, saveCard).Times(0);
+    Flashcard rich = plainCard();
+    rich.answerHTML = "<p>See <span data-blank>ATP</span></p>";
+    FlashcardDetailView viewOnly(editor.inputs(rich), editor.environment(), {});
+    viewOnly.show();
+    ASSERT_TRUE(processEventsUntil([&] { return !viewOnly.viewModel()->isLoading(); }));
+    EXPECT_TRUE(viewOnly.findChild<QWidget*>("flashcards.detail.lock")->isVisible());
+    EXPECT_FALSE(viewOnly.findChild<QWidget*>("flashcards.detail.edit")->isVisible());
+    EXPECT_FALSE(viewOnly.findChild<QWidget*>("flashcards.detail.form")->isVisible());
+    viewOnly.hide();
+
+    int dismissed = 0;
+    FlashcardDetailView fresh(editor.inputs(std::nullopt), editor.environment(), {.dismiss = [&] { ++dismissed; }});
+    fresh.show();
+    EXPECT_TRUE(fresh.findChild<QWidget*>("flashcards.detail.form")->isVisible());
+    EXPECT_FALSE(fresh.findChild<QWidget*>("flashcards.detail.kcNote")->isVisible());
+    auto* save = fresh.findChild<QAbstractButton*>("flashcards.detail.save");
+    QTest::mouseClick(save, Qt::LeftButton);
+    auto* error = fresh.findChild<QWidget*>("flashcards.detail.error");
+    ASSERT_NE(error, nullptr);
+    EXPECT_FALSE(fresh.findChild<QWidget*>("flashcards.detail.retry")) << "no Retry while editing";
+    QTest::mouseClick(fresh.findChild<QAbstractButton*>("flashcards.detail.cancel"), Qt::LeftButton);
+    EXPECT_EQ(dismissed, 1);
+}
