@@ -332,8 +332,11 @@ public:
         // The demo keeps no plan settings: the refusal shows where the learner is, by the save bar.
         auto* days = waitFor<SorvelSegmentedControl>(QStringLiteral("subjectSettings.studyDays"));
         ASSERT_NE(days, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return days->isEnabled(); })) << "the settings load";
         clickOn(days->segments().first(), days->segments().first()->rect().center());
-        click(QStringLiteral("subjectSettings.save"));
+        auto* save = waitFor(QStringLiteral("subjectSettings.save"));
+        ASSERT_TRUE(processEventsUntil([&] { return save->isEnabled(); })) << "a change can be saved";
+        clickOn(save, save->rect().center());
         auto* refusal = waitFor(QStringLiteral("subjectSettings.error"));
         ASSERT_NE(refusal, nullptr);
         EXPECT_TRUE(settings->rect().contains(QRect(refusal->mapTo(settings, QPoint(0, 0)), refusal->size())))
@@ -391,7 +394,9 @@ public:
         for (const char* tile : {"today", "exam", "mastery", "focus"}) {
             auto* card = waitFor(QStringLiteral("plan.glance.") + tile);
             ASSERT_NE(card, nullptr);
-            EXPECT_GE(card->height(), card->layout()->totalHeightForWidth(card->width())) << tile;
+            EXPECT_TRUE(processEventsUntil([&] {
+                return card->height() >= card->layout()->totalHeightForWidth(card->width());
+            })) << tile << ": " << card->height() << " for " << card->layout()->totalHeightForWidth(card->width());
         }
         click(QStringLiteral("plan.glance.exam"));
         auto* peek = waitFor(QStringLiteral("peekSheet.close"));

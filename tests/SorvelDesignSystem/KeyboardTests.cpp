@@ -68,7 +68,7 @@ TEST_F(KeyboardTest, ReturnPressesTheFocusedButtonElseTheNearestDefaultOne)
     EXPECT_EQ(notes->toPlainText(), QStringLiteral("\n"));
 }
 
-TEST_F(KeyboardTest, ReturnInASheetPressesTheSheetsDefaultNotTheScreensBelow)
+TEST_F(KeyboardTest, InASheetTabStaysInsideAndReturnPressesTheSheetsDefaultNotTheScreensBelow)
 {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
@@ -93,6 +93,15 @@ TEST_F(KeyboardTest, ReturnInASheetPressesTheSheetsDefaultNotTheScreensBelow)
     QObject::connect(create, &QAbstractButton::clicked, [&] { ++created; });
     SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet);
     EXPECT_TRUE(field->hasFocus()) << "a sheet with a focus proxy starts in it";
+    // Tab goes round the sheet's own controls, never to the screen under the scrim.
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_TRUE(create->hasFocus());
+    QTest::keyClick(create, Qt::Key_Tab);
+    EXPECT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Backtab);
+    EXPECT_TRUE(create->hasFocus());
+    QTest::keyClick(create, Qt::Key_Backtab);
+    ASSERT_TRUE(field->hasFocus());
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(created, 1);
     EXPECT_EQ(belowClicks, 0);

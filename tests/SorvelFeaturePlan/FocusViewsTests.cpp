@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <future>
 
@@ -163,6 +164,15 @@ TEST_F(FocusViewsTest, TheBarShowsChipsInOrderAndOnlyWhenFocusesAreOffered)
     ASSERT_TRUE(bar.isShown());
     EXPECT_EQ(bar.findChild<QLabel*>("plan.focus.everything")->text(), "Everything, in order");
     EXPECT_FALSE(bar.findChild<QLabel*>("plan.focus.pace"));
+
+    // A bar made once focuses are read is no window of its own before its column takes it.
+    QWidget column;
+    auto* columnLayout = new QVBoxLayout(&column);
+    column.show();
+    auto* placed = new FocusBar(&model, std::nullopt, calendar);
+    EXPECT_FALSE(placed->isVisible());
+    columnLayout->addWidget(placed);
+    EXPECT_TRUE(processEventsUntil([&] { return placed->isVisible(); }));
 
     loadWith(StudyFocuses{{focusOf("f1", {}), focusOf("f2", {})}, "d2", true, {}});
     QStringList names;

@@ -82,7 +82,9 @@ void FocusBar::rebuild()
         discardWidget(content_);
         content_ = nullptr;
     }
-    setVisible(isShown());
+    // A bar not yet placed in its column would show as a window of its own; its layout shows it.
+    if (!isShown() || !isWindow())
+        setVisible(isShown());
     if (!isShown())
         return;
     content_ = new QWidget(this);
