@@ -15,7 +15,7 @@
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
 #include "SorvelFeatureSubjects/NewSubjectSheet.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/SetFilesRepositoryMock.h"
 
 #include <QDialog>
 #include <QDir>

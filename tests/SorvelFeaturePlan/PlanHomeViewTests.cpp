@@ -18,6 +18,7 @@
 #include "SorvelFeaturePlan/StatusCards/PlanGlanceTiles.h"
 #include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
+#include "support/Mocks/OnboardingRepositoryMock.h"
 
 #include <QAction>
 #include <QElapsedTimer>

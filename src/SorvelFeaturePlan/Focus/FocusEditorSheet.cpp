@@ -526,3 +526,5 @@ void FocusEditorSheet::render()
 }
 
 } // namespace sorvel
+
+#include "moc_FocusEditorSheet.cpp"

@@ -229,3 +229,5 @@ void FocusMapActions::refresh()
 }
 
 } // namespace sorvel
+
+#include "moc_FocusViews.cpp"

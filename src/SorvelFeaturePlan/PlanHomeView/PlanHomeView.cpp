@@ -700,3 +700,5 @@ void PlanHomeView::placeToast()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeView.cpp"

@@ -330,3 +330,5 @@ void NarrationPanel::paintEvent(QPaintEvent*)
 }
 
 } // namespace sorvel
+
+#include "moc_NarrationPanel.cpp"

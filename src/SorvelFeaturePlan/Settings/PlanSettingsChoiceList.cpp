@@ -142,3 +142,5 @@ void PlanSettingsChoiceList::changeEvent(QEvent* event)
 }
 
 } // namespace sorvel
+
+#include "moc_PlanSettingsChoiceList.cpp"

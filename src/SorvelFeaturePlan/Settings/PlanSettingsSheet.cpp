@@ -683,3 +683,5 @@ void PlanSettingsSheet::showConfirmations()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanSettingsSheet.cpp"
