@@ -1,11 +1,14 @@
 #include "SorvelFeatureSubjects/NewSubjectSheet.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -17,42 +20,39 @@ QString localized(const char* text) { return QCoreApplication::translate("NewSub
 NewSubjectSheet::NewSubjectSheet(NewSubjectViewModel& viewModel,
                                  std::function<void(const NewSubjectViewModel::Outcome& outcome)> onCreated,
                                  std::function<void(const FlashcardSet& subject)> onOpenExisting, QWidget* parent)
-    : QDialog(parent), viewModel_(&viewModel), onCreated_(std::move(onCreated)), onOpenExisting_(std::move(onOpenExisting))
+    : SorvelFormSheet(localized("New subject"), localized("Create"), new QWidget, parent)
+    , viewModel_(&viewModel)
+    , onCreated_(std::move(onCreated))
+    , onOpenExisting_(std::move(onOpenExisting))
 {
     setObjectName(QStringLiteral("newSubject.sheet"));
-    setWindowTitle(localized("New subject"));
-    auto* title = new QLabel(localized("New subject"));
-    name_ = new QLineEdit(viewModel.name());
+    cancelButton()->setObjectName(QStringLiteral("newSubject.cancel"));
+    confirmButton()->setObjectName(QStringLiteral("newSubject.create"));
+    connect(this, &SorvelFormSheet::confirmed, this, &NewSubjectSheet::create);
+
+    QWidget* body = scrollArea()->widget();
+    name_ = new QLineEdit(viewModel.name(), body);
     name_->setObjectName(QStringLiteral("newSubject.name"));
     name_->setPlaceholderText(localized("Subject name"));
-    error_ = new QLabel;
-    error_->setObjectName(QStringLiteral("newSubject.error"));
-    error_->setWordWrap(true);
-    auto* cancel = new SorvelButton(localized("Cancel"), SorvelGhostButtonStyle{});
-    cancel->setObjectName(QStringLiteral("newSubject.cancel"));
-    create_ = new SorvelButton(localized("Create"), SorvelPrimaryButtonStyle{});
-    create_->setObjectName(QStringLiteral("newSubject.create"));
-    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    connect(create_, &QAbstractButton::clicked, this, &NewSubjectSheet::create);
-    connect(name_, &QLineEdit::returnPressed, this, &NewSubjectSheet::create);
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (viewModel_)
             viewModel_->setName(text);
     });
+    error_ = new ThemedText(QString(), [] { return Theme::Typography::footnote().font(); }, Theme::Colors::dangerText(), body);
+    error_->setObjectName(QStringLiteral("newSubject.error"));
     connect(&viewModel, &NewSubjectViewModel::changed, this, &NewSubjectSheet::refresh);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(create_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title);
-    layout->addWidget(name_);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(16, 20, 16, 20);
+    layout->setSpacing(12);
+    layout->addWidget(new SorvelLabeledField(localized("Name"), sorvelFieldStyle(name_), body));
     layout->addWidget(error_);
-    layout->addStretch();
-    layout->addLayout(buttons);
-    resize(560, 480);
+    layout->addStretch(1);
+    // A short form: the sheet is as tall as its content, not the window.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    setMinimumHeight(240);
     refresh();
+    setFocusProxy(name_);
 }
 
 void NewSubjectSheet::refresh()
@@ -63,12 +63,12 @@ void NewSubjectSheet::refresh()
         name_->setText(viewModel_->name());
     error_->setText(viewModel_->errorMessage().value_or(QString()));
     error_->setVisible(viewModel_->errorMessage().has_value());
-    create_->setEnabled(!viewModel_->isCreating() && !viewModel_->trimmedName().isEmpty());
+    confirmButton()->setEnabled(!viewModel_->isCreating() && !viewModel_->trimmedName().isEmpty());
 }
 
 void NewSubjectSheet::create()
 {
-    if (!viewModel_)
+    if (!viewModel_ || !confirmButton()->isEnabled())
         return;
     const QPointer<NewSubjectSheet> self(this);
     viewModel_->create([self](const std::optional<NewSubjectViewModel::Outcome>& outcome) {
@@ -80,11 +80,10 @@ void NewSubjectSheet::create()
     });
 }
 
-void NewSubjectSheet::done(int result)
+void NewSubjectSheet::didDisappear()
 {
     if (viewModel_)
         viewModel_->sheetDidDisappear(handedOver_);
-    QDialog::done(result);
 }
 
 } // namespace sorvel

@@ -1,29 +1,28 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelFormSheet.h"
 #include "SorvelFeatureSubjects/NewSubjectViewModel.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <functional>
 
-class QLabel;
 class QLineEdit;
 
 namespace sorvel {
 
-class SorvelButton;
+class ThemedText;
 
 // The sheet that creates a subject over the session's new-subject view model: the subject's name
 // and Create. It reports a created subject through `onCreated`; choosing an existing subject of the
 // same name (`onOpenExisting`) comes with the duplicate check. It can be closed without either.
-class NewSubjectSheet : public QDialog {
+// Its host tells it when it has gone (`didDisappear`).
+class NewSubjectSheet : public SorvelFormSheet {
     Q_OBJECT
 public:
     NewSubjectSheet(NewSubjectViewModel& viewModel, std::function<void(const NewSubjectViewModel::Outcome& outcome)> onCreated,
                     std::function<void(const FlashcardSet& subject)> onOpenExisting, QWidget* parent = nullptr);
 
-protected:
-    void done(int result) override;
+    void didDisappear();
 
 private:
     void create();
@@ -33,8 +32,7 @@ private:
     std::function<void(const NewSubjectViewModel::Outcome&)> onCreated_;
     std::function<void(const FlashcardSet&)> onOpenExisting_;
     QLineEdit* name_;
-    QLabel* error_;
-    SorvelButton* create_;
+    ThemedText* error_;
     bool handedOver_ = false;
 };
 

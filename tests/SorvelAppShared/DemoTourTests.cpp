@@ -10,13 +10,18 @@
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLayout>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -68,6 +73,7 @@ protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
+        ThemeEnvironment::shared().applyToApplication(); // as the program does at start
         launchArguments << QStringLiteral("-ui-testing-support");
         root = std::make_unique<SorvelAppRootView>(&start(), &appState);
         root->resize(1360, 860);
@@ -326,8 +332,21 @@ public:
         // The exam date is set in the real settings.
         peekAt(QStringLiteral("exam"));
         click(QStringLiteral("plan.peek.setDate"));
-        waitFor(QStringLiteral("subjectSettings"));
+        auto* settings = waitFor(QStringLiteral("subjectSettings"));
         checkStep("the plan settings from the exam peek");
+        // The demo keeps no plan settings: the refusal shows where the learner is, by the save bar.
+        auto* days = waitFor<SorvelSegmentedControl>(QStringLiteral("subjectSettings.studyDays"));
+        ASSERT_NE(days, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return days->isEnabled(); })) << "the settings load";
+        clickOn(days->segments().first(), days->segments().first()->rect().center());
+        auto* save = waitFor(QStringLiteral("subjectSettings.save"));
+        ASSERT_TRUE(processEventsUntil([&] { return save->isEnabled(); })) << "a change can be saved";
+        clickOn(save, save->rect().center());
+        auto* refusal = waitFor(QStringLiteral("subjectSettings.error"));
+        ASSERT_NE(refusal, nullptr);
+        EXPECT_TRUE(settings->rect().contains(QRect(refusal->mapTo(settings, QPoint(0, 0)), refusal->size())))
+            << "the save error is in view";
+        checkStep("the plan settings' save error");
         click(QStringLiteral("subjectSettings.done"));
         waitUntilGone(QStringLiteral("subjectSettings"));
 
@@ -358,6 +377,72 @@ public:
         press(Qt::Key_Escape);
         waitUntilGone(QStringLiteral("focus.editor"));
         checkStep("the plan home after the focus editor");
+
+        // Cancel and Save leave no scrim: the next click reaches the plan home.
+        click(QStringLiteral("plan.focus.add"));
+        click(QStringLiteral("focus.editor.cancel"));
+        waitUntilGone(QStringLiteral("focus.editor"));
+        click(QStringLiteral("plan.focus.add"));
+        type(QStringLiteral("focus.editor.title"), QStringLiteral("Cells"));
+        click(waitForNameStartingWith(QStringLiteral("focus.editor.file.")));
+        click(QStringLiteral("focus.editor.save"));
+        waitUntilGone(QStringLiteral("focus.editor"));
+        EXPECT_FALSE(waitForNameStartingWith(QStringLiteral("plan.focus.chip.")).isEmpty());
+        checkStep("a saved focus");
+    }
+
+    // In a 900 by 600 window the sheets keep a margin inside it and the status cards their height.
+    void useASmallWindow()
+    {
+        root->resize(900, 600);
+        settled(std::chrono::milliseconds(50));
+        for (const char* tile : {"today", "exam", "mastery", "focus"}) {
+            auto* card = waitFor(QStringLiteral("plan.glance.") + tile);
+            ASSERT_NE(card, nullptr);
+            EXPECT_TRUE(processEventsUntil([&] {
+                return card->height() >= card->layout()->totalHeightForWidth(card->width());
+            })) << tile << ": " << card->height() << " for " << card->layout()->totalHeightForWidth(card->width());
+        }
+        click(QStringLiteral("plan.glance.exam"));
+        auto* peek = waitFor(QStringLiteral("peekSheet.close"));
+        ASSERT_NE(peek, nullptr);
+        const QRect placed(peek->window()->mapFromGlobal(peek->parentWidget()->mapToGlobal(QPoint(0, 0))),
+                           peek->parentWidget()->size());
+        EXPECT_GE(placed.top(), 24);
+        EXPECT_TRUE(root->rect().contains(placed));
+        checkStep("a peek in a small window");
+        closePeek();
+        root->resize(1360, 860);
+        settled(std::chrono::milliseconds(50));
+    }
+
+    // In the dark appearance a sheet's body is dark too, under light text.
+    void lookInTheDark()
+    {
+        auto* appearance = waitFor<SorvelSegmentedControl>(QStringLiteral("settings.appearance"));
+        ASSERT_NE(appearance, nullptr);
+        const auto segment = [&](const QString& title) -> QAbstractButton* {
+            for (QAbstractButton* button : appearance->segments())
+                if (button->text() == title)
+                    return button;
+            return nullptr;
+        };
+        QAbstractButton* before = appearance->segments().value(appearance->selectedIndex());
+        clickOn(segment(QStringLiteral("Dark")), segment(QStringLiteral("Dark"))->rect().center());
+        ASSERT_EQ(ThemeEnvironment::shared().colorScheme(), Theme::ColorScheme::dark);
+        EXPECT_NE(qobject_cast<SorvelButton*>(waitFor(QStringLiteral("plan.focus.add"))), nullptr)
+            << "the chip is a design-system button";
+        click(QStringLiteral("plan.glance.exam"));
+        auto* close = waitFor(QStringLiteral("peekSheet.close"));
+        ASSERT_NE(close, nullptr);
+        auto* sheet = qobject_cast<SorvelPeekSheet*>(close->parentWidget());
+        ASSERT_NE(sheet, nullptr);
+        const QImage drawn = sheet->grab().toImage();
+        const QPoint body = sheet->scrollArea()->mapTo(sheet, QPoint(8, sheet->scrollArea()->height() - 8));
+        EXPECT_LT(drawn.pixelColor(body).lightnessF(), 0.3) << drawn.pixelColor(body).name().toStdString();
+        checkStep("a peek in the dark");
+        closePeek();
+        clickOn(before, before->rect().center());
     }
 
     // The Book map's first section, chosen with the mouse and opened with the keyboard, once the map
@@ -428,6 +513,18 @@ public:
             return false;
         })) << "the reading screen says the PDF is not available";
         checkStep("the reading screen");
+        // The demo makes no narration, and says so rather than waiting.
+        click(QStringLiteral("reader.narration.main"));
+        auto* narration = waitFor(QStringLiteral("reader.narration"));
+        ASSERT_NE(narration, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] {
+            for (const ThemedText* text : narration->findChildren<ThemedText*>())
+                if (text->isVisible() && text->text() == QStringLiteral("Narration isn't available here."))
+                    return true;
+            return false;
+        }));
+        EXPECT_FALSE(shown(QStringLiteral("reader.narration.main"))->isEnabled());
+        checkStep("narration in the demo");
         click(QStringLiteral("reader.back"));
         waitUntilGone(QStringLiteral("reader.content"));
     }
@@ -488,6 +585,23 @@ public:
         waitFor(QStringLiteral("plan.home"));
     }
 
+    // A skipped task is gone from today's list, and stays gone when the plan is read again.
+    void skipATask()
+    {
+        click(QStringLiteral("plan.task.task-2"));
+        click(QStringLiteral("plan.taskSheet.skip"));
+        click(QStringLiteral("plan.taskSheet.skipConfirm"));
+        waitUntilGone(QStringLiteral("plan.taskSheet.start"));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("plan.task.task-2")));
+        checkStep("a skipped task");
+        click(QStringLiteral("nav.dashboard"));
+        waitFor(QStringLiteral("dashboard"));
+        click(QStringLiteral("subjects.select.demo-set-1"));
+        waitFor(QStringLiteral("plan.nextTaskBar"));
+        waitFor(QStringLiteral("plan.task.task-3"));
+        EXPECT_EQ(shown(QStringLiteral("plan.task.task-2")), nullptr) << "the skip stayed";
+    }
+
     void visitTheOtherPlaces()
     {
         for (const char* place : {"documents", "quizzes", "flashcards"}) {
@@ -537,10 +651,17 @@ public:
     void createASubject()
     {
         click(QStringLiteral("nav.newSubject"));
-        waitFor(QStringLiteral("newSubject.name"));
-        checkStep("the new-subject sheet", {QStringLiteral("newSubject.sheet")});
+        auto* sheet = waitFor(QStringLiteral("newSubject.sheet"));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->window(), root.get()) << "inside the window";
+        checkStep("the new-subject sheet");
         type(QStringLiteral("newSubject.name"), QStringLiteral("Biology"));
-        click(QStringLiteral("newSubject.create"));
+        // The keyboard shows where it is, and Return presses Create.
+        press(Qt::Key_Tab);
+        EXPECT_NE(waitFor(QStringLiteral("sorvel.focusRing")), nullptr);
+        press(Qt::Key_Backtab);
+        ASSERT_TRUE(shown<QLineEdit>(QStringLiteral("newSubject.name"))->hasFocus());
+        press(Qt::Key_Return);
         waitUntilGone(QStringLiteral("newSubject.name"));
         EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Biology"; }))
             << textOf(QStringLiteral("subject.title")).toStdString();
@@ -578,10 +699,13 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
         {"Biology 101", &DemoTour::openBiology},
         {"the plan home's sheets", &DemoTour::visitThePlanHomeSheets},
         {"the focus editor", &DemoTour::visitTheFocusEditor},
+        {"a small window", &DemoTour::useASmallWindow},
+        {"the dark appearance", &DemoTour::lookInTheDark},
         {"the Book map", &DemoTour::visitTheBookMap},
         {"reading", &DemoTour::readTheNextTask},
         {"the reviewer", &DemoTour::reviewTheFlashcardsTask},
         {"the quiz task", &DemoTour::startTheQuizTask},
+        {"a skipped task", &DemoTour::skipATask},
         {"the other places", &DemoTour::visitTheOtherPlaces},
         {"the subject settings", &DemoTour::visitTheSubjectSettings},
         {"a new subject", &DemoTour::createASubject},

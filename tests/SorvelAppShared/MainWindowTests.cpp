@@ -14,6 +14,7 @@
 #include "SorvelFeatureDashboard/DashboardSubjectList.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
+#include "SorvelFeatureSubjects/NewSubjectSheet.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
 
 #include <QDialog>
@@ -172,7 +173,8 @@ TEST_F(MainWindowTest, MenuActionsAndPathChangesMoveTheDetailColumn)
     // Closing the new-subject sheet without a subject pushes nothing.
     view.perform(AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
     ASSERT_NE(view.newSubjectSheet(), nullptr);
-    view.newSubjectSheet()->reject();
+    view.newSubjectSheet()->cancelButton()->click();
+    EXPECT_EQ(view.newSubjectSheet(), nullptr);
     EXPECT_EQ(path(), QList<Route>{subject("c")});
 }
 
@@ -322,7 +324,7 @@ TEST_F(MainWindowTest, ACreatedSubjectOpensOnItsDocumentsOnceTheSheetHasGone)
     AppMainView& view = openMain();
     router().push(subject("a"));
     view.perform(AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
-    QDialog* sheet = view.newSubjectSheet();
+    NewSubjectSheet* sheet = view.newSubjectSheet();
     ASSERT_NE(sheet, nullptr);
     auto* create = sheet->findChild<SorvelButton*>("newSubject.create");
     ASSERT_NE(create, nullptr);
@@ -331,7 +333,7 @@ TEST_F(MainWindowTest, ACreatedSubjectOpensOnItsDocumentsOnceTheSheetHasGone)
     ASSERT_NE(name, nullptr);
     QTest::keyClicks(name, QStringLiteral("  Organic chemistry "));
     ASSERT_TRUE(create->isEnabled());
-    click(sheet, "newSubject.create");
+    QTest::keyClick(name, Qt::Key_Return); // the default button
     ASSERT_TRUE(processEventsUntil([&] { return path().size() == 2; }));
     EXPECT_FALSE(view.newSubjectSheet() && view.newSubjectSheet()->isVisible()) << "pushed once the sheet has closed";
     EXPECT_EQ(view.subjectsRevision(), 1);
@@ -347,7 +349,7 @@ TEST_F(MainWindowTest, ACreatedSubjectOpensOnItsDocumentsOnceTheSheetHasGone)
     view.perform(AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
     ASSERT_NE(view.newSubjectSheet(), nullptr);
     EXPECT_TRUE(view.newSubjectSheet()->findChild<QLineEdit*>("newSubject.name")->text().isEmpty());
-    view.newSubjectSheet()->reject();
+    view.newSubjectSheet()->cancelButton()->click();
 }
 
 TEST_F(MainWindowTest, TheMenuListsTheDemoSubjectsAndACreatedOneAtOnce)

@@ -4,8 +4,11 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelFormSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -175,7 +178,7 @@ TEST_F(PeekSheetTest, RestsAtThePeekAndExpandsThroughItsBinding)
 
     sheet->requestDetent(SorvelPeekSheet::Detent::large);
     EXPECT_EQ(detent, SorvelPeekSheet::Detent::large);
-    EXPECT_EQ(host->sheetGeometry().height(), window.height());
+    EXPECT_EQ(host->sheetGeometry().height(), window.height() - SorvelSheetHost::margin);
 
     QSignalSpy gone(host, &SorvelSheetHost::dismissed);
     EXPECT_EQ(sheet->closeButton()->accessibleName(), QStringLiteral("Close"));
@@ -195,17 +198,74 @@ TEST_F(PeekSheetTest, AccessibilitySizesOnlyOfferFullHeightAndLeaveTheBindingAlo
                                                                                     }},
                                       new QWidget);
     SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet);
-    EXPECT_EQ(host->sheetGeometry().height(), 500);
+    EXPECT_EQ(host->sheetGeometry().height(), (1000 - SorvelSheetHost::margin) / 2);
     EXPECT_EQ(sheet->footerBar(), nullptr);
 
     ThemeEnvironment::shared().setTextSize(TextSize::accessibility3);
     EXPECT_EQ(sheet->offeredDetents(), QList<SorvelPeekSheet::Detent>{SorvelPeekSheet::Detent::large});
-    EXPECT_EQ(host->sheetGeometry().height(), 1000);
+    EXPECT_EQ(host->sheetGeometry().height(), 1000 - SorvelSheetHost::margin);
     sheet->requestDetent(SorvelPeekSheet::Detent::medium);
-    EXPECT_EQ(host->sheetGeometry().height(), 1000);
+    EXPECT_EQ(host->sheetGeometry().height(), 1000 - SorvelSheetHost::margin);
     EXPECT_EQ(writes, 0);
     EXPECT_EQ(detent, SorvelPeekSheet::Detent::medium);
     host->dismiss();
+}
+
+TEST_F(ListTest, SheetsKeepAMarginInsideTheWindowAtEverySize)
+{
+    for (const QSize size : {QSize(900, 600), QSize(1360, 860)}) {
+        QMainWindow window;
+        window.menuBar()->addMenu(QStringLiteral("Sorvel"));
+        window.setCentralWidget(new QWidget);
+        window.resize(size);
+        window.show();
+        window.layout()->activate();
+        const int margin = SorvelSheetHost::margin;
+        const QRect room = window.rect().adjusted(margin, window.centralWidget()->geometry().top() + margin, -margin, 0);
+        ASSERT_GT(room.top(), margin) << "below the menu bar";
+
+        auto* compact = new QWidget;
+        (new QVBoxLayout(compact))->addWidget(new QWidget);
+        compact->layout()->itemAt(0)->widget()->setFixedHeight(180);
+        compact->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        auto* peek = new SorvelPeekSheet("Task", std::nullopt, new QWidget);
+        const struct {
+            QWidget* sheet;
+            int height;
+        } cases[] = {{new QWidget, room.height()}, {compact, compact->sizeHint().height()},
+                     {peek, std::max(room.height() / 2, peek->minimumHeight())}};
+        for (const auto& [sheet, height] : cases) {
+            SorvelSheetHost* host = SorvelSheetHost::present(window.centralWidget(), sheet);
+            const QRect placed = host->sheetGeometry();
+            EXPECT_TRUE(room.contains(placed)) << size.width() << " " << placed.top() << " " << placed.left();
+            EXPECT_EQ(placed.height(), height) << size.width();
+            EXPECT_EQ(placed.bottom(), window.height() - 1) << "resting on the bottom edge";
+            EXPECT_LE(placed.width(), SorvelSheetHost::maximumWidth);
+            EXPECT_EQ(placed.center().x(), window.rect().center().x());
+            host->dismiss();
+        }
+    }
+}
+
+TEST_F(ListTest, AFormSheetTakesItselfAwayOnCancelAndLeavesConfirmingToItsOwner)
+{
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    auto* form = new SorvelFormSheet("New focus", "Save", new QWidget);
+    int confirmed = 0;
+    QObject::connect(form, &SorvelFormSheet::confirmed, [&] { ++confirmed; });
+    bool dismissed = false;
+    SorvelSheetHost* host = SorvelSheetHost::present(&window, form, [&] { dismissed = true; });
+    QSignalSpy gone(host, &SorvelSheetHost::dismissed);
+    EXPECT_TRUE(form->confirmButton()->isDefault());
+    QTest::mouseClick(form->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_FALSE(dismissed);
+    QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(dismissed);
+    EXPECT_EQ(gone.count(), 1);
+    EXPECT_FALSE(host->isVisible()) << "the scrim goes with it";
 }
 
 } // namespace

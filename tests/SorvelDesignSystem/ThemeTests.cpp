@@ -3,11 +3,14 @@
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
+#include "SorvelDesignSystem/Theme/ThemePalette.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 namespace sorvel {
@@ -99,6 +102,32 @@ TEST_F(DesignSystemTest, TheSchemeInForceFollowsTheSettingElseTheDesktop)
     EXPECT_EQ(C::surface().current(), C::surface().resolve(ColorScheme::dark));
     AppearanceSetting::shared().setAppearance(Theme::Appearance::light);
     EXPECT_EQ(C::surface().current(), C::surface().resolve(ColorScheme::light));
+}
+
+TEST_F(DesignSystemTest, PlainQtWidgetsPaintWithTheTokensOfTheSchemeInForce)
+{
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QPalette palette = Theme::palette(scheme);
+        const std::pair<QPalette::ColorRole, const ThemeColor*> roles[] = {
+            {QPalette::Window, &C::background()}, {QPalette::WindowText, &C::textPrimary()},
+            {QPalette::Base, &C::surface()},      {QPalette::Text, &C::textPrimary()},
+            {QPalette::Button, &C::surface()},    {QPalette::ButtonText, &C::textPrimary()},
+            {QPalette::PlaceholderText, &C::placeholder()}, {QPalette::Highlight, &C::tint()},
+        };
+        for (const auto& [role, token] : roles)
+            EXPECT_EQ(palette.color(role), token->resolve(scheme)) << int(role) << (scheme == ColorScheme::dark ? " dark" : " light");
+    }
+
+    ThemeEnvironment::shared().applyToApplication();
+    setScheme(ColorScheme::dark);
+    QPushButton chip("+ Focus"); // a plain button keeps its text readable on its own fill
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), C::background().resolve(ColorScheme::dark));
+    EXPECT_EQ(chip.palette().color(QPalette::Button), C::surface().resolve(ColorScheme::dark));
+    EXPECT_EQ(chip.palette().color(QPalette::ButtonText), C::textPrimary().resolve(ColorScheme::dark));
+    setScheme(ColorScheme::light);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Text), C::textPrimary().resolve(ColorScheme::light));
+    EXPECT_EQ(ThemeEnvironment::shared().desktopPaletteScheme(), ColorScheme::light)
+        << "the desktop's palette as read before the theme replaced it";
 }
 
 TEST(TypographyTest, FaceNamesAndSizesFollowTheBuilderRule)

@@ -1,4 +1,5 @@
 #include "BookMapFixtures.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeaturePlan/Focus/FocusEditorSheet.h"
 #include "SorvelFeaturePlan/Focus/FocusViews.h"
@@ -9,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 #include <future>
 
@@ -53,17 +56,25 @@ TEST_F(FocusViewsTest, ANewFocusFromASectionIsNamedAfterItsFileAndSaved)
 {
     loadWith(StudyFocuses{{focusOf("f1", {StudyFocusMember{"src-b", {}, {}}})}, "d1", true, {}});
     repository->writeFocuses = [](const StudyFocusesWrite&) { return StudyFocuses{{}, "d2", true, {}}; };
-    auto editor = sheet(FocusEditorTarget{std::nullopt, {"a2"}});
-    editor->show();
-    EXPECT_EQ(editor->windowTitle(), "New focus");
+    QWidget window;
+    window.resize(900, 600);
+    window.show();
+    QPointer<FocusEditorSheet> editor = sheet(FocusEditorTarget{std::nullopt, {"a2"}}).release();
+    const QPointer<SorvelSheetHost> host = SorvelSheetHost::present(&window, editor);
+    bool saved = false;
+    QObject::connect(editor, &FocusEditorSheet::saved, [&] { saved = true; });
+    EXPECT_EQ(editor->sheetTitle(), "New focus");
     EXPECT_FALSE(editor->findChild<QWidget*>("focus.editor.remove")->isVisible());
-    EXPECT_EQ(editor->findChild<QToolButton*>("focus.editor.file.a")->accessibleDescription(), "Partly selected");
-    EXPECT_EQ(editor->findChild<QToolButton*>("focus.editor.file.b")->accessibleDescription(), "Not selected");
-    EXPECT_TRUE(editor->findChild<QToolButton*>("focus.editor.sections.a"));
-    EXPECT_FALSE(editor->findChild<QToolButton*>("focus.editor.sections.b")); // one tile: no section picking
+    EXPECT_EQ(editor->findChild<QAbstractButton*>("focus.editor.file.a")->accessibleDescription(), "Partly selected");
+    EXPECT_EQ(editor->findChild<QAbstractButton*>("focus.editor.file.b")->accessibleDescription(), "Not selected");
+    EXPECT_TRUE(editor->findChild<QAbstractButton*>("focus.editor.sections.a"));
+    EXPECT_FALSE(editor->findChild<QAbstractButton*>("focus.editor.sections.b")); // one tile: no section picking
+    const QAbstractButton* save = editor->findChild<QAbstractButton*>("focus.editor.save");
+    EXPECT_TRUE(editor->rect().contains(QRect(save->mapTo(editor, QPoint(0, 0)), save->size())))
+        << "Save is drawn inside its sheet";
 
     editor->findChild<QAbstractButton*>("focus.editor.save")->click();
-    ASSERT_TRUE(processEventsUntil([&] { return editor->result() == QDialog::Accepted; }));
+    ASSERT_TRUE(processEventsUntil([&] { return saved && (!host || !host->isVisible()); })) << "the sheet and its scrim go once saved";
     ASSERT_EQ(repository->focusWriteList().size(), 1);
     const StudyFocusesWrite write = repository->focusWriteList().first();
     EXPECT_EQ(write.expectedFocusesDigest, "d1");
@@ -89,13 +100,12 @@ TEST_F(FocusViewsTest, LocalChecksAndServerRefusalsStayInTheSheet)
         throw StudyFocusesSaveError::rejected({"member_duplicate"});
     };
     auto edit = sheet(FocusEditorTarget{QStringLiteral("f1"), {}});
-    EXPECT_EQ(edit->windowTitle(), "Edit focus");
+    EXPECT_EQ(edit->sheetTitle(), "Edit focus");
     edit->setTitle(QStringLiteral("Renamed"));
     edit->findChild<QAbstractButton*>("focus.editor.save")->click();
     ASSERT_TRUE(processEventsUntil([&] { return edit->error().has_value(); }));
     EXPECT_EQ(edit->error(), "The same pages are in this focus twice.");
     EXPECT_EQ(edit->findChild<QLabel*>("focus.editor.error")->text(), "The same pages are in this focus twice.");
-    EXPECT_NE(edit->result(), QDialog::Accepted);
     // Only the name changed, so the saved members went out unchanged.
     EXPECT_EQ(repository->focusWriteList().last().focuses.first().members,
               (QList<StudyFocusMember>{StudyFocusMember{"src-a", 0, 0}}));
@@ -114,9 +124,11 @@ TEST_F(FocusViewsTest, ANewerDigestReplacesUnsavedEditsAndRemovingTheOnlyFocusWr
     EXPECT_EQ(edit->findChild<QLineEdit*>("focus.editor.title")->text(), "Stored elsewhere");
 
     repository->writeFocuses = [](const StudyFocusesWrite&) { return StudyFocuses{{}, "d3", true, {}}; };
+    bool removed = false;
+    QObject::connect(edit.get(), &FocusEditorSheet::saved, [&] { removed = true; });
     edit->findChild<QAbstractButton*>("focus.editor.remove")->click();
     edit->findChild<QAbstractButton*>("focus.editor.confirmRemove.remove")->click();
-    ASSERT_TRUE(processEventsUntil([&] { return edit->result() == QDialog::Accepted; }));
+    ASSERT_TRUE(processEventsUntil([&] { return removed; }));
     EXPECT_TRUE(repository->focusWriteList().last().focuses.isEmpty());
 }
 
@@ -152,6 +164,15 @@ TEST_F(FocusViewsTest, TheBarShowsChipsInOrderAndOnlyWhenFocusesAreOffered)
     ASSERT_TRUE(bar.isShown());
     EXPECT_EQ(bar.findChild<QLabel*>("plan.focus.everything")->text(), "Everything, in order");
     EXPECT_FALSE(bar.findChild<QLabel*>("plan.focus.pace"));
+
+    // A bar made once focuses are read is no window of its own before its column takes it.
+    QWidget column;
+    auto* columnLayout = new QVBoxLayout(&column);
+    column.show();
+    auto* placed = new FocusBar(&model, std::nullopt, calendar);
+    EXPECT_FALSE(placed->isVisible());
+    columnLayout->addWidget(placed);
+    EXPECT_TRUE(processEventsUntil([&] { return placed->isVisible(); }));
 
     loadWith(StudyFocuses{{focusOf("f1", {}), focusOf("f2", {})}, "d2", true, {}});
     QStringList names;
@@ -203,13 +224,13 @@ TEST_F(FocusViewsTest, TheChecklistLeavesOutFilesOutOfThePlanAndNumbersFilesAsPi
     EXPECT_EQ(editor.findChild<QLabel*>("focus.editor.outOfPlan")->text(),
               "1 files aren't in your plan, so they can't be part of a focus.");
     EXPECT_FALSE(editor.findChild<QAbstractButton*>("focus.editor.chooseFiles")); // no action given
-    EXPECT_FALSE(editor.findChild<QToolButton*>("focus.editor.file.b"));
+    EXPECT_FALSE(editor.findChild<QAbstractButton*>("focus.editor.file.b"));
 
     editor.setOrder(StudyFocusOrder::listed);
     editor.toggleFile("c");
     editor.toggleFile("a");
     auto fileText = [&](const char* hash) {
-        return editor.findChild<QToolButton*>(QStringLiteral("focus.editor.file.") + hash)->text();
+        return editor.findChild<QAbstractButton*>(QStringLiteral("focus.editor.file.") + hash)->text();
     };
     EXPECT_TRUE(fileText("c").endsWith("1. File c"));
     EXPECT_TRUE(fileText("a").endsWith("2. Anatomy"));

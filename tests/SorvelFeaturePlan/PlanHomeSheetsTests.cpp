@@ -1,5 +1,6 @@
 #include "FakePlanHomeScreen.h"
 #include "PlanHomeUnitFixtures.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusEditorSheet.h"
@@ -8,6 +9,9 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeSheets.h"
 #include "SorvelFeaturePlan/Settings/PlanSettingsSheet.h"
 
+#include <QAbstractButton>
+#include <QPointer>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -101,6 +105,37 @@ TEST(PlanHomeSheets, TheFocusEditorNeedsAPlanAndReadsAMapWithoutFilesOnce)
         noPlan.makeSheets();
         noPlan.focuses->setEditor(FocusEditorTarget{QStringLiteral("f1"), {}});
         EXPECT_FALSE(noPlan.sheets->focusEditorSheet());
+    }
+}
+
+TEST(PlanHomeSheets, TheFocusEditorsCancelTakesTheSheetAndItsScrimAwayInsideASmallWindow)
+{
+    SheetsFixture f;
+    f.window.resize(900, 600);
+    f.makeSheets();
+    for (const bool byEscape : {false, true}) {
+        f.focuses->setEditor(FocusEditorTarget{});
+        const QPointer<SorvelSheetHost> host = f.sheets->focusEditorSheet();
+        ASSERT_TRUE(host);
+        auto* sheet = qobject_cast<FocusEditorSheet*>(host->sheet());
+        ASSERT_TRUE(sheet);
+        const QRect placed = host->sheetGeometry();
+        EXPECT_GE(placed.top(), SorvelSheetHost::margin);
+        EXPECT_TRUE(f.window.rect().contains(placed));
+        for (const char* name : {"focus.editor.cancel", "focus.editor.save"}) {
+            const auto* button = sheet->findChild<QAbstractButton*>(name);
+            EXPECT_TRUE(sheet->rect().contains(QRect(button->mapTo(sheet, QPoint(0, 0)), button->size()))) << name;
+        }
+
+        if (byEscape)
+            QTest::keyClick(host, Qt::Key_Escape);
+        else
+            QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(host->isVisible()) << "no scrim is left over the window";
+        EXPECT_FALSE(f.sheets->focusEditorSheet());
+        EXPECT_FALSE(f.focuses->editor());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(host);
     }
 }
 

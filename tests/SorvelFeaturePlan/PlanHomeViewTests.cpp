@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Controls/SorvelActionBar.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/States/SorvelGlance.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeekSheet.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeeks.h"
@@ -20,9 +21,13 @@
 #include "support/Mocks/OnboardingRepositoryMock.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QApplication>
+#include <QLayout>
 #include <QGuiApplication>
 #include <QPushButton>
 
+#include <QScrollArea>
 #include <QSemaphore>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -467,4 +472,36 @@ TEST(PlanHomeViewWiring, ACoverageCardDoneWithLeavesTheColumn)
     QTest::mouseClick(f.find<QPushButton>("coverage.card"), Qt::LeftButton);
     EXPECT_EQ(view.coverage(), std::nullopt);
     EXPECT_TRUE(f.base.until([&] { return !view.columnSections().contains(PlanHomeContent::Section::coverageCard); }));
+}
+
+TEST(PlanHomeViewColumn, StatusCardsKeepTheirHeightAndTheColumnScrollsInASmallWindow)
+{
+    // The plan home's room in a 900 by 600 window and in the first window size.
+    for (const TextSize text : {TextSize::large, TextSize::accessibility2})
+        for (const QSize size : {QSize(636, 474), QSize(1096, 734)}) {
+            ThemeEnvironment::shared().setTextSize(text);
+            ViewFixture f;
+            SubjectPlanSnapshot plan = planOf({planTask(QStringLiteral("a")), planTask(QStringLiteral("b"))});
+            plan.milestones = SubjectPlanSnapshot::Milestones{};
+            plan.milestones->activePhase = SubjectPlanPhase::fromRawText(QStringLiteral("coverage"));
+            f.base.repository->read = [plan](bool) { return readOf(plan); };
+            f.make();
+            f.view->resize(size);
+            QElapsedTimer quiet;
+            quiet.start();
+            QObject::connect(f.view.get(), &PlanHomeView::rendered, [&] { quiet.restart(); });
+            ASSERT_TRUE(f.showUntil(Screen::plan));
+            // Once the screen has stopped drawing: the loads after the plan add to the column.
+            processEventsUntil([&] { return quiet.elapsed() > 200; });
+            const std::string at = QStringLiteral("%1x%2 text %3").arg(size.width()).arg(size.height()).arg(int(text)).toStdString();
+            const QList<SorvelGlanceTile*> tiles = f.view->findChildren<SorvelGlanceTile*>();
+            ASSERT_EQ(tiles.size(), 4);
+            for (SorvelGlanceTile* tile : tiles)
+                EXPECT_GE(tile->height(), tile->layout()->totalHeightForWidth(tile->width())) << tile->objectName().toStdString() << " " << at;
+            if (size.height() < 600) {
+                auto* scroll = f.find<QScrollArea>("plan.scroll");
+                EXPECT_GT(scroll->widget()->height(), scroll->viewport()->height()) << "the column scrolls: " << at;
+            }
+            ThemeEnvironment::shared().setTextSize(TextSize::large);
+        }
 }

@@ -1,5 +1,6 @@
 #include "ReadingSessionFixture.h"
 
+#include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Core/UrlFetching.h"
 #include "SorvelDomain/Diagnostics/NarrationHighlightSummary.h"
 #include "SorvelDomain/Foundation/Json.h"
@@ -11,6 +12,7 @@
 #include "SorvelFeaturePlan/Reading/PdfStudySessionView.h"
 #include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
 
+#include <QAbstractButton>
 #include <atomic>
 
 using namespace sorvel;
@@ -181,6 +183,24 @@ TEST_F(NarrationSessionTest, StaleFailsAtOnceAndARetryRegeneratesOnlyWithoutAMan
     player = nullptr;
     model->narrationController().onPlaybackStateChanged(true);
     EXPECT_EQ(model->narrationState().kind, ReadingNarrationState::Kind::failed) << "a failure is not undone by a report";
+}
+
+TEST_F(NarrationSessionTest, WithoutANarrationServiceThePanelSaysSoOnceAndOffersNothing)
+{
+    make();
+    EXPECT_CALL(*plan, prepareNarrationArtifact(_, _, _, _))
+        .WillOnce([](auto&, auto&, auto&, auto) -> PlanTaskArtifactResponse {
+            throw SorvelError::notConfigured(QStringLiteral("Narration"));
+        });
+    NarrationPanel panel(*model);
+    model->toggleNarration();
+    settle([&] { return model->narrationState().kind == ReadingNarrationState::Kind::unavailable; });
+    EXPECT_EQ(panel.titleText(), "Narration isn't available here.");
+    EXPECT_FALSE(panel.findChild<QAbstractButton*>("reader.narration.main")->isEnabled());
+    EXPECT_NE(model->narrationButtonSymbol(), QStringLiteral("pause.fill"));
+    model->toggleNarration(); // nothing more is asked
+    processEventsUntil([] { return false; }, 50ms);
+    EXPECT_EQ(model->narrationState().kind, ReadingNarrationState::Kind::unavailable);
 }
 
 TEST_F(NarrationSessionTest, PageJumpsChainTheirUndoAndTheWindowCloses)

@@ -6,6 +6,7 @@
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -147,7 +148,10 @@ SorvelButton* AppMainView::signOutButton() const
     return menu_ ? menu_->findChild<SorvelButton*>(QStringLiteral("nav.signOut")) : nullptr;
 }
 
-QDialog* AppMainView::newSubjectSheet() const { return newSubjectSheet_.data(); }
+NewSubjectSheet* AppMainView::newSubjectSheet() const
+{
+    return newSubjectSheet_ ? qobject_cast<NewSubjectSheet*>(newSubjectSheet_->sheet()) : nullptr;
+}
 
 QDialog* AppMainView::chatSettingsSheet() const { return chatSettingsSheet_.data(); }
 
@@ -410,7 +414,7 @@ void AppMainView::showNewSubject()
     const QPointer<AppMainView> self(this);
     const auto close = [self] {
         if (self && self->newSubjectSheet_)
-            self->newSubjectSheet_->accept();
+            self->newSubjectSheet_->dismiss();
     };
     auto* sheet = new NewSubjectSheet(
         environment_->sessionScope()->newSubjectViewModel(),
@@ -426,17 +430,17 @@ void AppMainView::showNewSubject()
                 return;
             self->routeAfterNewSubjectSheet_ = Route(Route::Subject{existing.id, SubjectTab::home, std::nullopt});
             close();
-        },
-        this);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    // The chosen subject opens once the sheet has gone, however it closed.
-    connect(sheet, &QDialog::finished, this, [this] {
-        if (const auto route = std::exchange(routeAfterNewSubjectSheet_, std::nullopt))
-            environment_->router().push(*route);
+        });
+    // The chosen subject opens once the sheet has gone, however it went.
+    newSubjectSheet_ = SorvelSheetHost::present(this, sheet, [self, sheet = QPointer<NewSubjectSheet>(sheet)] {
+        if (sheet)
+            sheet->didDisappear();
+        if (!self)
+            return;
+        self->newSubjectSheet_ = nullptr;
+        if (const auto route = std::exchange(self->routeAfterNewSubjectSheet_, std::nullopt))
+            self->environment_->router().push(*route);
     });
-    newSubjectSheet_ = sheet;
-    sheet->open();
 }
 
 void AppMainView::showChatSettings()

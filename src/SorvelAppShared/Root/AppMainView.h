@@ -9,6 +9,11 @@
 #include <optional>
 
 class QDialog;
+
+namespace sorvel {
+class NewSubjectSheet;
+class SorvelSheetHost;
+}
 class QSplitter;
 class QStackedWidget;
 
@@ -53,7 +58,7 @@ public:
     QList<QWidget*> pushedScreens() const;
     // The screen on show in the detail column.
     QWidget* currentScreen() const;
-    QDialog* newSubjectSheet() const;
+    NewSubjectSheet* newSubjectSheet() const;
     QDialog* chatSettingsSheet() const;
 
 private:
@@ -91,7 +96,7 @@ private:
     bool showingSettings_ = false;
     qint64 subjectsRevision_ = 0;
     std::optional<Route> routeAfterNewSubjectSheet_;
-    QPointer<QDialog> newSubjectSheet_;
+    QPointer<SorvelSheetHost> newSubjectSheet_;
     QPointer<QDialog> chatSettingsSheet_;
 };
 

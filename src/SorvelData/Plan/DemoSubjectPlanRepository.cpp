@@ -185,6 +185,32 @@ StudyFocuses DemoStudyFocusStore::save(const QList<StudyFocusInput>& inputs)
 
 // ---- fixtures ----
 
+DemoSkippedTaskStore& DemoSkippedTaskStore::shared()
+{
+    static DemoSkippedTaskStore store;
+    return store;
+}
+
+void DemoSkippedTaskStore::skip(const QString& setId, const QString& taskId)
+{
+    const std::lock_guard lock(mutex_);
+    QStringList& ids = bySet_[setId];
+    if (!ids.contains(taskId))
+        ids.append(taskId);
+}
+
+QStringList DemoSkippedTaskStore::skipped(const QString& setId) const
+{
+    const std::lock_guard lock(mutex_);
+    return bySet_.value(setId);
+}
+
+void DemoSkippedTaskStore::clear(const QString& setId)
+{
+    const std::lock_guard lock(mutex_);
+    bySet_.remove(setId);
+}
+
 DemoSubjectPlanRepository::DemoSubjectPlanRepository(Environment environment) : environment_(std::move(environment))
 {
     if (!environment_.clock)
@@ -195,6 +221,16 @@ DemoSubjectPlanRepository::DemoSubjectPlanRepository(Environment environment) : 
         environment_.launchArguments = applicationLaunchArguments;
     if (!environment_.focuses)
         environment_.focuses = &DemoStudyFocusStore::shared();
+    if (!environment_.skips)
+        environment_.skips = &DemoSkippedTaskStore::shared();
+}
+
+SubjectPlanSnapshot DemoSubjectPlanRepository::snapshotFor(const QString& setId) const
+{
+    SubjectPlanSnapshot snapshot = demoSnapshot();
+    for (const QString& taskId : environment_.skips->skipped(setId))
+        snapshot.applyLocalSkip(taskId);
+    return snapshot;
 }
 
 DemoSubjectPlanRepository::Stamp DemoSubjectPlanRepository::stamp() const
@@ -387,44 +423,51 @@ PlanTaskStartResult DemoSubjectPlanRepository::startResult(const SubjectPlanSnap
 
 // ---- the port ----
 
-std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::fetchPlanSnapshot(const QString&, bool) { return demoSnapshot(); }
-
-Channel<SubjectPlanSnapshot> DemoSubjectPlanRepository::watchPlan(const QString&)
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::fetchPlanSnapshot(const QString& setId, bool)
 {
-    const DemoSubjectPlanRepository copy = *this;
-    return onceThenFinished<SubjectPlanSnapshot>([copy] { return std::optional(copy.demoSnapshot()); });
+    return snapshotFor(setId);
 }
 
-std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::completeTask(const QString&, const QString&,
-                                                                          const std::optional<CompletePlanTaskInput>&)
+Channel<SubjectPlanSnapshot> DemoSubjectPlanRepository::watchPlan(const QString& setId)
 {
-    return demoSnapshot();
+    const DemoSubjectPlanRepository copy = *this;
+    return onceThenFinished<SubjectPlanSnapshot>([copy, setId] { return std::optional(copy.snapshotFor(setId)); });
+}
+
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::completeTask(const QString& setId, const QString& taskId,
+                                                                          const std::optional<CompletePlanTaskInput>& input)
+{
+    if (input && input->status == QStringLiteral("skipped"))
+        environment_.skips->skip(setId, taskId);
+    return snapshotFor(setId);
 }
 
 std::optional<PlanTaskCompletionResult>
-DemoSubjectPlanRepository::completeTaskWithReceipt(const QString&, const QString& taskId,
-                                                   const std::optional<CompletePlanTaskInput>&)
+DemoSubjectPlanRepository::completeTaskWithReceipt(const QString& setId, const QString& taskId,
+                                                   const std::optional<CompletePlanTaskInput>& input)
 {
+    if (input && input->status == QStringLiteral("skipped"))
+        environment_.skips->skip(setId, taskId);
     PlannerCompletionReceipt receipt;
     receipt.version = 1;
     receipt.id = QStringLiteral("demo-receipt:") + taskId;
     receipt.completedTaskId = taskId;
     PlanTaskCompletionResult result;
-    result.snapshot = demoSnapshot();
+    result.snapshot = snapshotFor(setId);
     result.completionReceipt = receipt;
     return result;
 }
 
-std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::finalizeAttempt(const QString&, const QString&, const QString&,
-                                                                             const FinalizePlanTaskAttemptInput&)
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::finalizeAttempt(const QString& setId, const QString&,
+                                                                             const QString&, const FinalizePlanTaskAttemptInput&)
 {
-    return demoSnapshot();
+    return snapshotFor(setId);
 }
 
-std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startTask(const QString&, const QString& taskId,
+std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startTask(const QString& setId, const QString& taskId,
                                                                        const std::optional<StartPlanTaskInput>&)
 {
-    const SubjectPlanSnapshot snapshot = demoSnapshot();
+    const SubjectPlanSnapshot snapshot = snapshotFor(setId);
     std::optional<SubjectPlanTask> match;
     for (const SubjectPlanTask& task : snapshot.tasks)
         if (task.matchesTaskId(taskId)) {
@@ -434,10 +477,10 @@ std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startTask(const QS
     return startResult(snapshot, match, true);
 }
 
-std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startNextTask(const QString&,
+std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startNextTask(const QString& setId,
                                                                            const std::optional<StartNextPlanTaskInput>&)
 {
-    const SubjectPlanSnapshot snapshot = demoSnapshot();
+    const SubjectPlanSnapshot snapshot = snapshotFor(setId);
     std::optional<SubjectPlanTask> next;
     for (const SubjectPlanTask& task : snapshot.tasks)
         if (task.status.value == PlanTaskStatusCase::todo) {
@@ -447,20 +490,32 @@ std::optional<PlanTaskStartResult> DemoSubjectPlanRepository::startNextTask(cons
     return startResult(snapshot, next, false);
 }
 
-std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::skipTask(const QString&, const QString&) { return demoSnapshot(); }
-
-std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::skipTask(const QString&, const QString&, std::optional<qint64>)
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::skipTask(const QString& setId, const QString& taskId)
 {
-    return demoSnapshot();
+    environment_.skips->skip(setId, taskId);
+    return snapshotFor(setId);
 }
 
-std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recomputePlan(const QString&) { return demoSnapshot(); }
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::skipTask(const QString& setId, const QString& taskId,
+                                                                      std::optional<qint64>)
+{
+    return skipTask(setId, taskId);
+}
 
-std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recompute(const QString&, bool, bool) { return demoSnapshot(); }
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recomputePlan(const QString& setId) { return snapshotFor(setId); }
 
-std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::resetProgress(const QString&) { return demoSnapshot(); }
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::recompute(const QString& setId, bool, bool)
+{
+    return snapshotFor(setId);
+}
 
-std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::requestMoreTasks(const QString&) { return demoSnapshot(); }
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::resetProgress(const QString& setId)
+{
+    environment_.skips->clear(setId);
+    return snapshotFor(setId);
+}
+
+std::optional<SubjectPlanSnapshot> DemoSubjectPlanRepository::requestMoreTasks(const QString& setId) { return snapshotFor(setId); }
 
 std::optional<CoverageActivityResult> DemoSubjectPlanRepository::reportCoverageActivity(const QString&,
                                                                                        const CoverageActivityRequest&)
@@ -489,10 +544,12 @@ PlanTaskArtifactResponse DemoSubjectPlanRepository::fetchNarrationArtifact(const
     return artifact(taskId + QStringLiteral(":narration:demo"), PlanTaskArtifactStatusCase::missing);
 }
 
-PlanTaskArtifactResponse DemoSubjectPlanRepository::prepareNarrationArtifact(const QString& setId, const QString& taskId,
+PlanTaskArtifactResponse DemoSubjectPlanRepository::prepareNarrationArtifact(const QString&, const QString&,
                                                                              const QString&, std::optional<bool>)
 {
-    return fetchNarrationArtifact(setId, taskId);
+    // The demo has no narration service: an answer of "missing" would have readers wait for audio
+    // that never comes.
+    throw SorvelError::notConfigured(QStringLiteral("Narration"));
 }
 
 QList<SectionScheduleSource> DemoSubjectPlanRepository::fetchSectionSchedules(const QString&)

@@ -3,6 +3,7 @@
 #include "SorvelData/Repositories/DemoLaunchArguments.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QTimeZone>
 #include <functional>
@@ -33,18 +34,35 @@ private:
     qint64 revision_ = 0;
 };
 
+// The tasks skipped in the demo session, by set id, for the life of the process: a skip stays, as
+// it would on the server. Like the focuses, shared by every demo repository.
+class DemoSkippedTaskStore {
+public:
+    static DemoSkippedTaskStore& shared();
+
+    void skip(const QString& setId, const QString& taskId);
+    QStringList skipped(const QString& setId) const;
+    void clear(const QString& setId);
+
+private:
+    mutable std::mutex mutex_;
+    QHash<QString, QStringList> bySet_;
+};
+
 struct DemoSubjectPlanRepositoryEnvironment {
     std::shared_ptr<Clock> clock{};
     // The device's time zone, asked at every build.
     std::function<QTimeZone()> timeZone{};
     DemoLaunchArguments launchArguments{};
     DemoStudyFocusStore* focuses = nullptr;
+    DemoSkippedTaskStore* skips = nullptr;
 };
 
 // The plan of the demo session's one subject, "Biology 101" ("demo-set"), answered from fixtures
 // stamped with the current time, study day and time zone. Writes answer the same fixtures and change
-// nothing a later read sees, except study focuses. The launch argument "-ui-testing-review-day"
-// turns the plan into its review-day form.
+// nothing a later read sees, except study focuses and skips (a skipped task stays skipped for its set
+// id; a progress reset brings the set's skipped tasks back). The launch argument
+// "-ui-testing-review-day" turns the plan into its review-day form.
 class DemoSubjectPlanRepository final : public SubjectPlanRepository, public PlannerHomeRepository {
 public:
     using SubjectPlanRepository::resetProgressWithBarrier;
@@ -53,7 +71,8 @@ public:
 
     using Environment = DemoSubjectPlanRepositoryEnvironment;
 
-    // The system clock and zone, the application's arguments and the shared focus store unless given.
+    // The system clock and zone, the application's arguments and the shared focus and skip stores
+    // unless given.
     explicit DemoSubjectPlanRepository(Environment environment = {});
 
     static inline const QString setId = QStringLiteral("demo-set");
@@ -111,6 +130,8 @@ private:
         QString zoneId;
     };
     Stamp stamp() const;
+    // The demo snapshot with the set's skipped tasks skipped.
+    SubjectPlanSnapshot snapshotFor(const QString& setId) const;
     PlanTaskStartResult startResult(const SubjectPlanSnapshot& snapshot, const std::optional<SubjectPlanTask>& task,
                                     bool withRun) const;
 

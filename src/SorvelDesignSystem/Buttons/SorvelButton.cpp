@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Metrics.h"
@@ -163,6 +164,7 @@ SorvelButton::SorvelButton(const QString& title, LookSource look, QWidget* paren
 {
     setText(title);
     setFocusPolicy(Qt::StrongFocus);
+    KeyboardConventions::ensureInstalled();
     onThemeChange(this, [this] { refresh(); });
 }
 

@@ -91,6 +91,10 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
     void setButtonStyle(SorvelButtonStyle style);
+    // The button Return presses while the focus is inside the button's part of the window and
+    // leaves the key unused (KeyboardConventions). It is drawn as it would be without.
+    void setDefault(bool isDefault) { default_ = isDefault; }
+    bool isDefault() const { return default_; }
 
     ButtonLook look() const;
 
@@ -114,6 +118,7 @@ private:
     Role role_ = Role::none;
     QWidget* content_ = nullptr;
     ThemedShadowEffect* shadow_ = nullptr;
+    bool default_ = false;
 };
 
 // The look of each named style (what SorvelButton draws for it).

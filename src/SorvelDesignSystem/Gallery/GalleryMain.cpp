@@ -109,6 +109,7 @@ int main(int argc, char** argv)
     parser.process(app);
 
     ThemeEnvironment::shared().followSystemColorScheme();
+    ThemeEnvironment::shared().applyToApplication();
     AppearanceSetting::shared().setAppearance(Theme::appearanceFromStored(parser.value(appearance)));
     ThemeEnvironment::shared().setTextSize(TextSize(std::clamp(parser.value(textSize).toInt(), 0, 11)));
 

@@ -8,9 +8,11 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -88,12 +90,26 @@ SorvelSheetHost* SorvelSheetHost::present(QWidget* anchor, QWidget* sheet, std::
 {
     QWidget* window = anchor->window();
     auto* host = new SorvelSheetHost(window, sheet, std::move(onDismiss));
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus->window() == window)
+        host->previousFocus_ = focus;
     host->relayout();
     host->show();
     host->raise();
     sheet->show();
-    host->setFocus();
+    // A sheet that names its first field (a focus proxy) starts there; Escape still reaches the host.
+    if (sheet->focusProxy())
+        sheet->setFocus(Qt::OtherFocusReason);
+    else
+        host->setFocus();
     return host;
+}
+
+SorvelSheetHost* SorvelSheetHost::containing(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* host = qobject_cast<SorvelSheetHost*>(const_cast<QWidget*>(w)))
+            return host;
+    return nullptr;
 }
 
 QRect SorvelSheetHost::sheetGeometry() const { return sheet_->geometry(); }
@@ -104,13 +120,19 @@ void SorvelSheetHost::relayout()
     if (!window_ || dismissing_)
         return;
     setGeometry(window_->rect());
-    const QSize area = size();
-    int height = area.height();
+    // Below a main window's menu and tool bars, where its content starts.
+    int top = 0;
+    if (auto* main = qobject_cast<QMainWindow*>(window_.data()); main && main->centralWidget())
+        top = main->centralWidget()->geometry().top();
+    const QSize room = rect().adjusted(margin, top + margin, -margin, 0).size().expandedTo(QSize(0, 0));
+    int height = room.height();
     if (auto* peek = qobject_cast<SorvelPeekSheet*>(sheet_))
-        height = peek->heightFor(area.height());
-    height = std::min(area.height(), std::max(height, sheet_->minimumHeight()));
-    const int width = std::min(area.width(), std::max(sheet_->minimumWidth(), std::min(area.width() - 48, 640)));
-    sheet_->setGeometry((area.width() - width) / 2, area.height() - height, width, height);
+        height = peek->heightFor(room.height());
+    else if (!(sheet_->sizePolicy().verticalPolicy() & QSizePolicy::GrowFlag))
+        height = sheet_->sizeHint().height();
+    height = std::min(room.height(), std::max(height, sheet_->minimumHeight()));
+    const int width = std::min(room.width(), std::max(sheet_->minimumWidth(), maximumWidth));
+    sheet_->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
 }
 
 void SorvelSheetHost::dismiss()
@@ -118,6 +140,8 @@ void SorvelSheetHost::dismiss()
     if (dismissing_)
         return;
     dismissing_ = true;
+    if (previousFocus_ && previousFocus_->isVisible() && !isAncestorOf(previousFocus_))
+        previousFocus_->setFocus(Qt::OtherFocusReason);
     hide();
     if (onDismiss_)
         onDismiss_();
@@ -138,6 +162,23 @@ void SorvelSheetHost::paintEvent(QPaintEvent*)
     QColor scrim = C::black().current();
     scrim.setAlphaF(0.2);
     painter.fillRect(rect(), scrim);
+}
+
+bool SorvelSheetHost::focusNextPrevChild(bool next)
+{
+    QWidget* from = QApplication::focusWidget();
+    if (!from || !isAncestorOf(from))
+        from = this;
+    for (QWidget* w = from;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return false;
+        if (sheet_->isAncestorOf(w) && w->isVisible() && w->isEnabled() && !w->focusProxy()
+            && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
 }
 
 void SorvelSheetHost::keyPressEvent(QKeyEvent* event)

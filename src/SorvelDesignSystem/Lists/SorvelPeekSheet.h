@@ -14,13 +14,21 @@ namespace sorvel {
 class SorvelButton;
 
 // The one way sheets are shown: a window-modal panel over the window's content (a scrim takes
-// every click outside it), bottom-anchored and centred, removed when dismissed. The panel's height
-// comes from the sheet (SheetSizing), so a peek sheet can rest at half the window or fill it.
+// every click outside it), bottom-anchored and centred, removed when dismissed. It keeps `margin`
+// from the window's top and side edges; inside that room a peek sheet rests at half the height or
+// fills it, a sheet whose vertical size policy does not grow takes its size hint's height, any
+// other sheet fills it, and no sheet is wider than `maximumWidth` (or narrower than its minimum
+// width, room allowing).
 class SorvelSheetHost : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int margin = 24;
+    static constexpr int maximumWidth = 640;
+
     // Shows `sheet` over the window of `anchor`; the host owns the sheet from now on.
     static SorvelSheetHost* present(QWidget* anchor, QWidget* sheet, std::function<void()> onDismiss = {});
+    // The host `widget` is shown in, if any.
+    static SorvelSheetHost* containing(const QWidget* widget);
 
     QWidget* sheet() const { return sheet_; }
     QRect sheetGeometry() const;
@@ -32,6 +40,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Backtab go round the sheet's own controls, never to the screen under the scrim.
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -39,6 +49,8 @@ private:
     SorvelSheetHost(QWidget* window, QWidget* sheet, std::function<void()> onDismiss);
 
     QPointer<QWidget> window_;
+    // Where the keyboard focus was before the sheet came; it goes back there.
+    QPointer<QWidget> previousFocus_;
     QWidget* sheet_;
     std::function<void()> onDismiss_;
     bool dismissing_ = false;

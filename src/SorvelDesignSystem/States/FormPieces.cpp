@@ -1,15 +1,19 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Metrics.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/ThemePalette.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -33,11 +37,9 @@ void sorvelScreenStyle(QWidget* screen)
     screen->setAutoFillBackground(true);
     onThemeChange(screen, [screen] {
         screen->setFont(body().font());
-        setRoles(screen, {{QPalette::Window, &C::background()},
-                          {QPalette::WindowText, &C::textPrimary()},
-                          {QPalette::Text, &C::textPrimary()},
-                          {QPalette::ButtonText, &C::textPrimary()},
-                          {QPalette::Highlight, &C::tint()}});
+        // Every role, so plain Qt widgets inside the screen follow the scheme even where the
+        // application palette does not.
+        screen->setPalette(Theme::palette(ThemeEnvironment::shared().colorScheme()));
     });
 }
 
@@ -58,6 +60,11 @@ SorvelFieldStyle::SorvelFieldStyle(QLineEdit* field, QWidget* parent) : QWidget(
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
     layout->addWidget(field);
     field->installEventFilter(this);
+    setFocusProxy(field);
+    setCursor(Qt::IBeamCursor);
+    // As tall as the field and its padding, whatever room a layout offers.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    KeyboardConventions::ensureInstalled();
     focused_ = field->hasFocus();
     onThemeChange(this, [this] {
         field_->setFont(body().font());
@@ -87,6 +94,29 @@ void SorvelFieldStyle::paintEvent(QPaintEvent*)
     if (focused_)
         painter.strokePath(shape, outlinePen(C::borderStrong().current()));
 }
+
+void SorvelFieldStyle::forward(QMouseEvent* event)
+{
+    const QRect inside = field_->geometry();
+    const QPoint point(std::clamp(event->position().toPoint().x(), inside.left(), inside.right()),
+                       std::clamp(event->position().toPoint().y(), inside.top(), inside.bottom()));
+    QMouseEvent forwarded(event->type(), QPointF(point - inside.topLeft()), event->scenePosition(),
+                          event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                          event->pointingDevice());
+    QCoreApplication::sendEvent(field_, &forwarded);
+    event->setAccepted(forwarded.isAccepted());
+}
+
+void SorvelFieldStyle::mousePressEvent(QMouseEvent* event)
+{
+    if (field_->isEnabled())
+        field_->setFocus(Qt::MouseFocusReason);
+    forward(event);
+}
+
+void SorvelFieldStyle::mouseMoveEvent(QMouseEvent* event) { forward(event); }
+void SorvelFieldStyle::mouseReleaseEvent(QMouseEvent* event) { forward(event); }
+void SorvelFieldStyle::mouseDoubleClickEvent(QMouseEvent* event) { forward(event); }
 
 SorvelFieldStyle* sorvelFieldStyle(QLineEdit* field) { return new SorvelFieldStyle(field); }
 

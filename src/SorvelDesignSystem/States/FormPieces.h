@@ -17,7 +17,7 @@ void sorvelScreenStyle(QWidget* screen);
 void sorvelListBackground(QAbstractScrollArea* list);
 
 // The chrome of a text field: padding, a rounded fill, and a ring while the field has focus. The
-// field's own frame is removed.
+// field's own frame is removed; a click anywhere on the chrome, padding included, goes to the field.
 class SorvelFieldStyle : public QWidget {
     Q_OBJECT
 public:
@@ -28,8 +28,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // Hands a mouse event in the padding to the field, at the nearest point inside it.
+    void forward(QMouseEvent* event);
+
     QLineEdit* field_;
     bool focused_ = false;
 };

@@ -1,5 +1,7 @@
 #include "SorvelDesignSystem/Theme/SystemColorScheme.h"
 
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -90,7 +92,7 @@ bool SystemColorSchemeWatcher::eventFilter(QObject* watched, QEvent* event)
 
 void SystemColorSchemeWatcher::announce(std::optional<Theme::ColorScheme> portal)
 {
-    emit schemeChanged(portal.value_or(fromPalette()));
+    emit schemeChanged(portal.value_or(ThemeEnvironment::shared().desktopPaletteScheme()));
 }
 
 } // namespace sorvel

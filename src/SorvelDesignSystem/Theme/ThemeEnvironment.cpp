@@ -1,8 +1,10 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 
 #include "SorvelDesignSystem/Theme/SystemColorScheme.h"
+#include "SorvelDesignSystem/Theme/ThemePalette.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace sorvel {
@@ -48,6 +50,27 @@ void ThemeEnvironment::followSystemColorScheme()
     auto* watcher = new SystemColorSchemeWatcher(this);
     connect(watcher, &SystemColorSchemeWatcher::schemeChanged, this, &ThemeEnvironment::setSystemColorScheme);
     watcher->start();
+}
+
+void ThemeEnvironment::applyToApplication()
+{
+    if (appliedScheme_ || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    desktopPaletteScheme_ = SystemColorSchemeWatcher::fromPalette();
+    const auto apply = [this] {
+        const Theme::ColorScheme scheme = colorScheme();
+        if (appliedScheme_ == scheme)
+            return;
+        appliedScheme_ = scheme;
+        QApplication::setPalette(Theme::palette(scheme));
+    };
+    apply();
+    connect(this, &ThemeEnvironment::changed, this, apply);
+}
+
+Theme::ColorScheme ThemeEnvironment::desktopPaletteScheme() const
+{
+    return desktopPaletteScheme_.value_or(SystemColorSchemeWatcher::fromPalette());
 }
 
 void ThemeEnvironment::setTextSize(TextSize size)

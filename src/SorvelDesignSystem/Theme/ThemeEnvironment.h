@@ -5,6 +5,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -48,6 +49,13 @@ public:
     // Follows the desktop's colour-scheme setting from now on: the freedesktop appearance portal
     // when the session has one, else the lightness of the desktop palette.
     void followSystemColorScheme();
+    // Makes the application palette follow the scheme in force from now on, so plain Qt widgets,
+    // popups and dialogs paint with the tokens like the controls. Call it after
+    // followSystemColorScheme: from then on the desktop palette is the one read before it was
+    // replaced (desktop changes still arrive through the appearance portal).
+    void applyToApplication();
+    // The desktop palette's scheme by its window colour's lightness.
+    Theme::ColorScheme desktopPaletteScheme() const;
 
     TextSize textSize() const { return textSize_; }
     void setTextSize(TextSize size);
@@ -72,6 +80,8 @@ private:
     bool reduceTransparency_ = false;
     bool reduceMotion_ = false;
     bool following_ = false;
+    std::optional<Theme::ColorScheme> desktopPaletteScheme_;
+    std::optional<Theme::ColorScheme> appliedScheme_;
     std::shared_ptr<Clock> clock_;
 };
 

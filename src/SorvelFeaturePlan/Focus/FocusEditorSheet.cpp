@@ -3,6 +3,10 @@
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeaturePlan/PlanWidgets.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -16,7 +20,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -54,6 +57,50 @@ QString checkWord(FocusEditorModel::FileCheck check)
     return {};
 }
 
+// A checklist row: the whole row takes clicks, its label at the leading edge.
+SorvelButton::LookSource rowLook()
+{
+    return [](const SorvelButton&) {
+        ButtonLook look;
+        look.textStyle = Theme::Typography::TextStyle::subheadline;
+        look.weight = Theme::Typography::Weight::regular;
+        look.labelColor = Theme::Colors::textPrimary();
+        look.padding = QMarginsF(4, 8, 6, 8);
+        look.minimumSize = QSizeF(0, 44);
+        look.fullWidth = true;
+        look.pressedFill = Theme::Colors::hoverOverlay();
+        look.fillsWhilePressedOnly = true;
+        look.dims = true;
+        return look;
+    };
+}
+
+SorvelButton::LookSource sectionsLook()
+{
+    return [](const SorvelButton&) {
+        ButtonLook look;
+        look.textStyle = Theme::Typography::TextStyle::footnote;
+        look.labelColor = Theme::Colors::textSecondary();
+        look.fixedSize = QSizeF(44, 44);
+        look.pressedFill = Theme::Colors::hoverOverlay();
+        look.fillsWhilePressedOnly = true;
+        return look;
+    };
+}
+
+QWidget* divider(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    onThemeChange(line, [line] {
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Window, Theme::Colors::surfaceSelected().current());
+        line->setPalette(palette);
+    });
+    return line;
+}
+
 QDate planDate(const QString& key, const QTimeZone& zone, const QDate& fallback)
 {
     const auto instant = parseDayKey(key, zone);
@@ -66,7 +113,7 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
                                    SectionMapViewModel::Phase phase, FocusCalendar calendar,
                                    QHash<QString, QString> fileNames, std::function<void()> onChooseFiles,
                                    QWidget* parent)
-    : QDialog(parent)
+    : SorvelFormSheet(focusTr("New focus", "Title of the sheet that creates a focus"), focusTr("Save"), new QWidget, parent)
     , focuses_(focuses)
     , target_(std::move(target))
     , phase_(std::move(phase))
@@ -75,12 +122,12 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
     , onChooseFiles_(std::move(onChooseFiles))
 {
     setObjectName(QStringLiteral("focus.editor"));
-    auto* outer = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    outer->addWidget(scroll);
-    auto* body = new QWidget(scroll);
-    scroll->setWidget(body);
+    cancelButton()->setObjectName(QStringLiteral("focus.editor.cancel"));
+    save_ = confirmButton();
+    save_->setObjectName(QStringLiteral("focus.editor.save"));
+    connect(this, &SorvelFormSheet::confirmed, this, &FocusEditorSheet::commit);
+
+    QWidget* body = scrollArea()->widget();
     auto* stack = new QVBoxLayout(body);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(16);
@@ -90,23 +137,24 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
                                       "Intro of the focus sheet"),
                               QStringLiteral("focus.editor.intro"), body));
 
-    stack->addWidget(new QLabel(focusTr("Name", "Label of the focus name field"), body));
     title_ = new QLineEdit(body);
     title_->setObjectName(QStringLiteral("focus.editor.title"));
     title_->setPlaceholderText(focusTr("Cardio lectures 5–8", "Example focus name in the empty name field"));
     connect(title_, &QLineEdit::textEdited, this, &FocusEditorSheet::setTitle);
-    stack->addWidget(title_);
+    stack->addWidget(new SorvelLabeledField(focusTr("Name", "Label of the focus name field"), sorvelFieldStyle(title_), body));
 
     finishByToggle_ = new QCheckBox(focusTr("Finish by (optional)", "Switch that gives the focus a finish-by date"), body);
     finishByToggle_->setObjectName(QStringLiteral("focus.editor.finishBy"));
+    finishByToggle_->setMinimumHeight(32);
+    finishByToggle_->setFont(Theme::Typography::subheadline().font());
     connect(finishByToggle_, &QCheckBox::toggled, this, [this](bool on) {
         if (!rendering_)
             setFinishByOn(on);
     });
-    stack->addWidget(finishByToggle_);
     date_ = new QDateEdit(body);
     date_->setObjectName(QStringLiteral("focus.editor.date"));
     date_->setCalendarPopup(true);
+    date_->setAccessibleName(focusTr("Pick a date"));
     // Without the model there is nothing to save, so no day needs ruling out.
     if (focuses_) {
         const auto [lower, upper] = FocusEditorModel::dateRange(calendar_, focuses_->clock()->now());
@@ -116,9 +164,12 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
         if (!rendering_)
             setFinishBy(day);
     });
-    stack->addWidget(date_);
+    auto* finishBy = new QVBoxLayout;
+    finishBy->setSpacing(6);
+    finishBy->addWidget(finishByToggle_);
+    finishBy->addWidget(date_, 0, Qt::AlignLeading);
+    stack->addLayout(finishBy);
 
-    stack->addWidget(new QLabel(focusTr("Order", "Label of the focus order choice"), body));
     order_ = new SorvelSegmentedControl(
         {focusTr("Book order", "Focus order: files and sections in book order"),
          focusTr("As picked", "Focus order: files in the order they were picked")},
@@ -126,12 +177,14 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
                      [this](const int& index) { setOrder(index == 1 ? StudyFocusOrder::listed : StudyFocusOrder::book); }},
         SorvelSegmentedControl::Appearance::bordered, body);
     order_->setObjectName(QStringLiteral("focus.editor.order"));
-    stack->addWidget(order_);
+    stack->addWidget(new SorvelLabeledField(focusTr("Order", "Label of the focus order choice"), order_, body));
 
-    stack->addWidget(new QLabel(focusTr("Files and sections", "Label of the file and section checklist"), body));
-    checklist_ = new QVBoxLayout();
+    auto* checklist = new QWidget(body);
+    checklist_ = new QVBoxLayout(checklist);
+    checklist_->setContentsMargins(0, 0, 0, 0);
     checklist_->setSpacing(0);
-    stack->addLayout(checklist_);
+    stack->addWidget(new SorvelLabeledField(focusTr("Files and sections", "Label of the file and section checklist"),
+                                            checklist, body));
 
     outOfPlanLine_ = footnoteLabel(QString(), QStringLiteral("focus.editor.outOfPlan"), body);
     stack->addWidget(outOfPlanLine_);
@@ -143,13 +196,18 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
         choose->setObjectName(QStringLiteral("focus.editor.chooseFiles"));
         connect(choose, &QAbstractButton::clicked, this, [this] {
             const auto choose = onChooseFiles_;
-            reject();
+            dismiss();
             choose();
         });
-        stack->addWidget(choose);
+        stack->addWidget(choose, 0, Qt::AlignLeading);
         chooseFiles_ = choose;
     }
     errorLine_ = footnoteLabel(QString(), QStringLiteral("focus.editor.error"), body);
+    onThemeChange(errorLine_, [line = errorLine_] {
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::WindowText, Theme::Colors::destructive().current());
+        line->setPalette(palette);
+    });
     stack->addWidget(errorLine_);
 
     removeButton_ = new SorvelButton(focusTr("Remove focus", "Button that deletes the focus"),
@@ -159,13 +217,15 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
         confirmingRemove_ = true;
         render();
     });
-    stack->addWidget(removeButton_);
+    stack->addWidget(removeButton_, 0, Qt::AlignLeading);
     confirmRow_ = new QWidget(body);
     confirmRow_->setObjectName(QStringLiteral("focus.editor.confirmRemove"));
     auto* confirmLayout = new QVBoxLayout(confirmRow_);
+    confirmLayout->setContentsMargins(0, 0, 0, 0);
     confirmLayout->addWidget(
         footnoteLabel(focusTr("Remove this focus? Its files and sections stay in your plan.", "Confirmation before a focus is deleted"),
                  QStringLiteral("focus.editor.confirmText"), confirmRow_));
+    auto* confirmButtons = new QHBoxLayout;
     auto* confirmRemove = new SorvelButton(focusTr("Remove focus"), SorvelDestructiveButtonStyle{}, confirmRow_);
     confirmRemove->setObjectName(QStringLiteral("focus.editor.confirmRemove.remove"));
     auto* confirmCancel = new SorvelButton(focusTr("Cancel"), SorvelTextButtonStyle{}, confirmRow_);
@@ -178,22 +238,12 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
         confirmingRemove_ = false;
         render();
     });
-    confirmLayout->addWidget(confirmRemove);
-    confirmLayout->addWidget(confirmCancel);
+    confirmButtons->addWidget(confirmRemove);
+    confirmButtons->addWidget(confirmCancel);
+    confirmButtons->addStretch(1);
+    confirmLayout->addLayout(confirmButtons);
     stack->addWidget(confirmRow_);
     stack->addStretch();
-
-    auto* toolbar = new QHBoxLayout();
-    auto* cancel = new SorvelButton(focusTr("Cancel"), SorvelTextButtonStyle{}, this);
-    cancel->setObjectName(QStringLiteral("focus.editor.cancel"));
-    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
-    save_ = new SorvelButton(focusTr("Save"), SorvelPrimaryButtonStyle{}, this);
-    save_->setObjectName(QStringLiteral("focus.editor.save"));
-    connect(save_, &QAbstractButton::clicked, this, &FocusEditorSheet::commit);
-    toolbar->addWidget(cancel);
-    toolbar->addStretch();
-    toolbar->addWidget(save_);
-    outer->addLayout(toolbar);
 
     if (focuses_) {
         lastDigest_ = focuses_->read() ? focuses_->read()->digest : std::nullopt;
@@ -359,7 +409,8 @@ void FocusEditorSheet::handleOutcome(const FocusSaveOutcome& outcome)
 {
     switch (outcome.outcome) {
     case FocusSaveOutcome::Case::saved:
-        accept();
+        emit saved();
+        dismiss();
         return;
     case FocusSaveOutcome::Case::failed:
         error_ = outcome.message;
@@ -376,8 +427,8 @@ void FocusEditorSheet::render()
     const FocusEditorDraft draft = workingDraft();
     const bool editing = editingFocus().has_value();
     const bool saving = focuses_ && focuses_->saving();
-    setWindowTitle(editing ? focusTr("Edit focus", "Title of the sheet that edits a focus")
-                           : focusTr("New focus", "Title of the sheet that creates a focus"));
+    setSheetTitle(editing ? focusTr("Edit focus", "Title of the sheet that edits a focus")
+                          : focusTr("New focus", "Title of the sheet that creates a focus"));
     if (title_->text() != draft.title)
         title_->setText(draft.title);
     finishByToggle_->setChecked(draft.finishBy.has_value());
@@ -437,23 +488,19 @@ void FocusEditorSheet::render()
             if (draft.order == StudyFocusOrder::listed && check != FocusEditorModel::FileCheck::empty && place >= 0)
                 name = focusTr("%1. %2", "A file in a focus picked in order: its place, then its name")
                            .arg(QString::number(place + 1), group.title);
-            auto* file = new QToolButton(row);
+            auto* file = new SorvelButton(checkSymbol(check) + QStringLiteral("  ") + name, rowLook(), row);
             file->setObjectName(QStringLiteral("focus.editor.file.") + group.fileHash);
-            file->setText(checkSymbol(check) + QStringLiteral("  ") + name);
             file->setAccessibleDescription(checkWord(check));
-            file->setMinimumHeight(44);
-            file->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-            connect(file, &QToolButton::clicked, this, [this, hash = group.fileHash] { toggleFile(hash); });
+            connect(file, &QAbstractButton::clicked, this, [this, hash = group.fileHash] { toggleFile(hash); });
             rowLayout->addWidget(file, 1);
             const bool open = draft.openFiles.contains(group.fileHash);
             if (group.tiles.size() >= 2) {
-                auto* sections = new QToolButton(row);
+                auto* sections = new SorvelButton(QString(), sectionsLook(), row);
+                sections->setSymbol(open ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"));
                 sections->setObjectName(QStringLiteral("focus.editor.sections.") + group.fileHash);
-                sections->setText(open ? QStringLiteral("⌃") : QStringLiteral("⌄"));
                 sections->setAccessibleName(focusTr("Pick sections of %1", "Accessible name of the button that opens a file's sections").arg(group.title));
                 sections->setAccessibleDescription(open ? focusTr("Expanded") : focusTr("Collapsed"));
-                sections->setFixedSize(44, 44);
-                connect(sections, &QToolButton::clicked, this, [this, hash = group.fileHash] { toggleOpen(hash); });
+                connect(sections, &QAbstractButton::clicked, this, [this, hash = group.fileHash] { toggleOpen(hash); });
                 rowLayout->addWidget(sections);
             }
             list->addWidget(row);
@@ -475,9 +522,7 @@ void FocusEditorSheet::render()
                 browser->setContentsMargins(24, 0, 0, 0);
                 list->addWidget(browser);
             }
-            auto* divider = new QFrame(checklistContent_);
-            divider->setFrameShape(QFrame::HLine);
-            list->addWidget(divider);
+            list->addWidget(divider(checklistContent_));
         }
         break;
     }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "SorvelDesignSystem/Surfaces/SorvelFormSheet.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusEditorModel.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QPointer>
 #include <functional>
@@ -22,8 +22,9 @@ class SorvelSegmentedControl;
 
 // The sheet in which one study focus is created, edited or removed: name, optional finish-by
 // day, order, and a checklist of the subject's files in the plan (whole files, or sections picked
-// in each file's book map).
-class FocusEditorSheet : public QDialog {
+// in each file's book map). It takes itself away (SorvelFormSheet::dismiss) on Cancel and once a
+// save or removal landed.
+class FocusEditorSheet : public SorvelFormSheet {
     Q_OBJECT
 public:
     FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget target, SectionMapViewModel::Phase phase,
@@ -49,6 +50,10 @@ public:
     // The "Save" and "Remove focus" actions (the latter after its confirmation).
     void commit();
     void remove();
+
+signals:
+    // A save or removal landed; the sheet is being dismissed.
+    void saved();
 
 private:
     void reseed();

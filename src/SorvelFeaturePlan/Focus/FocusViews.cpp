@@ -1,5 +1,7 @@
 #include "SorvelFeaturePlan/Focus/FocusViews.h"
 
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/PartChange.h"
@@ -13,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,13 +27,25 @@ QString focusTr(const char* text, const char* comment = nullptr)
     return QCoreApplication::translate("Focus", text, comment);
 }
 
-QPushButton* chip(const QString& text, const QString& name, QWidget* parent)
+// A focus chip: a capsule in the accent tint, or outlined for the chip that adds a focus.
+SorvelButton* chip(const QString& text, const QString& name, bool adds, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new SorvelButton(text, [adds](const SorvelButton&) {
+        ButtonLook look;
+        look.textStyle = Theme::Typography::TextStyle::caption;
+        look.weight = Theme::Typography::Weight::semibold;
+        look.labelColor = Theme::Colors::accentText();
+        look.padding = QMarginsF(12, 6, 12, 6);
+        look.minimumSize = QSizeF(0, 32);
+        look.shape = SorvelShape::capsuleShape();
+        look.fill = adds ? Theme::Colors::surface() : Theme::Colors::accentTint();
+        if (adds)
+            look.outline = Theme::Colors::border();
+        look.pressedScale = 0.97;
+        look.dims = true;
+        return look;
+    }, parent);
     button->setObjectName(name);
-    button->setFont(Theme::Typography::font(Theme::Typography::TextStyle::caption, Theme::Typography::Design::default_,
-                                     Theme::Typography::Weight::semibold));
-    button->setMinimumHeight(32);
     return button;
 }
 
@@ -70,7 +83,9 @@ void FocusBar::rebuild()
         discardWidget(content_);
         content_ = nullptr;
     }
-    setVisible(isShown());
+    // A bar not yet placed in its column would show as a window of its own; its layout shows it.
+    if (!isShown() || !isWindow())
+        setVisible(isShown());
     if (!isShown())
         return;
     content_ = new QWidget(this);
@@ -92,18 +107,18 @@ void FocusBar::rebuild()
         chips->addWidget(everything);
     }
     for (const StudyFocus& focus : focuses) {
-        auto* button = chip(FocusPace::chipText(focus, calendar_), QStringLiteral("plan.focus.chip.") + focus.id, content_);
+        auto* button = chip(FocusPace::chipText(focus, calendar_), QStringLiteral("plan.focus.chip.") + focus.id, false, content_);
         button->setAccessibleName(focusTr("Edit focus %1", "Accessible name of a focus chip").arg(focus.title));
-        connect(button, &QPushButton::clicked, this, [model = focuses_, id = focus.id] {
+        connect(button, &QAbstractButton::clicked, this, [model = focuses_, id = focus.id] {
             if (model)
                 model->setEditor(FocusEditorTarget{id, {}});
         });
         chips->addWidget(button);
     }
     auto* add = chip(QStringLiteral("+ ") + focusTr("Focus", "Chip that adds a focus; a plus comes before it"),
-                     QStringLiteral("plan.focus.add"), content_);
+                     QStringLiteral("plan.focus.add"), true, content_);
     add->setAccessibleName(focusTr("New focus", "Title of the sheet that creates a focus"));
-    connect(add, &QPushButton::clicked, this, [model = focuses_] {
+    connect(add, &QAbstractButton::clicked, this, [model = focuses_] {
         if (model)
             model->setEditor(FocusEditorTarget{});
     });
@@ -201,11 +216,10 @@ void FocusMapActions::startNewFocus()
     if (!focuses_)
         return;
     if (editor_)
-        editor_->close();
+        editor_->dismiss();
     editor_ = new FocusEditorSheet(focuses_, FocusEditorTarget{std::nullopt, {selection_.unit.id}},
-                                   SectionMapViewModel::Phase::loaded(files_), calendar_, fileNames_, {}, this);
-    editor_->setAttribute(Qt::WA_DeleteOnClose);
-    editor_->open();
+                                   SectionMapViewModel::Phase::loaded(files_), calendar_, fileNames_, {});
+    SorvelSheetHost::present(this, editor_);
 }
 
 void FocusMapActions::refresh()

@@ -17,7 +17,8 @@ struct ReadingNarrationState {
         preparing,  // the artifact is being requested or downloaded
         generating, // the server is still making the audio
         ready,      // audio and manifest are loaded and playable
-        failed,     // `message` is shown to the learner
+        failed,     // `message` is shown to the learner, who may try again
+        unavailable, // this session has no narration service: `message` says so, nothing is offered
     };
     Kind kind = Kind::idle;
     QString message{};
@@ -27,6 +28,7 @@ struct ReadingNarrationState {
     static ReadingNarrationState generating() { return {Kind::generating, {}}; }
     static ReadingNarrationState ready() { return {Kind::ready, {}}; }
     static ReadingNarrationState failed(QString message) { return {Kind::failed, std::move(message)}; }
+    static ReadingNarrationState unavailable(QString message) { return {Kind::unavailable, std::move(message)}; }
     bool isBusy() const { return kind == Kind::preparing || kind == Kind::generating; }
     bool operator==(const ReadingNarrationState&) const = default;
 };

@@ -441,6 +441,10 @@ bool PlanHomeView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == planViewport_ && event->type() == QEvent::Resize)
         setViewportHeight(static_cast<QResizeEvent*>(event)->size().height());
+    // The scroll area sizes the column only when asked: a change of the column's layout it missed
+    // (one made while the viewport was hidden) would leave the column short and squeeze its cards.
+    if (watched == column_ && event->type() == QEvent::LayoutRequest && planScroll_)
+        QCoreApplication::postEvent(planScroll_, new QEvent(QEvent::LayoutRequest));
     // The toast stands above the next-task bar wherever the bar goes.
     if (watched == barHost_
         && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show

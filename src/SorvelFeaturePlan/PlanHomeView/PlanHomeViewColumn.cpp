@@ -26,6 +26,7 @@
 #include "SorvelFeaturePlan/TaskList/ReviewDueLine.h"
 #include "SorvelFeaturePlan/TaskList/TodayPlanCard.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -67,6 +68,7 @@ QWidget* PlanHomeView::makePlanScreen(const SubjectPlanSnapshot& snapshot)
     planScroll_ = scrollAround(column_, QStringLiteral("plan.scroll"));
     planViewport_ = planScroll_->viewport();
     planViewport_->installEventFilter(this);
+    column_->installEventFilter(this);
     fillColumn(snapshot);
     return planScroll_;
 }
@@ -105,6 +107,10 @@ void PlanHomeView::fillColumn(const SubjectPlanSnapshot& snapshot)
             stack->addWidget(widget);
     }
     stack->addStretch(1);
+    // Laid out now, so that every later change inside the column asks for a layout again (a layout
+    // never activated stays silent), and the scroll area sizes the column anew.
+    stack->activate();
+    QCoreApplication::postEvent(planScroll_, new QEvent(QEvent::LayoutRequest));
     planScroll_->verticalScrollBar()->setValue(scrolled);
 }
 

@@ -198,6 +198,7 @@ QString NarrationPanel::title(const ReadingNarrationState& state, bool playing, 
             return planText("Page %1 from the start").arg(undo->pageNumber);
         return playing ? planText("Reading aloud") : planText("Narration ready");
     case ReadingNarrationState::Kind::failed:
+    case ReadingNarrationState::Kind::unavailable:
         break;
     }
     return state.message;
@@ -234,13 +235,14 @@ void NarrationPanel::refresh()
     next_->setEnabled(model_.hasNextNarrationSegment());
     main_->setSymbol(model_.narrationButtonSymbol());
     main_->setAccessibleName(model_.narrationButtonTitle());
-    main_->setEnabled(!state.isBusy());
+    main_->setEnabled(!state.isBusy() && state.kind != ReadingNarrationState::Kind::unavailable);
     transcriptView_->setVisible(model_.isTranscriptExpanded() && hasSegments);
     rebuildTranscript();
 }
 
 void NarrationPanel::refreshTime()
 {
+    time_->setVisible(model_.narrationState().kind != ReadingNarrationState::Kind::unavailable);
     time_->setText(NarrationTimeLabel::text(model_.narrationClock().elapsedMs(), model_.narrationDurationMs(),
                                             model_.narrationState().kind == ReadingNarrationState::Kind::generating));
     // Skipping depends on the position, which only the clock announces.

@@ -1,5 +1,6 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/CodedError.h"
+#include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Diagnostics/NarrationHighlightSummary.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
@@ -138,7 +139,7 @@ bool PdfStudySessionViewModel::canUseNarration() const
 
 void PdfStudySessionViewModel::toggleNarration()
 {
-    if (!canUseNarration())
+    if (!canUseNarration() || narrationState_.kind == ReadingNarrationState::Kind::unavailable)
         return;
     if (narrationState_.kind != ReadingNarrationState::Kind::failed) {
         if (narrationController_.isLoaded()) {
@@ -165,7 +166,7 @@ void PdfStudySessionViewModel::startNarrationPreparation(bool autoplay, bool for
 {
     if (narrationPreparationTask_.isValid())
         return;
-    if (!canUseNarration() || narrationState_.isBusy())
+    if (!canUseNarration() || narrationState_.isBusy() || narrationState_.kind == ReadingNarrationState::Kind::unavailable)
         return;
     const quint64 generation = narrationPreparationGeneration_.advance();
     narrationState_ = ReadingNarrationState::preparing();
@@ -216,12 +217,25 @@ void PdfStudySessionViewModel::startNarrationPreparation(bool autoplay, bool for
         if (narrationPreparationGeneration_.current != generation)
             return;
         narrationPreparationTask_ = {};
+        // No narration service in this session (the demo has none): asking again cannot help.
+        const bool unavailable = [&] {
+            try {
+                std::rethrow_exception(error);
+            } catch (const SorvelError& e) {
+                return e.errorCase() == SorvelError::Case::notConfigured;
+            } catch (...) {
+                return false;
+            }
+        }();
         logNarrationError(QStringLiteral("narration.prepare.failed"),
                           {{QStringLiteral("setId"), setId_},
                            {QStringLiteral("taskId"), task_.id},
                            {QStringLiteral("force"), flag(force)},
                            {QStringLiteral("error"), errorDescription(error)}});
-        narrationState_ = ReadingNarrationState::failed(QCoreApplication::translate("Plan", "Couldn't prepare narration. Try again."));
+        narrationState_ = unavailable
+                              ? ReadingNarrationState::unavailable(QCoreApplication::translate(
+                                    "Plan", "Narration isn't available here.", "Narration panel when the session has no narration service"))
+                              : ReadingNarrationState::failed(QCoreApplication::translate("Plan", "Couldn't prepare narration. Try again."));
         emit changed();
     };
     narrationPreparationTask_ = runTask(
@@ -409,6 +423,8 @@ QString PdfStudySessionViewModel::narrationButtonTitle() const
         return isNarrationPlaying_ ? QCoreApplication::translate("Plan", "Pause", "Narration button") : QCoreApplication::translate("Plan", "Play", "Narration button");
     case ReadingNarrationState::Kind::failed:
         return QCoreApplication::translate("Plan", "Retry", "Narration button after a failure");
+    case ReadingNarrationState::Kind::unavailable:
+        return QCoreApplication::translate("Plan", "Narration unavailable", "Narration button when no narration can be made");
     }
     return {};
 }
@@ -423,6 +439,7 @@ QString PdfStudySessionViewModel::narrationButtonSymbol() const
         return isNarrationPlaying_ ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
     case ReadingNarrationState::Kind::idle:
     case ReadingNarrationState::Kind::failed:
+    case ReadingNarrationState::Kind::unavailable:
         break;
     }
     return QStringLiteral("speaker.wave.2.fill");

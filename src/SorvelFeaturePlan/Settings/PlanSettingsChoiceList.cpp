@@ -128,12 +128,15 @@ void PlanSettingsChoiceList::refresh()
 void PlanSettingsChoiceList::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange) {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect(this);
+        // Only while disabled: an effect draws the list through a cached picture, which inside a
+        // scrolled page lags behind its layout.
+        if (isEnabled()) {
+            setGraphicsEffect(nullptr);
+        } else {
+            auto* effect = new QGraphicsOpacityEffect(this);
+            effect->setOpacity(0.5);
             setGraphicsEffect(effect);
         }
-        effect->setOpacity(isEnabled() ? 1.0 : 0.5);
     }
     QWidget::changeEvent(event);
 }

@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -148,17 +147,20 @@ PlanSettingsSheet::PlanSettingsSheet(PlanSettingsPort* port, std::function<void(
     stack->addWidget(loading);
     onRefresh([this, loading] { loading->setVisible(model_->port() && model_->port()->learningPlanSettingsLoadPending()); });
 
-    pages_ = new QStackedWidget;
-    pages_->addWidget(makeGeneralPage());
-    pages_->addWidget(makePlanPage());
-    pages_->addWidget(makeLearningPage());
-    pages_->addWidget(makeFlashcardsPage());
-    stack->addWidget(pages_);
-    onRefresh([this] { pages_->setCurrentIndex(int(model_->section())); });
-    stack->addWidget(makeCallouts());
+    pages_ = {makeGeneralPage(), makePlanPage(), makeLearningPage(), makeFlashcardsPage()};
+    for (QWidget* section : std::as_const(pages_))
+        stack->addWidget(section);
+    onRefresh([this] {
+        for (int index = 0; index < pages_.size(); ++index)
+            pages_[index]->setVisible(index == int(model_->section()));
+    });
     stack->addStretch(1);
     scroll->setWidget(page);
     root->addWidget(scroll, 1);
+
+    auto* callouts = makeCallouts();
+    calloutLayout_->setContentsMargins(24, 12, 24, 0);
+    root->addWidget(callouts);
 
     saveButton_ = new SorvelButton(tr("No changes"), SorvelPrimaryButtonStyle{});
     saveButton_->setObjectName(QStringLiteral("subjectSettings.save"));
@@ -633,6 +635,7 @@ void PlanSettingsSheet::refreshCallouts()
         callout->setObjectName(QStringLiteral("subjectSettings.partialSave"));
         calloutLayout_->addWidget(callout);
     }
+    calloutLayout_->parentWidget()->setVisible(note || error);
     if (!error)
         return;
     QList<QWidget*> actions;

@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <functional>
 
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace sorvel {
@@ -16,7 +15,8 @@ namespace sorvel {
 class SorvelButton;
 
 // The "Subject settings" sheet of one subject: the page picker over the general, plan, learning
-// and flashcards pages, the error callouts, the Done button and the save bar. It draws its model
+// and flashcards pages, the Done button and the save bar with the error callouts above it (in view
+// whatever the page's scroll position). It draws its model
 // and sends every edit to it; nothing is written before the learner saves. Accessibility
 // identifiers are object names ("subjectSettings.section", "subjectSettings.save", ...). The port
 // stays the caller's.
@@ -54,7 +54,8 @@ private:
     void editForm(const std::function<void(PlanSettingsForm&)>& change);
 
     PlanSettingsSheetModel* model_ = nullptr;
-    QStackedWidget* pages_ = nullptr;
+    // One page per section, only the chosen one shown, so the column is as tall as that page.
+    QList<QWidget*> pages_;
     QVBoxLayout* calloutLayout_ = nullptr;
     QString calloutKey_{};
     SorvelButton* saveButton_ = nullptr;

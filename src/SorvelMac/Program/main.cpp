@@ -54,6 +54,7 @@ int main(int argc, char** argv)
     instance.listen();
 
     ThemeEnvironment::shared().followSystemColorScheme();
+    ThemeEnvironment::shared().applyToApplication();
     auto notifications = std::make_shared<DesktopNotifications>();
     SorvelMacApp app(SorvelMacApp::Steps::process(notifications));
     ApplicationStateSource appState;

@@ -18,11 +18,13 @@ struct DemoPlan : ::testing::Test {
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(QDateTime(QDate(2026, 4, 9), QTime(0, 30), QTimeZone::utc()));
     QStringList arguments;
     DemoStudyFocusStore focuses;
+    DemoSkippedTaskStore skips;
     DemoSubjectPlanRepository demo{DemoSubjectPlanRepositoryEnvironment{
         .clock = clock,
         .timeZone = [] { return QTimeZone("Europe/Berlin"); },
         .launchArguments = [this] { return arguments; },
         .focuses = &focuses,
+        .skips = &skips,
     }};
 };
 
@@ -81,6 +83,12 @@ TEST_F(DemoPlan, StartsCompletionsAndArtifactsAnswerFromFixturesAndChangeNothing
     const PlanTaskArtifactResponse narration = demo.fetchNarrationArtifact("s", "");
     EXPECT_EQ(narration.artifactId, ":narration:demo");
     EXPECT_EQ(narration.status.value, PlanTaskArtifactStatusCase::missing);
+    try {
+        demo.prepareNarrationArtifact("s", "x", "launch", false);
+        ADD_FAILURE() << "the demo makes no narration";
+    } catch (const SorvelError& error) {
+        EXPECT_EQ(error.errorCase(), SorvelError::Case::notConfigured);
+    }
 
     EXPECT_THROW(demo.admitAssessmentActivity("s", "a", {}), SorvelError);
     try {
@@ -89,6 +97,26 @@ TEST_F(DemoPlan, StartsCompletionsAndArtifactsAnswerFromFixturesAndChangeNothing
     } catch (const SorvelError& error) {
         EXPECT_EQ(error.text(), "learning-plan-config");
     }
+}
+
+TEST_F(DemoPlan, ASkipStaysForItsSubjectUntilAProgressReset)
+{
+    const auto status = [&](const QString& setId, int index) { return demo.fetchPlan(setId)->tasks[index].status.value; };
+    CompletePlanTaskInput skip;
+    skip.status = QStringLiteral("skipped");
+    const auto answered = demo.completeTaskWithReceipt("s", "task-2", skip);
+    ASSERT_TRUE(answered && answered->snapshot);
+    EXPECT_EQ(answered->snapshot->tasks[1].status.value, PlanTaskStatusCase::skipped) << "the answer already shows it";
+    EXPECT_EQ(status("s", 1), PlanTaskStatusCase::skipped);
+    EXPECT_EQ(status("other", 1), PlanTaskStatusCase::todo) << "per subject";
+
+    demo.skipTask("s", "task-1");
+    EXPECT_EQ(status("s", 0), PlanTaskStatusCase::skipped);
+    EXPECT_EQ(demo.startNextTask("s", std::nullopt)->task->id, "task-3") << "the next open task";
+
+    demo.resetProgress("s");
+    EXPECT_EQ(status("s", 0), PlanTaskStatusCase::todo);
+    EXPECT_EQ(status("s", 1), PlanTaskStatusCase::todo);
 }
 
 TEST_F(DemoPlan, SectionSchedulesAreCheckedAndAnsweredButNotKept)

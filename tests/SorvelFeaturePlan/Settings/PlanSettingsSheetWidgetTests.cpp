@@ -10,11 +10,14 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -93,9 +96,34 @@ TEST(PlanSettingsSheetWidget, ExamDateAndDailyTimeAreSavedInOrder)
     EXPECT_TRUE(processEventsUntil([&] { return f.dismissals == 1; }));
 }
 
+TEST(PlanSettingsSheetWidget, InASmallWindowEveryPageKeepsItsControlsWhole)
+{
+    SheetFixture f;
+    f.sheet->resize(640, 576); // what a 900 by 600 window leaves a sheet
+    auto* scroll = f.find<QScrollArea>(QStringLiteral("subjectSettings.scroll"));
+    for (const PlanSettingsSection section : allPlanSettingsSections) {
+        f.sheet->model()->setSection(section);
+        QApplication::processEvents();
+        scroll->widget()->layout()->activate();
+        EXPECT_EQ(scroll->widget()->height(), std::max(scroll->widget()->heightForWidth(scroll->widget()->width()),
+                                                      scroll->viewport()->height()))
+            << "the page is as tall as the chosen section needs, no more: " << int(section);
+        if (section == PlanSettingsSection::learning) {
+            auto* list = f.find<PlanSettingsChoiceList>(QStringLiteral("subjectSettings.learningApproach"));
+            for (QAbstractButton* row : list->rows())
+                EXPECT_GE(row->height(), row->heightForWidth(row->width())) << "a row is not cut";
+        }
+        if (section == PlanSettingsSection::flashcards) {
+            auto* field = f.find<QLineEdit>(QStringLiteral("subjectSettings.newCardsPerDay"));
+            EXPECT_EQ(field->parentWidget()->height(), field->parentWidget()->sizeHint().height());
+        }
+    }
+}
+
 TEST(PlanSettingsSheetWidget, AConflictShowsTheCalloutAndReloadBringsTheServersSettings)
 {
     SheetFixture f;
+    f.sheet->resize(640, 576);
     f.port.otherDeviceSaves = true;
     auto* days = f.find<SorvelSegmentedControl>(QStringLiteral("subjectSettings.studyDays"));
     ASSERT_TRUE(days);
@@ -104,6 +132,12 @@ TEST(PlanSettingsSheetWidget, AConflictShowsTheCalloutAndReloadBringsTheServersS
 
     auto* callout = f.find<QWidget>(QStringLiteral("subjectSettings.error"));
     ASSERT_TRUE(callout);
+    QApplication::processEvents();
+    f.sheet->layout()->activate();
+    EXPECT_FALSE(f.find<QScrollArea>(QStringLiteral("subjectSettings.scroll"))->isAncestorOf(callout))
+        << "beside the save button, in view whatever the scroll position";
+    EXPECT_TRUE(callout->isVisible());
+    EXPECT_TRUE(f.sheet->rect().contains(QRect(callout->mapTo(f.sheet.get(), QPoint(0, 0)), callout->size())));
     auto* conflict = f.find<ThemedText>(QStringLiteral("subjectSettings.conflict"));
     ASSERT_TRUE(conflict);
     EXPECT_EQ(conflict->text(), QStringLiteral("Latest server revision: 12. Your draft remains unchanged."));

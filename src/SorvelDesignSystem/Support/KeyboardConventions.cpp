@@ -1,0 +1,233 @@
+#include "SorvelDesignSystem/Support/KeyboardConventions.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/Painting.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace sorvel::KeyboardConventions {
+
+namespace {
+
+constexpr int ringGap = 3;
+constexpr qreal ringWidth = 2;
+
+// The ring is drawn by a widget of its own over the ringed one, so no control has to paint it. It
+// lives in the nearest ancestor with room for it (not beyond a scrolled view's viewport, which
+// clips it as it clips the control) and follows every move of the control inside that ancestor.
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* target) : QWidget(hostFor(target)), target_(target)
+    {
+        setObjectName(QStringLiteral("sorvel.focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        for (QWidget* w = target; w && w != parentWidget(); w = w->parentWidget()) {
+            w->installEventFilter(this);
+            watched_ << w;
+        }
+        follow();
+    }
+    ~FocusRing() override
+    {
+        for (const QPointer<QWidget>& w : std::as_const(watched_))
+            if (w)
+                w->removeEventFilter(this);
+    }
+
+    QWidget* target() const { return target_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            follow();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring = QRectF(rect()).adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2);
+        painter.strokePath(shape(ring), outlinePen(Theme::Colors::tint().current(), ringWidth));
+    }
+
+private:
+    QPainterPath shape(const QRectF& ring) const
+    {
+        const auto* button = qobject_cast<const SorvelButton*>(target_.data());
+        if (!button)
+            return continuousRoundedRect(ring, qobject_cast<const SorvelFieldStyle*>(target_.data()) ? 12 + ringGap : 8 + ringGap);
+        SorvelShape shape = button->look().shape;
+        if (shape.kind == SorvelShape::Kind::roundedRect)
+            shape.radius += ringGap;
+        return shape.path(ring);
+    }
+
+    static QRect ringRect(const QRect& control)
+    {
+        return control.adjusted(-ringGap - 1, -ringGap - 1, ringGap + 1, ringGap + 1);
+    }
+
+    static QWidget* hostFor(QWidget* target)
+    {
+        QWidget* host = target->parentWidget();
+        QRect ring = ringRect(target->geometry());
+        while (!host->isWindow() && !host->rect().contains(ring) && host->parentWidget()
+               && !qobject_cast<QAbstractScrollArea*>(host->parentWidget())) {
+            ring.translate(host->pos());
+            host = host->parentWidget();
+        }
+        return host;
+    }
+
+    void follow()
+    {
+        if (!target_ || !target_->isVisible()) {
+            hide();
+            return;
+        }
+        setGeometry(ringRect(QRect(target_->mapTo(parentWidget(), QPoint(0, 0)), target_->size())));
+        show();
+        raise();
+        update();
+    }
+
+    QList<QPointer<QWidget>> watched_;
+    QPointer<QWidget> target_;
+};
+
+class Conventions : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            lastKey_ = 0;
+            break;
+        case QEvent::ShortcutOverride:
+            lastKey_ = static_cast<QKeyEvent*>(event)->key();
+            break;
+        case QEvent::FocusIn:
+            if (watched->isWidgetType())
+                focusArrived(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
+            break;
+        case QEvent::FocusOut:
+            if (ring_ && ring_->target() == ringTarget(static_cast<QWidget*>(watched))
+                && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+                clearRing();
+            break;
+        case QEvent::KeyPress:
+            lastKey_ = static_cast<QKeyEvent*>(event)->key();
+            // Only once every widget between the focus and the window has left the key unused.
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
+                && pressDefault(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))) {
+                event->accept();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static QWidget* ringTarget(QWidget* focused)
+    {
+        if (focused && qobject_cast<SorvelFieldStyle*>(focused->parentWidget()))
+            return focused->parentWidget();
+        return focused;
+    }
+
+    void focusArrived(QWidget* focused, Qt::FocusReason reason)
+    {
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return; // the window came back: the focus keeps the ring it had
+        // Qt also gives the Tab reason when the focused widget hides and the focus moves on: only
+        // a Tab key the user pressed counts.
+        const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+                            && (lastKey_ == Qt::Key_Tab || lastKey_ == Qt::Key_Backtab);
+        const bool byKeyboard = tabbed || (reason == Qt::ShortcutFocusReason && lastKey_ != 0);
+        QWidget* target = ringTarget(focused);
+        if (!byKeyboard || !target->parentWidget() || target->isWindow()) {
+            clearRing();
+            return;
+        }
+        if (ring_ && ring_->target() == target)
+            return;
+        clearRing();
+        ring_ = new FocusRing(target);
+    }
+
+    void clearRing()
+    {
+        if (ring_) {
+            ring_->hide();
+            ring_->deleteLater();
+        }
+        ring_ = nullptr;
+    }
+
+    static bool usable(const SorvelButton* button) { return button->isVisible() && button->isEnabled(); }
+
+    static bool pressDefault(QWidget* window, const QKeyEvent& key)
+    {
+        if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
+            return false;
+        if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window)
+            focus = window;
+        if (auto* button = qobject_cast<SorvelButton*>(focus); button && usable(button)) {
+            button->click();
+            return true;
+        }
+        for (QWidget* scope = focus; scope; scope = scope->isWindow() ? nullptr : scope->parentWidget()) {
+            for (SorvelButton* button : scope->findChildren<SorvelButton*>()) {
+                if (button->isDefault() && usable(button)) {
+                    button->click();
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    QPointer<FocusRing> ring_;
+    int lastKey_ = 0; // the last key pressed, 0 after a click
+};
+
+} // namespace
+
+void ensureInstalled()
+{
+    static QPointer<Conventions> installed;
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (installed || !application)
+        return;
+    installed = new Conventions(application);
+    application->installEventFilter(installed);
+}
+
+} // namespace sorvel::KeyboardConventions

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace sorvel::KeyboardConventions {
+
+// What the keyboard does in every window, installed once on the application by the first control
+// that relies on it (every SorvelButton and field chrome does):
+//  - a focus ring around the widget that took the keyboard focus by Tab, Backtab or a shortcut; a
+//    click gives focus without a ring, as the desktop's own controls do. A field drawn with
+//    SorvelFieldStyle is ringed as a whole.
+//  - Return and Enter that the focused widget leaves unused press the focused SorvelButton, else
+//    the default button (SorvelButton::setDefault) of the innermost ancestor of the focus that
+//    holds one shown and enabled.
+void ensureInstalled();
+
+} // namespace sorvel::KeyboardConventions

@@ -1,0 +1,176 @@
+#include "DesignSystemTesting.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+// What the keyboard does in every window: Return presses the default button, a focus ring follows
+// focus that came from the keyboard, and a field takes clicks on its whole chrome.
+namespace sorvel {
+namespace {
+
+using KeyboardTest = testing::DesignSystemTest;
+
+struct Counted {
+    SorvelButton* button;
+    int clicks = 0;
+};
+
+TEST_F(KeyboardTest, ReturnPressesTheFocusedButtonElseTheNearestDefaultOne)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* form = new QWidget;
+    auto* formColumn = new QVBoxLayout(form);
+    auto* field = new QLineEdit;
+    auto* notes = new QPlainTextEdit;
+    Counted save{new SorvelButton("Save", SorvelPrimaryButtonStyle{})};
+    Counted other{new SorvelButton("Other", SorvelTextButtonStyle{})};
+    Counted outer{new SorvelButton("Outer", SorvelPrimaryButtonStyle{})};
+    save.button->setDefault(true);
+    outer.button->setDefault(true);
+    for (QWidget* child : {static_cast<QWidget*>(field), static_cast<QWidget*>(notes), static_cast<QWidget*>(save.button),
+                           static_cast<QWidget*>(other.button)})
+        formColumn->addWidget(child);
+    column->addWidget(form);
+    column->addWidget(outer.button);
+    for (Counted* counted : {&save, &other, &outer})
+        QObject::connect(counted->button, &QAbstractButton::clicked, [counted] { ++counted->clicks; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto clicks = [&] { return std::tuple(save.clicks, other.clicks, outer.clicks); };
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(clicks(), std::tuple(1, 0, 0)) << "the default button of the field's own part";
+    QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(clicks(), std::tuple(2, 0, 0)) << "the keypad's Enter too, Shift+Return not";
+
+    save.button->setEnabled(false);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(clicks(), std::tuple(2, 0, 1)) << "a disabled default gives way to the next one out";
+    save.button->setEnabled(true);
+
+    other.button->setFocus();
+    QTest::keyClick(other.button, Qt::Key_Return);
+    EXPECT_EQ(clicks(), std::tuple(2, 1, 1)) << "a focused button answers Return itself";
+
+    notes->setFocus();
+    QTest::keyClick(notes, Qt::Key_Return);
+    EXPECT_EQ(clicks(), std::tuple(2, 1, 1)) << "a control that uses Return keeps it";
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("\n"));
+}
+
+TEST_F(KeyboardTest, InASheetTabStaysInsideAndReturnPressesTheSheetsDefaultNotTheScreensBelow)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* below = new SorvelButton("Below", SorvelPrimaryButtonStyle{});
+    below->setDefault(true);
+    column->addWidget(below);
+    int belowClicks = 0;
+    QObject::connect(below, &QAbstractButton::clicked, [&] { ++belowClicks; });
+    window.resize(900, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    auto* sheet = new QWidget;
+    auto* sheetColumn = new QVBoxLayout(sheet);
+    auto* field = new QLineEdit;
+    auto* create = new SorvelButton("Create", SorvelPrimaryButtonStyle{});
+    create->setDefault(true);
+    sheetColumn->addWidget(field);
+    sheetColumn->addWidget(create);
+    sheet->setFocusProxy(field);
+    int created = 0;
+    QObject::connect(create, &QAbstractButton::clicked, [&] { ++created; });
+    SorvelSheetHost* host = SorvelSheetHost::present(&window, sheet);
+    EXPECT_TRUE(field->hasFocus()) << "a sheet with a focus proxy starts in it";
+    // Tab goes round the sheet's own controls, never to the screen under the scrim.
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_TRUE(create->hasFocus());
+    QTest::keyClick(create, Qt::Key_Tab);
+    EXPECT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Backtab);
+    EXPECT_TRUE(create->hasFocus());
+    QTest::keyClick(create, Qt::Key_Backtab);
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(belowClicks, 0);
+    host->dismiss();
+}
+
+TEST_F(KeyboardTest, AFocusRingFollowsTabbingAndGoesWithAClick)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new QLineEdit;
+    SorvelFieldStyle* chrome = sorvelFieldStyle(field);
+    auto* first = new SorvelButton("First", SorvelSecondaryButtonStyle{});
+    auto* second = new SorvelButton("Second", SorvelSecondaryButtonStyle{});
+    column->addWidget(chrome);
+    column->addWidget(first);
+    column->addWidget(second);
+    window.resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto ring = [&]() -> QWidget* {
+        for (QWidget* w : window.findChildren<QWidget*>("sorvel.focusRing"))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    };
+
+    field->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(ring(), nullptr) << "focus from a click has no ring";
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(first->hasFocus());
+    ASSERT_NE(ring(), nullptr);
+    EXPECT_TRUE(ring()->geometry().contains(first->geometry()));
+    EXPECT_GT(ring()->geometry().width(), first->width()) << "drawn around the button, not inside it";
+
+    QTest::keyClick(first, Qt::Key_Backtab);
+    ASSERT_TRUE(field->hasFocus());
+    ASSERT_NE(ring(), nullptr);
+    EXPECT_TRUE(ring()->geometry().contains(chrome->geometry())) << "a field is ringed with its chrome";
+
+    QTest::mouseClick(second, Qt::LeftButton);
+    EXPECT_EQ(ring(), nullptr);
+}
+
+TEST_F(KeyboardTest, AFieldTakesClicksOnItsWholeChrome)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new QLineEdit("hello");
+    auto* other = new QLineEdit;
+    SorvelFieldStyle* chrome = sorvelFieldStyle(field);
+    column->addWidget(chrome);
+    column->addWidget(other);
+    column->addStretch(1);
+    window.resize(400, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    column->activate();
+    EXPECT_EQ(chrome->height(), chrome->sizeHint().height()) << "no taller than the field and its padding";
+
+    other->setFocus();
+    field->setCursorPosition(0);
+    // The right end of the padding, 2 points inside the chrome's bottom edge.
+    QTest::mouseClick(chrome, Qt::LeftButton, {}, QPoint(chrome->width() - 3, chrome->height() - 2));
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->cursorPosition(), 5) << "the caret goes to the nearest point of the text";
+    QTest::mouseClick(chrome, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(field->cursorPosition(), 0);
+}
+
+} // namespace
+} // namespace sorvel
