@@ -2,7 +2,6 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
-#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldViews.h"
@@ -643,14 +642,8 @@ void PlanHomeView::renderToast()
     if (chosen == shownToast_ && chosen.kind != PlanHomeContent::Toast::Kind::holdUndo
         && chosen.kind != PlanHomeContent::Toast::Kind::addAllUndo && (toast_ || chosen.kind == PlanHomeContent::Toast::Kind::none))
         return;
-    // A new toast comes in from the bottom edge and the old one leaves that way; a redraw stays put.
-    const bool changed = !(chosen == shownToast_);
-    const MotionTransition toastMotion{.curve = Theme::Motion::standard(), .edge = MotionEdge::bottom};
     shownToast_ = chosen;
-    if (changed)
-        leaveWithMotion(toast_, toastMotion);
-    else
-        discardWidget(toast_);
+    discardWidget(toast_);
     toast_ = nullptr;
     switch (chosen.kind) {
     case PlanHomeContent::Toast::Kind::none:
@@ -688,8 +681,6 @@ void PlanHomeView::renderToast()
     toast_->setParent(this);
     toast_->show();
     placeToast();
-    if (changed)
-        enterWithMotion(toast_, toastMotion);
 }
 
 void PlanHomeView::placeToast()

@@ -1,31 +1,77 @@
 #include "SorvelFeaturePlan/Reading/ReadingTransition.h"
 
-#include "SorvelDesignSystem/Support/MotionTransitions.h"
-
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPixmap>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <cmath>
 
 namespace sorvel {
 
 namespace {
-constexpr double celebrationScale = 0.95;
-}
 
-ReadingTransition::ReadingTransition(QWidget* item, Motion motion, MotionCurve curve)
-    : QObject(item), item_(item), motion_(motion), curve_(curve), timeline_(new MotionTimeline(1, this))
+// The picture of a leaving item, moved down by `distance` while it fades out; gone at the end.
+class LeavingPicture : public QWidget {
+public:
+    LeavingPicture(QWidget* parent, const QPixmap& picture, QRect from, int distance, int durationMs,
+                   const QEasingCurve& curve)
+        : QWidget(parent), picture_(picture)
+    {
+        setObjectName(QStringLiteral("reader.leaving"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(from);
+        auto* animation = new QVariantAnimation(this);
+        animation->setStartValue(0.0);
+        animation->setEndValue(1.0);
+        animation->setDuration(durationMs);
+        animation->setEasingCurve(curve);
+        connect(animation, &QVariantAnimation::valueChanged, this, [this, from, distance](const QVariant& value) {
+            progress_ = value.toDouble();
+            move(from.topLeft() + QPoint(0, int(std::lround(progress_ * distance))));
+            update();
+        });
+        connect(animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
+        show();
+        raise();
+        animation->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(1 - progress_);
+        painter.drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
+    double progress_ = 0;
+};
+
+} // namespace
+
+ReadingTransition::ReadingTransition(QWidget* item, Motion motion, std::chrono::milliseconds duration,
+                                     QEasingCurve curve)
+    : QObject(item), item_(item), motion_(motion), animation_(new QVariantAnimation(this))
 {
-    connect(timeline_, &MotionTimeline::valueChanged, this, [this](double value) {
-        progress_ = value;
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(1.0);
+    animation_->setDuration(int(duration.count()));
+    animation_->setEasingCurve(curve);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        progress_ = value.toDouble();
         apply();
     });
-    connect(timeline_, &MotionTimeline::finished, this, &ReadingTransition::endEntrance);
+    connect(animation_, &QVariantAnimation::finished, this, &ReadingTransition::endEntrance);
     item_->installEventFilter(this);
 }
 
 ReadingTransition::~ReadingTransition() { item_->removeEventFilter(this); }
 
-bool ReadingTransition::isRunning() const { return timeline_->isRunning(); }
+bool ReadingTransition::isRunning() const { return animation_->state() == QAbstractAnimation::Running; }
 
 void ReadingTransition::place(const QRect& rest)
 {
@@ -44,8 +90,8 @@ void ReadingTransition::apply()
 {
     if (motion_ == Motion::slideFromBottom && rest_.isValid())
         item_->setGeometry(rest_.translated(0, int(std::lround((1 - progress_) * distance()))));
-    if (effect_)
-        effect_->setProgress({.fromScale = motion_ == Motion::scaleFade ? celebrationScale : 1}, progress_, 0);
+    if (fade_)
+        fade_->setOpacity(progress_);
 }
 
 bool ReadingTransition::eventFilter(QObject* watched, QEvent* event)
@@ -64,33 +110,32 @@ void ReadingTransition::enter()
     if (!armed_)
         return;
     if (!item_->graphicsEffect()) {
-        effect_ = new MotionEffect(item_);
-        item_->setGraphicsEffect(effect_);
+        fade_ = new QGraphicsOpacityEffect(item_);
+        item_->setGraphicsEffect(fade_);
     }
-    timeline_->jumpTo(0);
     progress_ = 0;
     apply();
-    timeline_->animateTo(1, curve_);
+    animation_->start();
 }
 
 void ReadingTransition::endEntrance()
 {
     progress_ = 1;
     apply();
-    if (effect_)
+    if (fade_)
         item_->setGraphicsEffect(nullptr); // deletes it
 }
 
 void ReadingTransition::leave()
 {
     const bool wasComingIn = isRunning();
-    timeline_->jumpTo(1);
+    animation_->stop();
     endEntrance();
-    if (!armed_ || wasComingIn)
+    QWidget* area = item_->parentWidget();
+    if (!armed_ || !area || !area->isVisible() || wasComingIn || item_->size().isEmpty())
         return;
-    drawLeaving(item_, {.curve = curve_,
-                        .edge = motion_ == Motion::slideFromBottom ? MotionEdge::bottom : MotionEdge::none,
-                        .fromScale = motion_ == Motion::scaleFade ? celebrationScale : 1});
+    const int away = motion_ == Motion::slideFromBottom ? std::max(0, area->height() - item_->y()) : 0;
+    new LeavingPicture(area, item_->grab(), item_->geometry(), away, animation_->duration(), animation_->easingCurve());
 }
 
 } // namespace sorvel
