@@ -55,7 +55,7 @@ TEST_F(QuizProgressStoreTest, LegacyFallbackMovesTheUnscopedSnapshot)
     EXPECT_FALSE(has("sorvel:quizProgress:v1:s:q"));
 
     // Undecodable bytes under the scoped key are replaced by the legacy snapshot.
-    defaults.setData("sorvel:quizProgress:v1:u1:s:q2", "not json");
+    defaults.setData(PreferenceKey{"sorvel:quizProgress:v1:u1:s:q2"}, "not json");
     anonymous.saveProgress(snapshot("s", "q2"));
     EXPECT_EQ(user.loadProgress("s", "q2"), snapshot("s", "q2"));
     EXPECT_EQ(anonymous.loadProgress("s", "q2"), std::nullopt);
@@ -76,7 +76,7 @@ TEST_F(QuizProgressStoreTest, PlanTaskSnapshotsAreReturnedOnlyForTheirOwnScope)
     EXPECT_FALSE(user.loadPlanTaskProgress("s", "q", std::nullopt, std::nullopt));
 
     // A snapshot stored under a key that is not its own scope is never handed back.
-    defaults.saveCodable(std::optional(snapshot("s", "q", QString("other"))), "sorvel:quizProgress:v1:u1:s:q:task:t2");
+    defaults.saveCodable(PreferenceKey{"sorvel:quizProgress:v1:u1:s:q:task:t2"}, std::optional(snapshot("s", "q", QString("other"))));
     EXPECT_FALSE(user.loadPlanTaskProgress("s", "q", QString("t2"), std::nullopt));
     EXPECT_TRUE(has("sorvel:quizProgress:v1:u1:s:q:task:t2"));
 }

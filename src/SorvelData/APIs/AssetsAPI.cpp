@@ -1,5 +1,6 @@
 #include "SorvelData/APIs/AssetsAPI.h"
 
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QSet>
@@ -7,80 +8,91 @@
 
 namespace sorvel {
 
+namespace {
+constexpr auto urlsBatchItemFields = json::fields(
+    json::optional("key", &AssetsAPI::UrlsBatchItem::key),
+    json::optional("kind", &AssetsAPI::UrlsBatchItem::kind),
+    json::optional("hash", &AssetsAPI::UrlsBatchItem::hash),
+    json::optional("storagePath", &AssetsAPI::UrlsBatchItem::storagePath));
+} // namespace
+
 AssetsAPI::UrlsBatchItem AssetsAPI::UrlsBatchItem::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.optional<QString>("key"), in.optional<QString>("kind"),
-            in.optional<QString>("hash"), in.optional<QString>("storagePath")};
+    return json::decodeFields(urlsBatchItemFields, value);
 }
 
 QJsonValue AssetsAPI::UrlsBatchItem::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("key", key)
-        .setIfPresent("kind", kind)
-        .setIfPresent("hash", hash)
-        .setIfPresent("storagePath", storagePath)
-        .value();
+    return json::encodeFields(urlsBatchItemFields, *this);
 }
+
+namespace {
+constexpr auto urlsBatchInputFields = json::fields(
+    json::required("items", &AssetsAPI::UrlsBatchInput::items),
+    json::optional("ttlSeconds", &AssetsAPI::UrlsBatchInput::ttlSeconds));
+} // namespace
 
 AssetsAPI::UrlsBatchInput AssetsAPI::UrlsBatchInput::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.required<QList<UrlsBatchItem>>("items"), in.optional<qint64>("ttlSeconds")};
+    return json::decodeFields(urlsBatchInputFields, value);
 }
 
 QJsonValue AssetsAPI::UrlsBatchInput::toJson() const
 {
-    return json::Writer().set("items", items).setIfPresent("ttlSeconds", ttlSeconds).value();
+    return json::encodeFields(urlsBatchInputFields, *this);
 }
+
+namespace {
+constexpr auto urlsBatchResultFields = json::fields(
+    json::required("storagePath", &AssetsAPI::UrlsBatchResult::storagePath),
+    json::required("url", &AssetsAPI::UrlsBatchResult::url),
+    json::required("expiresAt", &AssetsAPI::UrlsBatchResult::expiresAt),
+    json::optional("fingerprint", &AssetsAPI::UrlsBatchResult::fingerprint));
+} // namespace
 
 AssetsAPI::UrlsBatchResult AssetsAPI::UrlsBatchResult::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.required<QString>("storagePath"), in.required<QString>("url"),
-            in.required<qint64>("expiresAt"), in.optional<QString>("fingerprint")};
+    return json::decodeFields(urlsBatchResultFields, value);
 }
 
 QJsonValue AssetsAPI::UrlsBatchResult::toJson() const
 {
-    return json::Writer()
-        .set("storagePath", storagePath)
-        .set("url", url)
-        .set("expiresAt", expiresAt)
-        .setIfPresent("fingerprint", fingerprint)
-        .value();
+    return json::encodeFields(urlsBatchResultFields, *this);
 }
+
+namespace {
+constexpr auto urlsBatchNotFoundFields = json::fields(
+    json::optional("key", &AssetsAPI::UrlsBatchNotFound::key),
+    json::optional("kind", &AssetsAPI::UrlsBatchNotFound::kind),
+    json::optional("hash", &AssetsAPI::UrlsBatchNotFound::hash),
+    json::optional("storagePath", &AssetsAPI::UrlsBatchNotFound::storagePath),
+    json::required("reason", &AssetsAPI::UrlsBatchNotFound::reason));
+} // namespace
 
 AssetsAPI::UrlsBatchNotFound AssetsAPI::UrlsBatchNotFound::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.optional<QString>("key"), in.optional<QString>("kind"),
-            in.optional<QString>("hash"), in.optional<QString>("storagePath"),
-            in.required<QString>("reason")};
+    return json::decodeFields(urlsBatchNotFoundFields, value);
 }
 
 QJsonValue AssetsAPI::UrlsBatchNotFound::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("key", key)
-        .setIfPresent("kind", kind)
-        .setIfPresent("hash", hash)
-        .setIfPresent("storagePath", storagePath)
-        .set("reason", reason)
-        .value();
+    return json::encodeFields(urlsBatchNotFoundFields, *this);
 }
+
+namespace {
+constexpr auto urlsBatchResponseFields = json::fields(
+    json::required("results", &AssetsAPI::UrlsBatchResponse::results),
+    json::optional("notFound", &AssetsAPI::UrlsBatchResponse::notFound));
+} // namespace
 
 AssetsAPI::UrlsBatchResponse AssetsAPI::UrlsBatchResponse::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.required<QList<UrlsBatchResult>>("results"),
-            in.optional<QList<UrlsBatchNotFound>>("notFound")};
+    return json::decodeFields(urlsBatchResponseFields, value);
 }
 
 QJsonValue AssetsAPI::UrlsBatchResponse::toJson() const
 {
-    return json::Writer().set("results", results).setIfPresent("notFound", notFound).value();
+    return json::encodeFields(urlsBatchResponseFields, *this);
 }
 
 AssetsAPI::UrlsBatchResponse AssetsAPI::fetchUrlsBatch(const QString& flashcardSetId, const QList<QString>& storagePaths,

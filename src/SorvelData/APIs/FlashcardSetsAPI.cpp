@@ -1,24 +1,33 @@
 #include "SorvelData/APIs/FlashcardSetsAPI.h"
 
 #include "SorvelData/APIs/ServerRejectionMapping.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto createFlashcardSetInputFields = json::fields(
+    json::required("name", &FlashcardSetsAPI::CreateFlashcardSetInput::name),
+    json::required("isPublic", &FlashcardSetsAPI::CreateFlashcardSetInput::isPublic),
+    json::required("description", &FlashcardSetsAPI::CreateFlashcardSetInput::description),
+    json::required("tags", &FlashcardSetsAPI::CreateFlashcardSetInput::tags),
+    json::required("path", &FlashcardSetsAPI::CreateFlashcardSetInput::path));
+} // namespace
+
 QJsonValue FlashcardSetsAPI::CreateFlashcardSetInput::toJson() const
 {
-    return json::Writer()
-        .set(QStringLiteral("name"), name)
-        .set(QStringLiteral("isPublic"), isPublic)
-        .set(QStringLiteral("description"), description)
-        .set(QStringLiteral("tags"), tags)
-        .set(QStringLiteral("path"), path)
-        .value();
+    return json::encodeFields(createFlashcardSetInputFields, *this);
 }
+
+namespace {
+constexpr auto createFlashcardSetResponseFields = json::fields(
+    json::required("setId", &FlashcardSetsAPI::CreateFlashcardSetResponse::setId),
+    json::optional("reused", &FlashcardSetsAPI::CreateFlashcardSetResponse::reused));
+} // namespace
 
 FlashcardSetsAPI::CreateFlashcardSetResponse FlashcardSetsAPI::CreateFlashcardSetResponse::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.required<QString>(QStringLiteral("setId")), in.optional<bool>(QStringLiteral("reused"))};
+    return json::decodeFields(createFlashcardSetResponseFields, value);
 }
 
 QJsonValue FlashcardSetsAPI::DeleteFlashcardSetInput::toJson() const

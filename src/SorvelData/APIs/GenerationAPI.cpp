@@ -1,6 +1,7 @@
 #include "SorvelData/APIs/GenerationAPI.h"
 
 #include "SorvelData/APIs/ServerRejectionMapping.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
@@ -63,35 +64,27 @@ QJsonValue GenerationAPI::FlashcardsInput::toJson() const
     return writeSharedKeys(out, *this).value();
 }
 
+namespace {
+constexpr auto quizSettingsInputFields = json::fields(
+    json::optional("questionCount", &GenerationAPI::QuizSettingsInput::questionCount),
+    json::optional("questionFormat", &GenerationAPI::QuizSettingsInput::questionFormat),
+    json::optional("answerMode", &GenerationAPI::QuizSettingsInput::answerMode),
+    json::optional("difficulty", &GenerationAPI::QuizSettingsInput::difficulty),
+    json::optional("revealMode", &GenerationAPI::QuizSettingsInput::revealMode),
+    json::optional("copyVerbatim", &GenerationAPI::QuizSettingsInput::copyVerbatim),
+    json::optional("grouped", &GenerationAPI::QuizSettingsInput::grouped),
+    json::optional("targetGroupSize", &GenerationAPI::QuizSettingsInput::targetGroupSize),
+    json::optional("targetCognitiveMix", &GenerationAPI::QuizSettingsInput::targetCognitiveMix));
+} // namespace
+
 GenerationAPI::QuizSettingsInput GenerationAPI::QuizSettingsInput::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {
-        .questionCount = in.optional<qint64>(QStringLiteral("questionCount")),
-        .questionFormat = in.optional<QString>(QStringLiteral("questionFormat")),
-        .answerMode = in.optional<QString>(QStringLiteral("answerMode")),
-        .difficulty = in.optional<QString>(QStringLiteral("difficulty")),
-        .revealMode = in.optional<QString>(QStringLiteral("revealMode")),
-        .copyVerbatim = in.optional<bool>(QStringLiteral("copyVerbatim")),
-        .grouped = in.optional<bool>(QStringLiteral("grouped")),
-        .targetGroupSize = in.optional<qint64>(QStringLiteral("targetGroupSize")),
-        .targetCognitiveMix = in.optional<CognitiveMix>(QStringLiteral("targetCognitiveMix")),
-    };
+    return json::decodeFields(quizSettingsInputFields, value);
 }
 
 QJsonValue GenerationAPI::QuizSettingsInput::toJson() const
 {
-    return json::Writer()
-        .setIfPresent(QStringLiteral("questionCount"), questionCount)
-        .setIfPresent(QStringLiteral("questionFormat"), questionFormat)
-        .setIfPresent(QStringLiteral("answerMode"), answerMode)
-        .setIfPresent(QStringLiteral("difficulty"), difficulty)
-        .setIfPresent(QStringLiteral("revealMode"), revealMode)
-        .setIfPresent(QStringLiteral("copyVerbatim"), copyVerbatim)
-        .setIfPresent(QStringLiteral("grouped"), grouped)
-        .setIfPresent(QStringLiteral("targetGroupSize"), targetGroupSize)
-        .setIfPresent(QStringLiteral("targetCognitiveMix"), targetCognitiveMix)
-        .value();
+    return json::encodeFields(quizSettingsInputFields, *this);
 }
 
 GenerationAPI::QuizInput GenerationAPI::QuizInput::fromRequest(const QuizGenerationRequest& request)
@@ -196,25 +189,38 @@ QJsonValue GenerationAPI::StudyGuideInput::toJson() const
     return writeSharedKeys(out, *this).value();
 }
 
+namespace {
+constexpr auto flashcardsStartResponseFields = json::fields(
+    json::required("runId", &GenerationAPI::FlashcardsStartResponse::runId),
+    json::optional("progressChannel", &GenerationAPI::FlashcardsStartResponse::progressChannel),
+    json::optional("progressKey", &GenerationAPI::FlashcardsStartResponse::progressKey));
+
+constexpr auto quizStartResponseFields = json::fields(
+    json::optional("quizId", &GenerationAPI::QuizStartResponse::quizId),
+    json::optional("requestId", &GenerationAPI::QuizStartResponse::requestId));
+
+constexpr auto studyGuideStartResponseFields = json::fields(
+    json::optional("studyGuideId", &GenerationAPI::StudyGuideStartResponse::studyGuideId),
+    json::optional("documentId", &GenerationAPI::StudyGuideStartResponse::documentId),
+    json::optional("runId", &GenerationAPI::StudyGuideStartResponse::runId),
+    json::optional("progressChannel", &GenerationAPI::StudyGuideStartResponse::progressChannel),
+    json::optional("progressKey", &GenerationAPI::StudyGuideStartResponse::progressKey),
+    json::optional("status", &GenerationAPI::StudyGuideStartResponse::status));
+} // namespace
+
 GenerationAPI::FlashcardsStartResponse GenerationAPI::FlashcardsStartResponse::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.required<QString>(QStringLiteral("runId")), in.optional<QString>(QStringLiteral("progressChannel")),
-            in.optional<QString>(QStringLiteral("progressKey"))};
+    return json::decodeFields(flashcardsStartResponseFields, value);
 }
 
 GenerationAPI::QuizStartResponse GenerationAPI::QuizStartResponse::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.optional<QString>(QStringLiteral("quizId")), in.optional<QString>(QStringLiteral("requestId"))};
+    return json::decodeFields(quizStartResponseFields, value);
 }
 
 GenerationAPI::StudyGuideStartResponse GenerationAPI::StudyGuideStartResponse::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.optional<QString>(QStringLiteral("studyGuideId")), in.optional<QString>(QStringLiteral("documentId")),
-            in.optional<QString>(QStringLiteral("runId")), in.optional<QString>(QStringLiteral("progressChannel")),
-            in.optional<QString>(QStringLiteral("progressKey")), in.optional<QString>(QStringLiteral("status"))};
+    return json::decodeFields(studyGuideStartResponseFields, value);
 }
 
 GenerationAPI::FlashcardsStartResponse GenerationAPI::startFlashcards(const FlashcardsInput& input) const

@@ -1,16 +1,20 @@
 #include "SorvelData/APIs/ImageOcclusionAPI.h"
 
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto detectionInputFields = json::fields(
+    json::required("fileHash", &ImageOcclusionAPI::DetectionInput::fileHash),
+    json::required("pageIndex", &ImageOcclusionAPI::DetectionInput::pageIndex),
+    json::required("regionPt", &ImageOcclusionAPI::DetectionInput::regionPt));
+} // namespace
+
 QJsonValue ImageOcclusionAPI::DetectionInput::toJson() const
 {
-    return json::Writer()
-        .set(QStringLiteral("fileHash"), fileHash)
-        .set(QStringLiteral("pageIndex"), pageIndex)
-        .set(QStringLiteral("regionPt"), regionPt)
-        .value();
+    return json::encodeFields(detectionInputFields, *this);
 }
 
 std::shared_ptr<HttpTransport> ImageOcclusionAPI::detectionSession()
@@ -81,13 +85,17 @@ void ImageOcclusionAPI::deleteQuiz(const QString& flashcardSetId, const QString&
             break;
         }
     }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const HTTPError& error) {
-        if (error.statusCode == 404)
-            return;
-    } catch (...) {
-    }
+    const bool alreadyGone = [&] {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const HTTPError& error) {
+            return error.statusCode == 404;
+        } catch (...) {
+            return false;
+        }
+    }();
+    if (alreadyGone)
+        return;
     std::rethrow_exception(mapOcclusionError(failure));
 }
 

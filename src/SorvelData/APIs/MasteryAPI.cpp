@@ -1,6 +1,7 @@
 #include "SorvelData/APIs/MasteryAPI.h"
 
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
@@ -8,36 +9,48 @@ namespace {
 
 const QString setIdKey = QStringLiteral("flashcardSetId");
 
+constexpr auto snapshotEnvelopeFields = json::fields(
+    json::required("snapshot", &MasteryAPI::SnapshotEnvelope::snapshot));
 } // namespace
 
 MasteryAPI::SnapshotEnvelope MasteryAPI::SnapshotEnvelope::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<SubjectMasterySnapshot>("snapshot")};
+    return json::decodeFields(snapshotEnvelopeFields, value);
 }
 
 QJsonValue MasteryAPI::SnapshotEnvelope::toJson() const
 {
-    return json::Writer().set("snapshot", snapshot).value();
+    return json::encodeFields(snapshotEnvelopeFields, *this);
 }
+
+namespace {
+constexpr auto loProgressEnvelopeFields = json::fields(
+    json::required("progress", &MasteryAPI::LoProgressEnvelope::progress));
+} // namespace
 
 MasteryAPI::LoProgressEnvelope MasteryAPI::LoProgressEnvelope::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<QuizLoProgress>("progress")};
+    return json::decodeFields(loProgressEnvelopeFields, value);
 }
 
 QJsonValue MasteryAPI::LoProgressEnvelope::toJson() const
 {
-    return json::Writer().set("progress", progress).value();
+    return json::encodeFields(loProgressEnvelopeFields, *this);
 }
+
+namespace {
+constexpr auto loOverviewEnvelopeFields = json::fields(
+    json::required("overview", &MasteryAPI::LoOverviewEnvelope::overview));
+} // namespace
 
 MasteryAPI::LoOverviewEnvelope MasteryAPI::LoOverviewEnvelope::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<SubjectLoOverview>("overview")};
+    return json::decodeFields(loOverviewEnvelopeFields, value);
 }
 
 QJsonValue MasteryAPI::LoOverviewEnvelope::toJson() const
 {
-    return json::Writer().set("overview", overview).value();
+    return json::encodeFields(loOverviewEnvelopeFields, *this);
 }
 
 SubjectMasterySnapshot MasteryAPI::fetchMastery(const QString& flashcardSetId) const

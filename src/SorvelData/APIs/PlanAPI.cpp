@@ -3,6 +3,7 @@
 #include "SorvelData/APIs/PlanReadCache.h"
 #include "SorvelData/Rest/PlanReadRetryPolicy.h"
 #include "SorvelData/Wire/ReplyRecord.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 
 #include <QHash>
@@ -99,36 +100,47 @@ QJsonValue PlanAPI::UpdateLearningPlanSettingsInput::toJson() const
     return out.setIfPresent("targetNewCardsPerDay", targetNewCardsPerDay).value();
 }
 
+namespace {
+constexpr auto updateLearningPlanScheduleInputFields = json::fields(
+    json::required("setId", &PlanAPI::UpdateLearningPlanScheduleInput::setId),
+    json::required("examDate", &PlanAPI::UpdateLearningPlanScheduleInput::examDate),
+    json::optional("reviewStartDate", &PlanAPI::UpdateLearningPlanScheduleInput::reviewStartDate),
+    json::required("timeZone", &PlanAPI::UpdateLearningPlanScheduleInput::timeZone));
+} // namespace
+
 QJsonValue PlanAPI::UpdateLearningPlanScheduleInput::toJson() const
 {
-    return json::Writer()
-        .set("setId", setId)
-        .set("examDate", examDate)
-        .setIfPresent("reviewStartDate", reviewStartDate)
-        .set("timeZone", timeZone)
-        .value();
+    return json::encodeFields(updateLearningPlanScheduleInputFields, *this);
 }
+
+namespace {
+constexpr auto anchorExamBasisInputFields = json::fields(
+    json::required("setId", &PlanAPI::AnchorExamBasisInput::setId),
+    json::required("examDate", &PlanAPI::AnchorExamBasisInput::examDate),
+    json::optional("reviewStartDate", &PlanAPI::AnchorExamBasisInput::reviewStartDate),
+    json::required("curriculumInput", &PlanAPI::AnchorExamBasisInput::curriculumInput),
+    json::required("timeZone", &PlanAPI::AnchorExamBasisInput::timeZone));
+} // namespace
 
 QJsonValue PlanAPI::AnchorExamBasisInput::toJson() const
 {
-    return json::Writer()
-        .set("setId", setId)
-        .set("examDate", examDate)
-        .setIfPresent("reviewStartDate", reviewStartDate)
-        .set("curriculumInput", curriculumInput)
-        .set("timeZone", timeZone)
-        .value();
+    return json::encodeFields(anchorExamBasisInputFields, *this);
 }
+
+namespace {
+constexpr auto recomputePlanInputFields = json::fields(
+    json::required("force", &PlanAPI::RecomputePlanInput::force),
+    json::required("preserveTodayTasks", &PlanAPI::RecomputePlanInput::preserveTodayTasks));
+} // namespace
 
 PlanAPI::RecomputePlanInput PlanAPI::RecomputePlanInput::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.force = in.required<bool>("force"), .preserveTodayTasks = in.required<bool>("preserveTodayTasks")};
+    return json::decodeFields(recomputePlanInputFields, value);
 }
 
 QJsonValue PlanAPI::RecomputePlanInput::toJson() const
 {
-    return json::Writer().set("force", force).set("preserveTodayTasks", preserveTodayTasks).value();
+    return json::encodeFields(recomputePlanInputFields, *this);
 }
 
 PlanAPI::PreparePlanTaskNarrationArtifactInput
@@ -227,7 +239,7 @@ PlanSnapshotReadResult PlanAPI::readPlanOnce(const QString& flashcardSetId, bool
         throw HTTPError(QStringLiteral("Empty response body for GET ") + endpoint, reply.statusCode, reply.body);
     PlanSnapshotEnvelope envelope;
     try {
-        envelope = PlanSnapshotEnvelope::fromJson(json::parseOrThrow(reply.body));
+        envelope = json::decodeBytes<PlanSnapshotEnvelope>(reply.body);
     } catch (const DecodingError& error) {
         throw HTTPError(QStringLiteral("Decode failed: ") + error.description(), reply.statusCode, reply.body);
     }

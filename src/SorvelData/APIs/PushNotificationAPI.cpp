@@ -1,16 +1,21 @@
 #include "SorvelData/APIs/PushNotificationAPI.h"
 
+#include "SorvelDomain/Foundation/JsonFields.h"
+
 namespace sorvel {
+
+namespace {
+constexpr auto registerInputFields = json::fields(
+    json::required("fcmToken", &PushNotificationAPI::RegisterInput::fcmToken),
+    json::required("platform", &PushNotificationAPI::RegisterInput::platform),
+    json::required("bundleId", &PushNotificationAPI::RegisterInput::bundleId),
+    json::optional("appVersion", &PushNotificationAPI::RegisterInput::appVersion),
+    json::optional("timezone", &PushNotificationAPI::RegisterInput::timezone));
+} // namespace
 
 QJsonValue PushNotificationAPI::RegisterInput::toJson() const
 {
-    return json::Writer()
-        .set("fcmToken", fcmToken)
-        .set("platform", platform)
-        .set("bundleId", bundleId)
-        .setIfPresent("appVersion", appVersion)
-        .setIfPresent("timezone", timezone)
-        .value();
+    return json::encodeFields(registerInputFields, *this);
 }
 
 QJsonValue PushNotificationAPI::UnregisterInput::toJson() const

@@ -3,6 +3,7 @@
 #include "SorvelData/Rest/MultipartUploadClient.h"
 #include "SorvelData/Wire/LongAnswerGradeDTO.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 
 #include <QCoreApplication>
@@ -31,18 +32,26 @@ SorvelError receiptMismatch(const char* sentence)
     return SorvelError::validation(QCoreApplication::translate("Rest", sentence));
 }
 
+constexpr auto readInputFields = json::fields(
+    json::required("flashcardSetId", &QuizAPI::ReadInput::flashcardSetId),
+    json::required("quizId", &QuizAPI::ReadInput::quizId));
 } // namespace
 
 QJsonValue QuizAPI::ReadInput::toJson() const
 {
-    return setAndQuiz(flashcardSetId, quizId);
+    return json::encodeFields(readInputFields, *this);
 }
+
+namespace {
+constexpr auto attemptReadInputFields = json::fields(
+    json::required("flashcardSetId", &QuizAPI::AttemptReadInput::flashcardSetId),
+    json::required("quizId", &QuizAPI::AttemptReadInput::quizId),
+    json::optional("observedProgressResetGeneration", &QuizAPI::AttemptReadInput::observedProgressResetGeneration));
+} // namespace
 
 QJsonValue QuizAPI::AttemptReadInput::toJson() const
 {
-    return json::Writer(setAndQuiz(flashcardSetId, quizId).toObject())
-        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
-        .value();
+    return json::encodeFields(attemptReadInputFields, *this);
 }
 
 QuizAPI::ReadResponse QuizAPI::ReadResponse::fromJson(const QJsonValue& value)
@@ -50,24 +59,32 @@ QuizAPI::ReadResponse QuizAPI::ReadResponse::fromJson(const QJsonValue& value)
     return {json::Reader(value).required<QuizDTO>("quiz")};
 }
 
+namespace {
+constexpr auto completionWireFields = json::fields(
+    json::required("state", &QuizAPI::CompletionWire::state),
+    json::optional("completionEventId", &QuizAPI::CompletionWire::completionEventId),
+    json::optional("completedAt", &QuizAPI::CompletionWire::completedAt),
+    json::optional("durationMs", &QuizAPI::CompletionWire::durationMs),
+    json::optional("quiz", &QuizAPI::CompletionWire::quiz),
+    json::optional("attempt", &QuizAPI::CompletionWire::attempt),
+    json::optional("answers", &QuizAPI::CompletionWire::answers));
+} // namespace
+
 QuizAPI::CompletionWire QuizAPI::CompletionWire::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.state = in.required<CompletionState>("state"),
-            .completionEventId = in.optional<QString>("completionEventId"),
-            .completedAt = in.optional<QString>("completedAt"),
-            .durationMs = in.optional<double>("durationMs"),
-            .quiz = in.optional<QuizDTO>("quiz"),
-            .attempt = in.optional<QuizAttemptRecord>("attempt"),
-            .answers = in.optional<QList<QuizAttemptAnswerRecord>>("answers")};
+    return json::decodeFields(completionWireFields, value);
 }
+
+namespace {
+constexpr auto objectivesWireFields = json::fields(
+    json::required("state", &QuizAPI::ObjectivesWire::state),
+    json::optional("completionEventId", &QuizAPI::ObjectivesWire::completionEventId),
+    json::optional("objectives", &QuizAPI::ObjectivesWire::objectives));
+} // namespace
 
 QuizAPI::ObjectivesWire QuizAPI::ObjectivesWire::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.state = in.required<CompletionState>("state"),
-            .completionEventId = in.optional<QString>("completionEventId"),
-            .objectives = in.optional<QuizCompletionObjectives>("objectives")};
+    return json::decodeFields(objectivesWireFields, value);
 }
 
 QuizAPI::AttemptObjectivesWire QuizAPI::AttemptObjectivesWire::fromJson(const QJsonValue& value)
@@ -75,19 +92,27 @@ QuizAPI::AttemptObjectivesWire QuizAPI::AttemptObjectivesWire::fromJson(const QJ
     return {json::Reader(value).required<QuizCompletionObjectives>("objectives")};
 }
 
+namespace {
+constexpr auto importRetryInputFields = json::fields(
+    json::required("flashcardSetId", &QuizAPI::ImportRetryInput::flashcardSetId),
+    json::required("retryImportQuizId", &QuizAPI::ImportRetryInput::retryImportQuizId),
+    json::required("requestId", &QuizAPI::ImportRetryInput::requestId));
+} // namespace
+
 QJsonValue QuizAPI::ImportRetryInput::toJson() const
 {
-    return json::Writer()
-        .set("flashcardSetId", flashcardSetId)
-        .set("retryImportQuizId", retryImportQuizId)
-        .set("requestId", requestId)
-        .value();
+    return json::encodeFields(importRetryInputFields, *this);
 }
+
+namespace {
+constexpr auto importRetryAcceptedFields = json::fields(
+    json::required("requestId", &QuizAPI::ImportRetryAccepted::requestId),
+    json::required("quizId", &QuizAPI::ImportRetryAccepted::quizId));
+} // namespace
 
 QuizAPI::ImportRetryAccepted QuizAPI::ImportRetryAccepted::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.requestId = in.required<QString>("requestId"), .quizId = in.required<QString>("quizId")};
+    return json::decodeFields(importRetryAcceptedFields, value);
 }
 
 QuizAPI::ImportRetryPending QuizAPI::ImportRetryPending::fromJson(const QJsonValue& value)
@@ -95,18 +120,29 @@ QuizAPI::ImportRetryPending QuizAPI::ImportRetryPending::fromJson(const QJsonVal
     return {json::Reader(value).required<QString>("requestId")};
 }
 
+namespace {
+constexpr auto importRetryStatusFields = json::fields(
+    json::required("status", &QuizAPI::ImportRetryStatus::status),
+    json::optional("quiz", &QuizAPI::ImportRetryStatus::quiz),
+    json::optional("error", &QuizAPI::ImportRetryStatus::error),
+    json::optional("reason", &QuizAPI::ImportRetryStatus::reason));
+} // namespace
+
 QuizAPI::ImportRetryStatus QuizAPI::ImportRetryStatus::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.status = in.required<QString>("status"),
-            .quiz = in.optional<QuizDTO>("quiz"),
-            .error = in.optional<QString>("error"),
-            .reason = in.optional<QString>("reason")};
+    return json::decodeFields(importRetryStatusFields, value);
 }
+
+namespace {
+constexpr auto answerKeyInputFields = json::fields(
+    json::required("flashcardSetId", &QuizAPI::AnswerKeyInput::flashcardSetId),
+    json::required("quizId", &QuizAPI::AnswerKeyInput::quizId),
+    json::required("questionId", &QuizAPI::AnswerKeyInput::questionId));
+} // namespace
 
 QJsonValue QuizAPI::AnswerKeyInput::toJson() const
 {
-    return json::Writer(setAndQuiz(flashcardSetId, quizId).toObject()).set("questionId", questionId).value();
+    return json::encodeFields(answerKeyInputFields, *this);
 }
 
 QuizAPI::AttemptAnswerFields QuizAPI::AttemptAnswerFields::make(const QuizAnswerTelemetry& telemetry,
@@ -117,14 +153,19 @@ QuizAPI::AttemptAnswerFields QuizAPI::AttemptAnswerFields::make(const QuizAnswer
             authority.observedProgressResetGeneration};
 }
 
+namespace {
+constexpr auto attemptAnswerFields = json::fields(
+    json::required("hintsUsed", &QuizAPI::AttemptAnswerFields::hintsUsed),
+    json::optional("confidence", &QuizAPI::AttemptAnswerFields::confidence),
+    json::required("elapsedMs", &QuizAPI::AttemptAnswerFields::elapsedMs),
+    json::optional("cursor", &QuizAPI::AttemptAnswerFields::cursor),
+    json::required("attemptResetEpoch", &QuizAPI::AttemptAnswerFields::attemptResetEpoch),
+    json::optional("observedProgressResetGeneration", &QuizAPI::AttemptAnswerFields::observedProgressResetGeneration));
+} // namespace
+
 void QuizAPI::AttemptAnswerFields::write(json::Writer& out) const
 {
-    out.set("hintsUsed", hintsUsed)
-        .setIfPresent("confidence", confidence)
-        .set("elapsedMs", elapsedMs)
-        .setIfPresent("cursor", cursor)
-        .set("attemptResetEpoch", attemptResetEpoch)
-        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration);
+    json::writeFields(attemptAnswerFields, *this, out);
 }
 
 QJsonValue QuizAPI::AttemptAnswerInput::toJson() const
@@ -148,34 +189,47 @@ QJsonValue QuizAPI::AttemptLongAnswerInput::toJson() const
     return out.value();
 }
 
+namespace {
+constexpr auto attemptCursorInputFields = json::fields(
+    json::required("flashcardSetId", &QuizAPI::AttemptCursorInput::flashcardSetId),
+    json::required("quizId", &QuizAPI::AttemptCursorInput::quizId),
+    json::required("cursor", &QuizAPI::AttemptCursorInput::cursor),
+    json::required("attemptResetEpoch", &QuizAPI::AttemptCursorInput::attemptResetEpoch),
+    json::optional("observedProgressResetGeneration", &QuizAPI::AttemptCursorInput::observedProgressResetGeneration));
+} // namespace
+
 QJsonValue QuizAPI::AttemptCursorInput::toJson() const
 {
-    return json::Writer(setAndQuiz(flashcardSetId, quizId).toObject())
-        .set("cursor", cursor)
-        .set("attemptResetEpoch", attemptResetEpoch)
-        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
-        .value();
+    return json::encodeFields(attemptCursorInputFields, *this);
 }
+
+namespace {
+constexpr auto attemptResetInputFields = json::fields(
+    json::required("flashcardSetId", &QuizAPI::AttemptResetInput::flashcardSetId),
+    json::required("quizId", &QuizAPI::AttemptResetInput::quizId),
+    json::required("attemptResetEpoch", &QuizAPI::AttemptResetInput::attemptResetEpoch),
+    json::required("resetCommandId", &QuizAPI::AttemptResetInput::resetCommandId),
+    json::optional("observedProgressResetGeneration", &QuizAPI::AttemptResetInput::observedProgressResetGeneration),
+    json::optional("restartReason", &QuizAPI::AttemptResetInput::restartReason));
+} // namespace
 
 QJsonValue QuizAPI::AttemptResetInput::toJson() const
 {
-    return json::Writer(setAndQuiz(flashcardSetId, quizId).toObject())
-        .set("attemptResetEpoch", attemptResetEpoch)
-        .set("resetCommandId", resetCommandId)
-        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
-        .setIfPresent("restartReason", restartReason)
-        .value();
+    return json::encodeFields(attemptResetInputFields, *this);
 }
+
+namespace {
+constexpr auto gradeLongAnswerInputFields = json::fields(
+    json::required("question", &QuizAPI::GradeLongAnswerInput::question),
+    json::required("userAnswer", &QuizAPI::GradeLongAnswerInput::userAnswer),
+    json::optional("scoreCount", &QuizAPI::GradeLongAnswerInput::scoreCount),
+    json::optional("modelAnswer", &QuizAPI::GradeLongAnswerInput::modelAnswer),
+    json::optional("rubric", &QuizAPI::GradeLongAnswerInput::rubric));
+} // namespace
 
 QJsonValue QuizAPI::GradeLongAnswerInput::toJson() const
 {
-    return json::Writer()
-        .set("question", question)
-        .set("userAnswer", userAnswer)
-        .setIfPresent("scoreCount", scoreCount)
-        .setIfPresent("modelAnswer", modelAnswer)
-        .setIfPresent("rubric", rubric)
-        .value();
+    return json::encodeFields(gradeLongAnswerInputFields, *this);
 }
 
 Quiz QuizAPI::readQuiz(const QString& flashcardSetId, const QString& quizId) const

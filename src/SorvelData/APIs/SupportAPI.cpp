@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/DateTime.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QCoreApplication>
 
@@ -16,25 +17,26 @@ QDateTime requiredDate(const QString& text, const char* sentence)
     throw SorvelError::validation(QCoreApplication::translate("Rest", sentence));
 }
 
+constexpr auto threadDTOFields = json::fields(
+    json::required("uid", &SupportAPI::ThreadDTO::uid),
+    json::optional("userEmail", &SupportAPI::ThreadDTO::userEmail),
+    json::optional("userDisplayName", &SupportAPI::ThreadDTO::userDisplayName),
+    json::required("createdAt", &SupportAPI::ThreadDTO::createdAt),
+    json::required("updatedAt", &SupportAPI::ThreadDTO::updatedAt),
+    json::optional("lastMessageAt", &SupportAPI::ThreadDTO::lastMessageAt),
+    json::required("lastMessagePreview", &SupportAPI::ThreadDTO::lastMessagePreview),
+    json::optional("lastMessageSender", &SupportAPI::ThreadDTO::lastMessageSender),
+    json::required("messageCount", &SupportAPI::ThreadDTO::messageCount),
+    json::required("unreadForAdmin", &SupportAPI::ThreadDTO::unreadForAdmin),
+    json::required("unreadForUser", &SupportAPI::ThreadDTO::unreadForUser),
+    json::optional("adminLastReadAt", &SupportAPI::ThreadDTO::adminLastReadAt),
+    json::optional("userLastReadAt", &SupportAPI::ThreadDTO::userLastReadAt),
+    json::required("status", &SupportAPI::ThreadDTO::status));
 } // namespace
 
 SupportAPI::ThreadDTO SupportAPI::ThreadDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.uid = in.required<QString>("uid"),
-            .userEmail = in.optional<QString>("userEmail"),
-            .userDisplayName = in.optional<QString>("userDisplayName"),
-            .createdAt = in.required<QString>("createdAt"),
-            .updatedAt = in.required<QString>("updatedAt"),
-            .lastMessageAt = in.optional<QString>("lastMessageAt"),
-            .lastMessagePreview = in.required<QString>("lastMessagePreview"),
-            .lastMessageSender = in.optional<SupportRole>("lastMessageSender"),
-            .messageCount = in.required<qint64>("messageCount"),
-            .unreadForAdmin = in.required<qint64>("unreadForAdmin"),
-            .unreadForUser = in.required<qint64>("unreadForUser"),
-            .adminLastReadAt = in.optional<QString>("adminLastReadAt"),
-            .userLastReadAt = in.optional<QString>("userLastReadAt"),
-            .status = in.required<SupportThreadStatus>("status")};
+    return json::decodeFields(threadDTOFields, value);
 }
 
 SupportThread SupportAPI::ThreadDTO::toDomain() const
@@ -58,14 +60,18 @@ SupportThread SupportAPI::ThreadDTO::toDomain() const
             .status = status};
 }
 
+namespace {
+constexpr auto messageDTOFields = json::fields(
+    json::required("id", &SupportAPI::MessageDTO::id),
+    json::required("role", &SupportAPI::MessageDTO::role),
+    json::required("senderUid", &SupportAPI::MessageDTO::senderUid),
+    json::required("text", &SupportAPI::MessageDTO::text),
+    json::required("createdAt", &SupportAPI::MessageDTO::createdAt));
+} // namespace
+
 SupportAPI::MessageDTO SupportAPI::MessageDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .role = in.required<SupportRole>("role"),
-            .senderUid = in.required<QString>("senderUid"),
-            .text = in.required<QString>("text"),
-            .createdAt = in.required<QString>("createdAt")};
+    return json::decodeFields(messageDTOFields, value);
 }
 
 SupportMessage SupportAPI::MessageDTO::toDomain() const
@@ -74,19 +80,27 @@ SupportMessage SupportAPI::MessageDTO::toDomain() const
             requiredDate(createdAt, QT_TRANSLATE_NOOP("Rest", "A support message contains an invalid date."))};
 }
 
+namespace {
+constexpr auto presenceFields = json::fields(json::required("isOnline", &SupportAPI::PresenceDTO::isOnline),
+                                             json::optional("lastSeenAt", &SupportAPI::PresenceDTO::lastSeenAt));
+} // namespace
+
 SupportAPI::PresenceDTO SupportAPI::PresenceDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.isOnline = in.required<bool>("isOnline"), .lastSeenAt = in.optional<QString>("lastSeenAt")};
+    return json::decodeFields(presenceFields, value);
 }
+
+namespace {
+constexpr auto threadResponseFields = json::fields(
+    json::required("ok", &SupportAPI::ThreadResponse::ok),
+    json::optional("thread", &SupportAPI::ThreadResponse::thread),
+    json::required("messages", &SupportAPI::ThreadResponse::messages),
+    json::required("adminPresence", &SupportAPI::ThreadResponse::adminPresence));
+} // namespace
 
 SupportAPI::ThreadResponse SupportAPI::ThreadResponse::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.ok = in.required<bool>("ok"),
-            .thread = in.optional<ThreadDTO>("thread"),
-            .messages = in.required<QList<MessageDTO>>("messages"),
-            .adminPresence = in.required<PresenceDTO>("adminPresence")};
+    return json::decodeFields(threadResponseFields, value);
 }
 
 QJsonValue SupportAPI::SendInput::toJson() const
@@ -94,12 +108,16 @@ QJsonValue SupportAPI::SendInput::toJson() const
     return json::Writer().set("text", text).value();
 }
 
+namespace {
+constexpr auto sendResponseFields = json::fields(
+    json::required("ok", &SupportAPI::SendResponse::ok),
+    json::required("message", &SupportAPI::SendResponse::message),
+    json::required("thread", &SupportAPI::SendResponse::thread));
+} // namespace
+
 SupportAPI::SendResponse SupportAPI::SendResponse::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.ok = in.required<bool>("ok"),
-            .message = in.required<MessageDTO>("message"),
-            .thread = in.required<ThreadDTO>("thread")};
+    return json::decodeFields(sendResponseFields, value);
 }
 
 SupportAPI::Acknowledgement SupportAPI::Acknowledgement::fromJson(const QJsonValue& value)

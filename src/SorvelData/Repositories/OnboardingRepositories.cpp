@@ -3,6 +3,7 @@
 #include "SorvelData/APIs/FlashcardSetsAPI.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/DateTime.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QCoreApplication>
@@ -42,17 +43,17 @@ UserDefaultsOnboardingDraftRepository::UserDefaultsOnboardingDraftRepository(Use
 
 std::optional<OnboardingDraft> UserDefaultsOnboardingDraftRepository::loadDraft()
 {
-    return userDefaults_.loadCodable<OnboardingDraft>(draftKey_.rawValue);
+    return userDefaults_.loadCodable<OnboardingDraft>(draftKey_);
 }
 
 void UserDefaultsOnboardingDraftRepository::saveDraft(const OnboardingDraft& draft)
 {
-    userDefaults_.saveCodable(std::optional(draft), draftKey_.rawValue);
+    userDefaults_.saveCodable(draftKey_, std::optional(draft));
 }
 
 void UserDefaultsOnboardingDraftRepository::clearDraft()
 {
-    userDefaults_.remove(draftKey_.rawValue);
+    userDefaults_.remove(draftKey_);
 }
 
 // ---- live ----
@@ -85,24 +86,34 @@ LiveOnboardingRepository::StudyOptions LiveOnboardingRepository::StudyOptions::f
     return {json::Reader(value).required<QList<OnboardingStudyOption>>("options")};
 }
 
+namespace {
+constexpr auto excludedPageRangesFields = json::fields(
+    json::required("excludedPageRanges", &LiveOnboardingRepository::ExcludedPageRanges::excludedPageRanges));
+} // namespace
+
 LiveOnboardingRepository::ExcludedPageRanges LiveOnboardingRepository::ExcludedPageRanges::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<QList<OnboardingPageRange>>("excludedPageRanges")};
+    return json::decodeFields(excludedPageRangesFields, value);
 }
 
 QJsonValue LiveOnboardingRepository::ExcludedPageRanges::toJson() const
 {
-    return json::Writer().set("excludedPageRanges", excludedPageRanges).value();
+    return json::encodeFields(excludedPageRangesFields, *this);
 }
+
+namespace {
+constexpr auto studyBudgetFields = json::fields(
+    json::optional("minutesPerDay", &LiveOnboardingRepository::StudyBudget::minutesPerDay));
+} // namespace
 
 LiveOnboardingRepository::StudyBudget LiveOnboardingRepository::StudyBudget::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).optional<qint64>("minutesPerDay")};
+    return json::decodeFields(studyBudgetFields, value);
 }
 
 QJsonValue LiveOnboardingRepository::StudyBudget::toJson() const
 {
-    return json::Writer().setIfPresent("minutesPerDay", minutesPerDay).value();
+    return json::encodeFields(studyBudgetFields, *this);
 }
 
 LiveOnboardingRepository::GuideMarks LiveOnboardingRepository::GuideMarks::fromJson(const QJsonValue& value)

@@ -1,23 +1,26 @@
 #include "SorvelData/Stores/StudyActivityLocalStore.h"
 
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 namespace sorvel {
 
 namespace {
 const QString anonymous = QStringLiteral("anonymous");
+
+constexpr auto storeFields = json::fields(
+    json::required("v", &StudyActivityLocalStore::Store::v),
+    json::required("events", &StudyActivityLocalStore::Store::events));
 } // namespace
 
 StudyActivityLocalStore::Store StudyActivityLocalStore::Store::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.v = in.required<qint64>(QStringLiteral("v")),
-            .events = in.required<QList<StudyActivityEvent>>(QStringLiteral("events"))};
+    return json::decodeFields(storeFields, value);
 }
 
 QJsonValue StudyActivityLocalStore::Store::toJson() const
 {
-    return json::Writer().set(QStringLiteral("v"), v).set(QStringLiteral("events"), events).value();
+    return json::encodeFields(storeFields, *this);
 }
 
 StudyActivityLocalStore::StudyActivityLocalStore(UserDefaultsStore defaults, const QString& userId)
@@ -32,10 +35,10 @@ StudyActivityLocalStore::StudyActivityLocalStore(UserDefaultsStore defaults, con
 
 std::optional<QList<StudyActivityEvent>> StudyActivityLocalStore::storedEvents() const
 {
-    if (auto own = defaults_.loadCodable<Store>(scopedKey_.rawValue))
+    if (auto own = defaults_.loadCodable<Store>(scopedKey_))
         return own->events;
     if (canReadLegacyKey_) {
-        if (auto legacy = defaults_.loadCodable<Store>(legacyKey_.rawValue))
+        if (auto legacy = defaults_.loadCodable<Store>(legacyKey_))
             return legacy->events;
     }
     return std::nullopt;
@@ -54,8 +57,8 @@ void StudyActivityLocalStore::recordEvent(const StudyActivityEvent& event, const
 {
     QList<StudyActivityEvent> events = storedEvents().value_or(QList<StudyActivityEvent>());
     events.append(event);
-    defaults_.saveCodable(std::optional<Store>(Store{1, pruneEvents(std::move(events), now)}), scopedKey_.rawValue);
-    defaults_.remove(legacyKey_.rawValue);
+    defaults_.saveCodable(scopedKey_, std::optional<Store>(Store{1, pruneEvents(std::move(events), now)}));
+    defaults_.remove(legacyKey_);
 }
 
 QList<StudyActivityEvent> StudyActivityLocalStore::loadEvents(const QDateTime& now) const

@@ -1,6 +1,6 @@
 #include "SorvelData/Telemetry/ClientLog.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QJsonArray>
 #include <QUuid>
@@ -43,16 +43,19 @@ QJsonValue ClientLogPayload::toJson() const
         .value();
 }
 
+namespace {
+constexpr auto extraFields = json::fields(
+    json::optional("init", &LaunchMeasureBeacon::Extra::init),
+    json::optional("auth", &LaunchMeasureBeacon::Extra::auth),
+    json::optional("firstResponse", &LaunchMeasureBeacon::Extra::firstResponse),
+    json::optional("homeCached", &LaunchMeasureBeacon::Extra::homeCached),
+    json::optional("home", &LaunchMeasureBeacon::Extra::home),
+    json::required("prewarmed", &LaunchMeasureBeacon::Extra::prewarmed));
+} // namespace
+
 QJsonValue LaunchMeasureBeacon::Extra::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("init", init)
-        .setIfPresent("auth", auth)
-        .setIfPresent("firstResponse", firstResponse)
-        .setIfPresent("homeCached", homeCached)
-        .setIfPresent("home", home)
-        .set("prewarmed", prewarmed)
-        .value();
+    return json::encodeFields(extraFields, *this);
 }
 
 QJsonValue LaunchMeasureBeacon::Event::toJson() const

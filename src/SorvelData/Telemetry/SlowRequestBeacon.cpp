@@ -3,7 +3,8 @@
 #include "SorvelData/Rest/RestService.h"
 #include "SorvelData/Telemetry/ClientTelemetry.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <cmath>
 
@@ -45,21 +46,21 @@ QString trimBlanks(const QString& text)
     return text.mid(start, end - start);
 }
 
+constexpr auto extraFields = json::fields(
+    json::required("total", &SlowRequestBeacon::Extra::total),
+    json::optional("queued", &SlowRequestBeacon::Extra::queued),
+    json::optional("ttfb", &SlowRequestBeacon::Extra::ttfb),
+    json::optional("serverDur", &SlowRequestBeacon::Extra::serverDur),
+    json::optional("wire", &SlowRequestBeacon::Extra::wire),
+    json::optional("body", &SlowRequestBeacon::Extra::body),
+    json::optional("unattributed", &SlowRequestBeacon::Extra::unattributed),
+    json::required("cached", &SlowRequestBeacon::Extra::cached),
+    json::optional("ray", &SlowRequestBeacon::Extra::ray));
 } // namespace
 
 QJsonValue SlowRequestBeacon::Extra::toJson() const
 {
-    return json::Writer()
-        .set("total", total)
-        .setIfPresent("queued", queued)
-        .setIfPresent("ttfb", ttfb)
-        .setIfPresent("serverDur", serverDur)
-        .setIfPresent("wire", wire)
-        .setIfPresent("body", body)
-        .setIfPresent("unattributed", unattributed)
-        .set("cached", cached)
-        .setIfPresent("ray", ray)
-        .value();
+    return json::encodeFields(extraFields, *this);
 }
 
 QJsonValue SlowRequestBeacon::Event::toJson() const
@@ -153,19 +154,21 @@ std::optional<SlowRequestBeacon::Event> SlowRequestBeacon::makeEvent(const QStri
 
 void SlowRequestBeacon::reportIfSlow(const FinishedExchange& exchange) const noexcept
 {
+    // A report is never worth failing the exchange it watches, not even when cancelled.
     try {
-        if (RestService::resolveHost(exchange.endpoint, exchange.host) != APIHost::api)
-            return;
-        if (exchange.endpoint == QLatin1String("client-log"))
-            return;
-        LaunchTrace::mark(LaunchTrace::Milestone::firstResponse);
-        const std::optional<Event> event = makeEvent(exchange.endpoint, exchange.method, exchange.reply, exchange.timing);
-        if (!event)
-            return;
-        if (const std::shared_ptr<const ClientTelemetry> telemetry = telemetry_.lock())
-            telemetry->reportSlowRequest(*event);
-    } catch (...) {
-        // A report is never worth failing the exchange it watches.
+        bestEffort("telemetry.slowRequest.report", [&] {
+            if (RestService::resolveHost(exchange.endpoint, exchange.host) != APIHost::api)
+                return;
+            if (exchange.endpoint == QLatin1String("client-log"))
+                return;
+            LaunchTrace::mark(LaunchTrace::Milestone::firstResponse);
+            const std::optional<Event> event = makeEvent(exchange.endpoint, exchange.method, exchange.reply, exchange.timing);
+            if (!event)
+                return;
+            if (const std::shared_ptr<const ClientTelemetry> telemetry = telemetry_.lock())
+                telemetry->reportSlowRequest(*event);
+        });
+    } catch (const CancellationError&) {
     }
 }
 

@@ -1,39 +1,40 @@
 #include "SorvelData/Wire/AccountDTOs.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto accountEmailPreferencesDTOFields = json::fields(
+    json::optional("generationCompleteEmailEnabled", &AccountEmailPreferencesDTO::generationCompleteEmailEnabled));
+} // namespace
+
 AccountEmailPreferencesDTO AccountEmailPreferencesDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.generationCompleteEmailEnabled = in.optional<bool>("generationCompleteEmailEnabled")};
+    return json::decodeFields(accountEmailPreferencesDTOFields, value);
 }
 
 QJsonValue AccountEmailPreferencesDTO::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("generationCompleteEmailEnabled", generationCompleteEmailEnabled)
-        .value();
+    return json::encodeFields(accountEmailPreferencesDTOFields, *this);
 }
+
+namespace {
+constexpr auto accountBootstrapDTOFields = json::fields(
+    json::required("locale", &AccountBootstrapDTO::locale),
+    json::optional("influencerId", &AccountBootstrapDTO::influencerId),
+    json::optional("refSlug", &AccountBootstrapDTO::refSlug),
+    json::optional("firstLandingAt", &AccountBootstrapDTO::firstLandingAt));
+} // namespace
 
 AccountBootstrapDTO AccountBootstrapDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.locale = in.required<QString>("locale"),
-            .influencerId = in.optional<QString>("influencerId"),
-            .refSlug = in.optional<QString>("refSlug"),
-            .firstLandingAt = in.optional<QString>("firstLandingAt")};
+    return json::decodeFields(accountBootstrapDTOFields, value);
 }
 
 QJsonValue AccountBootstrapDTO::toJson() const
 {
-    return json::Writer()
-        .set("locale", locale)
-        .setIfPresent("influencerId", influencerId)
-        .setIfPresent("refSlug", refSlug)
-        .setIfPresent("firstLandingAt", firstLandingAt)
-        .value();
+    return json::encodeFields(accountBootstrapDTOFields, *this);
 }
 
 AccountBootstrapDTO AccountBootstrapDTO::make(const QString& locale, const std::optional<InfluencerAttribution>& attribution)
@@ -43,181 +44,169 @@ AccountBootstrapDTO AccountBootstrapDTO::make(const QString& locale, const std::
     return {locale, attribution->influencerId, attribution->refSlug, attribution->firstLandingAt};
 }
 
+namespace {
+constexpr auto accountProfileDTOFields = json::fields(
+    json::optional("uid", &AccountProfileDTO::uid),
+    json::optional("email", &AccountProfileDTO::email),
+    json::optional("displayName", &AccountProfileDTO::displayName),
+    json::optional("locale", &AccountProfileDTO::locale),
+    json::optional("emailPreferences", &AccountProfileDTO::emailPreferences));
+} // namespace
+
 AccountProfileDTO AccountProfileDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.uid = in.optional<QString>("uid"),
-            .email = in.optional<QString>("email"),
-            .displayName = in.optional<QString>("displayName"),
-            .locale = in.optional<QString>("locale"),
-            .emailPreferences = in.optional<AccountEmailPreferencesDTO>("emailPreferences")};
+    return json::decodeFields(accountProfileDTOFields, value);
 }
 
 QJsonValue AccountProfileDTO::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("uid", uid)
-        .setIfPresent("email", email)
-        .setIfPresent("displayName", displayName)
-        .setIfPresent("locale", locale)
-        .setIfPresent("emailPreferences", emailPreferences)
-        .value();
+    return json::encodeFields(accountProfileDTOFields, *this);
 }
+
+namespace {
+constexpr auto accountProfileUpdateDTOFields = json::fields(
+    json::optional("displayName", &AccountProfileUpdateDTO::displayName),
+    json::optional("locale", &AccountProfileUpdateDTO::locale),
+    json::optional("generationCompleteEmailEnabled", &AccountProfileUpdateDTO::generationCompleteEmailEnabled));
+} // namespace
 
 AccountProfileUpdateDTO AccountProfileUpdateDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.displayName = in.optional<QString>("displayName"),
-            .locale = in.optional<QString>("locale"),
-            .generationCompleteEmailEnabled = in.optional<bool>("generationCompleteEmailEnabled")};
+    return json::decodeFields(accountProfileUpdateDTOFields, value);
 }
 
 QJsonValue AccountProfileUpdateDTO::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("displayName", displayName)
-        .setIfPresent("locale", locale)
-        .setIfPresent("generationCompleteEmailEnabled", generationCompleteEmailEnabled)
-        .value();
+    return json::encodeFields(accountProfileUpdateDTOFields, *this);
 }
+
+namespace {
+constexpr auto accountSessionRegisterDTOFields = json::fields(
+    json::required("sessionId", &AccountSessionRegisterDTO::sessionId),
+    json::optional("deviceName", &AccountSessionRegisterDTO::deviceName),
+    json::optional("platform", &AccountSessionRegisterDTO::platform),
+    json::optional("browser", &AccountSessionRegisterDTO::browser),
+    json::optional("userAgent", &AccountSessionRegisterDTO::userAgent),
+    json::optional("client", &AccountSessionRegisterDTO::client),
+    json::optional("timezone", &AccountSessionRegisterDTO::timezone),
+    json::optional("appVersion", &AccountSessionRegisterDTO::appVersion));
+} // namespace
 
 AccountSessionRegisterDTO AccountSessionRegisterDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.sessionId = in.required<QString>("sessionId"),
-            .deviceName = in.optional<QString>("deviceName"),
-            .platform = in.optional<QString>("platform"),
-            .browser = in.optional<QString>("browser"),
-            .userAgent = in.optional<QString>("userAgent"),
-            .client = in.optional<QString>("client"),
-            .timezone = in.optional<QString>("timezone"),
-            .appVersion = in.optional<QString>("appVersion")};
+    return json::decodeFields(accountSessionRegisterDTOFields, value);
 }
 
 QJsonValue AccountSessionRegisterDTO::toJson() const
 {
-    return json::Writer()
-        .set("sessionId", sessionId)
-        .setIfPresent("deviceName", deviceName)
-        .setIfPresent("platform", platform)
-        .setIfPresent("browser", browser)
-        .setIfPresent("userAgent", userAgent)
-        .setIfPresent("client", client)
-        .setIfPresent("timezone", timezone)
-        .setIfPresent("appVersion", appVersion)
-        .value();
+    return json::encodeFields(accountSessionRegisterDTOFields, *this);
 }
+
+namespace {
+constexpr auto accountSessionDTOFields = json::fields(
+    json::required("sessionId", &AccountSessionDTO::sessionId),
+    json::optional("deviceName", &AccountSessionDTO::deviceName),
+    json::optional("platform", &AccountSessionDTO::platform),
+    json::optional("browser", &AccountSessionDTO::browser),
+    json::optional("userAgent", &AccountSessionDTO::userAgent),
+    json::optional("client", &AccountSessionDTO::client),
+    json::optional("ipAddress", &AccountSessionDTO::ipAddress),
+    json::optional("countryCode", &AccountSessionDTO::countryCode),
+    json::optional("timezone", &AccountSessionDTO::timezone),
+    json::optional("createdAt", &AccountSessionDTO::createdAt),
+    json::optional("lastSeenAt", &AccountSessionDTO::lastSeenAt),
+    json::optional("isCurrent", &AccountSessionDTO::isCurrent));
+} // namespace
 
 AccountSessionDTO AccountSessionDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.sessionId = in.required<QString>("sessionId"),
-            .deviceName = in.optional<QString>("deviceName"),
-            .platform = in.optional<QString>("platform"),
-            .browser = in.optional<QString>("browser"),
-            .userAgent = in.optional<QString>("userAgent"),
-            .client = in.optional<QString>("client"),
-            .ipAddress = in.optional<QString>("ipAddress"),
-            .countryCode = in.optional<QString>("countryCode"),
-            .timezone = in.optional<QString>("timezone"),
-            .createdAt = in.optional<QString>("createdAt"),
-            .lastSeenAt = in.optional<QString>("lastSeenAt"),
-            .isCurrent = in.optional<bool>("isCurrent")};
+    return json::decodeFields(accountSessionDTOFields, value);
 }
 
 QJsonValue AccountSessionDTO::toJson() const
 {
-    return json::Writer()
-        .set("sessionId", sessionId)
-        .setIfPresent("deviceName", deviceName)
-        .setIfPresent("platform", platform)
-        .setIfPresent("browser", browser)
-        .setIfPresent("userAgent", userAgent)
-        .setIfPresent("client", client)
-        .setIfPresent("ipAddress", ipAddress)
-        .setIfPresent("countryCode", countryCode)
-        .setIfPresent("timezone", timezone)
-        .setIfPresent("createdAt", createdAt)
-        .setIfPresent("lastSeenAt", lastSeenAt)
-        .setIfPresent("isCurrent", isCurrent)
-        .value();
+    return json::encodeFields(accountSessionDTOFields, *this);
 }
+
+namespace {
+constexpr auto accountTwoFactorStatusDTOFields = json::fields(
+    json::required("enabled", &AccountTwoFactorStatusDTO::enabled),
+    json::required("pending", &AccountTwoFactorStatusDTO::pending),
+    json::optional("enabledAt", &AccountTwoFactorStatusDTO::enabledAt),
+    json::required("recoveryCodesRemaining", &AccountTwoFactorStatusDTO::recoveryCodesRemaining));
+} // namespace
 
 AccountTwoFactorStatusDTO AccountTwoFactorStatusDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.enabled = in.required<bool>("enabled"),
-            .pending = in.required<bool>("pending"),
-            .enabledAt = in.optional<QString>("enabledAt"),
-            .recoveryCodesRemaining = in.required<qint64>("recoveryCodesRemaining")};
+    return json::decodeFields(accountTwoFactorStatusDTOFields, value);
 }
 
 QJsonValue AccountTwoFactorStatusDTO::toJson() const
 {
-    return json::Writer()
-        .set("enabled", enabled)
-        .set("pending", pending)
-        .setIfPresent("enabledAt", enabledAt)
-        .set("recoveryCodesRemaining", recoveryCodesRemaining)
-        .value();
+    return json::encodeFields(accountTwoFactorStatusDTOFields, *this);
 }
+
+namespace {
+constexpr auto accountTwoFactorEnrollmentDTOFields = json::fields(
+    json::required("secret", &AccountTwoFactorEnrollmentDTO::secret),
+    json::required("otpauthUrl", &AccountTwoFactorEnrollmentDTO::otpauthUrl),
+    json::required("qrCodeDataUrl", &AccountTwoFactorEnrollmentDTO::qrCodeDataUrl));
+} // namespace
 
 AccountTwoFactorEnrollmentDTO AccountTwoFactorEnrollmentDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.secret = in.required<QString>("secret"),
-            .otpauthUrl = in.required<QString>("otpauthUrl"),
-            .qrCodeDataUrl = in.required<QString>("qrCodeDataUrl")};
+    return json::decodeFields(accountTwoFactorEnrollmentDTOFields, value);
 }
 
 QJsonValue AccountTwoFactorEnrollmentDTO::toJson() const
 {
-    return json::Writer()
-        .set("secret", secret)
-        .set("otpauthUrl", otpauthUrl)
-        .set("qrCodeDataUrl", qrCodeDataUrl)
-        .value();
+    return json::encodeFields(accountTwoFactorEnrollmentDTOFields, *this);
 }
+
+namespace {
+constexpr auto accountTwoFactorConfirmDTOFields = json::fields(
+    json::required("token", &AccountTwoFactorConfirmDTO::token));
+} // namespace
 
 AccountTwoFactorConfirmDTO AccountTwoFactorConfirmDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.token = in.required<QString>("token")};
+    return json::decodeFields(accountTwoFactorConfirmDTOFields, value);
 }
 
 QJsonValue AccountTwoFactorConfirmDTO::toJson() const
 {
-    return json::Writer()
-        .set("token", token)
-        .value();
+    return json::encodeFields(accountTwoFactorConfirmDTOFields, *this);
 }
+
+namespace {
+constexpr auto accountTwoFactorConfirmResponseDTOFields = json::fields(
+    json::required("recoveryCodes", &AccountTwoFactorConfirmResponseDTO::recoveryCodes));
+} // namespace
 
 AccountTwoFactorConfirmResponseDTO AccountTwoFactorConfirmResponseDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.recoveryCodes = in.required<QList<QString>>("recoveryCodes")};
+    return json::decodeFields(accountTwoFactorConfirmResponseDTOFields, value);
 }
 
 QJsonValue AccountTwoFactorConfirmResponseDTO::toJson() const
 {
-    return json::Writer()
-        .set("recoveryCodes", recoveryCodes)
-        .value();
+    return json::encodeFields(accountTwoFactorConfirmResponseDTOFields, *this);
 }
+
+namespace {
+constexpr auto accountTwoFactorDisableDTOFields = json::fields(
+    json::optional("token", &AccountTwoFactorDisableDTO::token),
+    json::optional("recoveryCode", &AccountTwoFactorDisableDTO::recoveryCode));
+} // namespace
 
 AccountTwoFactorDisableDTO AccountTwoFactorDisableDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.token = in.optional<QString>("token"),
-            .recoveryCode = in.optional<QString>("recoveryCode")};
+    return json::decodeFields(accountTwoFactorDisableDTOFields, value);
 }
 
 QJsonValue AccountTwoFactorDisableDTO::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("token", token)
-        .setIfPresent("recoveryCode", recoveryCode)
-        .value();
+    return json::encodeFields(accountTwoFactorDisableDTOFields, *this);
 }
 
 } // namespace sorvel

@@ -1,28 +1,26 @@
 #include "SorvelData/Wire/LongAnswerGradeDTO.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto longAnswerGradeDTOFields = json::fields(
+    json::required("score", &LongAnswerGradeDTO::score),
+    json::optional("maxScore", &LongAnswerGradeDTO::maxScore),
+    json::optional("scoreSource", &LongAnswerGradeDTO::scoreSource),
+    json::optional("feedback", &LongAnswerGradeDTO::feedback),
+    json::optional("criteria", &LongAnswerGradeDTO::criteria));
+} // namespace
+
 LongAnswerGradeDTO LongAnswerGradeDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.score = in.required<double>("score"),
-            .maxScore = in.optional<double>("maxScore"),
-            .scoreSource = in.optional<QString>("scoreSource"),
-            .feedback = in.optional<QString>("feedback"),
-            .criteria = in.optional<QList<CriterionDTO>>("criteria")};
+    return json::decodeFields(longAnswerGradeDTOFields, value);
 }
 
 QJsonValue LongAnswerGradeDTO::toJson() const
 {
-    return json::Writer()
-        .set("score", score)
-        .setIfPresent("maxScore", maxScore)
-        .setIfPresent("scoreSource", scoreSource)
-        .setIfPresent("feedback", feedback)
-        .setIfPresent("criteria", criteria)
-        .value();
+    return json::encodeFields(longAnswerGradeDTOFields, *this);
 }
 
 LongAnswerGrade LongAnswerGradeDTO::toDomain() const
@@ -34,23 +32,22 @@ LongAnswerGrade LongAnswerGradeDTO::toDomain() const
             .criteria = criteria};
 }
 
+namespace {
+constexpr auto firestoreTimestampDTOFields = json::fields(
+    json::optional("_seconds", &FirestoreTimestampDTO::_seconds),
+    json::optional("_nanoseconds", &FirestoreTimestampDTO::_nanoseconds),
+    json::optional("seconds", &FirestoreTimestampDTO::seconds),
+    json::optional("nanoseconds", &FirestoreTimestampDTO::nanoseconds));
+} // namespace
+
 FirestoreTimestampDTO FirestoreTimestampDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {._seconds = in.optional<double>("_seconds"),
-            ._nanoseconds = in.optional<double>("_nanoseconds"),
-            .seconds = in.optional<double>("seconds"),
-            .nanoseconds = in.optional<double>("nanoseconds")};
+    return json::decodeFields(firestoreTimestampDTOFields, value);
 }
 
 QJsonValue FirestoreTimestampDTO::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("_seconds", _seconds)
-        .setIfPresent("_nanoseconds", _nanoseconds)
-        .setIfPresent("seconds", seconds)
-        .setIfPresent("nanoseconds", nanoseconds)
-        .value();
+    return json::encodeFields(firestoreTimestampDTOFields, *this);
 }
 
 } // namespace sorvel

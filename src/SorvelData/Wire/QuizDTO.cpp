@@ -2,64 +2,55 @@
 
 #include "SorvelData/Wire/LongAnswerGradeDTO.h"
 #include "SorvelDomain/Foundation/DateTime.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QTimeZone>
 #include <cmath>
 
 namespace sorvel {
 
+namespace {
+constexpr auto quizSettingsDTOFields = json::fields(
+    json::optional("answerMode", &QuizSettingsDTO::answerMode),
+    json::required("questionCount", &QuizSettingsDTO::questionCount),
+    json::lenient("intent", &QuizSettingsDTO::intent),
+    json::optional("copyVerbatim", &QuizSettingsDTO::copyVerbatim),
+    json::lenient("questionFormat", &QuizSettingsDTO::questionFormat),
+    json::lenient("difficulty", &QuizSettingsDTO::difficulty),
+    json::lenient("revealMode", &QuizSettingsDTO::revealMode),
+    json::lenient("grouped", &QuizSettingsDTO::grouped),
+    json::lenient("targetGroupSize", &QuizSettingsDTO::targetGroupSize),
+    json::lenient("targetCognitiveMix", &QuizSettingsDTO::targetCognitiveMix));
+} // namespace
+
 QuizSettingsDTO QuizSettingsDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.answerMode = in.optional<QString>("answerMode"),
-            .questionCount = in.required<qint64>("questionCount"),
-            .intent = in.lenient<QString>("intent"),
-            .copyVerbatim = in.optional<bool>("copyVerbatim"),
-            .questionFormat = in.lenient<QString>("questionFormat"),
-            .difficulty = in.lenient<QString>("difficulty"),
-            .revealMode = in.lenient<QString>("revealMode"),
-            .grouped = in.lenient<bool>("grouped"),
-            .targetGroupSize = in.lenient<qint64>("targetGroupSize"),
-            .targetCognitiveMix = in.lenient<CognitiveMix>("targetCognitiveMix")};
+    return json::decodeFields(quizSettingsDTOFields, value);
 }
 
 QJsonValue QuizSettingsDTO::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("answerMode", answerMode)
-        .set("questionCount", questionCount)
-        .setIfPresent("intent", intent)
-        .setIfPresent("copyVerbatim", copyVerbatim)
-        .setIfPresent("questionFormat", questionFormat)
-        .setIfPresent("difficulty", difficulty)
-        .setIfPresent("revealMode", revealMode)
-        .setIfPresent("grouped", grouped)
-        .setIfPresent("targetGroupSize", targetGroupSize)
-        .setIfPresent("targetCognitiveMix", targetCognitiveMix)
-        .value();
+    return json::encodeFields(quizSettingsDTOFields, *this);
 }
+
+namespace {
+constexpr auto quizGenerationDTOFields = json::fields(
+    json::required("mode", &QuizGenerationDTO::mode),
+    json::optional("chapterId", &QuizGenerationDTO::chapterId),
+    json::optional("query", &QuizGenerationDTO::query),
+    json::optional("topK", &QuizGenerationDTO::topK),
+    json::optional("pageIndices", &QuizGenerationDTO::pageIndices),
+    json::lenient("primaryPageIndices", &QuizGenerationDTO::primaryPageIndices));
+} // namespace
 
 QuizGenerationDTO QuizGenerationDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.mode = in.required<QString>("mode"),
-            .chapterId = in.optional<QString>("chapterId"),
-            .query = in.optional<QString>("query"),
-            .topK = in.optional<qint64>("topK"),
-            .pageIndices = in.optional<QList<qint64>>("pageIndices"),
-            .primaryPageIndices = in.lenient<QList<qint64>>("primaryPageIndices")};
+    return json::decodeFields(quizGenerationDTOFields, value);
 }
 
 QJsonValue QuizGenerationDTO::toJson() const
 {
-    return json::Writer()
-        .set("mode", mode)
-        .setIfPresent("chapterId", chapterId)
-        .setIfPresent("query", query)
-        .setIfPresent("topK", topK)
-        .setIfPresent("pageIndices", pageIndices)
-        .setIfPresent("primaryPageIndices", primaryPageIndices)
-        .value();
+    return json::encodeFields(quizGenerationDTOFields, *this);
 }
 
 std::optional<QuizGeneration> QuizGenerationDTO::toDomain() const
@@ -70,7 +61,7 @@ std::optional<QuizGeneration> QuizGenerationDTO::toDomain() const
     return QuizGeneration{*domainMode, chapterId, query, topK, pageIndices, primaryPageIndices};
 }
 
-std::optional<QString> QuizDTO::decodeTimestampString(const json::Reader& object, const QString& key)
+std::optional<QString> QuizDTO::decodeTimestampString(const json::Reader& object, const json::Key& key)
 {
     // 1. Text, taken unchanged.
     if (auto text = object.lenient<QString>(key))
@@ -106,34 +97,36 @@ std::optional<QString> QuizDTO::decodeTimestampString(const json::Reader& object
     return text;
 }
 
+namespace {
+constexpr auto quizFields = json::fields(
+    json::required("id", &QuizDTO::id),
+    json::optional("name", &QuizDTO::name),
+    json::optional("fileHash", &QuizDTO::fileHash),
+    json::optional("sourceSetDocumentId", &QuizDTO::sourceSetDocumentId),
+    json::optional("generation", &QuizDTO::generation),
+    json::required("settings", &QuizDTO::settings),
+    json::optional("questions", &QuizDTO::questions),
+    json::optional("questionCount", &QuizDTO::questionCount),
+    json::optional("reasonsPending", &QuizDTO::reasonsPending),
+    json::custom("createdAt", &QuizDTO::createdAt, &QuizDTO::decodeTimestampString),
+    json::optional("stimuli", &QuizDTO::stimuli),
+    json::optional("questionGroups", &QuizDTO::questionGroups),
+    json::optional("planTaskId", &QuizDTO::planTaskId),
+    json::optional("planTaskArtifactId", &QuizDTO::planTaskArtifactId),
+    json::optional("planTaskArtifactSpecHash", &QuizDTO::planTaskArtifactSpecHash),
+    json::lenient("planTaskKind", &QuizDTO::planTaskKind),
+    json::optional("importRetryRequestId", &QuizDTO::importRetryRequestId),
+    json::optional("suggestedAnswers", &QuizDTO::suggestedAnswers),
+    json::optional("importSummary", &QuizDTO::importSummary),
+    json::optional("generationError", &QuizDTO::generationError),
+    json::optional("restartsRemaining", &QuizDTO::restartsRemaining),
+    json::optional("questionSliceOf", &QuizDTO::questionSliceOf),
+    json::lenient("attemptPolicy", &QuizDTO::attemptPolicy));
+} // namespace
+
 QuizDTO QuizDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    QuizDTO quiz{
-        .id = in.required<QString>("id"),
-        .name = in.optional<QString>("name"),
-        .fileHash = in.optional<QString>("fileHash"),
-        .sourceSetDocumentId = in.optional<QString>("sourceSetDocumentId"),
-        .generation = in.optional<QuizGenerationDTO>("generation"),
-        .settings = in.required<QuizSettingsDTO>("settings"),
-        .questions = in.optional<QList<QuizQuestion>>("questions"),
-        .questionCount = in.optional<qint64>("questionCount"),
-        .reasonsPending = in.optional<bool>("reasonsPending"),
-        .createdAt = decodeTimestampString(in, QStringLiteral("createdAt")),
-        .stimuli = in.optional<QList<QuizStimulus>>("stimuli"),
-        .questionGroups = in.optional<QList<QuizQuestionGroup>>("questionGroups"),
-        .planTaskId = in.optional<QString>("planTaskId"),
-        .planTaskArtifactId = in.optional<QString>("planTaskArtifactId"),
-        .planTaskArtifactSpecHash = in.optional<QString>("planTaskArtifactSpecHash"),
-        .planTaskKind = in.lenient<QString>("planTaskKind"),
-        .importRetryRequestId = in.optional<QString>("importRetryRequestId"),
-        .suggestedAnswers = in.optional<QMap<QString, QString>>("suggestedAnswers"),
-        .importSummary = in.optional<QuizImportSummary>("importSummary"),
-        .generationError = in.optional<QString>("generationError"),
-        .restartsRemaining = in.optional<qint64>("restartsRemaining"),
-        .questionSliceOf = in.optional<QuizSliceLineage>("questionSliceOf"),
-        .attemptPolicy = in.lenient<QuizAttemptPolicy>("attemptPolicy"),
-    };
+    QuizDTO quiz = json::decodeFields(quizFields, value);
     if (quiz.restartsRemaining && *quiz.restartsRemaining < 0)
         quiz.restartsRemaining = 0;
     return quiz;
@@ -141,31 +134,7 @@ QuizDTO QuizDTO::fromJson(const QJsonValue& value)
 
 QJsonValue QuizDTO::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .setIfPresent("name", name)
-        .setIfPresent("fileHash", fileHash)
-        .setIfPresent("sourceSetDocumentId", sourceSetDocumentId)
-        .setIfPresent("generation", generation)
-        .set("settings", settings)
-        .setIfPresent("questions", questions)
-        .setIfPresent("questionCount", questionCount)
-        .setIfPresent("reasonsPending", reasonsPending)
-        .setIfPresent("createdAt", createdAt)
-        .setIfPresent("stimuli", stimuli)
-        .setIfPresent("questionGroups", questionGroups)
-        .setIfPresent("planTaskId", planTaskId)
-        .setIfPresent("planTaskArtifactId", planTaskArtifactId)
-        .setIfPresent("planTaskArtifactSpecHash", planTaskArtifactSpecHash)
-        .setIfPresent("planTaskKind", planTaskKind)
-        .setIfPresent("importRetryRequestId", importRetryRequestId)
-        .setIfPresent("suggestedAnswers", suggestedAnswers)
-        .setIfPresent("importSummary", importSummary)
-        .setIfPresent("generationError", generationError)
-        .setIfPresent("restartsRemaining", restartsRemaining)
-        .setIfPresent("questionSliceOf", questionSliceOf)
-        .setIfPresent("attemptPolicy", attemptPolicy)
-        .value();
+    return json::encodeFields(quizFields, *this);
 }
 
 Quiz QuizDTO::toDomain() const

@@ -83,7 +83,7 @@ struct QuizDTO {
     // A creation time as text: a string unchanged; a timestamp object ("_seconds"/"seconds" with
     // "_nanoseconds"/"nanoseconds", the underscored form winning per value) or a number of seconds
     // since 1970 as internet date-time text with milliseconds. Anything else is nothing; never fails.
-    static std::optional<QString> decodeTimestampString(const json::Reader& object, const QString& key);
+    static std::optional<QString> decodeTimestampString(const json::Reader& object, const json::Key& key);
 };
 
 } // namespace sorvel

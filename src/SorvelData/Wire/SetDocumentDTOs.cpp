@@ -1,31 +1,28 @@
 #include "SorvelData/Wire/SetDocumentDTOs.h"
 
 #include "SorvelDomain/Foundation/DateTime.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto setDocumentGenerationDTOFields = json::fields(
+    json::required("kind", &SetDocumentGenerationDTO::kind),
+    json::required("status", &SetDocumentGenerationDTO::status),
+    json::optional("mode", &SetDocumentGenerationDTO::mode),
+    json::optional("chapterId", &SetDocumentGenerationDTO::chapterId),
+    json::optional("query", &SetDocumentGenerationDTO::query),
+    json::optional("copyVerbatim", &SetDocumentGenerationDTO::copyVerbatim));
+} // namespace
+
 SetDocumentGenerationDTO SetDocumentGenerationDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.kind = in.required<QString>("kind"),
-            .status = in.required<QString>("status"),
-            .mode = in.optional<QString>("mode"),
-            .chapterId = in.optional<QString>("chapterId"),
-            .query = in.optional<QString>("query"),
-            .copyVerbatim = in.optional<bool>("copyVerbatim")};
+    return json::decodeFields(setDocumentGenerationDTOFields, value);
 }
 
 QJsonValue SetDocumentGenerationDTO::toJson() const
 {
-    return json::Writer()
-        .set("kind", kind)
-        .set("status", status)
-        .setIfPresent("mode", mode)
-        .setIfPresent("chapterId", chapterId)
-        .setIfPresent("query", query)
-        .setIfPresent("copyVerbatim", copyVerbatim)
-        .value();
+    return json::encodeFields(setDocumentGenerationDTOFields, *this);
 }
 
 SetDocumentGeneration SetDocumentGenerationDTO::toDomain() const
@@ -40,31 +37,25 @@ std::optional<SetDocumentGeneration> domainGeneration(const std::optional<SetDoc
         return std::nullopt;
     return generation->toDomain();
 }
+
+constexpr auto setDocumentListItemDTOFields = json::fields(
+    json::required("id", &SetDocumentListItemDTO::id),
+    json::optional("title", &SetDocumentListItemDTO::title),
+    json::optional("tags", &SetDocumentListItemDTO::tags),
+    json::optional("fileHash", &SetDocumentListItemDTO::fileHash),
+    json::optional("generation", &SetDocumentListItemDTO::generation),
+    json::optional("createdAt", &SetDocumentListItemDTO::createdAt),
+    json::optional("updatedAt", &SetDocumentListItemDTO::updatedAt));
 } // namespace
 
 SetDocumentListItemDTO SetDocumentListItemDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .title = in.optional<QString>("title"),
-            .tags = in.optional<QList<QString>>("tags"),
-            .fileHash = in.optional<QString>("fileHash"),
-            .generation = in.optional<SetDocumentGenerationDTO>("generation"),
-            .createdAt = in.optional<QString>("createdAt"),
-            .updatedAt = in.optional<QString>("updatedAt")};
+    return json::decodeFields(setDocumentListItemDTOFields, value);
 }
 
 QJsonValue SetDocumentListItemDTO::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .setIfPresent("title", title)
-        .setIfPresent("tags", tags)
-        .setIfPresent("fileHash", fileHash)
-        .setIfPresent("generation", generation)
-        .setIfPresent("createdAt", createdAt)
-        .setIfPresent("updatedAt", updatedAt)
-        .value();
+    return json::encodeFields(setDocumentListItemDTOFields, *this);
 }
 
 SetDocumentListItem SetDocumentListItemDTO::toDomain() const
@@ -72,66 +63,53 @@ SetDocumentListItem SetDocumentListItemDTO::toDomain() const
     return {id, title, tags, fileHash, domainGeneration(generation), parseISO8601Date(createdAt), parseISO8601Date(updatedAt)};
 }
 
+namespace {
+constexpr auto sourceHeadingPathDTOFields = json::fields(
+    json::required("path", &SetDocumentDTO::SourceHeadingPathDTO::path));
+} // namespace
+
 SetDocumentDTO::SourceHeadingPathDTO SetDocumentDTO::SourceHeadingPathDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.path = in.required<QList<QString>>("path")};
+    return json::decodeFields(sourceHeadingPathDTOFields, value);
 }
 
 QJsonValue SetDocumentDTO::SourceHeadingPathDTO::toJson() const
 {
-    return json::Writer().set("path", path).value();
+    return json::encodeFields(sourceHeadingPathDTOFields, *this);
 }
+
+namespace {
+constexpr auto setDocumentDTOFields = json::fields(
+    json::required("id", &SetDocumentDTO::id),
+    json::optional("title", &SetDocumentDTO::title),
+    json::optional("tags", &SetDocumentDTO::tags),
+    json::optional("fileHash", &SetDocumentDTO::fileHash),
+    json::optional("generation", &SetDocumentDTO::generation),
+    json::optional("createdAt", &SetDocumentDTO::createdAt),
+    json::optional("updatedAt", &SetDocumentDTO::updatedAt),
+    json::optional("doc", &SetDocumentDTO::doc),
+    json::optional("docHtml", &SetDocumentDTO::docHtml),
+    json::optional("docFmt", &SetDocumentDTO::docFmt),
+    json::optional("docStoragePath", &SetDocumentDTO::docStoragePath),
+    json::optional("docSizeBytes", &SetDocumentDTO::docSizeBytes),
+    json::optional("chunkId", &SetDocumentDTO::chunkId),
+    json::optional("pageIndices", &SetDocumentDTO::pageIndices),
+    json::optional("imageIds", &SetDocumentDTO::imageIds),
+    json::optional("audioIds", &SetDocumentDTO::audioIds),
+    json::optional("videoIds", &SetDocumentDTO::videoIds),
+    json::optional("sourceChunkIds", &SetDocumentDTO::sourceChunkIds),
+    json::optional("sourcePageIndices", &SetDocumentDTO::sourcePageIndices),
+    json::optional("sourceHeadingPaths", &SetDocumentDTO::sourceHeadingPaths));
+} // namespace
 
 SetDocumentDTO SetDocumentDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .title = in.optional<QString>("title"),
-            .tags = in.optional<QList<QString>>("tags"),
-            .fileHash = in.optional<QString>("fileHash"),
-            .generation = in.optional<SetDocumentGenerationDTO>("generation"),
-            .createdAt = in.optional<QString>("createdAt"),
-            .updatedAt = in.optional<QString>("updatedAt"),
-            .doc = in.optional<AnyCodable::Object>("doc"),
-            .docHtml = in.optional<QString>("docHtml"),
-            .docFmt = in.optional<QString>("docFmt"),
-            .docStoragePath = in.optional<QString>("docStoragePath"),
-            .docSizeBytes = in.optional<qint64>("docSizeBytes"),
-            .chunkId = in.optional<QString>("chunkId"),
-            .pageIndices = in.optional<QList<qint64>>("pageIndices"),
-            .imageIds = in.optional<QList<QString>>("imageIds"),
-            .audioIds = in.optional<QList<QString>>("audioIds"),
-            .videoIds = in.optional<QList<QString>>("videoIds"),
-            .sourceChunkIds = in.optional<QList<QString>>("sourceChunkIds"),
-            .sourcePageIndices = in.optional<QList<qint64>>("sourcePageIndices"),
-            .sourceHeadingPaths = in.optional<QList<SourceHeadingPathDTO>>("sourceHeadingPaths")};
+    return json::decodeFields(setDocumentDTOFields, value);
 }
 
 QJsonValue SetDocumentDTO::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .setIfPresent("title", title)
-        .setIfPresent("tags", tags)
-        .setIfPresent("fileHash", fileHash)
-        .setIfPresent("generation", generation)
-        .setIfPresent("createdAt", createdAt)
-        .setIfPresent("updatedAt", updatedAt)
-        .setIfPresent("doc", doc)
-        .setIfPresent("docHtml", docHtml)
-        .setIfPresent("docFmt", docFmt)
-        .setIfPresent("docStoragePath", docStoragePath)
-        .setIfPresent("docSizeBytes", docSizeBytes)
-        .setIfPresent("chunkId", chunkId)
-        .setIfPresent("pageIndices", pageIndices)
-        .setIfPresent("imageIds", imageIds)
-        .setIfPresent("audioIds", audioIds)
-        .setIfPresent("videoIds", videoIds)
-        .setIfPresent("sourceChunkIds", sourceChunkIds)
-        .setIfPresent("sourcePageIndices", sourcePageIndices)
-        .setIfPresent("sourceHeadingPaths", sourceHeadingPaths)
-        .value();
+    return json::encodeFields(setDocumentDTOFields, *this);
 }
 
 SetDocument SetDocumentDTO::toDomain() const
@@ -168,51 +146,36 @@ SetDocument SetDocumentDTO::toDomain() const
 
 namespace {
 
+// The create and update bodies carry the same optional fields.
 template <class Body>
-Body requestFromJson(const QJsonValue& value)
-{
-    const json::Reader in(value);
-    return {.title = in.optional<QString>("title"),
-            .doc = in.optional<AnyCodable::Object>("doc"),
-            .tags = in.optional<QList<QString>>("tags"),
-            .fileHash = in.optional<QString>("fileHash"),
-            .chunkId = in.optional<QString>("chunkId"),
-            .pageIndices = in.optional<QList<qint64>>("pageIndices")};
-}
-
-template <class Body>
-QJsonValue requestToJson(const Body& body)
-{
-    return json::Writer()
-        .setIfPresent("title", body.title)
-        .setIfPresent("doc", body.doc)
-        .setIfPresent("tags", body.tags)
-        .setIfPresent("fileHash", body.fileHash)
-        .setIfPresent("chunkId", body.chunkId)
-        .setIfPresent("pageIndices", body.pageIndices)
-        .value();
-}
+constexpr auto requestFields = json::fields(
+    json::optional("title", &Body::title),
+    json::optional("doc", &Body::doc),
+    json::optional("tags", &Body::tags),
+    json::optional("fileHash", &Body::fileHash),
+    json::optional("chunkId", &Body::chunkId),
+    json::optional("pageIndices", &Body::pageIndices));
 
 } // namespace
 
 CreateSetDocumentRequestDTO CreateSetDocumentRequestDTO::fromJson(const QJsonValue& value)
 {
-    return requestFromJson<CreateSetDocumentRequestDTO>(value);
+    return json::decodeFields(requestFields<CreateSetDocumentRequestDTO>, value);
 }
 
 QJsonValue CreateSetDocumentRequestDTO::toJson() const
 {
-    return requestToJson(*this);
+    return json::encodeFields(requestFields<CreateSetDocumentRequestDTO>, *this);
 }
 
 UpdateSetDocumentRequestDTO UpdateSetDocumentRequestDTO::fromJson(const QJsonValue& value)
 {
-    return requestFromJson<UpdateSetDocumentRequestDTO>(value);
+    return json::decodeFields(requestFields<UpdateSetDocumentRequestDTO>, value);
 }
 
 QJsonValue UpdateSetDocumentRequestDTO::toJson() const
 {
-    return requestToJson(*this);
+    return json::encodeFields(requestFields<UpdateSetDocumentRequestDTO>, *this);
 }
 
 std::optional<AnyCodable::Object> setDocumentBody(const std::optional<QString>& docJSON)

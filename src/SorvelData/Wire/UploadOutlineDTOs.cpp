@@ -1,84 +1,71 @@
 #include "SorvelData/Wire/UploadOutlineDTOs.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto pageRangeDTOFields = json::fields(
+    json::required("start", &UploadOutlineItemDTO::PageRangeDTO::start),
+    json::required("end", &UploadOutlineItemDTO::PageRangeDTO::end));
+} // namespace
+
 UploadOutlineItemDTO::PageRangeDTO UploadOutlineItemDTO::PageRangeDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.start = in.required<qint64>("start"),
-            .end = in.required<qint64>("end")};
+    return json::decodeFields(pageRangeDTOFields, value);
 }
 
 QJsonValue UploadOutlineItemDTO::PageRangeDTO::toJson() const
 {
-    return json::Writer()
-        .set("start", start)
-        .set("end", end)
-        .value();
+    return json::encodeFields(pageRangeDTOFields, *this);
 }
+
+namespace {
+constexpr auto uploadOutlineItemDTOFields = json::fields(
+    json::required("id", &UploadOutlineItemDTO::id),
+    json::optional("ordinal", &UploadOutlineItemDTO::ordinal),
+    json::optional("title", &UploadOutlineItemDTO::title),
+    json::optional("headingPath", &UploadOutlineItemDTO::headingPath),
+    json::required("pageRange", &UploadOutlineItemDTO::pageRange),
+    json::required("source", &UploadOutlineItemDTO::source),
+    json::optional("confidence", &UploadOutlineItemDTO::confidence),
+    json::optional("indexVersion", &UploadOutlineItemDTO::indexVersion),
+    json::optional("builderVersion", &UploadOutlineItemDTO::builderVersion));
+} // namespace
 
 UploadOutlineItemDTO UploadOutlineItemDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .ordinal = in.optional<qint64>("ordinal"),
-            .title = in.optional<QString>("title"),
-            .headingPath = in.optional<QList<QString>>("headingPath"),
-            .pageRange = in.required<PageRangeDTO>("pageRange"),
-            .source = in.required<QString>("source"),
-            .confidence = in.optional<double>("confidence"),
-            .indexVersion = in.optional<qint64>("indexVersion"),
-            .builderVersion = in.optional<QString>("builderVersion")};
+    return json::decodeFields(uploadOutlineItemDTOFields, value);
 }
 
 QJsonValue UploadOutlineItemDTO::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .setIfPresent("ordinal", ordinal)
-        .setIfPresent("title", title)
-        .setIfPresent("headingPath", headingPath)
-        .set("pageRange", pageRange)
-        .set("source", source)
-        .setIfPresent("confidence", confidence)
-        .setIfPresent("indexVersion", indexVersion)
-        .setIfPresent("builderVersion", builderVersion)
-        .value();
+    return json::encodeFields(uploadOutlineItemDTOFields, *this);
 }
+
+namespace {
+constexpr auto semanticSearchHitDTOFields = json::fields(
+    json::required("id", &SemanticSearchHitDTO::id),
+    json::optional("chapterId", &SemanticSearchHitDTO::chapterId),
+    json::optional("headingPath", &SemanticSearchHitDTO::headingPath),
+    json::optional("pageIndices", &SemanticSearchHitDTO::pageIndices),
+    json::optional("pageStart", &SemanticSearchHitDTO::pageStart),
+    json::optional("pageEnd", &SemanticSearchHitDTO::pageEnd),
+    json::optional("position", &SemanticSearchHitDTO::position),
+    json::required("text", &SemanticSearchHitDTO::text),
+    json::required("score", &SemanticSearchHitDTO::score),
+    json::optional("vecScore", &SemanticSearchHitDTO::vecScore),
+    json::optional("bm25Score", &SemanticSearchHitDTO::bm25Score));
+} // namespace
 
 SemanticSearchHitDTO SemanticSearchHitDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .chapterId = in.optional<QString>("chapterId"),
-            .headingPath = in.optional<QList<QString>>("headingPath"),
-            .pageIndices = in.optional<QList<qint64>>("pageIndices"),
-            .pageStart = in.optional<qint64>("pageStart"),
-            .pageEnd = in.optional<qint64>("pageEnd"),
-            .position = in.optional<qint64>("position"),
-            .text = in.required<QString>("text"),
-            .score = in.required<double>("score"),
-            .vecScore = in.optional<double>("vecScore"),
-            .bm25Score = in.optional<double>("bm25Score")};
+    return json::decodeFields(semanticSearchHitDTOFields, value);
 }
 
 QJsonValue SemanticSearchHitDTO::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .setIfPresent("chapterId", chapterId)
-        .setIfPresent("headingPath", headingPath)
-        .setIfPresent("pageIndices", pageIndices)
-        .setIfPresent("pageStart", pageStart)
-        .setIfPresent("pageEnd", pageEnd)
-        .setIfPresent("position", position)
-        .set("text", text)
-        .set("score", score)
-        .setIfPresent("vecScore", vecScore)
-        .setIfPresent("bm25Score", bm25Score)
-        .value();
+    return json::encodeFields(semanticSearchHitDTOFields, *this);
 }
 
 } // namespace sorvel

@@ -1,36 +1,33 @@
 #include "SorvelDomain/Account/NotificationPreferences.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QHash>
 
 namespace sorvel {
 
+namespace {
+constexpr auto notificationPreferencesFields = json::fields(
+    json::required("studyRemindersEnabled", &NotificationPreferences::studyRemindersEnabled),
+    json::required("deadlineNudgesEnabled", &NotificationPreferences::deadlineNudgesEnabled),
+    json::required("paceAlertsEnabled", &NotificationPreferences::paceAlertsEnabled),
+    json::required("reminderHourLocal", &NotificationPreferences::reminderHourLocal),
+    json::required("timezone", &NotificationPreferences::timezone));
+} // namespace
+
 NotificationPreferences NotificationPreferences::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.studyRemindersEnabled = in.required<bool>("studyRemindersEnabled"),
-            .deadlineNudgesEnabled = in.required<bool>("deadlineNudgesEnabled"),
-            .paceAlertsEnabled = in.required<bool>("paceAlertsEnabled"),
-            .reminderHourLocal = in.required<qint64>("reminderHourLocal"),
-            .timezone = in.required<QString>("timezone")};
+    return json::decodeFields(notificationPreferencesFields, value);
 }
 
 QJsonValue NotificationPreferences::toJson() const
 {
-    return json::Writer()
-        .set("studyRemindersEnabled", studyRemindersEnabled)
-        .set("deadlineNudgesEnabled", deadlineNudgesEnabled)
-        .set("paceAlertsEnabled", paceAlertsEnabled)
-        .set("reminderHourLocal", reminderHourLocal)
-        .set("timezone", timezone)
-        .value();
+    return json::encodeFields(notificationPreferencesFields, *this);
 }
 
 size_t qHash(const NotificationPreferences& preferences, size_t seed)
 {
-    return qHashMulti(seed, preferences.studyRemindersEnabled, preferences.deadlineNudgesEnabled,
-                      preferences.paceAlertsEnabled, preferences.reminderHourLocal, preferences.timezone);
+    return json::hashFields(notificationPreferencesFields, preferences, seed);
 }
 
 } // namespace sorvel

@@ -1,7 +1,7 @@
 #include "SorvelDomain/Chat/ChatSendRecords.h"
 
 #include "SorvelDomain/Foundation/CanonicalText.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 namespace sorvel {
@@ -21,27 +21,24 @@ ChatSendResult ChatSendResult::fromJson(const QJsonValue& value)
     return {in.object()};
 }
 
+namespace {
+constexpr auto chatScopeRecordFields = json::fields(
+    json::required("kind", &ChatScopeRecord::kind),
+    json::optional("subjectId", &ChatScopeRecord::subjectId),
+    json::optional("folderId", &ChatScopeRecord::folderId),
+    json::optional("fileHash", &ChatScopeRecord::fileHash),
+    json::optional("subjectIds", &ChatScopeRecord::subjectIds),
+    json::optional("label", &ChatScopeRecord::label));
+} // namespace
+
 ChatScopeRecord ChatScopeRecord::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.kind = in.required<QString>("kind"),
-            .subjectId = in.optional<QString>("subjectId"),
-            .folderId = in.optional<QString>("folderId"),
-            .fileHash = in.optional<QString>("fileHash"),
-            .subjectIds = in.optional<QList<QString>>("subjectIds"),
-            .label = in.optional<QString>("label")};
+    return json::decodeFields(chatScopeRecordFields, value);
 }
 
 QJsonValue ChatScopeRecord::toJson() const
 {
-    return json::Writer()
-        .set("kind", kind)
-        .setIfPresent("subjectId", subjectId)
-        .setIfPresent("folderId", folderId)
-        .setIfPresent("fileHash", fileHash)
-        .setIfPresent("subjectIds", subjectIds)
-        .setIfPresent("label", label)
-        .value();
+    return json::encodeFields(chatScopeRecordFields, *this);
 }
 
 bool ChatScopeRecord::operator==(const ChatScopeRecord& other) const

@@ -1,32 +1,28 @@
 #include "SorvelDomain/Chat/GenerationRequestScope.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto generationRequestScopeFields = json::fields(
+    json::optional("fileHash", &GenerationRequestScope::fileHash),
+    json::optional("sourceSetDocumentId", &GenerationRequestScope::sourceSetDocumentId),
+    json::optional("mode", &GenerationRequestScope::mode),
+    json::optional("chapterId", &GenerationRequestScope::chapterId),
+    json::optional("query", &GenerationRequestScope::query),
+    json::optional("topK", &GenerationRequestScope::topK),
+    json::optional("pageIndices", &GenerationRequestScope::pageIndices));
+} // namespace
+
 GenerationRequestScope GenerationRequestScope::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.fileHash = in.optional<QString>("fileHash"),
-            .sourceSetDocumentId = in.optional<QString>("sourceSetDocumentId"),
-            .mode = in.optional<GenerationScopeMode>("mode"),
-            .chapterId = in.optional<QString>("chapterId"),
-            .query = in.optional<QString>("query"),
-            .topK = in.optional<qint64>("topK"),
-            .pageIndices = in.optional<QList<qint64>>("pageIndices")};
+    return json::decodeFields(generationRequestScopeFields, value);
 }
 
 QJsonValue GenerationRequestScope::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("fileHash", fileHash)
-        .setIfPresent("sourceSetDocumentId", sourceSetDocumentId)
-        .setIfPresent("mode", mode)
-        .setIfPresent("chapterId", chapterId)
-        .setIfPresent("query", query)
-        .setIfPresent("topK", topK)
-        .setIfPresent("pageIndices", pageIndices)
-        .value();
+    return json::encodeFields(generationRequestScopeFields, *this);
 }
 
 } // namespace sorvel

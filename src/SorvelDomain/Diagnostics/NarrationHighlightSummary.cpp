@@ -1,28 +1,26 @@
 #include "SorvelDomain/Diagnostics/NarrationHighlightSummary.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto narrationHighlightSummaryFields = json::fields(
+    json::required("segments", &NarrationHighlightSummary::segments),
+    json::required("captions", &NarrationHighlightSummary::captions),
+    json::required("placed", &NarrationHighlightSummary::placed),
+    json::required("missed", &NarrationHighlightSummary::missed),
+    json::optional("finalized", &NarrationHighlightSummary::finalized));
+} // namespace
+
 NarrationHighlightSummary NarrationHighlightSummary::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.segments = in.required<qint64>("segments"),
-            .captions = in.required<qint64>("captions"),
-            .placed = in.required<qint64>("placed"),
-            .missed = in.required<qint64>("missed"),
-            .finalized = in.optional<bool>("finalized")};
+    return json::decodeFields(narrationHighlightSummaryFields, value);
 }
 
 QJsonValue NarrationHighlightSummary::toJson() const
 {
-    return json::Writer()
-        .set("segments", segments)
-        .set("captions", captions)
-        .set("placed", placed)
-        .set("missed", missed)
-        .setIfPresent("finalized", finalized)
-        .value();
+    return json::encodeFields(narrationHighlightSummaryFields, *this);
 }
 
 DiagnosticSink<NarrationHighlightSummary>& NarrationHighlightSummary::sink()

@@ -1,45 +1,35 @@
 #include "SorvelDomain/Flashcards/CardMeta.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto cardMetaFields = json::fields(
+    json::optional("id", &CardMeta::id),
+    json::optional("nid", &CardMeta::nid),
+    json::optional("tags", &CardMeta::tags),
+    json::optional("isBuried", &CardMeta::isBuried),
+    json::optional("suspendedUntil", &CardMeta::suspendedUntil),
+    json::optional("createdAt", &CardMeta::createdAt),
+    json::optional("reviewDetails", &CardMeta::reviewDetails),
+    json::optional("fileHash", &CardMeta::fileHash),
+    json::optional("pageIndex", &CardMeta::pageIndex));
+} // namespace
+
 CardMeta CardMeta::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.optional<QString>("id"),
-            .nid = in.optional<QString>("nid"),
-            .tags = in.optional<QList<QString>>("tags"),
-            .isBuried = in.optional<bool>("isBuried"),
-            .suspendedUntil = in.optional<QDateTime>("suspendedUntil"),
-            .createdAt = in.optional<QDateTime>("createdAt"),
-            .reviewDetails = in.optional<FSRSReviewDetails>("reviewDetails"),
-            .fileHash = in.optional<QString>("fileHash"),
-            .pageIndex = in.optional<qint64>("pageIndex")};
+    return json::decodeFields(cardMetaFields, value);
 }
 
 QJsonValue CardMeta::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("id", id)
-        .setIfPresent("nid", nid)
-        .setIfPresent("tags", tags)
-        .setIfPresent("isBuried", isBuried)
-        .setIfPresent("suspendedUntil", suspendedUntil)
-        .setIfPresent("createdAt", createdAt)
-        .setIfPresent("reviewDetails", reviewDetails)
-        .setIfPresent("fileHash", fileHash)
-        .setIfPresent("pageIndex", pageIndex)
-        .value();
+    return json::encodeFields(cardMetaFields, *this);
 }
 
 size_t qHash(const CardMeta& meta, size_t seed)
 {
-    seed = qHashMulti(seed, hashOptional(meta.id), hashOptional(meta.nid), hashOptional(meta.tags));
-    seed = qHashMulti(seed, hashOptional(meta.isBuried), hashOptional(meta.suspendedUntil),
-                      hashOptional(meta.createdAt));
-    return qHashMulti(seed, hashOptional(meta.reviewDetails), hashOptional(meta.fileHash),
-                      hashOptional(meta.pageIndex));
+    return json::hashFields(cardMetaFields, meta, seed);
 }
 
 } // namespace sorvel

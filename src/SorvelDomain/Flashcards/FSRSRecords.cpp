@@ -1,6 +1,6 @@
 #include "SorvelDomain/Flashcards/FSRSRecords.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
@@ -18,98 +18,84 @@ std::optional<FSRSRating> fsrsRatingFromRaw(qint64 raw)
     return FSRSRating(raw);
 }
 
+namespace {
+constexpr auto fsrsCardFields = json::fields(
+    json::required("due", &FSRSCard::due),
+    json::required("stability", &FSRSCard::stability),
+    json::required("difficulty", &FSRSCard::difficulty),
+    json::required("elapsed_days", &FSRSCard::elapsedDays),
+    json::required("scheduled_days", &FSRSCard::scheduledDays),
+    json::required("reps", &FSRSCard::reps),
+    json::required("lapses", &FSRSCard::lapses),
+    json::required("state", &FSRSCard::state),
+    json::optional("last_review", &FSRSCard::lastReview),
+    json::optional("dueTs", &FSRSCard::dueTs),
+    json::optional("first_review", &FSRSCard::firstReview));
+} // namespace
+
 FSRSCard FSRSCard::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.due = in.required<QDateTime>("due"),
-            .stability = in.required<double>("stability"),
-            .difficulty = in.required<double>("difficulty"),
-            .elapsedDays = in.required<qint64>("elapsed_days"),
-            .scheduledDays = in.required<qint64>("scheduled_days"),
-            .reps = in.required<qint64>("reps"),
-            .lapses = in.required<qint64>("lapses"),
-            .state = in.required<FSRSState>("state"),
-            .lastReview = in.optional<QDateTime>("last_review"),
-            .dueTs = in.optional<QDateTime>("dueTs"),
-            .firstReview = in.optional<QDateTime>("first_review")};
+    return json::decodeFields(fsrsCardFields, value);
 }
 
 QJsonValue FSRSCard::toJson() const
 {
-    return json::Writer()
-        .set("due", due)
-        .set("stability", stability)
-        .set("difficulty", difficulty)
-        .set("elapsed_days", elapsedDays)
-        .set("scheduled_days", scheduledDays)
-        .set("reps", reps)
-        .set("lapses", lapses)
-        .set("state", state)
-        .setIfPresent("last_review", lastReview)
-        .setIfPresent("dueTs", dueTs)
-        .setIfPresent("first_review", firstReview)
-        .value();
+    return json::encodeFields(fsrsCardFields, *this);
 }
+
+namespace {
+constexpr auto fsrsReviewLogFields = json::fields(
+    json::required("rating", &FSRSReviewLog::rating),
+    json::required("state", &FSRSReviewLog::state),
+    json::required("due", &FSRSReviewLog::due),
+    json::required("stability", &FSRSReviewLog::stability),
+    json::required("difficulty", &FSRSReviewLog::difficulty),
+    json::required("elapsed_days", &FSRSReviewLog::elapsedDays),
+    json::required("last_elapsed_days", &FSRSReviewLog::lastElapsedDays),
+    json::required("scheduled_days", &FSRSReviewLog::scheduledDays),
+    json::required("review", &FSRSReviewLog::review));
+} // namespace
 
 FSRSReviewLog FSRSReviewLog::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.rating = in.required<FSRSRating>("rating"),
-            .state = in.required<FSRSState>("state"),
-            .due = in.required<QDateTime>("due"),
-            .stability = in.required<double>("stability"),
-            .difficulty = in.required<double>("difficulty"),
-            .elapsedDays = in.required<qint64>("elapsed_days"),
-            .lastElapsedDays = in.required<qint64>("last_elapsed_days"),
-            .scheduledDays = in.required<qint64>("scheduled_days"),
-            .review = in.required<QDateTime>("review")};
+    return json::decodeFields(fsrsReviewLogFields, value);
 }
 
 QJsonValue FSRSReviewLog::toJson() const
 {
-    return json::Writer()
-        .set("rating", rating)
-        .set("state", state)
-        .set("due", due)
-        .set("stability", stability)
-        .set("difficulty", difficulty)
-        .set("elapsed_days", elapsedDays)
-        .set("last_elapsed_days", lastElapsedDays)
-        .set("scheduled_days", scheduledDays)
-        .set("review", review)
-        .value();
+    return json::encodeFields(fsrsReviewLogFields, *this);
 }
+
+namespace {
+constexpr auto fsrsReviewDetailsFields = json::fields(
+    json::required("type", &FSRSReviewDetails::type),
+    json::required("card", &FSRSReviewDetails::card),
+    json::optional("lastLog", &FSRSReviewDetails::lastLog));
+} // namespace
 
 FSRSReviewDetails FSRSReviewDetails::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.type = in.required<QString>("type"),
-            .card = in.required<FSRSCard>("card"),
-            .lastLog = in.optional<FSRSReviewLog>("lastLog")};
+    return json::decodeFields(fsrsReviewDetailsFields, value);
 }
 
 QJsonValue FSRSReviewDetails::toJson() const
 {
-    return json::Writer().set("type", type).set("card", card).setIfPresent("lastLog", lastLog).value();
+    return json::encodeFields(fsrsReviewDetailsFields, *this);
 }
 
 size_t qHash(const FSRSCard& card, size_t seed)
 {
-    return qHashMulti(seed, card.due, card.stability, card.difficulty, card.elapsedDays, card.scheduledDays,
-                      card.reps, card.lapses, int(card.state), hashOptional(card.lastReview),
-                      hashOptional(card.dueTs), hashOptional(card.firstReview));
+    return json::hashFields(fsrsCardFields, card, seed);
 }
 
 size_t qHash(const FSRSReviewLog& log, size_t seed)
 {
-    return qHashMulti(seed, int(log.rating), int(log.state), log.due.toMSecsSinceEpoch(), log.stability,
-                      log.difficulty, log.elapsedDays, log.lastElapsedDays, log.scheduledDays,
-                      log.review.toMSecsSinceEpoch());
+    return json::hashFields(fsrsReviewLogFields, log, seed);
 }
 
 size_t qHash(const FSRSReviewDetails& details, size_t seed)
 {
-    return qHashMulti(seed, details.type, details.card, hashOptional(details.lastLog));
+    return json::hashFields(fsrsReviewDetailsFields, details, seed);
 }
 
 } // namespace sorvel

@@ -1,89 +1,85 @@
 #include "SorvelDomain/Flashcards/Flashcard.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QSet>
 
 namespace sorvel {
 
+namespace {
+constexpr auto flashcardFields = json::fields(
+    json::required("id", &Flashcard::id),
+    json::required("setId", &Flashcard::setId),
+    json::optional("docJSON", &Flashcard::docJSON),
+    json::optional("questionHTML", &Flashcard::questionHTML),
+    json::optional("answerHTML", &Flashcard::answerHTML),
+    json::optional("extrasHTML", &Flashcard::extrasHTML),
+    json::optional("meta", &Flashcard::meta));
+} // namespace
+
 Flashcard Flashcard::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .setId = in.required<QString>("setId"),
-            .docJSON = in.optional<QString>("docJSON"),
-            .questionHTML = in.optional<QString>("questionHTML"),
-            .answerHTML = in.optional<QString>("answerHTML"),
-            .extrasHTML = in.optional<QString>("extrasHTML"),
-            .meta = in.optional<CardMeta>("meta")};
+    return json::decodeFields(flashcardFields, value);
 }
 
 QJsonValue Flashcard::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .set("setId", setId)
-        .setIfPresent("docJSON", docJSON)
-        .setIfPresent("questionHTML", questionHTML)
-        .setIfPresent("answerHTML", answerHTML)
-        .setIfPresent("extrasHTML", extrasHTML)
-        .setIfPresent("meta", meta)
-        .value();
+    return json::encodeFields(flashcardFields, *this);
 }
+
+namespace {
+constexpr auto flashcardSaveResultFields = json::fields(
+    json::required("ok", &FlashcardSaveResult::ok),
+    json::required("created", &FlashcardSaveResult::created),
+    json::required("warnings", &FlashcardSaveResult::warnings));
+} // namespace
 
 FlashcardSaveResult FlashcardSaveResult::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.ok = in.required<bool>("ok"),
-            .created = in.required<bool>("created"),
-            .warnings = in.required<QList<QString>>("warnings")};
+    return json::decodeFields(flashcardSaveResultFields, value);
 }
 
 QJsonValue FlashcardSaveResult::toJson() const
 {
-    return json::Writer().set("ok", ok).set("created", created).set("warnings", warnings).value();
+    return json::encodeFields(flashcardSaveResultFields, *this);
 }
+
+namespace {
+constexpr auto flashcardDeckShareFields = json::fields(
+    json::required("slug", &FlashcardDeckShare::slug),
+    json::required("url", &FlashcardDeckShare::url),
+    json::required("cardCount", &FlashcardDeckShare::cardCount),
+    json::required("createdAt", &FlashcardDeckShare::createdAt),
+    json::required("updatedAt", &FlashcardDeckShare::updatedAt),
+    json::required("existing", &FlashcardDeckShare::existing));
+} // namespace
 
 FlashcardDeckShare FlashcardDeckShare::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.slug = in.required<QString>("slug"),
-            .url = in.required<QString>("url"),
-            .cardCount = in.required<qint64>("cardCount"),
-            .createdAt = in.required<QDateTime>("createdAt"),
-            .updatedAt = in.required<QDateTime>("updatedAt"),
-            .existing = in.required<bool>("existing")};
+    return json::decodeFields(flashcardDeckShareFields, value);
 }
 
 QJsonValue FlashcardDeckShare::toJson() const
 {
-    return json::Writer()
-        .set("slug", slug)
-        .set("url", url)
-        .set("cardCount", cardCount)
-        .set("createdAt", createdAt)
-        .set("updatedAt", updatedAt)
-        .set("existing", existing)
-        .value();
+    return json::encodeFields(flashcardDeckShareFields, *this);
 }
+
+namespace {
+constexpr auto flashcardApkgExportFields = json::fields(
+    json::required("url", &FlashcardApkgExport::url),
+    json::required("fileName", &FlashcardApkgExport::fileName),
+    json::optional("cardCount", &FlashcardApkgExport::cardCount),
+    json::optional("skippedMediaCount", &FlashcardApkgExport::skippedMediaCount));
+} // namespace
 
 FlashcardApkgExport FlashcardApkgExport::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.url = in.required<QString>("url"),
-            .fileName = in.required<QString>("fileName"),
-            .cardCount = in.optional<qint64>("cardCount"),
-            .skippedMediaCount = in.optional<qint64>("skippedMediaCount")};
+    return json::decodeFields(flashcardApkgExportFields, value);
 }
 
 QJsonValue FlashcardApkgExport::toJson() const
 {
-    return json::Writer()
-        .set("url", url)
-        .set("fileName", fileName)
-        .setIfPresent("cardCount", cardCount)
-        .setIfPresent("skippedMediaCount", skippedMediaCount)
-        .value();
+    return json::encodeFields(flashcardApkgExportFields, *this);
 }
 
 namespace FlashcardTags {
@@ -127,8 +123,7 @@ QList<QString> mergedTags(const QList<QString>& editedTags, const QList<QString>
 
 size_t qHash(const Flashcard& card, size_t seed)
 {
-    return qHashMulti(seed, card.id, card.setId, hashOptional(card.docJSON), hashOptional(card.questionHTML),
-                      hashOptional(card.answerHTML), hashOptional(card.extrasHTML), hashOptional(card.meta));
+    return json::hashFields(flashcardFields, card, seed);
 }
 
 } // namespace sorvel

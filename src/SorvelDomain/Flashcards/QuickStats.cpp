@@ -1,6 +1,6 @@
 #include "SorvelDomain/Flashcards/QuickStats.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QHash>
@@ -9,39 +9,32 @@
 
 namespace sorvel {
 
+namespace {
+constexpr auto quickStatsFields = json::fields(
+    json::required("total", &QuickStats::total),
+    json::required("unseen", &QuickStats::unseen),
+    json::required("queued", &QuickStats::queued),
+    json::required("inQueue", &QuickStats::inQueue),
+    json::required("due", &QuickStats::due),
+    json::required("good", &QuickStats::good),
+    json::required("buried", &QuickStats::buried),
+    json::required("suspended", &QuickStats::suspended),
+    json::optional("learnedToday", &QuickStats::learnedToday));
+} // namespace
+
 QuickStats QuickStats::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.total = in.required<qint64>("total"),
-            .unseen = in.required<qint64>("unseen"),
-            .queued = in.required<qint64>("queued"),
-            .inQueue = in.required<qint64>("inQueue"),
-            .due = in.required<qint64>("due"),
-            .good = in.required<qint64>("good"),
-            .buried = in.required<qint64>("buried"),
-            .suspended = in.required<qint64>("suspended"),
-            .learnedToday = in.optional<qint64>("learnedToday")};
+    return json::decodeFields(quickStatsFields, value);
 }
 
 QJsonValue QuickStats::toJson() const
 {
-    return json::Writer()
-        .set("total", total)
-        .set("unseen", unseen)
-        .set("queued", queued)
-        .set("inQueue", inQueue)
-        .set("due", due)
-        .set("good", good)
-        .set("buried", buried)
-        .set("suspended", suspended)
-        .setIfPresent("learnedToday", learnedToday)
-        .value();
+    return json::encodeFields(quickStatsFields, *this);
 }
 
 size_t qHash(const QuickStats& s, size_t seed)
 {
-    return qHashMulti(seed, s.total, s.unseen, s.queued, s.inQueue, s.due, s.good, s.buried, s.suspended,
-                      hashOptional(s.learnedToday));
+    return json::hashFields(quickStatsFields, s, seed);
 }
 
 QuickStatsCardSnapshot QuickStatsCardSnapshot::fromMeta(const std::optional<CardMeta>& meta, const QDateTime& now)

@@ -1,5 +1,6 @@
 #include "SorvelDomain/Generation/GenerationOptions.h"
 
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QHash>
@@ -52,80 +53,77 @@ size_t qHash(const GenerationTool& tool, size_t seed)
     return qHashMulti(seed, int(tool.kind), tool.unknownText);
 }
 
+namespace {
+constexpr auto flashcardsFields = json::fields(
+    json::optional("copyVerbatim", &IntentPlanOptions::Flashcards::copyVerbatim),
+    json::optional("useKeywordGen", &IntentPlanOptions::Flashcards::useKeywordGen),
+    json::optional("isBiteSizeMode", &IntentPlanOptions::Flashcards::isBiteSizeMode),
+    json::optional("makeClozeCards", &IntentPlanOptions::Flashcards::makeClozeCards));
+} // namespace
+
 IntentPlanOptions::Flashcards IntentPlanOptions::Flashcards::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.copyVerbatim = in.optional<bool>("copyVerbatim"),
-            .useKeywordGen = in.optional<bool>("useKeywordGen"),
-            .isBiteSizeMode = in.optional<bool>("isBiteSizeMode"),
-            .makeClozeCards = in.optional<bool>("makeClozeCards")};
+    return json::decodeFields(flashcardsFields, value);
 }
 
 QJsonValue IntentPlanOptions::Flashcards::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("copyVerbatim", copyVerbatim)
-        .setIfPresent("useKeywordGen", useKeywordGen)
-        .setIfPresent("isBiteSizeMode", isBiteSizeMode)
-        .setIfPresent("makeClozeCards", makeClozeCards)
-        .value();
+    return json::encodeFields(flashcardsFields, *this);
 }
+
+namespace {
+constexpr auto quizFields = json::fields(
+    json::optional("quizName", &IntentPlanOptions::Quiz::quizName),
+    json::optional("questionCount", &IntentPlanOptions::Quiz::questionCount),
+    json::optional("answerMode", &IntentPlanOptions::Quiz::answerMode),
+    json::optional("copyVerbatim", &IntentPlanOptions::Quiz::copyVerbatim));
+} // namespace
 
 IntentPlanOptions::Quiz IntentPlanOptions::Quiz::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.quizName = in.optional<QString>("quizName"),
-            .questionCount = in.optional<qint64>("questionCount"),
-            .answerMode = in.optional<QString>("answerMode"),
-            .copyVerbatim = in.optional<bool>("copyVerbatim")};
+    return json::decodeFields(quizFields, value);
 }
 
 QJsonValue IntentPlanOptions::Quiz::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("quizName", quizName)
-        .setIfPresent("questionCount", questionCount)
-        .setIfPresent("answerMode", answerMode)
-        .setIfPresent("copyVerbatim", copyVerbatim)
-        .value();
+    return json::encodeFields(quizFields, *this);
 }
+
+namespace {
+constexpr auto studyGuideFields = json::fields(
+    json::optional("copyVerbatim", &IntentPlanOptions::StudyGuide::copyVerbatim));
+} // namespace
 
 IntentPlanOptions::StudyGuide IntentPlanOptions::StudyGuide::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.copyVerbatim = in.optional<bool>("copyVerbatim")};
+    return json::decodeFields(studyGuideFields, value);
 }
 
 QJsonValue IntentPlanOptions::StudyGuide::toJson() const
 {
-    return json::Writer().setIfPresent("copyVerbatim", copyVerbatim).value();
+    return json::encodeFields(studyGuideFields, *this);
 }
+
+namespace {
+constexpr auto intentPlanOptionsFields = json::fields(
+    json::optional("scope", &IntentPlanOptions::scope),
+    json::optional("chapterId", &IntentPlanOptions::chapterId),
+    json::optional("query", &IntentPlanOptions::query),
+    json::optional("promptInjection", &IntentPlanOptions::promptInjection),
+    json::optional("language", &IntentPlanOptions::language),
+    json::optional("flashcards", &IntentPlanOptions::flashcards),
+    json::optional("quiz", &IntentPlanOptions::quiz),
+    json::optional("studyGuide", &IntentPlanOptions::studyGuide));
+} // namespace
 
 IntentPlanOptions IntentPlanOptions::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.scope = in.optional<QString>("scope"),
-            .chapterId = in.optional<QString>("chapterId"),
-            .query = in.optional<QString>("query"),
-            .promptInjection = in.optional<QString>("promptInjection"),
-            .language = in.optional<QString>("language"),
-            .flashcards = in.optional<Flashcards>("flashcards"),
-            .quiz = in.optional<Quiz>("quiz"),
-            .studyGuide = in.optional<StudyGuide>("studyGuide")};
+    return json::decodeFields(intentPlanOptionsFields, value);
 }
 
 QJsonValue IntentPlanOptions::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("scope", scope)
-        .setIfPresent("chapterId", chapterId)
-        .setIfPresent("query", query)
-        .setIfPresent("promptInjection", promptInjection)
-        .setIfPresent("language", language)
-        .setIfPresent("flashcards", flashcards)
-        .setIfPresent("quiz", quiz)
-        .setIfPresent("studyGuide", studyGuide)
-        .value();
+    return json::encodeFields(intentPlanOptionsFields, *this);
 }
 
 } // namespace sorvel

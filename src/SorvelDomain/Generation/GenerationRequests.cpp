@@ -1,58 +1,41 @@
 #include "SorvelDomain/Generation/GenerationRequests.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto quizGenerationRequestFields = json::fields(
+    json::optional("intent", &QuizGenerationRequest::intent),
+    json::optional("requestId", &QuizGenerationRequest::requestId),
+    json::required("setId", &QuizGenerationRequest::setId),
+    json::required("scope", &QuizGenerationRequest::scope),
+    json::optional("reasoningTier", &QuizGenerationRequest::reasoningTier),
+    json::optional("chosenLanguage", &QuizGenerationRequest::chosenLanguage),
+    json::optional("promptInjection", &QuizGenerationRequest::promptInjection),
+    json::optional("quizName", &QuizGenerationRequest::quizName),
+    json::optional("questionCount", &QuizGenerationRequest::questionCount),
+    json::optional("answerMode", &QuizGenerationRequest::answerMode),
+    json::optional("copyVerbatim", &QuizGenerationRequest::copyVerbatim),
+    json::optional("generationInstruction", &QuizGenerationRequest::generationInstruction),
+    json::optional("instructionDriven", &QuizGenerationRequest::instructionDriven),
+    json::optional("questionFormat", &QuizGenerationRequest::questionFormat),
+    json::optional("difficulty", &QuizGenerationRequest::difficulty),
+    json::optional("revealMode", &QuizGenerationRequest::revealMode),
+    json::optional("grouped", &QuizGenerationRequest::grouped),
+    json::optional("targetGroupSize", &QuizGenerationRequest::targetGroupSize),
+    json::optional("targetCognitiveMix", &QuizGenerationRequest::targetCognitiveMix),
+    json::optional("pageIndices", &QuizGenerationRequest::pageIndices));
+} // namespace
+
 QuizGenerationRequest QuizGenerationRequest::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.intent = in.optional<QString>("intent"),
-            .requestId = in.optional<QString>("requestId"),
-            .setId = in.required<QString>("setId"),
-            .scope = in.required<GenerationRequestScope>("scope"),
-            .reasoningTier = in.optional<QString>("reasoningTier"),
-            .chosenLanguage = in.optional<QString>("chosenLanguage"),
-            .promptInjection = in.optional<QString>("promptInjection"),
-            .quizName = in.optional<QString>("quizName"),
-            .questionCount = in.optional<qint64>("questionCount"),
-            .answerMode = in.optional<QString>("answerMode"),
-            .copyVerbatim = in.optional<bool>("copyVerbatim"),
-            .generationInstruction = in.optional<QString>("generationInstruction"),
-            .instructionDriven = in.optional<bool>("instructionDriven"),
-            .questionFormat = in.optional<QString>("questionFormat"),
-            .difficulty = in.optional<QString>("difficulty"),
-            .revealMode = in.optional<QString>("revealMode"),
-            .grouped = in.optional<bool>("grouped"),
-            .targetGroupSize = in.optional<qint64>("targetGroupSize"),
-            .targetCognitiveMix = in.optional<CognitiveMix>("targetCognitiveMix"),
-            .pageIndices = in.optional<QList<qint64>>("pageIndices")};
+    return json::decodeFields(quizGenerationRequestFields, value);
 }
 
 QJsonValue QuizGenerationRequest::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("intent", intent)
-        .setIfPresent("requestId", requestId)
-        .set("setId", setId)
-        .set("scope", scope)
-        .setIfPresent("reasoningTier", reasoningTier)
-        .setIfPresent("chosenLanguage", chosenLanguage)
-        .setIfPresent("promptInjection", promptInjection)
-        .setIfPresent("quizName", quizName)
-        .setIfPresent("questionCount", questionCount)
-        .setIfPresent("answerMode", answerMode)
-        .setIfPresent("copyVerbatim", copyVerbatim)
-        .setIfPresent("generationInstruction", generationInstruction)
-        .setIfPresent("instructionDriven", instructionDriven)
-        .setIfPresent("questionFormat", questionFormat)
-        .setIfPresent("difficulty", difficulty)
-        .setIfPresent("revealMode", revealMode)
-        .setIfPresent("grouped", grouped)
-        .setIfPresent("targetGroupSize", targetGroupSize)
-        .setIfPresent("targetCognitiveMix", targetCognitiveMix)
-        .setIfPresent("pageIndices", pageIndices)
-        .value();
+    return json::encodeFields(quizGenerationRequestFields, *this);
 }
 
 } // namespace sorvel

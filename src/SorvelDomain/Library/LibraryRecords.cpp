@@ -1,7 +1,6 @@
 #include "SorvelDomain/Library/LibraryRecords.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QHash>
 
@@ -13,58 +12,48 @@ const LibraryState& LibraryState::empty()
     return state;
 }
 
+namespace {
+constexpr auto libraryFileEntryFields = json::fields(
+    json::required("hash", &LibraryFileEntry::hash),
+    json::required("fileName", &LibraryFileEntry::fileName),
+    json::optional("uploadDate", &LibraryFileEntry::uploadDate),
+    json::optional("contentType", &LibraryFileEntry::contentType),
+    json::optional("kind", &LibraryFileEntry::kind),
+    json::optional("documentLibraryVisibility", &LibraryFileEntry::documentLibraryVisibility),
+    json::optional("sourceKind", &LibraryFileEntry::sourceKind),
+    json::optional("sourceFileHash", &LibraryFileEntry::sourceFileHash),
+    json::optional("pageCount", &LibraryFileEntry::pageCount),
+    json::optional("processedPageCount", &LibraryFileEntry::processedPageCount),
+    json::optional("ingestState", &LibraryFileEntry::ingestState),
+    json::optional("plannerParticipation", &LibraryFileEntry::plannerParticipation));
+} // namespace
+
 LibraryFileEntry LibraryFileEntry::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.hash = in.required<QString>("hash"),
-            .fileName = in.required<QString>("fileName"),
-            .uploadDate = in.optional<QDateTime>("uploadDate"),
-            .contentType = in.optional<QString>("contentType"),
-            .kind = in.optional<QString>("kind"),
-            .documentLibraryVisibility = in.optional<QString>("documentLibraryVisibility"),
-            .sourceKind = in.optional<QString>("sourceKind"),
-            .sourceFileHash = in.optional<QString>("sourceFileHash"),
-            .pageCount = in.optional<qint64>("pageCount"),
-            .processedPageCount = in.optional<qint64>("processedPageCount"),
-            .ingestState = in.optional<SetFileIngestState>("ingestState"),
-            .plannerParticipation = in.optional<QString>("plannerParticipation")};
+    return json::decodeFields(libraryFileEntryFields, value);
 }
 
 QJsonValue LibraryFileEntry::toJson() const
 {
-    return json::Writer()
-        .set("hash", hash)
-        .set("fileName", fileName)
-        .setIfPresent("uploadDate", uploadDate)
-        .setIfPresent("contentType", contentType)
-        .setIfPresent("kind", kind)
-        .setIfPresent("documentLibraryVisibility", documentLibraryVisibility)
-        .setIfPresent("sourceKind", sourceKind)
-        .setIfPresent("sourceFileHash", sourceFileHash)
-        .setIfPresent("pageCount", pageCount)
-        .setIfPresent("processedPageCount", processedPageCount)
-        .setIfPresent("ingestState", ingestState)
-        .setIfPresent("plannerParticipation", plannerParticipation)
-        .value();
+    return json::encodeFields(libraryFileEntryFields, *this);
 }
+
+namespace {
+constexpr auto libraryReviewSummaryFields = json::fields(
+    json::required("schemaVersion", &LibraryReviewSummary::schemaVersion),
+    json::required("startedNoDue", &LibraryReviewSummary::startedNoDue),
+    json::required("reviewDueByEpochHour", &LibraryReviewSummary::reviewDueByEpochHour),
+    json::required("needsRecompute", &LibraryReviewSummary::needsRecompute));
+} // namespace
 
 LibraryReviewSummary LibraryReviewSummary::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.schemaVersion = in.required<qint64>("schemaVersion"),
-            .startedNoDue = in.required<qint64>("startedNoDue"),
-            .reviewDueByEpochHour = in.required<QMap<QString, qint64>>("reviewDueByEpochHour"),
-            .needsRecompute = in.required<bool>("needsRecompute")};
+    return json::decodeFields(libraryReviewSummaryFields, value);
 }
 
 QJsonValue LibraryReviewSummary::toJson() const
 {
-    return json::Writer()
-        .set("schemaVersion", schemaVersion)
-        .set("startedNoDue", startedNoDue)
-        .set("reviewDueByEpochHour", reviewDueByEpochHour)
-        .set("needsRecompute", needsRecompute)
-        .value();
+    return json::encodeFields(libraryReviewSummaryFields, *this);
 }
 
 bool isLibraryPreviewSubject(const std::optional<QString>& path, const QStringList& tags, bool hasPublicExpiry)
@@ -74,20 +63,12 @@ bool isLibraryPreviewSubject(const std::optional<QString>& path, const QStringLi
 
 size_t qHash(const LibraryFileEntry& e, size_t seed)
 {
-    seed = qHashMulti(seed, e.hash, e.fileName, hashOptional(e.uploadDate), hashOptional(e.contentType),
-                      hashOptional(e.kind));
-    seed = qHashMulti(seed, hashOptional(e.documentLibraryVisibility), hashOptional(e.sourceKind),
-                      hashOptional(e.sourceFileHash));
-    return qHashMulti(seed, hashOptional(e.pageCount), hashOptional(e.processedPageCount),
-                      hashOptional(e.ingestState), hashOptional(e.plannerParticipation));
+    return json::hashFields(libraryFileEntryFields, e, seed);
 }
 
 size_t qHash(const LibraryReviewSummary& s, size_t seed)
 {
-    seed = qHashMulti(seed, s.schemaVersion, s.startedNoDue, s.needsRecompute);
-    for (auto it = s.reviewDueByEpochHour.cbegin(); it != s.reviewDueByEpochHour.cend(); ++it)
-        seed = qHashMulti(seed, it.key(), it.value());
-    return seed;
+    return json::hashFields(libraryReviewSummaryFields, s, seed);
 }
 
 } // namespace sorvel

@@ -1,30 +1,27 @@
 #include "SorvelDomain/Materials/MaterialRecords.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto pdfViewUrlFields = json::fields(
+    json::required("url", &PdfViewUrl::url),
+    json::optional("storagePath", &PdfViewUrl::storagePath),
+    json::optional("expiresAt", &PdfViewUrl::expiresAt),
+    json::optional("fingerprint", &PdfViewUrl::fingerprint),
+    json::optional("fileName", &PdfViewUrl::fileName),
+    json::optional("contentType", &PdfViewUrl::contentType));
+} // namespace
+
 PdfViewUrl PdfViewUrl::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.url = in.required<QString>("url"),
-            .storagePath = in.optional<QString>("storagePath"),
-            .expiresAt = in.optional<qint64>("expiresAt"),
-            .fingerprint = in.optional<QString>("fingerprint"),
-            .fileName = in.optional<QString>("fileName"),
-            .contentType = in.optional<QString>("contentType")};
+    return json::decodeFields(pdfViewUrlFields, value);
 }
 
 QJsonValue PdfViewUrl::toJson() const
 {
-    return json::Writer()
-        .set("url", url)
-        .setIfPresent("storagePath", storagePath)
-        .setIfPresent("expiresAt", expiresAt)
-        .setIfPresent("fingerprint", fingerprint)
-        .setIfPresent("fileName", fileName)
-        .setIfPresent("contentType", contentType)
-        .value();
+    return json::encodeFields(pdfViewUrlFields, *this);
 }
 
 } // namespace sorvel

@@ -1,28 +1,26 @@
 #include "SorvelDomain/Materials/OcrBundle.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto ocrBundleFields = json::fields(
+    json::required("document", &OcrBundle::document),
+    json::required("imageUrls", &OcrBundle::imageUrls),
+    json::required("expiresAt", &OcrBundle::expiresAt),
+    json::optional("storagePath", &OcrBundle::storagePath),
+    json::optional("fingerprint", &OcrBundle::fingerprint));
+} // namespace
+
 OcrBundle OcrBundle::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.document = in.required<QJsonObject>("document"),
-            .imageUrls = in.required<QMap<QString, QString>>("imageUrls"),
-            .expiresAt = in.required<qint64>("expiresAt"),
-            .storagePath = in.optional<QString>("storagePath"),
-            .fingerprint = in.optional<QString>("fingerprint")};
+    return json::decodeFields(ocrBundleFields, value);
 }
 
 QJsonValue OcrBundle::toJson() const
 {
-    return json::Writer()
-        .set("document", document)
-        .set("imageUrls", imageUrls)
-        .set("expiresAt", expiresAt)
-        .setIfPresent("storagePath", storagePath)
-        .setIfPresent("fingerprint", fingerprint)
-        .value();
+    return json::encodeFields(ocrBundleFields, *this);
 }
 
 } // namespace sorvel

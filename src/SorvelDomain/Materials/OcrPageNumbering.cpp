@@ -1,6 +1,6 @@
 #include "SorvelDomain/Materials/OcrPageNumbering.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -76,16 +76,20 @@ std::optional<qint64> OcrPageNumbering::nearestPageNumber(qint64 target) const
     return atOrAbove ? atOrAbove : largest;
 }
 
+namespace {
+constexpr auto ocrPageNumberingFields = json::fields(
+    json::required("pageNumbers", &OcrPageNumbering::pageNumbers),
+    json::required("isTrustworthy", &OcrPageNumbering::isTrustworthy));
+} // namespace
+
 OcrPageNumbering OcrPageNumbering::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.pageNumbers = in.required<QList<qint64>>("pageNumbers"),
-            .isTrustworthy = in.required<bool>("isTrustworthy")};
+    return json::decodeFields(ocrPageNumberingFields, value);
 }
 
 QJsonValue OcrPageNumbering::toJson() const
 {
-    return json::Writer().set("pageNumbers", pageNumbers).set("isTrustworthy", isTrustworthy).value();
+    return json::encodeFields(ocrPageNumberingFields, *this);
 }
 
 } // namespace sorvel

@@ -1,6 +1,6 @@
 #include "SorvelDomain/Occlusion/OcclusionCards.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QCoreApplication>
 
@@ -29,72 +29,89 @@ QString occlusionModeDetail(OcclusionMode mode)
     return {};
 }
 
+namespace {
+constexpr auto occlusionSavedMaskFields = json::fields(
+    json::required("id", &OcclusionSavedMask::id),
+    json::required("box", &OcclusionSavedMask::box),
+    json::required("label", &OcclusionSavedMask::label),
+    json::required("source", &OcclusionSavedMask::source));
+} // namespace
+
 OcclusionSavedMask OcclusionSavedMask::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .box = in.required<OcclusionBox>("box"),
-            .label = in.required<QString>("label"),
-            .source = in.required<QString>("source")};
+    return json::decodeFields(occlusionSavedMaskFields, value);
 }
 
 QJsonValue OcclusionSavedMask::toJson() const
 {
-    return json::Writer().set("id", id).set("box", box).set("label", label).set("source", source).value();
+    return json::encodeFields(occlusionSavedMaskFields, *this);
 }
+
+namespace {
+constexpr auto occlusionGroupFields = json::fields(
+    json::required("id", &OcclusionGroup::id),
+    json::required("maskIds", &OcclusionGroup::maskIds),
+    json::optional("label", &OcclusionGroup::label));
+} // namespace
 
 OcclusionGroup OcclusionGroup::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .maskIds = in.required<QList<QString>>("maskIds"),
-            .label = in.optional<QString>("label")};
+    return json::decodeFields(occlusionGroupFields, value);
 }
 
 QJsonValue OcclusionGroup::toJson() const
 {
-    return json::Writer().set("id", id).set("maskIds", maskIds).setIfPresent("label", label).value();
+    return json::encodeFields(occlusionGroupFields, *this);
 }
+
+namespace {
+constexpr auto occlusionCreateRequestFields = json::fields(
+    json::required("figure", &OcclusionCreateRequest::figure),
+    json::required("masks", &OcclusionCreateRequest::masks),
+    json::required("mode", &OcclusionCreateRequest::mode),
+    json::optional("groups", &OcclusionCreateRequest::groups));
+} // namespace
 
 OcclusionCreateRequest OcclusionCreateRequest::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.figure = in.required<OcclusionFigure>("figure"),
-            .masks = in.required<QList<OcclusionSavedMask>>("masks"),
-            .mode = in.required<OcclusionMode>("mode"),
-            .groups = in.optional<QList<OcclusionGroup>>("groups")};
+    return json::decodeFields(occlusionCreateRequestFields, value);
 }
 
 QJsonValue OcclusionCreateRequest::toJson() const
 {
-    return json::Writer()
-        .set("figure", figure)
-        .set("masks", masks)
-        .set("mode", mode)
-        .setIfPresent("groups", groups)
-        .value();
+    return json::encodeFields(occlusionCreateRequestFields, *this);
 }
+
+namespace {
+constexpr auto occlusionCardsResultFields = json::fields(
+    json::required("created", &OcclusionCardsResult::created),
+    json::required("cardIds", &OcclusionCardsResult::cardIds));
+} // namespace
 
 OcclusionCardsResult OcclusionCardsResult::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.created = in.required<qint64>("created"), .cardIds = in.required<QList<QString>>("cardIds")};
+    return json::decodeFields(occlusionCardsResultFields, value);
 }
 
 QJsonValue OcclusionCardsResult::toJson() const
 {
-    return json::Writer().set("created", created).set("cardIds", cardIds).value();
+    return json::encodeFields(occlusionCardsResultFields, *this);
 }
+
+namespace {
+constexpr auto occlusionQuizResultFields = json::fields(
+    json::required("quizId", &OcclusionQuizResult::quizId),
+    json::required("questionCount", &OcclusionQuizResult::questionCount));
+} // namespace
 
 OcclusionQuizResult OcclusionQuizResult::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.quizId = in.required<QString>("quizId"), .questionCount = in.required<qint64>("questionCount")};
+    return json::decodeFields(occlusionQuizResultFields, value);
 }
 
 QJsonValue OcclusionQuizResult::toJson() const
 {
-    return json::Writer().set("quizId", quizId).set("questionCount", questionCount).value();
+    return json::encodeFields(occlusionQuizResultFields, *this);
 }
 
 } // namespace sorvel

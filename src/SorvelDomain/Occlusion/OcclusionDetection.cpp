@@ -1,43 +1,44 @@
 #include "SorvelDomain/Occlusion/OcclusionDetection.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto occlusionFigureCandidateFields = json::fields(
+    json::required("pageIndex", &OcclusionFigureCandidate::pageIndex),
+    json::required("regionPt", &OcclusionFigureCandidate::regionPt),
+    json::required("pagePt", &OcclusionFigureCandidate::pagePt),
+    json::required("kind", &OcclusionFigureCandidate::kind),
+    json::optional("caption", &OcclusionFigureCandidate::caption),
+    json::optional("heading", &OcclusionFigureCandidate::heading));
+} // namespace
+
 OcclusionFigureCandidate OcclusionFigureCandidate::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.pageIndex = in.required<qint64>("pageIndex"),
-            .regionPt = in.required<OcclusionRegionPt>("regionPt"),
-            .pagePt = in.required<OcclusionPageSize>("pagePt"),
-            .kind = in.required<QString>("kind"),
-            .caption = in.optional<QString>("caption"),
-            .heading = in.optional<QString>("heading")};
+    return json::decodeFields(occlusionFigureCandidateFields, value);
 }
 
 QJsonValue OcclusionFigureCandidate::toJson() const
 {
-    return json::Writer()
-        .set("pageIndex", pageIndex)
-        .set("regionPt", regionPt)
-        .set("pagePt", pagePt)
-        .set("kind", kind)
-        .setIfPresent("caption", caption)
-        .setIfPresent("heading", heading)
-        .value();
+    return json::encodeFields(occlusionFigureCandidateFields, *this);
 }
+
+namespace {
+constexpr auto occlusionFiguresPageFields = json::fields(
+    json::required("pageIndex", &OcclusionFiguresPage::pageIndex),
+    json::required("pagePt", &OcclusionFiguresPage::pagePt),
+    json::required("candidates", &OcclusionFiguresPage::candidates));
+} // namespace
 
 OcclusionFiguresPage OcclusionFiguresPage::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.pageIndex = in.required<qint64>("pageIndex"),
-            .pagePt = in.required<OcclusionPageSize>("pagePt"),
-            .candidates = in.required<QList<OcclusionFigureCandidate>>("candidates")};
+    return json::decodeFields(occlusionFiguresPageFields, value);
 }
 
 QJsonValue OcclusionFiguresPage::toJson() const
 {
-    return json::Writer().set("pageIndex", pageIndex).set("pagePt", pagePt).set("candidates", candidates).value();
+    return json::encodeFields(occlusionFiguresPageFields, *this);
 }
 
 QList<OcclusionFigureCandidate> OcclusionFigureIndex::allCandidates() const
@@ -48,72 +49,88 @@ QList<OcclusionFigureCandidate> OcclusionFigureIndex::allCandidates() const
     return out;
 }
 
+namespace {
+constexpr auto occlusionFigureIndexFields = json::fields(
+    json::required("pageCount", &OcclusionFigureIndex::pageCount),
+    json::required("pages", &OcclusionFigureIndex::pages));
+} // namespace
+
 OcclusionFigureIndex OcclusionFigureIndex::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.pageCount = in.required<qint64>("pageCount"), .pages = in.required<QList<OcclusionFiguresPage>>("pages")};
+    return json::decodeFields(occlusionFigureIndexFields, value);
 }
 
 QJsonValue OcclusionFigureIndex::toJson() const
 {
-    return json::Writer().set("pageCount", pageCount).set("pages", pages).value();
+    return json::encodeFields(occlusionFigureIndexFields, *this);
 }
+
+namespace {
+constexpr auto occlusionProposalFields = json::fields(
+    json::required("figure", &OcclusionProposal::figure),
+    json::required("masks", &OcclusionProposal::masks),
+    json::optional("reviewMasks", &OcclusionProposal::reviewMasks),
+    json::required("dropped", &OcclusionProposal::dropped),
+    json::optional("engine", &OcclusionProposal::engine),
+    json::optional("warnings", &OcclusionProposal::warnings));
+} // namespace
 
 OcclusionProposal OcclusionProposal::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.figure = in.required<OcclusionFigure>("figure"),
-            .masks = in.required<QList<OcclusionMask>>("masks"),
-            .reviewMasks = in.optional<QList<OcclusionMask>>("reviewMasks"),
-            .dropped = in.required<QList<OcclusionDroppedText>>("dropped"),
-            .engine = in.optional<QString>("engine"),
-            .warnings = in.optional<QList<QString>>("warnings")};
+    return json::decodeFields(occlusionProposalFields, value);
 }
 
 QJsonValue OcclusionProposal::toJson() const
 {
-    return json::Writer()
-        .set("figure", figure)
-        .set("masks", masks)
-        .setIfPresent("reviewMasks", reviewMasks)
-        .set("dropped", dropped)
-        .setIfPresent("engine", engine)
-        .setIfPresent("warnings", warnings)
-        .value();
+    return json::encodeFields(occlusionProposalFields, *this);
 }
+
+namespace {
+constexpr auto occlusionPanelFields = json::fields(
+    json::required("regionPt", &OcclusionPanel::regionPt),
+    json::required("title", &OcclusionPanel::title));
+} // namespace
 
 OcclusionPanel OcclusionPanel::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.regionPt = in.required<OcclusionRegionPt>("regionPt"), .title = in.required<QString>("title")};
+    return json::decodeFields(occlusionPanelFields, value);
 }
 
 QJsonValue OcclusionPanel::toJson() const
 {
-    return json::Writer().set("regionPt", regionPt).set("title", title).value();
+    return json::encodeFields(occlusionPanelFields, *this);
 }
+
+namespace {
+constexpr auto occlusionLayoutFields = json::fields(
+    json::required("panels", &OcclusionLayout::panels),
+    json::required("resolved", &OcclusionLayout::resolved));
+} // namespace
 
 OcclusionLayout OcclusionLayout::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.panels = in.required<QList<OcclusionPanel>>("panels"), .resolved = in.required<bool>("resolved")};
+    return json::decodeFields(occlusionLayoutFields, value);
 }
 
 QJsonValue OcclusionLayout::toJson() const
 {
-    return json::Writer().set("panels", panels).set("resolved", resolved).value();
+    return json::encodeFields(occlusionLayoutFields, *this);
 }
+
+namespace {
+constexpr auto occlusionDetectionFields = json::fields(
+    json::required("proposals", &OcclusionDetection::proposals),
+    json::required("layout", &OcclusionDetection::layout));
+} // namespace
 
 OcclusionDetection OcclusionDetection::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.proposals = in.required<QList<OcclusionProposal>>("proposals"),
-            .layout = in.required<OcclusionLayout>("layout")};
+    return json::decodeFields(occlusionDetectionFields, value);
 }
 
 QJsonValue OcclusionDetection::toJson() const
 {
-    return json::Writer().set("proposals", proposals).set("layout", layout).value();
+    return json::encodeFields(occlusionDetectionFields, *this);
 }
 
 } // namespace sorvel

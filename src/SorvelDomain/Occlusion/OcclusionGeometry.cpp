@@ -1,151 +1,167 @@
 #include "SorvelDomain/Occlusion/OcclusionGeometry.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QHash>
 
 namespace sorvel {
 
+namespace {
+constexpr auto occlusionBoxFields = json::fields(
+    json::required("x", &OcclusionBox::x),
+    json::required("y", &OcclusionBox::y),
+    json::required("w", &OcclusionBox::w),
+    json::required("h", &OcclusionBox::h));
+} // namespace
+
 OcclusionBox OcclusionBox::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.x = in.required<double>("x"), .y = in.required<double>("y"), .w = in.required<double>("w"),
-            .h = in.required<double>("h")};
+    return json::decodeFields(occlusionBoxFields, value);
 }
 
 QJsonValue OcclusionBox::toJson() const
 {
-    return json::Writer().set("x", x).set("y", y).set("w", w).set("h", h).value();
+    return json::encodeFields(occlusionBoxFields, *this);
 }
+
+namespace {
+constexpr auto occlusionRegionPtFields = json::fields(
+    json::required("x0", &OcclusionRegionPt::x0),
+    json::required("y0", &OcclusionRegionPt::y0),
+    json::required("x1", &OcclusionRegionPt::x1),
+    json::required("y1", &OcclusionRegionPt::y1));
+} // namespace
 
 OcclusionRegionPt OcclusionRegionPt::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.x0 = in.required<double>("x0"), .y0 = in.required<double>("y0"), .x1 = in.required<double>("x1"),
-            .y1 = in.required<double>("y1")};
+    return json::decodeFields(occlusionRegionPtFields, value);
 }
 
 QJsonValue OcclusionRegionPt::toJson() const
 {
-    return json::Writer().set("x0", x0).set("y0", y0).set("x1", x1).set("y1", y1).value();
+    return json::encodeFields(occlusionRegionPtFields, *this);
 }
+
+namespace {
+constexpr auto occlusionPageSizeFields = json::fields(
+    json::required("width", &OcclusionPageSize::width),
+    json::required("height", &OcclusionPageSize::height));
+} // namespace
 
 OcclusionPageSize OcclusionPageSize::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.width = in.required<double>("width"), .height = in.required<double>("height")};
+    return json::decodeFields(occlusionPageSizeFields, value);
 }
 
 QJsonValue OcclusionPageSize::toJson() const
 {
-    return json::Writer().set("width", width).set("height", height).value();
+    return json::encodeFields(occlusionPageSizeFields, *this);
 }
+
+namespace {
+constexpr auto occlusionSelectionFields = json::fields(
+    json::required("decision", &OcclusionSelection::decision),
+    json::required("reason", &OcclusionSelection::reason),
+    json::optional("code", &OcclusionSelection::code));
+} // namespace
 
 OcclusionSelection OcclusionSelection::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.decision = in.required<QString>("decision"),
-            .reason = in.required<QString>("reason"),
-            .code = in.optional<QString>("code")};
+    return json::decodeFields(occlusionSelectionFields, value);
 }
 
 QJsonValue OcclusionSelection::toJson() const
 {
-    return json::Writer().set("decision", decision).set("reason", reason).setIfPresent("code", code).value();
+    return json::encodeFields(occlusionSelectionFields, *this);
 }
+
+namespace {
+constexpr auto occlusionMaskFields = json::fields(
+    json::required("id", &OcclusionMask::id),
+    json::required("box", &OcclusionMask::box),
+    json::required("label", &OcclusionMask::label),
+    json::optional("source", &OcclusionMask::source),
+    json::optional("confidence", &OcclusionMask::confidence),
+    json::optional("selection", &OcclusionMask::selection));
+} // namespace
 
 OcclusionMask OcclusionMask::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .box = in.required<OcclusionBox>("box"),
-            .label = in.required<QString>("label"),
-            .source = in.optional<QString>("source"),
-            .confidence = in.optional<double>("confidence"),
-            .selection = in.optional<OcclusionSelection>("selection")};
+    return json::decodeFields(occlusionMaskFields, value);
 }
 
 QJsonValue OcclusionMask::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .set("box", box)
-        .set("label", label)
-        .setIfPresent("source", source)
-        .setIfPresent("confidence", confidence)
-        .setIfPresent("selection", selection)
-        .value();
+    return json::encodeFields(occlusionMaskFields, *this);
 }
+
+namespace {
+constexpr auto occlusionDroppedTextFields = json::fields(
+    json::required("text", &OcclusionDroppedText::text),
+    json::required("reason", &OcclusionDroppedText::reason),
+    json::required("box", &OcclusionDroppedText::box));
+} // namespace
 
 OcclusionDroppedText OcclusionDroppedText::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.text = in.required<QString>("text"),
-            .reason = in.required<QString>("reason"),
-            .box = in.required<OcclusionBox>("box")};
+    return json::decodeFields(occlusionDroppedTextFields, value);
 }
 
 QJsonValue OcclusionDroppedText::toJson() const
 {
-    return json::Writer().set("text", text).set("reason", reason).set("box", box).value();
+    return json::encodeFields(occlusionDroppedTextFields, *this);
 }
+
+namespace {
+constexpr auto sourceFields = json::fields(
+    json::required("fileHash", &OcclusionFigure::Source::fileHash),
+    json::required("pageIndex", &OcclusionFigure::Source::pageIndex),
+    json::required("regionPt", &OcclusionFigure::Source::regionPt),
+    json::required("dpi", &OcclusionFigure::Source::dpi));
+} // namespace
 
 OcclusionFigure::Source OcclusionFigure::Source::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.fileHash = in.required<QString>("fileHash"),
-            .pageIndex = in.required<qint64>("pageIndex"),
-            .regionPt = in.required<OcclusionRegionPt>("regionPt"),
-            .dpi = in.required<double>("dpi")};
+    return json::decodeFields(sourceFields, value);
 }
 
 QJsonValue OcclusionFigure::Source::toJson() const
 {
-    return json::Writer()
-        .set("fileHash", fileHash)
-        .set("pageIndex", pageIndex)
-        .set("regionPt", regionPt)
-        .set("dpi", dpi)
-        .value();
+    return json::encodeFields(sourceFields, *this);
 }
+
+namespace {
+constexpr auto occlusionFigureFields = json::fields(
+    json::required("hash", &OcclusionFigure::hash),
+    json::required("width", &OcclusionFigure::width),
+    json::required("height", &OcclusionFigure::height),
+    json::required("source", &OcclusionFigure::source),
+    json::optional("caption", &OcclusionFigure::caption));
+} // namespace
 
 OcclusionFigure OcclusionFigure::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.hash = in.required<QString>("hash"),
-            .width = in.required<qint64>("width"),
-            .height = in.required<qint64>("height"),
-            .source = in.required<Source>("source"),
-            .caption = in.optional<QString>("caption")};
+    return json::decodeFields(occlusionFigureFields, value);
 }
 
 QJsonValue OcclusionFigure::toJson() const
 {
-    return json::Writer()
-        .set("hash", hash)
-        .set("width", width)
-        .set("height", height)
-        .set("source", source)
-        .setIfPresent("caption", caption)
-        .value();
+    return json::encodeFields(occlusionFigureFields, *this);
 }
 
 size_t qHash(const OcclusionBox& box, size_t seed)
 {
-    return qHashMulti(seed, box.x, box.y, box.w, box.h);
+    return json::hashFields(occlusionBoxFields, box, seed);
 }
 
 size_t qHash(const OcclusionRegionPt& region, size_t seed)
 {
-    return qHashMulti(seed, region.x0, region.y0, region.x1, region.y1);
+    return json::hashFields(occlusionRegionPtFields, region, seed);
 }
 
 size_t qHash(const OcclusionMask& mask, size_t seed)
 {
-    const auto& sel = mask.selection;
-    return qHashMulti(seed, mask.id, mask.box, mask.label, hashOptional(mask.source), hashOptional(mask.confidence),
-                      sel.has_value(), sel ? qHashMulti(0, sel->decision, sel->reason, hashOptional(sel->code)) : 0);
+    return json::hashFields(occlusionMaskFields, mask, seed);
 }
 
 } // namespace sorvel

@@ -1,26 +1,25 @@
 #include "SorvelDomain/Onboarding/OnboardingTutor.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto mascotFields = json::fields(
+    json::required("variant", &OnboardingTutor::Mascot::variant),
+    json::required("palette", &OnboardingTutor::Mascot::palette),
+    json::required("hat", &OnboardingTutor::Mascot::hat),
+    json::required("extra", &OnboardingTutor::Mascot::extra));
+} // namespace
+
 OnboardingTutor::Mascot OnboardingTutor::Mascot::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.variant = in.required<QString>("variant"),
-            .palette = in.required<QString>("palette"),
-            .hat = in.required<QString>("hat"),
-            .extra = in.required<QString>("extra")};
+    return json::decodeFields(mascotFields, value);
 }
 
 QJsonValue OnboardingTutor::Mascot::toJson() const
 {
-    return json::Writer()
-        .set("variant", variant)
-        .set("palette", palette)
-        .set("hat", hat)
-        .set("extra", extra)
-        .value();
+    return json::encodeFields(mascotFields, *this);
 }
 
 OnboardingTutor OnboardingTutor::focusing(QString firstFocusSubject)
@@ -30,25 +29,23 @@ OnboardingTutor OnboardingTutor::focusing(QString firstFocusSubject)
     return tutor;
 }
 
+namespace {
+constexpr auto onboardingTutorFields = json::fields(
+    json::required("emoji", &OnboardingTutor::emoji),
+    json::required("tone", &OnboardingTutor::tone),
+    json::required("teachingStyle", &OnboardingTutor::teachingStyle),
+    json::required("mascot", &OnboardingTutor::mascot),
+    json::required("firstFocusSubject", &OnboardingTutor::firstFocusSubject));
+} // namespace
+
 OnboardingTutor OnboardingTutor::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.emoji = in.required<QString>("emoji"),
-            .tone = in.required<QString>("tone"),
-            .teachingStyle = in.required<QString>("teachingStyle"),
-            .mascot = in.required<Mascot>("mascot"),
-            .firstFocusSubject = in.required<QString>("firstFocusSubject")};
+    return json::decodeFields(onboardingTutorFields, value);
 }
 
 QJsonValue OnboardingTutor::toJson() const
 {
-    return json::Writer()
-        .set("emoji", emoji)
-        .set("tone", tone)
-        .set("teachingStyle", teachingStyle)
-        .set("mascot", mascot)
-        .set("firstFocusSubject", firstFocusSubject)
-        .value();
+    return json::encodeFields(onboardingTutorFields, *this);
 }
 
 } // namespace sorvel

@@ -1,32 +1,29 @@
 #include "SorvelDomain/Plan/CognitiveMix.h"
 
-#include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/Foundation/Hash.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto cognitiveMixFields = json::fields(
+    json::optional("knowledge", &CognitiveMix::knowledge),
+    json::optional("understanding", &CognitiveMix::understanding),
+    json::optional("thinking", &CognitiveMix::thinking));
+} // namespace
+
 CognitiveMix CognitiveMix::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.knowledge = in.optional<double>("knowledge"),
-            .understanding = in.optional<double>("understanding"),
-            .thinking = in.optional<double>("thinking")};
+    return json::decodeFields(cognitiveMixFields, value);
 }
 
 QJsonValue CognitiveMix::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("knowledge", knowledge)
-        .setIfPresent("understanding", understanding)
-        .setIfPresent("thinking", thinking)
-        .value();
+    return json::encodeFields(cognitiveMixFields, *this);
 }
 
 size_t qHash(const CognitiveMix& mix, size_t seed)
 {
-    seed = qHash(hashOptional(mix.knowledge), seed);
-    seed = qHash(hashOptional(mix.understanding), seed);
-    return qHash(hashOptional(mix.thinking), seed);
+    return json::hashFields(cognitiveMixFields, mix, seed);
 }
 
 } // namespace sorvel

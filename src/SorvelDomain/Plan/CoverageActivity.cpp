@@ -2,25 +2,29 @@
 
 #include "SorvelDomain/Foundation/DateTime.h"
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto coverageActivityQuizQuestionFields = json::fields(
+    json::optional("pageNumbers", &CoverageActivityQuizQuestion::pageNumbers),
+    json::optional("cognitiveLevel", &CoverageActivityQuizQuestion::cognitiveLevel));
+} // namespace
+
 CoverageActivityQuizQuestion CoverageActivityQuizQuestion::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.pageNumbers = in.optional<QList<qint64>>("pageNumbers"),
-            .cognitiveLevel = in.optional<QString>("cognitiveLevel")};
+    return json::decodeFields(coverageActivityQuizQuestionFields, value);
 }
 
 QJsonValue CoverageActivityQuizQuestion::toJson() const
 {
-    return json::Writer().setIfPresent("pageNumbers", pageNumbers).setIfPresent("cognitiveLevel", cognitiveLevel).value();
+    return json::encodeFields(coverageActivityQuizQuestionFields, *this);
 }
 
 size_t qHash(const CoverageActivityQuizQuestion& q, size_t seed)
 {
-    return qHashMulti(seed, hashOptional(q.pageNumbers), hashOptional(q.cognitiveLevel));
+    return json::hashFields(coverageActivityQuizQuestionFields, q, seed);
 }
 
 CoverageActivityRequest CoverageActivityRequest::fromJson(const QJsonValue& value)
@@ -95,21 +99,25 @@ size_t qHash(const CoverageActivityRequest& r, size_t seed)
                       hashOptional(quiz.observedProgressResetGeneration));
 }
 
+namespace {
+constexpr auto coverageActivityResultFields = json::fields(
+    json::required("updatedUnitCount", &CoverageActivityResult::updatedUnitCount),
+    json::required("updatedUnitIds", &CoverageActivityResult::updatedUnitIds));
+} // namespace
+
 CoverageActivityResult CoverageActivityResult::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.updatedUnitCount = in.required<qint64>("updatedUnitCount"),
-            .updatedUnitIds = in.required<QList<QString>>("updatedUnitIds")};
+    return json::decodeFields(coverageActivityResultFields, value);
 }
 
 QJsonValue CoverageActivityResult::toJson() const
 {
-    return json::Writer().set("updatedUnitCount", updatedUnitCount).set("updatedUnitIds", updatedUnitIds).value();
+    return json::encodeFields(coverageActivityResultFields, *this);
 }
 
 size_t qHash(const CoverageActivityResult& r, size_t seed)
 {
-    return qHashMulti(seed, r.updatedUnitCount, r.updatedUnitIds);
+    return json::hashFields(coverageActivityResultFields, r, seed);
 }
 
 } // namespace sorvel

@@ -1,40 +1,50 @@
 #include "SorvelDomain/Plan/CoverageUnits.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto coverageDoneByFields = json::fields(
+    json::required("date", &CoverageDoneBy::date),
+    json::required("basis", &CoverageDoneBy::basis));
+} // namespace
+
 CoverageDoneBy CoverageDoneBy::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.date = in.required<QString>("date"), .basis = in.required<CoverageDoneByBasis>("basis")};
+    return json::decodeFields(coverageDoneByFields, value);
 }
 
 QJsonValue CoverageDoneBy::toJson() const
 {
-    return json::Writer().set("date", date).set("basis", basis).value();
+    return json::encodeFields(coverageDoneByFields, *this);
 }
 
 size_t qHash(const CoverageDoneBy& d, size_t seed)
 {
-    return qHashMulti(seed, d.date, d.basis);
+    return json::hashFields(coverageDoneByFields, d, seed);
 }
+
+namespace {
+constexpr auto coverageUnitHoldFields = json::fields(
+    json::required("kind", &CoverageUnitHold::kind),
+    json::optional("until", &CoverageUnitHold::until));
+} // namespace
 
 CoverageUnitHold CoverageUnitHold::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.kind = in.required<Kind>("kind"), .until = in.optional<QString>("until")};
+    return json::decodeFields(coverageUnitHoldFields, value);
 }
 
 QJsonValue CoverageUnitHold::toJson() const
 {
-    return json::Writer().set("kind", kind).setIfPresent("until", until).value();
+    return json::encodeFields(coverageUnitHoldFields, *this);
 }
 
 size_t qHash(const CoverageUnitHold& h, size_t seed)
 {
-    return qHashMulti(seed, h.kind, hashOptional(h.until));
+    return json::hashFields(coverageUnitHoldFields, h, seed);
 }
 
 CoverageOutlineGroup CoverageOutlineGroup::fromJson(const QJsonValue& value)
@@ -144,35 +154,30 @@ size_t qHash(const CoverageUnit& u, size_t seed)
     return qHashMulti(seed, hashOptional(u.checkCount), hashOptional(u.mapState));
 }
 
+namespace {
+constexpr auto coverageUnitsFileFields = json::fields(
+    json::required("fileHash", &CoverageUnitsFile::fileHash),
+    json::optional("sourceId", &CoverageUnitsFile::sourceId),
+    json::optional("fileTitle", &CoverageUnitsFile::fileTitle),
+    json::optional("doneBy", &CoverageUnitsFile::doneBy),
+    json::required("units", &CoverageUnitsFile::units),
+    json::optional("outline", &CoverageUnitsFile::outline),
+    json::optional("questionPdf", &CoverageUnitsFile::questionPdf));
+} // namespace
+
 CoverageUnitsFile CoverageUnitsFile::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.fileHash = in.required<QString>("fileHash"),
-            .sourceId = in.optional<QString>("sourceId"),
-            .fileTitle = in.optional<QString>("fileTitle"),
-            .doneBy = in.optional<CoverageDoneBy>("doneBy"),
-            .units = in.required<QList<CoverageUnit>>("units"),
-            .outline = in.optional<QList<CoverageOutlineGroup>>("outline"),
-            .questionPdf = in.optional<bool>("questionPdf")};
+    return json::decodeFields(coverageUnitsFileFields, value);
 }
 
 QJsonValue CoverageUnitsFile::toJson() const
 {
-    return json::Writer()
-        .set("fileHash", fileHash)
-        .setIfPresent("sourceId", sourceId)
-        .setIfPresent("fileTitle", fileTitle)
-        .setIfPresent("doneBy", doneBy)
-        .set("units", units)
-        .setIfPresent("outline", outline)
-        .setIfPresent("questionPdf", questionPdf)
-        .value();
+    return json::encodeFields(coverageUnitsFileFields, *this);
 }
 
 size_t qHash(const CoverageUnitsFile& f, size_t seed)
 {
-    return qHashMulti(seed, f.fileHash, hashOptional(f.sourceId), hashOptional(f.fileTitle), hashOptional(f.doneBy),
-                      f.units, hashOptional(f.outline), hashOptional(f.questionPdf));
+    return json::hashFields(coverageUnitsFileFields, f, seed);
 }
 
 CoverageUnitsResponse CoverageUnitsResponse::fromJson(const QJsonValue& value)

@@ -1,7 +1,7 @@
 #include "SorvelDomain/Plan/LearningPlanSettings.h"
 
-#include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Hash.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -81,28 +81,26 @@ LearningPlanSettingsSnapshot LearningPlanSettingsSnapshot::make(qint64 plannerIn
     return {std::max<qint64>(plannerInputRevision, 0), std::move(learningPlanConfig), targetNewCardsPerDay};
 }
 
+namespace {
+constexpr auto learningPlanSettingsSnapshotFields = json::fields(
+    json::required("plannerInputRevision", &LearningPlanSettingsSnapshot::plannerInputRevision),
+    json::optional("learningPlanConfig", &LearningPlanSettingsSnapshot::learningPlanConfig),
+    json::optional("targetNewCardsPerDay", &LearningPlanSettingsSnapshot::targetNewCardsPerDay));
+} // namespace
+
 LearningPlanSettingsSnapshot LearningPlanSettingsSnapshot::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.plannerInputRevision = in.required<qint64>("plannerInputRevision"),
-            .learningPlanConfig = in.optional<LearningPlanConfig>("learningPlanConfig"),
-            .targetNewCardsPerDay = in.optional<qint64>("targetNewCardsPerDay")};
+    return json::decodeFields(learningPlanSettingsSnapshotFields, value);
 }
 
 QJsonValue LearningPlanSettingsSnapshot::toJson() const
 {
-    return json::Writer()
-        .set("plannerInputRevision", plannerInputRevision)
-        .setIfPresent("learningPlanConfig", learningPlanConfig)
-        .setIfPresent("targetNewCardsPerDay", targetNewCardsPerDay)
-        .value();
+    return json::encodeFields(learningPlanSettingsSnapshotFields, *this);
 }
 
 size_t qHash(const LearningPlanSettingsSnapshot& s, size_t seed)
 {
-    seed = qHashMulti(seed, s.plannerInputRevision);
-    seed = qHash(hashOptional(s.learningPlanConfig), seed);
-    return qHash(hashOptional(s.targetNewCardsPerDay), seed);
+    return json::hashFields(learningPlanSettingsSnapshotFields, s, seed);
 }
 
 LearningPlanSettingsConflict::LearningPlanSettingsConflict(LearningPlanSettingsSnapshot current)

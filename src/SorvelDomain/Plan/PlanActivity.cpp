@@ -1,7 +1,7 @@
 #include "SorvelDomain/Plan/PlanActivity.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QCoreApplication>
 
@@ -14,91 +14,64 @@ QString sectionChanged()
     return QCoreApplication::translate("Plan", "This section changed. Open it again from the map.");
 }
 
+constexpr auto planSectionReadFields = json::fields(
+    json::required("activityId", &PlanSectionRead::activityId),
+    json::required("fileHash", &PlanSectionRead::fileHash),
+    json::required("unitId", &PlanSectionRead::unitId),
+    json::optional("completedAt", &PlanSectionRead::completedAt),
+    json::optional("minutesSpent", &PlanSectionRead::minutesSpent),
+    json::optional("actualSeconds", &PlanSectionRead::actualSeconds),
+    json::optional("observedProgressResetGeneration", &PlanSectionRead::observedProgressResetGeneration));
 } // namespace
 
 PlanSectionRead PlanSectionRead::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.activityId = in.required<QString>("activityId"),
-            .fileHash = in.required<QString>("fileHash"),
-            .unitId = in.required<QString>("unitId"),
-            .completedAt = in.optional<QString>("completedAt"),
-            .minutesSpent = in.optional<qint64>("minutesSpent"),
-            .actualSeconds = in.optional<qint64>("actualSeconds"),
-            .observedProgressResetGeneration = in.optional<qint64>("observedProgressResetGeneration")};
+    return json::decodeFields(planSectionReadFields, value);
 }
 
 QJsonValue PlanSectionRead::toJson() const
 {
-    return json::Writer()
-        .set("activityId", activityId)
-        .set("fileHash", fileHash)
-        .set("unitId", unitId)
-        .setIfPresent("completedAt", completedAt)
-        .setIfPresent("minutesSpent", minutesSpent)
-        .setIfPresent("actualSeconds", actualSeconds)
-        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
-        .value();
+    return json::encodeFields(planSectionReadFields, *this);
 }
 
 size_t qHash(const PlanSectionRead& r, size_t seed)
 {
-    return qHashMulti(seed, r.activityId, r.fileHash, r.unitId, hashOptional(r.completedAt),
-                      hashOptional(r.minutesSpent), hashOptional(r.actualSeconds),
-                      hashOptional(r.observedProgressResetGeneration));
+    return json::hashFields(planSectionReadFields, r, seed);
 }
+
+namespace {
+constexpr auto planQuizCompleteFields = json::fields(
+    json::required("activityId", &PlanQuizComplete::activityId),
+    json::optional("attemptId", &PlanQuizComplete::attemptId),
+    json::optional("quizId", &PlanQuizComplete::quizId),
+    json::required("fileHash", &PlanQuizComplete::fileHash),
+    json::required("questionCount", &PlanQuizComplete::questionCount),
+    json::optional("submittedQuestionCount", &PlanQuizComplete::submittedQuestionCount),
+    json::optional("submittedQuestionIds", &PlanQuizComplete::submittedQuestionIds),
+    json::optional("accuracy", &PlanQuizComplete::accuracy),
+    json::required("questions", &PlanQuizComplete::questions),
+    json::optional("completedAt", &PlanQuizComplete::completedAt),
+    json::optional("observedProgressResetGeneration", &PlanQuizComplete::observedProgressResetGeneration),
+    json::optional("actualDurationMs", &PlanQuizComplete::actualDurationMs),
+    json::optional("actualSeconds", &PlanQuizComplete::actualSeconds),
+    json::optional("minutesSpent", &PlanQuizComplete::minutesSpent),
+    json::optional("timerSource", &PlanQuizComplete::timerSource),
+    json::optional("timerReliability", &PlanQuizComplete::timerReliability));
+} // namespace
 
 PlanQuizComplete PlanQuizComplete::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.activityId = in.required<QString>("activityId"),
-            .attemptId = in.optional<QString>("attemptId"),
-            .quizId = in.optional<QString>("quizId"),
-            .fileHash = in.required<QString>("fileHash"),
-            .questionCount = in.required<qint64>("questionCount"),
-            .submittedQuestionCount = in.optional<qint64>("submittedQuestionCount"),
-            .submittedQuestionIds = in.optional<QList<QString>>("submittedQuestionIds"),
-            .accuracy = in.optional<double>("accuracy"),
-            .questions = in.required<QList<CoverageActivityQuizQuestion>>("questions"),
-            .completedAt = in.optional<QString>("completedAt"),
-            .observedProgressResetGeneration = in.optional<qint64>("observedProgressResetGeneration"),
-            .actualDurationMs = in.optional<qint64>("actualDurationMs"),
-            .actualSeconds = in.optional<qint64>("actualSeconds"),
-            .minutesSpent = in.optional<qint64>("minutesSpent"),
-            .timerSource = in.optional<QString>("timerSource"),
-            .timerReliability = in.optional<QString>("timerReliability")};
+    return json::decodeFields(planQuizCompleteFields, value);
 }
 
 QJsonValue PlanQuizComplete::toJson() const
 {
-    return json::Writer()
-        .set("activityId", activityId)
-        .setIfPresent("attemptId", attemptId)
-        .setIfPresent("quizId", quizId)
-        .set("fileHash", fileHash)
-        .set("questionCount", questionCount)
-        .setIfPresent("submittedQuestionCount", submittedQuestionCount)
-        .setIfPresent("submittedQuestionIds", submittedQuestionIds)
-        .setIfPresent("accuracy", accuracy)
-        .set("questions", questions)
-        .setIfPresent("completedAt", completedAt)
-        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
-        .setIfPresent("actualDurationMs", actualDurationMs)
-        .setIfPresent("actualSeconds", actualSeconds)
-        .setIfPresent("minutesSpent", minutesSpent)
-        .setIfPresent("timerSource", timerSource)
-        .setIfPresent("timerReliability", timerReliability)
-        .value();
+    return json::encodeFields(planQuizCompleteFields, *this);
 }
 
 size_t qHash(const PlanQuizComplete& q, size_t seed)
 {
-    seed = qHashMulti(seed, q.activityId, hashOptional(q.attemptId), hashOptional(q.quizId), q.fileHash,
-                      q.questionCount, hashOptional(q.submittedQuestionCount), hashOptional(q.submittedQuestionIds),
-                      hashOptional(q.accuracy), q.questions);
-    return qHashMulti(seed, hashOptional(q.completedAt), hashOptional(q.observedProgressResetGeneration),
-                      hashOptional(q.actualDurationMs), hashOptional(q.actualSeconds), hashOptional(q.minutesSpent),
-                      hashOptional(q.timerSource), hashOptional(q.timerReliability));
+    return json::hashFields(planQuizCompleteFields, q, seed);
 }
 
 QJsonValue PlanActivityRequest::toJson() const
@@ -117,28 +90,27 @@ size_t qHash(const PlanActivityRequest& r, size_t seed)
     return qHash(std::get<PlanQuizComplete>(r.activity), qHashMulti(seed, 1));
 }
 
+namespace {
+constexpr auto planActivityResultFields = json::fields(
+    json::lenient("snapshot", &PlanActivityResult::snapshot),
+    json::lenientValue("updatedUnitIds", &PlanActivityResult::updatedUnitIds),
+    json::lenientValue("projectionPending", &PlanActivityResult::projectionPending, false),
+    json::lenientValue("telemetryOnly", &PlanActivityResult::telemetryOnly, false));
+} // namespace
+
 PlanActivityResult PlanActivityResult::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.snapshot = in.lenient<SubjectPlanSnapshot>("snapshot"),
-            .updatedUnitIds = in.lenientValue<QList<QString>>("updatedUnitIds", {}),
-            .projectionPending = in.lenientValue<bool>("projectionPending", false),
-            .telemetryOnly = in.lenientValue<bool>("telemetryOnly", false)};
+    return json::decodeFields(planActivityResultFields, value);
 }
 
 QJsonValue PlanActivityResult::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("snapshot", snapshot)
-        .set("updatedUnitIds", updatedUnitIds)
-        .set("projectionPending", projectionPending)
-        .set("telemetryOnly", telemetryOnly)
-        .value();
+    return json::encodeFields(planActivityResultFields, *this);
 }
 
 size_t qHash(const PlanActivityResult& r, size_t seed)
 {
-    return qHashMulti(seed, hashOptional(r.snapshot), r.updatedUnitIds, r.projectionPending, r.telemetryOnly);
+    return json::hashFields(planActivityResultFields, r, seed);
 }
 
 PlanSectionNotFound::PlanSectionNotFound() : Error(sectionChanged()) {}

@@ -1,7 +1,7 @@
 #include "SorvelDomain/Plan/PlanQuizLaunchPolicy.h"
 
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 namespace sorvel::PlanQuizLaunchPolicy {
@@ -34,14 +34,15 @@ bool refusalReasonIs(const std::exception& error, QStringView reason)
     return refusal && is(refusal->reason, reason);
 }
 
+constexpr auto refusalFields = json::fields(
+    json::optional("code", &Refusal::code),
+    json::optional("action", &Refusal::action),
+    json::optional("reason", &Refusal::reason));
 } // namespace
 
 Refusal Refusal::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.code = in.optional<QString>("code"),
-            .action = in.optional<QString>("action"),
-            .reason = in.optional<QString>("reason")};
+    return json::decodeFields(refusalFields, value);
 }
 
 std::optional<DirectLaunch> decide(const SubjectPlanTask& task, const std::optional<QString>& tappedTaskId)

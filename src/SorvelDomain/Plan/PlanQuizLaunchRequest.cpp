@@ -1,25 +1,28 @@
 #include "SorvelDomain/Plan/PlanQuizLaunchRequest.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto planQuizLaunchRequestFields = json::fields(
+    json::optional("offeredTask", &PlanQuizLaunchRequest::offeredTask),
+    json::optional("tappedAt", &PlanQuizLaunchRequest::tappedAt));
+} // namespace
+
 PlanQuizLaunchRequest PlanQuizLaunchRequest::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.offeredTask = in.optional<SubjectPlanTask>("offeredTask"),
-            .tappedAt = in.optional<QDateTime>("tappedAt")};
+    return json::decodeFields(planQuizLaunchRequestFields, value);
 }
 
 QJsonValue PlanQuizLaunchRequest::toJson() const
 {
-    return json::Writer().setIfPresent("offeredTask", offeredTask).setIfPresent("tappedAt", tappedAt).value();
+    return json::encodeFields(planQuizLaunchRequestFields, *this);
 }
 
 size_t qHash(const PlanQuizLaunchRequest& request, size_t seed)
 {
-    return qHashMulti(seed, hashOptional(request.offeredTask), hashOptional(request.tappedAt));
+    return json::hashFields(planQuizLaunchRequestFields, request, seed);
 }
 
 } // namespace sorvel

@@ -1,79 +1,73 @@
 #include "SorvelDomain/Plan/PlanResults.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto planTaskCompletionResultFields = json::fields(
+    json::optional("snapshot", &PlanTaskCompletionResult::snapshot),
+    json::optional("plan", &PlanTaskCompletionResult::plan),
+    json::optional("task", &PlanTaskCompletionResult::task),
+    json::optional("completionReceipt", &PlanTaskCompletionResult::completionReceipt),
+    json::optional("progressResetInvalidated", &PlanTaskCompletionResult::progressResetInvalidated));
+} // namespace
+
 PlanTaskCompletionResult PlanTaskCompletionResult::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.snapshot = in.optional<SubjectPlanSnapshot>("snapshot"),
-            .plan = in.optional<PlannerPlanVersion>("plan"),
-            .task = in.optional<SubjectPlanTask>("task"),
-            .completionReceipt = in.optional<PlannerCompletionReceipt>("completionReceipt"),
-            .progressResetInvalidated = in.optional<bool>("progressResetInvalidated")};
+    return json::decodeFields(planTaskCompletionResultFields, value);
 }
 
 QJsonValue PlanTaskCompletionResult::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("snapshot", snapshot)
-        .setIfPresent("plan", plan)
-        .setIfPresent("task", task)
-        .setIfPresent("completionReceipt", completionReceipt)
-        .setIfPresent("progressResetInvalidated", progressResetInvalidated)
-        .value();
+    return json::encodeFields(planTaskCompletionResultFields, *this);
 }
 
 size_t qHash(const PlanTaskCompletionResult& r, size_t seed)
 {
-    return qHashMulti(seed, hashOptional(r.snapshot), hashOptional(r.plan), hashOptional(r.task),
-                      hashOptional(r.completionReceipt), hashOptional(r.progressResetInvalidated));
+    return json::hashFields(planTaskCompletionResultFields, r, seed);
 }
+
+namespace {
+constexpr auto planProgressResetResultFields = json::fields(
+    json::optional("snapshot", &PlanProgressResetResult::snapshot),
+    json::optional("progressResetGeneration", &PlanProgressResetResult::progressResetGeneration),
+    json::optional("progressResetAt", &PlanProgressResetResult::progressResetAt));
+} // namespace
 
 PlanProgressResetResult PlanProgressResetResult::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.snapshot = in.optional<SubjectPlanSnapshot>("snapshot"),
-            .progressResetGeneration = in.optional<qint64>("progressResetGeneration"),
-            .progressResetAt = in.optional<QString>("progressResetAt")};
+    return json::decodeFields(planProgressResetResultFields, value);
 }
 
 QJsonValue PlanProgressResetResult::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("snapshot", snapshot)
-        .setIfPresent("progressResetGeneration", progressResetGeneration)
-        .setIfPresent("progressResetAt", progressResetAt)
-        .value();
+    return json::encodeFields(planProgressResetResultFields, *this);
 }
 
 size_t qHash(const PlanProgressResetResult& r, size_t seed)
 {
-    return qHashMulti(seed, hashOptional(r.snapshot), hashOptional(r.progressResetGeneration),
-                      hashOptional(r.progressResetAt));
+    return json::hashFields(planProgressResetResultFields, r, seed);
 }
+
+namespace {
+constexpr auto planSnapshotReadResultFields = json::fields(
+    json::optional("snapshot", &PlanSnapshotReadResult::snapshot),
+    json::optional("progressResetGeneration", &PlanSnapshotReadResult::progressResetGeneration),
+    json::optional("progressResetAt", &PlanSnapshotReadResult::progressResetAt),
+    json::optional("availability", &PlanSnapshotReadResult::availability),
+    json::optional("nextPollAfterMilliseconds", &PlanSnapshotReadResult::nextPollAfterMilliseconds));
+} // namespace
 
 PlanSnapshotReadResult PlanSnapshotReadResult::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.snapshot = in.optional<SubjectPlanSnapshot>("snapshot"),
-            .progressResetGeneration = in.optional<qint64>("progressResetGeneration"),
-            .progressResetAt = in.optional<QString>("progressResetAt"),
-            .availability = in.optional<PlanReadAvailability>("availability"),
-            .nextPollAfterMilliseconds = in.optional<qint64>("nextPollAfterMilliseconds")};
+    return json::decodeFields(planSnapshotReadResultFields, value);
 }
 
 QJsonValue PlanSnapshotReadResult::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("snapshot", snapshot)
-        .setIfPresent("progressResetGeneration", progressResetGeneration)
-        .setIfPresent("progressResetAt", progressResetAt)
-        .setIfPresent("availability", availability)
-        .setIfPresent("nextPollAfterMilliseconds", nextPollAfterMilliseconds)
-        .value();
+    return json::encodeFields(planSnapshotReadResultFields, *this);
 }
 
 size_t qHash(const PlanSnapshotReadResult& r, size_t seed)

@@ -1,8 +1,7 @@
 #include "SorvelDomain/Plan/PlannedQuizContext.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
-#include "SorvelDomain/Foundation/Hash.h"
 
 #include <algorithm>
 
@@ -35,59 +34,38 @@ PlannedQuizContext PlannedQuizContext::make(QString setId, QString taskId, std::
             .observedProgressResetGeneration = observedProgressResetGeneration};
 }
 
+namespace {
+constexpr auto plannedQuizContextFields = json::fields(
+    json::optional("attachment", &PlannedQuizContext::attachment),
+    json::required("setId", &PlannedQuizContext::setId),
+    json::required("taskId", &PlannedQuizContext::taskId),
+    json::optional("taskWorkKey", &PlannedQuizContext::taskWorkKey),
+    json::optional("taskRevision", &PlannedQuizContext::taskRevision),
+    json::optional("runId", &PlannedQuizContext::runId),
+    json::optional("artifactId", &PlannedQuizContext::artifactId),
+    json::optional("completionSpecHash", &PlannedQuizContext::completionSpecHash),
+    json::required("artifactSpecHash", &PlannedQuizContext::artifactSpecHash),
+    json::required("quizId", &PlannedQuizContext::quizId),
+    json::required("targetQuestionCount", &PlannedQuizContext::targetQuestionCount),
+    json::required("requiredQuestionIds", &PlannedQuizContext::requiredQuestionIds),
+    json::required("pageIndices", &PlannedQuizContext::pageIndices),
+    json::optional("planTaskPageIndices", &PlannedQuizContext::planTaskPageIndices),
+    json::optional("observedProgressResetGeneration", &PlannedQuizContext::observedProgressResetGeneration));
+} // namespace
+
 PlannedQuizContext PlannedQuizContext::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.attachment = in.optional<PlanTaskAttemptAttachment>("attachment"),
-            .setId = in.required<QString>("setId"),
-            .taskId = in.required<QString>("taskId"),
-            .taskWorkKey = in.optional<QString>("taskWorkKey"),
-            .taskRevision = in.optional<qint64>("taskRevision"),
-            .runId = in.optional<QString>("runId"),
-            .artifactId = in.optional<QString>("artifactId"),
-            .completionSpecHash = in.optional<QString>("completionSpecHash"),
-            .artifactSpecHash = in.required<QString>("artifactSpecHash"),
-            .quizId = in.required<QString>("quizId"),
-            .targetQuestionCount = in.required<qint64>("targetQuestionCount"),
-            .requiredQuestionIds = in.required<QList<QString>>("requiredQuestionIds"),
-            .pageIndices = in.required<QList<qint64>>("pageIndices"),
-            .planTaskPageIndices = in.optional<QList<qint64>>("planTaskPageIndices"),
-            .observedProgressResetGeneration = in.optional<qint64>("observedProgressResetGeneration")};
+    return json::decodeFields(plannedQuizContextFields, value);
 }
 
 QJsonValue PlannedQuizContext::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("attachment", attachment)
-        .set("setId", setId)
-        .set("taskId", taskId)
-        .setIfPresent("taskWorkKey", taskWorkKey)
-        .setIfPresent("taskRevision", taskRevision)
-        .setIfPresent("runId", runId)
-        .setIfPresent("artifactId", artifactId)
-        .setIfPresent("completionSpecHash", completionSpecHash)
-        .set("artifactSpecHash", artifactSpecHash)
-        .set("quizId", quizId)
-        .set("targetQuestionCount", targetQuestionCount)
-        .set("requiredQuestionIds", requiredQuestionIds)
-        .set("pageIndices", pageIndices)
-        .setIfPresent("planTaskPageIndices", planTaskPageIndices)
-        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
-        .value();
+    return json::encodeFields(plannedQuizContextFields, *this);
 }
 
 size_t qHash(const PlannedQuizContext& c, size_t seed)
 {
-    seed = qHash(hashOptional(c.attachment), seed);
-    seed = qHashMulti(seed, c.setId, c.taskId);
-    seed = qHash(hashOptional(c.taskWorkKey), seed);
-    seed = qHash(hashOptional(c.taskRevision), seed);
-    seed = qHash(hashOptional(c.runId), seed);
-    seed = qHash(hashOptional(c.artifactId), seed);
-    seed = qHash(hashOptional(c.completionSpecHash), seed);
-    seed = qHashMulti(seed, c.artifactSpecHash, c.quizId, c.targetQuestionCount, c.requiredQuestionIds, c.pageIndices);
-    seed = qHash(hashOptional(c.planTaskPageIndices), seed);
-    return qHash(hashOptional(c.observedProgressResetGeneration), seed);
+    return json::hashFields(plannedQuizContextFields, c, seed);
 }
 
 PlanTaskIdentityKeys PlannedQuizContext::identityKeys() const

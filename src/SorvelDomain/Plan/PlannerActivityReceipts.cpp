@@ -1,5 +1,7 @@
 #include "SorvelDomain/Plan/PlannerActivityReceipts.h"
 
+#include "SorvelDomain/Foundation/JsonFields.h"
+
 namespace sorvel {
 
 namespace {
@@ -41,30 +43,26 @@ size_t hashSettlement(const PlannerActivitySettlement& s, size_t seed)
                       s.operationId);
 }
 
+constexpr auto assessmentActivityAdmissionInputFields = json::fields(
+    json::required("offer", &AssessmentActivityAdmissionInput::offer),
+    json::required("operationId", &AssessmentActivityAdmissionInput::operationId),
+    json::required("quizId", &AssessmentActivityAdmissionInput::quizId),
+    json::optional("includeLaunch", &AssessmentActivityAdmissionInput::includeLaunch));
 } // namespace
 
 AssessmentActivityAdmissionInput AssessmentActivityAdmissionInput::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.offer = in.required<QString>("offer"),
-            .operationId = in.required<QString>("operationId"),
-            .quizId = in.required<QString>("quizId"),
-            .includeLaunch = in.optional<bool>("includeLaunch")};
+    return json::decodeFields(assessmentActivityAdmissionInputFields, value);
 }
 
 QJsonValue AssessmentActivityAdmissionInput::toJson() const
 {
-    return json::Writer()
-        .set("offer", offer)
-        .set("operationId", operationId)
-        .set("quizId", quizId)
-        .setIfPresent("includeLaunch", includeLaunch)
-        .value();
+    return json::encodeFields(assessmentActivityAdmissionInputFields, *this);
 }
 
 size_t qHash(const AssessmentActivityAdmissionInput& i, size_t seed)
 {
-    return qHashMulti(seed, i.offer, i.operationId, i.quizId, hashOptional(i.includeLaunch));
+    return json::hashFields(assessmentActivityAdmissionInputFields, i, seed);
 }
 
 PlannerActivityCompletionWire PlannerActivityCompletionWire::fromJson(const QJsonValue& value)

@@ -1,69 +1,58 @@
 #include "SorvelDomain/Plan/PlannerCompletionReceipt.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto plannerCompletionReceiptFields = json::fields(
+    json::required("version", &PlannerCompletionReceipt::version),
+    json::required("id", &PlannerCompletionReceipt::id),
+    json::optional("completedTaskId", &PlannerCompletionReceipt::completedTaskId),
+    json::optional("attemptId", &PlannerCompletionReceipt::attemptId),
+    json::optional("completionSpecHash", &PlannerCompletionReceipt::completionSpecHash),
+    json::optional("proofId", &PlannerCompletionReceipt::proofId),
+    json::optional("completedRunId", &PlannerCompletionReceipt::completedRunId),
+    json::optional("progressResetGeneration", &PlannerCompletionReceipt::progressResetGeneration));
+} // namespace
+
 PlannerCompletionReceipt PlannerCompletionReceipt::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.version = in.required<qint64>("version"),
-            .id = in.required<QString>("id"),
-            .completedTaskId = in.optional<QString>("completedTaskId"),
-            .attemptId = in.optional<QString>("attemptId"),
-            .completionSpecHash = in.optional<QString>("completionSpecHash"),
-            .proofId = in.optional<QString>("proofId"),
-            .completedRunId = in.optional<QString>("completedRunId"),
-            .progressResetGeneration = in.optional<qint64>("progressResetGeneration")};
+    return json::decodeFields(plannerCompletionReceiptFields, value);
 }
 
 QJsonValue PlannerCompletionReceipt::toJson() const
 {
-    return json::Writer()
-        .set("version", version)
-        .set("id", id)
-        .setIfPresent("completedTaskId", completedTaskId)
-        .setIfPresent("attemptId", attemptId)
-        .setIfPresent("completionSpecHash", completionSpecHash)
-        .setIfPresent("proofId", proofId)
-        .setIfPresent("completedRunId", completedRunId)
-        .setIfPresent("progressResetGeneration", progressResetGeneration)
-        .value();
+    return json::encodeFields(plannerCompletionReceiptFields, *this);
 }
 
 size_t qHash(const PlannerCompletionReceipt& r, size_t seed)
 {
-    return qHashMulti(seed, r.version, r.id, hashOptional(r.completedTaskId), hashOptional(r.attemptId),
-                      hashOptional(r.completionSpecHash), hashOptional(r.proofId), hashOptional(r.completedRunId),
-                      hashOptional(r.progressResetGeneration));
+    return json::hashFields(plannerCompletionReceiptFields, r, seed);
 }
+
+namespace {
+constexpr auto plannerCompletionHandoffReceiptFields = json::fields(
+    json::required("version", &PlannerCompletionHandoffReceipt::version),
+    json::optional("id", &PlannerCompletionHandoffReceipt::id),
+    json::required("completionReceiptId", &PlannerCompletionHandoffReceipt::completionReceiptId),
+    json::required("intent", &PlannerCompletionHandoffReceipt::intent),
+    json::optional("targetTaskId", &PlannerCompletionHandoffReceipt::targetTaskId));
+} // namespace
 
 PlannerCompletionHandoffReceipt PlannerCompletionHandoffReceipt::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.version = in.required<qint64>("version"),
-            .id = in.optional<QString>("id"),
-            .completionReceiptId = in.required<QString>("completionReceiptId"),
-            .intent = in.required<PlannerCompletionSuccessorIntent>("intent"),
-            .targetTaskId = in.optional<QString>("targetTaskId")};
+    return json::decodeFields(plannerCompletionHandoffReceiptFields, value);
 }
 
 QJsonValue PlannerCompletionHandoffReceipt::toJson() const
 {
-    return json::Writer()
-        .set("version", version)
-        .setIfPresent("id", id)
-        .set("completionReceiptId", completionReceiptId)
-        .set("intent", intent)
-        .setIfPresent("targetTaskId", targetTaskId)
-        .value();
+    return json::encodeFields(plannerCompletionHandoffReceiptFields, *this);
 }
 
 size_t qHash(const PlannerCompletionHandoffReceipt& r, size_t seed)
 {
-    return qHashMulti(seed, r.version, hashOptional(r.id), r.completionReceiptId, r.intent,
-                      hashOptional(r.targetTaskId));
+    return json::hashFields(plannerCompletionHandoffReceiptFields, r, seed);
 }
 
 } // namespace sorvel

@@ -1,122 +1,99 @@
 #include "SorvelDomain/Plan/PlannerHome.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Plan/PlanDecoding.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto plannerHomeFocusGateFields = json::fields(
+    json::required("date", &PlannerHomeFocusGate::date),
+    json::required("eligible", &PlannerHomeFocusGate::eligible),
+    json::required("eligibleSubjectCount", &PlannerHomeFocusGate::eligibleSubjectCount),
+    json::required("completedTaskCountToday", &PlannerHomeFocusGate::completedTaskCountToday),
+    json::required("remainingEffortPoints", &PlannerHomeFocusGate::remainingEffortPoints),
+    json::required("fullEffortSatisfied", &PlannerHomeFocusGate::fullEffortSatisfied));
+} // namespace
+
 PlannerHomeFocusGate PlannerHomeFocusGate::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.date = in.required<QString>("date"),
-            .eligible = in.required<bool>("eligible"),
-            .eligibleSubjectCount = in.required<qint64>("eligibleSubjectCount"),
-            .completedTaskCountToday = in.required<qint64>("completedTaskCountToday"),
-            .remainingEffortPoints = in.required<qint64>("remainingEffortPoints"),
-            .fullEffortSatisfied = in.required<bool>("fullEffortSatisfied")};
+    return json::decodeFields(plannerHomeFocusGateFields, value);
 }
 
 QJsonValue PlannerHomeFocusGate::toJson() const
 {
-    return json::Writer()
-        .set("date", date)
-        .set("eligible", eligible)
-        .set("eligibleSubjectCount", eligibleSubjectCount)
-        .set("completedTaskCountToday", completedTaskCountToday)
-        .set("remainingEffortPoints", remainingEffortPoints)
-        .set("fullEffortSatisfied", fullEffortSatisfied)
-        .value();
+    return json::encodeFields(plannerHomeFocusGateFields, *this);
 }
 
 size_t qHash(const PlannerHomeFocusGate& g, size_t seed)
 {
-    return qHashMulti(seed, g.date, g.eligible, g.eligibleSubjectCount, g.completedTaskCountToday,
-                      g.remainingEffortPoints, g.fullEffortSatisfied);
+    return json::hashFields(plannerHomeFocusGateFields, g, seed);
 }
+
+namespace {
+// A count the server may send as any number; missing or unreadable is 0.
+qint64 lenientCount(const json::Reader& in, const json::Key& key)
+{
+    return PlanDecoding::decodeLenientNumber(key.toString(), in.object()).value_or(0);
+}
+
+constexpr auto plannerHomeTotalsFields = json::fields(
+    json::custom("subjectCount", &PlannerHomeTotals::subjectCount, &lenientCount),
+    json::custom("plannedSubjectCount", &PlannerHomeTotals::plannedSubjectCount, &lenientCount),
+    json::custom("todoTaskCount", &PlannerHomeTotals::todoTaskCount, &lenientCount),
+    json::custom("completedTaskCount", &PlannerHomeTotals::completedTaskCount, &lenientCount),
+    json::custom("targetEffortPoints", &PlannerHomeTotals::targetEffortPoints, &lenientCount),
+    json::custom("completedEffortPoints", &PlannerHomeTotals::completedEffortPoints, &lenientCount),
+    json::custom("remainingEffortPoints", &PlannerHomeTotals::remainingEffortPoints, &lenientCount),
+    json::custom("recommendedMinutes", &PlannerHomeTotals::recommendedMinutes, &lenientCount),
+    json::custom("onPaceSubjectCount", &PlannerHomeTotals::onPaceSubjectCount, &lenientCount),
+    json::custom("atRiskSubjectCount", &PlannerHomeTotals::atRiskSubjectCount, &lenientCount),
+    json::custom("blockedSubjectCount", &PlannerHomeTotals::blockedSubjectCount, &lenientCount));
+} // namespace
 
 PlannerHomeTotals PlannerHomeTotals::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    const auto count = [&](const char* key) {
-        return PlanDecoding::decodeLenientNumber(QString::fromLatin1(key), in.object()).value_or(0);
-    };
-    return {.subjectCount = count("subjectCount"),
-            .plannedSubjectCount = count("plannedSubjectCount"),
-            .todoTaskCount = count("todoTaskCount"),
-            .completedTaskCount = count("completedTaskCount"),
-            .targetEffortPoints = count("targetEffortPoints"),
-            .completedEffortPoints = count("completedEffortPoints"),
-            .remainingEffortPoints = count("remainingEffortPoints"),
-            .recommendedMinutes = count("recommendedMinutes"),
-            .onPaceSubjectCount = count("onPaceSubjectCount"),
-            .atRiskSubjectCount = count("atRiskSubjectCount"),
-            .blockedSubjectCount = count("blockedSubjectCount")};
+    return json::decodeFields(plannerHomeTotalsFields, value);
 }
 
 QJsonValue PlannerHomeTotals::toJson() const
 {
-    return json::Writer()
-        .set("subjectCount", subjectCount)
-        .set("plannedSubjectCount", plannedSubjectCount)
-        .set("todoTaskCount", todoTaskCount)
-        .set("completedTaskCount", completedTaskCount)
-        .set("targetEffortPoints", targetEffortPoints)
-        .set("completedEffortPoints", completedEffortPoints)
-        .set("remainingEffortPoints", remainingEffortPoints)
-        .set("recommendedMinutes", recommendedMinutes)
-        .set("onPaceSubjectCount", onPaceSubjectCount)
-        .set("atRiskSubjectCount", atRiskSubjectCount)
-        .set("blockedSubjectCount", blockedSubjectCount)
-        .value();
+    return json::encodeFields(plannerHomeTotalsFields, *this);
 }
 
 size_t qHash(const PlannerHomeTotals& t, size_t seed)
 {
-    return qHashMulti(seed, t.subjectCount, t.plannedSubjectCount, t.todoTaskCount, t.completedTaskCount,
-                      t.targetEffortPoints, t.completedEffortPoints, t.remainingEffortPoints, t.recommendedMinutes,
-                      t.onPaceSubjectCount, t.atRiskSubjectCount, t.blockedSubjectCount);
+    return json::hashFields(plannerHomeTotalsFields, t, seed);
 }
+
+namespace {
+constexpr auto plannerHomeResponseFields = json::fields(
+    json::optional("focusGate", &PlannerHomeResponse::focusGate),
+    json::required("date", &PlannerHomeResponse::date),
+    json::required("timeZone", &PlannerHomeResponse::timeZone),
+    json::required("generatedAt", &PlannerHomeResponse::generatedAt),
+    json::optional("nextSubjectId", &PlannerHomeResponse::nextSubjectId),
+    json::required("totals", &PlannerHomeResponse::totals),
+    json::required("subjects", &PlannerHomeResponse::subjects),
+    json::optional("planRevision", &PlannerHomeResponse::planRevision),
+    json::optional("coverageRevision", &PlannerHomeResponse::coverageRevision),
+    json::optional("artifactRevision", &PlannerHomeResponse::artifactRevision),
+    json::optional("projectionRevision", &PlannerHomeResponse::projectionRevision));
+} // namespace
 
 PlannerHomeResponse PlannerHomeResponse::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.focusGate = in.optional<PlannerHomeFocusGate>("focusGate"),
-            .date = in.required<QString>("date"),
-            .timeZone = in.required<QString>("timeZone"),
-            .generatedAt = in.required<QString>("generatedAt"),
-            .nextSubjectId = in.optional<QString>("nextSubjectId"),
-            .totals = in.required<PlannerHomeTotals>("totals"),
-            .subjects = in.required<QList<PlannerHomeSubjectSummary>>("subjects"),
-            .planRevision = in.optional<qint64>("planRevision"),
-            .coverageRevision = in.optional<qint64>("coverageRevision"),
-            .artifactRevision = in.optional<qint64>("artifactRevision"),
-            .projectionRevision = in.optional<qint64>("projectionRevision")};
+    return json::decodeFields(plannerHomeResponseFields, value);
 }
 
 QJsonValue PlannerHomeResponse::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("focusGate", focusGate)
-        .set("date", date)
-        .set("timeZone", timeZone)
-        .set("generatedAt", generatedAt)
-        .setIfPresent("nextSubjectId", nextSubjectId)
-        .set("totals", totals)
-        .set("subjects", subjects)
-        .setIfPresent("planRevision", planRevision)
-        .setIfPresent("coverageRevision", coverageRevision)
-        .setIfPresent("artifactRevision", artifactRevision)
-        .setIfPresent("projectionRevision", projectionRevision)
-        .value();
+    return json::encodeFields(plannerHomeResponseFields, *this);
 }
 
 size_t qHash(const PlannerHomeResponse& r, size_t seed)
 {
-    return qHashMulti(seed, hashOptional(r.focusGate), r.date, r.timeZone, r.generatedAt,
-                      hashOptional(r.nextSubjectId), r.totals, r.subjects, hashOptional(r.planRevision),
-                      hashOptional(r.coverageRevision), hashOptional(r.artifactRevision),
-                      hashOptional(r.projectionRevision));
+    return json::hashFields(plannerHomeResponseFields, r, seed);
 }
 
 } // namespace sorvel

@@ -1,7 +1,6 @@
 #include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Plan/PlanDecoding.h"
 
 #include <QCoreApplication>
@@ -12,9 +11,10 @@ namespace sorvel {
 
 namespace {
 
-qint64 lenientCount(const json::Reader& in, const char* key)
+// A count the server may send as any number; missing or unreadable is 0.
+qint64 lenientCount(const json::Reader& in, const json::Key& key)
 {
-    return PlanDecoding::decodeLenientNumber(QString::fromLatin1(key), in.object()).value_or(0);
+    return PlanDecoding::decodeLenientNumber(key.toString(), in.object()).value_or(0);
 }
 
 // Counts of today's tasks; a sum past the integer range shows the largest count instead of
@@ -31,151 +31,120 @@ qint64 saturatingSum(qint64 a, qint64 b)
 
 using Summary = PlannerHomeSubjectSummary;
 
+namespace {
+constexpr auto todayFields = json::fields(
+    json::custom("targetEffortPoints", &Summary::Today::targetEffortPoints, &lenientCount),
+    json::custom("completedEffortPoints", &Summary::Today::completedEffortPoints, &lenientCount),
+    json::custom("remainingEffortPoints", &Summary::Today::remainingEffortPoints, &lenientCount),
+    json::custom("recommendedMinutes", &Summary::Today::recommendedMinutes, &lenientCount),
+    json::value("onPace", &Summary::Today::onPace),
+    json::custom("progressPercent", &Summary::Today::progressPercent, &lenientCount),
+    json::custom("completedTaskCount", &Summary::Today::completedTaskCount, &lenientCount),
+    json::custom("totalTaskCount", &Summary::Today::totalTaskCount, &lenientCount),
+    json::custom("todoTaskCount", &Summary::Today::todoTaskCount, &lenientCount),
+    json::optional("description", &Summary::Today::description),
+    json::value("sourceTitles", &Summary::Today::sourceTitles));
+} // namespace
+
 Summary::Today Summary::Today::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.targetEffortPoints = lenientCount(in, "targetEffortPoints"),
-            .completedEffortPoints = lenientCount(in, "completedEffortPoints"),
-            .remainingEffortPoints = lenientCount(in, "remainingEffortPoints"),
-            .recommendedMinutes = lenientCount(in, "recommendedMinutes"),
-            .onPace = in.value<bool>("onPace", false),
-            .progressPercent = lenientCount(in, "progressPercent"),
-            .completedTaskCount = lenientCount(in, "completedTaskCount"),
-            .totalTaskCount = lenientCount(in, "totalTaskCount"),
-            .todoTaskCount = lenientCount(in, "todoTaskCount"),
-            .description = in.optional<QString>("description"),
-            .sourceTitles = in.value<QList<QString>>("sourceTitles", {})};
+    return json::decodeFields(todayFields, value);
 }
 
 QJsonValue Summary::Today::toJson() const
 {
-    return json::Writer()
-        .set("targetEffortPoints", targetEffortPoints)
-        .set("completedEffortPoints", completedEffortPoints)
-        .set("remainingEffortPoints", remainingEffortPoints)
-        .set("recommendedMinutes", recommendedMinutes)
-        .set("onPace", onPace)
-        .set("progressPercent", progressPercent)
-        .set("completedTaskCount", completedTaskCount)
-        .set("totalTaskCount", totalTaskCount)
-        .set("todoTaskCount", todoTaskCount)
-        .setIfPresent("description", description)
-        .set("sourceTitles", sourceTitles)
-        .value();
+    return json::encodeFields(todayFields, *this);
 }
+
+namespace {
+constexpr auto paceFields = json::fields(
+    json::optional("daysRemaining", &Summary::Pace::daysRemaining),
+    json::optional("effortPointsRemaining", &Summary::Pace::effortPointsRemaining),
+    json::optional("requiredEffortPerStudyDay", &Summary::Pace::requiredEffortPerStudyDay));
+} // namespace
 
 Summary::Pace Summary::Pace::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.daysRemaining = in.optional<qint64>("daysRemaining"),
-            .effortPointsRemaining = in.optional<qint64>("effortPointsRemaining"),
-            .requiredEffortPerStudyDay = in.optional<qint64>("requiredEffortPerStudyDay")};
+    return json::decodeFields(paceFields, value);
 }
 
 QJsonValue Summary::Pace::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("daysRemaining", daysRemaining)
-        .setIfPresent("effortPointsRemaining", effortPointsRemaining)
-        .setIfPresent("requiredEffortPerStudyDay", requiredEffortPerStudyDay)
-        .value();
+    return json::encodeFields(paceFields, *this);
 }
+
+namespace {
+constexpr auto coverageFields = json::fields(
+    json::required("totalUnits", &Summary::Coverage::totalUnits),
+    json::required("coveredUnits", &Summary::Coverage::coveredUnits),
+    json::required("completedUnits", &Summary::Coverage::completedUnits),
+    json::required("progressPercent", &Summary::Coverage::progressPercent));
+} // namespace
 
 Summary::Coverage Summary::Coverage::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.totalUnits = in.required<qint64>("totalUnits"),
-            .coveredUnits = in.required<qint64>("coveredUnits"),
-            .completedUnits = in.required<qint64>("completedUnits"),
-            .progressPercent = in.required<qint64>("progressPercent")};
+    return json::decodeFields(coverageFields, value);
 }
 
 QJsonValue Summary::Coverage::toJson() const
 {
-    return json::Writer()
-        .set("totalUnits", totalUnits)
-        .set("coveredUnits", coveredUnits)
-        .set("completedUnits", completedUnits)
-        .set("progressPercent", progressPercent)
-        .value();
+    return json::encodeFields(coverageFields, *this);
 }
+
+namespace {
+constexpr auto masteryFields = json::fields(
+    json::optional("overallMastery", &Summary::Mastery::overallMastery),
+    json::optional("overallReadiness", &Summary::Mastery::overallReadiness),
+    json::required("weakSkillCount", &Summary::Mastery::weakSkillCount),
+    json::optional("atRiskSkillCount", &Summary::Mastery::atRiskSkillCount));
+} // namespace
 
 Summary::Mastery Summary::Mastery::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.overallMastery = in.optional<double>("overallMastery"),
-            .overallReadiness = in.optional<double>("overallReadiness"),
-            .weakSkillCount = in.required<qint64>("weakSkillCount"),
-            .atRiskSkillCount = in.optional<qint64>("atRiskSkillCount")};
+    return json::decodeFields(masteryFields, value);
 }
 
 QJsonValue Summary::Mastery::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("overallMastery", overallMastery)
-        .setIfPresent("overallReadiness", overallReadiness)
-        .set("weakSkillCount", weakSkillCount)
-        .setIfPresent("atRiskSkillCount", atRiskSkillCount)
-        .value();
+    return json::encodeFields(masteryFields, *this);
 }
+
+namespace {
+constexpr auto summaryFields = json::fields(
+    json::required("subjectId", &Summary::subjectId),
+    json::required("title", &Summary::title),
+    json::optional("updatedAt", &Summary::updatedAt),
+    json::required("hasPlan", &Summary::hasPlan),
+    json::optional("planState", &Summary::planState),
+    json::optional("planDate", &Summary::planDate),
+    json::optional("planStatus", &Summary::planStatus),
+    json::optional("activePhase", &Summary::activePhase),
+    json::optional("nextAssessmentDate", &Summary::nextAssessmentDate),
+    json::optional("lastActivityDate", &Summary::lastActivityDate),
+    json::required("needsMaterialReview", &Summary::needsMaterialReview),
+    json::required("today", &Summary::today),
+    json::required("pace", &Summary::pace),
+    json::required("coverage", &Summary::coverage),
+    json::required("mastery", &Summary::mastery),
+    json::optional("nextTask", &Summary::nextTask),
+    json::required("previewTasks", &Summary::previewTasks),
+    json::optional("pendingTasks", &Summary::pendingTasks),
+    json::optional("planRevision", &Summary::planRevision),
+    json::optional("coverageRevision", &Summary::coverageRevision),
+    json::optional("artifactRevision", &Summary::artifactRevision),
+    json::optional("projectionRevision", &Summary::projectionRevision),
+    json::optional("progressResetGeneration", &Summary::progressResetGeneration),
+    json::optional("progressResetAt", &Summary::progressResetAt));
+} // namespace
 
 Summary Summary::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.subjectId = in.required<QString>("subjectId"),
-            .title = in.required<QString>("title"),
-            .updatedAt = in.optional<QString>("updatedAt"),
-            .hasPlan = in.required<bool>("hasPlan"),
-            .planState = in.optional<QString>("planState"),
-            .planDate = in.optional<QString>("planDate"),
-            .planStatus = in.optional<SubjectPlanStatus>("planStatus"),
-            .activePhase = in.optional<SubjectPlanPhase>("activePhase"),
-            .nextAssessmentDate = in.optional<QString>("nextAssessmentDate"),
-            .lastActivityDate = in.optional<QString>("lastActivityDate"),
-            .needsMaterialReview = in.required<bool>("needsMaterialReview"),
-            .today = in.required<Today>("today"),
-            .pace = in.required<Pace>("pace"),
-            .coverage = in.required<Coverage>("coverage"),
-            .mastery = in.required<Mastery>("mastery"),
-            .nextTask = in.optional<PlannerHomeTaskSummary>("nextTask"),
-            .previewTasks = in.required<QList<PlannerHomeTaskSummary>>("previewTasks"),
-            .pendingTasks = in.optional<QList<PlannerHomeTaskSummary>>("pendingTasks"),
-            .planRevision = in.optional<qint64>("planRevision"),
-            .coverageRevision = in.optional<qint64>("coverageRevision"),
-            .artifactRevision = in.optional<qint64>("artifactRevision"),
-            .projectionRevision = in.optional<qint64>("projectionRevision"),
-            .progressResetGeneration = in.optional<qint64>("progressResetGeneration"),
-            .progressResetAt = in.optional<QString>("progressResetAt")};
+    return json::decodeFields(summaryFields, value);
 }
 
 QJsonValue Summary::toJson() const
 {
-    return json::Writer()
-        .set("subjectId", subjectId)
-        .set("title", title)
-        .setIfPresent("updatedAt", updatedAt)
-        .set("hasPlan", hasPlan)
-        .setIfPresent("planState", planState)
-        .setIfPresent("planDate", planDate)
-        .setIfPresent("planStatus", planStatus)
-        .setIfPresent("activePhase", activePhase)
-        .setIfPresent("nextAssessmentDate", nextAssessmentDate)
-        .setIfPresent("lastActivityDate", lastActivityDate)
-        .set("needsMaterialReview", needsMaterialReview)
-        .set("today", today)
-        .set("pace", pace)
-        .set("coverage", coverage)
-        .set("mastery", mastery)
-        .setIfPresent("nextTask", nextTask)
-        .set("previewTasks", previewTasks)
-        .setIfPresent("pendingTasks", pendingTasks)
-        .setIfPresent("planRevision", planRevision)
-        .setIfPresent("coverageRevision", coverageRevision)
-        .setIfPresent("artifactRevision", artifactRevision)
-        .setIfPresent("projectionRevision", projectionRevision)
-        .setIfPresent("progressResetGeneration", progressResetGeneration)
-        .setIfPresent("progressResetAt", progressResetAt)
-        .value();
+    return json::encodeFields(summaryFields, *this);
 }
 
 std::optional<QString> Summary::progressLabel() const
@@ -243,38 +212,27 @@ bool Summary::examDatePassed() const
 
 size_t qHash(const Summary::Today& t, size_t seed)
 {
-    return qHashMulti(seed, t.targetEffortPoints, t.completedEffortPoints, t.remainingEffortPoints,
-                      t.recommendedMinutes, t.onPace, t.progressPercent, t.completedTaskCount, t.totalTaskCount,
-                      t.todoTaskCount, hashOptional(t.description), t.sourceTitles);
+    return json::hashFields(todayFields, t, seed);
 }
 
 size_t qHash(const Summary::Pace& p, size_t seed)
 {
-    return qHashMulti(seed, hashOptional(p.daysRemaining), hashOptional(p.effortPointsRemaining),
-                      hashOptional(p.requiredEffortPerStudyDay));
+    return json::hashFields(paceFields, p, seed);
 }
 
 size_t qHash(const Summary::Coverage& c, size_t seed)
 {
-    return qHashMulti(seed, c.totalUnits, c.coveredUnits, c.completedUnits, c.progressPercent);
+    return json::hashFields(coverageFields, c, seed);
 }
 
 size_t qHash(const Summary::Mastery& m, size_t seed)
 {
-    return qHashMulti(seed, hashOptional(m.overallMastery), hashOptional(m.overallReadiness), m.weakSkillCount,
-                      hashOptional(m.atRiskSkillCount));
+    return json::hashFields(masteryFields, m, seed);
 }
 
 size_t qHash(const Summary& s, size_t seed)
 {
-    seed = qHashMulti(seed, s.subjectId, s.title, hashOptional(s.updatedAt), s.hasPlan, hashOptional(s.planState),
-                      hashOptional(s.planDate), hashOptional(s.planStatus), hashOptional(s.activePhase),
-                      hashOptional(s.nextAssessmentDate), hashOptional(s.lastActivityDate));
-    seed = qHashMulti(seed, s.needsMaterialReview, s.today, s.pace, s.coverage, s.mastery, hashOptional(s.nextTask),
-                      s.previewTasks, hashOptional(s.pendingTasks));
-    return qHashMulti(seed, hashOptional(s.planRevision), hashOptional(s.coverageRevision),
-                      hashOptional(s.artifactRevision), hashOptional(s.projectionRevision),
-                      hashOptional(s.progressResetGeneration), hashOptional(s.progressResetAt));
+    return json::hashFields(summaryFields, s, seed);
 }
 
 } // namespace sorvel

@@ -1,79 +1,63 @@
 #include "SorvelDomain/Plan/PlannerHomeTask.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QCoreApplication>
 
 namespace sorvel {
 
+namespace {
+constexpr auto plannerHomeTaskLaunchFields = json::fields(
+    json::required("activityId", &PlannerHomeTaskLaunch::activityId),
+    json::required("offer", &PlannerHomeTaskLaunch::offer),
+    json::required("quizId", &PlannerHomeTaskLaunch::quizId),
+    json::optional("artifactSpecHash", &PlannerHomeTaskLaunch::artifactSpecHash));
+} // namespace
+
 PlannerHomeTaskLaunch PlannerHomeTaskLaunch::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.activityId = in.required<QString>("activityId"),
-            .offer = in.required<QString>("offer"),
-            .quizId = in.required<QString>("quizId"),
-            .artifactSpecHash = in.optional<QString>("artifactSpecHash")};
+    return json::decodeFields(plannerHomeTaskLaunchFields, value);
 }
 
 QJsonValue PlannerHomeTaskLaunch::toJson() const
 {
-    return json::Writer()
-        .set("activityId", activityId)
-        .set("offer", offer)
-        .set("quizId", quizId)
-        .setIfPresent("artifactSpecHash", artifactSpecHash)
-        .value();
+    return json::encodeFields(plannerHomeTaskLaunchFields, *this);
 }
 
 size_t qHash(const PlannerHomeTaskLaunch& l, size_t seed)
 {
-    return qHashMulti(seed, l.activityId, l.offer, l.quizId, hashOptional(l.artifactSpecHash));
+    return json::hashFields(plannerHomeTaskLaunchFields, l, seed);
 }
+
+namespace {
+constexpr auto plannerHomeTaskSummaryFields = json::fields(
+    json::required("id", &PlannerHomeTaskSummary::id),
+    json::required("title", &PlannerHomeTaskSummary::title),
+    json::optional("subtitle", &PlannerHomeTaskSummary::subtitle),
+    json::required("kind", &PlannerHomeTaskSummary::kind),
+    json::required("status", &PlannerHomeTaskSummary::status),
+    json::required("recommendedMinutes", &PlannerHomeTaskSummary::recommendedMinutes),
+    json::required("effortPoints", &PlannerHomeTaskSummary::effortPoints),
+    json::optional("sourceTitle", &PlannerHomeTaskSummary::sourceTitle),
+    json::optional("fileHash", &PlannerHomeTaskSummary::fileHash),
+    json::optional("pageStart", &PlannerHomeTaskSummary::pageStart),
+    json::optional("pageEnd", &PlannerHomeTaskSummary::pageEnd),
+    json::optional("launcher", &PlannerHomeTaskSummary::launcher),
+    json::optional("deepLink", &PlannerHomeTaskSummary::deepLink),
+    json::optional("artifactStatus", &PlannerHomeTaskSummary::artifactStatus),
+    json::optional("taskRevision", &PlannerHomeTaskSummary::taskRevision),
+    json::optional("planRevision", &PlannerHomeTaskSummary::planRevision),
+    json::optional("launch", &PlannerHomeTaskSummary::launch));
+} // namespace
 
 PlannerHomeTaskSummary PlannerHomeTaskSummary::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .title = in.required<QString>("title"),
-            .subtitle = in.optional<QString>("subtitle"),
-            .kind = in.required<PlanTaskKind>("kind"),
-            .status = in.required<PlanTaskStatus>("status"),
-            .recommendedMinutes = in.required<qint64>("recommendedMinutes"),
-            .effortPoints = in.required<qint64>("effortPoints"),
-            .sourceTitle = in.optional<QString>("sourceTitle"),
-            .fileHash = in.optional<QString>("fileHash"),
-            .pageStart = in.optional<qint64>("pageStart"),
-            .pageEnd = in.optional<qint64>("pageEnd"),
-            .launcher = in.optional<SubjectPlanTaskLauncher>("launcher"),
-            .deepLink = in.optional<PlanTaskDeepLink>("deepLink"),
-            .artifactStatus = in.optional<PlanTaskArtifactStatus>("artifactStatus"),
-            .taskRevision = in.optional<qint64>("taskRevision"),
-            .planRevision = in.optional<qint64>("planRevision"),
-            .launch = in.optional<PlannerHomeTaskLaunch>("launch")};
+    return json::decodeFields(plannerHomeTaskSummaryFields, value);
 }
 
 QJsonValue PlannerHomeTaskSummary::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .set("title", title)
-        .setIfPresent("subtitle", subtitle)
-        .set("kind", kind)
-        .set("status", status)
-        .set("recommendedMinutes", recommendedMinutes)
-        .set("effortPoints", effortPoints)
-        .setIfPresent("sourceTitle", sourceTitle)
-        .setIfPresent("fileHash", fileHash)
-        .setIfPresent("pageStart", pageStart)
-        .setIfPresent("pageEnd", pageEnd)
-        .setIfPresent("launcher", launcher)
-        .setIfPresent("deepLink", deepLink)
-        .setIfPresent("artifactStatus", artifactStatus)
-        .setIfPresent("taskRevision", taskRevision)
-        .setIfPresent("planRevision", planRevision)
-        .setIfPresent("launch", launch)
-        .value();
+    return json::encodeFields(plannerHomeTaskSummaryFields, *this);
 }
 
 QString PlannerHomeTaskSummary::kindLabel() const
@@ -98,11 +82,7 @@ QString PlannerHomeTaskSummary::kindLabel() const
 
 size_t qHash(const PlannerHomeTaskSummary& t, size_t seed)
 {
-    seed = qHashMulti(seed, t.id, t.title, hashOptional(t.subtitle), t.kind, t.status, t.recommendedMinutes,
-                      t.effortPoints, hashOptional(t.sourceTitle), hashOptional(t.fileHash));
-    return qHashMulti(seed, hashOptional(t.pageStart), hashOptional(t.pageEnd), hashOptional(t.launcher),
-                      hashOptional(t.deepLink), hashOptional(t.artifactStatus), hashOptional(t.taskRevision),
-                      hashOptional(t.planRevision), hashOptional(t.launch));
+    return json::hashFields(plannerHomeTaskSummaryFields, t, seed);
 }
 
 } // namespace sorvel

@@ -1,47 +1,36 @@
 #include "SorvelDomain/Plan/PlannerPlanVersion.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto plannerPlanVersionFields = json::fields(
+    json::optional("version", &PlannerPlanVersion::version),
+    json::required("subjectId", &PlannerPlanVersion::subjectId),
+    json::required("date", &PlannerPlanVersion::date),
+    json::required("asOf", &PlannerPlanVersion::asOf),
+    json::optional("planRevision", &PlannerPlanVersion::planRevision),
+    json::optional("projectionRevision", &PlannerPlanVersion::projectionRevision),
+    json::optional("inputsRevision", &PlannerPlanVersion::inputsRevision),
+    json::optional("artifactRevision", &PlannerPlanVersion::artifactRevision),
+    json::optional("progressResetGeneration", &PlannerPlanVersion::progressResetGeneration),
+    json::optional("progressResetAt", &PlannerPlanVersion::progressResetAt));
+} // namespace
+
 PlannerPlanVersion PlannerPlanVersion::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.version = in.optional<qint64>("version"),
-            .subjectId = in.required<QString>("subjectId"),
-            .date = in.required<QString>("date"),
-            .asOf = in.required<QString>("asOf"),
-            .planRevision = in.optional<qint64>("planRevision"),
-            .projectionRevision = in.optional<qint64>("projectionRevision"),
-            .inputsRevision = in.optional<qint64>("inputsRevision"),
-            .artifactRevision = in.optional<qint64>("artifactRevision"),
-            .progressResetGeneration = in.optional<qint64>("progressResetGeneration"),
-            .progressResetAt = in.optional<QString>("progressResetAt")};
+    return json::decodeFields(plannerPlanVersionFields, value);
 }
 
 QJsonValue PlannerPlanVersion::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("version", version)
-        .set("subjectId", subjectId)
-        .set("date", date)
-        .set("asOf", asOf)
-        .setIfPresent("planRevision", planRevision)
-        .setIfPresent("projectionRevision", projectionRevision)
-        .setIfPresent("inputsRevision", inputsRevision)
-        .setIfPresent("artifactRevision", artifactRevision)
-        .setIfPresent("progressResetGeneration", progressResetGeneration)
-        .setIfPresent("progressResetAt", progressResetAt)
-        .value();
+    return json::encodeFields(plannerPlanVersionFields, *this);
 }
 
 size_t qHash(const PlannerPlanVersion& v, size_t seed)
 {
-    return qHashMulti(seed, hashOptional(v.version), v.subjectId, v.date, v.asOf, hashOptional(v.planRevision),
-                      hashOptional(v.projectionRevision), hashOptional(v.inputsRevision),
-                      hashOptional(v.artifactRevision), hashOptional(v.progressResetGeneration),
-                      hashOptional(v.progressResetAt));
+    return json::hashFields(plannerPlanVersionFields, v, seed);
 }
 
 } // namespace sorvel

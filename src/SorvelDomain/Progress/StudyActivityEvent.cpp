@@ -1,6 +1,6 @@
 #include "SorvelDomain/Progress/StudyActivityEvent.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <array>
 
@@ -46,25 +46,23 @@ StudyActivityItem StudyActivityItem::fromJson(const QJsonValue& value)
     throw DecodingError::dataCorrupted(QStringLiteral("Unknown value \"%1\"").arg(tool)).prependKey(QStringLiteral("tool"));
 }
 
+namespace {
+constexpr auto studyActivityEventFields = json::fields(
+    json::required("id", &StudyActivityEvent::id),
+    json::required("at", &StudyActivityEvent::at),
+    json::required("type", &StudyActivityEvent::type),
+    json::required("item", &StudyActivityEvent::item),
+    json::optional("meta", &StudyActivityEvent::meta));
+} // namespace
+
 StudyActivityEvent StudyActivityEvent::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .at = in.required<qint64>("at"),
-            .type = in.required<StudyActivityEventType>("type"),
-            .item = in.required<StudyActivityItem>("item"),
-            .meta = in.optional<QMap<QString, QString>>("meta")};
+    return json::decodeFields(studyActivityEventFields, value);
 }
 
 QJsonValue StudyActivityEvent::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .set("at", at)
-        .set("type", type)
-        .set("item", item)
-        .setIfPresent("meta", meta)
-        .value();
+    return json::encodeFields(studyActivityEventFields, *this);
 }
 
 } // namespace sorvel

@@ -1,7 +1,7 @@
 #include "SorvelDomain/Progress/StudyFocuses.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlanDecoding.h"
 
@@ -115,19 +115,22 @@ const QSet<QString>& StudyFocusSource::nonStudyRoles()
     return roles;
 }
 
+namespace {
+constexpr auto studyFocusSourceFields = json::fields(
+    json::required("id", &StudyFocusSource::id),
+    json::lenient("uploadedFileHash", &StudyFocusSource::fileHash),
+    json::lenient("finishBy", &StudyFocusSource::finishBy),
+    json::lenient("role", &StudyFocusSource::role));
+} // namespace
+
 StudyFocusSource StudyFocusSource::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .fileHash = in.lenient<QString>("uploadedFileHash"),
-            .finishBy = in.lenient<QString>("finishBy"),
-            .role = in.lenient<QString>("role")};
+    return json::decodeFields(studyFocusSourceFields, value);
 }
 
 size_t qHash(const StudyFocusSource& source, size_t seed)
 {
-    return qHashMulti(seed, source.id, hashOptional(source.fileHash), hashOptional(source.finishBy),
-                      hashOptional(source.role));
+    return json::hashFields(studyFocusSourceFields, source, seed);
 }
 
 StudyFocuses StudyFocuses::fromJson(const QJsonValue& value)
@@ -156,21 +159,23 @@ size_t qHash(const StudyFocuses& focuses, size_t seed)
     return qHashMulti(seed, focuses.focuses, hashOptional(focuses.digest), focuses.available, focuses.sources);
 }
 
+namespace {
+constexpr auto studyFocusInputFields = json::fields(
+    json::optional("id", &StudyFocusInput::id),
+    json::required("title", &StudyFocusInput::title),
+    json::nullable("finishBy", &StudyFocusInput::finishBy),
+    json::required("order", &StudyFocusInput::order),
+    json::required("members", &StudyFocusInput::members));
+} // namespace
+
 QJsonValue StudyFocusInput::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("id", id)
-        .set("title", title)
-        .setOrNull("finishBy", finishBy)
-        .set("order", order)
-        .set("members", members)
-        .value();
+    return json::encodeFields(studyFocusInputFields, *this);
 }
 
 size_t qHash(const StudyFocusInput& input, size_t seed)
 {
-    return qHashMulti(seed, hashOptional(input.id), input.title, hashOptional(input.finishBy), int(input.order),
-                      input.members);
+    return json::hashFields(studyFocusInputFields, input, seed);
 }
 
 QJsonValue StudyFocusesWrite::toJson() const

@@ -1,104 +1,86 @@
 #include "SorvelDomain/Progress/SubjectLoOverview.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto objectiveFields = json::fields(
+    json::required("loId", &SubjectLoOverview::Objective::loId),
+    json::required("text", &SubjectLoOverview::Objective::text),
+    json::required("commandWord", &SubjectLoOverview::Objective::commandWord),
+    json::required("mastery", &SubjectLoOverview::Objective::mastery),
+    json::required("masteryMeasured", &SubjectLoOverview::Objective::masteryMeasured),
+    json::optional("pageStart", &SubjectLoOverview::Objective::pageStart),
+    json::optional("pageEnd", &SubjectLoOverview::Objective::pageEnd));
+} // namespace
+
 SubjectLoOverview::Objective SubjectLoOverview::Objective::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.loId = in.required<QString>("loId"),
-            .text = in.required<QString>("text"),
-            .commandWord = in.required<QString>("commandWord"),
-            .mastery = in.required<double>("mastery"),
-            .masteryMeasured = in.required<bool>("masteryMeasured"),
-            .pageStart = in.optional<qint64>("pageStart"),
-            .pageEnd = in.optional<qint64>("pageEnd")};
+    return json::decodeFields(objectiveFields, value);
 }
 
 QJsonValue SubjectLoOverview::Objective::toJson() const
 {
-    return json::Writer()
-        .set("loId", loId)
-        .set("text", text)
-        .set("commandWord", commandWord)
-        .set("mastery", mastery)
-        .set("masteryMeasured", masteryMeasured)
-        .setIfPresent("pageStart", pageStart)
-        .setIfPresent("pageEnd", pageEnd)
-        .value();
+    return json::encodeFields(objectiveFields, *this);
 }
+
+namespace {
+constexpr auto moduleFields = json::fields(
+    json::required("moduleId", &SubjectLoOverview::Module::moduleId),
+    json::optional("moduleLabel", &SubjectLoOverview::Module::moduleLabel),
+    json::optional("sourceLabel", &SubjectLoOverview::Module::sourceLabel),
+    json::optional("fileHash", &SubjectLoOverview::Module::fileHash),
+    json::optional("ordinal", &SubjectLoOverview::Module::ordinal),
+    json::optional("pageStart", &SubjectLoOverview::Module::pageStart),
+    json::optional("pageEnd", &SubjectLoOverview::Module::pageEnd),
+    json::required("loCount", &SubjectLoOverview::Module::loCount),
+    json::required("measuredLoCount", &SubjectLoOverview::Module::measuredLoCount),
+    json::optional("avgMastery", &SubjectLoOverview::Module::avgMastery),
+    json::required("los", &SubjectLoOverview::Module::los));
+} // namespace
 
 SubjectLoOverview::Module SubjectLoOverview::Module::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.moduleId = in.required<QString>("moduleId"),
-            .moduleLabel = in.optional<QString>("moduleLabel"),
-            .sourceLabel = in.optional<QString>("sourceLabel"),
-            .fileHash = in.optional<QString>("fileHash"),
-            .ordinal = in.optional<qint64>("ordinal"),
-            .pageStart = in.optional<qint64>("pageStart"),
-            .pageEnd = in.optional<qint64>("pageEnd"),
-            .loCount = in.required<qint64>("loCount"),
-            .measuredLoCount = in.required<qint64>("measuredLoCount"),
-            .avgMastery = in.optional<double>("avgMastery"),
-            .los = in.required<QList<Objective>>("los")};
+    return json::decodeFields(moduleFields, value);
 }
 
 QJsonValue SubjectLoOverview::Module::toJson() const
 {
-    return json::Writer()
-        .set("moduleId", moduleId)
-        .setIfPresent("moduleLabel", moduleLabel)
-        .setIfPresent("sourceLabel", sourceLabel)
-        .setIfPresent("fileHash", fileHash)
-        .setIfPresent("ordinal", ordinal)
-        .setIfPresent("pageStart", pageStart)
-        .setIfPresent("pageEnd", pageEnd)
-        .set("loCount", loCount)
-        .set("measuredLoCount", measuredLoCount)
-        .setIfPresent("avgMastery", avgMastery)
-        .set("los", los)
-        .value();
+    return json::encodeFields(moduleFields, *this);
 }
+
+namespace {
+constexpr auto subjectLoOverviewFields = json::fields(
+    json::required("moduleCount", &SubjectLoOverview::moduleCount),
+    json::required("loCount", &SubjectLoOverview::loCount),
+    json::required("measuredLoCount", &SubjectLoOverview::measuredLoCount),
+    json::required("modules", &SubjectLoOverview::modules));
+} // namespace
 
 SubjectLoOverview SubjectLoOverview::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.moduleCount = in.required<qint64>("moduleCount"),
-            .loCount = in.required<qint64>("loCount"),
-            .measuredLoCount = in.required<qint64>("measuredLoCount"),
-            .modules = in.required<QList<Module>>("modules")};
+    return json::decodeFields(subjectLoOverviewFields, value);
 }
 
 QJsonValue SubjectLoOverview::toJson() const
 {
-    return json::Writer()
-        .set("moduleCount", moduleCount)
-        .set("loCount", loCount)
-        .set("measuredLoCount", measuredLoCount)
-        .set("modules", modules)
-        .value();
+    return json::encodeFields(subjectLoOverviewFields, *this);
 }
 
 size_t qHash(const SubjectLoOverview::Objective& objective, size_t seed)
 {
-    return qHashMulti(seed, objective.loId, objective.text, objective.commandWord, objective.mastery,
-                      objective.masteryMeasured, hashOptional(objective.pageStart), hashOptional(objective.pageEnd));
+    return json::hashFields(objectiveFields, objective, seed);
 }
 
 size_t qHash(const SubjectLoOverview::Module& module, size_t seed)
 {
-    return qHashMulti(seed, module.moduleId, hashOptional(module.moduleLabel), hashOptional(module.sourceLabel),
-                      hashOptional(module.fileHash), hashOptional(module.ordinal), hashOptional(module.pageStart),
-                      hashOptional(module.pageEnd), module.loCount, module.measuredLoCount,
-                      hashOptional(module.avgMastery), module.los);
+    return json::hashFields(moduleFields, module, seed);
 }
 
 size_t qHash(const SubjectLoOverview& overview, size_t seed)
 {
-    return qHashMulti(seed, overview.moduleCount, overview.loCount, overview.measuredLoCount, overview.modules);
+    return json::hashFields(subjectLoOverviewFields, overview, seed);
 }
 
 } // namespace sorvel

@@ -1,49 +1,45 @@
 #include "SorvelDomain/Quiz/LongAnswerGrade.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto criterionFields = json::fields(
+    json::required("criterionId", &LongAnswerGrade::Criterion::criterionId),
+    json::optional("label", &LongAnswerGrade::Criterion::label),
+    json::required("awardedPoints", &LongAnswerGrade::Criterion::awardedPoints),
+    json::optional("maxPoints", &LongAnswerGrade::Criterion::maxPoints),
+    json::optional("feedback", &LongAnswerGrade::Criterion::feedback));
+} // namespace
+
 LongAnswerGrade::Criterion LongAnswerGrade::Criterion::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.criterionId = in.required<QString>("criterionId"),
-            .label = in.optional<QString>("label"),
-            .awardedPoints = in.required<double>("awardedPoints"),
-            .maxPoints = in.optional<double>("maxPoints"),
-            .feedback = in.optional<QString>("feedback")};
+    return json::decodeFields(criterionFields, value);
 }
 
 QJsonValue LongAnswerGrade::Criterion::toJson() const
 {
-    return json::Writer()
-        .set("criterionId", criterionId)
-        .setIfPresent("label", label)
-        .set("awardedPoints", awardedPoints)
-        .setIfPresent("maxPoints", maxPoints)
-        .setIfPresent("feedback", feedback)
-        .value();
+    return json::encodeFields(criterionFields, *this);
 }
+
+namespace {
+constexpr auto longAnswerGradeFields = json::fields(
+    json::required("score", &LongAnswerGrade::score),
+    json::lenientValue("maxScore", &LongAnswerGrade::maxScore, 1.0),
+    json::optional("scoreSource", &LongAnswerGrade::scoreSource),
+    json::optional("feedback", &LongAnswerGrade::feedback),
+    json::optional("criteria", &LongAnswerGrade::criteria));
+} // namespace
 
 LongAnswerGrade LongAnswerGrade::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.score = in.required<double>("score"),
-            .maxScore = in.lenientValue<double>("maxScore", 1.0),
-            .scoreSource = in.optional<QString>("scoreSource"),
-            .feedback = in.optional<QString>("feedback"),
-            .criteria = in.optional<QList<Criterion>>("criteria")};
+    return json::decodeFields(longAnswerGradeFields, value);
 }
 
 QJsonValue LongAnswerGrade::toJson() const
 {
-    return json::Writer()
-        .set("score", score)
-        .set("maxScore", maxScore)
-        .setIfPresent("scoreSource", scoreSource)
-        .setIfPresent("feedback", feedback)
-        .setIfPresent("criteria", criteria)
-        .value();
+    return json::encodeFields(longAnswerGradeFields, *this);
 }
 
 } // namespace sorvel

@@ -1,6 +1,6 @@
 #include "SorvelDomain/Quiz/Quiz.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
@@ -11,68 +11,46 @@ Quiz Quiz::make(Quiz fields)
     return fields;
 }
 
+namespace {
+constexpr auto quizFields = json::fields(
+    json::required("id", &Quiz::id),
+    json::optional("name", &Quiz::name),
+    json::optional("fileHash", &Quiz::fileHash),
+    json::optional("sourceSetDocumentId", &Quiz::sourceSetDocumentId),
+    json::optional("generation", &Quiz::generation),
+    json::required("settings", &Quiz::settings),
+    json::optional("questions", &Quiz::questions),
+    json::optional("questionCount", &Quiz::questionCount),
+    json::optional("reasonsPending", &Quiz::reasonsPending),
+    json::optional("createdAt", &Quiz::createdAt),
+    json::optional("stimuli", &Quiz::stimuli),
+    json::optional("questionGroups", &Quiz::questionGroups),
+    json::optional("planTaskId", &Quiz::planTaskId),
+    json::optional("planTaskArtifactId", &Quiz::planTaskArtifactId),
+    json::optional("planTaskArtifactSpecHash", &Quiz::planTaskArtifactSpecHash),
+    json::optional("planTaskKind", &Quiz::planTaskKind),
+    json::optional("importRetryRequestId", &Quiz::importRetryRequestId),
+    json::optional("suggestedAnswers", &Quiz::suggestedAnswers),
+    json::optional("importSummary", &Quiz::importSummary),
+    json::optional("generationError", &Quiz::generationError),
+    json::optional("restartsRemaining", &Quiz::restartsRemaining),
+    json::optional("questionSliceOf", &Quiz::questionSliceOf),
+    json::optional("attemptPolicy", &Quiz::attemptPolicy));
+} // namespace
+
 Quiz Quiz::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {
-        .id = in.required<QString>("id"),
-        .name = in.optional<QString>("name"),
-        .fileHash = in.optional<QString>("fileHash"),
-        .sourceSetDocumentId = in.optional<QString>("sourceSetDocumentId"),
-        .generation = in.optional<QuizGeneration>("generation"),
-        .settings = in.required<QuizSettings>("settings"),
-        .questions = in.optional<QList<QuizQuestion>>("questions"),
-        .questionCount = in.optional<qint64>("questionCount"),
-        .reasonsPending = in.optional<bool>("reasonsPending"),
-        .createdAt = in.optional<QDateTime>("createdAt"),
-        .stimuli = in.optional<QList<QuizStimulus>>("stimuli"),
-        .questionGroups = in.optional<QList<QuizQuestionGroup>>("questionGroups"),
-        .planTaskId = in.optional<QString>("planTaskId"),
-        .planTaskArtifactId = in.optional<QString>("planTaskArtifactId"),
-        .planTaskArtifactSpecHash = in.optional<QString>("planTaskArtifactSpecHash"),
-        .planTaskKind = in.optional<QString>("planTaskKind"),
-        .importRetryRequestId = in.optional<QString>("importRetryRequestId"),
-        .suggestedAnswers = in.optional<QMap<QString, QString>>("suggestedAnswers"),
-        .importSummary = in.optional<QuizImportSummary>("importSummary"),
-        .generationError = in.optional<QString>("generationError"),
-        .restartsRemaining = in.optional<qint64>("restartsRemaining"),
-        .questionSliceOf = in.optional<QuizSliceLineage>("questionSliceOf"),
-        .attemptPolicy = in.optional<QuizAttemptPolicy>("attemptPolicy"),
-    };
+    return json::decodeFields(quizFields, value);
 }
 
 QJsonValue Quiz::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .setIfPresent("name", name)
-        .setIfPresent("fileHash", fileHash)
-        .setIfPresent("sourceSetDocumentId", sourceSetDocumentId)
-        .setIfPresent("generation", generation)
-        .set("settings", settings)
-        .setIfPresent("questions", questions)
-        .setIfPresent("questionCount", questionCount)
-        .setIfPresent("reasonsPending", reasonsPending)
-        .setIfPresent("createdAt", createdAt)
-        .setIfPresent("stimuli", stimuli)
-        .setIfPresent("questionGroups", questionGroups)
-        .setIfPresent("planTaskId", planTaskId)
-        .setIfPresent("planTaskArtifactId", planTaskArtifactId)
-        .setIfPresent("planTaskArtifactSpecHash", planTaskArtifactSpecHash)
-        .setIfPresent("planTaskKind", planTaskKind)
-        .setIfPresent("importRetryRequestId", importRetryRequestId)
-        .setIfPresent("suggestedAnswers", suggestedAnswers)
-        .setIfPresent("importSummary", importSummary)
-        .setIfPresent("generationError", generationError)
-        .setIfPresent("restartsRemaining", restartsRemaining)
-        .setIfPresent("questionSliceOf", questionSliceOf)
-        .setIfPresent("attemptPolicy", attemptPolicy)
-        .value();
+    return json::encodeFields(quizFields, *this);
 }
 
 size_t qHash(const Quiz& quiz, size_t seed)
 {
-    return qHash(quiz.toJson(), seed);
+    return json::hashFields(quizFields, quiz, seed);
 }
 
 } // namespace sorvel

@@ -50,7 +50,7 @@ struct Quiz {
     bool operator==(const Quiz&) const = default;
 };
 
-// Consistent with equality; taken over the JSON form while the quiz's parts have no hash of their own.
+// Consistent with equality; the parts that have no hash of their own are hashed over their JSON form.
 size_t qHash(const Quiz& quiz, size_t seed = 0);
 
 } // namespace sorvel

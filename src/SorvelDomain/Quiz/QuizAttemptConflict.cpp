@@ -1,53 +1,48 @@
 #include "SorvelDomain/Quiz/QuizAttemptConflict.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QCoreApplication>
 
 namespace sorvel {
 
+namespace {
+constexpr auto quizAttemptConflictFields = json::fields(
+    json::required("state", &QuizAttemptConflict::state),
+    json::optional("reason", &QuizAttemptConflict::reason),
+    json::optional("currentRevision", &QuizAttemptConflict::currentRevision),
+    json::optional("currentCommandId", &QuizAttemptConflict::currentCommandId),
+    json::optional("attemptResetEpoch", &QuizAttemptConflict::attemptResetEpoch),
+    json::optional("suppliedAttemptResetEpoch", &QuizAttemptConflict::suppliedAttemptResetEpoch),
+    json::optional("attempt", &QuizAttemptConflict::attempt));
+} // namespace
+
 QuizAttemptConflict QuizAttemptConflict::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.state = in.required<QuizAttemptConflictState>("state"),
-            .reason = in.optional<QString>("reason"),
-            .currentRevision = in.optional<qint64>("currentRevision"),
-            .currentCommandId = in.optional<QString>("currentCommandId"),
-            .attemptResetEpoch = in.optional<qint64>("attemptResetEpoch"),
-            .suppliedAttemptResetEpoch = in.optional<qint64>("suppliedAttemptResetEpoch"),
-            .attempt = in.optional<QuizAttemptRecord>("attempt")};
+    return json::decodeFields(quizAttemptConflictFields, value);
 }
 
 QJsonValue QuizAttemptConflict::toJson() const
 {
-    return json::Writer()
-        .set("state", state)
-        .setIfPresent("reason", reason)
-        .setIfPresent("currentRevision", currentRevision)
-        .setIfPresent("currentCommandId", currentCommandId)
-        .setIfPresent("attemptResetEpoch", attemptResetEpoch)
-        .setIfPresent("suppliedAttemptResetEpoch", suppliedAttemptResetEpoch)
-        .setIfPresent("attempt", attempt)
-        .value();
+    return json::encodeFields(quizAttemptConflictFields, *this);
 }
+
+namespace {
+constexpr auto quizAttemptResetResultFields = json::fields(
+    json::optional("attempt", &QuizAttemptResetResult::attempt),
+    json::required("answers", &QuizAttemptResetResult::answers),
+    json::required("attemptResetEpoch", &QuizAttemptResetResult::attemptResetEpoch),
+    json::optional("restartsRemaining", &QuizAttemptResetResult::restartsRemaining));
+} // namespace
 
 QuizAttemptResetResult QuizAttemptResetResult::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.attempt = in.optional<QuizAttemptRecord>("attempt"),
-            .answers = in.required<QList<QuizAttemptAnswerRecord>>("answers"),
-            .attemptResetEpoch = in.required<qint64>("attemptResetEpoch"),
-            .restartsRemaining = in.optional<qint64>("restartsRemaining")};
+    return json::decodeFields(quizAttemptResetResultFields, value);
 }
 
 QJsonValue QuizAttemptResetResult::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("attempt", attempt)
-        .set("answers", answers)
-        .set("attemptResetEpoch", attemptResetEpoch)
-        .setIfPresent("restartsRemaining", restartsRemaining)
-        .value();
+    return json::encodeFields(quizAttemptResetResultFields, *this);
 }
 
 QuizAttemptCanonicalAdoptionError::QuizAttemptCanonicalAdoptionError(QuizAttemptCursorWriteOutcome outcome)

@@ -1,62 +1,42 @@
 #include "SorvelDomain/Quiz/QuizAttemptCursor.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
-QuizAttemptCursor QuizAttemptCursor::fromJson(const QJsonValue& json)
+namespace {
+constexpr auto quizAttemptCursorFields = json::fields(
+    json::optional("value", &QuizAttemptCursor::value),
+    json::optional("currentQuestionId", &QuizAttemptCursor::currentQuestionId),
+    json::optional("questionOrderIds", &QuizAttemptCursor::questionOrderIds),
+    json::optional("historyQuestionIds", &QuizAttemptCursor::historyQuestionIds),
+    json::optional("skippedQuestionIds", &QuizAttemptCursor::skippedQuestionIds),
+    json::optional("hintRevealedQuestionIds", &QuizAttemptCursor::hintRevealedQuestionIds),
+    json::optional("queueQuestionIds", &QuizAttemptCursor::queueQuestionIds),
+    json::optional("answeredQuestionIds", &QuizAttemptCursor::answeredQuestionIds),
+    json::optional("reviewingIndex", &QuizAttemptCursor::reviewingIndex),
+    json::optional("mode", &QuizAttemptCursor::mode),
+    json::optional("timerDuration", &QuizAttemptCursor::timerDuration),
+    json::optional("showingAnswer", &QuizAttemptCursor::showingAnswer),
+    json::optional("startTime", &QuizAttemptCursor::startTime),
+    json::optional("sessionId", &QuizAttemptCursor::sessionId),
+    json::optional("shuffleAnswers", &QuizAttemptCursor::shuffleAnswers),
+    json::optional("suppressLongAnswerGradingNotice", &QuizAttemptCursor::suppressLongAnswerGradingNotice),
+    json::optional("longAnswerGradingNoticeVisible", &QuizAttemptCursor::longAnswerGradingNoticeVisible),
+    json::optional("baseRevision", &QuizAttemptCursor::baseRevision),
+    json::optional("commandId", &QuizAttemptCursor::commandId),
+    json::optional("clientSessionId", &QuizAttemptCursor::clientSessionId),
+    json::optional("observedProgressResetGeneration", &QuizAttemptCursor::observedProgressResetGeneration));
+} // namespace
+
+QuizAttemptCursor QuizAttemptCursor::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(json);
-    return {
-        .value = in.optional<QString>("value"),
-        .currentQuestionId = in.optional<QString>("currentQuestionId"),
-        .questionOrderIds = in.optional<QList<QString>>("questionOrderIds"),
-        .historyQuestionIds = in.optional<QList<QString>>("historyQuestionIds"),
-        .skippedQuestionIds = in.optional<QList<QString>>("skippedQuestionIds"),
-        .hintRevealedQuestionIds = in.optional<QList<QString>>("hintRevealedQuestionIds"),
-        .queueQuestionIds = in.optional<QList<QString>>("queueQuestionIds"),
-        .answeredQuestionIds = in.optional<QList<QString>>("answeredQuestionIds"),
-        .reviewingIndex = in.optional<qint64>("reviewingIndex"),
-        .mode = in.optional<QString>("mode"),
-        .timerDuration = in.optional<qint64>("timerDuration"),
-        .showingAnswer = in.optional<bool>("showingAnswer"),
-        .startTime = in.optional<qint64>("startTime"),
-        .sessionId = in.optional<QString>("sessionId"),
-        .shuffleAnswers = in.optional<bool>("shuffleAnswers"),
-        .suppressLongAnswerGradingNotice = in.optional<bool>("suppressLongAnswerGradingNotice"),
-        .longAnswerGradingNoticeVisible = in.optional<bool>("longAnswerGradingNoticeVisible"),
-        .baseRevision = in.optional<qint64>("baseRevision"),
-        .commandId = in.optional<QString>("commandId"),
-        .clientSessionId = in.optional<QString>("clientSessionId"),
-        .observedProgressResetGeneration = in.optional<qint64>("observedProgressResetGeneration"),
-    };
+    return json::decodeFields(quizAttemptCursorFields, value);
 }
 
 QJsonValue QuizAttemptCursor::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("value", value)
-        .setIfPresent("currentQuestionId", currentQuestionId)
-        .setIfPresent("questionOrderIds", questionOrderIds)
-        .setIfPresent("historyQuestionIds", historyQuestionIds)
-        .setIfPresent("skippedQuestionIds", skippedQuestionIds)
-        .setIfPresent("hintRevealedQuestionIds", hintRevealedQuestionIds)
-        .setIfPresent("queueQuestionIds", queueQuestionIds)
-        .setIfPresent("answeredQuestionIds", answeredQuestionIds)
-        .setIfPresent("reviewingIndex", reviewingIndex)
-        .setIfPresent("mode", mode)
-        .setIfPresent("timerDuration", timerDuration)
-        .setIfPresent("showingAnswer", showingAnswer)
-        .setIfPresent("startTime", startTime)
-        .setIfPresent("sessionId", sessionId)
-        .setIfPresent("shuffleAnswers", shuffleAnswers)
-        .setIfPresent("suppressLongAnswerGradingNotice", suppressLongAnswerGradingNotice)
-        .setIfPresent("longAnswerGradingNoticeVisible", longAnswerGradingNoticeVisible)
-        .setIfPresent("baseRevision", baseRevision)
-        .setIfPresent("commandId", commandId)
-        .setIfPresent("clientSessionId", clientSessionId)
-        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
-        .value();
+    return json::encodeFields(quizAttemptCursorFields, *this);
 }
 
 } // namespace sorvel

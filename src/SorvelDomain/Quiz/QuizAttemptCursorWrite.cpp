@@ -1,6 +1,6 @@
 #include "SorvelDomain/Quiz/QuizAttemptCursorWrite.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
@@ -14,25 +14,23 @@ QuizAttemptCursor QuizAttemptCursorCommand::requestCursor() const
     return request;
 }
 
+namespace {
+constexpr auto quizAttemptCursorWriteOutcomeFields = json::fields(
+    json::required("state", &QuizAttemptCursorWriteOutcome::state),
+    json::required("attempt", &QuizAttemptCursorWriteOutcome::attempt),
+    json::required("currentRevision", &QuizAttemptCursorWriteOutcome::currentRevision),
+    json::required("attemptResetEpoch", &QuizAttemptCursorWriteOutcome::attemptResetEpoch),
+    json::optional("reason", &QuizAttemptCursorWriteOutcome::reason));
+} // namespace
+
 QuizAttemptCursorWriteOutcome QuizAttemptCursorWriteOutcome::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.state = in.required<QuizAttemptCursorWriteState>("state"),
-            .attempt = in.required<QuizAttemptRecord>("attempt"),
-            .currentRevision = in.required<qint64>("currentRevision"),
-            .attemptResetEpoch = in.required<qint64>("attemptResetEpoch"),
-            .reason = in.optional<QuizAttemptCanonicalAdoptionReason>("reason")};
+    return json::decodeFields(quizAttemptCursorWriteOutcomeFields, value);
 }
 
 QJsonValue QuizAttemptCursorWriteOutcome::toJson() const
 {
-    return json::Writer()
-        .set("state", state)
-        .set("attempt", attempt)
-        .set("currentRevision", currentRevision)
-        .set("attemptResetEpoch", attemptResetEpoch)
-        .setIfPresent("reason", reason)
-        .value();
+    return json::encodeFields(quizAttemptCursorWriteOutcomeFields, *this);
 }
 
 } // namespace sorvel

@@ -1,33 +1,30 @@
 #include "SorvelDomain/Quiz/QuizAttemptRecord.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <cmath>
 #include <limits>
 
 namespace sorvel {
 
+namespace {
+constexpr auto quizCompletionSealFields = json::fields(
+    json::optional("version", &QuizCompletionSeal::version),
+    json::required("id", &QuizCompletionSeal::id),
+    json::optional("quizId", &QuizCompletionSeal::quizId),
+    json::optional("attemptSessionId", &QuizCompletionSeal::attemptSessionId),
+    json::optional("attemptResetEpoch", &QuizCompletionSeal::attemptResetEpoch),
+    json::optional("sealedAt", &QuizCompletionSeal::sealedAt));
+} // namespace
+
 QuizCompletionSeal QuizCompletionSeal::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.version = in.optional<qint64>("version"),
-            .id = in.required<QString>("id"),
-            .quizId = in.optional<QString>("quizId"),
-            .attemptSessionId = in.optional<QString>("attemptSessionId"),
-            .attemptResetEpoch = in.optional<qint64>("attemptResetEpoch"),
-            .sealedAt = in.optional<QString>("sealedAt")};
+    return json::decodeFields(quizCompletionSealFields, value);
 }
 
 QJsonValue QuizCompletionSeal::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("version", version)
-        .set("id", id)
-        .setIfPresent("quizId", quizId)
-        .setIfPresent("attemptSessionId", attemptSessionId)
-        .setIfPresent("attemptResetEpoch", attemptResetEpoch)
-        .setIfPresent("sealedAt", sealedAt)
-        .value();
+    return json::encodeFields(quizCompletionSealFields, *this);
 }
 
 namespace {

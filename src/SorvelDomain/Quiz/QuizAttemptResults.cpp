@@ -1,43 +1,46 @@
 #include "SorvelDomain/Quiz/QuizAttemptResults.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto quizAttemptReadResultFields = json::fields(
+    json::optional("attempt", &QuizAttemptReadResult::attempt),
+    json::required("answers", &QuizAttemptReadResult::answers),
+    json::optional("attemptResetEpoch", &QuizAttemptReadResult::attemptResetEpoch),
+    json::required("migratedLegacyProgress", &QuizAttemptReadResult::migratedLegacyProgress));
+} // namespace
+
 QuizAttemptReadResult QuizAttemptReadResult::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.attempt = in.optional<QuizAttemptRecord>("attempt"),
-            .answers = in.required<QList<QuizAttemptAnswerRecord>>("answers"),
-            .attemptResetEpoch = in.optional<qint64>("attemptResetEpoch"),
-            .migratedLegacyProgress = in.required<bool>("migratedLegacyProgress")};
+    return json::decodeFields(quizAttemptReadResultFields, value);
 }
 
 QJsonValue QuizAttemptReadResult::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("attempt", attempt)
-        .set("answers", answers)
-        .setIfPresent("attemptResetEpoch", attemptResetEpoch)
-        .set("migratedLegacyProgress", migratedLegacyProgress)
-        .value();
+    return json::encodeFields(quizAttemptReadResultFields, *this);
 }
 
 size_t qHash(const QuizAttemptReadResult& result, size_t seed)
 {
-    return qHash(result.toJson(), seed);
+    return json::hashFields(quizAttemptReadResultFields, result, seed);
 }
+
+namespace {
+constexpr auto quizAttemptAnswerSubmitResultFields = json::fields(
+    json::required("answer", &QuizAttemptAnswerSubmitResult::answer),
+    json::optional("attempt", &QuizAttemptAnswerSubmitResult::attempt));
+} // namespace
 
 QuizAttemptAnswerSubmitResult QuizAttemptAnswerSubmitResult::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.answer = in.required<QuizAttemptAnswerRecord>("answer"),
-            .attempt = in.optional<QuizAttemptRecord>("attempt")};
+    return json::decodeFields(quizAttemptAnswerSubmitResultFields, value);
 }
 
 QJsonValue QuizAttemptAnswerSubmitResult::toJson() const
 {
-    return json::Writer().set("answer", answer).setIfPresent("attempt", attempt).value();
+    return json::encodeFields(quizAttemptAnswerSubmitResultFields, *this);
 }
 
 } // namespace sorvel

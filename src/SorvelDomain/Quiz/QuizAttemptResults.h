@@ -23,7 +23,8 @@ struct QuizAttemptReadResult {
     bool operator==(const QuizAttemptReadResult&) const = default;
 };
 
-// Consistent with equality; taken over the JSON form while the attempt record has no hash of its own.
+// Consistent with equality; the attempt and answer records, which have no hash of their own, are hashed
+// over their JSON form.
 size_t qHash(const QuizAttemptReadResult& result, size_t seed = 0);
 
 // What an answer submission returns: the stored answer and, when sent, the attempt after it.

@@ -1,31 +1,31 @@
 #include "SorvelDomain/Quiz/QuizAttemptSubmission.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QHash>
 
 namespace sorvel {
 
+namespace {
+constexpr auto quizAttemptPlannedCompletionFields = json::fields(
+    json::required("taskId", &QuizAttemptPlannedCompletion::taskId),
+    json::required("attemptId", &QuizAttemptPlannedCompletion::attemptId),
+    json::required("input", &QuizAttemptPlannedCompletion::input));
+} // namespace
+
 QuizAttemptPlannedCompletion QuizAttemptPlannedCompletion::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.taskId = in.required<QString>(QStringLiteral("taskId")),
-            .attemptId = in.required<QString>(QStringLiteral("attemptId")),
-            .input = in.required<FinalizePlanTaskAttemptInput>(QStringLiteral("input"))};
+    return json::decodeFields(quizAttemptPlannedCompletionFields, value);
 }
 
 QJsonValue QuizAttemptPlannedCompletion::toJson() const
 {
-    return json::Writer()
-        .set(QStringLiteral("taskId"), taskId)
-        .set(QStringLiteral("attemptId"), attemptId)
-        .set(QStringLiteral("input"), input)
-        .value();
+    return json::encodeFields(quizAttemptPlannedCompletionFields, *this);
 }
 
 size_t qHash(const QuizAttemptPlannedCompletion& completion, size_t seed)
 {
-    return qHashMulti(seed, completion.taskId, completion.attemptId, completion.input);
+    return json::hashFields(quizAttemptPlannedCompletionFields, completion, seed);
 }
 
 size_t qHash(QuizImportFailureReason reason, size_t seed)

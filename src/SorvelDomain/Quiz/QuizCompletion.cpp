@@ -1,7 +1,6 @@
 #include "SorvelDomain/Quiz/QuizCompletion.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
@@ -17,25 +16,27 @@ std::optional<QuizCompletionReference> DoneTodayItem::completionReference(const 
     return QuizCompletionReference{setId, *completionEventId};
 }
 
+namespace {
+constexpr auto doneTodayItemFields = json::fields(
+    json::required("taskId", &DoneTodayItem::taskId),
+    json::required("title", &DoneTodayItem::title),
+    json::optional("sourceLabel", &DoneTodayItem::sourceLabel),
+    json::optional("pageRange", &DoneTodayItem::pageRange),
+    json::required("effortPoints", &DoneTodayItem::effortPoints),
+    json::optional("minutesCredited", &DoneTodayItem::minutesCredited),
+    json::required("completedAt", &DoneTodayItem::completedAt),
+    json::optional("quizId", &DoneTodayItem::quizId),
+    json::optional("completionEventId", &DoneTodayItem::completionEventId));
+} // namespace
+
 DoneTodayItem DoneTodayItem::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.taskId = in.required<QString>("taskId"),
-            .title = in.required<QString>("title"),
-            .sourceLabel = in.optional<QString>("sourceLabel"),
-            .pageRange = in.optional<QString>("pageRange"),
-            .effortPoints = in.required<double>("effortPoints"),
-            .minutesCredited = in.optional<double>("minutesCredited"),
-            .completedAt = in.required<QString>("completedAt"),
-            .quizId = in.optional<QString>("quizId"),
-            .completionEventId = in.optional<QString>("completionEventId")};
+    return json::decodeFields(doneTodayItemFields, value);
 }
 
 size_t qHash(const DoneTodayItem& item, size_t seed)
 {
-    return qHashMulti(seed, item.taskId, item.title, hashOptional(item.sourceLabel), hashOptional(item.pageRange),
-                      item.effortPoints, hashOptional(item.minutesCredited), item.completedAt,
-                      hashOptional(item.quizId), hashOptional(item.completionEventId));
+    return json::hashFields(doneTodayItemFields, item, seed);
 }
 
 } // namespace sorvel

@@ -1,110 +1,103 @@
 #include "SorvelDomain/Quiz/QuizSettings.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto quizSettingsFields = json::fields(
+    json::required("answerMode", &QuizSettings::answerMode),
+    json::required("questionCount", &QuizSettings::questionCount),
+    json::optional("intent", &QuizSettings::intent),
+    json::optional("copyVerbatim", &QuizSettings::copyVerbatim),
+    json::optional("questionFormat", &QuizSettings::questionFormat),
+    json::optional("difficulty", &QuizSettings::difficulty),
+    json::optional("revealMode", &QuizSettings::revealMode),
+    json::optional("grouped", &QuizSettings::grouped),
+    json::optional("targetGroupSize", &QuizSettings::targetGroupSize),
+    json::optional("targetCognitiveMix", &QuizSettings::targetCognitiveMix));
+} // namespace
+
 QuizSettings QuizSettings::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.answerMode = in.required<AnswerMode>("answerMode"),
-            .questionCount = in.required<qint64>("questionCount"),
-            .intent = in.optional<QString>("intent"),
-            .copyVerbatim = in.optional<bool>("copyVerbatim"),
-            .questionFormat = in.optional<QString>("questionFormat"),
-            .difficulty = in.optional<QString>("difficulty"),
-            .revealMode = in.optional<QString>("revealMode"),
-            .grouped = in.optional<bool>("grouped"),
-            .targetGroupSize = in.optional<qint64>("targetGroupSize"),
-            .targetCognitiveMix = in.optional<CognitiveMix>("targetCognitiveMix")};
+    return json::decodeFields(quizSettingsFields, value);
 }
 
 QJsonValue QuizSettings::toJson() const
 {
-    return json::Writer()
-        .set("answerMode", answerMode)
-        .set("questionCount", questionCount)
-        .setIfPresent("intent", intent)
-        .setIfPresent("copyVerbatim", copyVerbatim)
-        .setIfPresent("questionFormat", questionFormat)
-        .setIfPresent("difficulty", difficulty)
-        .setIfPresent("revealMode", revealMode)
-        .setIfPresent("grouped", grouped)
-        .setIfPresent("targetGroupSize", targetGroupSize)
-        .setIfPresent("targetCognitiveMix", targetCognitiveMix)
-        .value();
+    return json::encodeFields(quizSettingsFields, *this);
 }
+
+namespace {
+constexpr auto quizGenerationFields = json::fields(
+    json::required("mode", &QuizGeneration::mode),
+    json::optional("chapterId", &QuizGeneration::chapterId),
+    json::optional("query", &QuizGeneration::query),
+    json::optional("topK", &QuizGeneration::topK),
+    json::optional("pageIndices", &QuizGeneration::pageIndices),
+    json::optional("primaryPageIndices", &QuizGeneration::primaryPageIndices));
+} // namespace
 
 QuizGeneration QuizGeneration::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.mode = in.required<Mode>("mode"),
-            .chapterId = in.optional<QString>("chapterId"),
-            .query = in.optional<QString>("query"),
-            .topK = in.optional<qint64>("topK"),
-            .pageIndices = in.optional<QList<qint64>>("pageIndices"),
-            .primaryPageIndices = in.optional<QList<qint64>>("primaryPageIndices")};
+    return json::decodeFields(quizGenerationFields, value);
 }
 
 QJsonValue QuizGeneration::toJson() const
 {
-    return json::Writer()
-        .set("mode", mode)
-        .setIfPresent("chapterId", chapterId)
-        .setIfPresent("query", query)
-        .setIfPresent("topK", topK)
-        .setIfPresent("pageIndices", pageIndices)
-        .setIfPresent("primaryPageIndices", primaryPageIndices)
-        .value();
+    return json::encodeFields(quizGenerationFields, *this);
 }
+
+namespace {
+constexpr auto quizImportSummaryFields = json::fields(
+    json::optional("unavailableFigureIds", &QuizImportSummary::unavailableFigureIds),
+    json::optional("completedRetryIds", &QuizImportSummary::completedRetryIds),
+    json::required("processedPages", &QuizImportSummary::processedPages),
+    json::required("failedPageIndices", &QuizImportSummary::failedPageIndices),
+    json::required("missingAnswers", &QuizImportSummary::missingAnswers));
+} // namespace
 
 QuizImportSummary QuizImportSummary::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.unavailableFigureIds = in.optional<QList<QString>>("unavailableFigureIds"),
-            .completedRetryIds = in.optional<QList<QString>>("completedRetryIds"),
-            .processedPages = in.required<qint64>("processedPages"),
-            .failedPageIndices = in.required<QList<qint64>>("failedPageIndices"),
-            .missingAnswers = in.required<qint64>("missingAnswers")};
+    return json::decodeFields(quizImportSummaryFields, value);
 }
 
 QJsonValue QuizImportSummary::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("unavailableFigureIds", unavailableFigureIds)
-        .setIfPresent("completedRetryIds", completedRetryIds)
-        .set("processedPages", processedPages)
-        .set("failedPageIndices", failedPageIndices)
-        .set("missingAnswers", missingAnswers)
-        .value();
+    return json::encodeFields(quizImportSummaryFields, *this);
 }
+
+namespace {
+constexpr auto quizAttemptPolicyFields = json::fields(
+    json::lenient("allowTestMode", &QuizAttemptPolicy::allowTestMode),
+    json::lenient("preserveAnswerOrder", &QuizAttemptPolicy::preserveAnswerOrder));
+} // namespace
 
 QuizAttemptPolicy QuizAttemptPolicy::fromJson(const QJsonValue& value)
 {
     if (!value.isObject())
         return {};
-    const json::Reader in(value.toObject());
-    return {.allowTestMode = in.lenient<bool>("allowTestMode"),
-            .preserveAnswerOrder = in.lenient<bool>("preserveAnswerOrder")};
+    return json::decodeFields(quizAttemptPolicyFields, json::Reader(value.toObject()));
 }
 
 QJsonValue QuizAttemptPolicy::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("allowTestMode", allowTestMode)
-        .setIfPresent("preserveAnswerOrder", preserveAnswerOrder)
-        .value();
+    return json::encodeFields(quizAttemptPolicyFields, *this);
 }
+
+namespace {
+constexpr auto quizSliceLineageFields = json::fields(
+    json::required("parentQuizId", &QuizSliceLineage::parentQuizId));
+} // namespace
 
 QuizSliceLineage QuizSliceLineage::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.parentQuizId = in.required<QString>("parentQuizId")};
+    return json::decodeFields(quizSliceLineageFields, value);
 }
 
 QJsonValue QuizSliceLineage::toJson() const
 {
-    return json::Writer().set("parentQuizId", parentQuizId).value();
+    return json::encodeFields(quizSliceLineageFields, *this);
 }
 
 } // namespace sorvel

@@ -1,6 +1,7 @@
 #include "SorvelDomain/SetFiles/FileSchedule.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -24,16 +25,16 @@ SchedulePatch<QString> undoDate(const SchedulePatch<QString>& sent, const std::o
     return SchedulePatch<QString>::keep();
 }
 
+constexpr auto setFileSchedulePatchFields = json::fields(
+    json::required("sourceId", &SetFileSchedulePatch::sourceId),
+    json::served("finishBy", &SetFileSchedulePatch::finishBy),
+    json::served("buriedUntil", &SetFileSchedulePatch::buriedUntil),
+    json::served("suspended", &SetFileSchedulePatch::suspended));
 } // namespace
 
 QJsonValue SetFileSchedulePatch::toJson() const
 {
-    return json::Writer()
-        .set("sourceId", sourceId)
-        .setServed("finishBy", finishBy)
-        .setServed("buriedUntil", buriedUntil)
-        .setServed("suspended", suspended)
-        .value();
+    return json::encodeFields(setFileSchedulePatchFields, *this);
 }
 
 SetFileSchedule SetFileSchedule::applying(const SetFileSchedulePatch& patch) const

@@ -1,7 +1,7 @@
 #include "SorvelDomain/SetFiles/FirstLook.h"
 
 #include "SorvelDomain/Foundation/DateTime.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QCoreApplication>
@@ -21,55 +21,57 @@ std::optional<QString> SetFileFirstLook::Row::printedPageLabel() const
     return QCoreApplication::translate("SetFiles", "p. %1").arg(*printedPage);
 }
 
+namespace {
+constexpr auto rowFields = json::fields(
+    json::optional("title", &SetFileFirstLook::Row::title),
+    json::optional("printedPage", &SetFileFirstLook::Row::printedPage),
+    json::optional("level", &SetFileFirstLook::Row::level),
+    json::optional("pdfPage", &SetFileFirstLook::Row::pdfPage));
+} // namespace
+
 SetFileFirstLook::Row SetFileFirstLook::Row::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.title = in.optional<QString>("title"),
-            .printedPage = in.optional<qint64>("printedPage"),
-            .level = in.optional<qint64>("level"),
-            .pdfPage = in.optional<qint64>("pdfPage")};
+    return json::decodeFields(rowFields, value);
 }
 
 QJsonValue SetFileFirstLook::Row::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("title", title)
-        .setIfPresent("printedPage", printedPage)
-        .setIfPresent("level", level)
-        .setIfPresent("pdfPage", pdfPage)
-        .value();
+    return json::encodeFields(rowFields, *this);
 }
+
+namespace {
+constexpr auto pageSpanFields = json::fields(
+    json::optional("start", &SetFileFirstLook::PageSpan::start),
+    json::optional("end", &SetFileFirstLook::PageSpan::end));
+} // namespace
 
 SetFileFirstLook::PageSpan SetFileFirstLook::PageSpan::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.start = in.optional<qint64>("start"), .end = in.optional<qint64>("end")};
+    return json::decodeFields(pageSpanFields, value);
 }
 
 QJsonValue SetFileFirstLook::PageSpan::toJson() const
 {
-    return json::Writer().setIfPresent("start", start).setIfPresent("end", end).value();
+    return json::encodeFields(pageSpanFields, *this);
 }
+
+namespace {
+constexpr auto bookFields = json::fields(
+    json::optional("contentStart", &SetFileFirstLook::Book::contentStart),
+    json::optional("contentsPages", &SetFileFirstLook::Book::contentsPages),
+    json::optional("studyWindow", &SetFileFirstLook::Book::studyWindow),
+    json::optional("rows", &SetFileFirstLook::Book::rows),
+    json::optional("rowsLinked", &SetFileFirstLook::Book::rowsLinked));
+} // namespace
 
 SetFileFirstLook::Book SetFileFirstLook::Book::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.contentStart = in.optional<qint64>("contentStart"),
-            .contentsPages = in.optional<QList<qint64>>("contentsPages"),
-            .studyWindow = in.optional<PageSpan>("studyWindow"),
-            .rows = in.optional<QList<Row>>("rows"),
-            .rowsLinked = in.optional<qint64>("rowsLinked")};
+    return json::decodeFields(bookFields, value);
 }
 
 QJsonValue SetFileFirstLook::Book::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("contentStart", contentStart)
-        .setIfPresent("contentsPages", contentsPages)
-        .setIfPresent("studyWindow", studyWindow)
-        .setIfPresent("rows", rows)
-        .setIfPresent("rowsLinked", rowsLinked)
-        .value();
+    return json::encodeFields(bookFields, *this);
 }
 
 QList<SetFileFirstLook::Row> SetFileFirstLook::contentsRows() const
@@ -154,42 +156,42 @@ std::optional<qint64> SetFileFirstLook::pageIndex(const Row& row) const
     return row.pdfPage;
 }
 
+namespace {
+constexpr auto setFileFirstLookFields = json::fields(
+    json::optional("v", &SetFileFirstLook::v),
+    json::optional("at", &SetFileFirstLook::at),
+    json::optional("pageCount", &SetFileFirstLook::pageCount),
+    json::optional("textPages", &SetFileFirstLook::textPages),
+    json::optional("pagesNeedingOcr", &SetFileFirstLook::pagesNeedingOcr),
+    json::optional("inspectedPages", &SetFileFirstLook::inspectedPages),
+    json::optional("tablePages", &SetFileFirstLook::tablePages),
+    json::optional("book", &SetFileFirstLook::book));
+} // namespace
+
 SetFileFirstLook SetFileFirstLook::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.v = in.optional<qint64>("v"),
-            .at = in.optional<QString>("at"),
-            .pageCount = in.optional<qint64>("pageCount"),
-            .textPages = in.optional<qint64>("textPages"),
-            .pagesNeedingOcr = in.optional<qint64>("pagesNeedingOcr"),
-            .inspectedPages = in.optional<qint64>("inspectedPages"),
-            .tablePages = in.optional<qint64>("tablePages"),
-            .book = in.optional<Book>("book")};
+    return json::decodeFields(setFileFirstLookFields, value);
 }
 
 QJsonValue SetFileFirstLook::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("v", v)
-        .setIfPresent("at", at)
-        .setIfPresent("pageCount", pageCount)
-        .setIfPresent("textPages", textPages)
-        .setIfPresent("pagesNeedingOcr", pagesNeedingOcr)
-        .setIfPresent("inspectedPages", inspectedPages)
-        .setIfPresent("tablePages", tablePages)
-        .setIfPresent("book", book)
-        .value();
+    return json::encodeFields(setFileFirstLookFields, *this);
 }
+
+namespace {
+constexpr auto setFileQuestionBankFields = json::fields(
+    json::optional("answerKey", &SetFileQuestionBank::answerKey),
+    json::optional("mode", &SetFileQuestionBank::mode));
+} // namespace
 
 SetFileQuestionBank SetFileQuestionBank::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.answerKey = in.optional<QString>("answerKey"), .mode = in.optional<Mode>("mode")};
+    return json::decodeFields(setFileQuestionBankFields, value);
 }
 
 QJsonValue SetFileQuestionBank::toJson() const
 {
-    return json::Writer().setIfPresent("answerKey", answerKey).setIfPresent("mode", mode).value();
+    return json::encodeFields(setFileQuestionBankFields, *this);
 }
 
 } // namespace sorvel

@@ -1,6 +1,6 @@
 #include "SorvelDomain/SetFiles/IngestStatus.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/SetFiles/SetFile.h"
 
 #include <QCoreApplication>
@@ -30,57 +30,58 @@ SetFileIngestSummary SetFileIngestSummary::summarize(const QList<SetFile>& files
     return summary;
 }
 
+namespace {
+constexpr auto setFileAnalysisMarkFields = json::fields(
+    json::required("kind", &SetFileAnalysisMark::kind),
+    json::required("label", &SetFileAnalysisMark::label),
+    json::required("detail", &SetFileAnalysisMark::detail));
+} // namespace
+
 SetFileAnalysisMark SetFileAnalysisMark::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.kind = in.required<SetFileAnalysisMarkKind>("kind"),
-            .label = in.required<QString>("label"),
-            .detail = in.required<QString>("detail")};
+    return json::decodeFields(setFileAnalysisMarkFields, value);
 }
 
 QJsonValue SetFileAnalysisMark::toJson() const
 {
-    return json::Writer().set("kind", kind).set("label", label).set("detail", detail).value();
+    return json::encodeFields(setFileAnalysisMarkFields, *this);
 }
+
+namespace {
+constexpr auto setFileIngestStatusFields = json::fields(
+    json::required("indexState", &SetFileIngestStatus::indexState),
+    json::required("label", &SetFileIngestStatus::label),
+    json::required("tone", &SetFileIngestStatus::tone),
+    json::optional("analysis", &SetFileIngestStatus::analysis),
+    json::optional("detail", &SetFileIngestStatus::detail));
+} // namespace
 
 SetFileIngestStatus SetFileIngestStatus::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.indexState = in.required<SetFileIngestState>("indexState"),
-            .label = in.required<QString>("label"),
-            .tone = in.required<SetFileIngestStatusTone>("tone"),
-            .analysis = in.optional<SetFileAnalysisMark>("analysis"),
-            .detail = in.optional<QString>("detail")};
+    return json::decodeFields(setFileIngestStatusFields, value);
 }
 
 QJsonValue SetFileIngestStatus::toJson() const
 {
-    return json::Writer()
-        .set("indexState", indexState)
-        .set("label", label)
-        .set("tone", tone)
-        .setIfPresent("analysis", analysis)
-        .setIfPresent("detail", detail)
-        .value();
+    return json::encodeFields(setFileIngestStatusFields, *this);
 }
+
+namespace {
+constexpr auto setFileIngestSummaryFields = json::fields(
+    json::required("total", &SetFileIngestSummary::total),
+    json::required("ready", &SetFileIngestSummary::ready),
+    json::required("processing", &SetFileIngestSummary::processing),
+    json::required("failed", &SetFileIngestSummary::failed));
+} // namespace
 
 SetFileIngestSummary SetFileIngestSummary::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.total = in.required<qint64>("total"),
-            .ready = in.required<qint64>("ready"),
-            .processing = in.required<qint64>("processing"),
-            .failed = in.required<qint64>("failed")};
+    return json::decodeFields(setFileIngestSummaryFields, value);
 }
 
 QJsonValue SetFileIngestSummary::toJson() const
 {
-    return json::Writer()
-        .set("total", total)
-        .set("ready", ready)
-        .set("processing", processing)
-        .set("failed", failed)
-        .value();
+    return json::encodeFields(setFileIngestSummaryFields, *this);
 }
 
 } // namespace sorvel

@@ -1,6 +1,6 @@
 #include "SorvelDomain/SetFiles/SavedExhibit.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QCollator>
@@ -295,15 +295,20 @@ std::optional<QString> captionForMarkdownImage(const QString& markdown, const QS
 
 } // namespace SavedExhibitRules
 
+namespace {
+constexpr auto savedExhibitURLHintFields = json::fields(
+    json::required("url", &SavedExhibitURLHint::url),
+    json::required("expiresAt", &SavedExhibitURLHint::expiresAt));
+} // namespace
+
 SavedExhibitURLHint SavedExhibitURLHint::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.url = in.required<QString>("url"), .expiresAt = in.required<qint64>("expiresAt")};
+    return json::decodeFields(savedExhibitURLHintFields, value);
 }
 
 QJsonValue SavedExhibitURLHint::toJson() const
 {
-    return json::Writer().set("url", url).set("expiresAt", expiresAt).value();
+    return json::encodeFields(savedExhibitURLHintFields, *this);
 }
 
 SavedExhibit SavedExhibit::make(SavedExhibitKind kind, QString flashcardSetId, QString fileHash, QString imageId,
@@ -335,45 +340,33 @@ SavedExhibit SavedExhibit::make(SavedExhibitKind kind, QString flashcardSetId, Q
 
 QString SavedExhibit::id() const { return SavedExhibitRules::documentId(fileHash, imageId); }
 
+namespace {
+constexpr auto savedExhibitFields = json::fields(
+    json::required("v", &SavedExhibit::v),
+    json::required("kind", &SavedExhibit::kind),
+    json::required("flashcardSetId", &SavedExhibit::flashcardSetId),
+    json::required("fileHash", &SavedExhibit::fileHash),
+    json::required("imageId", &SavedExhibit::imageId),
+    json::required("pageNumber", &SavedExhibit::pageNumber),
+    json::required("altText", &SavedExhibit::altText),
+    json::optional("caption", &SavedExhibit::caption),
+    json::required("fileName", &SavedExhibit::fileName),
+    json::required("savedAtMs", &SavedExhibit::savedAtMs),
+    json::optional("urlHint", &SavedExhibit::urlHint),
+    json::required("tags", &SavedExhibit::tags),
+    json::optional("note", &SavedExhibit::note),
+    json::optional("contentMarkdown", &SavedExhibit::contentMarkdown),
+    json::required("truncated", &SavedExhibit::truncated));
+} // namespace
+
 SavedExhibit SavedExhibit::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.v = in.required<qint64>("v"),
-            .kind = in.required<SavedExhibitKind>("kind"),
-            .flashcardSetId = in.required<QString>("flashcardSetId"),
-            .fileHash = in.required<QString>("fileHash"),
-            .imageId = in.required<QString>("imageId"),
-            .pageNumber = in.required<qint64>("pageNumber"),
-            .altText = in.required<QString>("altText"),
-            .caption = in.optional<QString>("caption"),
-            .fileName = in.required<QString>("fileName"),
-            .savedAtMs = in.required<qint64>("savedAtMs"),
-            .urlHint = in.optional<SavedExhibitURLHint>("urlHint"),
-            .tags = in.required<QList<QString>>("tags"),
-            .note = in.optional<QString>("note"),
-            .contentMarkdown = in.optional<QString>("contentMarkdown"),
-            .truncated = in.required<bool>("truncated")};
+    return json::decodeFields(savedExhibitFields, value);
 }
 
 QJsonValue SavedExhibit::toJson() const
 {
-    return json::Writer()
-        .set("v", v)
-        .set("kind", kind)
-        .set("flashcardSetId", flashcardSetId)
-        .set("fileHash", fileHash)
-        .set("imageId", imageId)
-        .set("pageNumber", pageNumber)
-        .set("altText", altText)
-        .setIfPresent("caption", caption)
-        .set("fileName", fileName)
-        .set("savedAtMs", savedAtMs)
-        .setIfPresent("urlHint", urlHint)
-        .set("tags", QList<QString>(tags))
-        .setIfPresent("note", note)
-        .setIfPresent("contentMarkdown", contentMarkdown)
-        .set("truncated", truncated)
-        .value();
+    return json::encodeFields(savedExhibitFields, *this);
 }
 
 } // namespace sorvel

@@ -1,6 +1,6 @@
 #include "SorvelDomain/SetFiles/SectionSchedule.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QCoreApplication>
 
@@ -102,16 +102,19 @@ std::optional<SectionSchedulePatch> SectionSchedulePatch::undoPatch(const std::o
     return SectionSchedulePatch{sourceId, start, end, undo->finishBy, undo->buriedUntil, undo->suspended};
 }
 
+namespace {
+constexpr auto sectionSchedulePatchFields = json::fields(
+    json::required("sourceId", &SectionSchedulePatch::sourceId),
+    json::required("start", &SectionSchedulePatch::start),
+    json::required("end", &SectionSchedulePatch::end),
+    json::served("finishBy", &SectionSchedulePatch::finishBy),
+    json::served("buriedUntil", &SectionSchedulePatch::buriedUntil),
+    json::served("suspended", &SectionSchedulePatch::suspended));
+} // namespace
+
 QJsonValue SectionSchedulePatch::toJson() const
 {
-    return json::Writer()
-        .set("sourceId", sourceId)
-        .set("start", start)
-        .set("end", end)
-        .setServed("finishBy", finishBy)
-        .setServed("buriedUntil", buriedUntil)
-        .setServed("suspended", suspended)
-        .value();
+    return json::encodeFields(sectionSchedulePatchFields, *this);
 }
 
 namespace {

@@ -1,149 +1,113 @@
 #include "SorvelDomain/SetFiles/SetDocument.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
 namespace {
 
+// The create and update bodies carry the same optional fields.
 template <class Input>
-Input readInput(const QJsonValue& value)
-{
-    const json::Reader in(value);
-    return {.title = in.optional<QString>("title"),
-            .docJSON = in.optional<QString>("docJSON"),
-            .tags = in.optional<QList<QString>>("tags"),
-            .fileHash = in.optional<QString>("fileHash"),
-            .chunkId = in.optional<QString>("chunkId"),
-            .pageIndices = in.optional<QList<qint64>>("pageIndices")};
-}
+constexpr auto inputFields = json::fields(
+    json::optional("title", &Input::title),
+    json::optional("docJSON", &Input::docJSON),
+    json::optional("tags", &Input::tags),
+    json::optional("fileHash", &Input::fileHash),
+    json::optional("chunkId", &Input::chunkId),
+    json::optional("pageIndices", &Input::pageIndices));
 
-template <class Input>
-QJsonValue writeInput(const Input& input)
-{
-    return json::Writer()
-        .setIfPresent("title", input.title)
-        .setIfPresent("docJSON", input.docJSON)
-        .setIfPresent("tags", input.tags)
-        .setIfPresent("fileHash", input.fileHash)
-        .setIfPresent("chunkId", input.chunkId)
-        .setIfPresent("pageIndices", input.pageIndices)
-        .value();
-}
-
+constexpr auto setDocumentGenerationFields = json::fields(
+    json::required("kind", &SetDocumentGeneration::kind),
+    json::required("status", &SetDocumentGeneration::status),
+    json::optional("mode", &SetDocumentGeneration::mode),
+    json::optional("chapterId", &SetDocumentGeneration::chapterId),
+    json::optional("query", &SetDocumentGeneration::query),
+    json::optional("copyVerbatim", &SetDocumentGeneration::copyVerbatim));
 } // namespace
 
 SetDocumentGeneration SetDocumentGeneration::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.kind = in.required<QString>("kind"),
-            .status = in.required<QString>("status"),
-            .mode = in.optional<QString>("mode"),
-            .chapterId = in.optional<QString>("chapterId"),
-            .query = in.optional<QString>("query"),
-            .copyVerbatim = in.optional<bool>("copyVerbatim")};
+    return json::decodeFields(setDocumentGenerationFields, value);
 }
 
 QJsonValue SetDocumentGeneration::toJson() const
 {
-    return json::Writer()
-        .set("kind", kind)
-        .set("status", status)
-        .setIfPresent("mode", mode)
-        .setIfPresent("chapterId", chapterId)
-        .setIfPresent("query", query)
-        .setIfPresent("copyVerbatim", copyVerbatim)
-        .value();
+    return json::encodeFields(setDocumentGenerationFields, *this);
 }
+
+namespace {
+constexpr auto setDocumentListItemFields = json::fields(
+    json::required("id", &SetDocumentListItem::id),
+    json::optional("title", &SetDocumentListItem::title),
+    json::optional("tags", &SetDocumentListItem::tags),
+    json::optional("fileHash", &SetDocumentListItem::fileHash),
+    json::optional("generation", &SetDocumentListItem::generation),
+    json::optional("createdAt", &SetDocumentListItem::createdAt),
+    json::optional("updatedAt", &SetDocumentListItem::updatedAt));
+} // namespace
 
 SetDocumentListItem SetDocumentListItem::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .title = in.optional<QString>("title"),
-            .tags = in.optional<QList<QString>>("tags"),
-            .fileHash = in.optional<QString>("fileHash"),
-            .generation = in.optional<SetDocumentGeneration>("generation"),
-            .createdAt = in.optional<QDateTime>("createdAt"),
-            .updatedAt = in.optional<QDateTime>("updatedAt")};
+    return json::decodeFields(setDocumentListItemFields, value);
 }
 
 QJsonValue SetDocumentListItem::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .setIfPresent("title", title)
-        .setIfPresent("tags", tags)
-        .setIfPresent("fileHash", fileHash)
-        .setIfPresent("generation", generation)
-        .setIfPresent("createdAt", createdAt)
-        .setIfPresent("updatedAt", updatedAt)
-        .value();
+    return json::encodeFields(setDocumentListItemFields, *this);
 }
+
+namespace {
+constexpr auto setDocumentFields = json::fields(
+    json::required("id", &SetDocument::id),
+    json::optional("title", &SetDocument::title),
+    json::optional("tags", &SetDocument::tags),
+    json::optional("fileHash", &SetDocument::fileHash),
+    json::optional("generation", &SetDocument::generation),
+    json::optional("createdAt", &SetDocument::createdAt),
+    json::optional("updatedAt", &SetDocument::updatedAt),
+    json::optional("docJSON", &SetDocument::docJSON),
+    json::optional("docHtml", &SetDocument::docHtml),
+    json::optional("docFmt", &SetDocument::docFmt),
+    json::optional("docStoragePath", &SetDocument::docStoragePath),
+    json::optional("docSizeBytes", &SetDocument::docSizeBytes),
+    json::optional("chunkId", &SetDocument::chunkId),
+    json::optional("pageIndices", &SetDocument::pageIndices),
+    json::optional("imageIds", &SetDocument::imageIds),
+    json::optional("audioIds", &SetDocument::audioIds),
+    json::optional("videoIds", &SetDocument::videoIds),
+    json::optional("sourceChunkIds", &SetDocument::sourceChunkIds),
+    json::optional("sourcePageIndices", &SetDocument::sourcePageIndices),
+    json::optional("sourceHeadingPaths", &SetDocument::sourceHeadingPaths));
+} // namespace
 
 SetDocument SetDocument::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .title = in.optional<QString>("title"),
-            .tags = in.optional<QList<QString>>("tags"),
-            .fileHash = in.optional<QString>("fileHash"),
-            .generation = in.optional<SetDocumentGeneration>("generation"),
-            .createdAt = in.optional<QDateTime>("createdAt"),
-            .updatedAt = in.optional<QDateTime>("updatedAt"),
-            .docJSON = in.optional<QString>("docJSON"),
-            .docHtml = in.optional<QString>("docHtml"),
-            .docFmt = in.optional<QString>("docFmt"),
-            .docStoragePath = in.optional<QString>("docStoragePath"),
-            .docSizeBytes = in.optional<qint64>("docSizeBytes"),
-            .chunkId = in.optional<QString>("chunkId"),
-            .pageIndices = in.optional<QList<qint64>>("pageIndices"),
-            .imageIds = in.optional<QList<QString>>("imageIds"),
-            .audioIds = in.optional<QList<QString>>("audioIds"),
-            .videoIds = in.optional<QList<QString>>("videoIds"),
-            .sourceChunkIds = in.optional<QList<QString>>("sourceChunkIds"),
-            .sourcePageIndices = in.optional<QList<qint64>>("sourcePageIndices"),
-            .sourceHeadingPaths = in.optional<QList<QList<QString>>>("sourceHeadingPaths")};
+    return json::decodeFields(setDocumentFields, value);
 }
 
 QJsonValue SetDocument::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .setIfPresent("title", title)
-        .setIfPresent("tags", tags)
-        .setIfPresent("fileHash", fileHash)
-        .setIfPresent("generation", generation)
-        .setIfPresent("createdAt", createdAt)
-        .setIfPresent("updatedAt", updatedAt)
-        .setIfPresent("docJSON", docJSON)
-        .setIfPresent("docHtml", docHtml)
-        .setIfPresent("docFmt", docFmt)
-        .setIfPresent("docStoragePath", docStoragePath)
-        .setIfPresent("docSizeBytes", docSizeBytes)
-        .setIfPresent("chunkId", chunkId)
-        .setIfPresent("pageIndices", pageIndices)
-        .setIfPresent("imageIds", imageIds)
-        .setIfPresent("audioIds", audioIds)
-        .setIfPresent("videoIds", videoIds)
-        .setIfPresent("sourceChunkIds", sourceChunkIds)
-        .setIfPresent("sourcePageIndices", sourcePageIndices)
-        .setIfPresent("sourceHeadingPaths", sourceHeadingPaths)
-        .value();
+    return json::encodeFields(setDocumentFields, *this);
 }
 
 CreateSetDocumentInput CreateSetDocumentInput::fromJson(const QJsonValue& value)
 {
-    return readInput<CreateSetDocumentInput>(value);
+    return json::decodeFields(inputFields<CreateSetDocumentInput>, value);
 }
 
-QJsonValue CreateSetDocumentInput::toJson() const { return writeInput(*this); }
+QJsonValue CreateSetDocumentInput::toJson() const
+{
+    return json::encodeFields(inputFields<CreateSetDocumentInput>, *this);
+}
 
 UpdateSetDocumentInput UpdateSetDocumentInput::fromJson(const QJsonValue& value)
 {
-    return readInput<UpdateSetDocumentInput>(value);
+    return json::decodeFields(inputFields<UpdateSetDocumentInput>, value);
 }
 
-QJsonValue UpdateSetDocumentInput::toJson() const { return writeInput(*this); }
+QJsonValue UpdateSetDocumentInput::toJson() const
+{
+    return json::encodeFields(inputFields<UpdateSetDocumentInput>, *this);
+}
 
 } // namespace sorvel

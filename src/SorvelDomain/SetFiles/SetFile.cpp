@@ -1,6 +1,6 @@
 #include "SorvelDomain/SetFiles/SetFile.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlanEntryRole.h"
 
@@ -75,53 +75,37 @@ QString SetFile::planEntryRole(const SetFile& file, const QSet<QString>& practic
     return PlanEntryRole::forPractice(file.questionBank || file.isQuestionBank == true || practiceOnly.contains(file.id));
 }
 
+namespace {
+constexpr auto setFileFields = json::fields(
+    json::required("id", &SetFile::id),
+    json::required("fileName", &SetFile::fileName),
+    json::optional("uploadDate", &SetFile::uploadDate),
+    json::optional("importedAt", &SetFile::importedAt),
+    json::optional("storagePath", &SetFile::storagePath),
+    json::optional("contentType", &SetFile::contentType),
+    json::optional("pageCount", &SetFile::pageCount),
+    json::optional("kind", &SetFile::kind),
+    json::optional("mimeType", &SetFile::mimeType),
+    json::optional("ingestState", &SetFile::ingestState),
+    json::optional("ingestError", &SetFile::ingestError),
+    json::optional("sourceKind", &SetFile::sourceKind),
+    json::optional("analysisState", &SetFile::analysisState),
+    json::optional("isQuestionBank", &SetFile::isQuestionBank),
+    json::optional("questionBank", &SetFile::questionBank),
+    json::optional("firstLook", &SetFile::firstLook),
+    json::optional("quickQuiz", &SetFile::quickQuiz),
+    json::optional("plannerParticipation", &SetFile::plannerParticipation),
+    json::optional("ingestFailureReason", &SetFile::ingestFailureReason));
+} // namespace
+
 SetFile SetFile::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .fileName = in.required<QString>("fileName"),
-            .uploadDate = in.optional<QDateTime>("uploadDate"),
-            .importedAt = in.optional<QDateTime>("importedAt"),
-            .storagePath = in.optional<QString>("storagePath"),
-            .contentType = in.optional<QString>("contentType"),
-            .pageCount = in.optional<qint64>("pageCount"),
-            .kind = in.optional<QString>("kind"),
-            .mimeType = in.optional<QString>("mimeType"),
-            .ingestState = in.optional<SetFileIngestState>("ingestState"),
-            .ingestError = in.optional<QString>("ingestError"),
-            .sourceKind = in.optional<QString>("sourceKind"),
-            .analysisState = in.optional<SetFileAnalysisState>("analysisState"),
-            .isQuestionBank = in.optional<bool>("isQuestionBank"),
-            .questionBank = in.optional<SetFileQuestionBank>("questionBank"),
-            .firstLook = in.optional<SetFileFirstLook>("firstLook"),
-            .quickQuiz = in.optional<QString>("quickQuiz"),
-            .plannerParticipation = in.optional<QString>("plannerParticipation"),
-            .ingestFailureReason = in.optional<QString>("ingestFailureReason")};
+    return json::decodeFields(setFileFields, value);
 }
 
 QJsonValue SetFile::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .set("fileName", fileName)
-        .setIfPresent("uploadDate", uploadDate)
-        .setIfPresent("importedAt", importedAt)
-        .setIfPresent("storagePath", storagePath)
-        .setIfPresent("contentType", contentType)
-        .setIfPresent("pageCount", pageCount)
-        .setIfPresent("kind", kind)
-        .setIfPresent("mimeType", mimeType)
-        .setIfPresent("ingestState", ingestState)
-        .setIfPresent("ingestError", ingestError)
-        .setIfPresent("sourceKind", sourceKind)
-        .setIfPresent("analysisState", analysisState)
-        .setIfPresent("isQuestionBank", isQuestionBank)
-        .setIfPresent("questionBank", questionBank)
-        .setIfPresent("firstLook", firstLook)
-        .setIfPresent("quickQuiz", quickQuiz)
-        .setIfPresent("plannerParticipation", plannerParticipation)
-        .setIfPresent("ingestFailureReason", ingestFailureReason)
-        .value();
+    return json::encodeFields(setFileFields, *this);
 }
 
 QString SetFile::skippedStatusLabel()

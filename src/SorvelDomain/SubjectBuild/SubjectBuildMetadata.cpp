@@ -1,7 +1,7 @@
 #include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 namespace sorvel {
@@ -10,51 +10,64 @@ namespace {
 
 bool hasText(const std::optional<QString>& value) { return value && !text::isBlank(*value); }
 
+constexpr auto configFields = json::fields(
+    json::optional("examDate", &SubjectBuildMetadata::Config::examDate),
+    json::optional("targetStudyHoursPerDay", &SubjectBuildMetadata::Config::targetStudyHoursPerDay));
 } // namespace
 
 SubjectBuildMetadata::Config SubjectBuildMetadata::Config::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.examDate = in.optional<QString>("examDate"),
-            .targetStudyHoursPerDay = in.optional<double>("targetStudyHoursPerDay")};
+    return json::decodeFields(configFields, value);
 }
 
 QJsonValue SubjectBuildMetadata::Config::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("examDate", examDate)
-        .setIfPresent("targetStudyHoursPerDay", targetStudyHoursPerDay)
-        .value();
+    return json::encodeFields(configFields, *this);
 }
+
+namespace {
+constexpr auto corpusPinFields = json::fields(
+    json::optional("corpusPublicationId", &SubjectBuildMetadata::CorpusPin::corpusPublicationId));
+} // namespace
 
 SubjectBuildMetadata::CorpusPin SubjectBuildMetadata::CorpusPin::fromJson(const QJsonValue& value)
 {
-    return {.corpusPublicationId = json::Reader(value).optional<QString>("corpusPublicationId")};
+    return json::decodeFields(corpusPinFields, value);
 }
 
 QJsonValue SubjectBuildMetadata::CorpusPin::toJson() const
 {
-    return json::Writer().setIfPresent("corpusPublicationId", corpusPublicationId).value();
+    return json::encodeFields(corpusPinFields, *this);
 }
+
+namespace {
+constexpr auto corpusGrantFields = json::fields(
+    json::optional("vertical", &SubjectBuildMetadata::CorpusGrant::vertical));
+} // namespace
 
 SubjectBuildMetadata::CorpusGrant SubjectBuildMetadata::CorpusGrant::fromJson(const QJsonValue& value)
 {
-    return {.vertical = json::Reader(value).optional<QString>("vertical")};
+    return json::decodeFields(corpusGrantFields, value);
 }
 
 QJsonValue SubjectBuildMetadata::CorpusGrant::toJson() const
 {
-    return json::Writer().setIfPresent("vertical", vertical).value();
+    return json::encodeFields(corpusGrantFields, *this);
 }
+
+namespace {
+constexpr auto publicationBindingFields = json::fields(
+    json::optional("publicationId", &SubjectBuildMetadata::PublicationBinding::publicationId));
+} // namespace
 
 SubjectBuildMetadata::PublicationBinding SubjectBuildMetadata::PublicationBinding::fromJson(const QJsonValue& value)
 {
-    return {.publicationId = json::Reader(value).optional<QString>("publicationId")};
+    return json::decodeFields(publicationBindingFields, value);
 }
 
 QJsonValue SubjectBuildMetadata::PublicationBinding::toJson() const
 {
-    return json::Writer().setIfPresent("publicationId", publicationId).value();
+    return json::encodeFields(publicationBindingFields, *this);
 }
 
 SubjectBuildMetadata::CardsManifest::ReviewSummary
@@ -68,15 +81,20 @@ QJsonValue SubjectBuildMetadata::CardsManifest::ReviewSummary::toJson() const
     return json::Writer().setIfPresent("total", total).value();
 }
 
+namespace {
+constexpr auto cardsManifestFields = json::fields(
+    json::optional("count", &SubjectBuildMetadata::CardsManifest::count),
+    json::optional("reviewSummaryV1", &SubjectBuildMetadata::CardsManifest::reviewSummaryV1));
+} // namespace
+
 SubjectBuildMetadata::CardsManifest SubjectBuildMetadata::CardsManifest::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.count = in.optional<qint64>("count"), .reviewSummaryV1 = in.optional<ReviewSummary>("reviewSummaryV1")};
+    return json::decodeFields(cardsManifestFields, value);
 }
 
 QJsonValue SubjectBuildMetadata::CardsManifest::toJson() const
 {
-    return json::Writer().setIfPresent("count", count).setIfPresent("reviewSummaryV1", reviewSummaryV1).value();
+    return json::encodeFields(cardsManifestFields, *this);
 }
 
 bool SubjectBuildMetadata::hasCorpusBinding() const

@@ -1,7 +1,6 @@
 #include "SorvelDomain/SubjectBuild/SubjectBuildStatus.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <algorithm>
 
@@ -16,27 +15,22 @@ bool isActiveState(const std::optional<QString>& state)
     return state == QStringLiteral("compiling") || state == QStringLiteral("finalizing");
 }
 
+constexpr auto inflightFields = json::fields(
+    json::optional("state", &SubjectBuildStatus::Inflight::state),
+    json::optional("moduleCount", &SubjectBuildStatus::Inflight::moduleCount),
+    json::optional("doneModuleCount", &SubjectBuildStatus::Inflight::doneModuleCount),
+    json::optional("sourceLabel", &SubjectBuildStatus::Inflight::sourceLabel),
+    json::optional("at", &SubjectBuildStatus::Inflight::at));
 } // namespace
 
 SubjectBuildStatus::Inflight SubjectBuildStatus::Inflight::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.state = in.optional<QString>("state"),
-            .moduleCount = in.optional<qint64>("moduleCount"),
-            .doneModuleCount = in.optional<qint64>("doneModuleCount"),
-            .sourceLabel = in.optional<QString>("sourceLabel"),
-            .at = in.optional<QDateTime>("at")};
+    return json::decodeFields(inflightFields, value);
 }
 
 QJsonValue SubjectBuildStatus::Inflight::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("state", state)
-        .setIfPresent("moduleCount", moduleCount)
-        .setIfPresent("doneModuleCount", doneModuleCount)
-        .setIfPresent("sourceLabel", sourceLabel)
-        .setIfPresent("at", at)
-        .value();
+    return json::encodeFields(inflightFields, *this);
 }
 
 QList<SubjectBuildStatus::ActiveInflight> SubjectBuildStatus::Facet::activeInflight() const
@@ -59,29 +53,25 @@ QList<SubjectBuildStatus::ActiveInflight> SubjectBuildStatus::Facet::activeInfli
     return active;
 }
 
+namespace {
+constexpr auto facetFields = json::fields(
+    json::optional("state", &SubjectBuildStatus::Facet::state),
+    json::optional("count", &SubjectBuildStatus::Facet::count),
+    json::optional("moduleCount", &SubjectBuildStatus::Facet::moduleCount),
+    json::optional("at", &SubjectBuildStatus::Facet::at),
+    json::optional("inflight", &SubjectBuildStatus::Facet::inflight),
+    json::optional("reason", &SubjectBuildStatus::Facet::reason),
+    json::optional("taskCount", &SubjectBuildStatus::Facet::taskCount));
+} // namespace
+
 SubjectBuildStatus::Facet SubjectBuildStatus::Facet::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.state = in.optional<QString>("state"),
-            .count = in.optional<qint64>("count"),
-            .moduleCount = in.optional<qint64>("moduleCount"),
-            .at = in.optional<QDateTime>("at"),
-            .inflight = in.optional<QMap<QString, Inflight>>("inflight"),
-            .reason = in.optional<QString>("reason"),
-            .taskCount = in.optional<qint64>("taskCount")};
+    return json::decodeFields(facetFields, value);
 }
 
 QJsonValue SubjectBuildStatus::Facet::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("state", state)
-        .setIfPresent("count", count)
-        .setIfPresent("moduleCount", moduleCount)
-        .setIfPresent("at", at)
-        .setIfPresent("inflight", inflight)
-        .setIfPresent("reason", reason)
-        .setIfPresent("taskCount", taskCount)
-        .value();
+    return json::encodeFields(facetFields, *this);
 }
 
 bool SubjectBuildStatus::isLive(const QDateTime& now) const
@@ -100,43 +90,37 @@ bool SubjectBuildStatus::isLive(const QDateTime& now) const
     return latest->msecsTo(now) < liveWindowMs;
 }
 
+namespace {
+constexpr auto subjectBuildStatusFields = json::fields(
+    json::optional("coverage", &SubjectBuildStatus::coverage),
+    json::optional("objectives", &SubjectBuildStatus::objectives),
+    json::optional("plan", &SubjectBuildStatus::plan),
+    json::optional("ready", &SubjectBuildStatus::ready));
+} // namespace
+
 SubjectBuildStatus SubjectBuildStatus::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.coverage = in.optional<Facet>("coverage"),
-            .objectives = in.optional<Facet>("objectives"),
-            .plan = in.optional<Facet>("plan"),
-            .ready = in.optional<Facet>("ready")};
+    return json::decodeFields(subjectBuildStatusFields, value);
 }
 
 QJsonValue SubjectBuildStatus::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("coverage", coverage)
-        .setIfPresent("objectives", objectives)
-        .setIfPresent("plan", plan)
-        .setIfPresent("ready", ready)
-        .value();
+    return json::encodeFields(subjectBuildStatusFields, *this);
 }
 
 size_t qHash(const SubjectBuildStatus::Inflight& e, size_t seed)
 {
-    return qHashMulti(seed, hashOptional(e.state), hashOptional(e.moduleCount), hashOptional(e.doneModuleCount),
-                      hashOptional(e.sourceLabel), hashOptional(e.at));
+    return json::hashFields(inflightFields, e, seed);
 }
 
 size_t qHash(const SubjectBuildStatus::Facet& f, size_t seed)
 {
-    seed = qHashMulti(seed, hashOptional(f.state), hashOptional(f.count), hashOptional(f.moduleCount),
-                      hashOptional(f.at));
-    seed = f.inflight ? hashUnordered(*f.inflight, qHashMulti(seed, true)) : qHashMulti(seed, false);
-    return qHashMulti(seed, hashOptional(f.reason), hashOptional(f.taskCount));
+    return json::hashFields(facetFields, f, seed);
 }
 
 size_t qHash(const SubjectBuildStatus& s, size_t seed)
 {
-    return qHashMulti(seed, hashOptional(s.coverage), hashOptional(s.objectives), hashOptional(s.plan),
-                      hashOptional(s.ready));
+    return json::hashFields(subjectBuildStatusFields, s, seed);
 }
 
 } // namespace sorvel

@@ -1,54 +1,40 @@
 #include "SorvelDomain/Subjects/FlashcardSet.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QHash>
 
 namespace sorvel {
 
+namespace {
+constexpr auto flashcardSetFields = json::fields(
+    json::required("id", &FlashcardSet::id),
+    json::required("name", &FlashcardSet::name),
+    json::optional("createdAt", &FlashcardSet::createdAt),
+    json::optional("updatedAt", &FlashcardSet::updatedAt),
+    json::optional("cardCount", &FlashcardSet::cardCount),
+    json::optional("path", &FlashcardSet::path),
+    json::optional("learningPlanConfig", &FlashcardSet::learningPlanConfig),
+    json::optional("libraryFolderId", &FlashcardSet::libraryFolderId),
+    json::optional("libraryOrder", &FlashcardSet::libraryOrder),
+    json::optional("isLibraryPreview", &FlashcardSet::isLibraryPreview),
+    json::optional("libraryFiles", &FlashcardSet::libraryFiles),
+    json::optional("reviewSummary", &FlashcardSet::reviewSummary));
+} // namespace
+
 FlashcardSet FlashcardSet::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .name = in.required<QString>("name"),
-            .createdAt = in.optional<QDateTime>("createdAt"),
-            .updatedAt = in.optional<QDateTime>("updatedAt"),
-            .cardCount = in.optional<qint64>("cardCount"),
-            .path = in.optional<QString>("path"),
-            .learningPlanConfig = in.optional<LearningPlanConfig>("learningPlanConfig"),
-            .libraryFolderId = in.optional<QString>("libraryFolderId"),
-            .libraryOrder = in.optional<double>("libraryOrder"),
-            .isLibraryPreview = in.optional<bool>("isLibraryPreview"),
-            .libraryFiles = in.optional<QList<LibraryFileEntry>>("libraryFiles"),
-            .reviewSummary = in.optional<LibraryReviewSummary>("reviewSummary")};
+    return json::decodeFields(flashcardSetFields, value);
 }
 
 QJsonValue FlashcardSet::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .set("name", name)
-        .setIfPresent("createdAt", createdAt)
-        .setIfPresent("updatedAt", updatedAt)
-        .setIfPresent("cardCount", cardCount)
-        .setIfPresent("path", path)
-        .setIfPresent("learningPlanConfig", learningPlanConfig)
-        .setIfPresent("libraryFolderId", libraryFolderId)
-        .setIfPresent("libraryOrder", libraryOrder)
-        .setIfPresent("isLibraryPreview", isLibraryPreview)
-        .setIfPresent("libraryFiles", libraryFiles)
-        .setIfPresent("reviewSummary", reviewSummary)
-        .value();
+    return json::encodeFields(flashcardSetFields, *this);
 }
 
 size_t qHash(const FlashcardSet& s, size_t seed)
 {
-    seed = qHashMulti(seed, s.id, s.name, hashOptional(s.createdAt), hashOptional(s.updatedAt),
-                      hashOptional(s.cardCount), hashOptional(s.path));
-    return qHashMulti(seed, hashOptional(s.learningPlanConfig), hashOptional(s.libraryFolderId),
-                      hashOptional(s.libraryOrder), hashOptional(s.isLibraryPreview), hashOptional(s.libraryFiles),
-                      hashOptional(s.reviewSummary));
+    return json::hashFields(flashcardSetFields, s, seed);
 }
 
 } // namespace sorvel

@@ -1,99 +1,91 @@
 #include "SorvelDomain/Subjects/ProcessingGeneration.h"
 
-#include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QHash>
 
 namespace sorvel {
 
+namespace {
+constexpr auto quizGenerationStartFields = json::fields(
+    json::optional("quizId", &QuizGenerationStart::quizId),
+    json::optional("requestId", &QuizGenerationStart::requestId));
+} // namespace
+
 QuizGenerationStart QuizGenerationStart::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.quizId = in.optional<QString>("quizId"), .requestId = in.optional<QString>("requestId")};
+    return json::decodeFields(quizGenerationStartFields, value);
 }
 
 QJsonValue QuizGenerationStart::toJson() const
 {
-    return json::Writer().setIfPresent("quizId", quizId).setIfPresent("requestId", requestId).value();
+    return json::encodeFields(quizGenerationStartFields, *this);
 }
+
+namespace {
+constexpr auto flashcardsGenerationStartFields = json::fields(
+    json::required("runId", &FlashcardsGenerationStart::runId),
+    json::optional("progressChannel", &FlashcardsGenerationStart::progressChannel),
+    json::optional("progressKey", &FlashcardsGenerationStart::progressKey));
+} // namespace
 
 FlashcardsGenerationStart FlashcardsGenerationStart::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.runId = in.required<QString>("runId"),
-            .progressChannel = in.optional<QString>("progressChannel"),
-            .progressKey = in.optional<QString>("progressKey")};
+    return json::decodeFields(flashcardsGenerationStartFields, value);
 }
 
 QJsonValue FlashcardsGenerationStart::toJson() const
 {
-    return json::Writer()
-        .set("runId", runId)
-        .setIfPresent("progressChannel", progressChannel)
-        .setIfPresent("progressKey", progressKey)
-        .value();
+    return json::encodeFields(flashcardsGenerationStartFields, *this);
 }
+
+namespace {
+constexpr auto studyGuideGenerationStartFields = json::fields(
+    json::required("documentId", &StudyGuideGenerationStart::documentId),
+    json::optional("runId", &StudyGuideGenerationStart::runId),
+    json::optional("progressChannel", &StudyGuideGenerationStart::progressChannel),
+    json::optional("progressKey", &StudyGuideGenerationStart::progressKey),
+    json::optional("status", &StudyGuideGenerationStart::status));
+} // namespace
 
 StudyGuideGenerationStart StudyGuideGenerationStart::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.documentId = in.required<QString>("documentId"),
-            .runId = in.optional<QString>("runId"),
-            .progressChannel = in.optional<QString>("progressChannel"),
-            .progressKey = in.optional<QString>("progressKey"),
-            .status = in.optional<QString>("status")};
+    return json::decodeFields(studyGuideGenerationStartFields, value);
 }
 
 QJsonValue StudyGuideGenerationStart::toJson() const
 {
-    return json::Writer()
-        .set("documentId", documentId)
-        .setIfPresent("runId", runId)
-        .setIfPresent("progressChannel", progressChannel)
-        .setIfPresent("progressKey", progressKey)
-        .setIfPresent("status", status)
-        .value();
+    return json::encodeFields(studyGuideGenerationStartFields, *this);
 }
+
+namespace {
+constexpr auto processingGenerationFields = json::fields(
+    json::required("id", &ProcessingGeneration::id),
+    json::required("flashcardSetId", &ProcessingGeneration::flashcardSetId),
+    json::required("fileHash", &ProcessingGeneration::fileHash),
+    json::required("fileName", &ProcessingGeneration::fileName),
+    json::required("generationType", &ProcessingGeneration::generationType),
+    json::required("totalChunks", &ProcessingGeneration::totalChunks),
+    json::required("processedChunks", &ProcessingGeneration::processedChunks),
+    json::required("startedAt", &ProcessingGeneration::startedAt),
+    json::optional("generationMessage", &ProcessingGeneration::generationMessage),
+    json::optional("overallDone", &ProcessingGeneration::overallDone),
+    json::optional("overallTotal", &ProcessingGeneration::overallTotal));
+} // namespace
 
 ProcessingGeneration ProcessingGeneration::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.id = in.required<QString>("id"),
-            .flashcardSetId = in.required<QString>("flashcardSetId"),
-            .fileHash = in.required<QString>("fileHash"),
-            .fileName = in.required<QString>("fileName"),
-            .generationType = in.required<QString>("generationType"),
-            .totalChunks = in.required<qint64>("totalChunks"),
-            .processedChunks = in.required<qint64>("processedChunks"),
-            .startedAt = in.required<QDateTime>("startedAt"),
-            .generationMessage = in.optional<QString>("generationMessage"),
-            .overallDone = in.optional<qint64>("overallDone"),
-            .overallTotal = in.optional<qint64>("overallTotal")};
+    return json::decodeFields(processingGenerationFields, value);
 }
 
 QJsonValue ProcessingGeneration::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .set("flashcardSetId", flashcardSetId)
-        .set("fileHash", fileHash)
-        .set("fileName", fileName)
-        .set("generationType", generationType)
-        .set("totalChunks", totalChunks)
-        .set("processedChunks", processedChunks)
-        .set("startedAt", startedAt)
-        .setIfPresent("generationMessage", generationMessage)
-        .setIfPresent("overallDone", overallDone)
-        .setIfPresent("overallTotal", overallTotal)
-        .value();
+    return json::encodeFields(processingGenerationFields, *this);
 }
 
 size_t qHash(const ProcessingGeneration& g, size_t seed)
 {
-    return qHashMulti(seed, g.id, g.flashcardSetId, g.fileHash, g.fileName, g.generationType, g.totalChunks,
-                      g.processedChunks, g.startedAt, hashOptional(g.generationMessage), hashOptional(g.overallDone),
-                      hashOptional(g.overallTotal));
+    return json::hashFields(processingGenerationFields, g, seed);
 }
 
 } // namespace sorvel

@@ -2,53 +2,39 @@
 
 #include "SorvelDomain/Foundation/CanonicalText.h"
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto subjectTabPayloadFields = json::fields(
+    json::optional("review", &SubjectTabPayload::review),
+    json::optional("conversationId", &SubjectTabPayload::conversationId),
+    json::optional("quizId", &SubjectTabPayload::quizId),
+    json::optional("questionId", &SubjectTabPayload::questionId),
+    json::optional("answerMode", &SubjectTabPayload::answerMode),
+    json::optional("planTaskId", &SubjectTabPayload::planTaskId),
+    json::optional("planLaunch", &SubjectTabPayload::planLaunch),
+    json::optional("observedProgressResetGeneration", &SubjectTabPayload::observedProgressResetGeneration),
+    json::optional("fileHash", &SubjectTabPayload::fileHash),
+    json::optional("page", &SubjectTabPayload::page),
+    json::optional("endPage", &SubjectTabPayload::endPage),
+    json::optional("documentId", &SubjectTabPayload::documentId),
+    json::optional("open", &SubjectTabPayload::open),
+    json::optional("chatDraft", &SubjectTabPayload::chatDraft),
+    json::optional("chatTeaching", &SubjectTabPayload::chatTeaching),
+    json::optional("chatAttachmentLabel", &SubjectTabPayload::chatAttachmentLabel),
+    json::optional("startNextTask", &SubjectTabPayload::startNextTask));
+} // namespace
+
 SubjectTabPayload SubjectTabPayload::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.review = in.optional<bool>("review"),
-            .conversationId = in.optional<QString>("conversationId"),
-            .quizId = in.optional<QString>("quizId"),
-            .questionId = in.optional<QString>("questionId"),
-            .answerMode = in.optional<QString>("answerMode"),
-            .planTaskId = in.optional<QString>("planTaskId"),
-            .planLaunch = in.optional<PlanQuizLaunchRequest>("planLaunch"),
-            .observedProgressResetGeneration = in.optional<qint64>("observedProgressResetGeneration"),
-            .fileHash = in.optional<QString>("fileHash"),
-            .page = in.optional<qint64>("page"),
-            .endPage = in.optional<qint64>("endPage"),
-            .documentId = in.optional<QString>("documentId"),
-            .open = in.optional<SubjectOpenTarget>("open"),
-            .chatDraft = in.optional<QString>("chatDraft"),
-            .chatTeaching = in.optional<bool>("chatTeaching"),
-            .chatAttachmentLabel = in.optional<QString>("chatAttachmentLabel"),
-            .startNextTask = in.optional<StartNextPlanTaskInput>("startNextTask")};
+    return json::decodeFields(subjectTabPayloadFields, value);
 }
 
 QJsonValue SubjectTabPayload::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("review", review)
-        .setIfPresent("conversationId", conversationId)
-        .setIfPresent("quizId", quizId)
-        .setIfPresent("questionId", questionId)
-        .setIfPresent("answerMode", answerMode)
-        .setIfPresent("planTaskId", planTaskId)
-        .setIfPresent("planLaunch", planLaunch)
-        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
-        .setIfPresent("fileHash", fileHash)
-        .setIfPresent("page", page)
-        .setIfPresent("endPage", endPage)
-        .setIfPresent("documentId", documentId)
-        .setIfPresent("open", open)
-        .setIfPresent("chatDraft", chatDraft)
-        .setIfPresent("chatTeaching", chatTeaching)
-        .setIfPresent("chatAttachmentLabel", chatAttachmentLabel)
-        .setIfPresent("startNextTask", startNextTask)
-        .value();
+    return json::encodeFields(subjectTabPayloadFields, *this);
 }
 
 bool SubjectTabPayload::operator==(const SubjectTabPayload& other) const

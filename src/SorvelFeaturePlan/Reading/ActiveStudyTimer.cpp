@@ -2,32 +2,30 @@
 
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Foundation/DateTime.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Plan/PlanTask.h"
 
 #include <QStringList>
 
 namespace sorvel {
 
+namespace {
+constexpr auto activeStudyTimerSnapshotFields = json::fields(
+    json::required("elapsedMs", &ActiveStudyTimerSnapshot::elapsedMs),
+    json::optional("firstStartedAt", &ActiveStudyTimerSnapshot::firstStartedAt),
+    json::optional("updatedAt", &ActiveStudyTimerSnapshot::updatedAt),
+    json::required("hadManualPause", &ActiveStudyTimerSnapshot::hadManualPause),
+    json::required("manualPausedMs", &ActiveStudyTimerSnapshot::manualPausedMs));
+} // namespace
+
 ActiveStudyTimerSnapshot ActiveStudyTimerSnapshot::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.elapsedMs = in.required<qint64>("elapsedMs"),
-            .firstStartedAt = in.optional<QString>("firstStartedAt"),
-            .updatedAt = in.optional<QString>("updatedAt"),
-            .hadManualPause = in.required<bool>("hadManualPause"),
-            .manualPausedMs = in.required<qint64>("manualPausedMs")};
+    return json::decodeFields(activeStudyTimerSnapshotFields, value);
 }
 
 QJsonValue ActiveStudyTimerSnapshot::toJson() const
 {
-    return json::Writer()
-        .set("elapsedMs", elapsedMs)
-        .setIfPresent("firstStartedAt", firstStartedAt)
-        .setIfPresent("updatedAt", updatedAt)
-        .set("hadManualPause", hadManualPause)
-        .set("manualPausedMs", manualPausedMs)
-        .value();
+    return json::encodeFields(activeStudyTimerSnapshotFields, *this);
 }
 
 namespace ActiveStudyTimer {
@@ -68,7 +66,7 @@ void prune(const std::optional<QString>& userId, const PreferencesStore& prefere
             continue; // an undecodable entry was removed by the load
         const auto updated = parseInstant(snapshot->updatedAt);
         if (!updated || *updated < cutoff)
-            preferences.remove(key);
+            preferences.remove(PreferenceKey{key});
     }
 }
 
@@ -127,13 +125,13 @@ std::optional<ActiveStudyTimerSnapshot> loadActiveStudyTimerSnapshot(const std::
 {
     if (!key)
         return std::nullopt;
-    const auto bytes = preferences.data(*key);
+    const auto bytes = preferences.data(PreferenceKey{*key});
     if (!bytes)
         return std::nullopt;
     try {
         return normalised(json::decodeBytes<ActiveStudyTimerSnapshot>(*bytes));
     } catch (const Error&) {
-        preferences.remove(*key);
+        preferences.remove(PreferenceKey{*key});
         return std::nullopt;
     }
 }
@@ -147,7 +145,7 @@ ActiveStudyTimerSnapshot saveActiveStudyTimerSnapshot(const ActiveStudyTimerSnap
         result.updatedAt = ActiveStudyTimer::formatInstant(now);
     if (key) {
         try {
-            preferences.setData(*key, json::toCompactJson(result.toJson()));
+            preferences.setData(PreferenceKey{*key}, json::toCompactJson(result.toJson()));
         } catch (const Error&) {
         }
     }
