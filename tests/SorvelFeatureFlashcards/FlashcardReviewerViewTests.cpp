@@ -4,13 +4,17 @@
 
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 #include "SorvelData/Repositories/FlashcardMediaRepositories.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Plan/PlanTaskStartResult.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QScopeGuard>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -101,7 +105,8 @@ TEST(FlashcardReviewerViewTest, ADemoReviewFromTheFirstCardToTheSummaryByKeyboar
     clock->advance(std::chrono::milliseconds(2200));
     ASSERT_TRUE(pumpUntil([&] { return model.sessionDurationMs().has_value(); }));
     ASSERT_TRUE(pumpUntil([&] { return view.findChild<QWidget*>("flashcards.reviewer.totalTime") != nullptr; }));
-    EXPECT_EQ(view.findChild<ThemedText*>("flashcards.reviewer.cardsReviewed.value")->text(), "2");
+    // The counts roll up to their values.
+    EXPECT_TRUE(pumpUntil([&] { return view.findChild<ThemedText*>("flashcards.reviewer.cardsReviewed.value")->text() == "2"; }));
     EXPECT_EQ(activity->recorded().last().meta->value("kind"), "flashcards_review_session_end");
 
     tabToAndPress(
@@ -156,6 +161,82 @@ TEST(FlashcardReviewerViewTest, PreparationCountsAndRatingIntervals)
     EXPECT_TRUE(good->isVisible() && good->isEnabled());
     EXPECT_EQ(good->accessibleName(), "Good, next in 10 minutes");
     EXPECT_EQ(view.findChild<QAbstractButton*>("flashcards.reviewer.rate.hard")->accessibleName(), "Hard");
+}
+
+TEST(FlashcardReviewerViewTest, TheAnswerTheUndoToastAndTheSummaryMoveOnTheThemeClock)
+{
+    // The animations run on their own manual clock, apart from the review's.
+    auto motion = std::make_shared<ManualClock>();
+    ThemeEnvironment::shared().setClock(motion);
+    const auto restore = qScopeGuard([] { ThemeEnvironment::shared().setClock(nullptr); });
+    const auto step = [&](std::chrono::milliseconds duration) {
+        motion->advance(duration);
+        MotionTimeline::tickAll();
+    };
+
+    auto clock = std::make_shared<ManualClock>(noon);
+    auto flashcards = std::make_shared<FakeFlashcards>();
+    flashcards->session.cards = {card("due", scheduled("due", 2, noon.addSecs(-60)))};
+    FlashcardReviewerInputs inputs;
+    inputs.dependencies = {flashcards, std::make_shared<FakeStudyActivity>(), std::make_shared<EchoMedia>()};
+    inputs.setId = QStringLiteral("set");
+    FlashcardReviewerView view(inputs, {.title = "Cells", .environment = testEnvironment(clock)});
+    view.resize(480, 720);
+    view.show();
+    FlashcardReviewerViewModel& model = *view.viewModel();
+    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::preparation && !model.isLoading(); }));
+    view.findChild<QAbstractButton*>("flashcards.reviewer.start")->click();
+    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::reviewing && !model.isHydrating(); }));
+
+    // The controls cross-fade: the rating bar is there at once, drawn in over 0.2 s.
+    view.findChild<QAbstractButton*>("flashcards.reviewer.showAnswer")->click();
+    ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
+    auto* bar = view.findChild<QWidget*>("flashcards.reviewer.ratingBar");
+    ASSERT_TRUE(bar->isVisible());
+    auto* barOpacity = qobject_cast<QGraphicsOpacityEffect*>(bar->graphicsEffect());
+    EXPECT_EQ(barOpacity->opacity(), 0);
+    EXPECT_FALSE(view.findChildren<QWidget*>("motion.leaving").isEmpty()) << "Show Answer fades out";
+    step(std::chrono::milliseconds(200));
+    EXPECT_EQ(barOpacity->opacity(), 1);
+
+    // The undo toast comes in from the bottom edge; the summary's seal and counts wait for the clock.
+    view.findChild<QAbstractButton*>("flashcards.reviewer.rate.good")->click();
+    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::completed && model.pendingUndo(); }));
+    QCoreApplication::processEvents();
+    auto* toast = view.findChild<QWidget*>("flashcards.reviewer.ratingUndoToast");
+    ASSERT_TRUE(toast);
+    ASSERT_TRUE(qobject_cast<MotionEffect*>(toast->graphicsEffect()));
+    EXPECT_EQ(qobject_cast<MotionEffect*>(toast->graphicsEffect())->opacity(), 0);
+    // The summary rebuilds its rows as the session's figures arrive: read the one shown now.
+    const auto reviewed = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return view.findChild<ThemedText*>("flashcards.reviewer.cardsReviewed.value")->text();
+    };
+    auto* seal = qobject_cast<MotionEffect*>(view.findChild<QWidget*>("flashcards.reviewer.seal")->graphicsEffect());
+    EXPECT_EQ(reviewed(), "0");
+    EXPECT_DOUBLE_EQ(seal->scale(), 0.85);
+    step(std::chrono::milliseconds(150));
+    EXPECT_EQ(reviewed(), "0") << "the counts wait 0.15 s";
+    step(std::chrono::milliseconds(500));
+    EXPECT_EQ(reviewed(), "1");
+    EXPECT_FALSE(toast->graphicsEffect()) << "the toast rests after 0.2 s";
+    step(std::chrono::milliseconds(400));
+    EXPECT_DOUBLE_EQ(seal->scale(), 1);
+
+    // When the undo window ends the toast is gone at once and its picture leaves on the clock.
+    ASSERT_TRUE(pumpUntil([&] { return undoWindowsBegun(*clock) == 1; }));
+    clock->advance(std::chrono::milliseconds(2200));
+    ASSERT_TRUE(pumpUntil([&] { return !model.pendingUndo(); }));
+    EXPECT_FALSE(view.findChild<QWidget*>("flashcards.reviewer.ratingUndoToast"));
+    auto leaving = [&] {
+        for (QWidget* picture : view.findChildren<QWidget*>("motion.leaving"))
+            if (picture->isVisible())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(leaving());
+    step(std::chrono::milliseconds(200));
+    EXPECT_FALSE(leaving());
 }
 
 TEST(FlashcardReviewerViewTest, TheCaughtUpScreenOffersTheNextTaskOrTheWayOut)

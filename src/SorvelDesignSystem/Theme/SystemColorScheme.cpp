@@ -20,10 +20,16 @@ const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString schemeKey = QStringLiteral("color-scheme");
 
 // The portal answers Read with a variant that may itself hold a variant.
-std::optional<uint> unwrap(QVariant value)
+QVariant unwrapVariant(QVariant value)
 {
     for (int depth = 0; depth < 3 && value.canConvert<QDBusVariant>(); ++depth)
         value = value.value<QDBusVariant>().variant();
+    return value;
+}
+
+std::optional<uint> unwrap(QVariant value)
+{
+    value = unwrapVariant(std::move(value));
     bool ok = false;
     const uint number = value.toUInt(&ok);
     return ok ? std::optional<uint>(number) : std::nullopt;
@@ -93,6 +99,26 @@ bool SystemColorSchemeWatcher::eventFilter(QObject* watched, QEvent* event)
 void SystemColorSchemeWatcher::announce(std::optional<Theme::ColorScheme> portal)
 {
     emit schemeChanged(portal.value_or(ThemeEnvironment::shared().desktopPaletteScheme()));
+}
+
+void readSystemReduceMotion(QObject* context, std::function<void(bool)> apply)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
+    read << QStringLiteral("org.gnome.desktop.interface") << QStringLiteral("enable-animations");
+    auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(read), context);
+    QObject::connect(pending, &QDBusPendingCallWatcher::finished, context,
+                     [apply = std::move(apply)](QDBusPendingCallWatcher* call) {
+                         const QDBusPendingReply<QVariant> reply = *call;
+                         if (!reply.isError()) {
+                             const QVariant value = unwrapVariant(reply.value());
+                             if (value.typeId() == QMetaType::Bool)
+                                 apply(!value.toBool());
+                         }
+                         call->deleteLater();
+                     });
 }
 
 } // namespace sorvel

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
 
 #include <QObject>
+#include <functional>
 
 class QDBusVariant;
 
@@ -33,5 +34,10 @@ private:
 
     std::optional<Theme::ColorScheme> portal_;
 };
+
+// Asks the desktop once whether it wants less motion: the settings portal's
+// "org.gnome.desktop.interface" / "enable-animations" turned off. `apply` hears the answer while
+// `context` lives; without a portal or an answer it is never called.
+void readSystemReduceMotion(QObject* context, std::function<void(bool)> apply);
 
 } // namespace sorvel

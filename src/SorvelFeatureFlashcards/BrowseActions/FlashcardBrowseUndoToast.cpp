@@ -2,6 +2,7 @@
 
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 
 #include <QLocale>
@@ -12,6 +13,9 @@ namespace sorvel {
 namespace {
 
 constexpr std::chrono::seconds expiry{6};
+
+// The toast comes in from the bottom edge with a fade and leaves the same way.
+MotionTransition toastMotion() { return {.curve = Theme::Motion::standard(), .edge = MotionEdge::bottom}; }
 
 } // namespace
 
@@ -53,7 +57,7 @@ void FlashcardBrowseUndoToast::show(const FlashcardBrowseUndo& undo, std::functi
     endWait();
     shown_ = undo;
     onUndo_ = std::move(onUndo);
-    delete toast_;
+    leaveWithMotion(toast_, toastMotion());
     QWidget* action = nullptr;
     if (!std::holds_alternative<FlashcardStateChange::Unsuspend>(undo.change.value)) {
         auto* button = new SorvelButton(flashcardsText("Undo"), SorvelTextButtonStyle{});
@@ -66,6 +70,7 @@ void FlashcardBrowseUndoToast::show(const FlashcardBrowseUndo& undo, std::functi
     }
     toast_ = new SorvelToast(message(undo), action, this);
     layout()->addWidget(toast_);
+    enterWithMotion(toast_, toastMotion());
     onExpire_ = std::move(onExpire);
     wait_ = runTask(
         this, [clock = clock_] { clock->sleep(expiry); },
@@ -90,6 +95,8 @@ void FlashcardBrowseUndoToast::endWait()
 void FlashcardBrowseUndoToast::dismiss()
 {
     endWait();
+    if (isVisible() && toast_)
+        drawLeaving(toast_, toastMotion(), parentWidget());
     QWidget::hide();
 }
 

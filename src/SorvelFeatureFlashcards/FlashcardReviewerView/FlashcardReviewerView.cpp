@@ -3,6 +3,7 @@
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -22,6 +23,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace sorvel {
 
@@ -29,6 +31,9 @@ namespace {
 
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
+
+// The progress bar counts in hundredths of a card, so it can move between cards.
+constexpr int progressSteps = 100;
 
 
 } // namespace
@@ -130,6 +135,9 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     progress_->setTextVisible(false);
     progress_->setFixedHeight(4);
     progress_->setAccessibleName(QString());
+    progressMotion_ = new MotionTimeline(0, this);
+    connect(progressMotion_, &MotionTimeline::valueChanged, progress_,
+            [this](double cards) { progress_->setValue(int(std::lround(cards * progressSteps))); });
     counterLayout->addWidget(counter_);
     counterLayout->addWidget(progress_);
     header->addWidget(counterBox_, 1);
@@ -244,14 +252,16 @@ void FlashcardReviewerView::refresh()
     cardActions_->setEnabled(!model_->isChangingSession() && !model_->isRating());
     const qsizetype count = model_->cards().size();
     counter_->setText(flashcardsText("Card %1 / %2").arg(QString::number(model_->currentIndex() + 1), QString::number(count)));
-    progress_->setMaximum(int(std::max<qsizetype>(count, 1)));
-    progress_->setValue(int(std::min<qsizetype>(model_->currentIndex(), std::max<qsizetype>(count, 1))));
+    progress_->setMaximum(int(std::max<qsizetype>(count, 1)) * progressSteps);
+    if (const double at = double(std::min<qsizetype>(model_->currentIndex(), std::max<qsizetype>(count, 1)));
+        at != progressMotion_->target())
+        progressMotion_->animateTo(at, Theme::Motion::progress());
 
     saveError_->setVisible(model_->reviewSaveError().has_value());
     saveError_->setText(model_->reviewSaveError().value_or(QString()));
 
     if (model_->isLoading()) {
-        main_->setCurrentWidget(loading_);
+        showPage(loading_);
     } else if (const auto& message = model_->errorMessage()) {
         if (!failed_ || failedMessage_ != *message) {
             delete failed_;
@@ -262,29 +272,38 @@ void FlashcardReviewerView::refresh()
             failedMessage_ = *message;
             main_->addWidget(failed_);
         }
-        main_->setCurrentWidget(failed_);
+        showPage(failed_);
     } else {
         switch (phase) {
-        case FlashcardReviewPhase::idle: main_->setCurrentWidget(idle_); break;
+        case FlashcardReviewPhase::idle: showPage(idle_); break;
         case FlashcardReviewPhase::preparation:
             preparation_->refresh();
-            main_->setCurrentWidget(preparation_);
+            showPage(preparation_);
             break;
         case FlashcardReviewPhase::reviewing:
             card_->refresh();
-            main_->setCurrentWidget(card_);
+            showPage(card_);
             break;
         case FlashcardReviewPhase::completed:
             summary_->refresh();
-            main_->setCurrentWidget(summary_);
+            showPage(summary_);
             break;
         case FlashcardReviewPhase::sessionEnded:
             caughtUp_->refresh(phaseChanged);
-            main_->setCurrentWidget(caughtUp_);
+            showPage(caughtUp_);
             break;
         }
     }
     refreshOverlay();
+}
+
+void FlashcardReviewerView::showPage(QWidget* page)
+{
+    if (main_->currentWidget() == page)
+        return;
+    main_->setCurrentWidget(page);
+    if (isVisible())
+        enterWithMotion(page, {.curve = Theme::Motion::phase()});
 }
 
 void FlashcardReviewerView::refreshOverlay()
@@ -294,8 +313,9 @@ void FlashcardReviewerView::refreshOverlay()
         setAsideToast_->dismiss();
 
     const auto& pending = model_->pendingUndo();
+    const MotionTransition toastMotion{.curve = Theme::Motion::standard(), .edge = MotionEdge::bottom};
     if (pending != shownUndo_) {
-        delete undoToast_;
+        leaveWithMotion(undoToast_, toastMotion);
         undoToast_ = nullptr;
         shownUndo_ = pending;
         if (pending) {
@@ -305,6 +325,7 @@ void FlashcardReviewerView::refreshOverlay()
             undoToast_ = new SorvelToast(pending->labelText, undo, this);
             undoToast_->setObjectName(QStringLiteral("flashcards.reviewer.ratingUndoToast"));
             overlay_->insertWidget(1, undoToast_);
+            enterWithMotion(undoToast_, toastMotion);
         }
     }
     saving_->setVisible(!pending && model_->isCommittingRating());

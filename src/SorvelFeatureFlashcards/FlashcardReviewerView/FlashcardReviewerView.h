@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class FlashcardBrowseUndoToast;
+class MotionTimeline;
 class ReviewCardPanel;
 class ReviewCaughtUpPanel;
 class ReviewPreparationPanel;
@@ -70,6 +71,7 @@ protected:
 
 private:
     void refresh();
+    void showPage(QWidget* page);
     void refreshOverlay();
     void setAside(const FlashcardStateChange& change);
     void showSetAside(const std::optional<FlashcardReviewerSetAside>& record);
@@ -88,6 +90,8 @@ private:
     QWidget* counterBox_ = nullptr;
     ThemedText* counter_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    // The bar's position in cards, easing between them.
+    MotionTimeline* progressMotion_ = nullptr;
     SorvelButton* end_ = nullptr;
     SorvelButton* cardActions_ = nullptr;
     ThemedText* saveError_ = nullptr;

@@ -3,6 +3,7 @@
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace sorvel {
 
@@ -204,9 +206,18 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
         intervalTexts_.append(interval);
     }
     layout->addWidget(ratingBar_);
+
+    faceFade_ = new MotionTimeline(1, this);
+    connect(faceFade_, &MotionTimeline::valueChanged, faceOpacity_, &QGraphicsOpacityEffect::setOpacity);
+    barReveal_ = new MotionTimeline(1, this);
+    barDim_ = new MotionTimeline(1, this);
+    connect(barReveal_, &MotionTimeline::valueChanged, this, [this] { applyBarOpacity(); });
+    connect(barDim_, &MotionTimeline::valueChanged, this, [this] { applyBarOpacity(); });
     onThemeChange(this, [this] { refresh(); });
     refresh();
 }
+
+void ReviewCardPanel::applyBarOpacity() { barOpacity_->setOpacity(barDim_->value() * barReveal_->value()); }
 
 void ReviewCardPanel::layOutRatingBar(bool twoRows)
 {
@@ -252,16 +263,41 @@ void ReviewCardPanel::refresh()
 
     card_->setReduceMotion(ThemeEnvironment::shared().reduceMotion());
     card_->setHtml(model_->renderedHTML());
+    const MotionTransition spinner{.curve = Theme::Motion::brief()};
+    if (shownHydrating_ && *shownHydrating_ != hydrating) {
+        if (hydrating)
+            enterWithMotion(hydrating_, spinner);
+        else
+            drawLeaving(hydrating_, spinner);
+    }
+    shownHydrating_ = hydrating;
     hydrating_->setVisible(hydrating);
-    faceOpacity_->setOpacity(advancing_ && hydrating ? 0 : 1);
+    // After a rating the old card is gone at once; the next one fades in once it is ready.
+    if (advancing_ && hydrating)
+        faceFade_->jumpTo(0);
+    else if (faceFade_->target() != 1)
+        faceFade_->animateTo(1, Theme::Motion::brief());
 
     const bool answer = model_->showingAnswer();
+    if (shownAnswer_ && *shownAnswer_ != answer) {
+        const MotionTransition swap{.curve = Theme::Motion::standard()};
+        drawLeaving(answer ? static_cast<QWidget*>(showAnswer_) : ratingBar_, swap);
+        if (answer) {
+            barReveal_->jumpTo(0);
+            barReveal_->animateTo(1, swap.curve);
+        } else {
+            enterWithMotion(showAnswer_, swap);
+        }
+    }
+    shownAnswer_ = answer;
     showAnswer_->setVisible(!answer);
     ratingBar_->setVisible(answer);
     layOutRatingBar(ThemeEnvironment::shared().isAccessibilitySize());
     const bool busy = hydrating || model_->isRating();
     ratingBar_->setEnabled(!busy && !model_->isChangingSession());
-    barOpacity_->setOpacity(busy ? 0.5 : 1);
+    if (const double dim = busy ? 0.5 : 1; barDim_->target() != dim)
+        barDim_->animateTo(dim, Theme::Motion::quick());
+    applyBarOpacity();
 
     const auto& previews = model_->intervalPreviews();
     const auto& options = FlashcardReviewerView::ratingOptions();
@@ -328,7 +364,17 @@ ReviewSummaryPanel::ReviewSummaryPanel(FlashcardReviewerViewModel* model, Review
     layout->setSpacing(24);
     auto* seal = new SymbolView(QStringLiteral("checkmark.seal.fill"), [] { return Theme::Typography::display48().font(); },
                                 Theme::Colors::success(), this);
+    seal->setObjectName(QStringLiteral("flashcards.reviewer.seal"));
     layout->addWidget(seal, 0, Qt::AlignHCenter);
+    sealScale_ = new MotionEffect(seal);
+    seal->setGraphicsEffect(sealScale_);
+    sealSpring_ = new MotionTimeline(0, this);
+    connect(sealSpring_, &MotionTimeline::valueChanged, this, [this](double progress) {
+        sealScale_->setProgress({.fromScale = 0.85, .fromOpacity = 1}, progress, 0);
+    });
+    sealScale_->setProgress({.fromScale = 0.85, .fromOpacity = 1}, 0, 0);
+    countUp_ = new MotionTimeline(0, this);
+    connect(countUp_, &MotionTimeline::valueChanged, this, [this] { showCounts(); });
     auto* title = new ThemedText(flashcardsText("Review complete"), flashcardsFont(TextStyle::title2, Weight::bold),
                                  Theme::Colors::textPrimary(), this);
     title->setObjectName(QStringLiteral("flashcards.reviewer.summaryTitle"));
@@ -382,6 +428,7 @@ void ReviewSummaryPanel::refresh()
         return;
     shownKey_ = key;
     clearLayout(stats_);
+    counts_.clear();
     auto addRow = [this](const QString& label, const QString& value, const QString& name) {
         auto* row = new QWidget();
         row->setObjectName(name);
@@ -395,7 +442,7 @@ void ReviewSummaryPanel::refresh()
         valueText->setWrap(false);
         rowLayout->addWidget(valueText);
         stats_->addWidget(row);
-        return row;
+        return std::pair{row, valueText};
     };
     if (const auto duration = model_->sessionDurationMs())
         addRow(flashcardsText("Total time"), FlashcardReviewerView::reviewDurationText(*duration),
@@ -404,8 +451,10 @@ void ReviewSummaryPanel::refresh()
         addRow(flashcardsText("Avg per card"), FlashcardReviewerView::reviewDurationText(*average),
                QStringLiteral("flashcards.reviewer.averageTime"));
     const QString reviewed = QString::number(model_->stats().total());
-    addRow(flashcardsText("Cards reviewed"), reviewed, QStringLiteral("flashcards.reviewer.cardsReviewed"))
-        ->setAccessibleName(flashcardsText("%1, %2").arg(flashcardsText("Cards reviewed"), reviewed));
+    const auto [reviewedRow, reviewedValue] =
+        addRow(flashcardsText("Cards reviewed"), reviewed, QStringLiteral("flashcards.reviewer.cardsReviewed"));
+    reviewedRow->setAccessibleName(flashcardsText("%1, %2").arg(flashcardsText("Cards reviewed"), reviewed));
+    counts_.append({reviewedValue, model_->stats().total()});
 
     planError_->setVisible(model_->planCompletionError().has_value());
     planErrorText_->setText(model_->planCompletionError().value_or(QString()));
@@ -424,6 +473,7 @@ void ReviewSummaryPanel::refresh()
         auto* count = new ThemedText(QString::number(counts[i]), flashcardsFont(TextStyle::title2, Weight::bold), option.fg);
         count->setAlignment(Qt::AlignHCenter);
         column->addWidget(count);
+        counts_.append({count, counts[i]});
         auto* label = new ThemedText(option.label, flashcardsFont(TextStyle::caption2, Weight::medium), Theme::Colors::textSecondary());
         label->setAlignment(Qt::AlignHCenter);
         column->addWidget(label);
@@ -442,6 +492,28 @@ void ReviewSummaryPanel::refresh()
 
     clearLayout(buttons_->layout());
     buttons_->layout()->addWidget(makeReviewLeaveButtons(*model_, actions_, true, buttons_));
+    showCounts();
+}
+
+void ReviewSummaryPanel::showCounts()
+{
+    const double progress = countUp_->value();
+    for (const auto& [text, value] : counts_)
+        text->setText(QString::number(std::llround(double(value) * progress)));
+}
+
+void ReviewSummaryPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    sealSpring_->animateTo(1, Theme::Motion::sealSpring());
+    countUp_->animateTo(1, Theme::Motion::countUp());
+}
+
+void ReviewSummaryPanel::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    sealSpring_->jumpTo(0);
+    countUp_->jumpTo(0);
 }
 
 ReviewCaughtUpPanel::ReviewCaughtUpPanel(FlashcardReviewerViewModel* model, ReviewerLeaveActions actions,

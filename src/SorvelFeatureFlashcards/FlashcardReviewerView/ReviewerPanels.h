@@ -17,8 +17,11 @@ namespace sorvel {
 
 class CardHTMLView;
 class FlashcardReviewerViewModel;
+class MotionEffect;
+class MotionTimeline;
 class SorvelButton;
 class SorvelLoadingView;
+class SymbolView;
 class ThemedText;
 
 // What the end screens do when a button is pressed; the reviewer screen supplies them.
@@ -63,6 +66,7 @@ protected:
 private:
     void reveal();
     void layOutRatingBar(bool twoRows);
+    void applyBarOpacity();
 
     FlashcardReviewerViewModel* model_;
     QWidget* face_ = nullptr;
@@ -78,6 +82,12 @@ private:
     bool advancing_ = false;
     bool wasHydrating_ = false;
     std::optional<bool> twoRows_;
+    // What the last refresh showed, so only changes move.
+    std::optional<bool> shownAnswer_;
+    std::optional<bool> shownHydrating_;
+    MotionTimeline* faceFade_ = nullptr;
+    MotionTimeline* barReveal_ = nullptr;
+    MotionTimeline* barDim_ = nullptr;
 };
 
 // The summary after a review: time, counts per rating, the plan-task retry and the next steps.
@@ -87,7 +97,14 @@ public:
     ReviewSummaryPanel(FlashcardReviewerViewModel* model, ReviewerLeaveActions actions, QWidget* parent = nullptr);
     void refresh();
 
+protected:
+    // Each time the summary comes on screen the seal springs to its size and the counts roll up.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    void showCounts();
+
     FlashcardReviewerViewModel* model_;
     ReviewerLeaveActions actions_;
     QVBoxLayout* stats_ = nullptr;
@@ -96,6 +113,11 @@ private:
     QWidget* tiles_ = nullptr;
     QWidget* buttons_ = nullptr;
     QString shownKey_;
+    MotionEffect* sealScale_ = nullptr;
+    MotionTimeline* sealSpring_ = nullptr;
+    MotionTimeline* countUp_ = nullptr;
+    // The count texts and the values they roll up to.
+    QList<std::pair<ThemedText*, qint64>> counts_;
 };
 
 // Nothing to review: the countdown to the next new cards and the way out.

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -203,6 +204,8 @@ void SubjectReviewView::refreshContent()
         builtPayload_.reset();
     if (builtKey_ == key && !newPayload)
         return;
+    // Moving to another place fades the new one in; rebuilding the same place does not.
+    const bool movedPlace = builtKey_ && (builtKey_->place != key.place || builtKey_->side != key.side);
     builtKey_ = key;
     builtPayload_ = payload;
 
@@ -214,6 +217,8 @@ void SubjectReviewView::refreshContent()
     if (!content_)
         content_ = new QWidget;
     contentLayout_->addWidget(content_);
+    if (movedPlace && isVisible())
+        enterWithMotion(content_, {.curve = Theme::Motion::quick()});
     // The documents take the whole width; every other place a centred column.
     const bool fullWidth = places.place == SubjectPlace::documents;
     contentColumn_->setMaximumWidth(fullWidth ? QWIDGETSIZE_MAX : contentMaximumWidth);
@@ -425,18 +430,20 @@ void SubjectReviewView::setShowingPlanUpdated(bool showing)
     if (showingPlanUpdated_ == showing)
         return;
     showingPlanUpdated_ = showing;
+    const MotionTransition bannerMotion{.curve = Theme::Motion::standard(), .edge = MotionEdge::top};
     if (showing) {
         banner_ = new QWidget(this);
         auto* inset = new QVBoxLayout(banner_);
         inset->setContentsMargins(16, 0, 16, 10);
         inset->addWidget(new PlanUpdatedBanner([this] { setShowingPlanUpdated(false); }, banner_));
         topBar_->addWidget(banner_);
-        if (isVisible())
+        if (isVisible()) {
             banner_->show();
+            enterWithMotion(banner_, bannerMotion);
+        }
     } else if (banner_) {
         topBar_->removeWidget(banner_);
-        banner_->hide();
-        banner_->deleteLater();
+        leaveWithMotion(banner_, bannerMotion);
         banner_ = nullptr;
     }
 }

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
+#include "SorvelDesignSystem/Theme/Motion.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Core/PreferencesStore.h"
@@ -10,12 +11,10 @@
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 
 #include <QCoreApplication>
-#include <QEasingCurve>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <cmath>
 
 namespace sorvel {
@@ -35,7 +34,7 @@ SupportLauncherButton::SupportLauncherButton(SupportViewModel& viewModel, QSizeF
                                              QWidget* parent)
     : QWidget(parent), viewModel_(&viewModel), containerSize_(containerSize), bottomInset_(bottomInset),
       action_(std::move(action)), preferences_(std::move(preferences)),
-      shadow_(sorvelShadow(this, Theme::Elevation::medium())), motion_(new QPropertyAnimation(this, "pos", this))
+      shadow_(sorvelShadow(this, Theme::Elevation::medium())), motion_(new MotionTimeline(1, this))
 {
     setObjectName(QStringLiteral("support.launcher"));
     setFixedSize(hitSize, hitSize);
@@ -43,8 +42,9 @@ SupportLauncherButton::SupportLauncherButton(SupportViewModel& viewModel, QSizeF
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleDescription(QCoreApplication::translate("Support", "Opens your private support conversation. Drag to reposition."));
-    motion_->setDuration(360);
-    motion_->setEasingCurve(QEasingCurve::OutBack);
+    connect(motion_, &MotionTimeline::valueChanged, this, [this](double progress) {
+        move(dockFrom_ + (QPointF(dockTo_ - dockFrom_) * progress).toPoint());
+    });
     registration_ = new SupportHostRegistration(viewModel, this);
     connect(&viewModel, &SupportViewModel::changed, this, &SupportLauncherButton::refresh);
     onThemeChange(this, [this] { update(); });
@@ -100,11 +100,12 @@ void SupportLauncherButton::place(bool animated)
 {
     const QPointF centre = displayedCentre();
     const QPoint target(qRound(centre.x() - hitSize / 2.0), qRound(centre.y() - hitSize / 2.0));
-    motion_->stop();
-    if (animated && !ThemeEnvironment::shared().reduceMotion() && pos() != target) {
-        motion_->setStartValue(pos());
-        motion_->setEndValue(target);
-        motion_->start();
+    motion_->jumpTo(motion_->value()); // stops where it is
+    if (animated && pos() != target) {
+        dockFrom_ = pos();
+        dockTo_ = target;
+        motion_->jumpTo(0);
+        motion_->animateTo(1, MotionCurve::spring(0.36, 0.78));
     } else {
         move(target);
     }

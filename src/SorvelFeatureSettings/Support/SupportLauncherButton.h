@@ -7,10 +7,9 @@
 #include <memory>
 #include <optional>
 
-class QPropertyAnimation;
-
 namespace sorvel {
 
+class MotionTimeline;
 class PreferencesStore;
 class SupportHostRegistration;
 class SupportViewModel;
@@ -71,7 +70,10 @@ private:
     std::optional<QPointF> pressAt_;
     SupportHostRegistration* registration_;
     ThemedShadowEffect* shadow_;
-    QPropertyAnimation* motion_;
+    // Docking moves the bubble from `dockFrom_` to `dockTo_` along a spring.
+    MotionTimeline* motion_;
+    QPoint dockFrom_;
+    QPoint dockTo_;
 };
 
 } // namespace sorvel

@@ -1,6 +1,7 @@
 #include "SorvelData/Platform/LinuxProcessUptime.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/AppRootView.h"
+#include "SorvelDesignSystem/Theme/SystemColorScheme.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Core/InfoDictionary.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     instance.listen();
 
     ThemeEnvironment::shared().followSystemColorScheme();
+    readSystemReduceMotion(&ThemeEnvironment::shared(), [](bool on) { ThemeEnvironment::shared().setReduceMotion(on); });
     ThemeEnvironment::shared().applyToApplication();
     auto notifications = std::make_shared<DesktopNotifications>();
     SorvelMacApp app(SorvelMacApp::Steps::process(notifications));

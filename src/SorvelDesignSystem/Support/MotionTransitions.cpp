@@ -1,0 +1,157 @@
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
+
+#include "SorvelDesignSystem/Support/Painting.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace sorvel {
+
+namespace {
+
+// How far an item at `geometry` in `area` travels from its edge: out of the area.
+double travel(const QWidget* area, QRect geometry, MotionEdge edge)
+{
+    switch (edge) {
+    case MotionEdge::none: return 0;
+    case MotionEdge::top: return std::max(0, geometry.bottom() + 1);
+    case MotionEdge::bottom: return std::max(geometry.height(), (area ? area->height() : 0) - geometry.top());
+    }
+    return 0;
+}
+
+// The picture of a leaving item, drawn going away; hidden and deleted at the end.
+class LeavingPicture : public QWidget {
+public:
+    LeavingPicture(QWidget* area, const QPixmap& picture, QRect from, const MotionTransition& transition,
+                   double distance)
+        : QWidget(area), picture_(picture)
+    {
+        setObjectName(QStringLiteral("motion.leaving"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Room for the whole way down or up, so the picture moves inside its own rectangle.
+        const int reach = int(std::ceil(distance));
+        area_ = transition.edge == MotionEdge::top ? from.adjusted(0, -reach, 0, 0) : from.adjusted(0, 0, 0, reach);
+        rest_ = from.translated(-area_.topLeft());
+        setGeometry(area_);
+        auto* timeline = new MotionTimeline(1, this);
+        connect(timeline, &MotionTimeline::valueChanged, this, [this, transition, distance](double progress) {
+            effect_.setProgress(transition, progress, distance);
+            update();
+        });
+        connect(timeline, &MotionTimeline::finished, this, [this] {
+            hide();
+            deleteLater();
+        });
+        show();
+        raise();
+        timeline->animateTo(0, transition.curve);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(effect_.opacity());
+        painter.translate(effect_.offset());
+        scaleAboutCentre(painter, rest_, effect_.scale());
+        painter.drawPixmap(rest_.topLeft(), picture_);
+    }
+
+private:
+    QPixmap picture_;
+    QRect area_;
+    QRect rest_;
+    MotionEffect effect_;
+};
+
+} // namespace
+
+MotionEffect::MotionEffect(QObject* parent) : QGraphicsEffect(parent) {}
+
+void MotionEffect::setProgress(const MotionTransition& transition, double progress, double distance)
+{
+    const double away = 1 - progress;
+    opacity_ = std::clamp(transition.fromOpacity + (1 - transition.fromOpacity) * progress, 0.0, 1.0);
+    switch (transition.edge) {
+    case MotionEdge::none: offset_ = {}; break;
+    case MotionEdge::top: offset_ = QPointF(0, -away * distance); break;
+    case MotionEdge::bottom: offset_ = QPointF(0, away * distance); break;
+    }
+    scale_ = transition.fromScale + (1 - transition.fromScale) * progress;
+    updateBoundingRect();
+    update();
+}
+
+QRectF MotionEffect::boundingRectFor(const QRectF& rect) const
+{
+    // A spring may overshoot its rest a little; the drawn rectangle grows with it.
+    const double grow = std::max(0.0, scale_ - 1) * std::max(rect.width(), rect.height());
+    return rect.united(rect.translated(offset_)).adjusted(-grow, -grow, grow, grow);
+}
+
+void MotionEffect::draw(QPainter* painter)
+{
+    if (opacity_ >= 1 && offset_.isNull() && scale_ == 1) {
+        drawSource(painter);
+        return;
+    }
+    QPoint origin;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
+    if (pixmap.isNull())
+        return;
+    painter->save();
+    painter->setOpacity(painter->opacity() * opacity_);
+    painter->translate(offset_);
+    scaleAboutCentre(*painter, QRectF(origin, pixmap.deviceIndependentSize()), scale_);
+    painter->drawPixmap(origin, pixmap);
+    painter->restore();
+}
+
+void enterWithMotion(QWidget* item, const MotionTransition& transition)
+{
+    if (!item || ThemeEnvironment::shared().reduceMotion() || item->graphicsEffect())
+        return;
+    auto* effect = new MotionEffect(item);
+    item->setGraphicsEffect(effect);
+    effect->setProgress(transition, 0, travel(item->parentWidget(), item->geometry(), transition.edge));
+    auto* timeline = new MotionTimeline(0, item);
+    QObject::connect(timeline, &MotionTimeline::valueChanged, effect, [item, effect, transition](double progress) {
+        effect->setProgress(transition, progress, travel(item->parentWidget(), item->geometry(), transition.edge));
+    });
+    QObject::connect(timeline, &MotionTimeline::finished, item, [item, effect, timeline] {
+        if (item->graphicsEffect() == effect)
+            item->setGraphicsEffect(nullptr); // deletes it
+        timeline->deleteLater();
+    });
+    timeline->animateTo(1, transition.curve);
+}
+
+void drawLeaving(QWidget* item, const MotionTransition& transition, QWidget* over)
+{
+    QWidget* area = over ? over : item ? item->parentWidget() : nullptr;
+    if (ThemeEnvironment::shared().reduceMotion() || !area || !area->isVisible() || item->size().isEmpty()
+        || (item->parentWidget() != area && !area->isAncestorOf(item)))
+        return;
+    if (qobject_cast<MotionEffect*>(item->graphicsEffect()))
+        item->setGraphicsEffect(nullptr); // the picture starts from the item's rest
+    const QRect geometry(item->parentWidget()->mapTo(area, item->pos()), item->size());
+    new LeavingPicture(area, item->grab(), geometry, transition, travel(area, geometry, transition.edge));
+}
+
+void leaveWithMotion(QWidget* item, const MotionTransition& transition)
+{
+    if (!item)
+        return;
+    if (item->isVisible())
+        drawLeaving(item, transition);
+    item->hide();
+    item->setParent(nullptr);
+    item->deleteLater();
+}
+
+} // namespace sorvel

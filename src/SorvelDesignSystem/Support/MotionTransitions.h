@@ -1,0 +1,59 @@
+#pragma once
+
+#include "SorvelDesignSystem/Theme/Motion.h"
+
+#include <QGraphicsEffect>
+
+class QWidget;
+
+namespace sorvel {
+
+// Where a moving item comes from and goes to.
+enum class MotionEdge { none, top, bottom };
+
+// How an item comes in and leaves along `curve`: a fade from `fromOpacity`, combined with a move
+// from `edge` and a scale about the centre from `fromScale`.
+struct MotionTransition {
+    MotionCurve curve = Theme::Motion::standard();
+    MotionEdge edge = MotionEdge::none;
+    double fromScale = 1;
+    double fromOpacity = 0;
+};
+
+// Draws its widget at an opacity, moved by an offset and scaled about its centre.
+class MotionEffect : public QGraphicsEffect {
+    Q_OBJECT
+public:
+    explicit MotionEffect(QObject* parent = nullptr);
+
+    double opacity() const { return opacity_; }
+    QPointF offset() const { return offset_; }
+    double scale() const { return scale_; }
+    // The look at `progress` of a transition (0: away, 1: at rest), `distance` from its edge.
+    void setProgress(const MotionTransition& transition, double progress, double distance);
+
+protected:
+    QRectF boundingRectFor(const QRectF& rect) const override;
+    void draw(QPainter* painter) override;
+
+private:
+    double opacity_ = 1;
+    QPointF offset_;
+    double scale_ = 1;
+};
+
+// `item` comes in: it is visible at once and drawn from away to its rest. Nothing moves under
+// reduce motion, nor for an item that draws an effect of its own (a shadow).
+void enterWithMotion(QWidget* item, const MotionTransition& transition);
+
+// Draws a picture of `item` ("motion.leaving") going away over its parent, gone at the end; the
+// caller hides or deletes the item itself, at once (it may already be hidden). Nothing is drawn
+// under reduce motion or while its parent is not on screen. The picture is drawn over `over`, an
+// ancestor of the item that stays on screen, when given (the item's parent may go with it).
+void drawLeaving(QWidget* item, const MotionTransition& transition, QWidget* over = nullptr);
+
+// `item` leaves: at once it is hidden and deleted (its layout, names and input go with it) while
+// its picture is drawn going away.
+void leaveWithMotion(QWidget* item, const MotionTransition& transition);
+
+} // namespace sorvel

@@ -1,0 +1,190 @@
+#include "DesignSystemTesting.h"
+
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
+#include "SorvelDesignSystem/Theme/Motion.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <cmath>
+
+namespace sorvel {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace sorvel::testing;
+
+TEST(MotionCurveTest, CurvesRunFromZeroToOneAfterTheirDelay)
+{
+    struct Case {
+        const char* name;
+        MotionCurve curve;
+        std::chrono::milliseconds at;
+        double expected;
+    };
+    const Case cases[] = {
+        {"ease-in-out at its start", Theme::Motion::standard(), 0ms, 0},
+        {"ease-in-out halfway is symmetric", Theme::Motion::standard(), 100ms, 0.5},
+        {"ease-in-out at its end", Theme::Motion::standard(), 200ms, 1},
+        {"ease-in-out after its end", Theme::Motion::standard(), 5s, 1},
+        {"the count-up waits for its delay", Theme::Motion::countUp(), 150ms, 0},
+        {"the count-up at its end", Theme::Motion::countUp(), 650ms, 1},
+        {"linear", MotionCurve::linear(400ms), 100ms, 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(c.curve.valueAt(c.at), c.expected, 1e-3);
+    }
+    // Ease-in-out starts slowly; ease-out starts quickly.
+    EXPECT_LT(Theme::Motion::standard().valueAt(50ms), 0.25);
+    EXPECT_GT(Theme::Motion::countUp().valueAt(150ms + 250ms), 0.5);
+}
+
+TEST(MotionCurveTest, SpringsOvershootByTheirDampingAndSettle)
+{
+    // A damped spring's first peak passes its rest by exp(-ζπ / √(1 − ζ²)).
+    struct Case {
+        const char* name;
+        MotionCurve curve;
+        double peak;
+        std::chrono::milliseconds settles;
+    };
+    const Case cases[] = {
+        {"the seal", Theme::Motion::sealSpring(), 1 + std::exp(-0.6 * M_PI / 0.8), 916ms},
+        {"presenting", Theme::Motion::present(), 1 + std::exp(-0.88 * M_PI / std::sqrt(1 - 0.88 * 0.88)), 400ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double peak = 0;
+        for (auto t = 0ms; t <= c.curve.duration; t += 1ms)
+            peak = std::max(peak, c.curve.valueAt(t));
+        EXPECT_NEAR(peak, c.peak, 0.002);
+        EXPECT_NEAR(double(c.curve.duration.count()), double(c.settles.count()), 2);
+        EXPECT_EQ(c.curve.valueAt(c.curve.duration), 1);
+    }
+}
+
+class MotionTest : public DesignSystemTest {
+protected:
+    void SetUp() override
+    {
+        DesignSystemTest::SetUp();
+        ThemeEnvironment::shared().setClock(clock);
+    }
+    void step(std::chrono::milliseconds duration)
+    {
+        clock->advance(duration);
+        MotionTimeline::tickAll();
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+};
+
+TEST_F(MotionTest, ATimelineMovesOnlyWithTheClockAndFinishesOnce)
+{
+    MotionTimeline timeline;
+    int finished = 0;
+    QObject::connect(&timeline, &MotionTimeline::finished, [&] { ++finished; });
+    timeline.animateTo(1, Theme::Motion::standard());
+    EXPECT_TRUE(timeline.isRunning());
+    EXPECT_EQ(timeline.value(), 0);
+    MotionTimeline::tickAll();
+    EXPECT_EQ(timeline.value(), 0) << "no time passed";
+    step(100ms);
+    EXPECT_NEAR(timeline.value(), 0.5, 1e-3);
+
+    // A new target starts from where the value is.
+    timeline.animateTo(0, MotionCurve::linear(100ms));
+    step(50ms);
+    EXPECT_NEAR(timeline.value(), 0.25, 1e-3);
+    step(50ms);
+    EXPECT_EQ(timeline.value(), 0);
+    EXPECT_FALSE(timeline.isRunning());
+    EXPECT_EQ(finished, 1);
+    step(100ms);
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(MotionTimeline::anyRunning());
+}
+
+TEST_F(MotionTest, ReduceMotionArrivesAtOnce)
+{
+    ThemeEnvironment::shared().setReduceMotion(true);
+    MotionTimeline timeline;
+    int finished = 0;
+    QObject::connect(&timeline, &MotionTimeline::finished, [&] { ++finished; });
+    timeline.animateTo(1, Theme::Motion::sealSpring());
+    EXPECT_EQ(timeline.value(), 1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_FALSE(timeline.isRunning());
+
+    QWidget area;
+    area.resize(300, 300);
+    area.show();
+    auto* item = new QWidget(&area);
+    item->setGeometry(0, 200, 100, 50);
+    item->show();
+    enterWithMotion(item, {.edge = MotionEdge::bottom});
+    EXPECT_FALSE(item->graphicsEffect());
+    leaveWithMotion(item, {.edge = MotionEdge::bottom});
+    EXPECT_TRUE(area.findChildren<QWidget*>(QStringLiteral("motion.leaving")).isEmpty());
+}
+
+TEST_F(MotionTest, AnItemComesInFromItsEdgeAndLeavesAsAPictureThatGoesWithTheClock)
+{
+    QWidget area;
+    area.resize(300, 300);
+    area.show();
+    auto* item = new QWidget(&area);
+    item->setObjectName(QStringLiteral("toast"));
+    item->setGeometry(0, 200, 100, 50);
+    item->show();
+
+    enterWithMotion(item, {.curve = Theme::Motion::standard(), .edge = MotionEdge::bottom});
+    auto* effect = qobject_cast<MotionEffect*>(item->graphicsEffect());
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(effect->opacity(), 0);
+    EXPECT_EQ(effect->offset(), QPointF(0, 100)) << "from below the area's bottom edge";
+    step(100ms);
+    EXPECT_NEAR(effect->opacity(), 0.5, 1e-3);
+    EXPECT_NEAR(effect->offset().y(), 50, 0.1);
+    step(100ms);
+    EXPECT_FALSE(item->graphicsEffect()) << "nothing is left drawing once it rests";
+
+    // Leaving: the item itself is gone at once (no name, no input); its picture goes on the clock.
+    const QPointer<QWidget> left(item);
+    leaveWithMotion(item, {.curve = Theme::Motion::standard(), .edge = MotionEdge::bottom, .fromScale = 0.95});
+    EXPECT_FALSE(area.findChild<QWidget*>(QStringLiteral("toast")));
+    const auto pictures = area.findChildren<QWidget*>(QStringLiteral("motion.leaving"));
+    ASSERT_EQ(pictures.size(), 1);
+    QWidget* picture = pictures.first();
+    EXPECT_TRUE(picture->testAttribute(Qt::WA_TransparentForMouseEvents));
+    step(199ms);
+    EXPECT_TRUE(picture->isVisible());
+    step(1ms);
+    EXPECT_FALSE(picture->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(left);
+    EXPECT_TRUE(area.findChildren<QWidget*>(QStringLiteral("motion.leaving")).isEmpty());
+}
+
+TEST_F(MotionTest, TheEffectDrawsItsWidgetFadedMovedAndScaled)
+{
+    QWidget area;
+    area.resize(40, 80);
+    auto* item = new QWidget(&area);
+    item->setGeometry(0, 0, 40, 40);
+    item->setAutoFillBackground(true);
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::black);
+    item->setPalette(palette);
+    auto* effect = new MotionEffect(item);
+    item->setGraphicsEffect(effect);
+    area.show();
+
+    effect->setProgress({.edge = MotionEdge::bottom}, 0.5, 40);
+    const QImage image = area.grab().toImage();
+    EXPECT_EQ(image.pixelColor(20, 10), area.palette().color(QPalette::Window)) << "moved down by half of 40";
+    EXPECT_COLOR_NEAR(image.pixelColor(20, 30), over(QColor(0, 0, 0, 128), area.palette().color(QPalette::Window)));
+}
+
+} // namespace
+} // namespace sorvel
