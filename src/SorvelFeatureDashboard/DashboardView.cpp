@@ -2,9 +2,11 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelFeatureDashboard/DashboardSubjectList.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace sorvel {
 
@@ -23,8 +25,29 @@ DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new SorvelEmptyState(QCoreApplication::translate("Dashboard", "Dashboard"), std::nullopt,
                                            QStringLiteral("square.grid.2x2"), {newSubject}));
+    subjects_ = new DashboardSubjectList(dependencies_, this);
+    connect(subjects_, &DashboardSubjectList::subjectsChanged, this, [this] {
+        if (actions_.onSubjectsChange)
+            actions_.onSubjectsChange(*subjects_->subjects());
+    });
 }
 
-void DashboardView::setSubjectsRevision(qint64 revision) { subjectsRevision_ = revision; }
+void DashboardView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(shown_, true))
+        return;
+    subjects_->reload();
+}
+
+void DashboardView::setSubjectsRevision(qint64 revision)
+{
+    if (revision == subjectsRevision_)
+        return;
+    subjectsRevision_ = revision;
+    // Before the first showing the first load reads the new state anyway.
+    if (shown_)
+        subjects_->reload();
+}
 
 } // namespace sorvel

@@ -13,8 +13,11 @@
 
 namespace sorvel {
 
-// The root of the study tab. So far a titled page; the day across subjects comes with the dashboard's
-// models, which also report the planner home's subjects through `onSubjectsChange`.
+class DashboardSubjectList;
+
+// The root of the study tab. So far a titled page that reports the learner's subjects through
+// `onSubjectsChange` (`DashboardSubjectList`) when it first shows and after each new revision; the
+// day across subjects comes with the dashboard's models.
 class DashboardView : public QWidget {
     Q_OBJECT
 public:
@@ -33,11 +36,17 @@ public:
     qint64 subjectsRevision() const { return subjectsRevision_; }
     // A new revision (after a change of the subjects) asks for a reload.
     void setSubjectsRevision(qint64 revision);
+    DashboardSubjectList* subjectList() const { return subjects_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     DashboardFeatureDependencies dependencies_;
     Actions actions_;
     qint64 subjectsRevision_ = 0;
+    DashboardSubjectList* subjects_ = nullptr;
+    bool shown_ = false;
 };
 
 } // namespace sorvel

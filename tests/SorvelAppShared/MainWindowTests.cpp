@@ -11,6 +11,7 @@
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelFeatureDashboard/DashboardSubjectList.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
 #include "support/RepositoryMocks.h"
@@ -102,7 +103,7 @@ TEST_F(MainWindowTest, TheDemoSessionShowsTheMenuAndALinkOpensTheWorkspaceOnItsP
         EXPECT_NE(root.findChild<QWidget*>(name), nullptr) << name;
     EXPECT_TRUE(root.findChild<SorvelButton*>("nav.dashboard")->property("selected").toBool());
 
-    env.handleIncomingURL(QUrl("sorvel://subjects/set-9?tab=flashcards&planTaskId=t1"));
+    env.handleIncomingURL(QUrl("sorvel://subjects/demo-set-3?tab=flashcards&planTaskId=t1"));
     auto* mainView = root.findChild<AppMainView*>();
     ASSERT_NE(mainView, nullptr);
     auto* workspace = qobject_cast<SubjectReviewView*>(mainView->currentScreen());
@@ -118,7 +119,7 @@ TEST_F(MainWindowTest, TheDemoSessionShowsTheMenuAndALinkOpensTheWorkspaceOnItsP
     for (const char* name : {"subject.header", "subject.title", "subject.tab.home", "subject.tab.documents",
                              "subject.tab.flashcards", "subject.tab.quizzes", "subject.settings", "nav.back"})
         EXPECT_NE(root.findChild<QWidget*>(name), nullptr) << name;
-    EXPECT_EQ(mainView->menu()->currentSubjectId(), QStringLiteral("set-9"));
+    EXPECT_EQ(mainView->menu()->currentSubjectId(), QStringLiteral("demo-set-3"));
     EXPECT_FALSE(root.findChild<SorvelButton*>("nav.dashboard")->property("selected").toBool());
 }
 
@@ -240,6 +241,8 @@ TEST_F(MainWindowTest, TutorChangesToTheSubjectsRaiseTheRevisionOnce)
 TEST_F(MainWindowTest, TheMenuListsTheScopesSubjectsAndMarksWhatIsCurrent)
 {
     AppMainView& view = openMain();
+    // The dashboard's own report comes first, so it cannot replace the list set here.
+    ASSERT_TRUE(processEventsUntil([&] { return !environment->sessionScope()->plannerHomeSubjects().isEmpty(); }));
     AppNavigationMenu* menu = view.menu();
     QList<AppNavigationAction> actions;
     AppNavigationMenu standalone(environment->sessionScope().get(),
@@ -345,4 +348,64 @@ TEST_F(MainWindowTest, ACreatedSubjectOpensOnItsDocumentsOnceTheSheetHasGone)
     ASSERT_NE(view.newSubjectSheet(), nullptr);
     EXPECT_TRUE(view.newSubjectSheet()->findChild<QLineEdit*>("newSubject.name")->text().isEmpty());
     view.newSubjectSheet()->reject();
+}
+
+TEST_F(MainWindowTest, TheMenuListsTheDemoSubjectsAndACreatedOneAtOnce)
+{
+    AppMainView& view = openMain();
+    const std::shared_ptr<SessionScope> scope = environment->sessionScope();
+    const auto titles = [&] {
+        QStringList listed;
+        for (const PlannerHomeSubjectSummary& subject : scope->plannerHomeSubjects())
+            listed << subject.title;
+        return listed;
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return !scope->plannerHomeSubjects().isEmpty(); }));
+    EXPECT_EQ(titles(), (QStringList{"Biology 101", "Organic Chem", "History: WW2"}));
+    QStringList ids;
+    for (const PlannerHomeSubjectSummary& subject : scope->plannerHomeSubjects())
+        ids << subject.subjectId;
+    EXPECT_EQ(ids, (QStringList{"demo-set-1", "demo-set-2", "demo-set-3"}));
+
+    // Each opens its own workspace under its own name.
+    click(view.menu(), "subjects.select.demo-set-2");
+    auto* workspace = qobject_cast<SubjectReviewView*>(view.currentScreen());
+    ASSERT_NE(workspace, nullptr);
+    EXPECT_EQ(workspace->viewModel()->setId(), QStringLiteral("demo-set-2"));
+    ASSERT_TRUE(processEventsUntil([&] { return workspace->viewModel()->subjectTitle() == "Organic Chem"; }));
+    EXPECT_FALSE(workspace->viewModel()->subjectMissing());
+
+    view.perform(AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
+    ASSERT_NE(view.newSubjectSheet(), nullptr);
+    QTest::keyClicks(view.newSubjectSheet()->findChild<QLineEdit*>("newSubject.name"), QStringLiteral("Biology"));
+    click(view.newSubjectSheet(), "newSubject.create");
+    ASSERT_TRUE(processEventsUntil([&] { return titles().size() == 4; }));
+    EXPECT_EQ(titles().last(), QStringLiteral("Biology"));
+    auto* created = qobject_cast<SubjectReviewView*>(view.currentScreen());
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->viewModel()->setId(), scope->plannerHomeSubjects().last().subjectId);
+    ASSERT_TRUE(processEventsUntil([&] { return created->viewModel()->subjectTitle() == "Biology"; }));
+    EXPECT_NE(view.menu()->findChild<SorvelButton*>("subjects.select." + created->viewModel()->setId()), nullptr);
+}
+
+TEST(DashboardSubjectListTest, TheListingLeadsAndThePlannerHomeFillsIn)
+{
+    const auto set = [](const QString& id, const QString& name) {
+        FlashcardSet made;
+        made.id = id;
+        made.name = name;
+        return made;
+    };
+    PlannerHomeResponse home;
+    home.subjects = {summary("b", "B planned", true, 1, 2), summary("x", "Not listed", true), summary("b", "Second b", true)};
+    const auto merged = DashboardSubjectList::merged(QList<FlashcardSet>{set("a", "A"), set("b", "B")}, home);
+    ASSERT_TRUE(merged);
+    ASSERT_EQ(merged->size(), 2) << "the listing decides which subjects there are";
+    EXPECT_EQ((*merged)[0].title, QStringLiteral("A"));
+    EXPECT_FALSE((*merged)[0].hasPlan);
+    EXPECT_EQ((*merged)[1], home.subjects[0]) << "the planner home's first summary of a listed subject";
+
+    EXPECT_EQ(DashboardSubjectList::merged(std::nullopt, home), home.subjects) << "without a listing";
+    EXPECT_EQ(DashboardSubjectList::merged(QList<FlashcardSet>{set("a", "A")}, std::nullopt)->first().title, "A");
+    EXPECT_EQ(DashboardSubjectList::merged(std::nullopt, std::nullopt), std::nullopt);
 }

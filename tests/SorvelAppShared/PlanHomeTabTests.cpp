@@ -88,11 +88,48 @@ TEST_F(PlanHomeTabTest, OpeningAnotherPlaceGoesThroughTheWorkspace)
     view->openTab(QStringLiteral("documents"));
     view->openQuizFromMap(QStringLiteral("quiz-7"));
     view->openTab(QStringLiteral("nowhere"));
-    ASSERT_EQ(selected.size(), 2);
+    ASSERT_EQ(selected.size(), 3);
     EXPECT_EQ(selected[0].first, SubjectTab::documents);
-    EXPECT_EQ(selected[0].second, std::nullopt);
+    EXPECT_EQ(selected[0].second, SubjectTabPayload{}) << "present, with every field absent";
     EXPECT_EQ(selected[1].first, SubjectTab::quizzes);
     ASSERT_TRUE(selected[1].second.has_value());
     EXPECT_EQ(selected[1].second->quizId, QStringLiteral("quiz-7"));
     EXPECT_EQ(selected[1].second->planTaskId, std::nullopt);
+    EXPECT_EQ(selected[2].first, SubjectTab::home) << "a word the table does not know leads home";
+
+    // Empty ids are absent, blank ones are kept; only "chat_teach" asks the tutor to teach.
+    const PlanHomeViewModel::OpenTab& handler = view->viewModel()->onOpenTab();
+    ASSERT_TRUE(handler);
+    handler(QStringLiteral("chat_teach"), QStringLiteral("H"), 4, QString(), QStringLiteral(" "),
+            QStringLiteral("Explain this"), 2, std::nullopt);
+    handler(QStringLiteral("chat"), std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("Hi"),
+            std::nullopt, std::nullopt);
+    ASSERT_EQ(selected.size(), 5);
+    EXPECT_EQ(selected[3].first, SubjectTab::chat);
+    EXPECT_EQ(selected[3].second, (SubjectTabPayload{.quizId = std::nullopt,
+                                                     .planTaskId = QStringLiteral(" "),
+                                                     .observedProgressResetGeneration = 2,
+                                                     .fileHash = QStringLiteral("H"),
+                                                     .page = 4,
+                                                     .chatDraft = QStringLiteral("Explain this"),
+                                                     .chatTeaching = true}));
+    EXPECT_EQ(selected[4].second->chatTeaching, std::nullopt);
+}
+
+TEST(PlanIntentTest, LauncherWordsLeadToTheirPlaces)
+{
+    const struct {
+        const char* intent;
+        SubjectTab tab;
+    } cases[] = {
+        {"read_section", SubjectTab::documents}, {"pdf", SubjectTab::documents},
+        {"open_document", SubjectTab::documents}, {"generate_quiz", SubjectTab::quizzes},
+        {"quiz", SubjectTab::quizzes},           {"open_review_queue", SubjectTab::flashcards},
+        {"review_flashcards", SubjectTab::flashcards}, {"open_pelorn_prompt", SubjectTab::chat},
+        {"chat_teach", SubjectTab::chat},        {"settings", SubjectTab::settings},
+        {"Chat", SubjectTab::home},              {" chat", SubjectTab::home},
+        {"", SubjectTab::home},                  {"home", SubjectTab::home},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tabForIntent(QString::fromUtf8(c.intent)), c.tab) << c.intent;
 }

@@ -193,7 +193,11 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "text.quote", "graduationcap", "text.badge.plus", "rectangle.stack.badge.plus",
                            // the plan home's
                            "arrow.triangle.2.circlepath", "calendar.badge.plus", "calendar.badge.exclamationmark",
-                           "checkmark.seal", "arrow.forward"};
+                           "checkmark.seal", "arrow.forward",
+                           // the objectives card's link, the building plan's warning, the section date
+                           // holds and the reading screen's text version
+                           "chart.bar.doc.horizontal", "exclamationmark.circle", "calendar.badge.clock",
+                           "doc.text.magnifyingglass"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

@@ -1,3 +1,5 @@
+#include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 #include "SorvelFeatureFlashcards/Review/ActiveStudyTime.h"
 
@@ -122,6 +124,39 @@ TEST(ReviewCardHTML, AnswerSideSectionsAndBlanks)
               "  <div class=\"fc-review-section__label\">R&amp;D &lt;&quot;&#39;&gt;</div>\n"
               "  <div class=\"fc-review-section__content\">c</div>\n"
               "</section>");
+}
+
+TEST(ReviewCardHTML, TheFaceKeepsHeadingsAndParagraphsOnTheirOwnLines)
+{
+    CardHTMLView face;
+    face.setHtml(QStringLiteral("<h2>What is a cell?</h2> <p>The basic unit of life.</p>"));
+    EXPECT_EQ(face.shownText(), QStringLiteral("What is a cell?\nThe basic unit of life."));
+    face.setHtml(QStringLiteral("<p>Loss of<br/>electrons &amp; <b>OIL</b> RIG</p>"));
+    EXPECT_EQ(face.shownText(), QStringLiteral("Loss of\nelectrons &amp;  OIL  RIG"));
+}
+
+TEST(SetAsideToastText, OneCardIsSingular)
+{
+    const QDateTime until(QDate(2026, 4, 9), QTime(4, 0));
+    const struct {
+        FlashcardStateChange change;
+        int count;
+        QString text;
+    } cases[] = {
+        {FlashcardStateChange::bury(), 1, "1 card suspended"},
+        {FlashcardStateChange::bury(), 3, "3 cards suspended"},
+        {FlashcardStateChange::unbury(), 1, "1 card unsuspended"},
+        {FlashcardStateChange::unsuspend(), 2, "2 cards unburied"},
+        {FlashcardStateChange::unsuspend(), 1, "1 card unburied"},
+        {FlashcardStateChange::suspend(until), 1, "1 card buried until " + QLocale().toString(until.date(), "MMM d")},
+        {FlashcardStateChange::bury(), 0, "0 cards suspended"},
+    };
+    for (const auto& c : cases) {
+        QList<QString> ids;
+        for (int i = 0; i < c.count; ++i)
+            ids << QString::number(i);
+        EXPECT_EQ(FlashcardBrowseUndoToast::message({c.change, ids}), c.text);
+    }
 }
 
 TEST(ActiveStudyTimeTest, IdleAwayAndCapRules)

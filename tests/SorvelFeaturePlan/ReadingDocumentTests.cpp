@@ -1,4 +1,5 @@
 #include "ReadingSessionFixture.h"
+#include "SorvelDomain/Core/SorvelError.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -177,4 +178,30 @@ TEST_F(ReadingSessionTest, ADownloadTheCacheCannotTakeIsRemoved)
     make(noFile);
     model->loadPdf();
     EXPECT_EQ(model->errorMessage(), QStringLiteral("This task has no associated PDF."));
+}
+
+TEST_F(ReadingSessionTest, ADocumentServiceThisBuildLacksReadsAsAnUnavailableDocument)
+{
+    make();
+    const auto unbuilt = [](auto&, auto&) -> PdfViewUrl { throw SorvelError::notConfigured(QStringLiteral("Uploads")); };
+    EXPECT_CALL(*uploads, fetchPdfURL(_, _)).WillOnce(unbuilt);
+    model->loadPdf();
+    settle([&] { return !model->isLoading() && model->errorMessage(); });
+    EXPECT_EQ(model->errorMessage(), QStringLiteral("This PDF is not available."));
+
+    EXPECT_CALL(*uploads, fetchOcrBundle(_, _)).WillOnce([](auto&, auto&) -> OcrBundle {
+        throw SorvelError::notConfigured(QStringLiteral("Uploads"));
+    });
+    model->switchContentMode(PlannedReadingContentMode::ocr);
+    settle([&] { return model->ocrErrorMessage().has_value(); });
+    EXPECT_EQ(model->ocrErrorMessage(), QStringLiteral("My copy of this PDF is not available."));
+
+    // Any other failure keeps its own sentence.
+    make();
+    EXPECT_CALL(*uploads, fetchPdfURL(_, _)).WillOnce([](auto&, auto&) -> PdfViewUrl {
+        throw SorvelError::unauthorized();
+    });
+    model->loadPdf();
+    settle([&] { return !model->isLoading() && model->errorMessage(); });
+    EXPECT_NE(model->errorMessage(), QStringLiteral("This PDF is not available."));
 }

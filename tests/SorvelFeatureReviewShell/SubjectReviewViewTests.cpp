@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureReviewShell/Views/PlanUpdatedBanner.h"
@@ -8,7 +9,6 @@
 #include "WorkspaceFakes.h"
 #include "support/TestSupport.h"
 
-#include <QDialog>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -143,7 +143,7 @@ TEST_F(SubjectReviewViewTest, SelectTabRoutesChatToTheDocumentsAndSettingsToTheS
     ASSERT_TRUE(view->showingSettings());
     EXPECT_TRUE(view->showsAssistant()) << "settings leave the assistant";
     EXPECT_EQ(view->viewModel()->payload(), payload) << "settings leave the payload";
-    view->settingsSheet()->reject();
+    view->settingsSheet()->dismiss();
     EXPECT_EQ(view->settingsDismissals(), 1) << "closing without a change still counts";
 
     view->selectTab(SubjectTab::documents, std::nullopt);
@@ -184,7 +184,7 @@ TEST_F(SubjectReviewViewTest, OpeningsOnChatOrSettingsRouteOnceOnFirstAppearance
     const auto settings = open(SubjectTab::settings, payload);
     ASSERT_TRUE(processEventsUntil([&] { return settings->showingSettings(); }));
     EXPECT_EQ(settings->viewModel()->places().place, SubjectPlace::plan);
-    settings->settingsSheet()->accept();
+    settings->settingsSheet()->dismiss();
     settings->hide();
     settings->show();
     processEventsUntil([] { return false; }, std::chrono::milliseconds(50));

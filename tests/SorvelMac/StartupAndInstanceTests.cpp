@@ -181,7 +181,8 @@ TEST(SingleInstanceTest, TheProgramStartedWithLinksHandsThemToTheRunningAppAndEn
     environment.insert("XDG_CONFIG_HOME", runtime.filePath("config"));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     later.setProcessEnvironment(environment);
-    later.start(SORVEL_PROGRAM, {"sorvel://subjects/abc?tab=chat", "https://sorvel.app/pricing"});
+    // A demo fixture's launch argument is taken, and is no link.
+    later.start(SORVEL_PROGRAM, {"-ui-testing-support", "sorvel://subjects/abc?tab=chat", "https://sorvel.app/pricing"});
     ASSERT_TRUE(processEventsUntil([&] { return !received.isEmpty() && later.state() == QProcess::NotRunning; },
                                    std::chrono::seconds(20)));
     EXPECT_EQ(later.exitStatus(), QProcess::NormalExit);

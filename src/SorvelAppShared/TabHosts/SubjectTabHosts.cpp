@@ -1,7 +1,7 @@
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
-#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelAppShared/TabHosts/SettingsTabView.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelFeaturePlan/Narration/NarrationMediaControls.h"
@@ -24,28 +24,31 @@ QWidget* titledPage(const QString& name, const QString& title, const QString& sy
     return page;
 }
 
-// The plan's way of opening another place of the subject: a place word and what to open there.
+// The plan's way of opening another place of the subject: an intent word and what to open there.
+// The payload goes to whichever place the word leads, which reads the fields it knows.
 PlanHomeViewModel::OpenTab planOpenTab(SubjectSelectTab select)
 {
     if (!select)
         return {};
-    return [select = std::move(select)](const QString& destination, const std::optional<QString>& fileHash,
+    return [select = std::move(select)](const QString& intent, const std::optional<QString>& fileHash,
                                         std::optional<qint64> page, const std::optional<QString>& quizId,
                                         const std::optional<QString>& planTaskId, const std::optional<QString>& chatDraft,
                                         std::optional<qint64> observedProgressResetGeneration,
                                         const std::optional<PlanQuizLaunchRequest>& planLaunch) {
-        const std::optional<SubjectTab> tab = fromRaw<SubjectTab>(destination);
-        if (!tab)
-            return;
+        const auto present = [](const std::optional<QString>& id) {
+            return id && !id->isEmpty() ? id : std::nullopt;
+        };
         SubjectTabPayload payload;
+        payload.quizId = present(quizId);
+        payload.planTaskId = present(planTaskId);
+        payload.planLaunch = planLaunch;
+        payload.observedProgressResetGeneration = observedProgressResetGeneration;
         payload.fileHash = fileHash;
         payload.page = page;
-        payload.quizId = quizId;
-        payload.planTaskId = planTaskId;
         payload.chatDraft = chatDraft;
-        payload.observedProgressResetGeneration = observedProgressResetGeneration;
-        payload.planLaunch = planLaunch;
-        select(*tab, payload == SubjectTabPayload{} ? std::nullopt : std::optional<SubjectTabPayload>(payload));
+        if (intent == QLatin1String("chat_teach"))
+            payload.chatTeaching = true;
+        select(tabForIntent(intent), payload);
     };
 }
 
@@ -64,6 +67,31 @@ PlanHomeViewPlatform planHomePlatform(const PlanFeatureDependencies& dependencie
 }
 
 } // namespace
+
+SubjectTab tabForIntent(const QString& intent)
+{
+    static const std::pair<QLatin1String, SubjectTab> words[] = {
+        {QLatin1String("chat"), SubjectTab::chat},
+        {QLatin1String("chat_teach"), SubjectTab::chat},
+        {QLatin1String("open_pelorn_prompt"), SubjectTab::chat},
+        {QLatin1String("documents"), SubjectTab::documents},
+        {QLatin1String("pdf"), SubjectTab::documents},
+        {QLatin1String("read_section"), SubjectTab::documents},
+        {QLatin1String("open_document"), SubjectTab::documents},
+        {QLatin1String("quizzes"), SubjectTab::quizzes},
+        {QLatin1String("quiz"), SubjectTab::quizzes},
+        {QLatin1String("generate_quiz"), SubjectTab::quizzes},
+        {QLatin1String("flashcards"), SubjectTab::flashcards},
+        {QLatin1String("review_flashcards"), SubjectTab::flashcards},
+        {QLatin1String("open_review_queue"), SubjectTab::flashcards},
+        {QLatin1String("settings"), SubjectTab::settings},
+    };
+    for (const auto& [word, tab] : words) {
+        if (intent == word)
+            return tab;
+    }
+    return SubjectTab::home;
+}
 
 QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWorkspaceDependencies& dependencies,
                          UploadSessions&)
@@ -94,15 +122,9 @@ QWidget* makeQuizzesTabHost(const SubjectQuizzesTabContext&, const SubjectWorksp
     return titledPage(QStringLiteral("subject.place.quizzes"), localized("Quiz"), QStringLiteral("list.clipboard"));
 }
 
-QWidget* makeSettingsTabHost(const SubjectSettingsTabContext& context, const SubjectWorkspaceDependencies&)
+QWidget* makeSettingsTabHost(const SubjectSettingsTabContext& context, const SubjectWorkspaceDependencies& dependencies)
 {
-    auto* done = new SorvelButton(localized("Done"), SorvelPrimaryButtonStyle{});
-    done->setObjectName(QStringLiteral("subject.settings.done"));
-    QObject::connect(done, &QAbstractButton::clicked, done, [onDone = context.onDone] {
-        if (onDone)
-            onDone();
-    });
-    return titledPage(QStringLiteral("subject.place.settings"), localized("Subject settings"), QStringLiteral("gearshape"), {done});
+    return new SettingsTabView(context, dependencies.planDependencies);
 }
 
 QWidget* makeChatTabHost(const SubjectChatContext&, const SubjectWorkspaceDependencies&, UploadSessions&, LibraryTreeProvider)

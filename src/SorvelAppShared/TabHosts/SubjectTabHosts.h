@@ -10,9 +10,14 @@ namespace sorvel {
 class UploadSessions;
 
 // The content of each place of a subject workspace, built from the place's context and the
-// workspace's bundles. Each returns a new widget without parent. The flashcards side opens the
-// review session; the other places are titled pages so far, and the plan home, documents, quizzes,
-// subject settings and subject chat come with their features.
+// workspace's bundles. Each returns a new widget without parent. The plan home, the flashcards
+// side (which opens the review session) and the subject settings are the features' screens; the
+// documents, quizzes and subject chat are titled pages so far and come with their features.
+// The place a plan intent word leads to: the launcher words of plan tasks ("read_section",
+// "open_review_queue", "generate_quiz", ...) and the places' own words; any other word, the empty
+// one included, leads home. Whole words, case-sensitive, untrimmed.
+SubjectTab tabForIntent(const QString& intent);
+
 QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWorkspaceDependencies& dependencies,
                          UploadSessions& uploadSessions);
 QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const SubjectWorkspaceDependencies& dependencies,

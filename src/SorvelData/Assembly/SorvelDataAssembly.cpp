@@ -119,8 +119,10 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
 SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context)
 {
     auto plan = std::make_shared<DemoSubjectPlanRepository>();
+    // One list of subjects for the session, so a subject made in it has files and metadata.
+    auto subjects = std::make_shared<DemoFlashcardSetsRepository>();
     return SorvelDataRepositoryBundle{
-        .flashcardSetsRepository = std::make_shared<DemoFlashcardSetsRepository>(),
+        .flashcardSetsRepository = subjects,
         .flashcardsRepository = std::make_shared<DemoFlashcardsRepository>(),
         .flashcardMediaRepository = std::make_shared<DemoFlashcardMediaRepository>(),
         .quizzesRepository = std::make_shared<DemoQuizzesRepository>(),
@@ -128,7 +130,7 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .documentsRepository = std::make_shared<DemoDocumentsRepository>(),
         .uploadsRepository = std::make_shared<DemoUploadsRepository>(),
         .savedExhibitsRepository = std::make_shared<DemoSavedExhibitsRepository>(),
-        .setFilesRepository = std::make_shared<DemoSetFilesRepository>(),
+        .setFilesRepository = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, Clock::system(), subjects),
         .generationRepository = std::make_shared<DemoGenerationRepository>(),
         .accountRepository = std::make_shared<DemoAccountRepository>(),
         .studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(context.userDefaults, uid),

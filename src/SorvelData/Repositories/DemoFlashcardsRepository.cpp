@@ -1,5 +1,6 @@
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 
+#include "SorvelData/Repositories/LiveFlashcardsRepository.h"
 #include "SorvelDomain/Core/SorvelError.h"
 
 #include <QCoreApplication>
@@ -97,9 +98,10 @@ FlashcardApkgExport DemoFlashcardsRepository::exportApkg(const QString&, const s
 }
 
 QMap<FlashcardReviewRating, std::pair<FSRSCard, FSRSReviewLog>>
-DemoFlashcardsRepository::previewIntervals(const QString&, const QString&, const QDateTime&)
+DemoFlashcardsRepository::previewIntervals(const QString&, const QString&, const QDateTime& now)
 {
-    return {};
+    // The demo's cards are never stored as reviewed, so each is new whenever it is shown.
+    return scheduleReview(std::nullopt, {}, now);
 }
 
 } // namespace sorvel

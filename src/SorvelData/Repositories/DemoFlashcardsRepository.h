@@ -39,7 +39,7 @@ public:
     void revokeShare(const QString& setId) override;
     // Not configured ("Anki export in demo mode").
     FlashcardApkgExport exportApkg(const QString& setId, const std::optional<QList<QString>>& cardIds) override;
-    // Empty: the rating buttons show no intervals.
+    // What grading a new card at `now` would give, with the default scheduler parameters.
     QMap<FlashcardReviewRating, std::pair<FSRSCard, FSRSReviewLog>>
     previewIntervals(const QString& setId, const QString& cardId, const QDateTime& now) override;
 

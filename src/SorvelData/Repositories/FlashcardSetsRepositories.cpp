@@ -75,12 +75,22 @@ QList<FlashcardSet> DemoFlashcardSetsRepository::fetchFlashcardSets()
     QList<FlashcardSet> sets{biology, chemistry, subject(QStringLiteral("demo-set-3"), QStringLiteral("History: WW2"), 30)};
     if (arguments.contains(QStringLiteral("-ui-testing-card-moves")))
         sets.append(subject(QStringLiteral("demo-set-4"), QStringLiteral("Biology 2"), 0));
-    return sets;
+    std::lock_guard lock(mutex_);
+    return sets + created_;
 }
 
-CreatedFlashcardSet DemoFlashcardSetsRepository::createFlashcardSet(const QString&)
+CreatedFlashcardSet DemoFlashcardSetsRepository::createFlashcardSet(const QString& name)
 {
-    return {QStringLiteral("demo-set-") + randomUuidText(*random_).toLower(), false};
+    FlashcardSet set;
+    set.id = QStringLiteral("demo-set-") + randomUuidText(*random_).toLower();
+    set.name = name;
+    set.createdAt = clock_->now();
+    set.updatedAt = set.createdAt;
+    set.cardCount = 0;
+    set.path = QString();
+    std::lock_guard lock(mutex_);
+    created_.append(set);
+    return {set.id, false};
 }
 
 } // namespace sorvel

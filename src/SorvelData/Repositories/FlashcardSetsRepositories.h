@@ -7,6 +7,7 @@
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 
 #include <memory>
+#include <mutex>
 
 namespace sorvel {
 
@@ -31,8 +32,10 @@ private:
 };
 
 // The subjects of the demo session: three fixed subjects (a fourth with the launch argument
-// "-ui-testing-card-moves"), dated at the time of the call. A created subject gets a new id and
-// is not kept; attaching, deleting and renaming are not offered.
+// "-ui-testing-card-moves"), dated at the time of the call, then the subjects created in this
+// session, in the order they were made. A created subject gets a new id and is kept for as long as
+// the repository lives (one demo session), so the learner finds it listed and named; attaching,
+// deleting and renaming are not offered. Safe to call from any thread.
 class DemoFlashcardSetsRepository final : public FlashcardSetsRepository {
 public:
     // The launch arguments are asked for on every listing (the application's when no function is
@@ -49,6 +52,8 @@ private:
     DemoLaunchArguments launchArguments_;
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<RandomSource> random_;
+    std::mutex mutex_;
+    QList<FlashcardSet> created_;
 };
 
 } // namespace sorvel

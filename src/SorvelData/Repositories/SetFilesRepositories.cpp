@@ -1,5 +1,7 @@
 #include "SorvelData/Repositories/SetFilesRepositories.h"
 
+#include "SorvelData/Repositories/FlashcardSetsRepositories.h"
+
 #include <QJsonObject>
 
 namespace sorvel {
@@ -45,8 +47,10 @@ SetFilesAndPlanConfig LiveSetFilesRepository::readFilesAndPlanConfig(const QStri
     }
 }
 
-DemoSetFilesRepository::DemoSetFilesRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock)
-    : launchArguments_(orApplicationArguments(std::move(launchArguments))), clock_(std::move(clock))
+DemoSetFilesRepository::DemoSetFilesRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
+                                               std::shared_ptr<FlashcardSetsRepository> subjects)
+    : launchArguments_(orApplicationArguments(std::move(launchArguments))), clock_(std::move(clock)),
+      subjects_(subjects ? std::move(subjects) : std::make_shared<DemoFlashcardSetsRepository>(launchArguments_, clock_))
 {
 }
 
@@ -55,8 +59,10 @@ std::optional<PdfUploadPlanStatus> DemoSetFilesRepository::fetchUploadPlanStatus
     return PdfUploadPlanStatus{};
 }
 
-std::optional<SubjectBuildMetadata> DemoSetFilesRepository::fetchSubjectBuildMetadata(const QString&)
+std::optional<SubjectBuildMetadata> DemoSetFilesRepository::fetchSubjectBuildMetadata(const QString& setId)
 {
+    if (!subjects_->fetchFlashcardSet(setId))
+        return std::nullopt;
     // Every field of the metadata has a default, so an empty object reads.
     return SubjectBuildMetadata::fromJson(QJsonObject());
 }

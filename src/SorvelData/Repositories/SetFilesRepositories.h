@@ -3,6 +3,7 @@
 #include "SorvelData/DocumentStores/FlashcardSetFilesStore.h"
 #include "SorvelData/Repositories/DemoLaunchArguments.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 
 #include <memory>
@@ -30,14 +31,17 @@ private:
 
 // The files of every demo subject: "Demo.pdf" (a long name with the launch argument
 // "-ui-testing-long-file-name") and, with "-ui-testing-card-moves", the demo deck after it, both
-// uploaded at the time of the call. Build metadata has every default, the upload-plan status is
-// empty, and there is no ingest progress and no plan settings. Nothing fails.
+// uploaded at the time of the call. Build metadata has every default for a subject the demo's
+// subjects list and is absent for any other id, so a link to an unknown subject finds it missing.
+// The upload-plan status is empty, and there is no ingest progress and no plan settings. Nothing
+// fails.
 class DemoSetFilesRepository final : public SetFilesRepository {
 public:
     // The launch arguments are asked for on every listing (the application's when no function is
-    // given).
+    // given). `subjects` are the demo session's subjects (the fixed ones when none are given).
     explicit DemoSetFilesRepository(DemoLaunchArguments launchArguments = {},
-                                    std::shared_ptr<Clock> clock = Clock::system());
+                                    std::shared_ptr<Clock> clock = Clock::system(),
+                                    std::shared_ptr<FlashcardSetsRepository> subjects = nullptr);
 
     std::optional<PdfUploadPlanStatus> fetchUploadPlanStatus(const QString& setId, const QString& requestId) override;
     std::optional<SubjectBuildMetadata> fetchSubjectBuildMetadata(const QString& setId) override;
@@ -46,6 +50,7 @@ public:
 private:
     DemoLaunchArguments launchArguments_;
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<FlashcardSetsRepository> subjects_;
 };
 
 } // namespace sorvel

@@ -189,9 +189,12 @@ SorvelPeekSheet::SorvelPeekSheet(const QString& title, std::optional<Binding<Det
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(16, 12, 16, 20);
     column->setSpacing(20);
+    // A content that stretches (one that scrolls itself) fills the body; any other rests at the top.
+    const int contentStretch = content ? content->sizePolicy().verticalStretch() : 0;
     if (content)
-        column->addWidget(content);
-    column->addStretch(1);
+        column->addWidget(content, contentStretch);
+    if (contentStretch == 0)
+        column->addStretch(1);
     sorvelSetRowGroupFill(body_, SorvelRowGroupFill::muted);
 
     scroll_ = new QScrollArea(this);

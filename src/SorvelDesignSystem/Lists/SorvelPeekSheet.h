@@ -50,7 +50,7 @@ SorvelSheetHost* sorvelSheet(QWidget* anchor, Binding<bool> isPresented, std::fu
                              std::function<QWidget*()> content);
 
 // A quick-look sheet: title bar with a round close button, a scrolling body and an optional footer
-// bar. It rests at the peek height (half the window) and is pulled up to full height by its grabber
+// bar. A content with a vertical stretch factor fills the body (for content that scrolls itself). It rests at the peek height (half the window) and is pulled up to full height by its grabber
 // or by its detent binding; at accessibility text sizes it only has the full height.
 class SorvelPeekSheet : public QWidget {
     Q_OBJECT

@@ -1,9 +1,11 @@
 #include "SorvelDomain/Foundation/Task.h"
 
+#include <QCoreApplication>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -69,6 +71,25 @@ void happensBefore(void*) {}
 void happensAfter(void*) {}
 #endif
 
+char poolJobsEnded;
+
+// The pool is never destroyed, so its threads would otherwise run on while the process destroys Qt's
+// globals at exit (a load that reads the system time zone then crashes). The application's
+// destructor waits for them first; a job still blocked after a while is left to the exit.
+void waitForPoolJobs()
+{
+    workerPool().waitForDone(10000);
+    happensAfter(&poolJobsEnded);
+}
+
+void waitForPoolJobsAtExit()
+{
+    static std::atomic<QCoreApplication*> registeredFor = nullptr;
+    auto* application = QCoreApplication::instance();
+    if (application && registeredFor.exchange(application) != application)
+        qAddPostRoutine(waitForPoolJobs);
+}
+
 class PoolJob final : public QRunnable {
 public:
     PoolJob(std::shared_ptr<TaskHandle::State> state, std::function<void(const std::shared_ptr<CancellationToken>&)> body)
@@ -89,6 +110,7 @@ public:
             state_->finished = true;
         }
         state_->finishedChanged.notify_all();
+        happensBefore(&poolJobsEnded);
     }
 
 private:
@@ -108,6 +130,7 @@ void takeOver() { happensAfter(&postedCalls); }
 
 TaskHandle startOnPool(std::function<void(const std::shared_ptr<CancellationToken>&)> body)
 {
+    waitForPoolJobsAtExit();
     auto state = std::make_shared<TaskHandle::State>();
     workerPool().start(new PoolJob(state, std::move(body))); // the pool deletes it after run()
     return TaskHandle(state);

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDesignSystemCore/Text/HtmlStripper.h"
 
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -25,7 +26,14 @@ void CardHTMLView::setHtml(const QString& html)
     if (html == html_)
         return;
     html_ = html;
-    text_->setText(HtmlStripper::strip(html));
+    // Headings, paragraphs and sections keep their own lines, so a question's heading does not run
+    // into the sentence under it.
+    static const QRegularExpression blockEnd(QStringLiteral("(</(h[1-6]|p|div|li|section)>|<br\\s*/?>)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lineBreak(QStringLiteral("\\s*\n\\s*"));
+    QString lines = html;
+    lines.replace(blockEnd, QStringLiteral("\\1\n"));
+    text_->setText(HtmlStripper::strip(lines).replace(lineBreak, QStringLiteral("\n")));
 }
 
 QString CardHTMLView::shownText() const

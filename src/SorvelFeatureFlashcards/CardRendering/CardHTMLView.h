@@ -6,8 +6,8 @@ namespace sorvel {
 
 class ThemedText;
 
-// A card's page. For now it shows the page's text, never interpreting it: tags become spaces and
-// nothing is loaded.
+// A card's page. For now it shows the page's text, never interpreting it: tags become spaces, a
+// heading, paragraph or section ends its line, and nothing is loaded.
 class CardHTMLView : public QWidget {
     Q_OBJECT
 public:

@@ -187,12 +187,11 @@ ReviewCardPanel::ReviewCardPanel(FlashcardReviewerViewModel* model, QWidget* par
         label->setWrap(false);
         label->setMinimumScale(0.75);
         label->setAlignment(Qt::AlignHCenter);
-        auto* interval = new ThemedText(QString(), flashcardsFont(TextStyle::caption2, Weight::medium), option.fg);
+        // Faded by its colour: an effect of its own inside the bar's would leave it unpainted.
+        auto* interval = new ThemedText(QString(), flashcardsFont(TextStyle::caption2, Weight::medium), option.fg.opacity(0.8));
+        interval->setObjectName(QStringLiteral("flashcards.reviewer.interval.") + toRaw(option.rating));
         interval->setWrap(false);
         interval->setAlignment(Qt::AlignHCenter);
-        auto* intervalOpacity = new QGraphicsOpacityEffect(interval);
-        intervalOpacity->setOpacity(0.8);
-        interval->setGraphicsEffect(intervalOpacity);
         column->addWidget(label);
         column->addWidget(interval);
         button->setContent(content);

@@ -1,5 +1,7 @@
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
+#include "SorvelDesignSystemCore/Text/CountedText.h"
+
 #include <QCoreApplication>
 
 namespace sorvel {
@@ -7,6 +9,11 @@ namespace sorvel {
 QString flashcardsText(const char* text, int n)
 {
     return QCoreApplication::translate("Flashcards", text, nullptr, n);
+}
+
+QString flashcardsCounted(const char* one, const char* other, qint64 count)
+{
+    return countedText("Flashcards", one, other, count);
 }
 
 ThemedText::FontSource flashcardsFont(Theme::Typography::TextStyle style, Theme::Typography::Weight weight)

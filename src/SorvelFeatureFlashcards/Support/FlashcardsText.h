@@ -9,6 +9,8 @@ namespace sorvel {
 
 // The flashcard screens' user texts, looked up in their one translation context; `n` fills "%n".
 QString flashcardsText(const char* text, int n = -1);
+// A text around a count in the same context; English without a translation takes `one` for 1.
+QString flashcardsCounted(const char* one, const char* other, qint64 count);
 
 // A theme font of the default design, as the flashcard screens use them.
 ThemedText::FontSource flashcardsFont(Theme::Typography::TextStyle style, Theme::Typography::Weight weight);

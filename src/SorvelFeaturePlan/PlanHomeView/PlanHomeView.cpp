@@ -308,9 +308,10 @@ void PlanHomeView::setViewportHeight(qreal height)
     if (qFuzzyCompare(viewportHeight_ + 1, height + 1))
         return;
     viewportHeight_ = height;
-    // Only the bar's objectives drawer is sized by it.
-    if (viewModel_ && screen_ == Screen::plan)
-        renderBar(viewModel_->snapshot());
+    // Only the bar's objectives drawer is sized by it. The bar itself stays: showing it may be
+    // what resized the viewport, and a bar replaced while it is being shown ends up a window.
+    if (bar_)
+        bar_->setObjectivesMaxHeight(0.4 * viewportHeight_);
 }
 
 void PlanHomeView::setCoverage(std::optional<CoveragePreviewLoaded> coverage)

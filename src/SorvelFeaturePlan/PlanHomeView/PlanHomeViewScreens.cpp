@@ -1,8 +1,8 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Plan/PlanEntryRole.h"
@@ -13,7 +13,6 @@
 #include "SorvelFeaturePlan/StatusCards/SubjectMasteryView.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -22,7 +21,15 @@ namespace sorvel {
 void PlanHomeView::openMastery()
 {
     auto* view = new SubjectMasteryView(dependencies_, setId_, platform_.model.clock);
-    makeSorvelSheet(this, QStringLiteral("plan.mastery"), tr("View mastery"), view)->open();
+    QSizePolicy fills(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    fills.setVerticalStretch(1);
+    view->setSizePolicy(fills);
+    // A screen over the plan at full height; closing it returns to whatever sheet opened it.
+    const Binding<SorvelPeekSheet::Detent> fullHeight{[] { return SorvelPeekSheet::Detent::large; },
+                                                      [](const SorvelPeekSheet::Detent&) {}};
+    auto* sheet = new SorvelPeekSheet(tr("View mastery"), fullHeight, view);
+    sheet->setObjectName(QStringLiteral("plan.mastery"));
+    SorvelSheetHost::present(this, sheet);
 }
 
 namespace C = Theme::Colors;

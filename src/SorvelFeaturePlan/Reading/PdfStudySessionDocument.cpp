@@ -1,5 +1,6 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/CodedError.h"
+#include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Repositories/SavedExhibitsRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
@@ -32,6 +33,20 @@ QString describe(const std::exception_ptr& error)
     } catch (...) {
     }
     return QStringLiteral("unknown");
+}
+
+// A document service this build does not have yet is no state of the learner's: the document is
+// simply not available.
+QString documentFailureMessage(const std::exception_ptr& error, const QString& unavailable)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SorvelError& failure) {
+        if (failure.errorCase() == SorvelError::Case::notConfigured)
+            return unavailable;
+    } catch (...) {
+    }
+    return FeatureLog::userMessage(error);
 }
 
 struct PdfAnswer {
@@ -112,7 +127,8 @@ void PdfStudySessionViewModel::refreshOcrBundle()
                     FeatureLog::warn(QStringLiteral("pdf-study-session.ocr-refresh.failed"),
                                      {{QStringLiteral("fileHash"), *fileHash}, {QStringLiteral("error"), describe(error)}});
                 else
-                    ocrErrorMessage_ = FeatureLog::userMessage(error);
+                    ocrErrorMessage_ = documentFailureMessage(
+                        error, QCoreApplication::translate("Plan", "My copy of this PDF is not available."));
                 isOcrLoading_ = false;
                 emit changed();
             }));
@@ -442,7 +458,7 @@ void PdfStudySessionViewModel::failPdfLoad(const std::exception_ptr& error, bool
     } else {
         FeatureLog::warn(QStringLiteral("pdf-study-session.load.failed"),
                          {{QStringLiteral("error"), code}, {QStringLiteral("httpStatus"), status}});
-        errorMessage_ = FeatureLog::userMessage(error);
+        errorMessage_ = documentFailureMessage(error, QCoreApplication::translate("Plan", "This PDF is not available."));
     }
     isLoading_ = false;
     emit changed();

@@ -1,10 +1,8 @@
 #include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
 
+#include "SorvelDesignSystemCore/Text/CountedText.h"
+
 #include <QCoreApplication>
-#include <QLocale>
-#include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace sorvel::StatusCardTexts {
 
@@ -15,15 +13,7 @@ QString text(const char* english, const char* key)
 
 QString counted(const char* one, const char* other, qint64 count, const char* key)
 {
-    // Qt's plural forms count in int.
-    const int n = int(std::clamp<qint64>(count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    const QString translated = QCoreApplication::translate("Plan", other, key, n);
-    QString untranslated = QString::fromUtf8(other);
-    untranslated.replace(QLatin1String("%n"), QString::number(n));
-    if (translated != untranslated || n != 1)
-        return translated;
-    QString single = QString::fromUtf8(one);
-    return single.replace(QLatin1String("%n"), QString::number(n));
+    return countedText("Plan", one, other, count, key);
 }
 
 } // namespace sorvel::StatusCardTexts

@@ -90,6 +90,13 @@ qreal PlanNextTaskBar::drawerHeight(qreal objectivesMaxHeight, qreal panelHeight
     return std::min(objectivesMaxHeight, panelHeight);
 }
 
+void PlanNextTaskBar::setObjectivesMaxHeight(qreal objectivesMaxHeight)
+{
+    objectivesMaxHeight_ = objectivesMaxHeight;
+    if (drawer_)
+        drawer_->setFixedHeight(int(drawerHeight(objectivesMaxHeight_, panelHeight_)));
+}
+
 void PlanNextTaskBar::rebuildDrawer()
 {
     if (!drawerStack_)

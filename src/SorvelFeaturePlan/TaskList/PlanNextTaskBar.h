@@ -29,6 +29,8 @@ public:
 
     // The drawer's height for a measured panel: the panel's own while it fits under the cap.
     static qreal drawerHeight(qreal objectivesMaxHeight, qreal panelHeight);
+    // A new cap (the screen's height changed); the bar stays the same widget.
+    void setObjectivesMaxHeight(qreal objectivesMaxHeight);
 
     SorvelActionBar* actionBar() const { return bar_; }
     PlanTaskObjectivesButton* objectivesButton() const { return objectivesButton_; }

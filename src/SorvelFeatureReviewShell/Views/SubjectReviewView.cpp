@@ -1,8 +1,8 @@
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -14,7 +14,6 @@
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QShowEvent>
@@ -164,9 +163,15 @@ QWidget* SubjectReviewView::makeHeader()
     return header;
 }
 
+SubjectReviewView::~SubjectReviewView()
+{
+    // The sheet lives on the window, not on this screen.
+    delete settingsSheet_.data();
+}
+
 bool SubjectReviewView::showingSettings() const { return !settingsSheet_.isNull(); }
 
-QDialog* SubjectReviewView::settingsSheet() const { return settingsSheet_.data(); }
+SorvelSheetHost* SubjectReviewView::settingsSheet() const { return settingsSheet_.data(); }
 
 SubjectTab SubjectReviewView::selectedTab() const { return viewModel_->places().currentTab(); }
 
@@ -370,17 +375,15 @@ void SubjectReviewView::showSettings()
 {
     if (settingsSheet_)
         return;
-    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("subject.settingsSheet"), localized("Subject settings"));
-    sheet->resize(560, 520);
     const QPointer<SubjectReviewView> self(this);
-    const QPointer<QDialog> guard(sheet);
+    QWidget* content = nullptr;
     if (tabFactories_.makeSettings) {
-        QWidget* content = tabFactories_.makeSettings(SubjectSettingsTabContext{
+        content = tabFactories_.makeSettings(SubjectSettingsTabContext{
             .setId = viewModel_->setId(),
             .onDone =
-                [guard] {
-                    if (guard)
-                        guard->accept();
+                [self] {
+                    if (self && self->settingsSheet_)
+                        self->settingsSheet_->dismiss();
                 },
             .onPlanUpdated =
                 [self] {
@@ -392,12 +395,15 @@ void SubjectReviewView::showSettings()
                 },
             .subjectActions = settingsActions(),
         });
-        if (content)
-            sheet->layout()->addWidget(content);
     }
-    connect(sheet, &QDialog::finished, this, &SubjectReviewView::settingsSheetClosed);
-    settingsSheet_ = sheet;
-    sheet->open();
+    if (!content)
+        content = new QWidget;
+    settingsSheet_ = SorvelSheetHost::present(this, content, [self] {
+        if (self)
+            self->settingsSheetClosed();
+    });
+    settingsSheet_->setObjectName(QStringLiteral("subject.settingsSheet"));
+    settingsSheet_->setAccessibleName(localized("Subject settings"));
 }
 
 void SubjectReviewView::settingsSheetClosed()

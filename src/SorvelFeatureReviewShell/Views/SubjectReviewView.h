@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 
-class QDialog;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -17,6 +16,7 @@ namespace sorvel {
 
 class Clock;
 class SorvelButton;
+class SorvelSheetHost;
 class SubjectReviewViewModel;
 class ThemedText;
 
@@ -35,6 +35,8 @@ public:
     // `clock` gives the dates of the loads; the theme environment's clock when null.
     explicit SubjectReviewView(SubjectWorkspaceInput input, std::shared_ptr<Clock> clock = nullptr,
                                QWidget* parent = nullptr);
+    // The settings sheet goes with the screen, without its dismissal.
+    ~SubjectReviewView() override;
 
     SubjectReviewViewModel* viewModel() const { return viewModel_; }
 
@@ -46,7 +48,8 @@ public:
 
     bool showsAssistant() const { return macShowsAssistant_; }
     bool showingSettings() const;
-    QDialog* settingsSheet() const;
+    // The settings sheet over the window while it is shown.
+    SorvelSheetHost* settingsSheet() const;
     bool showingPlanUpdated() const { return showingPlanUpdated_; }
     qint64 planRefreshToken() const { return planRefreshToken_; }
     qint64 settingsDismissals() const { return settingsDismissals_; }
@@ -106,7 +109,7 @@ private:
     QWidget* content_ = nullptr;
     std::optional<ContentKey> builtKey_;
     std::optional<SubjectTabPayload> builtPayload_;
-    QPointer<QDialog> settingsSheet_;
+    QPointer<SorvelSheetHost> settingsSheet_;
 };
 
 } // namespace sorvel

@@ -33,7 +33,11 @@ int main(int argc, char** argv)
     const QCommandLineOption exitAfterFirstPaint(QStringLiteral("exit-after-first-paint"),
                                                  QStringLiteral("Print \"first-paint\" once the window is painted, then quit."));
     parser.addOption(exitAfterFirstPaint);
-    parser.process(application);
+    // "-ui-testing-..." arguments choose the demo session's fixtures, which read them from the
+    // application's arguments; they are neither options nor links here.
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeIf([](const QString& argument) { return argument.startsWith(QLatin1String("-ui-testing-")); });
+    parser.process(arguments);
     QList<QUrl> urls;
     for (const QString& argument : parser.positionalArguments()) {
         const QUrl url = QUrl::fromUserInput(argument);

@@ -58,7 +58,14 @@ TEST_F(DemoStudyRepositoriesTest, AReviewSessionRunsFromStartToEndWithoutABackEn
     EXPECT_EQ(session.dailyNewCardsRemaining, 25);
     EXPECT_EQ(session.storedTargetNewCardsPerDay, 25);
     for (const Flashcard& card : session.cards) {
-        EXPECT_TRUE(repository.previewIntervals("bio", card.id, clock->now()).isEmpty());
+        // Every card is previewed as a new one: the learning steps, then days for Easy.
+        const auto previews = repository.previewIntervals("bio", card.id, clock->now());
+        ASSERT_EQ(previews.size(), 4);
+        const auto wait = [&](Rating rating) { return clock->now().secsTo(previews[rating].first.due); };
+        EXPECT_EQ(wait(Rating::again), 60);
+        EXPECT_EQ(wait(Rating::hard), 5 * 60);
+        EXPECT_EQ(wait(Rating::good), 10 * 60);
+        EXPECT_GE(wait(Rating::easy), 86'400);
         repository.submitReview("bio", card.id, Rating::good, std::chrono::duration<double>(4));
     }
     repository.changeCardState("bio", {"bio-c1"}, FlashcardStateChange::bury());
@@ -108,7 +115,7 @@ TEST_F(DemoStudyRepositoriesTest, TheCardMovesSwitchPutsBothCardsInTheDemoDeck)
     EXPECT_EQ(scoped.dailyNewCardsRemaining, 1);
 }
 
-TEST_F(DemoStudyRepositoriesTest, DemoSubjectsAreFixedAndNewOnesAreNotKept)
+TEST_F(DemoStudyRepositoriesTest, DemoSubjectsAreFixedAndNewOnesAreKeptForTheSession)
 {
     auto random = std::make_shared<SeededRandom>(3);
     DemoFlashcardSetsRepository repository(arguments.reader(), clock, random);
@@ -134,13 +141,22 @@ TEST_F(DemoStudyRepositoriesTest, DemoSubjectsAreFixedAndNewOnesAreNotKept)
     EXPECT_EQ(sets[1].libraryFolderId, "demo-folder");
     EXPECT_EQ(repository.fetchFlashcardSet("demo-set-4")->name, "Biology 2");
 
+    const QDateTime made = clock->now();
     const QString first = repository.createFlashcardSet("Physics").setId;
+    clock->advance(std::chrono::minutes(1));
     const QString second = repository.createFlashcardSet("Physics").setId;
     EXPECT_NE(first, second);
     EXPECT_TRUE(first.startsWith("demo-set-"));
     EXPECT_EQ(first, first.toLower());
     EXPECT_EQ(first.size(), QStringLiteral("demo-set-").size() + 36);
-    EXPECT_EQ(repository.fetchFlashcardSet(first), std::nullopt);
+    // Listed after the fixed ones, in the order made, under the name given.
+    sets = repository.fetchFlashcardSets();
+    EXPECT_EQ(idsOf(sets).mid(4), (QStringList{first, second}));
+    EXPECT_EQ(repository.fetchFlashcardSet(first)->name, "Physics");
+    EXPECT_EQ(repository.fetchFlashcardSet(first)->createdAt, made);
+    EXPECT_EQ(repository.fetchFlashcardSet(first)->cardCount, 0);
+    // Another session's repository starts without them.
+    EXPECT_EQ(DemoFlashcardSetsRepository(arguments.reader(), clock, random).fetchFlashcardSet(first), std::nullopt);
     EXPECT_EQ(notConfiguredService([&] { repository.deleteFlashcardSet("demo-set-1"); }), "delete-flashcard-set");
     EXPECT_EQ(notConfiguredService([&] { repository.renameFlashcardSet("demo-set-1", "X"); }), "rename-flashcard-set");
     EXPECT_EQ(notConfiguredService([&] { repository.attachCorpus("demo-set-1", "law"); }), "corpus/attach");
@@ -167,7 +183,15 @@ TEST_F(DemoStudyRepositoriesTest, DemoFilesFollowTheLaunchArguments)
     EXPECT_EQ(files[1].kind, "deck");
     EXPECT_EQ(files[1].contentType, std::nullopt);
 
-    EXPECT_EQ(repository.fetchSubjectBuildMetadata("any"), SubjectBuildMetadata::fromJson(QJsonObject()));
+    // Build metadata only for a subject the demo lists, so an unknown one reads as missing.
+    EXPECT_EQ(repository.fetchSubjectBuildMetadata("demo-set-3"), SubjectBuildMetadata::fromJson(QJsonObject()));
+    EXPECT_EQ(repository.fetchSubjectBuildMetadata("demo-set-4"), SubjectBuildMetadata::fromJson(QJsonObject()));
+    EXPECT_EQ(repository.fetchSubjectBuildMetadata("any"), std::nullopt);
+    auto subjects = std::make_shared<DemoFlashcardSetsRepository>(arguments.reader(), clock);
+    DemoSetFilesRepository sessionFiles(arguments.reader(), clock, subjects);
+    const QString made = subjects->createFlashcardSet("Physics").setId;
+    EXPECT_NE(sessionFiles.fetchSubjectBuildMetadata(made), std::nullopt);
+    EXPECT_EQ(repository.fetchSubjectBuildMetadata(made), std::nullopt);
     EXPECT_EQ(repository.fetchUploadPlanStatus("any", "r1"), PdfUploadPlanStatus{});
     EXPECT_EQ(repository.fetchUploadIngestProgress("any", "h"), std::nullopt);
     EXPECT_EQ(repository.fetchLearningPlanConfig("any"), std::nullopt);

@@ -1,0 +1,570 @@
+// The demo session walked as a newcomer meets it: the program's root view, the sign-in screen's
+// demo entry, then every place and screen the demo reaches today, by mouse clicks and key presses
+// delivered to the window (so a leftover scrim or a covered control stops the walk). The walk fails
+// on any warning Qt prints, on a window nobody asked for, and on a step that does not arrive.
+//
+// One step per screen: a screen made reachable later adds its step to the walk below.
+#include "SorvelAppShared/Navigation/AppNavigationMenu.h"
+#include "SorvelAppShared/Platform/AppStateSource.h"
+#include "SorvelAppShared/Root/AppMainView.h"
+#include "SorvelAppShared/Root/AppRootView.h"
+#include "SorvelAppShared/Root/SupportLauncherOverlay.h"
+#include "SorvelAppShared/SessionFixture.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <mutex>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+// Every message at warning level or above, from Qt or from us. The app's own event log (categories
+// under "app.sorvel.") reports states the demo meets on purpose and is kept apart.
+class MessageTrap {
+public:
+    MessageTrap() { previous_ = qInstallMessageHandler(&MessageTrap::handle); }
+    ~MessageTrap() { qInstallMessageHandler(previous_); }
+
+    static QStringList take()
+    {
+        std::lock_guard lock(mutex_);
+        return std::exchange(warnings_, {});
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        const QString category = QString::fromUtf8(context.category ? context.category : "default");
+        if (type == QtDebugMsg || type == QtInfoMsg || category.startsWith(QLatin1String("app.sorvel.")))
+            return;
+        // What the offscreen platform itself lacks (window size hints, native reparenting) is no
+        // fault of the program's.
+        if (message.startsWith(QLatin1String("This plugin does not support")))
+            return;
+        std::lock_guard lock(mutex_);
+        warnings_ << category + QStringLiteral(": ") + message;
+    }
+
+    static inline std::mutex mutex_;
+    static inline QStringList warnings_;
+    QtMessageHandler previous_ = nullptr;
+};
+
+class DemoTour : public SessionFixture {
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        launchArguments << QStringLiteral("-ui-testing-support");
+        root = std::make_unique<SorvelAppRootView>(&start(), &appState);
+        root->resize(1360, 860);
+        root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    }
+
+    void TearDown() override
+    {
+        root.reset();
+        SessionFixture::TearDown();
+        EXPECT_EQ(MessageTrap::take(), QStringList{});
+    }
+
+    // ---- finding and waiting ----
+
+    // A visible widget of that name in the window or in a window of its own.
+    template <class T = QWidget>
+    static T* shown(const QString& name)
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            if (auto* self = qobject_cast<T*>(window); self && window->objectName() == name)
+                return self;
+            for (T* widget : window->findChildren<T*>(name)) {
+                if (widget->isVisible())
+                    return widget;
+            }
+        }
+        return nullptr;
+    }
+
+    // The name of a visible widget whose name starts with `prefix`.
+    static QString shownNameStartingWith(const QString& prefix)
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            for (QWidget* widget : window->findChildren<QWidget*>()) {
+                if (widget->isVisible() && widget->objectName().startsWith(prefix))
+                    return widget->objectName();
+            }
+        }
+        return {};
+    }
+
+    QString waitForNameStartingWith(const QString& prefix)
+    {
+        QString name;
+        processEventsUntil([&] { return !(name = shownNameStartingWith(prefix)).isEmpty(); });
+        EXPECT_FALSE(name.isEmpty()) << "nothing shown named " << prefix.toStdString() << "...";
+        return name;
+    }
+
+    template <class T = QWidget>
+    T* waitFor(const QString& name)
+    {
+        T* found = nullptr;
+        processEventsUntil([&] { return (found = shown<T>(name)) != nullptr; });
+        EXPECT_NE(found, nullptr) << "never shown: " << name.toStdString();
+        return found;
+    }
+
+    bool waitUntilGone(const QString& name)
+    {
+        const bool gone = processEventsUntil([&] { return shown(name) == nullptr; });
+        EXPECT_TRUE(gone) << "still shown: " << name.toStdString();
+        return gone;
+    }
+
+    static bool settled(std::chrono::milliseconds time = std::chrono::milliseconds(5))
+    {
+        return processEventsUntil([] { return false; }, time);
+    }
+
+    // ---- the learner's hands: events go to the window, which finds the widget under them ----
+
+    void click(const QString& name)
+    {
+        QWidget* widget = waitFor(name);
+        ASSERT_NE(widget, nullptr);
+        clickOn(widget, widget->rect().center());
+    }
+
+    // A click at `point` of `widget`, which must be what the window finds there.
+    void clickOn(QWidget* widget, QPoint point)
+    {
+        QWidget* window = widget->window();
+        // A window just opened (a dialog) is the one the learner works in.
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window, 1000)) << widget->objectName().toStdString();
+        }
+        const QPoint at = widget->mapTo(window, point);
+        QWidget* hit = window->childAt(at);
+        ASSERT_TRUE(!hit || hit == widget || widget->isAncestorOf(hit))
+            << widget->objectName().toStdString() << " is covered by " << hit->metaObject()->className() << " "
+            << hit->objectName().toStdString();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
+        settled();
+    }
+
+    // A key for the window in front: an open menu, an open dialog, else the window with the focus.
+    void press(Qt::Key key)
+    {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            QTest::keyClick(popup, key);
+            settled();
+            return;
+        }
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window)
+            window = QApplication::focusWidget() ? QApplication::focusWidget()->window() : root.get();
+        if (!window->isActiveWindow()) {
+            window->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window, 1000)) << window->objectName().toStdString();
+        }
+        QTest::keyClick(window->windowHandle(), key);
+        settled();
+    }
+
+    void type(const QString& name, const QString& text)
+    {
+        click(name);
+        auto* field = shown<QLineEdit>(name);
+        ASSERT_NE(field, nullptr) << name.toStdString();
+        ASSERT_TRUE(field->hasFocus()) << "a click gives " << name.toStdString() << " the keyboard";
+        QTest::keyClicks(field, text);
+        settled();
+    }
+
+    // ---- what every step ends with ----
+
+    // Paints the whole window (so a painting fault shows now), then checks that no message came and
+    // that the only windows on screen are the root and the `expected` ones.
+    void checkStep(const char* step, const QStringList& expected = {})
+    {
+        SCOPED_TRACE(step);
+        settled();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            (void)window->grab();
+            EXPECT_TRUE(window == root.get() || expected.contains(window->objectName()))
+                << "an unexpected window: " << window->metaObject()->className() << " \""
+                << window->objectName().toStdString() << "\" " << window->width() << "x" << window->height();
+        }
+        EXPECT_EQ(MessageTrap::take(), QStringList{});
+    }
+
+    QString textOf(const QString& name)
+    {
+        auto* text = waitFor<ThemedText>(name);
+        return text ? text->text() : QString();
+    }
+
+    AppMainView* mainView() const { return root->findChild<AppMainView*>(); }
+
+public:
+    // ---- the steps ----
+
+    void enterTheDemo()
+    {
+        session->assign(AuthSessionState::signedOut());
+        waitFor(QStringLiteral("auth.demo"));
+        checkStep("the sign-in screen");
+        click(QStringLiteral("auth.demo"));
+        ASSERT_NE(waitFor(QStringLiteral("nav.menu")), nullptr);
+        ASSERT_NE(waitFor(QStringLiteral("dashboard")), nullptr);
+        checkStep("the dashboard");
+    }
+
+    void findTheDemoSubjectsInTheMenu()
+    {
+        for (const auto& [id, title] : {std::pair{"demo-set-1", "Biology 101"}, {"demo-set-2", "Organic Chem"},
+                                        {"demo-set-3", "History: WW2"}}) {
+            auto* row = waitFor(QStringLiteral("subjects.select.") + id);
+            ASSERT_NE(row, nullptr);
+            auto* shownTitle = row->findChild<ThemedText*>(QStringLiteral("subjects.title"));
+            ASSERT_NE(shownTitle, nullptr) << id;
+            EXPECT_EQ(shownTitle->text(), title);
+        }
+        checkStep("the menu's subjects");
+    }
+
+    void visitAccountSettings()
+    {
+        click(QStringLiteral("you.tab"));
+        waitFor(QStringLiteral("app.settings"));
+        checkStep("the account settings");
+        click(QStringLiteral("nav.dashboard"));
+        waitFor(QStringLiteral("dashboard"));
+    }
+
+    void visitChatSettings()
+    {
+        click(QStringLiteral("nav.chatSettings"));
+        waitFor(QStringLiteral("app.chatSettingsSheet"));
+        checkStep("the chat settings", {QStringLiteral("app.chatSettingsSheet")});
+        click(QStringLiteral("chatSettings.done"));
+        waitUntilGone(QStringLiteral("app.chatSettingsSheet"));
+    }
+
+    void visitSupport()
+    {
+        SupportLauncherButton* launcher = mainView()->supportLauncher()->button();
+        ASSERT_NE(launcher, nullptr);
+        ASSERT_TRUE(processEventsUntil([&] { return launcher->isVisible(); }));
+        click(launcher->objectName());
+        waitFor(QStringLiteral("app.supportSheet"));
+        checkStep("the support conversation", {QStringLiteral("app.supportSheet")});
+        click(QStringLiteral("support.done"));
+        waitUntilGone(QStringLiteral("app.supportSheet"));
+    }
+
+    void meetAnUnknownSubject()
+    {
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/no-such-subject")));
+        waitFor(QStringLiteral("subject.missing"));
+        checkStep("a subject that does not exist");
+        click(QStringLiteral("subject.missing.dashboard"));
+        waitFor(QStringLiteral("dashboard"));
+    }
+
+    void openBiology()
+    {
+        click(QStringLiteral("subjects.select.demo-set-1"));
+        waitFor(QStringLiteral("plan.home"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Biology 101"; }));
+        waitFor(QStringLiteral("plan.nextTaskBar"));
+        checkStep("the plan home");
+    }
+
+    // A glance tile's peek, closed by its button.
+    void peekAt(const QString& tile)
+    {
+        click(QStringLiteral("plan.glance.") + tile);
+        waitFor(QStringLiteral("peekSheet.close"));
+        checkStep(qPrintable(tile + " peek"));
+    }
+
+    void closePeek()
+    {
+        click(QStringLiteral("peekSheet.close"));
+        waitUntilGone(QStringLiteral("peekSheet.close"));
+    }
+
+    void visitThePlanHomeSheets()
+    {
+        peekAt(QStringLiteral("today"));
+        closePeek();
+        peekAt(QStringLiteral("focus"));
+        closePeek();
+
+        // The exam date is set in the real settings.
+        peekAt(QStringLiteral("exam"));
+        click(QStringLiteral("plan.peek.setDate"));
+        waitFor(QStringLiteral("subjectSettings"));
+        checkStep("the plan settings from the exam peek");
+        click(QStringLiteral("subjectSettings.done"));
+        waitUntilGone(QStringLiteral("subjectSettings"));
+
+        // The full mastery opens inside the window, over the peek, and closes back to it.
+        peekAt(QStringLiteral("mastery"));
+        click(QStringLiteral("plan.mastery.full"));
+        auto* mastery = waitFor(QStringLiteral("plan.mastery"));
+        ASSERT_NE(mastery, nullptr);
+        EXPECT_EQ(mastery->window(), root.get());
+        EXPECT_GE(mastery->height(), root->height() / 2);
+        checkStep("the full mastery");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("plan.mastery"));
+        closePeek();
+
+        // A task's own sheet, from the next-task bar.
+        click(QStringLiteral("plan.bar.open"));
+        waitFor(QStringLiteral("plan.taskSheet.start"));
+        checkStep("a task's sheet");
+        closePeek();
+    }
+
+    void visitTheFocusEditor()
+    {
+        click(QStringLiteral("plan.focus.add"));
+        waitFor(QStringLiteral("focus.editor"));
+        checkStep("the focus editor");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("focus.editor"));
+        checkStep("the plan home after the focus editor");
+    }
+
+    // The Book map's first section, chosen with the mouse and opened with the keyboard, once the map
+    // has stopped being rebuilt by its loads.
+    void openFirstSection()
+    {
+        const auto sectionTree = []() -> QTreeWidget* {
+            QWidget* map = shown(QStringLiteral("plan.bookMap"));
+            auto* tree = map ? map->findChild<QTreeWidget*>() : nullptr;
+            const bool ready = tree && tree->isVisible() && tree->topLevelItemCount() > 0 &&
+                               tree->topLevelItem(0)->childCount() > 0;
+            return ready ? tree : nullptr;
+        };
+        QTreeWidget* tree = nullptr;
+        int unchanged = 0;
+        processEventsUntil([&] {
+            QTreeWidget* now = sectionTree();
+            unchanged = now && now == tree ? unchanged + 1 : 0;
+            tree = now;
+            return unchanged >= 10;
+        });
+        ASSERT_NE(tree, nullptr) << "the Book map lists no section";
+        QTreeWidgetItem* section = tree->topLevelItem(0)->child(0);
+        clickOn(tree->viewport(), tree->visualItemRect(section).center());
+        ASSERT_EQ(sectionTree(), tree) << "the map was rebuilt under the click";
+        EXPECT_EQ(tree->currentItem(), section);
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("map.sheet"));
+    }
+
+    void visitTheBookMap()
+    {
+        click(QStringLiteral("plan.allSections"));
+        waitFor(QStringLiteral("plan.bookMap"));
+        checkStep("the Book map");
+
+        openFirstSection();
+        checkStep("a section's sheet", {QStringLiteral("map.sheet.dialog")});
+        click(QStringLiteral("map.action.date"));
+        waitFor(QStringLiteral("map.date"));
+        checkStep("a section's date", {QStringLiteral("map.sheet.dialog"), QStringLiteral("map.date")});
+        click(QStringLiteral("map.date.cancel"));
+        waitUntilGone(QStringLiteral("map.date"));
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("map.sheet"));
+
+        // The section read, from the section's sheet.
+        openFirstSection();
+        click(QStringLiteral("map.action.read"));
+        waitFor(QStringLiteral("reader.content"));
+        checkStep("a section's reading");
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("reader.content"));
+
+        click(QStringLiteral("plan.backToToday"));
+        waitFor(QStringLiteral("plan.nextTaskBar"));
+    }
+
+    void readTheNextTask()
+    {
+        click(waitForNameStartingWith(QStringLiteral("plan.start.read_section.")));
+        waitFor(QStringLiteral("reader.content"));
+        // No PDF in this build's demo: said as such, not as a configuration fault.
+        EXPECT_TRUE(processEventsUntil([&] {
+            for (const ThemedText* text : root->findChildren<ThemedText*>())
+                if (text->isVisible() && text->text() == QStringLiteral("This PDF is not available."))
+                    return true;
+            return false;
+        })) << "the reading screen says the PDF is not available";
+        checkStep("the reading screen");
+        click(QStringLiteral("reader.back"));
+        waitUntilGone(QStringLiteral("reader.content"));
+    }
+
+    QString cardText() { return textOf(QStringLiteral("flashcards.reviewer.cardText")); }
+
+    void reviewTheFlashcardsTask()
+    {
+        // The launcher word of the task leads to the flashcards place.
+        click(waitForNameStartingWith(QStringLiteral("plan.start.review_flashcards.")));
+        waitFor(QStringLiteral("subject.place.flashcards"));
+        waitFor(QStringLiteral("flashcards.reviewer.showAnswer"));
+        checkStep("the reviewer");
+
+        // The first card: only its front until the answer is asked for, then the rating buttons
+        // with their intervals.
+        EXPECT_FALSE(cardText().contains(QStringLiteral("Answer"))) << cardText().toStdString();
+        click(QStringLiteral("flashcards.reviewer.showAnswer"));
+        EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("Answer")); }));
+        for (const char* rating : {"again", "hard", "good", "easy"}) {
+            auto* interval = waitFor<ThemedText>(QStringLiteral("flashcards.reviewer.interval.") + rating);
+            EXPECT_TRUE(interval && !interval->text().isEmpty()) << rating;
+        }
+        checkStep("a revealed card");
+        click(QStringLiteral("flashcards.reviewer.rate.good"));
+        EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("oxidation")); }));
+        EXPECT_FALSE(cardText().contains(QStringLiteral("Answer"))) << "the next card shows its front only";
+
+        // The second card is set aside from the card menu, chosen with the keyboard.
+        click(QStringLiteral("flashcards.reviewer.cardActions"));
+        waitFor(QStringLiteral("flashcards.reviewer.cardActionsMenu"));
+        checkStep("the card menu", {QStringLiteral("flashcards.reviewer.cardActionsMenu")});
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return})
+            press(key);
+        waitUntilGone(QStringLiteral("flashcards.reviewer.cardActionsMenu"));
+        auto* toast = waitFor(QStringLiteral("flashcards.reviewer.setAsideToast"));
+        ASSERT_NE(toast, nullptr);
+        QStringList toastTexts;
+        for (const ThemedText* text : toast->findChildren<ThemedText*>())
+            toastTexts << text->text();
+        EXPECT_TRUE(toastTexts.contains(QStringLiteral("1 card suspended"))) << toastTexts.join(" | ").toStdString();
+        waitFor(QStringLiteral("flashcards.reviewer.summary"));
+        checkStep("the review summary");
+        click(QStringLiteral("flashcards.reviewer.backToPlan"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
+    void startTheQuizTask()
+    {
+        click(waitForNameStartingWith(QStringLiteral("plan.start.quiz.")));
+        waitFor(QStringLiteral("subject.place.quizzes"));
+        checkStep("the quiz task's place");
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
+    void visitTheOtherPlaces()
+    {
+        for (const char* place : {"documents", "quizzes", "flashcards"}) {
+            click(QStringLiteral("subject.tab.") + place);
+            waitFor(QStringLiteral("subject.place.") + place);
+            checkStep(place);
+        }
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
+    void visitTheSubjectSettings()
+    {
+        click(QStringLiteral("subject.settings"));
+        auto* sheet = waitFor(QStringLiteral("subjectSettings"));
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->window(), root.get()) << "inside the window";
+        waitFor(QStringLiteral("subjectSettings.name"));
+        checkStep("the subject settings");
+        auto* pages = waitFor<SorvelSegmentedControl>(QStringLiteral("subjectSettings.section"));
+        ASSERT_NE(pages, nullptr);
+        for (QAbstractButton* page : pages->segments()) {
+            clickOn(page, page->rect().center());
+            checkStep(qPrintable(QStringLiteral("the settings page ") + page->text()));
+        }
+        click(QStringLiteral("subjectSettings.done"));
+        waitUntilGone(QStringLiteral("subjectSettings"));
+    }
+
+    void createASubject()
+    {
+        click(QStringLiteral("nav.newSubject"));
+        waitFor(QStringLiteral("newSubject.name"));
+        checkStep("the new-subject sheet", {QStringLiteral("newSubject.sheet")});
+        type(QStringLiteral("newSubject.name"), QStringLiteral("Biology"));
+        click(QStringLiteral("newSubject.create"));
+        waitUntilGone(QStringLiteral("newSubject.name"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Biology"; }))
+            << textOf(QStringLiteral("subject.title")).toStdString();
+        const std::optional<QString> id = mainView()->menu()->currentSubjectId();
+        ASSERT_TRUE(id && id->startsWith(QLatin1String("demo-set-")));
+        EXPECT_NE(waitFor(QStringLiteral("subjects.select.") + *id), nullptr) << "listed at once";
+        checkStep("the new subject");
+    }
+
+    void signOut()
+    {
+        session->reportsSignOut = true;
+        click(QStringLiteral("nav.signOut"));
+        waitFor(QStringLiteral("auth.demo"));
+        checkStep("signed out");
+    }
+
+    MessageTrap trap;
+    ManualAppStateSource appState;
+    std::unique_ptr<SorvelAppRootView> root;
+};
+
+} // namespace
+
+TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
+{
+    using Step = void (DemoTour::*)();
+    const std::pair<const char*, Step> steps[] = {
+        {"enter the demo", &DemoTour::enterTheDemo},
+        {"the menu's subjects", &DemoTour::findTheDemoSubjectsInTheMenu},
+        {"account settings", &DemoTour::visitAccountSettings},
+        {"chat settings", &DemoTour::visitChatSettings},
+        {"support", &DemoTour::visitSupport},
+        {"an unknown subject", &DemoTour::meetAnUnknownSubject},
+        {"Biology 101", &DemoTour::openBiology},
+        {"the plan home's sheets", &DemoTour::visitThePlanHomeSheets},
+        {"the focus editor", &DemoTour::visitTheFocusEditor},
+        {"the Book map", &DemoTour::visitTheBookMap},
+        {"reading", &DemoTour::readTheNextTask},
+        {"the reviewer", &DemoTour::reviewTheFlashcardsTask},
+        {"the quiz task", &DemoTour::startTheQuizTask},
+        {"the other places", &DemoTour::visitTheOtherPlaces},
+        {"the subject settings", &DemoTour::visitTheSubjectSettings},
+        {"a new subject", &DemoTour::createASubject},
+        {"sign out", &DemoTour::signOut},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        (this->*step)();
+        if (HasFatalFailure())
+            return;
+    }
+}
