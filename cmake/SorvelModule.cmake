@@ -6,25 +6,48 @@ set(SORVEL_COMPILE_OPTIONS -Wall -Wextra)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND SORVEL_COMPILE_OPTIONS -fno-tree-dse)
 endif()
-set(SORVEL_PCH_HEADERS
+
+# A module's moc need not wait for the libraries it links: moc reads only the module's own headers.
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
+# The precompiled headers, one per kind: "core" (Qt Core and the standard library) for the libraries
+# and programs, "widgets" (the same and the Qt Widgets headers the views use) for the targets that
+# see Qt Widgets, "test" (core, GoogleTest and the Qt printers) for the tests and their support.
+set(SORVEL_PCH_HEADERS_core
     <QString> <QStringList> <QList> <QMap> <QHash> <QByteArray> <QDateTime> <QUrl>
     <QJsonValue> <QJsonObject> <QJsonArray> <QJsonDocument> <QObject>
     <optional> <memory> <functional> <vector> <mutex> <chrono>)
+set(SORVEL_PCH_HEADERS_widgets ${SORVEL_PCH_HEADERS_core}
+    <QCoreApplication> <QPointer> <QWidget> <QVBoxLayout> <QHBoxLayout> <QPainter> <QColor> <QFont>)
 # The printers make every test failure show Qt strings and JSON as text; being part of the test
-# header they are seen by every test source.
-set(SORVEL_TEST_PCH_HEADERS ${SORVEL_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>
-    "${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h")
+# header they are seen by every test source. Only Qt Core goes in: QtTest's headers read the Gui
+# and Widgets defines, which differ between tests.
+set(SORVEL_PCH_HEADERS_test ${SORVEL_PCH_HEADERS_core} <gtest/gtest.h> <gmock/gmock.h> <support/QtPrinters.h>)
+set(SORVEL_PCH_LINK_core Qt6::Core)
+set(SORVEL_PCH_LINK_widgets Qt6::Widgets)
+set(SORVEL_PCH_LINK_test Qt6::Core GTest::gmock)
 
-# Precompiled headers are built once per kind ("library", "test"): the first target of a kind
-# compiles them and every later one reuses them, which needs the same compile flags (GCC says so
-# through -Winvalid-pch, which CMake turns on).
+# GCC uses a precompiled header only in a compile where every macro defined when it was built is
+# defined alike; further macros are fine unless the header reads them. So each kind is built once,
+# by a host target of its own that has only the defines every user of the kind has (Qt Core's, or
+# Qt Core, Gui and Widgets'), and a module that also sees Qt Svg or Multimedia still reuses it. A
+# target that cannot use its kind's header fails to build rather than silently compiling Qt again.
 function(sorvel_use_pch target kind)
-  get_property(host GLOBAL PROPERTY SORVEL_PCH_HOST_${kind})
-  if(host)
-    target_precompile_headers(${target} REUSE_FROM ${host})
-  else()
-    target_precompile_headers(${target} PRIVATE ${ARGN})
-    set_property(GLOBAL PROPERTY SORVEL_PCH_HOST_${kind} ${target})
+  set(host SorvelPrecompiled_${kind})
+  if(NOT TARGET ${host})
+    set(source "${PROJECT_BINARY_DIR}/Precompiled/${kind}.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Builds the ${kind} precompiled header.\n")
+    add_library(${host} OBJECT "${source}")
+    target_link_libraries(${host} PRIVATE ${SORVEL_PCH_LINK_${kind}})
+    if(kind STREQUAL "test")
+      target_include_directories(${host} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    endif()
+    target_compile_options(${host} PRIVATE ${SORVEL_COMPILE_OPTIONS})
+    target_precompile_headers(${host} PRIVATE ${SORVEL_PCH_HEADERS_${kind}})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${host})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Werror=invalid-pch)
   endif()
 endfunction()
 
@@ -40,10 +63,22 @@ function(sorvel_moc_if_needed target)
   endforeach()
 endfunction()
 
+# The precompiled header kind of a target with these dependencies: widgets when it sees Qt Widgets,
+# directly or through a module of that kind.
+function(sorvel_pch_kind out)
+  set(kind core)
+  foreach(dep IN LISTS ARGN)
+    get_property(dep_kind GLOBAL PROPERTY SORVEL_PCH_KIND_${dep})
+    if(dep MATCHES "^Qt6::(Widgets|PdfWidgets)$" OR dep_kind STREQUAL "widgets")
+      set(kind widgets)
+    endif()
+  endforeach()
+  set(${out} ${kind} PARENT_SCOPE)
+endfunction()
+
 # EXCLUDE_DIRS: subfolders that are not part of the library (a module's own small programs).
-# PCH_HEADERS: headers added to the shared precompiled set (Qt Widgets for a views module).
 function(sorvel_add_module name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS;PCH_HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC_DEPS;PRIVATE_DEPS;EXCLUDE_DIRS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   foreach(dir IN LISTS ARG_EXCLUDE_DIRS)
@@ -53,24 +88,26 @@ function(sorvel_add_module name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   target_compile_options(${name} PRIVATE ${SORVEL_COMPILE_OPTIONS})
-  # Modules that see Qt Gui or Widgets compile with other Qt defines, so they cannot reuse the
-  # QtCore modules' precompiled header; each builds its own.
-  if(ARG_PCH_HEADERS OR "${ARG_PUBLIC_DEPS};${ARG_PRIVATE_DEPS}" MATCHES "Qt6::(Gui|Widgets)|SorvelDesignSystem;|SorvelDesignSystem$")
-    set(pch_kind "${name}")
-    set_property(GLOBAL PROPERTY SORVEL_TEST_PCH_KIND_${name} "test-${name}")
-  else()
-    set(pch_kind library)
-    set_property(GLOBAL PROPERTY SORVEL_TEST_PCH_KIND_${name} test)
-  endif()
-  sorvel_use_pch(${name} ${pch_kind} ${SORVEL_PCH_HEADERS} ${ARG_PCH_HEADERS})
-  set_property(GLOBAL PROPERTY SORVEL_PCH_HEADERS_${name} ${ARG_PCH_HEADERS})
+  sorvel_pch_kind(pch_kind ${ARG_PUBLIC_DEPS} ${ARG_PRIVATE_DEPS})
+  set_property(GLOBAL PROPERTY SORVEL_PCH_KIND_${name} ${pch_kind})
+  sorvel_use_pch(${name} ${pch_kind})
   sorvel_moc_if_needed(${name} ${sources})
-  sorvel_check_headers(${name} "${PROJECT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}" ${name} ${ARG_PRIVATE_DEPS})
+  sorvel_check_headers(${name} ${pch_kind} "${PROJECT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}"
+                       ${name} ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# A program of the module's own (a gallery, the app's entry point), compiled like the module.
+function(sorvel_add_module_program name module)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE ${module})
+  target_compile_options(${name} PRIVATE ${SORVEL_COMPILE_OPTIONS})
+  get_property(pch_kind GLOBAL PROPERTY SORVEL_PCH_KIND_${module})
+  sorvel_use_pch(${name} ${pch_kind})
 endfunction()
 
 # One GoogleTest executable per module; every source under tests/<Module>/ belongs to it.
 function(sorvel_add_module_tests module)
-  cmake_parse_arguments(ARG "" "" "DEPS;PCH_HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${module}/*.h")
   if(NOT sources)
@@ -79,14 +116,9 @@ function(sorvel_add_module_tests module)
   add_executable(${module}Tests ${sources})
   target_link_libraries(${module}Tests PRIVATE ${module} SorvelTestSupport GTest::gmock GTest::gtest_main ${ARG_DEPS})
   target_compile_options(${module}Tests PRIVATE ${SORVEL_COMPILE_OPTIONS})
-  get_property(pch_kind GLOBAL PROPERTY SORVEL_TEST_PCH_KIND_${module})
-  get_property(module_pch GLOBAL PROPERTY SORVEL_PCH_HEADERS_${module})
-  if(ARG_DEPS)
-    set(pch_kind "test-${module}")
-  endif()
-  sorvel_use_pch(${module}Tests ${pch_kind} ${SORVEL_TEST_PCH_HEADERS} ${module_pch})
+  sorvel_use_pch(${module}Tests test)
   sorvel_moc_if_needed(${module}Tests ${sources})
-  sorvel_check_headers(${module}Tests "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/${module}"
+  sorvel_check_headers(${module}Tests test "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/${module}"
                        ${module} SorvelTestSupport GTest::gmock ${ARG_DEPS})
   # Parameterized cases are named by their name generator (support/CaseNames.h); the test names
   # keep those names rather than a print of the parameter.
@@ -94,12 +126,13 @@ function(sorvel_add_module_tests module)
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# Every header under `dir` compiled on its own, twice in a row (one generated source each, no
-# precompiled header), so a header that leans on what its includer happened to include before it,
-# or lacks its include guard, fails here. The sources include headers as the code does, by their path
-# below `root`; they link the given targets. Not part of the default build: scripts/test builds the
-# SorvelHeaderCheck target.
-function(sorvel_check_headers name root dir)
+# Every header under `dir` compiled on its own, twice in a row (one generated source each), so a
+# header that leans on what its includer happened to include before it, or lacks its include guard,
+# fails here. The sources include headers as the code does, by their path below `root`, after the
+# precompiled header of `kind`: it holds only Qt, standard and GoogleTest headers, so each of our
+# headers is still read first and on its own. They link the given targets. Not part of the default
+# build: scripts/test builds the SorvelHeaderCheck target.
+function(sorvel_check_headers name kind root dir)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${dir}/*.h")
   if(NOT headers)
     return()
@@ -115,7 +148,9 @@ function(sorvel_check_headers name root dir)
   add_library(${name}HeaderCheck OBJECT EXCLUDE_FROM_ALL ${checks})
   target_include_directories(${name}HeaderCheck PRIVATE "${root}")
   target_link_libraries(${name}HeaderCheck PRIVATE ${ARGN})
-  target_compile_options(${name}HeaderCheck PRIVATE ${SORVEL_COMPILE_OPTIONS})
+  # Debug information is of no use in a check and costs as much as reading the header.
+  target_compile_options(${name}HeaderCheck PRIVATE ${SORVEL_COMPILE_OPTIONS} -g0)
+  sorvel_use_pch(${name}HeaderCheck ${kind})
   if(NOT TARGET SorvelHeaderCheck)
     add_custom_target(SorvelHeaderCheck)
   endif()

@@ -311,3 +311,5 @@ std::optional<SubjectPlanSnapshot> PlanHomeViewModel::steadySnapshot() const
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeViewModel.cpp"

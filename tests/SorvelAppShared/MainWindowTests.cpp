@@ -14,7 +14,7 @@
 #include "SorvelFeatureDashboard/DashboardSubjectList.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/SetFilesRepositoryMock.h"
 
 #include <QDialog>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureSubjects/NewSubjectViewModel.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/FlashcardSetsRepositoryMock.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerViewModel.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/SubjectPlanRepositoryMock.h"
 
 #include <gmock/gmock.h>
 

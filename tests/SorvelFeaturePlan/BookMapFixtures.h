@@ -6,7 +6,7 @@
 #include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelDomain/Progress/StudyFocuses.h"
 #include "SorvelDomain/SetFiles/SectionSchedule.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/SubjectPlanRepositoryMock.h"
 #include "support/TestSupport.h"
 
 #include <QTimeZone>

@@ -2,7 +2,6 @@
 
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
-#include "support/RepositoryMocks.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/DocumentsRepositoryMock.h"
 #include "support/TestSupport.h"
 
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 
 #include "SorvelDomain/Repositories/MasteryRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/QuizzesRepositoryMock.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -3,7 +3,7 @@
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/FlashcardSetsRepositoryMock.h"
 
 #include <QJsonArray>
 #include <gmock/gmock.h>

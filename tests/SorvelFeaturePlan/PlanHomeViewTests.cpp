@@ -17,6 +17,7 @@
 #include "SorvelFeaturePlan/StatusCards/PlanGlanceTiles.h"
 #include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
+#include "support/Mocks/OnboardingRepositoryMock.h"
 
 #include <QAction>
 #include <QGuiApplication>

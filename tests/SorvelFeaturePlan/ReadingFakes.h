@@ -5,7 +5,7 @@
 #include "SorvelFeaturePlan/Narration/NarrationAudioPlayer.h"
 #include "SorvelFeaturePlan/Narration/NarrationMediaControls.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/SubjectPlanRepositoryMock.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ReadingFakes.h"
+#include "support/Mocks/StudyActivityRepositoryMock.h"
+#include "support/Mocks/UploadsRepositoryMock.h"
 
 #include <QPainter>
 #include <QPdfWriter>

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapView.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
+#include "support/Mocks/SetFilesRepositoryMock.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,10 @@
 
 #include "SorvelDomain/Foundation/Channel.h"
 #include "SorvelDomain/Foundation/Error.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/DocumentsRepositoryMock.h"
+#include "support/Mocks/MasteryRepositoryMock.h"
+#include "support/Mocks/SetFilesRepositoryMock.h"
+#include "support/Mocks/SubjectPlanRepositoryMock.h"
 
 #include <atomic>
 #include <functional>

@@ -3,7 +3,10 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureContracts/Clients/ServiceProtocols.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/FlashcardSetsRepositoryMock.h"
+#include "support/Mocks/FlashcardsRepositoryMock.h"
+#include "support/Mocks/QuizzesRepositoryMock.h"
+#include "support/Mocks/SetFilesRepositoryMock.h"
 
 #include <QHash>
 #include <QStringList>

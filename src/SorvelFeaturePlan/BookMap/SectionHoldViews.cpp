@@ -263,3 +263,5 @@ void SectionHoldActions::rebuild()
 }
 
 } // namespace sorvel
+
+#include "moc_SectionHoldViews.cpp"

@@ -382,3 +382,5 @@ void SectionHoldsViewModel::showToast(const QString& text)
 }
 
 } // namespace sorvel
+
+#include "moc_SectionHoldsViewModel.cpp"

@@ -246,3 +246,5 @@ void SectionMapView::syncSheet()
 }
 
 } // namespace sorvel
+
+#include "moc_SectionMapView.cpp"

@@ -298,3 +298,5 @@ void SectionMapViewModel::openReadyQuiz()
 }
 
 } // namespace sorvel
+
+#include "moc_SectionMapViewModel.cpp"

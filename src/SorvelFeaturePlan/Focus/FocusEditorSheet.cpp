@@ -481,3 +481,5 @@ void FocusEditorSheet::render()
 }
 
 } // namespace sorvel
+
+#include "moc_FocusEditorSheet.cpp"

@@ -215,3 +215,5 @@ void FocusMapActions::refresh()
 }
 
 } // namespace sorvel
+
+#include "moc_FocusViews.cpp"

@@ -243,3 +243,5 @@ bool FocusesViewModel::someFilesOutOfPlan() const
 }
 
 } // namespace sorvel
+
+#include "moc_FocusesViewModel.cpp"

@@ -193,3 +193,5 @@ void MprisMediaControls::announce(const QVariantMap& changed)
 } // namespace sorvel
 
 #include "MprisMediaControls.moc"
+
+#include "moc_MprisMediaControls.cpp"

@@ -335,3 +335,5 @@ void ReadingNarrationController::skipToSegment(bool forward)
 }
 
 } // namespace sorvel
+
+#include "moc_ReadingNarrationController.cpp"

@@ -250,3 +250,5 @@ void PlanBookMapMode::loadMapIfNeeded()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanBookMapMode.cpp"

@@ -182,3 +182,5 @@ QWidget* PlanHomePeekSheet::summaryContent(const PlanGlance& glance, QWidget*& f
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomePeekSheet.cpp"

@@ -106,3 +106,5 @@ void PlanHomePeeks::handlePeekFollowUp()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomePeeks.cpp"

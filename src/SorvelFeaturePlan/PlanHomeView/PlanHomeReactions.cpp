@@ -243,3 +243,5 @@ TaskHandle PlanHomeReactions::refreshAfterScheduleChange(std::function<void()> d
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeReactions.cpp"

@@ -157,3 +157,5 @@ void PlanHomeReadingSessions::sync()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeReadingSessions.cpp"

@@ -156,3 +156,5 @@ void PlanHomeRefresh::openReceiptFollowUp(const QuizCompletionReference& referen
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeRefresh.cpp"

@@ -139,3 +139,5 @@ void PlanHomeSettingsPort::savePlanSettings(const LearningPlanConfigUpdate& upda
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeSettingsPort.cpp"

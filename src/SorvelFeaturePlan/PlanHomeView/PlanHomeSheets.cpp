@@ -123,3 +123,5 @@ void PlanHomeSheets::syncFocusEditor()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeSheets.cpp"

@@ -696,3 +696,5 @@ void PlanHomeView::placeToast()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeView.cpp"

@@ -32,3 +32,5 @@ PlanPeekLead::PlanPeekLead(const QString& title, const std::optional<QString>& d
 }
 
 } // namespace sorvel
+
+#include "moc_PlanPeekLead.cpp"

@@ -91,3 +91,5 @@ PastAssessmentStateView::PastAssessmentStateView(std::function<void()> onResched
 }
 
 } // namespace sorvel
+
+#include "moc_PlanReadNotice.cpp"

@@ -127,3 +127,5 @@ void PlanUpdateCard::paintEvent(QPaintEvent*)
 }
 
 } // namespace sorvel
+
+#include "moc_PlanUpdateNotice.cpp"

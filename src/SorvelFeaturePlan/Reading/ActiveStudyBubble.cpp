@@ -221,3 +221,5 @@ void ActiveStudyBubble::paintEvent(QPaintEvent*)
 }
 
 } // namespace sorvel
+
+#include "moc_ActiveStudyBubble.cpp"

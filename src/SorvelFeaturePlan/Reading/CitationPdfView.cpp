@@ -226,3 +226,5 @@ void CitationPdfView::loadDocument()
 }
 
 } // namespace sorvel
+
+#include "moc_CitationPdfView.cpp"

@@ -153,3 +153,5 @@ void DailyGoalCelebrationView::paintEvent(QPaintEvent*)
 }
 
 } // namespace sorvel
+
+#include "moc_DailyGoalCelebration.cpp"

@@ -104,3 +104,5 @@ void MapReadSession::fail(const std::exception_ptr& error)
 }
 
 } // namespace sorvel
+
+#include "moc_MapReadSession.cpp"

@@ -21,3 +21,5 @@ void NarrationClock::setAtFinishLine(bool value)
 }
 
 } // namespace sorvel
+
+#include "moc_NarrationClock.cpp"

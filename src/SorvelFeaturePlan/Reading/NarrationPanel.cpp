@@ -328,3 +328,5 @@ void NarrationPanel::paintEvent(QPaintEvent*)
 }
 
 } // namespace sorvel
+
+#include "moc_NarrationPanel.cpp"

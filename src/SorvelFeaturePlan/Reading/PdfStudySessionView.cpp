@@ -522,3 +522,5 @@ void PdfStudySessionView::runCompletion(ReadingCompletionChoice choice, bool con
 }
 
 } // namespace sorvel
+
+#include "moc_PdfStudySessionView.cpp"

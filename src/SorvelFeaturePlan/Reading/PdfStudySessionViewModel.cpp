@@ -303,3 +303,5 @@ void PdfStudySessionViewModel::removeTimerEntry()
 }
 
 } // namespace sorvel
+
+#include "moc_PdfStudySessionViewModel.cpp"

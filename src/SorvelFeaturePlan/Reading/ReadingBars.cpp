@@ -236,3 +236,5 @@ void ReadingErrorBanner::mouseReleaseEvent(QMouseEvent* event)
 }
 
 } // namespace sorvel
+
+#include "moc_ReadingBars.cpp"

@@ -235,3 +235,5 @@ void ReadingCompletionSheet::refresh()
 }
 
 } // namespace sorvel
+
+#include "moc_ReadingCompletionSheet.cpp"

@@ -220,3 +220,5 @@ bool ReadingContentPane::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace sorvel
+
+#include "moc_ReadingContentPane.cpp"

@@ -139,3 +139,5 @@ void ReadingTransition::leave()
 }
 
 } // namespace sorvel
+
+#include "moc_ReadingTransition.cpp"

@@ -80,3 +80,5 @@ PlanSubjectHead::PlanSubjectHead(QString name, PlanSubjectFacts facts, QWidget* 
 }
 
 } // namespace sorvel
+
+#include "moc_PlanFactsViews.cpp"

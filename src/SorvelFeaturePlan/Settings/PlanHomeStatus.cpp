@@ -117,3 +117,5 @@ PlanHomeStatusView::PlanHomeStatusView(PlanHomeStatus status, std::function<void
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeStatus.cpp"

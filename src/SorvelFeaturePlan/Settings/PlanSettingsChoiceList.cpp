@@ -139,3 +139,5 @@ void PlanSettingsChoiceList::changeEvent(QEvent* event)
 }
 
 } // namespace sorvel
+
+#include "moc_PlanSettingsChoiceList.cpp"

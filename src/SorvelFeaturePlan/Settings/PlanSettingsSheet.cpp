@@ -680,3 +680,5 @@ void PlanSettingsSheet::showConfirmations()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanSettingsSheet.cpp"

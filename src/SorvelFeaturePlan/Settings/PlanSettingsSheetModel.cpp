@@ -709,3 +709,5 @@ void PlanSettingsSheetModel::deleteSubject()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanSettingsSheetModel.cpp"

@@ -216,3 +216,5 @@ bool presentBookMap(PlanHomePresentation presentation, PlanSheetView* sheet, Bin
 }
 
 } // namespace sorvel
+
+#include "moc_PlanSheetView.cpp"

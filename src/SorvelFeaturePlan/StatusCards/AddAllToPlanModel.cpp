@@ -220,3 +220,5 @@ void AddAllToPlanModel::showToast(const QString& text)
 }
 
 } // namespace sorvel
+
+#include "moc_AddAllToPlanModel.cpp"

@@ -174,3 +174,5 @@ AddAllToPlanUndoToast::AddAllToPlanUndoToast(AddAllToPlanUndo undo, bool sending
 }
 
 } // namespace sorvel
+
+#include "moc_AddAllToPlanSheet.cpp"

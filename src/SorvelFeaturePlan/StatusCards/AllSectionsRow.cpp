@@ -30,3 +30,5 @@ std::optional<QString> AllSectionsRow::metaText(std::optional<qint64> sectionCou
 }
 
 } // namespace sorvel
+
+#include "moc_AllSectionsRow.cpp"

@@ -236,3 +236,5 @@ void BuildingPlanStateView::rebuild()
 }
 
 } // namespace sorvel
+
+#include "moc_BuildingPlanStateView.cpp"

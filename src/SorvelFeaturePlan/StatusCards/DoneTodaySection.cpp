@@ -266,3 +266,5 @@ void DoneTodaySection::rebuild()
 }
 
 } // namespace sorvel
+
+#include "moc_DoneTodaySection.cpp"

@@ -346,3 +346,5 @@ void LearningObjectivesCard::rebuild()
 }
 
 } // namespace sorvel
+
+#include "moc_LearningObjectivesCard.cpp"

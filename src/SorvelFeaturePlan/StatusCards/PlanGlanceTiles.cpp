@@ -145,3 +145,5 @@ void PlanGlanceTiles::arrange()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanGlanceTiles.cpp"

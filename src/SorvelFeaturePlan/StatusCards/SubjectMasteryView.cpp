@@ -99,3 +99,5 @@ void SubjectMasteryView::rebuild()
 }
 
 } // namespace sorvel
+
+#include "moc_SubjectMasteryView.cpp"

@@ -112,3 +112,5 @@ bool SubjectMasteryViewModel::isFollowing() const
 }
 
 } // namespace sorvel
+
+#include "moc_SubjectMasteryViewModel.cpp"

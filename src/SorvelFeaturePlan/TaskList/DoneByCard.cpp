@@ -192,3 +192,5 @@ DoneByCard::DoneByCard(QList<SubjectPlanSnapshot::SourceMilestone> milestones, s
 }
 
 } // namespace sorvel
+
+#include "moc_DoneByCard.cpp"

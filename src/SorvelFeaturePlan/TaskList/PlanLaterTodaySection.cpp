@@ -155,3 +155,5 @@ void PlanLaterTodaySection::rebuild()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanLaterTodaySection.cpp"

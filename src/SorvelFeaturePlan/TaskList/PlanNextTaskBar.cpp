@@ -144,3 +144,5 @@ bool PlanNextTaskBar::eventFilter(QObject* watched, QEvent* event)
 }
 
 } // namespace sorvel
+
+#include "moc_PlanNextTaskBar.cpp"

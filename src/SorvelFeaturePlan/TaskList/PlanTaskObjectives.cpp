@@ -240,3 +240,5 @@ void PlanTaskObjectivesPanel::paintEvent(QPaintEvent*)
 }
 
 } // namespace sorvel
+
+#include "moc_PlanTaskObjectives.cpp"

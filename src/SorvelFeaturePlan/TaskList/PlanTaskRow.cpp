@@ -260,3 +260,5 @@ void PlanTaskRow::rebuildPanel()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanTaskRow.cpp"

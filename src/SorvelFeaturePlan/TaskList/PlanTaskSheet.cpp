@@ -180,3 +180,5 @@ void PlanTaskSheet::arrangeConfirmation()
 }
 
 } // namespace sorvel
+
+#include "moc_PlanTaskSheet.cpp"

@@ -64,3 +64,5 @@ ReviewDueLine::ReviewDueLine(ReviewDueLineModel model, QWidget* parent) : QWidge
 }
 
 } // namespace sorvel
+
+#include "moc_ReviewDueLine.cpp"

@@ -29,3 +29,5 @@ SorvelProgressBar::Tone TodayPlanCard::progressTone(const SubjectPlanSnapshot::T
 }
 
 } // namespace sorvel
+
+#include "moc_TodayPlanCard.cpp"

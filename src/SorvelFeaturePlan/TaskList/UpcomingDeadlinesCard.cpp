@@ -108,3 +108,5 @@ UpcomingDeadlinesCard::UpcomingDeadlinesCard(QList<UpcomingDeadlineItem> deadlin
 }
 
 } // namespace sorvel
+
+#include "moc_UpcomingDeadlinesCard.cpp"

@@ -58,3 +58,5 @@ WeakTopicsCard::WeakTopicsCard(QList<SubjectPlanWeakTopic> topics, QWidget* pare
 }
 
 } // namespace sorvel
+
+#include "moc_WeakTopicsCard.cpp"

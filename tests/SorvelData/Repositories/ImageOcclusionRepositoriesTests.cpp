@@ -2,7 +2,7 @@
 
 #include "SorvelData/Repositories/ImageOcclusionRepositories.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/FlashcardsRepositoryMock.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "SorvelDomain/Core/TransportErrorProviding.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Repositories/IdempotentChatSendRepository.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/ChatRepositoryMock.h"
 
 #include <future>
 #include <thread>

@@ -1,5 +1,7 @@
 #include "DefaultBodyCases.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/FlashcardMediaRepositoryMock.h"
+#include "support/Mocks/FlashcardSetsRepositoryMock.h"
+#include "support/Mocks/FlashcardsRepositoryMock.h"
 #include "support/TestSupport.h"
 
 #include <QTimeZone>

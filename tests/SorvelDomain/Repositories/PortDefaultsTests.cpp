@@ -1,5 +1,16 @@
 #include "DefaultBodyCases.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/ChatRepositoryMock.h"
+#include "support/Mocks/DocumentsRepositoryMock.h"
+#include "support/Mocks/DurableUploadCoordinatingMock.h"
+#include "support/Mocks/FlashcardsRepositoryMock.h"
+#include "support/Mocks/LibraryRepositoryMock.h"
+#include "support/Mocks/MasteryRepositoryMock.h"
+#include "support/Mocks/OnboardingRepositoryMock.h"
+#include "support/Mocks/QuizzesRepositoryMock.h"
+#include "support/Mocks/SetFilesRepositoryMock.h"
+#include "support/Mocks/StudyActivityRepositoryMock.h"
+#include "support/Mocks/SubjectPlanRepositoryMock.h"
+#include "support/Mocks/UploadsRepositoryMock.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

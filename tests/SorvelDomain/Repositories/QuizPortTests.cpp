@@ -1,7 +1,7 @@
 #include "DefaultBodyCases.h"
 #include "SorvelDomain/Core/CodedError.h"
 #include "SorvelDomain/Foundation/Json.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/QuizzesRepositoryMock.h"
 
 using namespace sorvel;
 using namespace sorvel::testing;

@@ -1,6 +1,7 @@
 #include "DefaultBodyCases.h"
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/PlannerHomeRepositoryMock.h"
+#include "support/Mocks/SubjectPlanRepositoryMock.h"
 
 using namespace sorvel;
 using namespace sorvel::testing;

@@ -1,7 +1,12 @@
 #include "SorvelDomain/UseCases/StudyUseCases.h"
 
 #include "SorvelDomain/Core/SorvelError.h"
-#include "support/RepositoryMocks.h"
+#include "support/Mocks/ChatRepositoryMock.h"
+#include "support/Mocks/DocumentsRepositoryMock.h"
+#include "support/Mocks/FlashcardSetsRepositoryMock.h"
+#include "support/Mocks/FlashcardsRepositoryMock.h"
+#include "support/Mocks/SetFilesRepositoryMock.h"
+#include "support/Mocks/StudyActivityRepositoryMock.h"
 #include "support/TestSupport.h"
 
 #include <QJsonObject>

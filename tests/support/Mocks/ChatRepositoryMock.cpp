@@ -1,0 +1,10 @@
+#include "support/Mocks/ChatRepositoryMock.h"
+
+namespace sorvel::testing {
+
+ChatRepositoryMock::ChatRepositoryMock() = default;
+ChatRepositoryMock::~ChatRepositoryMock() = default;
+
+} // namespace sorvel::testing
+
+template class ::testing::NiceMock<sorvel::testing::ChatRepositoryMock>;

@@ -1,0 +1,10 @@
+#include "support/Mocks/FlashcardMediaRepositoryMock.h"
+
+namespace sorvel::testing {
+
+FlashcardMediaRepositoryMock::FlashcardMediaRepositoryMock() = default;
+FlashcardMediaRepositoryMock::~FlashcardMediaRepositoryMock() = default;
+
+} // namespace sorvel::testing
+
+template class ::testing::NiceMock<sorvel::testing::FlashcardMediaRepositoryMock>;
