@@ -42,7 +42,7 @@ Quiz launchQuiz()
 
 QuizAttemptReadResult launchAttempt()
 {
-    return {.attempt = std::nullopt, .answers = {QuizAttemptAnswerRecord{QJsonObject{{"questionId", "x"}}}}, .attemptResetEpoch = 2};
+    return {.attempt = std::nullopt, .answers = {QuizAttemptAnswerRecord{.questionId = "x"}}, .attemptResetEpoch = 2};
 }
 
 } // namespace
