@@ -366,7 +366,7 @@ TEST(QuizAttemptReadResult, RepliesAndTheMasteryEpoch)
         {R"({"attempt":null,"answers":[],"migratedLegacyProgress":true})", R"({"answers":[],"migratedLegacyProgress":true})"},
         {R"({"answers":[{"questionId":"q"},7],"migratedLegacyProgress":true})", "fails at answers[1]"},
         {R"({"attempt":{"completionSeal":{"quizId":"q"}},"answers":[],"migratedLegacyProgress":true})",
-         R"({"attempt":{},"answers":[],"migratedLegacyProgress":true})"},
+         R"({"answers":[],"attempt":{},"migratedLegacyProgress":true})"},
     });
     expectRoundTrips<QuizAttemptAnswerSubmitResult>({
         {R"({"attempt":{}})", "fails at answer"},

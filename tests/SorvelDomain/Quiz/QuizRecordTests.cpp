@@ -166,8 +166,9 @@ TEST(QuizQuestion, TheAnswerKeysTellTheKind)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json.toStdString());
         EXPECT_EQ(sorvel::testing::roundTrip<QuizQuestion>(c.json), c.written);
-        if (c.kind < 3)
+        if (c.kind < 3) {
             EXPECT_EQ(question(c.json).value.index(), c.kind);
+        }
     }
     const QuizQuestion longAnswer = question(R"({"id":"a","question":"Q","options":["x"]})");
     EXPECT_FALSE(longAnswer.options());
@@ -319,7 +320,9 @@ TEST(QuizStimulus, FiguresAndMasks)
     QuizOcclusion occlusion;
     occlusion.target = "m1  m2 ";
     EXPECT_EQ(occlusion.targetMaskIds(), (QSet<QString>{"m1", "m2"}));
-    EXPECT_EQ(QuizOcclusion{.target = "m1\tm2"}.targetMaskIds(), (QSet<QString>{"m1\tm2"}));
+    QuizOcclusion tabbed;
+    tabbed.target = "m1\tm2";
+    EXPECT_EQ(tabbed.targetMaskIds(), (QSet<QString>{"m1\tm2"}));
     EXPECT_TRUE(QuizOcclusion{}.targetMaskIds().isEmpty());
     const struct {
         QuizOcclusion::Mode mode;
@@ -382,9 +385,12 @@ TEST(LongAnswerGrade, ReadsLenientlyOnlyTheMaximum)
         double maxScore;
         double fraction;
     } fractions[] = {{3, 4, 0.75}, {5, 4, 1}, {-1, 4, 0}, {0.4, 0, 0.4}, {7, 0, 1}, {-2, -1, 0}};
-    for (const auto& c : fractions)
-        EXPECT_DOUBLE_EQ((LongAnswerGrade{.score = c.score, .maxScore = c.maxScore}.scoreFraction()), c.fraction)
-            << c.score << " of " << c.maxScore;
+    for (const auto& c : fractions) {
+        LongAnswerGrade grade;
+        grade.score = c.score;
+        grade.maxScore = c.maxScore;
+        EXPECT_DOUBLE_EQ(grade.scoreFraction(), c.fraction) << c.score << " of " << c.maxScore;
+    }
 
     const auto grade = [](const char* feedback) {
         return json::decodeBytes<LongAnswerGrade>(
