@@ -1,11 +1,14 @@
-// Helpers shared by the benchmarks: the reference durable write and a median.
+// Helpers shared by the benchmarks: the reference durable write, a median, processor time and
+// ratios taken over interleaved rounds.
 #pragma once
 
 #include <QFile>
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +37,92 @@ inline double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Processor time of the calling thread (user and kernel) in microseconds. Other processes and
+// threads do not count, nor does waiting for a disk or a peer.
+inline double threadCpuMicroseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// Keeps the compiler from dropping the computation of `value`.
+template <class T>
+inline void keep(const T& value)
+{
+    asm volatile("" : : "g"(&value) : "memory");
+}
+
+struct Spread {
+    double min = 0;
+    double median = 0;
+    double max = 0;
+};
+
+inline Spread spread(const std::vector<double>& values)
+{
+    if (values.empty())
+        return {};
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return {*low, bench::median(values), *high};
+}
+
+// "<label>: min / median / max" of per-round ratios.
+inline void printRatios(const char* label, const std::vector<double>& ratios)
+{
+    const Spread s = spread(ratios);
+    std::printf("%-58s %6.2f / %6.2f / %6.2f\n", label, s.min, s.median, s.max);
+}
+
+struct Interleaved {
+    std::vector<double> ratios;   // ours / baseline, one per round
+    std::vector<double> ours;     // processor time of one call, microseconds, one per round
+    std::vector<double> baseline;
+};
+
+// Processor time of `repeats` calls of `ours` against as many of `baseline`, over `rounds` rounds
+// whose order alternates (the machine's state drifts; both sides see the same drift).
+template <class Ours, class Baseline>
+Interleaved interleavedCpu(int rounds, int repeats, Ours&& ours, Baseline&& baseline)
+{
+    Interleaved out;
+    for (int round = 0; round < rounds; ++round) {
+        double oursTime = 0;
+        double baselineTime = 0;
+        auto runOurs = [&] {
+            const double start = threadCpuMicroseconds();
+            for (int i = 0; i < repeats; ++i)
+                ours();
+            oursTime += threadCpuMicroseconds() - start;
+        };
+        auto runBaseline = [&] {
+            const double start = threadCpuMicroseconds();
+            for (int i = 0; i < repeats; ++i)
+                baseline();
+            baselineTime += threadCpuMicroseconds() - start;
+        };
+        if (round % 2) {
+            runOurs();
+            runBaseline();
+        } else {
+            runBaseline();
+            runOurs();
+        }
+        out.ratios.push_back(oursTime / baselineTime);
+        out.ours.push_back(oursTime / repeats);
+        out.baseline.push_back(baselineTime / repeats);
+    }
+    return out;
+}
+
+// The ratios' min / median / max, then the median time of one call on each side.
+inline void printInterleaved(const char* label, const Interleaved& result)
+{
+    const Spread s = spread(result.ratios);
+    std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.1f / %.1f us)\n", label, s.min, s.median, s.max,
+                bench::median(result.ours), bench::median(result.baseline));
 }
 
 } // namespace sorvel::bench

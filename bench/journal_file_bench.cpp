@@ -4,7 +4,9 @@
 //
 // A disk's speed drifts over minutes, so the kinds of write are interleaved within each round (their
 // order alternating from write to write) and each round gives its own ratios; the table shows the
-// medians over the rounds.
+// medians over the rounds, the lines after it min / median / max of the ratios. Wall time is what
+// the goal is about (the fsync-bound bare write sets the scale); the processor time of this thread
+// shows the encoding and bookkeeping apart from the disk's speed.
 //
 // journal: the steady state of an owner: each write drops the oldest record and appends a new one.
 // cold: a new journal object encodes every record afresh (a journal's first write after start-up).
@@ -37,7 +39,19 @@ struct Action {
         const json::Reader in(value);
         return {in.required<QString>("id"), in.required<QString>("kind"), in.required<qint64>("at"), in.required<QString>("setId")};
     }
-    QJsonValue toJson() const { return json::Writer().set("id", id).set("kind", kind).set("at", at).set("setId", setId).value(); }
+    template <class Out>
+    void writeFields(Out& out) const
+    {
+        out.set("id", id).set("kind", kind).set("at", at).set("setId", setId);
+    }
+    QJsonValue toJson() const
+    {
+        json::Writer out;
+        writeFields(out);
+        return out.value();
+    }
+    // Straight to the file's bytes, as the journals' own records write themselves.
+    void toJson(json::CompactWriter& out) const { writeFields(out); }
     bool operator==(const Action&) const = default;
     static constexpr bool equalityCoversEncoding = true;
 };
@@ -52,12 +66,20 @@ QList<Action> actions(int count)
     return out;
 }
 
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Adds the wall-clock and processor time of `work` to `times`, in microseconds.
 template <class Work>
-double microseconds(Work&& work)
+void timed(Times& times, Work&& work)
 {
+    const double cpu = bench::threadCpuMicroseconds();
     const auto start = std::chrono::steady_clock::now();
     work();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    times.wall += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    times.cpu += bench::threadCpuMicroseconds() - cpu;
 }
 
 struct Rounds {
@@ -66,6 +88,7 @@ struct Rounds {
     std::vector<double> bare;
     std::vector<double> journalRatio; // journal / bare within the round
     std::vector<double> coldRatio;
+    std::vector<double> coldCpuRatio; // processor time, cold / bare
 };
 
 Rounds measure(int size, int rounds, int writesPerRound)
@@ -81,17 +104,17 @@ Rounds measure(int size, int rounds, int writesPerRound)
 
     Rounds out;
     for (int round = 0; round < rounds; ++round) {
-        double journalTime = 0;
-        double coldTime = 0;
-        double bareTime = 0;
+        Times journalTime;
+        Times coldTime;
+        Times bareTime;
         for (int w = 0; w < writesPerRound; ++w) {
             records.removeFirst();
             records.append(pool.at(next));
             next = (next + 1) % pool.size();
             const QByteArray bytes = Journal::encode(records); // what the bare write writes, untimed
-            auto runJournal = [&] { journalTime += microseconds([&] { journal.write(records); }); };
-            auto runCold = [&] { coldTime += microseconds([&] { Journal("planner-v2", "user", coldPath).write(records); }); };
-            auto runBare = [&] { bareTime += microseconds([&] { bareWrite(dir.path(), barePath, bytes); }); };
+            auto runJournal = [&] { timed(journalTime, [&] { journal.write(records); }); };
+            auto runCold = [&] { timed(coldTime, [&] { Journal("planner-v2", "user", coldPath).write(records); }); };
+            auto runBare = [&] { timed(bareTime, [&] { bareWrite(dir.path(), barePath, bytes); }); };
             if ((round + w) % 2) {
                 runJournal();
                 runBare();
@@ -102,11 +125,12 @@ Rounds measure(int size, int rounds, int writesPerRound)
                 runJournal();
             }
         }
-        out.journal.push_back(journalTime / writesPerRound);
-        out.cold.push_back(coldTime / writesPerRound);
-        out.bare.push_back(bareTime / writesPerRound);
-        out.journalRatio.push_back(journalTime / bareTime);
-        out.coldRatio.push_back(coldTime / bareTime);
+        out.journal.push_back(journalTime.wall / writesPerRound);
+        out.cold.push_back(coldTime.wall / writesPerRound);
+        out.bare.push_back(bareTime.wall / writesPerRound);
+        out.journalRatio.push_back(journalTime.wall / bareTime.wall);
+        out.coldRatio.push_back(coldTime.wall / bareTime.wall);
+        out.coldCpuRatio.push_back(coldTime.cpu / bareTime.cpu);
     }
     return out;
 }
@@ -120,12 +144,22 @@ int main(int argc, char** argv)
     std::printf("%d rounds of %d interleaved writes per kind; medians over the rounds\n\n", rounds, writesPerRound);
     std::printf("%8s %13s %10s %13s %10s %13s\n", "records", "journal (us)", "ratio", "cold (us)", "ratio", "bare (us)");
     std::vector<double> allRatios;
+    std::vector<Rounds> all;
     for (const int size : {100, 1000, 10000}) {
         const Rounds r = measure(size, rounds, writesPerRound);
         std::printf("%8d %13.1f %9.2fx %13.1f %9.2fx %13.1f\n", size, median(r.journal), median(r.journalRatio), median(r.cold),
                     median(r.coldRatio), median(r.bare));
         allRatios.insert(allRatios.end(), r.journalRatio.begin(), r.journalRatio.end());
+        all.push_back(r);
     }
     std::printf("\nmedian journal/bare ratio over every round: %.2fx\n", median(allRatios));
+    std::printf("\n%-58s %s\n", "ratios over the rounds", "min / median / max");
+    const int sizes[] = {100, 1000, 10000};
+    for (size_t i = 0; i < all.size(); ++i) {
+        const QByteArray size = QByteArray::number(sizes[i]);
+        bench::printRatios(("journal / bare, wall, " + size + " records").constData(), all[i].journalRatio);
+        bench::printRatios(("cold / bare, wall, " + size + " records").constData(), all[i].coldRatio);
+        bench::printRatios(("cold / bare, processor time, " + size + " records").constData(), all[i].coldCpuRatio);
+    }
     return 0;
 }

@@ -1,16 +1,20 @@
 // Two costs of showing markdown with math:
 //
-// 1. Block parsing: the same ~10 MB of markdown cut into blocks by our parser (from the text the
-//    views hold) and parsed by md4c (from its UTF-8 bytes, callbacks doing nothing). md4c also
-//    parses the inline syntax, which our block pass leaves to the inline views; the ratio is the
-//    price of the block pass relative to a well-known fast parser. Median of the rounds.
+// 1. Reading: the same ~10 MB of markdown as the views read it (the block pass, then the inline
+//    pass with its formulas on every paragraph, heading, quote, list item and table cell, from the
+//    text the views hold) and as md4c parses it in full (from its UTF-8 bytes, blocks and inline
+//    spans, callbacks doing nothing). Rounds alternate the two; the block pass alone is shown
+//    beside them. Times are the thread's CPU time, which other work on a shared machine disturbs
+//    far less than the clock; min, median and max of the ratio.
 // 2. Typesetting: 100 distinct formulas through the typesetting engine: cold (TeX runs, batched),
 //    warm from the memory cache, and warm from the disk cache (a new engine over the same folder).
 //
-// Usage: markdown_bench [rounds]
+// Usage: markdown_bench [rounds] [--reading-only]
 #include "BenchSupport.h"
 #include "SorvelMarkdown/Blocks/MarkdownBlock.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelMarkdown/Math/MathTypesetter.h"
+#include "SorvelMarkdown/Views/MarkdownInlineText.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -21,17 +25,26 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 using namespace sorvel;
 using bench::median;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-double millisecondsSince(Clock::time_point start)
+double millisecondsSince(SteadyClock::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+// CPU time of this thread.
+double cpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 // A tutor-answer-like mix of every block kind, repeated with varying numbers up to ~10 MB.
@@ -57,7 +70,7 @@ QString sampleMarkdown()
     return text;
 }
 
-double parseWithMd4c(const QByteArray& utf8)
+[[gnu::noinline]] double parseWithMd4c(const QByteArray& utf8)
 {
     MD_PARSER parser{};
     parser.flags = MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH;
@@ -66,9 +79,43 @@ double parseWithMd4c(const QByteArray& utf8)
     parser.enter_span = [](MD_SPANTYPE, void*, void*) { return 0; };
     parser.leave_span = [](MD_SPANTYPE, void*, void*) { return 0; };
     parser.text = [](MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void*) { return 0; };
-    const auto start = Clock::now();
+    const double start = cpuMilliseconds();
     md_parse(utf8.constData(), MD_SIZE(utf8.size()), &parser, nullptr);
-    return millisecondsSince(start);
+    return cpuMilliseconds() - start;
+}
+
+qsizetype inlineRuns(QStringView text)
+{
+    return MarkdownInlineText::attributedText(text).runs.size();
+}
+
+// The block pass and the inline pass of every text a view shows inline (code and display math
+// are shown as they are); the number of inline runs.
+[[gnu::noinline]] qsizetype readAsTheViews(const QString& markdown)
+{
+    qsizetype runs = 0;
+    for (const auto& block : MarkdownBlock::parse(markdown)) {
+        switch (block.kind) {
+        case MarkdownBlock::Kind::paragraph:
+        case MarkdownBlock::Kind::heading:
+        case MarkdownBlock::Kind::quote: runs += inlineRuns(block.text); break;
+        case MarkdownBlock::Kind::list:
+            for (const auto& item : block.items)
+                runs += inlineRuns(item.text);
+            break;
+        case MarkdownBlock::Kind::table:
+            for (const auto& cell : block.table.header)
+                runs += inlineRuns(cell);
+            for (const auto& row : block.table.rows)
+                for (const auto& cell : row)
+                    runs += inlineRuns(cell);
+            break;
+        case MarkdownBlock::Kind::code:
+        case MarkdownBlock::Kind::math:
+        case MarkdownBlock::Kind::rule: break;
+        }
+    }
+    return runs;
 }
 
 } // namespace
@@ -80,26 +127,34 @@ int main(int argc, char** argv)
 
     const QString markdown = sampleMarkdown();
     const QByteArray utf8 = markdown.toUtf8();
-    std::vector<double> ours, md4c, ratios;
-    qsizetype blocks = 0;
+    std::vector<double> blockTimes, viewTimes, md4cTimes, ratios;
+    qsizetype blocks = 0, runs = 0;
     for (int round = 0; round < rounds; ++round) {
-        // Alternate the order so neither parser always runs on a warm cache.
-        double a = 0, b = 0;
-        if (round % 2 == 0) {
-            b = parseWithMd4c(utf8);
-        }
-        const auto start = Clock::now();
+        // Alternate the order so neither side always runs on a warm cache.
+        double md4c = 0;
+        if (round % 2 == 0)
+            md4c = parseWithMd4c(utf8);
+        double start = cpuMilliseconds();
         blocks = MarkdownBlock::parse(markdown).size();
-        a = millisecondsSince(start);
+        blockTimes.push_back(cpuMilliseconds() - start);
+        start = cpuMilliseconds();
+        runs = readAsTheViews(markdown);
+        const double views = cpuMilliseconds() - start;
         if (round % 2 == 1)
-            b = parseWithMd4c(utf8);
-        ours.push_back(a);
-        md4c.push_back(b);
-        ratios.push_back(a / b);
+            md4c = parseWithMd4c(utf8);
+        viewTimes.push_back(views);
+        md4cTimes.push_back(md4c);
+        ratios.push_back(views / md4c);
     }
-    std::printf("block parsing, %.1f MB (%lld blocks), median of %d rounds\n", utf8.size() / 1e6, qlonglong(blocks), rounds);
-    std::printf("  ours  %8.1f ms\n  md4c  %8.1f ms\n  ratio %8.2fx (target <= 2x)\n\n", median(ours), median(md4c),
-                median(ratios));
+    std::printf("reading %.1f MB of markdown (%lld blocks, %lld inline runs), %d rounds, CPU time\n", utf8.size() / 1e6,
+                qlonglong(blocks), qlonglong(runs), rounds);
+    std::printf("  block pass alone          %8.1f ms (median)\n", median(blockTimes));
+    std::printf("  as the views read it      %8.1f ms (median)\n", median(viewTimes));
+    std::printf("  md4c, full parse          %8.1f ms (median)\n", median(md4cTimes));
+    std::printf("  ratio min / median / max  %.2f / %.2f / %.2fx (target <= 2x)\n\n", *std::min_element(ratios.begin(), ratios.end()),
+                median(ratios), *std::max_element(ratios.begin(), ratios.end()));
+    if (argc > 2 && QByteArray(argv[2]) == "--reading-only")
+        return 0;
 
     QTemporaryDir folder;
     MathTypesetEngine::Options options;
@@ -110,7 +165,7 @@ int main(int argc, char** argv)
         requests.append({QStringLiteral("\\frac{%1}{x_{%2}} + \\sqrt{%3} \\int_0^{%1} t^2\\,dt").arg(k).arg(k % 7).arg(k * 3),
                          14.96, QColor(0x1A, 0x1B, 0x2E), k % 4 == 0, 2});
     auto typesetAll = [&](MathTypesetEngine& engine) {
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         engine.request(requests);
         int failed = 0;
         for (const auto& request : requests)
@@ -118,7 +173,7 @@ int main(int argc, char** argv)
         return std::pair{millisecondsSince(start), failed};
     };
     {
-        MathTypesetEngine engine(options);
+        MathTypesetEngine engine(sorvel::Clock::system(), options);
         const auto [cold, coldFailed] = typesetAll(engine);
         const auto [warm, warmFailed] = typesetAll(engine);
         std::printf("typesetting 100 distinct formulas (%d workers, batches of up to %d)\n", options.workers,
@@ -127,7 +182,7 @@ int main(int argc, char** argv)
         std::printf("  warm, memory  %8.3f ms (%d failed)\n", warm, warmFailed);
     }
     {
-        MathTypesetEngine engine(options);
+        MathTypesetEngine engine(sorvel::Clock::system(), options);
         const auto [disk, diskFailed] = typesetAll(engine);
         std::printf("  warm, disk    %8.1f ms (%d TeX runs, %d failed)\n", disk, engine.texRuns(), diskFailed);
     }

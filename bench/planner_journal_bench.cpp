@@ -8,7 +8,8 @@
 // own figures; the table shows medians over the rounds. The processor time of this thread ("cpu",
 // user and kernel, which waiting for the disk does not count) shows what the journal itself costs:
 // "journal cpu" is the append's processor time minus the bare write's, i.e. copying, encoding and
-// bookkeeping beyond putting the same bytes on disk.
+// bookkeeping beyond putting the same bytes on disk. The lines after the table give min / median /
+// max over the rounds of the append / bare ratio, wall-clock and processor time.
 //
 // Usage: planner_journal_bench [rounds [appends per round]]   (build with CMAKE_BUILD_TYPE=Release)
 #include "BenchSupport.h"
@@ -20,7 +21,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -54,23 +54,16 @@ Record completion(int n)
     return record;
 }
 
-double threadCpuMicroseconds()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
-}
-
 // Wall-clock and processor time of `work` on this thread (waiting for the disk takes no processor
 // time, so the second is what the journal itself costs).
 template <class Work>
 std::pair<double, double> microseconds(Work&& work)
 {
-    const double cpuStart = threadCpuMicroseconds();
+    const double cpuStart = bench::threadCpuMicroseconds();
     const auto start = std::chrono::steady_clock::now();
     work();
     const double wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    return {wall, threadCpuMicroseconds() - cpuStart};
+    return {wall, bench::threadCpuMicroseconds() - cpuStart};
 }
 
 struct Rounds {
@@ -79,6 +72,8 @@ struct Rounds {
     std::vector<double> bare;
     std::vector<double> appendCpu;
     std::vector<double> bareCpu;
+    std::vector<double> ratio; // append / bare within the round, wall-clock
+    std::vector<double> cpuRatio; // the same, processor time
     qint64 fileBytes = 0;
 };
 
@@ -126,6 +121,8 @@ Rounds measure(int pending, int rounds, int appendsPerRound)
         out.bare.push_back(bareTime / appendsPerRound);
         out.appendCpu.push_back(appendCpu / appendsPerRound);
         out.bareCpu.push_back(bareCpu / appendsPerRound);
+        out.ratio.push_back(appendTime / bareTime);
+        out.cpuRatio.push_back(appendCpu / bareCpu);
     }
     return out;
 }
@@ -143,8 +140,10 @@ int main(int argc, char** argv)
                 "growth from 10 pending (append wall, journal cpu)");
     double firstAppend = 0;
     double firstJournalCpu = 0;
+    std::vector<std::pair<int, Rounds>> all;
     for (const int pending : {10, 100, 1000}) {
         const Rounds r = measure(pending, rounds, appendsPerRound);
+        all.emplace_back(pending, r);
         const double append = median(r.append);
         const double bare = median(r.bare);
         const double appendCpu = median(r.appendCpu);
@@ -157,6 +156,12 @@ int main(int argc, char** argv)
         std::printf("%8d %11lld | %11.1f %10.1f %11.2f | %11.1f %10.1f %11.1f %10.2f | x%.2f, x%.1f\n", pending,
                     qlonglong(r.fileBytes), append, bare, append / bare, appendCpu, bareCpu, journalCpu,
                     journalCpu / (pending + 1), append / firstAppend, journalCpu / firstJournalCpu);
+    }
+    std::printf("\n%-58s %s\n", "append / bare over the rounds", "min / median / max");
+    for (const auto& [pending, r] : all) {
+        const QByteArray count = QByteArray::number(pending);
+        bench::printRatios(("wall, " + count + " pending").constData(), r.ratio);
+        bench::printRatios(("processor time, " + count + " pending").constData(), r.cpuRatio);
     }
     return 0;
 }

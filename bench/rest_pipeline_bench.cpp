@@ -1,25 +1,29 @@
 // Small sequential GETs over loopback: the whole REST pipeline (URL building, token, headers, send,
-// timing, slow-request check, decoding) beside a bare reused libcurl handle, and both again through
-// a new connection per call.
+// timing, slow-request check, decoding) beside a bare libcurl easy handle sending the same request
+// and keeping the same reply in memory, over a reused connection and over a new connection per
+// call.
+//
+// The client thread's processor time is what counts (the loopback server runs on threads of its
+// own, and the wait for its answer takes no processor time of the client). The two sides alternate
+// within each round; min / median / max of the per-round ratios, pipeline / bare.
+//
+// Usage: rest_pipeline_bench [rounds [requests per round]]   (build with CMAKE_BUILD_TYPE=Release)
 
+#include "BenchSupport.h"
 #include "SorvelData/Rest/RestService.h"
 #include "SorvelData/Telemetry/ClientTelemetry.h"
 #include "support/LoopbackServer.h"
 
-#include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <chrono>
 #include <algorithm>
 #include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <string>
 
 using namespace sorvel;
 
 namespace {
-
-constexpr int requestsPerRun = 2000;
 
 struct Reply {
     QString value;
@@ -31,12 +35,6 @@ testing::LoopbackServer& server()
 {
     static testing::LoopbackServer instance(false);
     return instance;
-}
-
-std::map<std::string, double>& rates()
-{
-    static std::map<std::string, double> values;
-    return values;
 }
 
 RestService makeService(std::shared_ptr<HttpTransport> transport)
@@ -53,108 +51,96 @@ RestService makeService(std::shared_ptr<HttpTransport> transport)
     return service;
 }
 
-size_t discard(char*, size_t size, size_t count, void*)
+size_t keepBody(char* data, size_t size, size_t count, void* user)
 {
+    static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
     return size * count;
 }
 
-template <class Body>
-void timed(benchmark::State& state, const std::string& name, Body body)
-{
-    // Every run starts with an empty request log on the server, so no path pays for earlier runs.
-    server().clearRequests();
-    const auto start = std::chrono::steady_clock::now();
-    int done = 0;
-    for (auto _ : state) {
-        body();
-        ++done;
+// One easy handle used call after call, as a hand-written client would: the same request the
+// pipeline sends (so the comparison measures the pipeline, not the server), the reply kept.
+class BareClient {
+public:
+    explicit BareClient(bool reuse) : url_(server().url("/api/ping?n=1")), handle_(curl_easy_init())
+    {
+        for (const char* line : {"Authorization: Bearer token", "X-Client-Version: bench", "Accept-Language: en",
+                                 "X-Planner-Protocol: 5", "Content-Type:", "Expect:"})
+            headers_ = curl_slist_append(headers_, line);
+        curl_easy_setopt(handle_, CURLOPT_URL, url_.c_str());
+        curl_easy_setopt(handle_, CURLOPT_HTTPHEADER, headers_);
+        curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &keepBody);
+        curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body_);
+        curl_easy_setopt(handle_, CURLOPT_ACCEPT_ENCODING, "");
+        // As in any threaded client (the transport sets it too): no signal handling around calls.
+        curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle_, CURLOPT_FRESH_CONNECT, reuse ? 0L : 1L);
+        curl_easy_setopt(handle_, CURLOPT_FORBID_REUSE, reuse ? 0L : 1L);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetItemsProcessed(done);
-    // Best of the repetitions: the machine's other load only ever slows a run down.
-    rates()[name] = std::max(rates()[name], done / seconds);
-}
+    ~BareClient()
+    {
+        curl_slist_free_all(headers_);
+        curl_easy_cleanup(handle_);
+    }
+    BareClient(const BareClient&) = delete;
+    BareClient& operator=(const BareClient&) = delete;
 
-void PipelineReused(benchmark::State& state)
+    void get()
+    {
+        body_.clear();
+        if (curl_easy_perform(handle_) != CURLE_OK || body_ != R"({"value":"pong"})")
+            std::abort();
+    }
+
+private:
+    std::string url_;
+    CURL* handle_;
+    curl_slist* headers_ = nullptr;
+    QByteArray body_;
+};
+
+void check(const Reply& reply)
 {
-    const RestService service = makeService(HttpTransport::shared());
-    timed(state, "pipeline, reused connection", [&] {
-        benchmark::DoNotOptimize(service.get<Reply>("ping", {{"n", "1"}}));
-    });
+    if (reply.value != QLatin1StringView("pong"))
+        std::abort();
 }
-
-void PipelineNewConnection(benchmark::State& state)
-{
-    timed(state, "pipeline, new connection per call", [&] {
-        // A transport of its own has an empty connection cache, so every call connects anew.
-        const RestService service = makeService(std::make_shared<HttpTransport>());
-        benchmark::DoNotOptimize(service.get<Reply>("ping", {{"n", "1"}}));
-    });
-}
-
-void BareCurl(benchmark::State& state, bool reuse, const std::string& name)
-{
-    const std::string url = server().url("/api/ping?n=1");
-    CURL* handle = curl_easy_init();
-    // The same request the pipeline sends, so the comparison measures the pipeline, not the server.
-    curl_slist* headers = nullptr;
-    for (const char* line : {"Authorization: Bearer token", "X-Client-Version: bench", "Accept-Language: en",
-                             "X-Planner-Protocol: 5", "Content-Type:", "Expect:"})
-        headers = curl_slist_append(headers, line);
-    timed(state, name, [&] {
-        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &discard);
-        curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, reuse ? 0L : 1L);
-        curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, reuse ? 0L : 1L);
-        if (curl_easy_perform(handle) != CURLE_OK)
-            state.SkipWithError("transfer failed");
-    });
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(handle);
-}
-
-void BareReused(benchmark::State& state)
-{
-    BareCurl(state, true, "bare curl handle, reused connection");
-}
-
-void BareNewConnection(benchmark::State& state)
-{
-    BareCurl(state, false, "bare curl handle, new connection per call");
-}
-
-constexpr int repetitions = 5;
-BENCHMARK(BareReused)->Iterations(requestsPerRun)->Repetitions(repetitions)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PipelineReused)->Iterations(requestsPerRun)->Repetitions(repetitions)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareNewConnection)->Iterations(requestsPerRun)->Repetitions(repetitions)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PipelineNewConnection)->Iterations(requestsPerRun)->Repetitions(repetitions)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int requests = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
     curl_global_init(CURL_GLOBAL_DEFAULT);
     server().respond("GET", "/api/ping", 200, R"({"value":"pong"})");
     server().start();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
 
-    auto& r = rates();
-    std::printf("\n%-45s %12s\n", "path (2000 sequential GETs, best of 5 runs)", "requests/s");
-    for (const auto& [name, rate] : r)
-        std::printf("%-45s %12.0f\n", name.c_str(), rate);
-    const auto ratio = [&](const char* bare, const char* pipeline) {
-        if (r.count(bare) && r.count(pipeline) && r[pipeline] > 0)
-            std::printf("time per call, pipeline / bare (%s): %.2fx\n", bare, r[bare] / r[pipeline]);
-    };
-    ratio("bare curl handle, reused connection", "pipeline, reused connection");
-    ratio("bare curl handle, new connection per call", "pipeline, new connection per call");
-    if (r.count("pipeline, reused connection") && r.count("pipeline, new connection per call"))
-        std::printf("pipeline, reused vs new connection: %.2fx faster\n",
-                    r["pipeline, reused connection"] / r["pipeline, new connection per call"]);
+    bench::Interleaved reused;
+    bench::Interleaved fresh;
+    {
+        const RestService service = makeService(HttpTransport::shared());
+        BareClient bare(true);
+        check(service.get<Reply>("ping", {{"n", "1"}})); // connections open before timing
+        bare.get();
+        reused = bench::interleavedCpu(
+            rounds, requests, [&] { check(service.get<Reply>("ping", {{"n", "1"}})); }, [&] { bare.get(); });
+    }
+    {
+        BareClient bare(false);
+        fresh = bench::interleavedCpu(
+            rounds, std::max(1, requests / 4),
+            [&] {
+                // A transport of its own has an empty connection cache, so every call connects anew.
+                check(makeService(std::make_shared<HttpTransport>()).get<Reply>("ping", {{"n", "1"}}));
+            },
+            [&] { bare.get(); });
+    }
     server().stop();
+
+    std::printf("%d rounds of %d sequential GETs per kind (a quarter of them on new connections), client-thread "
+                "processor time\n\n",
+                rounds, requests);
+    std::printf("%-58s %s\n", "pipeline / bare libcurl easy handle", "min / median / max   (one call: ours / baseline)");
+    bench::printInterleaved("reused connection", reused);
+    bench::printInterleaved("new connection per call", fresh);
     return 0;
 }

@@ -105,6 +105,24 @@ function(sorvel_add_module_program name module)
   sorvel_use_pch(${name} ${pch_kind})
 endfunction()
 
+# A plugin of the program (SorvelFeatureContracts/Plugins/ProgramPlugins.h): a module library built into
+# the build's plugin folder and installed into lib/sorvel. It implements an interface a module declares
+# in a header of its own and links only Qt and the libraries it keeps out of the program; nothing
+# links it.
+set(SORVEL_PLUGIN_BUILD_DIR "${CMAKE_BINARY_DIR}/plugins")
+function(sorvel_add_plugin name)
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(${name} MODULE ${sources})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PRIVATE Qt6::Core ${ARGN})
+  target_compile_options(${name} PRIVATE ${SORVEL_COMPILE_OPTIONS})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON PREFIX "" LIBRARY_OUTPUT_DIRECTORY "${SORVEL_PLUGIN_BUILD_DIR}")
+  install(TARGETS ${name} LIBRARY DESTINATION lib/sorvel)
+  # The plugin itself has no precompiled header: the modules' ones are not position-independent.
+  sorvel_pch_kind(pch_kind ${ARGN})
+  sorvel_check_headers(${name} ${pch_kind} "${PROJECT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}" Qt6::Core ${ARGN})
+endfunction()
+
 # One GoogleTest executable per module; every source under tests/<Module>/ belongs to it.
 function(sorvel_add_module_tests module)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

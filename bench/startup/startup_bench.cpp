@@ -1,7 +1,7 @@
 // Times the program and a bare Qt window program from process start to their first painted frame,
 // on the offscreen platform and, when Xvfb is installed, on a virtual X server; prints the medians
-// and the program's ratio to the bare window.
-//   startup_bench [RUNS]    (15 by default)
+// and min / median / max of the program's ratio to the bare window over the alternating pairs.
+//   startup_bench [RUNS [PROGRAM]]    (15 runs by default; PROGRAM: another build of sorvel)
 // Both run alternately with fresh, empty configuration, cache, data and runtime folders, so every
 // start is a first start and no run hands over to another.
 #include <QCoreApplication>
@@ -50,7 +50,7 @@ double median(std::vector<double> values)
 
 // Runs both programs `runs` times each, alternating after one unmeasured start of each; false when
 // either failed to paint.
-bool compare(const char* platformName, const QProcessEnvironment& base, int runs)
+bool compare(const char* platformName, const QProcessEnvironment& base, int runs, const QString& program)
 {
     QTemporaryDir home;
     QProcessEnvironment environment = base;
@@ -61,9 +61,9 @@ bool compare(const char* platformName, const QProcessEnvironment& base, int runs
     QFile::setPermissions(home.filePath(QStringLiteral("XDG_RUNTIME_DIR")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QString bare = QStringLiteral(BARE_WINDOW_PROGRAM);
-    const QString sorvel = QStringLiteral(SORVEL_PROGRAM);
+    const QString sorvel = program;
     const QStringList sorvelArguments{QStringLiteral("--exit-after-first-paint")};
-    std::vector<double> bareTimes, sorvelTimes;
+    std::vector<double> bareTimes, sorvelTimes, ratios;
     for (int run = -1; run < runs; ++run) {
         const auto bareTime = timeOneStart(bare, {}, environment);
         const auto sorvelTime = timeOneStart(sorvel, sorvelArguments, environment);
@@ -74,12 +74,14 @@ bool compare(const char* platformName, const QProcessEnvironment& base, int runs
         if (run >= 0) {
             bareTimes.push_back(*bareTime);
             sorvelTimes.push_back(*sorvelTime);
+            ratios.push_back(*sorvelTime / *bareTime);
         }
     }
     const double bareMedian = median(bareTimes);
     const double sorvelMedian = median(sorvelTimes);
-    std::printf("%-10s bare window %7.1f ms   sorvel %7.1f ms   ratio %.2fx   (medians of %d)\n", platformName, bareMedian,
-                sorvelMedian, sorvelMedian / bareMedian, runs);
+    const auto [fewest, most] = std::minmax_element(ratios.cbegin(), ratios.cend());
+    std::printf("%-10s bare window %7.1f ms   sorvel %7.1f ms   (medians of %d)   ratio of a pair min %.2f / median %.2f / max %.2f\n",
+                platformName, bareMedian, sorvelMedian, runs, *fewest, median(ratios), *most);
     std::fflush(stdout);
     return true;
 }
@@ -90,11 +92,12 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 15;
+    const QString program = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(SORVEL_PROGRAM);
     bool ok = true;
 
     QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
     offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    ok = compare("offscreen", offscreen, runs) && ok;
+    ok = compare("offscreen", offscreen, runs, program) && ok;
 
     // A virtual X server on a free display; it writes the display's number when it is ready.
     QProcess xvfb;
@@ -117,7 +120,7 @@ int main(int argc, char** argv)
         x11.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         x11.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display));
         x11.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        ok = compare("xvfb", x11, runs) && ok;
+        ok = compare("xvfb", x11, runs, program) && ok;
     }
     xvfb.terminate();
     if (!xvfb.waitForFinished(5000))

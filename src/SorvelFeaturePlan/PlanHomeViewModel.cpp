@@ -4,7 +4,7 @@
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
-#include "SorvelFeaturePlan/ModelStep.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
 
 #include <QLocale>

@@ -3,7 +3,7 @@
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
-#include "SorvelFeaturePlan/ModelStep.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 #include <QSet>
@@ -46,7 +46,7 @@ QString PlanHomeViewModel::warmupCreditDismissedKey() const
 void PlanHomeViewModel::dismissWarmupCredit()
 {
     if (dependencies_.preferences)
-        dependencies_.preferences->setBool(true, warmupCreditDismissedKey());
+        dependencies_.preferences->setBool(PreferenceKey{warmupCreditDismissedKey()}, true);
     assign(warmupCreditText_, std::optional<QString>(), &PlanHomeViewModel::warmupCreditTextChanged);
 }
 
@@ -54,7 +54,7 @@ void PlanHomeViewModel::restoreBuildStart()
 {
     if (!dependencies_.preferences)
         return;
-    const auto seconds = dependencies_.preferences->number(buildStartKey());
+    const auto seconds = dependencies_.preferences->number(PreferenceKey{buildStartKey()});
     const double now = double(platform_.clock->now().toMSecsSinceEpoch()) / 1000.0;
     if (seconds && *seconds > 0 && *seconds <= now)
         buildStartedAt_ = QDateTime::fromMSecsSinceEpoch(qint64(*seconds * 1000.0), QTimeZone::utc());
@@ -63,7 +63,7 @@ void PlanHomeViewModel::restoreBuildStart()
 void PlanHomeViewModel::clearBuildStart()
 {
     if (dependencies_.preferences)
-        dependencies_.preferences->remove(buildStartKey());
+        dependencies_.preferences->remove(PreferenceKey{buildStartKey()});
     buildStartedAt_.reset();
     sawActiveIngest_ = false;
 }
@@ -85,7 +85,7 @@ void PlanHomeViewModel::updateBuildClock(const QDateTime& now)
     if (!buildStartedAt_ || candidate < *buildStartedAt_)
         buildStartedAt_ = candidate;
     if (dependencies_.preferences)
-        dependencies_.preferences->setNumber(double(buildStartedAt_->toMSecsSinceEpoch()) / 1000.0, buildStartKey());
+        dependencies_.preferences->setNumber(PreferenceKey{buildStartKey()}, double(buildStartedAt_->toMSecsSinceEpoch()) / 1000.0);
 }
 
 void PlanHomeViewModel::loadBuildFiles()

@@ -1,5 +1,5 @@
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
-#include "SorvelFeaturePlan/ModelStep.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 #include <QCoreApplication>

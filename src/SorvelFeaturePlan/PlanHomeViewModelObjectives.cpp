@@ -2,7 +2,7 @@
 #include "SorvelDomain/Foundation/ChildTask.h"
 #include "SorvelDomain/Repositories/MasteryRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
-#include "SorvelFeaturePlan/ModelStep.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelMarkdown/Objective/ObjectiveLine.h"
 
@@ -128,7 +128,7 @@ void PlanHomeViewModel::refreshWarmupCreditFlow(const FlowContext& context)
         std::shared_ptr<MasteryRepository> mastery{};
     };
     const auto dismissed = [](const PlanHomeViewModel& model) {
-        return model.dependencies_.preferences && model.dependencies_.preferences->boolValue(model.warmupCreditDismissedKey());
+        return model.dependencies_.preferences && model.dependencies_.preferences->boolValue(PreferenceKey{model.warmupCreditDismissedKey()});
     };
     const std::optional<Start> start = onModel(context.model, [dismissed](PlanHomeViewModel& model) -> std::optional<Start> {
         if (!model.snapshot_ || model.warmupCreditText_ || dismissed(model))

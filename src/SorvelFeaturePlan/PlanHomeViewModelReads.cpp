@@ -2,7 +2,7 @@
 #include "SorvelDomain/Plan/PlannerTime.h"
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
-#include "SorvelFeaturePlan/ModelStep.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 #include <QCoreApplication>

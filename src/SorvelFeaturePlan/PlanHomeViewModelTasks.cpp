@@ -5,7 +5,7 @@
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlanQuizLaunchPolicy.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
-#include "SorvelFeaturePlan/ModelStep.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
 

@@ -28,7 +28,7 @@ void saveCachedPlanSnapshot(const PreferencesStore& preferences, const SubjectPl
     } catch (const Error&) {
         return;
     }
-    preferences.setData(*key, bytes);
+    preferences.setData(PreferenceKey{*key}, bytes);
 }
 
 std::optional<SubjectPlanSnapshot> loadCachedPlanSnapshot(const PreferencesStore& preferences, const QString& setId,
@@ -37,14 +37,14 @@ std::optional<SubjectPlanSnapshot> loadCachedPlanSnapshot(const PreferencesStore
     const auto key = planSnapshotCacheKey(setId, userId);
     if (!key)
         return std::nullopt;
-    return preferences.loadCodable<SubjectPlanSnapshot>(*key);
+    return preferences.loadCodable<SubjectPlanSnapshot>(PreferenceKey{*key});
 }
 
 void removeCachedPlanSnapshot(const PreferencesStore& preferences, const QString& setId,
                               const std::optional<QString>& userId)
 {
     if (const auto key = planSnapshotCacheKey(setId, userId))
-        preferences.remove(*key);
+        preferences.remove(PreferenceKey{*key});
 }
 
 } // namespace sorvel

@@ -55,12 +55,9 @@ void NewSubjectViewModel::create(std::function<void(const std::optional<Outcome>
                 completion(Outcome{subject, created.reused, std::nullopt});
         },
         [this, completion](const std::exception_ptr& error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& failure) {
+            inspectError(error, [](const std::exception& failure) {
                 FeatureLog::error(QStringLiteral("subject.create.failed"), FeatureLog::errorFields(failure));
-            } catch (...) {
-            }
+            });
             errorMessage_ = FeatureLog::userMessage(error);
             isCreating_ = false;
             emit changed();

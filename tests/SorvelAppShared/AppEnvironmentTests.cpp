@@ -4,9 +4,13 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 #include "SorvelDomain/SetFiles/SectionDatesRouteGate.h"
+#include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "support/LogCapture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <atomic>
 #include <condition_variable>
@@ -126,6 +130,28 @@ TEST_F(AppEnvironmentTest, TheNextAccountAsksForSectionDatesAgain)
     EXPECT_FALSE(SectionDatesRouteGate::shared()->isMissing());
 }
 
+TEST_F(AppEnvironmentTest, TheUsersNarrationsAreRemovedWhenTheSessionEnds)
+{
+    auto narrationFile = [&](const QString& uid) {
+        return ReadingNarrationCache::userDirectory(caches.path(), uid) + QStringLiteral("/a-1.wav");
+    };
+    for (const QString& uid : {QStringLiteral("alice"), QStringLiteral("bob/../x")}) {
+        QDir().mkpath(QFileInfo(narrationFile(uid)).path());
+        QFile file(narrationFile(uid));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    AppEnvironment& env = start();
+    session->signIn("alice");
+    session->signIn("bob/../x");
+    EXPECT_TRUE(processEventsUntil([&] { return !QFileInfo::exists(QFileInfo(narrationFile("alice")).path()); }));
+    EXPECT_TRUE(QFileInfo::exists(narrationFile("bob/../x"))) << "another account's narrations stay";
+
+    session->assign(AuthSessionState::signedOut());
+    EXPECT_EQ(env.sessionScope(), nullptr);
+    EXPECT_TRUE(processEventsUntil([&] { return !QFileInfo::exists(QFileInfo(narrationFile("bob/../x")).path()); }));
+    EXPECT_TRUE(QFileInfo::exists(caches.path() + QStringLiteral("/planner-narration"))) << "only the user's folder goes";
+}
+
 TEST_F(AppEnvironmentTest, TheDemoSessionRunsOnTheDemoRepositoriesWithoutWatchOrReports)
 {
     AppEnvironment& env = start();
@@ -222,7 +248,7 @@ TEST_F(AppEnvironmentTest, TheNotificationPermissionIsReportedOncePerChange)
     dependencies = [&](const AuthenticatedIdentity&) {
         return demoDependencies([&](SorvelDataRepositoryBundle& bundle) { bundle.pushNotificationRepository = push; });
     };
-    preferences.store()->setBool(true, "onboarding.completed.v1.alice");
+    preferences.store()->setBool(PreferenceKey{"onboarding.completed.v1.alice"}, true);
     AppEnvironment& env = start();
     session->signIn("alice");
     // The stored flag answers at once, and the first completion reports the permission.
@@ -258,12 +284,12 @@ TEST_F(AppEnvironmentTest, TheOnboardingFlagFallsBackToTheStoredOneWhenTheServer
     EXPECT_EQ(env.onboardingCompleted(), false);
     env.markOnboardingCompleted();
     EXPECT_EQ(env.onboardingCompleted(), true);
-    EXPECT_FALSE(preferences.store()->boolValue("onboarding.completed.v1."));
+    EXPECT_FALSE(preferences.store()->boolValue(PreferenceKey{"onboarding.completed.v1."}));
 
     session->signIn("carol");
     EXPECT_EQ(env.onboardingCompleted(), std::nullopt);
     ASSERT_TRUE(processEventsUntil([&] { return env.onboardingCompleted().has_value(); }));
     EXPECT_EQ(env.onboardingCompleted(), false);
     env.markOnboardingCompleted();
-    EXPECT_TRUE(preferences.store()->boolValue("onboarding.completed.v1.carol"));
+    EXPECT_TRUE(preferences.store()->boolValue(PreferenceKey{"onboarding.completed.v1.carol"}));
 }

@@ -132,7 +132,7 @@ TEST_F(MainWindowTest, IdsFromLinksStayInsideTheirPreferenceKeys)
     EXPECT_EQ(workspace->viewModel()->setId(), QStringLiteral("../../escape"));
     EXPECT_EQ(workspace->viewModel()->payload()->fileHash, QStringLiteral("../x"));
     click(workspace, "subject.tab.quizzes");
-    EXPECT_EQ(preferences.store()->string(QStringLiteral("review.tab.demo.../../escape")), QStringLiteral("quizzes"));
+    EXPECT_EQ(preferences.store()->string(PreferenceKey{QStringLiteral("review.tab.demo.../../escape")}), QStringLiteral("quizzes"));
     // The preferences are one file; no id became a path of its own.
     const QDir directory = QFileInfo(preferences.store()->defaults()->filePath()).dir();
     EXPECT_EQ(directory.entryList(QDir::NoDotAndDotDot | QDir::AllEntries).filter(QStringLiteral("escape")), QStringList{});
@@ -307,9 +307,9 @@ TEST(ReviewTabPreferencesStoreTest, KeysAreScopedByTheTrimmedUidAndTheSetIdAsGiv
     UserDefaultsReviewTabPreferencesRepository spaced(*preferences.store(), QStringLiteral(" u1 "));
     UserDefaultsReviewTabPreferencesRepository plain(*preferences.store(), QStringLiteral("u1"));
     blank.saveLastTab(QStringLiteral("home"), QStringLiteral("a.b"));
-    EXPECT_EQ(preferences.store()->string(QStringLiteral("review.tab.anonymous.a.b")), QStringLiteral("home"));
+    EXPECT_EQ(preferences.store()->string(PreferenceKey{QStringLiteral("review.tab.anonymous.a.b")}), QStringLiteral("home"));
     spaced.savePracticeSide(QStringLiteral("flashcards"), QStringLiteral("../s"));
-    EXPECT_EQ(preferences.store()->string(QStringLiteral("review.practice.u1.../s.v1")), QStringLiteral("flashcards"));
+    EXPECT_EQ(preferences.store()->string(PreferenceKey{QStringLiteral("review.practice.u1.../s.v1")}), QStringLiteral("flashcards"));
     EXPECT_EQ(plain.practiceSide(QStringLiteral("../s")), QStringLiteral("flashcards"));
     plain.saveLastTab(QStringLiteral("whatever"), QStringLiteral("s"));
     EXPECT_EQ(spaced.lastTab(QStringLiteral("s")), QStringLiteral("whatever"));

@@ -5,6 +5,7 @@
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
 #include "support/TestSupport.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace sorvel::testing {
@@ -27,6 +28,7 @@ public:
 class SessionFixture : public ::testing::Test {
 protected:
     TemporaryPreferences preferences;
+    QTemporaryDir caches;
     FakeUserStateListeners listeners;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     HostedServices hostedServices;
@@ -75,6 +77,7 @@ protected:
         scope.clock = clock;
         scope.userStateListenerFactory = listeners.factory();
         scope.hostedServices = &hostedServices;
+        scope.cachesRoot = caches.path();
         return scope;
     }
 

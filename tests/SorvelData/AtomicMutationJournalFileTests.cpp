@@ -1,11 +1,12 @@
 #include "SorvelData/Caches/OcrBundleCache.h"
 #include "SorvelData/Stores/AtomicMutationJournalFile.h"
-#include "SorvelData/Stores/PosixFiles.h"
+#include "SorvelStorage/PosixFiles.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -256,6 +257,64 @@ TEST(AtomicMutationJournalFile, AWriteFailingWhileEncodingLeavesLaterWritesExact
     EXPECT_EQ(readAll(journal.url()), AtomicMutationJournalFile<Fragile>::encode(blank));
 }
 
+TEST(AtomicMutationJournalFile, AppendingAddsOneRecordToTheLastWrite)
+{
+    // What the file held before records wrote themselves straight to bytes: Qt's compact text.
+    const auto qtEncoding = [](const auto& records) {
+        QJsonArray array;
+        for (const auto& record : records)
+            array.append(record.toJson());
+        return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    };
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/j.json";
+    Journal journal("n", "u", path);
+    EXPECT_EQ(journal.lastWrite(), 0u);
+    EXPECT_FALSE(journal.append(0, {9, 9, "nothing written yet"}));
+    EXPECT_FALSE(QFile::exists(path));
+
+    for (const int count : {0, 1, 30}) {
+        SCOPED_TRACE(count);
+        QList<Entry> records = journalOf(count, count);
+        journal.write(records);
+        for (int i = 0; i < 3; ++i) {
+            const Entry added{7, i, QStringLiteral("appended \"%1\" \u00e9").arg(i)};
+            ASSERT_TRUE(journal.append(journal.lastWrite(), added));
+            records.append(added);
+            EXPECT_EQ(readAll(path), Journal::encode(records));
+            EXPECT_EQ(readAll(path), qtEncoding(records));
+        }
+        // Whole writes after appends still reuse what the appends wrote.
+        records.removeFirst();
+        journal.write(records);
+        EXPECT_EQ(readAll(path), qtEncoding(records));
+    }
+
+    // Only the last write that reached the disk can be appended to.
+    const QList<Entry> written = journalOf(5, 2);
+    journal.write(written);
+    const quint64 number = journal.lastWrite();
+    journal.write(journalOf(6, 1));
+    EXPECT_FALSE(journal.append(number, {5, 9, "stale"}));
+    EXPECT_EQ(readAll(path), qtEncoding(journalOf(6, 1)));
+
+    journal.setInjectedFailurePoint(Point::afterTemporaryFileSync);
+    EXPECT_THROW(journal.append(journal.lastWrite(), {6, 9, "fails"}), DurableMutationJournalError);
+    journal.setInjectedFailurePoint(std::nullopt);
+    EXPECT_EQ(journal.lastWrite(), 0u) << "after a failed write nothing is appended to";
+    EXPECT_FALSE(journal.append(number + 1, {6, 9, "after the failure"}));
+    EXPECT_EQ(readAll(path), qtEncoding(journalOf(6, 1)));
+    journal.write(journalOf(6, 1));
+    ASSERT_TRUE(journal.append(journal.lastWrite(), {6, 9, "again"}));
+    EXPECT_EQ(readAll(path), qtEncoding(journalOf(6, 1) + QList<Entry>{{6, 9, "again"}}));
+
+    // Records whose equality does not cover their encoding append too.
+    const AtomicMutationJournalFile<Titled> titled("n", "u", dir.path() + "/t.json");
+    titled.write({{"a", "first"}});
+    ASSERT_TRUE(titled.append(titled.lastWrite(), {"a", "second"}));
+    EXPECT_EQ(readAll(dir.path() + "/t.json"), qtEncoding(QList<Titled>{{"a", "first"}, {"a", "second"}}));
+}
+
 TEST(AtomicMutationJournalFile, InjectedFailurePoints)
 {
     QTemporaryDir dir;
@@ -384,13 +443,13 @@ TEST(AtomicFileWriter, TheNextWriteRemovesATemporaryLeftByAKilledWriter)
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(stopped[0]);
-        const AtomicFileWriter writer(path, [&](AtomicFileWriter::FailurePoint point) {
-            if (point != AtomicFileWriter::FailurePoint::afterTemporaryFileSync)
-                return;
-            (void)!::write(stopped[1], "x", 1);
-            for (;;)
-                ::pause();
-        });
+        const AtomicFileWriter writer(path, {.checkpoint = [&](AtomicFileWriter::FailurePoint point) {
+                                                 if (point != AtomicFileWriter::FailurePoint::afterTemporaryFileSync)
+                                                     return;
+                                                 (void)!::write(stopped[1], "x", 1);
+                                                 for (;;)
+                                                     ::pause();
+                                             }});
         writer.write("[1,2]");
         ::_exit(0);
     }

@@ -56,7 +56,7 @@ TEST_F(QuizProgressStoreTest, LegacyFallbackMovesTheUnscopedSnapshot)
     EXPECT_FALSE(has("sorvel:quizProgress:v1:s:q"));
 
     // Undecodable bytes under the scoped key are replaced by the legacy snapshot.
-    defaults.setData("sorvel:quizProgress:v1:u1:s:q2", "not json");
+    defaults.setData(PreferenceKey{"sorvel:quizProgress:v1:u1:s:q2"}, "not json");
     anonymous.saveProgress(snapshot("s", "q2"));
     EXPECT_EQ(user.loadProgress("s", "q2"), snapshot("s", "q2"));
     EXPECT_EQ(anonymous.loadProgress("s", "q2"), std::nullopt);
@@ -77,7 +77,7 @@ TEST_F(QuizProgressStoreTest, PlanTaskSnapshotsAreReturnedOnlyForTheirOwnScope)
     EXPECT_FALSE(user.loadPlanTaskProgress("s", "q", std::nullopt, std::nullopt));
 
     // A snapshot stored under a key that is not its own scope is never handed back.
-    defaults.setData("sorvel:quizProgress:v1:u1:s:q:task:t2",
+    defaults.setData(PreferenceKey{"sorvel:quizProgress:v1:u1:s:q:task:t2"},
                      json::toCompactJson(snapshot("s", "q", QString("other")).toJson()));
     EXPECT_FALSE(user.loadPlanTaskProgress("s", "q", QString("t2"), std::nullopt));
     EXPECT_TRUE(has("sorvel:quizProgress:v1:u1:s:q:task:t2"));
@@ -128,7 +128,7 @@ TEST_F(QuizProgressStoreTest, ASnapshotSavedWithoutTimesTakesThemFromTheStoreClo
 {
     const auto clock = std::make_shared<ManualClock>();
     const QuizProgressStore clocked{defaults, QString("u1"), clock};
-    defaults.setData("sorvel:quizProgress:v1:u1:s:q", R"({"setId":"s","quizId":"q","index":2})");
+    defaults.setData(PreferenceKey{"sorvel:quizProgress:v1:u1:s:q"}, R"({"setId":"s","quizId":"q","index":2})");
     const auto loaded = clocked.loadProgress("s", "q");
     ASSERT_TRUE(loaded);
     const qint64 now = clock->now().toMSecsSinceEpoch();

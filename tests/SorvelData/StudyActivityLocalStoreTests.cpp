@@ -27,12 +27,12 @@ class StudyActivityLocalStoreTest : public ::testing::Test {
 protected:
     std::optional<QJsonValue> stored(const QString& key) const
     {
-        const auto bytes = defaults.data(key);
+        const auto bytes = defaults.data(PreferenceKey{key});
         return bytes ? json::parse(*bytes) : std::nullopt;
     }
     void storeLegacy(const QList<StudyActivityEvent>& events) const
     {
-        defaults.saveCodable(std::optional(StudyActivityLocalStore::Store{1, events}), "sorvel:studyActivity:v1");
+        defaults.saveCodable(PreferenceKey{"sorvel:studyActivity:v1"}, std::optional(StudyActivityLocalStore::Store{1, events}));
     }
 
     QTemporaryDir dir;
@@ -63,7 +63,7 @@ TEST_F(StudyActivityLocalStoreTest, CountAndAgeLimits)
         events.append(event(QString::number(i), nowMs - i));
     EXPECT_EQ(store.pruneEvents(events, now).size(), 300);
 
-    defaults.saveCodable(std::optional(StudyActivityLocalStore::Store{1, events}), store.scopedKey().rawValue);
+    defaults.saveCodable(store.scopedKey(), std::optional(StudyActivityLocalStore::Store{1, events}));
     store.recordEvent(event("new", nowMs), now);
     const auto kept = store.loadEvents(now);
     ASSERT_EQ(kept.size(), 300);
@@ -112,9 +112,9 @@ TEST_F(StudyActivityLocalStoreTest, UndecodableListsCountAsAbsent)
     const char* broken[] = {R"({"events": []})", R"({"v": 1})", R"({"v": 1, "events": [{"id": "x"}]})", "garbage"};
     for (const char* text : broken) {
         SCOPED_TRACE(text);
-        defaults.setData(store.scopedKey().rawValue, text);
+        defaults.setData(store.scopedKey(), text);
         EXPECT_TRUE(store.loadEvents(now).isEmpty());
-        EXPECT_EQ(defaults.data(store.scopedKey().rawValue), QByteArray(text));
+        EXPECT_EQ(defaults.data(store.scopedKey()), QByteArray(text));
     }
     store.recordEvent(event("a", now.toMSecsSinceEpoch()), now);
     EXPECT_EQ(idsOf(store.loadEvents(now)), QStringList{"a"});

@@ -37,6 +37,31 @@ protected:
     QTemporaryDir dir;
 };
 
+// Whether store.setX(first, second) compiles.
+template <class First, class Second>
+concept SetBoolTakes = requires(const PreferencesStore& store, First first, Second second) { store.setBool(first, second); };
+template <class First, class Second>
+concept SetStringTakes = requires(const PreferencesStore& store, First first, Second second) { store.setString(first, second); };
+template <class First, class Second>
+concept SetNumberTakes = requires(const PreferencesStore& store, First first, Second second) { store.setNumber(first, second); };
+template <class First, class Second>
+concept SetDataTakes = requires(const PreferencesStore& store, First first, Second second) { store.setData(first, second); };
+template <class First, class Second>
+concept SaveCodableTakes = requires(const PreferencesStore& store, First first, Second second) { store.saveCodable(first, second); };
+
+// Every setter takes the key first. A call with the value first, or with a bare text as the key,
+// must not compile, even when the value is text or bytes itself.
+static_assert(!std::is_convertible_v<QString, PreferenceKey> && !std::is_convertible_v<const char*, PreferenceKey>);
+static_assert(SetBoolTakes<PreferenceKey, bool> && !SetBoolTakes<bool, PreferenceKey> && !SetBoolTakes<bool, QString>);
+static_assert(SetStringTakes<PreferenceKey, QString> && SetStringTakes<PreferenceKey, std::optional<QString>>);
+static_assert(!SetStringTakes<QString, PreferenceKey> && !SetStringTakes<QString, QString> &&
+              !SetStringTakes<std::optional<QString>, QString> && !SetStringTakes<const char*, const char*>);
+static_assert(SetNumberTakes<PreferenceKey, double> && !SetNumberTakes<double, PreferenceKey> && !SetNumberTakes<double, QString>);
+static_assert(SetDataTakes<PreferenceKey, QByteArray> && !SetDataTakes<QByteArray, PreferenceKey>);
+static_assert(!SetDataTakes<QString, QByteArray> && !SetDataTakes<QByteArray, QString> && !SetDataTakes<QString, QString>);
+static_assert(SaveCodableTakes<PreferenceKey, std::optional<Sample>> && !SaveCodableTakes<std::optional<Sample>, PreferenceKey>);
+static_assert(!SaveCodableTakes<std::optional<Sample>, QString>);
+
 } // namespace
 
 TEST_F(PreferencesTest, MigrationMovesLegacyKeysOnlyIntoEmptyKeys)
@@ -56,16 +81,16 @@ TEST_F(PreferencesTest, MigrationMovesLegacyKeysOnlyIntoEmptyKeys)
 
     UserDefaultsStore store(defaults);
 
-    EXPECT_EQ(store.data("sorvel:studyActivity:v1"), QByteArray("[1]"));
-    EXPECT_EQ(store.data("sorvel:studyActivity:v1:" + uid), QByteArray("[2]"));
-    EXPECT_EQ(store.string("sorvel:quizProgress:v1"), "B");
+    EXPECT_EQ(store.data(PreferenceKey{"sorvel:studyActivity:v1"}), QByteArray("[1]"));
+    EXPECT_EQ(store.data(PreferenceKey{"sorvel:studyActivity:v1:" + uid}), QByteArray("[2]"));
+    EXPECT_EQ(store.string(PreferenceKey{"sorvel:quizProgress:v1"}), "B");
     EXPECT_EQ(defaults->object("sorvel.activeStudyBubble.dockSide:extra"), PreferenceValue::string("right"));
     EXPECT_EQ(defaults->object("sorvel.activeStudyBubble.dockTopPercent"), PreferenceValue::number(42.5));
-    EXPECT_TRUE(store.boolValue("sorvel:reading-completion-time-confirmed:v1"));
+    EXPECT_TRUE(store.boolValue(PreferenceKey{"sorvel:reading-completion-time-confirmed:v1"}));
     // Continuations without ":" and foreign keys are left alone.
     EXPECT_TRUE(defaults->object("pelorn:quizProgress:v1x"));
     EXPECT_TRUE(defaults->object("pelorn.activeStudyBubble.dockSideX"));
-    EXPECT_EQ(store.string("other:key"), "kept");
+    EXPECT_EQ(store.string(PreferenceKey{"other:key"}), "kept");
     for (const QString& gone : {QString("pelorn:studyActivity:v1"), "pelorn:studyActivity:v1:" + uid,
                                 QString("pelorn:quizProgress:v1"), QString("pelorn.activeStudyBubble.dockSide:extra")})
         EXPECT_FALSE(defaults->object(gone)) << gone.toStdString();
@@ -79,36 +104,36 @@ TEST_F(PreferencesTest, TypedValuesSurviveTheFileAndKeysMayHoldSlashes)
 {
     {
         UserDefaultsStore store(fresh());
-        store.setBool(true, "flag/with/slashes");
-        store.setString(QString("text"), "s");
-        store.setData("d", QByteArray("\x00\xff", 2));
+        store.setBool(PreferenceKey{"flag/with/slashes"}, true);
+        store.setString(PreferenceKey{"s"}, QString("text"));
+        store.setData(PreferenceKey{"d"}, QByteArray("\x00\xff", 2));
         store.defaults()->set("n", PreferenceValue::integer(7));
         store.defaults()->set("x", PreferenceValue::number(1.5));
-        store.setString(std::nullopt, "never");
+        store.setString(PreferenceKey{"never"}, std::nullopt);
     }
     UserDefaultsStore store(fresh());
-    EXPECT_TRUE(store.boolValue("flag/with/slashes"));
-    EXPECT_EQ(store.string("s"), "text");
-    EXPECT_EQ(store.data("d"), QByteArray("\x00\xff", 2));
+    EXPECT_TRUE(store.boolValue(PreferenceKey{"flag/with/slashes"}));
+    EXPECT_EQ(store.string(PreferenceKey{"s"}), "text");
+    EXPECT_EQ(store.data(PreferenceKey{"d"}), QByteArray("\x00\xff", 2));
     EXPECT_EQ(store.defaults()->object("n"), PreferenceValue::integer(7));
     EXPECT_EQ(store.defaults()->object("x"), PreferenceValue::number(1.5));
     // Types are not coerced: a string is no data, and a missing key is false / nothing.
-    EXPECT_FALSE(store.data("s"));
-    EXPECT_FALSE(store.string("d"));
-    EXPECT_FALSE(store.boolValue("absent"));
-    EXPECT_FALSE(store.string("absent"));
+    EXPECT_FALSE(store.data(PreferenceKey{"s"}));
+    EXPECT_FALSE(store.string(PreferenceKey{"d"}));
+    EXPECT_FALSE(store.boolValue(PreferenceKey{"absent"}));
+    EXPECT_FALSE(store.string(PreferenceKey{"absent"}));
 
     // Through the domain's interface: integers and doubles read as numbers, nothing else does, and a
     // number the file cannot carry removes the key.
     const PreferencesStore& preferences = store;
-    EXPECT_EQ(preferences.number("n"), 7.0);
-    EXPECT_EQ(preferences.number("x"), 1.5);
-    EXPECT_FALSE(preferences.number("s"));
-    EXPECT_FALSE(preferences.number("absent"));
-    preferences.setNumber(0.88, "dock");
+    EXPECT_EQ(preferences.number(PreferenceKey{"n"}), 7.0);
+    EXPECT_EQ(preferences.number(PreferenceKey{"x"}), 1.5);
+    EXPECT_FALSE(preferences.number(PreferenceKey{"s"}));
+    EXPECT_FALSE(preferences.number(PreferenceKey{"absent"}));
+    preferences.setNumber(PreferenceKey{"dock"}, 0.88);
     EXPECT_EQ(store.defaults()->object("dock"), PreferenceValue::number(0.88));
-    preferences.setNumber(std::nan(""), "dock");
-    EXPECT_FALSE(preferences.number("dock"));
+    preferences.setNumber(PreferenceKey{"dock"}, std::nan(""));
+    EXPECT_FALSE(preferences.number(PreferenceKey{"dock"}));
 
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
@@ -120,19 +145,19 @@ TEST_F(PreferencesTest, TypedValuesSurviveTheFileAndKeysMayHoldSlashes)
 TEST_F(PreferencesTest, CodableValues)
 {
     UserDefaultsStore store(fresh());
-    store.saveCodable(std::optional<Sample>(Sample{"a", 2}), "k");
-    EXPECT_EQ(store.loadCodable<Sample>("k"), (Sample{"a", 2}));
+    store.saveCodable(PreferenceKey{"k"}, std::optional<Sample>(Sample{"a", 2}));
+    EXPECT_EQ(store.loadCodable<Sample>(PreferenceKey{"k"}), (Sample{"a", 2}));
 
-    store.saveCodable(std::optional<Sample>(), "k");
-    EXPECT_FALSE(store.data("k"));
+    store.saveCodable(PreferenceKey{"k"}, std::optional<Sample>());
+    EXPECT_FALSE(store.data(PreferenceKey{"k"}));
 
-    store.saveCodable(std::optional<Sample>(Sample{"a", 2}), "k");
-    store.saveCodable(std::optional<NotFinite>(NotFinite{}), "k");
-    EXPECT_FALSE(store.data("k")) << "a value that fails to encode removes the key";
+    store.saveCodable(PreferenceKey{"k"}, std::optional<Sample>(Sample{"a", 2}));
+    store.saveCodable(PreferenceKey{"k"}, std::optional<NotFinite>(NotFinite{}));
+    EXPECT_FALSE(store.data(PreferenceKey{"k"})) << "a value that fails to encode removes the key";
 
-    store.setData("bad", "{\"name\":1}");
-    EXPECT_FALSE(store.loadCodable<Sample>("bad"));
-    EXPECT_EQ(store.data("bad"), QByteArray("{\"name\":1}"));
+    store.setData(PreferenceKey{"bad"}, "{\"name\":1}");
+    EXPECT_FALSE(store.loadCodable<Sample>(PreferenceKey{"bad"}));
+    EXPECT_EQ(store.data(PreferenceKey{"bad"}), QByteArray("{\"name\":1}"));
 }
 
 // JSON has no form for NaN or the infinities: such a value is an encoding failure that removes the
@@ -168,10 +193,10 @@ TEST_F(PreferencesTest, AnUnencodableValueRemovesTheKey)
 TEST_F(PreferencesTest, RemoveKeysWithPrefix)
 {
     UserDefaultsStore store(fresh());
-    store.setBool(true, "sorvel:quizProgress:v1");
-    store.setBool(true, "sorvel:quizProgress:v1:a");
-    store.setBool(true, "sorvel:quizProgress:v1:b:task:t");
-    store.setBool(true, "Sorvel:quizProgress:v1:c");
+    store.setBool(PreferenceKey{"sorvel:quizProgress:v1"}, true);
+    store.setBool(PreferenceKey{"sorvel:quizProgress:v1:a"}, true);
+    store.setBool(PreferenceKey{"sorvel:quizProgress:v1:b:task:t"}, true);
+    store.setBool(PreferenceKey{"Sorvel:quizProgress:v1:c"}, true);
     store.removeKeysWithPrefix("nothing-has-this");
     EXPECT_EQ(store.defaults()->dictionaryRepresentation().size(), 4);
     store.removeKeysWithPrefix("sorvel:quizProgress:v1:");
@@ -187,7 +212,7 @@ TEST_F(PreferencesTest, ConcurrentWritersOfDifferentKeysLoseNothing)
     auto writer = [&](QString prefix) {
         UserDefaultsStore store(path());
         for (int i = 0; i < perThread; ++i)
-            store.setString(QString::number(i), prefix + QString::number(i));
+            store.setString(PreferenceKey{prefix + QString::number(i)}, QString::number(i));
     };
     std::thread a(writer, QString("a:"));
     std::thread b(writer, QString("b:"));
@@ -208,7 +233,7 @@ TEST_F(PreferencesTest, CorruptFileStartsEmpty)
     file.close();
     UserDefaultsStore store(fresh());
     EXPECT_TRUE(store.defaults()->dictionaryRepresentation().isEmpty());
-    store.setBool(true, "k");
+    store.setBool(PreferenceKey{"k"}, true);
     EXPECT_TRUE(PreferencesFile(path()).object("k"));
     QFile aside(path() + ".corrupt");
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));

@@ -19,7 +19,10 @@ namespace C = Theme::Colors;
 
 SorvelListRow* plainRow(const QString& title)
 {
-    return new SorvelListRow(std::nullopt, title, std::nullopt, std::nullopt, true, false, std::nullopt, {});
+    return new SorvelListRow({
+        .title = title,
+        .combinesText = true,
+    });
 }
 
 TEST_F(ListTest, GroupDrawsDividersBetweenRowsOnlyAndInheritsItsFill)
@@ -66,8 +69,16 @@ TEST_F(ListTest, RowOpensFromItsMainPartOnlyAndKeepsItsMinimumHeights)
     int trailingClicks = 0;
     auto* trailing = new SorvelButton("Skip", SorvelTextButtonStyle{});
     QObject::connect(trailing, &QAbstractButton::clicked, [&] { ++trailingClicks; });
-    SorvelListRow row(SorvelRowIcon::symbol("calendar"), "Exam", QString("In 3 days"), 1, false, true,
-                      QString("dashboard.upNext.openSubject"), [&] { ++opened; }, trailing);
+    SorvelListRow row({
+        .icon = SorvelRowIcon::symbol("calendar"),
+        .title = "Exam",
+        .meta = QString("In 3 days"),
+        .titleLineLimit = 1,
+        .showsChevron = true,
+        .identifier = QString("dashboard.upNext.openSubject"),
+        .onOpen = [&] { ++opened; },
+        .trailing = trailing,
+    });
     row.resize(420, row.sizeHint().height());
     row.show();
 
@@ -88,7 +99,13 @@ TEST_F(ListTest, RowOpensFromItsMainPartOnlyAndKeepsItsMinimumHeights)
 TEST_F(ListTest, AccessibilitySizesDropTheIconAndStackTheTrailingView)
 {
     auto* trailing = new SorvelButton("Skip", SorvelTextButtonStyle{});
-    SorvelListRow row(SorvelRowIcon::progress(), "A long title that wraps", std::nullopt, 1, true, false, std::nullopt, {}, trailing);
+    SorvelListRow row({
+        .icon = SorvelRowIcon::progress(),
+        .title = "A long title that wraps",
+        .titleLineLimit = 1,
+        .combinesText = true,
+        .trailing = trailing,
+    });
     QWidget* mainPart = row.mainPart();
     row.resize(320, 200);
     row.show();

@@ -33,8 +33,8 @@ TEST(AppearanceTest, SettingWritesTheRawValueAndTellsEveryReader)
 {
     QTemporaryDir directory;
     auto preference = std::make_shared<UserDefaultsStore>(PreferencesFile::open(directory.filePath("prefs.json")));
-    const QString key = QStringLiteral("sorvel.appearance");
-    preference->setString(QStringLiteral("nonsense"), key);
+    const PreferenceKey key{QStringLiteral("sorvel.appearance")};
+    preference->setString(key, QStringLiteral("nonsense"));
     AppearanceSetting& setting = AppearanceSetting::shared();
     int changes = 0;
     QObject context;
@@ -47,7 +47,7 @@ TEST(AppearanceTest, SettingWritesTheRawValueAndTellsEveryReader)
     EXPECT_EQ(setting.appearance(), Theme::Appearance::dark);
     EXPECT_EQ(changes, 1);
 
-    preference->setString(QStringLiteral("light"), key); // written by someone else
+    preference->setString(key, QStringLiteral("light")); // written by someone else
     setting.reload();
     EXPECT_EQ(setting.appearance(), Theme::Appearance::light);
     EXPECT_EQ(changes, 2);

@@ -21,6 +21,19 @@ TEST(Text, CanonicalEquivalence)
     EXPECT_TRUE(text::canonicallyEqual(u"caf\u00E9", u"cafe\u0301"));
     EXPECT_TRUE(text::canonicallyEqual(u"\u212B", u"\u00C5")); // angstrom sign and A-ring
     EXPECT_FALSE(text::canonicallyEqual(u"\uFB01", u"fi"));   // compatibility only
+    EXPECT_TRUE(text::canonicallyEqual(u"e\u0301x", u"\u00E9x"));
+    EXPECT_FALSE(text::canonicallyEqual(u"planner-mutation:abc", u"planner-mutation:abd"));
+
+    // Different texts below U+0300 are told apart without normalising; it must be what
+    // normalising says: no one or two such characters compose to anything else.
+    for (char16_t a = 0; a < 0x300; ++a) {
+        const QString one(QChar{a});
+        ASSERT_EQ(one.normalized(QString::NormalizationForm_C), one);
+        for (char16_t b = 0; b < 0x300; ++b) {
+            const QString two = one + QChar{b};
+            ASSERT_EQ(two.normalized(QString::NormalizationForm_C), two) << int(a) << " " << int(b);
+        }
+    }
 }
 
 TEST(Text, GraphemeClusters)

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString key = QString::fromLatin1(PendingGenerationsStore::storageKey);
+const PreferenceKey key{QString::fromLatin1(PendingGenerationsStore::storageKey)};
 
 // The real preferences file, counting the saves of the pending list.
 class CountingPreferences final : public PreferencesStore {
@@ -26,20 +26,20 @@ public:
     explicit CountingPreferences(const QString& path) : store_(path) {}
     int saves = 0;
 
-    bool boolValue(const QString& k) const override { return store_.boolValue(k); }
-    void setBool(bool v, const QString& k) const override { store_.setBool(v, k); }
-    std::optional<QString> string(const QString& k) const override { return store_.string(k); }
-    void setString(const std::optional<QString>& v, const QString& k) const override { store_.setString(v, k); }
-    std::optional<double> number(const QString& k) const override { return store_.number(k); }
-    void setNumber(double v, const QString& k) const override { store_.setNumber(v, k); }
-    std::optional<QByteArray> data(const QString& k) const override { return store_.data(k); }
-    void setData(const QString& k, const QByteArray& v) const override
+    bool boolValue(const PreferenceKey& k) const override { return store_.boolValue(k); }
+    void setBool(const PreferenceKey& k, bool v) const override { store_.setBool(k, v); }
+    std::optional<QString> string(const PreferenceKey& k) const override { return store_.string(k); }
+    void setString(const PreferenceKey& k, const std::optional<QString>& v) const override { store_.setString(k, v); }
+    std::optional<double> number(const PreferenceKey& k) const override { return store_.number(k); }
+    void setNumber(const PreferenceKey& k, double v) const override { store_.setNumber(k, v); }
+    std::optional<QByteArray> data(const PreferenceKey& k) const override { return store_.data(k); }
+    void setData(const PreferenceKey& k, const QByteArray& v) const override
     {
         if (k == key)
             ++const_cast<CountingPreferences*>(this)->saves;
         store_.setData(k, v);
     }
-    void remove(const QString& k) const override { store_.remove(k); }
+    void remove(const PreferenceKey& k) const override { store_.remove(k); }
     void removeKeysWithPrefix(const QString& p) const override { store_.removeKeysWithPrefix(p); }
 
 private:

@@ -71,7 +71,7 @@ TEST_F(TimerStoreTest, SaveAndLoadNormaliseTimesAndInstants)
                                                .hadManualPause = true, .manualPausedMs = 0}));
     EXPECT_EQ(loadActiveStudyTimerSnapshot(key, preferences), saved);
 
-    preferences.setData(key, R"({"elapsedMs":-5,"hadManualPause":false,"manualPausedMs":30000000,)"
+    preferences.setData(PreferenceKey{key}, R"({"elapsedMs":-5,"hadManualPause":false,"manualPausedMs":30000000,)"
                              R"("firstStartedAt":" 2026-02-03T09:15:00Z","updatedAt":"2026-02-03T09:15:00.5Z"})");
     EXPECT_EQ(loadActiveStudyTimerSnapshot(key, preferences),
               (ActiveStudyTimerSnapshot{.elapsedMs = 0, .manualPausedMs = 28'800'000}));
@@ -84,13 +84,13 @@ TEST_F(TimerStoreTest, UndecodableEntriesAreRemovedButForeignValuesStay)
 {
     const QString key = QStringLiteral("k");
     for (const QByteArray& bytes : {QByteArray("not json"), QByteArray(R"({"elapsedMs":1,"manualPausedMs":0})")}) {
-        preferences.setData(key, bytes);
+        preferences.setData(PreferenceKey{key}, bytes);
         EXPECT_FALSE(loadActiveStudyTimerSnapshot(key, preferences));
-        EXPECT_FALSE(preferences.data(key));
+        EXPECT_FALSE(preferences.data(PreferenceKey{key}));
     }
-    preferences.setString(QStringLiteral("text"), key);
+    preferences.setString(PreferenceKey{key}, QStringLiteral("text"));
     EXPECT_FALSE(loadActiveStudyTimerSnapshot(key, preferences));
-    EXPECT_EQ(preferences.string(key), QStringLiteral("text"));
+    EXPECT_EQ(preferences.string(PreferenceKey{key}), QStringLiteral("text"));
 }
 
 TEST_F(TimerStoreTest, PruningRemovesOnlyTheUsersStaleEntries)
@@ -106,7 +106,7 @@ TEST_F(TimerStoreTest, PruningRemovesOnlyTheUsersStaleEntries)
     save(stale, now.addDays(-4));
     save(other, now.addDays(-4));
     ActiveStudyTimer::prune(QStringLiteral("u1"), preferences, now);
-    EXPECT_TRUE(preferences.data(fresh));
-    EXPECT_FALSE(preferences.data(stale));
-    EXPECT_TRUE(preferences.data(other));
+    EXPECT_TRUE(preferences.data(PreferenceKey{fresh}));
+    EXPECT_FALSE(preferences.data(PreferenceKey{stale}));
+    EXPECT_TRUE(preferences.data(PreferenceKey{other}));
 }

@@ -154,7 +154,7 @@ TEST_F(FocusesViewModelTest, UnavailableClosesTheSharedGateForEveryModel)
 {
     repository->writeFocuses = [](const StudyFocusesWrite&) -> StudyFocuses { throw StudyFocusesSaveError::unavailable(); };
     bool gateSignal = false;
-    QObject::connect(&model, &FocusesViewModel::gateChanged, [&] { gateSignal = true; });
+    QObject::connect(&model, &FocusesViewModel::changed, [&] { gateSignal = gateSignal || model.isGateMissing(); });
     EXPECT_EQ(saveAndWait({}), FocusSaveOutcome::failed("Focuses aren't available yet."));
     EXPECT_TRUE(gate->isMissing());
     EXPECT_TRUE(gateSignal);

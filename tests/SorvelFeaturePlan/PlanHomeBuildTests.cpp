@@ -17,7 +17,7 @@ namespace {
 void storeBuildStart(PlanHomeFixture& fixture, double secondsAgo)
 {
     const double now = double(fixture.clock->now().toMSecsSinceEpoch()) / 1000.0;
-    fixture.preferences->setNumber(now - secondsAgo, QStringLiteral("plan.buildStart.user-1.set-1"));
+    fixture.preferences->setNumber(PreferenceKey{QStringLiteral("plan.buildStart.user-1.set-1")}, now - secondsAgo);
 }
 
 ProcessingGeneration generationFor(const QString& setId, const QString& type)
@@ -71,7 +71,7 @@ TEST(PlanHomeBuild, RunningGenerationsMeanBuildingAndAPlanWithTasksEndsTheBuild)
 
     model.applySnapshot(planOf({planTask(QStringLiteral("t1"))}), false);
     EXPECT_EQ(model.buildStage(), PlanBuildStage::ready);
-    EXPECT_FALSE(fixture.preferences->number(QStringLiteral("plan.buildStart.user-1.set-1")).has_value());
+    EXPECT_FALSE(fixture.preferences->number(PreferenceKey{QStringLiteral("plan.buildStart.user-1.set-1")}).has_value());
     EXPECT_EQ(model.buildStartedAt(), std::nullopt);
 }
 
@@ -80,8 +80,8 @@ TEST(PlanHomeBuild, WarmupCreditDismissalBelongsToOneUser)
     PlanHomeFixture fixture;
     PlanHomeViewModel& model = fixture.make();
     model.dismissWarmupCredit();
-    EXPECT_TRUE(fixture.preferences->boolValue(QStringLiteral("warmupCreditDismissed.user-1.set-1")));
-    EXPECT_FALSE(fixture.preferences->boolValue(QStringLiteral("warmupCreditDismissed.set-1")));
+    EXPECT_TRUE(fixture.preferences->boolValue(PreferenceKey{QStringLiteral("warmupCreditDismissed.user-1.set-1")}));
+    EXPECT_FALSE(fixture.preferences->boolValue(PreferenceKey{QStringLiteral("warmupCreditDismissed.set-1")}));
     EXPECT_EQ(model.warmupCreditText(), std::nullopt);
 }
 
@@ -157,7 +157,7 @@ TEST(PlanHomeBuildFiles, TheBuildStartOnlyMovesBack)
     running[0].startedAt = now.addSecs(3600);
     model.updateBuildClock(now.addSecs(20));
     EXPECT_EQ(model.buildStartedAt(), now.addSecs(-120)) << "a start in the future and a later time change nothing";
-    EXPECT_EQ(fixture.preferences->number(QStringLiteral("plan.buildStart.user-1.set-1")),
+    EXPECT_EQ(fixture.preferences->number(PreferenceKey{QStringLiteral("plan.buildStart.user-1.set-1")}),
               double(now.addSecs(-120).toMSecsSinceEpoch()) / 1000.0);
 
     PlanHomeFixture idle;

@@ -75,7 +75,7 @@ TEST(PlanHomeReactions, AFocusSaveReReadsThePlanAtZeroThreeAndSevenSecondsFromIt
 
     // The same revision again (a restart for another reason) does nothing: no further re-read,
     // whose first pass would reload the Book map.
-    emit f.focuses->savedRevisionChanged();
+    emit f.focuses->changed();
     f.reactions->disappear();
     f.reactions->appear(false);
     f.settle();

@@ -217,8 +217,8 @@ TEST(PlanHomeCoverageCard, LoadsOncePerSubjectAndIsSeenOnThisDeviceEvenWhenTheSe
         std::lock_guard lock(f.onboarding->mutex);
         return !f.onboarding->addedMarks.isEmpty();
     }));
-    EXPECT_TRUE(f.preferences->boolValue(QStringLiteral("coverageCardShown.set-1")));
-    EXPECT_FALSE(f.preferences->boolValue(QStringLiteral("coverageCardShown.set-2")));
+    EXPECT_TRUE(f.preferences->boolValue(PreferenceKey{QStringLiteral("coverageCardShown.set-1")}));
+    EXPECT_FALSE(f.preferences->boolValue(PreferenceKey{QStringLiteral("coverageCardShown.set-2")}));
     EXPECT_EQ(f.onboarding->addedMarks, QList<QString>{QStringLiteral("coverageCard:set-1")});
 
     f.loadCard();

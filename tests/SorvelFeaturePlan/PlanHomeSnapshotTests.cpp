@@ -78,9 +78,9 @@ TEST(PlanSnapshotCache, KeysTrimmedIdsPerUserAndIgnoresUnreadableEntries)
     EXPECT_EQ(loadCachedPlanSnapshot(preferences, QStringLiteral("set-1"), std::nullopt), std::nullopt);
 
     const QString key = *planSnapshotCacheKey(QStringLiteral("set-1"), QStringLiteral("user-1"));
-    preferences.setData(key, QByteArrayLiteral("{\"tasks\": 3}"));
+    preferences.setData(PreferenceKey{key}, QByteArrayLiteral("{\"tasks\": 3}"));
     EXPECT_EQ(loadCachedPlanSnapshot(preferences, QStringLiteral("set-1"), QStringLiteral("user-1")), std::nullopt);
-    EXPECT_TRUE(preferences.data(key).has_value()) << "an unreadable entry stays until it is replaced";
+    EXPECT_TRUE(preferences.data(PreferenceKey{key}).has_value()) << "an unreadable entry stays until it is replaced";
     saveCachedPlanSnapshot(preferences, plan, QStringLiteral(" set-1 "), QStringLiteral("user-1"));
     EXPECT_EQ(loadCachedPlanSnapshot(preferences, QStringLiteral("set-1"), QStringLiteral("user-1")), plan);
 }

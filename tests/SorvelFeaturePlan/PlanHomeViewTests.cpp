@@ -54,11 +54,15 @@ struct ViewFixture {
         platform.model.clock = base.clock;
         platform.model.random = std::make_shared<SeededRandom>(7);
         platform.model.deviceTimeZone = [] { return QTimeZone::utc(); };
-        platform.now = [clock = base.clock] { return clock->now(); };
-        view = std::make_unique<PlanHomeView>(
-            dependencies, base.setId, PlanHomeView::OpenQuizResults{}, focusOnly, payload, [this] { ++consumed; },
-            [this](const QString& tab, auto&&...) { openedTabs << tab; }, std::function<void()>{}, 0, std::nullopt,
-            std::nullopt, PlanHomeView::Preparation{}, PlanHomeView::MaterialUpload{}, PlanHomePresentation::tab, platform);
+        view = std::make_unique<PlanHomeView>(PlanHomeView::Inputs{
+            .dependencies = dependencies,
+            .setId = base.setId,
+            .focusOnly = focusOnly,
+            .payload = payload,
+            .onConsumePayload = [this] { ++consumed; },
+            .onOpenTab = [this](const QString& tab, auto&&...) { openedTabs << tab; },
+            .platform = platform,
+        });
         view->resize(800, 900);
         return *view;
     }

@@ -40,7 +40,7 @@ TEST_F(ReadingSessionTest, TimeConfirmationThresholds)
     };
     for (const Case& c : cases) {
         preferences->removeKeysWithPrefix(QStringLiteral("plan-task-active-time:"));
-        preferences->setBool(c.confirmedBefore, confirmedKey);
+        preferences->setBool(PreferenceKey{confirmedKey}, c.confirmedBefore);
         SubjectPlanTask task = readingTask();
         task.recommendedMinutes = c.planned;
         make(task);
@@ -155,8 +155,8 @@ TEST_F(ReadingSessionTest, AReceiptHandsOverToTheNextTaskOnce)
     EXPECT_EQ(handed->nextTask->observedProgressResetGeneration, 6);
     EXPECT_TRUE(model->isCompleted());
     EXPECT_FALSE(model->isCompleting());
-    EXPECT_TRUE(preferences->boolValue(confirmedKey));
-    EXPECT_FALSE(preferences->data(*model->timerStorageKey())) << "the timer entry of a done task is removed";
+    EXPECT_TRUE(preferences->boolValue(PreferenceKey{confirmedKey}));
+    EXPECT_FALSE(preferences->data(PreferenceKey{*model->timerStorageKey()})) << "the timer entry of a done task is removed";
 }
 
 TEST_F(ReadingSessionTest, WithoutAReceiptNoSuccessorStartsAndTheResultIsQueued)
@@ -170,7 +170,7 @@ TEST_F(ReadingSessionTest, WithoutAReceiptNoSuccessorStartsAndTheResultIsQueued)
     model->completeReading(ReadingCompletionChoice::alreadyKnew(), false, [&](auto result) { handed = result; });
     settle([&] { return handed.has_value(); });
     EXPECT_EQ(handed->launchState->value, PlanTaskLaunchStateCase::queued);
-    EXPECT_FALSE(preferences->boolValue(confirmedKey));
+    EXPECT_FALSE(preferences->boolValue(PreferenceKey{confirmedKey}));
 }
 
 TEST_F(ReadingSessionTest, RefusedOrResetCompletionsReopenTheTask)
@@ -211,7 +211,7 @@ TEST_F(ReadingSessionTest, RefusedOrResetCompletionsReopenTheTask)
         EXPECT_FALSE(model->isCompleting());
         EXPECT_EQ(model->errorMessage(), c.message);
         EXPECT_EQ(model->planConflictDismissalRequested(), c.dismiss);
-        EXPECT_EQ(preferences->data(*model->timerStorageKey()).has_value(), c.timerKept);
+        EXPECT_EQ(preferences->data(PreferenceKey{*model->timerStorageKey()}).has_value(), c.timerKept);
         ASSERT_EQ(reports.size(), c.reported ? 1 : 0);
         if (c.reported) {
             EXPECT_EQ(reports[0].feature, QStringLiteral("reading-session.complete"));
@@ -220,7 +220,7 @@ TEST_F(ReadingSessionTest, RefusedOrResetCompletionsReopenTheTask)
         }
     }
     clientFailureReportSink().clear(ticket);
-    EXPECT_FALSE(preferences->boolValue(confirmedKey));
+    EXPECT_FALSE(preferences->boolValue(PreferenceKey{confirmedKey}));
 }
 
 TEST_F(ReadingSessionTest, StartingSendsAFreshRequestIdAndIgnoresFailure)

@@ -291,15 +291,15 @@ TEST_F(ReadingScreenTest, TheBubbleTogglesOnAClickAndKeepsItsDockAcrossScreens)
     dragBubble(bubble, QPoint(3, 4)); // five points: still a click
     EXPECT_NE(session->isPaused(), pausedBefore);
     EXPECT_EQ(bubble->isPaused(), session->isPaused());
-    EXPECT_FALSE(preferences->string(QLatin1String(ActiveStudyBubble::dockSideKey))) << "a click stores no dock";
+    EXPECT_FALSE(preferences->string(PreferenceKey{QLatin1String(ActiveStudyBubble::dockSideKey)})) << "a click stores no dock";
 
     const bool pausedAfterClick = session->isPaused();
     dragBubble(bubble, QPoint(-area.width() + 60, -300));
     EXPECT_EQ(session->isPaused(), pausedAfterClick) << "a drag never toggles";
-    EXPECT_EQ(preferences->string(QLatin1String(ActiveStudyBubble::dockSideKey)), QStringLiteral("left"));
+    EXPECT_EQ(preferences->string(PreferenceKey{QLatin1String(ActiveStudyBubble::dockSideKey)}), QStringLiteral("left"));
     EXPECT_TRUE(bubble->dock().left);
     EXPECT_EQ(bubble->displayedCentre().x(), 36);
-    const double fraction = *preferences->number(QLatin1String(ActiveStudyBubble::dockTopPercentKey));
+    const double fraction = *preferences->number(PreferenceKey{QLatin1String(ActiveStudyBubble::dockTopPercentKey)});
     QTest::keyClick(bubble, Qt::Key_Space);
     EXPECT_NE(session->isPaused(), pausedAfterClick) << "Space toggles as a click does";
 
@@ -366,7 +366,7 @@ TEST_F(ReadingScreenTest, TheTimeQuestionSendsTheLearnersMinutesAndTheScreenSett
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->actualMinutes, 45);
     EXPECT_EQ(sent->evidence->timerSource, QStringLiteral("user_entered"));
-    EXPECT_TRUE(preferences->boolValue(readingCompletionTimeConfirmedKey()));
+    EXPECT_TRUE(preferences->boolValue(PreferenceKey{readingCompletionTimeConfirmedKey()}));
 
     // First the plan with the task done at once, then the server's.
     EXPECT_EQ(completedPlans[0]->today.completedEffortPoints, 25);

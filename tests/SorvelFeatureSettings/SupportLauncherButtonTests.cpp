@@ -80,11 +80,11 @@ TEST_F(SupportLauncherButtonTest, RestsOnItsStoredSideClearOfTheBottomInset)
         {"right", 0.0, {20, 30}, 40, {16, 28}},
     };
     for (const Case& c : cases) {
-        preferences->setString(c.side, SupportLauncherButton::dockSideKey());
+        preferences->setString(PreferenceKey{SupportLauncherButton::dockSideKey()}, c.side);
         if (c.fraction)
-            preferences->setNumber(*c.fraction, SupportLauncherButton::dockTopPercentKey());
+            preferences->setNumber(PreferenceKey{SupportLauncherButton::dockTopPercentKey()}, *c.fraction);
         else
-            preferences->remove(SupportLauncherButton::dockTopPercentKey());
+            preferences->remove(PreferenceKey{SupportLauncherButton::dockTopPercentKey()});
         auto button = launcher(c.size, c.inset);
         EXPECT_EQ(button->restingCentre(), c.centre) << c.side.value_or("-").toStdString() << " " << c.inset;
         EXPECT_EQ(QRectF(button->geometry()).center(), c.centre);
@@ -96,12 +96,12 @@ TEST_F(SupportLauncherButtonTest, APressThatHardlyMovesIsATapAndALongerOneADrag)
     auto button = launcher();
     drag(button.get(), {{3, 0}, {6, 0}});
     EXPECT_EQ(taps, 1);
-    EXPECT_FALSE(preferences->string(SupportLauncherButton::dockSideKey()).has_value()) << "a tap stores nothing";
+    EXPECT_FALSE(preferences->string(PreferenceKey{SupportLauncherButton::dockSideKey()}).has_value()) << "a tap stores nothing";
     EXPECT_EQ(button->displayedCentre(), QPointF(972, 644));
 
     drag(button.get(), {{6.5, 0}, {0, 0}});
     EXPECT_EQ(taps, 1) << "once a drag, always a drag, even back at the start";
-    EXPECT_EQ(preferences->string(SupportLauncherButton::dockSideKey()), QStringLiteral("right"));
+    EXPECT_EQ(preferences->string(PreferenceKey{SupportLauncherButton::dockSideKey()}), QStringLiteral("right"));
     EXPECT_FALSE(button->isDragging());
 }
 
@@ -118,12 +118,12 @@ TEST_F(SupportLauncherButtonTest, ADropPicksTheNearerSideAndAClampedHeight)
         {{0, 5000}, "right", 644.0 / 700},
     };
     for (const Case& c : cases) {
-        preferences->remove(SupportLauncherButton::dockSideKey());
-        preferences->remove(SupportLauncherButton::dockTopPercentKey());
+        preferences->remove(PreferenceKey{SupportLauncherButton::dockSideKey()});
+        preferences->remove(PreferenceKey{SupportLauncherButton::dockTopPercentKey()});
         auto button = launcher();
         drag(button.get(), {QPointF(10, 0), c.translation});
-        EXPECT_EQ(preferences->string(SupportLauncherButton::dockSideKey()), c.side) << c.translation.x();
-        EXPECT_DOUBLE_EQ(preferences->number(SupportLauncherButton::dockTopPercentKey()).value_or(-1), c.fraction);
+        EXPECT_EQ(preferences->string(PreferenceKey{SupportLauncherButton::dockSideKey()}), c.side) << c.translation.x();
+        EXPECT_DOUBLE_EQ(preferences->number(PreferenceKey{SupportLauncherButton::dockTopPercentKey()}).value_or(-1), c.fraction);
     }
 
     // While dragging the bubble may touch the side edges but keeps the vertical margins.
@@ -143,7 +143,7 @@ TEST_F(SupportLauncherButtonTest, ADropInAnEmptyAreaStoresNothingAndHostsShareTh
     {
         auto button = launcher({0, 700}, 40);
         drag(button.get(), {{-200, -200}});
-        EXPECT_FALSE(preferences->string(SupportLauncherButton::dockSideKey()).has_value());
+        EXPECT_FALSE(preferences->string(PreferenceKey{SupportLauncherButton::dockSideKey()}).has_value());
     }
     auto first = launcher();
     drag(first.get(), {{-900, -300}});

@@ -1,4 +1,6 @@
+#include "SorvelFeatureContracts/Plugins/ProgramPlugins.h"
 #include "SorvelMac/Auth/CredentialStore.h"
+#include "SorvelMac/Auth/SecretServiceBackend.h"
 
 #include <QElapsedTimer>
 #include <QSettings>
@@ -28,4 +30,12 @@ TEST(SecretServiceCredentialStoreTest, RoundTripsOrReportsItselfUnavailableWitho
     }
     // QtKeychain's plain-text fallback would have written here.
     EXPECT_TRUE(QSettings(QStringLiteral("SorvelTests")).allKeys().isEmpty());
+}
+
+// The program keeps QtKeychain in a plugin of its own; a build whose plugin cannot be loaded would
+// never keep a session, which the round trip above cannot tell from a desktop without a Secret Service.
+TEST(SecretServiceCredentialStoreTest, TheSecretServicePluginLoads)
+{
+    EXPECT_NE(qobject_cast<SecretServiceBackend*>(ProgramPlugins::instance(QStringLiteral("SorvelSecretService"))), nullptr);
+    EXPECT_EQ(ProgramPlugins::instance(QStringLiteral("NoSuchPlugin")), nullptr);
 }

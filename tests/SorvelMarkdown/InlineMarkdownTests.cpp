@@ -63,6 +63,10 @@ const Case cases[] = {
     {"hard breaks", "a  \nb\\\nc", {{"a  \nb\nc"}}},
     {"escapes and references", "\\*x\\* &copy; &#65; &#0; &bogus;", {{"*x* © A \uFFFD &bogus;"}}},
     {"list marker after a break stays text", "a\n- b\n  2. c", {{"a\n- b\n  2. c"}}},
+    {"a line's trailing tab is kept once", "a\t\nb\t", {{"a\t\nb\t"}}},
+    {"white space around a break before a line that shows nothing", "a \n  ![](x)  ", {{"a \n    "}}},
+    // The link's opener is inside the image's destination, so only its end is met.
+    {"a link whose start is passed over", "![](\n[)\na](u) b", {{"\na b"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, InlineParse, ::testing::ValuesIn(cases), testing::CaseName());

@@ -1,3 +1,4 @@
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelMarkdown/Math/MathTypesetter.h"
 
 #include "TexTesting.h"
@@ -85,7 +86,7 @@ protected:
 
 TEST_F(TexTest, RendersFormulasWithTheirDepth)
 {
-    MathTypesetEngine engine(options());
+    MathTypesetEngine engine(Clock::system(), options());
     const QString formulas[] = {"\\frac{a}{b}", "\\int_0^1 x^2\\,dx", "\\begin{pmatrix}1&2\\\\3&4\\end{pmatrix}",
                                 "\\hat{x}+\\vec{v}+\\bar{y}"};
     QList<MT::Request> requests;
@@ -114,7 +115,7 @@ TEST_F(TexTest, RendersFormulasWithTheirDepth)
 
 TEST_F(TexTest, ColourAndOpacityReachThePixels)
 {
-    MathTypesetEngine engine(options());
+    MathTypesetEngine engine(Clock::system(), options());
     const auto rendered = engine.render({"\\blacksquare", 40, QColor(255, 0, 0, 128), false, 1});
     ASSERT_TRUE(rendered);
     const QImage image = rendered->image.convertToFormat(QImage::Format_ARGB32);
@@ -126,7 +127,7 @@ TEST_F(TexTest, ColourAndOpacityReachThePixels)
 
 TEST_F(TexTest, TypesetsOncePerKeyAndNeverCachesFailures)
 {
-    MathTypesetEngine engine(options());
+    MathTypesetEngine engine(Clock::system(), options());
     const MT::Request request{"x^2", 17, Qt::black, false, 1};
     ASSERT_TRUE(engine.render(request));
     ASSERT_TRUE(engine.render(request));
@@ -148,14 +149,14 @@ TEST_F(TexTest, TypesetsOncePerKeyAndNeverCachesFailures)
     EXPECT_EQ(engine.texRuns(), 6);
 
     // A later engine over the same folder finds the images on disk.
-    MathTypesetEngine again(options());
+    MathTypesetEngine again(Clock::system(), options());
     EXPECT_TRUE(again.render(request));
     EXPECT_EQ(again.texRuns(), 0);
 }
 
 TEST_F(TexTest, ABatchWithOneBadFormulaStillRendersTheOthers)
 {
-    MathTypesetEngine engine(options());
+    MathTypesetEngine engine(Clock::system(), options());
     QList<MT::Request> requests;
     for (const auto& f : {"a+b", "\\sqrt{2}", "\\frac{1}{", "\\alpha", "x_{i}"})
         requests.append({QString::fromLatin1(f), 17, Qt::black, false, 1});
@@ -166,7 +167,8 @@ TEST_F(TexTest, ABatchWithOneBadFormulaStillRendersTheOthers)
 
 TEST_F(TexTest, MemoryAndDiskStayWithinTheirBounds)
 {
-    MathImageCache cache(folder.filePath("bounded"), {64 * 1024, 3, std::chrono::hours(1)});
+    auto clock = std::make_shared<ManualClock>(QDateTime::currentDateTimeUtc());
+    MathImageCache cache(folder.filePath("bounded"), clock, {64 * 1024, 3, std::chrono::hours(1)});
     QImage image(64, 64, QImage::Format_ARGB32_Premultiplied); // 16 KiB
     image.fill(Qt::black);
     for (int k = 0; k < 8; ++k)
@@ -188,7 +190,7 @@ TEST_F(TexTest, MemoryAndDiskStayWithinTheirBounds)
     // Another cache over the folder reads the image, its descent and density back by exact key.
     image.setDevicePixelRatio(2);
     cache.store("fresh", {image, 2.25});
-    MathImageCache reader(folder.filePath("bounded"));
+    MathImageCache reader(folder.filePath("bounded"), clock);
     const auto loaded = reader.load("fresh");
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->descent, 2.25);

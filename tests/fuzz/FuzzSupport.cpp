@@ -1,6 +1,5 @@
 #include "FuzzSupport.h"
 
-#include <QTemporaryDir>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,17 +26,6 @@ QString utf16(const uint8_t* data, size_t size)
     for (size_t i = 0; i + 1 < size; i += 2)
         text[qsizetype(i / 2)] = QChar(char16_t(data[i] | data[i + 1] << 8));
     return text;
-}
-
-const QString& scratchDirectory()
-{
-    static QTemporaryDir directory;
-    static const QString path = directory.path();
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "fuzz: no temporary folder\n");
-        std::abort();
-    }
-    return path;
 }
 
 void fail(const char* condition, const char* file, int line)

@@ -22,10 +22,6 @@ QByteArray bytes(const uint8_t* data, size_t size);
 // surrogates included.
 QString utf16(const uint8_t* data, size_t size);
 
-// A folder of the process's own for targets that read and write files, removed at a normal exit.
-// It lives under TMPDIR, which scripts/fuzz points at memory.
-const QString& scratchDirectory();
-
 [[noreturn]] void fail(const char* condition, const char* file, int line);
 
 // Whether a record written as compact JSON reads back equal: what the client decoded it can also

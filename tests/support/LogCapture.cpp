@@ -1,6 +1,6 @@
 #include "support/LogCapture.h"
 
-#include "SorvelData/Logging/Log.h"
+#include "SorvelDomain/Foundation/Log.h"
 
 #include <QRegularExpression>
 #include <mutex>

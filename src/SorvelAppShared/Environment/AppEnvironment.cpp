@@ -1,7 +1,7 @@
 #include "SorvelAppShared/Environment/AppEnvironment.h"
 
-#include "SorvelAppShared/Support/ErrorDescription.h"
-#include "SorvelData/Logging/Log.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
+#include "SorvelDomain/Foundation/Log.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -67,12 +67,19 @@ public:
     void start() override { base_->start(); }
     void signOut() override
     {
+        // The hook cannot stop the sign-out, not even by being cancelled.
+        std::exception_ptr cancelled;
         try {
-            if (onWillSignOut_)
-                onWillSignOut_();
-        } catch (...) {
+            bestEffort("auth.signOut.prepare", [this] {
+                if (onWillSignOut_)
+                    onWillSignOut_();
+            });
+        } catch (const CancellationError&) {
+            cancelled = std::current_exception();
         }
         base_->signOut();
+        if (cancelled)
+            std::rethrow_exception(cancelled);
     }
 
     void enterDemoMode() override { base_->enterDemoMode(); }
@@ -237,7 +244,7 @@ void AppEnvironment::startOnboardingStatus(const std::shared_ptr<SessionScope>& 
             const bool completed = reply.json.value(QStringLiteral("completed")).toBool();
             setOnboardingCompleted(completed);
             if (const auto key = onboardingCompletedKey(uid); completed && key)
-                services_.preferences->setBool(true, *key);
+                services_.preferences->setBool(*key, true);
         },
         [this, weak, uid](const std::exception_ptr&) {
             if (weak.lock() != sessionScope_ || !sessionScope_)
@@ -252,12 +259,12 @@ bool AppEnvironment::storedOnboardingFlag(const QString& uid) const
     return key && services_.preferences->boolValue(*key);
 }
 
-std::optional<QString> AppEnvironment::onboardingCompletedKey(const QString& uid)
+std::optional<PreferenceKey> AppEnvironment::onboardingCompletedKey(const QString& uid)
 {
     const QString trimmed = text::trimmed(uid);
     if (trimmed.isEmpty())
         return std::nullopt;
-    return QStringLiteral("onboarding.completed.v1.") + trimmed;
+    return PreferenceKey{QStringLiteral("onboarding.completed.v1.") + trimmed};
 }
 
 void AppEnvironment::setOnboardingCompleted(std::optional<bool> value)
@@ -275,7 +282,7 @@ void AppEnvironment::markOnboardingCompleted()
     if (!sessionScope_ || sessionScope_->isDemoMode())
         return;
     if (const auto key = onboardingCompletedKey(sessionScope_->user().uid))
-        services_.preferences->setBool(true, *key);
+        services_.preferences->setBool(*key, true);
 }
 
 void AppEnvironment::reportNotificationAuthorization()

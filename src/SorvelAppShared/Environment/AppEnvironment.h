@@ -83,7 +83,7 @@ public:
     void reportNotificationAuthorization();
 
     // The key of the stored onboarding flag; nothing for a blank uid.
-    static std::optional<QString> onboardingCompletedKey(const QString& uid);
+    static std::optional<PreferenceKey> onboardingCompletedKey(const QString& uid);
 
 signals:
     void changed();

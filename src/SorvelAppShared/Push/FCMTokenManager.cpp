@@ -2,15 +2,17 @@
 
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 
+#include <QScopeGuard>
 #include <condition_variable>
 
 namespace sorvel {
 
 namespace {
-const QString tokenKey = QString::fromLatin1(FCMTokenManager::tokenDefaultsKey);
-const QString uidKey = QString::fromLatin1(FCMTokenManager::uidDefaultsKey);
+const PreferenceKey tokenKey{QString::fromLatin1(FCMTokenManager::tokenDefaultsKey)};
+const PreferenceKey uidKey{QString::fromLatin1(FCMTokenManager::uidDefaultsKey)};
 } // namespace
 
 FCMTokenManager::FCMTokenManager(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<Clock> clock)
@@ -40,8 +42,8 @@ std::optional<QString> FCMTokenManager::storedUid() const
 void FCMTokenManager::storeToken(const QString& token, const QString& uid)
 {
     std::lock_guard lock(state_->mutex);
-    state_->preferences->setString(token, tokenKey);
-    state_->preferences->setString(uid, uidKey);
+    state_->preferences->setString(tokenKey, token);
+    state_->preferences->setString(uidKey, uid);
 }
 
 void FCMTokenManager::clearStoredToken()
@@ -63,8 +65,8 @@ void FCMTokenManager::registerToken(const QString& token, const QString& uid, Op
         std::lock_guard lock(state->mutex);
         if (isCancelled())
             return;
-        state->preferences->setString(token, tokenKey);
-        state->preferences->setString(uid, uidKey);
+        state->preferences->setString(tokenKey, token);
+        state->preferences->setString(uidKey, uid);
     });
 }
 
@@ -99,12 +101,11 @@ bool FCMTokenManager::unregisterToken(Operation unregisterOperation, std::chrono
     auto outcome = std::make_shared<Outcome>();
     const TaskHandle request = runDetached([outcome, token = *token, unregisterOperation = std::move(unregisterOperation)] {
         bool succeeded = false;
-        try {
+        const auto decide = qScopeGuard([&] { outcome->decide(succeeded); });
+        bestEffort("push.unregister", [&] {
             unregisterOperation(token);
             succeeded = true;
-        } catch (...) {
-        }
-        outcome->decide(succeeded);
+        });
     });
     // The time limit: sign-out never waits on the network longer than this, even when the request
     // does not notice its cancellation.

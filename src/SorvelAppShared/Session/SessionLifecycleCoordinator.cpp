@@ -1,7 +1,6 @@
 #include "SorvelAppShared/Session/SessionLifecycleCoordinator.h"
 
-#include "SorvelAppShared/Support/ErrorDescription.h"
-#include "SorvelData/Logging/Log.h"
+#include "SorvelDomain/Foundation/Log.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Task.h"
 

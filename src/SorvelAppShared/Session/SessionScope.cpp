@@ -1,10 +1,9 @@
 #include "SorvelAppShared/Session/SessionScope.h"
 
 #include "SorvelData/Rest/TokenProvider.h"
-#include "SorvelAppShared/Support/ErrorDescription.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
-#include "SorvelData/Logging/Log.h"
+#include "SorvelDomain/Foundation/Log.h"
 #include "SorvelData/Plan/PlannerMutationReplayEngine.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDomain/Core/InfoDictionary.h"
@@ -13,12 +12,15 @@
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "SorvelDomain/SetFiles/SectionDatesRouteGate.h"
 #include "SorvelFeatureSubjects/NewSubjectViewModel.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
 
 namespace sorvel {
 
@@ -32,6 +34,7 @@ SessionScope::Environment SessionScope::Environment::process()
         .coordinatorTiming = {},
         .hostedServices = &HostedServices::shared(),
         .reviewAccountUid = InfoDictionary::main().object(QStringLiteral("SORVEL_REVIEW_ACCOUNT_UID")).toString(),
+        .cachesRoot = QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
     };
 }
 
@@ -274,6 +277,10 @@ void SessionScope::teardown()
         pending.remove(record.id);
     if (const auto uploads = dependencies_.repositories.uploadsRepository)
         runDetached([uploads] { uploads->clearOcrCache(); });
+    if (!environment_.cachesRoot.isEmpty())
+        runDetached([folder = ReadingNarrationCache::userDirectory(environment_.cachesRoot, user_.uid)] {
+            QDir(folder).removeRecursively();
+        });
 
     // This session's own work stops, its reports go nowhere any more and its token is withdrawn.
     tasks_.cancelAll();

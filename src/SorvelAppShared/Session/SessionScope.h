@@ -46,8 +46,11 @@ public:
         HostedServices* hostedServices = nullptr;
         // The demo/review account for which the support conversation is not offered (a setting).
         QString reviewAccountUid;
+        // The user's cache folder, where the per-user caches live; none is cleared when empty.
+        QString cachesRoot;
 
-        // The standard preferences, the process's arguments, the system clock, the build's review uid.
+        // The standard preferences, the process's arguments, the system clock, the build's review uid,
+        // the user's cache folder.
         static Environment process();
     };
 

@@ -96,11 +96,21 @@ SubjectTab tabForIntent(const QString& intent)
 QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWorkspaceDependencies& dependencies,
                          UploadSessions&)
 {
-    return new PlanHomeView(dependencies.planDependencies, context.setId, context.onOpenQuizResults, context.focusOnly,
-                            context.payload, context.onConsumePayload, planOpenTab(context.onSelectTab),
-                            context.onPlanUpdated, context.planRefreshToken, context.subjectActions,
-                            dependencies.documentsDependencies, {}, {}, PlanHomePresentation::tab,
-                            planHomePlatform(dependencies.planDependencies));
+    return new PlanHomeView({
+        .dependencies = dependencies.planDependencies,
+        .setId = context.setId,
+        .onOpenQuizResults = context.onOpenQuizResults,
+        .focusOnly = context.focusOnly,
+        .payload = context.payload,
+        .onConsumePayload = context.onConsumePayload,
+        .onOpenTab = planOpenTab(context.onSelectTab),
+        .onPlanUpdated = context.onPlanUpdated,
+        .planRefreshToken = context.planRefreshToken,
+        .subjectActions = context.subjectActions,
+        .documentsDependencies = dependencies.documentsDependencies,
+        .presentation = PlanHomePresentation::tab,
+        .platform = planHomePlatform(dependencies.planDependencies),
+    });
 }
 
 QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const SubjectWorkspaceDependencies&,

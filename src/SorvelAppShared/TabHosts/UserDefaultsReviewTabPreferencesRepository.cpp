@@ -12,14 +12,14 @@ UserDefaultsReviewTabPreferencesRepository::UserDefaultsReviewTabPreferencesRepo
         uid_ = QStringLiteral("anonymous");
 }
 
-QString UserDefaultsReviewTabPreferencesRepository::lastTabKey(const QString& setId) const
+PreferenceKey UserDefaultsReviewTabPreferencesRepository::lastTabKey(const QString& setId) const
 {
-    return QStringLiteral("review.tab.") + uid_ + QLatin1Char('.') + setId;
+    return {QStringLiteral("review.tab.") + uid_ + QLatin1Char('.') + setId};
 }
 
-QString UserDefaultsReviewTabPreferencesRepository::practiceSideKey(const QString& setId) const
+PreferenceKey UserDefaultsReviewTabPreferencesRepository::practiceSideKey(const QString& setId) const
 {
-    return QStringLiteral("review.practice.") + uid_ + QLatin1Char('.') + setId + QStringLiteral(".v1");
+    return {QStringLiteral("review.practice.") + uid_ + QLatin1Char('.') + setId + QStringLiteral(".v1")};
 }
 
 std::optional<QString> UserDefaultsReviewTabPreferencesRepository::lastTab(const QString& setId) const
@@ -29,7 +29,7 @@ std::optional<QString> UserDefaultsReviewTabPreferencesRepository::lastTab(const
 
 void UserDefaultsReviewTabPreferencesRepository::saveLastTab(const std::optional<QString>& value, const QString& setId)
 {
-    userDefaults_.setString(value, lastTabKey(setId));
+    userDefaults_.setString(lastTabKey(setId), value);
 }
 
 std::optional<QString> UserDefaultsReviewTabPreferencesRepository::practiceSide(const QString& setId) const
@@ -40,7 +40,7 @@ std::optional<QString> UserDefaultsReviewTabPreferencesRepository::practiceSide(
 void UserDefaultsReviewTabPreferencesRepository::savePracticeSide(const std::optional<QString>& value,
                                                                   const QString& setId)
 {
-    userDefaults_.setString(value, practiceSideKey(setId));
+    userDefaults_.setString(practiceSideKey(setId), value);
 }
 
 } // namespace sorvel

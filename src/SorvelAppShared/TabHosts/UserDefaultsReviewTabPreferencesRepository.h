@@ -20,8 +20,8 @@ public:
     void savePracticeSide(const std::optional<QString>& value, const QString& setId) override;
 
 private:
-    QString lastTabKey(const QString& setId) const;
-    QString practiceSideKey(const QString& setId) const;
+    PreferenceKey lastTabKey(const QString& setId) const;
+    PreferenceKey practiceSideKey(const QString& setId) const;
 
     UserDefaultsStore userDefaults_;
     QString uid_;

@@ -19,10 +19,15 @@ QJsonValue FlashcardSetsAPI::CreateFlashcardSetInput::toJson() const
     return json::encodeFields(createFlashcardSetInputFields, *this);
 }
 
+namespace {
+constexpr auto createFlashcardSetResponseFields = json::fields(
+    json::required("setId", &FlashcardSetsAPI::CreateFlashcardSetResponse::setId),
+    json::optional("reused", &FlashcardSetsAPI::CreateFlashcardSetResponse::reused));
+} // namespace
+
 FlashcardSetsAPI::CreateFlashcardSetResponse FlashcardSetsAPI::CreateFlashcardSetResponse::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.required<QString>(QStringLiteral("setId")), in.optional<bool>(QStringLiteral("reused"))};
+    return json::decodeFields(createFlashcardSetResponseFields, value);
 }
 
 QJsonValue FlashcardSetsAPI::DeleteFlashcardSetInput::toJson() const

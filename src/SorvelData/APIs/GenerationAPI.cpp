@@ -189,25 +189,38 @@ QJsonValue GenerationAPI::StudyGuideInput::toJson() const
     return writeSharedKeys(out, *this).value();
 }
 
+namespace {
+constexpr auto flashcardsStartResponseFields = json::fields(
+    json::required("runId", &GenerationAPI::FlashcardsStartResponse::runId),
+    json::optional("progressChannel", &GenerationAPI::FlashcardsStartResponse::progressChannel),
+    json::optional("progressKey", &GenerationAPI::FlashcardsStartResponse::progressKey));
+
+constexpr auto quizStartResponseFields = json::fields(
+    json::optional("quizId", &GenerationAPI::QuizStartResponse::quizId),
+    json::optional("requestId", &GenerationAPI::QuizStartResponse::requestId));
+
+constexpr auto studyGuideStartResponseFields = json::fields(
+    json::optional("studyGuideId", &GenerationAPI::StudyGuideStartResponse::studyGuideId),
+    json::optional("documentId", &GenerationAPI::StudyGuideStartResponse::documentId),
+    json::optional("runId", &GenerationAPI::StudyGuideStartResponse::runId),
+    json::optional("progressChannel", &GenerationAPI::StudyGuideStartResponse::progressChannel),
+    json::optional("progressKey", &GenerationAPI::StudyGuideStartResponse::progressKey),
+    json::optional("status", &GenerationAPI::StudyGuideStartResponse::status));
+} // namespace
+
 GenerationAPI::FlashcardsStartResponse GenerationAPI::FlashcardsStartResponse::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.required<QString>(QStringLiteral("runId")), in.optional<QString>(QStringLiteral("progressChannel")),
-            in.optional<QString>(QStringLiteral("progressKey"))};
+    return json::decodeFields(flashcardsStartResponseFields, value);
 }
 
 GenerationAPI::QuizStartResponse GenerationAPI::QuizStartResponse::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.optional<QString>(QStringLiteral("quizId")), in.optional<QString>(QStringLiteral("requestId"))};
+    return json::decodeFields(quizStartResponseFields, value);
 }
 
 GenerationAPI::StudyGuideStartResponse GenerationAPI::StudyGuideStartResponse::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.optional<QString>(QStringLiteral("studyGuideId")), in.optional<QString>(QStringLiteral("documentId")),
-            in.optional<QString>(QStringLiteral("runId")), in.optional<QString>(QStringLiteral("progressChannel")),
-            in.optional<QString>(QStringLiteral("progressKey")), in.optional<QString>(QStringLiteral("status"))};
+    return json::decodeFields(studyGuideStartResponseFields, value);
 }
 
 GenerationAPI::FlashcardsStartResponse GenerationAPI::startFlashcards(const FlashcardsInput& input) const

@@ -85,13 +85,17 @@ void ImageOcclusionAPI::deleteQuiz(const QString& flashcardSetId, const QString&
             break;
         }
     }
-    try {
-        std::rethrow_exception(failure);
-    } catch (const HTTPError& error) {
-        if (error.statusCode == 404)
-            return;
-    } catch (...) {
-    }
+    const bool alreadyGone = [&] {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const HTTPError& error) {
+            return error.statusCode == 404;
+        } catch (...) {
+            return false;
+        }
+    }();
+    if (alreadyGone)
+        return;
     std::rethrow_exception(mapOcclusionError(failure));
 }
 

@@ -239,7 +239,7 @@ PlanSnapshotReadResult PlanAPI::readPlanOnce(const QString& flashcardSetId, bool
         throw HTTPError(QStringLiteral("Empty response body for GET ") + endpoint, reply.statusCode, reply.body);
     PlanSnapshotEnvelope envelope;
     try {
-        envelope = PlanSnapshotEnvelope::fromJson(json::parseOrThrow(reply.body));
+        envelope = json::decodeBytes<PlanSnapshotEnvelope>(reply.body);
     } catch (const DecodingError& error) {
         throw HTTPError(QStringLiteral("Decode failed: ") + error.description(), reply.statusCode, reply.body);
     }

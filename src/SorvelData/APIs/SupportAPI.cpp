@@ -80,10 +80,14 @@ SupportMessage SupportAPI::MessageDTO::toDomain() const
             requiredDate(createdAt, QT_TRANSLATE_NOOP("Rest", "A support message contains an invalid date."))};
 }
 
+namespace {
+constexpr auto presenceFields = json::fields(json::required("isOnline", &SupportAPI::PresenceDTO::isOnline),
+                                             json::optional("lastSeenAt", &SupportAPI::PresenceDTO::lastSeenAt));
+} // namespace
+
 SupportAPI::PresenceDTO SupportAPI::PresenceDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.isOnline = in.required<bool>("isOnline"), .lastSeenAt = in.optional<QString>("lastSeenAt")};
+    return json::decodeFields(presenceFields, value);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #include "SorvelData/Caches/OcrBundleCache.h"
 
-#include "SorvelData/Stores/AtomicFileWriter.h"
-#include "SorvelData/Stores/PosixFiles.h"
+#include "SorvelStorage/AtomicFileWriter.h"
+#include "SorvelStorage/PosixFiles.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Text.h"
 

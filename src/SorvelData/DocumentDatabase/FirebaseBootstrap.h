@@ -2,7 +2,7 @@
 
 #include "SorvelData/DocumentDatabase/DocumentDatabase.h"
 #include "SorvelData/DocumentDatabase/ServiceOptions.h"
-#include "SorvelData/Logging/Log.h"
+#include "SorvelDomain/Foundation/Log.h"
 #include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelDomain/Core/BuildConfig.h"
 #include "SorvelDomain/Core/SorvelError.h"

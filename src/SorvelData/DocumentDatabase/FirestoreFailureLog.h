@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
-#include "SorvelData/Logging/Log.h"
+#include "SorvelDomain/Foundation/Log.h"
 
 #include <exception>
 #include <optional>

@@ -3,6 +3,7 @@
 #include "SorvelData/DocumentDatabase/DocumentCache.h"
 #include "SorvelData/DocumentDatabase/InMemoryDocumentStore.h"
 #include "SorvelData/DocumentDatabase/ListenerGate.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
 
 #include <QHash>
 #include <deque>
@@ -95,15 +96,17 @@ struct InMemoryDocumentDatabase::State {
             }
             Delivery& delivery = *next;
             Listener& listener = *delivery.listener;
+            // A throwing callback, even a cancelled one, must not stop the deliveries to the others.
             try {
-                listener.gate.deliver([&] {
-                    if (auto* document = std::get_if<DocumentSnapshot>(&delivery.snapshot))
-                        listener.onDocument(*document);
-                    else
-                        listener.onQuery(std::get<QuerySnapshot>(delivery.snapshot));
+                bestEffort("documentDatabase.listener.deliver", [&] {
+                    listener.gate.deliver([&] {
+                        if (auto* document = std::get_if<DocumentSnapshot>(&delivery.snapshot))
+                            listener.onDocument(*document);
+                        else
+                            listener.onQuery(std::get<QuerySnapshot>(delivery.snapshot));
+                    });
                 });
-            } catch (...) {
-                // A throwing callback must not stop the deliveries to the others.
+            } catch (const CancellationError&) {
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "SorvelData/Rest/APIClient.h"
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelData/Rest/NetworkError.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Json.h"
 
@@ -79,8 +80,9 @@ bool deliverSafely(ListenerGate& gate, Call&& call)
 {
     return gate.deliver([&] {
         try {
-            call();
-        } catch (...) {
+            bestEffort("documentDatabase.listener.deliver", call);
+        } catch (const CancellationError&) {
+            // The callback's own cancellation; the poll goes on until its listener is removed.
         }
     });
 }
@@ -275,8 +277,11 @@ struct RestDocumentDatabase::Core {
     {
         // Best effort: the server also ends an abandoned transaction by itself.
         try {
-            post(methodUrl(std::nullopt, "rollback"), QJsonObject{{QStringLiteral("transaction"), transaction}});
-        } catch (...) {
+            bestEffort("documentDatabase.rollback", [&] {
+                post(methodUrl(std::nullopt, "rollback"), QJsonObject{{QStringLiteral("transaction"), transaction}});
+            });
+        } catch (const CancellationError&) {
+            // Called while another failure unwinds: the transaction is left to the server.
         }
     }
 

@@ -3,6 +3,7 @@
 #include "SorvelData/DocumentDatabase/DocumentRecordCoding.h"
 #include "SorvelData/DocumentStores/DocumentFieldReaders.h"
 #include "SorvelData/DocumentStores/DocumentStoreSupport.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Subjects/SubjectName.h"
 
@@ -28,23 +29,28 @@ struct LibraryFileBasis {
     std::optional<qint64> pageCount;
     std::optional<qint64> processedPageCount;
 
-    static LibraryFileBasis from(const json::Reader& in)
-    {
-        // Timestamps arrive as internet date-time text, so a stored text with or without
-        // fractional seconds reads the same way.
-        return {.fileName = in.lenient<QString>(QStringLiteral("fileName")),
-                .contentType = in.lenient<QString>(QStringLiteral("contentType")),
-                .kind = in.lenient<QString>(QStringLiteral("kind")),
-                .documentLibraryVisibility = in.lenient<QString>(QStringLiteral("documentLibraryVisibility")),
-                .sourceKind = in.lenient<QString>(QStringLiteral("sourceKind")),
-                .sourceFileHash = in.lenient<QString>(QStringLiteral("sourceFileHash")),
-                .ingestState = in.lenient<QString>(QStringLiteral("ingestState")),
-                .plannerParticipation = in.lenient<QString>(QStringLiteral("plannerParticipation")),
-                .uploadDate = in.lenient<QDateTime>(QStringLiteral("uploadDate")),
-                .pageCount = in.lenient<qint64>(QStringLiteral("pageCount")),
-                .processedPageCount = in.lenient<qint64>(QStringLiteral("processedPageCount"))};
-    }
+    static LibraryFileBasis from(const json::Reader& in);
 };
+
+// Timestamps arrive as internet date-time text, so a stored text with or without fractional seconds
+// reads the same way.
+constexpr auto libraryFileBasisFields = json::fields(
+    json::lenient("fileName", &LibraryFileBasis::fileName),
+    json::lenient("contentType", &LibraryFileBasis::contentType),
+    json::lenient("kind", &LibraryFileBasis::kind),
+    json::lenient("documentLibraryVisibility", &LibraryFileBasis::documentLibraryVisibility),
+    json::lenient("sourceKind", &LibraryFileBasis::sourceKind),
+    json::lenient("sourceFileHash", &LibraryFileBasis::sourceFileHash),
+    json::lenient("ingestState", &LibraryFileBasis::ingestState),
+    json::lenient("plannerParticipation", &LibraryFileBasis::plannerParticipation),
+    json::lenient("uploadDate", &LibraryFileBasis::uploadDate),
+    json::lenient("pageCount", &LibraryFileBasis::pageCount),
+    json::lenient("processedPageCount", &LibraryFileBasis::processedPageCount));
+
+LibraryFileBasis LibraryFileBasis::from(const json::Reader& in)
+{
+    return json::decodeFields(libraryFileBasisFields, in);
+}
 
 struct LibraryBasis {
     std::optional<QString> libraryFolderId;

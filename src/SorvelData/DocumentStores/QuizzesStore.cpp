@@ -3,6 +3,7 @@
 #include "SorvelData/DocumentDatabase/DocumentRecordCoding.h"
 #include "SorvelData/DocumentStores/DocumentFieldReaders.h"
 #include "SorvelData/DocumentStores/DocumentStoreSupport.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 namespace sorvel {
@@ -27,15 +28,19 @@ struct QuizImportFields {
     std::optional<QuizImportSummary> importSummary;
     std::optional<Settings> settings;
 
-    static QuizImportFields from(const DocumentFields& fields)
-    {
-        const json::Reader in(documentFieldsToJson(fields));
-        return {.generationError = in.optional<QString>(QStringLiteral("generationError")),
-                .importRetryRequestId = in.optional<QString>(QStringLiteral("importRetryRequestId")),
-                .importSummary = in.lenient<QuizImportSummary>(QStringLiteral("importSummary")),
-                .settings = in.lenient<Settings>(QStringLiteral("settings"))};
-    }
+    static QuizImportFields from(const DocumentFields& fields);
 };
+
+constexpr auto quizImportFields = json::fields(
+    json::optional("generationError", &QuizImportFields::generationError),
+    json::optional("importRetryRequestId", &QuizImportFields::importRetryRequestId),
+    json::lenient("importSummary", &QuizImportFields::importSummary),
+    json::lenient("settings", &QuizImportFields::settings));
+
+QuizImportFields QuizImportFields::from(const DocumentFields& fields)
+{
+    return json::decodeFields(quizImportFields, json::Reader(documentFieldsToJson(fields)));
+}
 
 } // namespace
 

@@ -1,9 +1,12 @@
 #include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
+
+#include <QScopeGuard>
 
 namespace sorvel {
 
@@ -121,12 +124,11 @@ Channel<T> onceThenFinished(std::function<std::optional<T>()> build)
 {
     Channel<T> stream;
     runDetached([sender = stream.sender(), build = std::move(build)] {
-        try {
+        const auto finished = qScopeGuard([&] { sender.close(); });
+        bestEffort("plan.demo.stream", [&] {
             if (std::optional<T> element = build())
                 sender.send(std::move(*element));
-        } catch (...) {
-        }
-        sender.close();
+        });
     });
     return stream;
 }

@@ -7,9 +7,11 @@
 #include "SorvelData/Rest/NetworkError.h"
 #include "SorvelData/Stores/DurableMutationJournalError.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Plan/PlanTaskIdentity.h"
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 
+#include <QScopeGuard>
 #include <chrono>
 
 namespace sorvel {
@@ -124,12 +126,14 @@ void DurableSubjectPlanRepository::handOff(const std::optional<SubjectPlanSnapsh
 
 std::optional<SubjectPlanSnapshot> DurableSubjectPlanRepository::refreshedCanonicalSnapshot(const QString& setId)
 {
-    try {
+    std::optional<std::optional<SubjectPlanSnapshot>> fresh;
+    bestEffort("plan.canonical.refresh", [&] {
         const PlanSnapshotReadResult read = base_->fetchPlanWithBarrier(setId, true);
         const std::optional<SubjectPlanSnapshot> snapshot = store_ ? store_->adoptSnapshot(read, setId) : read.snapshot;
-        return engine_->overlayPendingMutations(snapshot, setId);
-    } catch (...) {
-    }
+        fresh = engine_->overlayPendingMutations(snapshot, setId);
+    });
+    if (fresh)
+        return *fresh;
     if (!store_)
         return std::nullopt;
     const std::optional<SubjectPlanSnapshot> stored = store_->loadSnapshot(setId);
@@ -290,15 +294,8 @@ std::optional<PlanTaskStartResult> DurableSubjectPlanRepository::resumeAssessmen
 PlanProgressResetResult DurableSubjectPlanRepository::runJournalledReset(const QString& setId)
 {
     const Record record = engine_->journal().beginReset(setId);
-    engine_->acquireDrain(setId);
-    try {
-        PlanProgressResetResult result = engine_->replayReset(record, store_.get());
-        engine_->releaseDrain(setId);
-        return result;
-    } catch (...) {
-        engine_->releaseDrain(setId);
-        throw;
-    }
+    const PlannerMutationReplayEngine::DrainLock drainLock(*engine_, setId);
+    return engine_->replayReset(record, store_.get());
 }
 
 std::optional<SubjectPlanSnapshot> DurableSubjectPlanRepository::resetProgress(const QString& setId)
@@ -364,7 +361,12 @@ Channel<SubjectPlanSnapshot> DurableSubjectPlanRepository::watchPlan(const QStri
     const bool started = engine_->runOwned([source, out = out.sender(), weakEngine, store, setId] {
         if (const auto engine = weakEngine.lock())
             engine->scheduleBackgroundReplay(setId);
-        try {
+        // The watch ends however the loop ends, a stopped engine included.
+        const auto closeBoth = qScopeGuard([&] {
+            source.close();
+            out.close();
+        });
+        bestEffort("plan.watch.overlay", [&] {
             while (out.isAlive()) {
                 std::optional<SubjectPlanSnapshot> element = source.next(std::chrono::milliseconds(250));
                 if (!element) {
@@ -382,10 +384,7 @@ Channel<SubjectPlanSnapshot> DurableSubjectPlanRepository::watchPlan(const QStri
                 if (std::optional<SubjectPlanSnapshot> painted = engine->overlayPendingMutations(candidate, setId))
                     out.send(std::move(*painted));
             }
-        } catch (...) {
-        }
-        source.close();
-        out.close();
+        });
     });
     if (!started) {
         source.close();

@@ -1,6 +1,7 @@
 #include "SorvelData/Plan/PlanReadPacing.h"
 
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -50,29 +51,27 @@ void PlanBeaconWatermark::markSeenAsRead()
 
 namespace {
 
-// One thread runs every pacer timer of the process, in deadline order. Blocks run without the
-// queue's lock, so a block may schedule or cancel timers.
+// One thread runs every pacer timer of the process, in deadline order on the system clock's uptime.
+// Blocks run without the queue's lock, so a block may schedule or cancel timers.
 class PacingTimerQueue {
 public:
-    using TimePoint = std::chrono::steady_clock::time_point;
-
     static PacingTimerQueue& shared()
     {
         // Lives until the process ends: timers may be cancelled from static destructors.
-        static PacingTimerQueue* const queue = new PacingTimerQueue();
+        static PacingTimerQueue* const queue = new PacingTimerQueue(sorvel::Clock::system());
         return *queue;
     }
 
     PlanBeaconReadPacer::Clock::Cancel schedule(double seconds, std::function<void()> block)
     {
-        const auto delay = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        const auto delay = std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::chrono::duration<double>(std::max(seconds, 0.0)));
         Key key;
         {
             std::lock_guard lock(mutex_);
             if (!thread_.joinable())
                 thread_ = std::thread([this] { run(); });
-            key = Key{std::chrono::steady_clock::now() + delay, ++nextId_};
+            key = Key{clock_->uptime() + delay, ++nextId_};
             blocks_.emplace(key, std::move(block));
         }
         changed_.notify_one();
@@ -83,9 +82,9 @@ public:
     }
 
 private:
-    using Key = std::pair<TimePoint, quint64>;
+    using Key = std::pair<std::chrono::nanoseconds, quint64>;
 
-    PacingTimerQueue() = default;
+    explicit PacingTimerQueue(std::shared_ptr<sorvel::Clock> clock) : clock_(std::move(clock)) {}
     ~PacingTimerQueue() = delete;
 
     [[noreturn]] void run()
@@ -97,21 +96,23 @@ private:
                 continue;
             }
             const auto first = blocks_.begin();
-            if (first->first.first > std::chrono::steady_clock::now()) {
-                changed_.wait_until(lock, first->first.first);
+            if (const auto left = first->first.first - clock_->uptime(); left > std::chrono::nanoseconds::zero()) {
+                changed_.wait_for(lock, left);
                 continue;
             }
             std::function<void()> block = std::move(first->second);
             blocks_.erase(first);
             lock.unlock();
             try {
-                block();
-            } catch (...) {
+                bestEffort("plan.readPacing.timer", block);
+            } catch (const CancellationError&) {
+                // A block's own cancellation ends only that block.
             }
             lock.lock();
         }
     }
 
+    const std::shared_ptr<sorvel::Clock> clock_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<Key, std::function<void()>> blocks_;

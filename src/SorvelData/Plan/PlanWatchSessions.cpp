@@ -3,7 +3,7 @@
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
 #include "SorvelData/DocumentDatabase/Query.h"
 #include "SorvelData/DocumentStores/DocumentFieldReaders.h"
-#include "SorvelData/Logging/Log.h"
+#include "SorvelDomain/Foundation/Log.h"
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
 
 #include <QSet>

@@ -68,14 +68,14 @@ PlannerCanonicalSnapshotStore::PlannerCanonicalSnapshotStore(UserDefaultsStore s
         uid_ = QStringLiteral("anonymous");
 }
 
-QString PlannerCanonicalSnapshotStore::snapshotKey(const QString& setId) const
+PreferenceKey PlannerCanonicalSnapshotStore::snapshotKey(const QString& setId) const
 {
-    return QStringLiteral("planner.canonical-snapshot.v2.") + uid_ + QLatin1Char('.') + setId;
+    return {QStringLiteral("planner.canonical-snapshot.v2.") + uid_ + QLatin1Char('.') + setId};
 }
 
-QString PlannerCanonicalSnapshotStore::watermarkKey(const QString& setId) const
+PreferenceKey PlannerCanonicalSnapshotStore::watermarkKey(const QString& setId) const
 {
-    return QStringLiteral("planner.reset-watermark.v1.") + uid_ + QLatin1Char('.') + setId;
+    return {QStringLiteral("planner.reset-watermark.v1.") + uid_ + QLatin1Char('.') + setId};
 }
 
 SubjectPlanSnapshot PlannerCanonicalSnapshotStore::stampObservedResetGeneration(SubjectPlanSnapshot snapshot)
@@ -144,7 +144,7 @@ std::optional<SubjectPlanSnapshot> PlannerCanonicalSnapshotStore::saveSnapshot(c
     if (!snapshot)
         return std::nullopt;
     SubjectPlanSnapshot saved = stampObservedResetGeneration(folded(*snapshot, generation, resetAt));
-    store_.saveCodable(std::optional(saved), snapshotKey(setId));
+    store_.saveCodable(snapshotKey(setId), std::optional(saved));
     return saved;
 }
 
@@ -179,7 +179,7 @@ std::optional<PlannerCanonicalSnapshotStore::ResetWatermark> PlannerCanonicalSna
 void PlannerCanonicalSnapshotStore::writeWatermark(const QString& setId, qint64 generation,
                                                    const std::optional<QString>& resetAt) const
 {
-    store_.saveCodable(std::optional(ResetWatermark{generation, resetAt}), watermarkKey(setId));
+    store_.saveCodable(watermarkKey(setId), std::optional(ResetWatermark{generation, resetAt}));
 }
 
 bool PlannerCanonicalSnapshotStore::isCurrent(const SubjectPlanSnapshot& snapshot, const QString& setId) const
@@ -231,7 +231,7 @@ std::optional<SubjectPlanSnapshot> PlannerCanonicalSnapshotStore::merge(const Su
         if (current ? current->generation < *generation : *generation >= 0)
             writeWatermark(setId, *generation, incoming.progressResetAt);
     }
-    store_.saveCodable(std::optional(incoming), snapshotKey(setId));
+    store_.saveCodable(snapshotKey(setId), std::optional(incoming));
     return incoming;
 }
 

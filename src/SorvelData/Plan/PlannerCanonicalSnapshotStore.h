@@ -34,8 +34,8 @@ public:
     PlannerCanonicalSnapshotStore& operator=(const PlannerCanonicalSnapshotStore&) = delete;
 
     const QString& uid() const { return uid_; }
-    QString snapshotKey(const QString& setId) const;
-    QString watermarkKey(const QString& setId) const;
+    PreferenceKey snapshotKey(const QString& setId) const;
+    PreferenceKey watermarkKey(const QString& setId) const;
 
     // The stored snapshot when it is readable and current; a stored one the watermark has passed is
     // removed. One that does not decode stays where it is.

@@ -1,13 +1,11 @@
 #include "SorvelData/Plan/PlannerMutationJournal.h"
 
-#include "SorvelData/Logging/Log.h"
-#include "SorvelData/Stores/PosixFiles.h"
 #include "SorvelData/Stores/PreferencesFile.h"
+#include "SorvelDomain/Foundation/Log.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <limits>
@@ -50,15 +48,12 @@ QString describe(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-QByteArray readJournalFile(const QString& path)
+QByteArray readJournalFile(const FileStore& files, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(file.errorString());
-    return bytes;
+    std::optional<QByteArray> bytes = files.read(path);
+    if (!bytes)
+        throw Error(QCoreApplication::translate("Plan", "The journal file could not be read."));
+    return *std::move(bytes);
 }
 
 QString migrationVerificationFailed()
@@ -87,10 +82,10 @@ QList<QString> overlayTaskIds(const QString& taskId, const std::optional<Planner
 
 PlannerMutationJournal::PlannerMutationJournal(std::shared_ptr<PreferencesFile> defaults, const QString& uid,
                                                const std::optional<QString>& filePath, Environment environment)
-    : file_(journalName, text::trimmed(uid), filePath, std::nullopt, environment.applicationSupport),
+    : file_(journalName, text::trimmed(uid), filePath, std::nullopt, environment.applicationSupport, environment.files),
       environment_(std::move(environment))
 {
-    if (QFileInfo(file_.url()).exists() || QFileInfo(file_.url()).isSymLink())
+    if (environment_.files->exists(file_.url()))
         loadFile();
     else if (defaults)
         migrateLegacy(*defaults, legacyKey(uid));
@@ -109,7 +104,7 @@ void PlannerMutationJournal::loadFile()
 {
     QList<Record> decoded;
     try {
-        decoded = json::decodeBytes<QList<Record>>(readJournalFile(file_.url()));
+        decoded = json::decodeBytes<QList<Record>>(readJournalFile(*environment_.files, file_.url()));
     } catch (const Error& error) {
         // Refusing every plan action until someone repairs the file by hand would leave the learner
         // stuck for good; the file is kept for diagnosis and the journal starts afresh.
@@ -126,6 +121,7 @@ void PlannerMutationJournal::loadFile()
             records_ = std::move(decoded);
             return;
         }
+        listWrittenAs_ = file_.lastWrite();
     }
     records_ = std::move(normalized);
 }
@@ -138,19 +134,14 @@ bool PlannerMutationJournal::moveAside(const QString& reason)
     const QString stem = path + QStringLiteral(".unreadable-")
         + environment_.clock->now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
     QString aside = stem;
-    for (int n = 2; QFileInfo(aside).exists() || QFileInfo(aside).isSymLink(); ++n)
+    for (int n = 2; environment_.files->exists(aside); ++n)
         aside = stem + QLatin1Char('-') + QString::number(n);
     try {
-        posix::renameFile(path, aside);
+        environment_.files->rename(path, aside);
     } catch (const Error& error) {
         Log::error(QStringLiteral("planner.journal.unreadable"),
                    {{QStringLiteral("error"), reason}, {QStringLiteral("moveFailed"), error.description()}});
         return false;
-    }
-    try {
-        posix::syncDirectory(QFileInfo(path).path());
-    } catch (const Error&) {
-        // The first write of the new journal syncs the folder again.
     }
     Log::error(QStringLiteral("planner.journal.unreadable"),
                {{QStringLiteral("error"), reason}, {QStringLiteral("keptAs"), QFileInfo(aside).fileName()}});
@@ -177,11 +168,12 @@ void PlannerMutationJournal::migrateLegacy(PreferencesFile& defaults, const QStr
         becomeUnavailable(describe(error));
         return;
     }
+    listWrittenAs_ = file_.lastWrite();
     // The legacy copy goes only once the file is known to hold exactly the migrated list.
     try {
-        if (!QFileInfo(file_.url()).exists())
+        if (!environment_.files->exists(file_.url()))
             throw DurableMutationJournalError::unavailable(migrationVerificationFailed());
-        if (json::decodeBytes<QList<Record>>(readJournalFile(file_.url())) != records_)
+        if (json::decodeBytes<QList<Record>>(readJournalFile(*environment_.files, file_.url())) != records_)
             throw DurableMutationJournalError::unavailable(migrationVerificationFailed());
     } catch (const Error& error) {
         becomeUnavailable(error.description());
@@ -267,6 +259,13 @@ void PlannerMutationJournal::persistLocked(const QList<Record>& records)
     }
 }
 
+void PlannerMutationJournal::commitLocked(QList<Record> records)
+{
+    persistLocked(records);
+    adopt(std::move(records));
+    listWrittenAs_ = file_.lastWrite();
+}
+
 template <class Keep>
 void PlannerMutationJournal::filterLocked(Keep keep)
 {
@@ -278,8 +277,7 @@ void PlannerMutationJournal::filterLocked(Keep keep)
             kept.append(record);
     if (kept.size() == records.size())
         return;
-    persistLocked(kept);
-    adopt(std::move(kept));
+    commitLocked(std::move(kept));
 }
 
 void PlannerMutationJournal::removeLocked(const QString& recordId)
@@ -324,28 +322,43 @@ void PlannerMutationJournal::append(const Record& record)
 
 void PlannerMutationJournal::appendLocked(const Record& record)
 {
-    const QList<Record> records = current();
-    if (const qsizetype found = indexOf(records, record.id); found >= 0) {
-        // An admission asked for again is delivered again; anything else is there already.
-        const Record& stored = records.at(found);
-        if (!stored.payload.as<Payload::AdmitAssessment>() || stored.deliveryState != State::acknowledged)
+    {
+        // This copy goes before the list grows, so the list can grow in place.
+        const QList<Record> records = current();
+        if (const qsizetype found = indexOf(records, record.id); found >= 0) {
+            // An admission asked for again is delivered again; anything else is there already.
+            const Record& stored = records.at(found);
+            if (!stored.payload.as<Payload::AdmitAssessment>() || stored.deliveryState != State::acknowledged)
+                return;
+            QList<Record> next = records;
+            next[found].deliveryState = State::pending;
+            commitLocked(std::move(next));
             return;
-        QList<Record> next = records;
-        next[found].deliveryState = State::pending;
-        persistLocked(next);
-        adopt(std::move(next));
-        return;
+        }
     }
     Record added = record;
     added.payload = record.payload.backfillingCompletedAt(record.createdAtMs);
     added.sequence = nextSequence();
-    QList<Record> next = records;
-    next.append(std::move(added));
-    persistLocked(next);
-    const quint64 following = sequenceAfter(next);
+    const quint64 following = sequenceAfter({added}); // the highest sequence so far is below it
+    // The file adds the record to the list it last wrote when that is this list: the common case,
+    // which then encodes one record and copies no list.
+    bool appended = false;
+    try {
+        appended = file_.append(listWrittenAs_, added);
+    } catch (const std::exception& error) {
+        throw DurableMutationJournalError::unavailable(
+            QCoreApplication::translate("Plan", "Planner mutation journal could not be persisted: %1").arg(describe(error)));
+    }
+    if (!appended) {
+        QList<Record> next = current();
+        next.append(added);
+        persistLocked(next);
+    }
     std::lock_guard state(stateMutex_);
-    records_ = std::move(next);
+    // Grows in place unless a reader holds a copy of the list.
+    records_.append(std::move(added));
     nextSequence_ = following;
+    listWrittenAs_ = file_.lastWrite();
 }
 
 // ---- delivery ----
@@ -375,8 +388,7 @@ SubjectPlanTask PlannerMutationJournal::recordSelectedSuccessor(const QString& r
         return *records.at(found).selectedSuccessor;
     QList<Record> next = records;
     next[found].selectedSuccessor = successor;
-    persistLocked(next);
-    adopt(std::move(next));
+    commitLocked(std::move(next));
     return successor;
 }
 
@@ -394,8 +406,7 @@ void PlannerMutationJournal::recordAttempt(const QString& recordId, const std::e
         ++record.attemptCount;
     record.lastAttemptAtMs = environment_.clock->now().toMSecsSinceEpoch();
     record.lastError = error ? std::optional(text::prefixGraphemes(describe(*error), 500)) : std::nullopt;
-    persistLocked(next);
-    adopt(std::move(next));
+    commitLocked(std::move(next));
 }
 
 void PlannerMutationJournal::remove(const QString& recordId)
@@ -454,8 +465,7 @@ void PlannerMutationJournal::acknowledge(const QString& recordId,
         record.deliveryState = State::acknowledged;
         record.acknowledgement = acknowledgement;
         record.lastError = std::nullopt;
-        persistLocked(next);
-        adopt(std::move(next));
+        commitLocked(std::move(next));
     };
 
     if (found->payload.as<Payload::AdmitAssessment>() && acknowledgement && acknowledgement->admissionAttachment()) {

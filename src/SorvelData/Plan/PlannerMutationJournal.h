@@ -23,6 +23,8 @@ struct PlannerMutationJournalEnvironment {
     std::shared_ptr<RandomSource> random = RandomSource::system();
     // The Application Support root; empty: the platform's.
     QString applicationSupport{};
+    // Where the journal file lives: the disk, or memory (fuzzing).
+    std::shared_ptr<FileStore> files = FileStore::disk();
 };
 
 // One journalled completion, for painting onto a snapshot: the ids of the task (the payload's and
@@ -148,6 +150,8 @@ private:
     QList<Record> current() const;
     void adopt(QList<Record> records);
     void persistLocked(const QList<Record>& records);
+    // Writes `records` and makes them the list.
+    void commitLocked(QList<Record> records);
     void appendLocked(const Record& record);
     void removeLocked(const QString& recordId);
     // Keeps the records `keep` accepts; writes only when one is dropped.
@@ -162,6 +166,9 @@ private:
 
     // Held by every change across its write, so changes run one at a time.
     std::mutex writeMutex_;
+    // The file's number for the write that wrote exactly the list (0: none did, as after loading);
+    // an append then hands the file only the new record. Guarded by writeMutex_.
+    quint64 listWrittenAs_ = 0;
     // Guards records_ and nextSequence_; never held across I/O.
     mutable std::mutex stateMutex_;
     QList<Record> records_;

@@ -1,6 +1,5 @@
 #include "SorvelData/Plan/PlannerMutationReplayEngine.h"
 
-#include "SorvelData/Logging/Log.h"
 #include "SorvelData/Plan/PlannerCanonicalSnapshotStore.h"
 #include "SorvelData/Plan/PlannerMutationJournal.h"
 #include "SorvelData/QuizSync/QuizReplayEngines.h"
@@ -9,9 +8,12 @@
 #include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelData/Stores/DurableMutationJournalError.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
+#include "SorvelDomain/Foundation/Log.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace sorvel {
@@ -156,33 +158,21 @@ PlannerMutationReplayValue PlannerMutationReplayEngine::submit(const Record& rec
             throw;
         }
     }
-    try {
-        acquireDrain(setId);
-    } catch (...) {
+    // However this ends, the caller stops waiting for the outcome before the drain passes on.
+    std::optional<DrainLock> drainLock;
+    const auto finish = qScopeGuard([&] {
         endAwaitingResult(recordId);
-        throw;
-    }
+        drainLock.reset();
+    });
+    drainLock.emplace(*this, setId);
 
-    std::optional<Value> result;
-    std::exception_ptr failure;
-    try {
-        if (storedOutcome(recordId)) {
-            result = takeStoredOutcome(recordId);
-        } else if (std::optional<Value> drained = drain(setId, recordId, &record.payload)) {
-            result = std::move(drained);
-        } else if (storedOutcome(recordId)) {
-            result = takeStoredOutcome(recordId);
-        } else {
-            result = placeholderValue(record.payload);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    endAwaitingResult(recordId);
-    releaseDrain(setId);
-    if (failure)
-        std::rethrow_exception(failure);
-    return *result;
+    if (storedOutcome(recordId))
+        return takeStoredOutcome(recordId);
+    if (std::optional<Value> drained = drain(setId, recordId, &record.payload))
+        return std::move(*drained);
+    if (storedOutcome(recordId))
+        return takeStoredOutcome(recordId);
+    return placeholderValue(record.payload);
 }
 
 PlannerMutationReplayValue PlannerMutationReplayEngine::takeStoredOutcome(const QString& recordId)
@@ -233,10 +223,7 @@ std::optional<PlannerMutationReplayValue> PlannerMutationReplayEngine::drain(con
         checkCancellation();
         if (isBackingOff(record.id))
             return deferred();
-        try {
-            journal_->recordAttempt(record.id);
-        } catch (...) {
-        }
+        bestEffort("plan.journal.recordAttempt", [&] { journal_->recordAttempt(record.id); });
         const bool announceSending = awaitingResultCount(record.id) > 0 && record.attemptCount == 0;
         try {
             const Value value = replay(record, announceSending);
@@ -256,10 +243,7 @@ std::optional<PlannerMutationReplayValue> PlannerMutationReplayEngine::drain(con
             if (awaited && record.id == *awaited)
                 result = value;
         } catch (const std::exception& error) {
-            try {
-                journal_->recordAttempt(record.id, &error);
-            } catch (...) {
-            }
+            bestEffort("plan.journal.recordAttempt", [&] { journal_->recordAttempt(record.id, &error); });
             if (isProtocolRetired(error)) {
                 recordOutcome({std::nullopt, replayErrorDescription(error)}, record.id);
                 noteFailure(record);
@@ -303,27 +287,16 @@ PlanProgressResetResult PlannerMutationReplayEngine::replayReset(const Record& r
               : reply.snapshot;
     // The server took the reset: no local clean-up failure makes it a failure.
     const std::optional<qint64> generation = reply.progressResetGeneration;
-    try {
+    bestEffort("plan.reset.quizWork.discard", [&] {
         if (attemptSync_) {
             attemptSync_->discardQuiz(setId, generation);
         } else if (answerReplay_) {
-            answerReplay_->acquireDrain();
-            try {
-                answerReplay_->journal().removeSetRecordsBeforeReset(setId, generation);
-            } catch (...) {
-            }
-            answerReplay_->releaseDrain();
+            const QuizAnswerDrainLock answers(*answerReplay_);
+            answerReplay_->journal().removeSetRecordsBeforeReset(setId, generation);
         }
-    } catch (...) {
-    }
-    try {
-        journal_->discardRecordsBeforeReset(setId, generation);
-    } catch (...) {
-    }
-    try {
-        journal_->remove(record.id);
-    } catch (...) {
-    }
+    });
+    bestEffort("plan.journal.discard", [&] { journal_->discardRecordsBeforeReset(setId, generation); });
+    bestEffort("plan.journal.remove", [&] { journal_->remove(record.id); });
     return PlanProgressResetResult{snapshot, reply.progressResetGeneration, reply.progressResetAt};
 }
 
@@ -449,18 +422,14 @@ void PlannerMutationReplayEngine::settleQuizDependencies(const QString& setId, c
         attemptSync_->drainQuizResult(setId, quizId);
     if (!answerReplay_)
         return;
-    answerReplay_->acquireDrain();
     QSet<QString> blocking;
-    try {
+    {
+        const QuizAnswerDrainLock answers(*answerReplay_);
         answerReplay_->drainQuizAnswers(setId, quizId);
         blocking = answerReplay_->journal().latestAnswersByQuestion(setId, quizId);
-    } catch (...) {
-        answerReplay_->releaseDrain();
-        throw;
+        if (input.submittedQuestionIds)
+            blocking.intersect(QSet<QString>(input.submittedQuestionIds->begin(), input.submittedQuestionIds->end()));
     }
-    if (input.submittedQuestionIds)
-        blocking.intersect(QSet<QString>(input.submittedQuestionIds->begin(), input.submittedQuestionIds->end()));
-    answerReplay_->releaseDrain();
     if (!blocking.isEmpty())
         throw QuizAnswerMutationDrainError(blocking);
 }
@@ -475,65 +444,44 @@ void PlannerMutationReplayEngine::announce(const QString& setId, PlannerCompleti
 
 void PlannerMutationReplayEngine::replayPending(const QString& setId)
 {
-    try {
-        replaySubject(setId);
-    } catch (...) {
-    }
+    bestEffort("plan.replay.subject", [&] { replaySubject(setId); });
 }
 
 void PlannerMutationReplayEngine::replaySubject(const QString& setId)
 {
-    acquireDrain(setId);
+    const DrainLock drainLock(*this, setId);
     WorkScope work(session_);
-    try {
-        const std::optional<Record> reset = journal_->pendingResetRecord(setId);
-        bool proceed = true;
-        if (reset) {
-            if (isBackingOff(reset->id)) {
-                proceed = false;
-            } else {
-                checkCancellation();
-                try {
-                    replayReset(*reset, snapshotStore_.get());
-                    noteSettled(reset->id);
-                } catch (const CancellationError&) {
-                    proceed = false;
-                } catch (...) {
-                    noteFailure(*reset);
-                    proceed = false;
-                }
-            }
+    if (const std::optional<Record> reset = journal_->pendingResetRecord(setId)) {
+        if (isBackingOff(reset->id))
+            return;
+        checkCancellation();
+        try {
+            replayReset(*reset, snapshotStore_.get());
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            noteFailure(*reset);
+            throw;
         }
-        if (proceed) {
-            if (attemptSync_)
-                attemptSync_->drainQuiz(setId);
-            try {
-                drain(setId, std::nullopt, nullptr);
-            } catch (...) {
-            }
-        }
-    } catch (...) {
+        noteSettled(reset->id);
     }
-    releaseDrain(setId);
+    if (attemptSync_)
+        attemptSync_->drainQuiz(setId);
+    drain(setId, std::nullopt, nullptr);
 }
 
 void PlannerMutationReplayEngine::replayAllPending()
 {
     // Every subject with pending work: planner records (a reset included) and quiz answers.
     QSet<QString> setIds;
-    try {
+    bestEffort("plan.journal.read", [&] {
         for (const Record& record : journal_->records()) {
             if (record.deliveryState == PlannerMutationDeliveryState::pending)
                 setIds.insert(record.payload.setId());
         }
-    } catch (...) {
-    }
-    if (answerReplay_) {
-        try {
-            setIds.unite(answerReplay_->pendingQuizIds());
-        } catch (...) {
-        }
-    }
+    });
+    if (answerReplay_)
+        bestEffort("plan.quizAnswers.pending.read", [&] { setIds.unite(answerReplay_->pendingQuizIds()); });
     QList<QString> ordered(setIds.begin(), setIds.end());
     std::sort(ordered.begin(), ordered.end());
     for (const QString& setId : ordered) {
@@ -552,9 +500,11 @@ void PlannerMutationReplayEngine::scheduleBackgroundReplay(const QString& setId)
         backgroundReplays_.insert(setId);
     }
     const bool started = runOwned([this, setId] {
+        const auto done = qScopeGuard([&] {
+            std::lock_guard lock(mutex_);
+            backgroundReplays_.remove(setId);
+        });
         replayPending(setId);
-        std::lock_guard lock(mutex_);
-        backgroundReplays_.remove(setId);
     });
     if (!started) {
         std::lock_guard lock(mutex_);
@@ -719,10 +669,7 @@ QList<PlannerMutationReplayEngine::StuckRecord> PlannerMutationReplayEngine::stu
     if (stuck.isEmpty())
         return stuck;
     QList<Record> records;
-    try {
-        records = journal_->records();
-    } catch (...) {
-    }
+    bestEffort("plan.journal.read", [&] { records = journal_->records(); });
     for (StuckRecord& entry : stuck) {
         for (const Record& record : records) {
             if (record.id == entry.recordId)
@@ -746,8 +693,9 @@ bool PlannerMutationReplayEngine::runOwned(std::function<void()> work)
         {
             WorkScope scope(session_);
             try {
-                work();
-            } catch (...) {
+                bestEffort("plan.replay.thread", work);
+            } catch (const CancellationError&) {
+                // The session ended: the thread ends with it.
             }
         }
         finished->store(true, std::memory_order_release);

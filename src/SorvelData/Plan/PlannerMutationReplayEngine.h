@@ -92,9 +92,10 @@ public:
 
     // ---- replays that serve no single caller ----
 
-    // Everything pending for the subject, under its drain. Never fails.
+    // Everything pending for the subject, under its drain. Failures are logged; only CancellationError
+    // (the engine stopped, or the caller's task was cancelled) leaves it.
     void replayPending(const QString& setId);
-    // Every subject with pending plan records or pending quiz answers. Never fails.
+    // Every subject with pending plan records or pending quiz answers; fails as replayPending.
     void replayAllPending();
     // A replayPending of the subject on an engine thread, unless one is running already.
     void scheduleBackgroundReplay(const QString& setId);
@@ -109,6 +110,23 @@ public:
     void acquireDrain(const QString& setId);
     // Hands the drain to the longest waiting caller, or frees it.
     void releaseDrain(const QString& setId);
+
+    // Holds the subject's drain while it lives: acquired by the constructor (which throws as
+    // acquireDrain does), released by the destructor.
+    class DrainLock {
+    public:
+        DrainLock(PlannerMutationReplayEngine& engine, QString setId) : engine_(engine), setId_(std::move(setId))
+        {
+            engine_.acquireDrain(setId_);
+        }
+        ~DrainLock() { engine_.releaseDrain(setId_); }
+        DrainLock(const DrainLock&) = delete;
+        DrainLock& operator=(const DrainLock&) = delete;
+
+    private:
+        PlannerMutationReplayEngine& engine_;
+        QString setId_;
+    };
 
     // ---- the session ----
 

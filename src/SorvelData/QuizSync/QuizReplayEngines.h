@@ -36,6 +36,18 @@ public:
     virtual QuizAnswerMutationJournal& journal() = 0;
 };
 
+// Holds the answer engine's drain while it lives.
+class QuizAnswerDrainLock {
+public:
+    explicit QuizAnswerDrainLock(QuizAnswerMutationReplayEngine& engine) : engine_(engine) { engine_.acquireDrain(); }
+    ~QuizAnswerDrainLock() { engine_.releaseDrain(); }
+    QuizAnswerDrainLock(const QuizAnswerDrainLock&) = delete;
+    QuizAnswerDrainLock& operator=(const QuizAnswerDrainLock&) = delete;
+
+private:
+    QuizAnswerMutationReplayEngine& engine_;
+};
+
 // Sends journalled quiz attempt cursors and resets, then the answers, under its own drain.
 class QuizAttemptSyncEngine {
 public:

@@ -20,15 +20,18 @@ LiveAccountRepository::LiveAccountRepository(QString uid, UserDefaultsStore user
 {
 }
 
-QString LiveAccountRepository::sessionIdKey(const QString& uid) { return QStringLiteral("account.security.session.id.") + uid; }
+PreferenceKey LiveAccountRepository::sessionIdKey(const QString& uid)
+{
+    return {QStringLiteral("account.security.session.id.") + uid};
+}
 
 std::optional<QString> LiveAccountRepository::currentSessionId() const
 {
-    const QString key = sessionIdKey(uid_);
+    const PreferenceKey key = sessionIdKey(uid_);
     if (const auto stored = userDefaults_.string(key); stored && !stored->isEmpty())
         return stored;
     const QString made = randomUuidText(*random_).toLower();
-    userDefaults_.setString(made, key);
+    userDefaults_.setString(key, made);
     return made;
 }
 

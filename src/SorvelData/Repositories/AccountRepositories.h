@@ -20,7 +20,7 @@ public:
                           std::shared_ptr<RandomSource> random = RandomSource::system());
 
     // "account.security.session.id." + uid: the stored id, or a new lower-case UUID stored there.
-    static QString sessionIdKey(const QString& uid);
+    static PreferenceKey sessionIdKey(const QString& uid);
 
     std::optional<QString> currentSessionId() const override;
     void bootstrapAccount(const std::optional<InfluencerAttribution>& attribution) override;

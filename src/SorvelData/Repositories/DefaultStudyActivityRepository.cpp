@@ -1,6 +1,6 @@
 #include "SorvelData/Repositories/DefaultStudyActivityRepository.h"
 
-#include "SorvelData/Logging/Log.h"
+#include "SorvelDomain/Foundation/Log.h"
 
 #include <QSet>
 
@@ -40,7 +40,7 @@ DefaultStudyActivityRepository::DefaultStudyActivityRepository(UserDefaultsStore
       clock_(std::move(clock))
 {
     // Beside the user's events, under the same (normalised) user.
-    pendingKey_ = QStringLiteral("sorvel:studyActivityPendingRemote:v1:") + local_.scopedKey().rawValue.mid(scopedPrefix.size());
+    pendingKey_ = {QStringLiteral("sorvel:studyActivityPendingRemote:v1:") + local_.scopedKey().rawValue.mid(scopedPrefix.size())};
 }
 
 void DefaultStudyActivityRepository::recordEvent(const StudyActivityEvent& event)
@@ -118,7 +118,7 @@ void DefaultStudyActivityRepository::queueRemote(const QString& eventId)
     PendingIds pending = defaults_.loadCodable<PendingIds>(pendingKey_).value_or(PendingIds{});
     if (!pending.ids.contains(eventId))
         pending.ids.append(eventId);
-    defaults_.saveCodable(std::optional(pending), pendingKey_);
+    defaults_.saveCodable(pendingKey_, std::optional(pending));
 }
 
 void DefaultStudyActivityRepository::sendPending()
@@ -140,7 +140,7 @@ void DefaultStudyActivityRepository::sendPending()
                 queued.append(*found);
             }
         }
-        defaults_.saveCodable(live.ids.isEmpty() ? std::nullopt : std::optional(live), pendingKey_);
+        defaults_.saveCodable(pendingKey_, live.ids.isEmpty() ? std::nullopt : std::optional(live));
     }
     for (const StudyActivityEvent& event : std::as_const(queued)) {
         try {
@@ -152,7 +152,7 @@ void DefaultStudyActivityRepository::sendPending()
         std::lock_guard lock(mutex_);
         PendingIds pending = defaults_.loadCodable<PendingIds>(pendingKey_).value_or(PendingIds{});
         pending.ids.removeAll(event.id);
-        defaults_.saveCodable(pending.ids.isEmpty() ? std::nullopt : std::optional(pending), pendingKey_);
+        defaults_.saveCodable(pendingKey_, pending.ids.isEmpty() ? std::nullopt : std::optional(pending));
     }
 }
 

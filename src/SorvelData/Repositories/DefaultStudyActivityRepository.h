@@ -57,7 +57,7 @@ private:
     std::optional<StudyActivityStore> remote_;
     std::optional<RestService> rest_;
     std::shared_ptr<Clock> clock_;
-    QString pendingKey_;
+    PreferenceKey pendingKey_;
     mutable std::mutex mutex_;
 };
 

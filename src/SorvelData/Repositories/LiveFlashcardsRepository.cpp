@@ -7,6 +7,7 @@
 #include "SorvelData/Wire/ReplyRecord.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Flashcards/FlashcardFileReviewSelection.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 
 #include <QCoreApplication>
@@ -86,12 +87,18 @@ struct SaveFlashcardResponse {
     std::optional<bool> created;
     std::optional<QList<QString>> warnings;
 
-    static SaveFlashcardResponse fromJson(const QJsonValue& value)
-    {
-        const json::Reader in(value);
-        return {in.required<bool>("ok"), in.optional<bool>("created"), in.optional<QList<QString>>("warnings")};
-    }
+    static SaveFlashcardResponse fromJson(const QJsonValue& value);
 };
+
+constexpr auto saveFlashcardResponseFields = json::fields(
+    json::required("ok", &SaveFlashcardResponse::ok),
+    json::optional("created", &SaveFlashcardResponse::created),
+    json::optional("warnings", &SaveFlashcardResponse::warnings));
+
+SaveFlashcardResponse SaveFlashcardResponse::fromJson(const QJsonValue& value)
+{
+    return json::decodeFields(saveFlashcardResponseFields, value);
+}
 
 struct ShareFlashcardDeckRequest {
     std::optional<bool> refresh;

@@ -43,17 +43,17 @@ UserDefaultsOnboardingDraftRepository::UserDefaultsOnboardingDraftRepository(Use
 
 std::optional<OnboardingDraft> UserDefaultsOnboardingDraftRepository::loadDraft()
 {
-    return userDefaults_.loadCodable<OnboardingDraft>(draftKey_.rawValue);
+    return userDefaults_.loadCodable<OnboardingDraft>(draftKey_);
 }
 
 void UserDefaultsOnboardingDraftRepository::saveDraft(const OnboardingDraft& draft)
 {
-    userDefaults_.saveCodable(std::optional(draft), draftKey_.rawValue);
+    userDefaults_.saveCodable(draftKey_, std::optional(draft));
 }
 
 void UserDefaultsOnboardingDraftRepository::clearDraft()
 {
-    userDefaults_.remove(draftKey_.rawValue);
+    userDefaults_.remove(draftKey_);
 }
 
 // ---- live ----

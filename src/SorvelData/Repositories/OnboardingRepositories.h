@@ -17,7 +17,7 @@ class UserDefaultsOnboardingDraftRepository final : public OnboardingDraftReposi
 public:
     UserDefaultsOnboardingDraftRepository(UserDefaultsStore userDefaults, const std::optional<QString>& userId);
 
-    const UserDefaultsStore::Key& draftKey() const { return draftKey_; }
+    const PreferenceKey& draftKey() const { return draftKey_; }
 
     std::optional<OnboardingDraft> loadDraft() override;
     void saveDraft(const OnboardingDraft& draft) override;
@@ -25,7 +25,7 @@ public:
 
 private:
     UserDefaultsStore userDefaults_;
-    UserDefaultsStore::Key draftKey_;
+    PreferenceKey draftKey_;
 };
 
 // Onboarding against the server: the onboarding API, subject creation through the subjects API,

@@ -1,7 +1,7 @@
 #include "SorvelData/Rest/MultipartUploadClient.h"
 
 #include "SorvelData/Rest/HTTPError.h"
-#include "SorvelData/Stores/PosixFiles.h"
+#include "SorvelStorage/PosixFiles.h"
 
 #include <QCoreApplication>
 #include <QUuid>

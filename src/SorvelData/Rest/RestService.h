@@ -167,7 +167,7 @@ private:
                                 reply.statusCode, reply.body);
         }
         try {
-            return json::decode<Reply>(json::parseOrThrow(reply.body));
+            return json::decodeBytes<Reply>(reply.body);
         } catch (const DecodingError& error) {
             throw HTTPError(QStringLiteral("Decode failed: ") + error.description(), reply.statusCode, reply.body);
         }

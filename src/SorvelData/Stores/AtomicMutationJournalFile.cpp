@@ -1,6 +1,6 @@
 #include "SorvelData/Stores/AtomicMutationJournalFile.h"
 
-#include "SorvelData/Stores/PosixFiles.h"
+#include "SorvelStorage/PosixFiles.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QCoreApplication>
@@ -22,8 +22,9 @@ QString AtomicJournalFileCore::defaultApplicationSupport()
 }
 
 AtomicJournalFileCore::AtomicJournalFileCore(const QString& name, const QString& uid, const std::optional<QString>& filePath,
-                                             std::optional<FailurePoint> injectedFailurePoint, const QString& applicationSupport)
-    : injectedFailurePoint_(injectedFailurePoint)
+                                             std::optional<FailurePoint> injectedFailurePoint, const QString& applicationSupport,
+                                             std::shared_ptr<FileStore> files)
+    : injectedFailurePoint_(injectedFailurePoint), files_(std::move(files))
 {
     if (filePath) {
         filePath_ = *filePath;
@@ -68,10 +69,10 @@ void AtomicJournalFileCore::syncDirectory(const QString& directory)
 
 void AtomicJournalFileCore::writeBytes(const QByteArray& bytes) const
 {
-    AtomicFileWriter::Checkpoint checkpoint;
+    AtomicFileWriter::Options options;
     if (injectedFailurePoint_)
-        checkpoint = [this](FailurePoint point) { throwIfInjectedFailure(point); };
-    AtomicFileWriter(filePath_, std::move(checkpoint)).write(bytes);
+        options.checkpoint = [this](FailurePoint point) { throwIfInjectedFailure(point); };
+    files_->write(filePath_, bytes, options);
 }
 
 } // namespace sorvel

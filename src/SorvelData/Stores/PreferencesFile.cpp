@@ -1,13 +1,11 @@
 #include "SorvelData/Stores/PreferencesFile.h"
 
-#include "SorvelData/Logging/Log.h"
-#include "SorvelData/Stores/AtomicFileWriter.h"
-#include "SorvelData/Stores/PosixFiles.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/Log.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -124,23 +122,22 @@ std::shared_ptr<PreferencesFile> PreferencesFile::standard()
     return open(standardFilePath());
 }
 
-PreferencesFile::PreferencesFile(QString filePath) : filePath_(std::move(filePath))
+PreferencesFile::PreferencesFile(QString filePath, std::shared_ptr<FileStore> files)
+    : filePath_(std::move(filePath)), files_(std::move(files))
 {
     load();
 }
 
 void PreferencesFile::load()
 {
-    const auto bytes = posix::readFile(filePath_);
+    const auto bytes = files_->read(filePath_);
     if (!bytes)
         return;
     const auto parsed = json::parse(*bytes);
     if (!parsed || !parsed->isObject()) {
         // Starting empty beats refusing to run; the unreadable file is set aside rather than lost
         // to the next write.
-        const QString aside = filePath_ + QStringLiteral(".corrupt");
-        QFile::remove(aside);
-        QFile::rename(filePath_, aside);
+        bestEffort("preferences.setAside", [&] { files_->rename(filePath_, filePath_ + QStringLiteral(".corrupt")); });
         Log::error(QStringLiteral("preferences.load.failed"), {{QStringLiteral("reason"), QStringLiteral("not a JSON object")}});
         return;
     }
@@ -242,7 +239,7 @@ void PreferencesFile::persist()
             object.insert(it.key(), it.value().toFileJson());
     }
     try {
-        AtomicFileWriter(filePath_).write(json::toCompactJson(object));
+        files_->write(filePath_, json::toCompactJson(object));
         writtenGeneration_ = generation;
         lastWriteOk_ = true;
     } catch (const Error& error) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SorvelStorage/FileStore.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -65,7 +67,8 @@ public:
     static std::shared_ptr<PreferencesFile> standard();
     static QString standardFilePath();
 
-    explicit PreferencesFile(QString filePath);
+    // The file lives in `files`: the disk, or memory (tests and fuzzing keep no file).
+    explicit PreferencesFile(QString filePath, std::shared_ptr<FileStore> files = FileStore::disk());
     PreferencesFile(const PreferencesFile&) = delete;
     PreferencesFile& operator=(const PreferencesFile&) = delete;
 
@@ -90,6 +93,7 @@ private:
     void persist();
 
     QString filePath_;
+    std::shared_ptr<FileStore> files_;
     mutable std::mutex stateMutex_;
     Dictionary values_;
     quint64 generation_ = 0;

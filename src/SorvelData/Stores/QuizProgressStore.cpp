@@ -36,7 +36,7 @@ std::optional<QString> QuizProgressStore::normalizedOptional(const std::optional
     return trimmed;
 }
 
-std::optional<QuizProgressSnapshot> QuizProgressStore::loadSnapshot(const QString& key) const
+std::optional<QuizProgressSnapshot> QuizProgressStore::loadSnapshot(const PreferenceKey& key) const
 {
     const auto bytes = defaults_.data(key);
     if (!bytes)
@@ -47,7 +47,7 @@ std::optional<QuizProgressSnapshot> QuizProgressStore::loadSnapshot(const QStrin
     return QuizProgressSnapshot::fromJson(*value, *clock_);
 }
 
-void QuizProgressStore::storeSnapshot(const QuizProgressSnapshot& snapshot, const QString& key) const
+void QuizProgressStore::storeSnapshot(const QuizProgressSnapshot& snapshot, const PreferenceKey& key) const
 {
     QByteArray bytes;
     try {
@@ -60,30 +60,30 @@ void QuizProgressStore::storeSnapshot(const QuizProgressSnapshot& snapshot, cons
     defaults_.setData(key, bytes);
 }
 
-QString QuizProgressStore::progressKey(const Ids& ids) const
+PreferenceKey QuizProgressStore::progressKey(const Ids& ids) const
 {
-    return scopedPrefix_ + separator + ids.setId + separator + ids.quizId;
+    return {scopedPrefix_ + separator + ids.setId + separator + ids.quizId};
 }
 
-QString QuizProgressStore::taskProgressKey(const Ids& ids, const std::optional<QString>& planTaskId,
-                                           const std::optional<QString>& hash) const
+PreferenceKey QuizProgressStore::taskProgressKey(const Ids& ids, const std::optional<QString>& planTaskId,
+                                                 const std::optional<QString>& hash) const
 {
-    QString key = progressKey(ids);
+    PreferenceKey key = progressKey(ids);
     if (planTaskId)
-        key += QStringLiteral(":task:") + *planTaskId;
+        key.rawValue += QStringLiteral(":task:") + *planTaskId;
     if (hash)
-        key += QStringLiteral(":artifact:") + *hash;
+        key.rawValue += QStringLiteral(":artifact:") + *hash;
     return key;
 }
 
-QString QuizProgressStore::legacyProgressKey(const Ids& ids) const
+PreferenceKey QuizProgressStore::legacyProgressKey(const Ids& ids) const
 {
-    return legacyPrefix + separator + ids.setId + separator + ids.quizId;
+    return {legacyPrefix + separator + ids.setId + separator + ids.quizId};
 }
 
-QString QuizProgressStore::openedFlagKey(const Ids& ids) const
+PreferenceKey QuizProgressStore::openedFlagKey(const Ids& ids) const
 {
-    return scopedOpenHistoryPrefix_ + separator + ids.setId + separator + ids.quizId;
+    return {scopedOpenHistoryPrefix_ + separator + ids.setId + separator + ids.quizId};
 }
 
 std::optional<QuizProgressSnapshot> QuizProgressStore::loadProgress(const QString& setId, const QString& quizId) const
@@ -91,12 +91,12 @@ std::optional<QuizProgressSnapshot> QuizProgressStore::loadProgress(const QStrin
     const auto ids = normalizedIds(setId, quizId);
     if (!ids)
         return std::nullopt;
-    const QString key = progressKey(*ids);
+    const PreferenceKey key = progressKey(*ids);
     if (auto snapshot = loadSnapshot(key))
         return snapshot;
     if (usesLegacyPrefix_)
         return std::nullopt;
-    const QString legacyKey = legacyProgressKey(*ids);
+    const PreferenceKey legacyKey = legacyProgressKey(*ids);
     auto legacy = loadSnapshot(legacyKey);
     if (!legacy)
         return std::nullopt;
@@ -130,13 +130,13 @@ void QuizProgressStore::saveProgress(const QuizProgressSnapshot& snapshot) const
     const auto ids = normalizedIds(snapshot.setId, snapshot.quizId);
     if (!ids)
         return;
-    const QString key = taskProgressKey(*ids, normalizedOptional(snapshot.planTaskId), normalizedOptional(snapshot.artifactSpecHash));
+    const PreferenceKey key = taskProgressKey(*ids, normalizedOptional(snapshot.planTaskId), normalizedOptional(snapshot.artifactSpecHash));
     storeSnapshot(snapshot, key);
 }
 
-void QuizProgressStore::clearKeyAndVariants(const QString& key) const
+void QuizProgressStore::clearKeyAndVariants(const PreferenceKey& key) const
 {
-    defaults_.removeKeysWithPrefix(key + separator);
+    defaults_.removeKeysWithPrefix(key.rawValue + separator);
     defaults_.remove(key);
 }
 
@@ -175,7 +175,7 @@ bool QuizProgressStore::hasOpenedQuiz(const QString& setId, const QString& quizI
 void QuizProgressStore::markQuizOpened(const QString& setId, const QString& quizId) const
 {
     if (const auto ids = normalizedIds(setId, quizId))
-        defaults_.setBool(true, openedFlagKey(*ids));
+        defaults_.setBool(openedFlagKey(*ids), true);
 }
 
 } // namespace sorvel

@@ -47,14 +47,14 @@ private:
     static std::optional<Ids> normalizedIds(const QString& setId, const QString& quizId);
     static std::optional<QString> normalizedOptional(const std::optional<QString>& text);
 
-    QString progressKey(const Ids& ids) const;
-    QString taskProgressKey(const Ids& ids, const std::optional<QString>& planTaskId, const std::optional<QString>& hash) const;
-    QString legacyProgressKey(const Ids& ids) const;
-    QString openedFlagKey(const Ids& ids) const;
-    void clearKeyAndVariants(const QString& key) const;
+    PreferenceKey progressKey(const Ids& ids) const;
+    PreferenceKey taskProgressKey(const Ids& ids, const std::optional<QString>& planTaskId, const std::optional<QString>& hash) const;
+    PreferenceKey legacyProgressKey(const Ids& ids) const;
+    PreferenceKey openedFlagKey(const Ids& ids) const;
+    void clearKeyAndVariants(const PreferenceKey& key) const;
     // Nothing when the key holds no bytes or they are not a JSON object.
-    std::optional<QuizProgressSnapshot> loadSnapshot(const QString& key) const;
-    void storeSnapshot(const QuizProgressSnapshot& snapshot, const QString& key) const;
+    std::optional<QuizProgressSnapshot> loadSnapshot(const PreferenceKey& key) const;
+    void storeSnapshot(const QuizProgressSnapshot& snapshot, const PreferenceKey& key) const;
 
     UserDefaultsStore defaults_;
     std::shared_ptr<Clock> clock_;

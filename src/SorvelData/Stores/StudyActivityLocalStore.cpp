@@ -35,10 +35,10 @@ StudyActivityLocalStore::StudyActivityLocalStore(UserDefaultsStore defaults, con
 
 std::optional<QList<StudyActivityEvent>> StudyActivityLocalStore::storedEvents() const
 {
-    if (auto own = defaults_.loadCodable<Store>(scopedKey_.rawValue))
+    if (auto own = defaults_.loadCodable<Store>(scopedKey_))
         return own->events;
     if (canReadLegacyKey_) {
-        if (auto legacy = defaults_.loadCodable<Store>(legacyKey_.rawValue))
+        if (auto legacy = defaults_.loadCodable<Store>(legacyKey_))
             return legacy->events;
     }
     return std::nullopt;
@@ -57,8 +57,8 @@ void StudyActivityLocalStore::recordEvent(const StudyActivityEvent& event, const
 {
     QList<StudyActivityEvent> events = storedEvents().value_or(QList<StudyActivityEvent>());
     events.append(event);
-    defaults_.saveCodable(std::optional<Store>(Store{1, pruneEvents(std::move(events), now)}), scopedKey_.rawValue);
-    defaults_.remove(legacyKey_.rawValue);
+    defaults_.saveCodable(scopedKey_, std::optional<Store>(Store{1, pruneEvents(std::move(events), now)}));
+    defaults_.remove(legacyKey_);
 }
 
 QList<StudyActivityEvent> StudyActivityLocalStore::loadEvents(const QDateTime& now) const

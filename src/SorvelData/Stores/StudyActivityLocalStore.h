@@ -30,8 +30,8 @@ public:
     // A blank user id is "anonymous", the only store that reads the unscoped list of earlier releases.
     StudyActivityLocalStore(UserDefaultsStore defaults, const QString& userId);
 
-    const UserDefaultsStore::Key& scopedKey() const { return scopedKey_; }
-    const UserDefaultsStore::Key& legacyKey() const { return legacyKey_; }
+    const PreferenceKey& scopedKey() const { return scopedKey_; }
+    const PreferenceKey& legacyKey() const { return legacyKey_; }
     bool canReadLegacyKey() const { return canReadLegacyKey_; }
 
     void recordEvent(const StudyActivityEvent& event, const QDateTime& now) const;
@@ -43,8 +43,8 @@ private:
     std::optional<QList<StudyActivityEvent>> storedEvents() const;
 
     UserDefaultsStore defaults_;
-    UserDefaultsStore::Key scopedKey_;
-    UserDefaultsStore::Key legacyKey_{QStringLiteral("sorvel:studyActivity:v1")};
+    PreferenceKey scopedKey_;
+    PreferenceKey legacyKey_{QStringLiteral("sorvel:studyActivity:v1")};
     bool canReadLegacyKey_ = false;
 };
 

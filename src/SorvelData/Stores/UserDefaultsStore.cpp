@@ -66,9 +66,9 @@ UserDefaultsStore::UserDefaultsStore(std::shared_ptr<PreferencesFile> defaults) 
     SorvelPreferencesMigration::migrateIfNeeded(*defaults_);
 }
 
-bool UserDefaultsStore::boolValue(const QString& key) const
+bool UserDefaultsStore::boolValue(const PreferenceKey& key) const
 {
-    const auto value = defaults_->object(key);
+    const auto value = defaults_->object(key.rawValue);
     if (!value)
         return false;
     if (const bool* b = value->asBool())
@@ -81,30 +81,30 @@ bool UserDefaultsStore::boolValue(const QString& key) const
     return false;
 }
 
-void UserDefaultsStore::setBool(bool value, const QString& key) const
+void UserDefaultsStore::setBool(const PreferenceKey& key, bool value) const
 {
-    defaults_->set(key, PreferenceValue::boolean(value));
+    defaults_->set(key.rawValue, PreferenceValue::boolean(value));
 }
 
-std::optional<QString> UserDefaultsStore::string(const QString& key) const
+std::optional<QString> UserDefaultsStore::string(const PreferenceKey& key) const
 {
-    const auto value = defaults_->object(key);
+    const auto value = defaults_->object(key.rawValue);
     if (!value || !value->asString())
         return std::nullopt;
     return *value->asString();
 }
 
-void UserDefaultsStore::setString(const std::optional<QString>& value, const QString& key) const
+void UserDefaultsStore::setString(const PreferenceKey& key, const std::optional<QString>& value) const
 {
     if (!value)
-        defaults_->remove(key);
+        defaults_->remove(key.rawValue);
     else
-        defaults_->set(key, PreferenceValue::string(*value));
+        defaults_->set(key.rawValue, PreferenceValue::string(*value));
 }
 
-void UserDefaultsStore::remove(const QString& key) const
+void UserDefaultsStore::remove(const PreferenceKey& key) const
 {
-    defaults_->remove(key);
+    defaults_->remove(key.rawValue);
 }
 
 void UserDefaultsStore::removeKeysWithPrefix(const QString& prefix) const
@@ -128,9 +128,9 @@ QList<QString> UserDefaultsStore::keysWithPrefix(const QString& prefix) const
     return keys;
 }
 
-std::optional<double> UserDefaultsStore::number(const QString& key) const
+std::optional<double> UserDefaultsStore::number(const PreferenceKey& key) const
 {
-    const auto value = defaults_->object(key);
+    const auto value = defaults_->object(key.rawValue);
     if (!value)
         return std::nullopt;
     if (const double* d = value->asNumber())
@@ -140,22 +140,22 @@ std::optional<double> UserDefaultsStore::number(const QString& key) const
     return std::nullopt;
 }
 
-void UserDefaultsStore::setNumber(double value, const QString& key) const
+void UserDefaultsStore::setNumber(const PreferenceKey& key, double value) const
 {
-    defaults_->set(key, PreferenceValue::number(value));
+    defaults_->set(key.rawValue, PreferenceValue::number(value));
 }
 
-std::optional<QByteArray> UserDefaultsStore::data(const QString& key) const
+std::optional<QByteArray> UserDefaultsStore::data(const PreferenceKey& key) const
 {
-    const auto value = defaults_->object(key);
+    const auto value = defaults_->object(key.rawValue);
     if (!value || !value->asData())
         return std::nullopt;
     return *value->asData();
 }
 
-void UserDefaultsStore::setData(const QString& key, const QByteArray& value) const
+void UserDefaultsStore::setData(const PreferenceKey& key, const QByteArray& value) const
 {
-    defaults_->set(key, PreferenceValue::data(value));
+    defaults_->set(key.rawValue, PreferenceValue::data(value));
 }
 
 } // namespace sorvel

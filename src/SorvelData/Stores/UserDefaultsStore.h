@@ -21,11 +21,6 @@ void migrateIfNeeded(PreferencesFile& defaults);
 // share the same preferences, and every read goes to them.
 class UserDefaultsStore final : public PreferencesStore {
 public:
-    struct Key {
-        QString rawValue;
-        bool operator==(const Key&) const = default;
-    };
-
     // Runs the legacy key migration over `defaults` first.
     explicit UserDefaultsStore(std::shared_ptr<PreferencesFile> defaults);
     // Over the shared preferences kept in the file at `filePath`.
@@ -33,25 +28,20 @@ public:
 
     const std::shared_ptr<PreferencesFile>& defaults() const { return defaults_; }
 
-    bool boolValue(const QString& key) const override;
-    void setBool(bool value, const QString& key) const override;
-    std::optional<QString> string(const QString& key) const override;
-    void setString(const std::optional<QString>& value, const QString& key) const override;
-    std::optional<double> number(const QString& key) const override;
-    void setNumber(double value, const QString& key) const override;
-    std::optional<QByteArray> data(const QString& key) const override;
-    void setData(const QString& key, const QByteArray& value) const override;
-    void remove(const QString& key) const override;
+    bool boolValue(const PreferenceKey& key) const override;
+    void setBool(const PreferenceKey& key, bool value) const override;
+    std::optional<QString> string(const PreferenceKey& key) const override;
+    void setString(const PreferenceKey& key, const std::optional<QString>& value) const override;
+    std::optional<double> number(const PreferenceKey& key) const override;
+    void setNumber(const PreferenceKey& key, double value) const override;
+    std::optional<QByteArray> data(const PreferenceKey& key) const override;
+    void setData(const PreferenceKey& key, const QByteArray& value) const override;
+    void remove(const PreferenceKey& key) const override;
     void removeKeysWithPrefix(const QString& prefix) const override;
     QList<QString> keysWithPrefix(const QString& prefix) const override;
 
 private:
     std::shared_ptr<PreferencesFile> defaults_;
 };
-
-inline size_t qHash(const UserDefaultsStore::Key& key, size_t seed = 0)
-{
-    return qHash(key.rawValue, seed);
-}
 
 } // namespace sorvel

@@ -1,5 +1,6 @@
 #include "SorvelData/Telemetry/ClientTelemetry.h"
 
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Task.h"
 
@@ -45,22 +46,20 @@ void ClientTelemetry::reportSlowRequest(const SlowRequestBeacon::Event& event) c
 
 void ClientTelemetry::postClientLog(const ClientLogPayload& payload) const
 {
-    try {
+    bestEffort("telemetry.clientLog.post", [&] {
         if (payload.kind == ClientLogPayload::Kind::slowRequest && budget_ && !budget_->take())
             return;
         const QByteArray body = json::toCompactJson(payload.toJson());
         service_.performWithRetry(QStringLiteral("client-log"), HTTPMethod::post, body, {}, {});
-    } catch (...) {
-    }
+    });
 }
 
 void ClientTelemetry::postFrontendError(const ClientFailureReport& report) const
 {
-    try {
+    bestEffort("telemetry.frontendError.post", [&] {
         const QByteArray body = json::toCompactJson(report.toJson());
         service_.performWithRetry(QStringLiteral("debug/fe-error"), HTTPMethod::post, body, {}, {});
-    } catch (...) {
-    }
+    });
 }
 
 } // namespace sorvel

@@ -3,6 +3,7 @@
 #include "SorvelData/Rest/RestService.h"
 #include "SorvelData/Telemetry/ClientTelemetry.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <cmath>
@@ -153,19 +154,21 @@ std::optional<SlowRequestBeacon::Event> SlowRequestBeacon::makeEvent(const QStri
 
 void SlowRequestBeacon::reportIfSlow(const FinishedExchange& exchange) const noexcept
 {
+    // A report is never worth failing the exchange it watches, not even when cancelled.
     try {
-        if (RestService::resolveHost(exchange.endpoint, exchange.host) != APIHost::api)
-            return;
-        if (exchange.endpoint == QLatin1String("client-log"))
-            return;
-        LaunchTrace::mark(LaunchTrace::Milestone::firstResponse);
-        const std::optional<Event> event = makeEvent(exchange.endpoint, exchange.method, exchange.reply, exchange.timing);
-        if (!event)
-            return;
-        if (const std::shared_ptr<const ClientTelemetry> telemetry = telemetry_.lock())
-            telemetry->reportSlowRequest(*event);
-    } catch (...) {
-        // A report is never worth failing the exchange it watches.
+        bestEffort("telemetry.slowRequest.report", [&] {
+            if (RestService::resolveHost(exchange.endpoint, exchange.host) != APIHost::api)
+                return;
+            if (exchange.endpoint == QLatin1String("client-log"))
+                return;
+            LaunchTrace::mark(LaunchTrace::Milestone::firstResponse);
+            const std::optional<Event> event = makeEvent(exchange.endpoint, exchange.method, exchange.reply, exchange.timing);
+            if (!event)
+                return;
+            if (const std::shared_ptr<const ClientTelemetry> telemetry = telemetry_.lock())
+                telemetry->reportSlowRequest(*event);
+        });
+    } catch (const CancellationError&) {
     }
 }
 

@@ -57,7 +57,7 @@ void BackgroundUploadManager::reconcileUploads() {}
 bool DurableUploadRollout::isEnabled(const UserDefaultsStore& preferences)
 {
     const QString key = QString::fromLatin1(enabledKey);
-    return !preferences.defaults()->object(key) || preferences.boolValue(key);
+    return !preferences.defaults()->object(key) || preferences.boolValue(PreferenceKey{key});
 }
 
 } // namespace sorvel

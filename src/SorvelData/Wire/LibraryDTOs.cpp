@@ -1,6 +1,7 @@
 #include "SorvelData/Wire/LibraryDTOs.h"
 
 #include "SorvelDomain/Foundation/DateTime.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <cmath>
 
@@ -58,11 +59,15 @@ FolderDTO FolderDTO::fromJson(const QJsonValue& value)
     return {std::move(folder)};
 }
 
+namespace {
+constexpr auto placementFields = json::fields(json::required("setId", &PlacementDTO::setId),
+                                              json::optional("folderId", &PlacementDTO::folderId),
+                                              json::required("order", &PlacementDTO::order));
+} // namespace
+
 PlacementDTO PlacementDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.required<QString>(QStringLiteral("setId")), in.optional<QString>(QStringLiteral("folderId")),
-            in.required<double>(QStringLiteral("order"))};
+    return json::decodeFields(placementFields, value);
 }
 
 WriteDTO::FolderRef WriteDTO::FolderRef::fromJson(const QJsonValue& value)
@@ -92,10 +97,14 @@ MoveCardDTO MoveCardDTO::fromJson(const QJsonValue& value)
     return {ChatActionProposal::parse(json::Reader(value).lenient<ChatMessagePayload>(QStringLiteral("card")))};
 }
 
+namespace {
+constexpr auto moveRefusalFields = json::fields(json::optional("error", &MoveRefusalDTO::error),
+                                                json::optional("message", &MoveRefusalDTO::message));
+} // namespace
+
 MoveRefusalDTO MoveRefusalDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.optional<QString>(QStringLiteral("error")), in.optional<QString>(QStringLiteral("message"))};
+    return json::decodeFields(moveRefusalFields, value);
 }
 
 MoveDecisionDTO MoveDecisionDTO::fromJson(const QJsonValue& value)

@@ -28,7 +28,7 @@ std::optional<T> readBody(const std::optional<QByteArray>& body)
 
 } // namespace
 
-PlanSnapshotEnvelope PlanSnapshotEnvelope::fromJson(const QJsonValue& value)
+PlanSnapshotEnvelope PlanSnapshotEnvelope::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.snapshot = in.optional<SubjectPlanSnapshot>("snapshot"),
@@ -111,7 +111,7 @@ LenientPlannerSettings LenientPlannerSettings::fromJson(const QJsonValue& value)
     }
 }
 
-SourceScheduleReplyWire SourceScheduleReplyWire::fromJson(const QJsonValue& value)
+SourceScheduleReplyWire SourceScheduleReplyWire::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.sources = in.optional<QList<AnyCodable>>("sources"),

@@ -46,7 +46,8 @@ struct PlanSnapshotEnvelope {
     // The availability contract; only "v3" is accepted.
     std::optional<QString> served{};
 
-    static PlanSnapshotEnvelope fromJson(const QJsonValue& value);
+    // Also from a parsed tree: a plan read decodes its reply straight from the bytes.
+    static PlanSnapshotEnvelope fromJson(const json::Value& value);
     bool operator==(const PlanSnapshotEnvelope&) const = default;
 };
 
@@ -131,7 +132,7 @@ struct SourceScheduleReplyWire {
     std::optional<QList<AnyCodable>> sources{};
     std::optional<LenientPlannerSettings> settings{};
 
-    static SourceScheduleReplyWire fromJson(const QJsonValue& value);
+    static SourceScheduleReplyWire fromJson(const json::Value& value);
     bool operator==(const SourceScheduleReplyWire&) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "SorvelDesignSystem/Coverage/CoverageCard.h"
 
 #include "SorvelDomain/Core/PreferencesStore.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 
@@ -8,7 +9,7 @@ namespace sorvel {
 
 bool CoverageCard::wasShown(const QString& setId, OnboardingRepository& repository, const PreferencesStore& preferences)
 {
-    if (preferences.boolValue(preferenceKey(setId)))
+    if (preferences.boolValue(PreferenceKey{preferenceKey(setId)}))
         return true;
     try {
         return repository.guideMarks().contains(guideKey(setId));
@@ -21,13 +22,8 @@ bool CoverageCard::wasShown(const QString& setId, OnboardingRepository& reposito
 
 void CoverageCard::markShown(const QString& setId, OnboardingRepository& repository, const PreferencesStore& preferences)
 {
-    preferences.setBool(true, preferenceKey(setId));
-    try {
-        repository.addGuideMarks({guideKey(setId)});
-    } catch (const CancellationError&) {
-        throw;
-    } catch (...) {
-    }
+    preferences.setBool(PreferenceKey{preferenceKey(setId)}, true);
+    bestEffort("coverageCard.guideMark.add", [&] { repository.addGuideMarks({guideKey(setId)}); });
 }
 
 } // namespace sorvel

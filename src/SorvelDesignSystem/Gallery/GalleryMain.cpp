@@ -202,12 +202,29 @@ int main(int argc, char** argv)
     section(QStringLiteral("Callouts and toasts"), callouts);
 
     auto* group = new SorvelRowGroup;
-    group->addRow(new SorvelListRow(SorvelRowIcon::symbol("calendar"), "Exam on 12 June", QString("28 days left"), 1, true, true,
-                                    QString("gallery.exam"), [] {}));
-    group->addRow(new SorvelListRow(SorvelRowIcon::progress(), "Building your plan", QString("About a minute"), std::nullopt, true,
-                                    false, std::nullopt, {}));
-    group->addRow(new SorvelListRow(SorvelRowIcon::symbol("sparkles"), "Weak spots", std::nullopt, 1, true, false, std::nullopt, {},
-                                    new PlanLaneChip(PlanTaskLane::of(PlanTaskLaneCase::weak))));
+    group->addRow(new SorvelListRow({
+        .icon = SorvelRowIcon::symbol("calendar"),
+        .title = "Exam on 12 June",
+        .meta = QString("28 days left"),
+        .titleLineLimit = 1,
+        .combinesText = true,
+        .showsChevron = true,
+        .identifier = QString("gallery.exam"),
+        .onOpen = [] {},
+    }));
+    group->addRow(new SorvelListRow({
+        .icon = SorvelRowIcon::progress(),
+        .title = "Building your plan",
+        .meta = QString("About a minute"),
+        .combinesText = true,
+    }));
+    group->addRow(new SorvelListRow({
+        .icon = SorvelRowIcon::symbol("sparkles"),
+        .title = "Weak spots",
+        .titleLineLimit = 1,
+        .combinesText = true,
+        .trailing = new PlanLaneChip(PlanTaskLane::of(PlanTaskLaneCase::weak)),
+    }));
     section(QStringLiteral("Rows"), group, button("See all", SorvelTextButtonStyle{}));
 
     auto* badges = row({new SorvelBadge("Accent", SorvelBadge::Style::accent), new SorvelBadge("Muted", SorvelBadge::Style::muted),
@@ -278,9 +295,21 @@ int main(int argc, char** argv)
 
     if (parser.isSet(sheet)) {
         auto* body = new SorvelRowGroup;
-        body->addRow(new SorvelListRow(SorvelRowIcon::symbol("clock"), "45 minutes", QString("Reading"), 1, true, false, std::nullopt, {}));
-        body->addRow(new SorvelListRow(SorvelRowIcon::symbol("list.bullet.indent"), "Sections 3.1 to 3.4", std::nullopt, 1, true,
-                                       true, std::nullopt, [] {}));
+        body->addRow(new SorvelListRow({
+            .icon = SorvelRowIcon::symbol("clock"),
+            .title = "45 minutes",
+            .meta = QString("Reading"),
+            .titleLineLimit = 1,
+            .combinesText = true,
+        }));
+        body->addRow(new SorvelListRow({
+            .icon = SorvelRowIcon::symbol("list.bullet.indent"),
+            .title = "Sections 3.1 to 3.4",
+            .titleLineLimit = 1,
+            .combinesText = true,
+            .showsChevron = true,
+            .onOpen = [] {},
+        }));
         SorvelSheetHost::present(&window, new SorvelPeekSheet("Task", std::nullopt, body, button("Start task", SorvelPrimaryButtonStyle{})));
     }
     if (parser.isSet(screenshot)) {

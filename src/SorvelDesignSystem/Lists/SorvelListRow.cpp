@@ -110,16 +110,14 @@ void SorvelRowGroup::paintEvent(QPaintEvent*)
         painter.fillRect(line, divider);
 }
 
-SorvelListRow::SorvelListRow(std::optional<SorvelRowIcon> icon, const QString& title, const std::optional<QString>& meta,
-                             std::optional<int> titleLineLimit, bool combinesText, bool showsChevron,
-                             const std::optional<QString>& identifier, std::function<void()> onOpen, QWidget* trailing,
-                             QWidget* parent)
-    : QWidget(parent), trailing_(trailing), titleLineLimit_(titleLineLimit)
+SorvelListRow::SorvelListRow(SorvelListRowContent content, QWidget* parent)
+    : QWidget(parent), trailing_(content.trailing), titleLineLimit_(content.titleLineLimit)
 {
+    const auto& [icon, title, meta, titleLineLimit, combinesText, showsChevron, identifier, onOpen, trailing] = content;
     const bool opens = bool(onOpen);
     if (opens) {
         auto* button = new ListRowMainButton(this);
-        connect(button, &QAbstractButton::clicked, this, [onOpen = std::move(onOpen)] { onOpen(); });
+        connect(button, &QAbstractButton::clicked, this, [onOpen = std::move(content.onOpen)] { onOpen(); });
         main_ = button;
     } else {
         main_ = new QWidget(this);

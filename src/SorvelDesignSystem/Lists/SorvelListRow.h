@@ -49,16 +49,30 @@ struct SorvelRowIcon {
     static SorvelRowIcon progress() { return {Kind::progress, {}}; }
 };
 
+// What a list row shows and does.
+struct SorvelListRowContent {
+    std::optional<SorvelRowIcon> icon{};
+    QString title{};
+    std::optional<QString> meta{};
+    std::optional<int> titleLineLimit{};
+    // Title and meta read as one accessible text.
+    bool combinesText = false;
+    bool showsChevron = false;
+    // The main part's object name.
+    std::optional<QString> identifier{};
+    // Makes the main part a button.
+    std::function<void()> onOpen{};
+    // The caller's view at the end of the row; the row takes it.
+    QWidget* trailing = nullptr;
+};
+
 // One row: optional icon, a title, optional meta line, optional chevron and a trailing view of the
 // caller's. With `onOpen` the main part is a button; the trailing view never is part of it. At
 // accessibility text sizes the icon goes, the title wraps freely and the trailing view moves below.
 class SorvelListRow : public QWidget {
     Q_OBJECT
 public:
-    SorvelListRow(std::optional<SorvelRowIcon> icon, const QString& title, const std::optional<QString>& meta,
-                  std::optional<int> titleLineLimit, bool combinesText, bool showsChevron,
-                  const std::optional<QString>& identifier, std::function<void()> onOpen, QWidget* trailing = nullptr,
-                  QWidget* parent = nullptr);
+    explicit SorvelListRow(SorvelListRowContent content, QWidget* parent = nullptr);
 
     QWidget* mainPart() const { return main_; }
     QWidget* iconBox() const { return iconBox_; }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QHash>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -139,6 +140,22 @@ const FontToken& display48() { static const FontToken t = token("Manrope-Regular
 const FontToken& display64() { static const FontToken t = token("Manrope-Regular", 64, TextStyle::largeTitle); return t; }
 const FontToken& hero() { static const FontToken t = token("Manrope-ExtraBold", 60, TextStyle::largeTitle); return t; }
 
+namespace {
+
+const QStringList& systemFontDirectories()
+{
+    static const QStringList directories{QStringLiteral("/usr/share/fonts/truetype/manrope"),
+                                         QStringLiteral("/usr/share/fonts/truetype/jetbrains-mono")};
+    return directories;
+}
+
+QString defaultFamily(const QString& face)
+{
+    return face.startsWith(QLatin1String("JetBrainsMono")) ? QStringLiteral("JetBrains Mono") : QStringLiteral("Manrope");
+}
+
+} // namespace
+
 QStringList fontDirectories()
 {
     QStringList directories;
@@ -146,7 +163,7 @@ QStringList fontDirectories()
         const QString program = QCoreApplication::applicationDirPath();
         directories << program + QStringLiteral("/fonts") << program + QStringLiteral("/../share/sorvel/fonts");
     }
-    directories << QStringLiteral("/usr/share/fonts/truetype/manrope") << QStringLiteral("/usr/share/fonts/truetype/jetbrains-mono");
+    directories << systemFontDirectories();
     return directories;
 }
 
@@ -170,10 +187,26 @@ void registerFonts()
     if (shared.done.load(std::memory_order_relaxed) || !QCoreApplication::instance())
         return;
     const QStringList directories = fontDirectories();
+    QHash<QString, bool> known; // family -> the system's font configuration has it
     for (const QString& face : faceNames()) {
         const QString path = fontFile(face, directories);
         if (path.isEmpty())
             continue; // a missing file leaves its face out; the system font stands in
+        // A file of the system's font folders is one the system's font configuration already read:
+        // its family is there, under the name it has always had, without parsing the file again.
+        const QString family = defaultFamily(face);
+        const bool system = std::any_of(systemFontDirectories().cbegin(), systemFontDirectories().cend(),
+                                        [&](const QString& directory) { return path.startsWith(directory + u'/'); });
+        if (system) {
+            auto found = known.find(family);
+            if (found == known.end())
+                found = known.insert(family, QFontDatabase::hasFamily(family));
+            if (*found) {
+                std::lock_guard lock(shared.mutex);
+                shared.families.insert(face, family);
+                continue;
+            }
+        }
         const int id = QFontDatabase::addApplicationFont(path);
         const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty())

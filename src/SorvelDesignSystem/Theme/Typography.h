@@ -53,9 +53,11 @@ const FontToken& display48();
 const FontToken& display64();
 const FontToken& hero();
 
-// Registers the font files with the process once; every font request triggers it first.
+// Makes the faces available once; every font request triggers it first. A face whose file is in the
+// system's font folders, which the system's font configuration has read, is taken from there without
+// reading the file again; one beside the program is registered with the process.
 void registerFonts();
-// The faces registered so far, by face name.
+// The faces available so far, by face name.
 QStringList registeredFaces();
 
 // Where the font files are looked up, first match wins: beside the program ("fonts/"), then the

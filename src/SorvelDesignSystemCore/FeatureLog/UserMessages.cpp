@@ -102,6 +102,7 @@ QString fromPointer(const std::exception_ptr& error, Message message)
     } catch (const std::exception& caught) {
         return message(caught);
     } catch (...) {
+        return somethingWentWrong();
     }
     return somethingWentWrong();
 }

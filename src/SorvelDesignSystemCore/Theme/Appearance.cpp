@@ -42,7 +42,7 @@ Theme::Appearance AppearanceSetting::appearance() const { return appearance_; }
 void AppearanceSetting::setAppearance(Theme::Appearance appearance)
 {
     if (source_)
-        source_->setString(toRaw(appearance), Theme::appearanceStorageKey());
+        source_->setString(PreferenceKey{Theme::appearanceStorageKey()}, toRaw(appearance));
     if (appearance_ == appearance)
         return;
     appearance_ = appearance;
@@ -53,7 +53,7 @@ void AppearanceSetting::reload()
 {
     if (!source_)
         return;
-    const Theme::Appearance next = Theme::appearanceFromStored(source_->string(Theme::appearanceStorageKey()));
+    const Theme::Appearance next = Theme::appearanceFromStored(source_->string(PreferenceKey{Theme::appearanceStorageKey()}));
     if (next == appearance_)
         return;
     appearance_ = next;

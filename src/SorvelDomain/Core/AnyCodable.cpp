@@ -24,6 +24,56 @@ DecodingError nestedTooDeep()
 
 AnyCodable AnyCodable::fromJson(const QJsonValue& value) { return decode(value, 0); }
 
+AnyCodable AnyCodable::fromJson(const json::Value& value)
+{
+    if (const json::Node* node = value.node())
+        return decode(*node, 0);
+    return decode(value.toJsonValue(), 0);
+}
+
+// The same value Qt's road gives for the node's text: the tree keeps numbers as Qt does.
+AnyCodable AnyCodable::decode(const json::Node& node, int depth)
+{
+    using Type = json::Node::Type;
+    if (depth >= maximumDepth)
+        throw nestedTooDeep();
+    switch (node.type()) {
+    case Type::null: return null();
+    case Type::boolean: return boolean(node.toBool());
+    case Type::integer: return integer(node.toInteger());
+    case Type::number: return number(node.toDouble());
+    case Type::string: return string(node.toString());
+    case Type::array: {
+        const QList<json::Node> source = node.elements();
+        Array elements;
+        elements.reserve(source.size());
+        for (qsizetype i = 0; i < source.size(); ++i) {
+            try {
+                elements.append(decode(source.at(i), depth + 1));
+            } catch (DecodingError& e) {
+                e.prependIndex(i);
+                throw;
+            }
+        }
+        return array(std::move(elements));
+    }
+    case Type::object: {
+        Object members;
+        for (const auto& [key, member] : node.members()) {
+            try {
+                // Members come sorted, so inserting at the end is constant time.
+                members.insert(members.cend(), key, decode(member, depth + 1));
+            } catch (DecodingError& e) {
+                e.prependKey(key);
+                throw;
+            }
+        }
+        return object(std::move(members));
+    }
+    }
+    return null();
+}
+
 AnyCodable AnyCodable::decode(const QJsonValue& value, int depth)
 {
     if (depth >= maximumDepth)

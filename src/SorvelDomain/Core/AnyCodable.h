@@ -10,6 +10,11 @@
 
 namespace sorvel {
 
+namespace json {
+class Node;
+class Value;
+} // namespace json
+
 // A free-form JSON value for payloads whose shape the server owns. Whole numbers and doubles are
 // different values (integer 1 is not number 1.0); strings compare by canonical equivalence.
 class AnyCodable {
@@ -42,6 +47,8 @@ public:
     // Null, then Boolean, then a whole number in the 64-bit range, then any other number, string,
     // array, object. Throws DecodingError for an undefined value or nesting past maximumDepth.
     static AnyCodable fromJson(const QJsonValue& value);
+    // Also straight from a parsed tree's node (a record decoded from bytes), without Qt's value.
+    static AnyCodable fromJson(const json::Value& value);
     // The same value read straight from JSON bytes (one value, white space around it allowed),
     // without an intermediate QJsonDocument. Throws DecodingError for bytes that are not one JSON
     // value and for nesting past maximumDepth.
@@ -59,6 +66,7 @@ private:
     using Storage = std::variant<std::monostate, bool, qint64, double, QString, Array, Object>;
     explicit AnyCodable(Storage storage) : storage_(std::move(storage)) {}
     static AnyCodable decode(const QJsonValue& value, int depth);
+    static AnyCodable decode(const json::Node& node, int depth);
 
     Storage storage_;
 };

@@ -71,9 +71,7 @@ void ClientFailureReport::report(const QString& feature, const QString& route, c
 {
     if (!error || !clientFailureReportSink().isInstalled())
         return;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
+    inspectError(error, [&](const std::exception& failure) {
         if (isCancellation(failure))
             return;
         if (onceKey && !claimOnce(feature, *onceKey))
@@ -100,8 +98,7 @@ void ClientFailureReport::report(const QString& feature, const QString& route, c
         built.quizId = quizId;
         built.extra = extra;
         clientFailureReportSink().deliver(built);
-    } catch (...) {
-    }
+    });
 }
 
 } // namespace sorvel

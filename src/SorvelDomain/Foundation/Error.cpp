@@ -84,6 +84,24 @@ void DecodingError::refresh()
 
 CancellationError::CancellationError() : Error(QStringLiteral("The operation was cancelled.")) {}
 
+QString errorDescription(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const Error*>(&error))
+        return own->description();
+    return QString::fromUtf8(error.what());
+}
+
+QString errorDescription(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return errorDescription(failure);
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 EncodingError::EncodingError(QString debugDescription) : Error(std::move(debugDescription)) {}
 
 } // namespace sorvel

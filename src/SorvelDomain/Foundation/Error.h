@@ -66,4 +66,39 @@ public:
     CancellationError();
 };
 
+// The text of a failure for logs: the description of our own errors, what() of others.
+QString errorDescription(const std::exception& error);
+QString errorDescription(const std::exception_ptr& error);
+
+// Calls `inspect` with the failure when it is a std::exception (every error of ours is), to read
+// details off it; nothing for no failure or a foreign one. What `inspect` throws passes through.
+template <class Inspect>
+void inspectError(const std::exception_ptr& error, Inspect&& inspect)
+{
+    if (!error)
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        inspect(failure);
+    } catch (...) {
+        // A foreign type carries nothing to read.
+    }
+}
+
+// Whether the failure is an E (or derives from one); false for no failure.
+template <class E>
+bool isError(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const E&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace sorvel

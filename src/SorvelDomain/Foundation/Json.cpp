@@ -1,5 +1,6 @@
 #include "SorvelDomain/Foundation/Json.h"
 
+#include "SorvelDomain/Foundation/CompactJson.h"
 #include "SorvelDomain/Foundation/DateTime.h"
 
 #include <QCborValue>
@@ -24,6 +25,20 @@ QString typeName(const QJsonValue& value)
     return {};
 }
 
+QString typeName(const Node& node)
+{
+    switch (node.type()) {
+    case Node::Type::null: return QStringLiteral("null");
+    case Node::Type::boolean: return QStringLiteral("a Boolean");
+    case Node::Type::integer: return QStringLiteral("an integer");
+    case Node::Type::number: return QStringLiteral("a number");
+    case Node::Type::string: return QStringLiteral("a string");
+    case Node::Type::array: return QStringLiteral("an array");
+    case Node::Type::object: return QStringLiteral("an object");
+    }
+    return {};
+}
+
 bool isInteger(const QJsonValue& value)
 {
     return value.isDouble() && QCborValue::fromJsonValue(value).isInteger();
@@ -44,42 +59,11 @@ std::optional<qint64> wholeNumber(const QJsonValue& value)
     return qint64(d);
 }
 
-namespace {
-// Qt writes such numbers as null without a word; the caller must learn that the value cannot be sent.
-void requireFiniteNumbers(const QJsonValue& value)
-{
-    switch (value.type()) {
-    case QJsonValue::Double:
-        if (!std::isfinite(value.toDouble()))
-            throw EncodingError(QStringLiteral("JSON cannot carry the number %1").arg(value.toDouble()));
-        break;
-    case QJsonValue::Array:
-        for (const QJsonValue& element : value.toArray())
-            requireFiniteNumbers(element);
-        break;
-    case QJsonValue::Object: {
-        const QJsonObject object = value.toObject();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-            requireFiniteNumbers(it.value());
-        break;
-    }
-    default:
-        break;
-    }
-}
-} // namespace
-
 QByteArray toCompactJson(const QJsonValue& value)
 {
-    requireFiniteNumbers(value);
-    if (value.isObject())
-        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    if (value.isArray())
-        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    // A fragment: wrap it in an array and strip the brackets.
-    QByteArray text = QJsonDocument(QJsonArray{value.isUndefined() ? QJsonValue() : value})
-                          .toJson(QJsonDocument::Compact);
-    return text.mid(1, text.size() - 2);
+    QByteArray out;
+    appendCompactJson(out, value);
+    return out;
 }
 
 std::optional<QJsonValue> parse(const QByteArray& utf8)
@@ -125,8 +109,54 @@ Reader::Reader(const QJsonValue& value)
     object_ = value.toObject();
 }
 
+Reader::Reader(const Value& value)
+{
+    if (const Node* node = value.node()) {
+        if (node->isNull())
+            throw DecodingError::valueNotFound(QStringLiteral("an object"));
+        if (node->type() != Node::Type::object)
+            throw DecodingError::typeMismatch(QStringLiteral("an object but found %1").arg(typeName(*node)));
+        node_ = *node;
+        return;
+    }
+    *this = Reader(value.toJsonValue());
+}
+
+const QJsonObject& Reader::object() const
+{
+    if (node_ && !objectMade_) {
+        object_ = node_->toJsonValue().toObject();
+        objectMade_ = true;
+    }
+    return object_;
+}
+
+std::optional<Value> Reader::find(const Key& key) const
+{
+    if (node_) {
+        if (const auto found = key.in(*node_, &hint_))
+            return Value(*found);
+        return std::nullopt;
+    }
+    const auto found = key.find(object_);
+    if (found == object_.constEnd())
+        return std::nullopt;
+    return Value(QJsonValue(*found));
+}
+
 Reader Reader::nested(const Key& key) const
 {
+    if (node_) {
+        const auto found = key.in(*node_, &hint_);
+        if (!found)
+            throw DecodingError::keyNotFound(key.toString());
+        try {
+            return Reader(Value(*found));
+        } catch (DecodingError& e) {
+            e.prependKey(key.toString());
+            throw;
+        }
+    }
     const QJsonValue v = key.in(object_);
     if (v.isUndefined())
         throw DecodingError::keyNotFound(key.toString());
@@ -217,6 +247,59 @@ QJsonObject Codec<QJsonObject>::decode(const QJsonValue& v)
         mismatch(QStringLiteral("an object"), v);
     return v.toObject();
 }
+
+namespace detail {
+
+namespace {
+[[noreturn]] void mismatch(const QString& expected, const Node& found)
+{
+    if (found.isNull())
+        throw DecodingError::valueNotFound(expected);
+    throw DecodingError::typeMismatch(QStringLiteral("%1 but found %2").arg(expected, typeName(found)));
+}
+} // namespace
+
+QString nodeString(const Node& node)
+{
+    if (node.type() != Node::Type::string)
+        mismatch(QStringLiteral("a string"), node);
+    return node.toString();
+}
+
+bool nodeBool(const Node& node)
+{
+    if (node.type() != Node::Type::boolean)
+        mismatch(QStringLiteral("a Boolean"), node);
+    return node.toBool();
+}
+
+qint64 nodeInteger(const Node& node)
+{
+    if (!node.isNumber())
+        mismatch(QStringLiteral("an integer"), node);
+    // A number node is one a Qt value holds as a double: not whole, or out of range.
+    if (node.type() == Node::Type::integer)
+        return node.toInteger();
+    throw DecodingError::dataCorrupted(
+        QStringLiteral("Number %1 is not a whole number in the 64-bit range").arg(node.toDouble()));
+}
+
+int nodeInt(const Node& node)
+{
+    const qint64 wide = nodeInteger(node);
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+        throw DecodingError::dataCorrupted(QStringLiteral("Number %1 does not fit in 32 bits").arg(wide));
+    return int(wide);
+}
+
+double nodeDouble(const Node& node)
+{
+    if (!node.isNumber())
+        mismatch(QStringLiteral("a number"), node);
+    return node.toDouble();
+}
+
+} // namespace detail
 
 QJsonArray Codec<QJsonArray>::decode(const QJsonValue& v)
 {

@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Foundation/Enum.h"
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/JsonTree.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -67,6 +68,7 @@ QJsonValue encode(const T& value)
 
 // Name of a JSON value's type, for error texts.
 QString typeName(const QJsonValue& value);
+QString typeName(const Node& node);
 
 // True for a number written without fraction or exponent that fits in 64 bits.
 bool isInteger(const QJsonValue& value);
@@ -84,15 +86,38 @@ std::optional<QJsonValue> parse(const QByteArray& utf8);
 // As parse, throwing DecodingError(dataCorrupted) with the parser's message.
 QJsonValue parseOrThrow(const QByteArray& utf8);
 
+// A record whose fromJson takes a json::Value: it reads a Tree's nodes as well as Qt's values.
+template <class T>
+concept ReadsValue = requires(const Value& value) {
+    { T::fromJson(value) } -> std::same_as<T>;
+};
+
+template <class T>
+inline constexpr bool readsTree = ReadsValue<T>;
+template <class T>
+inline constexpr bool readsTree<QList<T>> = readsTree<T>;
+template <class T>
+inline constexpr bool readsTree<std::optional<T>> = readsTree<T>;
+
+// Decodes a node as Codec<T> decodes Qt's value for the same text, with the same errors.
+template <class T>
+T decodeNode(const Node& node);
+
 // Decodes a record (or any codable) straight from JSON bytes; a type that reads bytes itself
-// (fromJsonBytes) skips the intermediate document.
+// (fromJsonBytes) skips the intermediate document, and so do records that read a json::Value
+// (through a Tree; bytes the tree does not take go through Qt's parser as before).
 template <class T>
 T decodeBytes(const QByteArray& utf8)
 {
-    if constexpr (requires { T::fromJsonBytes(utf8); })
+    if constexpr (requires { T::fromJsonBytes(utf8); }) {
         return T::fromJsonBytes(utf8);
-    else
+    } else {
+        if constexpr (readsTree<T>) {
+            if (const std::optional<Tree> tree = Tree::parse(utf8))
+                return decodeNode<T>(tree->root());
+        }
         return decode<T>(parseOrThrow(utf8));
+    }
 }
 
 // A member name. Call sites write it as a plain string literal ("id"), which is looked up without
@@ -125,6 +150,11 @@ public:
             object.insert(utf16_, value);
     }
     QString toString() const { return isLatin1_ ? QString(latin1_) : utf16_.toString(); }
+    // The member of a Tree object; `hint` as Node::member takes it.
+    std::optional<Node> in(const Node& object, qsizetype* hint) const
+    {
+        return isLatin1_ ? object.member(latin1_, hint) : object.member(utf16_);
+    }
 
 private:
     QLatin1StringView latin1_;
@@ -156,15 +186,37 @@ class Reader {
 public:
     // Throws typeMismatch unless the value is an object (valueNotFound for null).
     explicit Reader(const QJsonValue& value);
+    explicit Reader(const Value& value);
     explicit Reader(QJsonObject object) : object_(std::move(object)) {}
 
-    const QJsonObject& object() const { return object_; }
-    QJsonValue raw(const Key& key) const { return key.in(object_); }
-    bool contains(const Key& key) const { return key.isIn(object_); }
-    bool isNull(const Key& key) const { return key.in(object_).isNull(); }
+    // Qt's object (for a Tree object, made from its text on first use).
+    const QJsonObject& object() const;
+    QJsonValue raw(const Key& key) const
+    {
+        if (node_) {
+            const auto found = key.in(*node_, &hint_);
+            return found ? found->toJsonValue() : QJsonValue(QJsonValue::Undefined);
+        }
+        return key.in(object_);
+    }
+    // The member as a json::Value; nothing when the key is missing.
+    std::optional<Value> find(const Key& key) const;
+    bool contains(const Key& key) const { return node_ ? key.in(*node_, &hint_).has_value() : key.isIn(object_); }
+    bool isNull(const Key& key) const
+    {
+        if (node_) {
+            const auto found = key.in(*node_, &hint_);
+            return found && found->isNull();
+        }
+        return key.in(object_).isNull();
+    }
     // Present and not null.
     bool has(const Key& key) const
     {
+        if (node_) {
+            const auto found = key.in(*node_, &hint_);
+            return found && !found->isNull();
+        }
         const auto v = key.in(object_);
         return !v.isUndefined() && !v.isNull();
     }
@@ -173,6 +225,14 @@ public:
     template <class T>
     T required(const Key& key) const
     {
+        if (node_) {
+            const auto found = key.in(*node_, &hint_);
+            if (!found)
+                throw DecodingError::keyNotFound(key.toString());
+            if (found->isNull())
+                throw DecodingError::valueNotFound(QStringLiteral("a value")).prependKey(key.toString());
+            return at<T>(key, *found);
+        }
         const auto found = key.find(object_);
         if (found == object_.constEnd())
             throw DecodingError::keyNotFound(key.toString());
@@ -185,6 +245,12 @@ public:
     template <class T>
     std::optional<T> optional(const Key& key) const
     {
+        if (node_) {
+            const auto found = key.in(*node_, &hint_);
+            if (!found || found->isNull())
+                return std::nullopt;
+            return at<T>(key, *found);
+        }
         const auto found = key.find(object_);
         if (found == object_.constEnd() || found->isNull())
             return std::nullopt;
@@ -221,12 +287,28 @@ public:
     template <class T>
     QList<T> lossyList(const Key& key) const
     {
+        QList<T> out;
+        if (node_) {
+            const auto found = key.in(*node_, &hint_);
+            if (!found || found->isNull())
+                return {};
+            if (found->type() != Node::Type::array)
+                throw DecodingError::typeMismatch(QStringLiteral("an array")).prependKey(key.toString());
+            const QList<Node> elements = found->elements();
+            out.reserve(elements.size());
+            for (const Node& element : elements) {
+                try {
+                    out.append(decodeNode<T>(element));
+                } catch (const DecodingError&) {
+                }
+            }
+            return out;
+        }
         const QJsonValue v = key.in(object_);
         if (v.isUndefined() || v.isNull())
             return {};
         if (!v.isArray())
             throw DecodingError::typeMismatch(QStringLiteral("an array")).prependKey(key.toString());
-        QList<T> out;
         const QJsonArray array = v.toArray();
         out.reserve(array.size());
         for (const QJsonValue& element : array) {
@@ -241,6 +323,14 @@ public:
     template <class T>
     Served<T> served(const Key& key) const
     {
+        if (node_) {
+            const auto found = key.in(*node_, &hint_);
+            if (!found)
+                return Served<T>::absent();
+            if (found->isNull())
+                return Served<T>::null();
+            return Served<T>::of(at<T>(key, *found));
+        }
         const auto found = key.find(object_);
         if (found == object_.constEnd())
             return Served<T>::absent();
@@ -269,7 +359,22 @@ private:
         }
     }
 
-    QJsonObject object_;
+    template <class T>
+    static T at(const Key& key, const Node& node)
+    {
+        try {
+            return decodeNode<T>(node);
+        } catch (DecodingError& e) {
+            e.prependKey(key.toString());
+            throw;
+        }
+    }
+
+    mutable QJsonObject object_;
+    std::optional<Node> node_;
+    mutable bool objectMade_ = false;
+    // Where the last member was found in a Tree object: members are mostly read in one order.
+    mutable qsizetype hint_ = 0;
 };
 
 class Writer {
@@ -398,9 +503,9 @@ struct Codec<T> {
 
 template <StringEnum E>
 struct Codec<E> {
-    static E decode(const QJsonValue& v)
+    static E decode(const QJsonValue& v) { return fromText(Codec<QString>::decode(v)); }
+    static E fromText(const QString& raw)
     {
-        const QString raw = Codec<QString>::decode(v);
         if constexpr (LenientStringEnum<E>) {
             return fromRawOrFallback<E>(raw);
         } else {
@@ -488,5 +593,91 @@ struct Codec<QMap<QString, T>> {
         return object;
     }
 };
+
+// ---- decoding a Tree's nodes ----
+
+namespace detail {
+
+QString nodeString(const Node& node);
+bool nodeBool(const Node& node);
+qint64 nodeInteger(const Node& node);
+int nodeInt(const Node& node);
+double nodeDouble(const Node& node);
+
+template <class T>
+inline constexpr bool isNodeOptional = false;
+template <class T>
+inline constexpr bool isNodeOptional<std::optional<T>> = true;
+template <class T>
+inline constexpr bool isNodeList = false;
+template <class T>
+inline constexpr bool isNodeList<QList<T>> = true;
+template <class T>
+inline constexpr bool isNodeMap = false;
+template <class T>
+inline constexpr bool isNodeMap<QMap<QString, T>> = true;
+template <class T>
+inline constexpr bool isNodeRawEnum = false;
+template <class E>
+inline constexpr bool isNodeRawEnum<RawEnum<E>> = true;
+
+} // namespace detail
+
+template <class T>
+T decodeNode(const Node& node)
+{
+    if constexpr (ReadsValue<T>) {
+        return T::fromJson(Value(node));
+    } else if constexpr (std::is_same_v<T, QString>) {
+        return detail::nodeString(node);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return detail::nodeBool(node);
+    } else if constexpr (std::is_same_v<T, qint64>) {
+        return detail::nodeInteger(node);
+    } else if constexpr (std::is_same_v<T, int>) {
+        return detail::nodeInt(node);
+    } else if constexpr (std::is_same_v<T, double>) {
+        return detail::nodeDouble(node);
+    } else if constexpr (StringEnum<T>) {
+        return Codec<T>::fromText(detail::nodeString(node));
+    } else if constexpr (detail::isNodeRawEnum<T>) {
+        return T::fromRawText(detail::nodeString(node));
+    } else if constexpr (detail::isNodeOptional<T>) {
+        if (node.isNull())
+            return std::nullopt;
+        return decodeNode<typename T::value_type>(node);
+    } else if constexpr (detail::isNodeList<T>) {
+        if (node.type() != Node::Type::array)
+            throw DecodingError::typeMismatch(QStringLiteral("an array"));
+        const QList<Node> elements = node.elements();
+        T out;
+        out.reserve(elements.size());
+        for (qsizetype i = 0; i < elements.size(); ++i) {
+            try {
+                out.append(decodeNode<typename T::value_type>(elements.at(i)));
+            } catch (DecodingError& e) {
+                e.prependIndex(i);
+                throw;
+            }
+        }
+        return out;
+    } else if constexpr (detail::isNodeMap<T>) {
+        if (node.type() != Node::Type::object)
+            throw DecodingError::typeMismatch(QStringLiteral("an object"));
+        T out;
+        for (const auto& [key, member] : node.members()) {
+            try {
+                out.insert(out.cend(), key, decodeNode<typename T::mapped_type>(member));
+            } catch (DecodingError& e) {
+                e.prependKey(key);
+                throw;
+            }
+        }
+        return out;
+    } else {
+        // Anything else decodes Qt's value for the same text.
+        return Codec<T>::decode(node.toJsonValue());
+    }
+}
 
 } // namespace sorvel::json

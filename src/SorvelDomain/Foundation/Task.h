@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 
 #include <QMetaObject>
@@ -114,14 +115,16 @@ TaskHandle runTask(QObject* owner, Work work, OnSuccess onSuccess, OnFailure onF
     });
 }
 
-// Fire-and-forget work with a cancel handle; errors are swallowed (log them inside `work`).
+// Fire-and-forget work with a cancel handle. A failure is logged as "task.detached.failed" (name it
+// with bestEffort inside `work` to say more); cancellation just ends it.
 template <class Work>
 TaskHandle runDetached(Work work)
 {
     return detail::startOnPool([work = std::move(work)](const std::shared_ptr<CancellationToken>&) mutable {
         try {
-            work();
-        } catch (...) {
+            bestEffort("task.detached", work);
+        } catch (const CancellationError&) {
+            // Cancelled: nobody waits for an outcome.
         }
     });
 }

@@ -16,10 +16,27 @@ QString trimmed(QStringView text)
 
 bool isBlank(QStringView text) { return text.trimmed().isEmpty(); }
 
+namespace {
+// Below U+0300 there are no combining marks and no character whose canonical composition is
+// another text, so such text is its own composition. Ids and keys are mostly such text, and
+// comparing them must not normalise both sides each time. (The units are or-ed together, which the
+// compiler vectorises; a text mixing U+0100 to U+02FF characters may take the slow road.)
+bool isOwnComposition(QStringView text)
+{
+    const char16_t* units = text.utf16();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        all |= units[i];
+    return all < 0x300;
+}
+} // namespace
+
 bool canonicallyEqual(QStringView a, QStringView b)
 {
     if (a == b)
         return true;
+    if (isOwnComposition(a) && isOwnComposition(b))
+        return false;
     return a.toString().normalized(QString::NormalizationForm_C) ==
            b.toString().normalized(QString::NormalizationForm_C);
 }

@@ -43,9 +43,10 @@ std::optional<double> cLocaleDouble(const QString& text)
 
 } // namespace
 
-std::optional<qint64> decodeLenientNumber(const QString& key, const QJsonObject& container)
+namespace {
+
+std::optional<qint64> lenientNumber(const QString& key, const QJsonValue& value)
 {
-    const QJsonValue value = container.value(key);
     if (value.isUndefined() || value.isNull())
         return std::nullopt;
     if (value.isDouble()) {
@@ -64,9 +65,8 @@ std::optional<qint64> decodeLenientNumber(const QString& key, const QJsonObject&
     throw DecodingError::typeMismatch(QStringLiteral("a string")).prependKey(key);
 }
 
-PlanServedValue<int> decodeServedWeekday(const QString& key, const QJsonObject& container)
+PlanServedValue<int> servedWeekday(const QJsonValue& value)
 {
-    const QJsonValue value = container.value(key);
     if (value.isUndefined())
         return {};
     if (value.isNull())
@@ -75,6 +75,28 @@ PlanServedValue<int> decodeServedWeekday(const QString& key, const QJsonObject& 
     if (!day || *day < 0 || *day > 6)
         return {};
     return PlanServedValue<int>::make(true, int(*day));
+}
+
+} // namespace
+
+std::optional<qint64> decodeLenientNumber(const QString& key, const QJsonObject& container)
+{
+    return lenientNumber(key, container.value(key));
+}
+
+std::optional<qint64> decodeLenientNumber(const QString& key, const json::Reader& container)
+{
+    return lenientNumber(key, container.raw(key));
+}
+
+PlanServedValue<int> decodeServedWeekday(const QString& key, const QJsonObject& container)
+{
+    return servedWeekday(container.value(key));
+}
+
+PlanServedValue<int> decodeServedWeekday(const QString& key, const json::Reader& container)
+{
+    return servedWeekday(container.raw(key));
 }
 
 } // namespace sorvel::PlanDecoding

@@ -51,10 +51,13 @@ namespace PlanDecoding {
 // "Number exceeds the supported integer range." for a non-finite or out-of-range number, and a
 // type mismatch for any other JSON type.
 std::optional<qint64> decodeLenientNumber(const QString& key, const QJsonObject& container);
+// The same from a record's reader (which reads a parsed tree's member without Qt's whole object).
+std::optional<qint64> decodeLenientNumber(const QString& key, const json::Reader& container);
 
 // Reads a weekday (0 = Sunday .. 6 = Saturday). Absent: not served; null: served without a value;
 // a whole number from 0 to 6: served with it; anything else reads as not served. Never throws.
 PlanServedValue<int> decodeServedWeekday(const QString& key, const QJsonObject& container);
+PlanServedValue<int> decodeServedWeekday(const QString& key, const json::Reader& container);
 
 // The elements of a list that decode, in order, or nothing when the value is not an array. An
 // element that fails to decode drops out; its neighbours stay.

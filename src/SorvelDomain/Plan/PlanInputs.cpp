@@ -1,7 +1,7 @@
 #include "SorvelDomain/Plan/PlanInputs.h"
 
 #include "SorvelDomain/Foundation/DateTime.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/CompactJson.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Foundation/Hash.h"
 
@@ -38,9 +38,10 @@ struct Read {
     }
 };
 
-// An absent field is left out, never written as null.
+// An absent field is left out, never written as null. To a json::Writer or a json::CompactWriter.
+template <class Out>
 struct Write {
-    json::Writer& out;
+    Out& out;
     template <class T>
     void operator()(const char* key, const T& field) const
     {
@@ -181,9 +182,16 @@ template <class R>
 QJsonValue encodeFields(const R& record)
 {
     json::Writer out;
-    Write write{out};
+    Write<json::Writer> write{out};
     visitFields(record, write);
     return out.value();
+}
+
+template <class R>
+void writeFields(const R& record, json::CompactWriter& out)
+{
+    Write<json::CompactWriter> write{out};
+    visitFields(record, write);
 }
 
 template <class R>
@@ -199,6 +207,7 @@ size_t hashFields(const R& record, size_t seed)
 #define SORVEL_PLAN_INPUT_CODING(Type)                                                                   \
     Type Type::fromJson(const QJsonValue& value) { return decodeFields<Type>(value); }                   \
     QJsonValue Type::toJson() const { return encodeFields(*this); }                                      \
+    void Type::toJson(json::CompactWriter& out) const { writeFields(*this, out); }                       \
     size_t qHash(const Type& input, size_t seed) { return hashFields(input, seed); }
 
 SORVEL_PLAN_INPUT_CODING(PlanTaskCompletionEvidence)

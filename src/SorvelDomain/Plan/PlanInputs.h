@@ -19,6 +19,10 @@
 // side, each filled by the sender. Nothing here checks or derives a value.
 namespace sorvel {
 
+namespace json {
+class CompactWriter;
+}
+
 // Measurements of a finished task.
 struct PlanTaskCompletionEvidence {
     std::optional<qint64> actualDurationMs{};
@@ -42,6 +46,7 @@ struct PlanTaskCompletionEvidence {
 
     static PlanTaskCompletionEvidence fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const PlanTaskCompletionEvidence&) const = default;
 };
 
@@ -80,6 +85,7 @@ struct CompletePlanTaskInput : PlanTaskCompletionFields {
 
     static CompletePlanTaskInput fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const CompletePlanTaskInput&) const = default;
 };
 
@@ -97,6 +103,7 @@ struct StartPlanTaskInput {
 
     static StartPlanTaskInput fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const StartPlanTaskInput&) const = default;
 };
 
@@ -111,6 +118,7 @@ struct StartNextPlanTaskInput {
 
     static StartNextPlanTaskInput fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const StartNextPlanTaskInput&) const = default;
 };
 
@@ -128,6 +136,7 @@ struct PlannerCompletionHandoffInput {
 
     static PlannerCompletionHandoffInput fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const PlannerCompletionHandoffInput&) const = default;
 };
 
@@ -165,6 +174,7 @@ struct CompleteAndStartNextPlanTaskInput : PlanTaskCompletionFields, PlanTaskSta
 
     static CompleteAndStartNextPlanTaskInput fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const CompleteAndStartNextPlanTaskInput&) const = default;
 };
 
@@ -208,6 +218,7 @@ struct FinalizePlanTaskAttemptInput : PlanTaskAttemptFinalizationFields {
 
     static FinalizePlanTaskAttemptInput fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const FinalizePlanTaskAttemptInput&) const = default;
 };
 
@@ -225,6 +236,7 @@ struct FinalizePlanTaskAttemptAndStartNextInput : PlanTaskAttemptFinalizationFie
 
     static FinalizePlanTaskAttemptAndStartNextInput fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const FinalizePlanTaskAttemptAndStartNextInput&) const = default;
 };
 

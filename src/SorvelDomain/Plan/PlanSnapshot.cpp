@@ -5,7 +5,7 @@
 
 namespace sorvel {
 
-SubjectPlanSnapshot SubjectPlanSnapshot::fromJson(const QJsonValue& value)
+SubjectPlanSnapshot SubjectPlanSnapshot::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.subjectId = in.required<QString>("subjectId"),
@@ -37,7 +37,7 @@ SubjectPlanSnapshot SubjectPlanSnapshot::fromJson(const QJsonValue& value)
             .progressResetAt = in.optional<QString>("progressResetAt"),
             .serverGeneratedAt = in.optional<QString>("serverGeneratedAt"),
             .coverageProjection = in.optional<CoverageProjection>("coverageProjection"),
-            .reviewWeekday = PlanDecoding::decodeServedWeekday(QStringLiteral("reviewWeekday"), in.object()),
+            .reviewWeekday = PlanDecoding::decodeServedWeekday(QStringLiteral("reviewWeekday"), in),
             .reviewSchedule = in.optional<ReviewSchedule>("reviewSchedule")};
 }
 

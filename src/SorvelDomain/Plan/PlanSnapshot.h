@@ -12,6 +12,10 @@
 
 namespace sorvel {
 
+namespace json {
+class Value;
+}
+
 // A weak topic of a subject; the scores are the server's, carried unchanged.
 struct SubjectPlanWeakTopic {
     QString topicId{};
@@ -20,7 +24,7 @@ struct SubjectPlanWeakTopic {
     std::optional<double> readiness{};
     std::optional<double> coverage{};
 
-    static SubjectPlanWeakTopic fromJson(const QJsonValue& value);
+    static SubjectPlanWeakTopic fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const SubjectPlanWeakTopic&) const = default;
 };
@@ -43,7 +47,7 @@ struct SubjectPlanSnapshot {
         std::optional<QString> examDate{};
         SubjectPlanPhase activePhase{};
 
-        static Milestones fromJson(const QJsonValue& value);
+        static Milestones fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const Milestones&) const = default;
     };
@@ -61,7 +65,7 @@ struct SubjectPlanSnapshot {
         std::optional<bool> isBeforeReviewStart{};
         std::optional<bool> feasibleByReviewStart{};
 
-        static SourceMilestone fromJson(const QJsonValue& value);
+        static SourceMilestone fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const SourceMilestone&) const = default;
     };
@@ -76,7 +80,7 @@ struct SubjectPlanSnapshot {
         double remainingMinutes = 0;
         qint64 remainingUnits = 0;
 
-        static FocusMilestone fromJson(const QJsonValue& value);
+        static FocusMilestone fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const FocusMilestone&) const = default;
     };
@@ -86,7 +90,7 @@ struct SubjectPlanSnapshot {
         std::optional<QString> projectedFinishDate{};
         double remainingMinutes = 0;
 
-        static RestMilestone fromJson(const QJsonValue& value);
+        static RestMilestone fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const RestMilestone&) const = default;
     };
@@ -99,7 +103,7 @@ struct SubjectPlanSnapshot {
         std::optional<RestMilestone> restMilestone{};
         std::optional<QList<QString>> reviewDueUnitIds{};
 
-        static CoverageProjection fromJson(const QJsonValue& value);
+        static CoverageProjection fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const CoverageProjection&) const = default;
     };
@@ -112,7 +116,7 @@ struct SubjectPlanSnapshot {
         bool today = false;
         std::optional<QString> nextReviewDate{};
 
-        static ReviewSchedule fromJson(const QJsonValue& value);
+        static ReviewSchedule fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const ReviewSchedule&) const = default;
     };
@@ -127,7 +131,7 @@ struct SubjectPlanSnapshot {
         struct BudgetPaused {
             QList<QString> forSubjectIds{};
 
-            static BudgetPaused fromJson(const QJsonValue& value);
+            static BudgetPaused fromJson(const json::Value& value);
             QJsonValue toJson() const;
             bool operator==(const BudgetPaused&) const = default;
         };
@@ -142,7 +146,7 @@ struct SubjectPlanSnapshot {
         std::optional<qint64> microGoalEffortPoints{};
         std::optional<BudgetPaused> budgetPaused{};
 
-        static Today fromJson(const QJsonValue& value);
+        static Today fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const Today&) const = default;
     };
@@ -154,7 +158,7 @@ struct SubjectPlanSnapshot {
         qint64 recommendedEffortToday = 0;
         std::optional<double> paceMultiplier{};
 
-        static Pace fromJson(const QJsonValue& value);
+        static Pace fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const Pace&) const = default;
     };
@@ -166,7 +170,7 @@ struct SubjectPlanSnapshot {
         QList<QString> sourceTitles{};
         std::optional<qint64> sessionsRemainingAfterToday{};
 
-        static TodayPlainLanguage fromJson(const QJsonValue& value);
+        static TodayPlainLanguage fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const TodayPlainLanguage&) const = default;
     };
@@ -179,7 +183,7 @@ struct SubjectPlanSnapshot {
         qint64 weakSkillCount = 0;
         std::optional<qint64> atRiskSkillCount{};
 
-        static Mastery fromJson(const QJsonValue& value);
+        static Mastery fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const Mastery&) const = default;
     };
@@ -194,7 +198,7 @@ struct SubjectPlanSnapshot {
         std::optional<qint64> revisitedUnits{};
         std::optional<qint64> pendingRevisitUnits{};
 
-        static Coverage fromJson(const QJsonValue& value);
+        static Coverage fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const Coverage&) const = default;
     };
@@ -207,7 +211,7 @@ struct SubjectPlanSnapshot {
         QString transitionDate{};
         std::optional<qint64> daysUntilExam{};
 
-        static PhaseTransition fromJson(const QJsonValue& value);
+        static PhaseTransition fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const PhaseTransition&) const = default;
     };
@@ -218,7 +222,7 @@ struct SubjectPlanSnapshot {
         qint64 addedSourceCount = 0;
         qint64 addedEstimatedMinutes = 0;
 
-        static ScopeTransition fromJson(const QJsonValue& value);
+        static ScopeTransition fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const ScopeTransition&) const = default;
     };
@@ -234,7 +238,7 @@ struct SubjectPlanSnapshot {
         std::optional<qint64> dailyDeficitEffortPoints{};
         std::optional<qint64> dailySurplusEffortPoints{};
 
-        static PaceDriftImpact fromJson(const QJsonValue& value);
+        static PaceDriftImpact fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const PaceDriftImpact&) const = default;
     };
@@ -244,7 +248,7 @@ struct SubjectPlanSnapshot {
         qint64 estimatedMinutes = 0;
         std::optional<QString> sourceTitle{};
 
-        static NextSessionPreview fromJson(const QJsonValue& value);
+        static NextSessionPreview fromJson(const json::Value& value);
         QJsonValue toJson() const;
         bool operator==(const NextSessionPreview&) const = default;
     };
@@ -287,7 +291,7 @@ struct SubjectPlanSnapshot {
     PlanServedValue<int> reviewWeekday{};
     std::optional<ReviewSchedule> reviewSchedule{};
 
-    static SubjectPlanSnapshot fromJson(const QJsonValue& value);
+    static SubjectPlanSnapshot fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const SubjectPlanSnapshot&) const = default;
 

@@ -5,7 +5,7 @@
 namespace sorvel {
 using Snapshot = SubjectPlanSnapshot;
 
-Snapshot::Milestones Snapshot::Milestones::fromJson(const QJsonValue& value)
+Snapshot::Milestones Snapshot::Milestones::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.reviewStartDate = in.optional<QString>("reviewStartDate"),
@@ -29,7 +29,7 @@ size_t qHash(const Snapshot::Milestones& m, size_t seed)
     return qHash(m.activePhase, seed);
 }
 
-Snapshot::SourceMilestone Snapshot::SourceMilestone::fromJson(const QJsonValue& value)
+Snapshot::SourceMilestone Snapshot::SourceMilestone::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.sourceId = in.required<QString>("sourceId"),
@@ -73,7 +73,7 @@ size_t qHash(const Snapshot::SourceMilestone& m, size_t seed)
     return qHash(hashOptional(m.feasibleByReviewStart), seed);
 }
 
-Snapshot::FocusMilestone Snapshot::FocusMilestone::fromJson(const QJsonValue& value)
+Snapshot::FocusMilestone Snapshot::FocusMilestone::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.focusId = in.required<QString>("focusId"),
@@ -107,7 +107,7 @@ size_t qHash(const Snapshot::FocusMilestone& m, size_t seed)
     return qHashMulti(seed, m.remainingMinutes, m.remainingUnits);
 }
 
-Snapshot::RestMilestone Snapshot::RestMilestone::fromJson(const QJsonValue& value)
+Snapshot::RestMilestone Snapshot::RestMilestone::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.projectedFinishDate = in.optional<QString>("projectedFinishDate"),
@@ -127,7 +127,7 @@ size_t qHash(const Snapshot::RestMilestone& m, size_t seed)
     return qHashMulti(qHash(hashOptional(m.projectedFinishDate), seed), m.remainingMinutes);
 }
 
-Snapshot::CoverageProjection Snapshot::CoverageProjection::fromJson(const QJsonValue& value)
+Snapshot::CoverageProjection Snapshot::CoverageProjection::fromJson(const json::Value& value)
 {
     if (!value.isObject())
         return {};
@@ -156,10 +156,10 @@ size_t qHash(const Snapshot::CoverageProjection& p, size_t seed)
     return qHash(hashOptional(p.reviewDueUnitIds), seed);
 }
 
-Snapshot::ReviewSchedule Snapshot::ReviewSchedule::fromJson(const QJsonValue& value)
+Snapshot::ReviewSchedule Snapshot::ReviewSchedule::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
-    return {.weekday = PlanDecoding::decodeLenientNumber(QStringLiteral("weekday"), in.object()).value_or(0),
+    return {.weekday = PlanDecoding::decodeLenientNumber(QStringLiteral("weekday"), in).value_or(0),
             .mode = in.lenientValue<PlanReviewScheduleMode>("mode", PlanReviewScheduleMode::unknown),
             .today = in.lenientValue<bool>("today", false),
             .nextReviewDate = in.lenient<QString>("nextReviewDate")};

@@ -6,7 +6,7 @@ namespace sorvel {
 using PlanDecoding::decodeLenientNumber;
 using Snapshot = SubjectPlanSnapshot;
 
-Snapshot::PhaseTransition Snapshot::PhaseTransition::fromJson(const QJsonValue& value)
+Snapshot::PhaseTransition Snapshot::PhaseTransition::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.previousPhase = in.required<SubjectPlanPhase>("previousPhase"),
@@ -30,7 +30,7 @@ size_t qHash(const Snapshot::PhaseTransition& t, size_t seed)
     return qHash(hashOptional(t.daysUntilExam), qHashMulti(seed, t.previousPhase, t.currentPhase, t.transitionDate));
 }
 
-Snapshot::ScopeTransition Snapshot::ScopeTransition::fromJson(const QJsonValue& value)
+Snapshot::ScopeTransition Snapshot::ScopeTransition::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.previousScopeLabel = in.required<QString>("previousScopeLabel"),
@@ -54,10 +54,10 @@ size_t qHash(const Snapshot::ScopeTransition& t, size_t seed)
     return qHashMulti(seed, t.previousScopeLabel, t.currentScopeLabel, t.addedSourceCount, t.addedEstimatedMinutes);
 }
 
-Snapshot::PaceDriftImpact Snapshot::PaceDriftImpact::fromJson(const QJsonValue& value)
+Snapshot::PaceDriftImpact Snapshot::PaceDriftImpact::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
-    const QJsonObject& o = in.object();
+    const json::Reader& o = in;
     return {.missedStudyDays = decodeLenientNumber(QStringLiteral("missedStudyDays"), o).value_or(0),
             .requiredEffortPerStudyDayBefore = decodeLenientNumber(QStringLiteral("requiredEffortPerStudyDayBefore"), o),
             .requiredEffortPerStudyDayAfter = decodeLenientNumber(QStringLiteral("requiredEffortPerStudyDayAfter"), o),
@@ -94,7 +94,7 @@ size_t qHash(const Snapshot::PaceDriftImpact& d, size_t seed)
     return qHash(hashOptional(d.dailySurplusEffortPoints), seed);
 }
 
-Snapshot::NextSessionPreview Snapshot::NextSessionPreview::fromJson(const QJsonValue& value)
+Snapshot::NextSessionPreview Snapshot::NextSessionPreview::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.taskTitle = in.required<QString>("taskTitle"),

@@ -6,7 +6,7 @@ namespace sorvel {
 using PlanDecoding::decodeLenientNumber;
 using Snapshot = SubjectPlanSnapshot;
 
-SubjectPlanWeakTopic SubjectPlanWeakTopic::fromJson(const QJsonValue& value)
+SubjectPlanWeakTopic SubjectPlanWeakTopic::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.topicId = in.required<QString>("topicId"),
@@ -35,7 +35,7 @@ size_t qHash(const SubjectPlanWeakTopic& t, size_t seed)
     return qHash(hashOptional(t.coverage), seed);
 }
 
-Snapshot::Today::BudgetPaused Snapshot::Today::BudgetPaused::fromJson(const QJsonValue& value)
+Snapshot::Today::BudgetPaused Snapshot::Today::BudgetPaused::fromJson(const json::Value& value)
 {
     return {.forSubjectIds = json::Reader(value).required<QList<QString>>("forSubjectIds")};
 }
@@ -50,10 +50,10 @@ size_t qHash(const Snapshot::Today::BudgetPaused& p, size_t seed)
     return qHashMulti(seed, p.forSubjectIds);
 }
 
-Snapshot::Today Snapshot::Today::fromJson(const QJsonValue& value)
+Snapshot::Today Snapshot::Today::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
-    const QJsonObject& o = in.object();
+    const json::Reader& o = in;
     return {.targetEffortPoints = decodeLenientNumber(QStringLiteral("targetEffortPoints"), o).value_or(0),
             .completedEffortPoints = decodeLenientNumber(QStringLiteral("completedEffortPoints"), o).value_or(0),
             .remainingEffortPoints = decodeLenientNumber(QStringLiteral("remainingEffortPoints"), o).value_or(0),
@@ -91,10 +91,10 @@ size_t qHash(const Snapshot::Today& t, size_t seed)
     return qHash(hashOptional(t.budgetPaused), seed);
 }
 
-Snapshot::Pace Snapshot::Pace::fromJson(const QJsonValue& value)
+Snapshot::Pace Snapshot::Pace::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
-    const QJsonObject& o = in.object();
+    const json::Reader& o = in;
     return {.daysRemaining = decodeLenientNumber(QStringLiteral("daysRemaining"), o),
             .effortPointsRemaining = decodeLenientNumber(QStringLiteral("effortPointsRemaining"), o),
             .requiredEffortPerStudyDay = decodeLenientNumber(QStringLiteral("requiredEffortPerStudyDay"), o),
@@ -122,7 +122,7 @@ size_t qHash(const Snapshot::Pace& p, size_t seed)
     return qHash(hashOptional(p.paceMultiplier), seed);
 }
 
-Snapshot::TodayPlainLanguage Snapshot::TodayPlainLanguage::fromJson(const QJsonValue& value)
+Snapshot::TodayPlainLanguage Snapshot::TodayPlainLanguage::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.estimatedMinutes = in.required<qint64>("estimatedMinutes"),
@@ -146,7 +146,7 @@ size_t qHash(const Snapshot::TodayPlainLanguage& t, size_t seed)
     return qHash(hashOptional(t.sessionsRemainingAfterToday), qHashMulti(seed, t.estimatedMinutes, t.sessionDescription, t.sourceTitles));
 }
 
-Snapshot::Mastery Snapshot::Mastery::fromJson(const QJsonValue& value)
+Snapshot::Mastery Snapshot::Mastery::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.overallMastery = in.optional<double>("overallMastery"),
@@ -176,7 +176,7 @@ size_t qHash(const Snapshot::Mastery& m, size_t seed)
     return qHash(hashOptional(m.atRiskSkillCount), seed);
 }
 
-Snapshot::Coverage Snapshot::Coverage::fromJson(const QJsonValue& value)
+Snapshot::Coverage Snapshot::Coverage::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.totalUnits = in.required<qint64>("totalUnits"),

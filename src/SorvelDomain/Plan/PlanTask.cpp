@@ -22,7 +22,7 @@ void sortUnique(QList<qint64>& pages)
 
 } // namespace
 
-PlanTaskReadSlice PlanTaskReadSlice::fromJson(const QJsonValue& value)
+PlanTaskReadSlice PlanTaskReadSlice::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.pageStart = in.required<qint64>("pageStart"),
@@ -40,7 +40,7 @@ size_t qHash(const PlanTaskReadSlice& s, size_t seed)
     return qHash(hashOptional(s.unitId), qHashMulti(seed, s.pageStart, s.pageEnd));
 }
 
-SubjectPlanTask SubjectPlanTask::fromJson(const QJsonValue& value)
+SubjectPlanTask SubjectPlanTask::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.admission = in.optional<PlannerActivityOffer>("admission"),

@@ -16,13 +16,17 @@
 
 namespace sorvel {
 
+namespace json {
+class Value;
+}
+
 // The page slice a reading task covers, in page numbers.
 struct PlanTaskReadSlice {
     qint64 pageStart = 0;
     qint64 pageEnd = 0;
     std::optional<QString> unitId{};
 
-    static PlanTaskReadSlice fromJson(const QJsonValue& value);
+    static PlanTaskReadSlice fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const PlanTaskReadSlice&) const = default;
 };
@@ -69,7 +73,7 @@ struct SubjectPlanTask {
     std::optional<PlanTaskLane> lane{};
     std::optional<QString> focusId{};
 
-    static SubjectPlanTask fromJson(const QJsonValue& value);
+    static SubjectPlanTask fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const SubjectPlanTask&) const = default;
 

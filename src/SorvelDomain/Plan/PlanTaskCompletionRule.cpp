@@ -5,7 +5,7 @@
 
 namespace sorvel {
 
-PlanTaskCompletionRule PlanTaskCompletionRule::fromJson(const QJsonValue& value)
+PlanTaskCompletionRule PlanTaskCompletionRule::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.type = in.required<QString>("type"),
@@ -32,7 +32,7 @@ size_t qHash(const PlanTaskCompletionRule& r, size_t seed)
     return qHash(hashOptional(r.minWordCount), seed);
 }
 
-PlannerActivityOffer PlannerActivityOffer::fromJson(const QJsonValue& value)
+PlannerActivityOffer PlannerActivityOffer::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.state = in.required<QString>("state"),

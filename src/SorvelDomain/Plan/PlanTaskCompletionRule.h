@@ -8,6 +8,10 @@
 // server counts the task as done, and the server's offer of an assessment activity for it.
 namespace sorvel {
 
+namespace json {
+class Value;
+}
+
 // The rule kinds and the meaning of the thresholds are the server's; the client only carries them.
 struct PlanTaskCompletionRule {
     QString type{};
@@ -15,7 +19,7 @@ struct PlanTaskCompletionRule {
     std::optional<double> minAccuracy{};
     std::optional<qint64> minWordCount{};
 
-    static PlanTaskCompletionRule fromJson(const QJsonValue& value);
+    static PlanTaskCompletionRule fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const PlanTaskCompletionRule&) const = default;
 };
@@ -28,7 +32,7 @@ struct PlannerActivityOffer {
     std::optional<QString> activityId{};
     std::optional<QString> offer{};
 
-    static PlannerActivityOffer fromJson(const QJsonValue& value);
+    static PlannerActivityOffer fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const PlannerActivityOffer&) const = default;
 };

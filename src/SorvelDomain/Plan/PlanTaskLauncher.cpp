@@ -5,7 +5,7 @@
 
 namespace sorvel {
 
-PlanTaskQuizLauncherSettings PlanTaskQuizLauncherSettings::fromJson(const QJsonValue& value)
+PlanTaskQuizLauncherSettings PlanTaskQuizLauncherSettings::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.questionCount = in.optional<qint64>("questionCount"),
@@ -56,7 +56,7 @@ size_t qHash(const PlanTaskQuizLauncherSettings& s, size_t seed)
     return qHash(hashOptional(s.pageIndices), seed);
 }
 
-SubjectPlanTaskLauncher SubjectPlanTaskLauncher::fromJson(const QJsonValue& value)
+SubjectPlanTaskLauncher SubjectPlanTaskLauncher::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.kind = in.required<QString>("kind"),
@@ -89,7 +89,7 @@ size_t qHash(const SubjectPlanTaskLauncher& l, size_t seed)
     return qHash(hashOptional(l.quizSettings), seed);
 }
 
-PlanTaskDeepLink PlanTaskDeepLink::fromJson(const QJsonValue& value)
+PlanTaskDeepLink PlanTaskDeepLink::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.tab = in.optional<QString>("tab"),

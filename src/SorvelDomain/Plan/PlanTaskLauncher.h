@@ -11,6 +11,10 @@
 // client keeps them unchanged; their integers are strict (a quoted number fails the record).
 namespace sorvel {
 
+namespace json {
+class Value;
+}
+
 // The settings a task's quiz is generated with: those of a generation request and of its scope.
 struct PlanTaskQuizLauncherSettings {
     std::optional<qint64> questionCount{};
@@ -27,7 +31,7 @@ struct PlanTaskQuizLauncherSettings {
     // Page indices of the source file, counted from 0.
     std::optional<QList<qint64>> pageIndices{};
 
-    static PlanTaskQuizLauncherSettings fromJson(const QJsonValue& value);
+    static PlanTaskQuizLauncherSettings fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const PlanTaskQuizLauncherSettings&) const = default;
 };
@@ -45,7 +49,7 @@ struct SubjectPlanTaskLauncher {
     std::optional<QString> prompt{};
     std::optional<PlanTaskQuizLauncherSettings> quizSettings{};
 
-    static SubjectPlanTaskLauncher fromJson(const QJsonValue& value);
+    static SubjectPlanTaskLauncher fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const SubjectPlanTaskLauncher&) const = default;
 };
@@ -67,7 +71,7 @@ struct PlanTaskDeepLink {
     std::optional<qint64> planRevision{};
     std::optional<bool> deepLinkIsCurrent{};
 
-    static PlanTaskDeepLink fromJson(const QJsonValue& value);
+    static PlanTaskDeepLink fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const PlanTaskDeepLink&) const = default;
 };

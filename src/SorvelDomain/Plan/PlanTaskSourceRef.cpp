@@ -5,7 +5,7 @@
 
 namespace sorvel {
 
-PlanTaskSourceRef PlanTaskSourceRef::fromJson(const QJsonValue& value)
+PlanTaskSourceRef PlanTaskSourceRef::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.kind = in.required<QString>("kind"),

@@ -7,6 +7,10 @@
 
 namespace sorvel {
 
+namespace json {
+class Value;
+}
+
 // What a plan task works on: a section of a document, a topic, a coverage unit or a queue.
 struct PlanTaskSourceRef {
     // In the server's words: "document_section", "topic", "flashcard_queue", "coverage_unit", ...
@@ -22,7 +26,7 @@ struct PlanTaskSourceRef {
     std::optional<qint64> pageEnd{};
     std::optional<QList<QString>> coverageUnitIds{};
 
-    static PlanTaskSourceRef fromJson(const QJsonValue& value);
+    static PlanTaskSourceRef fromJson(const json::Value& value);
     QJsonValue toJson() const;
     bool operator==(const PlanTaskSourceRef&) const = default;
 };

@@ -3,6 +3,7 @@
 #include "SorvelDomain/Foundation/DateTime.h"
 #include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
+#include "SorvelDomain/Foundation/CompactJson.h"
 #include "SorvelDomain/Foundation/Overloaded.h"
 #include "SorvelDomain/Foundation/Text.h"
 
@@ -115,9 +116,25 @@ PlannerMutationAcknowledgement PlannerMutationAcknowledgement::fromJson(const QJ
     return json::decodeFields(plannerMutationAcknowledgementFields, value);
 }
 
+namespace {
+template <class Out>
+void writeFields(const PlannerMutationAcknowledgement& a, Out& out)
+{
+    out.setIfPresent("completedTaskId", a.completedTaskId)
+        .setIfPresent("plan", a.plan)
+        .setIfPresent("completedRunId", a.completedRunId)
+        .setIfPresent("assessmentAdmission", a.assessmentAdmission);
+}
+} // namespace
+
 QJsonValue PlannerMutationAcknowledgement::toJson() const
 {
     return json::encodeFields(plannerMutationAcknowledgementFields, *this);
+}
+
+void PlannerMutationAcknowledgement::toJson(json::CompactWriter& out) const
+{
+    writeFields(*this, out);
 }
 
 const PlanTaskAttemptAttachment* PlannerMutationAcknowledgement::admissionAttachment() const
@@ -347,30 +364,46 @@ Payload Payload::fromJson(const QJsonValue& value)
     }
 }
 
-QJsonValue Payload::toJson() const
+namespace {
+// The fields of the payload's case, inside the object named after the case.
+template <class Out>
+void writeCaseFields(const Payload& payload, Out& in)
 {
-    json::Writer in;
     std::visit(Overloaded{
-                   [&](const ResetProgress& c) { in.set("setId", c.setId).set("clientOperationId", c.clientOperationId); },
-                   [&](const AdmitAssessment& c) {
+                   [&](const Payload::ResetProgress& c) { in.set("setId", c.setId).set("clientOperationId", c.clientOperationId); },
+                   [&](const Payload::AdmitAssessment& c) {
                        in.set("setId", c.setId).set("activityId", c.activityId).set("input", c.input);
                    },
-                   [&](const Complete& c) { in.set("setId", c.setId).set("taskId", c.taskId).setIfPresent("input", c.input); },
-                   [&](const Finalize& c) {
+                   [&](const Payload::Complete& c) {
+                       in.set("setId", c.setId).set("taskId", c.taskId).setIfPresent("input", c.input);
+                   },
+                   [&](const Payload::Finalize& c) {
                        in.set("setId", c.setId).set("taskId", c.taskId).set("attemptId", c.attemptId).set("input", c.input);
                    },
-                   [&](const StartTask& c) { in.set("setId", c.setId).set("taskId", c.taskId).set("input", c.input); },
-                   [&](const StartNext& c) { in.set("setId", c.setId).set("input", c.input); },
-                   [&](const CompletionHandoff& c) { in.set("setId", c.setId).set("input", c.input); },
-                   [&](const CompleteAndStartNext& c) {
+                   [&](const Payload::StartTask& c) { in.set("setId", c.setId).set("taskId", c.taskId).set("input", c.input); },
+                   [&](const Payload::StartNext& c) { in.set("setId", c.setId).set("input", c.input); },
+                   [&](const Payload::CompletionHandoff& c) { in.set("setId", c.setId).set("input", c.input); },
+                   [&](const Payload::CompleteAndStartNext& c) {
                        in.set("setId", c.setId).set("taskId", c.taskId).set("input", c.input);
                    },
-                   [&](const FinalizeAndStartNext& c) {
+                   [&](const Payload::FinalizeAndStartNext& c) {
                        in.set("setId", c.setId).set("taskId", c.taskId).set("attemptId", c.attemptId).set("input", c.input);
                    },
                },
-               value);
+               payload.value);
+}
+} // namespace
+
+QJsonValue Payload::toJson() const
+{
+    json::Writer in;
+    writeCaseFields(*this, in);
     return json::Writer().setRaw(QLatin1StringView(caseNames[value.index()]), in.value()).value();
+}
+
+void Payload::toJson(json::CompactWriter& out) const
+{
+    out.setObject(QLatin1StringView(caseNames[value.index()]), [&](json::CompactWriter& in) { writeCaseFields(*this, in); });
 }
 
 size_t qHash(const Payload& payload, size_t seed)
@@ -422,20 +455,33 @@ PlannerMutationJournalRecord PlannerMutationJournalRecord::fromJson(const QJsonV
     return record;
 }
 
+namespace {
+template <class Out>
+void writeFields(const PlannerMutationJournalRecord& r, Out& out)
+{
+    out.set("id", r.id)
+        .setRaw("sequence", encodeSequence(r.sequence))
+        .set("createdAtMs", r.createdAtMs)
+        .set("attemptCount", r.attemptCount)
+        .setIfPresent("lastAttemptAtMs", r.lastAttemptAtMs)
+        .setIfPresent("lastError", r.lastError)
+        .set("deliveryState", r.deliveryState)
+        .setIfPresent("acknowledgement", r.acknowledgement)
+        .setIfPresent("selectedSuccessor", r.selectedSuccessor)
+        .set("payload", r.payload);
+}
+} // namespace
+
 QJsonValue PlannerMutationJournalRecord::toJson() const
 {
-    return json::Writer()
-        .set("id", id)
-        .setRaw("sequence", encodeSequence(sequence))
-        .set("createdAtMs", createdAtMs)
-        .set("attemptCount", attemptCount)
-        .setIfPresent("lastAttemptAtMs", lastAttemptAtMs)
-        .setIfPresent("lastError", lastError)
-        .set("deliveryState", deliveryState)
-        .setIfPresent("acknowledgement", acknowledgement)
-        .setIfPresent("selectedSuccessor", selectedSuccessor)
-        .set("payload", payload)
-        .value();
+    json::Writer out;
+    writeFields(*this, out);
+    return out.value();
+}
+
+void PlannerMutationJournalRecord::toJson(json::CompactWriter& out) const
+{
+    writeFields(*this, out);
 }
 
 QString PlannerMutationJournalRecord::idForOperationKey(const QString& operationKey)

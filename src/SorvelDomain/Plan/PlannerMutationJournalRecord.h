@@ -29,6 +29,7 @@ struct PlannerMutationAcknowledgement {
 
     static PlannerMutationAcknowledgement fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const PlannerMutationAcknowledgement&) const = default;
 
     // The attempt attachment of the admission, when there is one.
@@ -147,6 +148,7 @@ struct PlannerMutationJournalRecord {
 
         static Payload fromJson(const QJsonValue& value);
         QJsonValue toJson() const;
+        void toJson(json::CompactWriter& out) const;
         bool operator==(const Payload&) const = default;
     };
 
@@ -169,6 +171,8 @@ struct PlannerMutationJournalRecord {
 
     static PlannerMutationJournalRecord fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
+    // Straight to the journal file's bytes: the same bytes as the compact form of toJson().
+    void toJson(json::CompactWriter& out) const;
     bool operator==(const PlannerMutationJournalRecord&) const = default;
 
     // "planner-mutation:" and the URL-safe Base64 of the key's UTF-8, without padding.

@@ -25,23 +25,22 @@ QString newUuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces
 // A failure that sending again cannot cure: the record goes.
 bool isFinalTrackFailure(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
+    bool final = false;
+    inspectError(error, [&](const std::exception& e) {
         if (const auto* failure = dynamic_cast<const SorvelError*>(&e)) {
             const auto kind = failure->errorCase();
-            if (kind == SorvelError::Case::notConfigured || kind == SorvelError::Case::validation ||
-                kind == SorvelError::Case::unauthorized)
-                return true;
+            final = kind == SorvelError::Case::notConfigured || kind == SorvelError::Case::validation ||
+                    kind == SorvelError::Case::unauthorized;
+            if (final)
+                return;
         }
         // A server rejection provides its status through the same port.
         if (const auto* http = dynamic_cast<const HTTPStatusProviding*>(&e)) {
             const auto status = http->httpStatusCode();
-            return status && *status >= 400 && *status <= 499;
+            final = status && *status >= 400 && *status <= 499;
         }
-    } catch (...) {
-    }
-    return false;
+    });
+    return final;
 }
 
 } // namespace
@@ -71,8 +70,7 @@ void PendingGenerationsStore::load()
 {
     if (!preferences_)
         return;
-    const QString key = QString::fromLatin1(storageKey);
-    const auto bytes = preferences_->data(key);
+    const auto bytes = preferences_->data(PreferenceKey{QString::fromLatin1(storageKey)});
     QList<PendingGenerationRecord> loaded;
     if (bytes) {
         const auto parsed = json::parse(*bytes);
@@ -123,7 +121,7 @@ void PendingGenerationsStore::persist()
     }
     for (const QJsonValue& unread : std::as_const(unreadRecords_))
         saved.append(unread);
-    preferences_->setData(QString::fromLatin1(storageKey), json::toCompactJson(saved));
+    preferences_->setData(PreferenceKey{QString::fromLatin1(storageKey)}, json::toCompactJson(saved));
 }
 
 QList<PendingGenerationRecord> PendingGenerationsStore::records(const QString& setId, PendingGenerationKind kind) const

@@ -1,7 +1,9 @@
 #include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
 
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelStorage/AtomicFileWriter.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -10,9 +12,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
-#include <QUuid>
 
 namespace sorvel {
 
@@ -39,10 +39,7 @@ std::optional<Meta> readMeta(const QString& path)
 
 void writeJsonAtomically(const QString& path, const QJsonObject& object)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(object).toJson(QJsonDocument::Compact)) < 0 ||
-        !file.commit())
-        throw Error(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
+    AtomicFileWriter(path, {.durability = Durability::cache}).write(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 // Keys name files inside the folder: a key that could reach outside it is never used.
@@ -58,7 +55,7 @@ PdfCache::PdfCache(std::optional<QString> directory)
 {
     dir_ = directory ? *directory
                      : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/pdf-cache");
-    QDir().mkpath(dir_);
+    bestEffort("pdfCache.folder.create", [&] { posix::makeDirectories(dir_, Durability::cache); });
 }
 
 QString PdfCache::filePath(const QString& key) const { return dir_ + u'/' + key + QStringLiteral(".pdf"); }
@@ -105,20 +102,9 @@ QString PdfCache::storeMoving(const QString& sourcePath, const QString& key,
 {
     if (!isUsableKey(key))
         throw Error(QStringLiteral("A PDF cache key must be a plain file name."));
-    if (!QDir().mkpath(dir_))
-        throw Error(QStringLiteral("Could not create the PDF cache folder."));
     const QString destination = filePath(key);
-    if (QFileInfo(sourcePath).absoluteFilePath() != QFileInfo(destination).absoluteFilePath()) {
-        const QString temporary =
-            dir_ + u'/' + key + u'.' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".tmp");
-        if (!QFile::rename(sourcePath, temporary))
-            throw Error(QStringLiteral("Could not move the downloaded PDF into the cache."));
-        QFile::remove(destination);
-        if (!QFile::rename(temporary, destination)) {
-            QFile::remove(temporary);
-            throw Error(QStringLiteral("Could not move the downloaded PDF into the cache."));
-        }
-    }
+    if (QFileInfo(sourcePath).absoluteFilePath() != QFileInfo(destination).absoluteFilePath())
+        AtomicFileWriter(destination, {.durability = Durability::cache}).moveIn(sourcePath);
     writeMeta(key, fingerprint);
     return destination;
 }

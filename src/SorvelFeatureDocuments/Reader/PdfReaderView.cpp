@@ -1,27 +1,28 @@
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
+#include "SorvelFeatureContracts/Media/ReadingMedia.h"
+
 #include <QVBoxLayout>
 
 namespace sorvel {
 
-PdfReaderView::PdfReaderView(Callbacks callbacks, QWidget* parent)
-    : QWidget(parent), callbacks_(std::move(callbacks)), document_(new QPdfDocument(this)), view_(new QPdfView(this))
+PdfReaderView::PdfReaderView(Callbacks callbacks, QWidget* parent) : QWidget(parent), callbacks_(std::move(callbacks))
 {
     setObjectName(QStringLiteral("reader.pdf"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
-    view_->setPageMode(QPdfView::PageMode::MultiPage);
-    view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    view_->setDocument(document_);
-    connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
-            [this](int page) { reportPosition(page); });
+    if (ReadingMedia* media = ReadingMedia::shared()) {
+        surface_ = media->makePdfSurface(this);
+        layout->addWidget(surface_->widget());
+        surface_->setCurrentPageChanged([this](int page) { reportPosition(page); });
+    }
 }
 
-PdfReaderView::~PdfReaderView() { view_->pageNavigator()->disconnect(this); }
+PdfReaderView::~PdfReaderView()
+{
+    if (surface_)
+        surface_->setCurrentPageChanged({});
+}
 
 void PdfReaderView::setDocumentPath(const QString& path)
 {
@@ -29,9 +30,8 @@ void PdfReaderView::setDocumentPath(const QString& path)
         return;
     path_ = path;
     lastPage_ = -1;
-    document_->load(path);
-    if (document_->status() == QPdfDocument::Status::Ready && callbacks_.onDocumentLoaded)
-        callbacks_.onDocumentLoaded(path, document_->pageCount());
+    if (surface_ && surface_->load(path) && callbacks_.onDocumentLoaded)
+        callbacks_.onDocumentLoaded(path, surface_->pageCount());
     if (targetPageIndex_)
         showPage(*targetPageIndex_);
 }
@@ -43,15 +43,15 @@ void PdfReaderView::setTargetPageIndex(std::optional<qint64> pageIndex)
         showPage(*pageIndex);
 }
 
-qint64 PdfReaderView::pageCount() const { return document_->pageCount(); }
+qint64 PdfReaderView::pageCount() const { return surface_ ? surface_->pageCount() : 0; }
 
-qint64 PdfReaderView::currentPageIndex() const { return view_->pageNavigator()->currentPage(); }
+qint64 PdfReaderView::currentPageIndex() const { return surface_ ? surface_->currentPage() : 0; }
 
 void PdfReaderView::showPage(qint64 pageIndex)
 {
-    if (pageIndex < 0 || pageIndex >= document_->pageCount())
+    if (pageIndex < 0 || pageIndex >= pageCount())
         return;
-    view_->pageNavigator()->jump(int(pageIndex), QPointF(), view_->zoomFactor());
+    surface_->jump(int(pageIndex));
     reportPosition(int(pageIndex));
 }
 
@@ -73,7 +73,7 @@ void PdfReaderView::reportPosition(int pageIndex)
         callbacks_.onTrackedPagesOnScreen({page});
     if (callbacks_.onTrackedRangeProgressChange) {
         // The range ends where the document does when the document is shorter.
-        const qint64 end = std::max(first, std::min(last, qint64(document_->pageCount())));
+        const qint64 end = std::max(first, std::min(last, pageCount()));
         const double fraction = end == first ? (page >= first ? 1.0 : 0.0) : double(page - first) / double(end - first);
         callbacks_.onTrackedRangeProgressChange(std::clamp(fraction, 0.0, 1.0));
     }

@@ -5,20 +5,21 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
-class QPdfDocument;
-class QPdfView;
-
 namespace sorvel {
+
+class PdfPagesSurface;
 
 enum class PdfReaderScrollDirection { up, down };
 
 // The PDF reading surface: the document's pages in one scrolling column. It reports the page on
 // screen (1-based), the pages of the tracked range seen, how far through that range the reader is,
 // and the scroll direction. So far a plain surface: it keeps what narration tells it, but drawing
-// the highlight, selection and page taps come with the full reader.
+// the highlight, selection and page taps come with the full reader. The pages are Qt PDF's, from the
+// reading media plugin; without it the surface stays empty.
 class PdfReaderView : public QWidget {
     Q_OBJECT
 public:
@@ -68,13 +69,12 @@ private:
     void reportPosition(int pageIndex);
 
     Callbacks callbacks_;
-    QPdfDocument* document_;
-    QPdfView* view_;
     QString path_;
     std::optional<std::pair<qint64, qint64>> trackedRange_;
     std::optional<qint64> targetPageIndex_;
     Narration narration_;
     int lastPage_ = -1;
+    std::unique_ptr<PdfPagesSurface> surface_; // last: goes first, while the rest can still hear it
 };
 
 } // namespace sorvel

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeaturePlan/PlanWidgets.h"
 
 #include <QCalendarWidget>
@@ -170,10 +171,13 @@ SectionHoldActions::SectionHoldActions(SectionHoldsViewModel* holds, SectionMapS
 {
     setObjectName(QStringLiteral("map.holdActions"));
     layout_->setContentsMargins(0, 0, 0, 0);
-    for (auto signal : {&SectionHoldsViewModel::savingChanged, &SectionHoldsViewModel::undoChanged,
-                        &SectionHoldsViewModel::undoSendingChanged, &SectionHoldsViewModel::toastChanged,
-                        &SectionHoldsViewModel::sourcesChanged, &SectionHoldsViewModel::availabilityChanged})
-        connect(holds, signal, this, &SectionHoldActions::rebuild);
+    onPartChanged(
+        holds, this,
+        [holds] {
+            return std::tuple(holds->saving(), holds->undo(), holds->undoSending(), holds->toast(), holds->sources(),
+                              holds->isGateMissing());
+        },
+        [this] { rebuild(); });
     rebuild();
 }
 

@@ -3,7 +3,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
-#include "SorvelFeaturePlan/ModelTasks.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeaturePlan/TaskList/PlanDayLabels.h"
 
 #include <QCoreApplication>
@@ -205,7 +205,7 @@ void SectionHoldsViewModel::setUndo(std::optional<SectionHoldUndo> undo)
     if (undo_ == undo)
         return;
     undo_ = std::move(undo);
-    emit undoChanged();
+    emit changed();
 }
 
 void SectionHoldsViewModel::setSaving(bool saving)
@@ -213,7 +213,7 @@ void SectionHoldsViewModel::setSaving(bool saving)
     if (saving_ == saving)
         return;
     saving_ = saving;
-    emit savingChanged();
+    emit changed();
 }
 
 void SectionHoldsViewModel::setUndoSending(bool sending)
@@ -221,13 +221,13 @@ void SectionHoldsViewModel::setUndoSending(bool sending)
     if (undoSending_ == sending)
         return;
     undoSending_ = sending;
-    emit undoSendingChanged();
+    emit changed();
 }
 
 void SectionHoldsViewModel::raiseRefresh()
 {
     ++refreshRevision_;
-    emit refreshRevisionChanged();
+    emit changed();
 }
 
 void SectionHoldsViewModel::loadFlow(const Context& context, qint64 remembered)
@@ -246,7 +246,7 @@ void SectionHoldsViewModel::loadFlow(const Context& context, qint64 remembered)
         if (model.writes_ != remembered)
             return;
         model.sources_ = reply;
-        emit model.sourcesChanged();
+        emit model.changed();
     });
 }
 
@@ -274,12 +274,12 @@ bool SectionHoldsViewModel::sendFlow(const Context& context, const SectionSchedu
         onModel(context.model, [&](SectionHoldsViewModel& model) {
             if (!reply.isEmpty()) {
                 model.sources_ = reply;
-                emit model.sourcesChanged();
+                emit model.changed();
             }
             model.toastTask_.cancel();
             if (model.toast_) {
                 model.toast_.reset();
-                emit model.toastChanged();
+                emit model.changed();
             }
             model.raiseRefresh();
             model.setSaving(false);
@@ -290,13 +290,7 @@ bool SectionHoldsViewModel::sendFlow(const Context& context, const SectionSchedu
         throw;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        bool unavailable = false;
-        try {
-            std::rethrow_exception(error);
-        } catch (const SectionDatesUnavailable&) {
-            unavailable = true;
-        } catch (...) {
-        }
+        const bool unavailable = isError<SectionDatesUnavailable>(error);
         onModel(context.model, [&](SectionHoldsViewModel& model) { model.showToast(FeatureLog::userMessage(error)); });
         if (unavailable) {
             context.gate->markMissing();
@@ -305,7 +299,7 @@ bool SectionHoldsViewModel::sendFlow(const Context& context, const SectionSchedu
         }
         onModel(context.model, [&](SectionHoldsViewModel& model) {
             if (unavailable)
-                emit model.availabilityChanged();
+                emit model.changed();
             else
                 model.raiseRefresh();
             model.setSaving(false);
@@ -374,10 +368,10 @@ void SectionHoldsViewModel::showUndo(SectionHoldUndo undo)
 void SectionHoldsViewModel::showToast(const QString& text)
 {
     toast_ = text;
-    emit toastChanged();
+    emit changed();
     restartExpiry<SectionHoldsViewModel>(this, tasks_, toastTask_, clock_, toastLifetime, [](SectionHoldsViewModel& m) {
         m.toast_.reset();
-        emit m.toastChanged();
+        emit m.changed();
     });
 }
 

@@ -92,6 +92,8 @@ public:
     int refreshRevision() const { return refreshRevision_; }
 
     bool isAvailable(const QList<CoverageUnitsFile>& files) const;
+    // The shared route gate closed: no subject offers section dates now.
+    bool isGateMissing() const { return gate_->isMissing(); }
     std::optional<SectionHoldTarget> target(const SectionMapSelection& selection, const QList<CoverageUnitsFile>& files,
                                             const SetFileStudyCalendar& calendar) const;
 
@@ -104,14 +106,8 @@ public:
     static QString toastText(const SectionHoldAction& action, const SectionHoldTarget& target);
 
 signals:
-    void sourcesChanged();
-    void savingChanged();
-    void undoChanged();
-    void undoSendingChanged();
-    void toastChanged();
-    void refreshRevisionChanged();
-    // The route gate closed: availability must be asked again.
-    void availabilityChanged();
+    // After every change of what the getters read, the route gate closing included.
+    void changed();
 
 private:
     struct Context {

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeaturePlan/PlanWidgets.h"
 
 #include <QCoreApplication>
@@ -102,10 +103,10 @@ SectionMapView::SectionMapView(SectionMapViewModel* model, Inputs inputs, QWidge
 {
     setObjectName(QStringLiteral("bookMap"));
     layout_->setContentsMargins(0, 0, 0, 0);
-    connect(model, &SectionMapViewModel::phaseChanged, this, &SectionMapView::rebuildContent);
-    connect(model, &SectionMapViewModel::filesChanged, this, &SectionMapView::rebuildContent);
-    connect(model, &SectionMapViewModel::selectionChanged, this, &SectionMapView::syncSheet);
-    connect(model, &SectionMapViewModel::quizUnitIdChanged, this, &SectionMapView::syncSheet);
+    onPartChanged(model, this, [model] { return std::tuple(model->phase(), model->listedFiles()); },
+                  [this] { rebuildContent(); });
+    onPartChanged(model, this, [model] { return std::tuple(model->selection(), model->quizUnitId()); },
+                  [this] { syncSheet(); });
     rebuildContent();
 }
 

@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/ChildTask.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Quiz/Quiz.h"
@@ -7,7 +8,7 @@
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
-#include "SorvelFeaturePlan/ModelTasks.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -80,7 +81,7 @@ void SectionMapViewModel::setSelection(std::optional<SectionMapSelection> select
     if (selection_ == selection)
         return;
     selection_ = std::move(selection);
-    emit selectionChanged();
+    emit changed();
 }
 
 void SectionMapViewModel::clearReadyQuiz()
@@ -88,7 +89,7 @@ void SectionMapViewModel::clearReadyQuiz()
     if (!readyQuizId_)
         return;
     readyQuizId_.reset();
-    emit readyQuizIdChanged();
+    emit changed();
 }
 
 void SectionMapViewModel::setQuizUnitId(std::optional<QString> id)
@@ -96,7 +97,7 @@ void SectionMapViewModel::setQuizUnitId(std::optional<QString> id)
     if (quizUnitId_ == id)
         return;
     quizUnitId_ = std::move(id);
-    emit quizUnitIdChanged();
+    emit changed();
 }
 
 void SectionMapViewModel::load(std::function<void()> done)
@@ -121,12 +122,7 @@ void SectionMapViewModel::load(std::function<void()> done)
             }
         });
         std::optional<CoverageUnitsResponse> coverage;
-        try {
-            coverage = repository->fetchCoverageUnits(setId);
-        } catch (const CancellationError&) {
-            throw;
-        } catch (...) {
-        }
+        bestEffort("bookMap.coverageUnits.read", [&] { coverage = repository->fetchCoverageUnits(setId); });
         const bool goOn = onModel(model, [&](SectionMapViewModel& m) {
             if (m.loadGeneration_ != generation)
                 return false;
@@ -137,7 +133,7 @@ void SectionMapViewModel::load(std::function<void()> done)
                     return false;
                 m.phase_ = Phase::unavailable();
             }
-            emit m.phaseChanged();
+            emit m.changed();
             return true;
         });
         if (!goOn) {
@@ -158,7 +154,7 @@ void SectionMapViewModel::load(std::function<void()> done)
                     if (file.isQuestionBank == true)
                         m.questionBankFiles_.insert(file.id);
                 }
-                emit m.filesChanged();
+                emit m.changed();
             });
         finish();
     });
@@ -209,7 +205,7 @@ void SectionMapViewModel::performSheetAction(const QList<SubjectPlanTask>& tasks
                                   roundedMinutes(unit.estimatedMinutes),
                                   unit.mapState.has_value(),
                                   observedGeneration};
-        emit readingChanged();
+        emit changed();
         return;
     }
     case SheetAction::Case::quiz:
@@ -262,7 +258,7 @@ void SectionMapViewModel::quizOutcome(const SectionQuizStarter::Outcome& outcome
                 openQuiz_(outcome.text);
         } else {
             readyQuizId_ = outcome.text;
-            emit readyQuizIdChanged();
+            emit changed();
         }
         return;
     }
@@ -271,10 +267,10 @@ void SectionMapViewModel::quizOutcome(const SectionQuizStarter::Outcome& outcome
 void SectionMapViewModel::showToast(const QString& text)
 {
     toast_ = text;
-    emit toastChanged();
+    emit changed();
     restartExpiry<SectionMapViewModel>(this, tasks_, toastTask_, clock_, toastLifetime, [](SectionMapViewModel& m) {
         m.toast_.reset();
-        emit m.toastChanged();
+        emit m.changed();
     });
 }
 
@@ -283,7 +279,7 @@ void SectionMapViewModel::endReading()
     if (!reading_)
         return;
     reading_.reset();
-    emit readingChanged();
+    emit changed();
     load();
 }
 
@@ -292,7 +288,7 @@ void SectionMapViewModel::openReadyQuiz()
     if (!readyQuizId_)
         return;
     const QString id = *std::exchange(readyQuizId_, std::nullopt);
-    emit readyQuizIdChanged();
+    emit changed();
     if (openQuiz_)
         openQuiz_(id);
 }

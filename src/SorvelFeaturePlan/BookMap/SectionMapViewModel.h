@@ -94,13 +94,8 @@ public:
     int buildCount() const { return buildCount_; }
 
 signals:
-    void phaseChanged();
-    void selectionChanged();
-    void readingChanged();
-    void quizUnitIdChanged();
-    void toastChanged();
-    void readyQuizIdChanged();
-    void filesChanged();
+    // After every change of what the getters read.
+    void changed();
 
 private:
     TaskHandle spawn(std::function<void()> flow);

@@ -3,7 +3,9 @@
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/SetFiles/StudyCalendar.h"
 
 #include <QCheckBox>
@@ -105,8 +107,11 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
     date_ = new QDateEdit(body);
     date_->setObjectName(QStringLiteral("focus.editor.date"));
     date_->setCalendarPopup(true);
-    const auto [lower, upper] = FocusEditorModel::dateRange(calendar_, QDateTime::currentDateTimeUtc());
-    date_->setDateRange(lower.toTimeZone(calendar_.timeZone).date(), upper.toTimeZone(calendar_.timeZone).date());
+    // Without the model there is nothing to save, so no day needs ruling out.
+    if (focuses_) {
+        const auto [lower, upper] = FocusEditorModel::dateRange(calendar_, focuses_->clock()->now());
+        date_->setDateRange(lower.toTimeZone(calendar_.timeZone).date(), upper.toTimeZone(calendar_.timeZone).date());
+    }
     connect(date_, &QDateEdit::dateChanged, this, [this](const QDate& day) {
         if (!rendering_)
             setFinishBy(day);
@@ -192,7 +197,7 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
 
     if (focuses_) {
         lastDigest_ = focuses_->read() ? focuses_->read()->digest : std::nullopt;
-        connect(focuses_, &FocusesViewModel::readChanged, this, [this] {
+        onPartChanged(focuses_.data(), this, [focuses = focuses_] { return focuses->read(); }, [this] {
             const auto digest = focuses_->read() ? focuses_->read()->digest : std::nullopt;
             if (digest != lastDigest_) {
                 lastDigest_ = digest;
@@ -200,7 +205,7 @@ FocusEditorSheet::FocusEditorSheet(FocusesViewModel* focuses, FocusEditorTarget 
             }
             reseed();
         });
-        connect(focuses_, &FocusesViewModel::savingChanged, this, &FocusEditorSheet::render);
+        onPartChanged(focuses_.data(), this, [focuses = focuses_] { return focuses->saving(); }, [this] { render(); });
     }
     reseed();
 }

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeaturePlan/Focus/FocusEditorSheet.h"
 #include "SorvelFeaturePlan/Focus/FocusPace.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
@@ -45,8 +46,8 @@ FocusBar::FocusBar(FocusesViewModel* focuses, std::optional<SubjectPlanSnapshot:
     setAccessibleName(focusTr("Focuses", "Accessible name of the row of focus chips"));
     new QVBoxLayout(this);
     layout()->setContentsMargins(0, 0, 0, 0);
-    connect(focuses, &FocusesViewModel::readChanged, this, &FocusBar::rebuild);
-    connect(focuses, &FocusesViewModel::gateChanged, this, &FocusBar::rebuild);
+    onPartChanged(focuses, this, [focuses] { return std::tuple(focuses->read(), focuses->isGateMissing()); },
+                  [this] { rebuild(); });
     rebuild();
 }
 
@@ -159,7 +160,7 @@ FocusMapActions::FocusMapActions(FocusesViewModel* focuses, SectionMapSelection 
     button_->setMenu(menu);
     column->addWidget(button_);
     column->addWidget(messageLine_);
-    connect(focuses, &FocusesViewModel::savingChanged, this, &FocusMapActions::refresh);
+    onPartChanged(focuses, this, [focuses] { return focuses->saving(); }, [this] { refresh(); });
     refresh();
 }
 

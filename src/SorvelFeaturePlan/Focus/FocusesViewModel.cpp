@@ -2,7 +2,7 @@
 
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
-#include "SorvelFeaturePlan/ModelTasks.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 
 #include <QCoreApplication>
 
@@ -56,7 +56,7 @@ void FocusesViewModel::setEditor(std::optional<FocusEditorTarget> target)
     if (editor_ == target)
         return;
     editor_ = std::move(target);
-    emit editorChanged();
+    emit changed();
 }
 
 void FocusesViewModel::setRead(std::optional<StudyFocuses> read)
@@ -64,7 +64,7 @@ void FocusesViewModel::setRead(std::optional<StudyFocuses> read)
     if (read_ == read)
         return;
     read_ = std::move(read);
-    emit readChanged();
+    emit changed();
 }
 
 void FocusesViewModel::setSaving(bool saving)
@@ -72,7 +72,7 @@ void FocusesViewModel::setSaving(bool saving)
     if (saving_ == saving)
         return;
     saving_ = saving;
-    emit savingChanged();
+    emit changed();
 }
 
 void FocusesViewModel::loadFlow(const Context& context, qint64 remembered)
@@ -120,7 +120,7 @@ void FocusesViewModel::save(QList<StudyFocusInput> inputs, SaveDone done)
             onModel(context.model, [&](FocusesViewModel& model) {
                 model.setRead(StudyFocuses{reply.focuses, reply.digest, true, sourcesBefore});
                 ++model.savedRevision_;
-                emit model.savedRevisionChanged();
+                emit model.changed();
                 model.showToast(focusTr("Focuses saved. Today is being rebuilt.", "Toast after the focuses were saved"));
             });
         } catch (const CancellationError&) {
@@ -129,7 +129,7 @@ void FocusesViewModel::save(QList<StudyFocusInput> inputs, SaveDone done)
             switch (error.errorCase()) {
             case StudyFocusesSaveError::Case::unavailable:
                 context.gate->markMissing();
-                onModel(context.model, [](FocusesViewModel& model) { emit model.gateChanged(); });
+                onModel(context.model, [](FocusesViewModel& model) { emit model.changed(); });
                 outcome = FocusSaveOutcome::failed(
                     focusTr("Focuses aren't available yet.", "Toast when the server does not offer focuses yet"));
                 break;
@@ -179,11 +179,11 @@ void FocusesViewModel::showToast(const QString& sentence)
 {
     if (toast_ != sentence) {
         toast_ = sentence;
-        emit toastChanged();
+        emit changed();
     }
     restartExpiry<FocusesViewModel>(this, tasks_, toastTask_, clock_, toastLifetime, [](FocusesViewModel& m) {
         m.toast_.reset();
-        emit m.toastChanged();
+        emit m.changed();
     });
 }
 

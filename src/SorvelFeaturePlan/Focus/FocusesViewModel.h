@@ -52,6 +52,7 @@ public:
                      std::shared_ptr<FocusesRouteGate> gate = nullptr, QObject* parent = nullptr);
     ~FocusesViewModel() override;
 
+    const std::shared_ptr<Clock>& clock() const { return clock_; }
     const std::optional<StudyFocuses>& read() const { return read_; }
     bool saving() const { return saving_; }
     const std::optional<QString>& toast() const { return toast_; }
@@ -73,13 +74,8 @@ public:
     bool someFilesOutOfPlan() const;
 
 signals:
-    void readChanged();
-    void savingChanged();
-    void toastChanged();
-    void savedRevisionChanged();
-    void editorChanged();
-    // The gate closed (it is not a published value of its own).
-    void gateChanged();
+    // After every change of what the getters read, the route gate closing included.
+    void changed();
 
 private:
     struct Context {

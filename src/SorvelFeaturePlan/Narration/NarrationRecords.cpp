@@ -48,14 +48,9 @@ bool isPlanTaskGoneError(const std::exception& error)
 
 bool isPlanTaskGoneError(const std::exception_ptr& error)
 {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return isPlanTaskGoneError(failure);
-    } catch (...) {
-    }
-    return false;
+    bool gone = false;
+    inspectError(error, [&](const std::exception& failure) { gone = isPlanTaskGoneError(failure); });
+    return gone;
 }
 
 void logNarrationError(const QString& event, const QMap<QString, QString>& fields)

@@ -7,13 +7,12 @@
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlanTaskArtifact.h"
 #include "SorvelFeaturePlan/Narration/NarrationRecords.h"
+#include "SorvelStorage/AtomicFileWriter.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QSaveFile>
 
 namespace sorvel {
 
@@ -26,9 +25,7 @@ constexpr qsizetype longestNamePart = 100;
 
 void writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Could not write %1: %2").arg(QFileInfo(path).fileName(), file.errorString()));
+    AtomicFileWriter(path, {.durability = Durability::cache}).write(bytes);
 }
 
 } // namespace
@@ -46,9 +43,7 @@ QString ReadingNarrationCache::userDirectory(const QString& cachesRoot, const QS
 
 QString ReadingNarrationCache::cacheDirectory() const
 {
-    if (!QDir().mkpath(directory_))
-        throw Error(QStringLiteral("Could not create the narration cache folder."));
-    QFile::setPermissions(directory_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    posix::makeDirectories(directory_, Durability::cache);
     return directory_;
 }
 

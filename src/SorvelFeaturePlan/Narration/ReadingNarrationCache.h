@@ -20,9 +20,12 @@ struct PlanTaskArtifactResponse;
 // Only https URLs are fetched (plain http to this machine too, when the cache is made for tests or a
 // development build): a reply naming another scheme or host kind is refused like a missing URL.
 //
+// Files are written through AtomicFileWriter in its cache mode (private files and folders, renamed
+// into place, no fsync).
+//
 // Failures are CodedError of the domain "NarrationCache": 1 missing artifact id, 2 missing audio URL,
 // 3 missing manifest URL, 4 a download answered outside 200-299, 5 an empty manifest, 6 audio that is
-// not WAV. File-system and transport errors pass through unchanged.
+// not WAV. File-system (PosixError) and transport errors pass through unchanged.
 class ReadingNarrationCache {
 public:
     struct Loaded {
@@ -36,7 +39,7 @@ public:
     // "<cachesRoot>/planner-narration/<the user's id as one safe name>".
     static QString userDirectory(const QString& cachesRoot, const QString& userId);
 
-    // The folder, created with its parents; throws when it cannot be.
+    // The folder, created with its parents (owner only); throws PosixError when it cannot be.
     QString cacheDirectory() const;
     // The manifest and a playable audio location for a narration artifact reply.
     Loaded load(const PlanTaskArtifactResponse& reply) const;

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/SetFiles/StudyCalendar.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldViews.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
@@ -67,19 +68,12 @@ PlanBookMapMode::PlanBookMapMode(PlanHomeModels models, PlanHomeScreenPort& scre
         connect(models_.viewModel, &PlanHomeViewModel::readingTaskChanged, this, redraw);
         connect(models_.viewModel, &PlanHomeViewModel::learningPlanSettingsChanged, this, redraw);
     }
-    if (models_.sectionMap) {
-        connect(models_.sectionMap, &SectionMapViewModel::phaseChanged, this, redraw);
-        connect(models_.sectionMap, &SectionMapViewModel::readingChanged, this, redraw);
-        connect(models_.sectionMap, &SectionMapViewModel::filesChanged, this, redraw);
-    }
-    if (models_.focuses) {
-        connect(models_.focuses, &FocusesViewModel::readChanged, this, redraw);
-        connect(models_.focuses, &FocusesViewModel::gateChanged, this, redraw);
-    }
-    if (models_.holds) {
-        connect(models_.holds, &SectionHoldsViewModel::availabilityChanged, this, redraw);
-        connect(models_.holds, &SectionHoldsViewModel::toastChanged, this, redraw);
-    }
+    if (SectionMapViewModel* map = models_.sectionMap)
+        onPartChanged(map, this, [map] { return std::tuple(map->phase(), map->reading(), map->listedFiles()); }, redraw);
+    if (FocusesViewModel* focuses = models_.focuses)
+        onPartChanged(focuses, this, [focuses] { return std::tuple(focuses->read(), focuses->isGateMissing()); }, redraw);
+    if (SectionHoldsViewModel* holds = models_.holds)
+        onPartChanged(holds, this, [holds] { return std::tuple(holds->isGateMissing(), holds->toast()); }, redraw);
     refresh();
 }
 

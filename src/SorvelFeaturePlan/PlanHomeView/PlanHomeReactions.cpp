@@ -7,7 +7,7 @@
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
-#include "SorvelFeaturePlan/ModelTasks.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
 
@@ -23,15 +23,15 @@ PlanHomeReactions::PlanHomeReactions(PlanHomeModels models, std::shared_ptr<Cloc
     : QObject(parent), models_(std::move(models)), clock_(std::move(clock)), hasDocuments_(hasDocuments)
 {
     if (models_.focuses)
-        connect(models_.focuses, &FocusesViewModel::savedRevisionChanged, this, &PlanHomeReactions::focusRevisionChanged);
+        connect(models_.focuses, &FocusesViewModel::changed, this, &PlanHomeReactions::focusRevisionChanged);
     if (models_.holds)
-        connect(models_.holds, &SectionHoldsViewModel::refreshRevisionChanged, this, &PlanHomeReactions::holdRevisionChanged);
+        connect(models_.holds, &SectionHoldsViewModel::changed, this, &PlanHomeReactions::holdRevisionChanged);
     if (models_.addAll)
         connect(models_.addAll, &AddAllToPlanModel::changed, this, &PlanHomeReactions::addAllRevisionChanged);
     if (models_.viewModel)
         connect(models_.viewModel, &PlanHomeViewModel::readingTaskChanged, this, &PlanHomeReactions::readingChanged);
     if (models_.sectionMap)
-        connect(models_.sectionMap, &SectionMapViewModel::readingChanged, this, &PlanHomeReactions::readingChanged);
+        connect(models_.sectionMap, &SectionMapViewModel::changed, this, &PlanHomeReactions::readingChanged);
     readingOpen_ = readingOpen();
 }
 
@@ -212,11 +212,8 @@ TaskHandle PlanHomeReactions::refreshAfterScheduleChange(std::function<void()> d
         const std::chrono::nanoseconds start = clock->uptime();
         for (std::size_t pass = 0; pass < rereadOffsets.size(); ++pass) {
             const std::chrono::nanoseconds wait = start + rereadOffsets[pass] - clock->uptime();
-            try {
-                if (wait > std::chrono::nanoseconds::zero())
-                    clock->sleep(wait);
-            } catch (...) {
-            }
+            if (wait > std::chrono::nanoseconds::zero())
+                clock->sleep(wait);
             checkCancellation();
             std::optional<SubjectPlanSnapshot> plan;
             try {

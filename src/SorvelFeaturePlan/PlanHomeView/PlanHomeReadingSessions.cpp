@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReadingSessions.h"
 
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/Plan/PlanActivity.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
@@ -15,7 +16,8 @@ PlanHomeReadingSessions::PlanHomeReadingSessions(PlanHomeModels models, std::opt
     if (models_.viewModel)
         connect(models_.viewModel, &PlanHomeViewModel::readingTaskChanged, this, &PlanHomeReadingSessions::sync);
     if (models_.sectionMap)
-        connect(models_.sectionMap, &SectionMapViewModel::readingChanged, this, &PlanHomeReadingSessions::sync);
+        onPartChanged(models_.sectionMap, this, [map = models_.sectionMap] { return map->reading(); },
+                      [this] { sync(); });
     sync();
 }
 

@@ -5,7 +5,7 @@
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
-#include "SorvelFeaturePlan/ModelTasks.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
 
 namespace sorvel {

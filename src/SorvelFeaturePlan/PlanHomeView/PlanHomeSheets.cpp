@@ -1,6 +1,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeSheets.h"
 
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusEditorSheet.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
@@ -23,7 +24,8 @@ PlanHomeSheets::PlanHomeSheets(PlanHomeModels models, PlanHomeScreenPort& screen
     if (models_.addAll)
         connect(models_.addAll, &AddAllToPlanModel::changed, this, &PlanHomeSheets::syncAddAll);
     if (models_.focuses)
-        connect(models_.focuses, &FocusesViewModel::editorChanged, this, &PlanHomeSheets::syncFocusEditor);
+        onPartChanged(models_.focuses, this, [focuses = models_.focuses] { return focuses->editor(); },
+                      [this] { syncFocusEditor(); });
     syncAddAll();
     syncFocusEditor();
     showingPlanSettingsChanged();

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldViews.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
@@ -59,19 +60,15 @@ BuildingPlanState buildingStateOf(const PlanHomeViewModel& model)
 
 } // namespace
 
-PlanHomeView::PlanHomeView(PlanFeatureDependencies dependencies, QString setId, OpenQuizResults onOpenQuizResults,
-                           bool focusOnly, std::optional<SubjectTabPayload> payload, std::function<void()> onConsumePayload,
-                           OpenTab onOpenTab, std::function<void()> onPlanUpdated, qint64 planRefreshToken,
-                           std::optional<SubjectSettingsActions> subjectActions,
-                           std::optional<DocumentsFeatureDependencies> documentsDependencies, Preparation preparation,
-                           MaterialUpload materialUpload, PlanHomePresentation presentation, Platform platform,
-                           QWidget* parent)
-    : QWidget(parent), dependencies_(std::move(dependencies)), setId_(std::move(setId)), onOpenTab_(std::move(onOpenTab)),
-      platform_(std::move(platform)), onOpenQuizResults_(std::move(onOpenQuizResults)), focusOnly_(focusOnly),
-      payload_(std::move(payload)), onConsumePayload_(std::move(onConsumePayload)), onPlanUpdated_(std::move(onPlanUpdated)),
-      planRefreshToken_(planRefreshToken), subjectActions_(std::move(subjectActions)),
-      documentsDependencies_(std::move(documentsDependencies)), preparation_(std::move(preparation)),
-      materialUpload_(std::move(materialUpload)), presentation_(presentation)
+PlanHomeView::PlanHomeView(Inputs inputs, QWidget* parent)
+    : QWidget(parent), dependencies_(std::move(inputs.dependencies)), setId_(std::move(inputs.setId)),
+      onOpenTab_(std::move(inputs.onOpenTab)), platform_(std::move(inputs.platform)),
+      onOpenQuizResults_(std::move(inputs.onOpenQuizResults)), focusOnly_(inputs.focusOnly),
+      payload_(std::move(inputs.payload)), onConsumePayload_(std::move(inputs.onConsumePayload)),
+      onPlanUpdated_(std::move(inputs.onPlanUpdated)), planRefreshToken_(inputs.planRefreshToken),
+      subjectActions_(std::move(inputs.subjectActions)), documentsDependencies_(std::move(inputs.documentsDependencies)),
+      preparation_(std::move(inputs.preparation)), materialUpload_(std::move(inputs.materialUpload)),
+      presentation_(inputs.presentation)
 {
     setObjectName(QStringLiteral("plan.home"));
     layout_ = new QVBoxLayout(this);
@@ -180,14 +177,14 @@ void PlanHomeView::connectModels()
           &PlanHomeViewModel::buildSchedulesChanged})
         connect(viewModel_, signal, this, redraw);
     connect(viewModel_, &PlanHomeViewModel::excerptToastChanged, this, &PlanHomeView::renderToast);
-    connect(sectionMap_, &SectionMapViewModel::readyQuizIdChanged, this, &PlanHomeView::renderToast);
-    connect(sectionMap_, &SectionMapViewModel::toastChanged, this, &PlanHomeView::renderToast);
-    connect(sectionMap_, &SectionMapViewModel::phaseChanged, this, redraw);
-    connect(focuses_, &FocusesViewModel::toastChanged, this, &PlanHomeView::renderToast);
-    connect(focuses_, &FocusesViewModel::readChanged, this, redraw);
-    connect(holds_, &SectionHoldsViewModel::undoChanged, this, &PlanHomeView::renderToast);
-    connect(holds_, &SectionHoldsViewModel::undoSendingChanged, this, &PlanHomeView::renderToast);
-    connect(holds_, &SectionHoldsViewModel::toastChanged, this, &PlanHomeView::renderToast);
+    // The companion models tell every change at once; the toast and the screen follow their parts.
+    const auto toast = [this] { renderToast(); };
+    onPartChanged(sectionMap_, this, [map = sectionMap_] { return std::tuple(map->readyQuizId(), map->toast()); }, toast);
+    onPartChanged(sectionMap_, this, [map = sectionMap_] { return map->phase(); }, redraw);
+    onPartChanged(focuses_, this, [focuses = focuses_] { return focuses->toast(); }, toast);
+    onPartChanged(focuses_, this, [focuses = focuses_] { return focuses->read(); }, redraw);
+    onPartChanged(holds_, this, [holds = holds_] { return std::tuple(holds->undo(), holds->undoSending(), holds->toast()); },
+                  toast);
     // The add-all model tells every change at once; the toast and the out-of-plan actions read it.
     connect(addAll_, &AddAllToPlanModel::changed, this, [this] {
         renderToast();

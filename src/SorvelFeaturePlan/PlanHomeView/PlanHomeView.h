@@ -40,11 +40,10 @@ class SectionHoldsViewModel;
 class SectionMapViewModel;
 class BuildingPlanStateView;
 
-// What the plan home screen takes from the platform; tests pass the manual clock's.
+// What the plan home screen takes from the platform; tests pass the manual clock's. The view reads
+// the study day and the tap times on the model's clock.
 struct PlanHomeViewPlatform {
     PlanHomePlatform model{};
-    // The moment the view reads for the study day and the tap times.
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     // The reading screens' narration cache and players; their clock and random source are the model's.
     ReadingSessionServices reading{};
 };
@@ -77,13 +76,26 @@ public:
 
     using Platform = PlanHomeViewPlatform;
 
-    PlanHomeView(PlanFeatureDependencies dependencies, QString setId, OpenQuizResults onOpenQuizResults, bool focusOnly,
-                 std::optional<SubjectTabPayload> payload, std::function<void()> onConsumePayload, OpenTab onOpenTab,
-                 std::function<void()> onPlanUpdated, qint64 planRefreshToken,
-                 std::optional<SubjectSettingsActions> subjectActions,
-                 std::optional<DocumentsFeatureDependencies> documentsDependencies, Preparation preparation,
-                 MaterialUpload materialUpload, PlanHomePresentation presentation, Platform platform = {},
-                 QWidget* parent = nullptr);
+    // What the screen is made from; every member but the dependencies and the set id may stay empty.
+    struct Inputs {
+        PlanFeatureDependencies dependencies{};
+        QString setId{};
+        OpenQuizResults onOpenQuizResults{};
+        bool focusOnly = false;
+        std::optional<SubjectTabPayload> payload{};
+        std::function<void()> onConsumePayload{};
+        OpenTab onOpenTab{};
+        std::function<void()> onPlanUpdated{};
+        qint64 planRefreshToken = 0;
+        std::optional<SubjectSettingsActions> subjectActions{};
+        std::optional<DocumentsFeatureDependencies> documentsDependencies{};
+        Preparation preparation{};
+        MaterialUpload materialUpload{};
+        PlanHomePresentation presentation = PlanHomePresentation::tab;
+        Platform platform{};
+    };
+
+    explicit PlanHomeView(Inputs inputs, QWidget* parent = nullptr);
     ~PlanHomeView() override;
 
     // ---- owned models (made on first use) ----

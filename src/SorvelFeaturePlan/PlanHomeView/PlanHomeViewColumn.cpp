@@ -229,22 +229,28 @@ QWidget* PlanHomeView::makeSuccessorRow()
     auto* group = new SorvelRowGroup;
     group->setObjectName(QStringLiteral("plan.successor"));
     if (kind == PlanHomeContent::SuccessorRow::openNextTask) {
-        group->addRow(new SorvelListRow(SorvelRowIcon::symbol(QStringLiteral("arrow.forward")), tr("Open the next task"),
-                                        std::nullopt, std::nullopt, false, false, QStringLiteral("plan.successor.open"),
-                                        [this] { actions_->perform(PlanHomeControl::openNextTaskRow); }));
+        group->addRow(new SorvelListRow({
+            .icon = SorvelRowIcon::symbol(QStringLiteral("arrow.forward")),
+            .title = tr("Open the next task"),
+            .identifier = QStringLiteral("plan.successor.open"),
+            .onOpen = [this] { actions_->perform(PlanHomeControl::openNextTaskRow); },
+        }));
     } else {
         auto* check = new SorvelButton(tr("Check again"), SorvelTextButtonStyle{});
         check->setObjectName(QStringLiteral("plan.successor.checkAgain"));
         connect(check, &QAbstractButton::clicked, this, [this] { actions_->perform(PlanHomeControl::successorCheckAgain); });
-        group->addRow(new SorvelListRow(std::nullopt, tr("Your next quiz is preparing"), std::nullopt, std::nullopt, false,
-                                        false, QStringLiteral("plan.successor.preparing"), {}, check));
+        group->addRow(new SorvelListRow({
+            .title = tr("Your next quiz is preparing"),
+            .identifier = QStringLiteral("plan.successor.preparing"),
+            .trailing = check,
+        }));
     }
     return group;
 }
 
 FocusCalendar PlanHomeView::focusCalendar(const SubjectPlanSnapshot& snapshot)
 {
-    return PlanHomeContent::focusCalendar(snapshot, viewModel()->learningPlanSettings(), platform_.now(),
+    return PlanHomeContent::focusCalendar(snapshot, viewModel()->learningPlanSettings(), platform_.model.clock->now(),
                                           platform_.model.deviceTimeZone());
 }
 

@@ -83,8 +83,8 @@ ActiveStudyBubble::Dock ActiveStudyBubble::dock() const
     Dock dock;
     if (!preferences_)
         return dock;
-    dock.left = preferences_->string(QLatin1String(dockSideKey)) == QStringLiteral("left");
-    if (const auto fraction = preferences_->number(QLatin1String(dockTopPercentKey)); fraction && std::isfinite(*fraction))
+    dock.left = preferences_->string(PreferenceKey{QLatin1String(dockSideKey)}) == QStringLiteral("left");
+    if (const auto fraction = preferences_->number(PreferenceKey{QLatin1String(dockTopPercentKey)}); fraction && std::isfinite(*fraction))
         dock.topPercent = *fraction;
     return dock;
 }
@@ -169,9 +169,9 @@ void ActiveStudyBubble::mouseReleaseEvent(QMouseEvent* event)
     const QPointF end = dock().centre(container) + (event->globalPosition() - pressGlobal_);
     const Dock settled = Dock::fromDrop(end, container);
     if (preferences_) {
-        preferences_->setString(settled.left ? QStringLiteral("left") : QStringLiteral("right"),
-                                QLatin1String(dockSideKey));
-        preferences_->setNumber(settled.topPercent, QLatin1String(dockTopPercentKey));
+        preferences_->setString(PreferenceKey{QLatin1String(dockSideKey)},
+                                settled.left ? QStringLiteral("left") : QStringLiteral("right"));
+        preferences_->setNumber(PreferenceKey{QLatin1String(dockTopPercentKey)}, settled.topPercent);
     }
     place();
     update();

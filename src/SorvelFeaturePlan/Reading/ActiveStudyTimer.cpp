@@ -66,7 +66,7 @@ void prune(const std::optional<QString>& userId, const PreferencesStore& prefere
             continue; // an undecodable entry was removed by the load
         const auto updated = parseInstant(snapshot->updatedAt);
         if (!updated || *updated < cutoff)
-            preferences.remove(key);
+            preferences.remove(PreferenceKey{key});
     }
 }
 
@@ -125,13 +125,13 @@ std::optional<ActiveStudyTimerSnapshot> loadActiveStudyTimerSnapshot(const std::
 {
     if (!key)
         return std::nullopt;
-    const auto bytes = preferences.data(*key);
+    const auto bytes = preferences.data(PreferenceKey{*key});
     if (!bytes)
         return std::nullopt;
     try {
         return normalised(json::decodeBytes<ActiveStudyTimerSnapshot>(*bytes));
     } catch (const Error&) {
-        preferences.remove(*key);
+        preferences.remove(PreferenceKey{*key});
         return std::nullopt;
     }
 }
@@ -145,7 +145,7 @@ ActiveStudyTimerSnapshot saveActiveStudyTimerSnapshot(const ActiveStudyTimerSnap
         result.updatedAt = ActiveStudyTimer::formatInstant(now);
     if (key) {
         try {
-            preferences.setData(*key, json::toCompactJson(result.toJson()));
+            preferences.setData(PreferenceKey{*key}, json::toCompactJson(result.toJson()));
         } catch (const Error&) {
         }
     }

@@ -5,13 +5,13 @@
 #include "SorvelDomain/Repositories/SavedExhibitsRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
+#include "SorvelFeatureContracts/Media/ReadingMedia.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QPdfDocument>
 #include <QPointer>
 
 namespace sorvel {
@@ -22,18 +22,6 @@ constexpr qint64 refreshMarginSeconds = 300;
 constexpr qint64 longestRefreshDelaySeconds = 86'400;
 constexpr qint64 overdueRefreshDelaySeconds = 60;
 
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const Error& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown");
-}
 
 // A document service this build does not have yet is no state of the learner's: the document is
 // simply not available.
@@ -125,7 +113,7 @@ void PdfStudySessionViewModel::refreshOcrBundle()
             [this, fileHash](std::exception_ptr error) {
                 if (ocrBundle_)
                     FeatureLog::warn(QStringLiteral("pdf-study-session.ocr-refresh.failed"),
-                                     {{QStringLiteral("fileHash"), *fileHash}, {QStringLiteral("error"), describe(error)}});
+                                     {{QStringLiteral("fileHash"), *fileHash}, {QStringLiteral("error"), errorDescription(error)}});
                 else
                     ocrErrorMessage_ = documentFailureMessage(
                         error, QCoreApplication::translate("Plan", "My copy of this PDF is not available."));
@@ -186,10 +174,8 @@ void PdfStudySessionViewModel::setPdfPath(const QString& path)
     // In the PDF the reader reports the count once it has opened the file (after this change).
     std::optional<qint64> count;
     if (contentMode_ == PlannedReadingContentMode::ocr) {
-        QPdfDocument document;
-        document.load(path);
-        if (document.status() == QPdfDocument::Status::Ready)
-            count = document.pageCount();
+        if (ReadingMedia* media = ReadingMedia::shared())
+            count = media->pdfPageCount(path);
     }
     setPdfPageCount(count);
     emit changed();
@@ -231,7 +217,7 @@ void PdfStudySessionViewModel::loadSavedExhibits()
         },
         [this](std::exception_ptr error) {
             FeatureLog::warn(QStringLiteral("pdf-study-session.ocr-exhibits.load.failed"),
-                             {{QStringLiteral("setId"), setId_}, {QStringLiteral("error"), describe(error)}});
+                             {{QStringLiteral("setId"), setId_}, {QStringLiteral("error"), errorDescription(error)}});
             isLoadingSavedExhibits_ = false;
         }));
 }
@@ -443,15 +429,12 @@ void PdfStudySessionViewModel::failPdfLoad(const std::exception_ptr& error, bool
 {
     QString code = QStringLiteral("sorvel.Error:0");
     QString status = QStringLiteral("0");
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
+    inspectError(error, [&](const std::exception& failure) {
         if (const auto* coded = dynamic_cast<const CodedError*>(&failure))
             code = coded->domain() + u':' + QString::number(coded->code());
         if (const auto* http = dynamic_cast<const HTTPStatusProviding*>(&failure); http && http->httpStatusCode())
             status = QString::number(*http->httpStatusCode());
-    } catch (...) {
-    }
+    });
     if (hadCachedCopy) {
         FeatureLog::warn(QStringLiteral("pdf-study-session.remote-refresh.failed"),
                          {{QStringLiteral("fileHash"), fileHash}, {QStringLiteral("error"), code}});

@@ -216,20 +216,11 @@ void PdfStudySessionViewModel::startNarrationPreparation(bool autoplay, bool for
         if (narrationPreparationGeneration_.current != generation)
             return;
         narrationPreparationTask_ = {};
-        QString description;
-        try {
-            std::rethrow_exception(error);
-        } catch (const Error& e) {
-            description = e.description();
-        } catch (const std::exception& e) {
-            description = QString::fromUtf8(e.what());
-        } catch (...) {
-        }
         logNarrationError(QStringLiteral("narration.prepare.failed"),
                           {{QStringLiteral("setId"), setId_},
                            {QStringLiteral("taskId"), task_.id},
                            {QStringLiteral("force"), flag(force)},
-                           {QStringLiteral("error"), description}});
+                           {QStringLiteral("error"), errorDescription(error)}});
         narrationState_ = ReadingNarrationState::failed(QCoreApplication::translate("Plan", "Couldn't prepare narration. Try again."));
         emit changed();
     };

@@ -127,7 +127,7 @@ bool PdfStudySessionViewModel::needsCompletionTimeConfirmation() const
     const qint64 elapsed = snapshot.elapsedMs;
     const double planned = double(std::max<qint64>(1, task_.recommendedMinutes));
     const double minutes = double(elapsed) / 60'000.0;
-    const bool confirmedBefore = planDependencies_.preferences && planDependencies_.preferences->boolValue(readingCompletionTimeConfirmedKey());
+    const bool confirmedBefore = planDependencies_.preferences && planDependencies_.preferences->boolValue(PreferenceKey{readingCompletionTimeConfirmedKey()});
     if (!confirmedBefore || elapsed < 60'000 || minutes < planned * 0.5 || minutes > std::max(2 * planned, planned + 20))
         return true;
     return hadManualPause_ && snapshot.manualPausedMs >= 300'000 && snapshot.manualPausedMs > elapsed;
@@ -288,7 +288,7 @@ void PdfStudySessionViewModel::handOver(PlanTaskStartResult result, bool confirm
         result.nextTask->observedProgressResetGeneration = generation;
     removeTimerEntry();
     if (confirmed && planDependencies_.preferences)
-        planDependencies_.preferences->setBool(true, readingCompletionTimeConfirmedKey());
+        planDependencies_.preferences->setBool(PreferenceKey{readingCompletionTimeConfirmedKey()}, true);
     teardownNarration();
     isCompleting_ = false;
     emit changed();
@@ -299,7 +299,7 @@ void PdfStudySessionViewModel::handOver(PlanTaskStartResult result, bool confirm
 void PdfStudySessionViewModel::removeTimerEntry()
 {
     if (timerStorageKey_ && planDependencies_.preferences)
-        planDependencies_.preferences->remove(*timerStorageKey_);
+        planDependencies_.preferences->remove(PreferenceKey{*timerStorageKey_});
 }
 
 } // namespace sorvel

@@ -2,7 +2,7 @@
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Error.h"
-#include "SorvelFeaturePlan/ModelStep.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanTexts.h"
 
 #include <algorithm>
@@ -14,12 +14,7 @@ namespace {
 FeatureLog::Fields failureFields(const QString& setId, const std::exception_ptr& error)
 {
     FeatureLog::Fields fields;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        fields = FeatureLog::errorFields(failure);
-    } catch (...) {
-    }
+    inspectError(error, [&](const std::exception& failure) { fields = FeatureLog::errorFields(failure); });
     fields.insert(QStringLiteral("setId"), setId);
     return fields;
 }

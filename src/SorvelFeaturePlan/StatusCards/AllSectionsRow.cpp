@@ -14,9 +14,14 @@ AllSectionsRow::AllSectionsRow(std::optional<qint64> sectionCount, qint64 dueCou
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* group = new SorvelRowGroup;
-    row_ = new SorvelListRow(SorvelRowIcon::symbol(QStringLiteral("list.bullet.indent")),
-                             StatusCardTexts::text("All sections", "bookMap.entry.title"), metaText(sectionCount, dueCount),
-                             std::nullopt, false, true, QStringLiteral("plan.allSections"), std::move(onOpen));
+    row_ = new SorvelListRow({
+        .icon = SorvelRowIcon::symbol(QStringLiteral("list.bullet.indent")),
+        .title = StatusCardTexts::text("All sections", "bookMap.entry.title"),
+        .meta = metaText(sectionCount, dueCount),
+        .showsChevron = true,
+        .identifier = QStringLiteral("plan.allSections"),
+        .onOpen = std::move(onOpen),
+    });
     group->addRow(row_);
     layout->addWidget(group);
 }

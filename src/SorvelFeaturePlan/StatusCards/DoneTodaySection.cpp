@@ -5,10 +5,11 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Repositories/MasteryRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
-#include "SorvelFeaturePlan/ModelStep.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardViews.h"
 #include "SorvelMarkdown/Objective/ObjectiveLine.h"
@@ -55,14 +56,11 @@ void loadFlow(const QPointer<DoneTodaySection>& section, const std::shared_ptr<S
         const QString quizId = *item.quizId;
         if (onModel(section, [&](DoneTodaySection& s) { return hasFinalReceipt(s, quizId); }))
             continue;
-        try {
+        // A failed read stores nothing, so the next load asks again.
+        bestEffort("plan.doneToday.quizProgress.read", [&] {
             QuizLoProgress progress = masteryRepository->fetchQuizLoProgress(setId, quizId);
             onModel(section, [&](DoneTodaySection& s) { storeReceipt(s, quizId, std::move(progress)); });
-        } catch (const CancellationError&) {
-            throw;
-        } catch (...) {
-            // Not stored, so the next load asks again.
-        }
+        });
     }
 }
 
@@ -242,8 +240,12 @@ void DoneTodaySection::rebuild()
                     onOpenQuizResults_(reference);
             });
         }
-        auto* row = new SorvelListRow(SorvelRowIcon::symbol(QStringLiteral("checkmark")), item.title, meta, std::nullopt,
-                                      false, false, std::nullopt, {}, receiptButton);
+        auto* row = new SorvelListRow({
+            .icon = SorvelRowIcon::symbol(QStringLiteral("checkmark")),
+            .title = item.title,
+            .meta = meta,
+            .trailing = receiptButton,
+        });
         row->setObjectName(QStringLiteral("plan.doneToday.item.") + item.id());
         group->addRow(row);
     }

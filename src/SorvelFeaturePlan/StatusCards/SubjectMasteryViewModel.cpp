@@ -1,10 +1,11 @@
 #include "SorvelFeaturePlan/StatusCards/SubjectMasteryViewModel.h"
 
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Repositories/MasteryRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
-#include "SorvelFeaturePlan/ModelStep.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
 
 namespace sorvel {
@@ -50,14 +51,11 @@ void SubjectMasteryViewModel::loadFlow(const QPointer<SubjectMasteryViewModel>& 
 
     std::optional<SubjectBuildStatus::Facet> facet;
     if (dependencies.setFilesRepository) {
-        try {
+        bestEffort("mastery.buildMetadata.read", [&] {
             const auto metadata = dependencies.setFilesRepository->fetchSubjectBuildMetadata(setId);
             if (metadata && metadata->buildStatus)
                 facet = metadata->buildStatus->objectives;
-        } catch (const CancellationError&) {
-            throw;
-        } catch (...) {
-        }
+        });
     }
 
     onModel(model, [load, overview, overviewFailed, facet](SubjectMasteryViewModel& m) {

@@ -146,9 +146,11 @@ void PlanLaterTodaySection::rebuild()
     if (tomorrow_) {
         stack_->addWidget(new SorvelSectionHeader(TaskListText::tr("Tomorrow"), nullptr, this));
         auto* group = new SorvelRowGroup(std::nullopt, this);
-        auto* row = new SorvelListRow(SorvelRowIcon::symbol(QStringLiteral("calendar")), tomorrow_->taskTitle,
-                                      TaskListText::tr("~%n min", nullptr, int(tomorrow_->estimatedMinutes)), std::nullopt, false, false,
-                                      std::nullopt, {}, nullptr, group);
+        auto* row = new SorvelListRow({
+            .icon = SorvelRowIcon::symbol(QStringLiteral("calendar")),
+            .title = tomorrow_->taskTitle,
+            .meta = TaskListText::tr("~%n min", nullptr, int(tomorrow_->estimatedMinutes)),
+        }, group);
         group->addRow(row);
         stack_->addWidget(group);
     }

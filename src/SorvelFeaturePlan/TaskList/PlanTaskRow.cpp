@@ -130,8 +130,15 @@ PlanTaskRow::PlanTaskRow(SubjectPlanTask task, bool isCompleting, std::optional<
     startControl_ = makeStartControl();
     if (!hasSpan && startControl_)
         trailingRow->addWidget(startControl_, 0, Qt::AlignVCenter);
-    listRow_ = new SorvelListRow(SorvelRowIcon::symbol(kindSymbol(task_.kind)), task_.title, metaLine(task_), std::nullopt,
-                                 false, true, QStringLiteral("plan.task.") + task_.id, onOpen_, trailing, this);
+    listRow_ = new SorvelListRow({
+        .icon = SorvelRowIcon::symbol(kindSymbol(task_.kind)),
+        .title = task_.title,
+        .meta = metaLine(task_),
+        .showsChevron = true,
+        .identifier = QStringLiteral("plan.task.") + task_.id,
+        .onOpen = onOpen_,
+        .trailing = trailing,
+    }, this);
     stack_->addWidget(listRow_);
 
     if (hasSpan) {

@@ -99,9 +99,12 @@ UpcomingDeadlinesCard::UpcomingDeadlinesCard(QList<UpcomingDeadlineItem> deadlin
                                    Theme::Colors::textPrimary(), trailing);
         day->setWrap(false);
         inset->addWidget(day);
-        auto* row = new SorvelListRow(SorvelRowIcon::symbol(QStringLiteral("calendar")), item.title,
-                                      LocaleText::titleCase(item.kindLabel(), locale), std::nullopt, false, false,
-                                      std::nullopt, {}, trailing, group);
+        auto* row = new SorvelListRow({
+            .icon = SorvelRowIcon::symbol(QStringLiteral("calendar")),
+            .title = item.title,
+            .meta = LocaleText::titleCase(item.kindLabel(), locale),
+            .trailing = trailing,
+        }, group);
         group->addRow(row);
     }
     stack->addWidget(group);

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
@@ -49,20 +50,12 @@ SummaryOutcome readSummary(const ReviewFeatureDependencies& dependencies, const 
 SubjectNavCounts readCounts(const ReviewFeatureDependencies& dependencies, const QString& setId)
 {
     SubjectNavCounts counts;
-    try {
-        if (dependencies.flashcardsRepository)
-            counts.flashcardsDue = dependencies.flashcardsRepository->fetchCachedQuickStats(setId).due;
-    } catch (const CancellationError&) {
-        throw;
-    } catch (...) {
-    }
-    try {
-        if (dependencies.quizzesRepository)
-            counts.quizzes = dependencies.quizzesRepository->countQuizzes(setId);
-    } catch (const CancellationError&) {
-        throw;
-    } catch (...) {
-    }
+    if (dependencies.flashcardsRepository)
+        bestEffort("workspace.counts.flashcards.read",
+                   [&] { counts.flashcardsDue = dependencies.flashcardsRepository->fetchCachedQuickStats(setId).due; });
+    if (dependencies.quizzesRepository)
+        bestEffort("workspace.counts.quizzes.read",
+                   [&] { counts.quizzes = dependencies.quizzesRepository->countQuizzes(setId); });
     return counts;
 }
 

@@ -73,10 +73,10 @@ qreal SupportLauncherButton::clampY(qreal y) const
 
 QPointF SupportLauncherButton::restingCentre() const
 {
-    const bool left = preferences_ && preferences_->string(dockSideKey()) == QStringLiteral("left");
+    const bool left = preferences_ && preferences_->string(PreferenceKey{dockSideKey()}) == QStringLiteral("left");
     const qreal width = containerSize_.width();
     const qreal x = left ? half + edgeMargin : std::max(half, width - edgeMargin - half);
-    const qreal fraction = preferences_ ? preferences_->number(dockTopPercentKey()).value_or(1.0) : 1.0;
+    const qreal fraction = preferences_ ? preferences_->number(PreferenceKey{dockTopPercentKey()}).value_or(1.0) : 1.0;
     return {x, clampY(fraction * containerSize_.height())};
 }
 
@@ -135,8 +135,8 @@ void SupportLauncherButton::dragEnded(QPointF translation)
             const QPointF resting = restingCentre();
             const qreal dropX = resting.x() + translation.x();
             const qreal dropY = clampY(resting.y() + translation.y());
-            preferences_->setString(dropX >= width / 2 ? QStringLiteral("right") : QStringLiteral("left"), dockSideKey());
-            preferences_->setNumber(std::clamp(dropY / height, 0.0, 1.0), dockTopPercentKey());
+            preferences_->setString(PreferenceKey{dockSideKey()}, dropX >= width / 2 ? QStringLiteral("right") : QStringLiteral("left"));
+            preferences_->setNumber(PreferenceKey{dockTopPercentKey()}, std::clamp(dropY / height, 0.0, 1.0));
         }
         dragLocation_.reset();
     } else {

@@ -179,12 +179,9 @@ void SupportViewModel::beginRead()
             finishRead(true, false);
         },
         [this](const std::exception_ptr& error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const CancellationError&) {
+            if (isError<CancellationError>(error)) {
                 finishRead(false, true);
                 return;
-            } catch (...) {
             }
             readErrorMessage_ = FeatureLog::userMessage(error);
             finishRead(false, false);

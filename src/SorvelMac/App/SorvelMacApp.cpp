@@ -1,7 +1,7 @@
 #include "SorvelMac/App/SorvelMacApp.h"
 
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
-#include "SorvelData/Logging/Log.h"
+#include "SorvelDomain/Foundation/Log.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelFeatureAuth/SignInRedirects.h"

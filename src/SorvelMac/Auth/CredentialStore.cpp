@@ -1,6 +1,8 @@
 #include "SorvelMac/Auth/CredentialStore.h"
 
 #include "SorvelDomain/Foundation/Task.h"
+#include "SorvelFeatureContracts/Plugins/ProgramPlugins.h"
+#include "SorvelMac/Auth/SecretServiceBackend.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -8,7 +10,6 @@
 #include <QThread>
 #include <QTimer>
 #include <condition_variable>
-#include <qt6keychain/keychain.h>
 
 namespace sorvel {
 
@@ -35,15 +36,14 @@ void InMemoryCredentialStore::remove(const QString& account)
 
 namespace {
 
-enum class Operation { read, write, remove };
+using Operation = SecretServiceBackend::Operation;
+using Result = SecretServiceBackend::Result;
 
 struct Outcome {
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
-    QKeychain::Error error = QKeychain::NoError;
-    QString errorString;
-    QByteArray data;
+    Result result;
 };
 
 // Starts the job on the application's thread (where QtKeychain's executor lives); `outcome` is
@@ -51,35 +51,22 @@ struct Outcome {
 void startJob(const QString& service, Operation operation, const QString& account, const QByteArray& secret,
               const std::shared_ptr<Outcome>& outcome, std::function<void()> onFinished = {})
 {
-    QKeychain::Job* job = nullptr;
-    switch (operation) {
-    case Operation::read: job = new QKeychain::ReadPasswordJob(service); break;
-    case Operation::write: {
-        auto* write = new QKeychain::WritePasswordJob(service);
-        write->setBinaryData(secret);
-        job = write;
-        break;
-    }
-    case Operation::remove: job = new QKeychain::DeletePasswordJob(service); break;
-    }
-    // Never a plain file beside the settings when the Secret Service is missing.
-    job->setInsecureFallback(false);
-    job->setAutoDelete(true);
-    job->setKey(account);
-    QObject::connect(job, &QKeychain::Job::finished, job, [outcome, operation, onFinished](QKeychain::Job* finished) {
+    const auto finish = [outcome, onFinished](const Result& result) {
         {
             std::lock_guard lock(outcome->mutex);
-            outcome->error = finished->error();
-            outcome->errorString = finished->errorString();
-            if (operation == Operation::read && finished->error() == QKeychain::NoError)
-                outcome->data = static_cast<QKeychain::ReadPasswordJob*>(finished)->binaryData();
+            outcome->result = result;
             outcome->finished = true;
             outcome->done.notify_all();
         }
         if (onFinished)
             onFinished();
-    });
-    job->start();
+    };
+    auto* backend = qobject_cast<SecretServiceBackend*>(ProgramPlugins::instance(QStringLiteral("SorvelSecretService")));
+    if (!backend) {
+        finish({Result::Outcome::failed, QStringLiteral("the Secret Service client is not installed"), {}});
+        return;
+    }
+    backend->start(operation, service, account, secret, finish);
 }
 
 std::shared_ptr<Outcome> runJob(const QString& service, Operation operation, const QString& account, const QByteArray& secret,
@@ -117,9 +104,9 @@ std::shared_ptr<Outcome> runJob(const QString& service, Operation operation, con
 
 void requireSuccess(const Outcome& outcome, bool notFoundIsSuccess)
 {
-    if (outcome.error == QKeychain::NoError || (notFoundIsSuccess && outcome.error == QKeychain::EntryNotFound))
+    if (outcome.result.outcome == Result::Outcome::done || (notFoundIsSuccess && outcome.result.outcome == Result::Outcome::notFound))
         return;
-    throw CredentialStoreUnavailable(QStringLiteral("Secret Service: ") + outcome.errorString);
+    throw CredentialStoreUnavailable(QStringLiteral("Secret Service: ") + outcome.result.errorString);
 }
 
 } // namespace
@@ -132,10 +119,10 @@ SecretServiceCredentialStore::SecretServiceCredentialStore(QString service, std:
 std::optional<QByteArray> SecretServiceCredentialStore::read(const QString& account)
 {
     const auto outcome = runJob(service_, Operation::read, account, {}, timeout_);
-    if (outcome->error == QKeychain::EntryNotFound)
+    if (outcome->result.outcome == Result::Outcome::notFound)
         return std::nullopt;
     requireSuccess(*outcome, false);
-    return outcome->data;
+    return outcome->result.secret;
 }
 
 void SecretServiceCredentialStore::write(const QString& account, const QByteArray& secret)

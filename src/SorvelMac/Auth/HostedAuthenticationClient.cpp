@@ -1,7 +1,7 @@
 #include "SorvelMac/Auth/HostedAuthenticationClient.h"
 
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
-#include "SorvelData/Logging/Log.h"
+#include "SorvelDomain/Foundation/Log.h"
 #include "SorvelData/Rest/HttpTransport.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Json.h"

@@ -1,9 +1,8 @@
 #include "SorvelMac/Auth/MacAuthSession.h"
 
-#include "SorvelAppShared/Support/ErrorDescription.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
-#include "SorvelData/Logging/Log.h"
+#include "SorvelDomain/Foundation/Log.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/Text.h"

@@ -2,8 +2,12 @@
 
 #include "SorvelMarkdown/Support/Characters.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <limits>
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -56,10 +60,12 @@ bool isRow(QStringView t)
     return false;
 }
 
-std::vector<QStringView> splitRow(QStringView t)
+using Cells = QVarLengthArray<QStringView, 16>;
+
+Cells splitRow(QStringView t)
 {
     QStringView inner = t.sliced(1, t.size() - 2);
-    std::vector<QStringView> cells;
+    Cells cells;
     qsizetype start = 0;
     for (qsizetype k = 0; k < inner.size(); ++k) {
         if (inner[k] == u'|') {
@@ -76,7 +82,7 @@ bool isDelimiterRow(QStringView t)
     if (!isRow(t))
         return false;
     const auto cells = splitRow(t);
-    if (cells.empty())
+    if (cells.isEmpty())
         return false;
     for (const auto cell : cells) {
         bool sawDash = false;
@@ -105,8 +111,10 @@ std::optional<size_t> isTableStart(const Lines& lines, size_t i)
 
 QStringList trimmedCells(QStringView t)
 {
+    const Cells cells = splitRow(t);
     QStringList out;
-    for (const auto cell : splitRow(t))
+    out.reserve(cells.size());
+    for (const auto cell : cells)
         out.append(trimmedHorizontal(cell).toString());
     return out;
 }
@@ -258,12 +266,25 @@ std::optional<ListLine> parseListItem(QStringView line)
     return ListLine{text, number};
 }
 
+// "12." without building the number first (a list item's number is never negative).
+QString numberMarker(qint64 number)
+{
+    char16_t digits[21];
+    qsizetype at = std::size(digits);
+    digits[--at] = u'.';
+    do {
+        digits[--at] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    return QString(reinterpret_cast<const QChar*>(digits + at), qsizetype(std::size(digits)) - at);
+}
+
 std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Lines& lines, size_t i)
 {
     if (!parseListItem(lines[i]))
         return std::nullopt;
-    std::vector<qsizetype> indents;
-    std::map<int, qint64> lastNumbers;
+    QVarLengthArray<qsizetype, 8> indents;
+    std::array<std::optional<qint64>, 4> lastNumbers; // by depth
     QList<MarkdownListItem> items;
     size_t k = i;
     for (; k < lines.size(); ++k) {
@@ -272,23 +293,22 @@ std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Lines&
             qsizetype indent = 0;
             while (indent < line.size() && line[indent] == u' ')
                 ++indent;
-            while (!indents.empty() && indents.back() > indent)
+            while (!indents.isEmpty() && indents.back() > indent)
                 indents.pop_back();
-            if (indents.empty() || indents.back() < indent)
+            if (indents.isEmpty() || indents.back() < indent)
                 indents.push_back(indent);
             const int depth = std::min(int(indents.size()) - 1, 3);
-            lastNumbers.erase(lastNumbers.upper_bound(depth), lastNumbers.end());
+            for (size_t deeper = size_t(depth) + 1; deeper < lastNumbers.size(); ++deeper)
+                lastNumbers[deeper].reset();
             QString marker;
             if (item->number) {
-                const auto last = lastNumbers.find(depth);
+                const std::optional<qint64>& last = lastNumbers[size_t(depth)];
                 // A continued count that would pass the largest number keeps the written one.
-                const qint64 number = last != lastNumbers.end() && last->second < std::numeric_limits<qint64>::max()
-                                          ? last->second + 1
-                                          : *item->number;
-                lastNumbers[depth] = number;
-                marker = QString::number(number) + u'.';
+                const qint64 number = last && *last < std::numeric_limits<qint64>::max() ? *last + 1 : *item->number;
+                lastNumbers[size_t(depth)] = number;
+                marker = numberMarker(number);
             } else {
-                lastNumbers.erase(depth);
+                lastNumbers[size_t(depth)].reset();
                 marker = depth == 0 ? QStringLiteral("•") : QStringLiteral("◦");
             }
             items.append({item->text.toString(), depth, std::move(marker)});
@@ -335,19 +355,40 @@ void flushParagraph(std::vector<QStringView>& pending, QList<MarkdownBlock>& blo
     pending.clear();
 }
 
+// Whether a line whose first character (after horizontal space) is `c` can start anything but
+// paragraph text: a table ("|"), a fence ("`"), display math ("$", "\\"), a heading underline ("=",
+// "-"), a rule ("-", "*", "_"), a heading ("#"), a list item ("-", "*", "+", an ASCII digit) or a
+// quote (">").
+bool mayStartBlock(QChar c)
+{
+    switch (c.unicode()) {
+    case u'|':
+    case u'`':
+    case u'$':
+    case u'\\':
+    case u'=':
+    case u'-':
+    case u'*':
+    case u'_':
+    case u'#':
+    case u'+':
+    case u'>': return true;
+    default: return c.unicode() >= u'0' && c.unicode() <= u'9';
+    }
+}
+
 } // namespace
 
 QList<MarkdownBlock> MarkdownBlock::parse(QStringView markdown)
 {
     Lines lines;
-    for (qsizetype start = 0;;) {
-        const qsizetype end = markdown.indexOf(u'\n', start);
-        if (end < 0) {
-            lines.push_back(markdown.sliced(start));
-            break;
-        }
+    lines.reserve(size_t(markdown.size() / 48) + 16); // a guess: lines of some 50 characters
+    const char16_t* units = markdown.utf16();
+    for (qsizetype start = 0, end = 0;; start = end + 1) {
+        end = std::find(units + start, units + markdown.size(), u'\n') - units;
         lines.push_back(markdown.sliced(start, end - start));
-        start = end + 1;
+        if (end == markdown.size())
+            break;
     }
 
     QList<MarkdownBlock> blocks;
@@ -355,7 +396,7 @@ QList<MarkdownBlock> MarkdownBlock::parse(QStringView markdown)
     size_t i = 0;
     while (i < lines.size()) {
         const QStringView t = trimmedHorizontal(lines[i]);
-        if (t.isEmpty()) {
+        if (t.isEmpty() || !mayStartBlock(t.front())) {
             pending.push_back(lines[i]);
             ++i;
             continue;

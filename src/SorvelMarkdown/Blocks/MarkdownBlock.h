@@ -77,3 +77,8 @@ private:
 };
 
 } // namespace sorvel
+
+// Lists of blocks grow by moving their bytes.
+Q_DECLARE_TYPEINFO(sorvel::MarkdownListItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(sorvel::MarkdownTable, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(sorvel::MarkdownBlock, Q_RELOCATABLE_TYPE);

@@ -1,8 +1,6 @@
 #include "SorvelMarkdown/Inline/InlineMarkdown.h"
 
-#include "SorvelMarkdown/Inline/HtmlEntities.h"
-
-#include <md4c.h>
+#include "SorvelMarkdown/Inline/InlineSpans.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,156 +19,275 @@ bool isBlankLine(QStringView line)
     return std::all_of(line.begin(), line.end(), isBlankChar);
 }
 
-// CommonMark's numeric references: invalid code points become U+FFFD.
-QString numericReference(QLatin1StringView body)
-{
-    const bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
-    bool ok = false;
-    const uint value = QString(body.sliced(hex ? 2 : 1)).toUInt(&ok, hex ? 16 : 10);
-    if (!ok || value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return QString(QChar(0xFFFD));
-    const char32_t cp = value;
-    return QString::fromUcs4(&cp, 1);
-}
-
-QString decodeEntity(const char* text, qsizetype size)
-{
-    const QLatin1StringView entity(text, size); // "&name;" or "&#...;", ASCII only
-    const QLatin1StringView body = entity.sliced(1, size - 2);
-    if (body.startsWith('#'))
-        return numericReference(body);
-    if (auto decoded = htmlNamedEntity(body))
-        return *decoded;
-    return QString(entity);
-}
-
-QString attributeText(const MD_ATTRIBUTE& attribute)
-{
-    QString out;
-    for (int k = 0; attribute.substr_offsets[k] < attribute.size; ++k) {
-        const MD_OFFSET begin = attribute.substr_offsets[k];
-        const MD_SIZE length = attribute.substr_offsets[k + 1] - begin;
-        switch (attribute.substr_types[k]) {
-        case MD_TEXT_ENTITY: out += decodeEntity(attribute.text + begin, length); break;
-        case MD_TEXT_NULLCHAR: out += QChar(0xFFFD); break;
-        default: out += QString::fromUtf8(attribute.text + begin, length); break;
-        }
-    }
-    return out;
-}
-
-// Block syntax a line may start with; such a line gets a lead in front (see Unit).
+// Block syntax a line may start with; such a line gets a lead in front (see Paragraph).
 bool mayStartBlock(QStringView content, bool firstLine)
 {
     if (content.isEmpty())
         return false;
-    const char16_t c = content.front().unicode();
-    return (c >= u'0' && c <= u'9') || QStringView(u"#>-*+=_`~<|").contains(QChar(c)) || (firstLine && c == u'[');
+    switch (content.front().unicode()) {
+    case u'#':
+    case u'>':
+    case u'-':
+    case u'*':
+    case u'+':
+    case u'=':
+    case u'_':
+    case u'`':
+    case u'~':
+    case u'<':
+    case u'|': return true;
+    case u'[': return firstLine;
+    default: return content.front() >= u'0' && content.front() <= u'9';
+    }
 }
 
-// One paragraph's worth of consecutive non-blank lines, handed to md4c so that no line starts a
-// block. Each line goes in without its leading white space (CommonMark drops it inside a paragraph
-// anyway); a line that could then start a heading, list, quote, fence, rule, underline, table,
-// HTML block or link definition is led by a no-break space, which is not indentation but is white
-// space to the emphasis rules, as a line start is. Leads are dropped from the text again, and the
-// white space md4c drops around each line break is put back from the original lines.
-class Unit {
+// The runs being built; a piece joins the last run when it looks the same. The pieces of the open
+// run are kept as views and copied once, when the run is closed or the text they view is about to
+// change (flush).
+class Runs {
 public:
-    Unit(QList<InlineRun>& out, QStringView text, const std::vector<QStringView>& lines, size_t first, size_t last,
-         const QList<qsizetype>& objectPositions)
-        : out_(out)
+    Runs(std::vector<InlineRun>& list, std::vector<QStringView>& pieces) : list_(list), pieces_(pieces)
     {
+        list_.clear();
+        pieces_.clear();
+    }
+
+    void add(QStringView text, unsigned styles = InlineRun::plain, const QString& link = {})
+    {
+        if (text.isEmpty())
+            return;
+        if (!open_ || styles_ != styles || link_ != link) {
+            close();
+            styles_ = styles;
+            link_ = link;
+            open_ = true;
+        }
+        pieces_.push_back(text);
+        pending_ += text.size();
+    }
+
+    void addObject(int object, unsigned styles, const QString& link)
+    {
+        close();
+        list_.emplace_back(QString(QChar(0xE000)), styles, link, object);
+    }
+
+    // Copies the pieces of the open run, which stays open.
+    void flush()
+    {
+        if (pieces_.empty())
+            return;
+        if (!started_) {
+            QString text;
+            text.reserve(pending_);
+            for (const QStringView piece : pieces_)
+                text += piece;
+            list_.emplace_back(std::move(text), styles_, link_);
+            started_ = true;
+        } else {
+            QString& text = list_.back().text;
+            text.reserve(text.size() + pending_);
+            for (const QStringView piece : pieces_)
+                text += piece;
+        }
+        pieces_.clear();
+        pending_ = 0;
+    }
+
+    QList<InlineRun> take()
+    {
+        close();
+        QList<InlineRun> runs(std::make_move_iterator(list_.begin()), std::make_move_iterator(list_.end()));
+        list_.clear();
+        return runs;
+    }
+
+private:
+    void close()
+    {
+        flush();
+        open_ = started_ = false;
+    }
+
+    std::vector<InlineRun>& list_;
+    std::vector<QStringView>& pieces_;
+    bool open_ = false;    // a run takes more text
+    bool started_ = false; // the open run is in the list already
+    unsigned styles_ = InlineRun::plain;
+    QString link_;
+    qsizetype pending_ = 0;
+};
+
+// An embedded object, by position in the normalized text.
+struct Object {
+    qsizetype position;
+    int index;
+};
+
+// Storage a parse needs, kept for the next one on the same thread: a view reads many short texts.
+struct Scratch {
+    struct Special {
+        qsizetype offset; // in the buffer
+        int object;       // -1: a line's lead
+    };
+
+    std::vector<Object> objects;
+    std::vector<QStringView> lines;
+    std::vector<InlineRun> runs;
+    std::vector<QStringView> pieces;
+    QString buffer;
+    std::vector<InlineSpans::Line> paragraphLines;
+    struct Content {
+        QStringView text; // a line without its indent
+        bool led;         // read behind a lead
+    };
+    std::vector<Content> contents;
+    std::vector<QStringView> leading;  // per line: the white space taken off its start
+    std::vector<QStringView> trailing; // per line: the spaces after its last character
+    std::vector<Special> specials;     // in the order of what the rules read
+    std::vector<QString> decoded;      // characters the buffer does not hold, until the runs copy them
+    std::vector<QString> links;
+};
+
+// One paragraph's worth of consecutive non-blank lines, read by the span rules so that no line
+// starts a block. Each line is read without its leading white space (a paragraph drops it anyway);
+// a line that could then start a heading, list, quote, fence, rule, underline, table, HTML block
+// or link definition is led by a no-break space, which is not indentation but is white space to
+// the emphasis rules, as a line start is. Leads are dropped from the text again, and the white
+// space around each line break is put back from the original lines. Only a paragraph that needs a
+// lead (or holds a lone surrogate) is copied; the rules read any other where it is.
+class Paragraph final : public InlineSpans::Sink {
+public:
+    Paragraph(Runs& runs, Scratch& scratch, QStringView text, size_t first, size_t last, size_t& objectCursor)
+        : runs_(runs), s_(scratch)
+    {
+        s_.paragraphLines.clear();
+        s_.leading.clear();
+        s_.trailing.clear();
+        s_.specials.clear();
+        s_.decoded.clear();
+        s_.links.clear();
+        s_.contents.clear();
+        bool copy = false;
+        char16_t surrogates = 0;
         for (size_t k = first; k < last; ++k) {
-            const QStringView line = lines[k];
-            qsizetype indent = 0, trail = line.size();
+            const QStringView line = s_.lines[k];
+            qsizetype indent = 0;
             while (indent < line.size() && isBlankChar(line[indent]))
                 ++indent;
-            while (trail > indent && isBlankChar(line[trail - 1]))
-                --trail;
             const QStringView content = line.sliced(indent);
-            if (mayStartBlock(content, k == first)) {
-                markers_.push_back({buffer_.size(), qsizetype(sizeof(lead) - 1), -1});
-                buffer_ += lead;
-            }
-            const qsizetype start = buffer_.size();
-            const qsizetype contentOffset = content.data() - text.data();
-            for (qsizetype j = 0; j < objectPositions.size(); ++j) {
-                const qsizetype p = objectPositions[j] - contentOffset;
-                if (p >= 0 && p < content.size() && content[p] == QChar(0xE000))
-                    markers_.push_back({start + content.first(p).toUtf8().size(), 3, int(j)}); // U+E000: 3 bytes
-            }
-            buffer_ += content.toUtf8();
-            lines_.push_back({start, buffer_.size(), line.first(indent).toString(), line.sliced(trail).toString()});
-            buffer_ += '\n';
+            qsizetype trailingSpaces = 0;
+            while (trailingSpaces < content.size() && content[content.size() - 1 - trailingSpaces] == u' ')
+                ++trailingSpaces;
+            const char16_t* units = content.utf16();
+            for (qsizetype j = 0; j < content.size(); ++j)
+                surrogates |= char16_t((units[j] & 0xF800) == 0xD800);
+            const bool led = mayStartBlock(content, k == first);
+            // An indent between two lines would be read where a copy has none (an autolink's "<"
+            // may end one line and its scheme start the next).
+            copy = copy || led || (k != first && indent > 0);
+            s_.contents.push_back({content, led});
+            s_.leading.push_back(line.first(indent));
+            s_.trailing.push_back(content.last(trailingSpaces));
         }
+        if (copy || surrogates)
+            copyLines();
+        else
+            readInPlace(text);
+        // Objects inside the lines' contents, where the rules read them.
+        const auto offsetOf = [&](size_t k) { return s_.contents[k].text.data() - text.data(); };
+        const qsizetype paragraphEnd = offsetOf(s_.contents.size() - 1) + s_.contents.back().text.size();
+        const std::vector<Object>& objects = s_.objects;
+        size_t k = 0;
+        for (; objectCursor < objects.size() && objects[objectCursor].position < paragraphEnd; ++objectCursor) {
+            const qsizetype p = objects[objectCursor].position;
+            if (p < 0 || text[p] != QChar(0xE000))
+                continue;
+            while (k < s_.contents.size() && p >= offsetOf(k) + s_.contents[k].text.size())
+                ++k;
+            if (k < s_.contents.size() && p >= offsetOf(k))
+                s_.specials.push_back({contentStart(k) + (p - offsetOf(k)), objects[objectCursor].index});
+        }
+        std::sort(s_.specials.begin(), s_.specials.end(),
+                  [](const Scratch::Special& a, const Scratch::Special& b) { return a.offset < b.offset; });
     }
 
     void parse()
     {
-        MD_PARSER parser{};
-        parser.abi_version = 0;
-        parser.flags = MD_FLAG_NOHTML | MD_FLAG_STRIKETHROUGH;
-        parser.enter_block = [](MD_BLOCKTYPE, void*, void*) { return 0; };
-        parser.leave_block = [](MD_BLOCKTYPE, void*, void*) { return 0; };
-        parser.enter_span = [](MD_SPANTYPE type, void* detail, void* self) {
-            static_cast<Unit*>(self)->enterSpan(type, detail, +1);
-            return 0;
-        };
-        parser.leave_span = [](MD_SPANTYPE type, void* detail, void* self) {
-            static_cast<Unit*>(self)->enterSpan(type, detail, -1);
-            return 0;
-        };
-        parser.text = [](MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size, void* self) {
-            static_cast<Unit*>(self)->text(type, text, size);
-            return 0;
-        };
-        out_.append(InlineRun(lines_.front().leading));
-        if (md_parse(buffer_.constData(), MD_SIZE(buffer_.size()), &parser, this) != 0) {
-            // md4c fails only when out of memory: the lines as plain text.
-            out_.erase(out_.begin() + firstRun_, out_.end());
-            for (size_t k = 0; k < lines_.size(); ++k) {
-                out_.append(InlineRun(lines_[k].leading +
-                                      QString::fromUtf8(buffer_.constData() + lines_[k].start, lines_[k].end - lines_[k].start) +
-                                      lines_[k].trailing));
-                if (k + 1 < lines_.size())
-                    out_.append(InlineRun(QStringLiteral("\n")));
-            }
-            return;
-        }
-        resolveBreaks(buffer_.size());
-        out_.append(InlineRun(lines_.back().trailing));
+        runs_.add(s_.leading.front());
+        InlineSpans::parse(source_, s_.paragraphLines, *this);
+        runs_.add(s_.trailing.back());
+        runs_.flush(); // before the buffer is used again
     }
 
 private:
-    struct Line {
-        qsizetype start; // in the buffer, after the lead
-        qsizetype end;   // the line's "\n"
-        QString leading;
-        QString trailing;
-    };
+    static constexpr QChar lead{0x00A0};
 
-    // Bytes of the buffer that are not the text's own characters: a line's lead (object -1) or
-    // the stand-in of an embedded object.
-    struct Marker {
-        qsizetype offset;
-        qsizetype length;
-        int object;
-    };
-
-    void enterSpan(MD_SPANTYPE type, void* detail, int step)
+    // Where line k's content starts in what the rules read.
+    qsizetype contentStart(size_t k) const
     {
-        switch (type) {
-        case MD_SPAN_EM: emphasis_ += step; break;
-        case MD_SPAN_STRONG: strong_ += step; break;
-        case MD_SPAN_CODE: code_ += step; break;
-        case MD_SPAN_DEL: strikethrough_ += step; break;
-        case MD_SPAN_A:
-            if (step > 0)
-                links_.push_back(attributeText(static_cast<MD_SPAN_A_DETAIL*>(detail)->href));
-            else
-                links_.pop_back();
-            break;
-        default: break; // an image shows its description as plain text; nothing is loaded
+        const Scratch::Content& content = s_.contents[k];
+        return s_.paragraphLines[k].begin + (content.led && copied_ ? 1 : 0);
+    }
+
+    // The lines as they are in the text: the rules skip what lies between them (the spaces after a
+    // line, its end and the next one's indent) as they skip the line ends of a copy.
+    void readInPlace(QStringView text)
+    {
+        for (const Scratch::Content& content : s_.contents) {
+            const qsizetype begin = content.text.data() - text.data();
+            s_.paragraphLines.push_back({begin, begin + content.text.size() - trailingSpaces(content.text)});
+        }
+        // As a copy ends: the last line's spaces and its line end.
+        const Scratch::Content& last = s_.contents.back();
+        const qsizetype end = last.text.data() - text.data() + last.text.size() + 1;
+        source_ = text.first(std::min(text.size(), end));
+    }
+
+    void copyLines()
+    {
+        copied_ = true;
+        s_.buffer.resize(0);
+        qsizetype size = 0;
+        for (const Scratch::Content& content : s_.contents)
+            size += content.text.size() + 2;
+        s_.buffer.reserve(size);
+        for (const Scratch::Content& content : s_.contents) {
+            const qsizetype begin = s_.buffer.size();
+            if (content.led) {
+                s_.specials.push_back({begin, -1});
+                s_.buffer += lead;
+            }
+            s_.buffer += content.text;
+            s_.paragraphLines.push_back({begin, s_.buffer.size() - trailingSpaces(content.text)});
+            s_.buffer += u'\n';
+        }
+        replaceLoneSurrogates();
+        source_ = s_.buffer;
+    }
+
+    static qsizetype trailingSpaces(QStringView content)
+    {
+        qsizetype n = 0;
+        while (n < content.size() && content[content.size() - 1 - n] == u' ')
+            ++n;
+        return n;
+    }
+
+    // Text was always handed to the rules as UTF-8, where a lone surrogate reads as "?"; it still
+    // does, so it counts as punctuation where it did.
+    void replaceLoneSurrogates()
+    {
+        const QChar* chars = s_.buffer.constData();
+        for (qsizetype k = 0; k < s_.buffer.size(); ++k) {
+            if (!chars[k].isSurrogate())
+                continue;
+            if (chars[k].isHighSurrogate() && k + 1 < s_.buffer.size() && chars[k + 1].isLowSurrogate()) {
+                ++k;
+                continue;
+            }
+            s_.buffer[k] = u'?';
+            chars = s_.buffer.constData();
         }
     }
 
@@ -180,146 +297,139 @@ private:
                (code_ > 0 ? InlineRun::code : 0) | (strikethrough_ > 0 ? InlineRun::strikethrough : 0);
     }
 
-    void append(QString text, int object = -1)
+    const QString& link() const
     {
-        if (!text.isEmpty())
-            out_.append(InlineRun(std::move(text), styles(), links_.empty() ? QString() : links_.back(), object));
+        static const QString none;
+        return s_.links.empty() ? none : s_.links.back();
     }
 
-    void text(MD_TEXTTYPE type, const MD_CHAR* text, MD_SIZE size)
+    void add(QStringView text) { runs_.add(text, styles(), link()); }
+
+    void addDecoded(QString text)
     {
-        const bool inBuffer = text >= buffer_.constData() && text < buffer_.constData() + buffer_.size();
-        const qsizetype offset = inBuffer ? text - buffer_.constData() : -1;
-        switch (type) {
-        case MD_TEXT_BR:
-        case MD_TEXT_SOFTBR:
-            pendingBreaks_.push_back(out_.size());
-            append(QStringLiteral("\n")); // its white space comes once the line is known
-            return;
-        default: break;
-        }
-        if (inBuffer)
-            resolveBreaks(offset);
-        switch (type) {
-        case MD_TEXT_ENTITY: append(decodeEntity(text, size)); break;
-        case MD_TEXT_NULLCHAR: append(QString(QChar(0xFFFD))); break;
-        default: {
-            qsizetype from = 0;
-            if (inBuffer) {
-                for (const auto& marker : markers_) {
-                    if (marker.offset < offset || marker.offset >= offset + qsizetype(size))
-                        continue;
-                    append(QString::fromUtf8(text + from, marker.offset - offset - from));
-                    if (marker.object >= 0)
-                        append(QString(QChar(0xE000)), marker.object);
-                    from = marker.offset - offset + marker.length;
-                }
-            }
-            append(QString::fromUtf8(text + from, qsizetype(size) - from));
-        }
-        }
-        if (inBuffer)
-            lastEnd_ = std::max(lastEnd_, offset + qsizetype(size));
+        s_.decoded.push_back(std::move(text));
+        add(s_.decoded.back());
     }
 
-    // The breaks met since the last text stand for the last line ends before `until`; each gets
-    // the white space around its line end.
-    void resolveBreaks(qsizetype until)
+    void text(qsizetype begin, qsizetype end) override
     {
-        if (pendingBreaks_.empty())
-            return;
-        std::vector<qsizetype> newlines;
-        for (qsizetype k = lastEnd_; k < until; ++k)
-            if (buffer_[k] == '\n')
-                newlines.push_back(k);
-        const size_t skip = newlines.size() > pendingBreaks_.size() ? newlines.size() - pendingBreaks_.size() : 0;
-        for (size_t b = 0; b + skip < newlines.size() && b < pendingBreaks_.size(); ++b) {
-            const auto line = std::find_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.end == newlines[skip + b]; });
-            if (line != lines_.end()) {
-                QString& text = out_[pendingBreaks_[b]].text;
-                text.prepend(line->trailing);
-                if (line + 1 != lines_.end())
-                    text += (line + 1)->leading;
-            }
+        const std::vector<Scratch::Special>& specials = s_.specials;
+        while (specialCursor_ < specials.size() && specials[specialCursor_].offset < begin)
+            ++specialCursor_;
+        const QStringView buffer = source_;
+        qsizetype from = begin;
+        for (; specialCursor_ < specials.size() && specials[specialCursor_].offset < end; ++specialCursor_) {
+            const Scratch::Special& special = specials[specialCursor_];
+            add(buffer.sliced(from, special.offset - from));
+            if (special.object >= 0)
+                runs_.addObject(special.object, styles(), link());
+            from = special.offset + 1;
         }
-        pendingBreaks_.clear();
+        add(buffer.sliced(from, end - from));
     }
 
-    static constexpr char lead[] = "\xC2\xA0"; // U+00A0
+    void character(QChar c) override { addDecoded(QString(c)); }
 
-    QList<InlineRun>& out_;
-    qsizetype firstRun_ = out_.size();
-    QByteArray buffer_;
-    std::vector<Line> lines_;
-    std::vector<Marker> markers_; // in buffer order
-    std::vector<qsizetype> pendingBreaks_;           // indexes of empty runs in out_
-    qsizetype lastEnd_ = 0;
+    void reference(QStringView reference) override { addDecoded(InlineSpans::decodeReference(reference)); }
+
+    void lineBreak(qsizetype line) override
+    {
+        add(s_.trailing[size_t(line)]);
+        add(u"\n");
+        add(s_.leading[size_t(line) + 1]);
+    }
+
+    void enter(InlineSpans::Span span, const QString& destination) override { count(span, +1, destination); }
+    void leave(InlineSpans::Span span) override { count(span, -1, {}); }
+
+    void count(InlineSpans::Span span, int step, const QString& destination)
+    {
+        switch (span) {
+        case InlineSpans::Span::emphasis: emphasis_ += step; break;
+        case InlineSpans::Span::strong: strong_ += step; break;
+        case InlineSpans::Span::code: code_ += step; break;
+        case InlineSpans::Span::strikethrough: strikethrough_ += step; break;
+        case InlineSpans::Span::link:
+            if (step > 0)
+                s_.links.push_back(destination);
+            else if (!s_.links.empty())
+                s_.links.pop_back();
+            break;
+        case InlineSpans::Span::image: break; // its description shows as plain text; nothing is loaded
+        }
+    }
+
+    Runs& runs_;
+    Scratch& s_;
+    QStringView source_; // what the rules read: the text itself or a copy
+    bool copied_ = false;
+    size_t specialCursor_ = 0;
     int emphasis_ = 0, strong_ = 0, code_ = 0, strikethrough_ = 0;
-    std::vector<QString> links_;
 };
-
-QList<InlineRun> merged(QList<InlineRun> runs)
-{
-    QList<InlineRun> out;
-    out.reserve(runs.size());
-    for (auto& run : runs) {
-        if (run.text.isEmpty())
-            continue;
-        if (!out.isEmpty() && run.object < 0 && out.last().object < 0 && out.last().styles == run.styles &&
-            out.last().link == run.link)
-            out.last().text += run.text;
-        else
-            out.append(std::move(run));
-    }
-    return out;
-}
 
 } // namespace
 
 QList<InlineRun> InlineMarkdown::parse(QStringView input, const QList<qsizetype>& objectPositions)
 {
-    // md4c ends a line at CR too; every line end becomes LF so that each line is prefixed.
+    thread_local Scratch scratch;
+    std::vector<Object>& objects = scratch.objects;
+    objects.clear();
+    for (qsizetype j = 0; j < objectPositions.size(); ++j)
+        objects.push_back({objectPositions[j], int(j)});
+    const auto byPosition = [](const Object& a, const Object& b) { return a.position < b.position; };
+    if (!std::is_sorted(objects.begin(), objects.end(), byPosition))
+        std::stable_sort(objects.begin(), objects.end(), byPosition);
+
+    // Every line end becomes LF, so that each line is led where it needs to be.
     QString normalized;
-    QList<qsizetype> objects = objectPositions;
     QStringView text = input;
-    if (input.contains(u'\r')) {
+    const char16_t* units = input.utf16();
+    if (std::find(units, units + input.size(), u'\r') != units + input.size()) {
         normalized.reserve(input.size());
-        qsizetype j = 0;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            while (j < objectPositions.size() && objectPositions[j] == i)
-                objects[j++] = normalized.size();
-            if (input[i] == u'\r')
-                normalized += (i + 1 < input.size() && input[i + 1] == u'\n') ? QString() : QStringLiteral("\n");
+        qsizetype dropped = 0, from = 0;
+        size_t next = 0;
+        for (qsizetype i = input.indexOf(u'\r'); i >= 0; i = input.indexOf(u'\r', from)) {
+            for (; next < objects.size() && objects[next].position <= i; ++next)
+                objects[next].position -= dropped;
+            normalized += input.sliced(from, i - from);
+            from = i + 1;
+            if (from < input.size() && input[from] == u'\n')
+                ++dropped; // CR LF: the LF stays
             else
-                normalized += input[i];
+                normalized += u'\n';
         }
+        for (; next < objects.size(); ++next)
+            objects[next].position -= dropped;
+        normalized += input.sliced(from);
         text = normalized;
+        units = text.utf16();
     }
 
-    std::vector<QStringView> lines;
-    for (qsizetype start = 0;;) {
-        const qsizetype end = text.indexOf(u'\n', start);
-        lines.push_back(text.sliced(start, (end < 0 ? text.size() : end) - start));
-        if (end < 0)
+    std::vector<QStringView>& lines = scratch.lines;
+    lines.clear();
+    for (qsizetype start = 0, end = 0;; start = end + 1) {
+        end = std::find(units + start, units + text.size(), u'\n') - units;
+        lines.push_back(text.sliced(start, end - start));
+        if (end == text.size())
             break;
-        start = end + 1;
     }
 
-    QList<InlineRun> runs;
+    Runs runs(scratch.runs, scratch.pieces);
+    size_t objectCursor = 0;
     for (size_t k = 0; k < lines.size();) {
         size_t next = k + 1;
         if (isBlankLine(lines[k])) {
-            runs.append(InlineRun(lines[k].toString()));
+            runs.add(lines[k]);
         } else {
             while (next < lines.size() && !isBlankLine(lines[next]))
                 ++next;
-            Unit(runs, text, lines, k, next, objects).parse();
+            Paragraph(runs, scratch, text, k, next, objectCursor).parse();
         }
         if (next < lines.size())
-            runs.append(InlineRun(QStringLiteral("\n")));
+            runs.add(u"\n");
         k = next;
     }
-    return merged(std::move(runs));
+    return runs.take();
 }
 
 QString InlineMarkdown::plainText(const QList<InlineRun>& runs)

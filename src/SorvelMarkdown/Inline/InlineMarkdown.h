@@ -40,3 +40,5 @@ QString plainText(const QList<InlineRun>& runs);
 } // namespace InlineMarkdown
 
 } // namespace sorvel
+
+Q_DECLARE_TYPEINFO(sorvel::InlineRun, Q_RELOCATABLE_TYPE);

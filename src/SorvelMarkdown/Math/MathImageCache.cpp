@@ -1,5 +1,10 @@
 #include "SorvelMarkdown/Math/MathImageCache.h"
 
+#include "SorvelDomain/Foundation/BestEffort.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelStorage/AtomicFileWriter.h"
+
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -7,9 +12,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QTemporaryFile>
-
-#include <cstdio>
 
 namespace sorvel {
 
@@ -26,9 +28,13 @@ qint64 costOf(const QImage& image)
 
 } // namespace
 
-MathImageCache::MathImageCache(QString folder) : MathImageCache(std::move(folder), Limits{}) {}
+MathImageCache::MathImageCache(QString folder, std::shared_ptr<Clock> clock)
+    : MathImageCache(std::move(folder), std::move(clock), Limits{})
+{
+}
 
-MathImageCache::MathImageCache(QString folder, Limits limits) : folder_(std::move(folder)), limits_(limits)
+MathImageCache::MathImageCache(QString folder, std::shared_ptr<Clock> clock, Limits limits)
+    : folder_(std::move(folder)), clock_(std::move(clock)), limits_(limits)
 {
     // QCache counts cost in int; a kilobyte unit keeps large limits in range.
     memory_.setMaxCost(int(std::max<qint64>(1, limits_.memoryBytes / 1024)));
@@ -76,7 +82,7 @@ std::optional<MathImageCache::Entry> MathImageCache::load(const QString& key)
     // The file's time records its last use, so that pruning by age and count drops unused ones.
     QFile file(path);
     if (file.open(QIODevice::ReadWrite))
-        file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+        file.setFileTime(clock_->now(), QFileDevice::FileModificationTime);
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     Entry entry{std::move(image), descent};
@@ -96,24 +102,17 @@ void MathImageCache::store(const QString& key, const Entry& entry)
     }
     if (prune)
         pruneDisk();
-    if (!QDir().mkpath(folder_))
-        return;
-    QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QImage image = entry.image;
     image.setText(QString::fromLatin1(keyText), key);
     image.setText(QString::fromLatin1(descentText), QString::number(entry.descent, 'g', 17));
     image.setText(QString::fromLatin1(ratioText), QString::number(entry.image.devicePixelRatio(), 'g', 17));
-    // Written beside its place and renamed over it, so a reader never sees half a file. No fsync:
-    // a file lost in a crash is typeset again, and a torn one fails the key check on reading.
-    const QString path = fileFor(key);
-    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open())
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !QImageWriter(&buffer, "png").write(image))
         return;
-    QImageWriter writer(&file, "png");
-    if (!writer.write(image) || !file.flush())
-        return;
-    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) == 0)
-        file.setAutoRemove(false);
+    // A file lost in a crash is typeset again, and a torn one fails the key check on reading.
+    bestEffort("math.imageCache.store",
+               [&] { AtomicFileWriter(fileFor(key), {.durability = Durability::cache}).write(png); });
 }
 
 void MathImageCache::pruneDisk()
@@ -127,8 +126,8 @@ void MathImageCache::pruneDisk()
         return;
     QDir dir(folder_);
     QFileInfoList files = dir.entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Time); // newest first
-    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(
-        -std::chrono::duration_cast<std::chrono::seconds>(limits_.diskAge).count());
+    const QDateTime now = clock_->now();
+    const QDateTime oldest = now.addSecs(-std::chrono::duration_cast<std::chrono::seconds>(limits_.diskAge).count());
     qsizetype kept = 0;
     for (const QFileInfo& info : files) {
         if (info.lastModified() < oldest || kept >= limits_.diskFiles)
@@ -136,9 +135,9 @@ void MathImageCache::pruneDisk()
         else
             ++kept;
     }
-    // Leftovers of a process that died mid-write.
+    // Leftovers of a process that died mid-write; a write in progress is younger than an hour.
     for (const QFileInfo& info : dir.entryInfoList({QStringLiteral("*.png.*")}, QDir::Files | QDir::Hidden))
-        if (info.lastModified() < QDateTime::currentDateTimeUtc().addSecs(-3600))
+        if (info.lastModified() < now.addSecs(-3600))
             QFile::remove(info.filePath());
 }
 

@@ -4,15 +4,19 @@
 #include <QImage>
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace sorvel {
 
+class Clock;
+
 // Typeset formulas by exact cache key: a memory cache bounded by the bytes of its images (least
 // recently used goes first) over an optional folder of PNG files bounded by count and by age
-// since last use. Safe for concurrent use. Disk work happens only in `load` and `store`, which run
-// off the GUI thread; `memoryLookup` never touches the disk.
+// since last use (on the clock). Files are written through AtomicFileWriter in its cache mode.
+// Safe for concurrent use. Disk work happens only in `load` and `store`, which run off the GUI
+// thread; `memoryLookup` never touches the disk.
 class MathImageCache {
 public:
     struct Entry {
@@ -27,8 +31,8 @@ public:
     };
 
     // An empty folder keeps everything in memory.
-    explicit MathImageCache(QString folder);
-    MathImageCache(QString folder, Limits limits);
+    MathImageCache(QString folder, std::shared_ptr<Clock> clock);
+    MathImageCache(QString folder, std::shared_ptr<Clock> clock, Limits limits);
 
     std::optional<Entry> memoryLookup(const QString& key) const;
     // Memory first, then the folder (a file found there is brought into memory).
@@ -46,6 +50,7 @@ private:
     void remember(const QString& key, const Entry& entry);
 
     QString folder_;
+    std::shared_ptr<Clock> clock_;
     Limits limits_;
     mutable std::mutex mutex_;
     mutable QCache<QString, Entry> memory_;

@@ -23,35 +23,102 @@ bool isAllWhitespace(QStringView text)
     return true;
 }
 
-// Walks the text as the split does; stops at the first formula when `firstOnly` is set.
+// The first closing delimiter (of delimiters[d]) at or after a position, remembered per delimiter
+// for one walk: a later question from a position before the answer has the same answer, so no
+// stretch of text is searched twice.
+class Closings {
+public:
+    explicit Closings(QStringView text) : text_(text) {}
+
+    qsizetype find(size_t d, qsizetype from)
+    {
+        Known& known = known_[d];
+        if (known.from >= 0 && known.from <= from && (known.found < 0 || known.found >= from))
+            return known.found;
+        const QLatin1StringView closing = MathSegment::delimiters[d].closing;
+        qsizetype close = text_.indexOf(closing, from);
+        while (close >= 0 && !hasAsciiAt(text_, close, closing))
+            close = text_.indexOf(closing, close + 1);
+        known = {from, close};
+        return close;
+    }
+
+private:
+    struct Known {
+        qsizetype from = -1;
+        qsizetype found = -1;
+    };
+    QStringView text_;
+    std::array<Known, 4> known_{};
+};
+
+std::optional<MathSegment::Match> match(QStringView text, qsizetype position, Closings& closings)
+{
+    for (size_t d = 0; d < MathSegment::delimiters.size(); ++d) {
+        const auto& delimiter = MathSegment::delimiters[d];
+        if (!hasAsciiAt(text, position, delimiter.opening))
+            continue;
+        const qsizetype contentStart = position + delimiter.opening.size();
+        if (contentStart >= text.size())
+            continue;
+        const qsizetype close = closings.find(d, contentStart);
+        if (close < 0)
+            continue;
+        const QStringView content = text.sliced(contentStart, close - contentStart);
+        if (isAllWhitespace(content))
+            continue;
+        if (delimiter.opening == QLatin1StringView("$") && !MathSegment::looksLikeMath(content))
+            return std::nullopt;
+        return MathSegment::Match{content.toString(), delimiter.kind == MathSegment::Kind::blockMath,
+                                  close + delimiter.closing.size()};
+    }
+    return std::nullopt;
+}
+
+// A backslash, a backtick or a dollar, by ASCII code.
+constexpr std::array<bool, 128> startsSomething = [] {
+    std::array<bool, 128> table{};
+    table[size_t('\\')] = table[size_t('`')] = table[size_t('$')] = true;
+    return table;
+}();
+
+// Walks the text as the split does, handing over the plain text in pieces (an escaped dollar ends a
+// piece) and each formula; stops at the first formula when `firstOnly` is set. Only a backslash,
+// a backtick or a dollar can start anything, and none of them extends another character, so the
+// text between them is copied whole.
 template <class OnText, class OnMath>
 void scan(QStringView text, bool firstOnly, OnText onText, OnMath onMath)
 {
-    QString buffer;
+    const qsizetype size = text.size();
+    Closings closings(text);
+    qsizetype pending = 0; // start of the plain text not yet handed over
     qsizetype p = 0;
-    while (p < text.size()) {
+    const char16_t* chars = text.utf16();
+    while (p < size) {
+        while (p < size && !(chars[p] < 128 && startsSomething[chars[p]]))
+            ++p;
+        if (p >= size)
+            break;
         if (isCharacter(text, p, u'\\') && isCharacter(text, p + 1, u'$')) {
-            buffer += u'$';
+            onText(text.sliced(pending, p - pending), false);
+            onText(QStringView(u"$"), false);
             p += 2;
+            pending = p;
         } else if (isCharacter(text, p, u'`')) {
-            const qsizetype end = MathSegment::codeSpanEnd(text, p);
-            buffer += text.sliced(p, end - p);
-            p = end;
-        } else if (auto match = MathSegment::matchDelimited(text, p)) {
-            if (!buffer.isEmpty())
-                onText(std::exchange(buffer, QString()));
-            onMath(std::move(*match));
+            p = MathSegment::codeSpanEnd(text, p);
+        } else if (auto formula = match(text, p, closings)) {
+            onText(text.sliced(pending, p - pending), true);
+            const qsizetype end = formula->end;
+            onMath(std::move(*formula));
             if (firstOnly)
                 return;
-            p = match->end;
-        } else {
-            const qsizetype end = characterEnd(text, p);
-            buffer += text.sliced(p, end - p);
             p = end;
+            pending = p;
+        } else {
+            p = characterEnd(text, p);
         }
     }
-    if (!buffer.isEmpty())
-        onText(std::move(buffer));
+    onText(text.sliced(pending), true);
 }
 
 } // namespace
@@ -59,43 +126,39 @@ void scan(QStringView text, bool firstOnly, OnText onText, OnMath onMath)
 QList<MathSegment> MathSegment::split(QStringView text)
 {
     QList<MathSegment> segments;
+    QString plain;
     scan(
-        text, false, [&](QString plain) { segments.append(MathSegment::text(std::move(plain))); },
-        [&](Match match) {
+        text, false,
+        [&](QStringView piece, bool endsSegment) {
+            plain += piece;
+            if (endsSegment && !plain.isEmpty())
+                segments.append(MathSegment::text(std::exchange(plain, QString())));
+        },
+        [&](Match&& match) {
             segments.append(match.display ? MathSegment::blockMath(std::move(match.content))
                                           : MathSegment::inlineMath(std::move(match.content)));
         });
     return segments;
 }
 
+void MathSegment::visit(QStringView text, Visitor& visitor)
+{
+    scan(
+        text, false, [&](QStringView piece, bool) { visitor.text(piece); },
+        [&](Match&& formula) { visitor.formula(std::move(formula)); });
+}
+
 bool MathSegment::containsMath(QStringView text)
 {
     bool found = false;
-    scan(text, true, [](QString) {}, [&](Match) { found = true; });
+    scan(text, true, [](QStringView, bool) {}, [&](Match&&) { found = true; });
     return found;
 }
 
 std::optional<MathSegment::Match> MathSegment::matchDelimited(QStringView text, qsizetype position)
 {
-    for (const auto& delimiter : delimiters) {
-        if (!hasAsciiAt(text, position, delimiter.opening))
-            continue;
-        const qsizetype contentStart = position + delimiter.opening.size();
-        if (contentStart >= text.size())
-            continue;
-        qsizetype close = text.indexOf(delimiter.closing, contentStart);
-        while (close >= 0 && !hasAsciiAt(text, close, delimiter.closing))
-            close = text.indexOf(delimiter.closing, close + 1);
-        if (close < 0)
-            continue;
-        const QStringView content = text.sliced(contentStart, close - contentStart);
-        if (isAllWhitespace(content))
-            continue;
-        if (delimiter.opening == QLatin1StringView("$") && !looksLikeMath(content))
-            return std::nullopt;
-        return Match{content.toString(), delimiter.kind == Kind::blockMath, close + delimiter.closing.size()};
-    }
-    return std::nullopt;
+    Closings closings(text);
+    return match(text, position, closings);
 }
 
 qsizetype MathSegment::codeSpanEnd(QStringView text, qsizetype position)

@@ -40,6 +40,15 @@ struct MathSegment {
     // Never fails: whatever is not recognised stays text. No two text segments are adjacent and
     // none is empty.
     static QList<MathSegment> split(QStringView text);
+    // The same walk without building segments: the plain text in pieces, in order (one segment may
+    // come in several), and each formula.
+    class Visitor {
+    public:
+        virtual ~Visitor() = default;
+        virtual void text(QStringView piece) = 0;
+        virtual void formula(Match&& formula) = 0;
+    };
+    static void visit(QStringView text, Visitor& visitor);
     static bool containsMath(QStringView text);
     static std::optional<Match> matchDelimited(QStringView text, qsizetype position);
     // Just after the code span opened by the backtick run at `position`, or just after that run

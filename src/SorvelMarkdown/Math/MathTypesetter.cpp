@@ -1,5 +1,6 @@
 #include "SorvelMarkdown/Math/MathTypesetter.h"
 
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelMarkdown/Support/Decimal.h"
 
 #include <QCoreApplication>
@@ -116,8 +117,9 @@ struct MathTypesetEngine::Job {
     }
 };
 
-MathTypesetEngine::MathTypesetEngine(Options options)
-    : options_(std::move(options)), cache_(options_.cacheFolder, options_.cacheLimits), sandbox_(options_.texLimits)
+MathTypesetEngine::MathTypesetEngine(std::shared_ptr<Clock> clock, Options options)
+    : options_(std::move(options)), cache_(options_.cacheFolder, std::move(clock), options_.cacheLimits),
+      sandbox_(options_.texLimits)
 {
     sandbox_.setTemporaryRoot(options_.temporaryRoot);
     for (int k = 0; k < std::max(1, options_.workers); ++k)
@@ -148,7 +150,7 @@ MathTypesetEngine& MathTypesetEngine::shared()
         const QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         if (!caches.isEmpty())
             options.cacheFolder = caches + QStringLiteral("/math-images");
-        auto* created = new MathTypesetEngine(std::move(options));
+        auto* created = new MathTypesetEngine(Clock::system(), std::move(options));
         // First use may come from a worker (the HTML renderer); the engine belongs to the GUI thread.
         if (QCoreApplication::instance())
             created->moveToThread(QCoreApplication::instance()->thread());

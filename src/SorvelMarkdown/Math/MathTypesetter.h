@@ -77,7 +77,8 @@ public:
         std::chrono::milliseconds waitLimit{60000}; // longest blocking render
     };
 
-    explicit MathTypesetEngine(Options options);
+    // The clock dates the cache's files (last use, age limit).
+    MathTypesetEngine(std::shared_ptr<Clock> clock, Options options);
     ~MathTypesetEngine() override;
 
     // The process-wide engine, created on first use, caching under the user's cache folder.

@@ -33,21 +33,44 @@ MarkdownInlineText::MarkdownInlineText(QString text, TextStyle style, Weight wei
 
 MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(QStringView text)
 {
-    AttributedText result;
-    QString source;
-    QList<qsizetype> placeholders;
-    for (const auto& segment : MathSegment::split(text)) {
-        if (segment.isMath()) {
-            placeholders.append(source.size());
-            source += mathPlaceholder;
-            result.formulas.append(segment.content);
-        } else {
-            source += segment.content;
+    // Text without formulas or escaped dollars is read where it is: its one piece is copied only
+    // when another follows.
+    struct Source final : MathSegment::Visitor {
+        QString joined;
+        QStringView only;
+        QList<qsizetype> placeholders;
+        QStringList formulas;
+
+        void copyOnly()
+        {
+            joined += only;
+            only = {};
         }
-    }
+        void text(QStringView piece) override
+        {
+            if (piece.isEmpty())
+                return;
+            if (joined.isEmpty() && only.isEmpty() && placeholders.isEmpty()) {
+                only = piece;
+                return;
+            }
+            copyOnly();
+            joined += piece;
+        }
+        void formula(MathSegment::Match&& formula) override
+        {
+            copyOnly();
+            placeholders.append(joined.size());
+            joined += mathPlaceholder;
+            formulas.append(std::move(formula.content));
+        }
+    } source;
+    MathSegment::visit(text, source);
+    AttributedText result;
+    result.formulas = std::move(source.formulas);
     // A stand-in character already in the text is told apart by its position, so it never takes
     // a formula's place.
-    result.runs = InlineMarkdown::parse(source, placeholders);
+    result.runs = InlineMarkdown::parse(source.joined.isEmpty() ? source.only : QStringView(source.joined), source.placeholders);
     if (!result.formulas.isEmpty()) {
         QString label;
         for (const auto& run : std::as_const(result.runs))

@@ -105,7 +105,7 @@ TEST_F(SorvelDataAssemblyTest, TheDeviceSessionIdIsMadeOnFirstReadAndKeptPerUser
     EXPECT_EQ(LiveAccountRepository("alice", preferences, {}, nullptr).currentSessionId(), id);
     EXPECT_NE(LiveAccountRepository("bob", preferences, {}, nullptr).currentSessionId(), id);
 
-    preferences.setString(QString(), LiveAccountRepository::sessionIdKey("carol"));
+    preferences.setString(LiveAccountRepository::sessionIdKey("carol"), QString());
     EXPECT_FALSE(LiveAccountRepository("carol", preferences, {}, nullptr).currentSessionId()->isEmpty());
 }
 

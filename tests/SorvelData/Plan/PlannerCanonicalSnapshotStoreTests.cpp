@@ -40,7 +40,7 @@ struct StoreFixture {
     }
     void setStored(const SubjectPlanSnapshot& snapshot, const QString& setId = QStringLiteral("s1")) const
     {
-        defaults.saveCodable(std::optional(snapshot), store.snapshotKey(setId));
+        defaults.saveCodable(store.snapshotKey(setId), std::optional(snapshot));
     }
 };
 
@@ -74,10 +74,10 @@ TEST(PlannerCanonicalSnapshotStore, KeysNameTheUserAndSubject)
 {
     StoreFixture f;
     EXPECT_EQ(f.store.uid(), "u1");
-    EXPECT_EQ(f.store.snapshotKey("s.1"), "planner.canonical-snapshot.v2.u1.s.1");
-    EXPECT_EQ(f.store.watermarkKey(""), "planner.reset-watermark.v1.u1.");
+    EXPECT_EQ(f.store.snapshotKey("s.1").rawValue, "planner.canonical-snapshot.v2.u1.s.1");
+    EXPECT_EQ(f.store.watermarkKey("").rawValue, "planner.reset-watermark.v1.u1.");
     const Store anonymous(f.defaults, " \t");
-    EXPECT_EQ(anonymous.snapshotKey("s1"), "planner.canonical-snapshot.v2.anonymous.s1");
+    EXPECT_EQ(anonymous.snapshotKey("s1").rawValue, "planner.canonical-snapshot.v2.anonymous.s1");
 }
 
 TEST(PlannerCanonicalSnapshotStore, TheWatermarkDecidesWhatIsCurrent)

@@ -7,7 +7,7 @@
 // sanitizers); a failure names the seed that reproduces it.
 #include "PlannerJournalFixtures.h"
 
-#include "SorvelData/Stores/PosixFiles.h"
+#include "SorvelStorage/PosixFiles.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,10 +1,11 @@
 #include "PlannerJournalFixtures.h"
 
-#include "SorvelData/Stores/PosixFiles.h"
+#include "SorvelStorage/PosixFiles.h"
 #include "support/LogCapture.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -279,6 +280,52 @@ TEST(PlannerMutationJournal, AppendsEachActionOnce)
     EXPECT_EQ(fileRecords(f.path), journal->records());
     expectNoWrite(*journal, [&] { journal->append(admit); });
     EXPECT_EQ(journal->nextSequence(), 4u);
+}
+
+// An append hands the file only the new record when the file last wrote the journal's own list; the
+// file must still be exactly the whole list, as Qt's writer gave it before records wrote themselves.
+TEST(PlannerMutationJournal, AppendsKeepTheFileExactlyTheWholeList)
+{
+    const auto expectFileIsTheList = [](const Journal& journal, const QString& path, const char* step) {
+        SCOPED_TRACE(step);
+        QJsonArray array;
+        for (const Record& record : journal.records())
+            array.append(record.toJson());
+        EXPECT_EQ(posix::readFile(path), QJsonDocument(array).toJson(QJsonDocument::Compact));
+    };
+    JournalFixture f;
+    auto journal = f.open();
+    journal->append(completion("s1", "t1"));
+    expectFileIsTheList(*journal, f.path, "first append");
+    journal->append(skip("s1", "t2", 3));
+    journal->append(taskStart("s2", "t3"));
+    expectFileIsTheList(*journal, f.path, "appends");
+    journal->recordAttempt(completion("s1", "t1").id);
+    journal->append(admission("s1", "act"));
+    expectFileIsTheList(*journal, f.path, "an append after another change");
+    journal->persist({});
+    journal->append(nextStart("s1", "r1"));
+    expectFileIsTheList(*journal, f.path, "after the file was written with another list");
+    journal->setInjectedWriteFailure(Point::afterRename);
+    EXPECT_THROW(journal->append(completion("s1", "t4")), DurableMutationJournalError);
+    journal->setInjectedWriteFailure(std::nullopt);
+    journal->append(completion("s1", "t5"));
+    expectFileIsTheList(*journal, f.path, "after a failed append");
+    journal->remove(skip("s1", "t2", 3).id);
+    journal->append(completion("s1", "t6"));
+    expectFileIsTheList(*journal, f.path, "after a removal");
+    const QList<Record> before = journal->records();
+    {
+        // Readers holding the list see it as it was.
+        const QList<Record> held = journal->records();
+        journal->append(completion("s1", "t7"));
+        EXPECT_EQ(held, before);
+    }
+    journal.reset();
+    journal = f.open();
+    journal->append(completion("s1", "t8"));
+    expectFileIsTheList(*journal, f.path, "after opening the file again");
+    EXPECT_EQ(journal->records().size(), before.size() + 2);
 }
 
 // Every changing operation either writes its whole new list and adopts it, or fails and changes

@@ -129,7 +129,7 @@ TEST_F(StudyActivityRepositoryTest, TheDeviceDropsOldEventsBeforeKeepingTheLastT
         seeded.events.append(event(QStringLiteral("r%1").arg(i, 3, 10, QLatin1Char('0')), nowMs() - 1000 + i));
     for (int i = 0; i < 5; ++i)
         seeded.events.append(event(QStringLiteral("old%1").arg(i), nowMs() - 200 * day));
-    defaults.saveCodable(std::optional(seeded), "sorvel:studyActivity:v1:u1");
+    defaults.saveCodable(PreferenceKey{"sorvel:studyActivity:v1:u1"}, std::optional(seeded));
 
     auto activity = demo();
     activity.recordEvent(event("new", nowMs()));

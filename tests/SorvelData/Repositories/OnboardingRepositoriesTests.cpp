@@ -58,9 +58,9 @@ TEST(OnboardingDraftRepository, OneDraftPerUserThatNeverFailsToRead)
     EXPECT_EQ(drafts.loadDraft(), std::nullopt);
 
     // Unreadable bytes read as no draft and stay until the next save.
-    defaults.setData("onboarding.draft.u1", "not json");
+    defaults.setData(PreferenceKey{"onboarding.draft.u1"}, "not json");
     EXPECT_EQ(drafts.loadDraft(), std::nullopt);
-    EXPECT_EQ(defaults.data("onboarding.draft.u1"), QByteArray("not json"));
+    EXPECT_EQ(defaults.data(PreferenceKey{"onboarding.draft.u1"}), QByteArray("not json"));
 }
 
 TEST_F(LiveOnboardingTest, PlanPreviewSendsOnlyWhatIsGivenAndRetriesAsIdempotent)

@@ -1,7 +1,13 @@
 #include "SorvelDomain/Plan/PlanSnapshot.h"
+#include "PlanFixtures.h"
 #include "RoundTrip.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <variant>
 
 using namespace sorvel;
 using sorvel::testing::expectRoundTrips;
@@ -229,4 +235,59 @@ TEST(SubjectPlanSnapshot, TransitionsDriftAndPreview)
         {R"({"estimatedMinutes":20,"sourceTitle":null,"taskTitle":"T"})", R"({"estimatedMinutes":20,"taskTitle":"T"})"},
         {R"({"taskTitle":"T"})", "fails at estimatedMinutes"},
     });
+}
+
+namespace {
+
+// What a decoding gave: the value, or the error's text (coding path included).
+template <class T>
+std::variant<T, QString> outcome(const std::function<T()>& decode)
+{
+    try {
+        return decode();
+    } catch (const DecodingError& error) {
+        return error.description();
+    }
+}
+
+} // namespace
+
+// Snapshots read from bytes go through a parsed tree, not Qt's value: the same snapshots, the same
+// errors.
+TEST(SubjectPlanSnapshot, DecodesFromBytesAsFromQtsValue)
+{
+    const auto both = [](const QByteArray& text) {
+        SCOPED_TRACE(text.left(300).toStdString());
+        const auto fromBytes = outcome<SubjectPlanSnapshot>([&] { return json::decodeBytes<SubjectPlanSnapshot>(text); });
+        const auto fromQt =
+            outcome<SubjectPlanSnapshot>([&] { return SubjectPlanSnapshot::fromJson(json::parseOrThrow(text)); });
+        EXPECT_EQ(fromBytes, fromQt);
+        return fromBytes.index() == 0;
+    };
+    const QByteArray task = sorvel::testing::minimalTaskJson;
+    // The fixture with lenient summaries, a served weekday and the tasks last.
+    QByteArray snapshot = sorvel::testing::minimalSnapshotJson;
+    snapshot.replace(R"("today":{"completedEffortPoints":0,)", R"("today":{"completedEffortPoints":"1.6",)");
+    snapshot.replace(R"("tasks":[],)", "");
+    snapshot.chop(1);
+    snapshot += R"(,"reviewWeekday":3,"tasks":[)";
+    EXPECT_TRUE(both(snapshot + task + "]}"));
+    EXPECT_TRUE(both(snapshot + task + "," + task + "]}"));
+    // Every member of a task replaced by something of another type, or dropped, or doubled.
+    const QJsonObject object = QJsonDocument::fromJson(task).object();
+    for (const QString& key : object.keys()) {
+        for (const QByteArray& replacement : {QByteArray("null"), QByteArray("1.5"), QByteArray("\"x\""),
+                                              QByteArray("[]"), QByteArray("{}"), QByteArray("true"), QByteArray("7")}) {
+            QJsonObject changed = object;
+            changed.remove(key);
+            const QByteArray rest = QJsonDocument(changed).toJson(QJsonDocument::Compact);
+            const QByteArray member = "\"" + key.toUtf8() + "\":" + replacement;
+            both(snapshot + "{" + member + "," + rest.mid(1) + "]}");
+            both(snapshot + rest.chopped(1) + "," + member + "}]}"); // the repeated key counts
+            both(snapshot + rest + "]}");
+        }
+    }
+    both(snapshot + task + "]}trailing");
+    both(snapshot + "\"not a task\"]}");
+    both(R"({"subjectId":"s","reviewWeekday":"3"})");
 }

@@ -1,7 +1,9 @@
 #include "SorvelDomain/Plan/PlannerMutationJournalRecord.h"
+#include "SorvelDomain/Foundation/CompactJson.h"
 #include "PlanFixtures.h"
 #include "RoundTrip.h"
 
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -358,4 +360,47 @@ TEST(PlannerMutationJournalRecord, KnownResetGeneration)
     Record finalize = recordOf(everyCase().at(3));
     finalize.selectedSuccessor = next.selectedSuccessor;
     EXPECT_EQ(finalize.knownProgressResetGeneration(), 2) << "the payload's own generation comes first";
+}
+
+TEST(PlannerMutationJournalRecord, WrittenStraightToBytesAsQtWritesItsJsonValue)
+{
+    const auto qtCompact = [](const QJsonValue& value) {
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    };
+    QList<Record> records;
+    for (const Payload& payload : everyCase())
+        records.append(recordOf(payload));
+
+    Record full = recordOf(everyCase().at(7));
+    full.sequence = 9223372036854775808ull; // written as a double
+    full.attemptCount = 2;
+    full.lastAttemptAtMs = 1700;
+    full.lastError = QStringLiteral("HTTP 503 \"busy\"\n\u00e9\U0001F600") + QChar(0xd800);
+    full.deliveryState = PlannerMutationDeliveryState::acknowledged;
+    full.acknowledgement = PlannerMutationAcknowledgement{
+        .completedTaskId = "t2",
+        .plan = PlannerPlanVersion{.subjectId = "s1", .date = "d", .asOf = "2026-01-05T12:00:00Z", .planRevision = 4},
+        .completedRunId = "run-1",
+        .assessmentAdmission = PlanTaskStartResult{.completionSpecHash = "h"}};
+    full.selectedSuccessor = json::decodeBytes<SubjectPlanTask>(minimalTaskJson);
+    records.append(full);
+    full.sequence = std::numeric_limits<quint64>::max();
+    full.acknowledgement = PlannerMutationAcknowledgement{};
+    records.append(full);
+
+    CompletePlanTaskInput evidence = completion("done", 3);
+    evidence.completedAt = "2026-01-05T12:00:00Z";
+    evidence.actualDurationMs = 1500000;
+    evidence.evidence = PlanTaskCompletionEvidence{.actualDurationMs = 1, .submittedQuestionIds = QList<QString>{"q/1", ""},
+                                                   .accuracy = 0.1 + 0.2, .quizId = "q1", .timerSource = "measured"};
+    evidence.returnSnapshot = false;
+    records.append(recordOf(Payload::complete("s\u00e9t", "t|1\\", evidence)));
+
+    for (const Record& record : records) {
+        SCOPED_TRACE(qtCompact(record.toJson()).toStdString());
+        EXPECT_EQ(json::compactBytes(record), qtCompact(record.toJson()));
+    }
+    // The same holds for the bodies alone, which the plan API sends.
+    EXPECT_EQ(json::compactBytes(evidence), qtCompact(evidence.toJson()));
+    EXPECT_EQ(json::compactBytes(*evidence.evidence), qtCompact(evidence.evidence->toJson()));
 }

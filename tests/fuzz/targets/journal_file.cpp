@@ -5,8 +5,8 @@
 #include "FuzzSupport.h"
 
 #include "SorvelData/Stores/AtomicMutationJournalFile.h"
-#include "SorvelData/Stores/PosixFiles.h"
 #include "SorvelDomain/Core/AnyCodable.h"
+#include "SorvelStorage/FileStore.h"
 
 #include <algorithm>
 
@@ -55,16 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const DecodingError&) {
         return 0; // the owner starts with an empty journal
     }
-    const QString path = fuzz::scratchDirectory() + QStringLiteral("/journal.json");
-    const AtomicMutationJournalFile<Entry> journal(QStringLiteral("fuzz"), QStringLiteral("uid"), path);
+    // The file lives in memory: no file system call per input.
+    const auto files = std::make_shared<MemoryFileStore>();
+    const QString path = QStringLiteral("/journal.json");
+    const AtomicMutationJournalFile<Entry> journal(QStringLiteral("fuzz"), QStringLiteral("uid"), path, std::nullopt, {}, files);
 
     journal.write(records);
-    const std::optional<QByteArray> written = posix::readFile(path);
+    const std::optional<QByteArray> written = files->read(path);
     FUZZ_CHECK(written == AtomicMutationJournalFile<Entry>::encode(records));
     FUZZ_CHECK(json::decodeBytes<QList<Entry>>(*written) == records);
 
     std::reverse(records.begin(), records.end());
     journal.write(records);
-    FUZZ_CHECK(posix::readFile(path) == AtomicMutationJournalFile<Entry>::encode(records));
+    FUZZ_CHECK(files->read(path) == AtomicMutationJournalFile<Entry>::encode(records));
     return 0;
 }

@@ -1,5 +1,6 @@
 // The JSON kit and AnyCodable over any bytes: whatever parses is written back and read again
-// unchanged, and strings that decode as dates or URLs survive their own encoding.
+// unchanged, strings that decode as dates or URLs survive their own encoding, and the parsed tree
+// takes only what Qt's parser takes and reads it alike.
 #include "FuzzSupport.h"
 
 #include "SorvelDomain/Core/AnyCodable.h"
@@ -38,8 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const DecodingError&) {
         FUZZ_CHECK(!value);
     }
-    if (!value)
+    const std::optional<json::Tree> tree = json::Tree::parse(bytes);
+    if (!value) {
+        FUZZ_CHECK(!tree);
         return 0;
+    }
+    if (tree) {
+        FUZZ_CHECK(tree->root().toJsonValue() == *value);
+        FUZZ_CHECK(json::typeName(tree->root()) == json::typeName(*value));
+        // Within the tree's depth, which is below AnyCodable's cap.
+        FUZZ_CHECK(AnyCodable::fromJson(json::Value(tree->root())) == AnyCodable::fromJson(*value));
+    }
 
     const std::optional<QJsonValue> again = json::parse(json::toCompactJson(*value));
     FUZZ_CHECK(again == value);

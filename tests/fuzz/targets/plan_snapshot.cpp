@@ -1,7 +1,8 @@
 // The plan snapshot and task ids over any input: an even first byte reads the rest as a snapshot
-// (JSON), which written back reads the same; an odd one reads it as two task ids (UTF-16, split at
-// the first line feed), whose keys are trimmed, composed and few, and whose matching is symmetric
-// and reflexive.
+// (JSON), which written back reads the same, and which reads from the bytes (through a parsed tree)
+// exactly as from Qt's value, errors included; an odd one reads it as two task ids (UTF-16, split
+// at the first line feed), whose keys are trimmed, composed and few, and whose matching is
+// symmetric and reflexive.
 #include "FuzzSupport.h"
 
 #include "SorvelDomain/Plan/PlanSnapshot.h"
@@ -15,14 +16,26 @@ namespace {
 void snapshot(const QByteArray& bytes)
 {
     const std::optional<QJsonValue> value = json::parse(bytes);
-    if (!value)
+    std::optional<SubjectPlanSnapshot> fromBytes;
+    QString bytesError;
+    try {
+        fromBytes = json::decodeBytes<SubjectPlanSnapshot>(bytes);
+    } catch (const DecodingError& error) {
+        bytesError = error.description();
+    }
+    if (!value) {
+        FUZZ_CHECK(!json::Tree::parse(bytes));
+        FUZZ_CHECK(!fromBytes);
         return;
+    }
     std::optional<SubjectPlanSnapshot> read;
     try {
         read = SubjectPlanSnapshot::fromJson(*value);
-    } catch (const DecodingError&) {
+    } catch (const DecodingError& error) {
+        FUZZ_CHECK(!fromBytes && bytesError == error.description());
         return;
     }
+    FUZZ_CHECK(fromBytes == read);
     FUZZ_CHECK(fuzz::survivesJson(*read));
     FUZZ_CHECK(SubjectPlanSnapshot::fromJson(read->toJson()) == *read);
 }

@@ -7,8 +7,7 @@
 
 #include "SorvelData/Plan/PlannerCanonicalSnapshotStore.h"
 #include "SorvelDomain/Plan/PlanSnapshotOrderKey.h"
-
-#include <QFile>
+#include "SorvelStorage/FileStore.h"
 
 using namespace sorvel;
 
@@ -62,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QList<QByteArray> parts = fuzz::bytes(data, size).replace("\n---\n", "\x1e").split('\x1e');
     auto part = [&](qsizetype i) { return i < parts.size() ? std::optional(parts.at(i)) : std::nullopt; };
 
-    const QString path = fuzz::scratchDirectory() + QStringLiteral("/store-preferences.json");
-    QFile::remove(path);
-    UserDefaultsStore defaults(std::make_shared<PreferencesFile>(path));
+    // The preferences live in memory: no file system call per input.
+    UserDefaultsStore defaults(
+        std::make_shared<PreferencesFile>(QStringLiteral("/preferences.json"), std::make_shared<MemoryFileStore>()));
     PlannerCanonicalSnapshotStore store(defaults, QStringLiteral("u"));
     if (const auto watermark = part(0); watermark && !watermark->isEmpty())
         defaults.setData(store.watermarkKey(setId), *watermark);

@@ -6,10 +6,7 @@
 #include "FuzzSupport.h"
 
 #include "SorvelData/Plan/PlannerMutationJournal.h"
-#include "SorvelData/Stores/PosixFiles.h"
-
-#include <QDir>
-#include <QFile>
+#include "SorvelStorage/FileStore.h"
 
 using namespace sorvel;
 
@@ -17,15 +14,9 @@ namespace {
 
 using Record = PlannerMutationJournalRecord;
 
-void writeFile(const QString& path, const QByteArray& bytes)
+QList<Record> stored(const MemoryFileStore& files, const QString& path)
 {
-    QFile file(path);
-    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
-}
-
-QList<Record> onDisk(const QString& path)
-{
-    return json::decodeBytes<QList<Record>>(posix::readFile(path).value_or(QByteArray()));
+    return json::decodeBytes<QList<Record>>(files.read(path).value_or(QByteArray()));
 }
 
 void checkRecords(const QList<Record>& records)
@@ -51,11 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::setUp();
     const QByteArray bytes = fuzz::bytes(data, size);
-    const QString folder = fuzz::scratchDirectory() + QStringLiteral("/planner");
-    QDir(folder).removeRecursively();
-    FUZZ_CHECK(QDir().mkpath(folder));
-    const QString path = folder + QStringLiteral("/planner-v2.json");
-    writeFile(path, bytes);
+    // The journal's file lives in memory: no file system call per input.
+    const auto files = std::make_shared<MemoryFileStore>();
+    const QString path = QStringLiteral("/planner/planner-v2.json");
+    files->write(path, bytes);
 
     std::optional<QList<Record>> decoded;
     try {
@@ -65,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (decoded)
         checkRecords(*decoded);
 
-    const PlannerMutationJournalEnvironment environment{std::make_shared<ManualClock>(), std::make_shared<SeededRandom>(1), folder};
+    const PlannerMutationJournalEnvironment environment{
+        .clock = std::make_shared<ManualClock>(), .random = std::make_shared<SeededRandom>(1), .files = files};
     QList<Record> loaded;
     {
         PlannerMutationJournal journal(nullptr, QStringLiteral("u"), path, environment);
@@ -73,10 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         loaded = journal.records();
         if (decoded) {
             FUZZ_CHECK(loaded == PlannerMutationJournal::normalizeLoadedRecords(*decoded));
-            FUZZ_CHECK(onDisk(path) == loaded);
+            FUZZ_CHECK(stored(*files, path) == loaded);
         } else {
-            FUZZ_CHECK(loaded.isEmpty() && !QFile::exists(path));
-            FUZZ_CHECK(QDir(folder).entryList(QDir::Files).size() == 1); // the file set aside
+            FUZZ_CHECK(loaded.isEmpty() && !files->exists(path));
+            FUZZ_CHECK(files->paths().size() == 1); // the file set aside
             return 0;
         }
         FUZZ_CHECK(journal.nextSequence() == quint64(loaded.size() + 1));
@@ -102,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         added.id = Record::idForOperationKey(added.payload.operationKey());
         journal.append(added);
         loaded = journal.records();
-        FUZZ_CHECK(onDisk(path) == loaded);
+        FUZZ_CHECK(stored(*files, path) == loaded);
     }
     PlannerMutationJournal reopened(nullptr, QStringLiteral("u"), path, environment);
     FUZZ_CHECK(reopened.records() == PlannerMutationJournal::normalizeLoadedRecords(loaded));

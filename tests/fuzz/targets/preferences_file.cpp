@@ -4,34 +4,24 @@
 #include "FuzzSupport.h"
 
 #include "SorvelData/Stores/PreferencesFile.h"
-
-#include <QFile>
+#include "SorvelStorage/FileStore.h"
 
 using namespace sorvel;
-
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::setUp();
-    const QString path = fuzz::scratchDirectory() + QStringLiteral("/preferences.json");
-    QFile::remove(path + QStringLiteral(".corrupt"));
-    writeFile(path, fuzz::bytes(data, size));
+    // The file lives in memory: no file system call per input.
+    const auto files = std::make_shared<MemoryFileStore>();
+    const QString path = QStringLiteral("/preferences.json");
+    files->write(path, fuzz::bytes(data, size));
 
     PreferencesFile::Dictionary loaded;
     {
-        PreferencesFile defaults(path);
+        PreferencesFile defaults(path, files);
         loaded = defaults.dictionaryRepresentation();
-        if (QFile::exists(path + QStringLiteral(".corrupt"))) {
-            FUZZ_CHECK(loaded.isEmpty() && !QFile::exists(path));
+        if (files->exists(path + QStringLiteral(".corrupt"))) {
+            FUZZ_CHECK(loaded.isEmpty() && !files->exists(path));
             return 0;
         }
         // Any change writes every value back.
@@ -40,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         defaults.remove(probe);
         FUZZ_CHECK(defaults.lastWriteSucceeded());
     }
-    FUZZ_CHECK(PreferencesFile(path).dictionaryRepresentation() == loaded);
+    FUZZ_CHECK(PreferencesFile(path, files).dictionaryRepresentation() == loaded);
     return 0;
 }

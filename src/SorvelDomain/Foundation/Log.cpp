@@ -1,4 +1,4 @@
-#include "SorvelData/Logging/Log.h"
+#include "SorvelDomain/Foundation/Log.h"
 
 #include <QLoggingCategory>
 #include <atomic>

@@ -6,9 +6,17 @@
 #include <QString>
 #include <optional>
 
-// Small POSIX file helpers shared by the on-disk stores: private permissions (owner only) and errno
-// carried in the error. Whole files are replaced through AtomicFileWriter.
+// Small POSIX file helpers shared by the on-disk stores and caches: private permissions (owner only)
+// and errno carried in the error. Whole files are replaced through AtomicFileWriter.
 namespace sorvel {
+
+// How hard a write works to outlive a power cut.
+enum class Durability {
+    // Flushed to the disk (fsync) before it counts as written: journals, preferences.
+    synced,
+    // Only renamed into place: caches, whose lost files are fetched or made again.
+    cache,
+};
 
 // A failed POSIX call. code() is the errno value, or EIO when errno held no known code.
 class PosixError : public Error {
@@ -30,9 +38,10 @@ namespace posix {
 inline constexpr unsigned privateFileMode = 0600;
 inline constexpr unsigned privateDirectoryMode = 0700;
 
-// Creates the directory and every missing parent with owner-only permissions, each flushed into its
-// parent (fsync) so that it survives a power cut; an existing directory is no error. Throws PosixError.
-void makeDirectories(const QString& path);
+// Creates the directory and every missing parent with owner-only permissions; an existing directory
+// is no error. Synced: each new folder is flushed into its parent (fsync) so that it survives a
+// power cut. Throws PosixError.
+void makeDirectories(const QString& path, Durability durability = Durability::synced);
 
 // Writes all of `bytes` to the open descriptor, retrying after interruptions. Throws PosixError
 // naming `path`.

@@ -1,4 +1,4 @@
-#include "SorvelData/Stores/PosixFiles.h"
+#include "SorvelStorage/PosixFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,7 +56,7 @@ void writeAll(int fd, const QByteArray& bytes, const QString& path)
     }
 }
 
-void makeDirectories(const QString& path)
+void makeDirectories(const QString& path, Durability durability)
 {
     const QString clean = QDir::cleanPath(path);
     if (clean.isEmpty())
@@ -69,7 +69,7 @@ void makeDirectories(const QString& path)
     }
     const QString parent = QFileInfo(clean).path();
     if (!parent.isEmpty() && parent != clean)
-        makeDirectories(parent);
+        makeDirectories(parent, durability);
     if (::mkdir(native(clean).constData(), privateDirectoryMode) != 0) {
         if (errno == EEXIST)
             return;
@@ -77,7 +77,8 @@ void makeDirectories(const QString& path)
     }
     // The new entry lives in the parent: until the parent is flushed, a power cut can take the
     // folder and everything later written into it.
-    syncDirectory(parent.isEmpty() ? QStringLiteral(".") : parent);
+    if (durability == Durability::synced)
+        syncDirectory(parent.isEmpty() ? QStringLiteral(".") : parent);
 }
 
 void syncDirectory(const QString& path)

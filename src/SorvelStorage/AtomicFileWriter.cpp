@@ -1,6 +1,4 @@
-#include "SorvelData/Stores/AtomicFileWriter.h"
-
-#include "SorvelData/Stores/PosixFiles.h"
+#include "SorvelStorage/AtomicFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +6,7 @@
 #include <QUuid>
 
 #include <cctype>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
@@ -47,8 +46,8 @@ bool isTemporaryOf(std::string_view name, std::string_view fileName)
 
 } // namespace
 
-AtomicFileWriter::AtomicFileWriter(QString filePath, Checkpoint checkpoint)
-    : filePath_(std::move(filePath)), checkpoint_(std::move(checkpoint))
+AtomicFileWriter::AtomicFileWriter(QString filePath, Options options)
+    : filePath_(std::move(filePath)), options_(std::move(options))
 {
 }
 
@@ -68,10 +67,62 @@ void AtomicFileWriter::removeStaleTemporaries(const QString& directory, const QS
 
 void AtomicFileWriter::write(const QByteArray& bytes) const
 {
+    replace([&](int fd, const QString& temporary) { posix::writeAll(fd, bytes, temporary); });
+}
+
+void AtomicFileWriter::moveIn(const QString& source) const
+{
+    const QByteArray nativeSource = QFile::encodeName(source);
+    if (options_.durability == Durability::synced) {
+        const int fd = ::open(nativeSource.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw PosixError::fromErrno(QStringLiteral("open"), source);
+        const int rc = ::fsync(fd);
+        const int savedErrno = errno;
+        ::close(fd);
+        if (rc != 0) {
+            errno = savedErrno;
+            throw PosixError::fromErrno(QStringLiteral("fsync"), source);
+        }
+    }
+    const QString directory = QFileInfo(filePath_).path();
+    posix::makeDirectories(directory, options_.durability);
+    removeStaleTemporaries(directory, QFileInfo(filePath_).fileName());
+    if (::rename(nativeSource.constData(), QFile::encodeName(filePath_).constData()) == 0) {
+        if (options_.durability == Durability::synced)
+            posix::syncDirectory(directory);
+        return;
+    }
+    if (errno != EXDEV)
+        throw PosixError::fromErrno(QStringLiteral("rename"), filePath_);
+    // Another file system: the bytes are copied beside the file first.
+    replace([&](int fd, const QString& temporary) {
+        const int in = ::open(nativeSource.constData(), O_RDONLY | O_CLOEXEC);
+        if (in < 0)
+            throw PosixError::fromErrno(QStringLiteral("open"), source);
+        const auto closeIn = qScopeGuard([&] { ::close(in); });
+        QByteArray chunk(1 << 16, Qt::Uninitialized);
+        for (;;) {
+            const ssize_t n = ::read(in, chunk.data(), size_t(chunk.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw PosixError::fromErrno(QStringLiteral("read"), source);
+            if (n == 0)
+                break;
+            posix::writeAll(fd, QByteArray::fromRawData(chunk.constData(), n), temporary);
+        }
+    });
+    posix::removeFile(source);
+}
+
+void AtomicFileWriter::replace(const std::function<void(int fd, const QString& temporary)>& fill) const
+{
+    const bool synced = options_.durability == Durability::synced;
     const QFileInfo info(filePath_);
     const QString directory = info.path();
     const QString fileName = info.fileName();
-    posix::makeDirectories(directory);
+    posix::makeDirectories(directory, options_.durability);
     // Only a writer killed between creating its temporary file and the rename leaves one behind.
     removeStaleTemporaries(directory, fileName);
 
@@ -89,18 +140,19 @@ void AtomicFileWriter::write(const QByteArray& bytes) const
         if (!renamed)
             ::unlink(nativeTemporary.constData());
     });
-    posix::writeAll(fd, bytes, temporary);
-    if (::fsync(fd) != 0)
+    fill(fd, temporary);
+    if (synced && ::fsync(fd) != 0)
         throw PosixError::fromErrno(QStringLiteral("fsync"), temporary);
-    if (checkpoint_)
-        checkpoint_(FailurePoint::afterTemporaryFileSync);
+    if (options_.checkpoint)
+        options_.checkpoint(FailurePoint::afterTemporaryFileSync);
     // The commit point: afterwards the file holds the new content.
     posix::renameFile(temporary, filePath_);
     renamed = true;
-    if (checkpoint_)
-        checkpoint_(FailurePoint::afterRename);
+    if (options_.checkpoint)
+        options_.checkpoint(FailurePoint::afterRename);
     // Makes the rename itself durable.
-    posix::syncDirectory(directory);
+    if (synced)
+        posix::syncDirectory(directory);
 }
 
 } // namespace sorvel

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Cancellation.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -15,6 +18,9 @@
 #include <optional>
 #include <type_traits>
 
+// The second road of a view model, beside runTask (Task.h): a flow. A flow is one task of the model
+// on the worker pool that talks with the GUI thread more than once (a load, then a wait, then
+// another read); it reaches the model only through onModel and postToModel.
 namespace sorvel {
 
 // A long flow of a view model runs on the worker pool (its waits and repository calls block there)
@@ -96,6 +102,28 @@ void postToModel(const QPointer<Model>& model, Step step)
             if (model)
                 step(*model);
         });
+}
+
+
+// Runs `flow` on the worker pool as a task of `owner`, kept in `bag` until the owner goes.
+inline TaskHandle spawnFlow(QObject* owner, TaskBag& bag, std::function<void()> flow)
+{
+    TaskHandle handle = runTask(owner, std::move(flow), [] {}, [](const std::exception_ptr&) {});
+    bag.add(handle);
+    return handle;
+}
+
+// Replaces the expiry in `slot`: after `lifetime` on the clock, `expire` runs on the model while it
+// lives, unless a newer expiry took the slot first.
+template <class Model>
+void restartExpiry(Model* model, TaskBag& bag, TaskHandle& slot, const std::shared_ptr<Clock>& clock,
+                   std::chrono::nanoseconds lifetime, std::function<void(Model&)> expire)
+{
+    slot.cancel();
+    slot = spawnFlow(model, bag, [guard = QPointer<Model>(model), clock, lifetime, expire = std::move(expire)] {
+        clock->sleep(lifetime);
+        onModel(guard, [&](Model& m) { expire(m); });
+    });
 }
 
 } // namespace sorvel

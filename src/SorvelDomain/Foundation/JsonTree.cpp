@@ -1,0 +1,591 @@
+#include "SorvelDomain/Foundation/JsonTree.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace sorvel::json {
+
+namespace {
+
+// Deeper input is left to Qt's parser, whose own limit is higher.
+constexpr int maximumDepth = 512;
+// Strings up to this length are shared when they repeat.
+constexpr qsizetype sharedLength = 24;
+
+bool isDigit(uchar c) { return c >= '0' && c <= '9'; }
+
+bool isSpace(uchar c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+} // namespace
+
+// One pass over the bytes, with the same acceptance as Qt's parser (the AnyCodable byte reader
+// follows it too): any doubt is a refusal, which hands the bytes to Qt's parser.
+class Tree::Parser {
+public:
+    Parser(Tree& tree, const QByteArray& bytes)
+        : tree_(tree), base_(reinterpret_cast<const uchar*>(bytes.constData())), p_(base_), end_(base_ + bytes.size())
+    {
+    }
+
+    bool document()
+    {
+        skipSpace();
+        // Qt's parser drops a byte order mark in some places and not others; such bytes go to it.
+        if (end_ - p_ >= 3 && p_[0] == 0xef && p_[1] == 0xbb && p_[2] == 0xbf)
+            return false;
+        if (p_ == end_ || !value(0))
+            return false;
+        skipSpace();
+        return p_ == end_;
+    }
+
+private:
+    void skipSpace()
+    {
+        while (p_ != end_ && isSpace(*p_))
+            ++p_;
+    }
+
+    qsizetype offset(const uchar* at) const { return at - base_; }
+
+    qsizetype add(Node::Type type)
+    {
+        tree_.entries_.emplace_back();
+        tree_.entries_.back().type = type;
+        tree_.entries_.back().begin = offset(p_);
+        return qsizetype(tree_.entries_.size() - 1);
+    }
+
+    Entry& entry(qsizetype index) { return tree_.entries_[size_t(index)]; }
+
+    void close(qsizetype index)
+    {
+        Entry& e = entry(index);
+        e.end = offset(p_);
+        e.after = qsizetype(tree_.entries_.size());
+    }
+
+    bool literal(const char* text, qsizetype length)
+    {
+        if (end_ - p_ < length || std::memcmp(p_, text, size_t(length)) != 0)
+            return false;
+        p_ += length;
+        return true;
+    }
+
+    bool value(int depth)
+    {
+        if (depth >= maximumDepth)
+            return false;
+        switch (*p_) {
+        case '{': return object(depth);
+        case '[': return array(depth);
+        case '"': {
+            const qsizetype index = add(Node::Type::string);
+            return string(index);
+        }
+        case 't': {
+            const qsizetype index = add(Node::Type::boolean);
+            entry(index).integer = 1;
+            if (!literal("true", 4))
+                return false;
+            close(index);
+            return true;
+        }
+        case 'f': {
+            const qsizetype index = add(Node::Type::boolean);
+            if (!literal("false", 5))
+                return false;
+            close(index);
+            return true;
+        }
+        case 'n': {
+            const qsizetype index = add(Node::Type::null);
+            if (!literal("null", 4))
+                return false;
+            close(index);
+            return true;
+        }
+        case ',':
+        case ']':
+        case '}':
+        case ':': return false;
+        default: return number();
+        }
+    }
+
+    bool array(int depth)
+    {
+        const qsizetype index = add(Node::Type::array);
+        ++p_;
+        skipSpace();
+        if (p_ == end_)
+            return false;
+        qsizetype count = 0;
+        if (*p_ != ']') {
+            for (;;) {
+                skipSpace();
+                if (p_ == end_ || !value(depth + 1))
+                    return false;
+                ++count;
+                skipSpace();
+                if (p_ == end_)
+                    return false;
+                if (*p_ == ']')
+                    break;
+                if (*p_ != ',')
+                    return false;
+                ++p_;
+            }
+        }
+        ++p_;
+        close(index);
+        entry(index).count = count;
+        return true;
+    }
+
+    bool object(int depth)
+    {
+        const qsizetype index = add(Node::Type::object);
+        ++p_;
+        skipSpace();
+        if (p_ == end_)
+            return false;
+        QVarLengthArray<qsizetype, 32> keys;
+        quint64 seen = 0; // one bit per name signature: a second hit may be a repeated name
+        qsizetype count = 0;
+        if (*p_ != '}') {
+            for (;;) {
+                if (p_ == end_ || *p_ != '"')
+                    return false;
+                const qsizetype key = add(Node::Type::string);
+                if (!string(key))
+                    return false;
+                Entry& name = entry(key);
+                name.signature = name.escaped ? 0 : signatureOf(reinterpret_cast<const char*>(base_ + name.begin),
+                                                                 name.end - name.begin);
+                const quint64 bit = quint64(1) << (name.escaped ? 63 : (name.signature * 0x9e3779b97f4a7c15ull) >> 58);
+                if (seen & bit)
+                    count -= shadowEarlier(keys, key);
+                seen |= bit;
+                keys.append(key);
+                ++count;
+                skipSpace();
+                if (p_ == end_ || *p_ != ':')
+                    return false;
+                ++p_;
+                skipSpace();
+                if (p_ == end_ || !value(depth + 1))
+                    return false;
+                skipSpace();
+                if (p_ == end_)
+                    return false;
+                if (*p_ == '}')
+                    break;
+                if (*p_ != ',')
+                    return false;
+                ++p_;
+                skipSpace();
+            }
+        }
+        ++p_;
+        close(index);
+        entry(index).count = count;
+        return true;
+    }
+
+    // A repeated name keeps its last value, as in Qt's objects: the earlier member with the same
+    // name is shadowed. Returns how many were.
+    qsizetype shadowEarlier(const QVarLengthArray<qsizetype, 32>& keys, qsizetype key)
+    {
+        const Entry& name = entry(key);
+        for (const qsizetype earlier : keys) {
+            Entry& other = entry(earlier);
+            if (other.shadowed)
+                continue;
+            const bool same = !name.escaped && !other.escaped
+                ? name.end - name.begin == other.end - other.begin
+                    && std::memcmp(base_ + name.begin, base_ + other.begin, size_t(name.end - name.begin)) == 0
+                : tree_.text(name) == tree_.text(other);
+            if (same) {
+                other.shadowed = true;
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    // Qt's scan: a sign, "0" or digits, a fraction, an exponent; the text read with QByteArray's
+    // conversions, and a whole value in the 64-bit range kept as an integer.
+    bool number()
+    {
+        const qsizetype index = add(Node::Type::integer);
+        const uchar* start = p_;
+        if (p_ != end_ && *p_ == '-')
+            ++p_;
+        const uchar* digits = p_;
+        if (p_ != end_ && *p_ == '0') {
+            ++p_;
+        } else {
+            while (p_ != end_ && isDigit(*p_))
+                ++p_;
+        }
+        const qsizetype wholeDigits = p_ - digits;
+        bool plainInteger = true;
+        if (p_ != end_ && *p_ == '.') {
+            plainInteger = false;
+            ++p_;
+            while (p_ != end_ && isDigit(*p_))
+                ++p_;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            plainInteger = false;
+            ++p_;
+            if (p_ != end_ && (*p_ == '-' || *p_ == '+'))
+                ++p_;
+            while (p_ != end_ && isDigit(*p_))
+                ++p_;
+        }
+        Entry& e = entry(index);
+        e.end = offset(p_);
+        e.after = index + 1;
+        // Up to 18 digits always fit in 64 bits; longer ones go through the library conversion.
+        if (plainInteger && wholeDigits > 0 && wholeDigits <= 18) {
+            qint64 whole = 0;
+            for (const uchar* d = digits; d != p_; ++d)
+                whole = whole * 10 + (*d - '0');
+            e.integer = start == digits ? whole : -whole;
+            return true;
+        }
+        const QByteArray text = QByteArray::fromRawData(reinterpret_cast<const char*>(start), p_ - start);
+        bool ok = false;
+        if (plainInteger) {
+            const qint64 whole = text.toLongLong(&ok);
+            if (ok) {
+                e.integer = whole;
+                return true;
+            }
+        }
+        const double d = text.toDouble(&ok);
+        if (!ok)
+            return false;
+        // 2^63 is exactly representable; anything at or beyond it does not fit.
+        constexpr double limit = 9223372036854775808.0;
+        if (std::isfinite(d) && d == std::trunc(d) && d >= -limit && d < limit) {
+            e.integer = qint64(d);
+        } else {
+            e.type = Node::Type::number;
+            e.number = d;
+        }
+        return true;
+    }
+
+    // From the opening quote; leaves p_ after the closing one. Validates the text as Qt does
+    // (strict UTF-8, four hex digits after "\u"); decoding waits until the text is asked for.
+    bool string(qsizetype index)
+    {
+        ++p_;
+        const uchar* start = p_;
+        while (p_ != end_ && *p_ != '"' && *p_ != '\\' && *p_ < 0x80)
+            ++p_;
+        bool escaped = false;
+        if (p_ != end_ && *p_ != '"') {
+            escaped = true;
+            // A text opening with a byte order mark is read differently by Qt in places.
+            if (end_ - start >= 3 && start[0] == 0xef && start[1] == 0xbb && start[2] == 0xbf)
+                return false;
+            while (p_ != end_ && *p_ != '"') {
+                if (*p_ == '\\') {
+                    if (!escape())
+                        return false;
+                } else if (*p_ < 0x80) {
+                    ++p_;
+                } else if (!utf8()) {
+                    return false;
+                }
+            }
+        }
+        if (p_ == end_)
+            return false;
+        Entry& e = entry(index);
+        e.begin = offset(start);
+        e.end = offset(p_);
+        e.escaped = escaped;
+        e.after = index + 1;
+        ++p_;
+        // Qt needs something after a string (a value never ends the input unwrapped).
+        return true;
+    }
+
+    bool escape()
+    {
+        ++p_;
+        if (p_ == end_)
+            return false;
+        if (*p_++ != 'u')
+            return true; // Qt takes any other escaped byte as itself
+        if (end_ - p_ < 4)
+            return false;
+        for (int i = 0; i < 4; ++i, ++p_) {
+            const uchar h = *p_;
+            if (!isDigit(h) && !(h >= 'a' && h <= 'f') && !(h >= 'A' && h <= 'F'))
+                return false;
+        }
+        return true;
+    }
+
+    // One strict UTF-8 sequence: no overlong forms, surrogates or values past U+10FFFF.
+    bool utf8()
+    {
+        const uchar lead = *p_++;
+        int continuation;
+        char32_t c;
+        char32_t least;
+        if (lead < 0xC2)
+            return false;
+        if (lead < 0xE0) {
+            continuation = 1, c = lead & 0x1F, least = 0x80;
+        } else if (lead < 0xF0) {
+            continuation = 2, c = lead & 0x0F, least = 0x800;
+        } else if (lead < 0xF5) {
+            continuation = 3, c = lead & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (end_ - p_ < continuation)
+            return false;
+        for (int i = 0; i < continuation; ++i, ++p_) {
+            if ((*p_ & 0xC0) != 0x80)
+                return false;
+            c = c << 6 | (*p_ & 0x3F);
+        }
+        return c >= least && !QChar::isSurrogate(c) && c <= 0x10FFFF;
+    }
+
+    Tree& tree_;
+    const uchar* base_;
+    const uchar* p_;
+    const uchar* end_;
+};
+
+std::optional<Tree> Tree::parse(const QByteArray& utf8)
+{
+    Tree tree;
+    tree.bytes_ = utf8;
+    // Roughly one value per dozen bytes of a typical reply.
+    tree.entries_.reserve(size_t(utf8.size() / 12 + 16));
+    if (!Parser(tree, tree.bytes_).document())
+        return std::nullopt;
+    return tree;
+}
+
+quint64 Tree::signatureOf(const char* text, qsizetype size)
+{
+    quint64 signature = quint64(size);
+    if (size > 0) {
+        signature |= quint64(uchar(text[0])) << 24 | quint64(uchar(text[size - 1])) << 32
+            | quint64(uchar(text[size / 2])) << 40;
+    }
+    return signature;
+}
+
+QString Tree::text(const Entry& entry) const
+{
+    const char* start = bytes_.constData() + entry.begin;
+    const qsizetype size = entry.end - entry.begin;
+    if (!entry.escaped) {
+        if (size > sharedLength)
+            return QString::fromLatin1(start, size);
+        size_t hash = 2166136261u;
+        for (qsizetype i = 0; i < size; ++i)
+            hash = (hash ^ uchar(start[i])) * 16777619u;
+        QString& slot = shared_[hash % shared_.size()];
+        if (slot.size() == size && std::equal(start, start + size, slot.utf16(),
+                                               [](char a, char16_t b) { return char16_t(uchar(a)) == b; }))
+            return slot;
+        slot = QString::fromLatin1(start, size);
+        return slot;
+    }
+    // Escapes or non-ASCII text, already validated: one buffer, never more units than bytes.
+    QString decoded(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(decoded.data());
+    const uchar* p = reinterpret_cast<const uchar*>(start);
+    const uchar* const end = p + size;
+    const auto hex = [](uchar h) { return h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10; };
+    while (p != end) {
+        const uchar c = *p++;
+        if (c == '\\') {
+            const uchar e = *p++;
+            switch (e) {
+            case 'b': *out++ = u'\b'; break;
+            case 'f': *out++ = u'\f'; break;
+            case 'n': *out++ = u'\n'; break;
+            case 'r': *out++ = u'\r'; break;
+            case 't': *out++ = u'\t'; break;
+            case 'u':
+                *out++ = char16_t(hex(p[0]) << 12 | hex(p[1]) << 8 | hex(p[2]) << 4 | hex(p[3]));
+                p += 4;
+                break;
+            default: *out++ = e; break;
+            }
+        } else if (c < 0x80) {
+            *out++ = c;
+        } else {
+            const int continuation = c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+            char32_t code = c & (continuation == 1 ? 0x1F : continuation == 2 ? 0x0F : 0x07);
+            for (int i = 0; i < continuation; ++i)
+                code = code << 6 | (*p++ & 0x3F);
+            if (QChar::requiresSurrogates(code)) {
+                *out++ = QChar::highSurrogate(code);
+                *out++ = QChar::lowSurrogate(code);
+            } else {
+                *out++ = char16_t(code);
+            }
+        }
+    }
+    decoded.truncate(out - reinterpret_cast<char16_t*>(decoded.data()));
+    return decoded;
+}
+
+// ---- Node ----
+
+Node::Type Node::type() const
+{
+    return tree_->entries_[size_t(index_)].type;
+}
+
+bool Node::toBool() const
+{
+    return tree_->entries_[size_t(index_)].integer != 0;
+}
+
+qint64 Node::toInteger() const
+{
+    const Tree::Entry& e = tree_->entries_[size_t(index_)];
+    return e.type == Type::number ? qint64(e.number) : e.integer;
+}
+
+double Node::toDouble() const
+{
+    const Tree::Entry& e = tree_->entries_[size_t(index_)];
+    return e.type == Type::number ? e.number : double(e.integer);
+}
+
+QString Node::toString() const
+{
+    return tree_->text(tree_->entries_[size_t(index_)]);
+}
+
+qsizetype Node::size() const
+{
+    return tree_->entries_[size_t(index_)].count;
+}
+
+QList<Node> Node::elements() const
+{
+    const Tree::Entry& array = tree_->entries_[size_t(index_)];
+    QList<Node> out;
+    out.reserve(array.count);
+    for (qsizetype i = index_ + 1; i < array.after; i = tree_->entries_[size_t(i)].after)
+        out.append(Node(tree_, i));
+    return out;
+}
+
+std::optional<Node> Node::member(QLatin1StringView key, qsizetype* hint) const
+{
+    const auto& entries = tree_->entries_;
+    const Tree::Entry& object = entries[size_t(index_)];
+    const qsizetype first = index_ + 1;
+    const quint64 signature = Tree::signatureOf(key.data(), key.size());
+    const auto matches = [&](const Tree::Entry& name) {
+        if (name.shadowed)
+            return false;
+        if (name.escaped)
+            return QtPrivate::compareStrings(QStringView(tree_->text(name)), key, Qt::CaseSensitive) == 0;
+        return name.signature == signature && name.end - name.begin == key.size()
+            && std::memcmp(tree_->bytes_.constData() + name.begin, key.data(), size_t(key.size())) == 0;
+    };
+    // From where the last name was found to the end, then from the start up to there.
+    const qsizetype start = hint && *hint > index_ && *hint < object.after ? *hint : first;
+    for (const auto& [from, to] : {std::pair(start, object.after), std::pair(first, start)}) {
+        for (qsizetype at = from; at < to;) {
+            const qsizetype next = entries[size_t(at + 1)].after;
+            if (matches(entries[size_t(at)])) {
+                if (hint)
+                    *hint = next;
+                return Node(tree_, at + 1);
+            }
+            at = next;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Node> Node::member(QStringView key) const
+{
+    const auto& entries = tree_->entries_;
+    const Tree::Entry& object = entries[size_t(index_)];
+    for (qsizetype at = index_ + 1; at < object.after; at = entries[size_t(at + 1)].after) {
+        const Tree::Entry& name = entries[size_t(at)];
+        if (!name.shadowed && tree_->text(name) == key)
+            return Node(tree_, at + 1);
+    }
+    return std::nullopt;
+}
+
+QList<std::pair<QString, Node>> Node::members() const
+{
+    const auto& entries = tree_->entries_;
+    const Tree::Entry& object = entries[size_t(index_)];
+    QList<std::pair<QString, Node>> out;
+    out.reserve(object.count);
+    for (qsizetype at = index_ + 1; at < object.after; at = entries[size_t(at + 1)].after) {
+        const Tree::Entry& name = entries[size_t(at)];
+        if (!name.shadowed)
+            out.append({tree_->text(name), Node(tree_, at + 1)});
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+}
+
+QJsonValue Node::toJsonValue() const
+{
+    const Tree::Entry& e = tree_->entries_[size_t(index_)];
+    switch (e.type) {
+    case Type::null: return QJsonValue(QJsonValue::Null);
+    case Type::boolean: return e.integer != 0;
+    case Type::integer: return e.integer;
+    case Type::number: return e.number; // not whole, or out of range: a double for Qt too
+    case Type::string: return toString();
+    case Type::array:
+    case Type::object: {
+        const QJsonDocument document = QJsonDocument::fromJson(tree_->bytes_.mid(e.begin, e.end - e.begin));
+        return e.type == Type::array ? QJsonValue(document.array()) : QJsonValue(document.object());
+    }
+    }
+    return {};
+}
+
+// ---- Value ----
+
+bool Value::isNull() const
+{
+    return node_ ? node_->isNull() : qt_.isNull();
+}
+
+bool Value::isObject() const
+{
+    return node_ ? node_->type() == Node::Type::object : qt_.isObject();
+}
+
+bool Value::isArray() const
+{
+    return node_ ? node_->type() == Node::Type::array : qt_.isArray();
+}
+
+} // namespace sorvel::json

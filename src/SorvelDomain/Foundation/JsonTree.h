@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QLatin1StringView>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// JSON bytes read once into a flat list of nodes, for records decoded straight from bytes: no Qt
+// document is built, members are found without Qt's per-key string comparisons, and repeated short
+// strings are shared. It takes exactly the bytes Qt's parser takes and gives the same values (whole
+// numbers as integers where Qt keeps them so, a repeated key's last value); bytes it does not take
+// (anything doubtful, a byte order mark included) are left to Qt's parser, which then decides.
+namespace sorvel::json {
+
+class Tree;
+
+// One value inside a Tree. Cheap to copy; valid while its tree lives.
+class Node {
+public:
+    enum class Type : quint8 { null, boolean, integer, number, string, array, object };
+
+    Type type() const;
+    bool isNull() const { return type() == Type::null; }
+    bool isNumber() const { return type() == Type::integer || type() == Type::number; }
+
+    bool toBool() const;
+    // Integer nodes; a number node's value converted.
+    qint64 toInteger() const;
+    double toDouble() const;
+    // The text of a string node, shared with equal short strings of the tree.
+    QString toString() const;
+
+    // Elements of an array, members of an object (a repeated key counted once).
+    qsizetype size() const;
+    // The elements of an array in order.
+    QList<Node> elements() const;
+    // An object's member, its last value when the key repeats; `hint` (per object, starting at 0)
+    // remembers where the last one was found, since members are mostly asked for in one order.
+    std::optional<Node> member(QLatin1StringView key, qsizetype* hint = nullptr) const;
+    std::optional<Node> member(QStringView key) const;
+    // An object's members ordered by key as a QJsonObject orders them, a repeated key's last value.
+    QList<std::pair<QString, Node>> members() const;
+
+    // The value as Qt's parser gives it for the same text.
+    QJsonValue toJsonValue() const;
+
+private:
+    friend class Tree;
+    Node(const Tree* tree, qsizetype index) : tree_(tree), index_(index) {}
+
+    const Tree* tree_;
+    qsizetype index_;
+};
+
+// The parsed bytes. Read by one thread at a time (strings are shared through a cache).
+class Tree {
+public:
+    // Nothing when the bytes are not exactly one JSON value this reader takes; Qt's parser is then
+    // the judge (fragments count, as for json::parse).
+    static std::optional<Tree> parse(const QByteArray& utf8);
+
+    Node root() const { return Node(this, 0); }
+
+private:
+    friend class Node;
+    struct Entry {
+        Node::Type type = Node::Type::null;
+        bool escaped = false;   // a string holding escapes or non-ASCII bytes
+        bool shadowed = false;  // an object member whose key repeats later
+        qsizetype begin = 0;    // the value's text (a string's without its quotes)
+        qsizetype end = 0;
+        qsizetype after = 0;    // the entry after the value and everything inside it
+        qsizetype count = 0;    // elements or members
+        union {
+            qint64 integer = 0;
+            double number;
+            quint64 signature;  // of a member name: length and some bytes, to rule out names fast
+        };
+    };
+    class Parser;
+
+    QString text(const Entry& entry) const;
+    static quint64 signatureOf(const char* text, qsizetype size);
+
+    QByteArray bytes_;
+    std::vector<Entry> entries_;
+    // Short plain strings seen before, shared instead of copied.
+    mutable std::array<QString, 256> shared_;
+};
+
+// A value to decode: Qt's, or a node of a Tree. Records that read both take it in fromJson.
+class Value {
+public:
+    Value(const QJsonValue& value) : qt_(value) {}
+    Value(const Node& node) : node_(node) {}
+
+    const Node* node() const { return node_ ? &*node_ : nullptr; }
+    // Qt's value itself, or what Qt's parser gives for the node's text.
+    QJsonValue toJsonValue() const { return node_ ? node_->toJsonValue() : qt_; }
+
+    bool isNull() const;
+    bool isObject() const;
+    bool isArray() const;
+
+private:
+    QJsonValue qt_;
+    std::optional<Node> node_;
+};
+
+} // namespace sorvel::json

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace sorvel {
+
+// A PDF shown as one scrolling column of pages fitted to the width.
+class PdfPagesSurface {
+public:
+    virtual ~PdfPagesSurface() = default;
+    // The widget showing the pages; the surface owns it.
+    virtual QWidget* widget() = 0;
+    // Opens the file; whether it could be read.
+    virtual bool load(const QString& path) = 0;
+    virtual int pageCount() const = 0;
+    // 0-based.
+    virtual int currentPage() const = 0;
+    virtual void jump(int page) = 0;
+    // Called when the page on screen changes, by scrolling or by a jump.
+    virtual void setCurrentPageChanged(std::function<void(int page)> changed) = 0;
+};
+
+// One audio item at a time, positions in milliseconds.
+class AudioPlayback {
+public:
+    enum class State { stopped, playing, paused };
+    enum class Status { other, buffering, stalled, ended, invalid };
+    struct Listener {
+        std::function<void(State)> stateChanged;
+        std::function<void(Status)> statusChanged;
+        std::function<void(const QString& message)> failed;
+    };
+
+    virtual ~AudioPlayback() = default;
+    virtual void setSource(const QUrl& url) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void setPosition(qint64 positionMs) = 0;
+    virtual qint64 position() const = 0;
+    virtual qint64 duration() const = 0;
+    virtual double playbackRate() const = 0;
+    virtual State state() const = 0;
+    virtual QString errorString() const = 0;
+};
+
+// The media of the reading and narration side (Qt PDF and Qt Multimedia), kept in the
+// "SorvelReadingMedia" plugin: the first window never loads those libraries.
+class ReadingMedia {
+public:
+    virtual ~ReadingMedia() = default;
+    virtual std::unique_ptr<PdfPagesSurface> makePdfSurface(QWidget* parent) = 0;
+    // The page count of the file; nothing when it cannot be read.
+    virtual std::optional<int> pdfPageCount(const QString& path) = 0;
+    // The listener is called on the calling thread.
+    virtual std::unique_ptr<AudioPlayback> makeAudioPlayback(AudioPlayback::Listener listener) = 0;
+
+    // Loaded on first use; null when the plugin is missing.
+    static ReadingMedia* shared();
+};
+
+} // namespace sorvel
+
+#define SORVEL_READING_MEDIA_IID "app.sorvel.desktop.ReadingMedia/1"
+Q_DECLARE_INTERFACE(sorvel::ReadingMedia, SORVEL_READING_MEDIA_IID)

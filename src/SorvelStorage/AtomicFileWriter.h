@@ -1,0 +1,64 @@
+#pragma once
+
+#include "SorvelDomain/Foundation/Enum.h"
+#include "SorvelStorage/PosixFiles.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace sorvel {
+
+// Where a write can be made to fail on purpose, to prove what a crash at that moment leaves behind.
+enum class AtomicMutationJournalWriteFailurePoint { afterTemporaryFileSync, afterRename };
+SORVEL_ENUM_STRINGS(AtomicMutationJournalWriteFailurePoint,
+                    {AtomicMutationJournalWriteFailurePoint::afterTemporaryFileSync, "afterTemporaryFileSync"},
+                    {AtomicMutationJournalWriteFailurePoint::afterRename, "afterRename"})
+
+// The one way a whole file is replaced on disk (journals, preferences, caches): a fresh hidden
+// temporary file beside it, ".<file name>.<uuid>.tmp" with mode 0600, write, rename over the file.
+// A reader never sees half a file. Synced writes (the default) also fsync the temporary file before
+// the rename and the folder after it, so after a crash the file holds the old or the new bytes,
+// never a mixture; folders they create (0700) are flushed into their parents. Cache writes skip the
+// fsyncs: what a power cut loses is fetched or made again. Temporaries of the same file that a
+// writer killed mid-write left behind are deleted before each write. Writes to one file must not
+// overlap; the owners serialise them.
+struct AtomicFileWriterOptions {
+    Durability durability = Durability::synced;
+    // Called as a write passes each point; an exception thrown there fails the write at that point.
+    std::function<void(AtomicMutationJournalWriteFailurePoint)> checkpoint = {};
+};
+
+class AtomicFileWriter {
+public:
+    using FailurePoint = AtomicMutationJournalWriteFailurePoint;
+    using Checkpoint = std::function<void(FailurePoint)>;
+    using Options = AtomicFileWriterOptions;
+
+    explicit AtomicFileWriter(QString filePath, Options options = {});
+
+    const QString& filePath() const { return filePath_; }
+
+    // Throws PosixError, or what the checkpoint throws. A failure before the rename leaves the
+    // previous file as it was; no failure leaves a temporary file behind.
+    void write(const QByteArray& bytes) const;
+
+    // Puts the file at `source` in place of the file and removes `source`: renamed when both are on
+    // one file system, else copied through a temporary file beside the file. Throws PosixError; on
+    // failure the previous file and `source` stay as they were.
+    void moveIn(const QString& source) const;
+
+    // Deletes the temporary files in `directory` of the file named `fileName`, or of any file when
+    // `fileName` is empty. Failures are ignored.
+    static void removeStaleTemporaries(const QString& directory, const QString& fileName = {});
+
+private:
+    // Creates the folder, sweeps the file's leftovers and opens a new temporary file; `fill` writes
+    // it, then it is renamed over the file.
+    void replace(const std::function<void(int fd, const QString& temporary)>& fill) const;
+
+    QString filePath_;
+    Options options_;
+};
+
+} // namespace sorvel

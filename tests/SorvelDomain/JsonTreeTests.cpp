@@ -1,0 +1,79 @@
+#include "SorvelDomain/Core/AnyCodable.h"
+#include "SorvelDomain/Foundation/Json.h"
+
+#include <QJsonDocument>
+#include <random>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+
+namespace {
+
+// The tree must take only what Qt's parser takes, and give the same value.
+void expectSameAsQt(const QByteArray& text)
+{
+    SCOPED_TRACE(text.left(200).toStdString());
+    const std::optional<json::Tree> tree = json::Tree::parse(text);
+    const std::optional<QJsonValue> qt = json::parse(text);
+    if (!qt) {
+        EXPECT_FALSE(tree) << "the tree took what Qt refuses";
+        return;
+    }
+    if (!tree)
+        return; // left to Qt's parser
+    EXPECT_EQ(AnyCodable::fromJson(json::Value(tree->root())), AnyCodable::fromJson(*qt));
+    EXPECT_EQ(tree->root().toJsonValue(), *qt);
+    EXPECT_EQ(json::typeName(tree->root()), json::typeName(*qt));
+    EXPECT_EQ(json::isInteger(tree->root().toJsonValue()), json::isInteger(*qt));
+}
+
+QByteArray randomDocument(std::mt19937_64& random, int depth = 0)
+{
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    static const char* scalars[] = {"0", "-0", "1.0", "1.5", "1e2", "-1E-2", "9223372036854775807",
+                                    "9223372036854775808", "-9223372036854775809", "1e400", "0.1", "true",
+                                    "false", "null", "\"\"", "\"a\\\"b\\\\c\\/d\"", "\"\\u00e9\\ud83d\\ude00\"",
+                                    "\"\\ud800x\"", "\"caf\xc3\xa9\"", "\"\\q\"", "\"tab\there\""};
+    switch (depth > 4 ? 0 : pick(4)) {
+    case 0: return scalars[pick(int(std::size(scalars)))];
+    case 1: {
+        QByteArray out = "[";
+        for (int n = pick(4); n > 0; --n)
+            out += randomDocument(random, depth + 1) + (n > 1 ? "," : "");
+        return out + "]";
+    }
+    default: {
+        static const char* keys[] = {"a", "b", "id", "\\u0069d", "", "k\xc3\xa9y", "z"};
+        QByteArray out = "{";
+        for (int n = pick(5); n > 0; --n)
+            out += QByteArray("\"") + keys[pick(int(std::size(keys)))] + "\" : " + randomDocument(random, depth + 1)
+                + (n > 1 ? " ," : "");
+        return out + "}";
+    }
+    }
+}
+
+} // namespace
+
+TEST(JsonTree, TakesWhatQtTakesAndReadsItAlike)
+{
+    const QList<QByteArray> texts{
+        "{}", "[]", " [ ] ", "5", "-0", "1.0", "1e2", "1.5", ".5", "-.5", "01", "1.", "-", "+1", "1e400", "1e-400",
+        "9223372036854775807", "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
+        "123456789012345678901234567890", "true", "tru", "null", "nul", "\"x\"", "\"x", "\"\\u00e9\\ud83d\\ude00\"",
+        "\"\\ud800\"", "\"\\/\\q\"", "\"\\u12\"", "\"\\u12g4\"", "\"\x01\x7f\"", "\"\xc0\x80\"", "\"\xed\xa0\x80\"",
+        "\"\xf5\x80\x80\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xe2\x82\"", "\"\xef\xbb\xbfx\"", "\xef\xbb\xbf{}",
+        "{\"a\":1,\"a\":2}", "{\"a\":1,\"\\u0061\":[2]}", "{\"a\":1,}", "[1,]", "[1 2]", "{\"a\" 1}", "{,}",
+        "{\"a\":1}x", "[1]]", "[\"a\"] [\"b\"]", "{\"a\":{\"b\":[true,false,null,{\"c\":\"d\"}]}}", "\t\r\n{ \"k\" :\n1 }\n",
+        QByteArray(600, '[') + QByteArray(600, ']'), QByteArray(300, '[') + QByteArray(300, ']'), "",
+        "   ", "{\"k\xc3\xa9y\":1,\"key\":2}"};
+    for (const QByteArray& text : texts)
+        expectSameAsQt(text);
+    std::mt19937_64 random(48);
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray text = randomDocument(random);
+        if (i % 3 == 0 && !text.isEmpty())
+            text[qsizetype(random() % quint64(text.size()))] = char(random() % 256); // a damaged document
+        expectSameAsQt(text);
+    }
+}
