@@ -15,7 +15,8 @@ QuizProgressSnapshot snapshot(QString setId, QString quizId, std::optional<QStri
     s.quizId = quizId;
     s.planTaskId = task;
     s.artifactSpecHash = hash;
-    s.state = QJsonObject{{"index", index}, {"v", 2}};
+    s.index = index;
+    s.v = 2;
     return s;
 }
 
@@ -43,7 +44,7 @@ TEST_F(QuizProgressStoreTest, KeysAreScopedByUserTaskAndArtifact)
     EXPECT_EQ(anonymous.scopedPrefix(), "sorvel:quizProgress:v1");
     anonymous.saveProgress(snapshot("s", "other"));
     EXPECT_TRUE(has("sorvel:quizProgress:v1:s:other"));
-    // The stored value is the snapshot's own JSON, state included.
+    // The stored value is the snapshot's own JSON, session state included.
     EXPECT_EQ(user.loadProgress("s", "q"), snapshot("s", "q"));
 }
 
@@ -76,7 +77,8 @@ TEST_F(QuizProgressStoreTest, PlanTaskSnapshotsAreReturnedOnlyForTheirOwnScope)
     EXPECT_FALSE(user.loadPlanTaskProgress("s", "q", std::nullopt, std::nullopt));
 
     // A snapshot stored under a key that is not its own scope is never handed back.
-    defaults.saveCodable(PreferenceKey{"sorvel:quizProgress:v1:u1:s:q:task:t2"}, std::optional(snapshot("s", "q", QString("other"))));
+    defaults.setData(PreferenceKey{"sorvel:quizProgress:v1:u1:s:q:task:t2"},
+                     json::toCompactJson(snapshot("s", "q", QString("other")).toJson()));
     EXPECT_FALSE(user.loadPlanTaskProgress("s", "q", QString("t2"), std::nullopt));
     EXPECT_TRUE(has("sorvel:quizProgress:v1:u1:s:q:task:t2"));
 }
@@ -120,4 +122,18 @@ TEST_F(QuizProgressStoreTest, OpenedFlagsBelongToOneUser)
     EXPECT_TRUE(user.hasOpenedQuiz("s", "q"));
     EXPECT_FALSE(QuizProgressStore(defaults, QString("u2")).hasOpenedQuiz("s", "q"));
     EXPECT_FALSE(anonymous.hasOpenedQuiz("s", "q"));
+}
+
+TEST_F(QuizProgressStoreTest, ASnapshotSavedWithoutTimesTakesThemFromTheStoreClock)
+{
+    const auto clock = std::make_shared<ManualClock>();
+    const QuizProgressStore clocked{defaults, QString("u1"), clock};
+    defaults.setData(PreferenceKey{"sorvel:quizProgress:v1:u1:s:q"}, R"({"setId":"s","quizId":"q","index":2})");
+    const auto loaded = clocked.loadProgress("s", "q");
+    ASSERT_TRUE(loaded);
+    const qint64 now = clock->now().toMSecsSinceEpoch();
+    EXPECT_EQ(loaded->savedAt, now);
+    EXPECT_EQ(loaded->startedAt, now);
+    EXPECT_EQ(loaded->sessionId, QString::number(now));
+    EXPECT_EQ(loaded->index, 2);
 }

@@ -171,18 +171,18 @@ TEST(QuizRecordTables, ReadAndWriteTheirKeys)
     });
 
     const QByteArray quizAttemptReadResult =
-        R"({"answers":[{}],"attempt":{},"attemptResetEpoch":3,"migratedLegacyProgress":true})";
-    expectUnchanged<QuizAttemptReadResult>({
-        quizAttemptReadResult,
-        R"({"answers":[{}],"migratedLegacyProgress":true})"});
+        R"({"answers":[{"answerSource":{"type":"text"},"questionId":"questionId-1","status":"graded","userAnswer":""}],)"
+        R"("attempt":{},"attemptResetEpoch":3,"migratedLegacyProgress":true})";
+    expectUnchanged<QuizAttemptReadResult>({quizAttemptReadResult, R"({"answers":[],"migratedLegacyProgress":true})"});
     expectRoundTrips<QuizAttemptReadResult>({
         {withoutKey(quizAttemptReadResult, "migratedLegacyProgress"), "fails at migratedLegacyProgress"},
         {withKeys(quizAttemptReadResult, R"("attempt":[])"), "fails at attempt"},
     });
 
     const QByteArray quizAttemptResetResult =
-        R"({"answers":[{}],"attempt":{},"attemptResetEpoch":3,"restartsRemaining":3})";
-    expectUnchanged<QuizAttemptResetResult>({quizAttemptResetResult, R"({"answers":[{}],"attemptResetEpoch":3})"});
+        R"({"answers":[{"answerSource":{"type":"text"},"questionId":"questionId-1","status":"graded","userAnswer":""}],)"
+        R"("attempt":{},"attemptResetEpoch":3,"restartsRemaining":3})";
+    expectUnchanged<QuizAttemptResetResult>({quizAttemptResetResult, R"({"answers":[],"attemptResetEpoch":3})"});
     expectRoundTrips<QuizAttemptResetResult>({
         {withoutKey(quizAttemptResetResult, "attemptResetEpoch"), "fails at attemptResetEpoch"},
         {withKeys(quizAttemptResetResult, R"("attempt":[])"), "fails at attempt"},
@@ -242,13 +242,14 @@ TEST(QuizRecordTables, ReadAndWriteTheirKeys)
         R"("missingAnswers":3,"processedPages":3,"unavailableFigureIds":["unavailableFigureIds-1"]},)"
         R"("name":"name-1","planTaskArtifactId":"planTaskArtifactId-1",)"
         R"("planTaskArtifactSpecHash":"planTaskArtifactSpecHash-1","planTaskId":"planTaskId-1",)"
-        R"("planTaskKind":"planTaskKind-1","questionCount":3,"questionGroups":[{}],)"
-        R"("questionSliceOf":{"parentQuizId":"parentQuizId-1"},"questions":[{}],)"
+        R"("planTaskKind":"planTaskKind-1","questionCount":3,)"
+        R"("questionGroups":[{"id":"id-1","order":3,"questionIds":["questionIds-1"]}],)"
+        R"("questionSliceOf":{"parentQuizId":"parentQuizId-1"},"questions":[{"id":"id-1","question":"question-1"}],)"
         R"("reasonsPending":true,"restartsRemaining":3,"settings":{"answerMode":"single",)"
         R"("copyVerbatim":true,"difficulty":"difficulty-1","grouped":true,"intent":"intent-1",)"
         R"("questionCount":3,"questionFormat":"questionFormat-1","revealMode":"revealMode-1",)"
         R"("targetCognitiveMix":{"knowledge":2.5,"thinking":2.5,"understanding":2.5},)"
-        R"("targetGroupSize":3},"sourceSetDocumentId":"sourceSetDocumentId-1","stimuli":[{}],)"
+        R"("targetGroupSize":3},"sourceSetDocumentId":"sourceSetDocumentId-1","stimuli":[{"id":"id-1"}],)"
         R"("suggestedAnswers":{"k":"suggestedAnswers-1"}})";
     expectUnchanged<Quiz>({
         quiz,

@@ -217,8 +217,7 @@ size_t qHash(const Route& route, size_t seed)
         [&](const auto& target) -> size_t {
             using Case = std::decay_t<decltype(target)>;
             if constexpr (std::is_same_v<Case, Route::QuizResults>) {
-                seed = combine(seed, target.reference.setId);
-                return combine(seed, target.reference.completionEventId);
+                return combine(seed, target.reference);
             } else if constexpr (std::is_same_v<Case, Route::Subject>) {
                 seed = combine(seed, target.setId);
                 seed = combine(seed, toRaw(target.tab));

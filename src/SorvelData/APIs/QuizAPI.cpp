@@ -255,16 +255,12 @@ QuizCompletionReadResult QuizAPI::fetchCompletionResults(const QString& flashcar
         return QuizCompletionReadResult::unavailable();
     if (wire.completionEventId != completionEventId || !wire.completedAt || !wire.quiz || !wire.attempt || !wire.answers)
         throw receiptMismatch("The completion results did not match this receipt.");
-    // The results record is still kept in its JSON form: the converted quiz, the record and the
-    // answers under their own names.
-    return QuizCompletionReadResult::available({json::Writer()
-                                                    .set("completionEventId", completionEventId)
-                                                    .set("completedAt", *wire.completedAt)
-                                                    .setIfPresent("durationMs", wire.durationMs)
-                                                    .set("quiz", wire.quiz->toDomain())
-                                                    .set("attempt", *wire.attempt)
-                                                    .set("answers", *wire.answers)
-                                                    .object()});
+    return QuizCompletionReadResult::available({.completionEventId = completionEventId,
+                                                 .completedAt = *wire.completedAt,
+                                                 .durationMs = wire.durationMs,
+                                                 .quiz = wire.quiz->toDomain(),
+                                                 .attempt = *wire.attempt,
+                                                 .answers = *wire.answers});
 }
 
 QuizCompletionObjectivesResult QuizAPI::fetchCompletionObjectives(const QString& flashcardSetId,

@@ -7,7 +7,8 @@
 #include "SorvelDomain/Quiz/QuizAttemptConflict.h"
 #include "SorvelDomain/Quiz/QuizAttemptResults.h"
 #include "SorvelDomain/Quiz/QuizAttemptSubmission.h"
-#include "SorvelDomain/Quiz/QuizCompletion.h"
+#include "SorvelDomain/Quiz/QuizCompletionObjectives.h"
+#include "SorvelDomain/Quiz/QuizCompletionResults.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/UploadProgress.h"
 

@@ -3,7 +3,6 @@
 #include "SorvelDomain/Core/SorvelError.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
 
 namespace sorvel {
 
@@ -29,20 +28,18 @@ Quiz demoQuiz(QString id, qint64 questionCount, std::optional<QList<QuizQuestion
     return quiz;
 }
 
-// The record an answer write stores: no hash, grade, timestamps or error; negative telemetry
-// counts as 0.
-QJsonObject answerRecord(const QString& questionId, const QuizAttemptUserAnswer& answer, const char* status,
-                         const QuizAnswerTelemetry& telemetry)
+// The record an answer write stores: no hash, grade, timestamps or error.
+QuizAttemptAnswerRecord answerRecord(const QString& questionId, const QuizAttemptUserAnswer& answer,
+                                     QuizAttemptAnswerStatus status, const QuizAnswerTelemetry& telemetry)
 {
-    return json::Writer()
-        .set("questionId", questionId)
-        .set("userAnswer", answer)
-        .set("status", QString::fromLatin1(status))
-        .setRaw("answerSource", QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}})
-        .set("hintsUsed", std::max<qint64>(telemetry.hintsUsed, 0))
-        .setIfPresent("confidence", telemetry.confidence)
-        .set("elapsedMs", std::max<qint64>(telemetry.elapsedMs, 0))
-        .object();
+    QuizAttemptAnswerRecord record;
+    record.questionId = questionId;
+    record.userAnswer = answer;
+    record.status = status;
+    record.hintsUsed = telemetry.hintsUsed;
+    record.confidence = telemetry.confidence;
+    record.elapsedMs = telemetry.elapsedMs;
+    return QuizAttemptAnswerRecord::make(std::move(record));
 }
 
 // An empty cursor argument stands for none.
@@ -72,24 +69,22 @@ std::optional<qint64> DemoQuizzesRepository::countQuizzes(const QString& setId)
 
 Quiz DemoQuizzesRepository::readQuiz(const QString&, const QString& quizId)
 {
-    const QuizQuestion single{QJsonObject{
-        {QStringLiteral("id"), QStringLiteral("q1")},
-        {QStringLiteral("question"), QStringLiteral("Which organelle contains genetic material?")},
-        {QStringLiteral("questionNum"), 1},
-        {QStringLiteral("options"),
-         QJsonArray{QStringLiteral("Nucleus"), QStringLiteral("Ribosome"), QStringLiteral("Golgi apparatus"),
-                    QStringLiteral("Lysosome")}},
-        {QStringLiteral("correctAnswer"), QStringLiteral("Nucleus")},
-        {QStringLiteral("reason"), QStringLiteral("DNA is housed in the nucleus.")},
-    }};
-    const QuizQuestion longAnswer{QJsonObject{
-        {QStringLiteral("id"), QStringLiteral("q2")},
-        {QStringLiteral("question"), QStringLiteral("Explain the difference between mitosis and meiosis.")},
-        {QStringLiteral("questionNum"), 2},
-        {QStringLiteral("scoreCount"), 5},
-        {QStringLiteral("modelAnswer"), QStringLiteral("Mitosis produces two identical diploid cells; meiosis produces "
-                                                       "four genetically distinct haploid gametes.")},
-    }};
+    QuizQuestion::MCQSingle single;
+    single.id = QStringLiteral("q1");
+    single.question = QStringLiteral("Which organelle contains genetic material?");
+    single.questionNum = 1;
+    single.options = {QStringLiteral("Nucleus"), QStringLiteral("Ribosome"), QStringLiteral("Golgi apparatus"),
+                      QStringLiteral("Lysosome")};
+    single.correctAnswer = QStringLiteral("Nucleus");
+    single.reason = QStringLiteral("DNA is housed in the nucleus.");
+
+    QuizQuestion::LongAnswer longAnswer;
+    longAnswer.id = QStringLiteral("q2");
+    longAnswer.question = QStringLiteral("Explain the difference between mitosis and meiosis.");
+    longAnswer.questionNum = 2;
+    longAnswer.scoreCount = 5;
+    longAnswer.modelAnswer = QStringLiteral("Mitosis produces two identical diploid cells; meiosis produces four "
+                                            "genetically distinct haploid gametes.");
     return demoQuiz(quizId, 2, QList<QuizQuestion>{single, longAnswer}, clock_->now());
 }
 
@@ -140,10 +135,7 @@ QuizAttemptAnswerSubmitResult DemoQuizzesRepository::applyAnswer(const QString& 
 
     // One record per question, the latest last.
     QList<QuizAttemptAnswerRecord>& answers = answers_[key];
-    const QJsonValue questionId = answer.json.value(QStringLiteral("questionId"));
-    answers.removeIf([&](const QuizAttemptAnswerRecord& stored) {
-        return stored.json.value(QStringLiteral("questionId")) == questionId;
-    });
+    answers.removeIf([&](const QuizAttemptAnswerRecord& stored) { return stored.questionId == answer.questionId; });
     answers.append(answer);
 
     record.revision = record.revision.value_or(0) + 1;
@@ -159,7 +151,7 @@ DemoQuizzesRepository::submitAnswer(const QString& setId, const QString& quizId,
                                     const QuizAnswerTelemetry& telemetry, const QuizAttemptCursor& cursor)
 {
     return applyAnswer(setId, quizId, authority, givenCursor(cursor),
-                       {answerRecord(questionId, answer, "graded", telemetry)});
+                       answerRecord(questionId, answer, QuizAttemptAnswerStatus::graded, telemetry));
 }
 
 std::optional<QuizAttemptAnswerSubmitResult>
@@ -170,14 +162,13 @@ DemoQuizzesRepository::submitLongAnswer(const QString& setId, const QString& qui
                                         const QuizAttemptAuthorityContext& authority,
                                         const QuizAnswerTelemetry& telemetry, const QuizAttemptCursor& cursor)
 {
-    const QJsonObject record =
-        json::Writer(answerRecord(questionId, QuizAttemptUserAnswer::text(answerText), "graded", telemetry))
-            .set("questionText", questionText)
-            .setIfPresent("modelAnswer", modelAnswer)
-            .setIfPresent("scoreCount", scoreCount)
-            .setIfPresent("rubric", rubric)
-            .object();
-    return applyAnswer(setId, quizId, authority, givenCursor(cursor), {record});
+    QuizAttemptAnswerRecord record =
+        answerRecord(questionId, QuizAttemptUserAnswer::text(answerText), QuizAttemptAnswerStatus::graded, telemetry);
+    record.questionText = questionText;
+    record.modelAnswer = modelAnswer;
+    record.scoreCount = scoreCount;
+    record.rubric = rubric;
+    return applyAnswer(setId, quizId, authority, givenCursor(cursor), record);
 }
 
 std::optional<QuizAttemptAnswerSubmitResult>
@@ -189,17 +180,16 @@ DemoQuizzesRepository::submitImageAnswer(const QString& setId, const QString& qu
                                          const std::optional<QuizAttemptCursor>& cursor,
                                          const UploadProgressHandler& onProgress)
 {
-    const QJsonObject source{{QStringLiteral("type"), QStringLiteral("image")},
-                             {QStringLiteral("imageHash"), QStringLiteral("demo-image")},
-                             {QStringLiteral("storagePath"), QStringLiteral("demo-image.jpg")},
-                             {QStringLiteral("contentType"), QStringLiteral("image/jpeg")},
-                             {QStringLiteral("size"), 1}};
-    const QJsonObject record =
-        json::Writer(answerRecord(questionId, QuizAttemptUserAnswer::text(QStringLiteral("[image answer]")), "pending",
-                                  telemetry))
-            .setRaw("answerSource", source)
-            .object();
-    auto result = applyAnswer(setId, quizId, authority, cursor, {record});
+    QuizAttemptAnswerRecord record = answerRecord(questionId, QuizAttemptUserAnswer::text(QStringLiteral("[image answer]")),
+                                                  QuizAttemptAnswerStatus::pending, telemetry);
+    record.answerSource = QuizAttemptAnswerSource::image({.imageHash = QStringLiteral("demo-image"),
+                                                          .storagePath = QStringLiteral("demo-image.jpg"),
+                                                          .contentType = QStringLiteral("image/jpeg"),
+                                                          .size = 1,
+                                                          .imageUrl = std::nullopt,
+                                                          .interpretedAnswer = std::nullopt,
+                                                          .imageQuality = std::nullopt});
+    auto result = applyAnswer(setId, quizId, authority, cursor, record);
     if (onProgress)
         onProgress(1, 1);
     return result;
@@ -220,11 +210,8 @@ QuizAttemptCursorWriteOutcome DemoQuizzesRepository::writeCursor(const QString& 
         record.cursor = command.requestCursor();
         attempts_.insert(key, record);
     }
-    return {.state = QuizAttemptCursorWriteState::written,
-            .attempt = record,
-            .currentRevision = std::max<qint64>(record.revision.value_or(0), 0),
-            .attemptResetEpoch = std::max<qint64>(record.attemptResetEpoch.value_or(0), 0),
-            .reason = std::nullopt};
+    return QuizAttemptCursorWriteOutcome(QuizAttemptCursorWriteState::written, record, record.revision.value_or(0),
+                                         record.attemptResetEpoch.value_or(0), std::nullopt);
 }
 
 QuizAttemptResetResult DemoQuizzesRepository::resetAttempt(const QString& setId, const QString& quizId,
@@ -243,7 +230,7 @@ QuizAttemptResetResult DemoQuizzesRepository::resetAttempt(const QString& setId,
     record.cursor = {};
     attempts_.insert(key, record);
     answers_.insert(key, {});
-    const QuizAttemptResetResult result{record, {}, epoch, std::nullopt};
+    const QuizAttemptResetResult result(record, {}, epoch, std::nullopt);
     resets_.insert(resetKey, result);
     return result;
 }

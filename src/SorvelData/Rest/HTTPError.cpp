@@ -142,10 +142,10 @@ std::optional<bool> HTTPError::plannerMutationInProgressRetryable() const
     return false;
 }
 
-std::optional<qint64> HTTPError::restartLimitRemaining() const
+std::optional<QuizAttemptRestartLimit> HTTPError::restartLimitRemaining() const
 {
     if (statusCode == 409 && state == QLatin1String("restart_limit"))
-        return restartsRemaining && *restartsRemaining > 0 ? *restartsRemaining : 0;
+        return QuizAttemptRestartLimit(restartsRemaining.value_or(0));
     return std::nullopt;
 }
 

@@ -84,7 +84,7 @@ public:
     // Status (400 or more) and the server's sentence ("message", then "error").
     std::optional<std::pair<qint64, QString>> serverMessage() const;
     std::optional<bool> plannerMutationInProgressRetryable() const;
-    std::optional<qint64> restartLimitRemaining() const override;
+    std::optional<QuizAttemptRestartLimit> restartLimitRemaining() const override;
     bool isQuizSpecSupersededRestart() const;
 
     std::optional<qint64> httpStatusCode() const override { return statusCode; }

@@ -8,8 +8,9 @@ namespace {
 const QChar separator = QLatin1Char(':');
 }
 
-QuizProgressStore::QuizProgressStore(UserDefaultsStore defaults, const std::optional<QString>& userId)
-    : defaults_(std::move(defaults))
+QuizProgressStore::QuizProgressStore(UserDefaultsStore defaults, const std::optional<QString>& userId,
+                                     std::shared_ptr<Clock> clock)
+    : defaults_(std::move(defaults)), clock_(std::move(clock))
 {
     const auto user = normalizedOptional(userId);
     usesLegacyPrefix_ = !user;
@@ -33,6 +34,30 @@ std::optional<QString> QuizProgressStore::normalizedOptional(const std::optional
     if (trimmed.isEmpty())
         return std::nullopt;
     return trimmed;
+}
+
+std::optional<QuizProgressSnapshot> QuizProgressStore::loadSnapshot(const PreferenceKey& key) const
+{
+    const auto bytes = defaults_.data(key);
+    if (!bytes)
+        return std::nullopt;
+    const auto value = json::parse(*bytes);
+    if (!value || !value->isObject())
+        return std::nullopt;
+    return QuizProgressSnapshot::fromJson(*value, *clock_);
+}
+
+void QuizProgressStore::storeSnapshot(const QuizProgressSnapshot& snapshot, const PreferenceKey& key) const
+{
+    QByteArray bytes;
+    try {
+        bytes = json::toCompactJson(snapshot.toJson());
+    } catch (const Error&) {
+        // A grade that JSON cannot carry: a later load finds nothing rather than an older snapshot.
+        defaults_.remove(key);
+        return;
+    }
+    defaults_.setData(key, bytes);
 }
 
 PreferenceKey QuizProgressStore::progressKey(const Ids& ids) const
@@ -67,15 +92,15 @@ std::optional<QuizProgressSnapshot> QuizProgressStore::loadProgress(const QStrin
     if (!ids)
         return std::nullopt;
     const PreferenceKey key = progressKey(*ids);
-    if (auto snapshot = defaults_.loadCodable<QuizProgressSnapshot>(key))
+    if (auto snapshot = loadSnapshot(key))
         return snapshot;
     if (usesLegacyPrefix_)
         return std::nullopt;
     const PreferenceKey legacyKey = legacyProgressKey(*ids);
-    auto legacy = defaults_.loadCodable<QuizProgressSnapshot>(legacyKey);
+    auto legacy = loadSnapshot(legacyKey);
     if (!legacy)
         return std::nullopt;
-    defaults_.saveCodable(key, legacy);
+    storeSnapshot(*legacy, key);
     defaults_.remove(legacyKey);
     return legacy;
 }
@@ -91,7 +116,7 @@ std::optional<QuizProgressSnapshot> QuizProgressStore::loadPlanTaskProgress(cons
     const auto ids = normalizedIds(setId, quizId);
     if (!ids)
         return std::nullopt;
-    auto snapshot = defaults_.loadCodable<QuizProgressSnapshot>(taskProgressKey(*ids, task, hash));
+    auto snapshot = loadSnapshot(taskProgressKey(*ids, task, hash));
     if (!snapshot)
         return std::nullopt;
     // The snapshot must belong to exactly the task and artifact asked for.
@@ -106,7 +131,7 @@ void QuizProgressStore::saveProgress(const QuizProgressSnapshot& snapshot) const
     if (!ids)
         return;
     const PreferenceKey key = taskProgressKey(*ids, normalizedOptional(snapshot.planTaskId), normalizedOptional(snapshot.artifactSpecHash));
-    defaults_.saveCodable(key, std::optional<QuizProgressSnapshot>(snapshot));
+    storeSnapshot(snapshot, key);
 }
 
 void QuizProgressStore::clearKeyAndVariants(const PreferenceKey& key) const

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace sorvel {
@@ -11,6 +13,7 @@ namespace sorvel {
 // Quizzes left half-way, kept in the preferences per user, and the quizzes a user has opened.
 // A snapshot tied to a plan task and artifact hash has its own key and is only handed back for
 // exactly that task and artifact. Ids are trimmed; a blank set or quiz id makes an operation a no-op.
+// A snapshot saved without its times reads them from the store's clock.
 class QuizProgressStore final : public QuizProgressRepository {
 public:
     static inline const QString legacyPrefix = QStringLiteral("sorvel:quizProgress:v1");
@@ -18,7 +21,8 @@ public:
 
     // Without a user id (absent or blank) the store uses the unscoped keys and never looks for
     // legacy ones.
-    QuizProgressStore(UserDefaultsStore defaults, const std::optional<QString>& userId);
+    QuizProgressStore(UserDefaultsStore defaults, const std::optional<QString>& userId,
+                      std::shared_ptr<Clock> clock = Clock::system());
 
     const QString& scopedPrefix() const { return scopedPrefix_; }
     const QString& scopedOpenHistoryPrefix() const { return scopedOpenHistoryPrefix_; }
@@ -48,8 +52,12 @@ private:
     PreferenceKey legacyProgressKey(const Ids& ids) const;
     PreferenceKey openedFlagKey(const Ids& ids) const;
     void clearKeyAndVariants(const PreferenceKey& key) const;
+    // Nothing when the key holds no bytes or they are not a JSON object.
+    std::optional<QuizProgressSnapshot> loadSnapshot(const PreferenceKey& key) const;
+    void storeSnapshot(const QuizProgressSnapshot& snapshot, const PreferenceKey& key) const;
 
     UserDefaultsStore defaults_;
+    std::shared_ptr<Clock> clock_;
     QString scopedPrefix_;
     QString scopedOpenHistoryPrefix_;
     bool usesLegacyPrefix_ = true;

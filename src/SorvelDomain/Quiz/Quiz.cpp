@@ -1,6 +1,7 @@
 #include "SorvelDomain/Quiz/Quiz.h"
 
-#include "SorvelDomain/Foundation/JsonFields.h"
+#include "SorvelDomain/Foundation/CanonicalFields.h"
+#include "SorvelDomain/Foundation/Text.h"
 
 namespace sorvel {
 
@@ -48,9 +49,68 @@ QJsonValue Quiz::toJson() const
     return json::encodeFields(quizFields, *this);
 }
 
+bool Quiz::operator==(const Quiz& other) const
+{
+    return json::canonicallyEqualFields(quizFields, *this, other);
+}
+
 size_t qHash(const Quiz& quiz, size_t seed)
 {
-    return json::hashFields(quizFields, quiz, seed);
+    return json::hashCanonicalFields(quizFields, quiz, seed);
+}
+
+namespace {
+
+bool isPresentAndNotBlank(const std::optional<QString>& text)
+{
+    return text && !text::isBlank(*text);
+}
+
+bool isPresentAndNotEmpty(const std::optional<QString>& text)
+{
+    return text && !text->isEmpty();
+}
+
+} // namespace
+
+bool Quiz::isPracticeSet() const
+{
+    if (isPresentAndNotBlank(planTaskKind))
+        return *planTaskKind == QLatin1StringView("practice_set");
+    if (isPresentAndNotBlank(planTaskId) || isPresentAndNotBlank(planTaskArtifactId)
+        || isPresentAndNotBlank(planTaskArtifactSpecHash))
+        return settings.copyVerbatim == true;
+    return false;
+}
+
+bool Quiz::allowsTestMode() const
+{
+    if (attemptPolicy && attemptPolicy->allowTestMode)
+        return *attemptPolicy->allowTestMode;
+    return !isPracticeSet();
+}
+
+bool Quiz::isReady() const
+{
+    return isPresentAndNotBlank(name) && questions && !questions->isEmpty();
+}
+
+QMap<QString, qint64> indexImportedQuizzes(const QList<Quiz>& quizzes)
+{
+    QMap<QString, qint64> counts;
+    for (const Quiz& quiz : quizzes) {
+        if (quiz.settings.intent != QLatin1StringView("import") || !isPresentAndNotEmpty(quiz.fileHash)
+            || isPresentAndNotEmpty(quiz.planTaskId) || isPresentAndNotEmpty(quiz.generationError))
+            continue;
+        std::optional<qint64> count = quiz.questionCount;
+        if (!count && quiz.questions)
+            count = quiz.questions->size();
+        if (!count || *count <= 0)
+            continue;
+        qint64& stored = counts[*quiz.fileHash];
+        stored = std::max(stored, *count);
+    }
+    return counts;
 }
 
 } // namespace sorvel

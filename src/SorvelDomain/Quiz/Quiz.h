@@ -14,7 +14,8 @@
 namespace sorvel {
 
 // One quiz of a subject: its source, settings, questions, plan-task link, import outcome and
-// attempt rules. Only `id` and `settings` are always present.
+// attempt rules. Only `id` and `settings` are always present. Texts compare by canonical
+// equivalence; `id` identifies the quiz in lists.
 struct Quiz {
     QString id;
     std::optional<QString> name;
@@ -44,13 +45,24 @@ struct Quiz {
     // becomes 0.
     static Quiz make(Quiz fields);
 
+    // A non-blank plan-task kind decides alone ("practice_set", exactly); otherwise a quiz linked to
+    // a plan task is a practice set when its questions were copied verbatim.
+    bool isPracticeSet() const;
+    // The attempt policy's rule when it states one, else any quiz but a practice set.
+    bool allowsTestMode() const;
+    // A non-blank name and at least one question.
+    bool isReady() const;
+
     // Strict except for attemptPolicy, whose own decoder never fails. Decoding keeps numbers as sent.
     static Quiz fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
-    bool operator==(const Quiz&) const = default;
+    bool operator==(const Quiz& other) const;
 };
 
-// Consistent with equality; the parts that have no hash of their own are hashed over their JSON form.
 size_t qHash(const Quiz& quiz, size_t seed = 0);
+
+// The largest imported question count per source file: quizzes of intent "import" with a file hash,
+// no plan task and no generation error, counting questionCount when present, else the questions.
+QMap<QString, qint64> indexImportedQuizzes(const QList<Quiz>& quizzes);
 
 } // namespace sorvel

@@ -3,6 +3,7 @@
 #include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 namespace sorvel {
 
@@ -27,6 +28,67 @@ QJsonValue QuizAttemptConflict::toJson() const
     return json::encodeFields(quizAttemptConflictFields, *this);
 }
 
+size_t qHash(const QuizAttemptConflict& conflict, size_t seed)
+{
+    return json::hashFields(quizAttemptConflictFields, conflict, seed);
+}
+
+QuizAttemptRestartLimit::QuizAttemptRestartLimit(qint64 restartsRemaining)
+    : restartsRemaining(std::max<qint64>(restartsRemaining, 0))
+{
+}
+
+namespace {
+constexpr auto restartLimitFields =
+    json::fields(json::required("restartsRemaining", &QuizAttemptRestartLimit::restartsRemaining));
+} // namespace
+
+QuizAttemptRestartLimit QuizAttemptRestartLimit::fromJson(const QJsonValue& value)
+{
+    return json::decodeFields(restartLimitFields, value);
+}
+
+QJsonValue QuizAttemptRestartLimit::toJson() const
+{
+    return json::encodeFields(restartLimitFields, *this);
+}
+
+size_t qHash(const QuizAttemptRestartLimit& limit, size_t seed)
+{
+    return json::hashFields(restartLimitFields, limit, seed);
+}
+
+namespace {
+constexpr auto resetCommandFields = json::fields(
+    json::required("authority", &QuizAttemptResetCommand::authority),
+    json::required("resetCommandId", &QuizAttemptResetCommand::resetCommandId),
+    json::optional("restartReason", &QuizAttemptResetCommand::restartReason));
+} // namespace
+
+QuizAttemptResetCommand QuizAttemptResetCommand::fromJson(const QJsonValue& value)
+{
+    return json::decodeFields(resetCommandFields, value);
+}
+
+QJsonValue QuizAttemptResetCommand::toJson() const
+{
+    return json::encodeFields(resetCommandFields, *this);
+}
+
+size_t qHash(const QuizAttemptResetCommand& command, size_t seed)
+{
+    return json::hashFields(resetCommandFields, command, seed);
+}
+
+QuizAttemptResetResult::QuizAttemptResetResult(std::optional<QuizAttemptRecord> attempt,
+                                               QList<QuizAttemptAnswerRecord> answers, qint64 attemptResetEpoch,
+                                               std::optional<qint64> restartsRemaining)
+    : attempt(std::move(attempt)), answers(std::move(answers)), attemptResetEpoch(std::max<qint64>(attemptResetEpoch, 0)),
+      restartsRemaining(restartsRemaining ? std::optional<qint64>(std::max<qint64>(*restartsRemaining, 0))
+                                          : std::nullopt)
+{
+}
+
 namespace {
 constexpr auto quizAttemptResetResultFields = json::fields(
     json::optional("attempt", &QuizAttemptResetResult::attempt),
@@ -43,6 +105,11 @@ QuizAttemptResetResult QuizAttemptResetResult::fromJson(const QJsonValue& value)
 QJsonValue QuizAttemptResetResult::toJson() const
 {
     return json::encodeFields(quizAttemptResetResultFields, *this);
+}
+
+size_t qHash(const QuizAttemptResetResult& result, size_t seed)
+{
+    return json::hashFields(quizAttemptResetResultFields, result, seed);
 }
 
 QuizAttemptCanonicalAdoptionError::QuizAttemptCanonicalAdoptionError(QuizAttemptCursorWriteOutcome outcome)

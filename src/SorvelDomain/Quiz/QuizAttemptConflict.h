@@ -33,6 +33,24 @@ struct QuizAttemptConflict {
     bool operator==(const QuizAttemptConflict&) const = default;
 };
 
+size_t qHash(const QuizAttemptConflict& conflict, size_t seed = 0);
+
+// How many restarts remain after the server refused one because the limit is reached.
+struct QuizAttemptRestartLimit {
+    qint64 restartsRemaining = 0;
+
+    QuizAttemptRestartLimit() = default;
+    // A negative count becomes 0.
+    explicit QuizAttemptRestartLimit(qint64 restartsRemaining);
+
+    // Decoding keeps the number as sent.
+    static QuizAttemptRestartLimit fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
+    bool operator==(const QuizAttemptRestartLimit&) const = default;
+};
+
+size_t qHash(const QuizAttemptRestartLimit& limit, size_t seed = 0);
+
 // Ports through which any layer recognises attempt refusals in an arbitrary error.
 class QuizAttemptConflictProviding {
 public:
@@ -43,21 +61,27 @@ public:
 class QuizAttemptRestartLimitProviding {
 public:
     virtual ~QuizAttemptRestartLimitProviding() = default;
-    virtual std::optional<qint64> restartLimitRemaining() const = 0;
+    virtual std::optional<QuizAttemptRestartLimit> restartLimitRemaining() const = 0;
 };
 
 enum class QuizAttemptRestartReason { userRetake };
 SORVEL_ENUM_STRINGS(QuizAttemptRestartReason, {QuizAttemptRestartReason::userRetake, "user_retake"})
 
-// A restart of a quiz attempt under the authority the client acts with.
+// A restart of a quiz attempt under the authority the client acts with. Journals keep it in its
+// JSON form.
 struct QuizAttemptResetCommand {
     QuizAttemptAuthorityContext authority;
     // A repeated delivery of the same reset carries the same id.
     QString resetCommandId;
     std::optional<QuizAttemptRestartReason> restartReason;
 
+    // "authority" and "resetCommandId" are required; any reason but "user_retake" fails.
+    static QuizAttemptResetCommand fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
     bool operator==(const QuizAttemptResetCommand&) const = default;
 };
+
+size_t qHash(const QuizAttemptResetCommand& command, size_t seed = 0);
 
 // The fresh attempt after a reset, with the epoch later writes act under.
 struct QuizAttemptResetResult {
@@ -67,11 +91,18 @@ struct QuizAttemptResetResult {
     // Absent when the server gives no count.
     std::optional<qint64> restartsRemaining;
 
+    QuizAttemptResetResult() = default;
+    // A negative epoch or count becomes 0.
+    QuizAttemptResetResult(std::optional<QuizAttemptRecord> attempt, QList<QuizAttemptAnswerRecord> answers,
+                           qint64 attemptResetEpoch, std::optional<qint64> restartsRemaining);
+
     // "answers" and "attemptResetEpoch" are required; numbers are taken as they stand.
     static QuizAttemptResetResult fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
     bool operator==(const QuizAttemptResetResult&) const = default;
 };
+
+size_t qHash(const QuizAttemptResetResult& result, size_t seed = 0);
 
 // Raised where a cursor write had to apply but the server kept its own canonical attempt; presents
 // itself as a conflict built from the write's outcome.

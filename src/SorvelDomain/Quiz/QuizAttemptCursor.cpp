@@ -39,4 +39,9 @@ QJsonValue QuizAttemptCursor::toJson() const
     return json::encodeFields(quizAttemptCursorFields, *this);
 }
 
+size_t qHash(const QuizAttemptCursor& cursor, size_t seed)
+{
+    return json::hashFields(quizAttemptCursorFields, cursor, seed);
+}
+
 } // namespace sorvel

@@ -8,7 +8,8 @@
 namespace sorvel {
 
 // The position of a quiz attempt as the server keeps it. Every field is optional; a cursor with
-// every field absent is the empty cursor.
+// every field absent is the empty cursor. The last four fields are not part of the position: a
+// cursor write fills in its command's base revision, command id and client session.
 struct QuizAttemptCursor {
     std::optional<QString> value;
     std::optional<QString> currentQuestionId;
@@ -38,5 +39,7 @@ struct QuizAttemptCursor {
     QJsonValue toJson() const;
     bool operator==(const QuizAttemptCursor&) const = default;
 };
+
+size_t qHash(const QuizAttemptCursor& cursor, size_t seed = 0);
 
 } // namespace sorvel

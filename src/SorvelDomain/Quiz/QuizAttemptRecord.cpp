@@ -1,5 +1,6 @@
 #include "SorvelDomain/Quiz/QuizAttemptRecord.h"
 
+#include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <cmath>
@@ -25,6 +26,11 @@ QuizCompletionSeal QuizCompletionSeal::fromJson(const QJsonValue& value)
 QJsonValue QuizCompletionSeal::toJson() const
 {
     return json::encodeFields(quizCompletionSealFields, *this);
+}
+
+size_t qHash(const QuizCompletionSeal& seal, size_t seed)
+{
+    return json::hashFields(quizCompletionSealFields, seal, seed);
 }
 
 namespace {
@@ -110,6 +116,21 @@ QJsonValue QuizAttemptRecord::toJson() const
         .setIfPresent("masteryTargetTopologyPublicationId", masteryTargetTopologyPublicationId)
         .setIfPresent("completionSeal", completionSeal)
         .value();
+}
+
+size_t qHash(const QuizAttemptRecord& r, size_t seed)
+{
+    seed = qHashMulti(seed, hashOptional(r.flashcardSetId), hashOptional(r.quizId), hashOptional(r.createdAt),
+                      hashOptional(r.updatedAt), hashOptional(r.revision), hashOptional(r.lastCommandId),
+                      hashOptional(r.attemptResetEpoch), hashOptional(r.plannerProgressResetGeneration),
+                      hashOptional(r.plannerTaskId), hashOptional(r.plannerArtifactSpecHash));
+    seed = qHashMulti(seed, hashOptional(r.masteryBaselineAvailable), hashOptional(r.masteryBaselineRevisionId),
+                      hashOptional(r.masteryBaselineProjectionRevision),
+                      hashOptional(r.masteryBaselineProgressResetGeneration),
+                      hashOptional(r.masteryBaselineTopologyPublicationId), hashOptional(r.masteryTargetRevision),
+                      hashOptional(r.masteryTargetProgressResetGeneration), hashOptional(r.masteryTargetUpdatedAt),
+                      hashOptional(r.masteryTargetTopologyPublicationId), hashOptional(r.completionSeal));
+    return qHash(r.cursor, seed);
 }
 
 } // namespace sorvel

@@ -22,6 +22,8 @@ struct QuizCompletionSeal {
     bool operator==(const QuizCompletionSeal&) const = default;
 };
 
+size_t qHash(const QuizCompletionSeal& seal, size_t seed = 0);
+
 // The server's record of one quiz attempt. Timestamps stay the server's text.
 struct QuizAttemptRecord {
     std::optional<QString> flashcardSetId;
@@ -54,5 +56,7 @@ struct QuizAttemptRecord {
     QJsonValue toJson() const;
     bool operator==(const QuizAttemptRecord&) const = default;
 };
+
+size_t qHash(const QuizAttemptRecord& record, size_t seed = 0);
 
 } // namespace sorvel

@@ -22,6 +22,21 @@ QJsonValue QuizAttemptReadResult::toJson() const
     return json::encodeFields(quizAttemptReadResultFields, *this);
 }
 
+std::optional<QuizAttemptMasteryAuthority> QuizAttemptReadResult::masteryAuthority() const
+{
+    if (!attempt)
+        return std::nullopt;
+    const std::optional<qint64> epoch = attempt->attemptResetEpoch ? attempt->attemptResetEpoch : attemptResetEpoch;
+    if (!epoch)
+        return std::nullopt;
+    const QuizAttemptRecord& r = *attempt;
+    return QuizAttemptMasteryAuthority(*epoch, r.cursor.sessionId, r.updatedAt, r.masteryBaselineAvailable,
+                                       r.masteryBaselineRevisionId, r.masteryBaselineProjectionRevision,
+                                       r.masteryBaselineProgressResetGeneration, r.masteryBaselineTopologyPublicationId,
+                                       r.masteryTargetRevision, r.masteryTargetProgressResetGeneration,
+                                       r.masteryTargetUpdatedAt, r.masteryTargetTopologyPublicationId);
+}
+
 size_t qHash(const QuizAttemptReadResult& result, size_t seed)
 {
     return json::hashFields(quizAttemptReadResultFields, result, seed);
@@ -41,6 +56,11 @@ QuizAttemptAnswerSubmitResult QuizAttemptAnswerSubmitResult::fromJson(const QJso
 QJsonValue QuizAttemptAnswerSubmitResult::toJson() const
 {
     return json::encodeFields(quizAttemptAnswerSubmitResultFields, *this);
+}
+
+size_t qHash(const QuizAttemptAnswerSubmitResult& result, size_t seed)
+{
+    return json::hashFields(quizAttemptAnswerSubmitResultFields, result, seed);
 }
 
 } // namespace sorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Quiz/QuizAttemptAnswers.h"
+#include "SorvelDomain/Quiz/QuizAttemptMasteryAuthority.h"
 #include "SorvelDomain/Quiz/QuizAttemptRecord.h"
 
 #include <QJsonValue>
@@ -17,14 +18,16 @@ struct QuizAttemptReadResult {
     std::optional<qint64> attemptResetEpoch;
     bool migratedLegacyProgress = false;
 
+    // The attempt's mastery baseline and target under the record's epoch, else the reply's; nothing
+    // without an attempt or without either epoch. The session is the cursor's.
+    std::optional<QuizAttemptMasteryAuthority> masteryAuthority() const;
+
     // "answers" and "migratedLegacyProgress" are required; one bad answer fails the whole result.
     static QuizAttemptReadResult fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
     bool operator==(const QuizAttemptReadResult&) const = default;
 };
 
-// Consistent with equality; the attempt and answer records, which have no hash of their own, are hashed
-// over their JSON form.
 size_t qHash(const QuizAttemptReadResult& result, size_t seed = 0);
 
 // What an answer submission returns: the stored answer and, when sent, the attempt after it.
@@ -37,5 +40,7 @@ struct QuizAttemptAnswerSubmitResult {
     QJsonValue toJson() const;
     bool operator==(const QuizAttemptAnswerSubmitResult&) const = default;
 };
+
+size_t qHash(const QuizAttemptAnswerSubmitResult& result, size_t seed = 0);
 
 } // namespace sorvel

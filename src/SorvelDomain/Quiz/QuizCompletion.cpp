@@ -1,8 +1,18 @@
 #include "SorvelDomain/Quiz/QuizCompletion.h"
 
-#include "SorvelDomain/Foundation/JsonFields.h"
+#include "SorvelDomain/Foundation/CanonicalFields.h"
 
 namespace sorvel {
+
+bool QuizCompletionReference::operator==(const QuizCompletionReference& other) const
+{
+    return text::canonicallyEqual(setId, other.setId) && text::canonicallyEqual(completionEventId, other.completionEventId);
+}
+
+size_t qHash(const QuizCompletionReference& reference, size_t seed)
+{
+    return qHashMulti(seed, hashCanonical(reference.setId), hashCanonical(reference.completionEventId));
+}
 
 QString DoneTodayItem::id() const
 {
@@ -34,9 +44,14 @@ DoneTodayItem DoneTodayItem::fromJson(const QJsonValue& value)
     return json::decodeFields(doneTodayItemFields, value);
 }
 
+bool DoneTodayItem::operator==(const DoneTodayItem& other) const
+{
+    return json::canonicallyEqualFields(doneTodayItemFields, *this, other);
+}
+
 size_t qHash(const DoneTodayItem& item, size_t seed)
 {
-    return json::hashFields(doneTodayItemFields, item, seed);
+    return json::hashCanonicalFields(doneTodayItemFields, item, seed);
 }
 
 } // namespace sorvel

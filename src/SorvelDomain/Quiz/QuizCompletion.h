@@ -1,59 +1,24 @@
 #pragma once
 
-#include "SorvelDomain/Foundation/Json.h"
-
-#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <optional>
-#include <variant>
 
 namespace sorvel {
 
-// Identifies one quiz completion.
+// Identifies one quiz completion: the subject and the server's completion event. Texts compare by
+// canonical equivalence.
 struct QuizCompletionReference {
     QString setId;
     QString completionEventId;
 
-    bool operator==(const QuizCompletionReference&) const = default;
+    bool operator==(const QuizCompletionReference& other) const;
 };
 
-// The results of a completed quiz. Kept in its JSON form until it is modelled.
-struct QuizCompletionResults {
-    QJsonObject json;
-
-    bool operator==(const QuizCompletionResults&) const = default;
-};
-
-// The learning objectives of a completed quiz or attempt. Kept in its JSON form until it is modelled.
-struct QuizCompletionObjectives {
-    QJsonObject json;
-
-    static QuizCompletionObjectives fromJson(const QJsonValue& value) { return {json::decode<QJsonObject>(value)}; }
-    QJsonValue toJson() const { return json; }
-
-    bool operator==(const QuizCompletionObjectives&) const = default;
-};
-
-// A read that may find nothing to show yet.
-template <class T>
-struct QuizCompletionAvailability {
-    struct Unavailable {
-        bool operator==(const Unavailable&) const = default;
-    };
-    std::variant<T, Unavailable> value;
-
-    static QuizCompletionAvailability available(T content) { return {std::move(content)}; }
-    static QuizCompletionAvailability unavailable() { return {Unavailable{}}; }
-    const T* content() const { return std::get_if<T>(&value); }
-    bool operator==(const QuizCompletionAvailability&) const = default;
-};
-
-using QuizCompletionReadResult = QuizCompletionAvailability<QuizCompletionResults>;
-using QuizCompletionObjectivesResult = QuizCompletionAvailability<QuizCompletionObjectives>;
+size_t qHash(const QuizCompletionReference& reference, size_t seed = 0);
 
 // One plan task finished today, as the plan's done-today reply lists it. Read strictly (no
-// defaults); never written.
+// defaults); never written. Texts compare by canonical equivalence.
 struct DoneTodayItem {
     QString taskId{};
     QString title{};
@@ -73,7 +38,7 @@ struct DoneTodayItem {
     std::optional<QuizCompletionReference> completionReference(const QString& setId) const;
 
     static DoneTodayItem fromJson(const QJsonValue& value);
-    bool operator==(const DoneTodayItem&) const = default;
+    bool operator==(const DoneTodayItem& other) const;
 };
 
 size_t qHash(const DoneTodayItem& item, size_t seed = 0);

@@ -1,6 +1,6 @@
 #include "SorvelDomain/Quiz/QuizSettings.h"
 
-#include "SorvelDomain/Foundation/JsonFields.h"
+#include "SorvelDomain/Foundation/CanonicalFields.h"
 
 namespace sorvel {
 
@@ -28,6 +28,16 @@ QJsonValue QuizSettings::toJson() const
     return json::encodeFields(quizSettingsFields, *this);
 }
 
+bool QuizSettings::operator==(const QuizSettings& other) const
+{
+    return json::canonicallyEqualFields(quizSettingsFields, *this, other);
+}
+
+size_t qHash(const QuizSettings& value, size_t seed)
+{
+    return json::hashCanonicalFields(quizSettingsFields, value, seed);
+}
+
 namespace {
 constexpr auto quizGenerationFields = json::fields(
     json::required("mode", &QuizGeneration::mode),
@@ -48,6 +58,16 @@ QJsonValue QuizGeneration::toJson() const
     return json::encodeFields(quizGenerationFields, *this);
 }
 
+bool QuizGeneration::operator==(const QuizGeneration& other) const
+{
+    return json::canonicallyEqualFields(quizGenerationFields, *this, other);
+}
+
+size_t qHash(const QuizGeneration& value, size_t seed)
+{
+    return json::hashCanonicalFields(quizGenerationFields, value, seed);
+}
+
 namespace {
 constexpr auto quizImportSummaryFields = json::fields(
     json::optional("unavailableFigureIds", &QuizImportSummary::unavailableFigureIds),
@@ -57,6 +77,14 @@ constexpr auto quizImportSummaryFields = json::fields(
     json::required("missingAnswers", &QuizImportSummary::missingAnswers));
 } // namespace
 
+QuizImportSummary::QuizImportSummary(qint64 processedPages, QList<qint64> failedPageIndices, qint64 missingAnswers,
+                                     std::optional<QList<QString>> completedRetryIds,
+                                     std::optional<QList<QString>> unavailableFigureIds)
+    : unavailableFigureIds(std::move(unavailableFigureIds)), completedRetryIds(std::move(completedRetryIds)),
+      processedPages(processedPages), failedPageIndices(std::move(failedPageIndices)), missingAnswers(missingAnswers)
+{
+}
+
 QuizImportSummary QuizImportSummary::fromJson(const QJsonValue& value)
 {
     return json::decodeFields(quizImportSummaryFields, value);
@@ -65,6 +93,16 @@ QuizImportSummary QuizImportSummary::fromJson(const QJsonValue& value)
 QJsonValue QuizImportSummary::toJson() const
 {
     return json::encodeFields(quizImportSummaryFields, *this);
+}
+
+bool QuizImportSummary::operator==(const QuizImportSummary& other) const
+{
+    return json::canonicallyEqualFields(quizImportSummaryFields, *this, other);
+}
+
+size_t qHash(const QuizImportSummary& value, size_t seed)
+{
+    return json::hashCanonicalFields(quizImportSummaryFields, value, seed);
 }
 
 namespace {
@@ -85,6 +123,16 @@ QJsonValue QuizAttemptPolicy::toJson() const
     return json::encodeFields(quizAttemptPolicyFields, *this);
 }
 
+bool QuizAttemptPolicy::operator==(const QuizAttemptPolicy& other) const
+{
+    return json::canonicallyEqualFields(quizAttemptPolicyFields, *this, other);
+}
+
+size_t qHash(const QuizAttemptPolicy& value, size_t seed)
+{
+    return json::hashCanonicalFields(quizAttemptPolicyFields, value, seed);
+}
+
 namespace {
 constexpr auto quizSliceLineageFields = json::fields(
     json::required("parentQuizId", &QuizSliceLineage::parentQuizId));
@@ -98,6 +146,16 @@ QuizSliceLineage QuizSliceLineage::fromJson(const QJsonValue& value)
 QJsonValue QuizSliceLineage::toJson() const
 {
     return json::encodeFields(quizSliceLineageFields, *this);
+}
+
+bool QuizSliceLineage::operator==(const QuizSliceLineage& other) const
+{
+    return json::canonicallyEqualFields(quizSliceLineageFields, *this, other);
+}
+
+size_t qHash(const QuizSliceLineage& value, size_t seed)
+{
+    return json::hashCanonicalFields(quizSliceLineageFields, value, seed);
 }
 
 } // namespace sorvel

@@ -10,7 +10,10 @@
 
 namespace sorvel {
 
-// The settings a quiz was generated with.
+// The records nested in a quiz: its settings, source scope, import outcome, attempt rules and
+// lineage. Strict except the attempt policy; texts compare by canonical equivalence.
+
+// The settings a quiz was generated with. The texts hold whatever the server sends.
 struct QuizSettings {
     enum class AnswerMode { single, mixed, multiple };
 
@@ -27,8 +30,10 @@ struct QuizSettings {
 
     static QuizSettings fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
-    bool operator==(const QuizSettings&) const = default;
+    bool operator==(const QuizSettings& other) const;
 };
+
+size_t qHash(const QuizSettings& value, size_t seed = 0);
 
 SORVEL_ENUM_STRINGS(QuizSettings::AnswerMode, {QuizSettings::AnswerMode::single, "single"},
                     {QuizSettings::AnswerMode::mixed, "mixed"}, {QuizSettings::AnswerMode::multiple, "multiple"})
@@ -46,8 +51,10 @@ struct QuizGeneration {
 
     static QuizGeneration fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
-    bool operator==(const QuizGeneration&) const = default;
+    bool operator==(const QuizGeneration& other) const;
 };
+
+size_t qHash(const QuizGeneration& value, size_t seed = 0);
 
 SORVEL_ENUM_STRINGS(QuizGeneration::Mode, {QuizGeneration::Mode::whole, "whole"},
                     {QuizGeneration::Mode::chapter, "chapter"}, {QuizGeneration::Mode::semantic, "semantic"})
@@ -60,10 +67,17 @@ struct QuizImportSummary {
     QList<qint64> failedPageIndices;
     qint64 missingAnswers = 0;
 
+    QuizImportSummary() = default;
+    QuizImportSummary(qint64 processedPages, QList<qint64> failedPageIndices, qint64 missingAnswers,
+                      std::optional<QList<QString>> completedRetryIds = std::nullopt,
+                      std::optional<QList<QString>> unavailableFigureIds = std::nullopt);
+
     static QuizImportSummary fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
-    bool operator==(const QuizImportSummary&) const = default;
+    bool operator==(const QuizImportSummary& other) const;
 };
+
+size_t qHash(const QuizImportSummary& value, size_t seed = 0);
 
 // Per-quiz attempt rules. Decoding never fails: whatever cannot be read is absent.
 struct QuizAttemptPolicy {
@@ -72,8 +86,10 @@ struct QuizAttemptPolicy {
 
     static QuizAttemptPolicy fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
-    bool operator==(const QuizAttemptPolicy&) const = default;
+    bool operator==(const QuizAttemptPolicy& other) const;
 };
+
+size_t qHash(const QuizAttemptPolicy& value, size_t seed = 0);
 
 // Names the quiz whose questions this quiz is a slice of.
 struct QuizSliceLineage {
@@ -81,7 +97,9 @@ struct QuizSliceLineage {
 
     static QuizSliceLineage fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
-    bool operator==(const QuizSliceLineage&) const = default;
+    bool operator==(const QuizSliceLineage& other) const;
 };
+
+size_t qHash(const QuizSliceLineage& value, size_t seed = 0);
 
 } // namespace sorvel

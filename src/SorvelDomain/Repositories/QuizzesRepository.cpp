@@ -78,7 +78,7 @@ void QuizzesRepository::saveQuizAttemptAnswers(const QString& setId, const QStri
     QuizAttemptCursor current = cursor;
     for (const QuizAttemptAnswerSubmission& submission : answers) {
         std::optional<QuizAttemptAnswerSubmitResult> result;
-        if (const auto longAnswer = submission.question.longAnswer()) {
+        if (const QuizQuestion::LongAnswer* longAnswer = submission.question.longAnswer()) {
             result = submitLongAnswer(setId, quizId, longAnswer->id, longAnswer->question,
                                       submission.answer.displayText(), longAnswer->scoreCount,
                                       longAnswer->modelAnswer, longAnswer->rubric, authority, submission.telemetry,
@@ -132,7 +132,7 @@ void QuizzesRepository::saveQuizAttemptCompletion(const QString& setId, const QS
 bool QuizzesRepository::warmupDone(const QString& setId, const QString& quizId)
 {
     try {
-        const QuizAttemptReadResult read = readAttempt(setId, quizId, QuizAttemptAuthorityContext{});
+        const QuizAttemptReadResult read = readAttempt(setId, quizId, QuizAttemptAuthorityContext::initial);
         return read.attempt && read.attempt->cursor.value == QStringLiteral("completed");
     } catch (const std::exception&) {
         return false;

@@ -8,6 +8,8 @@
 #include "SorvelDomain/Quiz/QuizAttemptResults.h"
 #include "SorvelDomain/Quiz/QuizAttemptSubmission.h"
 #include "SorvelDomain/Quiz/QuizCompletion.h"
+#include "SorvelDomain/Quiz/QuizCompletionObjectives.h"
+#include "SorvelDomain/Quiz/QuizCompletionResults.h"
 #include "SorvelDomain/Repositories/UploadProgress.h"
 
 #include <QList>

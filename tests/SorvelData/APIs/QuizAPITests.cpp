@@ -116,12 +116,13 @@ TEST_F(QuizApi, CompletionReadsMustMatchTheirReceipt)
             EXPECT_EQ(result, QuizCompletionReadResult::unavailable());
         } else {
             ASSERT_NE(result.content(), nullptr);
-            const QJsonObject& json = result.content()->json;
-            EXPECT_EQ(json.value("completionEventId"), "e1");
-            EXPECT_FALSE(json.contains("durationMs"));
-            EXPECT_EQ(json.value("quiz")["id"], "q1");
-            EXPECT_EQ(json.value("attempt")["revision"], 2);
-            EXPECT_EQ(json.value("answers"), QJsonArray());
+            const QuizCompletionResults& results = *result.content();
+            EXPECT_EQ(results.completionEventId, "e1");
+            EXPECT_EQ(results.completedAt, "2026-01-02T03:04:05Z");
+            EXPECT_FALSE(results.durationMs);
+            EXPECT_EQ(results.quiz.id, "q1");
+            EXPECT_EQ(results.attempt.revision, 2);
+            EXPECT_TRUE(results.answers.isEmpty());
         }
     }
 
@@ -129,13 +130,16 @@ TEST_F(QuizApi, CompletionReadsMustMatchTheirReceipt)
     EXPECT_EQ(expectThrow<SorvelError>([&] { api.fetchCompletionObjectives("s1", "e1"); }).text(),
               "The objective results did not match this receipt.");
     EXPECT_EQ(h.last().target, "/api/flashcard-set/s1/quiz-results/e1?view=objectives");
-    h.reply(200, R"({"state":"available","completionEventId":"e1","objectives":{"k":1}})");
-    EXPECT_EQ(api.fetchCompletionObjectives("s1", "e1").content()->json, (QJsonObject{{"k", 1}}));
+    h.reply(200, R"({"state":"available","completionEventId":"e1","objectives":{"status":"settled","assessed":[{"loId":"lo1","text":"T"}]}})");
+    const QuizCompletionObjectivesResult objectives = api.fetchCompletionObjectives("s1", "e1");
+    ASSERT_NE(objectives.content(), nullptr);
+    EXPECT_EQ(objectives.content()->status, QuizCompletionObjectives::Status::settled);
+    EXPECT_EQ(objectives.content()->assessed.value(0).loId, "lo1");
     h.reply(200, R"({"state":"done"})");
     EXPECT_TRUE(expectThrow<HTTPError>([&] { api.fetchCompletionObjectives("s1", "e1"); }).message.startsWith("Decode failed: "));
 
-    h.reply(200, R"({"objectives":{"k":2}})");
-    EXPECT_EQ(api.fetchAttemptObjectives("s1", "q/1").json, (QJsonObject{{"k", 2}}));
+    h.reply(200, R"({"objectives":{"status":"pending","assessed":[]}})");
+    EXPECT_EQ(api.fetchAttemptObjectives("s1", "q/1").status, QuizCompletionObjectives::Status::pending);
     EXPECT_EQ(h.last().target, "/api/flashcard-set/s1/quiz-results/attempt/q%2F1/objectives");
 }
 
@@ -225,7 +229,7 @@ TEST_F(QuizApi, ImageAnswerIsAMultipartUploadToTheUploadsHost)
     QList<qint64> progress;
     const auto result = api.submitImageAnswer("s1", "q1", "x", image, {3, 1}, {2, QuizAnswerConfidence::sure, 40}, cursor,
                                               [&](qint64 sent, qint64) { progress.append(sent); });
-    EXPECT_EQ(result.answer.json.value("questionId"), "x");
+    EXPECT_EQ(result.answer.questionId, "x");
     // Refused once for the token, then sent again with a fresh one.
     EXPECT_EQ(tokens, (std::vector<std::string>{"Bearer cached", "Bearer fresh"}));
     const LoopbackRequest request = *h.uploads.lastRequest();

@@ -25,7 +25,7 @@ QStringList answeredIds(const QList<QuizAttemptAnswerRecord>& answers)
 {
     QStringList ids;
     for (const auto& answer : answers)
-        ids.append(answer.json.value("questionId").toString());
+        ids.append(answer.questionId);
     return ids;
 }
 
@@ -81,7 +81,7 @@ TEST_F(DemoQuizzesRepositoryTest, AnswersKeepTheAuthorityTheyStartedWith)
     EXPECT_EQ(first->attempt->revision, 1);
     EXPECT_EQ(first->attempt->attemptResetEpoch, 4);
     EXPECT_EQ(first->attempt->plannerProgressResetGeneration, 2);
-    EXPECT_EQ(first->answer.json.value("status"), "graded");
+    EXPECT_EQ(first->answer.status, QuizAttemptAnswerStatus::graded);
 
     EXPECT_EQ(failure([&] { answer("q2", {5, 2}); }), authorityChanged);
     EXPECT_EQ(failure([&] { answer("q2", {4, std::nullopt}); }), authorityChanged);
@@ -143,9 +143,10 @@ TEST_F(DemoQuizzesRepositoryTest, ImageAnswersStayPendingAndReportProgressOnlyWh
     const auto report = [&](qint64 sent, qint64 expected) { progress.append({sent, expected}); };
     const auto stored = demo.submitImageAnswer("s", "q", "q2", "Explain", "/tmp/a.jpg", 5, std::nullopt, std::nullopt, {0, std::nullopt},
                                                {}, std::nullopt, report);
-    EXPECT_EQ(stored->answer.json.value("status"), "pending");
-    EXPECT_EQ(stored->answer.json.value("userAnswer"), "[image answer]");
-    EXPECT_EQ(stored->answer.json.value("answerSource")["imageHash"], "demo-image");
+    EXPECT_EQ(stored->answer.status, QuizAttemptAnswerStatus::pending);
+    EXPECT_EQ(stored->answer.userAnswer, QuizAttemptUserAnswer::text("[image answer]"));
+    ASSERT_TRUE(stored->answer.answerSource.imageSource());
+    EXPECT_EQ(stored->answer.answerSource.imageSource()->imageHash, "demo-image");
     EXPECT_EQ(progress, (QList<std::pair<qint64, qint64>>{{1, 1}}));
 
     EXPECT_THROW(demo.submitImageAnswer("s", "q", "q2", "Explain", "/tmp/a.jpg", 5, std::nullopt, std::nullopt, {9, std::nullopt}, {},

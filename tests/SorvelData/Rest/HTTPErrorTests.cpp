@@ -77,9 +77,9 @@ TEST(HTTPError, KnownCodesReplaceTheMessage)
 
 TEST(HTTPError, DerivedPredicates)
 {
-    EXPECT_EQ(make(409, R"({"state":"restart_limit","restartsRemaining":-2})").restartLimitRemaining(), 0);
-    EXPECT_EQ(make(409, R"({"state":"restart_limit","restartsRemaining":3})").restartLimitRemaining(), 3);
-    EXPECT_EQ(make(409, R"({"state":"restart_limit"})").restartLimitRemaining(), 0);
+    EXPECT_EQ(make(409, R"({"state":"restart_limit","restartsRemaining":-2})").restartLimitRemaining(), QuizAttemptRestartLimit(0));
+    EXPECT_EQ(make(409, R"({"state":"restart_limit","restartsRemaining":3})").restartLimitRemaining(), QuizAttemptRestartLimit(3));
+    EXPECT_EQ(make(409, R"({"state":"restart_limit"})").restartLimitRemaining(), QuizAttemptRestartLimit(0));
     EXPECT_FALSE(make(400, R"({"state":"restart_limit","restartsRemaining":3})").restartLimitRemaining());
 
     EXPECT_EQ(make(503, R"({"code":"planner_mutation_in_progress","retryable":true})").plannerMutationInProgressRetryable(), true);

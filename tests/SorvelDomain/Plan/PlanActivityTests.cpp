@@ -21,7 +21,7 @@ QuizQuestion question(const QString& id, const QByteArray& extra = {})
     QJsonObject object = json::parseOrThrow("{" + extra + "}").toObject();
     object.insert("id", id);
     object.insert("question", "Q?");
-    return QuizQuestion{object};
+    return QuizQuestion::fromJson(object);
 }
 
 // A credit with everything that passes: a file, one question with pages, no duration.
@@ -128,8 +128,6 @@ TEST(PlanQuizCompleteCredit, RefusesWhatMustNotBeCredited)
     EXPECT_FALSE(build(false, "quiz", " \n\t", paged));
     EXPECT_FALSE(build(false, "quiz", "f", {}));
     EXPECT_FALSE(build(false, "quiz", "f", {question("q1"), question("q2", R"("sourcePageIndices":[])")}));
-    // Pages that are not a list of integers count as none.
-    EXPECT_FALSE(build(false, "quiz", "f", {question("q1", R"("sourcePageIndices":"4")")}));
 }
 
 TEST(PlanQuizCompleteCredit, CreditsThePagesQuestionsExercised)

@@ -42,7 +42,9 @@ Quiz launchQuiz()
 
 QuizAttemptReadResult launchAttempt()
 {
-    return {.attempt = std::nullopt, .answers = {QuizAttemptAnswerRecord{QJsonObject{{"questionId", "x"}}}}, .attemptResetEpoch = 2};
+    QuizAttemptAnswerRecord answer;
+    answer.questionId = "x";
+    return {.attempt = std::nullopt, .answers = {answer}, .attemptResetEpoch = 2};
 }
 
 } // namespace

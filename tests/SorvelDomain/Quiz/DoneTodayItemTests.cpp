@@ -48,3 +48,18 @@ TEST(DoneTodayItem, RequiredFieldsAreStrict)
                                   sorvel::testing::withKeys(taskItem, R"("taskId":null)")})
         EXPECT_THROW(DoneTodayItem::fromJson(json::parseOrThrow(bad)), DecodingError) << bad.constData();
 }
+
+TEST(DoneTodayItem, TextsCompareByCanonicalEquivalence)
+{
+    const DoneTodayItem composed = item(R"("title":"Caf\u00e9")");
+    const DoneTodayItem decomposed = item(R"("title":"Cafe\u0301")");
+    EXPECT_EQ(composed, decomposed);
+    EXPECT_EQ(qHash(composed), qHash(decomposed));
+    EXPECT_NE(item(), item(R"("minutesCredited":0)"));
+
+    const QuizCompletionReference reference{"s", "\u00e9v"};
+    const QuizCompletionReference decomposedReference{"s", QStringLiteral("e\u0301v")};
+    EXPECT_EQ(reference, decomposedReference);
+    EXPECT_EQ(qHash(reference), qHash(decomposedReference));
+    EXPECT_NE(reference, (QuizCompletionReference{"s", "ev"}));
+}

@@ -14,16 +14,23 @@ namespace {
 
 QuizQuestion choiceQuestion(const QString& id)
 {
-    return {QJsonObject{{"id", id}, {"question", "Pick one"}, {"options", QJsonArray{"a", "b"}}, {"correctAnswer", "a"}}};
+    QuizQuestion::MCQSingle question;
+    question.id = id;
+    question.question = "Pick one";
+    question.options = {"a", "b"};
+    question.correctAnswer = "a";
+    return question;
 }
 
 QuizQuestion longQuestion(const QString& id)
 {
-    return {QJsonObject{{"id", id},
-                        {"question", "Explain"},
-                        {"scoreCount", 4},
-                        {"modelAnswer", "Because"},
-                        {"rubric", QJsonObject{{"criteria", QJsonArray()}}}}};
+    QuizQuestion::LongAnswer question;
+    question.id = id;
+    question.question = "Explain";
+    question.scoreCount = 4;
+    question.modelAnswer = "Because";
+    question.rubric = QuestionRubric{};
+    return question;
 }
 
 QuizAttemptAnswerSubmission submission(QuizQuestion question, QuizAttemptUserAnswer answer)
@@ -198,7 +205,7 @@ TEST(QuizzesRepositoryDefaults, LongAnswersGoWithTheirQuestionAndOptionsJoinedBy
     QStringList texts;
     EXPECT_CALL(quizzes, submitLongAnswer(QString("set"), QString("quiz"), QString("l1"), QString("Explain"), _,
                                           std::optional<qint64>(4), std::optional<QString>("Because"),
-                                          std::optional(QuestionRubric{{{"criteria", QJsonArray()}}}), _, _, _))
+                                          std::optional(QuestionRubric{}), _, _, _))
         .Times(2)
         .WillRepeatedly(Invoke([&](auto&, auto&, auto&, auto&, const QString& answerText, auto&&...) {
             texts.append(answerText);

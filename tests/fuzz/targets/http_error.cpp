@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(!server->second.isEmpty() && server->second == text::trimmed(server->second));
     }
     if (const auto remaining = error.restartLimitRemaining())
-        FUZZ_CHECK(status == 409 && *remaining >= 0);
+        FUZZ_CHECK(status == 409 && remaining->restartsRemaining >= 0);
     if (error.restartsRemaining)
         FUZZ_CHECK(*error.restartsRemaining >= 0);
     if (error.isQuizSpecSupersededRestart())

@@ -6,12 +6,15 @@
 #include "SorvelData/APIs/QuizAPI.h"
 #include "SorvelData/APIs/SupportAPI.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Quiz/LongAnswerGrade.h"
 #include "SorvelDomain/Quiz/Quiz.h"
 #include "SorvelDomain/Quiz/QuizAttemptConflict.h"
 #include "SorvelDomain/Quiz/QuizAttemptCursorWrite.h"
+#include "SorvelDomain/Quiz/QuizAttemptMasteryAuthority.h"
 #include "SorvelDomain/Quiz/QuizAttemptResults.h"
 #include "SorvelDomain/Quiz/QuizAttemptSubmission.h"
+#include "SorvelDomain/Quiz/QuizCompletionObjectives.h"
 #include "SorvelDomain/Quiz/QuizProgressSnapshot.h"
 
 using namespace sorvel;
@@ -47,6 +50,24 @@ void roundTripEach(const QJsonValue& value)
     (roundTrip<Records>(value), ...);
 }
 
+// The snapshot reads its missing times from a clock, so it has no plain decoder.
+void roundTripSnapshot(const QJsonValue& value)
+{
+    static const ManualClock clock;
+    std::optional<QuizProgressSnapshot> snapshot;
+    try {
+        snapshot = QuizProgressSnapshot::fromJson(value, clock);
+    } catch (const DecodingError&) {
+        return;
+    }
+    try {
+        const auto bytes = json::toCompactJson(snapshot->toJson());
+        FUZZ_CHECK(QuizProgressSnapshot::fromJson(json::parseOrThrow(bytes), clock) == *snapshot);
+    } catch (const Error&) {
+        // A grade JSON cannot carry is not written.
+    }
+}
+
 template <class Record>
 void toDomain(const QJsonValue& value)
 {
@@ -68,11 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     roundTripEach<Quiz, QuizQuestion, QuizSettings, QuizGeneration, QuizStimulus, QuizQuestionGroup, QuizAttemptRecord,
                   QuizAttemptReadResult, QuizAttemptAnswerSubmitResult, QuizAttemptAnswerRecord, QuizAttemptConflict,
-                  QuizAttemptResetResult, QuizAttemptCursor, QuizAttemptCursorWriteOutcome, QuizProgressSnapshot,
-                  QuizAttemptPlannedCompletion, LongAnswerGrade, QuizAPI::ReadResponse, QuizAPI::CompletionWire,
+                  QuizAttemptResetResult, QuizAttemptCursor, QuizAttemptCursorWriteOutcome, QuizAttemptPlannedCompletion,
+                  LongAnswerGrade, QuestionRubric, QuizOptionReason, QuizFigure, QuizOcclusion, QuizCompletionObjectives,
+                  QuizAttemptAuthorityContext, QuizAttemptCursorCommand, QuizAttemptResetCommand, QuizAttemptRestartLimit,
+                  QuizAttemptMasteryAuthority, QuizAttemptUserAnswer, QuizAnswerTelemetry, QuizAttemptAnswerSource, QuizAPI::ReadResponse, QuizAPI::CompletionWire,
                   QuizAPI::ObjectivesWire, QuizAPI::AttemptObjectivesWire, QuizAPI::ImportRetryAccepted,
                   QuizAPI::ImportRetryPending, QuizAPI::ImportRetryStatus, SupportAPI::PresenceDTO,
                   SupportAPI::ThreadResponse, SupportAPI::SendResponse, SupportAPI::Acknowledgement>(*value);
+    roundTripSnapshot(*value);
     toDomain<SupportAPI::ThreadDTO>(*value);
     toDomain<SupportAPI::MessageDTO>(*value);
     return 0;
