@@ -13,7 +13,7 @@
 #include "BenchSupport.h"
 #include "PlanSnapshotSample.h"
 #include "SorvelData/Plan/PlannerCanonicalSnapshotStore.h"
-#include "SorvelData/Stores/PosixFiles.h"
+#include "SorvelStorage/PosixFiles.h"
 
 #include <QTemporaryDir>
 

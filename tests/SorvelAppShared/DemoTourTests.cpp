@@ -57,7 +57,7 @@ private:
         if (message.startsWith(QLatin1String("This plugin does not support")))
             return;
         // Nor is the OpenGL it lacks, which the web engine of card pages reports once.
-        if (message == QLatin1String("No suitable graphics backend found"))
+        if (message.trimmed() == QLatin1String("No suitable graphics backend found"))
             return;
         std::lock_guard lock(mutex_);
         warnings_ << category + QStringLiteral(": ") + message;
@@ -545,9 +545,11 @@ public:
 
         // The first card: only its front until the answer is asked for, then the rating buttons
         // with their intervals.
-        EXPECT_FALSE(cardText().contains(QStringLiteral("Answer"))) << cardText().toStdString();
+        // (The page's section labels are upper case on screen, so the check reads the back itself.)
+        EXPECT_FALSE(cardText().contains(QStringLiteral("smallest unit of life"))) << cardText().toStdString();
         click(QStringLiteral("flashcards.reviewer.showAnswer"));
-        EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("Answer")); }));
+        EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("smallest unit of life")); }))
+            << cardText().toStdString();
         for (const char* rating : {"again", "hard", "good", "easy"}) {
             auto* interval = waitFor<ThemedText>(QStringLiteral("flashcards.reviewer.interval.") + rating);
             EXPECT_TRUE(interval && !interval->text().isEmpty()) << rating;
@@ -555,7 +557,7 @@ public:
         checkStep("a revealed card");
         click(QStringLiteral("flashcards.reviewer.rate.good"));
         EXPECT_TRUE(processEventsUntil([&] { return cardText().contains(QStringLiteral("oxidation")); }));
-        EXPECT_FALSE(cardText().contains(QStringLiteral("Answer"))) << "the next card shows its front only";
+        EXPECT_FALSE(cardText().contains(QStringLiteral("Loss of electrons"))) << "the next card shows its front only";
 
         // The second card is set aside from the card menu, chosen with the keyboard.
         click(QStringLiteral("flashcards.reviewer.cardActions"));

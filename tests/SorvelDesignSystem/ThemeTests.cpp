@@ -226,7 +226,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the objectives card's link, the building plan's warning, the section date
                            // holds and the reading screen's text version
                            "chart.bar.doc.horizontal", "exclamationmark.circle", "calendar.badge.clock",
-                           "doc.text.magnifyingglass"};
+                           "doc.text.magnifyingglass",
+                           // the card editor's view-only notice
+                           "lock"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

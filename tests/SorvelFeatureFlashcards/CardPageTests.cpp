@@ -15,7 +15,6 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,7 +33,7 @@ namespace {
 // The page as the product describes it, its marks filled in here.
 QString filledTemplate(const QString& card, const QString& motion, ColorScheme scheme)
 {
-    QFile file(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("Fixtures/card-page.html")));
+    QFile file(QStringLiteral(SORVEL_CARD_PAGE_FIXTURE));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     QString page = QString::fromUtf8(file.readAll());
     page.chop(1); // the file's closing line feed

@@ -61,7 +61,8 @@ TEST(QuizDTO, StrictAndLenientFields)
         {R"("attemptPolicy": {"allowTestMode": "true", "preserveAnswerOrder": true})", plain, true},
         {R"("createdAt": [1])", plain, true},
         {R"("questions": [{"id": "a"}, 5])", plain, false},
-        {R"("questions": [{"id": "a"}], "stimuli": [{}], "questionGroups": [{}])", plain, true},
+        // Questions are typed: one with only an id lacks what every question has.
+        {R"("questions": [{"id": "a"}], "stimuli": [{}], "questionGroups": [{}])", plain, false},
         {R"("suggestedAnswers": {"q": 1})", plain, false},
         {R"("importSummary": {"processedPages": 0, "missingAnswers": 0})", plain, false},
         {R"("importSummary": {"processedPages": 0, "missingAnswers": 0, "failedPageIndices": []})", plain, true},

@@ -173,7 +173,7 @@ TEST_F(FlashcardsFixture, TheOtherDefaultsDoNothingOrFailAsNotConfigured)
     media.prewarm("set", {"<img src=\"a.png\">"});
 
     expectDefaultFailures({
-        notConfigured("saveCard", [&] { repo.saveCard("set", "c", "{}", {}); }, "Flashcard editing"),
+        notConfigured("saveCard", [&] { repo.FlashcardsRepository::saveCard("set", "c", "{}", {}); }, "Flashcard editing"),
         notConfigured("createOrRefreshShare", [&] { repo.createOrRefreshShare("set", true); }, "Flashcard sharing"),
         notConfigured("revokeShare", [&] { repo.revokeShare("set"); }, "Flashcard sharing"),
         notConfigured("exportApkg", [&] { repo.exportApkg("set", std::nullopt); }, "Anki export"),

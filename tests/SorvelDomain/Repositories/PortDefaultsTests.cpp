@@ -193,7 +193,7 @@ TEST(LocalisedDefaults, CarryTheTranslationOfTheCurrentLocale)
                       "[Search these files?|chatHome.files.title]"),
         notConfigured("decideAction", [&] { chat.decideAction("s", "t", "m", {}); },
                       "[Suggested change|chatActions.card.region]"),
-        notConfigured("saveCard", [&] { flashcards.saveCard("s", "c", "{}", {}); }, "[Flashcard editing|]"),
+        notConfigured("saveCard", [&] { flashcards.FlashcardsRepository::saveCard("s", "c", "{}", {}); }, "[Flashcard editing|]"),
         notConfigured("startTask", [&] { plan.startTask("s", "t", std::nullopt); }, "[Plan task start|]"),
         notConfigured("updateLearningPlanSettings", [&] { plan.updateLearningPlanSettings("s", 0, {}); },
                       "learning-plan-config"),
