@@ -85,9 +85,11 @@ struct Field {
             return extra(in, k);
     }
 
-    void write(Writer& out, const R& record) const
+    // To json::Writer or json::CompactWriter (same calls, same output).
+    template <class Out>
+    void write(Out& out, const R& record) const
     {
-        const Key k(key);
+        const QLatin1StringView k = key;
         const M& v = record.*member;
         if constexpr (rule == FieldRule::optional || rule == FieldRule::lenient
                       || (rule == FieldRule::custom && fields_detail::isOptional<M>))
@@ -264,8 +266,9 @@ R decodeFields(const FieldTable<R, F...>& table, const QJsonValue& value)
     return decodeFields(table, Reader(value));
 }
 
-template <class R, class... F>
-void writeFields(const FieldTable<R, F...>& table, const R& record, Writer& out)
+// `out` is a json::Writer or a json::CompactWriter.
+template <class R, class Out, class... F>
+void writeFields(const FieldTable<R, F...>& table, const R& record, Out& out)
 {
     table.each([&](const auto& field) { field.write(out, record); });
 }

@@ -116,17 +116,6 @@ PlannerMutationAcknowledgement PlannerMutationAcknowledgement::fromJson(const QJ
     return json::decodeFields(plannerMutationAcknowledgementFields, value);
 }
 
-namespace {
-template <class Out>
-void writeFields(const PlannerMutationAcknowledgement& a, Out& out)
-{
-    out.setIfPresent("completedTaskId", a.completedTaskId)
-        .setIfPresent("plan", a.plan)
-        .setIfPresent("completedRunId", a.completedRunId)
-        .setIfPresent("assessmentAdmission", a.assessmentAdmission);
-}
-} // namespace
-
 QJsonValue PlannerMutationAcknowledgement::toJson() const
 {
     return json::encodeFields(plannerMutationAcknowledgementFields, *this);
@@ -134,7 +123,7 @@ QJsonValue PlannerMutationAcknowledgement::toJson() const
 
 void PlannerMutationAcknowledgement::toJson(json::CompactWriter& out) const
 {
-    writeFields(*this, out);
+    json::writeFields(plannerMutationAcknowledgementFields, *this, out);
 }
 
 const PlanTaskAttemptAttachment* PlannerMutationAcknowledgement::admissionAttachment() const

@@ -1,5 +1,7 @@
 #include "SorvelFeatureContracts/Plugins/ProgramPlugins.h"
 
+#include "SorvelDomain/Foundation/Log.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +41,8 @@ QObject* ProgramPlugins::instance(const QString& name)
         return *found;
     QPluginLoader loader(QDir(pluginDirectory()).filePath(name + QStringLiteral(".so")));
     QObject* root = loader.instance();
+    if (!root)
+        Log::error(QStringLiteral("program.plugin.unavailable"), {{QStringLiteral("plugin"), name}, {QStringLiteral("reason"), loader.errorString()}});
     loaded.insert(name, root);
     return root;
 }

@@ -13,7 +13,7 @@ namespace sorvel {
 namespace ProgramPlugins {
 
 // The plugin's root object ("SorvelReadingMedia" names libSorvelReadingMedia.so), or null when it is
-// missing or is no plugin of this Qt. Thread-safe.
+// missing or is no plugin of this Qt (logged once). Thread-safe.
 QObject* instance(const QString& name);
 
 } // namespace ProgramPlugins

@@ -1,12 +1,9 @@
 #include "SorvelFeatureFlashcards/CardRendering/CardWebEngine.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelFeatureContracts/Plugins/ProgramPlugins.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
-#include <QStringList>
 #include <optional>
 #include <unistd.h>
 
@@ -16,7 +13,7 @@ namespace {
 
 struct EngineState {
     bool tried = false;
-    CardWebSurfaceFactory factory = nullptr;
+    CardWebSurfaces* surfaces = nullptr;
     std::optional<QString> disabledReason;
 };
 
@@ -24,21 +21,6 @@ EngineState& engine()
 {
     static EngineState state;
     return state;
-}
-
-// The installed module beside the program's library folder; a program of the build tree also
-// finds the one its build made.
-QStringList moduleCandidates()
-{
-    const QString programDir = QCoreApplication::applicationDirPath();
-    QStringList paths{QDir(programDir).filePath(QStringLiteral("../lib/sorvel/" SORVEL_CARD_WEB_ENGINE_FILE_NAME))};
-#ifdef SORVEL_CARD_WEB_ENGINE_BUILD_PATH
-    const QString buildTree = QDir(QStringLiteral(SORVEL_BUILD_TREE)).canonicalPath();
-    const QString program = QDir(programDir).canonicalPath();
-    if (!buildTree.isEmpty() && program.startsWith(buildTree + u'/'))
-        paths << QStringLiteral(SORVEL_CARD_WEB_ENGINE_BUILD_PATH);
-#endif
-    return paths;
 }
 
 // The engine's sandbox refuses to start as root and takes the whole process down with it.
@@ -63,33 +45,16 @@ std::optional<QString> whyUnavailable()
     return std::nullopt;
 }
 
-CardWebSurfaceFactory loadModule()
+CardWebSurfaces* loadPlugin()
 {
     if (const auto reason = whyUnavailable()) {
         FeatureLog::warn(QStringLiteral("flashcards.cardPage.engineUnavailable"), {{QStringLiteral("reason"), *reason}});
         return nullptr;
     }
-    QStringList failures;
-    for (const QString& path : moduleCandidates()) {
-        if (!QFileInfo::exists(path))
-            continue;
-        // Never unloaded: its objects live until the process ends.
-        QLibrary library(path);
-        if (!library.load()) {
-            failures << library.errorString();
-            continue;
-        }
-        const auto version = reinterpret_cast<CardWebSurfaceVersion>(library.resolve(cardWebSurfaceVersionSymbol));
-        const auto factory = reinterpret_cast<CardWebSurfaceFactory>(library.resolve(cardWebSurfaceFactorySymbol));
-        if (!version || !factory || version() != CardWebSurface::interfaceVersion) {
-            failures << path + QStringLiteral(": another interface");
-            continue;
-        }
-        return factory;
-    }
-    FeatureLog::warn(QStringLiteral("flashcards.cardPage.engineUnavailable"),
-                     {{QStringLiteral("reason"), failures.isEmpty() ? QStringLiteral("module not found") : failures.join(QStringLiteral("; "))}});
-    return nullptr;
+    auto* surfaces = qobject_cast<CardWebSurfaces*>(ProgramPlugins::instance(QStringLiteral("SorvelCardWebEngine")));
+    if (!surfaces)
+        FeatureLog::warn(QStringLiteral("flashcards.cardPage.engineUnavailable"), {{QStringLiteral("reason"), QStringLiteral("plugin not loaded")}});
+    return surfaces;
 }
 
 } // namespace
@@ -102,7 +67,7 @@ void CardWebEngine::prepareApplication()
 void CardWebEngine::disable(const QString& reason)
 {
     engine().disabledReason = reason;
-    engine().factory = nullptr;
+    engine().surfaces = nullptr;
 }
 
 bool CardWebEngine::isAvailable()
@@ -112,14 +77,14 @@ bool CardWebEngine::isAvailable()
         return false;
     if (!state.tried) {
         state.tried = true;
-        state.factory = loadModule();
+        state.surfaces = loadPlugin();
     }
-    return state.factory != nullptr;
+    return state.surfaces != nullptr;
 }
 
 CardWebSurface* CardWebEngine::createSurface(QWidget* parent, CardWebSurface::Callbacks callbacks)
 {
-    return isAvailable() ? engine().factory(parent, std::move(callbacks)) : nullptr;
+    return isAvailable() ? engine().surfaces->createSurface(parent, std::move(callbacks)) : nullptr;
 }
 
 } // namespace sorvel

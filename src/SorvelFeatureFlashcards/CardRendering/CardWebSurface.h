@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QSizeF>
 #include <QString>
 #include <QVariant>
@@ -12,13 +13,11 @@ namespace sorvel {
 
 // A web view for card pages, locked down: a page comes only from the card scheme, the page's own
 // scripts never run, nothing is fetched but https images and media, and no navigation leaves the
-// page (an http or https link the learner clicks goes to the desktop's browser). The web engine
-// module implements it; CardWebEngine loads that module the first time a card page is shown.
+// page (an http or https link the learner clicks goes to the desktop's browser). The
+// "SorvelCardWebEngine" plugin implements it; CardWebEngine loads that plugin the first time a card
+// page is shown.
 class CardWebSurface {
 public:
-    // Raised when this interface changes, so a module from another build is not loaded.
-    static constexpr int interfaceVersion = 1;
-
     struct Callbacks {
         std::function<void(bool ok)> loadFinished;
         // A left click released inside the page (links included).
@@ -39,10 +38,17 @@ public:
     virtual void readText(std::function<void(const QString&)> done) = 0;
 };
 
-// The module's entry points, looked up by these names.
-using CardWebSurfaceFactory = CardWebSurface* (*)(QWidget* parent, CardWebSurface::Callbacks callbacks);
-using CardWebSurfaceVersion = int (*)();
-inline constexpr char cardWebSurfaceFactorySymbol[] = "sorvelCreateCardWebSurface";
-inline constexpr char cardWebSurfaceVersionSymbol[] = "sorvelCardWebSurfaceVersion";
+// The plugin's root object.
+class CardWebSurfaces {
+public:
+    virtual ~CardWebSurfaces() = default;
+    // A new surface under `parent`, which owns it.
+    virtual CardWebSurface* createSurface(QWidget* parent, CardWebSurface::Callbacks callbacks) = 0;
+};
 
 } // namespace sorvel
+
+// The version at its end is raised when these interfaces change, so a plugin of another build is not
+// taken.
+#define SORVEL_CARD_WEB_SURFACES_IID "app.sorvel.desktop.CardWebSurfaces/1"
+Q_DECLARE_INTERFACE(sorvel::CardWebSurfaces, SORVEL_CARD_WEB_SURFACES_IID)

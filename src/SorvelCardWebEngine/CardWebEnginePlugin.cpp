@@ -1,8 +1,8 @@
 // The web engine module of card pages: one off-the-record profile for every card page, a scheme
 // of our own that serves each view's current page, a request filter that lets through only that
 // page and https images and media, and views whose page refuses every navigation but its own load.
-// Built as a module of its own so the engine's libraries load only when the first card shows.
-#include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
+// Built as a plugin of its own so the engine's libraries load only when the first card shows.
+#include "CardWebEnginePlugin.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -281,15 +281,9 @@ private:
 
 } // namespace
 
+CardWebSurface* CardWebEnginePlugin::createSurface(QWidget* parent, CardWebSurface::Callbacks callbacks)
+{
+    return new CardWebView(parent, std::move(callbacks));
+}
+
 } // namespace sorvel
-
-extern "C" Q_DECL_EXPORT int sorvelCardWebSurfaceVersion()
-{
-    return sorvel::CardWebSurface::interfaceVersion;
-}
-
-extern "C" Q_DECL_EXPORT sorvel::CardWebSurface* sorvelCreateCardWebSurface(QWidget* parent,
-                                                                            sorvel::CardWebSurface::Callbacks callbacks)
-{
-    return new sorvel::CardWebView(parent, std::move(callbacks));
-}
