@@ -112,8 +112,8 @@ struct QuizAnswerMutationRecord {
     std::optional<qint64> acknowledgedRevision{};
     Payload payload;
 
-    // Records are rewritten whole in the journal: == covers every encoded field.
-    static constexpr bool equalityCoversEncoding = true;
+    // No equalityCoversEncoding: a rubric compares canonically, so two equal records may encode
+    // differently, and the journal encodes every record afresh at each write.
 
     bool isPending() const { return !deliveryState; }
 
