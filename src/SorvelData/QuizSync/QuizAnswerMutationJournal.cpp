@@ -88,7 +88,7 @@ void QuizAnswerMutationJournal::loadFile()
                                .arg(error.description());
         return;
     }
-    records_ = Record::normalizedSequences(decoded);
+    records_ = normalizeLoadedRecords(decoded);
     if (records_ != decoded) {
         try {
             file_.write(records_);
@@ -113,7 +113,7 @@ void QuizAnswerMutationJournal::migrateLegacy(PreferencesFile& defaults, const Q
         noteIssue(QStringLiteral("quiz.answers.journal.legacy.unreadable"), error.description());
         return;
     }
-    records_ = Record::normalizedSequences(legacy);
+    records_ = normalizeLoadedRecords(legacy);
     // The legacy copy goes only once the file is known to hold exactly the migrated list; until
     // then the next start migrates again.
     try {
@@ -133,6 +133,17 @@ void QuizAnswerMutationJournal::noteIssue(const QString& event, const QString& r
 {
     loadIssue_ = reason;
     Log::error(event, {{QStringLiteral("error"), reason}});
+}
+
+QList<QuizAnswerMutationRecord> QuizAnswerMutationJournal::normalizeLoadedRecords(QList<Record> records)
+{
+    records = Record::normalizedSequences(std::move(records));
+    constexpr quint64 exact = quint64(std::numeric_limits<qint64>::max());
+    if (std::any_of(records.cbegin(), records.cend(), [](const Record& r) { return r.sequence > exact; })) {
+        for (qsizetype i = 0; i < records.size(); ++i)
+            records[i].sequence = quint64(i + 1);
+    }
+    return records;
 }
 
 quint64 QuizAnswerMutationJournal::sequenceAfter(const QList<Record>& records)

@@ -94,6 +94,10 @@ public:
     void persist(const QList<Record>& records);
 
     quint64 nextSequence() const;
+    // What a loaded list becomes: normalizedSequences(), and when a sequence lies beyond the signed
+    // 64-bit range (where JSON numbers stop reading back exactly) every record renumbered by its
+    // position, in the same order.
+    static QList<Record> normalizeLoadedRecords(QList<Record> records);
     const std::optional<QString>& loadFailure() const { return loadFailure_; }
     const std::optional<QString>& loadIssue() const { return loadIssue_; }
     const QString& filePath() const { return file_.url(); }

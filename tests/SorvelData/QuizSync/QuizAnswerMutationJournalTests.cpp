@@ -181,6 +181,20 @@ TEST(QuizAnswerMutationJournal, LoadsNormalisesAndMigratesOnce)
         EXPECT_EQ(fileRecords<Record>(f.answersPath), journal->records());
         EXPECT_TRUE(f.preferences->object(Journal::legacyKey("u1")));
     }
+    {
+        // Beyond the signed range a sequence is written as a double and would not read back as
+        // itself, nor would the ones appended after it.
+        SCOPED_TRACE("sequences too large to read back exactly are renumbered");
+        QuizJournalFixture f;
+        writeBytes(f.answersPath, AtomicMutationJournalFile<Record>::encode(
+                                      {withSequence(answerRecord("big", "x"), 18426744073709551615ull), withSequence(answerRecord("small", "y"), 3)}));
+        auto journal = f.answers();
+        EXPECT_EQ(idsOf(journal->records()), (QStringList{"small", "big"}));
+        EXPECT_EQ(sequencesOf(journal->records()), (QList<quint64>{1, 2}));
+        journal->appendRecords({answerRecord("next", "z")});
+        EXPECT_EQ(fileRecords<Record>(f.answersPath), journal->records());
+        EXPECT_EQ(f.answers()->records(), journal->records());
+    }
     EXPECT_EQ(Journal::legacyKey(" u1\n"), "quiz.answer-mutation-journal.v1.u1");
     EXPECT_EQ(Journal::legacyKey(" "), "quiz.answer-mutation-journal.v1.anonymous");
 

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(files->paths().size() == 1); // the file set aside
             return 0;
         }
-        FUZZ_CHECK(loaded == Record::normalizedSequences(*decoded));
+        FUZZ_CHECK(loaded == QuizAnswerMutationJournal::normalizeLoadedRecords(*decoded));
         if (loaded != *decoded)
             FUZZ_CHECK(stored(*files, path) == loaded);
 
@@ -86,6 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(stored(*files, path) == loaded);
     }
     QuizAnswerMutationJournal reopened(nullptr, QStringLiteral("u"), path, environment);
-    FUZZ_CHECK(reopened.records() == Record::normalizedSequences(loaded));
+    FUZZ_CHECK(reopened.records() == QuizAnswerMutationJournal::normalizeLoadedRecords(loaded));
     return 0;
 }
