@@ -2,6 +2,7 @@
 
 #include "SorvelData/Plan/PlannerCanonicalSnapshotStore.h"
 #include "SorvelData/Plan/PlannerMutationJournal.h"
+#include "SorvelData/QuizSync/QuizAnswerMutationJournal.h"
 #include "SorvelData/QuizSync/QuizReplayEngines.h"
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelData/Rest/NetworkError.h"
@@ -426,7 +427,7 @@ void PlannerMutationReplayEngine::settleQuizDependencies(const QString& setId, c
     {
         const QuizAnswerDrainLock answers(*answerReplay_);
         answerReplay_->drainQuizAnswers(setId, quizId);
-        blocking = answerReplay_->journal().latestAnswersByQuestion(setId, quizId);
+        blocking = answerReplay_->journal().undeliveredQuestionIds(setId, quizId);
         if (input.submittedQuestionIds)
             blocking.intersect(QSet<QString>(input.submittedQuestionIds->begin(), input.submittedQuestionIds->end()));
     }

@@ -8,20 +8,12 @@
 
 namespace sorvel {
 
-// What the planner's replay needs of the durable quiz sync: the quiz answer journal and its replay
-// engine, and the attempt sync engine over the quiz cursor journal. The planner drains a quiz's
-// answers before it finalizes the quiz's task, and drops a subject's quiz work that a progress
-// reset made void. Every operation blocks.
+// What the planner's replay needs of the durable quiz sync: the quiz answer replay engine, which
+// owns the quiz answer journal (QuizAnswerMutationJournal.h), and the attempt sync engine over the
+// quiz cursor journal. The planner drains a quiz's answers before it finalizes the quiz's task, and
+// drops a subject's quiz work that a progress reset made void. Every operation blocks.
 
-// The journal of quiz answers not yet confirmed by the server.
-class QuizAnswerMutationJournal {
-public:
-    virtual ~QuizAnswerMutationJournal() = default;
-    // The questions of the quiz whose latest answer has not been delivered yet.
-    virtual QSet<QString> latestAnswersByQuestion(const QString& setId, const QString& quizId) = 0;
-    // Drops the subject's answers recorded before that reset generation (all of them without one).
-    virtual void removeSetRecordsBeforeReset(const QString& setId, std::optional<qint64> progressResetGeneration) = 0;
-};
+class QuizAnswerMutationJournal;
 
 // Sends journalled quiz answers. One drain at a time, handed over first come, first served.
 class QuizAnswerMutationReplayEngine {

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <set>
+
 using namespace sorvel;
 using namespace sorvel::testing;
 
@@ -286,4 +288,136 @@ TEST_F(QuizApi, ImageAnswerGoesToTheUploadsHostRootAndNeedsAUsableUrl)
     nowhere.rest.config.uploadsBaseURL = QUrl();
     EXPECT_EQ(expectThrow<SorvelError>([&] { nowhere.submitImageAnswer("s1", "q1", "x", image, {}, {}, std::nullopt, {}); }).text(),
               "Invalid quiz answer upload URL.");
+}
+
+// Cursor writes and resets wait out readiness-gate refusals on the service's delays (about 1, 2.5
+// and 5 s); anything else, and a fourth refusal, reaches the caller.
+TEST_F(QuizApi, AttemptWritesWaitOnlyAtTheReadinessGate)
+{
+    const QuizAttemptResetCommand reset{{4, 2}, "reset-1", std::nullopt};
+    const QuizAttemptCursorCommand cursor{QuizAttemptCursor(), 3, "cmd", "session", {4, std::nullopt}};
+    const std::string resetReply = R"({"answers":[],"attemptResetEpoch":5})";
+    const std::string cursorReply = R"({"state":"written","attempt":{},"currentRevision":4,"attemptResetEpoch":4})";
+    const std::vector<double> gateDelays{1.0, 2.5, 5.0};
+    struct Case {
+        const char* name;
+        bool isReset;
+        std::vector<LoopbackServer::Reply> replies;
+        std::size_t requests;
+        std::vector<double> sleeps; // seconds
+        std::optional<int> thrownStatus;
+    };
+    const std::vector<Case> cases{
+        {"reset accepted after three refusals", true, {readinessGate, readinessGate, readinessGate, {200, resetReply}}, 4, gateDelays, std::nullopt},
+        {"reset refused a fourth time", true, {readinessGate}, 4, gateDelays, 503},
+        {"reset answered 502", true, {{502, "{}"}, {200, resetReply}}, 1, {}, 502},
+        {"cursor accepted after three refusals", false, {readinessGate, readinessGate, readinessGate, {200, cursorReply}}, 4, gateDelays, std::nullopt},
+        {"cursor refused a fourth time", false, {readinessGate}, 4, gateDelays, 503},
+        {"cursor answered 502", false, {{502, "{}"}, {200, cursorReply}}, 1, {}, 502},
+        {"cursor in conflict", false, {{409, R"({"state":"conflict","currentRevision":9})"}}, 1, {}, 409},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ApiServer server;
+        const QuizAPI quiz{server.service()};
+        server.replyInTurn(c.replies);
+        const auto call = [&] {
+            if (c.isReset)
+                quiz.resetAttempt("s1", "q1", reset);
+            else
+                quiz.writeCursor("s1", "q1", cursor);
+        };
+        std::optional<HTTPError> thrown;
+        runAdvancingClock(*server.clock, [&] {
+            try {
+                call();
+            } catch (const HTTPError& error) {
+                thrown = error;
+            }
+            return 0;
+        });
+        EXPECT_EQ(server.api.requestCount(), c.requests);
+        EXPECT_EQ(thrown ? thrown->statusCode : std::nullopt, c.thrownStatus);
+        const QList<std::chrono::nanoseconds> slept = server.clock->requestedSleeps();
+        ASSERT_EQ(std::size_t(slept.size()), c.sleeps.size());
+        for (std::size_t i = 0; i < c.sleeps.size(); ++i) {
+            const double seconds = std::chrono::duration<double>(slept.at(qsizetype(i))).count();
+            EXPECT_NEAR(seconds, c.sleeps[i], c.sleeps[i] / 10 + 1e-6) << "jittered by a tenth at most";
+        }
+        if (thrown && thrown->statusCode == 409) {
+            ASSERT_TRUE(thrown->quizAttemptConflict());
+            EXPECT_EQ(thrown->quizAttemptConflict()->currentRevision, 9);
+        }
+    }
+
+    // Only the reset reads its reply without the typed road's wrapping.
+    h.reply(200, "");
+    EXPECT_EQ(expectThrow<HTTPError>([&] { api.writeCursor("s1", "q1", cursor); }).message,
+              "Empty response body for PUT quiz/attempt/cursor");
+}
+
+// The body file is written beside the image's temporary folder and gone after every outcome; the
+// image stays, and only a 401 brings a second send.
+TEST_F(QuizApi, ImageAnswerLeavesNoBodyFileBehind)
+{
+    QTemporaryDir tmp;
+    const QByteArray previousTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const QString image = tmp.filePath("photo.jpg");
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\xFF\xD8jpeg");
+    }
+    struct Case {
+        const char* name;
+        std::vector<int> statuses; // one per send; 0 drops the connection
+        std::size_t sends;
+        std::optional<std::string> failure;
+    };
+    const std::vector<Case> cases{
+        {"accepted", {200}, 1, std::nullopt},
+        {"401 then accepted", {401, 200}, 2, std::nullopt},
+        {"401 twice", {401, 401}, 2, "unauthorized"},
+        {"readiness gate", {503}, 1, "HTTPError 503"},
+        {"too large", {413}, 1, "HTTPError 413"},
+        {"connection lost", {0}, 1, "transport"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<LoopbackRequest> sent;
+        h.uploads.handle("POST", "/api/quiz/attempt/long-answer-image", [&](const LoopbackRequest& request, LoopbackResponse& response) {
+            const int status = c.statuses.at(std::min(sent.size(), c.statuses.size() - 1));
+            sent.push_back(request);
+            response.dropConnection = status == 0;
+            response.status = status;
+            if (status == 503)
+                response.setContent(R"({"code":"publication_cutover_not_ready"})", "application/json");
+            else
+                response.setContent(answerReply, "application/json");
+        });
+        std::string failure;
+        try {
+            api.submitImageAnswer("s1", "q1", "x", image, {}, {}, std::nullopt, {});
+        } catch (const SorvelError& error) {
+            failure = error.errorCase() == SorvelError::Case::unauthorized ? "unauthorized" : "other";
+        } catch (const HTTPError& error) {
+            failure = "HTTPError " + std::to_string(error.statusCode.value_or(0));
+        } catch (const std::exception&) {
+            failure = "transport";
+        }
+        EXPECT_EQ(failure, c.failure.value_or(""));
+        EXPECT_EQ(sent.size(), c.sends);
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
+        ASSERT_FALSE(sent.empty());
+        std::set<std::string> names;
+        for (const auto& [name, value] : sent.back().headers)
+            names.insert(QString::fromStdString(name).toLower().toStdString());
+        // What the transport adds to every request, and what the test server notes of the peer.
+        for (const char* own : {"host", "accept", "accept-encoding", "local_addr", "local_port", "remote_addr", "remote_port"})
+            names.erase(own);
+        EXPECT_EQ(names, (std::set<std::string>{"accept-language", "authorization", "content-length", "content-type"}));
+        EXPECT_EQ(sent.back().header("Authorization"), c.sends == 2 ? "Bearer fresh" : "Bearer cached");
+    }
+    qputenv("TMPDIR", previousTmp);
 }

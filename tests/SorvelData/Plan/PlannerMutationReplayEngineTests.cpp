@@ -327,7 +327,7 @@ TEST(PlannerReplayEngineTest, FinalizeDrainsTheQuizFirstAndWaitsForItsAnswers)
     };
     for (const Case& c : cases) {
         ReplayFixture f(true);
-        f.quiz->undelivered = {QStringLiteral("q2"), QStringLiteral("q3")};
+        f.quiz->addUndelivered(s1, QStringLiteral("q1"), {QStringLiteral("q2"), QStringLiteral("q3")});
         const std::string got = submitOutcome(*f.engine, finalizeRecord(c.submitted));
         QStringList expected = {"attempts.drain s1 q1", "answers.acquire", "answers.drain s1 q1", "answers.release"};
         if (c.outcome == "sent")

@@ -3,6 +3,7 @@
 #include "PlannerJournalFixtures.h"
 #include "SorvelData/Plan/PlannerCanonicalSnapshotStore.h"
 #include "SorvelData/Plan/PlannerMutationReplayEngine.h"
+#include "SorvelData/QuizSync/QuizAnswerMutationJournal.h"
 #include "SorvelData/QuizSync/QuizReplayEngines.h"
 #include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
@@ -234,15 +235,29 @@ private:
     std::shared_ptr<CallLog> log_;
 };
 
-// The quiz engines, logging into the same call log: pending answers per quiz, and a failure to
-// inject into the attempt sync's drain.
-class FakeQuizSync final : public QuizAnswerMutationReplayEngine, public QuizAnswerMutationJournal, public QuizAttemptSyncEngine {
+// The quiz engines, logging into the same call log, over a real answer journal in memory, and a
+// failure to inject into the attempt sync's drain.
+class FakeQuizSync final : public QuizAnswerMutationReplayEngine, public QuizAttemptSyncEngine {
 public:
     explicit FakeQuizSync(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
 
     QSet<QString> pendingSets;
-    QSet<QString> undelivered;
     std::optional<QString> attemptSyncFailure;
+    QuizAnswerMutationJournal answers{nullptr, QStringLiteral("u1"), QStringLiteral("/quiz/answers.json"),
+                                      {.clock = std::make_shared<ManualClock>(),
+                                       .files = std::make_shared<MemoryFileStore>()}};
+
+    // Journals a pending answer to each question of the quiz.
+    void addUndelivered(const QString& setId, const QString& quizId, const QList<QString>& questionIds)
+    {
+        QList<QuizAnswerMutationRecord> records;
+        for (const QString& questionId : questionIds)
+            records.append({.id = QStringLiteral("answer:") + questionId,
+                            .commandId = QStringLiteral("c"),
+                            .payload = {QuizAnswerMutationRecord::Payload::Answer{
+                                setId, quizId, questionId, QuizAttemptUserAnswer::text(QStringLiteral("t")), std::nullopt}}});
+        answers.appendRecords(records);
+    }
 
     void acquireDrain() override { log_->add(QStringLiteral("answers.acquire")); }
     void releaseDrain() override { log_->add(QStringLiteral("answers.release")); }
@@ -251,12 +266,7 @@ public:
     {
         log_->add(QStringLiteral("answers.drain %1 %2").arg(setId, quizId));
     }
-    QuizAnswerMutationJournal& journal() override { return *this; }
-    QSet<QString> latestAnswersByQuestion(const QString&, const QString&) override { return undelivered; }
-    void removeSetRecordsBeforeReset(const QString& setId, std::optional<qint64>) override
-    {
-        log_->add(QStringLiteral("answers.discard ") + setId);
-    }
+    QuizAnswerMutationJournal& journal() override { return answers; }
     void drainQuiz(const QString& setId) override { log_->add(QStringLiteral("attempts.drainQuiz ") + setId); }
     void drainQuizResult(const QString& setId, const QString& quizId) override
     {

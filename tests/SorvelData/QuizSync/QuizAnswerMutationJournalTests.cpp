@@ -1,0 +1,425 @@
+#include "QuizJournalFixtures.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+using Journal = QuizAnswerMutationJournal;
+using Record = AnswerRecord;
+using Payload = AnswerPayload;
+using Point = AtomicMutationJournalWriteFailurePoint;
+using State = QuizAnswerMutationDeliveryState;
+
+const std::string required = R"("id":"r","commandId":"c","createdAtMs":5)";
+
+QString decodingFailure(const std::string& text)
+{
+    try {
+        json::decodeBytes<Record>(QByteArray::fromStdString(text));
+    } catch (const DecodingError& e) {
+        return e.description();
+    }
+    return QStringLiteral("no failure");
+}
+
+QList<quint64> sequencesOf(const QList<Record>& records)
+{
+    QList<quint64> out;
+    for (const Record& record : records)
+        out.append(record.sequence);
+    return out;
+}
+
+QStringList idsOf(const QList<Record>& records)
+{
+    QStringList out;
+    for (const Record& record : records)
+        out.append(record.id);
+    return out;
+}
+
+Record withSequence(Record record, quint64 sequence)
+{
+    record.sequence = sequence;
+    return record;
+}
+
+} // namespace
+
+TEST(QuizAnswerMutationRecord, ReadsOlderAndNewerFormsByItsRules)
+{
+    struct Case {
+        const char* name;
+        std::string json;
+        std::function<void(const Record&)> check;
+    };
+    const std::vector<Case> cases{
+        {"defaults", "{" + required + R"(,"payload":{"imageDependency":{"setId":"s","quizId":"q","questionId":"x"}}})",
+         [](const Record& r) {
+             EXPECT_EQ(r.sequence, 0u);
+             EXPECT_EQ(r.attemptCount, 0);
+             EXPECT_TRUE(r.isPending());
+             EXPECT_FALSE(r.observedProgressResetGeneration);
+             EXPECT_EQ(r.authority, QuizAttemptAuthorityContext(0, std::nullopt));
+         }},
+        {"generation from the answer's cursor",
+         "{" + required + R"(,"payload":{"answer":{"setId":"s","quizId":"q","questionId":"x","userAnswer":["a"],"cursor":{"observedProgressResetGeneration":3}}}})",
+         [](const Record& r) {
+             EXPECT_EQ(r.observedProgressResetGeneration, 3);
+             EXPECT_EQ(r.authority, QuizAttemptAuthorityContext(0, 3));
+         }},
+        {"a negative generation is kept, its authority takes 0",
+         "{" + required + R"(,"observedProgressResetGeneration":-2,"payload":{"imageDependency":{"setId":"s","quizId":"q","questionId":"x"}}})",
+         [](const Record& r) {
+             EXPECT_EQ(r.observedProgressResetGeneration, -2);
+             EXPECT_EQ(r.authority.observedProgressResetGeneration, 0);
+         }},
+        {"a stored authority stays as stored",
+         "{" + required + R"(,"observedProgressResetGeneration":7,"authority":{"attemptResetEpoch":4},"payload":{"imageDependency":{"setId":"s","quizId":"q","questionId":"x"}}})",
+         [](const Record& r) { EXPECT_EQ(r.authority, QuizAttemptAuthorityContext(4, std::nullopt)); }},
+        {"a completion takes its command's generation",
+         "{" + required + R"(,"payload":{"completion":{"setId":"s","quizId":"q","command":{"cursor":{},"baseRevision":1,"commandId":"f","clientSessionId":"c","authority":{"attemptResetEpoch":2,"observedProgressResetGeneration":5}}}}})",
+         [](const Record& r) {
+             EXPECT_EQ(r.observedProgressResetGeneration, 5);
+             EXPECT_EQ(r.authority, QuizAttemptAuthorityContext(0, 5));
+         }},
+        {"other members beside the case are ignored, null reads as missing",
+         "{" + required + R"(,"deliveryState":null,"sequence":null,"extra":1,"payload":{"note":1,"imageDependency":{"setId":"s","quizId":"q","questionId":"x"}}})",
+         [](const Record& r) {
+             EXPECT_TRUE(r.isPending());
+             EXPECT_EQ(r.payload.questionId(), "x");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Record record = json::decodeBytes<Record>(QByteArray::fromStdString(c.json));
+        c.check(record);
+        EXPECT_EQ(json::decodeBytes<Record>(json::toCompactJson(record.toJson())), record);
+    }
+
+    const std::string image = R"("imageDependency":{"setId":"s","quizId":"q","questionId":"x"})";
+    const std::string completion = R"("completion":{"setId":"s","quizId":"q","command":{}})";
+    struct Failure {
+        std::string json;
+        const char* expected;
+    };
+    const std::vector<Failure> failures{
+        {"{" + required + ",\"payload\":{" + image + "," + completion + "}}", "Invalid number of keys found, expected one."},
+        {"{" + required + ",\"payload\":{}}", "Invalid number of keys found, expected one."},
+        // A case a newer release may write.
+        {"{" + required + R"(,"payload":{"photo":{"setId":"s"}}})", "Invalid number of keys found, expected one."},
+        {"{" + required + ",\"deliveryState\":\"acknowledged\",\"payload\":{" + image + "}}", "deliveryState"},
+        {"{" + required + ",\"sequence\":-1,\"payload\":{" + image + "}}", "sequence"},
+        {R"({"commandId":"c","createdAtMs":5,"payload":{)" + image + "}}", "id"},
+        {R"({"id":"r","createdAtMs":5,"payload":{)" + image + "}}", "commandId"},
+        {R"({"id":"r","commandId":"c","payload":{)" + image + "}}", "createdAtMs"},
+        {"{" + required + "}", "payload"},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.json);
+        EXPECT_TRUE(decodingFailure(f.json).contains(QLatin1StringView(f.expected))) << decodingFailure(f.json).toStdString();
+    }
+
+    // A pending record writes no delivery state; a generation only its cursor held comes back filled.
+    Record pending = answerRecord("r", "x", sessionCursor("s", 4));
+    const QByteArray written = json::toCompactJson(pending.toJson());
+    EXPECT_FALSE(written.contains("deliveryState"));
+    EXPECT_EQ(json::decodeBytes<Record>(written).observedProgressResetGeneration, 4);
+    Record counted = pending;
+    counted.attemptCount = 1;
+    EXPECT_NE(counted, pending);
+}
+
+TEST(QuizAnswerMutationRecord, NormalisedSequencesAreUniqueAndSorted)
+{
+    struct Case {
+        QList<quint64> stored;
+        QStringList ids;           // after normalising, by sequence
+        QList<quint64> sequences;  // likewise
+    };
+    const std::vector<Case> cases{
+        {{5, 0, 5, 2}, {"r3", "r0", "r1", "r2"}, {2, 5, 6, 7}},
+        {{0, 0, 0}, {"r0", "r1", "r2"}, {1, 2, 3}},
+        {{}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        QList<Record> records;
+        for (qsizetype i = 0; i < c.stored.size(); ++i)
+            records.append(withSequence(answerRecord(QStringLiteral("r%1").arg(i), "x"), c.stored.at(i)));
+        const QList<Record> normal = Record::normalizedSequences(records);
+        EXPECT_EQ(idsOf(normal), c.ids);
+        EXPECT_EQ(sequencesOf(normal), c.sequences);
+    }
+}
+
+TEST(QuizAnswerMutationJournal, LoadsNormalisesAndMigratesOnce)
+{
+    {
+        SCOPED_TRACE("nothing stored");
+        QuizJournalFixture f;
+        auto journal = f.answers();
+        EXPECT_TRUE(journal->records().isEmpty());
+        EXPECT_EQ(journal->nextSequence(), 1u);
+        EXPECT_FALSE(QFile::exists(f.answersPath));
+    }
+    {
+        SCOPED_TRACE("a file to normalise; the legacy entry beside it is never read");
+        QuizJournalFixture f;
+        QList<Record> stored;
+        for (const quint64 sequence : {5, 0, 5, 2})
+            stored.append(withSequence(answerRecord(QStringLiteral("r%1").arg(stored.size()), "x"), sequence));
+        writeBytes(f.answersPath, AtomicMutationJournalFile<Record>::encode(stored));
+        f.preferences->set(Journal::legacyKey("u1"), PreferenceValue::data("[]"));
+        auto journal = f.answers();
+        EXPECT_EQ(sequencesOf(journal->records()), (QList<quint64>{2, 5, 6, 7}));
+        EXPECT_EQ(journal->nextSequence(), 8u);
+        EXPECT_EQ(fileRecords<Record>(f.answersPath), journal->records());
+        EXPECT_TRUE(f.preferences->object(Journal::legacyKey("u1")));
+    }
+    {
+        // Beyond the signed range a sequence is written as a double and would not read back as
+        // itself, nor would the ones appended after it.
+        SCOPED_TRACE("sequences too large to read back exactly are renumbered");
+        QuizJournalFixture f;
+        writeBytes(f.answersPath, AtomicMutationJournalFile<Record>::encode(
+                                      {withSequence(answerRecord("big", "x"), 18426744073709551615ull), withSequence(answerRecord("small", "y"), 3)}));
+        auto journal = f.answers();
+        EXPECT_EQ(idsOf(journal->records()), (QStringList{"small", "big"}));
+        EXPECT_EQ(sequencesOf(journal->records()), (QList<quint64>{1, 2}));
+        journal->appendRecords({answerRecord("next", "z")});
+        EXPECT_EQ(fileRecords<Record>(f.answersPath), journal->records());
+        EXPECT_EQ(f.answers()->records(), journal->records());
+    }
+    EXPECT_EQ(Journal::legacyKey(" u1\n"), "quiz.answer-mutation-journal.v1.u1");
+    EXPECT_EQ(Journal::legacyKey(" "), "quiz.answer-mutation-journal.v1.anonymous");
+
+    const QString key = Journal::legacyKey("u1");
+    const QByteArray legacy = AtomicMutationJournalFile<Record>::encode({withSequence(answerRecord("r1", "x"), 4)});
+    {
+        SCOPED_TRACE("migrated with read-back");
+        QuizJournalFixture f;
+        f.preferences->set(key, PreferenceValue::data(legacy));
+        auto journal = f.answers();
+        EXPECT_EQ(idsOf(journal->records()), QStringList{"r1"});
+        EXPECT_EQ(fileRecords<Record>(f.answersPath), journal->records());
+        EXPECT_FALSE(f.preferences->object(key));
+        EXPECT_FALSE(journal->loadIssue());
+    }
+    {
+        // Used to leave the journal unavailable: no answer could be saved again.
+        SCOPED_TRACE("undecodable legacy entry: kept, reported, the journal starts empty and usable");
+        QuizJournalFixture f;
+        f.preferences->set(key, PreferenceValue::data(R"([{"id":1}])"));
+        LogCapture log;
+        auto journal = f.answers();
+        EXPECT_FALSE(journal->loadFailure());
+        EXPECT_TRUE(journal->loadIssue());
+        EXPECT_EQ(log.lines("quiz.answers.journal.legacy.unreadable").size(), 1);
+        EXPECT_TRUE(f.preferences->object(key));
+        journal->appendRecords({answerRecord("r2", "y")});
+        EXPECT_EQ(idsOf(fileRecords<Record>(f.answersPath)), QStringList{"r2"});
+    }
+    {
+        SCOPED_TRACE("a failed migration write keeps the entry; the journal works from the migrated list");
+        QuizJournalFixture f;
+        writeBytes(f.directory.path() + "/file", "x");
+        f.answersPath = f.directory.path() + "/file/quiz-answers-v2.json";
+        f.preferences->set(key, PreferenceValue::data(legacy));
+        LogCapture log;
+        auto journal = f.answers();
+        EXPECT_FALSE(journal->loadFailure());
+        EXPECT_EQ(log.lines("quiz.answers.journal.migration.failed").size(), 1);
+        EXPECT_EQ(idsOf(journal->pendingRecords("s1", "q1")), QStringList{"r1"});
+        EXPECT_EQ(journal->records().first().sequence, 4u);
+        EXPECT_EQ(journal->nextSequence(), 5u);
+        EXPECT_TRUE(f.preferences->object(key)) << "tried again at the next start";
+    }
+}
+
+// A damaged or newer-format file used to refuse every answer at every start.
+TEST(QuizAnswerMutationJournal, MovesAnUnreadableFileAsideAndJournalsTheNextAnswer)
+{
+    const QByteArray valid = AtomicMutationJournalFile<Record>::encode({answerRecord("r1", "x")});
+    const QList<QByteArray> unreadable{
+        "", "{}", "[1]", valid.left(valid.size() - 1),
+        QByteArray(valid).replace("\"answer\":", "\"photoAnswer\":"),
+    };
+    for (const QByteArray& bytes : unreadable) {
+        SCOPED_TRACE(bytes.toStdString());
+        QuizJournalFixture f;
+        writeBytes(f.answersPath, bytes);
+        LogCapture log;
+        auto journal = f.answers();
+        EXPECT_FALSE(journal->loadFailure());
+        EXPECT_TRUE(journal->loadIssue());
+        EXPECT_TRUE(journal->records().isEmpty());
+        const QStringList aside = f.asideFiles("quiz-answers-v2.json.unreadable-*");
+        ASSERT_EQ(aside, QStringList{"quiz-answers-v2.json.unreadable-20260105T120000.000Z"});
+        EXPECT_EQ(posix::readFile(f.directory.path() + "/" + aside.first()), bytes);
+        EXPECT_EQ(log.lines("quiz.answers.journal.unreadable").size(), 1);
+
+        journal->appendRecords({answerRecord("r2", "y")});
+        EXPECT_EQ(fileRecords<Record>(f.answersPath), journal->records());
+        EXPECT_EQ(journal->records().first().sequence, 1u);
+    }
+}
+
+TEST(QuizAnswerMutationJournal, AppendsEachRecordOnceWithItsGeneration)
+{
+    QuizJournalFixture f;
+    auto journal = f.answers();
+    journal->appendRecords({answerRecord("a1", "x", sessionCursor("s", 3)), answerRecord("a1", "other"), imageRecord("i1", "y")});
+    QList<Record> stored = journal->records();
+    EXPECT_EQ(idsOf(stored), (QStringList{"a1", "i1"})) << "the second a1 is skipped";
+    EXPECT_EQ(stored.first().payload.questionId(), "x");
+    EXPECT_EQ(stored.first().observedProgressResetGeneration, 3);
+    EXPECT_EQ(stored.first().authority, QuizAttemptAuthorityContext(0, 3));
+    EXPECT_EQ(sequencesOf(stored), (QList<quint64>{1, 2}));
+    EXPECT_EQ(journal->nextSequence(), 3u);
+
+    // Ids already journalled write nothing.
+    journal->setInjectedWriteFailure(Point::afterTemporaryFileSync);
+    EXPECT_NO_THROW(journal->appendRecords({answerRecord("a1", "x"), imageRecord("i1", "y")}));
+    journal->setInjectedWriteFailure(std::nullopt);
+
+    // A completion journalled already: the whole batch is a repeat, its new answer included.
+    const Record done = completionRecord("done", cursorCommand({1, 2}));
+    journal->appendRecords({answerRecord("a2", "z"), done});
+    journal->appendRecords({answerRecord("a3", "w"), done});
+    EXPECT_EQ(idsOf(journal->records()), (QStringList{"a1", "i1", "a2", "done"}));
+    EXPECT_EQ(journal->nextSequence(), 5u);
+    EXPECT_EQ(fileRecords<Record>(f.answersPath), journal->records());
+}
+
+TEST(QuizAnswerMutationJournal, AcknowledgesOneAttemptSessionAndAuthority)
+{
+    QuizJournalFixture f;
+    auto journal = f.answers();
+    Record acknowledged = answerRecord("seven", "x", sessionCursor("s"));
+    acknowledged.authority = {1, std::nullopt};
+    acknowledged.acknowledgedRevision = 7;
+    Record fresh = answerRecord("fresh", "y", sessionCursor("s"));
+    fresh.authority = {1, std::nullopt};
+    Record otherSession = answerRecord("other", "z", sessionCursor("t"));
+    otherSession.authority = {1, std::nullopt};
+    Record otherEpoch = answerRecord("epoch", "z", sessionCursor("s"));
+    otherEpoch.authority = {2, std::nullopt};
+    Record image = imageRecord("image", "w");
+    image.authority = {1, std::nullopt};
+    journal->appendRecords({acknowledged, fresh, otherSession, otherEpoch, image});
+
+    journal->acknowledgeAnswers("s1", "q1", {1, std::nullopt}, QStringLiteral("s"), 4);
+    QMap<QString, std::optional<qint64>> revisions;
+    for (const Record& record : journal->records())
+        revisions.insert(record.id, record.acknowledgedRevision);
+    EXPECT_EQ(revisions, (QMap<QString, std::optional<qint64>>{
+                             {"seven", 7}, {"fresh", 4}, {"other", std::nullopt}, {"epoch", std::nullopt}, {"image", std::nullopt}}));
+    EXPECT_EQ(fileRecords<Record>(f.answersPath), journal->records());
+
+    // No session: only the image dependency matches.
+    journal->acknowledgeAnswers("s1", "q1", {1, std::nullopt}, std::nullopt, 5);
+    for (const Record& record : journal->records()) {
+        if (record.id == "image") {
+            EXPECT_EQ(record.acknowledgedRevision, 5);
+        }
+    }
+
+    // Nothing to raise: nothing written.
+    journal->setInjectedWriteFailure(Point::afterTemporaryFileSync);
+    EXPECT_NO_THROW(journal->acknowledgeAnswers("s1", "q1", {1, std::nullopt}, QStringLiteral("s"), 2));
+    EXPECT_NO_THROW(journal->acknowledgeAnswers("s1", "q1", {9, std::nullopt}, QStringLiteral("s"), 20));
+}
+
+TEST(QuizAnswerMutationJournal, DeliveryFailuresAndUndeliveredQuestions)
+{
+    QuizJournalFixture f;
+    auto journal = f.answers();
+    journal->appendRecords({answerRecord("x1", "x"), answerRecord("x2", "x"), answerRecord("y1", "y"), answerRecord("y2", "y"),
+                            imageRecord("z1", "z"), completionRecord("done", cursorCommand({}))});
+    journal->setDeliveryState("x1", State::delivered);
+    journal->setDeliveryState("y2", State::delivered);
+    journal->setDeliveryState("z1", State::recovery);
+    // Latest of x pending: included; latest of y delivered: not; recovery counts as undelivered.
+    EXPECT_EQ(journal->undeliveredQuestionIds("s1", "q1"), (QSet<QString>{"x", "z"}));
+    EXPECT_EQ(journal->undeliveredQuestionIds("s1", "other"), QSet<QString>());
+    EXPECT_EQ(idsOf(journal->pendingRecords()), (QStringList{"x2", "y1", "done"}));
+
+    journal->recordFailure("x2", nullptr);
+    const Error long_(QString(600, QLatin1Char('e')));
+    journal->recordFailure("x2", &long_);
+    const Record failed = journal->records("s1", "q1").at(1);
+    EXPECT_EQ(failed.attemptCount, 2);
+    EXPECT_EQ(failed.lastError, QString(500, QLatin1Char('e')));
+    EXPECT_EQ(fileRecords<Record>(f.answersPath), journal->records());
+
+    // Unknown ids change nothing and write nothing.
+    journal->setInjectedWriteFailure(Point::afterTemporaryFileSync);
+    EXPECT_NO_THROW(journal->recordFailure("missing", &long_));
+    EXPECT_NO_THROW(journal->setDeliveryState("missing", State::delivered));
+    EXPECT_NO_THROW(journal->removeRecord("missing"));
+    EXPECT_NO_THROW(journal->removeQuiz("s1", "other"));
+}
+
+TEST(QuizAnswerMutationJournal, DropsASubjectsRecordsFromBeforeAReset)
+{
+    struct Case {
+        std::optional<qint64> generation;
+        QStringList kept;
+    };
+    const std::vector<Case> cases{
+        {0, {"none", "g1", "g2", "elsewhere"}},
+        {1, {"g1", "g2", "elsewhere"}},
+        {2, {"g2", "elsewhere"}},
+        {std::nullopt, {"elsewhere"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.generation.value_or(-1));
+        QuizJournalFixture f;
+        auto journal = f.answers();
+        journal->appendRecords({answerRecord("none", "a"), answerRecord("g1", "b", sessionCursor("s", 1)),
+                                answerRecord("g2", "c", sessionCursor("s", 2)),
+                                answerRecord("elsewhere", "d", std::nullopt, "s2")});
+        journal->removeSetRecordsBeforeReset("s1", c.generation);
+        EXPECT_EQ(idsOf(journal->records()), c.kept);
+        EXPECT_EQ(idsOf(fileRecords<Record>(f.answersPath)), c.kept);
+    }
+}
+
+TEST(QuizAnswerMutationJournal, AFailedWriteChangesNothing)
+{
+    const QList<std::pair<const char*, std::function<void(Journal&)>>> operations{
+        {"appendRecords", [](Journal& j) { j.appendRecords({answerRecord("new", "n")}); }},
+        {"acknowledgeAnswers", [](Journal& j) { j.acknowledgeAnswers("s1", "q1", {}, std::nullopt, 3); }},
+        {"setDeliveryState", [](Journal& j) { j.setDeliveryState("a1", State::delivered); }},
+        {"recordFailure", [](Journal& j) { j.recordFailure("a1", nullptr); }},
+        {"removeRecord", [](Journal& j) { j.removeRecord("a1"); }},
+        {"removeQuiz", [](Journal& j) { j.removeQuiz("s1", "q1"); }},
+        {"removeSetRecordsBeforeReset", [](Journal& j) { j.removeSetRecordsBeforeReset("s1", std::nullopt); }},
+    };
+    for (const Point point : {Point::afterTemporaryFileSync, Point::afterRename}) {
+        for (const auto& [name, operation] : operations) {
+            SCOPED_TRACE(std::string(name) + " " + toRaw(point).toStdString());
+            QuizJournalFixture f;
+            auto journal = f.answers();
+            journal->appendRecords({answerRecord("a1", "x"), answerRecord("a2", "y")});
+            const QList<Record> before = journal->records();
+            const quint64 sequence = journal->nextSequence();
+
+            journal->setInjectedWriteFailure(point);
+            EXPECT_TRUE(journalFailureOf([&, &operation = operation] { operation(*journal); })
+                            .startsWith("Quiz answer mutation journal could not be persisted: "));
+            EXPECT_EQ(journal->records(), before);
+            EXPECT_EQ(journal->nextSequence(), sequence);
+
+            journal->setInjectedWriteFailure(std::nullopt);
+            operation(*journal);
+            EXPECT_NE(journal->records(), before);
+            EXPECT_EQ(fileRecords<Record>(f.answersPath), journal->records());
+        }
+    }
+}
