@@ -323,7 +323,6 @@ void PlannerMutationJournal::append(const Record& record)
 void PlannerMutationJournal::appendLocked(const Record& record)
 {
     {
-        // This copy goes before the list grows, so the list can grow in place.
         const QList<Record> records = current();
         if (const qsizetype found = indexOf(records, record.id); found >= 0) {
             // An admission asked for again is delivered again; anything else is there already.
@@ -354,9 +353,12 @@ void PlannerMutationJournal::appendLocked(const Record& record)
         next.append(added);
         persistLocked(next);
     }
+    // Never grown in place: a reader that has let its copy go may still share the list's storage,
+    // and nothing orders its reads before our writes. Only writers change the list, one at a time.
+    QList<Record> grown = current();
+    grown.append(std::move(added));
     std::lock_guard state(stateMutex_);
-    // Grows in place unless a reader holds a copy of the list.
-    records_.append(std::move(added));
+    records_ = std::move(grown);
     nextSequence_ = following;
     listWrittenAs_ = file_.lastWrite();
 }
@@ -367,7 +369,8 @@ QList<PlannerMutationJournalRecord> PlannerMutationJournal::pendingRecords(const
 {
     requireAvailable();
     QList<Record> pending;
-    for (const Record& record : current())
+    const QList<Record> records = current();
+    for (const Record& record : records)
         if (record.deliveryState == State::pending && sameText(record.payload.setId(), setId))
             pending.append(record);
     std::stable_sort(pending.begin(), pending.end(),
@@ -569,7 +572,8 @@ QList<PlannerCompletionOverlay> PlannerMutationJournal::pendingCompletionOverlay
     requireAvailable();
     const qint64 requested = progressResetGeneration.value_or(0);
     QList<PlannerCompletionOverlay> overlays;
-    for (const Record& record : current()) {
+    const QList<Record> records = current();
+    for (const Record& record : records) {
         if (!sameText(record.payload.setId(), setId)
             || record.payload.observedProgressResetGeneration().value_or(0) != requested)
             continue;
@@ -585,7 +589,8 @@ QList<QList<QString>> PlannerMutationJournal::pendingSkipOverlays(const QString&
     requireAvailable();
     const qint64 requested = progressResetGeneration.value_or(0);
     QList<QList<QString>> overlays;
-    for (const Record& record : current()) {
+    const QList<Record> records = current();
+    for (const Record& record : records) {
         if (!sameText(record.payload.setId(), setId)
             || record.payload.observedProgressResetGeneration().value_or(0) != requested)
             continue;
