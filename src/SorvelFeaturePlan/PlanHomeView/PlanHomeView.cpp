@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
@@ -643,8 +644,14 @@ void PlanHomeView::renderToast()
     if (chosen == shownToast_ && chosen.kind != PlanHomeContent::Toast::Kind::holdUndo
         && chosen.kind != PlanHomeContent::Toast::Kind::addAllUndo && (toast_ || chosen.kind == PlanHomeContent::Toast::Kind::none))
         return;
+    // A new toast comes in from the bottom edge and the old one leaves that way; a redraw stays put.
+    const bool changed = !(chosen == shownToast_);
+    const MotionTransition toastMotion{.curve = Theme::Motion::standard(), .edge = MotionEdge::bottom};
     shownToast_ = chosen;
-    discardWidget(toast_);
+    if (changed)
+        leaveWithMotion(toast_, toastMotion);
+    else
+        discardWidget(toast_);
     toast_ = nullptr;
     switch (chosen.kind) {
     case PlanHomeContent::Toast::Kind::none:
@@ -682,6 +689,8 @@ void PlanHomeView::renderToast()
     toast_->setParent(this);
     toast_->show();
     placeToast();
+    if (changed)
+        enterWithMotion(toast_, toastMotion);
 }
 
 void PlanHomeView::placeToast()
