@@ -12,6 +12,7 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
 #include "SorvelDomain/SetFiles/IngestStatus.h"
+#include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeeks.h"
@@ -167,16 +168,17 @@ void PlanHomeView::connectModels()
          {&PlanHomeViewModel::snapshotChanged, &PlanHomeViewModel::isLoadingChanged, &PlanHomeViewModel::errorMessageChanged,
           &PlanHomeViewModel::planReadPresentationChanged, &PlanHomeViewModel::showLoadingRetryChanged,
           &PlanHomeViewModel::completingTaskIdsChanged, &PlanHomeViewModel::recomputePendingChanged,
-          &PlanHomeViewModel::planSettingsErrorChanged, &PlanHomeViewModel::budgetPausedSubjectsChanged,
+          &PlanHomeViewModel::budgetPausedSubjectsChanged,
           &PlanHomeViewModel::warmupCreditTextChanged, &PlanHomeViewModel::spanObjectivesChanged,
-          &PlanHomeViewModel::dismissedPlanNoticeIdsChanged, &PlanHomeViewModel::learningPlanSettingsChanged,
+          &PlanHomeViewModel::dismissedPlanNoticeIdsChanged,
           &PlanHomeViewModel::successorLaunchStateChanged, &PlanHomeViewModel::buildFilesChanged,
           &PlanHomeViewModel::buildMetadataChanged, &PlanHomeViewModel::buildIngestChanged,
           &PlanHomeViewModel::buildClockChanged, &PlanHomeViewModel::planNotConfiguredChanged,
           &PlanHomeViewModel::planStillConvergingChanged, &PlanHomeViewModel::warmupQuizzesChanged,
-          &PlanHomeViewModel::warmupOpenedIdsChanged, &PlanHomeViewModel::studyBudgetMinutesChanged,
+          &PlanHomeViewModel::warmupOpenedIdsChanged,
           &PlanHomeViewModel::buildSchedulesChanged})
         connect(viewModel_, signal, this, redraw);
+    connect(&viewModel_->settings(), &PlanHomeSettings::changed, this, redraw);
     connect(viewModel_, &PlanHomeViewModel::excerptToastChanged, this, &PlanHomeView::renderToast);
     // The companion models tell every change at once; the toast and the screen follow their parts.
     const auto toast = [this] { renderToast(); };
