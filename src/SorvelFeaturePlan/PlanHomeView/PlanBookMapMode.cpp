@@ -150,7 +150,7 @@ QWidget* PlanBookMapMode::sectionActions(const SectionMapSelection& selection) c
         const bool finishByAllowed = !(models_.sectionMap && models_.sectionMap->questionBankFiles().contains(selection.fileHash));
         holdPanel = new SectionHoldActions(models_.holds, selection, files,
                                            holdCalendar(settings, viewModel ? viewModel->snapshot() : std::nullopt, now, device),
-                                           finishByAllowed, [clock = clock_] { return clock->now(); });
+                                           finishByAllowed, clock_);
     }
     QWidget* focusPanel = nullptr;
     const auto& read = models_.focuses ? models_.focuses->read() : std::nullopt;
