@@ -20,6 +20,7 @@
 #include "SorvelFeaturePlan/StatusCards/LearningObjectivesCardModel.h"
 #include "SorvelFeaturePlan/PlanBuildSteps.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
+#include "SorvelFeaturePlan/PlanHomePlatform.h"
 #include "SorvelFeaturePlan/PlanObjectives.h"
 #include "SorvelFeaturePlan/PlanReadPresentation.h"
 #include "SorvelFeaturePlan/PlanRowNarrationStatus.h"
@@ -40,14 +41,6 @@
 #include <vector>
 
 namespace sorvel {
-
-// What the plan home takes from the platform: time, ids and the device's time zone. Tests pass a
-// manual clock, a seeded source and a fixed zone.
-struct PlanHomePlatform {
-    std::shared_ptr<Clock> clock = Clock::system();
-    std::shared_ptr<RandomSource> random = RandomSource::system();
-    std::function<QTimeZone()> deviceTimeZone = [] { return QTimeZone::systemTimeZone(); };
-};
 
 // The state and actions behind the plan home of one subject: it holds the plan on screen and keeps
 // it current (cached plan at start, reads with retries and recovery, the live plan watch), and
@@ -93,14 +86,7 @@ class PlanHomeViewModel : public QObject {
     Q_PROPERTY(NarrationStatuses narrationStatusByTaskId READ narrationStatusByTaskId NOTIFY narrationStatusByTaskIdChanged)
 
 public:
-    // Asks the subject workspace to open another tab: destination word, file hash, page (from 1),
-    // quiz id, plan task id, chat draft, the task's observed reset generation, quiz launch request.
-    using OpenTab = std::function<void(const QString& destination, const std::optional<QString>& fileHash,
-                                       std::optional<qint64> page, const std::optional<QString>& quizId,
-                                       const std::optional<QString>& planTaskId,
-                                       const std::optional<QString>& chatDraft,
-                                       std::optional<qint64> observedProgressResetGeneration,
-                                       const std::optional<PlanQuizLaunchRequest>& planLaunch)>;
+    using OpenTab = PlanHomeOpenTab;
 
     using Platform = PlanHomePlatform;
     using NarrationStatuses = QHash<QString, PlanRowNarrationStatus>;

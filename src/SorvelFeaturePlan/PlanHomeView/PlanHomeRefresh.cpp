@@ -8,6 +8,7 @@
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 namespace sorvel {
 

@@ -21,6 +21,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeRefresh.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeSheets.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanReadNotice.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelFeaturePlan/PlanWidgets.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanSheet.h"

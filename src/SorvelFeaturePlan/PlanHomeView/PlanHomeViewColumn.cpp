@@ -16,6 +16,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeRefresh.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanReadNotice.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanUpdateNotice.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelFeaturePlan/PlanWidgets.h"
 #include "SorvelFeaturePlan/StatusCards/AllSectionsRow.h"
 #include "SorvelFeaturePlan/StatusCards/DoneTodaySection.h"

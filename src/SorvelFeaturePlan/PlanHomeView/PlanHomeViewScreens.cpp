@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Plan/PlanEntryRole.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanTexts.h"
 #include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
