@@ -12,6 +12,9 @@
 
 namespace sorvel {
 
+// What the plan home shows while a subject has no usable plan yet.
+enum class PlanBuildStage { ready, building, stalled, waitingForMaterial };
+
 // One of the four steps the build screen shows while a subject's plan is being built.
 struct PlanBuildStep {
     enum class Key { read, objectives, compose, prepare };

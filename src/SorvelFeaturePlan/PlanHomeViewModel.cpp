@@ -5,6 +5,7 @@
 #include "SorvelDomain/Plan/PlannerTime.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
 
 #include <QLocale>
@@ -71,7 +72,7 @@ std::strong_ordering PlanHomeViewModel::ProjectionKey::operator<=>(const Project
 PlanHomeViewModel::PlanHomeViewModel(PlanFeatureDependencies dependencies, QString setId, OpenTab onOpenTab,
                                      Platform platform, QObject* parent)
     : QObject(parent), dependencies_(std::move(dependencies)), setId_(std::move(setId)),
-      onOpenTab_(std::move(onOpenTab)), platform_(std::move(platform))
+      onOpenTab_(std::move(onOpenTab)), platform_(std::move(platform)), settings_(new PlanHomeSettings(*this))
 {
     buildClock_ = platform_.clock->now();
     restoreBuildStart();
@@ -92,7 +93,6 @@ PlanHomeViewModel::~PlanHomeViewModel()
     liveProjectionTask_.cancel();
     planLoadingRetryTask_.cancel();
     planRecoveryTask_.cancel();
-    dailyTimeFollowUpTask_.cancel();
     for (const TaskHandle& preparation : std::as_const(narrationPreparationTasks_))
         preparation.cancel();
     tasks_.cancelAll();
@@ -162,12 +162,6 @@ std::optional<SubjectPlanTask> PlanHomeViewModel::nextTodoTask(const SubjectPlan
         return std::nullopt;
     }
     return std::nullopt;
-}
-
-CoveragePreviewRequest PlanHomeViewModel::withStudyBudgetHours(CoveragePreviewRequest request) const
-{
-    request.hours = studyBudgetMinutes_ ? std::optional(double(*studyBudgetMinutes_) / 60.0) : std::nullopt;
-    return request;
 }
 
 void PlanHomeViewModel::dismissPlanNotice(const QString& noticeId)

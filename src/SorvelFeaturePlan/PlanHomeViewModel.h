@@ -4,8 +4,6 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
-#include "SorvelDomain/Plan/CoveragePreviewRequest.h"
-#include "SorvelDomain/Plan/LearningPlanSettings.h"
 #include "SorvelDomain/Plan/PlanInputs.h"
 #include "SorvelDomain/Plan/PlanQuizLaunchRequest.h"
 #include "SorvelDomain/Plan/PlanResults.h"
@@ -21,6 +19,8 @@
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "SorvelFeaturePlan/StatusCards/LearningObjectivesCardModel.h"
 #include "SorvelFeaturePlan/PlanBuildSteps.h"
+#include "SorvelFeaturePlan/PlanHomeFlowContext.h"
+#include "SorvelFeaturePlan/PlanHomePlatform.h"
 #include "SorvelFeaturePlan/PlanObjectives.h"
 #include "SorvelFeaturePlan/PlanReadPresentation.h"
 #include "SorvelFeaturePlan/PlanRowNarrationStatus.h"
@@ -42,17 +42,6 @@
 
 namespace sorvel {
 
-// What the plan home shows while a subject has no usable plan yet.
-enum class PlanBuildStage { ready, building, stalled, waitingForMaterial };
-
-// What the plan home takes from the platform: time, ids and the device's time zone. Tests pass a
-// manual clock, a seeded source and a fixed zone.
-struct PlanHomePlatform {
-    std::shared_ptr<Clock> clock = Clock::system();
-    std::shared_ptr<RandomSource> random = RandomSource::system();
-    std::function<QTimeZone()> deviceTimeZone = [] { return QTimeZone::systemTimeZone(); };
-};
-
 // The state and actions behind the plan home of one subject: it holds the plan on screen and keeps
 // it current (cached plan at start, reads with retries and recovery, the live plan watch), and
 // carries out the learner's actions on it (opening and starting tasks, start-next and the
@@ -64,6 +53,8 @@ struct PlanHomePlatform {
 // model lives, and destruction cancels all of them. Operations that reach the server never throw:
 // they report through the published values and the toast. Texts from the server (start errors)
 // are shown as plain text, never as rich text.
+class PlanHomeSettings;
+
 class PlanHomeViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(std::optional<QList<sorvel::SetFile>> buildFiles READ buildFiles NOTIFY buildFilesChanged)
@@ -82,8 +73,6 @@ class PlanHomeViewModel : public QObject {
     Q_PROPERTY(bool resetProgressPending READ resetProgressPending NOTIFY resetProgressPendingChanged)
     Q_PROPERTY(bool recomputeJustSucceeded READ recomputeJustSucceeded NOTIFY recomputeJustSucceededChanged)
     Q_PROPERTY(bool resetProgressJustSucceeded READ resetProgressJustSucceeded NOTIFY resetProgressJustSucceededChanged)
-    Q_PROPERTY(std::optional<QString> planSettingsError READ planSettingsError NOTIFY planSettingsErrorChanged)
-    Q_PROPERTY(bool scheduleUpdatePending READ scheduleUpdatePending NOTIFY scheduleUpdatePendingChanged)
     Q_PROPERTY(std::optional<QString> budgetPausedSubjects READ budgetPausedSubjects NOTIFY budgetPausedSubjectsChanged)
     Q_PROPERTY(std::optional<sorvel::SubjectPlanTask> readingTask READ readingTask NOTIFY readingTaskChanged)
     Q_PROPERTY(std::optional<QString> excerptToast READ excerptToast NOTIFY excerptToastChanged)
@@ -93,35 +82,15 @@ class PlanHomeViewModel : public QObject {
     Q_PROPERTY(std::optional<sorvel::SubjectLoOverview> loOverview READ loOverview NOTIFY loOverviewChanged)
     Q_PROPERTY(sorvel::PlanObjectivesAvailability spanObjectives READ spanObjectives NOTIFY spanObjectivesChanged)
     Q_PROPERTY(QSet<QString> dismissedPlanNoticeIds READ dismissedPlanNoticeIds NOTIFY dismissedPlanNoticeIdsChanged)
-    Q_PROPERTY(std::optional<sorvel::LearningPlanSettingsSnapshot> learningPlanSettings READ learningPlanSettings NOTIFY learningPlanSettingsChanged)
-    Q_PROPERTY(bool learningPlanSettingsLoadPending READ learningPlanSettingsLoadPending NOTIFY learningPlanSettingsLoadPendingChanged)
-    Q_PROPERTY(bool learningPlanSettingsConflictDetected READ learningPlanSettingsConflictDetected NOTIFY learningPlanSettingsConflictDetectedChanged)
-    Q_PROPERTY(bool scheduleUpdateJustSucceeded READ scheduleUpdateJustSucceeded NOTIFY scheduleUpdateJustSucceededChanged)
-    Q_PROPERTY(std::optional<qint64> studyBudgetMinutes READ studyBudgetMinutes NOTIFY studyBudgetMinutesChanged)
     Q_PROPERTY(std::optional<sorvel::PlanTaskOpeningState> successorLaunchState READ successorLaunchState NOTIFY successorLaunchStateChanged)
     Q_PROPERTY(NarrationStatuses narrationStatusByTaskId READ narrationStatusByTaskId NOTIFY narrationStatusByTaskIdChanged)
 
 public:
-    // Asks the subject workspace to open another tab: destination word, file hash, page (from 1),
-    // quiz id, plan task id, chat draft, the task's observed reset generation, quiz launch request.
-    using OpenTab = std::function<void(const QString& destination, const std::optional<QString>& fileHash,
-                                       std::optional<qint64> page, const std::optional<QString>& quizId,
-                                       const std::optional<QString>& planTaskId,
-                                       const std::optional<QString>& chatDraft,
-                                       std::optional<qint64> observedProgressResetGeneration,
-                                       const std::optional<PlanQuizLaunchRequest>& planLaunch)>;
+    using OpenTab = PlanHomeOpenTab;
 
     using Platform = PlanHomePlatform;
     using NarrationStatuses = QHash<QString, PlanRowNarrationStatus>;
     using IngestMap = PlanBuildSteps::IngestMap;
-    // A settings write's outcome: true when saved and the plan refreshed.
-    using SaveDone = std::function<void(bool saved)>;
-    // The daily-time sheet's outcome: none on success, else the text to show.
-    using FailureTextDone = std::function<void(const std::optional<QString>& failure)>;
-    // Default dates from the account's onboarding answers, or the failure of their read.
-    using OnboardingDatesDone = std::function<void(const std::optional<QString>& examDate,
-                                                   const std::optional<QString>& reviewStartDate,
-                                                   const std::exception_ptr& failure)>;
 
     // The position of a snapshot in the server's projection history, compared field by field in
     // this order; a missing revision or time is the smallest value, a missing reset generation 0.
@@ -152,6 +121,9 @@ public:
                       Platform platform = {}, QObject* parent = nullptr);
     ~PlanHomeViewModel() override;
 
+    // How long a success flag (recompute, reset, settings saved) stays up.
+    static constexpr std::chrono::milliseconds successFlash{1200};
+
     // ---- published state ----
     const std::optional<QList<SetFile>>& buildFiles() const { return buildFiles_; }
     const std::optional<SubjectBuildMetadata>& buildMetadata() const { return buildMetadata_; }
@@ -174,8 +146,6 @@ public:
     bool resetProgressPending() const { return resetProgressPending_; }
     bool recomputeJustSucceeded() const { return recomputeJustSucceeded_; }
     bool resetProgressJustSucceeded() const { return resetProgressJustSucceeded_; }
-    const std::optional<QString>& planSettingsError() const { return planSettingsError_; }
-    bool scheduleUpdatePending() const { return scheduleUpdatePending_; }
     const std::optional<QString>& budgetPausedSubjects() const { return budgetPausedSubjects_; }
     const std::optional<SubjectPlanTask>& readingTask() const { return readingTask_; }
     // Plain text.
@@ -191,14 +161,13 @@ public:
     const PlanObjectivesAvailability& spanObjectives() const { return spanObjectives_; }
     const std::optional<QDateTime>& objectivesRefreshedAt() const { return objectivesRefreshedAt_; }
     const QSet<QString>& dismissedPlanNoticeIds() const { return dismissedPlanNoticeIds_; }
-    const std::optional<LearningPlanSettingsSnapshot>& learningPlanSettings() const { return learningPlanSettings_; }
-    bool learningPlanSettingsLoadPending() const { return learningPlanSettingsLoadPending_; }
-    bool learningPlanSettingsConflictDetected() const { return learningPlanSettingsConflictDetected_; }
-    bool scheduleUpdateJustSucceeded() const { return scheduleUpdateJustSucceeded_; }
-    const std::optional<qint64>& studyBudgetMinutes() const { return studyBudgetMinutes_; }
     const std::optional<PlanTaskOpeningState>& successorLaunchState() const { return successorLaunchState_; }
     // Entries stay for the life of the model.
     const NarrationStatuses& narrationStatusByTaskId() const { return narrationStatusByTaskId_; }
+
+    // ---- owned parts ----
+    PlanHomeSettings& settings() { return *settings_; }
+    const PlanHomeSettings& settings() const { return *settings_; }
 
     // ---- fixed and inner state ----
     const PlanFeatureDependencies& dependencies() const { return dependencies_; }
@@ -218,8 +187,6 @@ public:
     }
     bool liveProjectionRunning() const { return liveProjectionTask_.isValid() && !liveProjectionTask_.isCancelled(); }
     bool liveProjectionPaused() const { return liveProjectionPaused_; }
-    // The waits between the re-reads that follow a change of the daily study time.
-    const std::vector<std::chrono::nanoseconds>& republishRefetchDelays() const { return republishRefetchDelays_; }
 
     // ---- derived values ----
     // The exam date of the shown plan when it has passed: the next assessment date (when present,
@@ -229,8 +196,6 @@ public:
     QList<SubjectPlanTask> todoTasks() const;
     // The first task to do after the one matching `task` (by identity, either way round).
     std::optional<SubjectPlanTask> nextTodoTask(const SubjectPlanTask& task) const;
-    // The request with its hours taken from the study budget (none while the budget is unknown).
-    CoveragePreviewRequest withStudyBudgetHours(CoveragePreviewRequest request) const;
     // Hides a plan notice for the life of the model.
     void dismissPlanNotice(const QString& noticeId);
     // ---- plan build status (recomputed from the current values on every read) ----
@@ -292,26 +257,6 @@ public:
     static std::optional<QString> objectivesSummaryText(bool projectionPending,
                                                         const std::optional<QList<QuizLoProgress::Objective>>& objectives);
     static QString objectiveCountText(qint64 count);
-
-    // ---- plan settings, study budget and daily study time ----
-    // Each write below reports through `done` on this thread (never when the model went first).
-    void loadPlanSettings();
-    // `done` runs on this thread once the read has ended (not when the model went first).
-    void loadStudyBudget(std::function<void()> done = {});
-    // The exam date of a coverage preview: only in the coverage phase, before the exam, outside
-    // pure learning mode.
-    std::optional<QString> coveragePreviewExamDate() const;
-    // For a subject whose settings carry no dates: the earliest upcoming exam of the account's
-    // onboarding answers (when they belong to this subject) and a review start up to that exam.
-    void loadAccountOnboarding(const std::optional<LearningPlanConfig>& config, OnboardingDatesDone done);
-    void savePlanSettings(const LearningPlanConfigUpdate& update, bool preserveTodayTasks, SaveDone done = {});
-    void updateStudyBudget(qint64 minutesPerDay, bool refreshPlan, SaveDone done = {});
-    void saveNewCardsPerDay(qint64 count, SaveDone done = {});
-    void saveDailyStudyTime(std::optional<double> hours, const std::optional<QList<OnboardingPageRange>>& excludedParts,
-                            FailureTextDone done = {});
-    // Recomputes the other subjects, then re-reads this plan after each delay until its projection
-    // moved past the one shown now. A new call replaces a running one.
-    void scheduleDailyTimeFollowUp();
 
     // ---- excerpt hand-off ----
     // Closes the reader, copies the prompt and opens the chat with it as a draft; without a
@@ -393,8 +338,6 @@ signals:
     void resetProgressPendingChanged();
     void recomputeJustSucceededChanged();
     void resetProgressJustSucceededChanged();
-    void planSettingsErrorChanged();
-    void scheduleUpdatePendingChanged();
     void budgetPausedSubjectsChanged();
     void readingTaskChanged();
     void excerptToastChanged();
@@ -404,23 +347,12 @@ signals:
     void loOverviewChanged();
     void spanObjectivesChanged();
     void dismissedPlanNoticeIdsChanged();
-    void learningPlanSettingsChanged();
-    void learningPlanSettingsLoadPendingChanged();
-    void learningPlanSettingsConflictDetectedChanged();
-    void scheduleUpdateJustSucceededChanged();
-    void studyBudgetMinutesChanged();
     void successorLaunchStateChanged();
     void narrationStatusByTaskIdChanged();
 
 private:
-    // What a flow on the worker pool needs besides the model.
-    struct FlowContext {
-        QPointer<PlanHomeViewModel> model;
-        std::shared_ptr<SubjectPlanRepository> repository;
-        QString setId;
-        std::shared_ptr<Clock> clock;
-        std::shared_ptr<RandomSource> random;
-    };
+    friend class PlanHomeSettings;
+    using FlowContext = PlanHomeFlowContext;
     enum class RefreshedTask { advanced, missing, todo };
 
     // Sets a published value and signals when it changed.
@@ -453,19 +385,6 @@ private:
     static ObjectivesFingerprint objectivesFingerprint(const std::optional<SubjectBuildMetadata>& metadata);
     void startObjectivesRefresh();
     void startWarmupCreditRefresh();
-    // Settings flows, run on the worker pool.
-    bool beginSettingsWrite(bool guardPlanActions);
-    void endSettingsWrite();
-    void setPlanSettingsError(std::optional<QString> text);
-    static bool savePlanSettingsFlow(const FlowContext& context, const LearningPlanConfigUpdate& update,
-                                     bool preserveTodayTasks);
-    static bool refreshAfterSettingsSave(const FlowContext& context, bool preserveTodayTasks);
-    static void loadStudyBudgetFlow(const FlowContext& context);
-    static std::optional<QString> saveDailyStudyTimeFlow(const FlowContext& context, std::optional<double> hours,
-                                                         const std::optional<QList<OnboardingPageRange>>& excludedParts);
-    static void runDailyTimeFollowUp(const FlowContext& context, std::vector<std::chrono::nanoseconds> delays,
-                                     std::optional<ProjectionKey> baseline);
-    static void recomputeOtherSubjects(const FlowContext& context);
     static IngestMap loadIngestProgress(const FlowContext& context, const std::shared_ptr<SetFilesRepository>& repository,
                                         const QList<SetFile>& files, const IngestMap& fallback);
     bool isBuildStatusLive() const;
@@ -535,6 +454,8 @@ private:
     QString setId_;
     OpenTab onOpenTab_;
     Platform platform_;
+    // Owned parts (children of the model).
+    PlanHomeSettings* settings_;
 
     std::optional<QList<SetFile>> buildFiles_{};
     std::optional<SubjectBuildMetadata> buildMetadata_{};
@@ -556,8 +477,6 @@ private:
     bool resetProgressPending_ = false;
     bool recomputeJustSucceeded_ = false;
     bool resetProgressJustSucceeded_ = false;
-    std::optional<QString> planSettingsError_{};
-    bool scheduleUpdatePending_ = false;
     std::optional<QString> budgetPausedSubjects_{};
     std::optional<SubjectPlanTask> readingTask_{};
     std::optional<QString> excerptToast_{};
@@ -569,13 +488,6 @@ private:
     PlanObjectivesAvailability spanObjectives_{};
     std::optional<QDateTime> objectivesRefreshedAt_{};
     QSet<QString> dismissedPlanNoticeIds_{};
-    std::optional<LearningPlanSettingsSnapshot> learningPlanSettings_{};
-    bool learningPlanSettingsLoadPending_ = false;
-    bool learningPlanSettingsConflictDetected_ = false;
-    bool scheduleUpdateJustSucceeded_ = false;
-    std::optional<qint64> studyBudgetMinutes_{};
-    TaskHandle dailyTimeFollowUpTask_{};
-    std::vector<std::chrono::nanoseconds> republishRefetchDelays_{std::chrono::seconds(3), std::chrono::seconds(7)};
     std::optional<PlanTaskOpeningState> successorLaunchState_{};
     NarrationStatuses narrationStatusByTaskId_{};
     QHash<QString, TaskHandle> narrationPreparationTasks_{};

@@ -4,6 +4,7 @@
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/PlanHomeSettings.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -25,7 +26,6 @@ constexpr auto buildingPollDefault = 30s;
 constexpr qint64 buildingPollMinimumMs = 500;
 constexpr qint64 buildingPollMaximumMs = 60'000;
 constexpr auto foregroundRefreshSpacing = 300s;
-constexpr auto successFlash = 1200ms;
 
 QString planTr(const char* text) { return QCoreApplication::translate("Plan", text); }
 
@@ -306,7 +306,7 @@ void PlanHomeViewModel::refreshOnForeground()
 void PlanHomeViewModel::runPlanAction(PlanAction action)
 {
     assign(this->*action.pending, true, action.pendingChanged);
-    assign(planSettingsError_, std::optional<QString>(), &PlanHomeViewModel::planSettingsErrorChanged);
+    settings_->setPlanSettingsError(std::nullopt);
     spawn([context = flowContext(), action] {
         std::optional<SubjectPlanSnapshot> plan;
         try {
@@ -314,8 +314,7 @@ void PlanHomeViewModel::runPlanAction(PlanAction action)
         } catch (...) {
             checkCancellation();
             onModel(context.model, [action](PlanHomeViewModel& model) {
-                model.assign(model.planSettingsError_, std::optional<QString>(action.failureText),
-                             &PlanHomeViewModel::planSettingsErrorChanged);
+                model.settings_->setPlanSettingsError(action.failureText);
                 model.assign(model.*action.pending, false, action.pendingChanged);
             });
             return;
@@ -336,7 +335,7 @@ void PlanHomeViewModel::runPlanAction(PlanAction action)
 
 void PlanHomeViewModel::recomputePlan()
 {
-    if (buildStage() == PlanBuildStage::building || recomputePending_ || resetProgressPending_ || scheduleUpdatePending_)
+    if (buildStage() == PlanBuildStage::building || recomputePending_ || resetProgressPending_ || settings_->scheduleUpdatePending())
         return;
     runPlanAction({
         .call = [](SubjectPlanRepository& repository, const QString& setId) { return repository.recomputePlan(setId); },
@@ -351,7 +350,7 @@ void PlanHomeViewModel::recomputePlan()
 
 void PlanHomeViewModel::resetProgress()
 {
-    if (recomputePending_ || resetProgressPending_ || scheduleUpdatePending_)
+    if (recomputePending_ || resetProgressPending_ || settings_->scheduleUpdatePending())
         return;
     runPlanAction({
         .call = [](SubjectPlanRepository& repository, const QString& setId) { return repository.resetProgress(setId); },

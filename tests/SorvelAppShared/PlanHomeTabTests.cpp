@@ -2,6 +2,7 @@
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelFeaturePlan/TaskList/PlanLaterTodaySection.h"
 #include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskRow.h"

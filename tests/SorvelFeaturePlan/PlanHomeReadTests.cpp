@@ -1,6 +1,7 @@
 #include "PlanHomeFixture.h"
 
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
+#include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
 
 #include <gtest/gtest.h>
@@ -230,7 +231,7 @@ TEST(PlanHomeReads, RecomputeAndResetAreGuardedAndPulseTheirSuccess)
     fixture.repository->plainRecompute = []() -> std::optional<SubjectPlanSnapshot> { throw std::runtime_error("down"); };
     model.recomputePlan();
     ASSERT_TRUE(fixture.until([&] { return !model.recomputePending(); }));
-    EXPECT_EQ(model.planSettingsError(), QStringLiteral("Couldn't recompute plan right now."));
+    EXPECT_EQ(model.settings().planSettingsError(), QStringLiteral("Couldn't recompute plan right now."));
 }
 
 TEST(PlanHomeLiveProjection, SkipsTimestampOnlyChangesInTheSteadyState)

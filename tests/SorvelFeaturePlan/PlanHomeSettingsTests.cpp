@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
+#include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
 #include "support/Mocks/FlashcardSetsRepositoryMock.h"
 
@@ -95,8 +96,8 @@ struct SettingsFixture : PlanHomeFixture {
         repository->fetchSettings = [settings] { return settings; };
         PlanHomeViewModel& made = make();
         made.setLiveProjectionPaused(true);
-        made.loadPlanSettings();
-        EXPECT_TRUE(until([&] { return made.learningPlanSettings() == settings; }));
+        made.settings().loadPlanSettings();
+        EXPECT_TRUE(until([&] { return made.settings().learningPlanSettings() == settings; }));
         return made;
     }
     // Runs a write to its end and gives its outcome.
@@ -114,7 +115,7 @@ struct SettingsFixture : PlanHomeFixture {
     {
         bool finished = false;
         std::optional<QString> failure;
-        model.saveDailyStudyTime(hours, parts, [&](const std::optional<QString>& text) {
+        model.settings().saveDailyStudyTime(hours, parts, [&](const std::optional<QString>& text) {
             finished = true;
             failure = text;
         });
@@ -137,13 +138,13 @@ TEST(PlanHomeSettings, APendingRecomputeBlocksSettingsButNotNewCards)
     };
     model.recomputePlan();
     ASSERT_TRUE(model.recomputePending());
-    const LearningPlanConfigUpdate update = LearningPlanConfigUpdate::fromConfig(model.learningPlanSettings()->learningPlanConfig);
-    EXPECT_EQ(fixture.save([&](auto done) { model.savePlanSettings(update, true, done); }), false);
-    EXPECT_EQ(fixture.save([&](auto done) { model.updateStudyBudget(60, true, done); }), false);
+    const LearningPlanConfigUpdate update = LearningPlanConfigUpdate::fromConfig(model.settings().learningPlanSettings()->learningPlanConfig);
+    EXPECT_EQ(fixture.save([&](auto done) { model.settings().savePlanSettings(update, true, done); }), false);
+    EXPECT_EQ(fixture.save([&](auto done) { model.settings().updateStudyBudget(60, true, done); }), false);
     EXPECT_TRUE(fixture.repository->settingsWrites().isEmpty());
-    EXPECT_EQ(model.planSettingsError(), std::nullopt);
-    EXPECT_EQ(fixture.save([&](auto done) { model.saveNewCardsPerDay(20, done); }), true);
-    EXPECT_EQ(model.learningPlanSettings()->targetNewCardsPerDay, 20);
+    EXPECT_EQ(model.settings().planSettingsError(), std::nullopt);
+    EXPECT_EQ(fixture.save([&](auto done) { model.settings().saveNewCardsPerDay(20, done); }), true);
+    EXPECT_EQ(model.settings().learningPlanSettings()->targetNewCardsPerDay, 20);
     release.send(1);
     ASSERT_TRUE(fixture.until([&] { return !model.recomputePending(); }));
 }
@@ -152,7 +153,7 @@ TEST(PlanHomeSettings, AConflictHoldingTheDraftAlreadyCountsAsSaved)
 {
     SettingsFixture fixture;
     PlanHomeViewModel& model = fixture.makeWithSettings(settingsOf(5, 2));
-    LearningPlanConfigUpdate draft = LearningPlanConfigUpdate::fromConfig(model.learningPlanSettings()->learningPlanConfig);
+    LearningPlanConfigUpdate draft = LearningPlanConfigUpdate::fromConfig(model.settings().learningPlanSettings()->learningPlanConfig);
     draft.examDate = QStringLiteral("2026-07-01");
     draft.targetStudyHoursPerDay.reset(); // filled from the server
     draft.reviewWeekday = PlanServedValue<int>::make(true, 2);
@@ -161,47 +162,47 @@ TEST(PlanHomeSettings, AConflictHoldingTheDraftAlreadyCountsAsSaved)
     fixture.repository->updateSettings = [server](qint64, const LearningPlanConfigUpdate&) -> LearningPlanSettingsSnapshot {
         throw LearningPlanSettingsConflict(server);
     };
-    EXPECT_EQ(fixture.save([&](auto done) { model.savePlanSettings(draft, true, done); }), true);
+    EXPECT_EQ(fixture.save([&](auto done) { model.settings().savePlanSettings(draft, true, done); }), true);
     EXPECT_EQ(fixture.repository->settingsWrites().size(), 1);
     EXPECT_EQ(fixture.repository->recomputes(), (QList<std::pair<QString, bool>>{{QStringLiteral("set-1"), true}}));
-    EXPECT_EQ(model.learningPlanSettings(), server);
-    EXPECT_EQ(model.planSettingsError(), std::nullopt);
-    EXPECT_FALSE(model.learningPlanSettingsConflictDetected());
-    EXPECT_FALSE(model.scheduleUpdatePending());
-    EXPECT_TRUE(model.scheduleUpdateJustSucceeded());
+    EXPECT_EQ(model.settings().learningPlanSettings(), server);
+    EXPECT_EQ(model.settings().planSettingsError(), std::nullopt);
+    EXPECT_FALSE(model.settings().learningPlanSettingsConflictDetected());
+    EXPECT_FALSE(model.settings().scheduleUpdatePending());
+    EXPECT_TRUE(model.settings().scheduleUpdateJustSucceeded());
     ASSERT_TRUE(fixture.advanceWhenSleeping(1200ms));
-    EXPECT_TRUE(fixture.until([&] { return !model.scheduleUpdateJustSucceeded(); }));
+    EXPECT_TRUE(fixture.until([&] { return !model.settings().scheduleUpdateJustSucceeded(); }));
 }
 
 TEST(PlanHomeSettings, AConflictThatOnlyMovedTheRevisionIsSentOnceMore)
 {
     SettingsFixture fixture;
     PlanHomeViewModel& model = fixture.makeWithSettings(settingsOf(5, std::nullopt));
-    LearningPlanConfigUpdate draft = LearningPlanConfigUpdate::fromConfig(model.learningPlanSettings()->learningPlanConfig);
+    LearningPlanConfigUpdate draft = LearningPlanConfigUpdate::fromConfig(model.settings().learningPlanSettings()->learningPlanConfig);
     draft.examDate = QStringLiteral("2026-07-01");
     // First the revision moved with the same settings, then the settings themselves changed.
     QList<LearningPlanSettingsSnapshot> conflicts{settingsOf(6, std::nullopt), settingsOf(7, std::nullopt, QStringLiteral("2026-08-01"))};
     fixture.repository->updateSettings = [&conflicts](qint64, const LearningPlanConfigUpdate&) -> LearningPlanSettingsSnapshot {
         throw LearningPlanSettingsConflict(conflicts.takeFirst());
     };
-    EXPECT_EQ(fixture.save([&](auto done) { model.savePlanSettings(draft, true, done); }), false);
+    EXPECT_EQ(fixture.save([&](auto done) { model.settings().savePlanSettings(draft, true, done); }), false);
     const auto writes = fixture.repository->settingsWrites();
     ASSERT_EQ(writes.size(), 2);
     EXPECT_EQ(writes[0].first, 5);
     EXPECT_EQ(writes[1].first, 6);
     EXPECT_EQ(writes[1].second, draft) << "the same update, not a merged one";
-    EXPECT_EQ(model.planSettingsError(), QStringLiteral("Settings changed elsewhere. Review your draft, then reload or save again."));
-    EXPECT_TRUE(model.learningPlanSettingsConflictDetected());
-    EXPECT_EQ(model.learningPlanSettings()->plannerInputRevision, 7);
+    EXPECT_EQ(model.settings().planSettingsError(), QStringLiteral("Settings changed elsewhere. Review your draft, then reload or save again."));
+    EXPECT_TRUE(model.settings().learningPlanSettingsConflictDetected());
+    EXPECT_EQ(model.settings().learningPlanSettings()->plannerInputRevision, 7);
     EXPECT_TRUE(fixture.repository->recomputes().isEmpty());
 
     // A failure with status 400 reloads the budget before it says so.
     fixture.onboarding->budget = 45;
     fixture.repository->updateSettings = [](qint64, const LearningPlanConfigUpdate&) -> LearningPlanSettingsSnapshot { throw StatusError(400); };
-    EXPECT_EQ(fixture.save([&](auto done) { model.savePlanSettings(draft, true, done); }), false);
-    EXPECT_FALSE(model.learningPlanSettingsConflictDetected());
-    EXPECT_EQ(model.studyBudgetMinutes(), 45);
-    EXPECT_EQ(model.planSettingsError(), QStringLiteral("Couldn't save the plan settings right now. Your draft is still here."));
+    EXPECT_EQ(fixture.save([&](auto done) { model.settings().savePlanSettings(draft, true, done); }), false);
+    EXPECT_FALSE(model.settings().learningPlanSettingsConflictDetected());
+    EXPECT_EQ(model.settings().studyBudgetMinutes(), 45);
+    EXPECT_EQ(model.settings().planSettingsError(), QStringLiteral("Couldn't save the plan settings right now. Your draft is still here."));
 }
 
 TEST(PlanHomeSettings, NewCardsPerDaySettleAgainstAnotherDevice)
@@ -225,11 +226,11 @@ TEST(PlanHomeSettings, NewCardsPerDaySettleAgainstAnotherDevice)
                 throw LearningPlanSettingsConflict(settingsOf(6, 2, QStringLiteral("2026-06-01"), c.serverCount));
             return settingsOf(7, 2, QStringLiteral("2026-06-01"), count);
         };
-        EXPECT_EQ(fixture.save([&](auto done) { model.saveNewCardsPerDay(20, done); }), c.saved);
+        EXPECT_EQ(fixture.save([&](auto done) { model.settings().saveNewCardsPerDay(20, done); }), c.saved);
         EXPECT_EQ(fixture.repository->newCardsWrites().size(), c.writes);
-        EXPECT_EQ(model.planSettingsError(), c.error);
-        EXPECT_EQ(model.learningPlanSettings()->targetNewCardsPerDay, c.saved ? 20 : *c.serverCount);
-        EXPECT_FALSE(model.learningPlanSettingsConflictDetected());
+        EXPECT_EQ(model.settings().planSettingsError(), c.error);
+        EXPECT_EQ(model.settings().learningPlanSettings()->targetNewCardsPerDay, c.saved ? 20 : *c.serverCount);
+        EXPECT_FALSE(model.settings().learningPlanSettingsConflictDetected());
         EXPECT_TRUE(fixture.repository->recomputes().isEmpty()) << "the plan is not recomputed";
     }
 }
@@ -240,8 +241,8 @@ TEST(PlanHomeSettings, DailyTimeIsComparedWithTheAccountBudget)
     SettingsFixture fixture;
     fixture.onboarding->budget = 90;
     PlanHomeViewModel& model = fixture.makeWithSettings(settingsOf(5, 3));
-    model.loadStudyBudget();
-    ASSERT_TRUE(fixture.until([&] { return model.studyBudgetMinutes() == 90; }));
+    model.settings().loadStudyBudget();
+    ASSERT_TRUE(fixture.until([&] { return model.settings().studyBudgetMinutes() == 90; }));
 
     EXPECT_EQ(fixture.saveDaily(model, 1.5, parts), std::nullopt);
     EXPECT_TRUE(fixture.repository->settingsWrites().isEmpty()) << "1.5 hours is the 90-minute budget";
@@ -260,7 +261,7 @@ TEST(PlanHomeSettings, DailyTimeIsComparedWithTheAccountBudget)
     for (const Case& c : {Case{400, QStringLiteral("Your files changed, so your parts were not saved. Close this and pick them again.")},
                           Case{500, QStringLiteral("Your parts were not saved. Try again.")}}) {
         fixture.onboarding->partsStatus = c.status;
-        EXPECT_EQ(fixture.saveDaily(model, double(*model.studyBudgetMinutes()) / 60.0, parts), c.text);
+        EXPECT_EQ(fixture.saveDaily(model, double(*model.settings().studyBudgetMinutes()) / 60.0, parts), c.text);
     }
 }
 
@@ -286,7 +287,7 @@ TEST(PlanHomeSettings, AFailedHoursSaveStillCountsWhenTheServerHoldsThoseHours)
     };
     const QList<OnboardingPageRange> parts{OnboardingPageRange{}};
     EXPECT_EQ(fixture.saveDaily(model, 2.5, parts), std::nullopt);
-    EXPECT_TRUE(model.learningPlanSettingsConflictDetected());
+    EXPECT_TRUE(model.settings().learningPlanSettingsConflictDetected());
     EXPECT_EQ(fixture.onboarding->savedParts.size(), 1);
 
     fixture.repository->updateSettings = [](qint64, const LearningPlanConfigUpdate&) -> LearningPlanSettingsSnapshot { throw StatusError(500); };
@@ -317,8 +318,8 @@ TEST(PlanHomeSettings, TheFollowUpRereadsAfterThreeAndSevenSecondsUntilThePlanMo
             return readOf(c.firstReadRevision ? std::optional(planOf({planTask(QStringLiteral("t1"))}, std::nullopt, c.firstReadRevision))
                                               : std::nullopt);
         };
-        EXPECT_EQ(fixture.save([&](auto done) { model.updateStudyBudget(120, false, done); }), true);
-        EXPECT_EQ(model.studyBudgetMinutes(), 120);
+        EXPECT_EQ(fixture.save([&](auto done) { model.settings().updateStudyBudget(120, false, done); }), true);
+        EXPECT_EQ(model.settings().studyBudgetMinutes(), 120);
         ASSERT_TRUE(fixture.advanceWhenSleeping(3s));
         ASSERT_TRUE(fixture.until([&] { return reads == 1; }));
         if (c.reads == 2) {
@@ -348,7 +349,7 @@ TEST(PlanHomeSettings, ADailyTimeChangeRecomputesTheOtherPlannedSubjects)
     saveCachedPlanSnapshot(*fixture.preferences, cached, QStringLiteral("set-2"), fixture.userId);
     saveCachedPlanSnapshot(*fixture.preferences, cached, QStringLiteral("set-3"), fixture.userId);
     PlanHomeViewModel& model = fixture.makeWithSettings(settingsOf(5, 1));
-    EXPECT_EQ(fixture.save([&](auto done) { model.updateStudyBudget(30, false, done); }), true);
+    EXPECT_EQ(fixture.save([&](auto done) { model.settings().updateStudyBudget(30, false, done); }), true);
     ASSERT_TRUE(fixture.until([&] { return !fixture.repository->recomputes().isEmpty(); }));
     fixture.settle();
     EXPECT_EQ(fixture.repository->recomputes(), (QList<std::pair<QString, bool>>{{QStringLiteral("set-2"), true}}));
@@ -362,20 +363,20 @@ TEST(PlanHomeSettings, CoveragePreviewsTakeTheBudgetAndTheExamBeforeIt)
     fixture.onboarding->budget = 90;
     PlanHomeViewModel& model = fixture.makeWithSettings(settingsOf(5, 1, QStringLiteral("2026-01-05")));
     CoveragePreviewRequest request{.setId = QStringLiteral("set-1"), .examDate = QStringLiteral("2026-03-01"), .hours = 9};
-    EXPECT_EQ(model.withStudyBudgetHours(request).hours, std::nullopt) << "no budget known yet";
-    model.loadStudyBudget();
-    ASSERT_TRUE(fixture.until([&] { return model.studyBudgetMinutes().has_value(); }));
-    EXPECT_EQ(model.withStudyBudgetHours(request).hours, 1.5);
+    EXPECT_EQ(model.settings().withStudyBudgetHours(request).hours, std::nullopt) << "no budget known yet";
+    model.settings().loadStudyBudget();
+    ASSERT_TRUE(fixture.until([&] { return model.settings().studyBudgetMinutes().has_value(); }));
+    EXPECT_EQ(model.settings().withStudyBudgetHours(request).hours, 1.5);
 
     SubjectPlanSnapshot plan = planOf({planTask(QStringLiteral("t1"))});
     plan.milestones = SubjectPlanSnapshot::Milestones{};
     plan.milestones->activePhase = SubjectPlanPhase::of(SubjectPlanPhaseCase::coverage);
     model.applySnapshot(plan, false);
-    EXPECT_EQ(model.coveragePreviewExamDate(), std::nullopt) << "the exam day itself";
+    EXPECT_EQ(model.settings().coveragePreviewExamDate(), std::nullopt) << "the exam day itself";
     fixture.repository->fetchSettings = [] { return settingsOf(6, 1, QStringLiteral("2026-01-06")); };
-    model.loadPlanSettings();
-    ASSERT_TRUE(fixture.until([&] { return model.learningPlanSettings()->plannerInputRevision == 6; }));
-    EXPECT_EQ(model.coveragePreviewExamDate(), QStringLiteral("2026-01-06"));
+    model.settings().loadPlanSettings();
+    ASSERT_TRUE(fixture.until([&] { return model.settings().learningPlanSettings()->plannerInputRevision == 6; }));
+    EXPECT_EQ(model.settings().coveragePreviewExamDate(), QStringLiteral("2026-01-06"));
 }
 
 TEST(PlanHomeSettings, OnboardingAnswersGiveTheEarliestUpcomingExamAndAReviewStartUpToIt)
@@ -408,7 +409,7 @@ TEST(PlanHomeSettings, OnboardingAnswersGiveTheEarliestUpcomingExamAndAReviewSta
         fixture.onboarding->response = OnboardingResponse{QJsonObject{{"answers", answers}}};
         PlanHomeViewModel& model = fixture.make();
         bool finished = false;
-        model.loadAccountOnboarding(std::nullopt, [&](const auto& exam, const auto& start, const std::exception_ptr& failure) {
+        model.settings().loadAccountOnboarding(std::nullopt, [&](const auto& exam, const auto& start, const std::exception_ptr& failure) {
             finished = true;
             EXPECT_EQ(exam, c.exam);
             EXPECT_EQ(start, c.start);
@@ -422,13 +423,13 @@ TEST(PlanHomeSettings, OnboardingAnswersGiveTheEarliestUpcomingExamAndAReviewSta
     LearningPlanConfig dated;
     dated.examDate = QStringLiteral("2030-01-01");
     bool answered = false;
-    model.loadAccountOnboarding(dated, [&](const auto& exam, const auto&, const std::exception_ptr& failure) {
+    model.settings().loadAccountOnboarding(dated, [&](const auto& exam, const auto&, const std::exception_ptr& failure) {
         answered = !exam && !failure;
     });
     EXPECT_TRUE(answered) << "settings with dates need no defaults";
     EXPECT_EQ(fixture.onboarding->onboardingReads, 0);
     std::exception_ptr failed;
-    model.loadAccountOnboarding(LearningPlanConfig{}, [&](const auto&, const auto&, const std::exception_ptr& failure) { failed = failure; });
+    model.settings().loadAccountOnboarding(LearningPlanConfig{}, [&](const auto&, const auto&, const std::exception_ptr& failure) { failed = failure; });
     EXPECT_TRUE(fixture.until([&] { return bool(failed); })) << "a failed read reaches the caller";
 }
 

@@ -2,6 +2,8 @@
 
 #include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Plan/PlanActivity.h"
@@ -13,9 +15,11 @@
 #include "SorvelFeaturePlan/Reading/MapReadSession.h"
 #include "SorvelFeaturePlan/Reading/NarrationPanel.h"
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
+#include "SorvelFeaturePlan/Reading/ReadingTransition.h"
 #include "support/LoopbackServer.h"
 
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <cmath>
 
@@ -146,6 +150,51 @@ TEST(DailyGoalCelebration, MinutesOfTodayFromThePlan)
     EXPECT_EQ(celebration.doneMinutes, 20);
     EXPECT_EQ(celebration.targetMinutes, 27) << "20 done + 7 + a negative estimate counted as 0";
     EXPECT_EQ(DailyGoalCelebration::minutesTowardPlanText(25), QStringLiteral("+25 min toward today's plan"));
+}
+
+TEST(DailyGoalCelebration, GrowsInAndLeavesOnTheThemeClock)
+{
+    auto motion = std::make_shared<ManualClock>();
+    ThemeEnvironment::shared().setClock(motion);
+    const auto restore = qScopeGuard([] { ThemeEnvironment::shared().setClock(nullptr); });
+    const auto step = [&](std::chrono::milliseconds duration) {
+        motion->advance(duration);
+        MotionTimeline::tickAll();
+    };
+    QWidget screen;
+    screen.resize(480, 640);
+    screen.show();
+    auto* card = new DailyGoalCelebrationView([] {}, [] {}, &screen);
+    card->setGeometry(screen.rect());
+    card->hide();
+    auto* transition = new ReadingTransition(card, ReadingTransition::Motion::scaleFade, Theme::Motion::present());
+    transition->setArmed(true);
+
+    card->present(DailyGoalCelebration{.targetMinutes = 40, .doneMinutes = 45}, 20);
+    ASSERT_TRUE(card->isVisible()) << "shown at once";
+    auto* effect = qobject_cast<MotionEffect*>(card->graphicsEffect());
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(effect->opacity(), 0);
+    EXPECT_DOUBLE_EQ(effect->scale(), 0.95);
+    step(100ms);
+    EXPECT_GT(effect->opacity(), 0.5);
+    EXPECT_LT(effect->scale(), 1);
+    step(300ms);
+    EXPECT_FALSE(card->graphicsEffect()) << "at rest after the spring settles";
+
+    // Withdrawn: the card is hidden at once and its picture leaves on the clock.
+    card->hide();
+    auto leaving = [&] {
+        for (QWidget* picture : screen.findChildren<QWidget*>(QStringLiteral("motion.leaving")))
+            if (picture->isVisible())
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(leaving());
+    step(399ms);
+    EXPECT_TRUE(leaving());
+    step(1ms);
+    EXPECT_FALSE(leaving());
 }
 
 // MARK: Book map reads

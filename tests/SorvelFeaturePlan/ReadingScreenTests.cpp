@@ -201,7 +201,7 @@ TEST_F(ReadingScreenTest, BarsThatMoveInAndOutComeToRestWhereTheScreenPutsThem)
         for (auto* transition : area->findChildren<ReadingTransition*>())
             if (transition->isRunning())
                 return true;
-        return !area->findChildren<QWidget*>(QStringLiteral("reader.leaving")).isEmpty();
+        return !area->findChildren<QWidget*>(QStringLiteral("motion.leaving")).isEmpty();
     };
     settle([&] { return !moving(); });
 

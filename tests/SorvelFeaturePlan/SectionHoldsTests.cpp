@@ -363,7 +363,7 @@ protected:
     SectionHoldActions* makeView(bool finishByAllowed = true)
     {
         return new SectionHoldActions(&model, selection, {}, calendar, finishByAllowed,
-                                      [] { return QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc()); });
+                                      std::make_shared<ManualClock>(QDateTime(QDate(2026, 3, 2), QTime(9, 0), QTimeZone::utc())));
     }
 };
 

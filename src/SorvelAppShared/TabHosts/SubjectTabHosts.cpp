@@ -26,7 +26,7 @@ QWidget* titledPage(const QString& name, const QString& title, const QString& sy
 
 // The plan's way of opening another place of the subject: an intent word and what to open there.
 // The payload goes to whichever place the word leads, which reads the fields it knows.
-PlanHomeViewModel::OpenTab planOpenTab(SubjectSelectTab select)
+PlanHomeOpenTab planOpenTab(SubjectSelectTab select)
 {
     if (!select)
         return {};

@@ -40,7 +40,7 @@ DemoSubjectMoves::DemoSubjectMoves(std::shared_ptr<Clock> clock) : clock_(std::m
 
 DemoSubjectMoves& DemoSubjectMoves::shared()
 {
-    static DemoSubjectMoves store;
+    static DemoSubjectMoves store(Clock::system());
     return store;
 }
 

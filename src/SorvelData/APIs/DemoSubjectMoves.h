@@ -33,7 +33,7 @@ public:
     };
 
     // Texts and expiry times are taken from `clock`.
-    explicit DemoSubjectMoves(std::shared_ptr<Clock> clock = Clock::system());
+    explicit DemoSubjectMoves(std::shared_ptr<Clock> clock);
     DemoSubjectMoves(const DemoSubjectMoves&) = delete;
     DemoSubjectMoves& operator=(const DemoSubjectMoves&) = delete;
 

@@ -141,7 +141,7 @@ SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const Sorvel
         .masteryRepository = std::make_shared<DemoMasteryRepository>(),
         .tovoRepository = std::make_shared<DemoTovoRepository>(),
         .supportRepository = std::make_shared<DemoSupportRepository>(),
-        .imageOcclusionRepository = std::make_shared<DemoImageOcclusionRepository>(),
+        .imageOcclusionRepository = std::make_shared<DemoImageOcclusionRepository>(Clock::system()),
         .libraryRepository = std::make_shared<DemoLibraryRepository>(),
     };
 }

@@ -12,7 +12,7 @@ namespace sorvel {
 // read once) against the clock's uptime, which counts from boot through suspend as well.
 class LinuxProcessUptime final : public ProcessUptime {
 public:
-    explicit LinuxProcessUptime(std::shared_ptr<Clock> clock = Clock::system(),
+    explicit LinuxProcessUptime(std::shared_ptr<Clock> clock,
                                 const QString& statFilePath = QStringLiteral("/proc/self/stat"));
 
     std::optional<std::chrono::milliseconds> sinceStart() const override;

@@ -63,7 +63,7 @@ public:
     static constexpr qint64 pageCount = 12;
     static constexpr std::chrono::milliseconds proposalDelay{2500};
 
-    explicit DemoImageOcclusionRepository(std::shared_ptr<Clock> clock = Clock::system());
+    explicit DemoImageOcclusionRepository(std::shared_ptr<Clock> clock);
 
     // The process-wide table, made on first use and never changed.
     static const QList<DemoFigure>& figures();

@@ -18,7 +18,7 @@ class IdempotentChatSendRepository final : public ChatRepository {
 public:
     IdempotentChatSendRepository(std::shared_ptr<ChatRepository> base, QString clientMessageId,
                                  QList<std::chrono::nanoseconds> transientRetryDelays,
-                                 std::shared_ptr<Clock> clock = Clock::system());
+                                 std::shared_ptr<Clock> clock);
 
     std::shared_ptr<ChatRepository> base;
     // Sent on every attempt of the sends that take no client message id of their own.

@@ -63,7 +63,7 @@ private:
 class SendChatMessage {
 public:
     SendChatMessage(std::shared_ptr<ChatRepository> repo, std::shared_ptr<StudyActivityRepository> studyActivityRepo,
-                    std::shared_ptr<Clock> clock = Clock::system(),
+                    std::shared_ptr<Clock> clock,
                     std::shared_ptr<RandomSource> random = RandomSource::system());
 
     ChatSendResult execute(const QString& setId, const QString& conversationId, const QString& text,
@@ -83,7 +83,7 @@ class SubmitFlashcardReview {
 public:
     SubmitFlashcardReview(std::shared_ptr<FlashcardsRepository> repo,
                           std::shared_ptr<StudyActivityRepository> studyActivityRepo,
-                          std::shared_ptr<Clock> clock = Clock::system(),
+                          std::shared_ptr<Clock> clock,
                           std::shared_ptr<RandomSource> random = RandomSource::system());
 
     void execute(const QString& setId, const QString& cardId, FlashcardReviewRating rating,

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeaturePlan/PlanWidgets.h"
 
@@ -159,14 +160,14 @@ SectionHoldUndoToast::SectionHoldUndoToast(const SectionHoldUndo& undo, bool sen
 
 SectionHoldActions::SectionHoldActions(SectionHoldsViewModel* holds, SectionMapSelection selection,
                                        QList<CoverageUnitsFile> files, SetFileStudyCalendar calendar,
-                                       bool finishByAllowed, std::function<QDateTime()> now, QWidget* parent)
+                                       bool finishByAllowed, std::shared_ptr<Clock> clock, QWidget* parent)
     : QWidget(parent)
     , holds_(holds)
     , selection_(std::move(selection))
     , files_(std::move(files))
     , calendar_(std::move(calendar))
     , finishByAllowed_(finishByAllowed)
-    , now_(std::move(now))
+    , clock_(std::move(clock))
     , layout_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("map.holdActions"));
@@ -203,7 +204,7 @@ void SectionHoldActions::openDateSheet(SectionDatePick pick)
         [this, pick](const QString& day) {
             run(pick == SectionDatePick::bury ? SectionHoldAction::bury(day) : SectionHoldAction::finishBy(day));
         },
-        now_ ? now_() : QDateTime::currentDateTimeUtc(), this);
+        clock_->now(), this);
     dateSheet_->setAttribute(Qt::WA_DeleteOnClose);
     dateSheet_->open();
 }

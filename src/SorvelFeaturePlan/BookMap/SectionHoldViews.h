@@ -7,12 +7,15 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCalendarWidget;
 class QMenu;
 class QVBoxLayout;
 
 namespace sorvel {
+
+class Clock;
 
 // The small sheet in which a section's finish-by or bury day is picked within its bounds.
 class SectionDateSheet : public QDialog {
@@ -51,7 +54,7 @@ class SectionHoldActions : public QWidget {
     Q_OBJECT
 public:
     SectionHoldActions(SectionHoldsViewModel* holds, SectionMapSelection selection, QList<CoverageUnitsFile> files,
-                       SetFileStudyCalendar calendar, bool finishByAllowed, std::function<QDateTime()> now,
+                       SetFileStudyCalendar calendar, bool finishByAllowed, std::shared_ptr<Clock> clock,
                        QWidget* parent = nullptr);
 
     // Applies an action to the section as it stands now.
@@ -68,7 +71,7 @@ private:
     QList<CoverageUnitsFile> files_;
     SetFileStudyCalendar calendar_;
     bool finishByAllowed_;
-    std::function<QDateTime()> now_;
+    std::shared_ptr<Clock> clock_;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
     QMenu* menu_ = nullptr;

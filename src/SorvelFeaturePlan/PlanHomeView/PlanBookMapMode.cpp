@@ -9,6 +9,7 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusViews.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
+#include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
@@ -66,7 +67,7 @@ PlanBookMapMode::PlanBookMapMode(PlanHomeModels models, PlanHomeScreenPort& scre
     if (models_.viewModel) {
         connect(models_.viewModel, &PlanHomeViewModel::snapshotChanged, this, redraw);
         connect(models_.viewModel, &PlanHomeViewModel::readingTaskChanged, this, redraw);
-        connect(models_.viewModel, &PlanHomeViewModel::learningPlanSettingsChanged, this, redraw);
+        connect(&models_.viewModel->settings(), &PlanHomeSettings::changed, this, redraw);
     }
     if (SectionMapViewModel* map = models_.sectionMap)
         onPartChanged(map, this, [map] { return std::tuple(map->phase(), map->reading(), map->listedFiles()); }, redraw);
@@ -143,13 +144,13 @@ QWidget* PlanBookMapMode::sectionActions(const SectionMapSelection& selection) c
     QWidget* holdPanel = nullptr;
     // While a hold's toast is up its panel stays, even when holds went unavailable meanwhile.
     if (models_.holds && (models_.holds->isAvailable(files) || models_.holds->toast())) {
-        const auto& settings = viewModel && viewModel->learningPlanSettings()
-                                   ? viewModel->learningPlanSettings()->learningPlanConfig
+        const auto& settings = viewModel && viewModel->settings().learningPlanSettings()
+                                   ? viewModel->settings().learningPlanSettings()->learningPlanConfig
                                    : std::nullopt;
         const bool finishByAllowed = !(models_.sectionMap && models_.sectionMap->questionBankFiles().contains(selection.fileHash));
         holdPanel = new SectionHoldActions(models_.holds, selection, files,
                                            holdCalendar(settings, viewModel ? viewModel->snapshot() : std::nullopt, now, device),
-                                           finishByAllowed, [clock = clock_] { return clock->now(); });
+                                           finishByAllowed, clock_);
     }
     QWidget* focusPanel = nullptr;
     const auto& read = models_.focuses ? models_.focuses->read() : std::nullopt;

@@ -6,6 +6,7 @@
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 namespace sorvel {
 

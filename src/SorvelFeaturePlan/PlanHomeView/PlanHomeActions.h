@@ -2,7 +2,7 @@
 
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeek.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
-#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/PlanHomePlatform.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
 
 #include <QString>
@@ -14,6 +14,7 @@ namespace sorvel {
 
 class Clock;
 class PlanHomeScreenPort;
+class SubjectPlanRepository;
 
 // The controls of the plan home that act on the screen or its models.
 enum class PlanHomeControl {
@@ -107,7 +108,7 @@ public:
     std::function<void()> chooseFilesAction() const;
 
     // The Book map's quiz opener, made when the map model is: the quizzes tab on that quiz.
-    static std::function<void(const QString&)> quizOpener(PlanHomeViewModel::OpenTab onOpenTab);
+    static std::function<void(const QString&)> quizOpener(PlanHomeOpenTab onOpenTab);
     // The add-all model's coverage reader: the subject's coverage units, errors passed on. Runs off
     // the GUI thread.
     static AddAllToPlanModel::ReadUnits coverageReader(std::shared_ptr<SubjectPlanRepository> repository, QString setId);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "SorvelDomain/Plan/LearningPlanSettings.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Plan/PlanSnapshot.h"
+#include "SorvelDomain/Plan/PlanTaskStartResult.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapGroups.h"
 #include "SorvelFeaturePlan/Focus/FocusEditorModel.h"
-#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/PlanBuildSteps.h"
 #include "SorvelFeaturePlan/PlanReadPresentation.h"
 #include "SorvelFeaturePlan/Settings/PlanSheetView.h"
 

@@ -133,7 +133,7 @@ QWidget* PlanHomePeekSheet::summaryContent(const PlanGlance& glance, QWidget*& f
     QWidget* body = column(nullptr);
     auto* layout = static_cast<QVBoxLayout*>(body->layout());
     const SubjectPlanSnapshot& snapshot = glance.snapshot;
-    const QDateTime now = clock_ ? clock_->now() : QDateTime::currentDateTimeUtc();
+    const QDateTime now = clock_->now();
     switch (peek_.kind()) {
     case PlanHomePeek::Kind::today: {
         TodayPlanCard::Glance today{glance.todayMinutesText(), glance.todayProgressLine(), glance.minutesDoneToday(),

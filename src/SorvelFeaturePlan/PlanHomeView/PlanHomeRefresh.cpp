@@ -6,7 +6,9 @@
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 namespace sorvel {
 
@@ -88,22 +90,23 @@ void PlanHomeRefresh::loadCoverageCard(Done done)
                 if (!self || !self->models_.viewModel)
                     return finish();
                 PlanHomeViewModel* model = self->models_.viewModel;
-                const std::optional<QString> examDate = model->coveragePreviewExamDate();
+                const std::optional<QString> examDate = model->settings().coveragePreviewExamDate();
                 if (!examDate)
                     return finish();
-                model->loadStudyBudget([self, finish, onboarding, examDate] {
+                model->settings().loadStudyBudget([self, finish, onboarding, examDate] {
                     if (!self || !self->models_.viewModel)
                         return finish();
                     CoveragePreviewRequest request;
                     request.setId = self->models_.viewModel->setId();
                     request.examDate = *examDate;
-                    self->loadCoverage(self->models_.viewModel->withStudyBudgetHours(request), onboarding, finish);
+                    self->loadCoverage(self->models_.viewModel->settings().withStudyBudgetHours(request), onboarding, finish);
                 });
             };
-            if (!model->learningPlanSettings()) {
-                model->loadPlanSettings();
-                whenCleared(model, &PlanHomeViewModel::learningPlanSettingsLoadPending,
-                            &PlanHomeViewModel::learningPlanSettingsLoadPendingChanged, &refresh, withSettings);
+            PlanHomeSettings& settings = model->settings();
+            if (!settings.learningPlanSettings()) {
+                settings.loadPlanSettings();
+                whenCleared(&settings, &PlanHomeSettings::learningPlanSettingsLoadPending, &PlanHomeSettings::changed,
+                            &refresh, withSettings);
             } else {
                 withSettings();
             }

@@ -3,7 +3,7 @@
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Quiz/QuizCompletion.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
-#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/PlanHomePlatform.h"
 
 #include <QObject>
 #include <chrono>

@@ -1,5 +1,6 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeSettingsPort.h"
 
+#include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
@@ -10,14 +11,10 @@ PlanHomeSettingsPort::PlanHomeSettingsPort(PlanHomeViewModel* viewModel, QObject
 {
     if (!viewModel)
         return;
-    for (auto signal : {&PlanHomeViewModel::snapshotChanged, &PlanHomeViewModel::learningPlanSettingsChanged,
-                        &PlanHomeViewModel::learningPlanSettingsLoadPendingChanged,
-                        &PlanHomeViewModel::learningPlanSettingsConflictDetectedChanged,
-                        &PlanHomeViewModel::scheduleUpdatePendingChanged, &PlanHomeViewModel::scheduleUpdateJustSucceededChanged,
-                        &PlanHomeViewModel::recomputePendingChanged, &PlanHomeViewModel::resetProgressPendingChanged,
-                        &PlanHomeViewModel::resetProgressJustSucceededChanged, &PlanHomeViewModel::planSettingsErrorChanged,
-                        &PlanHomeViewModel::studyBudgetMinutesChanged})
+    for (auto signal : {&PlanHomeViewModel::snapshotChanged, &PlanHomeViewModel::recomputePendingChanged,
+                        &PlanHomeViewModel::resetProgressPendingChanged, &PlanHomeViewModel::resetProgressJustSucceededChanged})
         connect(viewModel, signal, this, &PlanSettingsPort::changed);
+    connect(&viewModel->settings(), &PlanHomeSettings::changed, this, &PlanSettingsPort::changed);
 }
 
 std::optional<SubjectPlanSnapshot> PlanHomeSettingsPort::snapshot() const
@@ -27,27 +24,27 @@ std::optional<SubjectPlanSnapshot> PlanHomeSettingsPort::snapshot() const
 
 std::optional<LearningPlanSettingsSnapshot> PlanHomeSettingsPort::learningPlanSettings() const
 {
-    return viewModel_ ? viewModel_->learningPlanSettings() : std::nullopt;
+    return viewModel_ ? viewModel_->settings().learningPlanSettings() : std::nullopt;
 }
 
 bool PlanHomeSettingsPort::learningPlanSettingsLoadPending() const
 {
-    return viewModel_ && viewModel_->learningPlanSettingsLoadPending();
+    return viewModel_ && viewModel_->settings().learningPlanSettingsLoadPending();
 }
 
 bool PlanHomeSettingsPort::learningPlanSettingsConflictDetected() const
 {
-    return viewModel_ && viewModel_->learningPlanSettingsConflictDetected();
+    return viewModel_ && viewModel_->settings().learningPlanSettingsConflictDetected();
 }
 
 bool PlanHomeSettingsPort::scheduleUpdatePending() const
 {
-    return viewModel_ && viewModel_->scheduleUpdatePending();
+    return viewModel_ && viewModel_->settings().scheduleUpdatePending();
 }
 
 bool PlanHomeSettingsPort::scheduleUpdateJustSucceeded() const
 {
-    return viewModel_ && viewModel_->scheduleUpdateJustSucceeded();
+    return viewModel_ && viewModel_->settings().scheduleUpdateJustSucceeded();
 }
 
 bool PlanHomeSettingsPort::recomputePending() const
@@ -67,12 +64,12 @@ bool PlanHomeSettingsPort::resetProgressJustSucceeded() const
 
 std::optional<QString> PlanHomeSettingsPort::planSettingsError() const
 {
-    return viewModel_ ? viewModel_->planSettingsError() : std::nullopt;
+    return viewModel_ ? viewModel_->settings().planSettingsError() : std::nullopt;
 }
 
 std::optional<qint64> PlanHomeSettingsPort::studyBudgetMinutes() const
 {
-    return viewModel_ ? viewModel_->studyBudgetMinutes() : std::nullopt;
+    return viewModel_ ? viewModel_->settings().studyBudgetMinutes() : std::nullopt;
 }
 
 void PlanHomeSettingsPort::refetchSnapshot(Done done)
@@ -84,7 +81,7 @@ void PlanHomeSettingsPort::refetchSnapshot(Done done)
 void PlanHomeSettingsPort::loadStudyBudget(Done done)
 {
     if (viewModel_)
-        viewModel_->loadStudyBudget(std::move(done));
+        viewModel_->settings().loadStudyBudget(std::move(done));
 }
 
 void PlanHomeSettingsPort::loadPlanSettings(Done done)
@@ -92,16 +89,16 @@ void PlanHomeSettingsPort::loadPlanSettings(Done done)
     if (!viewModel_)
         return;
     // A load already running is joined: `done` follows its end.
-    viewModel_->loadPlanSettings();
-    whenCleared(viewModel_.data(), &PlanHomeViewModel::learningPlanSettingsLoadPending,
-                &PlanHomeViewModel::learningPlanSettingsLoadPendingChanged, this, std::move(done));
+    viewModel_->settings().loadPlanSettings();
+    whenCleared(&viewModel_->settings(), &PlanHomeSettings::learningPlanSettingsLoadPending, &PlanHomeSettings::changed,
+                this, std::move(done));
 }
 
 void PlanHomeSettingsPort::loadAccountOnboarding(const std::optional<LearningPlanConfig>& config, OnboardingResult done)
 {
     if (!viewModel_)
         return;
-    viewModel_->loadAccountOnboarding(config, [done = std::move(done)](const std::optional<QString>& examDate,
+    viewModel_->settings().loadAccountOnboarding(config, [done = std::move(done)](const std::optional<QString>& examDate,
                                                                          const std::optional<QString>& reviewStartDate,
                                                                          const std::exception_ptr& failure) {
         if (failure)
@@ -123,19 +120,19 @@ void PlanHomeSettingsPort::resetProgress(Done done)
 void PlanHomeSettingsPort::saveNewCardsPerDay(qint64 target, Result done)
 {
     if (viewModel_)
-        viewModel_->saveNewCardsPerDay(target, std::move(done));
+        viewModel_->settings().saveNewCardsPerDay(target, std::move(done));
 }
 
 void PlanHomeSettingsPort::updateStudyBudget(qint64 minutes, bool refreshAfter, Result done)
 {
     if (viewModel_)
-        viewModel_->updateStudyBudget(minutes, refreshAfter, std::move(done));
+        viewModel_->settings().updateStudyBudget(minutes, refreshAfter, std::move(done));
 }
 
 void PlanHomeSettingsPort::savePlanSettings(const LearningPlanConfigUpdate& update, bool preserveTodayTasks, Result done)
 {
     if (viewModel_)
-        viewModel_->savePlanSettings(update, preserveTodayTasks, std::move(done));
+        viewModel_->settings().savePlanSettings(update, preserveTodayTasks, std::move(done));
 }
 
 } // namespace sorvel

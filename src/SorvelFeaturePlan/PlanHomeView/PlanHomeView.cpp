@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
@@ -11,6 +12,7 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
 #include "SorvelDomain/SetFiles/IngestStatus.h"
+#include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeeks.h"
@@ -19,6 +21,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeRefresh.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeSheets.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanReadNotice.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelFeaturePlan/PlanWidgets.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanSheet.h"
@@ -166,16 +169,17 @@ void PlanHomeView::connectModels()
          {&PlanHomeViewModel::snapshotChanged, &PlanHomeViewModel::isLoadingChanged, &PlanHomeViewModel::errorMessageChanged,
           &PlanHomeViewModel::planReadPresentationChanged, &PlanHomeViewModel::showLoadingRetryChanged,
           &PlanHomeViewModel::completingTaskIdsChanged, &PlanHomeViewModel::recomputePendingChanged,
-          &PlanHomeViewModel::planSettingsErrorChanged, &PlanHomeViewModel::budgetPausedSubjectsChanged,
+          &PlanHomeViewModel::budgetPausedSubjectsChanged,
           &PlanHomeViewModel::warmupCreditTextChanged, &PlanHomeViewModel::spanObjectivesChanged,
-          &PlanHomeViewModel::dismissedPlanNoticeIdsChanged, &PlanHomeViewModel::learningPlanSettingsChanged,
+          &PlanHomeViewModel::dismissedPlanNoticeIdsChanged,
           &PlanHomeViewModel::successorLaunchStateChanged, &PlanHomeViewModel::buildFilesChanged,
           &PlanHomeViewModel::buildMetadataChanged, &PlanHomeViewModel::buildIngestChanged,
           &PlanHomeViewModel::buildClockChanged, &PlanHomeViewModel::planNotConfiguredChanged,
           &PlanHomeViewModel::planStillConvergingChanged, &PlanHomeViewModel::warmupQuizzesChanged,
-          &PlanHomeViewModel::warmupOpenedIdsChanged, &PlanHomeViewModel::studyBudgetMinutesChanged,
+          &PlanHomeViewModel::warmupOpenedIdsChanged,
           &PlanHomeViewModel::buildSchedulesChanged})
         connect(viewModel_, signal, this, redraw);
+    connect(&viewModel_->settings(), &PlanHomeSettings::changed, this, redraw);
     connect(viewModel_, &PlanHomeViewModel::excerptToastChanged, this, &PlanHomeView::renderToast);
     // The companion models tell every change at once; the toast and the screen follow their parts.
     const auto toast = [this] { renderToast(); };
@@ -643,8 +647,14 @@ void PlanHomeView::renderToast()
     if (chosen == shownToast_ && chosen.kind != PlanHomeContent::Toast::Kind::holdUndo
         && chosen.kind != PlanHomeContent::Toast::Kind::addAllUndo && (toast_ || chosen.kind == PlanHomeContent::Toast::Kind::none))
         return;
+    // A new toast comes in from the bottom edge and the old one leaves that way; a redraw stays put.
+    const bool changed = !(chosen == shownToast_);
+    const MotionTransition toastMotion{.curve = Theme::Motion::standard(), .edge = MotionEdge::bottom};
     shownToast_ = chosen;
-    discardWidget(toast_);
+    if (changed)
+        leaveWithMotion(toast_, toastMotion);
+    else
+        discardWidget(toast_);
     toast_ = nullptr;
     switch (chosen.kind) {
     case PlanHomeContent::Toast::Kind::none:
@@ -682,6 +692,8 @@ void PlanHomeView::renderToast()
     toast_->setParent(this);
     toast_->show();
     placeToast();
+    if (changed)
+        enterWithMotion(toast_, toastMotion);
 }
 
 void PlanHomeView::placeToast()

@@ -7,7 +7,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeContent.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeek.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
-#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/PlanHomePlatform.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
 #include "SorvelFeaturePlan/Settings/PlanSheetView.h"
 
@@ -33,6 +33,7 @@ class PlanHomeReactions;
 class PlanHomeReadingSessions;
 class PlanHomeRefresh;
 class PlanHomeSheets;
+class PlanHomeViewModel;
 class FocusesViewModel;
 class PlanLaterTodaySection;
 class PlanNextTaskBar;
@@ -62,7 +63,7 @@ struct PlanHomeViewPlatform {
 class PlanHomeView : public QWidget, public PlanHomeScreenPort {
     Q_OBJECT
 public:
-    using OpenTab = PlanHomeViewModel::OpenTab;
+    using OpenTab = PlanHomeOpenTab;
     using OpenQuizResults = std::function<void(const QuizCompletionReference&)>;
     // The host's view of material being prepared; asked again whenever the column is rebuilt.
     using Preparation = std::function<QWidget*()>;

@@ -10,11 +10,13 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusViews.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
+#include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeRefresh.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanReadNotice.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanUpdateNotice.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelFeaturePlan/PlanWidgets.h"
 #include "SorvelFeaturePlan/StatusCards/AllSectionsRow.h"
 #include "SorvelFeaturePlan/StatusCards/DoneTodaySection.h"
@@ -256,7 +258,7 @@ QWidget* PlanHomeView::makeSuccessorRow()
 
 FocusCalendar PlanHomeView::focusCalendar(const SubjectPlanSnapshot& snapshot)
 {
-    return PlanHomeContent::focusCalendar(snapshot, viewModel()->learningPlanSettings(), platform_.model.clock->now(),
+    return PlanHomeContent::focusCalendar(snapshot, viewModel()->settings().learningPlanSettings(), platform_.model.clock->now(),
                                           platform_.model.deviceTimeZone());
 }
 

@@ -6,6 +6,8 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Plan/PlanEntryRole.h"
+#include "SorvelFeaturePlan/PlanHomeSettings.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanTexts.h"
 #include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
@@ -137,7 +139,7 @@ QWidget* PlanHomeView::makeExamDateScreen()
             stack->addWidget(settings, 0, Qt::AlignHCenter);
         }
     }
-    if (const auto& error = viewModel_->planSettingsError()) {
+    if (const auto& error = viewModel_->settings().planSettingsError()) {
         auto* text = centredText(*error, [] { return footnote().font(); }, C::destructive(),
                                  QStringLiteral("plan.planSettingsError"));
         text->setContentsMargins(32, 0, 32, 0);

@@ -195,18 +195,16 @@ void PdfStudySessionView::build()
         },
         this);
     celebrationView_->hide();
-    using namespace std::chrono_literals;
     using Motion = ReadingTransition::Motion;
-    const auto spring = 320ms;
     for (QWidget* item : {static_cast<QWidget*>(narrationPanel_), static_cast<QWidget*>(finishBar_),
                           static_cast<QWidget*>(mapBar_), static_cast<QWidget*>(completeCard_),
                           static_cast<QWidget*>(errorBanner_)})
         if (item)
-            transitions_.append(new ReadingTransition(item, Motion::slideFromBottom, spring));
-    transitions_.append(new ReadingTransition(excerptBar_, Motion::slideFromBottom, 200ms, QEasingCurve::InOutQuad));
-    transitions_.append(new ReadingTransition(rail_, Motion::fade, 180ms, QEasingCurve::InOutQuad));
-    transitions_.append(new ReadingTransition(bubble_, Motion::fade, spring));
-    transitions_.append(new ReadingTransition(celebrationView_, Motion::fade, spring));
+            transitions_.append(new ReadingTransition(item, Motion::slideFromBottom, Theme::Motion::present()));
+    transitions_.append(new ReadingTransition(excerptBar_, Motion::slideFromBottom, Theme::Motion::standard()));
+    transitions_.append(new ReadingTransition(rail_, Motion::fade, Theme::Motion::brief()));
+    transitions_.append(new ReadingTransition(bubble_, Motion::fade, Theme::Motion::present()));
+    transitions_.append(new ReadingTransition(celebrationView_, Motion::scaleFade, Theme::Motion::present()));
     contentRoot_->installEventFilter(this);
     narrationPanel_->installEventFilter(this);
     installEventFilter(this);

@@ -1,77 +1,31 @@
 #include "SorvelFeaturePlan/Reading/ReadingTransition.h"
 
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
+
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
-#include <QPainter>
-#include <QPixmap>
-#include <QVariantAnimation>
 #include <QWidget>
 #include <cmath>
 
 namespace sorvel {
 
 namespace {
+constexpr double celebrationScale = 0.95;
+}
 
-// The picture of a leaving item, moved down by `distance` while it fades out; gone at the end.
-class LeavingPicture : public QWidget {
-public:
-    LeavingPicture(QWidget* parent, const QPixmap& picture, QRect from, int distance, int durationMs,
-                   const QEasingCurve& curve)
-        : QWidget(parent), picture_(picture)
-    {
-        setObjectName(QStringLiteral("reader.leaving"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(from);
-        auto* animation = new QVariantAnimation(this);
-        animation->setStartValue(0.0);
-        animation->setEndValue(1.0);
-        animation->setDuration(durationMs);
-        animation->setEasingCurve(curve);
-        connect(animation, &QVariantAnimation::valueChanged, this, [this, from, distance](const QVariant& value) {
-            progress_ = value.toDouble();
-            move(from.topLeft() + QPoint(0, int(std::lround(progress_ * distance))));
-            update();
-        });
-        connect(animation, &QVariantAnimation::finished, this, &QObject::deleteLater);
-        show();
-        raise();
-        animation->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setOpacity(1 - progress_);
-        painter.drawPixmap(0, 0, picture_);
-    }
-
-private:
-    QPixmap picture_;
-    double progress_ = 0;
-};
-
-} // namespace
-
-ReadingTransition::ReadingTransition(QWidget* item, Motion motion, std::chrono::milliseconds duration,
-                                     QEasingCurve curve)
-    : QObject(item), item_(item), motion_(motion), animation_(new QVariantAnimation(this))
+ReadingTransition::ReadingTransition(QWidget* item, Motion motion, MotionCurve curve)
+    : QObject(item), item_(item), motion_(motion), curve_(curve), timeline_(new MotionTimeline(1, this))
 {
-    animation_->setStartValue(0.0);
-    animation_->setEndValue(1.0);
-    animation_->setDuration(int(duration.count()));
-    animation_->setEasingCurve(curve);
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        progress_ = value.toDouble();
+    connect(timeline_, &MotionTimeline::valueChanged, this, [this](double value) {
+        progress_ = value;
         apply();
     });
-    connect(animation_, &QVariantAnimation::finished, this, &ReadingTransition::endEntrance);
+    connect(timeline_, &MotionTimeline::finished, this, &ReadingTransition::endEntrance);
     item_->installEventFilter(this);
 }
 
 ReadingTransition::~ReadingTransition() { item_->removeEventFilter(this); }
 
-bool ReadingTransition::isRunning() const { return animation_->state() == QAbstractAnimation::Running; }
+bool ReadingTransition::isRunning() const { return timeline_->isRunning(); }
 
 void ReadingTransition::place(const QRect& rest)
 {
@@ -90,8 +44,8 @@ void ReadingTransition::apply()
 {
     if (motion_ == Motion::slideFromBottom && rest_.isValid())
         item_->setGeometry(rest_.translated(0, int(std::lround((1 - progress_) * distance()))));
-    if (fade_)
-        fade_->setOpacity(progress_);
+    if (effect_)
+        effect_->setProgress({.fromScale = motion_ == Motion::scaleFade ? celebrationScale : 1}, progress_, 0);
 }
 
 bool ReadingTransition::eventFilter(QObject* watched, QEvent* event)
@@ -110,32 +64,33 @@ void ReadingTransition::enter()
     if (!armed_)
         return;
     if (!item_->graphicsEffect()) {
-        fade_ = new QGraphicsOpacityEffect(item_);
-        item_->setGraphicsEffect(fade_);
+        effect_ = new MotionEffect(item_);
+        item_->setGraphicsEffect(effect_);
     }
+    timeline_->jumpTo(0);
     progress_ = 0;
     apply();
-    animation_->start();
+    timeline_->animateTo(1, curve_);
 }
 
 void ReadingTransition::endEntrance()
 {
     progress_ = 1;
     apply();
-    if (fade_)
+    if (effect_)
         item_->setGraphicsEffect(nullptr); // deletes it
 }
 
 void ReadingTransition::leave()
 {
     const bool wasComingIn = isRunning();
-    animation_->stop();
+    timeline_->jumpTo(1);
     endEntrance();
-    QWidget* area = item_->parentWidget();
-    if (!armed_ || !area || !area->isVisible() || wasComingIn || item_->size().isEmpty())
+    if (!armed_ || wasComingIn)
         return;
-    const int away = motion_ == Motion::slideFromBottom ? std::max(0, area->height() - item_->y()) : 0;
-    new LeavingPicture(area, item_->grab(), item_->geometry(), away, animation_->duration(), animation_->easingCurve());
+    drawLeaving(item_, {.curve = curve_,
+                        .edge = motion_ == Motion::slideFromBottom ? MotionEdge::bottom : MotionEdge::none,
+                        .fromScale = motion_ == Motion::scaleFade ? celebrationScale : 1});
 }
 
 } // namespace sorvel

@@ -54,7 +54,7 @@ public:
     static constexpr std::chrono::seconds toastLifetime{4};
 
     AddAllToPlanModel(QString setId, std::shared_ptr<DocumentsRepository> repository, ReadUnits readUnits,
-                      std::shared_ptr<Clock> clock = Clock::system(),
+                      std::shared_ptr<Clock> clock,
                       std::shared_ptr<RandomSource> random = RandomSource::system(), QObject* parent = nullptr);
     ~AddAllToPlanModel() override;
 

@@ -4,7 +4,6 @@
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"
 #include "SorvelFeaturePlan/PlanBuildSteps.h"
-#include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 #include <QList>
 #include <QSet>

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -38,16 +39,15 @@ QWidget* objectiveLine(const SubjectLoOverview::Objective& objective)
     return new ObjectiveLine(objective, true, MarkdownTheme::fromTokens());
 }
 
-// The pulse of the next segment: 0.9 s each way, eased in and out.
-constexpr double pulseSeconds = 0.9;
-
+// The pulse of the next segment runs its curve forth and back, again and again.
 double pulseOpacity(std::chrono::nanoseconds uptime, bool reduceMotion)
 {
     if (reduceMotion)
         return 0.2;
-    const double phase = std::fmod(std::chrono::duration<double>(uptime).count() / pulseSeconds, 2.0);
-    const double linear = phase <= 1.0 ? phase : 2.0 - phase;
-    const double eased = 0.5 - 0.5 * std::cos(linear * M_PI);
+    const MotionCurve pulse = Theme::Motion::pulse();
+    const auto cycle = std::chrono::nanoseconds(pulse.duration).count();
+    const auto phase = uptime.count() % (2 * cycle);
+    const double eased = pulse.valueAt(std::chrono::nanoseconds(phase <= cycle ? phase : 2 * cycle - phase));
     return 0.2 + 0.5 * eased;
 }
 
@@ -201,7 +201,8 @@ std::optional<QString> ModuleLedgerRow::sourceLine(const SubjectLoOverview::Modu
 void ModuleLedgerRow::toggle()
 {
     isOpen_ = !isOpen_;
-    delete objectives_;
+    const MotionTransition toggle{.curve = Theme::Motion::standard()};
+    leaveWithMotion(objectives_, toggle);
     objectives_ = nullptr;
     if (!isOpen_)
         return;
@@ -212,6 +213,7 @@ void ModuleLedgerRow::toggle()
     for (const SubjectLoOverview::Objective& objective : std::as_const(module_.los))
         list->addWidget(objectiveLine(objective));
     layout_->addWidget(objectives_);
+    enterWithMotion(objectives_, toggle);
 }
 
 // ---- the card ----

@@ -15,7 +15,7 @@ class SubjectMasteryView : public QWidget {
     Q_OBJECT
 public:
     SubjectMasteryView(PlanFeatureDependencies dependencies, QString setId,
-                       std::shared_ptr<Clock> clock = Clock::system(), QWidget* parent = nullptr);
+                       std::shared_ptr<Clock> clock, QWidget* parent = nullptr);
 
     SubjectMasteryViewModel* viewModel() const { return viewModel_; }
 

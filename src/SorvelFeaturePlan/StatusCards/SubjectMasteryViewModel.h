@@ -30,7 +30,7 @@ public:
     static constexpr std::chrono::seconds followInterval{15};
 
     SubjectMasteryViewModel(PlanFeatureDependencies dependencies, QString setId,
-                            std::shared_ptr<Clock> clock = Clock::system(), QObject* parent = nullptr);
+                            std::shared_ptr<Clock> clock, QObject* parent = nullptr);
     ~SubjectMasteryViewModel() override;
 
     const std::optional<SubjectLoOverview>& overview() const { return overview_; }

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -125,8 +126,16 @@ void PlanLaterTodaySection::rebuild()
             showMore_->setContent(content);
             showMore_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             connect(showMore_, &QAbstractButton::clicked, this, [this] {
+                // The rows past the folded ones fade in and out; the others stay put.
+                const MotionTransition fold{.curve = Theme::Motion::standard()};
                 showFullPlan_ = !showFullPlan_;
+                if (!showFullPlan_)
+                    for (qsizetype i = foldedCount; i < rows_.size(); ++i)
+                        drawLeaving(rows_[i], fold, this);
                 rebuild();
+                if (showFullPlan_)
+                    for (qsizetype i = foldedCount; i < rows_.size(); ++i)
+                        enterWithMotion(rows_[i], fold);
             });
             group->addRow(showMore_);
         }

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -254,7 +255,11 @@ void PlanTaskRow::rebuildObjectives()
 
 void PlanTaskRow::rebuildPanel()
 {
+    // The learner's toggle opens and closes the panel with a fade; building the row does not.
+    const MotionTransition toggle{.curve = Theme::Motion::standard()};
     if (panel_) {
+        if (isVisible())
+            drawLeaving(panel_, toggle, this);
         panel_->hide();
         panel_->deleteLater();
         panel_ = nullptr;
@@ -262,6 +267,8 @@ void PlanTaskRow::rebuildPanel()
     if (objectives_ && showObjectives_ && objectives_->hasPanel()) {
         panel_ = new PlanTaskObjectivesPanel(task_, *objectives_, sectionLabel(task_), panelBox_);
         panelBox_->layout()->addWidget(panel_);
+        if (isVisible())
+            enterWithMotion(panel_, toggle);
     }
     panelBox_->setVisible(panel_ != nullptr);
 }

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -136,6 +137,11 @@ PlanTaskSheet::PlanTaskSheet(SubjectPlanTask task, bool isCompleting, PlanRowNar
 
 void PlanTaskSheet::setConfirmingSkip(bool on)
 {
+    if (on != confirmingSkip_ && isVisible()) {
+        const MotionTransition swap{.curve = Theme::Motion::standard()};
+        drawLeaving(on ? skip_ : confirmation_, swap);
+        enterWithMotion(on ? confirmation_ : skip_, swap);
+    }
     confirmingSkip_ = on;
     skip_->setVisible(!on);
     confirmation_->setVisible(on);

@@ -19,7 +19,7 @@ using namespace sorvel;
 
 int main(int argc, char** argv)
 {
-    LaunchTrace::setProcessUptime(std::make_shared<LinuxProcessUptime>());
+    LaunchTrace::setProcessUptime(std::make_shared<LinuxProcessUptime>(Clock::system()));
     LaunchTrace::begin();
 
     CardWebEngine::prepareApplication();

@@ -45,7 +45,7 @@ TEST(LinuxProcessUptime, StartTicksAgainstTheClockUptime)
 
 TEST(LinuxProcessUptime, ThisProcess)
 {
-    const auto elapsed = LinuxProcessUptime().sinceStart();
+    const auto elapsed = LinuxProcessUptime(Clock::system()).sinceStart();
     ASSERT_TRUE(elapsed);
     EXPECT_GE(*elapsed, 0ms);
     EXPECT_LT(*elapsed, 24h);

@@ -1,19 +1,18 @@
+#include "SorvelFeaturePlan/PlanHomeSettings.h"
+
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Core/PreferencesStore.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelFeaturePlan/PlanHomeFlowContext.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
 
 #include <QCoreApplication>
 
-// Plan settings, the account's study budget, new cards per day and the daily study time: writes
-// guarded by the settings revision (a conflict that changes nothing the learner asked for settles
-// by itself, one that only moved the revision is sent once more), and the re-reads that follow a
-// change of the daily time until the server has republished the plan.
 namespace sorvel {
 
 namespace {
@@ -33,64 +32,124 @@ std::optional<qint64> httpStatusOf(const std::exception_ptr& error)
     }
 }
 
+// Runs one step of a settings flow with the part on the GUI thread (see onModel).
+template <class Step>
+auto onPart(const PlanHomeFlowContext& context, Step step)
+{
+    return onModel(context.model, [step = std::move(step)](PlanHomeViewModel& model) mutable { return step(model.settings()); });
+}
+
+using ProjectionKey = PlanHomeViewModel::ProjectionKey;
+
+// The current projection of the shown plan, none without one.
+std::optional<ProjectionKey> shownProjection(const PlanHomeViewModel& model)
+{
+    return model.snapshot() ? std::optional(ProjectionKey::of(*model.snapshot())) : std::nullopt;
+}
+
+// Re-reads the plan after each delay until its projection moved past `baseline`.
+void runDailyTimeFollowUp(const PlanHomeFlowContext& context, const std::vector<std::chrono::nanoseconds>& delays,
+                          const std::optional<ProjectionKey>& baseline)
+{
+    for (const std::chrono::nanoseconds delay : delays) {
+        context.clock->sleep(delay);
+        checkCancellation();
+        std::optional<SubjectPlanSnapshot> plan;
+        try {
+            plan = context.repository->fetchPlanWithBarrier(context.setId, false).snapshot;
+        } catch (...) {
+            checkCancellation();
+        }
+        const std::optional<ProjectionKey> shown = onModel(context.model, [plan](PlanHomeViewModel& model) {
+            if (plan)
+                model.applySnapshot(plan, false);
+            return shownProjection(model);
+        });
+        if (!shown)
+            continue;
+        if (!baseline || *shown > *baseline)
+            return;
+    }
+}
+
 } // namespace
 
-bool PlanHomeViewModel::beginSettingsWrite(bool guardPlanActions)
+PlanHomeSettings::PlanHomeSettings(PlanHomeViewModel& owner) : QObject(&owner), owner_(owner) {}
+
+PlanHomeSettings::~PlanHomeSettings() { dailyTimeFollowUpTask_.cancel(); }
+
+PlanHomeSettings& PlanHomeSettings::of(PlanHomeViewModel& model) { return model.settings(); }
+
+CoveragePreviewRequest PlanHomeSettings::withStudyBudgetHours(CoveragePreviewRequest request) const
 {
-    if (scheduleUpdatePending_ || (guardPlanActions && (recomputePending_ || resetProgressPending_)))
+    request.hours = studyBudgetMinutes_ ? std::optional(double(*studyBudgetMinutes_) / 60.0) : std::nullopt;
+    return request;
+}
+
+void PlanHomeSettings::pulseSaved()
+{
+    assign(scheduleUpdateJustSucceeded_, true);
+    owner_.spawn([context = owner_.flowContext()] {
+        context.clock->sleep(PlanHomeViewModel::successFlash);
+        onPart(context, [](PlanHomeSettings& part) { part.assign(part.scheduleUpdateJustSucceeded_, false); });
+    });
+}
+
+bool PlanHomeSettings::beginSettingsWrite(bool guardPlanActions)
+{
+    if (scheduleUpdatePending_ || (guardPlanActions && (owner_.recomputePending() || owner_.resetProgressPending())))
         return false;
-    assign(scheduleUpdatePending_, true, &PlanHomeViewModel::scheduleUpdatePendingChanged);
+    assign(scheduleUpdatePending_, true);
     setPlanSettingsError(std::nullopt);
     return true;
 }
 
-void PlanHomeViewModel::endSettingsWrite() { assign(scheduleUpdatePending_, false, &PlanHomeViewModel::scheduleUpdatePendingChanged); }
+void PlanHomeSettings::endSettingsWrite() { assign(scheduleUpdatePending_, false); }
 
-void PlanHomeViewModel::setPlanSettingsError(std::optional<QString> text)
+void PlanHomeSettings::setPlanSettingsError(std::optional<QString> text)
 {
-    assign(planSettingsError_, std::move(text), &PlanHomeViewModel::planSettingsErrorChanged);
+    assign(planSettingsError_, std::move(text));
 }
 
 // ---- loads ----
 
-void PlanHomeViewModel::loadPlanSettings()
+void PlanHomeSettings::loadPlanSettings()
 {
     if (learningPlanSettingsLoadPending_ || scheduleUpdatePending_)
         return;
-    assign(learningPlanSettingsLoadPending_, true, &PlanHomeViewModel::learningPlanSettingsLoadPendingChanged);
+    assign(learningPlanSettingsLoadPending_, true);
     setPlanSettingsError(std::nullopt);
-    spawn([context = flowContext()] {
+    owner_.spawn([context = owner_.flowContext()] {
         std::optional<LearningPlanSettingsSnapshot> settings;
         try {
             settings = context.repository->fetchLearningPlanSettings(context.setId);
         } catch (...) {
             checkCancellation();
         }
-        onModel(context.model, [settings](PlanHomeViewModel& model) {
+        onPart(context, [settings](PlanHomeSettings& model) {
             if (settings) {
-                model.assign(model.learningPlanSettings_, settings, &PlanHomeViewModel::learningPlanSettingsChanged);
-                model.assign(model.learningPlanSettingsConflictDetected_, false,
-                             &PlanHomeViewModel::learningPlanSettingsConflictDetectedChanged);
+                model.assign(model.learningPlanSettings_, settings);
+                model.assign(model.learningPlanSettingsConflictDetected_, false);
             } else {
                 model.setPlanSettingsError(planTr("Couldn't load the plan settings right now."));
             }
-            model.assign(model.learningPlanSettingsLoadPending_, false, &PlanHomeViewModel::learningPlanSettingsLoadPendingChanged);
+            model.assign(model.learningPlanSettingsLoadPending_, false);
         });
     });
 }
 
-void PlanHomeViewModel::loadStudyBudget(std::function<void()> done)
+void PlanHomeSettings::loadStudyBudget(std::function<void()> done)
 {
-    spawn([context = flowContext(), done = std::move(done)] {
+    owner_.spawn([context = owner_.flowContext(), done = std::move(done)] {
         loadStudyBudgetFlow(context);
         if (done)
-            onModel(context.model, [&done](PlanHomeViewModel&) { done(); });
+            onPart(context, [&done](PlanHomeSettings&) { done(); });
     });
 }
 
-void PlanHomeViewModel::loadStudyBudgetFlow(const FlowContext& context)
+void PlanHomeSettings::loadStudyBudgetFlow(const PlanHomeFlowContext& context)
 {
-    const auto onboarding = onModel(context.model, [](PlanHomeViewModel& model) { return model.dependencies_.onboardingRepository; });
+    const auto onboarding = onPart(context, [](PlanHomeSettings& model) { return model.owner_.dependencies().onboardingRepository; });
     if (!onboarding)
         return;
     std::optional<qint64> minutes;
@@ -100,34 +159,36 @@ void PlanHomeViewModel::loadStudyBudgetFlow(const FlowContext& context)
         checkCancellation();
     }
     if (minutes)
-        onModel(context.model, [minutes](PlanHomeViewModel& model) {
-            model.assign(model.studyBudgetMinutes_, minutes, &PlanHomeViewModel::studyBudgetMinutesChanged);
+        onPart(context, [minutes](PlanHomeSettings& model) {
+            model.assign(model.studyBudgetMinutes_, minutes);
         });
 }
 
-std::optional<QString> PlanHomeViewModel::coveragePreviewExamDate() const
+std::optional<QString> PlanHomeSettings::coveragePreviewExamDate() const
 {
-    if (!snapshot_ || !snapshot_->milestones || snapshot_->milestones->activePhase.value != SubjectPlanPhaseCase::coverage)
+    const std::optional<SubjectPlanSnapshot>& snapshot = owner_.snapshot();
+    if (!snapshot || !snapshot->milestones || snapshot->milestones->activePhase.value != SubjectPlanPhaseCase::coverage)
         return std::nullopt;
     if (!learningPlanSettings_ || !learningPlanSettings_->learningPlanConfig)
         return std::nullopt;
     const LearningPlanConfig& config = *learningPlanSettings_->learningPlanConfig;
     if (config.pureLearningMode == true || !config.examDate)
         return std::nullopt;
-    if (QString::compare(snapshot_->date, *config.examDate, Qt::CaseSensitive) >= 0)
+    if (QString::compare(snapshot->date, *config.examDate, Qt::CaseSensitive) >= 0)
         return std::nullopt;
     return config.examDate;
 }
 
-void PlanHomeViewModel::loadAccountOnboarding(const std::optional<LearningPlanConfig>& config, OnboardingDatesDone done)
+void PlanHomeSettings::loadAccountOnboarding(const std::optional<LearningPlanConfig>& config, OnboardingDatesDone done)
 {
     const bool hasDates = config && (config->targetDate || config->reviewStartDate || config->examDate);
-    if (hasDates || !dependencies_.onboardingRepository) {
+    const auto& onboardingRepository = owner_.dependencies().onboardingRepository;
+    if (hasDates || !onboardingRepository) {
         if (done)
             done(std::nullopt, std::nullopt, nullptr);
         return;
     }
-    spawn([context = flowContext(), onboarding = dependencies_.onboardingRepository, done] {
+    owner_.spawn([context = owner_.flowContext(), onboarding = onboardingRepository, done] {
         std::optional<OnboardingResponse> response;
         std::exception_ptr failure;
         try {
@@ -136,12 +197,12 @@ void PlanHomeViewModel::loadAccountOnboarding(const std::optional<LearningPlanCo
             checkCancellation();
             failure = std::current_exception();
         }
-        onModel(context.model, [response, failure, done, setId = context.setId](PlanHomeViewModel& model) {
+        onPart(context, [response, failure, done, setId = context.setId](PlanHomeSettings& model) {
             std::optional<QString> examDate;
             std::optional<QString> reviewStartDate;
             const auto answers = response ? response->answers() : std::nullopt;
             if (answers && answers->firstUploadedSetId() == setId) {
-                const QString today = PlannerStudyDay::dayKey(model.platform_.clock->now(), model.platform_.deviceTimeZone());
+                const QString today = PlannerStudyDay::dayKey(model.owner_.platform_.clock->now(), model.owner_.platform_.deviceTimeZone());
                 for (const QString& date : answers->upcomingExamDates())
                     if (date > today && (!examDate || date < *examDate))
                         examDate = date;
@@ -157,29 +218,28 @@ void PlanHomeViewModel::loadAccountOnboarding(const std::optional<LearningPlanCo
 
 // ---- writes ----
 
-void PlanHomeViewModel::savePlanSettings(const LearningPlanConfigUpdate& update, bool preserveTodayTasks, SaveDone done)
+void PlanHomeSettings::savePlanSettings(const LearningPlanConfigUpdate& update, bool preserveTodayTasks, SaveDone done)
 {
-    spawn([context = flowContext(), update, preserveTodayTasks, done] {
+    owner_.spawn([context = owner_.flowContext(), update, preserveTodayTasks, done] {
         const bool saved = savePlanSettingsFlow(context, update, preserveTodayTasks);
         if (done)
-            onModel(context.model, [done, saved](PlanHomeViewModel&) { done(saved); });
+            onPart(context, [done, saved](PlanHomeSettings&) { done(saved); });
     });
 }
 
-bool PlanHomeViewModel::savePlanSettingsFlow(const FlowContext& context, const LearningPlanConfigUpdate& update,
+bool PlanHomeSettings::savePlanSettingsFlow(const PlanHomeFlowContext& context, const LearningPlanConfigUpdate& update,
                                              bool preserveTodayTasks)
 {
-    const auto started = onModel(context.model, [](PlanHomeViewModel& model) -> std::optional<LearningPlanSettingsSnapshot> {
-        if (model.scheduleUpdatePending_ || model.recomputePending_ || model.resetProgressPending_)
+    const auto started = onPart(context, [](PlanHomeSettings& model) -> std::optional<LearningPlanSettingsSnapshot> {
+        if (model.scheduleUpdatePending_ || model.owner_.recomputePending() || model.owner_.resetProgressPending())
             return std::nullopt;
         if (!model.learningPlanSettings_) {
             model.setPlanSettingsError(planTr("Reload the latest plan settings before saving."));
             return std::nullopt;
         }
         model.beginSettingsWrite(true);
-        model.assign(model.scheduleUpdateJustSucceeded_, false, &PlanHomeViewModel::scheduleUpdateJustSucceededChanged);
-        model.assign(model.learningPlanSettingsConflictDetected_, false,
-                     &PlanHomeViewModel::learningPlanSettingsConflictDetectedChanged);
+        model.assign(model.scheduleUpdateJustSucceeded_, false);
+        model.assign(model.learningPlanSettingsConflictDetected_, false);
         return model.learningPlanSettings_;
     });
     if (!started)
@@ -189,10 +249,9 @@ bool PlanHomeViewModel::savePlanSettingsFlow(const FlowContext& context, const L
     qint64 revision = started->plannerInputRevision;
     bool retryLeft = true;
     const auto finish = [&context](std::optional<QString> error, bool conflict) {
-        onModel(context.model, [error, conflict](PlanHomeViewModel& model) {
+        onPart(context, [error, conflict](PlanHomeSettings& model) {
             if (conflict)
-                model.assign(model.learningPlanSettingsConflictDetected_, true,
-                             &PlanHomeViewModel::learningPlanSettingsConflictDetectedChanged);
+                model.assign(model.learningPlanSettingsConflictDetected_, true);
             if (error)
                 model.setPlanSettingsError(error);
             model.endSettingsWrite();
@@ -201,20 +260,20 @@ bool PlanHomeViewModel::savePlanSettingsFlow(const FlowContext& context, const L
     for (;;) {
         try {
             const LearningPlanSettingsSnapshot reply = context.repository->updateLearningPlanSettings(context.setId, revision, update);
-            onModel(context.model, [reply](PlanHomeViewModel& model) {
-                model.assign(model.learningPlanSettings_, std::optional(reply), &PlanHomeViewModel::learningPlanSettingsChanged);
+            onPart(context, [reply](PlanHomeSettings& model) {
+                model.assign(model.learningPlanSettings_, std::optional(reply));
             });
             if (changesHours)
                 loadStudyBudgetFlow(context);
             const bool refreshed = refreshAfterSettingsSave(context, preserveTodayTasks);
             if (changesHours)
-                onModel(context.model, [](PlanHomeViewModel& model) { model.scheduleDailyTimeFollowUp(); });
+                onPart(context, [](PlanHomeSettings& model) { model.scheduleDailyTimeFollowUp(); });
             finish(std::nullopt, false);
             return refreshed;
         } catch (const LearningPlanSettingsConflict& conflict) {
             const LearningPlanSettingsSnapshot current = conflict.current();
-            onModel(context.model, [current](PlanHomeViewModel& model) {
-                model.assign(model.learningPlanSettings_, std::optional(current), &PlanHomeViewModel::learningPlanSettingsChanged);
+            onPart(context, [current](PlanHomeSettings& model) {
+                model.assign(model.learningPlanSettings_, std::optional(current));
             });
             const LearningPlanConfigUpdate server = LearningPlanConfigUpdate::fromConfig(current.learningPlanConfig);
             LearningPlanConfigUpdate merged = update;
@@ -245,44 +304,42 @@ bool PlanHomeViewModel::savePlanSettingsFlow(const FlowContext& context, const L
     }
 }
 
-bool PlanHomeViewModel::refreshAfterSettingsSave(const FlowContext& context, bool preserveTodayTasks)
+bool PlanHomeSettings::refreshAfterSettingsSave(const PlanHomeFlowContext& context, bool preserveTodayTasks)
 {
     std::optional<SubjectPlanSnapshot> plan;
     try {
         plan = context.repository->recompute(context.setId, true, preserveTodayTasks);
     } catch (...) {
         checkCancellation();
-        onModel(context.model, [](PlanHomeViewModel& model) {
+        onPart(context, [](PlanHomeSettings& model) {
             model.setPlanSettingsError(planTr("Settings saved, but the plan couldn't refresh. Try recomputing."));
         });
         return false;
     }
     if (plan)
-        onModel(context.model, [plan](PlanHomeViewModel& model) { model.applySnapshot(plan, false); });
-    refetchFlow(context);
-    onModel(context.model, [](PlanHomeViewModel& model) {
-        model.pulse(&PlanHomeViewModel::scheduleUpdateJustSucceeded_, &PlanHomeViewModel::scheduleUpdateJustSucceededChanged);
-    });
+        onPart(context, [plan](PlanHomeSettings& model) { model.owner_.applySnapshot(plan, false); });
+    PlanHomeViewModel::refetchFlow(context);
+    onPart(context, [](PlanHomeSettings& model) { model.pulseSaved(); });
     return true;
 }
 
-void PlanHomeViewModel::updateStudyBudget(qint64 minutesPerDay, bool refreshPlan, SaveDone done)
+void PlanHomeSettings::updateStudyBudget(qint64 minutesPerDay, bool refreshPlan, SaveDone done)
 {
-    spawn([context = flowContext(), minutesPerDay, refreshPlan, done] {
-        const auto onboarding = onModel(context.model, [](PlanHomeViewModel& model) -> std::optional<std::shared_ptr<OnboardingRepository>> {
+    owner_.spawn([context = owner_.flowContext(), minutesPerDay, refreshPlan, done] {
+        const auto onboarding = onPart(context, [](PlanHomeSettings& model) -> std::optional<std::shared_ptr<OnboardingRepository>> {
             if (!model.beginSettingsWrite(true))
                 return std::nullopt;
-            model.assign(model.scheduleUpdateJustSucceeded_, false, &PlanHomeViewModel::scheduleUpdateJustSucceededChanged);
-            return model.dependencies_.onboardingRepository;
+            model.assign(model.scheduleUpdateJustSucceeded_, false);
+            return model.owner_.dependencies().onboardingRepository;
         });
         const auto report = [&context, &done](bool saved) {
             if (done)
-                onModel(context.model, [done, saved](PlanHomeViewModel&) { done(saved); });
+                onPart(context, [done, saved](PlanHomeSettings&) { done(saved); });
         };
         if (!onboarding)
             return report(false);
         if (!*onboarding) {
-            onModel(context.model, [](PlanHomeViewModel& model) { model.endSettingsWrite(); });
+            onPart(context, [](PlanHomeSettings& model) { model.endSettingsWrite(); });
             return report(false);
         }
         qint64 stored = 0;
@@ -290,17 +347,17 @@ void PlanHomeViewModel::updateStudyBudget(qint64 minutesPerDay, bool refreshPlan
             stored = (*onboarding)->saveStudyBudget(minutesPerDay);
         } catch (...) {
             checkCancellation();
-            onModel(context.model, [](PlanHomeViewModel& model) {
+            onPart(context, [](PlanHomeSettings& model) {
                 model.setPlanSettingsError(saveFailedText());
                 model.endSettingsWrite();
             });
             return report(false);
         }
-        onModel(context.model, [stored](PlanHomeViewModel& model) {
-            model.assign(model.studyBudgetMinutes_, std::optional(stored), &PlanHomeViewModel::studyBudgetMinutesChanged);
+        onPart(context, [stored](PlanHomeSettings& model) {
+            model.assign(model.studyBudgetMinutes_, std::optional(stored));
         });
         const bool refreshed = !refreshPlan || refreshAfterSettingsSave(context, true);
-        onModel(context.model, [](PlanHomeViewModel& model) {
+        onPart(context, [](PlanHomeSettings& model) {
             model.scheduleDailyTimeFollowUp();
             model.endSettingsWrite();
         });
@@ -308,17 +365,17 @@ void PlanHomeViewModel::updateStudyBudget(qint64 minutesPerDay, bool refreshPlan
     });
 }
 
-void PlanHomeViewModel::saveNewCardsPerDay(qint64 count, SaveDone done)
+void PlanHomeSettings::saveNewCardsPerDay(qint64 count, SaveDone done)
 {
-    spawn([context = flowContext(), count, done] {
-        const auto started = onModel(context.model, [](PlanHomeViewModel& model) -> std::optional<LearningPlanSettingsSnapshot> {
+    owner_.spawn([context = owner_.flowContext(), count, done] {
+        const auto started = onPart(context, [](PlanHomeSettings& model) -> std::optional<LearningPlanSettingsSnapshot> {
             if (model.scheduleUpdatePending_ || !model.learningPlanSettings_)
                 return std::nullopt;
             model.beginSettingsWrite(false);
             return model.learningPlanSettings_;
         });
         const auto finish = [&context, &done](bool saved, std::optional<QString> error) {
-            onModel(context.model, [saved, error, done](PlanHomeViewModel& model) {
+            onPart(context, [saved, error, done](PlanHomeSettings& model) {
                 if (error)
                     model.setPlanSettingsError(error);
                 model.endSettingsWrite();
@@ -328,7 +385,7 @@ void PlanHomeViewModel::saveNewCardsPerDay(qint64 count, SaveDone done)
         };
         if (!started) {
             if (done)
-                onModel(context.model, [done](PlanHomeViewModel&) { done(false); });
+                onPart(context, [done](PlanHomeSettings&) { done(false); });
             return;
         }
         const std::optional<qint64> startingCount = started->targetNewCardsPerDay;
@@ -337,14 +394,14 @@ void PlanHomeViewModel::saveNewCardsPerDay(qint64 count, SaveDone done)
         for (;;) {
             try {
                 const LearningPlanSettingsSnapshot reply = context.repository->updateTargetNewCardsPerDay(context.setId, revision, count);
-                onModel(context.model, [reply](PlanHomeViewModel& model) {
-                    model.assign(model.learningPlanSettings_, std::optional(reply), &PlanHomeViewModel::learningPlanSettingsChanged);
+                onPart(context, [reply](PlanHomeSettings& model) {
+                    model.assign(model.learningPlanSettings_, std::optional(reply));
                 });
                 return finish(true, std::nullopt);
             } catch (const LearningPlanSettingsConflict& conflict) {
                 const LearningPlanSettingsSnapshot current = conflict.current();
-                onModel(context.model, [current](PlanHomeViewModel& model) {
-                    model.assign(model.learningPlanSettings_, std::optional(current), &PlanHomeViewModel::learningPlanSettingsChanged);
+                onPart(context, [current](PlanHomeSettings& model) {
+                    model.assign(model.learningPlanSettings_, std::optional(current));
                 });
                 if (current.targetNewCardsPerDay == count)
                     return finish(true, std::nullopt);
@@ -362,17 +419,17 @@ void PlanHomeViewModel::saveNewCardsPerDay(qint64 count, SaveDone done)
     });
 }
 
-void PlanHomeViewModel::saveDailyStudyTime(std::optional<double> hours,
+void PlanHomeSettings::saveDailyStudyTime(std::optional<double> hours,
                                            const std::optional<QList<OnboardingPageRange>>& excludedParts, FailureTextDone done)
 {
-    spawn([context = flowContext(), hours, excludedParts, done] {
+    owner_.spawn([context = owner_.flowContext(), hours, excludedParts, done] {
         const std::optional<QString> failure = saveDailyStudyTimeFlow(context, hours, excludedParts);
         if (done)
-            onModel(context.model, [done, failure](PlanHomeViewModel&) { done(failure); });
+            onPart(context, [done, failure](PlanHomeSettings&) { done(failure); });
     });
 }
 
-std::optional<QString> PlanHomeViewModel::saveDailyStudyTimeFlow(const FlowContext& context, std::optional<double> hours,
+std::optional<QString> PlanHomeSettings::saveDailyStudyTimeFlow(const PlanHomeFlowContext& context, std::optional<double> hours,
                                                                  const std::optional<QList<OnboardingPageRange>>& excludedParts)
 {
     struct Known {
@@ -380,10 +437,10 @@ std::optional<QString> PlanHomeViewModel::saveDailyStudyTimeFlow(const FlowConte
         std::optional<LearningPlanConfig> config;
         std::shared_ptr<OnboardingRepository> onboarding;
     };
-    const Known known = onModel(context.model, [](PlanHomeViewModel& model) {
+    const Known known = onPart(context, [](PlanHomeSettings& model) {
         return Known{model.studyBudgetMinutes_,
                      model.learningPlanSettings_ ? model.learningPlanSettings_->learningPlanConfig : std::nullopt,
-                     model.dependencies_.onboardingRepository};
+                     model.owner_.dependencies().onboardingRepository};
     });
     // Compared with the account's budget, not with the subject's settings.
     const bool hoursChanged = hours ? !known.budget || *hours != double(*known.budget) / 60.0 : known.budget.has_value();
@@ -392,7 +449,7 @@ std::optional<QString> PlanHomeViewModel::saveDailyStudyTimeFlow(const FlowConte
         update.targetStudyHoursPerDay = hours;
         if (!savePlanSettingsFlow(context, update, true)) {
             // A conflict may already carry the hours asked for.
-            const bool heldAnyway = onModel(context.model, [hours](PlanHomeViewModel& model) {
+            const bool heldAnyway = onPart(context, [hours](PlanHomeSettings& model) {
                 const auto& settings = model.learningPlanSettings_;
                 return settings && settings->learningPlanConfig && settings->learningPlanConfig->targetStudyHoursPerDay == hours;
             });
@@ -412,49 +469,25 @@ std::optional<QString> PlanHomeViewModel::saveDailyStudyTimeFlow(const FlowConte
             return planTr("Your parts were not saved. Try again.");
         }
     }
-    refetchFlow(context);
+    PlanHomeViewModel::refetchFlow(context);
     return std::nullopt;
 }
 
 // ---- follow-up ----
 
-void PlanHomeViewModel::scheduleDailyTimeFollowUp()
+void PlanHomeSettings::scheduleDailyTimeFollowUp()
 {
-    const std::optional<ProjectionKey> baseline = snapshot_ ? std::optional(ProjectionKey::of(*snapshot_)) : std::nullopt;
+    const std::optional<ProjectionKey> baseline = shownProjection(owner_);
     dailyTimeFollowUpTask_.cancel();
-    dailyTimeFollowUpTask_ = spawn([context = flowContext(), delays = republishRefetchDelays_, baseline] {
+    dailyTimeFollowUpTask_ = owner_.spawn([context = owner_.flowContext(), delays = republishRefetchDelays_, baseline] {
+        recomputeOtherSubjects(context);
         runDailyTimeFollowUp(context, delays, baseline);
     });
 }
 
-void PlanHomeViewModel::runDailyTimeFollowUp(const FlowContext& context, std::vector<std::chrono::nanoseconds> delays,
-                                             std::optional<ProjectionKey> baseline)
+void PlanHomeSettings::recomputeOtherSubjects(const PlanHomeFlowContext& context)
 {
-    recomputeOtherSubjects(context);
-    for (const std::chrono::nanoseconds delay : delays) {
-        context.clock->sleep(delay);
-        checkCancellation();
-        std::optional<SubjectPlanSnapshot> plan;
-        try {
-            plan = context.repository->fetchPlanWithBarrier(context.setId, false).snapshot;
-        } catch (...) {
-            checkCancellation();
-        }
-        const std::optional<ProjectionKey> shown = onModel(context.model, [plan](PlanHomeViewModel& model) -> std::optional<ProjectionKey> {
-            if (plan)
-                model.applySnapshot(plan, false);
-            return model.snapshot_ ? std::optional(ProjectionKey::of(*model.snapshot_)) : std::nullopt;
-        });
-        if (!shown)
-            continue;
-        if (!baseline || *shown > *baseline)
-            return;
-    }
-}
-
-void PlanHomeViewModel::recomputeOtherSubjects(const FlowContext& context)
-{
-    const auto subjects = onModel(context.model, [](PlanHomeViewModel& model) { return model.dependencies_.flashcardSetsRepository; });
+    const auto subjects = onPart(context, [](PlanHomeSettings& model) { return model.owner_.dependencies().flashcardSetsRepository; });
     if (!subjects)
         return;
     QList<FlashcardSet> sets;
@@ -467,9 +500,9 @@ void PlanHomeViewModel::recomputeOtherSubjects(const FlowContext& context)
     for (const FlashcardSet& set : sets) {
         if (set.id == context.setId || !set.learningPlanConfig)
             continue;
-        onModel(context.model, [id = set.id](PlanHomeViewModel& model) {
-            if (model.dependencies_.preferences)
-                removeCachedPlanSnapshot(*model.dependencies_.preferences, id, model.dependencies_.userId);
+        onPart(context, [id = set.id](PlanHomeSettings& model) {
+            if (model.owner_.dependencies().preferences)
+                removeCachedPlanSnapshot(*model.owner_.dependencies().preferences, id, model.owner_.dependencies().userId);
         });
         try {
             context.repository->recompute(set.id, true, true);
@@ -480,3 +513,5 @@ void PlanHomeViewModel::recomputeOtherSubjects(const FlowContext& context)
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeSettings.cpp"

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/Plan/CoveragePreviewRequest.h"
+#include "SorvelDomain/Plan/LearningPlanSettings.h"
+
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace sorvel {
+
+class PlanHomeViewModel;
+struct PlanHomeFlowContext;
+
+// The plan home's settings part: the subject's plan settings, the account's study budget, new cards
+// per day and the daily study time. Writes are guarded by the settings revision (a conflict that
+// changes nothing the learner asked for settles by itself, one that only moved the revision is sent
+// once more) and share `scheduleUpdatePending` as their lock; after a change of the daily time the
+// plan is re-read until the server has republished it.
+//
+// Owned by the plan home's model, whose plan it refreshes and whose tasks its flows are (they end
+// with the model). Lives on the GUI thread; changed() follows every change of its published values.
+class PlanHomeSettings : public QObject {
+    Q_OBJECT
+public:
+    // A settings write's outcome: true when saved and the plan refreshed.
+    using SaveDone = std::function<void(bool saved)>;
+    // The daily-time sheet's outcome: none on success, else the text to show.
+    using FailureTextDone = std::function<void(const std::optional<QString>& failure)>;
+    // Default dates from the account's onboarding answers, or the failure of their read.
+    using OnboardingDatesDone = std::function<void(const std::optional<QString>& examDate,
+                                                   const std::optional<QString>& reviewStartDate,
+                                                   const std::exception_ptr& failure)>;
+
+    explicit PlanHomeSettings(PlanHomeViewModel& owner);
+    ~PlanHomeSettings() override;
+
+    const std::optional<LearningPlanSettingsSnapshot>& learningPlanSettings() const { return learningPlanSettings_; }
+    bool learningPlanSettingsLoadPending() const { return learningPlanSettingsLoadPending_; }
+    bool learningPlanSettingsConflictDetected() const { return learningPlanSettingsConflictDetected_; }
+    bool scheduleUpdatePending() const { return scheduleUpdatePending_; }
+    bool scheduleUpdateJustSucceeded() const { return scheduleUpdateJustSucceeded_; }
+    // The last failure of a settings write, a recompute or a progress reset.
+    const std::optional<QString>& planSettingsError() const { return planSettingsError_; }
+    const std::optional<qint64>& studyBudgetMinutes() const { return studyBudgetMinutes_; }
+    // The waits between the re-reads that follow a change of the daily study time.
+    const std::vector<std::chrono::nanoseconds>& republishRefetchDelays() const { return republishRefetchDelays_; }
+
+    // The request with its hours taken from the study budget (none while the budget is unknown).
+    CoveragePreviewRequest withStudyBudgetHours(CoveragePreviewRequest request) const;
+    // The exam date of a coverage preview: only in the coverage phase, before the exam, outside
+    // pure learning mode.
+    std::optional<QString> coveragePreviewExamDate() const;
+
+    // Each write below reports through `done` on this thread (never when the model went first).
+    void loadPlanSettings();
+    // `done` runs on this thread once the read has ended (not when the model went first).
+    void loadStudyBudget(std::function<void()> done = {});
+    // For a subject whose settings carry no dates: the earliest upcoming exam of the account's
+    // onboarding answers (when they belong to this subject) and a review start up to that exam.
+    void loadAccountOnboarding(const std::optional<LearningPlanConfig>& config, OnboardingDatesDone done);
+    void savePlanSettings(const LearningPlanConfigUpdate& update, bool preserveTodayTasks, SaveDone done = {});
+    void updateStudyBudget(qint64 minutesPerDay, bool refreshPlan, SaveDone done = {});
+    void saveNewCardsPerDay(qint64 count, SaveDone done = {});
+    void saveDailyStudyTime(std::optional<double> hours, const std::optional<QList<OnboardingPageRange>>& excludedParts,
+                            FailureTextDone done = {});
+    // Recomputes the other subjects, then re-reads this plan after each delay until its projection
+    // moved past the one shown now. A new call replaces a running one.
+    void scheduleDailyTimeFollowUp();
+
+    void setPlanSettingsError(std::optional<QString> text);
+
+signals:
+    void changed();
+
+private:
+    // Sets a published value and signals when it changed.
+    template <class T>
+    void assign(T& member, T value)
+    {
+        if (member == value)
+            return;
+        member = std::move(value);
+        emit changed();
+    }
+    bool beginSettingsWrite(bool guardPlanActions);
+    void endSettingsWrite();
+    void pulseSaved();
+    static PlanHomeSettings& of(PlanHomeViewModel& model);
+    static void loadStudyBudgetFlow(const PlanHomeFlowContext& context);
+    static bool savePlanSettingsFlow(const PlanHomeFlowContext& context, const LearningPlanConfigUpdate& update,
+                                     bool preserveTodayTasks);
+    static bool refreshAfterSettingsSave(const PlanHomeFlowContext& context, bool preserveTodayTasks);
+    static std::optional<QString> saveDailyStudyTimeFlow(const PlanHomeFlowContext& context, std::optional<double> hours,
+                                                         const std::optional<QList<OnboardingPageRange>>& excludedParts);
+    static void recomputeOtherSubjects(const PlanHomeFlowContext& context);
+
+    PlanHomeViewModel& owner_;
+    std::optional<LearningPlanSettingsSnapshot> learningPlanSettings_{};
+    bool learningPlanSettingsLoadPending_ = false;
+    bool learningPlanSettingsConflictDetected_ = false;
+    bool scheduleUpdatePending_ = false;
+    bool scheduleUpdateJustSucceeded_ = false;
+    std::optional<QString> planSettingsError_{};
+    std::optional<qint64> studyBudgetMinutes_{};
+    TaskHandle dailyTimeFollowUpTask_{};
+    std::vector<std::chrono::nanoseconds> republishRefetchDelays_{std::chrono::seconds(3), std::chrono::seconds(7)};
+};
+
+} // namespace sorvel
