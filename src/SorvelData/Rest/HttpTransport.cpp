@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QStringBuilder>
+#include <QUrl>
 #include <algorithm>
 #include <array>
 #include <mutex>
@@ -74,8 +75,16 @@ struct Waker {
 struct Handle {
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
+    // The header list of the last exchange and the fields it was made of: a client's calls mostly
+    // send the same fields, so the list is rebuilt only when they differ.
+    curl_slist* headers = nullptr;
+    QList<HttpHeaders::Field> fields;
+    // The last exchange's URL and its encoding: calls to one URL in a row encode it once.
+    QUrl url;
+    QByteArray encodedUrl;
     ~Handle()
     {
+        curl_slist_free_all(headers);
         if (multi)
             curl_multi_cleanup(multi);
         if (easy)
@@ -292,7 +301,11 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
     exchange.token = currentCancellationToken();
     exchange.headers.reserve(16); // room for a usual reply head
 
-    const QByteArray url = request.url.toEncoded();
+    if (handle->encodedUrl.isEmpty() || request.url != handle->url) {
+        handle->encodedUrl = request.url.toEncoded();
+        handle->url = request.url;
+    }
+    const QByteArray url = handle->encodedUrl;
     const QByteArray method = request.method.toUpper();
     const bool secure = request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 
@@ -351,20 +364,25 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
 
     // Header fields in the caller's order. libcurl's own defaults that the caller did not ask for
     // are switched off: a form content type on bodies and "Expect: 100-continue".
-    curl_slist* headers = nullptr;
-    bool hasContentType = false;
-    for (const auto& [name, value] : request.headers.fields()) {
-        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
-            hasContentType = true;
-        if (!isSendableField(name, value))
-            continue;
-        const QByteArray line = value.isEmpty() ? QByteArray(name % ';') : QByteArray(name % ": " % value);
-        headers = curl_slist_append(headers, line.constData());
+    if (!handle->headers || request.headers.fields() != handle->fields) {
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+        curl_slist_free_all(handle->headers);
+        curl_slist* headers = nullptr;
+        bool hasContentType = false;
+        for (const auto& [name, value] : request.headers.fields()) {
+            if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+                hasContentType = true;
+            if (!isSendableField(name, value))
+                continue;
+            const QByteArray line = value.isEmpty() ? QByteArray(name % ';') : QByteArray(name % ": " % value);
+            headers = curl_slist_append(headers, line.constData());
+        }
+        if (!hasContentType)
+            headers = curl_slist_append(headers, "Content-Type:");
+        handle->headers = curl_slist_append(headers, "Expect:");
+        handle->fields = request.headers.fields();
     }
-    if (!hasContentType)
-        headers = curl_slist_append(headers, "Content-Type:");
-    headers = curl_slist_append(headers, "Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle->headers);
 
     // Only a call under a cancellation token can be woken from outside.
     std::shared_ptr<Waker> waker;
@@ -413,8 +431,6 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
                                 .responseEnd = phaseEnd(easy, CURLINFO_TOTAL_TIME_T)};
     }
     curl_multi_remove_handle(handle->multi, easy);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(headers);
     release(std::move(handle));
 
     if (cancelled || (result == CURLE_ABORTED_BY_CALLBACK && exchange.token && exchange.token->isCancelled()))

@@ -217,9 +217,17 @@ QUrl RestService::makeURL(const QUrl& baseUrl, const QString& endpoint, const Pa
     }
     if (encoded.contains("${"))
         throw invalidUrl(endpoint);
+    // A client asks for the same few URLs again and again (polls, refreshes); each thread keeps
+    // the last one it parsed, so a repeat is not parsed again.
+    thread_local QByteArray lastEncoded;
+    thread_local QUrl lastUrl;
+    if (encoded == lastEncoded)
+        return lastUrl;
     const QUrl url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
     if (!url.isValid())
         throw invalidUrl(endpoint);
+    lastEncoded = std::move(encoded);
+    lastUrl = url;
     return url;
 }
 
@@ -237,14 +245,16 @@ HttpRequest RestService::makeRequest(const QUrl& url, HTTPMethod method, const s
     request.headers.reserve(5 + override.headers.size());
     request.headers.append("Authorization", "Bearer " + token.toUtf8());
     request.headers.append("X-Client-Version", clientVersion.toUtf8());
-    request.headers.append("Accept-Language", acceptLanguage().toUtf8());
+    static const QByteArray language = acceptLanguage().toUtf8();
+    request.headers.append("Accept-Language", language);
     if (body) {
         request.body = *body;
         request.headers.set("Content-Type", "application/json");
     }
     for (auto it = override.headers.begin(); it != override.headers.end(); ++it)
         request.headers.set(it.key().toLatin1(), it.value().toUtf8());
-    request.headers.set("X-Planner-Protocol", QByteArray::number(PlannerActivityProtocol::version));
+    static const QByteArray protocol = QByteArray::number(PlannerActivityProtocol::version);
+    request.headers.set("X-Planner-Protocol", protocol);
     return request;
 }
 

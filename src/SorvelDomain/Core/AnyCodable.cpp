@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace sorvel {
 
@@ -58,17 +59,21 @@ AnyCodable AnyCodable::decode(const json::Node& node, int depth)
         return array(std::move(elements));
     }
     case Type::object: {
-        Object members;
-        for (const auto& [key, member] : node.members()) {
+        // Built as a standard map and handed over whole, so that keys and values move in rather
+        // than being copied; members come sorted, so each goes in at the end in constant time.
+        QList<std::pair<QString, json::Node>> source = node.members();
+        std::map<QString, AnyCodable> members;
+        for (auto& [key, member] : source) {
+            AnyCodable value;
             try {
-                // Members come sorted, so inserting at the end is constant time.
-                members.insert(members.cend(), key, decode(member, depth + 1));
+                value = decode(member, depth + 1);
             } catch (DecodingError& e) {
                 e.prependKey(key);
                 throw;
             }
+            members.insert_or_assign(members.end(), std::move(key), std::move(value));
         }
-        return object(std::move(members));
+        return object(Object(std::move(members)));
     }
     }
     return null();
@@ -102,17 +107,18 @@ AnyCodable AnyCodable::decode(const QJsonValue& value, int depth)
     }
     case QJsonValue::Object: {
         const QJsonObject source = value.toObject();
-        Object members;
+        std::map<QString, AnyCodable> members; // as above; keys arrive sorted
         for (auto it = source.begin(); it != source.end(); ++it) {
+            AnyCodable member;
             try {
-                // Keys arrive sorted, so inserting at the end is constant time.
-                members.insert(members.cend(), it.key(), decode(it.value(), depth + 1));
+                member = decode(it.value(), depth + 1);
             } catch (DecodingError& e) {
                 e.prependKey(it.key());
                 throw;
             }
+            members.insert_or_assign(members.end(), it.key(), std::move(member));
         }
-        return object(std::move(members));
+        return object(Object(std::move(members)));
     }
     case QJsonValue::Undefined: break;
     }

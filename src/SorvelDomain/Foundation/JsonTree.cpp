@@ -542,13 +542,33 @@ QList<std::pair<QString, Node>> Node::members() const
 {
     const auto& entries = tree_->entries_;
     const Tree::Entry& object = entries[size_t(index_)];
-    QList<std::pair<QString, Node>> out;
-    out.reserve(object.count);
+    // Plain names (ASCII without escapes) order by their bytes as by their UTF-16 text, so they
+    // are sorted where they lie before any text is made of them.
+    QVarLengthArray<qsizetype, 32> names;
+    bool plain = true;
     for (qsizetype at = index_ + 1; at < object.after; at = entries[size_t(at + 1)].after) {
         const Tree::Entry& name = entries[size_t(at)];
-        if (!name.shadowed)
-            out.append({tree_->text(name), Node(tree_, at + 1)});
+        if (name.shadowed)
+            continue;
+        names.append(at);
+        plain = plain && !name.escaped;
     }
+    QList<std::pair<QString, Node>> out;
+    out.reserve(names.size());
+    if (plain) {
+        const char* bytes = tree_->bytes_.constData();
+        std::sort(names.begin(), names.end(), [&](qsizetype a, qsizetype b) {
+            const Tree::Entry& x = entries[size_t(a)];
+            const Tree::Entry& y = entries[size_t(b)];
+            return std::lexicographical_compare(bytes + x.begin, bytes + x.end, bytes + y.begin, bytes + y.end,
+                                                [](char c, char d) { return uchar(c) < uchar(d); });
+        });
+        for (const qsizetype at : names)
+            out.append({tree_->text(entries[size_t(at)]), Node(tree_, at + 1)});
+        return out;
+    }
+    for (const qsizetype at : names)
+        out.append({tree_->text(entries[size_t(at)]), Node(tree_, at + 1)});
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return out;
 }

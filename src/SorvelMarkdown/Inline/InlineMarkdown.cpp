@@ -69,7 +69,8 @@ public:
     void addObject(int object, unsigned styles, const QString& link)
     {
         close();
-        list_.emplace_back(QString(QChar(0xE000)), styles, link, object);
+        static const QString standIn(QChar(0xE000)); // shared by every object's run
+        list_.emplace_back(standIn, styles, link, object);
     }
 
     // Copies the pieces of the open run, which stays open.
@@ -78,10 +79,13 @@ public:
         if (pieces_.empty())
             return;
         if (!started_) {
-            QString text;
-            text.reserve(pending_);
-            for (const QStringView piece : pieces_)
-                text += piece;
+            // Made at its final size and filled in place: no growth, no per-piece bookkeeping.
+            QString text(pending_, Qt::Uninitialized);
+            QChar* out = text.data();
+            for (const QStringView piece : pieces_) {
+                std::copy(piece.begin(), piece.end(), out);
+                out += piece.size();
+            }
             list_.emplace_back(std::move(text), styles_, link_);
             started_ = true;
         } else {

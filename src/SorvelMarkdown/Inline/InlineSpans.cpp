@@ -909,6 +909,15 @@ private:
         QString out;
         out.reserve(end - begin);
         for (qsizetype off = begin; off < end;) {
+            // Characters that stand for themselves go over in one stretch.
+            qsizetype plain = off;
+            while (plain < end && ch(plain) != 0 && ch(plain) != u'&' && ch(plain) != u'\\')
+                ++plain;
+            if (plain > off) {
+                out += text_.sliced(off, plain - off);
+                off = plain;
+                continue;
+            }
             const char16_t c = ch(off);
             if (c == 0) {
                 out += QChar(0xFFFD);

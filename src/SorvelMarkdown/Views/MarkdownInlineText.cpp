@@ -40,9 +40,12 @@ MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(QStringVie
         QStringView only;
         QList<qsizetype> placeholders;
         QStringList formulas;
+        qsizetype room = 0; // the joined text is never longer than the source
 
         void copyOnly()
         {
+            if (joined.isEmpty())
+                joined.reserve(room);
             joined += only;
             only = {};
         }
@@ -65,6 +68,7 @@ MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(QStringVie
             formulas.append(std::move(formula.content));
         }
     } source;
+    source.room = text.size();
     MathSegment::visit(text, source);
     AttributedText result;
     result.formulas = std::move(source.formulas);

@@ -407,3 +407,37 @@ TEST_F(RestPipeline, ConnectionsAreReusedAcrossCalls)
     for (const auto& request : sent)
         EXPECT_EQ(request.remotePort, sent.front().remotePort);
 }
+
+TEST_F(RestPipeline, AKeptConnectionSendsEachCallsOwnUrlAndFields)
+{
+    // One handle serves every call in turn; what it keeps of the last call must never leak into
+    // the next one.
+    h.api.respond("*", "/api/k", 200, R"({"value":"ok"})");
+    h.api.respond("*", "/api/l", 200, R"({"value":"ok"})");
+    const RestService service = h.service();
+    service.get<Echo>("k", {{"n", "1"}}, RestOverride().withHeader("X-Extra", "a"));
+    service.get<Echo>("k", {{"n", "1"}}, RestOverride().withHeader("X-Extra", "a"));
+    service.get<Echo>("l", {{"n", "2"}}, RestOverride().withHeader("X-Extra", "b"));
+    service.post<Echo>("k", std::optional<Echo>(Echo{"x"}), {{"n", "1"}});
+    service.get<Echo>("k", {{"n", "1"}});
+    const auto sent = h.api.requests();
+    ASSERT_EQ(sent.size(), 5u);
+    const std::vector<std::tuple<std::string, std::string, std::string, std::string>> expected{
+        {"GET", "/api/k?n=1", "a", ""},
+        {"GET", "/api/k?n=1", "a", ""},
+        {"GET", "/api/l?n=2", "b", ""},
+        {"POST", "/api/k?n=1", "", "application/json"},
+        {"GET", "/api/k?n=1", "", ""},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& [method, target, extra, type] = expected[i];
+        EXPECT_EQ(sent[i].method, method);
+        EXPECT_EQ(sent[i].target, target);
+        EXPECT_EQ(sent[i].header("X-Extra"), extra);
+        EXPECT_EQ(sent[i].hasHeader("X-Extra"), !extra.empty());
+        EXPECT_EQ(sent[i].header("Content-Type"), type);
+        EXPECT_EQ(sent[i].remotePort, sent.front().remotePort);
+    }
+    EXPECT_EQ(sent[3].body, R"({"value":"x"})");
+}
