@@ -606,29 +606,71 @@ public:
 
     void visitTheOtherPlaces()
     {
-        for (const char* place : {"documents", "quizzes", "flashcards"}) {
+        for (const char* place : {"documents", "quizzes"}) {
             click(QStringLiteral("subject.tab.") + place);
             waitFor(QStringLiteral("subject.place.") + place);
             checkStep(place);
         }
+        visitTheFlashcardsPlace();
         writeANewCard();
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
     }
 
-    // From the flashcards place: a new card written, saved, and left.
+    // The flashcards place: the band, the shelf and, on the first visit, the tutorial; then review,
+    // the whole list and one tile's cards, each left again.
+    void visitTheFlashcardsPlace()
+    {
+        click(QStringLiteral("subject.tab.flashcards"));
+        waitFor(QStringLiteral("subject.place.flashcards"));
+        waitFor(QStringLiteral("flashcards.today"));
+        waitFor(QStringLiteral("flashcards.shelfTutorial"));
+        checkStep("the shelf tutorial");
+        click(QStringLiteral("flashcards.shelfTutorial.acknowledge"));
+        waitUntilGone(QStringLiteral("flashcards.shelfTutorial"));
+        waitFor(QStringLiteral("flashcards.shelf"));
+        checkStep("the flashcards shelf");
+
+        auto* review = waitFor<SorvelButton>(QStringLiteral("flashcards.today.review"));
+        ASSERT_NE(review, nullptr);
+        if (review->isEnabled()) {
+            click(QStringLiteral("flashcards.today.review"));
+            auto* back = waitFor<SorvelButton>(QStringLiteral("flashcards.reviewer.back"));
+            ASSERT_NE(back, nullptr);
+            EXPECT_TRUE(processEventsUntil([&] { return back->isEnabled(); }));
+            checkStep("the review of today's cards");
+            click(QStringLiteral("flashcards.reviewer.back"));
+            waitFor(QStringLiteral("flashcards.today"));
+        }
+
+        click(QStringLiteral("flashcards.shelf.browseAll"));
+        waitFor(QStringLiteral("flashcards.list"));
+        checkStep("all cards");
+        click(QStringLiteral("flashcards.back"));
+        waitFor(QStringLiteral("flashcards.today"));
+
+        click(QStringLiteral("flashcards.shelf.tile.browse"));
+        waitFor(QStringLiteral("flashcards.drawer"));
+        checkStep("a tile's cards");
+        click(QStringLiteral("peekSheet.close"));
+        waitUntilGone(QStringLiteral("flashcards.drawer"));
+        waitFor(QStringLiteral("flashcards.shelf"));
+    }
+
+    // From the flashcards place: a new card written through "Add cards" and saved.
     void writeANewCard()
     {
-        click(QStringLiteral("flashcards.list.createCard"));
+        click(QStringLiteral("flashcards.addCards"));
+        waitFor(QStringLiteral("flashcards.addCards.sheet"));
+        checkStep("the add-cards sheet");
+        click(QStringLiteral("flashcards.addCards.newCard"));
         auto* question = waitFor<QPlainTextEdit>(QStringLiteral("flashcards.detail.draft.question"));
         ASSERT_NE(question, nullptr);
         checkStep("the card editor");
         QTest::keyClicks(question, QStringLiteral("What does ATP store?"));
         click(QStringLiteral("flashcards.detail.save"));
-        auto* edit = waitFor(QStringLiteral("flashcards.detail.edit"));
-        EXPECT_TRUE(processEventsUntil([&] { return edit && edit->isVisible(); })) << "saved and shown";
+        waitUntilGone(QStringLiteral("flashcards.detail.draft.question"));
         checkStep("a saved card");
-        click(QStringLiteral("flashcards.detail.back"));
         waitFor(QStringLiteral("flashcards.root"));
     }
 

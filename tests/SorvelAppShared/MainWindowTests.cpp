@@ -4,6 +4,7 @@
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/SessionFixture.h"
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
+#include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 #include "SorvelAppShared/TabHosts/UserDefaultsReviewTabPreferencesRepository.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
@@ -115,7 +116,7 @@ TEST_F(MainWindowTest, TheDemoSessionShowsTheMenuAndALinkOpensTheWorkspaceOnItsP
     // The flashcards side opens the plan task's review at once and consumes the request.
     auto* flashcards = qobject_cast<FlashcardsTabView*>(workspace->content());
     ASSERT_NE(flashcards, nullptr);
-    EXPECT_NE(flashcards->reviewer(), nullptr);
+    EXPECT_NE(qobject_cast<FlashcardReviewerView*>(flashcards->currentScreen()), nullptr);
     EXPECT_FALSE(workspace->viewModel()->payload().has_value());
     for (const char* name : {"subject.header", "subject.title", "subject.tab.home", "subject.tab.documents",
                              "subject.tab.flashcards", "subject.tab.quizzes", "subject.settings", "nav.back"})

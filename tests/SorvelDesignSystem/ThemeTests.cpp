@@ -228,7 +228,10 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "chart.bar.doc.horizontal", "exclamationmark.circle", "calendar.badge.clock",
                            "doc.text.magnifyingglass",
                            // the card editor's view-only notice
-                           "lock"};
+                           "lock",
+                           // the flashcards shelf, today band, tutorial and add-cards sheet
+                           "archivebox", "pause.circle", "square.dashed", "square.and.pencil", "checkmark.square",
+                           "square.stack.3d.up", "doc", "rectangle.dashed", "square.and.arrow.down", "list.bullet"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

@@ -4,6 +4,8 @@
 #include "SorvelAppShared/TabHosts/SettingsTabView.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelData/Rest/TransportUrlFetcher.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "SorvelFeaturePlan/Narration/NarrationMediaControls.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
@@ -122,9 +124,27 @@ QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const S
 }
 
 QWidget* makeFlashcardsTabHost(const SubjectFlashcardsTabContext& context, const SubjectWorkspaceDependencies& dependencies,
-                               UploadSessions&)
+                               UploadSessions& uploadSessions)
 {
-    return new FlashcardsTabView(context, dependencies.flashcardsDependencies, dependencies.planDependencies);
+    const FlashcardReviewerEnvironment environment;
+    auto* model = new FlashcardsTabViewModel({
+        .dependencies = dependencies.flashcardsDependencies,
+        .generationDependencies = dependencies.generationDependencies,
+        .uploadViewModel = uploadSessions.viewModelForSet(context.setId),
+        .setFilesRepository = dependencies.documentsDependencies.setFilesRepository,
+        .setId = context.setId,
+        .clock = environment.clock,
+        .timeZone = environment.timeZone,
+    });
+    return new FlashcardsTabView({
+        .viewModel = model,
+        .pendingStore = &PendingGenerationsStore::shared(),
+        .planDependencies = dependencies.planDependencies,
+        .documentsDependencies = dependencies.documentsDependencies,
+        .context = context,
+        .preferences = dependencies.planDependencies.preferences,
+        .reviewerEnvironment = environment,
+    });
 }
 
 QWidget* makeQuizzesTabHost(const SubjectQuizzesTabContext&, const SubjectWorkspaceDependencies&, UploadSessions&)

@@ -132,7 +132,8 @@ protected:
                 focusArrived(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason());
             break;
         case QEvent::FocusOut:
-            if (ring_ && ring_->target() == ringTarget(static_cast<QWidget*>(watched))
+            // Qt also sends focus events to objects that are no widgets (the style, for one).
+            if (ring_ && watched->isWidgetType() && ring_->target() == ringTarget(static_cast<QWidget*>(watched))
                 && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
                 clearRing();
             break;

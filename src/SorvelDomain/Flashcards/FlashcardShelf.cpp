@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <algorithm>
+#include <limits>
 
 namespace sorvel {
 
@@ -158,6 +159,33 @@ FlashcardShelf FlashcardShelf::build(const std::optional<QList<SetFile>>& files,
     else
         shelf.extraNewBatch = std::min(shelf.totals.inQueue, batchSize);
     return shelf;
+}
+
+QString FlashcardShelfTile::cardsSummary(qint64 count, const FlashcardShelfTile& tile)
+{
+    const auto tr = [](const char* text, qint64 n) {
+        const int clamped = int(std::clamp<qint64>(n, 0, std::numeric_limits<int>::max()));
+        return QCoreApplication::translate("Flashcards", text, nullptr, clamped);
+    };
+    QString cards;
+    if (count == 0)
+        cards = QCoreApplication::translate("Flashcards", "No cards yet");
+    else if (count == 1 && tr("%n cards", 1) == QLatin1String("1 cards"))
+        cards = QCoreApplication::translate("Flashcards", "1 card"); // English without a translation
+    else
+        cards = tr("%n cards", count);
+    switch (tile.kind) {
+    case Kind::ankiDeck:
+        return QCoreApplication::translate("Flashcards", "%1 · Imported from Anki").arg(cards);
+    case Kind::pdf:
+    case Kind::document:
+        if (tile.pageCount)
+            return QCoreApplication::translate("Flashcards", "%1 · %n pages", nullptr, int(*tile.pageCount)).arg(cards);
+        return cards;
+    case Kind::unsourced:
+        return cards;
+    }
+    return cards;
 }
 
 } // namespace sorvel

@@ -63,6 +63,10 @@ struct FlashcardShelfTile {
     // Due cards, or new cards waiting while today's allowance admits some.
     bool hasWork(const QuickStats& counts) const { return counts.due > 0 || (counts.inQueue > 0 && newCardAllowance > 0); }
 
+    // The tile's subtitle: "No cards yet" or the count of cards, then by kind "· Imported from Anki"
+    // or the page count of a PDF or document that has one.
+    static QString cardsSummary(qint64 count, const FlashcardShelfTile& tile);
+
     bool operator==(const FlashcardShelfTile&) const = default;
 };
 
