@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <set>
 
 using namespace sorvel;
@@ -385,10 +386,12 @@ TEST_F(QuizApi, ImageAnswerLeavesNoBodyFileBehind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<LoopbackRequest> sent;
-        h.uploads.handle("POST", "/api/quiz/attempt/long-answer-image", [&](const LoopbackRequest& request, LoopbackResponse& response) {
-            const int status = c.statuses.at(std::min(sent.size(), c.statuses.size() - 1));
-            sent.push_back(request);
+        // The handler runs on the server's thread; what it saw is read back from the server.
+        const std::size_t earlier = h.uploads.requests().size();
+        std::atomic<std::size_t> calls = 0;
+        h.uploads.handle("POST", "/api/quiz/attempt/long-answer-image",
+                         [&calls, statuses = c.statuses](const LoopbackRequest&, LoopbackResponse& response) {
+            const int status = statuses.at(std::min(calls++, statuses.size() - 1));
             response.dropConnection = status == 0;
             response.status = status;
             if (status == 503)
@@ -407,6 +410,8 @@ TEST_F(QuizApi, ImageAnswerLeavesNoBodyFileBehind)
             failure = "transport";
         }
         EXPECT_EQ(failure, c.failure.value_or(""));
+        const std::vector<LoopbackRequest> all = h.uploads.requests();
+        const std::vector<LoopbackRequest> sent(all.begin() + qsizetype(std::min(earlier, all.size())), all.end());
         EXPECT_EQ(sent.size(), c.sends);
         EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
         ASSERT_FALSE(sent.empty());
