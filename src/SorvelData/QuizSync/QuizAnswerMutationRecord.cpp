@@ -1,5 +1,7 @@
 #include "SorvelData/QuizSync/QuizAnswerMutationRecord.h"
 
+#include "SorvelDomain/Foundation/JournalSequence.h"
+
 #include "SorvelData/QuizSync/QuizJournalSupport.h"
 #include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
@@ -149,7 +151,7 @@ Record Record::fromJson(const QJsonValue& value)
     r.id = in.required<QString>("id");
     r.commandId = in.required<QString>("commandId");
     try {
-        r.sequence = quiz_journal::decodeSequence(in.raw("sequence"));
+        r.sequence = journal::decodeSequence(in.raw("sequence"));
     } catch (DecodingError& e) {
         e.prependKey(QStringLiteral("sequence"));
         throw;
@@ -179,7 +181,7 @@ QJsonValue Record::toJson() const
         .setIfPresent("expectedAnswers", expectedAnswers)
         .set("id", id)
         .set("commandId", commandId)
-        .setRaw("sequence", quiz_journal::encodeSequence(sequence))
+        .setRaw("sequence", journal::encodeSequence(sequence))
         .set("createdAtMs", createdAtMs)
         .set("attemptCount", attemptCount)
         .setIfPresent("lastError", lastError)

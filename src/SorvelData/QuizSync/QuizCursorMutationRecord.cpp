@@ -1,5 +1,7 @@
 #include "SorvelData/QuizSync/QuizCursorMutationRecord.h"
 
+#include "SorvelDomain/Foundation/JournalSequence.h"
+
 #include "SorvelData/QuizSync/QuizJournalSupport.h"
 #include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
@@ -93,7 +95,7 @@ Record Record::fromJson(const QJsonValue& value)
     if (!in.has("sequence"))
         in.required<qint64>("sequence"); // missing or null: its own error
     try {
-        r.sequence = quiz_journal::decodeSequence(in.raw("sequence"));
+        r.sequence = journal::decodeSequence(in.raw("sequence"));
     } catch (DecodingError& e) {
         e.prependKey(QStringLiteral("sequence"));
         throw;
@@ -109,7 +111,7 @@ QJsonValue Record::toJson() const
 {
     json::Writer out;
     out.set("id", id)
-        .setRaw("sequence", quiz_journal::encodeSequence(sequence))
+        .setRaw("sequence", journal::encodeSequence(sequence))
         .set("createdAtMs", createdAtMs)
         .set("attemptCount", attemptCount)
         .setIfPresent("lastError", lastError)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QJsonValue>
 #include <QString>
 #include <exception>
 
@@ -11,11 +10,6 @@ class FileStore;
 
 // Steps the two quiz journals share.
 namespace quiz_journal {
-
-// A record's "sequence": unsigned 64 bits; missing or null reads as 0, a negative or fractional
-// number fails.
-quint64 decodeSequence(const QJsonValue& value);
-QJsonValue encodeSequence(quint64 sequence);
 
 // The error's own description (its message for our errors).
 QString describe(const std::exception& error);

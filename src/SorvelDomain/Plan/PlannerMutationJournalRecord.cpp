@@ -1,5 +1,7 @@
 #include "SorvelDomain/Plan/PlannerMutationJournalRecord.h"
 
+#include "SorvelDomain/Foundation/JournalSequence.h"
+
 #include "SorvelDomain/Foundation/DateTime.h"
 #include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
@@ -67,36 +69,6 @@ QString statusPart(const std::optional<QString>& status)
 bool isSkip(const std::optional<QString>& status)
 {
     return status && *status == u"skipped";
-}
-
-// ---- the record's sequence: unsigned 64 bits ----
-
-quint64 decodeSequence(const QJsonValue& value)
-{
-    if (value.isUndefined() || value.isNull())
-        return 0;
-    if (!value.isDouble())
-        throw DecodingError::typeMismatch(QStringLiteral("an unsigned integer"));
-    if (const auto whole = json::wholeNumber(value)) {
-        if (*whole < 0)
-            throw DecodingError::dataCorrupted(QStringLiteral("Number %1 is negative").arg(*whole));
-        return quint64(*whole);
-    }
-    // Beyond the signed range JSON numbers arrive as doubles; the nearest one in range is taken
-    // (2^64 itself is how the largest sequence reads back).
-    constexpr double signedLimit = 9223372036854775808.0;
-    constexpr double unsignedLimit = 18446744073709551616.0;
-    const double d = value.toDouble();
-    if (std::isfinite(d) && d == std::trunc(d) && d >= signedLimit && d <= unsignedLimit)
-        return d == unsignedLimit ? std::numeric_limits<quint64>::max() : quint64(d);
-    throw DecodingError::dataCorrupted(QStringLiteral("Number %1 is not an unsigned 64-bit integer").arg(d));
-}
-
-QJsonValue encodeSequence(quint64 sequence)
-{
-    if (sequence <= quint64(std::numeric_limits<qint64>::max()))
-        return QJsonValue(qint64(sequence));
-    return QJsonValue(double(sequence));
 }
 
 } // namespace
@@ -428,7 +400,7 @@ PlannerMutationJournalRecord PlannerMutationJournalRecord::fromJson(const QJsonV
     PlannerMutationJournalRecord record;
     record.id = in.required<QString>("id");
     try {
-        record.sequence = decodeSequence(in.raw("sequence"));
+        record.sequence = journal::decodeSequence(in.raw("sequence"));
     } catch (DecodingError& e) {
         e.prependKey(QStringLiteral("sequence"));
         throw;
@@ -449,7 +421,7 @@ template <class Out>
 void writeFields(const PlannerMutationJournalRecord& r, Out& out)
 {
     out.set("id", r.id)
-        .setRaw("sequence", encodeSequence(r.sequence))
+        .setRaw("sequence", journal::encodeSequence(r.sequence))
         .set("createdAtMs", r.createdAtMs)
         .set("attemptCount", r.attemptCount)
         .setIfPresent("lastAttemptAtMs", r.lastAttemptAtMs)
