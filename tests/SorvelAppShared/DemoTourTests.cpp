@@ -645,14 +645,23 @@ public:
 
         click(QStringLiteral("flashcards.shelf.browseAll"));
         waitFor(QStringLiteral("flashcards.list"));
+        waitForNameStartingWith(QStringLiteral("flashcards.browse.row."));
+        waitFor(QStringLiteral("flashcards.browse.bar"));
         checkStep("all cards");
+        click(QStringLiteral("flashcards.browse.filter"));
+        waitFor(QStringLiteral("flashcards.filter"));
+        checkStep("the card filter", {QStringLiteral("flashcards.list.filterSheet")});
+        click(QStringLiteral("flashcards.filter.done"));
+        waitUntilGone(QStringLiteral("flashcards.filter"));
         click(QStringLiteral("flashcards.back"));
         waitFor(QStringLiteral("flashcards.today"));
 
         click(QStringLiteral("flashcards.shelf.tile.browse"));
         waitFor(QStringLiteral("flashcards.drawer"));
+        waitFor(QStringLiteral("flashcards.drawer.toolbar"));
+        waitForNameStartingWith(QStringLiteral("flashcards.browse.row."));
         checkStep("a tile's cards");
-        click(QStringLiteral("peekSheet.close"));
+        click(QStringLiteral("flashcards.drawer.close"));
         waitUntilGone(QStringLiteral("flashcards.drawer"));
         waitFor(QStringLiteral("flashcards.shelf"));
     }

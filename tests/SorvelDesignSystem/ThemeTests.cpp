@@ -231,7 +231,11 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "lock",
                            // the flashcards shelf, today band, tutorial and add-cards sheet
                            "archivebox", "pause.circle", "square.dashed", "square.and.pencil", "checkmark.square",
-                           "square.stack.3d.up", "doc", "rectangle.dashed", "square.and.arrow.down", "list.bullet"};
+                           "square.stack.3d.up", "doc", "rectangle.dashed", "square.and.arrow.down", "list.bullet",
+                           // the card list, its bar and rows, the filter and share sheets
+                           "trash", "folder", "tag", "magnifyingglass", "circle", "text.bubble", "tray.and.arrow.up",
+                           "play.circle", "arrow.clockwise", "square.and.arrow.up", "arrow.up.forward.square",
+                           "arrow.uturn.backward", "line.3.horizontal.decrease.circle"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

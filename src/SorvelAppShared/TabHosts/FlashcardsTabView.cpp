@@ -572,6 +572,9 @@ QWidget* FlashcardsTabView::makeScreen(Pushed screen)
                 if (self)
                     self->refreshShelf();
             },
+            .clock = inputs_.reviewerEnvironment.clock,
+            .random = inputs_.reviewerEnvironment.random,
+            .timeZone = inputs_.reviewerEnvironment.timeZone,
         });
         return withBack(list, back);
     }
@@ -632,6 +635,15 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
             .dependencies = model_->dependencies(),
             .setId = model_->setId(),
             .drawer = std::move(drawer),
+            .onClose = [self] {
+                if (!self)
+                    return;
+                self->drawerTile_.reset();
+                self->sync();
+            },
+            .clock = inputs_.reviewerEnvironment.clock,
+            .random = inputs_.reviewerEnvironment.random,
+            .timeZone = inputs_.reviewerEnvironment.timeZone,
         });
         return peek(drawerTile_->name, list, QSize(560, 480));
     }

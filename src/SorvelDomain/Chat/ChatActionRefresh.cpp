@@ -48,6 +48,11 @@ bool Change::touchesSubjects() const
     return false;
 }
 
+bool Change::touchesCards(const QString& setId) const
+{
+    return areas.contains(QStringLiteral("cards")) && setIds.contains(setId);
+}
+
 QString notificationName() { return QStringLiteral("sorvel.chatActions.applied"); }
 
 void announceAppliedActions(const Change& change)

@@ -31,6 +31,8 @@ struct Change {
 
     // The list of subjects may have changed: an area is exactly "library", "subjects" or "structure".
     bool touchesSubjects() const;
+    // The change reached this subject's cards: the area "cards" and the subject among the set ids.
+    bool touchesCards(const QString& setId) const;
     bool operator==(const Change&) const = default;
 };
 

@@ -1,27 +1,816 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
 
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelFeatureContracts/Stores/TabScrollAnchorStore.h"
+#include "SorvelFeatureFlashcards/Browse/FlashcardBrowseBar.h"
+#include "SorvelFeatureFlashcards/Browse/FlashcardBrowseFilterSheet.h"
+#include "SorvelFeatureFlashcards/Browse/FlashcardBrowseRow.h"
+#include "SorvelFeatureFlashcards/Browse/FlashcardDeckShareSheet.h"
+#include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndoToast.h"
+#include "SorvelFeatureFlashcards/BrowseActions/FlashcardSuspendDateSheet.h"
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailViewModel.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardFileDrawerViews.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardListRules.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace sorvel {
 
+namespace C = Theme::Colors;
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+
+namespace {
+
+const QString anchorTab = QStringLiteral("flashcards");
+
+QList<FlashcardPageGroup<FlashcardListItem>> pageGroups(const QList<FlashcardListItem>& visible)
+{
+    return FlashcardPageGroup<FlashcardListItem>::grouped(visible, [](const FlashcardListItem& item) { return item.pageIndex(); });
+}
+
+// A sheet over the list holding what `make` builds with the sheet's own close action.
+QDialog* presentSheet(QWidget* parent, const QString& name, const QString& title,
+                      const std::function<QWidget*(std::function<void()> close)>& make)
+{
+    auto holder = std::make_shared<QPointer<QDialog>>();
+    // Queued: the sheet may be closed from inside a callback of what it holds.
+    QWidget* content = make([holder] {
+        if (*holder)
+            QMetaObject::invokeMethod(holder->data(), &QDialog::close, Qt::QueuedConnection);
+    });
+    QDialog* dialog = makeSorvelSheet(parent, name, title, content);
+    *holder = dialog;
+    dialog->open();
+    return dialog;
+}
+
+} // namespace
+
 FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
 {
+    if (!inputs_.clock)
+        inputs_.clock = Clock::system();
+    if (!inputs_.random)
+        inputs_.random = RandomSource::system();
+    if (!inputs_.onStartReview && inputs_.drawer)
+        inputs_.onStartReview = inputs_.drawer->onStartReview;
     setObjectName(inputs_.drawer ? QStringLiteral("flashcards.drawer") : QStringLiteral("flashcards.list"));
-    const QString title = inputs_.drawer ? inputs_.drawer->initialTile.name : flashcardsText("All cards");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SorvelEmptyState(title, std::nullopt, QStringLiteral("list.bullet"), {}));
+    model_ = new FlashcardListViewModel(inputs_.dependencies, inputs_.setId,
+                                        inputs_.drawer ? std::optional(inputs_.drawer->initialTile.scope) : std::nullopt,
+                                        {.clock = inputs_.clock, .timeZone = inputs_.timeZone}, this);
+    connect(model_, &FlashcardListViewModel::changed, this, &FlashcardListView::scheduleUpdate);
+    connect(&PendingGenerationsStore::shared(), &PendingGenerationsStore::recordsChanged, this, &FlashcardListView::scheduleUpdate);
+    const QPointer<FlashcardListView> self(this);
+    ChatActionRefresh::observeAppliedActions(this, [self](const ChatActionRefresh::Change& change) {
+        if (self && change.touchesCards(self->inputs_.setId))
+            self->model_->refresh();
+    });
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    top_ = new QVBoxLayout;
+    top_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(top_);
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("flashcards.list.search"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textEdited, model_, &FlashcardListViewModel::setSearchText);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(24, 8, 24, 0);
+    searchRow->addWidget(search_);
+    column->addLayout(searchRow);
+    rows_ = new FlashcardRowList(this);
+    rows_->setObjectName(QStringLiteral("flashcards.list.rows"));
+    connect(rows_, &FlashcardRowList::topKeyChanged, this, [this](const std::optional<QString>& key) {
+        if (!inputs_.drawer)
+            TabScrollAnchorStore::shared().setAnchor(key, inputs_.setId, anchorTab);
+    });
+    column->addWidget(rows_, 1);
+    bottom_ = new QVBoxLayout;
+    bottom_->setSpacing(0);
+    toast_ = new FlashcardBrowseUndoToast(inputs_.clock, this);
+    toast_->setObjectName(QStringLiteral("flashcards.list.undoToast"));
+    auto* toastRow = new QHBoxLayout;
+    toastRow->setContentsMargins(16, 0, 16, 6);
+    toastRow->addWidget(toast_);
+    bottom_->addLayout(toastRow);
+    column->addLayout(bottom_);
+    rebuild();
 }
+
+FlashcardListView::~FlashcardListView() = default;
 
 void FlashcardListView::startReview(const FlashcardShelfTile& tile) const
 {
     if (inputs_.onStartReview)
         inputs_.onStartReview(tile);
-    else if (inputs_.drawer && inputs_.drawer->onStartReview)
-        inputs_.drawer->onStartReview(tile);
+}
+
+std::optional<FlashcardShelfTile> FlashcardListView::currentTile() const
+{
+    if (!inputs_.drawer)
+        return std::nullopt;
+    return inputs_.drawer->currentTile(model_->fileScope());
+}
+
+QList<FlashcardListItem> FlashcardListView::targetItems() const
+{
+    return FlashcardListRules::targetItems(model_->visibleItems(), selectedIds_);
+}
+
+QList<QString> FlashcardListView::selectedCardIds() const
+{
+    return FlashcardListRules::selectedCardIds(model_->visibleItems(), selectedIds_);
+}
+
+qint64 FlashcardListView::reviewableCount() const
+{
+    const std::optional<FlashcardShelfTile> tile = currentTile();
+    return FlashcardListRules::reviewableCount(targetItems(), tile ? tile->newCardAllowance : inputs_.browseNewCardAllowance);
+}
+
+QuickStats FlashcardListView::drawerStats(const FlashcardShelfTile& tile) const
+{
+    if (!model_->lastLoadCompletedAt() || (model_->isLoading() && model_->scopedItems().isEmpty()))
+        return tile.stats;
+    return model_->quickStats(inputs_.clock->now());
+}
+
+void FlashcardListView::scheduleUpdate()
+{
+    if (updateScheduled_)
+        return;
+    updateScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (updateScheduled_)
+            rebuild();
+    });
+}
+
+void FlashcardListView::updateNow()
+{
+    if (updateScheduled_)
+        rebuild();
+}
+
+void FlashcardListView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    const QPointer<FlashcardListView> self(this);
+    model_->load([self] {
+        if (self)
+            self->restoreScrollAnchor();
+    });
+}
+
+void FlashcardListView::restoreScrollAnchor()
+{
+    if (inputs_.drawer)
+        return;
+    const std::optional<QString> anchor = TabScrollAnchorStore::shared().anchor(inputs_.setId, anchorTab);
+    if (!anchor)
+        return;
+    const QList<FlashcardListItem> visible = model_->visibleItems();
+    if (std::none_of(visible.cbegin(), visible.cend(), [&](const FlashcardListItem& item) { return item.id() == *anchor; }))
+        return;
+    updateNow();
+    rows_->scrollToKey(*anchor);
+}
+
+void FlashcardListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Refresh)) {
+        model_->refresh();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FlashcardListView::onLoadCompleted()
+{
+    const std::optional<QDateTime>& completed = model_->lastLoadCompletedAt();
+    if (completed == seenLoadCompletion_)
+        return;
+    seenLoadCompletion_ = completed;
+    const std::optional<QDateTime>& started = model_->lastLoadStartedAt();
+    if (!started)
+        return;
+    PendingGenerationsStore& store = PendingGenerationsStore::shared();
+    for (const PendingGenerationRecord& record : store.records(inputs_.setId, PendingGenerationKind::flashcards)) {
+        if (record.startedAt <= *started)
+            store.remove(record.id);
+    }
+}
+
+void FlashcardListView::rebuild()
+{
+    updateScheduled_ = false;
+    onLoadCompleted();
+    const QList<FlashcardListItem> scoped = model_->scopedItems();
+    const QList<FlashcardListItem> visible = model_->visibleItems();
+    const std::optional<FlashcardShelfTile> tile = currentTile();
+
+    // Top bar: the drawer's bar or the title, then Select / Done and Create Card.
+    // Old parts leave the screen at once (no lookup finds them) but go later: one may be the
+    // sender of the event being handled.
+    const auto retire = [](QWidget* widget) {
+        if (!widget)
+            return;
+        widget->hide();
+        widget->setParent(nullptr);
+        widget->deleteLater();
+    };
+    retire(topBar_);
+    topBar_ = new QWidget(this);
+    auto* bar = new QHBoxLayout(topBar_);
+    bar->setContentsMargins(tile ? 0 : 24, 8, 24, 0);
+    if (tile) {
+        bar->addWidget(new FlashcardFileDrawerToolbar(
+                           *inputs_.drawer, *tile, drawerStats(*tile).total,
+                           [this](const FlashcardShelfTile& next) { selectDrawerTile(next); },
+                           [this] {
+                               if (inputs_.onClose)
+                                   inputs_.onClose();
+                           }),
+                       1);
+    } else {
+        auto* title = new ThemedText(flashcardsText("All Cards"), flashcardsFont(TextStyle::title2, Weight::bold), C::textPrimary());
+        title->setObjectName(QStringLiteral("flashcards.list.title"));
+        bar->addWidget(title, 1);
+    }
+    if (!scoped.isEmpty()) {
+        auto* select = new SorvelButton(selectedIds_ ? flashcardsText("Done") : flashcardsText("Select"), SorvelTextButtonStyle{}, topBar_);
+        select->setObjectName(QStringLiteral("flashcards.browse.select"));
+        connect(select, &QAbstractButton::clicked, this, &FlashcardListView::toggleSelectionMode);
+        bar->addWidget(select);
+    }
+    if (inputs_.onCardCreated) {
+        auto* create = new SorvelButton(flashcardsText("Create Card"), SorvelTextButtonStyle{}, topBar_);
+        create->setObjectName(QStringLiteral("flashcards.list.createCard"));
+        create->setSymbol(QStringLiteral("plus"));
+        connect(create, &QAbstractButton::clicked, this, &FlashcardListView::openCreateCard);
+        bar->addWidget(create);
+    }
+    top_->addWidget(topBar_);
+    search_->setPlaceholderText(tile ? FlashcardFileDrawer::searchPrompt(*tile) : flashcardsText("Search"));
+    if (search_->text() != model_->searchText())
+        search_->setText(model_->searchText());
+
+    // Rows, grouped by page for a PDF tile.
+    QList<FlashcardListItem> flat = visible;
+    QHash<QString, std::optional<qint64>> groupStarts;
+    if (tile && tile->kind == FlashcardShelfTile::Kind::pdf) {
+        flat.clear();
+        for (const auto& group : pageGroups(visible)) {
+            if (!group.items.isEmpty())
+                groupStarts.insert(group.items.first().id(), group.pageIndex);
+            flat.append(group.items);
+        }
+    }
+    rows_->setHeader(makeHeader(visible, scoped));
+    QList<QString> keys;
+    keys.reserve(flat.size());
+    for (const FlashcardListItem& item : flat)
+        keys.append(item.id());
+    rows_->setRows(keys, [this, flat, groupStarts](qsizetype index) {
+        const FlashcardListItem& item = flat[index];
+        const auto start = groupStarts.constFind(item.id());
+        return makeRow(item, index == flat.size() - 1,
+                       start == groupStarts.cend() ? std::nullopt
+                                                   : std::optional<std::optional<qint64>>(start.value()));
+    });
+
+    // Bottom: the generate footer of an empty PDF, else the bar while there are cards.
+    retire(std::exchange(bottomBar_, nullptr));
+    if (tile && tile->kind == FlashcardShelfTile::Kind::pdf && drawerStats(*tile).total == 0) {
+        bottomBar_ = new FlashcardFileDrawerGenerateFooter([this] {
+            const std::optional<FlashcardShelfTile> current = currentTile();
+            if (current && current->scope.kind() == FlashcardFileScope::Kind::file && inputs_.drawer->onGenerate)
+                inputs_.drawer->onGenerate(current->scope.hash());
+        }, this);
+    } else if (!scoped.isEmpty()) {
+        const QList<FlashcardListItem> targets = FlashcardListRules::targetItems(visible, selectedIds_);
+        const qint64 reviewable = FlashcardListRules::reviewableCount(
+            targets, tile ? tile->newCardAllowance : inputs_.browseNewCardAllowance);
+        std::function<void()> move;
+        if (inputs_.moveTracker && inputs_.moveTracker->enabled()) {
+            move = [this] {
+                const std::optional<FlashcardShelfTile> current = currentTile();
+                inputs_.moveTracker->presentMoveSheet(
+                    {SubjectMoveRequest::Kind::cards(SubjectMoveSelector::cardIds(selectedCardIds())), inputs_.setId,
+                     current ? current->name : flashcardsText("All Cards")});
+            };
+        }
+        bottomBar_ = new FlashcardBrowseBar(
+            {.selectedCount = selectedIds_ ? std::optional<qint64>(targets.size()) : std::nullopt,
+             .reviewCount = reviewable,
+             .canReview = bool(inputs_.onStartReview) && reviewable > 0,
+             .filterCount = FlashcardListRules::filterCount(*model_),
+             .selection = targets,
+             .now = inputs_.clock->now(),
+             .zone = model_->timeZone(),
+             .onFilter = [this] { openFilter(); },
+             .onReview = [this] { startReview(); },
+             .onChange = [this](const FlashcardStateChange& change) { applyChange(change, selectedCardIds()); },
+             .onPickSuspendDate = [this] { pickSuspendDate(selectedCardIds()); },
+             .onDelete = [this] { askDelete(selectedCardIds()); },
+             .onMoveSelection = move,
+             .options = [this](QMenu* menu) { fillOptions(menu); }},
+            this);
+    }
+    if (bottomBar_)
+        bottom_->addWidget(bottomBar_);
+    if (model_->deleteFailure() && !showingDeleteFailure_)
+        showDeleteFailure();
+}
+
+QWidget* FlashcardListView::makeHeader(const QList<FlashcardListItem>& visible, const QList<FlashcardListItem>& scoped)
+{
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("flashcards.list.header"));
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const std::optional<FlashcardShelfTile> tile = currentTile();
+    if (tile) {
+        const QuickStats stats = drawerStats(*tile);
+        if (stats.total >= 1) {
+            QList<qint64> pages;
+            if (tile->kind == FlashcardShelfTile::Kind::pdf) {
+                for (const auto& group : pageGroups(visible)) {
+                    if (group.pageIndex)
+                        pages.append(*group.pageIndex);
+                }
+            }
+            column->addWidget(new FlashcardFileDrawerSummary(stats, pages, [this](qint64 page) { jumpToPage(page); }));
+        }
+    }
+    if (model_->isLoading() && visible.isEmpty()) {
+        auto* loading = new QProgressBar;
+        loading->setObjectName(QStringLiteral("flashcards.list.loading"));
+        loading->setRange(0, 0);
+        loading->setFormat(flashcardsText("Loading cards..."));
+        loading->setAccessibleName(flashcardsText("Loading cards..."));
+        column->addSpacing(32);
+        column->addWidget(loading);
+        column->addSpacing(32);
+    }
+    if (const auto& error = model_->errorMessage()) {
+        auto* callout = new SorvelCallout(*error, std::nullopt, std::nullopt, SorvelCalloutTone::critical);
+        callout->setObjectName(QStringLiteral("flashcards.list.error"));
+        column->addWidget(callout);
+        column->addSpacing(10);
+    }
+    if (!model_->isLoading() && visible.isEmpty() && !model_->errorMessage()) {
+        const FlashcardListRules::EmptyState empty = FlashcardListRules::emptyState(model_->searchText(), model_->hasActiveFilters(), tile);
+        QList<QWidget*> actions;
+        if (empty.offersClearSearch) {
+            auto* clear = new SorvelButton(flashcardsText("Clear search"), SorvelSecondaryButtonStyle{});
+            clear->setObjectName(QStringLiteral("flashcards.list.clearSearch"));
+            connect(clear, &QAbstractButton::clicked, this, [this] { model_->setSearchText(QString()); });
+            actions.append(clear);
+        }
+        auto* state = new SorvelEmptyState(empty.title, empty.message.isEmpty() ? std::nullopt : std::optional(empty.message),
+                                           empty.symbol, actions);
+        state->setObjectName(QStringLiteral("flashcards.list.empty"));
+        column->addWidget(state);
+    }
+    if (model_->hasActiveFilters() || selectedIds_) {
+        auto* summary = new QHBoxLayout;
+        summary->setSpacing(10);
+        const auto font = flashcardsFont(TextStyle::footnote, Weight::semibold);
+        if (selectedIds_) {
+            const qsizetype selected = FlashcardListRules::targetItems(visible, selectedIds_).size();
+            auto* count = new ThemedText(flashcardsText("%n selected", int(selected)), font, C::textSecondary());
+            count->setObjectName(QStringLiteral("flashcards.list.selectedCount"));
+            summary->addWidget(count);
+            summary->addStretch();
+            const bool all = visible.size() == selected;
+            auto* toggle = new SorvelButton(all ? flashcardsText("Deselect all") : flashcardsText("Select all"), SorvelTextButtonStyle{});
+            toggle->setObjectName(QStringLiteral("flashcards.list.selectAll"));
+            connect(toggle, &QAbstractButton::clicked, this, [this, all] {
+                QSet<QString> next = selectedIds_.value_or(QSet<QString>());
+                for (const FlashcardListItem& item : model_->visibleItems()) {
+                    if (all)
+                        next.remove(item.id());
+                    else
+                        next.insert(item.id());
+                }
+                selectedIds_ = next;
+                scheduleUpdate();
+            });
+            summary->addWidget(toggle);
+        } else {
+            auto* count = new ThemedText(flashcardsText("%1 of %2 cards").arg(visible.size()).arg(scoped.size()), font, C::textSecondary());
+            count->setObjectName(QStringLiteral("flashcards.list.filteredCount"));
+            summary->addWidget(count);
+            summary->addStretch();
+            auto* clear = new SorvelButton(flashcardsText("Clear filters"), SorvelTextButtonStyle{});
+            clear->setObjectName(QStringLiteral("flashcards.list.clearFilters"));
+            connect(clear, &QAbstractButton::clicked, model_, &FlashcardListViewModel::clearFilters);
+            summary->addWidget(clear);
+        }
+        column->addLayout(summary);
+        column->addSpacing(6);
+        if (!selectedIds_ && (model_->fileFilter() || !model_->statusFilter().isEmpty() || !model_->tagFilter().isEmpty())) {
+            auto* chips = new QHBoxLayout;
+            chips->setSpacing(8);
+            const auto chip = [&](const QString& name, const QString& label, std::function<void()> remove) {
+                auto* button = new SorvelButton(label, SorvelSecondaryButtonStyle{});
+                button->setObjectName(name);
+                button->setSymbol(QStringLiteral("xmark"));
+                button->setAccessibleName(flashcardsText("Remove filter %1").arg(label));
+                connect(button, &QAbstractButton::clicked, this, std::move(remove));
+                chips->addWidget(button);
+            };
+            if (const auto& file = model_->fileFilter()) {
+                for (const FlashcardShelfTile& each : inputs_.browseTiles) {
+                    if (each.scope == *file) {
+                        chip(QStringLiteral("flashcards.list.chip.file"), each.name, [this] { model_->setFileFilter(std::nullopt); });
+                        break;
+                    }
+                }
+            }
+            for (const FlashcardBucketStyle style : FlashcardListRules::statusChips(model_->statusFilter())) {
+                chip(QStringLiteral("flashcards.list.chip.status"), flashcardBucketTitle(style), [this, style] {
+                    QSet<FlashcardBucketStyle> next = model_->statusFilter();
+                    next.remove(style);
+                    model_->setStatusFilter(next);
+                });
+            }
+            for (const auto& entry : FlashcardListRules::tagChips(model_->tagFilter())) {
+                chip(QStringLiteral("flashcards.list.chip.tag"), entry.second, [this, tag = entry.first] {
+                    QSet<QString> next = model_->tagFilter();
+                    next.remove(tag);
+                    model_->setTagFilter(next);
+                });
+            }
+            chips->addStretch();
+            column->addLayout(chips);
+            column->addSpacing(10);
+        }
+    }
+    if (!inputs_.drawer) {
+        for (const PendingGenerationRecord& record :
+             PendingGenerationsStore::shared().records(inputs_.setId, PendingGenerationKind::flashcards)) {
+            auto* banner = new QWidget;
+            banner->setObjectName(QStringLiteral("flashcards.list.generating"));
+            auto* row = new QHBoxLayout(banner);
+            row->setContentsMargins(16, 16, 16, 16);
+            row->setSpacing(10);
+            auto* spinner = new QProgressBar;
+            spinner->setRange(0, 0);
+            spinner->setTextVisible(false);
+            spinner->setFixedWidth(24);
+            row->addWidget(spinner);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            texts->addWidget(new ThemedText(flashcardsText("Generating flashcards"), flashcardsFont(TextStyle::subheadline, Weight::semibold),
+                                            C::textPrimary()));
+            texts->addWidget(new ThemedText(record.label, flashcardsFont(TextStyle::caption, Weight::regular), C::textSecondary()));
+            row->addLayout(texts, 1);
+            column->addWidget(banner);
+            column->addSpacing(10);
+        }
+    }
+    return header;
+}
+
+QWidget* FlashcardListView::makeRow(const FlashcardListItem& item, bool last, const std::optional<std::optional<qint64>>& pageHeader)
+{
+    const QString id = item.id();
+    auto* row = new FlashcardBrowseRow(
+        {.item = item,
+         .isSelected = selectedIds_ ? std::optional(selectedIds_->contains(id)) : std::nullopt,
+         .showsAnswer = showsAnswers_,
+         .showsTags = showsTags_,
+         .showsDivider = !last,
+         .pageHeader = pageHeader,
+         .deleting = model_->deletingIds().contains(id),
+         .now = inputs_.clock->now(),
+         .zone = model_->timeZone(),
+         .onOpen = [this, item](bool editing) { openCard(item, editing); },
+         .onToggle = [this, id] {
+             if (!selectedIds_)
+                 return;
+             if (!selectedIds_->remove(id))
+                 selectedIds_->insert(id);
+             scheduleUpdate();
+         },
+         .onChange = [this, id](const FlashcardStateChange& change) { applyChange(change, {id}); },
+         .onPickSuspendDate = [this, id] { pickSuspendDate({id}); },
+         .onDelete = [this, id] { askDelete({id}); }});
+    return row;
+}
+
+void FlashcardListView::toggleSelectionMode()
+{
+    if (selectedIds_)
+        selectedIds_.reset();
+    else
+        selectedIds_ = QSet<QString>();
+    scheduleUpdate();
+}
+
+void FlashcardListView::applyChange(const FlashcardStateChange& change, const QList<QString>& ids)
+{
+    const QList<QString> kept = FlashcardListRules::applicableIds(change, model_->cards(), ids);
+    if (kept.isEmpty())
+        return;
+    const QPointer<FlashcardListView> self(this);
+    model_->changeCardState(change, kept, [self, change, kept](bool ok) {
+        if (!self || !ok)
+            return;
+        if (self->selectedIds_)
+            self->selectedIds_ = QSet<QString>();
+        const FlashcardBrowseUndo record{change, kept};
+        self->undo_ = record;
+        self->toast_->show(
+            record, [self] {
+                if (self)
+                    self->undoStateChange();
+            },
+            [self, record] {
+                if (self && self->undo_ == record)
+                    self->undo_.reset();
+            });
+        self->scheduleUpdate();
+    });
+}
+
+void FlashcardListView::undoStateChange()
+{
+    if (!undo_)
+        return;
+    const FlashcardBrowseUndo record = *std::exchange(undo_, std::nullopt);
+    toast_->dismiss();
+    model_->changeCardState(inverseStateChange(record.change), record.cardIds);
+    scheduleUpdate();
+}
+
+void FlashcardListView::startReview()
+{
+    const std::optional<FlashcardShelfTile> tile = currentTile();
+    const FlashcardShelfTile chosen = FlashcardListRules::reviewTile(
+        targetItems(), inputs_.drawer ? &*inputs_.drawer : nullptr, tile.value_or(FlashcardShelfTile{}), selectedIds_.has_value(),
+        model_->hasActiveFilters(), tile ? tile->newCardAllowance : inputs_.browseNewCardAllowance, inputs_.clock->now(),
+        model_->timeZone());
+    startReview(chosen);
+}
+
+void FlashcardListView::selectDrawerTile(const FlashcardShelfTile& tile)
+{
+    jumpedPage_.reset();
+    if (selectedIds_)
+        selectedIds_ = QSet<QString>();
+    model_->setFileScope(tile.scope);
+    model_->load();
+}
+
+void FlashcardListView::jumpToPage(qint64 page)
+{
+    jumpedPage_ = page;
+    for (const auto& group : pageGroups(model_->visibleItems())) {
+        if (group.pageIndex == page) {
+            if (!group.items.isEmpty())
+                rows_->scrollToKey(group.items.first().id());
+            return;
+        }
+    }
+}
+
+void FlashcardListView::exportVisibleCards()
+{
+    const std::optional<QList<QString>> ids =
+        FlashcardListRules::exportIds(model_->hasActiveFilters(), inputs_.drawer.has_value(), model_->visibleItems());
+    model_->exportApkg(ids, [](const std::optional<FlashcardApkgExport>& exported) {
+        if (exported)
+            openServerUrl(QUrl(exported->url, QUrl::StrictMode), "flashcards.export.openRefused");
+    });
+}
+
+void FlashcardListView::shareDeck()
+{
+    presentSheet(this, QStringLiteral("flashcards.list.shareSheet"), flashcardsText("Share deck"),
+                 [this](std::function<void()> close) { return new FlashcardDeckShareSheet(model_, std::move(close)); });
+    model_->createShare(false);
+}
+
+void FlashcardListView::fillOptions(QMenu* menu)
+{
+    QAction* answers = menu->addAction(flashcardsText("Show answers"));
+    answers->setObjectName(QStringLiteral("flashcards.list.showAnswers"));
+    answers->setIcon(IconProvider::icon(QStringLiteral("text.bubble")));
+    answers->setCheckable(true);
+    answers->setChecked(showsAnswers_);
+    connect(answers, &QAction::toggled, this, [this](bool on) {
+        showsAnswers_ = on;
+        scheduleUpdate();
+    });
+    QAction* tags = menu->addAction(flashcardsText("Show tags"));
+    tags->setObjectName(QStringLiteral("flashcards.list.showTags"));
+    tags->setIcon(IconProvider::icon(QStringLiteral("tag")));
+    tags->setCheckable(true);
+    tags->setChecked(showsTags_);
+    connect(tags, &QAction::toggled, this, [this](bool on) {
+        showsTags_ = on;
+        scheduleUpdate();
+    });
+    menu->addSeparator();
+    const std::optional<FlashcardShelfTile> tile = currentTile();
+    const FlashcardListRules::Options options =
+        FlashcardListRules::options(inputs_.drawer ? &*inputs_.drawer : nullptr, tile.value_or(FlashcardShelfTile{}));
+    if (options.openPdf) {
+        QAction* open = menu->addAction(flashcardsText("Open PDF"));
+        open->setObjectName(QStringLiteral("flashcards.list.openPdf"));
+        open->setIcon(IconProvider::icon(QStringLiteral("arrow.up.forward.square")));
+        connect(open, &QAction::triggered, this, [this] {
+            const std::optional<FlashcardShelfTile> current = currentTile();
+            if (current && inputs_.drawer->onOpenPdf)
+                inputs_.drawer->onOpenPdf(current->scope.hash(), FlashcardListRules::openPdfPage(jumpedPage_, model_->scopedItems()));
+        });
+    }
+    if (options.generate) {
+        QAction* generate = menu->addAction(flashcardsText("Generate cards"));
+        generate->setObjectName(QStringLiteral("flashcards.list.generate"));
+        generate->setIcon(IconProvider::icon(QStringLiteral("sparkles")));
+        connect(generate, &QAction::triggered, this, [this] {
+            const std::optional<FlashcardShelfTile> current = currentTile();
+            if (current && inputs_.drawer->onGenerate)
+                inputs_.drawer->onGenerate(current->scope.hash());
+        });
+    }
+    if (options.share) {
+        QAction* share = menu->addAction(flashcardsText("Share deck"));
+        share->setObjectName(QStringLiteral("flashcards.list.share"));
+        share->setIcon(IconProvider::icon(QStringLiteral("square.and.arrow.up")));
+        share->setEnabled(!model_->isSharing());
+        connect(share, &QAction::triggered, this, &FlashcardListView::shareDeck);
+    }
+    const QList<FlashcardListItem> visible = model_->visibleItems();
+    QAction* exportAction = menu->addAction(flashcardsText("Export %n cards to Anki", int(visible.size())));
+    exportAction->setObjectName(QStringLiteral("flashcards.list.export"));
+    exportAction->setIcon(IconProvider::icon(QStringLiteral("square.and.arrow.down")));
+    exportAction->setEnabled(!model_->isExporting() && !visible.isEmpty());
+    connect(exportAction, &QAction::triggered, this, &FlashcardListView::exportVisibleCards);
+    if (inputs_.moveTracker) {
+        const MoveMenuEntries entries = FlashcardListRules::moveEntries(
+            *inputs_.moveTracker, inputs_.setId, inputs_.drawer ? &*inputs_.drawer : nullptr, tile.value_or(FlashcardShelfTile{}),
+            visible, model_->hasActiveFilters());
+        if (!entries.isEmpty()) {
+            menu->addSeparator();
+            const std::shared_ptr<MoveTracker> tracker = inputs_.moveTracker;
+            if (entries.cards) {
+                QAction* move = menu->addAction(flashcardsText("Move %n cards to…", int(visible.size())));
+                move->setObjectName(QStringLiteral("flashcards.list.moveCards"));
+                move->setIcon(IconProvider::icon(QStringLiteral("rectangle.portrait.and.arrow.right")));
+                connect(move, &QAction::triggered, this, [tracker, request = *entries.cards] { tracker->presentMoveSheet(request); });
+            }
+            if (entries.deck) {
+                QAction* move = menu->addAction(flashcardsText("Move deck to subject…"));
+                move->setObjectName(QStringLiteral("flashcards.list.moveDeck"));
+                move->setIcon(IconProvider::icon(QStringLiteral("folder")));
+                connect(move, &QAction::triggered, this, [tracker, request = *entries.deck] { tracker->presentMoveSheet(request); });
+            }
+            if (entries.undo) {
+                QAction* undo = menu->addAction(flashcardsText("Undo move"));
+                undo->setObjectName(QStringLiteral("flashcards.list.undoMove"));
+                undo->setIcon(IconProvider::icon(QStringLiteral("arrow.uturn.backward")));
+                connect(undo, &QAction::triggered, this, [tracker, proposal = entries.undo->card] { tracker->undo(proposal); });
+            }
+        }
+    }
+}
+
+void FlashcardListView::openCard(const FlashcardListItem& item, bool editing)
+{
+    const QPointer<FlashcardListView> self(this);
+    auto* editor = new FlashcardDetailViewModel({inputs_.dependencies, inputs_.setId, item.card,
+                                                 [self](const Flashcard& saved) {
+                                                     if (self)
+                                                         self->model_->upsert(saved);
+                                                 }},
+                                                {inputs_.clock, inputs_.random});
+    if (editing)
+        editor->beginEditing();
+    QDialog* dialog = presentSheet(this, QStringLiteral("flashcards.list.cardSheet"), flashcardsText("Card"),
+                                   [editor](std::function<void()> close) {
+                                       return new FlashcardDetailView(editor, {.dismiss = std::move(close)});
+                                   });
+    dialog->resize(560, 480);
+}
+
+void FlashcardListView::openCreateCard()
+{
+    const QPointer<FlashcardListView> self(this);
+    QDialog* dialog = presentSheet(
+        this, QStringLiteral("flashcards.list.createCardSheet"), flashcardsText("New card"), [this, self](std::function<void()> close) {
+            return new FlashcardDetailView({inputs_.dependencies, inputs_.setId, std::nullopt,
+                                            [self, close](const Flashcard& saved) {
+                                                close();
+                                                if (!self)
+                                                    return;
+                                                self->model_->upsert(saved);
+                                                if (self->inputs_.onCardCreated)
+                                                    self->inputs_.onCardCreated();
+                                            }},
+                                           {inputs_.clock, inputs_.random}, {.dismiss = close});
+        });
+    dialog->setMinimumSize(560, 480);
+}
+
+void FlashcardListView::openFilter()
+{
+    presentSheet(this, QStringLiteral("flashcards.list.filterSheet"), flashcardsText("Filter"), [this](std::function<void()> close) {
+        return new FlashcardBrowseFilterSheet(
+        {.items = model_->searchedItems(),
+         .files = inputs_.drawer ? QList<FlashcardShelfTile>() : inputs_.browseTiles,
+         .file = {[this] { return model_->fileFilter(); }, [this](const auto& value) { model_->setFileFilter(value); }},
+         .statuses = {[this] { return model_->statusFilter(); }, [this](const auto& value) { model_->setStatusFilter(value); }},
+         .tags = {[this] { return model_->tagFilter(); }, [this](const auto& value) { model_->setTagFilter(value); }},
+         .dismiss = std::move(close)});
+    });
+}
+
+void FlashcardListView::pickSuspendDate(const QList<QString>& ids)
+{
+    const QPointer<FlashcardListView> self(this);
+    FlashcardSuspendDateSheet::present(this, {.onSuspend = [self, ids](const QDateTime& until) {
+                                                  if (self)
+                                                      self->applyChange(FlashcardStateChange::suspend(until), ids);
+                                              },
+                                              .clock = inputs_.clock,
+                                              .zone = model_->timeZone(),
+                                              .startingDay = std::nullopt,
+                                              .dismiss = {}});
+}
+
+void FlashcardListView::askDelete(const QList<QString>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    pendingDeleteIds_ = ids;
+    auto* confirm = new QMessageBox(this);
+    confirm->setObjectName(QStringLiteral("flashcards.list.deleteConfirm"));
+    confirm->setAttribute(Qt::WA_DeleteOnClose);
+    confirm->setText(FlashcardListRules::deleteTitle(ids.size()));
+    confirm->setInformativeText(flashcardsText("This can't be undone."));
+    QPushButton* remove = confirm->addButton(flashcardsText("Delete"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("flashcards.list.deleteConfirm.delete"));
+    QPushButton* cancel = confirm->addButton(flashcardsText("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("flashcards.list.deleteConfirm.cancel"));
+    connect(remove, &QPushButton::clicked, this, [this] {
+        const QList<QString> batch = std::exchange(pendingDeleteIds_, {});
+        if (selectedIds_)
+            selectedIds_ = QSet<QString>();
+        model_->deleteCards(batch);
+        scheduleUpdate();
+    });
+    connect(confirm, &QObject::destroyed, this, [this] { pendingDeleteIds_.clear(); });
+    confirm->open();
+}
+
+void FlashcardListView::showDeleteFailure()
+{
+    showingDeleteFailure_ = true;
+    auto* alert = new QMessageBox(this);
+    alert->setObjectName(QStringLiteral("flashcards.list.deleteFailure"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setText(model_->deleteFailure().value_or(QString()));
+    QPushButton* ok = alert->addButton(flashcardsText("OK"), QMessageBox::RejectRole);
+    ok->setObjectName(QStringLiteral("flashcards.list.deleteFailure.ok"));
+    connect(alert, &QObject::destroyed, this, [this] {
+        showingDeleteFailure_ = false;
+        model_->clearDeleteFailure();
+    });
+    alert->open();
 }
 
 } // namespace sorvel

@@ -1,26 +1,36 @@
 #pragma once
 
 #include "SorvelDomain/Flashcards/FlashcardShelf.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndo.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardFileDrawer.h"
 
+#include <QSet>
+#include <QTimeZone>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QLineEdit;
+class QMenu;
+class QVBoxLayout;
 
 namespace sorvel {
 
-// The cards of one shelf tile, opened from the shelf: the tiles to switch between, the one opened
-// first, and how the drawer is left (review a tile, open the PDF at a page, generate from a file).
-struct FlashcardFileDrawer {
-    QList<FlashcardShelfTile> tiles{};
-    FlashcardShelfTile initialTile{};
-    std::function<void(const FlashcardShelfTile&)> onStartReview{};
-    // Absent when the host cannot open PDFs.
-    std::function<void(const QString& fileHash, qint64 page)> onOpenPdf{};
-    std::function<void(const QString& fileHash)> onGenerate{};
-};
+class FlashcardBrowseUndoToast;
+class FlashcardListViewModel;
+class FlashcardRowList;
+class MoveTracker;
+class SorvelButton;
+class ThemedText;
+struct FlashcardListItem;
 
-// The browse list of a subject's cards, or a drawer's cards when given one. So far a titled page.
+// The card list of a subject ("All Cards"), or of one shelf tile inside the file drawer: search,
+// filters, selection, bury / suspend / restore with a 6-second undo, delete, review, create and edit
+// cards, share the deck, export an Anki package. Rows are made only near the viewport. Every change
+// of the model or of the screen's own state redraws once, after the event that caused it.
 class FlashcardListView : public QWidget {
     Q_OBJECT
 public:
@@ -32,17 +42,85 @@ public:
         QList<FlashcardShelfTile> browseTiles{};
         // The drawer's when absent and a drawer is given.
         std::function<void(const FlashcardShelfTile&)> onStartReview{};
+        // The "Create Card" button exists only with it.
         std::function<void()> onCardCreated{};
+        // Leaves the drawer (its Close button).
+        std::function<void()> onClose{};
+        std::shared_ptr<MoveTracker> moveTracker{};
+        std::shared_ptr<Clock> clock{};
+        std::shared_ptr<RandomSource> random{};
+        // The study day's zone; the device's when absent.
+        std::optional<QTimeZone> timeZone{};
     };
 
     explicit FlashcardListView(Inputs inputs, QWidget* parent = nullptr);
+    ~FlashcardListView() override;
 
     const Inputs& inputs() const { return inputs_; }
+    FlashcardListViewModel* viewModel() const { return model_; }
+    FlashcardRowList* rows() const { return rows_; }
     // What starting a review of `tile` calls: the list's own action, else the drawer's.
     void startReview(const FlashcardShelfTile& tile) const;
 
+    // The screen's own state, for its tests.
+    const std::optional<QSet<QString>>& selectedIds() const { return selectedIds_; }
+    const std::optional<FlashcardBrowseUndo>& undo() const { return undo_; }
+    const std::optional<qint64>& jumpedPage() const { return jumpedPage_; }
+    const QList<QString>& pendingDeleteIds() const { return pendingDeleteIds_; }
+    QList<FlashcardListItem> targetItems() const;
+    QList<QString> selectedCardIds() const;
+    qint64 reviewableCount() const;
+    QuickStats drawerStats(const FlashcardShelfTile& tile) const;
+    std::optional<FlashcardShelfTile> currentTile() const;
+
+    void toggleSelectionMode();
+    void applyChange(const FlashcardStateChange& change, const QList<QString>& ids);
+    void startReview();
+    void selectDrawerTile(const FlashcardShelfTile& tile);
+    void jumpToPage(qint64 page);
+    void exportVisibleCards();
+    void shareDeck();
+    void fillOptions(QMenu* menu);
+    // Redraws now rather than after the current event.
+    void updateNow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void scheduleUpdate();
+    void rebuild();
+    QWidget* makeHeader(const QList<FlashcardListItem>& visible, const QList<FlashcardListItem>& scoped);
+    QWidget* makeRow(const FlashcardListItem& item, bool last, const std::optional<std::optional<qint64>>& pageHeader);
+    void openCard(const FlashcardListItem& item, bool editing);
+    void openCreateCard();
+    void openFilter();
+    void pickSuspendDate(const QList<QString>& ids);
+    void askDelete(const QList<QString>& ids);
+    void showDeleteFailure();
+    void undoStateChange();
+    void onLoadCompleted();
+    void restoreScrollAnchor();
+
     Inputs inputs_;
+    FlashcardListViewModel* model_ = nullptr;
+    std::optional<QSet<QString>> selectedIds_;
+    std::optional<FlashcardBrowseUndo> undo_;
+    std::optional<qint64> jumpedPage_;
+    QList<QString> pendingDeleteIds_;
+    bool showsAnswers_ = false;
+    bool showsTags_ = true;
+    bool updateScheduled_ = false;
+    bool showingDeleteFailure_ = false;
+    std::optional<QDateTime> seenLoadCompletion_;
+    QVBoxLayout* top_ = nullptr;
+    QWidget* topBar_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    FlashcardRowList* rows_ = nullptr;
+    FlashcardBrowseUndoToast* toast_ = nullptr;
+    QVBoxLayout* bottom_ = nullptr;
+    QWidget* bottomBar_ = nullptr;
 };
 
 } // namespace sorvel

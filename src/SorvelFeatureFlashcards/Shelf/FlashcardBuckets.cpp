@@ -22,6 +22,19 @@ const QList<FlashcardBucketStyle>& allFlashcardBucketStyles()
     return all;
 }
 
+FlashcardBucketStyle flashcardBucket(const QuickStatsCardSnapshot& snapshot, const QDateTime& now)
+{
+    if (snapshot.isSuspended)
+        return FlashcardBucketStyle::suspended;
+    if (snapshot.isBuried)
+        return FlashcardBucketStyle::buried;
+    if (snapshot.reps == 0)
+        return FlashcardBucketStyle::new_;
+    if (!snapshot.due || *snapshot.due <= now)
+        return FlashcardBucketStyle::due;
+    return FlashcardBucketStyle::done;
+}
+
 QString flashcardBucketTitle(FlashcardBucketStyle style)
 {
     switch (style) {

@@ -17,6 +17,10 @@ enum class FlashcardBucketStyle { new_, due, done, buried, suspended };
 inline size_t qHash(FlashcardBucketStyle style, size_t seed = 0) { return ::qHash(int(style), seed); }
 
 const QList<FlashcardBucketStyle>& allFlashcardBucketStyles();
+// The bucket of a card judged at `now`: a suspension still running wins over the buried flag, the
+// flag over newness (never reviewed), and a reviewed card is done only while its due time is later
+// than `now`; a reviewed card without a due time is due.
+FlashcardBucketStyle flashcardBucket(const QuickStatsCardSnapshot& snapshot, const QDateTime& now);
 // Looked up again on every call, so a changed language shows at once.
 QString flashcardBucketTitle(FlashcardBucketStyle style);
 QString symbolName(FlashcardBucketStyle style);

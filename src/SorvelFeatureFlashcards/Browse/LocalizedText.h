@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace sorvel {
+
+// Text comparisons the browse list shares with the desktop's file lists: in the current locale,
+// ignoring case, and numbers by value ("Chapter 2" before "Chapter 10").
+int localizedStandardCompare(const QString& left, const QString& right);
+
+// Whether texts hold one query in the current locale, ignoring case and diacritics ("cafe" finds
+// "Café"). Made once per query, so a list is searched without preparing the query per row. An
+// empty query is contained in nothing.
+class LocalizedContains {
+public:
+    explicit LocalizedContains(const QString& query);
+    ~LocalizedContains();
+    LocalizedContains(const LocalizedContains&) = delete;
+    LocalizedContains& operator=(const LocalizedContains&) = delete;
+
+    bool operator()(const QString& text) const;
+
+private:
+    struct Search;
+    QString query_;
+    std::unique_ptr<Search> search_;
+};
+
+bool localizedStandardContains(const QString& text, const QString& query);
+
+} // namespace sorvel

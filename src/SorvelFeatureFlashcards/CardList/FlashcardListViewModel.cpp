@@ -1,0 +1,377 @@
+#include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
+
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/SubjectBuild/ServerRejection.h"
+#include "SorvelFeatureFlashcards/Browse/FlashcardTagNode.h"
+#include "SorvelFeatureFlashcards/Browse/LocalizedText.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace sorvel {
+
+namespace {
+
+bool containsCard(const FlashcardFileScope& scope, const FlashcardListItem& item)
+{
+    CardMeta meta;
+    meta.id = item.card.id;
+    meta.fileHash = item.fileHash();
+    return scope.contains(meta);
+}
+
+bool isRefusal(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerRejectionError& rejection) {
+        return rejection.statusCode() == 403;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+FlashcardListViewModel::FlashcardListViewModel(FlashcardsFeatureDependencies dependencies, QString setId,
+                                               std::optional<FlashcardFileScope> fileScope, Environment environment,
+                                               QObject* parent)
+    : QObject(parent), dependencies_(std::move(dependencies)), setId_(std::move(setId)),
+      environment_(std::move(environment)), fileScope_(std::move(fileScope))
+{
+    if (!environment_.clock)
+        environment_.clock = Clock::system();
+}
+
+FlashcardListViewModel::~FlashcardListViewModel() { loads_.cancelAll(); }
+
+void FlashcardListViewModel::setSearchText(const QString& text)
+{
+    if (text == searchText_)
+        return;
+    searchText_ = text;
+    emit changed();
+}
+
+void FlashcardListViewModel::setFileScope(const std::optional<FlashcardFileScope>& scope)
+{
+    if (scope == fileScope_)
+        return;
+    fileScope_ = scope;
+    emit changed();
+}
+
+void FlashcardListViewModel::setFileFilter(const std::optional<FlashcardFileScope>& filter)
+{
+    if (filter == fileFilter_)
+        return;
+    fileFilter_ = filter;
+    emit changed();
+}
+
+void FlashcardListViewModel::setStatusFilter(const QSet<FlashcardBucketStyle>& filter)
+{
+    if (filter == statusFilter_)
+        return;
+    statusFilter_ = filter;
+    emit changed();
+}
+
+void FlashcardListViewModel::setTagFilter(const QSet<QString>& filter)
+{
+    if (filter == tagFilter_)
+        return;
+    tagFilter_ = filter;
+    emit changed();
+}
+
+void FlashcardListViewModel::clearDeleteFailure()
+{
+    if (!deleteFailure_)
+        return;
+    deleteFailure_.reset();
+    emit changed();
+}
+
+void FlashcardListViewModel::clearFilters()
+{
+    searchText_.clear();
+    fileFilter_.reset();
+    statusFilter_.clear();
+    tagFilter_.clear();
+    emit changed();
+}
+
+QList<FlashcardListItem> FlashcardListViewModel::scopedItems() const
+{
+    if (!fileScope_)
+        return cards_;
+    QList<FlashcardListItem> out;
+    for (const FlashcardListItem& item : cards_) {
+        if (containsCard(*fileScope_, item))
+            out.append(item);
+    }
+    return out;
+}
+
+QList<FlashcardListItem> FlashcardListViewModel::searched(const QList<FlashcardListItem>& scoped) const
+{
+    const QString query = searchText_.trimmed();
+    if (query.isEmpty())
+        return scoped;
+    const LocalizedContains contains(query);
+    QList<FlashcardListItem> out;
+    for (const FlashcardListItem& item : scoped) {
+        if (contains(item.questionPreview) || contains(item.answerPreview)
+            || std::any_of(item.visibleTags.cbegin(), item.visibleTags.cend(), std::cref(contains)))
+            out.append(item);
+    }
+    return out;
+}
+
+QList<FlashcardListItem> FlashcardListViewModel::searchedItems() const { return searched(scopedItems()); }
+
+QList<FlashcardListItem> FlashcardListViewModel::visibleItems() const
+{
+    QList<FlashcardListItem> out;
+    for (const FlashcardListItem& item : searchedItems()) {
+        if (fileFilter_ && !containsCard(*fileFilter_, item))
+            continue;
+        if (!statusFilter_.isEmpty() && !statusFilter_.contains(item.status))
+            continue;
+        if (!FlashcardTagFilter::matches(item, tagFilter_))
+            continue;
+        out.append(item);
+    }
+    return out;
+}
+
+bool FlashcardListViewModel::hasActiveFilters() const
+{
+    return fileFilter_ || !statusFilter_.isEmpty() || !tagFilter_.isEmpty() || !searchText_.trimmed().isEmpty();
+}
+
+QuickStats FlashcardListViewModel::quickStats(const QDateTime& now) const
+{
+    QList<QuickStatsCardSnapshot> snapshots;
+    for (const FlashcardListItem& item : scopedItems())
+        snapshots.append(QuickStatsCardSnapshot::fromMeta(item.card.meta, now));
+    return QuickStatsCalculator::calculate(snapshots, now, timeZone());
+}
+
+void FlashcardListViewModel::load(std::function<void()> done)
+{
+    const quint64 sequence = ++lastLoad_;
+    const QDateTime startedAt = environment_.clock->now();
+    lastLoadStartedAt_ = startedAt;
+    isLoading_ = true;
+    errorMessage_.reset();
+    emit changed();
+    auto finish = [this, sequence, done] {
+        finishLoad(sequence);
+        if (done)
+            done();
+    };
+    loads_.add(runTask(
+        this,
+        [repository = dependencies_.flashcardsRepository, setId = setId_, scope = fileScope_, startedAt] {
+            QList<FlashcardListItem> items;
+            for (const Flashcard& card : repository->listFlashcards(setId, scope))
+                items.append(FlashcardListItem::make(card, startedAt));
+            return items;
+        },
+        [this, sequence, finish](const QList<FlashcardListItem>& items) {
+            if (sequence == lastLoad_) {
+                cards_ = items;
+                lastLoadCompletedAt_ = environment_.clock->now();
+                emit changed();
+            }
+            finish();
+        },
+        [this, sequence, finish](const std::exception_ptr& error) {
+            if (sequence == lastLoad_) {
+                errorMessage_ = FeatureLog::userMessage(error);
+                emit changed();
+            }
+            finish();
+        }));
+}
+
+void FlashcardListViewModel::finishLoad(quint64 sequence)
+{
+    if (sequence != lastLoad_ || !isLoading_)
+        return;
+    isLoading_ = false;
+    emit changed();
+}
+
+void FlashcardListViewModel::refresh(std::function<void()> done)
+{
+    runTask(
+        this, [repository = dependencies_.flashcardsRepository, setId = setId_] { repository->dropCachedCardMetas(setId); },
+        [this, done] { load(done); }, [this, done](const std::exception_ptr&) { load(done); });
+}
+
+void FlashcardListViewModel::upsert(const Flashcard& card)
+{
+    const FlashcardListItem item = FlashcardListItem::make(card, environment_.clock->now());
+    const auto found = std::find_if(cards_.begin(), cards_.end(), [&](const FlashcardListItem& each) { return each.id() == card.id; });
+    if (found != cards_.end())
+        *found = item;
+    else
+        cards_.append(item);
+    emit changed();
+}
+
+void FlashcardListViewModel::deleteCards(const QList<QString>& ids, std::function<void()> done)
+{
+    QList<QString> batch;
+    for (const QString& id : ids) {
+        if (!deletingIds_.contains(id) && !batch.contains(id))
+            batch.append(id);
+    }
+    if (batch.isEmpty()) {
+        if (done)
+            done();
+        return;
+    }
+    for (const QString& id : batch)
+        deletingIds_.insert(id);
+    emit changed();
+    const auto settle = [this, batch, done](std::exception_ptr failure) {
+        load([this, batch, done, failure] {
+            if (failure)
+                deleteFailure_ = FeatureLog::userMessage(failure);
+            for (const QString& id : batch)
+                deletingIds_.remove(id);
+            emit changed();
+            if (done)
+                done();
+        });
+    };
+    runTask(
+        this,
+        [repository = dependencies_.flashcardsRepository, setId = setId_, batch] {
+            for (const QString& id : batch)
+                repository->deleteCard(setId, id);
+        },
+        [settle] { settle(nullptr); }, [settle](const std::exception_ptr& error) { settle(error); });
+}
+
+void FlashcardListViewModel::changeCardState(const FlashcardStateChange& change, const QList<QString>& cardIds,
+                                             std::function<void(bool)> done)
+{
+    const auto settle = [this, done](std::exception_ptr failure) {
+        load([this, done, failure] {
+            if (failure) {
+                errorMessage_ = FeatureLog::userMessage(failure);
+                emit changed();
+            }
+            if (done)
+                done(!failure);
+        });
+    };
+    runTask(
+        this,
+        [repository = dependencies_.flashcardsRepository, setId = setId_, cardIds, change] {
+            repository->changeCardState(setId, cardIds, change);
+        },
+        [settle] { settle(nullptr); }, [settle](const std::exception_ptr& error) { settle(error); });
+}
+
+void FlashcardListViewModel::createShare(bool refresh, std::function<void()> done)
+{
+    if (isSharing_) {
+        if (done)
+            done();
+        return;
+    }
+    isSharing_ = true;
+    shareErrorMessage_.reset();
+    shareRefused_ = false;
+    emit changed();
+    runTask(
+        this,
+        [repository = dependencies_.flashcardsRepository, setId = setId_, refresh] {
+            return repository->createOrRefreshShare(setId, refresh);
+        },
+        [this, done](const FlashcardDeckShare& share) {
+            share_ = share;
+            isSharing_ = false;
+            emit changed();
+            if (done)
+                done();
+        },
+        [this, done](const std::exception_ptr& error) {
+            shareRefused_ = isRefusal(error);
+            shareErrorMessage_ = FeatureLog::userMessage(error);
+            isSharing_ = false;
+            emit changed();
+            if (done)
+                done();
+        });
+}
+
+void FlashcardListViewModel::revokeShare(std::function<void(bool)> done)
+{
+    if (isSharing_) {
+        if (done)
+            done(false);
+        return;
+    }
+    isSharing_ = true;
+    shareErrorMessage_.reset();
+    emit changed();
+    runTask(
+        this, [repository = dependencies_.flashcardsRepository, setId = setId_] { repository->revokeShare(setId); },
+        [this, done] {
+            share_.reset();
+            isSharing_ = false;
+            emit changed();
+            if (done)
+                done(true);
+        },
+        [this, done](const std::exception_ptr& error) {
+            shareErrorMessage_ = FeatureLog::userMessage(error);
+            isSharing_ = false;
+            emit changed();
+            if (done)
+                done(false);
+        });
+}
+
+void FlashcardListViewModel::exportApkg(const std::optional<QList<QString>>& cardIds,
+                                        std::function<void(const std::optional<FlashcardApkgExport>&)> done)
+{
+    if (isExporting_) {
+        if (done)
+            done(std::nullopt);
+        return;
+    }
+    isExporting_ = true;
+    errorMessage_.reset();
+    emit changed();
+    runTask(
+        this,
+        [repository = dependencies_.flashcardsRepository, setId = setId_, cardIds] {
+            return repository->exportApkg(setId, cardIds);
+        },
+        [this, done](const FlashcardApkgExport& exported) {
+            isExporting_ = false;
+            emit changed();
+            if (done)
+                done(exported);
+        },
+        [this, done](const std::exception_ptr& error) {
+            errorMessage_ = FeatureLog::userMessage(error);
+            isExporting_ = false;
+            emit changed();
+            if (done)
+                done(std::nullopt);
+        });
+}
+
+} // namespace sorvel
+
+#include "moc_FlashcardListViewModel.cpp"

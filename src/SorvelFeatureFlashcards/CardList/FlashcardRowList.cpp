@@ -1,0 +1,176 @@
+#include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
+
+#include <QEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace sorvel {
+
+namespace {
+
+constexpr int padding = 24;
+
+} // namespace
+
+FlashcardRowList::FlashcardRowList(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(24);
+    viewport()->setAutoFillBackground(false);
+}
+
+void FlashcardRowList::setHeader(QWidget* header)
+{
+    delete header_;
+    header_ = header;
+    if (header_) {
+        header_->setParent(viewport());
+        header_->show();
+    }
+    relayout();
+}
+
+void FlashcardRowList::setRows(QList<QString> keys, Factory factory)
+{
+    for (QWidget* widget : std::as_const(live_))
+        delete widget;
+    live_.clear();
+    keys_ = std::move(keys);
+    factory_ = std::move(factory);
+    heights_.assign(keys_.size(), estimate_);
+    relayout();
+}
+
+int FlashcardRowList::measure(QWidget* widget, int width) const
+{
+    const int forWidth = widget->hasHeightForWidth() ? widget->heightForWidth(width) : -1;
+    return std::max(1, forWidth > 0 ? forWidth : widget->sizeHint().height());
+}
+
+int FlashcardRowList::rowTop(qsizetype index) const { return tops_[std::size_t(index)]; }
+
+void FlashcardRowList::relayout()
+{
+    if (laying_)
+        return;
+    laying_ = true;
+    const int width = std::max(1, viewport()->width() - 2 * padding);
+    const int viewHeight = viewport()->height();
+    const int headerHeight = header_ ? measure(header_, width) : 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        tops_.resize(keys_.size() + 1);
+        int y = padding + headerHeight;
+        for (std::size_t i = 0; i < heights_.size(); ++i) {
+            tops_[i] = y;
+            y += heights_[i];
+        }
+        tops_[keys_.size()] = y;
+        const int total = y + padding;
+        verticalScrollBar()->setPageStep(viewHeight);
+        verticalScrollBar()->setRange(0, std::max(0, total - viewHeight));
+        const int scroll = verticalScrollBar()->value();
+        const int margin = viewHeight / 2;
+        const int low = scroll - margin;
+        const int high = scroll + viewHeight + margin;
+        const auto first = std::upper_bound(tops_.begin(), tops_.end() - 1, low) - tops_.begin();
+        qsizetype begin = std::max<qsizetype>(0, first - 1);
+        QHash<QString, QWidget*> kept;
+        bool resized = false;
+        int measuredSum = 0;
+        int measuredCount = 0;
+        for (qsizetype i = begin; i < keys_.size() && tops_[std::size_t(i)] < high; ++i) {
+            const QString& key = keys_[i];
+            QWidget* widget = live_.take(key);
+            if (!widget) {
+                widget = factory_(i);
+                widget->setParent(viewport());
+                widget->show();
+            }
+            kept.insert(key, widget);
+            const int height = measure(widget, width);
+            measuredSum += height;
+            ++measuredCount;
+            if (height != heights_[std::size_t(i)]) {
+                heights_[std::size_t(i)] = height;
+                resized = true;
+            }
+        }
+        for (QWidget* widget : std::as_const(live_))
+            delete widget;
+        live_ = std::move(kept);
+        if (measuredCount > 0) {
+            const int estimate = measuredSum / measuredCount;
+            if (estimate != estimate_) {
+                for (std::size_t i = 0; i < heights_.size(); ++i) {
+                    if (heights_[i] == estimate_ && !live_.contains(keys_[qsizetype(i)]))
+                        heights_[i] = estimate;
+                }
+                estimate_ = estimate;
+                resized = true;
+            }
+        }
+        if (!resized)
+            break;
+    }
+    const int scroll = verticalScrollBar()->value();
+    if (header_)
+        header_->setGeometry(padding, padding - scroll, width, headerHeight);
+    for (qsizetype i = 0; i < keys_.size(); ++i) {
+        if (QWidget* widget = live_.value(keys_[i]))
+            widget->setGeometry(padding, rowTop(i) - scroll, width, heights_[std::size_t(i)]);
+    }
+    laying_ = false;
+    reportTop();
+}
+
+std::optional<QString> FlashcardRowList::topKey() const
+{
+    if (keys_.isEmpty() || tops_.size() != std::size_t(keys_.size()) + 1)
+        return std::nullopt;
+    const int scroll = verticalScrollBar()->value();
+    const auto after = std::upper_bound(tops_.begin(), tops_.end() - 1, scroll) - tops_.begin();
+    const qsizetype index = std::clamp<qsizetype>(after - 1, 0, keys_.size() - 1);
+    if (scroll < tops_[0])
+        return std::nullopt;
+    return keys_[index];
+}
+
+void FlashcardRowList::scrollToKey(const QString& key)
+{
+    const qsizetype index = keys_.indexOf(key);
+    if (index < 0)
+        return;
+    relayout();
+    verticalScrollBar()->setValue(rowTop(index));
+    relayout();
+}
+
+void FlashcardRowList::reportTop()
+{
+    const std::optional<QString> top = topKey();
+    if (top == reportedTop_)
+        return;
+    reportedTop_ = top;
+    emit topKeyChanged(top);
+}
+
+void FlashcardRowList::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void FlashcardRowList::scrollContentsBy(int, int) { relayout(); }
+
+bool FlashcardRowList::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        relayout();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+} // namespace sorvel
+
+#include "moc_FlashcardRowList.cpp"

@@ -1,0 +1,268 @@
+// The card list screen offscreen, driven by keys and mouse over a repository held by the test:
+// selection with a preset bury and its undo, the delete confirmations, the share sheet's states,
+// the export opening https only, and a tutor's change reloading the list once.
+#include "FlashcardListTestSupport.h"
+#include "UrlCatcher.h"
+#include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelDomain/SubjectBuild/ServerRejection.h"
+#include "SorvelFeatureFlashcards/Browse/FlashcardBrowseBar.h"
+#include "SorvelFeatureFlashcards/Browse/FlashcardBrowseRow.h"
+#include "SorvelFeatureFlashcards/Browse/FlashcardDeckShareSheet.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+const QDateTime now(QDate(2026, 3, 4), QTime(12, 0), QTimeZone::utc());
+
+Flashcard card(const QString& id, bool suspended = false)
+{
+    Flashcard out;
+    out.id = id;
+    out.questionHTML = QStringLiteral("<p>Question %1</p>").arg(id);
+    out.answerHTML = QStringLiteral("<p>Answer %1</p>").arg(id);
+    CardMeta meta;
+    meta.id = id;
+    if (suspended)
+        meta.suspendedUntil = now.addDays(3);
+    out.meta = meta;
+    return out;
+}
+
+struct Screen {
+    std::shared_ptr<HeldFlashcardsRepository> repository = std::make_shared<HeldFlashcardsRepository>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(now);
+    std::unique_ptr<FlashcardListView> view;
+
+    explicit Screen(const QList<Flashcard>& cards)
+    {
+        repository->answerListsWith(cards);
+        view = std::make_unique<FlashcardListView>(FlashcardListView::Inputs{
+            .dependencies = {.flashcardsRepository = repository},
+            .setId = "set",
+            .onStartReview = [](const FlashcardShelfTile&) {},
+            .clock = clock,
+            .timeZone = QTimeZone::utc(),
+        });
+        view->resize(520, 900);
+        view->show();
+        EXPECT_TRUE(processEventsUntil([&] { return view->rows()->keys().size() == cards.size() && !view->viewModel()->isLoading(); }));
+        view->updateNow();
+    }
+    template <class T = QAbstractButton>
+    T* find(const QString& name) const
+    {
+        view->updateNow();
+        return view->findChild<T*>(name);
+    }
+    void click(const QString& name) const
+    {
+        auto* button = find(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        ASSERT_TRUE(button->isEnabled()) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        view->updateNow();
+    }
+    QMenu* openMenu(const QString& button, const QString& menu) const
+    {
+        click(button);
+        QMenu* found = nullptr;
+        processEventsUntil([&] { return (found = view->findChild<QMenu*>(menu)) && found->isVisible(); });
+        return found;
+    }
+};
+
+QAction* action(QMenu* menu, const QString& name)
+{
+    return menu ? menu->findChild<QAction*>(name) : nullptr;
+}
+
+} // namespace
+
+TEST(FlashcardListView, APresetBuryOfTheSelectionOffersUndoThatRestoresExactlyThoseCards)
+{
+    Screen screen({card("a"), card("b"), card("c"), card("s", true)});
+    EXPECT_EQ(screen.find<QWidget>("flashcards.list.title") != nullptr, true);
+    screen.click("flashcards.browse.select");
+    ASSERT_TRUE(screen.view->selectedIds());
+    screen.click("flashcards.browse.row.a");
+    screen.click("flashcards.browse.row.s");
+    EXPECT_EQ(screen.view->selectedCardIds(), (QList<QString>{"a", "s"}));
+    EXPECT_TRUE(screen.find("flashcards.browse.bury")->isEnabled()) << "one card is not set aside";
+
+    QMenu* bury = screen.openMenu("flashcards.browse.bury", "flashcards.browse.buryMenu");
+    ASSERT_NE(bury, nullptr);
+    QTest::keyClick(bury, Qt::Key_Down);
+    QTest::keyClick(bury, Qt::Key_Return);
+    ASSERT_TRUE(screen.repository->changes.waitForCount(1));
+    {
+        std::lock_guard lock(screen.repository->mutex);
+        EXPECT_EQ(screen.repository->changed[0].first, QList<QString>{"a"}) << "the buried card is left out";
+        EXPECT_TRUE(std::holds_alternative<FlashcardStateChange::Suspend>(screen.repository->changed[0].second.value));
+    }
+    screen.repository->changes.at(0).set_value();
+    ASSERT_TRUE(processEventsUntil([&] { return screen.view->undo().has_value(); }));
+    EXPECT_EQ(screen.view->selectedIds(), QSet<QString>()) << "selection emptied, still selecting";
+    auto* undo = screen.view->findChild<QAbstractButton*>("flashcards.reviewer.setAsideUndo");
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return undo->isVisible(); }));
+    QTest::mouseClick(undo, Qt::LeftButton);
+    EXPECT_FALSE(screen.view->undo()) << "the toast goes at once";
+    ASSERT_TRUE(screen.repository->changes.waitForCount(2));
+    screen.repository->changes.at(1).set_value();
+    std::lock_guard lock(screen.repository->mutex);
+    EXPECT_EQ(screen.repository->changed[1].first, QList<QString>{"a"});
+    EXPECT_EQ(screen.repository->changed[1].second, FlashcardStateChange::unsuspend());
+}
+
+TEST(FlashcardListView, DeletingAsksWithTheCountAndCancelKeepsEverything)
+{
+    Screen screen({card("a"), card("b"), card("c")});
+    QMenu* actions = screen.openMenu("flashcards.browse.actions.a", "flashcards.browse.actionsMenu");
+    ASSERT_NE(actions, nullptr);
+    action(actions, "flashcards.browse.delete")->trigger();
+    auto* confirm = screen.view->findChild<QMessageBox*>("flashcards.list.deleteConfirm");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->text(), QStringLiteral("Delete card?"));
+    EXPECT_EQ(screen.view->pendingDeleteIds(), QList<QString>{"a"});
+    QTest::mouseClick(confirm->findChild<QAbstractButton*>("flashcards.list.deleteConfirm.cancel"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return screen.view->pendingDeleteIds().isEmpty(); }));
+
+    screen.click("flashcards.browse.select");
+    screen.click("flashcards.list.selectAll");
+    EXPECT_EQ(screen.view->selectedCardIds().size(), 3);
+    QMenu* more = screen.openMenu("flashcards.browse.more", "flashcards.browse.moreMenu");
+    ASSERT_NE(more, nullptr);
+    EXPECT_FALSE(action(more, "flashcards.browse.unbury")->isEnabled());
+    EXPECT_EQ(action(more, "flashcards.browse.move"), nullptr) << "no tracker, no move";
+    action(more, "flashcards.browse.delete")->trigger();
+    ASSERT_TRUE(processEventsUntil([&] {
+        auto* each = screen.view->findChild<QMessageBox*>("flashcards.list.deleteConfirm");
+        return each && each->text() == QStringLiteral("Delete 3 cards?");
+    }));
+    auto* plural = screen.view->findChild<QMessageBox*>("flashcards.list.deleteConfirm");
+    QTest::mouseClick(plural->findChild<QAbstractButton*>("flashcards.list.deleteConfirm.delete"), Qt::LeftButton);
+    EXPECT_EQ(screen.view->selectedIds(), QSet<QString>());
+    EXPECT_EQ(screen.view->viewModel()->deletingIds().size(), 3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(screen.repository->deletes.waitForCount(i + 1));
+        screen.repository->deletes.at(i).set_value();
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return screen.view->viewModel()->deletingIds().isEmpty(); }));
+}
+
+TEST(FlashcardListView, TheShareSheetFollowsTheModel)
+{
+    ensureCoreApplication();
+    auto repository = std::make_shared<HeldFlashcardsRepository>();
+    FlashcardListViewModel model({.flashcardsRepository = repository}, "set", std::nullopt, {});
+    int closed = 0;
+    FlashcardDeckShareSheet sheet(&model, [&] { ++closed; });
+    sheet.show();
+    const auto button = [&](const char* name) { return sheet.findChild<QAbstractButton*>(name); };
+    const auto settle = [&] { processEventsUntil([] { return false; }, std::chrono::milliseconds(30)); };
+    EXPECT_EQ(sheet.state(), "failure") << "before the opener's call is under way";
+    model.createShare(false);
+    EXPECT_EQ(sheet.state(), "creating");
+    ASSERT_TRUE(repository->shares.waitForCount(1));
+    repository->shares.at(0).set_exception(std::make_exception_ptr(ServerRejectionError(403, "Sharing needs a plan.")));
+    ASSERT_TRUE(processEventsUntil([&] { return !model.isSharing(); }));
+    settle();
+    EXPECT_EQ(sheet.state(), "failure");
+    EXPECT_EQ(button("flashcards.share.retry"), nullptr) << "a refusal offers no retry";
+
+    model.createShare(false);
+    ASSERT_TRUE(repository->shares.waitForCount(2));
+    repository->shares.fail(1, "offline");
+    ASSERT_TRUE(processEventsUntil([&] { return !model.isSharing(); }));
+    settle();
+    ASSERT_NE(button("flashcards.share.retry"), nullptr);
+    QTest::mouseClick(button("flashcards.share.retry"), Qt::LeftButton);
+    ASSERT_TRUE(repository->shares.waitForCount(3));
+    repository->shares.at(2).set_value(deckShare("https://x.test/d/s", 12, now));
+    ASSERT_TRUE(processEventsUntil([&] { return model.share().has_value(); }));
+    settle();
+    EXPECT_EQ(sheet.state(), "link");
+    EXPECT_NE(button("flashcards.share.shareLink"), nullptr);
+    EXPECT_EQ(button("flashcards.share.update"), nullptr) << "a new link has nothing to update";
+
+    // "Open in browser" goes through the same https-only door as the export.
+    UrlCatcher catcher({"https"});
+    QTest::mouseClick(button("flashcards.share.shareLink"), Qt::LeftButton);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (menu = sheet.findChild<QMenu*>("flashcards.share.shareMenu")) != nullptr; }));
+    action(menu, "flashcards.share.open")->trigger();
+    EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl("https://x.test/d/s")});
+
+    QTest::mouseClick(button("flashcards.share.delete"), Qt::LeftButton);
+    auto* confirm = sheet.findChild<QMessageBox*>("flashcards.share.revokeConfirm");
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm->findChild<QAbstractButton*>("flashcards.share.revokeConfirm.delete"), Qt::LeftButton);
+    ASSERT_TRUE(repository->revokes.waitForCount(1));
+    repository->revokes.fail(0, "offline");
+    ASSERT_TRUE(processEventsUntil([&] { return !model.isSharing(); }));
+    settle();
+    EXPECT_EQ(sheet.state(), "link") << "a failed delete keeps the link";
+    EXPECT_NE(sheet.findChild<QWidget*>("flashcards.share.lateError"), nullptr);
+    EXPECT_EQ(closed, 0);
+}
+
+TEST(FlashcardListView, ExportOpensOnlyHttpsAndSendsIdsOnlyWhenNarrowed)
+{
+    Screen screen({card("a"), card("b")});
+    UrlCatcher catcher({"https", "http", "file"});
+    struct Case {
+        const char* search;
+        const char* url;
+        std::optional<QList<QString>> ids;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"", "http://files.test/a.apkg", std::nullopt, false},
+        {"", "file:///tmp/a.apkg", std::nullopt, false},
+        {"", "javascript:alert(1)", std::nullopt, false},
+        {"Question b", "https://files.test/b.apkg", QList<QString>{"b"}, true},
+    };
+    std::size_t index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        catcher.opened.clear();
+        screen.view->viewModel()->setSearchText(c.search);
+        screen.view->exportVisibleCards();
+        ASSERT_TRUE(screen.repository->exports.waitForCount(index + 1));
+        screen.repository->exports.at(index).set_value(apkg(c.url));
+        ASSERT_TRUE(processEventsUntil([&] { return !screen.view->viewModel()->isExporting(); }));
+        std::lock_guard lock(screen.repository->mutex);
+        EXPECT_EQ(screen.repository->exportedIds[index], c.ids);
+        EXPECT_EQ(catcher.opened.size(), c.opened ? 1 : 0);
+        ++index;
+    }
+}
+
+TEST(FlashcardListView, ATutorChangeToThisSubjectsCardsReloadsOnce)
+{
+    Screen screen({card("a")});
+    const int before = screen.repository->listCount();
+    ChatActionRefresh::announceAppliedActions({.proposalId = "p1", .areas = {"plan"}, .setIds = {"set"}});
+    ChatActionRefresh::announceAppliedActions({.proposalId = "p2", .areas = {"cards"}, .setIds = {"other"}});
+    ChatActionRefresh::announceAppliedActions({.proposalId = "p3", .areas = {"cards", "plan"}, .setIds = {"set"}});
+    ASSERT_TRUE(processEventsUntil([&] { return screen.repository->listCount() > before; }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(screen.repository->listCount(), before + 1);
+    std::lock_guard lock(screen.repository->mutex);
+    EXPECT_EQ(screen.repository->drops, 1) << "a refresh drops the cached metas first";
+}
