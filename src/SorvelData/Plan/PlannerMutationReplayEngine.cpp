@@ -3,6 +3,7 @@
 #include "SorvelData/Plan/PlannerCanonicalSnapshotStore.h"
 #include "SorvelData/Plan/PlannerMutationJournal.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationJournal.h"
+#include "SorvelData/QuizSync/QuizAnswerMutationReplayEngine.h"
 #include "SorvelData/QuizSync/QuizReplayEngines.h"
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelData/Rest/NetworkError.h"
@@ -292,7 +293,7 @@ PlanProgressResetResult PlannerMutationReplayEngine::replayReset(const Record& r
         if (attemptSync_) {
             attemptSync_->discardQuiz(setId, generation);
         } else if (answerReplay_) {
-            const QuizAnswerDrainLock answers(*answerReplay_);
+            const QuizAnswerMutationReplayEngine::DrainLock answers(*answerReplay_);
             answerReplay_->journal().removeSetRecordsBeforeReset(setId, generation);
         }
     });
@@ -425,8 +426,8 @@ void PlannerMutationReplayEngine::settleQuizDependencies(const QString& setId, c
         return;
     QSet<QString> blocking;
     {
-        const QuizAnswerDrainLock answers(*answerReplay_);
-        answerReplay_->drainQuizAnswers(setId, quizId);
+        const QuizAnswerMutationReplayEngine::DrainLock answers(*answerReplay_);
+        answerReplay_->drain(setId, quizId);
         blocking = answerReplay_->journal().undeliveredQuestionIds(setId, quizId);
         if (input.submittedQuestionIds)
             blocking.intersect(QSet<QString>(input.submittedQuestionIds->begin(), input.submittedQuestionIds->end()));
@@ -482,7 +483,7 @@ void PlannerMutationReplayEngine::replayAllPending()
         }
     });
     if (answerReplay_)
-        bestEffort("plan.quizAnswers.pending.read", [&] { setIds.unite(answerReplay_->pendingQuizIds()); });
+        bestEffort("plan.quizAnswers.pending.read", [&] { setIds.unite(answerReplay_->pendingSetIds()); });
     QList<QString> ordered(setIds.begin(), setIds.end());
     std::sort(ordered.begin(), ordered.end());
     for (const QString& setId : ordered) {
@@ -641,10 +642,7 @@ void PlannerMutationReplayEngine::noteFailure(const Record& record)
         Backoff& backoff = backoffs_[record.id];
         backoff.setId = record.payload.setId();
         failures = ++backoff.failures;
-        auto delay = rule.first;
-        for (int i = 1; i < failures && delay < rule.longest; ++i)
-            delay *= 2;
-        backoff.notBefore = environment_.clock->uptime() + std::min(delay, rule.longest);
+        backoff.notBefore = environment_.clock->uptime() + rule.pauseAfter(failures);
     }
     if (failures == rule.stuckAfter)
         Log::error(QStringLiteral("planner.replay.record.stuck"),

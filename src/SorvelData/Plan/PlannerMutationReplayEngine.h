@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelData/Plan/PlannerMutationReplay.h"
+#include "SorvelData/Plan/PlannerReplayBackoff.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Plan/PlannerMutationJournalRecord.h"
@@ -28,14 +29,6 @@ class QuizAnswerMutationReplayEngine;
 class QuizAttemptSyncEngine;
 class SessionTokenProvider;
 class SubjectPlanRepository;
-
-// How long a record that keeps failing waits before it is sent again, and when it shows as stuck.
-struct PlannerReplayBackoff {
-    std::chrono::milliseconds first = std::chrono::seconds(2);
-    std::chrono::milliseconds longest = std::chrono::minutes(5);
-    // Failures in a row after which the record is reported by stuckRecords().
-    int stuckAfter = 5;
-};
 
 struct PlannerMutationReplayEngineEnvironment {
     // Its monotonic time paces the back-off.

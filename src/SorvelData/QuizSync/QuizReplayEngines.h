@@ -8,37 +8,10 @@
 
 namespace sorvel {
 
-// What the planner's replay needs of the durable quiz sync: the quiz answer replay engine, which
-// owns the quiz answer journal (QuizAnswerMutationJournal.h), and the attempt sync engine over the
-// quiz cursor journal. The planner drains a quiz's answers before it finalizes the quiz's task, and
-// drops a subject's quiz work that a progress reset made void. Every operation blocks.
-
-class QuizAnswerMutationJournal;
-
-// Sends journalled quiz answers. One drain at a time, handed over first come, first served.
-class QuizAnswerMutationReplayEngine {
-public:
-    virtual ~QuizAnswerMutationReplayEngine() = default;
-    virtual void acquireDrain() = 0;
-    virtual void releaseDrain() = 0;
-    // The subjects (set ids) that have undelivered answers.
-    virtual QSet<QString> pendingQuizIds() = 0;
-    // Sends the quiz's pending answers in order; the caller holds the drain.
-    virtual void drainQuizAnswers(const QString& setId, const QString& quizId) = 0;
-    virtual QuizAnswerMutationJournal& journal() = 0;
-};
-
-// Holds the answer engine's drain while it lives.
-class QuizAnswerDrainLock {
-public:
-    explicit QuizAnswerDrainLock(QuizAnswerMutationReplayEngine& engine) : engine_(engine) { engine_.acquireDrain(); }
-    ~QuizAnswerDrainLock() { engine_.releaseDrain(); }
-    QuizAnswerDrainLock(const QuizAnswerDrainLock&) = delete;
-    QuizAnswerDrainLock& operator=(const QuizAnswerDrainLock&) = delete;
-
-private:
-    QuizAnswerMutationReplayEngine& engine_;
-};
+// What the planner's replay needs of the quiz attempt sync engine, which sends the quiz cursor
+// journal's writes and resets (the answers go through QuizAnswerMutationReplayEngine). The planner
+// drains a quiz's attempt work before it finalizes the quiz's task, and drops a subject's quiz work
+// that a progress reset made void. Every operation blocks.
 
 // Sends journalled quiz attempt cursors and resets, then the answers, under its own drain.
 class QuizAttemptSyncEngine {
@@ -52,7 +25,8 @@ public:
     virtual void discardQuiz(const QString& setId, std::optional<qint64> progressResetGeneration) = 0;
 };
 
-// A finalization refused because answers of these questions have not reached the server yet.
+// A completion or photo answer held back because these answers (question ids, or record ids of
+// unmet dependencies) have not reached the server yet. It may heal: the record stays pending.
 class QuizAnswerMutationDrainError : public Error {
 public:
     explicit QuizAnswerMutationDrainError(QSet<QString> questionIds) : questionIds_(std::move(questionIds)) {}

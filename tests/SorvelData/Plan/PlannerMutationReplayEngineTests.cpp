@@ -329,10 +329,11 @@ TEST(PlannerReplayEngineTest, FinalizeDrainsTheQuizFirstAndWaitsForItsAnswers)
         ReplayFixture f(true);
         f.quiz->addUndelivered(s1, QStringLiteral("q1"), {QStringLiteral("q2"), QStringLiteral("q3")});
         const std::string got = submitOutcome(*f.engine, finalizeRecord(c.submitted));
-        QStringList expected = {"attempts.drain s1 q1", "answers.acquire", "answers.drain s1 q1", "answers.release"};
+        QStringList expected = {"attempts.drain s1 q1", "answer s1 q1 q2", "answer s1 q1 q3"};
         if (c.outcome == "sent")
             expected.append("finalize s1 t1");
         EXPECT_EQ(f.log->calls(), expected) << c.name;
+        EXPECT_FALSE(f.quiz->answers->drainLock().isHeld()) << c.name;
         EXPECT_EQ(got, "completion") << c.name;
         if (c.outcome == "sent") {
             EXPECT_EQ(f.base->lastFinalizeInput->returnSnapshot, false) << c.name;
@@ -458,7 +459,7 @@ TEST(PlannerReplayEngineTest, RecordThatKeepsFailingBacksOffWithoutReordering)
 TEST(PlannerReplayEngineTest, FullReplayVisitsEverySubjectWithPendingWork)
 {
     ReplayFixture f(true);
-    f.quiz->pendingSets = {QStringLiteral("quizOnly")};
+    f.quiz->addUndelivered(QStringLiteral("quizOnly"), QStringLiteral("q1"), {QStringLiteral("x")});
     f.journal->append(completion(QStringLiteral("planOnly"), "t1"));
     f.engine->replayAllPending();
     EXPECT_EQ(f.log->calls(), QStringList({"attempts.drainQuiz planOnly", "complete planOnly t1", "attempts.drainQuiz quizOnly"}));

@@ -4,10 +4,13 @@
 #include "SorvelData/Plan/PlannerCanonicalSnapshotStore.h"
 #include "SorvelData/Plan/PlannerMutationReplayEngine.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationJournal.h"
+#include "SorvelData/QuizSync/QuizAnswerMutationReplayEngine.h"
 #include "SorvelData/QuizSync/QuizReplayEngines.h"
+#include "SorvelData/Rest/HTTPError.h"
 #include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "support/Mocks/QuizzesRepositoryMock.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>
@@ -235,17 +238,30 @@ private:
     std::shared_ptr<CallLog> log_;
 };
 
-// The quiz engines, logging into the same call log, over a real answer journal in memory, and a
-// failure to inject into the attempt sync's drain.
-class FakeQuizSync final : public QuizAnswerMutationReplayEngine, public QuizAttemptSyncEngine {
+// The attempt sync engine, logging into the same call log, with a failure to inject into its
+// drain; and a real answer replay engine over an answer journal in memory and a quiz base that logs
+// every answer it is sent and refuses it for good (HTTP 422), so the answer stays undelivered.
+class FakeQuizSync final : public QuizAttemptSyncEngine {
 public:
-    explicit FakeQuizSync(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
+    explicit FakeQuizSync(std::shared_ptr<CallLog> log) : log_(std::move(log))
+    {
+        ON_CALL(*base, submitAnswer)
+            .WillByDefault([log = log_](const QString& setId, const QString& quizId, const QString& questionId,
+                                        const QuizAttemptUserAnswer&, const QuizAttemptAuthorityContext&,
+                                        const QuizAnswerTelemetry&, const QuizAttemptCursor&)
+                               -> std::optional<QuizAttemptAnswerSubmitResult> {
+                log->add(QStringLiteral("answer %1 %2 %3").arg(setId, quizId, questionId));
+                throw HTTPError(QStringLiteral("HTTP 422"), 422);
+            });
+    }
 
-    QSet<QString> pendingSets;
     std::optional<QString> attemptSyncFailure;
-    QuizAnswerMutationJournal answers{nullptr, QStringLiteral("u1"), QStringLiteral("/quiz/answers.json"),
-                                      {.clock = std::make_shared<ManualClock>(),
-                                       .files = std::make_shared<MemoryFileStore>()}};
+    std::shared_ptr<QuizAnswerMutationJournal> journal = std::make_shared<QuizAnswerMutationJournal>(
+        nullptr, QStringLiteral("u1"), QStringLiteral("/quiz/answers.json"),
+        QuizJournalEnvironment{.clock = std::make_shared<ManualClock>(), .files = std::make_shared<MemoryFileStore>()});
+    std::shared_ptr<MockQuizzesRepository> base = std::make_shared<MockQuizzesRepository>();
+    std::shared_ptr<QuizAnswerMutationReplayEngine> answers =
+        std::make_shared<QuizAnswerMutationReplayEngine>(base, journal, nullptr);
 
     // Journals a pending answer to each question of the quiz.
     void addUndelivered(const QString& setId, const QString& quizId, const QList<QString>& questionIds)
@@ -256,17 +272,9 @@ public:
                             .commandId = QStringLiteral("c"),
                             .payload = {QuizAnswerMutationRecord::Payload::Answer{
                                 setId, quizId, questionId, QuizAttemptUserAnswer::text(QStringLiteral("t")), std::nullopt}}});
-        answers.appendRecords(records);
+        answers->enqueueRecords(records);
     }
 
-    void acquireDrain() override { log_->add(QStringLiteral("answers.acquire")); }
-    void releaseDrain() override { log_->add(QStringLiteral("answers.release")); }
-    QSet<QString> pendingQuizIds() override { return pendingSets; }
-    void drainQuizAnswers(const QString& setId, const QString& quizId) override
-    {
-        log_->add(QStringLiteral("answers.drain %1 %2").arg(setId, quizId));
-    }
-    QuizAnswerMutationJournal& journal() override { return answers; }
     void drainQuiz(const QString& setId) override { log_->add(QStringLiteral("attempts.drainQuiz ") + setId); }
     void drainQuizResult(const QString& setId, const QString& quizId) override
     {
@@ -314,7 +322,8 @@ struct ReplayFixture {
         PlannerMutationReplayEngineEnvironment environment;
         environment.clock = files.clock;
         environment.completionPhases = phases;
-        engine = std::make_shared<PlannerMutationReplayEngine>(planBase ? planBase : base, journal, quiz, quiz, store,
+        engine = std::make_shared<PlannerMutationReplayEngine>(planBase ? planBase : base, journal,
+                                                               quiz ? quiz->answers : nullptr, quiz, store,
                                                                environment);
     }
 
