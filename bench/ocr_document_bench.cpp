@@ -7,6 +7,7 @@
 //
 // Usage: ocr_document_bench [rounds [decodes per round]]   (build with CMAKE_BUILD_TYPE=Release)
 #include "BenchSupport.h"
+#include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Materials/OcrBundle.h"
 
 #include <QJsonArray>
