@@ -33,22 +33,10 @@ struct Progress {
         Progress progress;
         if (!ingest)
             return progress;
-        const auto text = [&](const char* key) {
-            const QJsonValue value = ingest->json.value(QLatin1String(key));
-            return value.isString() ? std::optional(value.toString()) : std::nullopt;
-        };
-        const auto number = [&](const char* key) -> std::optional<qint64> {
-            const QJsonValue value = ingest->json.value(QLatin1String(key));
-            const double d = value.toDouble();
-            // Whole numbers within the 64-bit range; 2^63 itself is one past it.
-            if (!value.isDouble() || std::floor(d) != d || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
-                return std::nullopt;
-            return qint64(d);
-        };
-        progress.indexStatus = text("indexStatus");
-        progress.stage = text("stage");
-        progress.pagesOcrDone = number("pagesOcrDone");
-        progress.pagesTotal = number("pagesTotal");
+        progress.indexStatus = ingest->indexStatus;
+        progress.stage = ingest->stage;
+        progress.pagesOcrDone = ingest->pagesOcrDone;
+        progress.pagesTotal = ingest->pagesTotal;
         return progress;
     }
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Materials/MaterialRecords.h"
+#include "SorvelDomain/Materials/UploadStatus.h"
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelDomain/SubjectBuild/SubjectBuildStatus.h"
 

@@ -327,11 +327,11 @@ TEST(OcclusionRecordTables, ReadAndWriteTheirKeys)
 TEST(MaterialsRecordTables, ReadAndWriteTheirKeys)
 {
     const QByteArray ocrBundle =
-        R"({"document":{"k":1},"expiresAt":3,"fingerprint":"fingerprint-1",)"
+        R"({"document":{"pages":[{"images":[],"index":0,"markdown":"m"}]},"expiresAt":3,"fingerprint":"fingerprint-1",)"
         R"("imageUrls":{"k":"imageUrls-1"},"storagePath":"storagePath-1"})";
     expectUnchanged<OcrBundle>({
         ocrBundle,
-        R"({"document":{"k":1},"expiresAt":3,"imageUrls":{"k":"imageUrls-1"}})"});
+        R"({"document":{"pages":[]},"expiresAt":3,"imageUrls":{"k":"imageUrls-1"}})"});
     expectRoundTrips<OcrBundle>({
         {withoutKey(ocrBundle, "expiresAt"), "fails at expiresAt"},
         {withKeys(ocrBundle, R"("storagePath":[])"), "fails at storagePath"},

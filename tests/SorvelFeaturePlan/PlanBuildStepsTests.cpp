@@ -21,7 +21,15 @@ SetFile fileOf(const QString& id, std::optional<SetFileIngestState> state = std:
     return file;
 }
 
-UploadIngestProgress progressOf(QJsonObject json) { return UploadIngestProgress{std::move(json)}; }
+// The upload document for flat test keys: the index status beside "ingestProgress", the rest inside.
+UploadIngestProgress progressOf(QJsonObject json)
+{
+    QJsonObject document;
+    if (json.contains("indexStatus"))
+        document.insert("status", json.take("indexStatus"));
+    document.insert("ingestProgress", json);
+    return UploadIngestProgress::fromJson(document);
+}
 
 SubjectBuildStatus::Facet facetOf(std::optional<QString> state)
 {

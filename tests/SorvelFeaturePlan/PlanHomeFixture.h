@@ -201,7 +201,7 @@ public:
     {
         std::lock_guard lock(mutex);
         ingestReads.append(fileHash);
-        return UploadIngestProgress{QJsonObject{{"stage", "ocr"}, {"pagesTotal", 10}, {"pagesOcrDone", 4}}};
+        return UploadIngestProgress{.stage = "ocr", .pagesOcrDone = 4, .pagesTotal = 10};
     }
 
     std::atomic<int> fileReads{0};

@@ -16,7 +16,7 @@ namespace {
 OcrBundle bundleExpiringIn(const QDateTime& now, std::chrono::seconds lifetime)
 {
     OcrBundle bundle;
-    bundle.document = {{"pages", QJsonArray{QJsonObject{{"index", 0}}}}};
+    bundle.document = OcrDocument{.pages = {OcrPage{.index = 0}}};
     bundle.imageUrls = {{QStringLiteral("img"), QStringLiteral("https://cdn.test/img.png")}};
     bundle.expiresAt = now.toMSecsSinceEpoch() + qint64(lifetime.count()) * 1000;
     return bundle;

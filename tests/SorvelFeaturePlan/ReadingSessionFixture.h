@@ -46,7 +46,7 @@ struct ReadingSessionTest : ::testing::Test {
     static OcrBundle bundleOf(const QJsonObject& document)
     {
         OcrBundle bundle;
-        bundle.document = document;
+        bundle.document = OcrDocument::fromJson(QJsonValue(document));
         return bundle;
     }
 

@@ -168,7 +168,7 @@ std::optional<UploadIngestProgress> FlashcardSetFilesStore::fetchUploadDocument(
     const DocumentSnapshot snapshot = storeDatabase(*app_)->get(path, DocumentSource::server);
     if (!snapshot.fields)
         return std::nullopt;
-    return UploadIngestProgress{documentFieldsToJson(*snapshot.fields)};
+    return UploadIngestProgress::fromJson(documentFieldsToJson(*snapshot.fields));
 }
 
 std::optional<PdfUploadPlanStatus> FlashcardSetFilesStore::fetchPdfUploadPlanRequest(const QString& setId,
@@ -184,7 +184,7 @@ std::optional<PdfUploadPlanStatus> FlashcardSetFilesStore::fetchPdfUploadPlanReq
     const DocumentSnapshot snapshot = storeDatabase(*app_)->get(path, DocumentSource::server);
     if (!snapshot.fields)
         return std::nullopt;
-    return PdfUploadPlanStatus{documentFieldsToJson(*snapshot.fields)};
+    return PdfUploadPlanStatus::fromJson(documentFieldsToJson(*snapshot.fields));
 }
 
 } // namespace sorvel

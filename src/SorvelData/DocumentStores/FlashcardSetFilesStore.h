@@ -2,7 +2,7 @@
 
 #include "SorvelData/DocumentDatabase/DocumentValue.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
-#include "SorvelDomain/Materials/MaterialRecords.h"
+#include "SorvelDomain/Materials/UploadStatus.h"
 #include "SorvelDomain/Plan/LearningPlanConfig.h"
 #include "SorvelDomain/SetFiles/SetFile.h"
 #include "SorvelDomain/SubjectBuild/SubjectBuildMetadata.h"

@@ -28,6 +28,17 @@ constexpr auto libraryFileEntryFields = json::fields(
     json::optional("plannerParticipation", &LibraryFileEntry::plannerParticipation));
 } // namespace
 
+bool LibraryFileEntry::isPdf() const
+{
+    const QString name = fileName.trimmed().toLower();
+    if (name.endsWith(QLatin1String(".apkg")) || kind == QLatin1String("deck"))
+        return false;
+    const QString type = contentType.value_or(QString()).trimmed().toLower();
+    if (!type.isEmpty())
+        return type.startsWith(QLatin1String("application/pdf"));
+    return name.endsWith(QLatin1String(".pdf"));
+}
+
 LibraryFileEntry LibraryFileEntry::fromJson(const QJsonValue& value)
 {
     return json::decodeFields(libraryFileEntryFields, value);
@@ -36,6 +47,30 @@ LibraryFileEntry LibraryFileEntry::fromJson(const QJsonValue& value)
 QJsonValue LibraryFileEntry::toJson() const
 {
     return json::encodeFields(libraryFileEntryFields, *this);
+}
+
+namespace {
+constexpr auto libraryFolderFields = json::fields(
+    json::required("id", &LibraryFolder::id),
+    json::required("name", &LibraryFolder::name),
+    json::optional("parentId", &LibraryFolder::parentId),
+    json::required("order", &LibraryFolder::order),
+    json::optional("createdAt", &LibraryFolder::createdAt));
+} // namespace
+
+LibraryFolder LibraryFolder::fromJson(const QJsonValue& value)
+{
+    return json::decodeFields(libraryFolderFields, value);
+}
+
+QJsonValue LibraryFolder::toJson() const
+{
+    return json::encodeFields(libraryFolderFields, *this);
+}
+
+size_t qHash(const LibraryFolder& folder, size_t seed)
+{
+    return json::hashFields(libraryFolderFields, folder, seed);
 }
 
 namespace {

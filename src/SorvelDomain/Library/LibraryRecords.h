@@ -30,6 +30,9 @@ struct LibraryFileEntry {
     std::optional<SetFileIngestState> ingestState;
     std::optional<QString> plannerParticipation;
 
+    // Opens as a PDF document: never a deck; else by a given content type, else by the name's ending.
+    bool isPdf() const;
+
     static LibraryFileEntry fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
     bool operator==(const LibraryFileEntry&) const = default;
@@ -58,6 +61,8 @@ struct LibraryFolder {
     double order = 0;
     std::optional<QDateTime> createdAt;
 
+    static LibraryFolder fromJson(const QJsonValue& value);
+    QJsonValue toJson() const;
     bool operator==(const LibraryFolder&) const = default;
 };
 
@@ -129,6 +134,7 @@ struct LibraryWriteReply {
 // "public-tool" (both exact) or a public expiry.
 bool isLibraryPreviewSubject(const std::optional<QString>& path, const QStringList& tags, bool hasPublicExpiry);
 
+size_t qHash(const LibraryFolder& folder, size_t seed = 0);
 size_t qHash(const LibraryFileEntry& entry, size_t seed = 0);
 size_t qHash(const LibraryReviewSummary& summary, size_t seed = 0);
 

@@ -2,36 +2,7 @@
 
 #include "SorvelDomain/Foundation/JsonFields.h"
 
-#include <QJsonArray>
-#include <cmath>
-
 namespace sorvel {
-
-std::optional<qint64> OcrPageNumbering::pageIndex(const QJsonValue& value)
-{
-    if (value.isString()) {
-        const QString text = value.toString().trimmed();
-        if (text.isEmpty())
-            return std::nullopt;
-        qsizetype start = (text.front() == u'+' || text.front() == u'-') ? 1 : 0;
-        if (start == text.size())
-            return std::nullopt;
-        for (qsizetype i = start; i < text.size(); ++i)
-            if (text[i] < u'0' || text[i] > u'9')
-                return std::nullopt;
-        bool ok = false;
-        const qint64 parsed = text.toLongLong(&ok, 10);
-        if (!ok)
-            return std::nullopt;
-        return parsed;
-    }
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::round(number) != number || number < -9.2e18 || number > 9.2e18)
-        return std::nullopt;
-    return qint64(number);
-}
 
 OcrPageNumbering OcrPageNumbering::make(const QList<std::optional<qint64>>& pageIndices,
                                         std::optional<qint64> pdfPageCount)
@@ -51,13 +22,12 @@ OcrPageNumbering OcrPageNumbering::make(const QList<std::optional<qint64>>& page
     return numbering;
 }
 
-OcrPageNumbering OcrPageNumbering::forDocument(const QJsonObject& document, std::optional<qint64> pdfPageCount)
+OcrPageNumbering OcrPageNumbering::make(const QList<OcrPage>& pages, std::optional<qint64> pdfPageCount)
 {
     QList<std::optional<qint64>> indices;
-    const QJsonArray pages = document.value(QLatin1String("pages")).toArray();
     indices.reserve(pages.size());
-    for (const QJsonValue& page : pages)
-        indices.append(pageIndex(page.toObject().value(QLatin1String("index"))));
+    for (const OcrPage& page : pages)
+        indices.append(page.index);
     return make(indices, pdfPageCount);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include "SorvelDomain/Materials/OcrBundle.h"
+
 #include <QJsonValue>
 #include <QList>
 #include <optional>
@@ -19,11 +20,8 @@ struct OcrPageNumbering {
     // pages, every one has an index of 0 or more, they strictly increase, and either they equal the
     // positions (no page count) or they stay below a positive page count.
     static OcrPageNumbering make(const QList<std::optional<qint64>>& pageIndices, std::optional<qint64> pdfPageCount);
-    // The same for the pages of an OCR document in its JSON form ({"pages": [{"index": ...}, ...]}).
-    static OcrPageNumbering forDocument(const QJsonObject& document, std::optional<qint64> pdfPageCount);
-    // A page's index as the OCR service wrote it: a whole number, text holding one (blanks around
-    // it allowed, an optional sign), or a number without a fraction; none for anything else.
-    static std::optional<qint64> pageIndex(const QJsonValue& value);
+    // The same for the pages of an OCR document.
+    static OcrPageNumbering make(const QList<OcrPage>& pages, std::optional<qint64> pdfPageCount);
 
     // The smallest positive label at or above `target`, else the largest positive one; none when
     // there is no positive label.

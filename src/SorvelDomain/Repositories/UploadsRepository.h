@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Materials/MaterialRecords.h"
 #include "SorvelDomain/Materials/OcrBundle.h"
+#include "SorvelDomain/Materials/UploadStatus.h"
 #include "SorvelDomain/Repositories/UploadProgress.h"
 #include "SorvelDomain/SetFiles/FirstLook.h"
 

@@ -1,7 +1,6 @@
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -23,11 +22,11 @@ void OcrReaderView::setBundle(const OcrBundle& bundle, const OcrPageNumbering& n
     bundle_ = bundle;
     numbering_ = numbering;
     QStringList parts;
-    const QJsonArray pages = bundle.document.value(QLatin1String("pages")).toArray();
+    const QList<OcrPage>& pages = bundle.document.pages;
     for (qsizetype k = 0; k < pages.size(); ++k) {
         const qint64 label = k < numbering.pageNumbers.size() ? numbering.pageNumbers[k] : k + 1;
         parts.append(QCoreApplication::translate("Documents", "Page %1").arg(label) + u'\n' +
-                     pages[k].toObject().value(QLatin1String("markdown")).toString());
+                     pages[k].markdown);
     }
     // Server text is never interpreted.
     browser_->setPlainText(parts.join(QStringLiteral("\n\n")));

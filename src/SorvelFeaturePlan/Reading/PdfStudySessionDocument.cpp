@@ -138,7 +138,7 @@ void PdfStudySessionViewModel::refreshOcrBundle()
 void PdfStudySessionViewModel::applyOcrBundle(const OcrBundle& bundle)
 {
     ocrBundle_ = bundle;
-    ocrNumbering_ = OcrPageNumbering::forDocument(bundle.document, pdfPageCount_);
+    ocrNumbering_ = OcrPageNumbering::make(bundle.document.pages, pdfPageCount_);
     emit changed();
     scheduleOcrRefresh(bundle);
 }
@@ -187,7 +187,7 @@ void PdfStudySessionViewModel::setPdfPageCount(std::optional<qint64> count)
         return;
     pdfPageCount_ = count;
     if (ocrBundle_)
-        ocrNumbering_ = OcrPageNumbering::forDocument(ocrBundle_->document, pdfPageCount_);
+        ocrNumbering_ = OcrPageNumbering::make(ocrBundle_->document.pages, pdfPageCount_);
     emit changed();
 }
 

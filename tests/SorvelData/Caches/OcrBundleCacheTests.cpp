@@ -23,7 +23,7 @@ namespace {
 OcrBundle bundle(const QString& tag)
 {
     OcrBundle b;
-    b.document = QJsonObject{{"pages", QJsonArray{QJsonObject{{"markdown", tag}}}}};
+    b.document = OcrDocument{.pages = {OcrPage{.markdown = tag}}};
     b.imageUrls = {{"img-1", "https://example.invalid/" + tag}};
     b.expiresAt = 1767614400000;
     b.fingerprint = tag;
@@ -75,7 +75,7 @@ TEST_F(OcrBundleCacheTest, FilesLiveInAPerUserFolderNamedBySafeComponents)
 TEST_F(OcrBundleCacheTest, ABundleThatCannotBeEncodedStaysInMemoryOnly)
 {
     OcrBundle odd = bundle("odd");
-    odd.document = QJsonObject{{"confidence", std::nan("")}};
+    odd.document.pages = {OcrPage{.images = {OcrPageImage{.id = "i", .topLeftX = std::nan("")}}}};
     EXPECT_NO_THROW(cache.storeBundle(odd, "k", now()));
     EXPECT_TRUE(cache.cachedBundle("k", now()));
     EXPECT_FALSE(QFile::exists(cache.fileURL("k")));

@@ -187,13 +187,15 @@ TEST_F(FlashcardSetFilesStoreTest, AMissingSubjectIsNoError)
 
 TEST_F(FlashcardSetFilesStoreTest, ProcessingDocumentsAndBuildMetadataDecodeOrFail)
 {
-    put(subject.collection("uploads").document("h1"), {{"stage", str("ocr")}, {"pagesOcrDone", integer(3)}, {"updatedAt", stamp(utc(2024, 5, 1, 10))}});
+    put(subject.collection("uploads").document("h1"),
+        {{"status", str("processing")},
+         {"ingestProgress", DocumentValue::map({{"stage", str("ocr")}, {"pagesOcrDone", integer(3)}, {"updatedAt", stamp(utc(2024, 5, 1, 10))}})}});
     put(CollectionPath("pdfUploadPlans").document("u1").collection("sets").document("s1").collection("requests").document("r1"),
         {{"status", str("queued")}});
     const auto progress = store.fetchUploadDocument(QStringLiteral("s1"), QStringLiteral("h1"));
     ASSERT_TRUE(progress);
-    EXPECT_EQ(progress->json, (QJsonObject{{"stage", "ocr"}, {"pagesOcrDone", 3}, {"updatedAt", "2024-05-01T10:00:00.000Z"}}));
-    EXPECT_EQ(store.fetchPdfUploadPlanRequest(QStringLiteral("s1"), QStringLiteral("r1"))->json, (QJsonObject{{"status", "queued"}}));
+    EXPECT_EQ(*progress, (UploadIngestProgress{.indexStatus = "processing", .stage = "ocr", .pagesOcrDone = 3, .updatedAt = utc(2024, 5, 1, 10)}));
+    EXPECT_EQ(store.fetchPdfUploadPlanRequest(QStringLiteral("s1"), QStringLiteral("r1")), (PdfUploadPlanStatus{.status = "queued"}));
 
     put(subject, {{"name", str("Biology")}, {"deletionId", str("")}});
     const auto metadata = store.fetchSubjectBuildMetadata(QStringLiteral("s1"));

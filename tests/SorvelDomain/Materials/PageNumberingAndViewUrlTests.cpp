@@ -5,7 +5,6 @@
 #include "SorvelDomain/Materials/MaterialRecords.h"
 #include "SorvelDomain/Materials/OcrPageNumbering.h"
 
-#include <QJsonArray>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -35,15 +34,11 @@ TEST(OcrPageNumbering, TrustsIndicesOnlyWhenTheyFitThePdf)
     }
 }
 
-TEST(OcrPageNumbering, ReadsPageIndicesLikeTheServerWritesThem)
+TEST(OcrPageNumbering, NumbersTheDocumentsPages)
 {
-    const QJsonObject document{{"pages", QJsonArray{QJsonObject{{"index", " 2\n"}}, QJsonObject{{"index", 5.0}},
-                                                    QJsonObject{{"index", "+9"}}}}};
-    EXPECT_EQ(OcrPageNumbering::forDocument(document, 10).pageNumbers, (QList<qint64>{3, 6, 10}));
-    for (const QJsonValue& bad : {QJsonValue("7a"), QJsonValue("7.0"), QJsonValue(""), QJsonValue(true), QJsonValue(7.5),
-                                  QJsonValue(QJsonValue::Null)})
-        EXPECT_FALSE(OcrPageNumbering::pageIndex(bad)) << json::toCompactJson(bad).toStdString();
-    EXPECT_EQ(OcrPageNumbering::pageIndex(QJsonValue("-3")), -3);
+    const auto document = json::decodeBytes<OcrDocument>(R"({"pages":[{"index":" 2\n"},{"index":5.0},{"index":"+9"}]})");
+    EXPECT_EQ(OcrPageNumbering::make(document.pages, 10), (OcrPageNumbering{.pageNumbers = {3, 6, 10}, .isTrustworthy = true}));
+    EXPECT_EQ(OcrPageNumbering::make(document.pages, 9), (OcrPageNumbering{.pageNumbers = {1, 2, 3}, .isTrustworthy = false}));
 }
 
 TEST(OcrPageNumbering, NearestPageNumber)

@@ -146,7 +146,7 @@ TEST(UploadsRepositoryDefaults, OnboardingUploadsArePlainUploadsAndTheRestDoesNo
 TEST(DurableUploadCoordinating, EnqueueQueuesUnderAFreshIdAndAnswersWhatTheQueueAnswers)
 {
     MockDurableUploadCoordinating queue;
-    const UploadIntent intent{{{"documentKind", "notes"}}};
+    const UploadIntent intent{.documentKind = "notes"};
     QList<QUuid> given;
     EXPECT_CALL(queue, enqueueUpload(QString("/tmp/a.pdf"), QString("set"), intent, _))
         .Times(2)
