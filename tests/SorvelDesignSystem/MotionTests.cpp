@@ -186,5 +186,53 @@ TEST_F(MotionTest, TheEffectDrawsItsWidgetFadedMovedAndScaled)
     EXPECT_COLOR_NEAR(image.pixelColor(20, 30), over(QColor(0, 0, 0, 128), area.palette().color(QPalette::Window)));
 }
 
+TEST_F(MotionTest, AGlideMovesItsWidgetOnTheClockFromWhereItStands)
+{
+    QWidget area;
+    area.resize(200, 200);
+    auto* item = new QWidget(&area);
+    auto* glide = new WidgetGlide(item);
+    glide->glideTo({100, 0}, MotionCurve::linear(100ms));
+    EXPECT_EQ(item->pos(), QPoint(0, 0));
+    step(50ms);
+    EXPECT_EQ(item->pos(), QPoint(50, 0));
+
+    glide->glideTo({50, 100}, MotionCurve::linear(100ms));
+    step(50ms);
+    EXPECT_EQ(item->pos(), QPoint(50, 50)) << "the interrupting glide starts where the first one was";
+
+    glide->jumpTo({7, 7});
+    EXPECT_EQ(item->pos(), QPoint(7, 7));
+    EXPECT_FALSE(glide->isGliding());
+    step(100ms);
+    EXPECT_EQ(item->pos(), QPoint(7, 7)) << "a jump stops the glide";
+}
+
+TEST_F(MotionTest, AHeightIsHeldAlongTheCurveAndReleasedOnArrival)
+{
+    QWidget box;
+    int arrived = 0;
+    animateHeight(&box, 0, 100, MotionCurve::linear(100ms), [&] { ++arrived; });
+    EXPECT_EQ(box.maximumHeight(), 0);
+    step(50ms);
+    EXPECT_EQ(box.minimumHeight(), 50);
+    EXPECT_EQ(box.maximumHeight(), 50);
+
+    // Taken over halfway: the new move starts from the height reached, and only its arrival counts.
+    animateHeight(&box, 100, 0, MotionCurve::linear(100ms), [&] { arrived += 10; });
+    step(50ms);
+    EXPECT_EQ(box.maximumHeight(), 25);
+    step(50ms);
+    EXPECT_EQ(arrived, 10);
+    EXPECT_EQ(box.minimumHeight(), 0);
+    EXPECT_EQ(box.maximumHeight(), QWIDGETSIZE_MAX);
+
+    ThemeEnvironment::shared().setReduceMotion(true);
+    animateHeight(&box, 0, 100, MotionCurve::linear(100ms), [&] { ++arrived; });
+    ThemeEnvironment::shared().setReduceMotion(false);
+    EXPECT_EQ(arrived, 11) << "at once under reduce motion";
+    EXPECT_EQ(box.maximumHeight(), QWIDGETSIZE_MAX);
+}
+
 } // namespace
 } // namespace sorvel

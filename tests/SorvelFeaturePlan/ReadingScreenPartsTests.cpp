@@ -3,6 +3,7 @@
 #include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
+#include "SorvelDesignSystem/Theme/Motion.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Json.h"
@@ -18,7 +19,9 @@
 #include "SorvelFeaturePlan/Reading/ReadingTransition.h"
 #include "support/LoopbackServer.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <cmath>
@@ -79,6 +82,38 @@ TEST(ActiveStudyBubbleDock, GeometryKeepsTheBubbleInsideItsContainer)
         EXPECT_EQ(dock.left, c.left) << c.end.x();
         EXPECT_DOUBLE_EQ(dock.topPercent, c.fraction) << c.end.y();
     }
+}
+
+TEST(ActiveStudyBubbleDock, ADroppedBubbleSpringsFromWhereItWasLetGoToItsDock)
+{
+    auto clock = std::make_shared<ManualClock>();
+    ThemeEnvironment::shared().setClock(clock);
+    const auto restore = qScopeGuard([] { ThemeEnvironment::shared().setClock(nullptr); });
+    QWidget screen;
+    screen.resize(400, 600);
+    // Without preferences a drop keeps the old dock: the bubble springs back to it.
+    auto* bubble = new ActiveStudyBubble(nullptr, [] {}, &screen);
+    screen.show();
+    const QPoint docked = bubble->pos();
+    const QPointF local = QRectF(bubble->rect()).center();
+    const QPointF start = bubble->mapToGlobal(local);
+    const auto send = [&](QEvent::Type type, QPointF global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, global, button, buttons, {});
+        QCoreApplication::sendEvent(bubble, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPointF(-100, -200), Qt::NoButton, Qt::LeftButton);
+    const QPoint held = bubble->pos();
+    EXPECT_EQ(held, docked + QPoint(-100, -200)) << "follows the pointer at once";
+    send(QEvent::MouseButtonRelease, start + QPointF(-100, -200), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(bubble->pos(), held) << "let go where it was";
+    clock->advance(100ms);
+    MotionTimeline::tickAll();
+    EXPECT_GT(bubble->pos().x(), held.x());
+    EXPECT_LT(bubble->pos().x(), docked.x());
+    clock->advance(2s);
+    MotionTimeline::tickAll();
+    EXPECT_EQ(bubble->pos(), docked) << "without preferences the dock stays where it was";
 }
 
 TEST(ReadingProgressRail, FillAndSpokenPercentage)

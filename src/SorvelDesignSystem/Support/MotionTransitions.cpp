@@ -154,4 +154,35 @@ void leaveWithMotion(QWidget* item, const MotionTransition& transition)
     item->deleteLater();
 }
 
+void animateHeight(QWidget* box, int from, int to, const MotionCurve& curve, std::function<void()> arrived)
+{
+    const QString name = QStringLiteral("motion.height");
+    if (auto* running = box->findChild<MotionTimeline*>(name, Qt::FindDirectChildrenOnly)) {
+        from = box->height();
+        delete running;
+    }
+    const auto release = [box] {
+        box->setMinimumHeight(0);
+        box->setMaximumHeight(QWIDGETSIZE_MAX);
+    };
+    if (from == to || ThemeEnvironment::shared().reduceMotion()) {
+        release();
+        if (arrived)
+            arrived();
+        return;
+    }
+    auto* timeline = new MotionTimeline(from, box);
+    timeline->setObjectName(name);
+    box->setFixedHeight(from);
+    QObject::connect(timeline, &MotionTimeline::valueChanged, box,
+                     [box](double height) { box->setFixedHeight(std::max(0, int(std::lround(height)))); });
+    QObject::connect(timeline, &MotionTimeline::finished, box, [timeline, release, arrived = std::move(arrived)] {
+        release();
+        timeline->deleteLater();
+        if (arrived)
+            arrived();
+    });
+    timeline->animateTo(to, curve);
+}
+
 } // namespace sorvel

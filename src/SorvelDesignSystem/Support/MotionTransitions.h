@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Theme/Motion.h"
 
 #include <QGraphicsEffect>
+#include <functional>
 
 class QWidget;
 
@@ -55,5 +56,10 @@ void drawLeaving(QWidget* item, const MotionTransition& transition, QWidget* ove
 // `item` leaves: at once it is hidden and deleted (its layout, names and input go with it) while
 // its picture is drawn going away.
 void leaveWithMotion(QWidget* item, const MotionTransition& transition);
+
+// `box` takes a new height along `curve` rather than at once: its height is held from `from` to `to`
+// and released on arrival, when `arrived` runs. A new call takes over from the height reached; under
+// reduce motion the height is released at once.
+void animateHeight(QWidget* box, int from, int to, const MotionCurve& curve, std::function<void()> arrived = {});
 
 } // namespace sorvel

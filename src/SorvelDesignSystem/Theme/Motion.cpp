@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -191,5 +192,33 @@ void MotionTimeline::tickAll()
 }
 
 bool MotionTimeline::anyRunning() { return !running().empty(); }
+
+WidgetGlide::WidgetGlide(QWidget* widget) : QObject(widget), widget_(widget), progress_(new MotionTimeline(1, this))
+{
+    connect(progress_, &MotionTimeline::valueChanged, this, [this](double progress) {
+        widget_->move(from_ + (QPointF(to_ - from_) * progress).toPoint());
+    });
+}
+
+void WidgetGlide::glideTo(QPoint target, const MotionCurve& curve)
+{
+    if (isGliding() && target == to_)
+        return;
+    from_ = widget_->pos();
+    to_ = target;
+    progress_->jumpTo(0);
+    if (from_ == to_) {
+        progress_->jumpTo(1);
+        return;
+    }
+    progress_->animateTo(1, curve);
+}
+
+void WidgetGlide::jumpTo(QPoint target)
+{
+    to_ = target;
+    progress_->jumpTo(1);
+    widget_->move(target);
+}
 
 } // namespace sorvel

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <chrono>
+
+class QWidget;
 
 namespace sorvel {
 
@@ -87,6 +90,23 @@ private:
     MotionCurve curve_;
     std::chrono::nanoseconds start_{0};
     bool running_ = false;
+};
+
+// Moves a widget's top-left corner to a place, along a curve or at once. A new glide starts where
+// the widget stands, so one that interrupts another goes on without a jump.
+class WidgetGlide : public QObject {
+public:
+    explicit WidgetGlide(QWidget* widget);
+
+    void glideTo(QPoint target, const MotionCurve& curve);
+    void jumpTo(QPoint target);
+    bool isGliding() const { return progress_->isRunning(); }
+
+private:
+    QWidget* widget_;
+    MotionTimeline* progress_;
+    QPoint from_;
+    QPoint to_;
 };
 
 } // namespace sorvel

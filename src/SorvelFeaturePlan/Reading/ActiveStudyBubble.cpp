@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
+#include "SorvelDesignSystem/Theme/Motion.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Core/PreferencesStore.h"
 
@@ -53,7 +54,8 @@ QPointF ActiveStudyBubble::Dock::dragCentre(const QPointF& wanted, const QSizeF&
 
 ActiveStudyBubble::ActiveStudyBubble(std::shared_ptr<PreferencesStore> preferences, std::function<void()> onTogglePause,
                                      QWidget* container)
-    : QWidget(container), preferences_(std::move(preferences)), onTogglePause_(std::move(onTogglePause))
+    : QWidget(container), preferences_(std::move(preferences)), onTogglePause_(std::move(onTogglePause)),
+      glide_(new WidgetGlide(this)), lift_(new MotionTimeline(0, this))
 {
     setObjectName(QStringLiteral("reader.timerBubble"));
     // Room for the bubble grown by 12% while dragged.
@@ -65,6 +67,7 @@ ActiveStudyBubble::ActiveStudyBubble(std::shared_ptr<PreferencesStore> preferenc
     if (container)
         container->installEventFilter(this);
     onThemeChange(this, [this] { update(); });
+    connect(lift_, &MotionTimeline::valueChanged, this, qOverload<>(&QWidget::update));
     refreshAccessibility();
     place();
 }
@@ -99,11 +102,24 @@ QSizeF ActiveStudyBubble::containerSize() const
     return parentWidget() ? QSizeF(parentWidget()->size()) : QSizeF();
 }
 
-void ActiveStudyBubble::place()
+void ActiveStudyBubble::place(bool animated)
 {
     const QPointF centre = displayedCentre();
-    move(int(std::lround(centre.x())) - paintedSize / 2, int(std::lround(centre.y())) - paintedSize / 2);
+    const QPoint target(int(std::lround(centre.x())) - paintedSize / 2, int(std::lround(centre.y())) - paintedSize / 2);
+    if (animated)
+        glide_->glideTo(target, MotionCurve::spring(0.36, 0.78));
+    else
+        glide_->jumpTo(target);
     raise();
+}
+
+void ActiveStudyBubble::setDragging(bool dragging)
+{
+    if (dragging_ == dragging)
+        return;
+    dragging_ = dragging;
+    lift_->animateTo(dragging ? 1 : 0, MotionCurve::spring(0.18, 0.7));
+    update();
 }
 
 void ActiveStudyBubble::refreshAccessibility()
@@ -124,7 +140,7 @@ void ActiveStudyBubble::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     pressed_ = true;
-    dragging_ = false;
+    setDragging(false);
     pressGlobal_ = event->globalPosition();
     event->accept();
 }
@@ -134,10 +150,8 @@ void ActiveStudyBubble::mouseMoveEvent(QMouseEvent* event)
     if (!pressed_)
         return QWidget::mouseMoveEvent(event);
     const QPointF delta = event->globalPosition() - pressGlobal_;
-    if (!dragging_ && std::hypot(delta.x(), delta.y()) > dragThreshold) {
-        dragging_ = true;
-        update();
-    }
+    if (!dragging_ && std::hypot(delta.x(), delta.y()) > dragThreshold)
+        setDragging(true);
     if (dragging_) {
         const QSizeF container = containerSize();
         dragLocation_ = Dock::dragCentre(dock().centre(container) + delta, container);
@@ -152,7 +166,7 @@ void ActiveStudyBubble::mouseReleaseEvent(QMouseEvent* event)
         return QWidget::mouseReleaseEvent(event);
     pressed_ = false;
     const bool wasDragging = dragging_;
-    dragging_ = false;
+    setDragging(false);
     dragLocation_.reset();
     const QSizeF container = containerSize();
     if (container.width() <= 0 || container.height() <= 0) {
@@ -173,8 +187,8 @@ void ActiveStudyBubble::mouseReleaseEvent(QMouseEvent* event)
                                 settled.left ? QStringLiteral("left") : QStringLiteral("right"));
         preferences_->setNumber(PreferenceKey{QLatin1String(dockTopPercentKey)}, settled.topPercent);
     }
-    place();
-    update();
+    // From where it was let go to its dock.
+    place(true);
 }
 
 void ActiveStudyBubble::keyPressEvent(QKeyEvent* event)
@@ -193,7 +207,7 @@ void ActiveStudyBubble::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();
     // Grown while dragged, as a lifted object would be.
-    const qreal scale = dragging_ ? 1.12 : 1.0;
+    const qreal scale = 1 + 0.12 * lift_->value();
     painter.translate(centre);
     painter.scale(scale, scale);
     QPainterPath circle;

@@ -9,7 +9,9 @@
 
 namespace sorvel {
 
+class MotionTimeline;
 class PreferencesStore;
+class WidgetGlide;
 
 // The round timer button over the reading content: pause symbol while the active-reading timer
 // runs, play while it is paused. A click toggles the timer; a drag moves the bubble, which docks
@@ -59,7 +61,9 @@ protected:
 
 private:
     QSizeF containerSize() const;
-    void place();
+    // Animated when the bubble settles into its dock after a drag.
+    void place(bool animated = false);
+    void setDragging(bool dragging);
     void refreshAccessibility();
 
     std::shared_ptr<PreferencesStore> preferences_;
@@ -69,6 +73,9 @@ private:
     bool dragging_ = false;
     QPointF pressGlobal_;
     std::optional<QPointF> dragLocation_;
+    WidgetGlide* glide_;
+    // 0 at rest, 1 lifted while dragged.
+    MotionTimeline* lift_;
 };
 
 } // namespace sorvel

@@ -128,6 +128,7 @@ void PlanLaterTodaySection::rebuild()
             connect(showMore_, &QAbstractButton::clicked, this, [this] {
                 // The rows past the folded ones fade in and out; the others stay put.
                 const MotionTransition fold{.curve = Theme::Motion::standard()};
+                const int before = height();
                 showFullPlan_ = !showFullPlan_;
                 if (!showFullPlan_)
                     for (qsizetype i = foldedCount; i < rows_.size(); ++i)
@@ -136,6 +137,8 @@ void PlanLaterTodaySection::rebuild()
                 if (showFullPlan_)
                     for (qsizetype i = foldedCount; i < rows_.size(); ++i)
                         enterWithMotion(rows_[i], fold);
+                if (isVisible())
+                    animateHeight(this, before, sizeHint().height(), fold.curve);
             });
             group->addRow(showMore_);
         }

@@ -255,10 +255,13 @@ void PlanTaskRow::rebuildObjectives()
 
 void PlanTaskRow::rebuildPanel()
 {
-    // The learner's toggle opens and closes the panel with a fade; building the row does not.
+    // The learner's toggle opens and closes the panel with a fade and the row's height follows;
+    // building the row does not.
     const MotionTransition toggle{.curve = Theme::Motion::standard()};
+    const bool animated = isVisible();
+    const int before = panelBox_->isVisible() ? panelBox_->height() : 0;
     if (panel_) {
-        if (isVisible())
+        if (animated)
             drawLeaving(panel_, toggle, this);
         panel_->hide();
         panel_->deleteLater();
@@ -267,10 +270,17 @@ void PlanTaskRow::rebuildPanel()
     if (objectives_ && showObjectives_ && objectives_->hasPanel()) {
         panel_ = new PlanTaskObjectivesPanel(task_, *objectives_, sectionLabel(task_), panelBox_);
         panelBox_->layout()->addWidget(panel_);
-        if (isVisible())
+        if (animated)
             enterWithMotion(panel_, toggle);
     }
-    panelBox_->setVisible(panel_ != nullptr);
+    const bool shown = panel_ != nullptr;
+    if (!animated) {
+        panelBox_->setVisible(shown);
+        return;
+    }
+    panelBox_->setVisible(true);
+    const int after = shown ? panelBox_->sizeHint().height() : 0;
+    animateHeight(panelBox_, before, after, toggle.curve, [box = panelBox_, shown] { box->setVisible(shown); });
 }
 
 } // namespace sorvel

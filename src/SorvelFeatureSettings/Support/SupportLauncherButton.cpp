@@ -34,7 +34,8 @@ SupportLauncherButton::SupportLauncherButton(SupportViewModel& viewModel, QSizeF
                                              QWidget* parent)
     : QWidget(parent), viewModel_(&viewModel), containerSize_(containerSize), bottomInset_(bottomInset),
       action_(std::move(action)), preferences_(std::move(preferences)),
-      shadow_(sorvelShadow(this, Theme::Elevation::medium())), motion_(new MotionTimeline(1, this))
+      shadow_(sorvelShadow(this, Theme::Elevation::medium())), glide_(new WidgetGlide(this)),
+      lift_(new MotionTimeline(0, this))
 {
     setObjectName(QStringLiteral("support.launcher"));
     setFixedSize(hitSize, hitSize);
@@ -42,9 +43,7 @@ SupportLauncherButton::SupportLauncherButton(SupportViewModel& viewModel, QSizeF
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleDescription(QCoreApplication::translate("Support", "Opens your private support conversation. Drag to reposition."));
-    connect(motion_, &MotionTimeline::valueChanged, this, [this](double progress) {
-        move(dockFrom_ + (QPointF(dockTo_ - dockFrom_) * progress).toPoint());
-    });
+    connect(lift_, &MotionTimeline::valueChanged, this, qOverload<>(&QWidget::update));
     registration_ = new SupportHostRegistration(viewModel, this);
     connect(&viewModel, &SupportViewModel::changed, this, &SupportLauncherButton::refresh);
     onThemeChange(this, [this] { update(); });
@@ -100,15 +99,10 @@ void SupportLauncherButton::place(bool animated)
 {
     const QPointF centre = displayedCentre();
     const QPoint target(qRound(centre.x() - hitSize / 2.0), qRound(centre.y() - hitSize / 2.0));
-    motion_->jumpTo(motion_->value()); // stops where it is
-    if (animated && pos() != target) {
-        dockFrom_ = pos();
-        dockTo_ = target;
-        motion_->jumpTo(0);
-        motion_->animateTo(1, MotionCurve::spring(0.36, 0.78));
-    } else {
-        move(target);
-    }
+    if (animated)
+        glide_->glideTo(target, MotionCurve::spring(0.36, 0.78));
+    else
+        glide_->jumpTo(target);
 }
 
 void SupportLauncherButton::dragChanged(QPointF translation)
@@ -116,7 +110,7 @@ void SupportLauncherButton::dragChanged(QPointF translation)
     if (!isDragging_ && std::hypot(translation.x(), translation.y()) > dragThreshold) {
         isDragging_ = true;
         shadow_->setShadow(Theme::Elevation::high());
-        update();
+        lift_->animateTo(1, MotionCurve::spring(0.18, 0.7));
     }
     if (!isDragging_)
         return;
@@ -146,6 +140,8 @@ void SupportLauncherButton::dragEnded(QPointF translation)
         if (action_)
             action_();
     }
+    if (isDragging_)
+        lift_->animateTo(0, MotionCurve::spring(0.18, 0.7));
     isDragging_ = false;
     shadow_->setShadow(Theme::Elevation::medium());
     place(true);
@@ -157,9 +153,9 @@ void SupportLauncherButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();
-    if (isDragging_) {
+    if (const qreal scale = 1 + 0.12 * lift_->value(); scale != 1) {
         painter.translate(centre);
-        painter.scale(1.12, 1.12);
+        painter.scale(scale, scale);
         painter.translate(-centre);
     }
     const QRectF bubble(centre.x() - half, centre.y() - half, bubbleSize, bubbleSize);

@@ -14,6 +14,7 @@ class PreferencesStore;
 class SupportHostRegistration;
 class SupportViewModel;
 class ThemedShadowEffect;
+class WidgetGlide;
 
 // The floating support bubble: a 32-point circle with the unread badge and a dot while the staff is
 // online, over an area whose top-left corner is the parent's. The learner drags it to either side
@@ -70,10 +71,9 @@ private:
     std::optional<QPointF> pressAt_;
     SupportHostRegistration* registration_;
     ThemedShadowEffect* shadow_;
-    // Docking moves the bubble from `dockFrom_` to `dockTo_` along a spring.
-    MotionTimeline* motion_;
-    QPoint dockFrom_;
-    QPoint dockTo_;
+    WidgetGlide* glide_;
+    // 0 at rest, 1 lifted while dragged.
+    MotionTimeline* lift_;
 };
 
 } // namespace sorvel
