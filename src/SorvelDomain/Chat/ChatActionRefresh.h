@@ -54,7 +54,8 @@ void recordCardsChange(const QList<QString>& setIds, const QDateTime& at);
 // Whether an applied change touched the subject's cards at or after `since`.
 bool hasChangeSince(const QString& setId, const QDateTime& since);
 
-// Posts the notice with the change on `centre`: at once on the GUI thread, else queued to it.
+// Posts the notice with the change on `centre`: at once on the GUI thread, else queued to it (the
+// centre must outlive the queued post; the process's centre does).
 void postChange(const Change& change, NotificationCentre& centre);
 // The change a notice carries: nothing for a notice of another name, or without a change.
 std::optional<Change> changeFromNotification(const Notification& notification);
