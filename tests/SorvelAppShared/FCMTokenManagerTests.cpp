@@ -68,12 +68,13 @@ TEST_F(FCMTokenManagerTest, UnregisteringAlwaysForgetsTheTokenAndNeverOutwaitsIt
 
     // A withdrawal that never ends and ignores its cancellation: the answer comes at the limit.
     manager.storeToken("t1", "alice");
-    std::atomic<bool> release{false};
+    // The withdrawal outlives this test's frame (it is only told to stop), so what it reads is shared.
+    auto release = std::make_shared<std::atomic<bool>>(false);
     std::optional<bool> answer;
     std::thread caller([&] {
         answer = manager.unregisterToken(
-            [&](const QString&) {
-                while (!release)
+            [release](const QString&) {
+                while (!*release)
                     QThread::msleep(1);
             },
             3s);
@@ -86,7 +87,7 @@ TEST_F(FCMTokenManagerTest, UnregisteringAlwaysForgetsTheTokenAndNeverOutwaitsIt
     caller.join();
     EXPECT_EQ(answer, false);
     EXPECT_FALSE(manager.storedToken().has_value());
-    release = true;
+    *release = true;
 
     manager.storeToken("t1", "alice");
     EXPECT_TRUE(manager.unregisterToken([](const QString&) {}, 3s));
