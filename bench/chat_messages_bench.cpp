@@ -61,6 +61,7 @@ struct MessageList {
     {
         return {json::Reader(value).required<QList<TovoMessageRecord>>("messages")};
     }
+    QJsonValue toJson() const { return json::Writer().set("messages", messages).value(); }
 };
 
 QList<ChatMessage> chatMessages(const QByteArray& bytes)
