@@ -42,7 +42,7 @@ TEST_F(FeatureFactoryTest, ABundleOutlivingItsSessionAnswersEmptyValues)
     const ChatFeatureDependencies chat = env.sessionScope()->featureDependencyFactory()->makeChatDependencies();
     EXPECT_EQ(chat.scopeSelection.processingGenerationsProvider().size(), 1);
     EXPECT_EQ(chat.realtimeClient, lastRealtimeClient);
-    settings.onTovoProfileUpdated(TovoProfile{QJsonObject{{"name", "Tovo"}}});
+    settings.onTovoProfileUpdated(TovoProfile{.userId = "u"});
     EXPECT_TRUE(settings.currentTovoProfile().has_value());
 
     session->assign(AuthSessionState::signedOut());

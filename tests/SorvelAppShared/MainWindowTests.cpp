@@ -221,9 +221,9 @@ TEST_F(MainWindowTest, TutorChangesToTheSubjectsRaiseTheRevisionOnce)
         });
     };
     AppMainView& view = openMain();
-    ChatActionRefresh::announceAppliedActions({QStringLiteral("p1"), {QStringLiteral("plan")}, {}});
-    ChatActionRefresh::announceAppliedActions({QStringLiteral("p2"), {QStringLiteral("plan"), QStringLiteral("subjects")}, {}});
-    ChatActionRefresh::announceAppliedActions({QStringLiteral("p3"), {QStringLiteral("Library")}, {}});
+    ChatActionRefresh::postChange({QStringLiteral("p1"), {QStringLiteral("plan")}, {}}, NotificationCentre::defaultCentre());
+    ChatActionRefresh::postChange({QStringLiteral("p2"), {QStringLiteral("plan"), QStringLiteral("subjects")}, {}}, NotificationCentre::defaultCentre());
+    ChatActionRefresh::postChange({QStringLiteral("p3"), {QStringLiteral("Library")}, {}}, NotificationCentre::defaultCentre());
     // A notice of that name without a change, or with something else, is no change.
     NotificationCentre::defaultCentre().post({ChatActionRefresh::notificationName(), {}});
     NotificationCentre::defaultCentre().post({ChatActionRefresh::notificationName(), QVariant(QStringLiteral("subjects"))});

@@ -73,7 +73,7 @@ TEST(ReaderAnswerSessionTest, AsksLeaveInOrderWithOneNotificationPerWrite)
     session.setPresentation(Presentation::expanded);
     Observer observer(session);
 
-    ChatAttachment attachment{QJsonObject{{"kind", "pdfPages"}}};
+    ChatAttachment attachment{ChatAttachment::PdfPages{.fileHash = "h", .startPage = 1, .endPage = 2, .label = "p"}};
     session.ask("first", attachment, true);
     session.ask("second", std::nullopt, false);
     EXPECT_EQ(observer.before, 4) << "each ask writes the queue, then the presentation";
@@ -132,7 +132,7 @@ TEST(ReaderAnswerSessionTest, CapsuleWithAnswersAndAskEquality)
     const QUuid id = QUuid::createUuid();
     const Ask plain{id, "why?", std::nullopt, true};
     EXPECT_EQ(plain, (Ask{id, "why?", std::nullopt, true}));
-    EXPECT_NE(plain, (Ask{id, "why?", ChatAttachment{}, true}));
+    EXPECT_NE(plain, (Ask{id, "why?", ChatAttachment{ChatAttachment::Image{"h", "p"}}, true}));
     EXPECT_NE(plain, (Ask{QUuid::createUuid(), "why?", std::nullopt, true}));
     EXPECT_EQ((Ask{id, QString::fromUtf16(u"\u00e9?"), std::nullopt, false}),
               (Ask{id, QString::fromUtf16(u"e\u0301?"), std::nullopt, false}));

@@ -4,6 +4,7 @@
 #include "FlashcardListTestSupport.h"
 #include "UrlCatcher.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelDomain/Foundation/NotificationCentre.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseBar.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseRow.h"
@@ -257,9 +258,9 @@ TEST(FlashcardListView, ATutorChangeToThisSubjectsCardsReloadsOnce)
 {
     Screen screen({card("a")});
     const int before = screen.repository->listCount();
-    ChatActionRefresh::announceAppliedActions({.proposalId = "p1", .areas = {"plan"}, .setIds = {"set"}});
-    ChatActionRefresh::announceAppliedActions({.proposalId = "p2", .areas = {"cards"}, .setIds = {"other"}});
-    ChatActionRefresh::announceAppliedActions({.proposalId = "p3", .areas = {"cards", "plan"}, .setIds = {"set"}});
+    ChatActionRefresh::postChange({.proposalId = "p1", .areas = {"plan"}, .setIds = {"set"}}, NotificationCentre::defaultCentre());
+    ChatActionRefresh::postChange({.proposalId = "p2", .areas = {"cards"}, .setIds = {"other"}}, NotificationCentre::defaultCentre());
+    ChatActionRefresh::postChange({.proposalId = "p3", .areas = {"cards", "plan"}, .setIds = {"set"}}, NotificationCentre::defaultCentre());
     ASSERT_TRUE(processEventsUntil([&] { return screen.repository->listCount() > before; }));
     processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(screen.repository->listCount(), before + 1);

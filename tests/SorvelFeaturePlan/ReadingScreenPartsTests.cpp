@@ -434,7 +434,7 @@ struct CitationNarrationTest : ReadingSessionTest {
     {
         citation.insert("fileHash", "F");
         return std::make_unique<CitationNarrationModel>(
-            plan, "s1", ChatCitation{citation},
+            plan, "s1", ChatCitation::fromJson(QJsonValue(citation)),
             CitationNarrationModel::Services{
                 .narrationCache = std::make_shared<ReadingNarrationCache>(dir.filePath("narration"),
                                                                           std::make_shared<TransportUrlFetcher>(), true),

@@ -78,7 +78,7 @@ void SessionLifecycleCoordinator::runBootstrapSequence()
                     this, [tovo = tovoRepository_] { return tovo->fetchBootstrap(); },
                     [this](const TovoBootstrapResponse& reply) {
                         if (callbacks_.onTovoProfileUpdated)
-                            callbacks_.onTovoProfileUpdated(TovoProfile{reply.json.value(QStringLiteral("profile")).toObject()});
+                            callbacks_.onTovoProfileUpdated(reply.profile);
                     },
                     [](const std::exception_ptr& error) { logFailure("tovo.bootstrap.failed", error); }));
             }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelData/DocumentStores/UserStateListener.h"
-#include "SorvelDomain/Chat/TovoRecords.h"
+#include "SorvelDomain/Chat/TovoProfile.h"
 #include "SorvelDomain/Core/AuthenticatedIdentity.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/TaskBag.h"

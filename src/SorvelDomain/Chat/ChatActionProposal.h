@@ -4,16 +4,71 @@
 #include "SorvelDomain/Chat/ChatMessagePayload.h"
 #include "SorvelDomain/Core/AnyCodable.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
 
 namespace sorvel {
 
-// An action card through which the tutor or the library proposes a change for the learner to
-// confirm, cancel or undo. Only the payload as received, its identity and its revisions are
-// carried so far; the typed reading of the card's texts, choices and undo window joins with the
-// chat models.
+// A change the tutor (or a library move) proposes for the learner to confirm, cancel, retry or
+// undo, read from a message's payload. Reading is all or nothing: a payload that breaks a rule
+// gives no proposal, never a partly filled one; only "items", "progress" and "locale" fall back
+// to defaults. Instants are the server's and compared with the reader's own clock.
 struct ChatActionProposal {
+    // A text with the key that names it.
+    struct Copy {
+        QString id;
+        QString text;
+        bool operator==(const Copy&) const = default;
+    };
+    struct Line {
+        Copy copy;
+        // "muted" or "warning".
+        std::optional<QString> tone{};
+        bool operator==(const Line&) const = default;
+    };
+    struct Item {
+        QString label;
+        std::optional<QString> sub{};
+        bool operator==(const Item&) const = default;
+    };
+    struct Option {
+        QString id;
+        Copy label;
+        std::optional<Copy> detail{};
+        bool available = false;
+        std::optional<Copy> reason{};
+        bool operator==(const Option&) const = default;
+    };
+    struct Choices {
+        // An option must be picked before confirming.
+        bool required = false;
+        Copy prompt;
+        QList<Option> options;
+        bool operator==(const Choices&) const = default;
+    };
+    struct Progress {
+        qint64 done = 0;
+        qint64 total = 0;
+        std::optional<Copy> step{};
+        bool operator==(const Progress&) const = default;
+    };
+    struct Undo {
+        bool available = false;
+        std::optional<QDateTime> until{};
+        std::optional<Copy> refusal{};
+        std::optional<QString> refusalCode{};
+        std::optional<Copy> warning{};
+        std::optional<Copy> note{};
+        bool operator==(const Undo&) const = default;
+    };
+    struct Failure {
+        QString code;
+        QString text;
+        bool operator==(const Failure&) const = default;
+    };
+
     // The whole payload dictionary, kept as received.
     AnyCodable::Object raw{};
     QString proposalId{};
@@ -24,14 +79,40 @@ struct ChatActionProposal {
     qint64 rev = 0;
     // Revision that a decision quotes back.
     qint64 revision = 0;
-    // Kind of change; the server's vocabulary.
+    // Kind of change and operation within it; the server's vocabulary.
     QString family{};
+    QString op{};
+    Copy title{};
+    QList<Line> lines{};
+    // A sample of the things affected; `itemsTotal` counts them all.
+    QList<Item> items{};
+    qint64 itemsTotal = 0;
+    std::optional<Choices> choices{};
+    // The option the server recorded as chosen.
+    std::optional<QString> choice{};
+    bool irreversible = false;
+    // The details changed since the proposal was first made.
+    bool changed = false;
+    std::optional<QDateTime> expiresAt{};
+    std::optional<Progress> progress{};
+    // The moment of the current retry offer.
+    std::optional<QDateTime> retryAt{};
+    QString locale = QStringLiteral("en");
+    std::optional<Undo> undo{};
+    std::optional<Copy> receipt{};
+    std::optional<Failure> error{};
+    // Of "library", "subjects", "cards", "plan", "structure", "settings": each once, in that order.
+    QList<QString> areas{};
+    QList<QString> setIds{};
 
     // The card a payload carries: nothing without a payload or when it is not an action proposal.
     static std::optional<ChatActionProposal> parse(const std::optional<ChatMessagePayload>& payload);
-    // The same over a bare dictionary. All or nothing: "kind" "action_proposal", "v" 1, a non-empty
-    // "proposalId", a known "state", integer "rev" and "revision" and a text "family" are required.
+    // The same over a bare dictionary ("kind" is checked here too).
     static std::optional<ChatActionProposal> decodeFields(const AnyCodable::Object& raw);
+    // Whether the incoming card is an older revision ("rev") of a proposal card than the existing
+    // one; only "kind" and "rev" are read. Equal revisions are not older.
+    static bool isOlderRevision(const std::optional<ChatMessagePayload>& incoming,
+                                const std::optional<ChatMessagePayload>& existing);
 
     bool operator==(const ChatActionProposal&) const = default;
 };

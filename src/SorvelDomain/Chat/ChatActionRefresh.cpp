@@ -1,8 +1,14 @@
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 
+#include "SorvelDomain/Chat/ChatActionProposal.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelDomain/Foundation/Task.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QSet>
+#include <QThread>
 #include <mutex>
 
 namespace sorvel::ChatActionRefresh {
@@ -11,6 +17,8 @@ namespace {
 
 struct Record {
     std::mutex mutex;
+    // Proposal id, ":" and the rendering's rev.
+    QSet<QString> announcedKeys;
     QHash<QString, QDateTime> lastChangeBySubject;
 };
 
@@ -21,7 +29,62 @@ Record& record()
     return instance;
 }
 
+bool holdsAny(const QList<QString>& areas, std::initializer_list<const char*> words)
+{
+    for (const char* word : words) {
+        if (areas.contains(QLatin1String(word)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool Change::touchesSubjects() const
+{
+    return holdsAny(areas, {"library", "subjects", "structure"});
+}
+
+bool Change::touchesPlan() const
+{
+    return holdsAny(areas, {"plan", "structure", "settings"});
+}
+
+bool Change::touchesSubject(const QString& setId) const
+{
+    return touchesSubjects() && setIds.contains(setId);
+}
+
+bool Change::touchesCards(const QString& setId) const
+{
+    return areas.contains(QLatin1String("cards")) && setIds.contains(setId);
+}
+
+QString notificationName() { return QStringLiteral("sorvel.chatActions.applied"); }
+
+bool announceAppliedActions(const ChatMessage& message, NotificationCentre& centre, const Clock& clock)
+{
+    if (!message.ui || message.ui->kind() != QLatin1String("action_proposal"))
+        return false;
+    const std::optional<ChatActionProposal> proposal = ChatActionProposal::decodeFields(message.ui->raw);
+    if (!proposal || (proposal->state != QLatin1String("applied") && proposal->state != QLatin1String("undone")))
+        return false;
+    const QString key = proposal->proposalId + u':' + QString::number(proposal->rev);
+    {
+        Record& state = record();
+        std::lock_guard lock(state.mutex);
+        if (state.announcedKeys.contains(key))
+            return false;
+        state.announcedKeys.insert(key);
+        if (proposal->areas.contains(QLatin1String("cards"))) {
+            const QDateTime now = clock.now();
+            for (const QString& setId : proposal->setIds)
+                state.lastChangeBySubject.insert(setId, now);
+        }
+    }
+    postChange({proposal->proposalId, proposal->areas, proposal->setIds}, centre);
+    return true;
+}
 
 void recordCardsChange(const QList<QString>& setIds, const QDateTime& at)
 {
@@ -39,25 +102,15 @@ bool hasChangeSince(const QString& setId, const QDateTime& since)
     return found != state.lastChangeBySubject.cend() && *found >= since;
 }
 
-bool Change::touchesSubjects() const
+void postChange(const Change& change, NotificationCentre& centre)
 {
-    for (const QString& area : areas) {
-        if (area == QLatin1String("library") || area == QLatin1String("subjects") || area == QLatin1String("structure"))
-            return true;
+    const Notification notice{notificationName(), QVariant::fromValue(change)};
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        centre.post(notice);
+        return;
     }
-    return false;
-}
-
-bool Change::touchesCards(const QString& setId) const
-{
-    return areas.contains(QStringLiteral("cards")) && setIds.contains(setId);
-}
-
-QString notificationName() { return QStringLiteral("sorvel.chatActions.applied"); }
-
-void announceAppliedActions(const Change& change)
-{
-    NotificationCentre::defaultCentre().post({notificationName(), QVariant::fromValue(change)});
+    postCall(app, [&centre, notice] { centre.post(notice); });
 }
 
 std::optional<Change> changeFromNotification(const Notification& notification)

@@ -8,12 +8,44 @@
 #include <optional>
 
 namespace sorvel {
+struct ChatMessage;
+class Clock;
+class NotificationCentre;
 struct Notification;
 }
 
-// What applied tutor changes touched, remembered for the life of the process so that caches of a
-// subject's cards can tell they went stale. Safe from any thread: one lock guards the record.
+// Announces applied and undone tutor changes to the screens they touch, once per rendering of a
+// proposal, and remembers per subject when cards last changed so that caches can tell they went
+// stale. What is remembered lasts as long as the process (sign-out included). Safe from any
+// thread: one lock guards the record and is never held while posting.
 namespace sorvel::ChatActionRefresh {
+
+// What an applied or undone tutor proposal changed: the normalised areas of data ("library",
+// "subjects", "cards", "plan", "structure", "settings") and the subjects.
+struct Change {
+    QString proposalId;
+    QList<QString> areas;
+    QList<QString> setIds;
+
+    // The library or the list of subjects may have changed: "library", "subjects" or "structure".
+    bool touchesSubjects() const;
+    // The plan may have changed: "plan", "structure" or "settings".
+    bool touchesPlan() const;
+    // The library changed for this subject.
+    bool touchesSubject(const QString& setId) const;
+    // The cards of this subject changed.
+    bool touchesCards(const QString& setId) const;
+    bool operator==(const Change&) const = default;
+};
+
+// The name of the notice that announces an applied or undone proposal.
+QString notificationName();
+
+// Announces the proposal a message carries when it stands "applied" or "undone" and this rendering
+// (proposal id and "rev") was not announced before: records the instant for the subjects when it
+// touched cards, then posts the notice on `centre` from the GUI thread (queued there when called
+// from another thread). True when this call announced it.
+bool announceAppliedActions(const ChatMessage& message, NotificationCentre& centre, const Clock& clock);
 
 // Records that an applied change touched the cards of these subjects at `at`; a later record of a
 // subject replaces an earlier one.
@@ -22,26 +54,9 @@ void recordCardsChange(const QList<QString>& setIds, const QDateTime& at);
 // Whether an applied change touched the subject's cards at or after `since`.
 bool hasChangeSince(const QString& setId, const QDateTime& since);
 
-// What an applied or undone tutor proposal changed: the areas of data ("library", "subjects",
-// "structure", "plan", ...) and the subjects.
-struct Change {
-    QString proposalId;
-    QList<QString> areas;
-    QList<QString> setIds;
-
-    // The list of subjects may have changed: an area is exactly "library", "subjects" or "structure".
-    bool touchesSubjects() const;
-    // The change reached this subject's cards: the area "cards" and the subject among the set ids.
-    bool touchesCards(const QString& setId) const;
-    bool operator==(const Change&) const = default;
-};
-
-// The name of the notice that announces an applied or undone proposal.
-QString notificationName();
-
-// Posts the notice with the change on the process's notification centre; each observer hears it on
-// its own thread.
-void announceAppliedActions(const Change& change);
+// Posts the notice with the change on `centre`: at once on the GUI thread, else queued to it (the
+// centre must outlive the queued post; the process's centre does).
+void postChange(const Change& change, NotificationCentre& centre);
 // The change a notice carries: nothing for a notice of another name, or without a change.
 std::optional<Change> changeFromNotification(const Notification& notification);
 // Calls `handler` on `context`'s thread with the change of every announcement while `context` lives.

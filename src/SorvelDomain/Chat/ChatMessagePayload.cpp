@@ -1,10 +1,11 @@
 #include "SorvelDomain/Chat/ChatMessagePayload.h"
 
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/JsonTree.h"
 
 namespace sorvel {
 
-ChatMessagePayload ChatMessagePayload::fromJson(const QJsonValue& value)
+ChatMessagePayload ChatMessagePayload::fromJson(const json::Value& value)
 {
     if (!value.isObject())
         throw DecodingError::typeMismatch(QStringLiteral("an object"));
@@ -19,6 +20,14 @@ ChatMessagePayload ChatMessagePayload::fromJson(const QJsonValue& value)
 QJsonValue ChatMessagePayload::toJson() const
 {
     return AnyCodable::object(raw).toJson();
+}
+
+std::optional<QString> ChatMessagePayload::kind() const
+{
+    const auto found = raw.constFind(QStringLiteral("kind"));
+    if (found == raw.constEnd() || !found->asString())
+        return std::nullopt;
+    return *found->asString();
 }
 
 } // namespace sorvel

@@ -1,60 +1,106 @@
 #include "SorvelDomain/Chat/ChatSendRecords.h"
 
-#include "SorvelDomain/Foundation/CanonicalText.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
-#include "SorvelDomain/Foundation/Text.h"
 
 namespace sorvel {
 
-ChatAttachment ChatAttachment::fromJson(const QJsonValue& value)
-{
-    return {json::decode<QJsonObject>(value)};
-}
-
-ChatSendResult ChatSendResult::fromJson(const QJsonValue& value)
-{
-    const json::Reader in(value);
-    // The three parts are required even while their content is not modelled.
-    in.required<QJsonObject>("user");
-    in.required<QJsonObject>("assistant");
-    in.required<QJsonObject>("quota");
-    return {in.object()};
-}
-
 namespace {
-constexpr auto chatScopeRecordFields = json::fields(
-    json::required("kind", &ChatScopeRecord::kind),
-    json::optional("subjectId", &ChatScopeRecord::subjectId),
-    json::optional("folderId", &ChatScopeRecord::folderId),
-    json::optional("fileHash", &ChatScopeRecord::fileHash),
-    json::optional("subjectIds", &ChatScopeRecord::subjectIds),
-    json::optional("label", &ChatScopeRecord::label));
+
+constexpr auto chatThreadFields = json::fields(
+    json::required("id", &ChatThread::id),
+    json::required("setId", &ChatThread::setId),
+    json::optional("title", &ChatThread::title),
+    json::optional("createdAt", &ChatThread::createdAt),
+    json::optional("updatedAt", &ChatThread::updatedAt),
+    json::optional("lastMessagePreview", &ChatThread::lastMessagePreview),
+    json::optional("titleManuallySet", &ChatThread::titleManuallySet),
+    json::optional("lastScope", &ChatThread::lastScope));
+
+constexpr auto chatScopeCapabilitiesFields = json::fields(
+    json::value("subjectsScope", &ChatScopeCapabilities::subjectsScope),
+    json::value("threadScope", &ChatScopeCapabilities::threadScope),
+    json::value("fileChoice", &ChatScopeCapabilities::fileChoice),
+    json::value("chatActions", &ChatScopeCapabilities::chatActions));
+
+constexpr auto chatFileRefFields = json::fields(
+    json::required("subjectId", &ChatFileRef::subjectId),
+    json::required("fileHash", &ChatFileRef::fileHash));
+
+constexpr auto chatQuotaFields = json::fields(
+    json::required("plan", &ChatQuota::plan),
+    json::required("limit", &ChatQuota::limit),
+    json::required("used", &ChatQuota::used),
+    json::required("remaining", &ChatQuota::remaining));
+
+constexpr auto chatSendResultFields = json::fields(
+    json::required("user", &ChatSendResult::user),
+    json::required("assistant", &ChatSendResult::assistant),
+    json::required("quota", &ChatSendResult::quota));
+
+constexpr auto chatMessageUiUpdateFields = json::fields(
+    json::required("id", &ChatMessageUiUpdate::id),
+    json::optional("ui", &ChatMessageUiUpdate::ui));
+
 } // namespace
 
-ChatScopeRecord ChatScopeRecord::fromJson(const QJsonValue& value)
+ChatThread ChatThread::fromJson(const json::Value& value)
 {
-    return json::decodeFields(chatScopeRecordFields, value);
+    return json::decodeFields(chatThreadFields, json::Reader(value));
 }
 
-QJsonValue ChatScopeRecord::toJson() const
+QJsonValue ChatThread::toJson() const
 {
-    return json::encodeFields(chatScopeRecordFields, *this);
+    return json::encodeFields(chatThreadFields, *this);
 }
 
-bool ChatScopeRecord::operator==(const ChatScopeRecord& other) const
+ChatScopeCapabilities ChatScopeCapabilities::fromJson(const json::Value& value)
 {
-    return text::canonicallyEqual(kind, other.kind) && text::canonicallyEqualOptional(subjectId, other.subjectId) &&
-           text::canonicallyEqualOptional(folderId, other.folderId) &&
-           text::canonicallyEqualOptional(fileHash, other.fileHash) &&
-           text::canonicallyEqualOptional(subjectIds, other.subjectIds) &&
-           text::canonicallyEqualOptional(label, other.label);
+    return json::decodeFields(chatScopeCapabilitiesFields, json::Reader(value));
 }
 
-size_t qHash(const ChatScopeRecord& scope, size_t seed)
+QJsonValue ChatScopeCapabilities::toJson() const
 {
-    return qHashMulti(seed, hashCanonical(scope.kind), hashCanonicalOptional(scope.subjectId),
-                      hashCanonicalOptional(scope.folderId), hashCanonicalOptional(scope.fileHash),
-                      hashCanonicalOptional(scope.subjectIds), hashCanonicalOptional(scope.label));
+    return json::encodeFields(chatScopeCapabilitiesFields, *this);
+}
+
+ChatFileRef ChatFileRef::fromJson(const json::Value& value)
+{
+    return json::decodeFields(chatFileRefFields, json::Reader(value));
+}
+
+QJsonValue ChatFileRef::toJson() const
+{
+    return json::encodeFields(chatFileRefFields, *this);
+}
+
+ChatQuota ChatQuota::fromJson(const json::Value& value)
+{
+    return json::decodeFields(chatQuotaFields, json::Reader(value));
+}
+
+QJsonValue ChatQuota::toJson() const
+{
+    return json::encodeFields(chatQuotaFields, *this);
+}
+
+ChatSendResult ChatSendResult::fromJson(const json::Value& value)
+{
+    return json::decodeFields(chatSendResultFields, json::Reader(value));
+}
+
+QJsonValue ChatSendResult::toJson() const
+{
+    return json::encodeFields(chatSendResultFields, *this);
+}
+
+ChatMessageUiUpdate ChatMessageUiUpdate::fromJson(const json::Value& value)
+{
+    return json::decodeFields(chatMessageUiUpdateFields, json::Reader(value));
+}
+
+QJsonValue ChatMessageUiUpdate::toJson() const
+{
+    return json::encodeFields(chatMessageUiUpdateFields, *this);
 }
 
 } // namespace sorvel

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "SorvelDomain/Chat/ChatAttachment.h"
 #include "SorvelDomain/Chat/ChatMessage.h"
+#include "SorvelDomain/Chat/ChatMessagePayload.h"
+#include "SorvelDomain/Chat/ChatScopeRecord.h"
 #include "SorvelDomain/Foundation/Enum.h"
 
-#include <QJsonObject>
+#include <QDateTime>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -12,62 +15,42 @@
 
 namespace sorvel {
 
+namespace json {
+class Value;
+}
+
 // How the tutor is asked to teach.
 enum class ChatTeachingStyle { socratic, direct };
 SORVEL_ENUM_STRINGS(ChatTeachingStyle, {ChatTeachingStyle::socratic, "socratic"}, {ChatTeachingStyle::direct, "direct"})
 
-// Something sent with a chat message. Kept in its JSON form (an object with "kind" and the keys
-// of its case) until the attachment cases are modelled; it is passed through unchanged.
-struct ChatAttachment {
-    QJsonObject json;
-
-    static ChatAttachment fromJson(const QJsonValue& value);
-    QJsonValue toJson() const { return json; }
-    bool operator==(const ChatAttachment&) const = default;
-};
-
-// What sending or editing a message returns ("user", "assistant", "quota"). Kept in its JSON
-// form until the chat messages are modelled; it is passed through unchanged.
-struct ChatSendResult {
-    QJsonObject json;
-
-    static ChatSendResult fromJson(const QJsonValue& value);
-    QJsonValue toJson() const { return json; }
-    bool operator==(const ChatSendResult&) const = default;
-};
-
-// What a conversation or a message is about. `kind` is open text ("all" and "folder" are the two
-// the client writes); texts compare by canonical equivalence and hash alike.
-struct ChatScopeRecord {
-    QString kind{};
-    std::optional<QString> subjectId{};
-    std::optional<QString> folderId{};
-    std::optional<QString> fileHash{};
-    std::optional<QList<QString>> subjectIds{};
-    std::optional<QString> label{};
-
-    static ChatScopeRecord fromJson(const QJsonValue& value);
-    QJsonValue toJson() const;
-    bool operator==(const ChatScopeRecord& other) const;
-};
-
-size_t qHash(const ChatScopeRecord& scope, size_t seed = 0);
-
-// The summary of one conversation thread as lists show it. Kept in its JSON form until the thread
-// fields are modelled.
+// The summary of one conversation thread as lists show it; identified by `id`.
 struct ChatThread {
-    QJsonObject json;
+    QString id;
+    // The subject the thread is listed under.
+    QString setId;
+    std::optional<QString> title{};
+    std::optional<QDateTime> createdAt{};
+    std::optional<QDateTime> updatedAt{};
+    std::optional<QString> lastMessagePreview{};
+    // The learner named the thread.
+    std::optional<bool> titleManuallySet{};
+    std::optional<ChatScopeRecord> lastScope{};
 
+    static ChatThread fromJson(const json::Value& value);
+    QJsonValue toJson() const;
     bool operator==(const ChatThread&) const = default;
 };
 
-// Which chat features the back end supports for this learner; all false means none.
+// Which chat features the back end supports for this learner; all false means none (or not known
+// yet). An absent or null flag reads false; all four are always written.
 struct ChatScopeCapabilities {
     bool subjectsScope = false;
     bool threadScope = false;
     bool fileChoice = false;
     bool chatActions = false;
 
+    static ChatScopeCapabilities fromJson(const json::Value& value);
+    QJsonValue toJson() const;
     bool operator==(const ChatScopeCapabilities&) const = default;
 };
 
@@ -76,6 +59,8 @@ struct ChatFileRef {
     QString subjectId;
     QString fileHash;
 
+    static ChatFileRef fromJson(const json::Value& value);
+    QJsonValue toJson() const;
     bool operator==(const ChatFileRef&) const = default;
 };
 
@@ -99,12 +84,37 @@ struct ChatFileChoicePick {
     bool operator==(const ChatFileChoicePick&) const = default;
 };
 
-// What answering a file-choice card returns ("card", "assistant", "quota"). Kept in its JSON form
-// until the chat messages are modelled.
+// The learner's message allowance as the back end reports it; nothing is derived or checked.
+struct ChatQuota {
+    QString plan;
+    qint64 limit = 0;
+    qint64 used = 0;
+    qint64 remaining = 0;
+
+    static ChatQuota fromJson(const json::Value& value);
+    QJsonValue toJson() const;
+    bool operator==(const ChatQuota&) const = default;
+};
+
+// What answering a file-choice card returns.
 struct ChatFileChoiceResult {
-    QJsonObject json;
+    // The card as the back end now holds it.
+    std::optional<ChatMessage> card{};
+    ChatMessage assistant{};
+    std::optional<ChatQuota> quota{};
 
     bool operator==(const ChatFileChoiceResult&) const = default;
+};
+
+// What sending or editing a message returns.
+struct ChatSendResult {
+    ChatMessage user{};
+    ChatMessage assistant{};
+    ChatQuota quota{};
+
+    static ChatSendResult fromJson(const json::Value& value);
+    QJsonValue toJson() const;
+    bool operator==(const ChatSendResult&) const = default;
 };
 
 // The interface payload of one message after an update; no payload when the message has none.
@@ -112,6 +122,8 @@ struct ChatMessageUiUpdate {
     QString id;
     std::optional<ChatMessagePayload> ui;
 
+    static ChatMessageUiUpdate fromJson(const json::Value& value);
+    QJsonValue toJson() const;
     bool operator==(const ChatMessageUiUpdate&) const = default;
 };
 

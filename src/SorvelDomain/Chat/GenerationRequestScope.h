@@ -9,6 +9,8 @@
 
 namespace sorvel {
 
+struct ChatAttachment;
+
 // The part of a subject's material that a generation request works on. Every field is optional;
 // each key is written only when present.
 struct GenerationRequestScope {
@@ -24,6 +26,10 @@ struct GenerationRequestScope {
 
     // Strict: a present value of the wrong type, or an unknown mode, fails.
     static GenerationRequestScope fromJson(const QJsonValue& value);
+    // The scope of a generation started from a chat attachment: a file with a non-blank query
+    // searches it (20 passages), a file without one is taken whole, a chapter is that chapter;
+    // a photo, a corpus or a scope of subjects gives no scope at all.
+    static GenerationRequestScope normalized(const ChatAttachment& attachment);
     QJsonValue toJson() const;
     bool operator==(const GenerationRequestScope&) const = default;
 };

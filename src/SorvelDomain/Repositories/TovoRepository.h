@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Chat/TovoRecords.h"
+#include "SorvelDomain/Chat/TovoProfile.h"
 
 #include <QString>
 

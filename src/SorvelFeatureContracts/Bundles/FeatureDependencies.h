@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Chat/TovoRecords.h"
+#include "SorvelDomain/Chat/TovoProfile.h"
 #include "SorvelDomain/Subjects/ProcessingGeneration.h"
 #include "SorvelFeatureContracts/Clients/ClosureClients.h"
 #include "SorvelFeatureContracts/Clients/OnboardingContracts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Chat/ChatSendRecords.h"
+#include "SorvelDomain/Chat/ChatAttachment.h"
 #include "SorvelDomain/Foundation/Binding.h"
 
 #include <QList>

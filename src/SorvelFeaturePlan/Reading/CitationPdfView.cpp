@@ -24,8 +24,6 @@ namespace sorvel {
 namespace {
 
 // A citation names its pages 1-based; anything unreadable counts as 0.
-qint64 pageOf(const QJsonObject& citation, const char* key) { return qint64(citation.value(QLatin1String(key)).toDouble()); }
-
 bool failsQuietly(const std::exception_ptr& error)
 {
     try {
@@ -57,12 +55,9 @@ QString describe(const std::exception_ptr& error)
 CitationNarrationModel::CitationNarrationModel(std::shared_ptr<SubjectPlanRepository> repository, QString setId,
                                                ChatCitation citation, Services services, QObject* parent)
     : QObject(parent), repository_(std::move(repository)), setId_(std::move(setId)),
-      fileHash_(citation.json.value(QLatin1String("fileHash")).toString()),
-      pageStart_(pageOf(citation.json, "pageStart")), pageEnd_(pageOf(citation.json, "pageEnd")),
+      fileHash_(citation.fileHash), pageStart_(citation.pageStart), pageEnd_(citation.pageEnd), quote_(citation.quote),
       services_(std::move(services)), controller_(services_.makePlayer, services_.mediaControls, services_.clock)
 {
-    if (const QJsonValue quote = citation.json.value(QLatin1String("quote")); quote.isString())
-        quote_ = quote.toString();
 }
 
 CitationNarrationModel::~CitationNarrationModel()

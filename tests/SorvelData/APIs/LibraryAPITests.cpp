@@ -9,7 +9,8 @@ namespace {
 
 // A card payload the proposal parser accepts.
 const std::string card =
-    R"({"kind":"action_proposal","v":1,"proposalId":"p1","state":"open","rev":2,"revision":1,"family":"cards_move"})";
+    R"({"kind":"action_proposal","v":1,"proposalId":"p1","state":"open","rev":2,"revision":1,"family":"cards_move","op":"move",)"
+    R"("title":{"id":"t","text":"Move"},"expiresAt":"2026-01-02T03:04:05Z","lines":[],"affects":{"areas":["cards"],"setIds":["a","b"]}})";
 
 const ChatActionDecision decision{"p1", "confirm", std::nullopt, 3, "op-1"};
 

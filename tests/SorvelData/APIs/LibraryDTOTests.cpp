@@ -19,7 +19,8 @@ QDateTime utc(int hour, int minute, int second, int ms = 0)
 }
 
 const std::string card =
-    R"({"kind":"action_proposal","v":1,"proposalId":"p1","state":"applied","rev":3,"revision":1,"family":"deck_move"})";
+    R"({"kind":"action_proposal","v":1,"proposalId":"p1","state":"applied","rev":3,"revision":1,"family":"deck_move","op":"move",)"
+    R"("title":{"id":"t","text":"Move"},"expiresAt":"2026-01-02T03:04:05Z","lines":[],"affects":{"areas":["cards"],"setIds":["a","b"]}})";
 
 // A card payload nested deeper than free-form JSON is read.
 std::string deepCard()

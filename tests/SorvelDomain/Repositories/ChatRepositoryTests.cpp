@@ -18,7 +18,7 @@ namespace {
 
 ChatSendResult reply(const QString& tag)
 {
-    return {QJsonObject{{"user", QJsonObject{{"id", tag}}}, {"assistant", QJsonObject()}, {"quota", QJsonObject()}}};
+    return {.user = {.id = tag, .role = ChatRole::user, .text = "hi"}};
 }
 
 class TransportFailure : public Error, public TransportErrorProviding {
@@ -147,7 +147,7 @@ TEST(ChatRepositoryDefaults, FailWithTheMissingCapabilityOrAnswerNothingSupporte
 TEST(ChatRepositoryDefaults, SendOverloadsReachTheOneSendDroppingWhatItDoesNotTake)
 {
     MockChatRepository chat;
-    const Attachments attachments = QList<ChatAttachment>{ChatAttachment{QJsonObject{{"kind", "pdf"}}}};
+    const Attachments attachments = QList<ChatAttachment>{ChatAttachment{ChatAttachment::Pdf{"h", "doc"}}};
     EXPECT_CALL(chat, sendMessage(QString("set"), QString("t"), QString("hi"), attachments, std::optional<bool>(true)))
         .Times(3)
         .WillRepeatedly(Return(reply("sent")));
@@ -302,8 +302,8 @@ TEST_F(IdempotentSendFixture, EachSendCarriesTheRightIdAndStyleOnEveryAttempt)
 
 TEST_F(IdempotentSendFixture, OtherOperationsGoToTheBaseButCapabilitiesStayTheDefault)
 {
-    EXPECT_CALL(*base, listConversations(QString("set"))).WillOnce(Return(QList<ChatThread>{ChatThread{{{"id", "t"}}}}));
-    EXPECT_EQ(send.listConversations("set"), (QList<ChatThread>{ChatThread{{{"id", "t"}}}}));
+    EXPECT_CALL(*base, listConversations(QString("set"))).WillOnce(Return(QList<ChatThread>{ChatThread{.id = "t", .setId = "set"}}));
+    EXPECT_EQ(send.listConversations("set"), (QList<ChatThread>{ChatThread{.id = "t", .setId = "set"}}));
     EXPECT_THROW(send.imageURL("set", "hash"), SorvelError);
 
     class CapableChat final : public MockChatRepository {

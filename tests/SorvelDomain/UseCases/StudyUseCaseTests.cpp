@@ -53,7 +53,7 @@ public:
         sent.append(setId + '/' + conversationId + ':' + text);
         if (failure)
             throw *failure;
-        return {QJsonObject{{"user", QJsonObject()}, {"assistant", QJsonObject()}, {"quota", QJsonObject()}}};
+        return {.quota = {.plan = "free", .limit = 10}};
     }
     QStringList sent;
     std::optional<SorvelError> failure;
@@ -160,7 +160,7 @@ TEST(SendChatMessageUseCase, RecordsOnlyASentMessage)
     const SendChatMessage send(chat, activity, clock, std::make_shared<SeededRandom>(1));
 
     const ChatSendResult result = send.execute("s", "t", "hello", std::nullopt, true, ChatTeachingStyle::socratic);
-    EXPECT_TRUE(result.json.contains("quota"));
+    EXPECT_EQ(result.quota.plan, "free");
     EXPECT_EQ(chat->sent, QStringList({"s/t:hello"}));
     ASSERT_EQ(activity->events.size(), 1);
     EXPECT_EQ(activity->events[0].type, StudyActivityEventType::sendMessage);

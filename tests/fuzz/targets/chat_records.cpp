@@ -1,0 +1,79 @@
+// The chat and tutor records over any JSON bytes: the strict records either decode or fail with
+// DecodingError, the tree and Qt's values read them alike, what decodes is written and read back
+// equal, and the proposal reader never fails and gives only what it promises.
+#include "FuzzSupport.h"
+
+#include "SorvelDomain/Chat/AssistantDeltaReducer.h"
+#include "SorvelDomain/Chat/ChatActionProposal.h"
+#include "SorvelDomain/Chat/TovoProfile.h"
+
+using namespace sorvel;
+
+namespace {
+
+template <class Record>
+std::optional<Record> read(const QByteArray& bytes)
+{
+    try {
+        return json::decodeBytes<Record>(bytes);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+template <class Record>
+void check(const QByteArray& bytes, const std::optional<QJsonValue>& value)
+{
+    const std::optional<Record> fromBytes = read<Record>(bytes);
+    std::optional<Record> fromQt;
+    try {
+        fromQt = json::decode<Record>(*value);
+    } catch (const DecodingError&) {
+    }
+    FUZZ_CHECK(fromBytes == fromQt);
+    if (fromBytes)
+        FUZZ_CHECK(fuzz::survivesJson(*fromBytes));
+}
+
+void checkProposal(const AnyCodable::Object& raw)
+{
+    const std::optional<ChatActionProposal> proposal = ChatActionProposal::decodeFields(raw);
+    if (!proposal)
+        return;
+    static const QList<QString> areas{"library", "subjects", "cards", "plan", "structure", "settings"};
+    FUZZ_CHECK(!proposal->proposalId.isEmpty() && proposal->raw == raw);
+    qsizetype last = -1;
+    for (const QString& area : proposal->areas) {
+        const qsizetype at = areas.indexOf(area);
+        FUZZ_CHECK(at > last);
+        last = at;
+    }
+    for (const ChatActionProposal::Line& line : proposal->lines)
+        FUZZ_CHECK(!line.tone || *line.tone == "muted" || *line.tone == "warning");
+    const ChatMessagePayload payload{raw};
+    FUZZ_CHECK(!ChatActionProposal::isOlderRevision(payload, payload));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::setUp();
+    const QByteArray bytes = fuzz::bytes(data, size);
+    const std::optional<QJsonValue> value = json::parse(bytes);
+    if (!value)
+        return 0;
+
+    check<ChatMessage>(bytes, value);
+    check<TovoMessageRecord>(bytes, value);
+    check<TovoThread>(bytes, value);
+    check<TovoBootstrapResponse>(bytes, value);
+    check<AssistantDeltaEvent>(bytes, value);
+    if (const auto message = read<TovoMessageRecord>(bytes))
+        FUZZ_CHECK(message->makeChatMessage().id == message->id);
+    if (value->isObject()) {
+        checkProposal(*AnyCodable::fromJson(*value).asObject());
+        checkProposal(ChatMessagePayload::fromJson(*value).raw);
+    }
+    return 0;
+}
