@@ -24,18 +24,6 @@ using Theme::Typography::Weight;
 
 namespace {
 
-const ThemeColor& rowSymbolColor(FlashcardBucketStyle style)
-{
-    switch (style) {
-    case FlashcardBucketStyle::new_:
-        return C::infoText();
-    case FlashcardBucketStyle::due:
-        return C::warningText();
-    default:
-        return C::textSecondary();
-    }
-}
-
 bool containsCard(const FlashcardFileScope& scope, const FlashcardListItem& item)
 {
     CardMeta meta;
@@ -180,7 +168,7 @@ void FlashcardBrowseFilterSheet::rebuildChoices()
                                              FlashcardBucketStyle::suspended, FlashcardBucketStyle::buried}) {
         const qint64 count = std::count_if(items.cbegin(), items.cend(), [style](const FlashcardListItem& item) { return item.status == style; });
         choices_->addWidget(filterRow(QStringLiteral("flashcards.filter.status.") + QLatin1String(names[int(style)]),
-                                      statuses.contains(style), symbolName(style), rowSymbolColor(style),
+                                      statuses.contains(style), symbolName(style), listStatusColor(style),
                                       flashcardBucketTitle(style), count, [this, style] {
                                           QSet<FlashcardBucketStyle> next = inputs_.statuses.get();
                                           if (!next.remove(style))

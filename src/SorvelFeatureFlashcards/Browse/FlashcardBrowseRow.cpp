@@ -35,18 +35,6 @@ QString shortDate(const QDateTime& date, const QTimeZone& zone)
     return QLocale().toString(date.toTimeZone(zone).date(), QStringLiteral("MMM d"));
 }
 
-const ThemeColor& statusColor(FlashcardBucketStyle status)
-{
-    switch (status) {
-    case FlashcardBucketStyle::new_:
-        return C::infoText();
-    case FlashcardBucketStyle::due:
-        return C::warningText();
-    default:
-        return C::textSecondary();
-    }
-}
-
 QWidget* clamped(QWidget* text, const QFont& font, int lines)
 {
     text->setMaximumHeight(QFontMetrics(font).lineSpacing() * lines + 4);
@@ -123,8 +111,8 @@ FlashcardBrowseRow::FlashcardBrowseRow(Inputs inputs, QWidget* parent) : QWidget
     auto* statusGroup = new QHBoxLayout;
     statusGroup->setSpacing(4);
     const auto footnote = flashcardsFont(TextStyle::footnote, Weight::regular);
-    statusGroup->addWidget(new SymbolView(symbolName(item.status), footnote, statusColor(item.status)));
-    auto* status = new ThemedText(statusText(item, inputs_.now, inputs_.zone), footnote, statusColor(item.status));
+    statusGroup->addWidget(new SymbolView(symbolName(item.status), footnote, listStatusColor(item.status)));
+    auto* status = new ThemedText(statusText(item, inputs_.now, inputs_.zone), footnote, listStatusColor(item.status));
     status->setObjectName(QStringLiteral("flashcards.browse.status"));
     statusGroup->addWidget(status);
     statusLine->addLayout(statusGroup);

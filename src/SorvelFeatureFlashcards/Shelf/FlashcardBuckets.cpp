@@ -97,6 +97,11 @@ const ThemeColor& inkColor(FlashcardBucketStyle style)
     }
 }
 
+const ThemeColor& listStatusColor(FlashcardBucketStyle style)
+{
+    return style == FlashcardBucketStyle::new_ || style == FlashcardBucketStyle::due ? inkColor(style) : C::textSecondary();
+}
+
 qint64 bucketCount(FlashcardBucketStyle style, const QuickStats& stats)
 {
     switch (style) {

@@ -28,6 +28,8 @@ QString symbolName(FlashcardBucketStyle style);
 const ThemeColor& fillColor(FlashcardBucketStyle style);
 // Paints symbols and numbers.
 const ThemeColor& inkColor(FlashcardBucketStyle style);
+// A card's status in the card list: the ink of new and due cards, the secondary text colour of the rest.
+const ThemeColor& listStatusColor(FlashcardBucketStyle style);
 // The counter of `stats` that holds the bucket's cards.
 qint64 bucketCount(FlashcardBucketStyle style, const QuickStats& stats);
 
