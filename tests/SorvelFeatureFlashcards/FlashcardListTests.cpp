@@ -572,6 +572,8 @@ TEST(FlashcardListViewModel, SearchAndFiltersNarrowTheScopedItems)
     m.model.upsert(card("fresh"));
     EXPECT_EQ(ids(m.model.cards()), (QStringList{"acc", "plain", "gone", "fresh"}));
     EXPECT_EQ(m.model.cards().first().questionPreview, QStringLiteral("Edited"));
+    EXPECT_EQ(ids(m.model.visibleItems()), (QStringList{"acc", "plain", "gone", "fresh"})) << "derived lists follow an upsert";
+    EXPECT_EQ(m.model.visibleItems().first().questionPreview, QStringLiteral("Edited"));
 }
 
 TEST(FlashcardListViewModel, ADeleteBatchStopsAtItsFirstFailureAndReloads)

@@ -159,6 +159,8 @@ TEST(FlashcardListView, DeletingAsksWithTheCountAndCancelKeepsEverything)
     QTest::mouseClick(plural->findChild<QAbstractButton*>("flashcards.list.deleteConfirm.delete"), Qt::LeftButton);
     EXPECT_EQ(screen.view->selectedIds(), QSet<QString>());
     EXPECT_EQ(screen.view->viewModel()->deletingIds().size(), 3);
+    ASSERT_TRUE(processEventsUntil([&] { return screen.view->findChild<QWidget*>("flashcards.browse.deleting.a") != nullptr; }))
+        << "a row being deleted shows its spinner";
     for (std::size_t i = 0; i < 3; ++i) {
         ASSERT_TRUE(screen.repository->deletes.waitForCount(i + 1));
         screen.repository->deletes.at(i).set_value();

@@ -106,16 +106,7 @@ FlashcardBrowseBar::FlashcardBrowseBar(Inputs inputs, QWidget* parent) : QWidget
 
 void FlashcardBrowseBar::fillBury(QMenu* menu) const
 {
-    FlashcardSuspendPresets presets;
-    presets.onSuspend = [this](const QDateTime& until) {
-        if (inputs_.onChange)
-            inputs_.onChange(FlashcardStateChange::suspend(until));
-    };
-    presets.onPickDate = [this] {
-        if (inputs_.onPickSuspendDate)
-            inputs_.onPickSuspendDate();
-    };
-    presets.addTo(menu, inputs_.now, inputs_.zone);
+    FlashcardSuspendPresets::sending(inputs_.onChange, inputs_.onPickSuspendDate).addTo(menu, inputs_.now, inputs_.zone);
 }
 
 void FlashcardBrowseBar::fillMoreActions(QMenu* menu) const

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -45,7 +46,7 @@ QWidget* clamped(QWidget* text, const QFont& font, int lines)
 
 QString FlashcardBrowseRow::statusText(const FlashcardListItem& item, const QDateTime& now, const QTimeZone& zone)
 {
-    const std::optional<CardMeta>& meta = item.card.meta;
+    const std::optional<CardMeta>& meta = item.card().meta;
     switch (item.status) {
     case FlashcardBucketStyle::new_:
         return flashcardsText("New");
@@ -162,7 +163,7 @@ FlashcardBrowseRow::FlashcardBrowseRow(Inputs inputs, QWidget* parent) : QWidget
                 inputs_.onOpen(false);
         });
         row->addWidget(open, 1);
-        const Flashcard& card = item.card;
+        const Flashcard& card = item.card();
         if (FlashcardPlainText::isEditable(card)) {
             auto* edit = new SorvelButton(QString(), SorvelGhostButtonStyle{}, this);
             edit->setObjectName(QStringLiteral("flashcards.browse.edit.") + id);
@@ -187,6 +188,18 @@ FlashcardBrowseRow::FlashcardBrowseRow(Inputs inputs, QWidget* parent) : QWidget
     if (inputs_.deleting) {
         setEnabled(false);
         setAccessibleDescription(flashcardsText("Deleting..."));
+        deletingMark_ = new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary(), this);
+        deletingMark_->setObjectName(QStringLiteral("flashcards.browse.deleting.") + id);
+    }
+}
+
+void FlashcardBrowseRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (deletingMark_) {
+        const QSize size = deletingMark_->sizeHint();
+        deletingMark_->setGeometry(width() - size.width() - 8, 8, size.width(), size.height());
+        deletingMark_->raise();
     }
 }
 
@@ -209,16 +222,7 @@ void FlashcardBrowseRow::fillActions(QMenu* menu) const
         bury->setObjectName(QStringLiteral("flashcards.browse.buryMenu"));
         bury->setIcon(IconProvider::icon(QStringLiteral("archivebox")));
         bury->setEnabled(status != FlashcardBucketStyle::buried);
-        FlashcardSuspendPresets presets;
-        presets.onSuspend = [this](const QDateTime& until) {
-            if (inputs_.onChange)
-                inputs_.onChange(FlashcardStateChange::suspend(until));
-        };
-        presets.onPickDate = [this] {
-            if (inputs_.onPickSuspendDate)
-                inputs_.onPickSuspendDate();
-        };
-        presets.addTo(bury, inputs_.now, inputs_.zone);
+        FlashcardSuspendPresets::sending(inputs_.onChange, inputs_.onPickSuspendDate).addTo(bury, inputs_.now, inputs_.zone);
     }
     if (status == FlashcardBucketStyle::buried) {
         QAction* unsuspend = menu->addAction(flashcardsText("Unsuspend"));

@@ -53,10 +53,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     Inputs inputs_;
     SorvelButton* actions_ = nullptr;
+    QWidget* deletingMark_ = nullptr;
 };
 
 } // namespace sorvel

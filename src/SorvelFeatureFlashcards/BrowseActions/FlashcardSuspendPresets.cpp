@@ -1,5 +1,6 @@
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardSuspendPresets.h"
 
+#include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelFeatureFlashcards/BrowseActions/WallTime.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
@@ -15,6 +16,21 @@ constexpr qint64 studyDayRollover = 4 * 3600;
 QList<FlashcardSuspendPresets::Preset> FlashcardSuspendPresets::presets()
 {
     return {{1, flashcardsText("Tomorrow")}, {3, flashcardsText("In 3 days")}, {7, flashcardsText("Next week")}};
+}
+
+FlashcardSuspendPresets FlashcardSuspendPresets::sending(std::function<void(const FlashcardStateChange&)> onChange,
+                                                         std::function<void()> onPickDate)
+{
+    FlashcardSuspendPresets presets;
+    presets.onSuspend = [onChange = std::move(onChange)](const QDateTime& until) {
+        if (onChange)
+            onChange(FlashcardStateChange::suspend(until));
+    };
+    presets.onPickDate = [onPickDate = std::move(onPickDate)] {
+        if (onPickDate)
+            onPickDate();
+    };
+    return presets;
 }
 
 QDateTime FlashcardSuspendPresets::studyDayStart(const QDateTime& moment, const QTimeZone& zone)

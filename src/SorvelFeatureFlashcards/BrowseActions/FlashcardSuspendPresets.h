@@ -10,6 +10,8 @@ class QMenu;
 
 namespace sorvel {
 
+struct FlashcardStateChange;
+
 // The ready-made bury days of a card menu ("Tomorrow", "In 3 days", "Next week") and the entry that
 // opens the date sheet. A study day runs from 04:00 to 04:00 local time, and every bury date is the
 // start of one.
@@ -22,6 +24,11 @@ struct FlashcardSuspendPresets {
     // Called with the chosen preset's date.
     std::function<void(const QDateTime&)> onSuspend;
     std::function<void()> onPickDate;
+
+    // Presets whose date goes to `onChange` as a suspend; "Pick a date…" calls `onPickDate`. Either
+    // may be empty.
+    static FlashcardSuspendPresets sending(std::function<void(const FlashcardStateChange&)> onChange,
+                                           std::function<void()> onPickDate);
 
     static QList<Preset> presets();
     // The start of the study day holding `moment` in `zone`: 04:00 of the calendar day four hours

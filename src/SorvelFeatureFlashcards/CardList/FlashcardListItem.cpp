@@ -8,12 +8,24 @@ namespace sorvel {
 FlashcardListItem FlashcardListItem::make(const Flashcard& card, const QDateTime& now)
 {
     FlashcardListItem item;
-    item.card = card;
+    item.card_ = std::make_shared<const Flashcard>(card);
     item.questionPreview = HtmlStripper::strip(card.questionHTML.value_or(QString()));
     item.answerPreview = HtmlStripper::strip(card.answerHTML.value_or(QString()));
     item.visibleTags = card.meta ? FlashcardTags::visibleTags(card.meta->tagList()) : QList<QString>();
     item.status = flashcardBucket(QuickStatsCardSnapshot::fromMeta(card.meta, now), now);
     return item;
+}
+
+const Flashcard& FlashcardListItem::card() const
+{
+    static const Flashcard none;
+    return card_ ? *card_ : none;
+}
+
+bool FlashcardListItem::operator==(const FlashcardListItem& other) const
+{
+    return questionPreview == other.questionPreview && answerPreview == other.answerPreview && visibleTags == other.visibleTags
+        && status == other.status && (card_ == other.card_ || card() == other.card());
 }
 
 } // namespace sorvel

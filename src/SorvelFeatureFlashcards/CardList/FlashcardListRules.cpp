@@ -55,7 +55,7 @@ FlashcardShelfTile reviewTile(const QList<FlashcardListItem>& targets, const Fla
     for (const FlashcardListItem& item : targets) {
         if (item.status == FlashcardBucketStyle::new_ || item.status == FlashcardBucketStyle::due)
             ids.insert(item.id());
-        snapshots.append(QuickStatsCardSnapshot::fromMeta(item.card.meta, now));
+        snapshots.append(QuickStatsCardSnapshot::fromMeta(item.card().meta, now));
     }
     FlashcardShelfTile tile;
     tile.scope = FlashcardFileScope::cards(ids);

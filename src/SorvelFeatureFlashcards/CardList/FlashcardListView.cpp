@@ -297,7 +297,7 @@ void FlashcardListView::rebuild()
     rows_->setHeader(makeHeader(visible, scoped));
     QList<QString> keys;
     keys.reserve(flat.size());
-    for (const FlashcardListItem& item : flat)
+    for (const FlashcardListItem& item : std::as_const(flat))
         keys.append(item.id());
     rows_->setRows(keys, [this, flat, groupStarts](qsizetype index) {
         const FlashcardListItem& item = flat[index];
@@ -712,7 +712,7 @@ void FlashcardListView::fillOptions(QMenu* menu)
 void FlashcardListView::openCard(const FlashcardListItem& item, bool editing)
 {
     const QPointer<FlashcardListView> self(this);
-    auto* editor = new FlashcardDetailViewModel({inputs_.dependencies, inputs_.setId, item.card,
+    auto* editor = new FlashcardDetailViewModel({inputs_.dependencies, inputs_.setId, item.card(),
                                                  [self](const Flashcard& saved) {
                                                      if (self)
                                                          self->model_->upsert(saved);

@@ -16,7 +16,7 @@ namespace {
 bool containsCard(const FlashcardFileScope& scope, const FlashcardListItem& item)
 {
     CardMeta meta;
-    meta.id = item.card.id;
+    meta.id = item.card().id;
     meta.fileHash = item.fileHash();
     return scope.contains(meta);
 }
@@ -51,6 +51,7 @@ void FlashcardListViewModel::setSearchText(const QString& text)
     if (text == searchText_)
         return;
     searchText_ = text;
+    dropDerivedLists();
     emit changed();
 }
 
@@ -59,6 +60,7 @@ void FlashcardListViewModel::setFileScope(const std::optional<FlashcardFileScope
     if (scope == fileScope_)
         return;
     fileScope_ = scope;
+    dropDerivedLists();
     emit changed();
 }
 
@@ -67,6 +69,7 @@ void FlashcardListViewModel::setFileFilter(const std::optional<FlashcardFileScop
     if (filter == fileFilter_)
         return;
     fileFilter_ = filter;
+    dropDerivedLists();
     emit changed();
 }
 
@@ -75,6 +78,7 @@ void FlashcardListViewModel::setStatusFilter(const QSet<FlashcardBucketStyle>& f
     if (filter == statusFilter_)
         return;
     statusFilter_ = filter;
+    dropDerivedLists();
     emit changed();
 }
 
@@ -83,6 +87,7 @@ void FlashcardListViewModel::setTagFilter(const QSet<QString>& filter)
     if (filter == tagFilter_)
         return;
     tagFilter_ = filter;
+    dropDerivedLists();
     emit changed();
 }
 
@@ -100,18 +105,34 @@ void FlashcardListViewModel::clearFilters()
     fileFilter_.reset();
     statusFilter_.clear();
     tagFilter_.clear();
+    dropDerivedLists();
     emit changed();
 }
 
+void FlashcardListViewModel::dropDerivedLists()
+{
+    scoped_.reset();
+    searched_.reset();
+    visible_.reset();
+}
+
+// Each list is derived once per change and shared from then on: a view reads them several times
+// per redraw, and copying thousands of items each time was most of a keystroke's cost. A list that
+// filters nothing is its input, shared.
 QList<FlashcardListItem> FlashcardListViewModel::scopedItems() const
 {
-    if (!fileScope_)
+    if (scoped_)
+        return *scoped_;
+    if (!fileScope_) {
+        scoped_ = cards_;
         return cards_;
+    }
     QList<FlashcardListItem> out;
-    for (const FlashcardListItem& item : cards_) {
+    for (const FlashcardListItem& item : std::as_const(cards_)) {
         if (containsCard(*fileScope_, item))
             out.append(item);
     }
+    scoped_ = out;
     return out;
 }
 
@@ -130,12 +151,24 @@ QList<FlashcardListItem> FlashcardListViewModel::searched(const QList<FlashcardL
     return out;
 }
 
-QList<FlashcardListItem> FlashcardListViewModel::searchedItems() const { return searched(scopedItems()); }
+QList<FlashcardListItem> FlashcardListViewModel::searchedItems() const
+{
+    if (!searched_)
+        searched_ = searched(scopedItems());
+    return *searched_;
+}
 
 QList<FlashcardListItem> FlashcardListViewModel::visibleItems() const
 {
+    if (visible_)
+        return *visible_;
+    const QList<FlashcardListItem> searchedList = searchedItems();
+    if (!fileFilter_ && statusFilter_.isEmpty() && tagFilter_.isEmpty()) {
+        visible_ = searchedList;
+        return searchedList;
+    }
     QList<FlashcardListItem> out;
-    for (const FlashcardListItem& item : searchedItems()) {
+    for (const FlashcardListItem& item : searchedList) {
         if (fileFilter_ && !containsCard(*fileFilter_, item))
             continue;
         if (!statusFilter_.isEmpty() && !statusFilter_.contains(item.status))
@@ -144,6 +177,7 @@ QList<FlashcardListItem> FlashcardListViewModel::visibleItems() const
             continue;
         out.append(item);
     }
+    visible_ = out;
     return out;
 }
 
@@ -156,7 +190,7 @@ QuickStats FlashcardListViewModel::quickStats(const QDateTime& now) const
 {
     QList<QuickStatsCardSnapshot> snapshots;
     for (const FlashcardListItem& item : scopedItems())
-        snapshots.append(QuickStatsCardSnapshot::fromMeta(item.card.meta, now));
+        snapshots.append(QuickStatsCardSnapshot::fromMeta(item.card().meta, now));
     return QuickStatsCalculator::calculate(snapshots, now, timeZone());
 }
 
@@ -176,14 +210,17 @@ void FlashcardListViewModel::load(std::function<void()> done)
     loads_.add(runTask(
         this,
         [repository = dependencies_.flashcardsRepository, setId = setId_, scope = fileScope_, startedAt] {
+            const QList<Flashcard> cards = repository->listFlashcards(setId, scope);
             QList<FlashcardListItem> items;
-            for (const Flashcard& card : repository->listFlashcards(setId, scope))
+            items.reserve(cards.size());
+            for (const Flashcard& card : cards)
                 items.append(FlashcardListItem::make(card, startedAt));
             return items;
         },
         [this, sequence, finish](const QList<FlashcardListItem>& items) {
             if (sequence == lastLoad_) {
                 cards_ = items;
+                dropDerivedLists();
                 lastLoadCompletedAt_ = environment_.clock->now();
                 emit changed();
             }
@@ -221,6 +258,7 @@ void FlashcardListViewModel::upsert(const Flashcard& card)
         *found = item;
     else
         cards_.append(item);
+    dropDerivedLists();
     emit changed();
 }
 

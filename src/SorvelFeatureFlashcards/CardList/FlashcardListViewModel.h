@@ -104,6 +104,7 @@ signals:
 private:
     void finishLoad(quint64 sequence);
     QList<FlashcardListItem> searched(const QList<FlashcardListItem>& scoped) const;
+    void dropDerivedLists();
 
     FlashcardsFeatureDependencies dependencies_;
     QString setId_;
@@ -125,6 +126,9 @@ private:
     std::optional<FlashcardFileScope> fileFilter_;
     QSet<FlashcardBucketStyle> statusFilter_;
     QSet<QString> tagFilter_;
+    mutable std::optional<QList<FlashcardListItem>> scoped_;
+    mutable std::optional<QList<FlashcardListItem>> searched_;
+    mutable std::optional<QList<FlashcardListItem>> visible_;
     quint64 lastLoad_ = 0;
     TaskBag loads_;
 };

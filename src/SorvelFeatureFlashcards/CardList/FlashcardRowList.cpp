@@ -37,6 +37,7 @@ void FlashcardRowList::setRows(QList<QString> keys, Factory factory)
     for (QWidget* widget : std::as_const(live_))
         delete widget;
     live_.clear();
+    liveBegin_ = liveEnd_ = 0;
     keys_ = std::move(keys);
     factory_ = std::move(factory);
     heights_.assign(keys_.size(), estimate_);
@@ -80,7 +81,8 @@ void FlashcardRowList::relayout()
         bool resized = false;
         int measuredSum = 0;
         int measuredCount = 0;
-        for (qsizetype i = begin; i < keys_.size() && tops_[std::size_t(i)] < high; ++i) {
+        qsizetype i = begin;
+        for (; i < keys_.size() && tops_[std::size_t(i)] < high; ++i) {
             const QString& key = keys_[i];
             QWidget* widget = live_.take(key);
             if (!widget) {
@@ -100,12 +102,15 @@ void FlashcardRowList::relayout()
         for (QWidget* widget : std::as_const(live_))
             delete widget;
         live_ = std::move(kept);
+        liveBegin_ = begin;
+        liveEnd_ = i;
         if (measuredCount > 0) {
             const int estimate = measuredSum / measuredCount;
             if (estimate != estimate_) {
-                for (std::size_t i = 0; i < heights_.size(); ++i) {
-                    if (heights_[i] == estimate_ && !live_.contains(keys_[qsizetype(i)]))
-                        heights_[i] = estimate;
+                for (std::size_t row = 0; row < heights_.size(); ++row) {
+                    const bool live = qsizetype(row) >= liveBegin_ && qsizetype(row) < liveEnd_;
+                    if (heights_[row] == estimate_ && !live)
+                        heights_[row] = estimate;
                 }
                 estimate_ = estimate;
                 resized = true;
@@ -117,7 +122,7 @@ void FlashcardRowList::relayout()
     const int scroll = verticalScrollBar()->value();
     if (header_)
         header_->setGeometry(padding, padding - scroll, width, headerHeight);
-    for (qsizetype i = 0; i < keys_.size(); ++i) {
+    for (qsizetype i = liveBegin_; i < liveEnd_; ++i) {
         if (QWidget* widget = live_.value(keys_[i]))
             widget->setGeometry(padding, rowTop(i) - scroll, width, heights_[std::size_t(i)]);
     }

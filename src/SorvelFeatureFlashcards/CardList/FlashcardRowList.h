@@ -54,6 +54,9 @@ private:
     std::vector<int> tops_;
     int estimate_ = 72;
     QHash<QString, QWidget*> live_;
+    // The rows in live_ are those of keys_[liveBegin_, liveEnd_).
+    qsizetype liveBegin_ = 0;
+    qsizetype liveEnd_ = 0;
     std::optional<QString> reportedTop_;
     bool laying_ = false;
 };
