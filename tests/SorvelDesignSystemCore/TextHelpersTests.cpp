@@ -1,7 +1,11 @@
 #include "SorvelDesignSystemCore/Text/HtmlStripper.h"
 #include "SorvelDesignSystemCore/Text/PlanTaskIds.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace sorvel {
 namespace {
@@ -83,9 +87,28 @@ TEST(HtmlStripperTest, TagsBecomeSpacesAndBlankLinesShrinkOnce)
         {"<a\nhref='x'>link</a>", "link"},
         {"  \n<br/>  ", ""},
         {"1 < 2 and 3 > 2", "1   2"},
+        {"a<>b", "a<>b"},
+        {"<<a>b", "b"},
+        {"x>y<", "x>y<"},
+        {"a<b", "a<b"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HtmlStripper::strip(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
+
+    // Against the plain statement of the rule, on random text made of the characters that matter.
+    static const QRegularExpression tag(QStringLiteral("<[^>]+>"));
+    std::mt19937 random(11);
+    const QString alphabet = QStringLiteral("<>a \r\n/");
+    for (int round = 0; round < 5000; ++round) {
+        QString html;
+        for (int i = int(random() % 14); i > 0; --i)
+            html.append(alphabet[int(random() % alphabet.size())]);
+        QString expected = html;
+        expected.replace(tag, QStringLiteral(" "));
+        expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        expected.replace(QStringLiteral("\n\n\n"), QStringLiteral("\n\n"));
+        EXPECT_EQ(HtmlStripper::strip(html), expected.trimmed()) << html.toStdString();
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace sorvel;
 using namespace sorvel::testing;
 using Style = FlashcardBucketStyle;
@@ -244,6 +246,23 @@ TEST(FlashcardListRules, LocalizedComparisonsIgnoreCaseAndAccentsAndReadNumbers)
     };
     for (const Case& c : cases)
         EXPECT_EQ(localizedStandardContains(QString::fromUtf8(c.text), QString::fromUtf8(c.query)), c.found) << c.text;
+
+    // Plain ASCII text takes a shortcut; a "€" (which no ASCII query can match) sends the same text
+    // through the collator, and the two must agree.
+    std::mt19937 random(7);
+    const QString alphabet = QStringLiteral("aAbB7 .-_\t\n\rzZ0");
+    const auto draw = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text.append(alphabet[int(random() % alphabet.size())]);
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const QString query = draw(1 + int(random() % 3));
+        const QString text = draw(int(random() % 12));
+        const LocalizedContains contains(query);
+        EXPECT_EQ(contains(text), contains(text + QStringLiteral("€"))) << text.toStdString() << " / " << query.toStdString();
+    }
 }
 
 TEST(FlashcardListRules, StateChangesTouchOnlyTheCardsTheyApplyToAndUndoInverts)

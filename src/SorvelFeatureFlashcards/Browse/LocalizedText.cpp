@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 #include <unicode/coll.h>
 #include <unicode/stsearch.h>
 #include <unicode/tblcoll.h>
@@ -29,6 +31,24 @@ icu::RuleBasedCollator* primaryCollator()
         return made;
     }();
     return dynamic_cast<icu::RuleBasedCollator*>(collator.get());
+}
+
+// Printable ASCII and the usual white space: characters that an untailored collator orders by
+// themselves, case aside, none of them ignorable or joined with a neighbour.
+bool isPlainAscii(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x20 && u <= 0x7E) || u == u'\t' || u == u'\n' || u == u'\r';
+    });
+}
+
+bool isUntailored(const icu::RuleBasedCollator& collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const bool plainOptions = collator.getAttribute(UCOL_ALTERNATE_HANDLING, status) == UCOL_NON_IGNORABLE
+        && collator.getAttribute(UCOL_CASE_LEVEL, status) == UCOL_OFF;
+    return U_SUCCESS(status) && plainOptions && collator.getRules().isEmpty();
 }
 
 } // namespace
@@ -71,6 +91,8 @@ LocalizedContains::LocalizedContains(const QString& query) : query_(query)
     made->search = std::make_unique<icu::StringSearch>(made->pattern, made->placeholder, collator, nullptr, status);
     if (U_SUCCESS(status))
         search_ = std::move(made);
+    thread_local const bool untailored = isUntailored(*collator);
+    asciiShortcut_ = search_ && untailored && isPlainAscii(query);
 }
 
 LocalizedContains::~LocalizedContains() = default;
@@ -79,7 +101,7 @@ bool LocalizedContains::operator()(const QString& text) const
 {
     if (query_.isEmpty() || text.isEmpty())
         return false;
-    if (!search_)
+    if (!search_ || (asciiShortcut_ && isPlainAscii(text)))
         return text.contains(query_, Qt::CaseInsensitive);
     UErrorCode status = U_ZERO_ERROR;
     const icu::UnicodeString target = unicode(text);

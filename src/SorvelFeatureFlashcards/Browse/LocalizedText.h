@@ -26,6 +26,9 @@ private:
     struct Search;
     QString query_;
     std::unique_ptr<Search> search_;
+    // The collator has no tailoring and the query is plain ASCII, so on plain ASCII text a
+    // case-insensitive match gives the collator's answer far faster.
+    bool asciiShortcut_ = false;
 };
 
 bool localizedStandardContains(const QString& text, const QString& query);
