@@ -303,10 +303,13 @@ void QuizListView::open(const Quiz& quiz)
         inputs_.onOpenQuiz(quiz);
 }
 
-void QuizListView::refresh() { model_->load([self = QPointer(this)] {
-    if (self)
-        self->afterLoad();
-}); }
+void QuizListView::refresh()
+{
+    model_->load([self = QPointer(this)] {
+        if (self)
+            self->afterLoad();
+    });
+}
 
 void QuizListView::afterLoad()
 {
