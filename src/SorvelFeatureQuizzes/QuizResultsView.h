@@ -1,28 +1,77 @@
 #pragma once
 
 #include "SorvelDomain/Quiz/QuizCompletion.h"
+#include "SorvelFeatureQuizzes/QuizResults/QuizCompletionTab.h"
+#include "SorvelFeatureQuizzes/QuizResults/QuizResultsImages.h"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+
+class QVBoxLayout;
 
 namespace sorvel {
 
+class QuizResultsObjectivesPanel;
+class QuizResultsViewModel;
 class QuizzesRepository;
 
-// The results of one completed quiz. So far a titled page with the way back to the subject's tasks;
-// the results themselves come with the quiz results feature.
+struct QuizResultsInputs {
+    std::shared_ptr<QuizzesRepository> repository{};
+    QuizCompletionReference reference{};
+    std::function<void()> onBackToTasks{};
+    // Figures and answer photos; without a fetcher they show their placeholders.
+    QuizImageSource imageSource{};
+};
+
+// The results of one completed quiz: "Back to Tasks", then the unavailable panel, the loading line,
+// the failure with "Try again", or the header, the Summary / Answers tabs and the tab's content.
+// Reads when it comes on screen and again on "Try again", Refresh (the key or the context menu) and
+// whenever the application becomes active; the chosen tab survives the reloads.
 class QuizResultsView : public QWidget {
     Q_OBJECT
 public:
-    QuizResultsView(std::shared_ptr<QuizzesRepository> repository, QuizCompletionReference reference,
-                    std::function<void()> onBackToTasks, QWidget* parent = nullptr);
+    explicit QuizResultsView(QuizResultsInputs inputs, QWidget* parent = nullptr);
+    ~QuizResultsView() override;
 
-    const QuizCompletionReference& reference() const { return reference_; }
+    const QuizCompletionReference& reference() const { return inputs_.reference; }
+    QuizResultsViewModel* viewModel() const { return model_; }
+    QuizCompletionTab tab() const { return tab_; }
+    void setTab(QuizCompletionTab tab);
+    // The application came to the front again (not its first activation).
+    void applicationBecameActive();
+    void reload();
+
+    // "Sep 3, 2026, 4:05 PM" for an internet date-time with or without fractions; anything else as given.
+    static QString completionTimeText(const QString& completedAt);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    std::shared_ptr<QuizzesRepository> repository_;
-    QuizCompletionReference reference_;
+    void render();
+    void renderObjectives();
+    QWidget* messagePanel(const QString& title, const QString& message);
+
+    struct RenderedState {
+        bool unavailable = false;
+        bool loading = false;
+        std::optional<QString> error;
+        bool hasResult = false;
+        qint64 generation = 0;
+        QuizCompletionTab tab = QuizCompletionTab::summary;
+        bool operator==(const RenderedState&) const = default;
+    };
+
+    QuizResultsInputs inputs_;
+    QuizResultsViewModel* model_;
+    QVBoxLayout* content_;
+    QuizResultsObjectivesPanel* objectivesPanel_ = nullptr;
+    QuizCompletionTab tab_ = QuizCompletionTab::summary;
+    std::optional<RenderedState> rendered_;
+    bool started_ = false;
 };
 
 } // namespace sorvel

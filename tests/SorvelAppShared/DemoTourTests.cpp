@@ -611,10 +611,28 @@ public:
             waitFor(QStringLiteral("subject.place.") + place);
             checkStep(place);
         }
+        openAQuizFromTheList();
         visitTheFlashcardsPlace();
         writeANewCard();
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
+    }
+
+    // From the quizzes place: the demo's quiz is listed and opens in the assessment host, pushed on
+    // the place's own stack; leaving it returns to the list.
+    void openAQuizFromTheList()
+    {
+        const QString start = waitForNameStartingWith(QStringLiteral("quiz.list.start."));
+        const QString id = start.mid(QStringLiteral("quiz.list.start.").size());
+        EXPECT_EQ(textOf(QStringLiteral("quiz.list.title.") + id), "Demo Quiz");
+        checkStep("the quiz list");
+        click(start);
+        waitFor(QStringLiteral("assessment.host"));
+        EXPECT_EQ(shown(QStringLiteral("quiz.list")), nullptr) << "the host covers the list";
+        checkStep("a quiz opened from the list");
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        waitUntilGone(QStringLiteral("assessment.host"));
     }
 
     // The flashcards place: the band, the shelf and, on the first visit, the tutorial; then review,

@@ -235,7 +235,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the card list, its bar and rows, the filter and share sheets
                            "trash", "folder", "tag", "magnifyingglass", "circle", "text.bubble", "tray.and.arrow.up",
                            "play.circle", "arrow.clockwise", "square.and.arrow.up", "arrow.up.forward.square",
-                           "arrow.uturn.backward", "line.3.horizontal.decrease.circle"};
+                           "arrow.uturn.backward", "line.3.horizontal.decrease.circle",
+                           // the quiz list and results
+                           "arrow.up.doc", "arrow.left", "receipt"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

@@ -1,3 +1,4 @@
+#include "SorvelDesignSystemCore/Text/DurationText.h"
 #include "SorvelDesignSystemCore/Text/HtmlStripper.h"
 #include "SorvelDesignSystemCore/Text/PlanTaskIds.h"
 
@@ -113,3 +114,11 @@ TEST(HtmlStripperTest, TagsBecomeSpacesAndBlankLinesShrinkOnce)
 
 } // namespace
 } // namespace sorvel
+
+TEST(ReviewDurationText, MinutesAndSeconds)
+{
+    const std::pair<qint64, const char*> cases[] = {{59'999, "59s"}, {60'000, "1m 0s"}, {61'500, "1m 1s"},
+                                                    {999, "0s"},     {-1, "0s"},         {7'200'000, "120m 0s"}};
+    for (const auto& [ms, text] : cases)
+        EXPECT_EQ(sorvel::reviewDurationText(ms), text) << ms;
+}

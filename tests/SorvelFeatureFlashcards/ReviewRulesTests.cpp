@@ -51,14 +51,6 @@ TEST(ReviewIntervalWording, RoundingTable)
     }
 }
 
-TEST(ReviewDurationText, MinutesAndSeconds)
-{
-    const std::pair<qint64, const char*> cases[] = {{59'999, "59s"}, {60'000, "1m 0s"}, {61'500, "1m 1s"},
-                                                    {999, "0s"},     {-1, "0s"},         {7'200'000, "120m 0s"}};
-    for (const auto& [ms, text] : cases)
-        EXPECT_EQ(FlashcardReviewerView::reviewDurationText(ms), text) << ms;
-}
-
 TEST(NewCardCountdown, CountsToTheNextFourOClockAcrossDaylightSavingChanges)
 {
     struct Case {

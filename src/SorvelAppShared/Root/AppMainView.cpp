@@ -3,6 +3,7 @@
 #include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
 #include "SorvelAppShared/Environment/AppEnvironment.h"
 #include "SorvelAppShared/Navigation/AppNavigationMenu.h"
+#include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -10,6 +11,7 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelDomain/Foundation/NotificationCentre.h"
 #include "SorvelFeatureDashboard/DashboardView.h"
@@ -237,10 +239,18 @@ QWidget* AppMainView::makeScreen(const Route& route)
 {
     if (const auto* results = route.as<Route::QuizResults>()) {
         const QString setId = results->reference.setId;
-        return new QuizResultsView(environment_->sessionScope()->dependencies().repositories.quizzesRepository,
-                                   results->reference, [this, setId] {
-                                       environment_->router().showSubject(setId, SubjectTab::home, std::nullopt);
-                                   });
+        auto* view = new QuizResultsView({
+            .repository = environment_->sessionScope()->dependencies().repositories.quizzesRepository,
+            .reference = results->reference,
+            .onBackToTasks = [this, setId] { environment_->router().showSubject(setId, SubjectTab::home, std::nullopt); },
+            .imageSource = {.fetcher = std::make_shared<TransportUrlFetcher>()},
+        });
+        if (appState_)
+            connect(appState_, &AppStateSource::phaseChanged, view, [view](ScenePhase phase) {
+                if (phase == ScenePhase::active)
+                    view->applicationBecameActive();
+            });
+        return view;
     }
     if (const auto* subject = route.as<Route::Subject>())
         return makeSubjectWorkspace(*subject);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelAppShared/Navigation/Route.h"
+#include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelDomain/Foundation/Binding.h"
 
 #include <QList>
@@ -47,6 +48,9 @@ public:
     void refreshSupportLauncher();
     SupportLauncherOverlay* supportLauncher() const { return launcher_; }
 
+    // Tells the screens that reload when the application comes to the front (quiz results).
+    void setAppState(AppStateSource* appState) { appState_ = appState; }
+
     // Carries out one action of the navigation menu.
     void perform(const AppNavigationAction& action);
 
@@ -81,6 +85,7 @@ private:
     void signOut();
 
     AppEnvironment* environment_;
+    QPointer<AppStateSource> appState_;
     Binding<bool> showingSupport_;
     SupportLauncherOverlay* launcher_ = nullptr;
     AppNavigationMenu* menu_ = nullptr;

@@ -44,7 +44,7 @@ TaskHandle reconcileUploads(const std::shared_ptr<SessionScope>& scope)
 class SignedInRootView : public QWidget {
 public:
     SignedInRootView(AppEnvironment* environment, AppStateSource* appState, QWidget* parent = nullptr)
-        : QWidget(parent), environment_(environment), scope_(environment->sessionScope())
+        : QWidget(parent), environment_(environment), scope_(environment->sessionScope()), appState_(appState)
     {
         setObjectName(QStringLiteral("app.signedIn"));
         auto* content = new QWidget;
@@ -94,6 +94,7 @@ private:
                                                           [this] { return showingSupport_; },
                                                           [this](const bool& showing) { setShowingSupport(showing); },
                                                       });
+                main_->setAppState(appState_);
                 stack_->addWidget(main_);
             }
             stack_->setCurrentWidget(main_);
@@ -188,6 +189,7 @@ private:
 
     AppEnvironment* environment_;
     std::weak_ptr<SessionScope> scope_;
+    QPointer<AppStateSource> appState_;
     QStackedLayout* stack_;
     SorvelLoadingView* loading_;
     SupportLauncherOverlay* launcher_;

@@ -1,9 +1,11 @@
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
+#include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 #include "SorvelAppShared/TabHosts/SettingsTabView.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelData/Rest/TransportUrlFetcher.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "SorvelFeaturePlan/Narration/NarrationMediaControls.h"
@@ -147,9 +149,16 @@ QWidget* makeFlashcardsTabHost(const SubjectFlashcardsTabContext& context, const
     });
 }
 
-QWidget* makeQuizzesTabHost(const SubjectQuizzesTabContext&, const SubjectWorkspaceDependencies&, UploadSessions&)
+QWidget* makeQuizzesTabHost(const SubjectQuizzesTabContext& context, const SubjectWorkspaceDependencies& dependencies,
+                            UploadSessions&)
 {
-    return titledPage(QStringLiteral("subject.place.quizzes"), localized("Quiz"), QStringLiteral("list.clipboard"));
+    return new QuizzesTabView({
+        .context = context,
+        .dependencies = dependencies,
+        .clock = Clock::system(),
+        .timeZone = QTimeZone::systemTimeZone(),
+        .pendingStore = &PendingGenerationsStore::shared(),
+    });
 }
 
 QWidget* makeSettingsTabHost(const SubjectSettingsTabContext& context, const SubjectWorkspaceDependencies& dependencies)

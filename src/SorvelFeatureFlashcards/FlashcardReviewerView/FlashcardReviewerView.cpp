@@ -88,15 +88,6 @@ QString FlashcardReviewerView::newCardUnlockText(int hour, const QDateTime& now,
     return flashcardsText("%1m").arg(QString::number(std::max<qint64>(1, seconds / 60)));
 }
 
-QString FlashcardReviewerView::reviewDurationText(qint64 milliseconds)
-{
-    if (milliseconds < 0)
-        return flashcardsText("%1s").arg(QStringLiteral("0"));
-    if (milliseconds >= 60'000)
-        return flashcardsText("%1m %2s").arg(QString::number(milliseconds / 60'000), QString::number((milliseconds / 1000) % 60));
-    return flashcardsText("%1s").arg(QString::number(milliseconds / 1000));
-}
-
 FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options))
 {

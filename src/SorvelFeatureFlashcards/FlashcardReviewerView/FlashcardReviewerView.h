@@ -63,7 +63,6 @@ public:
     static QString intervalAccessibilityText(double seconds);
     // The time left until the next `hour` o'clock in `zone`, as "3h 25m" or "42m".
     static QString newCardUnlockText(int hour, const QDateTime& now, const QTimeZone& zone);
-    static QString reviewDurationText(qint64 milliseconds);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -8,6 +8,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDesignSystemCore/Text/DurationText.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 
@@ -445,10 +446,10 @@ void ReviewSummaryPanel::refresh()
         return std::pair{row, valueText};
     };
     if (const auto duration = model_->sessionDurationMs())
-        addRow(flashcardsText("Total time"), FlashcardReviewerView::reviewDurationText(*duration),
+        addRow(flashcardsText("Total time"), reviewDurationText(*duration),
                QStringLiteral("flashcards.reviewer.totalTime"));
     if (const auto average = model_->avgMsPerCard())
-        addRow(flashcardsText("Avg per card"), FlashcardReviewerView::reviewDurationText(*average),
+        addRow(flashcardsText("Avg per card"), reviewDurationText(*average),
                QStringLiteral("flashcards.reviewer.averageTime"));
     const QString reviewed = QString::number(model_->stats().total());
     const auto [reviewedRow, reviewedValue] =

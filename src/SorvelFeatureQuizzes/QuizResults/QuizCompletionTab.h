@@ -1,0 +1,8 @@
+#pragma once
+
+namespace sorvel {
+
+// The two tabs of a completion view, in order.
+enum class QuizCompletionTab { summary, answers };
+
+} // namespace sorvel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+namespace sorvel {
+
+// The explanation under one option of a choice question: whether it explains a right or a wrong
+// option, the tone it is drawn in, and the (trimmed, non-empty) reason.
+struct QuizOptionNote {
+    enum class Verdict { wrong, right };
+    enum class Tone { danger, neutral, success };
+    Verdict verdict = Verdict::wrong;
+    Tone tone = Tone::neutral;
+    QString reason;
+    bool operator==(const QuizOptionNote&) const = default;
+};
+
+// Draws a note tucked under its option's card: "Why this is right" or "Why this is wrong" in the
+// tone's colour over the reason, with a bar of that colour at the leading edge. Empty, and no
+// height, without a note.
+class QuizOptionReasonNote : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuizOptionReasonNote(std::optional<QuizOptionNote> note, QWidget* parent = nullptr);
+    const std::optional<QuizOptionNote>& note() const { return note_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::optional<QuizOptionNote> note_;
+};
+
+} // namespace sorvel

@@ -1,0 +1,123 @@
+#include "SorvelFeatureQuizzes/QuizResults/QuizResultsSummary.h"
+
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystemCore/Text/DurationText.h"
+#include "SorvelDomain/Quiz/QuizGrading.h"
+#include "SorvelFeatureQuizzes/Support/QuizViews.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QVBoxLayout>
+#include <cmath>
+#include <numeric>
+
+namespace sorvel {
+
+namespace {
+
+namespace Colors = Theme::Colors;
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+using QuizViews::label;
+using QuizViews::text;
+
+QString plainNumber(double value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', 0);
+}
+
+} // namespace
+
+QuizResultsScore QuizResultsScore::of(const QuizCompletionResults& completion)
+{
+    const QuizQuestionScores graded = quizCompletionGrading(completion);
+    QuizResultsScore score;
+    const double sum = std::accumulate(graded.fractions.cbegin(), graded.fractions.cend(), 0.0);
+    score.score = graded.fractions.isEmpty() ? 0.0 : sum / double(graded.fractions.size()) * 100;
+    if (completion.durationMs && std::isfinite(*completion.durationMs) && std::abs(*completion.durationMs) < 9.2e18)
+        score.durationMs = qint64(std::trunc(*completion.durationMs));
+    score.correct = outcomeCount(QuizQuestionOutcome::correct, graded.outcomes);
+    score.partial = outcomeCount(QuizQuestionOutcome::partial, graded.outcomes);
+    score.wrong = outcomeCount(QuizQuestionOutcome::incorrect, graded.outcomes);
+    return score;
+}
+
+const ThemeColor& QuizResultsSummary::scoreColor(double score)
+{
+    if (score >= 80)
+        return Colors::success();
+    return score >= 50 ? Colors::warning() : Colors::destructive();
+}
+
+QString QuizResultsSummary::percentText(double score)
+{
+    return QLocale().toString(score, 'f', 0) + QLocale().percent();
+}
+
+QString QuizResultsSummary::subtitle(std::optional<qint64> durationMs)
+{
+    if (!durationMs)
+        return text("Quiz complete");
+    return text("Quiz complete · %1").arg(reviewDurationText(*durationMs));
+}
+
+QuizResultsSummary::QuizResultsSummary(const QuizResultsScore& score, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("quiz.results.summary"));
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    ThemedText* title = nullptr;
+    if (score.score) {
+        title = new ThemedText(percentText(*score.score), [] { return Theme::Typography::largeTitle().font(); },
+                               scoreColor(*score.score));
+        title->setAccessibleName(text("Score %1 percent").arg(plainNumber(*score.score)));
+    } else {
+        title = label(text("Quiz complete"), TextStyle::largeTitle, Colors::textPrimary(), Weight::bold);
+    }
+    title->setObjectName(QStringLiteral("quiz.results.score"));
+    left->addWidget(title);
+    auto* sub = new ThemedText(subtitle(score.durationMs), [] { return Theme::Typography::footnote().font(); },
+                               Colors::textSecondary());
+    sub->setObjectName(QStringLiteral("quiz.results.duration"));
+    left->addWidget(sub);
+    row->addLayout(left, 1);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(6);
+    const auto countRow = [right](const char* name, qint64 count, const ThemeColor& color, const QString& caption) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(4);
+        line->addStretch(1);
+        auto* number = label(QLocale().toString(count), TextStyle::subheadline, color, Weight::bold);
+        number->setObjectName(QStringLiteral("quiz.results.count.") + QLatin1String(name));
+        line->addWidget(number);
+        line->addWidget(new ThemedText(caption, [] { return Theme::Typography::footnote().font(); }, Colors::textSecondary()));
+        right->addLayout(line);
+    };
+    // The label names the kind without repeating the number beside it.
+    countRow("correct", score.correct, Colors::success(),
+             QCoreApplication::translate("Quizzes", "correct", "quizResults.correctLabel"));
+    countRow("partial", score.partial, Colors::warning(),
+             QCoreApplication::translate("Quizzes", "partial", "quizResults.partialLabel"));
+    countRow("wrong", score.wrong, Colors::destructive(),
+             QCoreApplication::translate("Quizzes", "wrong", "quizResults.wrongLabel"));
+    row->addLayout(right);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sorvelPanel(body, 24));
+}
+
+} // namespace sorvel
+
+#include "moc_QuizResultsSummary.cpp"

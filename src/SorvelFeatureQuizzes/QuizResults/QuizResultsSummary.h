@@ -1,0 +1,40 @@
+#pragma once
+
+#include "SorvelDomain/Quiz/QuizCompletionResults.h"
+
+#include <QWidget>
+#include <optional>
+
+namespace sorvel {
+
+class ThemeColor;
+
+// What the score card shows of a completion.
+struct QuizResultsScore {
+    // Percent, 0 to 100.
+    std::optional<double> score;
+    std::optional<qint64> durationMs;
+    qint64 correct = 0;
+    qint64 partial = 0;
+    qint64 wrong = 0;
+    bool operator==(const QuizResultsScore&) const = default;
+
+    // The mean credit of the quiz's questions (0 without questions) and the counted outcomes; the
+    // duration truncated, none when it is not finite or out of range.
+    static QuizResultsScore of(const QuizCompletionResults& completion);
+};
+
+// The score card: the percent coloured by band (success from 80, warning from 50, else
+// destructive, on the unrounded score), "Quiz complete · 2m 5s", and the counts of correct,
+// partial and wrong answers.
+class QuizResultsSummary : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuizResultsSummary(const QuizResultsScore& score, QWidget* parent = nullptr);
+
+    static const ThemeColor& scoreColor(double score);
+    static QString percentText(double score);
+    static QString subtitle(std::optional<qint64> durationMs);
+};
+
+} // namespace sorvel

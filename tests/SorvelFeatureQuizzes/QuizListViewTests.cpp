@@ -1,0 +1,115 @@
+#include "QuizzesFakes.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelFeatureQuizzes/QuizList/QuizListView.h"
+#include "SorvelFeatureQuizzes/QuizList/QuizListViewModel.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+const QString setId = QStringLiteral("set-1");
+
+PendingGenerationRecord record(const QString& id, bool import, std::optional<QString> error = std::nullopt)
+{
+    PendingGenerationRecord r{.id = id, .setId = setId, .kind = PendingGenerationKind::quiz, .label = id,
+                              .error = std::move(error)};
+    if (import)
+        r.request = QuizGenerationRequest{.setId = setId};
+    return r;
+}
+
+class QuizListScreen : public ::testing::Test {
+protected:
+    QuizListView* show(QList<Quiz> quizzes)
+    {
+        repository->lists = {{std::move(quizzes)}};
+        auto* model = new QuizListViewModel({.dependencies = {.quizzesRepository = repository}, .setId = setId,
+                                             .pendingStore = &store});
+        view = std::make_unique<QuizListView>(QuizListViewInputs{
+            .viewModel = model,
+            .clock = clock,
+            .timeZone = QTimeZone::utc(),
+            .onOpenQuiz = [this](const Quiz& quiz) { opened << quiz.id; },
+        });
+        view->resize(600, 800);
+        view->show();
+        EXPECT_TRUE(processEventsUntil([this] { return repository->listCalls.load() > 0 && !view->viewModel()->isLoading(); }));
+        return view.get();
+    }
+
+    QWidget* named(const QString& name)
+    {
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+        QWidget* widget = view->findChild<QWidget*>(name);
+        return widget && widget->isVisibleTo(view.get()) ? widget : nullptr;
+    }
+
+    std::shared_ptr<ScriptedQuizzesRepository> repository = std::make_shared<ScriptedQuizzesRepository>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    PendingGenerationsStore store{nullptr, clock};
+    std::unique_ptr<QuizListView> view;
+    QStringList opened;
+};
+
+} // namespace
+
+TEST_F(QuizListScreen, ListsQuizzesAndOpensOnlyStartableOnes)
+{
+    Quiz ready;
+    ready.id = QStringLiteral("q1");
+    ready.name = QStringLiteral("Quiz: Cells");
+    Quiz broken = ready;
+    broken.id = QStringLiteral("q2");
+    broken.generationError = QStringLiteral("Nothing to import.");
+    show({ready, broken});
+    ASSERT_NE(named("quiz.list.title.q1"), nullptr);
+    EXPECT_EQ(view->findChild<ThemedText*>("quiz.list.title.q1")->text(), "Cells");
+    EXPECT_EQ(named("quiz.list.start.q2"), nullptr);
+    EXPECT_FALSE(view->findChild<QAbstractButton*>("quiz.list.q2")->isEnabled());
+    view->findChild<QAbstractButton*>("quiz.list.start.q1")->click();
+    EXPECT_EQ(opened, QStringList{"q1"});
+    EXPECT_EQ(named("quiz.list.empty"), nullptr);
+}
+
+TEST_F(QuizListScreen, EmptyStateOnlyWithoutQuizzesOrPendingRecords)
+{
+    show({});
+    EXPECT_NE(named("quiz.list.empty"), nullptr);
+    store.setRecords({record("failed", true, QStringLiteral("It failed."))});
+    EXPECT_EQ(named("quiz.list.empty"), nullptr);
+    EXPECT_NE(named("quiz.import.failed.failed"), nullptr);
+    EXPECT_NE(named("quiz.import.retry.failed"), nullptr);
+    view->findChild<QAbstractButton*>("quiz.import.dismiss.failed")->click();
+    EXPECT_TRUE(store.records().isEmpty());
+    EXPECT_NE(named("quiz.list.empty"), nullptr);
+}
+
+TEST_F(QuizListScreen, PollsRunningImportsEveryTwoSecondsOnTheClock)
+{
+    store.setRecords({record("running", true), record("generating", false), record("failed", true, QStringLiteral("x"))});
+    repository->statuses[QStringLiteral("running")] = {QuizImportRequestStatus{.status = QStringLiteral("pending")}};
+    show({});
+    ASSERT_TRUE(processEventsUntil([this] { return repository->statusCalls.size() == 1; }));
+    // A generation without a request reloads the list each cycle, then the poll sleeps.
+    ASSERT_TRUE(processEventsUntil([this] { return clock->sleeperCount() == 1; }));
+    const int loads = repository->listCalls.load();
+    EXPECT_EQ(loads, 2);
+    clock->advance(std::chrono::seconds(2));
+    ASSERT_TRUE(processEventsUntil([this] { return repository->statusCalls.size() == 2; }));
+    EXPECT_EQ(repository->statusCalls, (QList<QString>{"running", "running"}));
+
+    // Once nothing is pending without an error, polling stops.
+    ASSERT_TRUE(processEventsUntil([this] { return clock->sleeperCount() == 1; }));
+    store.setRecords({record("failed", true, QStringLiteral("x"))});
+    clock->advance(std::chrono::seconds(10));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(repository->statusCalls.size(), 2);
+    EXPECT_EQ(clock->sleeperCount(), 0);
+}

@@ -1,0 +1,229 @@
+#include "QuizzesFakes.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelFeatureQuizzes/QuizResults/QuizOptionNote.h"
+#include "SorvelFeatureQuizzes/QuizResults/QuizResultsImages.h"
+#include "SorvelFeatureQuizzes/QuizResults/QuizResultsViewModel.h"
+#include "SorvelFeatureQuizzes/QuizResultsView.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QImage>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+const QuizCompletionReference reference{QStringLiteral("set-1"), QStringLiteral("event-1")};
+const QString figureHash = QString(64, QLatin1Char('a'));
+
+QByteArray png()
+{
+    QImage image(4, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A single choice answered wrong with notes, and a photographed long answer with its grade.
+QuizCompletionResults completion(const QString& photoUrl)
+{
+    QuizCompletionResults results;
+    results.completionEventId = reference.completionEventId;
+    results.completedAt = QStringLiteral("2026-09-10T12:00:00.250Z");
+    results.quiz.id = QStringLiteral("quiz");
+    results.quiz.name = QStringLiteral("Cell biology");
+    QuizQuestion::MCQSingle choice{.id = QStringLiteral("q1"), .question = QStringLiteral("Which organelle makes ATP?"),
+                                   .options = {"Mitochondrion", "Ribosome", "Nucleus"},
+                                   .correctAnswer = QStringLiteral("Mitochondrion")};
+    choice.optionReasons = QList<QuizOptionReason>{{"Mitochondrion", "It runs respiration."},
+                                                   {"Ribosome", "It builds proteins."},
+                                                   {"Nucleus", "   "}};
+    choice.figures = QList<QuizFigure>{{.imageId = "i1", .hash = figureHash.toUpper()}, {.imageId = "i2", .hash = figureHash}};
+    QuizQuestion::LongAnswer essay{.id = QStringLiteral("q2"), .question = QStringLiteral("Explain osmosis.")};
+    essay.modelAnswer = QStringLiteral("Water moves across a membrane.");
+    results.quiz.questions = QList<QuizQuestion>{choice, essay};
+    QuizAttemptImageAnswerSource photo;
+    photo.imageUrl = photoUrl;
+    photo.interpretedAnswer = QStringLiteral("water goes through");
+    QuizAttemptAnswerRecord written{.questionId = QStringLiteral("q2"), .userAnswer = QuizAttemptUserAnswer::text("")};
+    written.answerSource = QuizAttemptAnswerSource::image(photo);
+    written.grading = LongAnswerGrade{.score = 7.5, .maxScore = 10, .scoreSource = QStringLiteral("ai"),
+                                      .feedback = QStringLiteral("Mention the gradient.")};
+    results.answers = {QuizAttemptAnswerRecord{.questionId = "q1", .userAnswer = QuizAttemptUserAnswer::options({"Ribosome"})},
+                       written};
+    return results;
+}
+
+// Widgets added to a shown layout show on the next turn of the event loop.
+void settle() { processEventsUntil([] { return false; }, std::chrono::milliseconds(50)); }
+
+QStringList texts(QWidget* root)
+{
+    settle();
+    QStringList shown;
+    for (const ThemedText* text : root->findChildren<ThemedText*>())
+        if (text->isVisibleTo(root))
+            shown << text->text();
+    return shown;
+}
+
+class QuizResultsScreen : public ::testing::Test {
+protected:
+    QuizResultsView* show(const QString& photoUrl, bool allowLoopback = false)
+    {
+        repository->completions = {{QuizCompletionReadResult::available(completion(photoUrl))}};
+        QuizCompletionObjectives objectives;
+        objectives.status = QuizCompletionObjectives::Status::settled;
+        objectives.assessed = {{.loId = "lo1", .text = "Describe respiration"}};
+        repository->objectives = {{QuizCompletionObjectivesResult::available(objectives)}};
+        repository->figureUrls[figureHash] = QStringLiteral("http://127.0.0.1:9/figure.png");
+        fetcher->body = png();
+        view = std::make_unique<QuizResultsView>(QuizResultsInputs{
+            .repository = repository,
+            .reference = reference,
+            .onBackToTasks = [this] { ++backs; },
+            .imageSource = {.fetcher = fetcher, .allowLoopbackHttp = allowLoopback},
+        });
+        view->resize(700, 900);
+        view->show();
+        EXPECT_TRUE(processEventsUntil([this] { return view->viewModel()->objectives().has_value(); }));
+        return view.get();
+    }
+
+    std::shared_ptr<ScriptedQuizzesRepository> repository = std::make_shared<ScriptedQuizzesRepository>();
+    std::shared_ptr<RecordingUrlFetcher> fetcher = std::make_shared<RecordingUrlFetcher>();
+    std::unique_ptr<QuizResultsView> view;
+    int backs = 0;
+};
+
+} // namespace
+
+TEST_F(QuizResultsScreen, SummaryShowsScoreCountsAndObjectives)
+{
+    QuizResultsView* screen = show(QStringLiteral("https://cdn.example/photo.png"));
+    const QStringList shown = texts(screen);
+    EXPECT_TRUE(shown.contains("Cell biology"));
+    // The wrong choice scores 0, the essay 0.75 of 1: 37.5 percent.
+    EXPECT_TRUE(shown.contains("38%")) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains("Quiz complete"));
+    EXPECT_TRUE(shown.contains("1 objectives assessed"));
+    EXPECT_NE(screen->findChild<QWidget*>("quiz.results.objective.lo1"), nullptr);
+    screen->findChild<QAbstractButton*>("quizResults.backToTasks")->click();
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(QuizResultsScreen, AnswersShowMarksNotesPhotoAndFeedback)
+{
+    QuizResultsView* screen = show(QStringLiteral("https://cdn.example/photo.png"));
+    screen->setTab(QuizCompletionTab::answers);
+    const QStringList shown = texts(screen);
+    for (const char* expected : {"1.", "2.", "Your answer", "Correct", "Incorrect", "Why this is right", "Why this is wrong",
+                                 "Photo answer", "Interpreted from image", "Score: 7.5 / 10", "Source: ai", "Feedback",
+                                 "Model answer"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(expected))) << expected;
+
+    QList<std::optional<QuizOptionNote>> notes;
+    for (const QuizOptionReasonNote* note : screen->findChildren<QuizOptionReasonNote*>())
+        notes << note->note();
+    using Note = QuizOptionNote;
+    EXPECT_EQ(notes, (QList<std::optional<Note>>{
+                         Note{Note::Verdict::right, Note::Tone::success, "It runs respiration."},
+                         Note{Note::Verdict::wrong, Note::Tone::danger, "It builds proteins."},
+                         std::nullopt, // a blank reason has no note
+                     }));
+    // The figure listed twice (once upper-case) shows once; its http address is refused.
+    const auto figures = screen->findChildren<QuizResultsFigure*>();
+    ASSERT_EQ(figures.size(), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return figures.first()->isUnavailable(); }));
+    // The https photo is fetched and decoded.
+    auto* photo = screen->findChild<QuizRemoteImage*>("quiz.results.photo");
+    ASSERT_NE(photo, nullptr);
+    EXPECT_TRUE(processEventsUntil([&] { return photo->hasImage(); }));
+    EXPECT_EQ(fetcher->requestedUrls(), (QList<QUrl>{QUrl("https://cdn.example/photo.png")}));
+}
+
+TEST_F(QuizResultsScreen, AnHttpPhotoIsNeverRequested)
+{
+    QuizResultsView* screen = show(QStringLiteral("http://cdn.example/photo.png"));
+    screen->setTab(QuizCompletionTab::answers);
+    auto* photo = screen->findChild<QuizRemoteImage*>("quiz.results.photo");
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->placeholderText(), "Photo preview unavailable");
+    EXPECT_EQ(photo->fetchCount(), 0);
+    settle();
+    EXPECT_FALSE(photo->hasImage());
+    EXPECT_TRUE(fetcher->requestedUrls().isEmpty());
+}
+
+TEST_F(QuizResultsScreen, LoopbackFiguresLoadOnlyWhenATestAllowsThem)
+{
+    QuizResultsView* screen = show(QStringLiteral("https://cdn.example/photo.png"), true);
+    screen->setTab(QuizCompletionTab::answers);
+    const auto figures = screen->findChildren<QuizResultsFigure*>();
+    ASSERT_EQ(figures.size(), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return figures.first()->image()->hasImage(); }));
+    EXPECT_EQ(figures.first()->url(), QUrl("http://127.0.0.1:9/figure.png"));
+}
+
+TEST_F(QuizResultsScreen, ActivationReloadsAndKeepsTheTab)
+{
+    QuizResultsView* screen = show(QStringLiteral("https://cdn.example/photo.png"));
+    screen->setTab(QuizCompletionTab::answers);
+    const qint64 before = screen->viewModel()->generation();
+    screen->applicationBecameActive();
+    EXPECT_EQ(screen->viewModel()->generation(), before + 1);
+    ASSERT_TRUE(processEventsUntil([&] { return screen->viewModel()->objectives().has_value(); }));
+    EXPECT_EQ(screen->tab(), QuizCompletionTab::answers);
+    EXPECT_NE(screen->findChild<QWidget*>("quiz.results.answers"), nullptr);
+}
+
+TEST_F(QuizResultsScreen, FailureOffersTryAgainAndUnavailableDoesNot)
+{
+    repository->completions = {{std::make_exception_ptr(std::runtime_error("offline"))},
+                               {QuizCompletionReadResult::unavailable()}};
+    view = std::make_unique<QuizResultsView>(QuizResultsInputs{.repository = repository, .reference = reference});
+    view->show();
+    ASSERT_TRUE(processEventsUntil([&] { return view->viewModel()->errorMessage().has_value(); }));
+    EXPECT_TRUE(texts(view.get()).contains("Results could not be loaded."));
+    auto* retry = view->findChild<QAbstractButton*>("quiz.results.retry");
+    ASSERT_NE(retry, nullptr);
+    retry->click();
+    ASSERT_TRUE(processEventsUntil([&] { return view->viewModel()->isUnavailable(); }));
+    EXPECT_TRUE(texts(view.get()).contains("These results are unavailable"));
+    EXPECT_EQ(view->findChild<QAbstractButton*>("quiz.results.retry"), nullptr);
+}
+
+TEST(QuizResultsTime, CompletionTimesReadWithOrWithoutFractions)
+{
+    EXPECT_NE(QuizResultsView::completionTimeText("2026-09-10T12:00:00.250Z"), "2026-09-10T12:00:00.250Z");
+    EXPECT_NE(QuizResultsView::completionTimeText("2026-09-10T12:00:00+02:00"), "2026-09-10T12:00:00+02:00");
+    EXPECT_EQ(QuizResultsView::completionTimeText("yesterday"), "yesterday");
+}
+
+TEST(QuizResultsFigures, ALateAnswerForAnOldFigureIsDropped)
+{
+    auto repository = std::make_shared<ScriptedQuizzesRepository>();
+    const QString oldHash(64, QLatin1Char('b'));
+    const QString newHash(64, QLatin1Char('c'));
+    std::promise<void> releaseOld;
+    repository->figureGates[oldHash] = releaseOld.get_future().share();
+    repository->figureUrls[oldHash] = QStringLiteral("https://cdn.example/old.png");
+    repository->figureUrls[newHash] = QStringLiteral("https://cdn.example/new.png");
+    QuizResultsFigure figure({.imageId = "old", .hash = oldHash}, repository, "set-1", {});
+    EXPECT_FALSE(figure.url());
+    EXPECT_FALSE(figure.isUnavailable());
+    figure.setFigure({.imageId = "new", .hash = newHash});
+    ASSERT_TRUE(processEventsUntil([&] { return figure.url().has_value(); }));
+    releaseOld.set_value();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(figure.url(), QUrl("https://cdn.example/new.png"));
+
+    QuizResultsFigure withoutHash({.imageId = "plain"}, repository, "set-1", {});
+    EXPECT_TRUE(withoutHash.isUnavailable());
+}
