@@ -286,6 +286,14 @@ void LoopbackServer::Impl::dispatch(const httplib::Request& request, httplib::Re
         ::shutdown(servedSocket, SHUT_RDWR);
         return;
     }
+    if (answer.truncateBody && servedSocket >= 0) {
+        std::string head = "HTTP/1.1 " + std::to_string(answer.status) + " Cut\r\nContent-Type: " + answer.contentType +
+                           "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n\r\n";
+        head += answer.body.substr(0, answer.body.size() / 2);
+        ::send(servedSocket, head.data(), head.size(), MSG_NOSIGNAL);
+        ::shutdown(servedSocket, SHUT_RDWR);
+        return;
+    }
     response.status = answer.status;
     for (const auto& [name, value] : answer.headers)
         response.set_header(name, value);

@@ -52,6 +52,9 @@ struct LoopbackResponse {
     std::string contentType;
     // Closes the connection without sending anything, as a server that dies mid-request would.
     bool dropConnection = false;
+    // Sends the head (with the whole body's length) and the first half of the body, then closes the
+    // connection, as a server cut off mid-reply would.
+    bool truncateBody = false;
 
     void setContent(std::string content, std::string type)
     {

@@ -4,6 +4,7 @@
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
 #include "SorvelDomain/Foundation/Log.h"
+#include "SorvelData/APIs/TovoCapabilitiesStore.h"
 #include "SorvelData/Plan/PlannerMutationReplayEngine.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDomain/Core/InfoDictionary.h"
@@ -88,6 +89,7 @@ void SessionScope::assemble(std::optional<AppDependencies> dependencies)
     dependencies_.repositories = std::move(live.repositories);
     telemetrySinks_.emplace(std::move(live.telemetrySinks));
     planReplayEngine_ = std::move(live.planReplayEngine);
+    tovoCapabilities_ = std::move(live.tovoCapabilities);
     if (environment_.hostedServices)
         environment_.hostedServices->setIdTokenProvider(tokenProvider_);
 }
@@ -290,6 +292,9 @@ void SessionScope::teardown()
         // session); waiting for their threads is left to a worker, so sign-out never waits on them.
         runDetached([engine] { engine->stop(); });
     }
+    // A chat send still waiting for the tutor's capabilities goes on without them.
+    if (const auto capabilities = std::exchange(tovoCapabilities_, {}))
+        capabilities->settleCapabilities(std::nullopt);
     if (!isDemoMode_ && environment_.hostedServices)
         environment_.hostedServices->setIdTokenProvider(nullptr);
     tokenProvider_->end();

@@ -40,8 +40,8 @@ namespace {
 constexpr qint64 studyActivityTtlDays = 120;
 } // namespace
 
-// The chat, documents and uploads repositories (and the durable layer over quizzes) are still least
-// forms whose own work replaces them in place.
+// The documents and uploads repositories (and the durable layer over quizzes) are still least forms
+// whose own work replaces them in place.
 
 namespace {
 
@@ -85,6 +85,8 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
     PlanLayer plan = makePlanLayer(uid, context, service);
     auto manifests = std::make_shared<FlashcardSetManifestsCache>();
     auto flashcards = std::make_shared<LiveFlashcardsRepository>(CardsStore(uid), std::make_shared<QuickStatsCache>(), service);
+    // One tutor API for both tutor repositories, so the bootstrap settles the store the chat reads.
+    const TovoAPI tovo{service, std::make_shared<TovoCapabilitiesStore>()};
 
     SorvelDataRepositoryBundle bundle{
         .flashcardSetsRepository = std::make_shared<LiveFlashcardSetsRepository>(FlashcardSetsStore(uid), FlashcardSetsAPI{service}),
@@ -92,7 +94,7 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .flashcardMediaRepository =
             std::make_shared<LiveFlashcardMediaRepository>(service, FlashcardSetManifestsStore(uid, manifests), signer),
         .quizzesRepository = quizzes,
-        .chatRepository = std::make_shared<LiveChatRepository>(),
+        .chatRepository = std::make_shared<LiveChatRepository>(tovo, context.userDefaults, uid),
         .documentsRepository = std::make_shared<LiveDocumentsRepository>(),
         .uploadsRepository = std::make_shared<LiveUploadsRepository>(),
         .savedExhibitsRepository = std::make_shared<LiveSavedExhibitsRepository>(SavedExhibitsStore(uid)),
@@ -107,13 +109,13 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .pushNotificationRepository =
             std::make_shared<LivePushNotificationRepository>(PushNotificationAPI{service, context.clientMetadata}),
         .masteryRepository = std::make_shared<LiveMasteryRepository>(MasteryAPI{service}),
-        .tovoRepository = std::make_shared<LiveTovoRepository>(),
+        .tovoRepository = std::make_shared<LiveTovoRepository>(tovo),
         .supportRepository = std::make_shared<LiveSupportRepository>(SupportAPI{service}),
         .imageOcclusionRepository =
             std::make_shared<LiveImageOcclusionRepository>(ImageOcclusionAPI::make(service), AssetsAPI{service}, flashcards),
         .libraryRepository = std::make_shared<LiveLibraryRepository>(LibraryAPI{service}),
     };
-    return LiveRepositories{std::move(bundle), std::move(sinks), std::move(plan.engine)};
+    return LiveRepositories{std::move(bundle), std::move(sinks), std::move(plan.engine), tovo.capabilities};
 }
 
 SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context)

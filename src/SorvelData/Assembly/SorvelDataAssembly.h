@@ -14,6 +14,7 @@
 // writes through, built once when the session starts. Nothing here sends a request.
 namespace sorvel {
 class PlannerMutationReplayEngine;
+class TovoCapabilitiesStore;
 } // namespace sorvel
 
 namespace sorvel::SorvelDataAssembly {
@@ -27,6 +28,9 @@ struct LiveRepositories {
     // Sends the user's journalled plan actions; the session stops it at sign-out, which also ends
     // the session's tokens.
     std::shared_ptr<PlannerMutationReplayEngine> planReplayEngine;
+    // The tutor's capabilities for this session; the session settles it at sign-out, so a send
+    // still waiting for the bootstrap goes on without them.
+    std::shared_ptr<TovoCapabilitiesStore> tovoCapabilities;
 };
 
 // The live (and durable) repositories of `uid`: one REST service over the shared transport, its

@@ -8,33 +8,6 @@ namespace {
 [[noreturn]] void unbuilt(const char* feature) { throw SorvelError::notConfigured(QString::fromLatin1(feature)); }
 } // namespace
 
-QList<ChatThread> UnbuiltChatRepository::listConversations(const QString&) { unbuilt("Chat"); }
-QString UnbuiltChatRepository::createConversation(const QString&, const std::optional<QString>&) { unbuilt("Chat"); }
-ChatThread UnbuiltChatRepository::renameConversation(const QString&, const QString&, const QString&) { unbuilt("Chat"); }
-void UnbuiltChatRepository::deleteConversation(const QString&, const QString&) { unbuilt("Chat"); }
-QList<ChatMessage> UnbuiltChatRepository::listMessages(const QString&, const QString&) { unbuilt("Chat"); }
-ChatMessage UnbuiltChatRepository::logMessage(const QString&, const QString&, const std::optional<ChatRole>&,
-                                              const QString&, const std::optional<QList<ChatAttachment>>&,
-                                              const std::optional<ChatMessagePayload>&)
-{
-    unbuilt("Chat");
-}
-ChatSendResult UnbuiltChatRepository::sendMessage(const QString&, const QString&, const QString&,
-                                                  const std::optional<QList<ChatAttachment>>&, std::optional<bool>)
-{
-    unbuilt("Chat");
-}
-ChatSendResult UnbuiltChatRepository::editMessage(const QString&, const QString&, const QString&, const QString&,
-                                                  const std::optional<QList<ChatAttachment>>&)
-{
-    unbuilt("Chat");
-}
-ChatMessageUiUpdate UnbuiltChatRepository::updateMessageUi(const QString&, const QString&, const QString&,
-                                                           const std::optional<ChatMessagePayload>&)
-{
-    unbuilt("Chat");
-}
-
 QList<SetDocumentListItem> UnbuiltDocumentsRepository::listDocuments(const QString&) { unbuilt("Documents"); }
 SetDocument UnbuiltDocumentsRepository::fetchDocument(const QString&, const QString&) { unbuilt("Documents"); }
 SetDocument UnbuiltDocumentsRepository::createDocument(const QString&, const CreateSetDocumentInput&) { unbuilt("Documents"); }
@@ -62,10 +35,5 @@ UploadSemanticSearchResult UnbuiltUploadsRepository::searchFile(const QString&, 
 {
     unbuilt("Uploads");
 }
-
-TovoBootstrapResponse UnbuiltTovoRepository::fetchBootstrap() { unbuilt("Tutor"); }
-TovoProfile UnbuiltTovoRepository::fetchProfile() { unbuilt("Tutor"); }
-TovoProfile UnbuiltTovoRepository::updateProfile(const TovoProfileUpdate&) { unbuilt("Tutor"); }
-QString UnbuiltTovoRepository::updateFileChoice(const QString&) { unbuilt("Tutor"); }
 
 } // namespace sorvel

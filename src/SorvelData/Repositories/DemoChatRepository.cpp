@@ -1,0 +1,388 @@
+#include "SorvelData/Repositories/ChatRepositories.h"
+
+#include <QUuid>
+
+namespace sorvel {
+
+namespace {
+
+const QString scopeArgument = QStringLiteral("-ui-testing-chat-scope");
+const QString fileChoiceArgument = QStringLiteral("-ui-testing-file-choice");
+const QString chatActionsArgument = QStringLiteral("-ui-testing-chat-actions");
+const QString builtInThreadId = QStringLiteral("demo-conv-1");
+const QString greeting = QStringLiteral("Ask me anything about this subject.");
+const QString replyText = QStringLiteral("Demo reply.");
+const QString citationFileHash = QStringLiteral("demo-file-hash");
+const QString cardIdPrefix = QStringLiteral("demo-card-");
+const QString proposalId = QStringLiteral("ap_demo000000000000000000");
+const QString proposalTitle = QStringLiteral("Create folder \u201CExams\u201D at the top level");
+
+const ChatQuota demoQuota{QStringLiteral("free"), 50, 1, 49};
+
+struct DemoFile {
+    QString subjectId;
+    QString fileHash;
+    QString label;
+    bool preselected;
+};
+
+const QList<DemoFile>& demoFiles()
+{
+    static const QList<DemoFile> files{
+        {QStringLiteral("demo-set-1"), QStringLiteral("demo-file-1"), QStringLiteral("Cell biology.pdf"), true},
+        {QStringLiteral("demo-set-2"), QStringLiteral("demo-file-2"), QStringLiteral("Membranes.pdf"), false},
+    };
+    return files;
+}
+
+AnyCodable text(const QString& value)
+{
+    return AnyCodable::string(value);
+}
+
+QString uuidText()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString generatedMessageId()
+{
+    return uuidText().toUpper();
+}
+
+QString timestampText(const QDateTime& instant)
+{
+    return instant.toUTC().toString(Qt::ISODate);
+}
+
+AnyCodable fileRefsPayload(const QList<ChatFileRef>& files)
+{
+    AnyCodable::Array refs;
+    for (const ChatFileRef& file : files) {
+        QString label = file.fileHash;
+        for (const DemoFile& demo : demoFiles()) {
+            if (demo.fileHash == file.fileHash)
+                label = demo.label;
+        }
+        refs.append(AnyCodable::object({{QStringLiteral("subjectId"), text(file.subjectId)},
+                                        {QStringLiteral("fileHash"), text(file.fileHash)},
+                                        {QStringLiteral("label"), text(label)}}));
+    }
+    return AnyCodable::array(refs);
+}
+
+ChatCitation pageCitation(qint64 page, const std::optional<QString>& subjectId,
+                          const QString& fileHash = citationFileHash)
+{
+    ChatCitation citation;
+    citation.fileHash = fileHash;
+    citation.pageStart = page;
+    citation.pageEnd = page;
+    citation.subjectId = subjectId;
+    return citation;
+}
+
+} // namespace
+
+std::shared_ptr<DemoChatThreads> DemoChatThreads::shared()
+{
+    static const auto threads = std::make_shared<DemoChatThreads>();
+    return threads;
+}
+
+QString DemoChatThreads::addThread(const QString& setId, const std::optional<QString>& title)
+{
+    ChatThread thread;
+    thread.id = QStringLiteral("demo-made-") + uuidText().left(8).toLower();
+    thread.setId = setId;
+    thread.title = title;
+    std::lock_guard lock(mutex_);
+    threads_.append(thread);
+    return thread.id;
+}
+
+QList<ChatThread> DemoChatThreads::threadsForSubject(const QString& setId) const
+{
+    std::lock_guard lock(mutex_);
+    QList<ChatThread> threads;
+    for (const ChatThread& thread : threads_) {
+        if (thread.setId == setId)
+            threads.append(thread);
+    }
+    return threads;
+}
+
+DemoChatRepository::DemoChatRepository(DemoLaunchArguments arguments, std::shared_ptr<DemoChatThreads> threads,
+                                       std::shared_ptr<Clock> clock)
+    : arguments_(orApplicationArguments(std::move(arguments))),
+      threads_(threads ? std::move(threads) : DemoChatThreads::shared()),
+      clock_(clock ? std::move(clock) : Clock::system())
+{
+}
+
+bool DemoChatRepository::hasArgument(const QString& argument) const
+{
+    return arguments_().contains(argument);
+}
+
+QList<ChatThread> DemoChatRepository::listConversations(const QString& setId)
+{
+    ChatThread builtIn;
+    builtIn.id = builtInThreadId;
+    builtIn.setId = setId;
+    builtIn.title = QStringLiteral("Exam prep");
+    builtIn.createdAt = clock_->now();
+    builtIn.updatedAt = builtIn.createdAt;
+    builtIn.lastMessagePreview = greeting;
+    builtIn.titleManuallySet = true;
+    if (hasArgument(scopeArgument)) {
+        ChatScopeRecord scope;
+        scope.kind = QStringLiteral("folder");
+        scope.folderId = QStringLiteral("demo-folder");
+        builtIn.lastScope = scope;
+    }
+    return QList<ChatThread>{builtIn} + threads_->threadsForSubject(setId);
+}
+
+QString DemoChatRepository::createConversation(const QString& setId, const std::optional<QString>& title)
+{
+    return threads_->addThread(setId, title);
+}
+
+ChatThread DemoChatRepository::renameConversation(const QString& setId, const QString& conversationId,
+                                                  const QString& title)
+{
+    ChatThread thread;
+    thread.id = conversationId;
+    thread.setId = setId;
+    thread.title = title;
+    thread.createdAt = clock_->now();
+    thread.updatedAt = thread.createdAt;
+    thread.titleManuallySet = true;
+    return thread;
+}
+
+void DemoChatRepository::deleteConversation(const QString&, const QString&) {}
+
+QList<ChatMessage> DemoChatRepository::listMessages(const QString&, const QString&)
+{
+    ChatMessage message;
+    message.id = QStringLiteral("m1");
+    message.role = ChatRole::assistant;
+    message.text = greeting;
+    message.createdAt = clock_->now();
+    return {message};
+}
+
+ChatMessage DemoChatRepository::logMessage(const QString&, const QString&, const std::optional<ChatRole>& role,
+                                           const QString& text_, const std::optional<QList<ChatAttachment>>& attachments,
+                                           const std::optional<ChatMessagePayload>& ui)
+{
+    ChatMessage message;
+    message.id = generatedMessageId();
+    message.role = role.value_or(ChatRole::system);
+    message.text = text_;
+    message.createdAt = clock_->now();
+    message.attachments = attachments;
+    message.ui = ui;
+    return message;
+}
+
+ChatSendResult DemoChatRepository::sendMessage(const QString& setId, const QString&, const QString& text_,
+                                               const std::optional<QList<ChatAttachment>>& attachments,
+                                               std::optional<bool>)
+{
+    return reply(setId, text_, attachments);
+}
+
+ChatSendResult DemoChatRepository::editMessage(const QString& setId, const QString&, const QString&,
+                                               const QString& text_,
+                                               const std::optional<QList<ChatAttachment>>& attachments)
+{
+    return reply(setId, text_, attachments);
+}
+
+ChatMessageUiUpdate DemoChatRepository::updateMessageUi(const QString&, const QString&, const QString& messageId,
+                                                        const std::optional<ChatMessagePayload>& ui)
+{
+    return {messageId, ui};
+}
+
+ChatSendResult DemoChatRepository::reply(const QString& setId, const QString& text_,
+                                         const std::optional<QList<ChatAttachment>>& attachments) const
+{
+    ChatMessage user;
+    user.id = generatedMessageId();
+    user.role = ChatRole::user;
+    user.text = text_;
+    user.createdAt = clock_->now();
+    user.attachments = attachments;
+
+    std::optional<QList<ChatCitation>> citations;
+    std::optional<QList<ChatSurfaceHint>> hints;
+    if (setId != ChatThreadScope::allSubjects) {
+        citations = QList<ChatCitation>{pageCitation(1, std::nullopt)};
+        hints = QList<ChatSurfaceHint>{ChatSurfaceHint::of(ChatSurfaceHint::Case::review)};
+    }
+
+    const auto* subjects = attachments && !attachments->isEmpty()
+                               ? std::get_if<ChatAttachment::Subjects>(&attachments->first().value)
+                               : nullptr;
+    if (subjects) {
+        user.attachments = QList<ChatAttachment>{};
+        user.scope = subjects->scope;
+        citations.reset();
+        if (const auto& ids = subjects->scope.subjectIds) {
+            QList<ChatCitation> perSubject;
+            for (qsizetype i = 0; i < ids->size(); ++i)
+                perSubject.append(pageCitation(i + 1, ids->at(i)));
+            citations = perSubject;
+        }
+        if (hasArgument(fileChoiceArgument))
+            return {user, makeFileChoiceCard(user.id, std::nullopt), ChatQuota{QStringLiteral("free"), 50, 0, 50}};
+        if (hasArgument(chatActionsArgument))
+            return {user, makeActionProposalMessage(QStringLiteral("open"), 1), demoQuota};
+    }
+
+    ChatMessage assistant;
+    assistant.id = generatedMessageId();
+    assistant.role = ChatRole::assistant;
+    assistant.text = replyText;
+    assistant.createdAt = clock_->now();
+    assistant.citations = citations;
+    assistant.surfaceHints = hints;
+    return {user, assistant, demoQuota};
+}
+
+ChatMessage DemoChatRepository::makeFileChoiceCard(const QString& messageId,
+                                                   const std::optional<QList<ChatFileRef>>& chosen) const
+{
+    AnyCodable::Array options;
+    for (const DemoFile& file : demoFiles()) {
+        options.append(AnyCodable::object({
+            {QStringLiteral("subjectId"), text(file.subjectId)},
+            {QStringLiteral("fileHash"), text(file.fileHash)},
+            {QStringLiteral("label"), text(file.label)},
+            {QStringLiteral("subjectName"), text(QStringLiteral("Science"))},
+            {QStringLiteral("reason"), text(QStringLiteral("Osmosis and diffusion"))},
+            {QStringLiteral("preselected"), AnyCodable::boolean(file.preselected)},
+            {QStringLiteral("state"), text(QStringLiteral("ready"))},
+        }));
+    }
+    AnyCodable::Object payload{
+        {QStringLiteral("kind"), text(QStringLiteral("file_choice"))},
+        {QStringLiteral("v"), AnyCodable::integer(1)},
+        {QStringLiteral("choiceId"), text(QStringLiteral("demo-choice-") + messageId)},
+        {QStringLiteral("forMessageId"), text(messageId)},
+        {QStringLiteral("confidence"), text(QStringLiteral("close"))},
+        {QStringLiteral("max"), AnyCodable::integer(3)},
+        {QStringLiteral("state"), text(chosen ? QStringLiteral("confirmed") : QStringLiteral("open"))},
+        {QStringLiteral("options"), AnyCodable::array(options)},
+    };
+    if (chosen)
+        payload.insert(QStringLiteral("chosen"), AnyCodable::object({{QStringLiteral("files"), fileRefsPayload(*chosen)}}));
+    ChatMessage card;
+    card.id = cardIdPrefix + messageId;
+    card.role = ChatRole::system;
+    card.text = QStringLiteral("Search these files?");
+    card.createdAt = clock_->now();
+    card.ui = ChatMessagePayload{payload};
+    return card;
+}
+
+ChatMessage DemoChatRepository::makeActionProposalMessage(const QString& state, qint64 rev) const
+{
+    const QDateTime now = clock_->now();
+    AnyCodable::Object payload{
+        {QStringLiteral("kind"), text(QStringLiteral("action_proposal"))},
+        {QStringLiteral("v"), AnyCodable::integer(1)},
+        {QStringLiteral("proposalId"), text(proposalId)},
+        {QStringLiteral("state"), text(state)},
+        {QStringLiteral("rev"), AnyCodable::integer(rev)},
+        {QStringLiteral("revision"), AnyCodable::integer(1)},
+        {QStringLiteral("family"), text(QStringLiteral("library"))},
+        {QStringLiteral("op"), text(QStringLiteral("folder_create"))},
+        {QStringLiteral("title"), AnyCodable::object({{QStringLiteral("id"), text(QStringLiteral("chat.action.library.folderCreateTop"))},
+                                                      {QStringLiteral("text"), text(proposalTitle)}})},
+        {QStringLiteral("lines"), AnyCodable::array({})},
+        {QStringLiteral("expiresAt"), text(timestampText(now.addSecs(86400)))},
+        {QStringLiteral("locale"), text(QStringLiteral("en"))},
+        {QStringLiteral("affects"), AnyCodable::object({{QStringLiteral("areas"), AnyCodable::array({text(QStringLiteral("library"))})},
+                                                        {QStringLiteral("setIds"), AnyCodable::array({})}})},
+    };
+    const bool applied = state == QLatin1String("applied");
+    if (applied) {
+        payload.insert(QStringLiteral("undo"), AnyCodable::object({{QStringLiteral("available"), AnyCodable::boolean(true)},
+                                                                   {QStringLiteral("until"), text(timestampText(now.addSecs(2592000)))}}));
+        payload.insert(QStringLiteral("receipt"),
+                       AnyCodable::object({{QStringLiteral("id"), text(QStringLiteral("chat.action.library.receipt.applied"))},
+                                           {QStringLiteral("text"), text(QStringLiteral("Your library is updated."))}}));
+    }
+    ChatMessage message;
+    message.id = QStringLiteral("msga_") + proposalId;
+    message.role = ChatRole::system;
+    message.createdAt = now;
+    message.ui = ChatMessagePayload{payload};
+    if (applied)
+        message.text = QStringLiteral("Done: ") + proposalTitle + QLatin1Char('.');
+    else if (state == QLatin1String("undone"))
+        message.text = QStringLiteral("Undone: ") + proposalTitle + QLatin1Char('.');
+    else
+        message.text = proposalTitle +
+                       QStringLiteral(". To confirm this change, open sorvel on the web (reload this page if you're there).");
+    return message;
+}
+
+ChatFileChoiceResult DemoChatRepository::confirmFileChoice(const QString&, const QString&, const QString& messageId,
+                                                           const QString&, const ChatFileChoicePick& pick, bool)
+{
+    QList<ChatFileRef> chosen;
+    if (const auto* files = std::get_if<ChatFileChoicePick::Files>(&pick.value))
+        chosen = files->files;
+    ChatFileChoiceResult result;
+    if (messageId.startsWith(cardIdPrefix))
+        result.card = makeFileChoiceCard(messageId.mid(cardIdPrefix.size()), chosen);
+    QList<ChatCitation> citations;
+    for (qsizetype i = 0; i < chosen.size(); ++i)
+        citations.append(pageCitation(i + 1, chosen.at(i).subjectId, chosen.at(i).fileHash));
+    ChatMessage assistant;
+    assistant.id = generatedMessageId();
+    assistant.role = ChatRole::assistant;
+    assistant.text = replyText;
+    assistant.createdAt = clock_->now();
+    assistant.citations = citations;
+    assistant.fileOffer = ChatMessagePayload{{
+        {QStringLiteral("v"), AnyCodable::integer(1)},
+        {QStringLiteral("choiceId"), text(QStringLiteral("demo-offer-") + uuidText().toUpper())},
+        {QStringLiteral("kind"), text(QStringLiteral("change"))},
+        {QStringLiteral("searched"), fileRefsPayload(chosen)},
+    }};
+    result.assistant = assistant;
+    result.quota = demoQuota;
+    return result;
+}
+
+ChatActionDecisionResult DemoChatRepository::decideAction(const QString&, const QString&, const QString&,
+                                                          const ChatActionDecision& decision)
+{
+    QString state = QStringLiteral("applied");
+    qint64 rev = 3;
+    if (decision.decision == QLatin1String("undo")) {
+        state = QStringLiteral("undone");
+        rev = 5;
+    } else if (decision.decision == QLatin1String("cancel")) {
+        state = QStringLiteral("cancelled");
+        rev = 2;
+    }
+    const ChatMessage message = makeActionProposalMessage(state, rev);
+    return {200, state, std::nullopt, message.ui, message};
+}
+
+ChatScopeCapabilities DemoChatRepository::fetchCapabilities()
+{
+    const QStringList arguments = arguments_();
+    const bool scope = arguments.contains(scopeArgument);
+    return {scope, scope, arguments.contains(fileChoiceArgument), arguments.contains(chatActionsArgument)};
+}
+
+} // namespace sorvel

@@ -1,0 +1,241 @@
+#include "SorvelData/Repositories/ChatRepositories.h"
+#include "SorvelData/Repositories/TovoRepositories.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+const QString general = ChatThreadScope::allSubjects;
+const ChatQuota demoQuota{"free", 50, 1, 49};
+
+class DemoChat : public ::testing::Test {
+protected:
+    std::shared_ptr<QStringList> arguments = std::make_shared<QStringList>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    DemoChatRepository repository{[list = arguments] { return *list; }, std::make_shared<DemoChatThreads>(), clock};
+
+    static ChatAttachment subjects(std::optional<QList<QString>> ids)
+    {
+        ChatScopeRecord scope;
+        scope.kind = "all";
+        scope.subjectIds = std::move(ids);
+        return {ChatAttachment::Subjects{scope}};
+    }
+
+    static const AnyCodable& at(const ChatMessage& message, const QString& key)
+    {
+        static const AnyCodable missing;
+        const auto found = message.ui->raw.constFind(key);
+        return found == message.ui->raw.cend() ? missing : *found;
+    }
+};
+
+ChatCitation citation(const QString& fileHash, qint64 page, std::optional<QString> subjectId = std::nullopt)
+{
+    ChatCitation c;
+    c.fileHash = fileHash;
+    c.pageStart = page;
+    c.pageEnd = page;
+    c.subjectId = std::move(subjectId);
+    return c;
+}
+
+} // namespace
+
+TEST_F(DemoChat, ThreadsMadeDuringTheRunFollowTheBuiltInOne)
+{
+    const QList<ChatThread> first = repository.listConversations("s1");
+    ASSERT_EQ(idsOf(first), QStringList{"demo-conv-1"});
+    EXPECT_EQ(first[0].setId, "s1");
+    EXPECT_EQ(first[0].title, "Exam prep");
+    EXPECT_EQ(first[0].lastMessagePreview, "Ask me anything about this subject.");
+    EXPECT_EQ(first[0].lastScope, std::nullopt);
+
+    const QString a = repository.createConversation("s1", QStringLiteral("A"));
+    const QString b = repository.createConversation("s1", std::nullopt);
+    EXPECT_TRUE(QRegularExpression("^demo-made-[0-9a-f]{8}$").match(a).hasMatch()) << a.toStdString();
+    repository.deleteConversation("s1", a);
+    EXPECT_EQ(repository.renameConversation("s1", a, "Renamed").title, "Renamed");
+    const QList<ChatThread> later = repository.listConversations("s1");
+    EXPECT_EQ(idsOf(later), (QStringList{"demo-conv-1", a, b}));
+    EXPECT_EQ(later[1].title, "A") << "renames and deletes are not kept";
+    EXPECT_EQ(idsOf(repository.listConversations("s2")), QStringList{"demo-conv-1"});
+
+    *arguments = {"-ui-testing-chat-scope"};
+    EXPECT_EQ(repository.listConversations("s1")[0].lastScope->folderId, "demo-folder");
+}
+
+TEST_F(DemoChat, SendsAreAnsweredByDemoReplies)
+{
+    struct Case {
+        const char* name;
+        QString setId;
+        QStringList arguments;
+        std::optional<QList<ChatAttachment>> attachments;
+        std::optional<QList<ChatCitation>> citations;
+        bool hinted;
+        // The assistant's id prefix or its text.
+        QString reply;
+        ChatQuota quota = demoQuota;
+    } cases[] = {
+        {"general chat", general, {}, std::nullopt, std::nullopt, false, "Demo reply."},
+        {"a subject", "s1", {}, std::nullopt, QList<ChatCitation>{citation("demo-file-hash", 1)}, true, "Demo reply."},
+        {"a subjects scope", "s1", {}, QList<ChatAttachment>{subjects(QList<QString>{"A", "B"})},
+         QList<ChatCitation>{citation("demo-file-hash", 1, "A"), citation("demo-file-hash", 2, "B")}, true,
+         "Demo reply."},
+        {"a scope without subjects", general, {}, QList<ChatAttachment>{subjects(std::nullopt)}, std::nullopt, false,
+         "Demo reply."},
+        {"the file-choice card wins", "s1", {"-ui-testing-file-choice", "-ui-testing-chat-actions"},
+         QList<ChatAttachment>{subjects(QList<QString>{"A"})}, std::nullopt, false, "demo-card-",
+         ChatQuota{"free", 50, 0, 50}},
+        {"the proposed change", "s1", {"-ui-testing-chat-actions"}, QList<ChatAttachment>{subjects(QList<QString>{"A"})},
+         std::nullopt, false, "msga_ap_demo000000000000000000"},
+        {"a scope that is not first", "s1", {"-ui-testing-file-choice"},
+         QList<ChatAttachment>{{ChatAttachment::Image{"h", "photo"}}, subjects(QList<QString>{"A"})},
+         QList<ChatCitation>{citation("demo-file-hash", 1)}, true, "Demo reply."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *arguments = c.arguments;
+        const ChatSendResult result =
+            repository.sendMessage(c.setId, "demo-conv-1", "Hi", QStringLiteral("id"), c.attachments, std::nullopt);
+        EXPECT_EQ(result.user.role, ChatRole::user);
+        EXPECT_EQ(result.user.text, "Hi");
+        EXPECT_EQ(result.quota, c.quota);
+        const bool scoped = c.attachments && std::holds_alternative<ChatAttachment::Subjects>(c.attachments->first().value);
+        EXPECT_EQ(result.user.attachments, scoped ? QList<ChatAttachment>{} : c.attachments);
+        EXPECT_EQ(result.user.scope.has_value(), scoped);
+        if (c.reply.startsWith("demo-card-")) {
+            EXPECT_EQ(result.assistant.id, "demo-card-" + result.user.id);
+            EXPECT_EQ(at(result.assistant, "state"), AnyCodable::string("open"));
+            EXPECT_EQ(at(result.assistant, "forMessageId"), AnyCodable::string(result.user.id));
+            continue;
+        }
+        if (c.reply.startsWith("msga_")) {
+            EXPECT_EQ(result.assistant.id, c.reply);
+            EXPECT_EQ(at(result.assistant, "state"), AnyCodable::string("open"));
+            EXPECT_EQ(at(result.assistant, "rev"), AnyCodable::integer(1));
+            continue;
+        }
+        EXPECT_EQ(result.assistant.text, c.reply);
+        EXPECT_EQ(result.assistant.citations, c.citations);
+        EXPECT_EQ(result.assistant.surfaceHints.has_value(), c.hinted);
+        EXPECT_TRUE(QRegularExpression("^[0-9A-F-]{36}$").match(result.assistant.id).hasMatch());
+    }
+}
+
+TEST_F(DemoChat, TheFileChoiceCardIsAnswered)
+{
+    const ChatFileChoiceResult picked = repository.confirmFileChoice(
+        "s1", "demo-conv-1", "demo-card-M1", "c", ChatFileChoicePick::files({{"demo-set-1", "demo-file-1"}, {"s9", "zz"}}),
+        false);
+    ASSERT_TRUE(picked.card.has_value());
+    EXPECT_EQ(picked.card->id, "demo-card-M1");
+    EXPECT_EQ(at(*picked.card, "state"), AnyCodable::string("confirmed"));
+    const auto label = [](const QString& subject, const QString& hash, const QString& text) {
+        return AnyCodable::object({{"subjectId", AnyCodable::string(subject)},
+                                   {"fileHash", AnyCodable::string(hash)},
+                                   {"label", AnyCodable::string(text)}});
+    };
+    const AnyCodable files = AnyCodable::array(
+        {label("demo-set-1", "demo-file-1", "Cell biology.pdf"), label("s9", "zz", "zz")});
+    EXPECT_EQ(at(*picked.card, "chosen"), AnyCodable::object({{"files", files}}));
+    EXPECT_EQ(picked.assistant.citations,
+              (QList<ChatCitation>{citation("demo-file-1", 1, "demo-set-1"), citation("zz", 2, "s9")}));
+    EXPECT_EQ(picked.assistant.fileOffer->raw.value("searched"), files);
+    EXPECT_EQ(picked.quota, demoQuota);
+
+    EXPECT_FALSE(repository.confirmFileChoice("s1", "demo-conv-1", "M1", "c", ChatFileChoicePick::allFiles(), false)
+                     .card.has_value());
+}
+
+TEST_F(DemoChat, DecisionsPickTheProposalsState)
+{
+    struct Case {
+        QString decision;
+        QString state;
+        qint64 rev;
+        QString textStart;
+        bool undoable;
+    } cases[] = {
+        {"undo", "undone", 5, "Undone: Create folder", false},
+        {"confirm", "applied", 3, "Done: Create folder", true},
+        {"anything", "applied", 3, "Done: Create folder", true},
+        {"cancel", "cancelled", 2, "Create folder \u201CExams\u201D at the top level. To confirm this change", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.decision.toStdString());
+        const ChatActionDecisionResult result =
+            repository.decideAction("s1", "demo-conv-1", "m", {"p", c.decision, std::nullopt, 1, "op"});
+        EXPECT_EQ(result.status, 200);
+        EXPECT_EQ(result.outcome, c.state);
+        ASSERT_TRUE(result.message.has_value());
+        EXPECT_EQ(result.card, result.message->ui);
+        EXPECT_EQ(at(*result.message, "rev"), AnyCodable::integer(c.rev));
+        EXPECT_TRUE(result.message->text.startsWith(c.textStart)) << result.message->text.toStdString();
+        EXPECT_EQ(result.message->ui->raw.contains("undo"), c.undoable);
+        EXPECT_EQ(result.message->ui->raw.contains("receipt"), c.undoable);
+        EXPECT_EQ(at(*result.message, "expiresAt"), AnyCodable::string("2026-01-06T12:00:00Z"));
+    }
+}
+
+TEST_F(DemoChat, TheRestIsCannedOrNotConfigured)
+{
+    EXPECT_EQ(repository.logMessage("s1", "demo-conv-1", std::nullopt, "Note", std::nullopt, std::nullopt).role,
+              ChatRole::system);
+    const QList<ChatMessage> messages = repository.listMessages("s1", "demo-conv-1");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].id, "m1");
+    EXPECT_EQ(messages[0].text, "Ask me anything about this subject.");
+
+    const std::pair<const char*, std::function<void()>> failing[] = {
+        {"Assessment proposals", [&] { repository.proposeAssessment("s1", "t", {}); }},
+        {"Assessment proposals", [&] { repository.commitAssessment("s1", "t", {}); }},
+        {"Chat image upload", [&] { repository.uploadImage("s1", "x", "a.png", "image/png"); }},
+        {"Chat image asset", [&] { repository.imageURL("s1", "h"); }},
+    };
+    for (const auto& [service, call] : failing) {
+        try {
+            call();
+            ADD_FAILURE() << service;
+        } catch (const SorvelError& error) {
+            EXPECT_EQ(error.errorCase(), SorvelError::Case::notConfigured);
+            EXPECT_EQ(error.text(), service);
+        }
+    }
+
+    EXPECT_EQ(repository.fetchCapabilities(), ChatScopeCapabilities{});
+    *arguments = {"-ui-testing-chat-scope", "-ui-testing-file-choice", "-ui-testing-chat-actions"};
+    EXPECT_EQ(repository.fetchCapabilities(), (ChatScopeCapabilities{true, true, true, true}));
+    *arguments = {"-ui-testing-chat-scope=1"};
+    EXPECT_EQ(repository.fetchCapabilities(), ChatScopeCapabilities{}) << "whole arguments only";
+}
+
+TEST(DemoTovo, TheProfileIsFixedAndNothingIsRemembered)
+{
+    DemoTovoRepository demo;
+    TovoProfileUpdate update;
+    update.bot = TovoBotConfig{"x", "pragmatic", "socratic", {}, "", "high"};
+    const TovoProfile profile = demo.updateProfile(update);
+    EXPECT_EQ(profile.bot.tone, "friendly");
+    EXPECT_EQ(profile.bot.emoji, QString::fromUtf8("\xF0\x9F\xA6\xBE"));
+    EXPECT_EQ(profile.bot.capabilities, (QList<QString>{"study-plans", "quizzes", "flashcards"}));
+    EXPECT_EQ(profile.reminders.reminderHourLocal, 9);
+    demo.updateFileChoice("always");
+    EXPECT_EQ(demo.fetchProfile(), profile);
+    EXPECT_EQ(profile.chatFileChoice, std::nullopt);
+
+    const TovoBootstrapResponse bootstrap = demo.fetchBootstrap();
+    EXPECT_EQ(bootstrap.defaultThread, std::nullopt);
+    EXPECT_EQ(bootstrap.capabilities, std::nullopt);
+    ASSERT_EQ(bootstrap.projections.size(), 2);
+    EXPECT_EQ(bootstrap.projections[1].content, "No schedules configured.");
+    EXPECT_TRUE(bootstrap.gates.onboardingComplete && bootstrap.gates.webReady);
+}
