@@ -22,6 +22,7 @@ class NewSubjectViewModel;
 class SupportViewModel;
 class UploadSessions;
 class PlannerMutationReplayEngine;
+class QuizAttemptSyncEngine;
 class SessionTokenProvider;
 
 // Everything that exists for exactly one signed-in user: the identity, the data layer built for that
@@ -129,6 +130,7 @@ private:
     AppDependencies dependencies_;
     std::optional<TelemetrySinks> telemetrySinks_;
     std::shared_ptr<PlannerMutationReplayEngine> planReplayEngine_;
+    std::shared_ptr<QuizAttemptSyncEngine> quizAttemptSyncEngine_;
     std::shared_ptr<BackgroundUploadManager> durableUploadManager_;
     std::shared_ptr<FeatureDependencyFactory> featureDependencyFactory_;
     std::unique_ptr<SessionLifecycleCoordinator> lifecycleCoordinator_;

@@ -14,6 +14,7 @@
 // writes through, built once when the session starts. Nothing here sends a request.
 namespace sorvel {
 class PlannerMutationReplayEngine;
+class QuizAttemptSyncEngine;
 } // namespace sorvel
 
 namespace sorvel::SorvelDataAssembly {
@@ -27,12 +28,16 @@ struct LiveRepositories {
     // Sends the user's journalled plan actions; the session stops it at sign-out, which also ends
     // the session's tokens.
     std::shared_ptr<PlannerMutationReplayEngine> planReplayEngine;
+    // Sends the user's journalled quiz answers and attempt writes; stopped at sign-out after the
+    // plan engine, which drains quizzes through it.
+    std::shared_ptr<QuizAttemptSyncEngine> quizAttemptSyncEngine;
 };
 
 // The live (and durable) repositories of `uid`: one REST service over the shared transport, its
 // telemetry and the three diagnostic receivers, the API values, journals, caches and repositories.
 // The plan features get the durable plan repository (journal, replay engine and snapshot store in
-// front of the live one); the planner home is the live one.
+// front of the live one); the planner home is the live one. The quiz features get the durable
+// quizzes repository (answer and cursor journals and their engines in front of the live one).
 LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeContext& context);
 
 // The demo repositories (in-memory fixtures) for the demo session. Reads only the preferences of the

@@ -3,7 +3,6 @@
 #include "SorvelData/Plan/PlannerMutationJournal.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationJournal.h"
 #include "SorvelData/QuizSync/QuizJournalSupport.h"
-#include "SorvelData/QuizSync/QuizReplayEngines.h"
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelData/Rest/NetworkError.h"
 #include "SorvelDomain/Core/SorvelError.h"

@@ -25,6 +25,17 @@ class PlannerMutationJournal;
 class QuizAnswerMutationJournal;
 class QuizzesRepository;
 
+// A completion or photo answer held back because these answers (question ids, or record ids of
+// unmet dependencies) have not reached the server yet. It may heal: the record stays pending.
+class QuizAnswerMutationDrainError : public Error {
+public:
+    explicit QuizAnswerMutationDrainError(QSet<QString> questionIds) : questionIds_(std::move(questionIds)) {}
+    const QSet<QString>& pendingAnswers() const { return questionIds_; }
+
+private:
+    QSet<QString> questionIds_;
+};
+
 // The outcome of a record handed to a caller whose own drain did not meet the failure.
 class QuizAnswerReplayStoredError : public Error {
 public:
