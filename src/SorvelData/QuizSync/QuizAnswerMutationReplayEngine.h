@@ -3,6 +3,7 @@
 #include "SorvelData/Plan/PlannerReplayBackoff.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationRecord.h"
 #include "SorvelData/QuizSync/QuizDrainLock.h"
+#include "SorvelData/QuizSync/QuizReplayPacing.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Quiz/QuizAttemptResults.h"
@@ -179,13 +180,6 @@ private:
         QuizAttemptAuthorityContext authority;
         std::optional<QString> sessionId;
     };
-    struct Backoff {
-        QString setId;
-        QString quizId;
-        int failures = 0;
-        std::chrono::nanoseconds notBefore{0};
-    };
-
     std::optional<qint64> knownRevision(const Record& record) const;
     std::optional<SubmitResult> replayCompletion(const Record& record, std::optional<qint64> knownRevision);
     void throwIfStopped() const;
@@ -193,10 +187,6 @@ private:
     void recordOutcome(const QString& recordId, Outcome outcome);
     void endAwaitingResult(const QString& recordId);
     std::optional<Outcome> storedOutcome(const QString& recordId) const;
-
-    bool isBackingOff(const QString& recordId) const;
-    void noteFailure(const Record& record);
-    void noteSettled(const QString& recordId);
 
     std::shared_ptr<QuizzesRepository> base_;
     std::shared_ptr<QuizAnswerMutationJournal> journal_;
@@ -209,7 +199,7 @@ private:
     QHash<QString, int> awaitingResultCounts_;
     QHash<QString, Outcome> completedOutcomes_;
     QHash<QString, Acknowledged> acknowledgedRevisions_;
-    QHash<QString, Backoff> backoffs_;
+    QuizReplayPacing pacing_;
 };
 
 // The digest's bytes in order, each as two lowercase hexadecimal digits.

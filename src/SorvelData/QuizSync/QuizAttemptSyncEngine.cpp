@@ -60,10 +60,9 @@ QuizAttemptSyncEngine::QuizAttemptSyncEngine(std::shared_ptr<QuizzesRepository> 
                                              std::shared_ptr<QuizAnswerMutationReplayEngine> answerReplay,
                                              std::shared_ptr<QuizCursorMutationJournal> journal, Environment environment)
     : base_(std::move(base)), answerReplay_(std::move(answerReplay)), journal_(std::move(journal)),
-      environment_(std::move(environment))
+      environment_(std::move(environment)),
+      pacing_(environment_.clock, environment_.backoff, QStringLiteral("quiz.attempt.write.stuck"))
 {
-    if (!environment_.clock)
-        environment_.clock = Clock::system();
 }
 
 QuizAttemptSyncEngine::~QuizAttemptSyncEngine()
@@ -80,7 +79,7 @@ std::optional<QuizAttemptSyncEngine::DrainResult> QuizAttemptSyncEngine::drainCu
     for (const CursorRecord& record : journal_->records(setId, quizId)) {
         throwIfStopped();
         // Strict order: the quiz waits with its first write.
-        if (isBackingOff(record.id))
+        if (pacing_.isWaiting(record.id))
             throw QuizAttemptWritePausedError(record.id);
         bestEffort("quiz.attempt.journal.recordAttempt", [&] { journal_->recordFailure(record.id, nullptr); });
         try {
@@ -90,18 +89,18 @@ std::optional<QuizAttemptSyncEngine::DrainResult> QuizAttemptSyncEngine::drainCu
             bestEffort("quiz.attempt.journal.recordFailure", [&] { journal_->recordFailure(record.id, &error); });
             if (finishesJournalledWrite(error)) {
                 bestEffort("quiz.attempt.journal.remove", [&] { journal_->removeRecord(record.id); });
-                noteSettled(record.id);
+                pacing_.noteSettled(record.id);
                 const auto* http = dynamic_cast<const HTTPError*>(&error);
                 Log::info(QStringLiteral("quiz.attempt.write.refused"),
                              {{QStringLiteral("recordId"), record.id},
                               {QStringLiteral("status"), http && http->statusCode ? QString::number(*http->statusCode)
                                                                                   : QStringLiteral("nil")}});
             } else if (!dynamic_cast<const CancellationError*>(&error)) {
-                noteFailure(record);
+                pacing_.noteFailure(record.id, record.payload.setId(), record.payload.quizId());
             }
             throw;
         }
-        noteSettled(record.id);
+        pacing_.noteSettled(record.id);
         if (stopAfterRecordId && record.id == *stopAfterRecordId)
             break;
     }
@@ -321,61 +320,21 @@ void QuizAttemptSyncEngine::scheduleSetDrain(const QString& setId)
 
 // ---- pacing ----
 
-bool QuizAttemptSyncEngine::isBackingOff(const QString& recordId) const
-{
-    std::lock_guard lock(mutex_);
-    const auto found = backoffs_.constFind(recordId);
-    return found != backoffs_.constEnd() && environment_.clock->uptime() < found->notBefore;
-}
-
-void QuizAttemptSyncEngine::noteFailure(const CursorRecord& record)
-{
-    const PlannerReplayBackoff& rule = environment_.backoff;
-    int failures = 0;
-    {
-        std::lock_guard lock(mutex_);
-        Backoff& backoff = backoffs_[record.id];
-        backoff.setId = record.payload.setId();
-        backoff.quizId = record.payload.quizId();
-        failures = ++backoff.failures;
-        backoff.notBefore = environment_.clock->uptime() + rule.pauseAfter(failures);
-    }
-    // The id only: the last error may carry the server's body.
-    if (failures == rule.stuckAfter)
-        Log::error(QStringLiteral("quiz.attempt.write.stuck"),
-                   {{QStringLiteral("recordId"), record.id}, {QStringLiteral("failures"), QString::number(failures)}});
-}
-
-void QuizAttemptSyncEngine::noteSettled(const QString& recordId)
-{
-    std::lock_guard lock(mutex_);
-    backoffs_.remove(recordId);
-}
-
 QList<QuizAttemptSyncEngine::StuckRecord> QuizAttemptSyncEngine::stuckRecords() const
 {
-    QHash<QString, StuckRecord> stuck;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto it = backoffs_.constBegin(); it != backoffs_.constEnd(); ++it) {
-            if (it->failures >= environment_.backoff.stuckAfter)
-                stuck.insert(it.key(), StuckRecord{it.key(), it->setId, it->quizId, it->failures, std::nullopt});
-        }
-    }
     QList<StuckRecord> listed;
+    const QList<QuizReplayPacing::Stuck> stuck = pacing_.stuck();
     if (stuck.isEmpty())
         return listed;
-    QList<CursorRecord> records;
-    bestEffort("quiz.attempt.journal.read", [&] { records = journal_->allRecords(); });
-    for (const CursorRecord& record : records) {
-        const auto found = stuck.constFind(record.id);
-        if (found == stuck.constEnd())
-            continue;
-        StuckRecord entry = *found;
-        entry.lastError = record.lastError;
-        listed.append(entry);
+    QHash<QString, std::optional<QString>> lastErrors;
+    bestEffort("quiz.attempt.journal.read", [&] {
+        for (const CursorRecord& record : journal_->allRecords())
+            lastErrors.insert(record.id, record.lastError);
+    });
+    for (const QuizReplayPacing::Stuck& entry : stuck) {
+        if (lastErrors.contains(entry.recordId))
+            listed.append(StuckRecord{entry.recordId, entry.setId, entry.quizId, entry.failures, lastErrors.value(entry.recordId)});
     }
-    std::sort(listed.begin(), listed.end(), [](const StuckRecord& a, const StuckRecord& b) { return a.recordId < b.recordId; });
     return listed;
 }
 

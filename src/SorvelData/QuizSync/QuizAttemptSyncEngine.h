@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SorvelData/Plan/PlannerReplayBackoff.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationReplayEngine.h"
 #include "SorvelData/QuizSync/QuizDrainLock.h"
+#include "SorvelData/QuizSync/QuizReplayPacing.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Quiz/QuizAttemptConflict.h"
@@ -14,7 +14,6 @@
 #include <QSet>
 #include <QString>
 #include <atomic>
-#include <chrono>
 #include <exception>
 #include <functional>
 #include <list>
@@ -131,12 +130,6 @@ public:
 
 private:
     struct AnswerTask;
-    struct Backoff {
-        QString setId;
-        QString quizId;
-        int failures = 0;
-        std::chrono::nanoseconds notBefore{0};
-    };
 
     std::optional<DrainResult> drainCursorJournal(const QString& setId, const QString& quizId,
                                                   const std::optional<QString>& stopAfterRecordId);
@@ -150,10 +143,6 @@ private:
     void schedule(const QString& key, std::function<void()> work);
     void reapFinishedThreads();
 
-    bool isBackingOff(const QString& recordId) const;
-    void noteFailure(const QuizCursorMutationRecord& record);
-    void noteSettled(const QString& recordId);
-
     std::shared_ptr<QuizzesRepository> base_;
     std::shared_ptr<QuizAnswerMutationReplayEngine> answerReplay_;
     std::shared_ptr<QuizCursorMutationJournal> journal_;
@@ -161,11 +150,11 @@ private:
     QuizDrainLock drainLock_{QuizDrainLock::Rank::attemptSync, QStringLiteral("quizAttempts")};
     // Cancelled by stop(); background drains and answer submissions run under it.
     std::shared_ptr<CancellationToken> session_ = CancellationToken::make();
+    QuizReplayPacing pacing_;
 
     mutable std::mutex mutex_;
     bool stopped_ = false;
     QHash<QString, std::shared_ptr<AnswerTask>> answerTasks_;
-    QHash<QString, Backoff> backoffs_;
     QSet<QString> scheduled_;
 
     struct OwnedThread {

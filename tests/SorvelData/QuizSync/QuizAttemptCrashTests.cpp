@@ -153,6 +153,8 @@ pid_t spawnChild(const std::string& program, int reportFd, const std::string& se
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, reportFd, 3);
+    // Its test output would mix into this run's.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> variables = {std::string(childVariable) + "=" + setting};
     for (char** entry = environ; *entry; ++entry)
         if (std::string(*entry).rfind(std::string(childVariable) + "=", 0) != 0)
