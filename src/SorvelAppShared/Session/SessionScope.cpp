@@ -6,6 +6,7 @@
 #include "SorvelDomain/Foundation/Log.h"
 #include "SorvelData/APIs/TovoCapabilitiesStore.h"
 #include "SorvelData/Plan/PlannerMutationReplayEngine.h"
+#include "SorvelData/QuizSync/QuizAttemptSyncEngine.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDomain/Core/InfoDictionary.h"
 #include "SorvelDomain/Foundation/Task.h"
@@ -89,6 +90,7 @@ void SessionScope::assemble(std::optional<AppDependencies> dependencies)
     dependencies_.repositories = std::move(live.repositories);
     telemetrySinks_.emplace(std::move(live.telemetrySinks));
     planReplayEngine_ = std::move(live.planReplayEngine);
+    quizAttemptSyncEngine_ = std::move(live.quizAttemptSyncEngine);
     tovoCapabilities_ = std::move(live.tovoCapabilities);
     if (environment_.hostedServices)
         environment_.hostedServices->setIdTokenProvider(tokenProvider_);
@@ -287,10 +289,18 @@ void SessionScope::teardown()
     // This session's own work stops, its reports go nowhere any more and its token is withdrawn.
     tasks_.cancelAll();
     telemetrySinks_.reset();
-    if (const auto engine = std::exchange(planReplayEngine_, {})) {
-        // The plan actions on the wire are abandoned (they stay journalled for the user's next
-        // session); waiting for their threads is left to a worker, so sign-out never waits on them.
-        runDetached([engine] { engine->stop(); });
+    auto engine = std::exchange(planReplayEngine_, {});
+    auto quizEngine = std::exchange(quizAttemptSyncEngine_, {});
+    if (engine || quizEngine) {
+        // The plan and quiz actions on the wire are abandoned (they stay journalled for the user's
+        // next session); waiting for their threads is left to a worker, so sign-out never waits on
+        // them. The plan engine drains quizzes through the quiz engine: it stops first.
+        runDetached([engine, quizEngine] {
+            if (engine)
+                engine->stop();
+            if (quizEngine)
+                quizEngine->stop();
+        });
     }
     // A chat send still waiting for the tutor's capabilities goes on without them.
     if (const auto capabilities = std::exchange(tovoCapabilities_, {}))

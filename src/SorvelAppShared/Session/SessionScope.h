@@ -22,6 +22,7 @@ class NewSubjectViewModel;
 class SupportViewModel;
 class UploadSessions;
 class PlannerMutationReplayEngine;
+class QuizAttemptSyncEngine;
 class TovoCapabilitiesStore;
 class SessionTokenProvider;
 
@@ -130,6 +131,7 @@ private:
     AppDependencies dependencies_;
     std::optional<TelemetrySinks> telemetrySinks_;
     std::shared_ptr<PlannerMutationReplayEngine> planReplayEngine_;
+    std::shared_ptr<QuizAttemptSyncEngine> quizAttemptSyncEngine_;
     std::shared_ptr<TovoCapabilitiesStore> tovoCapabilities_;
     std::shared_ptr<BackgroundUploadManager> durableUploadManager_;
     std::shared_ptr<FeatureDependencyFactory> featureDependencyFactory_;

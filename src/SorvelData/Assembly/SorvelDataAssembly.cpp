@@ -8,6 +8,10 @@
 #include "SorvelData/Plan/PlannerMutationJournal.h"
 #include "SorvelData/Plan/PlannerMutationReplayEngine.h"
 #include "SorvelData/DocumentStores/FlashcardSetManifestsStore.h"
+#include "SorvelData/QuizSync/DurableQuizzesRepository.h"
+#include "SorvelData/QuizSync/QuizAnswerMutationJournal.h"
+#include "SorvelData/QuizSync/QuizAttemptSyncEngine.h"
+#include "SorvelData/QuizSync/QuizCursorMutationJournal.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
 #include "SorvelData/Repositories/ChatRepositories.h"
 #include "SorvelData/Repositories/DefaultStudyActivityRepository.h"
@@ -40,8 +44,8 @@ namespace {
 constexpr qint64 studyActivityTtlDays = 120;
 } // namespace
 
-// The documents and uploads repositories (and the durable layer over quizzes) are still least forms
-// whose own work replaces them in place.
+// The documents and uploads repositories are still least forms whose own work replaces them in
+// place.
 
 namespace {
 
@@ -51,12 +55,33 @@ struct PlanLayer {
     std::shared_ptr<PlannerMutationReplayEngine> engine;
 };
 
-// The journal first, then the live repository, the snapshot store, the engine over the live
-// repository and the durable repository in front of it all. The quiz engines join when the durable
-// quiz layer exists.
-PlanLayer makePlanLayer(const QString& uid, const SorvelDataRuntimeContext& context, const RestService& service)
+struct QuizLayer {
+    std::shared_ptr<DurableQuizzesRepository> durable;
+    std::shared_ptr<QuizAnswerMutationReplayEngine> answers;
+    std::shared_ptr<QuizAttemptSyncEngine> attempts;
+};
+
+// The two quiz journals, the answer replay engine (a plan task's quiz completion becomes a record
+// of the planner journal), the attempt sync engine and the durable repository over the live one.
+QuizLayer makeQuizLayer(const QString& uid, const SorvelDataRuntimeContext& context,
+                        std::shared_ptr<QuizzesRepository> live, std::shared_ptr<PlannerMutationJournal> plannerJournal)
 {
-    auto journal = std::make_shared<PlannerMutationJournal>(context.userDefaults.defaults(), uid);
+    const QuizJournalEnvironment files{.clock = Clock::system()};
+    auto answerJournal = std::make_shared<QuizAnswerMutationJournal>(context.userDefaults.defaults(), uid, std::nullopt, files);
+    auto cursorJournal = std::make_shared<QuizCursorMutationJournal>(context.userDefaults.defaults(), uid, std::nullopt, files);
+    auto answers = std::make_shared<QuizAnswerMutationReplayEngine>(live, answerJournal, std::move(plannerJournal));
+    auto attempts = std::make_shared<QuizAttemptSyncEngine>(live, answers, cursorJournal,
+                                                            QuizAttemptSyncEngineEnvironment{.clock = Clock::system()});
+    auto durable = std::make_shared<DurableQuizzesRepository>(
+        live, answers, attempts, DurableQuizzesRepositoryEnvironment{.clock = Clock::system(), .random = RandomSource::system()});
+    return QuizLayer{std::move(durable), std::move(answers), std::move(attempts)};
+}
+
+// The live repository, the snapshot store, the engine over the live repository and both quiz
+// engines, and the durable repository in front of it all.
+PlanLayer makePlanLayer(const QString& uid, const SorvelDataRuntimeContext& context, const RestService& service,
+                        std::shared_ptr<PlannerMutationJournal> journal, const QuizLayer& quiz)
+{
     auto phases = std::make_shared<PlannerCompletionPhaseRegistry>();
     auto live = std::make_shared<LiveSubjectPlanRepository>(PlanAPI{service}, uid,
                                                             LiveSubjectPlanRepositoryEnvironment{.completionPhases = phases});
@@ -64,7 +89,7 @@ PlanLayer makePlanLayer(const QString& uid, const SorvelDataRuntimeContext& cont
     PlannerMutationReplayEngineEnvironment environment;
     environment.completionPhases = phases;
     environment.sessionTokens = context.tokenProvider;
-    auto engine = std::make_shared<PlannerMutationReplayEngine>(live, journal, nullptr, nullptr, store, environment);
+    auto engine = std::make_shared<PlannerMutationReplayEngine>(live, journal, quiz.answers, quiz.attempts, store, environment);
     auto durable = std::make_shared<DurableSubjectPlanRepository>(live, engine, store);
     return PlanLayer{std::move(durable), std::move(live), std::move(engine)};
 }
@@ -82,7 +107,9 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         context.userDefaults, uid, StudyActivityStore(uid, studyActivityTtlDays), service);
     auto signer = std::make_shared<const AssetUrlSigner>(uid);
     auto quizzes = std::make_shared<LiveQuizzesRepository>(QuizAPI{service}, QuizzesStore(uid), signer);
-    PlanLayer plan = makePlanLayer(uid, context, service);
+    auto plannerJournal = std::make_shared<PlannerMutationJournal>(context.userDefaults.defaults(), uid);
+    QuizLayer quiz = makeQuizLayer(uid, context, quizzes, plannerJournal);
+    PlanLayer plan = makePlanLayer(uid, context, service, plannerJournal, quiz);
     auto manifests = std::make_shared<FlashcardSetManifestsCache>();
     auto flashcards = std::make_shared<LiveFlashcardsRepository>(CardsStore(uid), std::make_shared<QuickStatsCache>(), service);
     // One tutor API for both tutor repositories, so the bootstrap settles the store the chat reads.
@@ -93,7 +120,7 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .flashcardsRepository = flashcards,
         .flashcardMediaRepository =
             std::make_shared<LiveFlashcardMediaRepository>(service, FlashcardSetManifestsStore(uid, manifests), signer),
-        .quizzesRepository = quizzes,
+        .quizzesRepository = quiz.durable,
         .chatRepository = std::make_shared<LiveChatRepository>(tovo, context.userDefaults, uid),
         .documentsRepository = std::make_shared<LiveDocumentsRepository>(),
         .uploadsRepository = std::make_shared<LiveUploadsRepository>(),
@@ -115,7 +142,8 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
             std::make_shared<LiveImageOcclusionRepository>(ImageOcclusionAPI::make(service), AssetsAPI{service}, flashcards),
         .libraryRepository = std::make_shared<LiveLibraryRepository>(LibraryAPI{service}),
     };
-    return LiveRepositories{std::move(bundle), std::move(sinks), std::move(plan.engine), tovo.capabilities};
+    return LiveRepositories{std::move(bundle), std::move(sinks), std::move(plan.engine), std::move(quiz.attempts),
+                            tovo.capabilities};
 }
 
 SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context)

@@ -14,6 +14,7 @@
 // writes through, built once when the session starts. Nothing here sends a request.
 namespace sorvel {
 class PlannerMutationReplayEngine;
+class QuizAttemptSyncEngine;
 class TovoCapabilitiesStore;
 } // namespace sorvel
 
@@ -28,6 +29,9 @@ struct LiveRepositories {
     // Sends the user's journalled plan actions; the session stops it at sign-out, which also ends
     // the session's tokens.
     std::shared_ptr<PlannerMutationReplayEngine> planReplayEngine;
+    // Sends the user's journalled quiz answers and attempt writes; stopped at sign-out after the
+    // plan engine, which drains quizzes through it.
+    std::shared_ptr<QuizAttemptSyncEngine> quizAttemptSyncEngine;
     // The tutor's capabilities for this session; the session settles it at sign-out, so a send
     // still waiting for the bootstrap goes on without them.
     std::shared_ptr<TovoCapabilitiesStore> tovoCapabilities;
@@ -36,7 +40,8 @@ struct LiveRepositories {
 // The live (and durable) repositories of `uid`: one REST service over the shared transport, its
 // telemetry and the three diagnostic receivers, the API values, journals, caches and repositories.
 // The plan features get the durable plan repository (journal, replay engine and snapshot store in
-// front of the live one); the planner home is the live one.
+// front of the live one); the planner home is the live one. The quiz features get the durable
+// quizzes repository (answer and cursor journals and their engines in front of the live one).
 LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeContext& context);
 
 // The demo repositories (in-memory fixtures) for the demo session. Reads only the preferences of the

@@ -4,7 +4,7 @@
 #include "SorvelData/Plan/PlannerMutationJournal.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationJournal.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationReplayEngine.h"
-#include "SorvelData/QuizSync/QuizReplayEngines.h"
+#include "SorvelData/QuizSync/QuizAttemptSyncEngine.h"
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelData/Rest/NetworkError.h"
 #include "SorvelData/Rest/TokenProvider.h"
@@ -291,7 +291,7 @@ PlanProgressResetResult PlannerMutationReplayEngine::replayReset(const Record& r
     const std::optional<qint64> generation = reply.progressResetGeneration;
     bestEffort("plan.reset.quizWork.discard", [&] {
         if (attemptSync_) {
-            attemptSync_->discardQuiz(setId, generation);
+            attemptSync_->discardSetRecordsBeforeReset(setId, generation);
         } else if (answerReplay_) {
             const QuizAnswerMutationReplayEngine::DrainLock answers(*answerReplay_);
             answerReplay_->journal().removeSetRecordsBeforeReset(setId, generation);
@@ -421,7 +421,7 @@ void PlannerMutationReplayEngine::settleQuizDependencies(const QString& setId, c
 {
     const QString& quizId = input.quizId;
     if (attemptSync_)
-        attemptSync_->drainQuizResult(setId, quizId);
+        attemptSync_->drainQuiz(setId, quizId);
     if (!answerReplay_)
         return;
     QSet<QString> blocking;
@@ -468,7 +468,7 @@ void PlannerMutationReplayEngine::replaySubject(const QString& setId)
         noteSettled(reset->id);
     }
     if (attemptSync_)
-        attemptSync_->drainQuiz(setId);
+        attemptSync_->drainSet(setId);
     drain(setId, std::nullopt, nullptr);
 }
 

@@ -3,7 +3,6 @@
 #include "SorvelData/Plan/PlannerMutationJournal.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationJournal.h"
 #include "SorvelData/QuizSync/QuizJournalSupport.h"
-#include "SorvelData/QuizSync/QuizReplayEngines.h"
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelData/Rest/NetworkError.h"
 #include "SorvelDomain/Core/SorvelError.h"
@@ -63,7 +62,8 @@ QuizAnswerMutationReplayEngine::QuizAnswerMutationReplayEngine(std::shared_ptr<Q
                                                                std::shared_ptr<PlannerMutationJournal> plannerJournal,
                                                                Environment environment)
     : base_(std::move(base)), journal_(std::move(journal)), plannerJournal_(std::move(plannerJournal)),
-      environment_(std::move(environment))
+      environment_(std::move(environment)),
+      pacing_(environment_.clock, environment_.backoff, QStringLiteral("quiz.answers.replay.record.stuck"))
 {
     if (!environment_.clock)
         environment_.clock = Clock::system();
@@ -199,7 +199,7 @@ std::optional<QuizAttemptAnswerSubmitResult> QuizAnswerMutationReplayEngine::dra
         // Nothing more leaves once the session has ended.
         throwIfStopped();
         checkCancellation();
-        if (isBackingOff(record.id) || isHeldBack(record)) {
+        if (pacing_.isWaiting(record.id) || isHeldBack(record)) {
             heldIds.insert(record.id);
             if (const std::optional<QString> questionId = record.payload.questionId())
                 heldQuestions.insert(*questionId);
@@ -213,7 +213,7 @@ std::optional<QuizAttemptAnswerSubmitResult> QuizAnswerMutationReplayEngine::dra
             if (result && result->attempt && result->attempt->revision)
                 acknowledgeRevision(setId, quizId, *result->attempt->revision, record.authority, sessionOf(record));
             journal_->setDeliveryState(record.id, Record::DeliveryState::delivered);
-            noteSettled(record.id);
+            pacing_.noteSettled(record.id);
             recordOutcome(record.id, {true, result, QString()});
             if (throughRecordId && record.id == *throughRecordId)
                 return result;
@@ -222,11 +222,11 @@ std::optional<QuizAttemptAnswerSubmitResult> QuizAnswerMutationReplayEngine::dra
             const bool conflict = isAnswerReplayConflict(error);
             if (!conflict && isRetryableAnswerReplayError(error)) {
                 if (!dynamic_cast<const CancellationError*>(&error))
-                    noteFailure(record);
+                    pacing_.noteFailure(record.id, record.payload.setId(), record.payload.quizId());
                 throw;
             }
             journal_->setDeliveryState(record.id, Record::DeliveryState::recovery);
-            noteSettled(record.id);
+            pacing_.noteSettled(record.id);
             recordOutcome(record.id, {false, std::nullopt, quiz_journal::describe(error)});
             if (conflict || (throughRecordId && record.id == *throughRecordId))
                 throw;
@@ -352,14 +352,11 @@ void QuizAnswerMutationReplayEngine::discardAnswersForReset(const QString& setId
 {
     const DrainLock lock(*this);
     journal_->removeQuiz(setId, quizId);
-    std::lock_guard guard(mutex_);
-    acknowledgedRevisions_.remove(quizKey(setId, quizId));
-    for (auto it = backoffs_.begin(); it != backoffs_.end();) {
-        if (it->setId == setId && it->quizId == quizId)
-            it = backoffs_.erase(it);
-        else
-            ++it;
+    {
+        std::lock_guard guard(mutex_);
+        acknowledgedRevisions_.remove(quizKey(setId, quizId));
     }
+    pacing_.forgetQuiz(setId, quizId);
 }
 
 // ---- acknowledgements ----
@@ -469,47 +466,11 @@ bool QuizAnswerMutationReplayEngine::hasOutcome(const QString& recordId) const
 
 // ---- back-off of records that keep failing ----
 
-bool QuizAnswerMutationReplayEngine::isBackingOff(const QString& recordId) const
-{
-    std::lock_guard lock(mutex_);
-    const auto found = backoffs_.constFind(recordId);
-    return found != backoffs_.constEnd() && environment_.clock->uptime() < found->notBefore;
-}
-
-void QuizAnswerMutationReplayEngine::noteFailure(const Record& record)
-{
-    const PlannerReplayBackoff& rule = environment_.backoff;
-    int failures = 0;
-    {
-        std::lock_guard lock(mutex_);
-        Backoff& backoff = backoffs_[record.id];
-        backoff.setId = record.payload.setId();
-        backoff.quizId = record.payload.quizId();
-        failures = ++backoff.failures;
-        backoff.notBefore = environment_.clock->uptime() + rule.pauseAfter(failures);
-    }
-    // The record's id only: its last error may carry the learner's answer or the server's body.
-    if (failures == rule.stuckAfter)
-        Log::error(QStringLiteral("quiz.answers.replay.record.stuck"),
-                   {{QStringLiteral("recordId"), record.id}, {QStringLiteral("failures"), QString::number(failures)}});
-}
-
-void QuizAnswerMutationReplayEngine::noteSettled(const QString& recordId)
-{
-    std::lock_guard lock(mutex_);
-    backoffs_.remove(recordId);
-}
-
 QList<QuizAnswerMutationReplayEngine::StuckRecord> QuizAnswerMutationReplayEngine::stuckRecords() const
 {
     QHash<QString, StuckRecord> stuck;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto it = backoffs_.constBegin(); it != backoffs_.constEnd(); ++it) {
-            if (it->failures >= environment_.backoff.stuckAfter)
-                stuck.insert(it.key(), StuckRecord{it.key(), it->setId, it->quizId, it->failures, std::nullopt});
-        }
-    }
+    for (const QuizReplayPacing::Stuck& entry : pacing_.stuck())
+        stuck.insert(entry.recordId, StuckRecord{entry.recordId, entry.setId, entry.quizId, entry.failures, std::nullopt});
     QList<StuckRecord> listed;
     if (stuck.isEmpty())
         return listed;

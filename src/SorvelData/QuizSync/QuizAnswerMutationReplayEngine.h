@@ -3,6 +3,7 @@
 #include "SorvelData/Plan/PlannerReplayBackoff.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationRecord.h"
 #include "SorvelData/QuizSync/QuizDrainLock.h"
+#include "SorvelData/QuizSync/QuizReplayPacing.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Quiz/QuizAttemptResults.h"
@@ -24,6 +25,17 @@ namespace sorvel {
 class PlannerMutationJournal;
 class QuizAnswerMutationJournal;
 class QuizzesRepository;
+
+// A completion or photo answer held back because these answers (question ids, or record ids of
+// unmet dependencies) have not reached the server yet. It may heal: the record stays pending.
+class QuizAnswerMutationDrainError : public Error {
+public:
+    explicit QuizAnswerMutationDrainError(QSet<QString> questionIds) : questionIds_(std::move(questionIds)) {}
+    const QSet<QString>& pendingAnswers() const { return questionIds_; }
+
+private:
+    QSet<QString> questionIds_;
+};
 
 // The outcome of a record handed to a caller whose own drain did not meet the failure.
 class QuizAnswerReplayStoredError : public Error {
@@ -168,13 +180,6 @@ private:
         QuizAttemptAuthorityContext authority;
         std::optional<QString> sessionId;
     };
-    struct Backoff {
-        QString setId;
-        QString quizId;
-        int failures = 0;
-        std::chrono::nanoseconds notBefore{0};
-    };
-
     std::optional<qint64> knownRevision(const Record& record) const;
     std::optional<SubmitResult> replayCompletion(const Record& record, std::optional<qint64> knownRevision);
     void throwIfStopped() const;
@@ -182,10 +187,6 @@ private:
     void recordOutcome(const QString& recordId, Outcome outcome);
     void endAwaitingResult(const QString& recordId);
     std::optional<Outcome> storedOutcome(const QString& recordId) const;
-
-    bool isBackingOff(const QString& recordId) const;
-    void noteFailure(const Record& record);
-    void noteSettled(const QString& recordId);
 
     std::shared_ptr<QuizzesRepository> base_;
     std::shared_ptr<QuizAnswerMutationJournal> journal_;
@@ -198,7 +199,7 @@ private:
     QHash<QString, int> awaitingResultCounts_;
     QHash<QString, Outcome> completedOutcomes_;
     QHash<QString, Acknowledged> acknowledgedRevisions_;
-    QHash<QString, Backoff> backoffs_;
+    QuizReplayPacing pacing_;
 };
 
 // The digest's bytes in order, each as two lowercase hexadecimal digits.

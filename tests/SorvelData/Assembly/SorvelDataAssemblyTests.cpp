@@ -2,6 +2,9 @@
 #include "SorvelData/Plan/DurableSubjectPlanRepository.h"
 #include "SorvelData/Plan/LiveSubjectPlanRepository.h"
 #include "SorvelData/Plan/PlannerMutationReplayEngine.h"
+#include "SorvelData/QuizSync/DurableQuizzesRepository.h"
+#include "SorvelData/QuizSync/QuizAttemptSyncEngine.h"
+#include "SorvelData/Repositories/DemoQuizzesRepository.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDomain/Core/SorvelError.h"
@@ -68,6 +71,7 @@ TEST_F(SorvelDataAssemblyTest, OnlyTheExactDemoUidGetsTheDemoRepositories)
 
     const SorvelDataRepositoryBundle demo = SorvelDataAssembly::makeDemoRepositories("demo", context());
     EXPECT_NE(std::dynamic_pointer_cast<DemoAccountRepository>(demo.accountRepository), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<DemoQuizzesRepository>(demo.quizzesRepository), nullptr);
     EXPECT_EQ(emptyFields(demo), QStringList());
     EXPECT_FALSE(anySinkInstalled());
     // The plan serves both plan ports from one object.
@@ -88,6 +92,10 @@ TEST_F(SorvelDataAssemblyTest, TheLiveReceiversLiveAsLongAsTheSessionKeepsThem)
         ASSERT_TRUE(live.planReplayEngine);
         EXPECT_EQ(live.planReplayEngine->base(), home);
         live.planReplayEngine->stop();
+        // The quiz features get the durable repository; the session stops its engine too.
+        EXPECT_NE(std::dynamic_pointer_cast<DurableQuizzesRepository>(live.repositories.quizzesRepository), nullptr);
+        ASSERT_TRUE(live.quizAttemptSyncEngine);
+        live.quizAttemptSyncEngine->stop();
         EXPECT_TRUE(LaunchTrace::sink().isInstalled());
         EXPECT_TRUE(clientFailureReportSink().isInstalled());
         EXPECT_TRUE(NarrationHighlightSummary::sink().isInstalled());

@@ -169,15 +169,18 @@ TEST(DurablePlanRepositoryTest, ReadDropsAvailabilityFromBeforeAKnownReset)
 TEST(DurablePlanRepositoryTest, ResetSendsTheJournalsOperationId)
 {
     DurableFixture f(true);
+    f.quiz->addWaitingCursorWrite(s1, QStringLiteral("q1"));
     f.failRequests([] { throw NetworkError(NetworkError::Code::timedOut); });
     auto repository = f.repository();
     EXPECT_THROW(repository->resetProgressWithBarrier(s1, QStringLiteral("caller-op")), NetworkError);
+    EXPECT_EQ(f.quiz->cursors->allRecords().size(), 1) << "kept while the reset has not reached the server";
     const QString operationId = f.journal->pendingResetRecord(s1)->payload.as<JournalPayload::ResetProgress>()->clientOperationId;
     f.base->before = [](const QString&) {};
     f.base->resetReply = {.snapshot = planSnapshot({}, 4), .progressResetGeneration = 4};
     const PlanProgressResetResult result = repository->resetProgressWithBarrier(s1, QStringLiteral("another-op"));
     EXPECT_EQ(result.progressResetGeneration, 4);
-    EXPECT_EQ(f.log->calls(), QStringList({"reset s1 " + operationId, "reset s1 " + operationId, "attempts.discard s1"}));
+    EXPECT_EQ(f.log->calls(), QStringList({"reset s1 " + operationId, "reset s1 " + operationId}));
+    EXPECT_TRUE(f.quiz->cursors->allRecords().isEmpty());
     EXPECT_FALSE(f.journal->pendingResetRecord(s1));
     EXPECT_FALSE(f.engine->isDraining(s1));
     EXPECT_EQ(f.store->loadSnapshot(s1)->progressResetGeneration, 4);

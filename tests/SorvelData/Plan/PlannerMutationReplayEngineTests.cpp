@@ -237,14 +237,16 @@ TEST(PlannerReplayEngineTest, ActionsOfASubjectLeaveInJournalOrderOneAtATime)
 TEST(PlannerReplayEngineTest, PendingResetGoesFirstAndVoidsOlderActions)
 {
     ReplayFixture f(true);
+    f.quiz->addWaitingCursorWrite(s1, QStringLiteral("q1"));
     f.journal->append(completion(s1, "t1", 0));
     const JournalRecord reset = f.journal->beginReset(s1);
     const QString operationId = reset.payload.as<JournalPayload::ResetProgress>()->clientOperationId;
     f.log->clear();
     // The completion journalled before the reset is void: its caller learns so.
     EXPECT_EQ(submitOutcome(*f.engine, completion(s1, "t1", 0)), "resetInvalidated");
-    EXPECT_EQ(f.log->calls(), QStringList({"reset s1 " + operationId, "attempts.discard s1"}));
+    EXPECT_EQ(f.log->calls(), QStringList({"reset s1 " + operationId}));
     EXPECT_TRUE(f.pendingIds().isEmpty());
+    EXPECT_TRUE(f.quiz->cursors->allRecords().isEmpty()) << "the subject's waiting quiz writes went with the reset";
 }
 
 TEST(PlannerReplayEngineTest, StopConditionsOfADrain)
@@ -328,8 +330,9 @@ TEST(PlannerReplayEngineTest, FinalizeDrainsTheQuizFirstAndWaitsForItsAnswers)
     for (const Case& c : cases) {
         ReplayFixture f(true);
         f.quiz->addUndelivered(s1, QStringLiteral("q1"), {QStringLiteral("q2"), QStringLiteral("q3")});
+        f.quiz->addWaitingCursorWrite(s1, QStringLiteral("q1"));
         const std::string got = submitOutcome(*f.engine, finalizeRecord(c.submitted));
-        QStringList expected = {"attempts.drain s1 q1", "answer s1 q1 q2", "answer s1 q1 q3"};
+        QStringList expected = {"cursor s1 q1", "answer s1 q1 q2", "answer s1 q1 q3"};
         if (c.outcome == "sent")
             expected.append("finalize s1 t1");
         EXPECT_EQ(f.log->calls(), expected) << c.name;
@@ -343,9 +346,11 @@ TEST(PlannerReplayEngineTest, FinalizeDrainsTheQuizFirstAndWaitsForItsAnswers)
     }
 
     ReplayFixture failing(true);
-    failing.quiz->attemptSyncFailure = QStringLiteral("The server retained a different canonical quiz attempt.");
+    failing.quiz->addUndelivered(s1, QStringLiteral("q1"), {QStringLiteral("q2")});
+    failing.quiz->addWaitingCursorWrite(s1, QStringLiteral("q1"));
+    failing.quiz->canonicalAdoption = true;
     EXPECT_EQ(submitOutcome(*failing.engine, finalizeRecord(std::nullopt)), "completion");
-    EXPECT_EQ(failing.log->calls(), QStringList{"attempts.drain s1 q1"}) << "no answer drain, no request";
+    EXPECT_EQ(failing.log->calls(), QStringList{"cursor s1 q1"}) << "no answer drain, no request";
 }
 
 TEST(PlannerReplayEngineTest, CompletionPhasesAndRecordedInputs)
@@ -462,7 +467,7 @@ TEST(PlannerReplayEngineTest, FullReplayVisitsEverySubjectWithPendingWork)
     f.quiz->addUndelivered(QStringLiteral("quizOnly"), QStringLiteral("q1"), {QStringLiteral("x")});
     f.journal->append(completion(QStringLiteral("planOnly"), "t1"));
     f.engine->replayAllPending();
-    EXPECT_EQ(f.log->calls(), QStringList({"attempts.drainQuiz planOnly", "complete planOnly t1", "attempts.drainQuiz quizOnly"}));
+    EXPECT_EQ(f.log->calls(), QStringList({"complete planOnly t1", "answer quizOnly q1 x"}));
 
     ReplayFixture bare;
     bare.journal->append(completion(s1, "t1"));

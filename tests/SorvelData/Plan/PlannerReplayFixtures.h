@@ -5,7 +5,8 @@
 #include "SorvelData/Plan/PlannerMutationReplayEngine.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationJournal.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationReplayEngine.h"
-#include "SorvelData/QuizSync/QuizReplayEngines.h"
+#include "SorvelData/QuizSync/QuizAttemptSyncEngine.h"
+#include "SorvelData/QuizSync/QuizCursorMutationJournal.h"
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
@@ -238,12 +239,12 @@ private:
     std::shared_ptr<CallLog> log_;
 };
 
-// The attempt sync engine, logging into the same call log, with a failure to inject into its
-// drain; and a real answer replay engine over an answer journal in memory and a quiz base that logs
-// every answer it is sent and refuses it for good (HTTP 422), so the answer stays undelivered.
-class FakeQuizSync final : public QuizAttemptSyncEngine {
+// The real quiz engines over journals in memory and a quiz base that logs into the same call log:
+// it refuses every answer for good (HTTP 422), so the answer stays undelivered, and answers a
+// cursor write as written, or, with `canonicalAdoption`, as the server keeping its own attempt.
+class QuizEngines {
 public:
-    explicit FakeQuizSync(std::shared_ptr<CallLog> log) : log_(std::move(log))
+    explicit QuizEngines(std::shared_ptr<CallLog> log) : log_(std::move(log))
     {
         ON_CALL(*base, submitAnswer)
             .WillByDefault([log = log_](const QString& setId, const QString& quizId, const QString& questionId,
@@ -253,15 +254,28 @@ public:
                 log->add(QStringLiteral("answer %1 %2 %3").arg(setId, quizId, questionId));
                 throw HTTPError(QStringLiteral("HTTP 422"), 422);
             });
+        ON_CALL(*base, writeCursor)
+            .WillByDefault([this](const QString& setId, const QString& quizId, const QuizAttemptCursorCommand&) {
+                log_->add(QStringLiteral("cursor %1 %2").arg(setId, quizId));
+                QuizAttemptCursorWriteOutcome outcome;
+                if (canonicalAdoption)
+                    outcome.state = QuizAttemptCursorWriteState::canonicalAdopted;
+                return outcome;
+            });
     }
 
-    std::optional<QString> attemptSyncFailure;
+    bool canonicalAdoption = false;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<MemoryFileStore> files = std::make_shared<MemoryFileStore>();
     std::shared_ptr<QuizAnswerMutationJournal> journal = std::make_shared<QuizAnswerMutationJournal>(
-        nullptr, QStringLiteral("u1"), QStringLiteral("/quiz/answers.json"),
-        QuizJournalEnvironment{.clock = std::make_shared<ManualClock>(), .files = std::make_shared<MemoryFileStore>()});
+        nullptr, QStringLiteral("u1"), QStringLiteral("/quiz/answers.json"), QuizJournalEnvironment{.clock = clock, .files = files});
+    std::shared_ptr<QuizCursorMutationJournal> cursors = std::make_shared<QuizCursorMutationJournal>(
+        nullptr, QStringLiteral("u1"), QStringLiteral("/quiz/cursors.json"), QuizJournalEnvironment{.clock = clock, .files = files});
     std::shared_ptr<MockQuizzesRepository> base = std::make_shared<MockQuizzesRepository>();
     std::shared_ptr<QuizAnswerMutationReplayEngine> answers =
         std::make_shared<QuizAnswerMutationReplayEngine>(base, journal, nullptr);
+    std::shared_ptr<QuizAttemptSyncEngine> attempts =
+        std::make_shared<QuizAttemptSyncEngine>(base, answers, cursors, QuizAttemptSyncEngineEnvironment{.clock = clock});
 
     // Journals a pending answer to each question of the quiz.
     void addUndelivered(const QString& setId, const QString& quizId, const QList<QString>& questionIds)
@@ -275,16 +289,12 @@ public:
         answers->enqueueRecords(records);
     }
 
-    void drainQuiz(const QString& setId) override { log_->add(QStringLiteral("attempts.drainQuiz ") + setId); }
-    void drainQuizResult(const QString& setId, const QString& quizId) override
+    // Journals a cursor write of the quiz that has not reached the server yet.
+    void addWaitingCursorWrite(const QString& setId, const QString& quizId)
     {
-        log_->add(QStringLiteral("attempts.drain %1 %2").arg(setId, quizId));
-        if (attemptSyncFailure)
-            throw Error(*attemptSyncFailure);
-    }
-    void discardQuiz(const QString& setId, std::optional<qint64>) override
-    {
-        log_->add(QStringLiteral("attempts.discard ") + setId);
+        QuizAttemptCursorCommand command;
+        command.commandId = QStringLiteral("cursor_1");
+        cursors->appendCursorWrite(setId, quizId, QuizAttemptSyncEngine::journalSignature(command.cursor), command);
     }
 
 private:
@@ -301,7 +311,7 @@ struct ReplayFixture {
         std::make_shared<PlannerCanonicalSnapshotStore>(defaults, QStringLiteral("u1"));
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
     std::shared_ptr<FakePlanBase> base = std::make_shared<FakePlanBase>(log);
-    std::shared_ptr<FakeQuizSync> quiz;
+    std::shared_ptr<QuizEngines> quiz;
     std::shared_ptr<PlannerCompletionPhaseRegistry> phases = std::make_shared<PlannerCompletionPhaseRegistry>();
     std::shared_ptr<PlannerMutationJournal> journal;
     std::shared_ptr<PlannerMutationReplayEngine> engine;
@@ -309,7 +319,7 @@ struct ReplayFixture {
     explicit ReplayFixture(bool withQuizEngines = false)
     {
         if (withQuizEngines)
-            quiz = std::make_shared<FakeQuizSync>(log);
+            quiz = std::make_shared<QuizEngines>(log);
         reopen();
     }
 
@@ -323,7 +333,7 @@ struct ReplayFixture {
         environment.clock = files.clock;
         environment.completionPhases = phases;
         engine = std::make_shared<PlannerMutationReplayEngine>(planBase ? planBase : base, journal,
-                                                               quiz ? quiz->answers : nullptr, quiz, store,
+                                                               quiz ? quiz->answers : nullptr, quiz ? quiz->attempts : nullptr, store,
                                                                environment);
     }
 

@@ -4,7 +4,6 @@
 
 #include "SorvelData/Plan/PlannerMutationJournal.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationReplayEngine.h"
-#include "SorvelData/QuizSync/QuizReplayEngines.h"
 #include "SorvelData/Repositories/LiveQuizzesRepository.h"
 #include "SorvelData/Rest/HTTPError.h"
 #include "SorvelDomain/Core/SorvelError.h"
