@@ -75,6 +75,8 @@ TEST_F(QuizResultsModel, OnlyTheLatestOfOverlappingReadsApplies)
 
     bool firstDone = false, secondDone = false;
     model.load([&] { firstDone = true; });
+    // The replies are handed out in call order: the first load must have taken the first one.
+    ASSERT_TRUE(processEventsUntil([&] { return repository->completionCalls.load() == 1; }));
     model.load([&] { secondDone = true; });
     EXPECT_EQ(model.generation(), 2);
     releaseSecond.set_value();

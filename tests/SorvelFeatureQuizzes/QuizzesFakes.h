@@ -57,7 +57,12 @@ public:
         lock.unlock();
         return reply.take();
     }
-    QuizCompletionReadResult readCompletion(const QuizCompletionReference&) override { return next(completions).take(); }
+    QuizCompletionReadResult readCompletion(const QuizCompletionReference&) override
+    {
+        auto reply = next(completions);
+        completionCalls.fetch_add(1);
+        return reply.take();
+    }
     QuizCompletionObjectivesResult readCompletionObjectives(const QuizCompletionReference&) override
     {
         return next(objectives).take();
@@ -75,6 +80,7 @@ public:
 
     QMutex mutex;
     std::atomic<int> listCalls{0};
+    std::atomic<int> completionCalls{0};
     QList<HeldReply<QList<Quiz>>> lists;
     QHash<QString, HeldReply<QuizImportRequestStatus>> statuses;
     QList<QString> statusCalls;
