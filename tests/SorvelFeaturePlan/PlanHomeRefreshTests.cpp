@@ -25,7 +25,10 @@ OnboardingPlanPreview pending(qint64 retryAfterMs)
 
 OnboardingPlanPreview ready()
 {
-    return {OnboardingPlanPreview::Ready{.examDate = "2026-03-01", .fits = true}};
+    OnboardingPlanPreview::Ready computed;
+    computed.examDate = "2026-03-01";
+    computed.fits = true;
+    return {computed};
 }
 
 // Coverage previews from a script (the last reply repeats), the study budget and the guide marks.

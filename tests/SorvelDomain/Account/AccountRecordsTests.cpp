@@ -29,7 +29,9 @@ TEST(AccountRecords, ProfileAndUpdateWriteOnlyWhatTheyHold)
         {"{}", "{}"},
         {R"({"generationCompleteEmailEnabled":true,"locale":"fr"})", R"({"generationCompleteEmailEnabled":true,"locale":"fr"})"},
     });
-    EXPECT_EQ(json::toCompactJson(AccountProfileUpdate{.displayName = "Ada"}.toJson()), R"({"displayName":"Ada"})");
+    AccountProfileUpdate rename;
+    rename.displayName = "Ada";
+    EXPECT_EQ(json::toCompactJson(rename.toJson()), R"({"displayName":"Ada"})");
     // An empty preferences object is a present value whose choice is absent, not an absent one.
     EXPECT_NE(AccountProfile::fromJson(json::parseOrThrow(R"({"emailPreferences":{}})")), AccountProfile{});
 }
@@ -37,7 +39,9 @@ TEST(AccountRecords, ProfileAndUpdateWriteOnlyWhatTheyHold)
 TEST(AccountRecords, SessionsNeedOnlyTheirId)
 {
     const AccountSession minimal = json::decodeBytes<AccountSession>(R"({"sessionId":"s1","isCurrent":null})");
-    EXPECT_EQ(minimal, AccountSession{.sessionId = "s1"});
+    AccountSession bare;
+    bare.sessionId = "s1";
+    EXPECT_EQ(minimal, bare);
     EXPECT_EQ(minimal.id(), "s1");
     EXPECT_NE(minimal.isCurrent, true);
     expectRoundTrips<AccountSession>({

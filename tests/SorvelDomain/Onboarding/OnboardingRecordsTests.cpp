@@ -19,7 +19,12 @@ namespace {
 
 OnboardingCurriculumMatch match(const QString& id, double confidence, const QString& source = "fuzzy")
 {
-    return {.curriculum = {.id = id, .displayName = id}, .confidence = confidence, .source = source};
+    OnboardingCurriculumMatch made;
+    made.curriculum.id = id;
+    made.curriculum.displayName = id;
+    made.confidence = confidence;
+    made.source = source;
+    return made;
 }
 
 QList<std::pair<QString, double>> offered(const OnboardingCurriculumResolution& resolution)

@@ -18,7 +18,8 @@ struct TrackAndMajor {
     static TrackAndMajor fromJson(const QJsonValue& value)
     {
         const json::Reader in(value);
-        TrackAndMajor record{.studyTrack = in.optional<OnboardingStudyTrack>("studyTrack")};
+        TrackAndMajor record;
+        record.studyTrack = in.optional<OnboardingStudyTrack>("studyTrack");
         record.major = resolveRetiredTrackMajor(in.optional<QString>("major"), in);
         return record;
     }
