@@ -20,12 +20,15 @@ using testing::readOf;
 
 OnboardingPlanPreview pending(qint64 retryAfterMs)
 {
-    return {QJsonObject{{"status", "pending"}, {"retryAfterMs", retryAfterMs}}};
+    return {OnboardingPlanPreview::Pending{retryAfterMs}};
 }
 
 OnboardingPlanPreview ready()
 {
-    return {QJsonObject{{"status", "ready"}, {"examDate", "2026-03-01"}, {"fits", true}}};
+    OnboardingPlanPreview::Ready computed;
+    computed.examDate = "2026-03-01";
+    computed.fits = true;
+    return {computed};
 }
 
 // Coverage previews from a script (the last reply repeats), the study budget and the guide marks.
@@ -146,7 +149,7 @@ TEST(CoveragePreviewLoading, GivesUpAtThePendingAnswerAfterTheLimitAndOnUnavaila
     EXPECT_EQ(late.onboarding->asked().size(), 3);
 
     LoaderRun unavailable;
-    unavailable.onboarding->replies = {{QJsonObject{{"status", "unavailable"}}}};
+    unavailable.onboarding->replies = {{OnboardingPlanPreview::Unavailable{}}};
     unavailable.run(600s);
     EXPECT_FALSE(unavailable.result);
     EXPECT_EQ(unavailable.onboarding->asked().size(), 1);

@@ -66,7 +66,7 @@ void DemoAccountRepository::revokeOtherSessions() { demoRefusal(QCoreApplication
 
 AccountTwoFactorStatus DemoAccountRepository::fetchTwoFactorStatus()
 {
-    return AccountTwoFactorStatus{QJsonObject{{"enabled", false}, {"pending", false}, {"recoveryCodesRemaining", 0}}};
+    return AccountTwoFactorStatus{};
 }
 
 AccountTwoFactorEnrollment DemoAccountRepository::startTwoFactorEnrollment() { demoRefusal(QCoreApplication::translate("Account", "Two-factor setup unavailable in demo mode.")); }

@@ -1,6 +1,7 @@
 #include "SorvelData/Repositories/OnboardingRepositories.h"
 
 #include "SorvelData/APIs/FlashcardSetsAPI.h"
+#include "SorvelData/Wire/ReplyRecord.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/DateTime.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
@@ -22,7 +23,7 @@ QList<QByteArray> rangeSet(const QList<OnboardingPageRange>& ranges)
 {
     QList<QByteArray> texts;
     for (const OnboardingPageRange& range : ranges)
-        texts.append(json::toCompactJson(range.json));
+        texts.append(json::toCompactJson(range.toJson()));
     std::sort(texts.begin(), texts.end());
     return texts;
 }

@@ -49,7 +49,7 @@ std::optional<CoveragePreviewLoaded> loadCoveragePreview(const CoveragePreviewRe
             return std::nullopt;
         }
         if (auto ready = preview.ready())
-            return CoveragePreviewLoaded{std::move(*ready), request};
+            return CoveragePreviewLoaded{*ready, request};
         const std::optional<qint64> retryAfterMs = preview.pendingRetryAfterMs();
         if (!retryAfterMs || clock.uptime() >= deadline)
             return std::nullopt;

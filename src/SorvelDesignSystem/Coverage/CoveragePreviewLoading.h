@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Onboarding/OnboardingRecords.h"
+#include "SorvelDomain/Onboarding/OnboardingPlanPreview.h"
 #include "SorvelDomain/Plan/CoveragePreviewRequest.h"
 
 #include <QString>

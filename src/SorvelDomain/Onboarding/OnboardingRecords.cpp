@@ -39,19 +39,4 @@ std::optional<OnboardingAnswers> OnboardingResponse::answers() const
     return value.isObject() ? std::optional(OnboardingAnswers{value.toObject()}) : std::nullopt;
 }
 
-std::optional<OnboardingPlanPreview::Ready> OnboardingPlanPreview::ready() const
-{
-    if (json.value(QStringLiteral("status")) != QJsonValue(QStringLiteral("ready")))
-        return std::nullopt;
-    return Ready{json};
-}
-
-std::optional<qint64> OnboardingPlanPreview::pendingRetryAfterMs() const
-{
-    if (json.value(QStringLiteral("status")) != QJsonValue(QStringLiteral("pending")))
-        return std::nullopt;
-    const QJsonValue delay = json.value(QStringLiteral("retryAfterMs"));
-    return json::wholeNumber(delay);
-}
-
 } // namespace sorvel

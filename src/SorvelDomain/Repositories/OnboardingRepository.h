@@ -1,7 +1,10 @@
 #pragma once
 
+#include "SorvelDomain/Onboarding/OnboardingCurriculum.h"
+#include "SorvelDomain/Onboarding/OnboardingPlanPreview.h"
 #include "SorvelDomain/Onboarding/OnboardingRecords.h"
 #include "SorvelDomain/Onboarding/OnboardingTutor.h"
+#include "SorvelDomain/Onboarding/UploadIdentity.h"
 
 #include <QList>
 #include <QMap>

@@ -12,8 +12,7 @@ using namespace sorvel::testing;
 namespace {
 
 const std::string rangesPath = "/api/flashcard-set/s1/coverage/excluded-page-ranges";
-const QList<OnboardingPageRange> ranges{{QJsonObject{{"fileHash", "f"}, {"start", 1}, {"end", 4}}},
-                                        {QJsonObject{{"fileHash", "f"}, {"start", 9}, {"end", 9}}}};
+const QList<OnboardingPageRange> ranges{{"f", 1, 4}, {"f", 9, 9}};
 const std::string rangesBody = R"({"excludedPageRanges":[{"end":4,"fileHash":"f","start":1},{"end":9,"fileHash":"f","start":9}]})";
 const std::string otherRanges = R"({"excludedPageRanges":[{"end":2,"fileHash":"f","start":2}]})";
 
@@ -66,7 +65,7 @@ TEST(OnboardingDraftRepository, OneDraftPerUserThatNeverFailsToRead)
 TEST_F(LiveOnboardingTest, PlanPreviewSendsOnlyWhatIsGivenAndRetriesAsIdempotent)
 {
     const std::string path = "/api/flashcard-set/s1/coverage/preview";
-    h.api.respond("POST", path, 200, R"({"state":"ready"})");
+    h.api.respond("POST", path, 200, R"({"status":"unavailable"})");
     live.planPreview("s1", "2026-06-01", "Europe/Berlin", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(compactBody(h.last()), R"({"examDate":"2026-06-01","timeZone":"Europe/Berlin"})");
     live.planPreview("s1", "2026-06-01", "UTC", 1.5, 5, QList<OnboardingPageRange>{}, std::optional<QString>());
@@ -76,9 +75,10 @@ TEST_F(LiveOnboardingTest, PlanPreviewSendsOnlyWhatIsGivenAndRetriesAsIdempotent
     EXPECT_EQ(compactBody(h.last()), R"({"examDate":"2026-06-01","reviewStartDate":"2026-05-01","timeZone":"UTC"})");
 
     h.api.clearRequests();
-    h.api.respondInSequence("POST", path, {{502, "{}"}, {200, R"({"state":"pending"})"}});
-    EXPECT_EQ(runAdvancingClock(*h.clock, [&] { return live.planPreview("s1", "d", "UTC", {}, {}, {}, {}); }).json.value("state"),
-              "pending");
+    h.api.respondInSequence("POST", path, {{502, "{}"}, {200, R"({"status":"pending","retryAfterMs":1500})"}});
+    EXPECT_EQ(runAdvancingClock(*h.clock, [&] { return live.planPreview("s1", "d", "UTC", {}, {}, {}, {}); })
+                  .pendingRetryAfterMs(),
+              1500);
     EXPECT_EQ(h.api.requestCount(), 2u);
 }
 
@@ -153,8 +153,8 @@ TEST_F(LiveOnboardingTest, AccountEndpoints)
     live.submitOnboarding({QJsonObject()}, std::nullopt);
     EXPECT_EQ(h.last().target, "/api/account/onboarding");
     EXPECT_EQ(compactBody(h.last()), R"({"answers":{}})");
-    h.reply(200, R"({"input":"x"})");
-    live.confirmCurriculum("A level", "c1");
+    h.reply(200, R"({"id":"c1","displayName":"A level","aliases":[]})");
+    EXPECT_EQ(live.confirmCurriculum("A level", "c1").displayName, "A level");
     EXPECT_EQ(compactBody(h.last()), R"({"curriculumId":"c1","input":"A level"})");
 }
 
