@@ -54,10 +54,10 @@ struct FlashcardReviewerEnvironment {
     std::shared_ptr<Clock> clock = Clock::system();
     std::shared_ptr<RandomSource> random = RandomSource::system();
     // The study day's zone; the device's when absent.
-    std::optional<QTimeZone> timeZone;
+    std::optional<QTimeZone> timeZone{};
     // How long a rating stays undoable; runs on the worker pool and ends early when cancelled.
     // Sleeps 2.2 s on the clock when empty.
-    std::function<void()> waitForUndoWindow;
+    std::function<void()> waitForUndoWindow{};
 };
 
 // The state of one flashcard review on the GUI thread: loading, the queue (due cards, then the

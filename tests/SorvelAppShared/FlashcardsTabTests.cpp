@@ -285,8 +285,9 @@ TEST_F(FlashcardsTabSheetsTest, TheDrawerExitIsFollowedOnceItHasClosed)
             break;
         }
         ASSERT_TRUE(processEventsUntil([&] { return cards->drops == drops + 1; })) << "the cached metas go";
-        if (exit == Exit::closed)
+        if (exit == Exit::closed) {
             EXPECT_TRUE(processEventsUntil([&] { return cards->loads == loads + 1; })) << "and the tab reloads";
+        }
         QTest::qWait(20);
         EXPECT_EQ(cards->loads, loads + (exit == Exit::closed ? 1 : 0));
         EXPECT_EQ(shown(QStringLiteral("flashcards.drawer")), nullptr);
@@ -294,8 +295,9 @@ TEST_F(FlashcardsTabSheetsTest, TheDrawerExitIsFollowedOnceItHasClosed)
         EXPECT_EQ(reviewer != nullptr, exit == Exit::review);
         auto* generation = shown<GenerationFlowView>();
         EXPECT_EQ(generation != nullptr, exit == Exit::generate);
-        if (generation)
+        if (generation) {
             EXPECT_EQ(generation->viewModel()->inputs().preselectedFileHash, QStringLiteral("b"));
+        }
         if (exit == Exit::openPdf) {
             ASSERT_EQ(selected.size(), 1);
             EXPECT_EQ(selected[0].first, SubjectTab::documents);
@@ -381,8 +383,9 @@ TEST_F(FlashcardsTabSheetsTest, TheOcclusionExitsAreFollowedAfterTheFlowHasClose
             ASSERT_EQ(selected.size(), 1);
             EXPECT_EQ(selected[0].first, SubjectTab::quizzes);
             EXPECT_EQ(selected[0].second.has_value(), exit == Exit::quizWithId);
-            if (selected[0].second)
+            if (selected[0].second) {
                 EXPECT_EQ(selected[0].second->quizId, QStringLiteral("q1"));
+            }
         } else {
             EXPECT_TRUE(selected.isEmpty());
         }

@@ -16,28 +16,28 @@ namespace sorvel {
 // "scope" are required, the others written only when present (null reads as absent).
 struct QuizGenerationRequest {
     // "generate" or "import".
-    std::optional<QString> intent;
-    std::optional<QString> requestId;
-    QString setId;
-    GenerationRequestScope scope;
-    std::optional<QString> reasoningTier;
-    std::optional<QString> chosenLanguage;
+    std::optional<QString> intent{};
+    std::optional<QString> requestId{};
+    QString setId{};
+    GenerationRequestScope scope{};
+    std::optional<QString> reasoningTier{};
+    std::optional<QString> chosenLanguage{};
     // The learner's extra instructions.
-    std::optional<QString> promptInjection;
-    std::optional<QString> quizName;
-    std::optional<qint64> questionCount;
-    std::optional<QString> answerMode;
+    std::optional<QString> promptInjection{};
+    std::optional<QString> quizName{};
+    std::optional<qint64> questionCount{};
+    std::optional<QString> answerMode{};
     // Take the questions from the material as written.
-    std::optional<bool> copyVerbatim;
-    std::optional<QString> generationInstruction;
-    std::optional<bool> instructionDriven;
-    std::optional<QString> questionFormat;
-    std::optional<QString> difficulty;
-    std::optional<QString> revealMode;
-    std::optional<bool> grouped;
-    std::optional<qint64> targetGroupSize;
-    std::optional<CognitiveMix> targetCognitiveMix;
-    std::optional<QList<qint64>> pageIndices;
+    std::optional<bool> copyVerbatim{};
+    std::optional<QString> generationInstruction{};
+    std::optional<bool> instructionDriven{};
+    std::optional<QString> questionFormat{};
+    std::optional<QString> difficulty{};
+    std::optional<QString> revealMode{};
+    std::optional<bool> grouped{};
+    std::optional<qint64> targetGroupSize{};
+    std::optional<CognitiveMix> targetCognitiveMix{};
+    std::optional<QList<qint64>> pageIndices{};
 
     static QuizGenerationRequest fromJson(const QJsonValue& value);
     QJsonValue toJson() const;

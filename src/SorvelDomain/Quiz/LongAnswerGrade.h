@@ -54,9 +54,9 @@ struct LongAnswerGrade {
     double score = 0;
     // Always present: a grade read without a usable maximum is out of 1.
     double maxScore = 1.0;
-    std::optional<QString> scoreSource;
-    std::optional<QString> feedback;
-    std::optional<QList<Criterion>> criteria;
+    std::optional<QString> scoreSource{};
+    std::optional<QString> feedback{};
+    std::optional<QList<Criterion>> criteria{};
 
     // The score as a share of the maximum, within 0 and 1; with no positive maximum the score
     // itself, clamped.

@@ -125,23 +125,23 @@ size_t qHash(const QuizAttemptAnswerSource& source, size_t seed = 0);
 // (a bad status reads as graded); only a value that is not an object fails. The times stay the
 // server's text. Hints and time are never negative.
 struct QuizAttemptAnswerRecord {
-    QString questionId;
+    QString questionId{};
     QuizAttemptUserAnswer userAnswer = QuizAttemptUserAnswer::text(QString());
-    std::optional<QString> answerHash;
+    std::optional<QString> answerHash{};
     QuizAttemptAnswerStatus status = QuizAttemptAnswerStatus::graded;
-    std::optional<LongAnswerGrade> grading;
-    QuizAttemptAnswerSource answerSource;
-    std::optional<QString> questionText;
-    std::optional<QString> modelAnswer;
-    std::optional<qint64> scoreCount;
-    std::optional<QuestionRubric> rubric;
-    std::optional<QString> submittedAt;
-    std::optional<QString> gradedAt;
-    std::optional<QString> updatedAt;
-    std::optional<QString> error;
-    std::optional<qint64> hintsUsed;
-    std::optional<QuizAnswerConfidence> confidence;
-    std::optional<qint64> elapsedMs;
+    std::optional<LongAnswerGrade> grading{};
+    QuizAttemptAnswerSource answerSource{};
+    std::optional<QString> questionText{};
+    std::optional<QString> modelAnswer{};
+    std::optional<qint64> scoreCount{};
+    std::optional<QuestionRubric> rubric{};
+    std::optional<QString> submittedAt{};
+    std::optional<QString> gradedAt{};
+    std::optional<QString> updatedAt{};
+    std::optional<QString> error{};
+    std::optional<qint64> hintsUsed{};
+    std::optional<QuizAnswerConfidence> confidence{};
+    std::optional<qint64> elapsedMs{};
 
     // The initialiser: stores every field unchanged, except that negative hints and time become 0.
     static QuizAttemptAnswerRecord make(QuizAttemptAnswerRecord fields);

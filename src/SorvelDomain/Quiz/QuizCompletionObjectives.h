@@ -17,9 +17,9 @@ struct QuizCompletionObjectives {
     enum class Status { pending, settled, unavailable };
 
     struct Assessed {
-        QString loId;
-        QString text;
-        std::optional<QString> moduleLabel;
+        QString loId{};
+        QString text{};
+        std::optional<QString> moduleLabel{};
 
         const QString& id() const { return loId; }
 
@@ -30,13 +30,13 @@ struct QuizCompletionObjectives {
 
     struct Progress {
         struct Objective {
-            QString loId;
+            QString loId{};
             // A fraction, 1 for 100 percent; known only when measured.
-            std::optional<double> mastery;
+            std::optional<double> mastery{};
             bool masteryMeasured = false;
-            std::optional<QString> commandWord;
-            std::optional<qint64> pageStart;
-            std::optional<qint64> pageEnd;
+            std::optional<QString> commandWord{};
+            std::optional<qint64> pageStart{};
+            std::optional<qint64> pageEnd{};
 
             // The mastery when it is measured and present.
             std::optional<double> knownMastery() const;

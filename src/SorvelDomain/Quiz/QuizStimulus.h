@@ -14,12 +14,12 @@ namespace sorvel {
 
 // An image shown with a stimulus or a question.
 struct QuizFigure {
-    QString imageId;
+    QString imageId{};
     // Shown only when it is 64 hexadecimal digits.
-    std::optional<QString> hash;
-    std::optional<QString> alt;
-    std::optional<qint64> width;
-    std::optional<qint64> height;
+    std::optional<QString> hash{};
+    std::optional<QString> alt{};
+    std::optional<qint64> width{};
+    std::optional<qint64> height{};
 
     // The hash as stored when present (even empty), else the image id.
     const QString& id() const { return hash ? *hash : imageId; }
@@ -51,12 +51,12 @@ struct QuizOcclusion {
 
     // Position and size as fractions of the figure's width and height.
     struct Mask {
-        QString id;
+        QString id{};
         double x = 0;
         double y = 0;
         double w = 0;
         double h = 0;
-        QString label;
+        QString label{};
 
         static Mask fromJson(const QJsonValue& value);
         QJsonValue toJson() const;

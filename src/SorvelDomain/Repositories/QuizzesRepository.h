@@ -20,10 +20,10 @@ namespace sorvel {
 
 // Where a quiz import retry stands.
 struct QuizImportRequestStatus {
-    QString status;
-    std::optional<Quiz> quiz;
-    std::optional<QString> error;
-    std::optional<QuizImportFailureReason> reason;
+    QString status{};
+    std::optional<Quiz> quiz{};
+    std::optional<QString> error{};
+    std::optional<QuizImportFailureReason> reason{};
 
     bool operator==(const QuizImportRequestStatus&) const = default;
 };

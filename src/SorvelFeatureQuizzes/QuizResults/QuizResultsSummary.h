@@ -12,8 +12,8 @@ class ThemeColor;
 // What the score card shows of a completion.
 struct QuizResultsScore {
     // Percent, 0 to 100.
-    std::optional<double> score;
-    std::optional<qint64> durationMs;
+    std::optional<double> score{};
+    std::optional<qint64> durationMs{};
     qint64 correct = 0;
     qint64 partial = 0;
     qint64 wrong = 0;

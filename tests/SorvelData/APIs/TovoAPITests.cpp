@@ -143,7 +143,7 @@ TEST_F(TovoApi, RepliesDecodeStrictly)
 {
     h.reply(200, R"({"threads":[)" + jsonText(LoopbackTutorServer::thread("t1")) + "]}");
     EXPECT_EQ(api.listThreads().count, std::nullopt) << "without count";
-    for (const std::string reply : {std::string(R"({"count":1})"),
+    for (const std::string& reply : {std::string(R"({"count":1})"),
                                     R"({"threads":[)" + jsonText(LoopbackTutorServer::thread("t1")) + R"(,{"id":"t2"}]})",
                                     R"({"user":)" + messageJson() + R"(,"assistant":)" + messageJson() + "}"}) {
         SCOPED_TRACE(reply);

@@ -267,8 +267,9 @@ TEST(QuizAttemptSyncEngineTest, ACanonicalOutcomeOfAWaitingWriteStopsTheQuiz)
         EXPECT_EQ(f.calls(), QStringList{"cursor c1"});
         EXPECT_FALSE(imageSent);
         EXPECT_TRUE(f.pendingAnswerIds().contains(QStringLiteral("a0")));
-        if (QLatin1String(c.name) == QLatin1String("answer"))
+        if (QLatin1String(c.name) == QLatin1String("answer")) {
             EXPECT_TRUE(f.pendingAnswerIds().contains(QStringLiteral("a1"))) << "journalled, unsent";
+        }
         EXPECT_TRUE(f.locksFree());
     }
 }
