@@ -1,0 +1,415 @@
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Text.h"
+#include "SorvelDomain/Quiz/QuizGrading.h"
+#include "SorvelDomain/Repositories/QuizProgressRepository.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
+
+#include <numeric>
+
+namespace sorvel {
+
+namespace {
+
+const QString missingOrigin = QStringLiteral("missing");
+
+std::optional<QString> nonBlankTrimmed(const std::optional<QString>& value)
+{
+    if (!value)
+        return std::nullopt;
+    QString trimmed = text::trimmed(*value);
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(trimmed));
+}
+
+} // namespace
+
+QList<QuizQuestion> QuizAttemptViewModel::playableQuestions() const
+{
+    QList<QuizQuestion> playable;
+    if (!state_.quiz || !state_.quiz->questions)
+        return playable;
+    for (const auto& question : *state_.quiz->questions)
+        if (question.answerOrigin() != missingOrigin && !state_.verbatimRepeatIds.contains(question.id()))
+            playable.append(question);
+    return playable;
+}
+
+QSet<QString> QuizAttemptViewModel::computeVerbatimRepeatIds() const
+{
+    const auto& quiz = state_.quiz;
+    if (!quiz || !quiz->settings.copyVerbatim.value_or(false) || inputs_.planTaskId || !quiz->questions)
+        return {};
+    QList<QuizQuestion> answered;
+    for (const auto& question : *quiz->questions)
+        if (question.answerOrigin() != missingOrigin)
+            answered.append(question);
+    return QuizQuestion::verbatimRepeatIds(answered);
+}
+
+std::optional<QString> QuizAttemptViewModel::progressArtifactHash() const
+{
+    if (inputs_.plannedQuizContext)
+        if (auto hash = nonBlankTrimmed(inputs_.plannedQuizContext->artifactSpecHash))
+            return hash;
+    return state_.quiz ? nonBlankTrimmed(state_.quiz->planTaskArtifactSpecHash) : std::nullopt;
+}
+
+std::optional<QuizProgressSnapshot> QuizAttemptViewModel::loadLocalProgress()
+{
+    const auto& progress = inputs_.dependencies.progressRepository;
+    const std::optional<QString> hash = progressArtifactHash();
+    std::optional<QuizProgressSnapshot> snapshot =
+        progress->loadPlanTaskProgress(inputs_.setId, inputs_.quizId, inputs_.planTaskId, hash);
+    const auto& context = inputs_.plannedQuizContext;
+    const std::optional<PlanTaskAttemptAttachment> attachment = context ? context->attachment : std::nullopt;
+    if (!snapshot && attachment) {
+        // Progress saved before the attempt was tied to its plan task moves under the task's scope.
+        std::optional<QuizProgressSnapshot> unscoped =
+            progress->loadPlanTaskProgress(inputs_.setId, inputs_.quizId, std::nullopt, hash);
+        if (!unscoped)
+            unscoped = progress->loadProgress(inputs_.setId, inputs_.quizId);
+        if (unscoped && !unscoped->planTaskId && unscoped->sessionId == attachment->attemptSessionId &&
+            unscoped->attemptResetEpoch.value_or(0) == attachment->attemptResetEpoch &&
+            unscoped->observedProgressResetGeneration == attachment->progressResetGeneration) {
+            unscoped->planTaskId = inputs_.planTaskId;
+            unscoped->artifactSpecHash = hash;
+            progress->saveProgress(*unscoped);
+            snapshot = std::move(unscoped);
+        }
+    }
+    if (snapshot && attachment &&
+        (snapshot->sessionId != attachment->attemptSessionId || snapshot->attemptResetEpoch != attachment->attemptResetEpoch))
+        return std::nullopt;
+    return snapshot;
+}
+
+QuizAttemptViewModel::ResumePlan QuizAttemptViewModel::beginResume(std::optional<QuizAttemptPrefetch> prefetch)
+{
+    ResumePlan plan{.nowMs = nowMs()};
+    if (orderedQuestions().isEmpty()) {
+        setPhase(QuizAttemptPhase::preparation);
+        state_.startedAtMs = plan.nowMs;
+        plan.settled = true;
+        return plan;
+    }
+    if (prefetch) {
+        plan.local = std::move(prefetch->localSnapshot);
+        plan.read = std::move(prefetch->read);
+        return plan;
+    }
+    plan.local = loadLocalProgress();
+    plan.readNeeded = true;
+    plan.earlier = std::exchange(state_.preloadedAttempt, std::nullopt);
+    const qint64 epoch = plan.local && plan.local->attemptResetEpoch ? *plan.local->attemptResetEpoch
+                                                                     : state_.currentAttemptResetEpoch.value_or(0);
+    plan.authority = QuizAttemptAuthorityContext(epoch, inputs_.sessionProgressResetGeneration);
+    return plan;
+}
+
+void QuizAttemptViewModel::finishResume(const ResumePlan& plan)
+{
+    const qint64 now = plan.nowMs;
+    const auto& progress = inputs_.dependencies.progressRepository;
+    const auto clearSaved = [&] {
+        progress->clearPlanTaskProgress(inputs_.setId, inputs_.quizId, inputs_.planTaskId, progressArtifactHash());
+    };
+    if (const auto recovery = remoteProgressRecovery(now, plan.local, plan.read)) {
+        restoreAttemptState(recovery->snapshot, now);
+        const QuizProgressSnapshot saved = snapshotForSelectedMode(recovery->snapshot);
+        if (recovery->shouldReplayLocalIntent) {
+            progress->saveProgress(saved);
+            if (state_.phase != QuizAttemptPhase::completed)
+                syncCursor(saved);
+        } else if (state_.phase == QuizAttemptPhase::completed) {
+            state_.didPersistCompletion = true;
+            state_.completionPendingSync = inputs_.planTaskId.has_value();
+            state_.completionSeal =
+                recovery->completionSeal ? matchingCompletionSeal(*recovery->completionSeal) : std::nullopt;
+            if (state_.completionPendingSync)
+                progress->saveProgress(saved);
+            else
+                clearSaved();
+        } else {
+            progress->saveProgress(saved);
+        }
+        notify();
+        return;
+    }
+
+    const auto& local = plan.local;
+    if (!local) {
+        startFresh(now);
+        return;
+    }
+    if (local->observedProgressResetGeneration.value_or(0) != inputs_.sessionProgressResetGeneration.value_or(0)) {
+        clearSaved();
+        startFresh(now);
+        return;
+    }
+    const qint64 epoch = state_.currentAttemptResetEpoch.value_or(0);
+    const bool current = local->attemptResetEpoch ? *local->attemptResetEpoch >= epoch : epoch < 1;
+    if (!current) {
+        startFresh(now);
+        return;
+    }
+    restoreAttemptState(*local, now);
+    if (state_.phase != QuizAttemptPhase::completed)
+        syncCursor(snapshotForSelectedMode(*local));
+    notify();
+}
+
+void QuizAttemptViewModel::startFresh(qint64 now)
+{
+    setPhase(QuizAttemptPhase::preparation);
+    state_.startedAtMs = now;
+    const auto& context = inputs_.plannedQuizContext;
+    state_.sessionId = context && context->attachment ? context->attachment->attemptSessionId : QString::number(now);
+    notify();
+}
+
+std::optional<QuizAttemptViewModel::RemoteProgressRecovery>
+QuizAttemptViewModel::remoteProgressRecovery(qint64 now, const std::optional<QuizProgressSnapshot>& local,
+                                             const std::optional<QuizAttemptReadResult>& read)
+{
+    if (!read)
+        return std::nullopt;
+    const auto& attempt = read->attempt;
+    const std::optional<qint64> serverEpoch =
+        read->attemptResetEpoch ? read->attemptResetEpoch : (attempt ? attempt->attemptResetEpoch : std::nullopt);
+    const auto& context = inputs_.plannedQuizContext;
+    if (context && context->attachment) {
+        // An attempt of another plan run is not this task's.
+        const auto& attachment = *context->attachment;
+        if (!attempt || attempt->cursor.sessionId != attachment.attemptSessionId ||
+            serverEpoch != attachment.attemptResetEpoch)
+            return std::nullopt;
+    }
+    if (serverEpoch)
+        state_.currentAttemptResetEpoch = serverEpoch;
+    if (!attempt) {
+        const qint64 latest = read->attemptResetEpoch.value_or(0);
+        if (local && (local->attemptResetEpoch ? *local->attemptResetEpoch < latest : latest >= 1))
+            inputs_.dependencies.progressRepository->clearPlanTaskProgress(inputs_.setId, inputs_.quizId,
+                                                                           inputs_.planTaskId, progressArtifactHash());
+        return std::nullopt;
+    }
+    if (local && localIntentDiffers(*local, *read)) {
+        QuizProgressSnapshot snapshot = *local;
+        if (read->attemptResetEpoch)
+            snapshot.attemptResetEpoch = read->attemptResetEpoch;
+        if (attempt->revision)
+            snapshot.acknowledgedRevision = attempt->revision;
+        return RemoteProgressRecovery{.snapshot = snapshot, .shouldReplayLocalIntent = true};
+    }
+    const auto canonical = canonicalProgressSnapshot(*read, now, local);
+    if (!canonical)
+        return std::nullopt;
+    return RemoteProgressRecovery{.snapshot = canonical->snapshot,
+                                  .shouldReplayLocalIntent = canonical->shouldReplayLocalIntent,
+                                  .completionSeal = attempt->completionSeal};
+}
+
+bool QuizAttemptViewModel::localIntentDiffers(const QuizProgressSnapshot& local, const QuizAttemptReadResult& read) const
+{
+    if (!read.attempt)
+        return false;
+    const auto& attempt = *read.attempt;
+    if (!local.acknowledgedRevision || local.acknowledgedRevision != attempt.revision)
+        return false;
+    const QString session = text::trimmed(local.sessionId);
+    if (session.isEmpty() || !attempt.cursor.sessionId || session != text::trimmed(*attempt.cursor.sessionId))
+        return false;
+    const qint64 serverEpoch = read.attemptResetEpoch.value_or(attempt.attemptResetEpoch.value_or(0));
+    if (local.attemptResetEpoch.value_or(0) != serverEpoch)
+        return false;
+    const std::optional<qint64> generation = attempt.plannerProgressResetGeneration
+                                                 ? attempt.plannerProgressResetGeneration
+                                                 : inputs_.sessionProgressResetGeneration;
+    if (local.observedProgressResetGeneration != generation)
+        return false;
+    return cursorSignature(remoteCursor(local)) != cursorSignature(attempt.cursor);
+}
+
+void QuizAttemptViewModel::restoreAttemptState(const QuizProgressSnapshot& snapshot, qint64 now)
+{
+    state_.startedAtMs = snapshot.startedAt >= 1 ? snapshot.startedAt : now;
+    state_.activeDurationMs = std::max<qint64>(0, snapshot.durationMs.value_or(snapshot.activeDurationMs.value_or(0)));
+    const bool reviewing = snapshot.phase == QStringLiteral("reviewing");
+    state_.activeTimingStartedAtMs = reviewing ? std::optional<qint64>(now) : std::nullopt;
+    state_.activeLastActivityAtMs = state_.activeTimingStartedAtMs;
+    state_.durationMs = snapshot.durationMs;
+    state_.sessionId = snapshot.sessionId.isEmpty() ? QString::number(state_.startedAtMs) : snapshot.sessionId;
+    state_.selectedMode = allowsTestMode() ? snapshot.mode : QuizReviewMode::quiz;
+    state_.shuffleQuestions = snapshot.shuffleQuestions;
+    state_.shuffleAnswers = snapshot.shuffleAnswers;
+    state_.selectedTimerDurationMinutes = snapshot.timerDurationMinutes.value_or(30);
+
+    state_.selectedByQuestionId.clear();
+    for (auto it = snapshot.selectedOptionsByQuestionId.cbegin(); it != snapshot.selectedOptionsByQuestionId.cend(); ++it)
+        state_.selectedByQuestionId.insert(it.key(), QSet<QString>(it.value().cbegin(), it.value().cend()));
+    state_.eliminatedByQuestionId.clear();
+    for (auto it = snapshot.eliminatedOptionsByQuestionId.cbegin(); it != snapshot.eliminatedOptionsByQuestionId.cend();
+         ++it) {
+        QSet<QString> eliminated(it.value().cbegin(), it.value().cend());
+        const QList<QString> selected = snapshot.selectedOptionsByQuestionId.value(it.key());
+        for (const auto& option : selected)
+            eliminated.remove(option);
+        state_.eliminatedByQuestionId.insert(it.key(), eliminated);
+    }
+    state_.longAnswerByQuestionId = snapshot.longAnswerByQuestionId;
+    state_.gradeByQuestionId = snapshot.gradeByQuestionId;
+    state_.confidenceByQuestionId = snapshot.confidenceByQuestionId;
+    state_.elapsedMsByQuestionId = snapshot.elapsedMsByQuestionId;
+    state_.hintsUsedByQuestionId = snapshot.hintsUsedByQuestionId;
+    state_.skippedQuestionIds = QSet<QString>(snapshot.skippedQuestionIds.cbegin(), snapshot.skippedQuestionIds.cend());
+    state_.hintRevealedQuestionIds =
+        QSet<QString>(snapshot.hintRevealedQuestionIds.cbegin(), snapshot.hintRevealedQuestionIds.cend());
+
+    if (snapshot.attemptResetEpoch)
+        state_.currentAttemptResetEpoch = snapshot.attemptResetEpoch;
+    setCurrentAttemptRevision(snapshot.acknowledgedRevision ? snapshot.acknowledgedRevision
+                                                            : state_.currentAttemptRevision);
+    state_.orderedQuestionIds = restoredQuestionOrder(snapshot);
+
+    const std::optional<QuizAttemptPhase> phase = fromRaw<QuizAttemptPhase>(snapshot.phase);
+    if (snapshot.v < 2 || !phase) {
+        // A snapshot of an older format knows only how far the learner got.
+        const QList<QString> order = questionOrderIds();
+        const qint64 reached = std::min<qint64>(order.size() - 1, snapshot.index);
+        setPhase(QuizAttemptPhase::reviewing);
+        setCurrentQuestionId(order.isEmpty() ? std::nullopt : std::optional<QString>(order.at(std::max<qint64>(reached, 0))));
+        state_.answeredIds = reached < 1 ? QList<QString>() : order.mid(0, reached);
+        rebuildQueue();
+        setShowingAnswer(state_.currentQuestionId && state_.gradeByQuestionId.contains(*state_.currentQuestionId));
+        loadDraft();
+        startTimer();
+        persistProgress();
+        notify();
+        return;
+    }
+
+    setPhase(*phase);
+    const auto known = [this](const QList<QString>& ids) {
+        QList<QString> kept;
+        for (const auto& id : ids)
+            if (question(id))
+                kept.append(id);
+        return kept;
+    };
+    state_.queueIds = known(snapshot.queueIds);
+    state_.answeredIds = known(snapshot.answeredIds);
+    setCurrentQuestionId(knownQuestionId(snapshot.currentQuestionId));
+    setShowingAnswer(snapshot.showingAnswer);
+    state_.reviewIndex = snapshot.reviewIndex;
+    if (*phase == QuizAttemptPhase::completed) {
+        const QList<QuizQuestion> questions = orderedQuestions();
+        QHash<QString, LongAnswerGrade> grades;
+        for (auto it = state_.gradeByQuestionId.cbegin(); it != state_.gradeByQuestionId.cend(); ++it)
+            grades.insert(it.key(), it.value());
+        const QList<double> fractions = quizQuestionScoreFractions(questions, grades).fractions;
+        state_.scorePct = fractions.isEmpty()
+                              ? 0.0
+                              : 100.0 * std::accumulate(fractions.cbegin(), fractions.cend(), 0.0) / fractions.size();
+        state_.durationMs = snapshot.durationMs ? snapshot.durationMs : activeDuration(now);
+    }
+    if (!state_.currentQuestionId && *phase == QuizAttemptPhase::reviewing) {
+        const QList<QString> order = questionOrderIds();
+        std::optional<QString> first;
+        for (const auto& id : order)
+            if (!state_.answeredIds.contains(id)) {
+                first = id;
+                break;
+            }
+        if (!first && !order.isEmpty())
+            first = order.first();
+        setCurrentQuestionId(first);
+    }
+    if (*phase == QuizAttemptPhase::reviewingAnswers) {
+        const auto& answered = state_.answeredIds;
+        if (state_.currentQuestionId) {
+            if (!state_.reviewIndex) {
+                const qsizetype position = answered.indexOf(*state_.currentQuestionId);
+                state_.reviewIndex = position < 0 ? std::nullopt : std::optional<qint64>(position);
+            }
+        } else {
+            const bool valid = state_.reviewIndex && *state_.reviewIndex >= 0 && *state_.reviewIndex < answered.size();
+            if (!valid)
+                state_.reviewIndex = 0;
+            setCurrentQuestionId(valid ? std::optional<QString>(answered.at(*state_.reviewIndex))
+                                 : answered.isEmpty() ? std::nullopt
+                                                      : std::optional<QString>(answered.first()));
+        }
+    }
+    if (*phase == QuizAttemptPhase::reviewing && state_.queueIds.isEmpty() && snapshot.queueIds.isEmpty())
+        rebuildQueue();
+    loadDraft();
+    startTimer();
+    notify();
+}
+
+QList<QString> QuizAttemptViewModel::restoredQuestionOrder(const QuizProgressSnapshot& snapshot) const
+{
+    QList<QString> order;
+    QSet<QString> added;
+    const auto append = [&](const QString& raw) {
+        const QString id = text::trimmed(raw);
+        if (!added.contains(id) && question(id)) {
+            added.insert(id);
+            order.append(id);
+        }
+    };
+    for (const auto& id : snapshot.questionOrderIds)
+        append(id);
+    for (const auto& id : snapshot.answeredIds)
+        append(id);
+    if (snapshot.currentQuestionId)
+        append(*snapshot.currentQuestionId);
+    for (const auto& id : snapshot.queueIds)
+        append(id);
+    const QList<QuizQuestion> questions = orderedQuestions();
+    if (!order.isEmpty()) {
+        if (!isImportedQuiz())
+            for (const auto& question : questions)
+                append(question.id());
+        return order;
+    }
+    for (const auto& question : questions)
+        order.append(question.id());
+    if (snapshot.shuffleQuestions)
+        order = QuizAttemptOrder::seededOrder(order, QuizAttemptOrder::questionSeed(state_.sessionId));
+    return order;
+}
+
+std::optional<QString> QuizAttemptViewModel::knownQuestionId(const std::optional<QString>& id) const
+{
+    return id && question(*id) ? id : std::nullopt;
+}
+
+QuizProgressSnapshot QuizAttemptViewModel::snapshotForSelectedMode(const QuizProgressSnapshot& snapshot) const
+{
+    if (snapshot.mode == state_.selectedMode)
+        return snapshot;
+    QuizProgressSnapshot adjusted = snapshot;
+    adjusted.mode = state_.selectedMode;
+    if (state_.selectedMode != QuizReviewMode::test)
+        adjusted.timerDurationMinutes.reset();
+    return adjusted;
+}
+
+void QuizAttemptViewModel::setCurrentAttemptRevision(std::optional<qint64> revision)
+{
+    state_.currentAttemptRevision = revision;
+    cursorQueue_.noteRevision(revision);
+}
+
+std::optional<QuizCompletionSeal> QuizAttemptViewModel::matchingCompletionSeal(const QuizCompletionSeal& seal) const
+{
+    const qint64 epoch = std::max<qint64>(0, state_.currentAttemptResetEpoch.value_or(0));
+    if (seal.attemptSessionId && *seal.attemptSessionId == state_.sessionId && seal.attemptResetEpoch &&
+        *seal.attemptResetEpoch == epoch)
+        return seal;
+    return std::nullopt;
+}
+
+} // namespace sorvel

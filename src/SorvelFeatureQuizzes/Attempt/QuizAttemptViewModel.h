@@ -1,0 +1,315 @@
+#pragma once
+
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelDomain/Plan/PlanTaskAttemptAttachment.h"
+#include "SorvelDomain/Plan/PlannedQuizContext.h"
+#include "SorvelDomain/Plan/PlannerCompletionReceipt.h"
+#include "SorvelDomain/Progress/StudyActivityEvent.h"
+#include "SorvelDomain/Quiz/Quiz.h"
+#include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSyncQueue.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptTypes.h"
+#include "SorvelFeatureQuizzes/QuizResults/QuizCompletionTab.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sorvel {
+
+class Clock;
+class RandomSource;
+
+struct QuizAttemptInputs {
+    QuizFeatureDependencies dependencies{};
+    QString setId{};
+    QString quizId{};
+    // Absent where the screen is used without the plan.
+    std::optional<PlanFeatureDependencies> planDependencies{};
+    // The plan task that launched the quiz; trimmed, blank is absent.
+    std::optional<QString> planTaskId{};
+    // The plan's proof of which quiz the task must show.
+    std::optional<PlannedQuizContext> plannedQuizContext{};
+    // Replaced by the planned context's own generation when it has one.
+    std::optional<qint64> sessionProgressResetGeneration{};
+    bool autoStartOnLoad = false;
+    // A quiz the opener already had; kept only when its id is the quiz's, and with it the attempt read.
+    std::optional<Quiz> preloadedQuiz{};
+    std::optional<QuizAttemptReadResult> preloadedAttempt{};
+    // When the learner asked to open the quiz; without it no launch milestone is logged.
+    std::optional<QDateTime> launchStartedAt{};
+    std::shared_ptr<Clock> clock{};
+    std::shared_ptr<RandomSource> random{};
+};
+
+// The state of one attempt, as the attempt screen shows it. Plain members of the view model, read
+// through QuizAttemptViewModel::state(); every change is followed by changed().
+struct QuizAttemptState {
+    QuizAttemptPhase phase = QuizAttemptPhase::loading;
+    bool isLoading = false;
+    std::optional<QString> errorMessage{};
+    std::optional<QString> importRetryRequestId{};
+    bool importRetryPosting = false;
+    std::optional<QString> importRetryError{};
+    bool isGeneratingSuggestedAnswer = false;
+    std::optional<Quiz> quiz{};
+    // Questions that repeat another word for word; left out of the attempt.
+    QSet<QString> verbatimRepeatIds{};
+    qint64 autoStartSecondsRemaining = 3;
+    QuizReviewMode selectedMode = QuizReviewMode::quiz;
+    qint64 importPracticeCount = 20;
+    bool shuffleQuestions = false;
+    bool shuffleAnswers = true;
+    qint64 selectedTimerDurationMinutes = 30;
+    std::optional<QString> currentQuestionId{};
+    QList<QString> queueIds{};
+    QList<QString> answeredIds{};
+    bool showingAnswer = false;
+    std::optional<qint64> reviewIndex{};
+    std::optional<qint64> timerRemainingSeconds{};
+    std::optional<double> scorePct{};
+    std::optional<qint64> durationMs{};
+    std::optional<QString> planCompletionError{};
+    bool completionPendingSync = false;
+    std::optional<QuizCompletionSeal> completionSeal{};
+    QuizCompletionObjectivesState completionObjectivesState{};
+    bool didPersistCompletion = false;
+    bool isRecordingCompletion = false;
+    QSet<QString> isGradingQuestionIds{};
+    QMap<QString, QString> gradingErrorByQuestionId{};
+    QMap<QString, QUrl> figureURLByHash{};
+    QSet<QString> failedFigureHashes{};
+    QSet<QString> loadingFigureHashes{};
+    QSet<QString> imageAnswerQuestionIds{};
+    bool isRestarting = false;
+    std::optional<qint64> restartsRemaining{};
+    QuizCompletionTab completionTab = QuizCompletionTab::summary;
+    // The current question's draft.
+    QSet<QString> selectedOptions{};
+    QString longAnswerText{};
+    // Milliseconds since 1970.
+    qint64 startedAtMs = 0;
+    qint64 activeDurationMs = 0;
+    std::optional<qint64> activeTimingStartedAtMs{};
+    std::optional<qint64> activeLastActivityAtMs{};
+    // Seeds the shuffles and names the cursor's client session.
+    QString sessionId{};
+    // The attempt's question order, fixed at the start.
+    QList<QString> orderedQuestionIds{};
+    bool didRecordOpen = false;
+    bool didCompletePlanTask = false;
+    std::optional<qint64> currentAttemptRevision{};
+    std::optional<qint64> currentAttemptResetEpoch{};
+    std::optional<PlanTaskAttemptAttachment> planAttemptAttachment{};
+    std::optional<PlannerCompletionReceipt> confirmedCompletionReceipt{};
+    QMap<QString, QSet<QString>> selectedByQuestionId{};
+    QMap<QString, QSet<QString>> eliminatedByQuestionId{};
+    QMap<QString, QString> longAnswerByQuestionId{};
+    QMap<QString, LongAnswerGrade> gradeByQuestionId{};
+    QSet<QString> skippedQuestionIds{};
+    QSet<QString> hintRevealedQuestionIds{};
+    QMap<QString, QuizAnswerConfidence> confidenceByQuestionId{};
+    QMap<QString, qint64> elapsedMsByQuestionId{};
+    QMap<QString, qint64> hintsUsedByQuestionId{};
+    std::optional<QString> questionTimingQuestionId{};
+    qint64 questionTimingAccumulatedMs = 0;
+    std::optional<qint64> questionTimingStartedAtMs{};
+    std::optional<Quiz> preloadedQuiz{};
+    std::optional<QuizAttemptReadResult> preloadedAttempt{};
+    QSet<QString> loggedLaunchMilestones{};
+};
+
+// The logic behind the quiz attempt screen: it loads a quiz (the server's attempt read beside it),
+// refuses one that cannot be taken reliably, resumes this device's progress, and starts attempts in
+// a seeded question order. A QObject on the GUI thread; blocking calls run on the worker pool and
+// every wait sleeps on the injected clock. Split by concern: construction, hooks and readings here
+// (QuizAttemptViewModel.cpp), QuizAttemptLoading.cpp, QuizAttemptStart.cpp,
+// QuizAttemptIntegrity.cpp, QuizAttemptRestore.cpp, QuizAttemptLogFields.cpp, and the parts that
+// answering, the clocks and the cursor sync fill in (QuizAttemptProgress.cpp).
+class QuizAttemptViewModel : public QObject {
+    Q_OBJECT
+public:
+    using Fields = QMap<QString, QString>;
+    static constexpr qint64 autoStartDurationSeconds = 3;
+
+    explicit QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* parent = nullptr);
+    ~QuizAttemptViewModel() override;
+
+    const QuizAttemptState& state() const { return state_; }
+    const QString& setId() const { return inputs_.setId; }
+    const QString& quizId() const { return inputs_.quizId; }
+    const std::optional<QString>& planTaskId() const { return inputs_.planTaskId; }
+    const std::optional<PlannedQuizContext>& plannedQuizContext() const { return inputs_.plannedQuizContext; }
+    const std::optional<qint64>& sessionProgressResetGeneration() const { return inputs_.sessionProgressResetGeneration; }
+    const QuizAttemptCursorSyncQueue& remoteCursorSyncQueue() const { return cursorQueue_; }
+
+    // The start options of the preparation screen.
+    void setSelectedMode(QuizReviewMode mode);
+    void setShuffleQuestions(bool shuffle);
+    void setShuffleAnswers(bool shuffle);
+    void setSelectedTimerDurationMinutes(qint64 minutes);
+    void setImportPracticeCount(qint64 count);
+    // The current question's draft; a different value touches activity, stores the draft and saves.
+    void setSelectedOptions(const QSet<QString>& options);
+    void setLongAnswerText(const QString& text);
+
+    // Derived values the screen enables its controls with.
+    qint64 displayQuestionNumber() const;
+    bool canGoBack() const;
+    bool canSubmitAnswer() const;
+    bool hasNextQuestion() const;
+    bool canSkipQuestion() const;
+    // Logs `event` once per view model, with the milliseconds since the launch started.
+    void logLaunchMilestone(const QString& event);
+
+    // Loading: reads the quiz (the attempt read beside it), waits for questions still arriving,
+    // refuses a quiz that cannot be taken, resumes, decides the auto-start and records the open.
+    // Never fails: a failure ends in the error phase. `done` runs on the GUI thread when it ends.
+    void load(std::function<void()> done = {});
+    void cancelAutoStart();
+    // The questions of the attempt, in the quiz's order.
+    QList<QuizQuestion> orderedQuestions() const;
+    bool isAwaitingQuestions() const;
+
+    // Starting.
+    void start();
+    void decideAutoStart(bool openDirectlyBecausePreviouslyOpened);
+    bool keepsAnswerOrder() const;
+    bool allowsTestMode() const;
+
+    // Integrity checks: false with errorMessage set and the reason logged.
+    bool validateQuestionIds();
+    bool validatePlannedQuiz();
+    qint64 targetQuestionCount() const;
+    QList<QString> requiredQuestionIds() const;
+    void clearQuestionRun();
+
+    // Imported quizzes.
+    bool isImportedQuiz() const;
+    std::optional<QString> importRequestId() const;
+    QList<QuizQuestion> questionsWithoutSourceAnswer() const;
+    QString recoveryHint() const;
+
+    // The question order.
+    std::optional<QuizQuestion> question(const QString& id) const;
+    QList<QString> questionOrderIds() const;
+    std::optional<qint64> currentOrderIndex() const;
+    std::optional<QString> resolveNextQuestion() const;
+    void rebuildQueue();
+
+    // Restoring.
+    QList<QuizQuestion> playableQuestions() const;
+    QSet<QString> computeVerbatimRepeatIds() const;
+    std::optional<QString> progressArtifactHash() const;
+    std::optional<QuizProgressSnapshot> loadLocalProgress();
+    void restoreAttemptState(const QuizProgressSnapshot& snapshot, qint64 nowMs);
+    QList<QString> restoredQuestionOrder(const QuizProgressSnapshot& snapshot) const;
+    std::optional<QString> knownQuestionId(const std::optional<QString>& id) const;
+    QuizProgressSnapshot snapshotForSelectedMode(const QuizProgressSnapshot& snapshot) const;
+    void setCurrentAttemptRevision(std::optional<qint64> revision);
+    std::optional<QuizCompletionSeal> matchingCompletionSeal(const QuizCompletionSeal& seal) const;
+    bool localIntentDiffers(const QuizProgressSnapshot& local, const QuizAttemptReadResult& read) const;
+
+    // Log fields of every attempt event.
+    Fields logMetadata(const Fields& extra = {}) const;
+    Fields progressLogMetadata(const Fields& extra = {}) const;
+    Fields plannedQuizLogMetadata() const;
+    static Fields loadedQuizLogMetadata(const Quiz& quiz);
+    static QString idListLogText(const QList<QString>& ids, qsizetype count);
+    static QString idListLogText(const QSet<QString>& ids, qsizetype count);
+
+    // Answering, the clocks and the cursor sync. The draft, save, clock and timer steps are no-ops
+    // until answering is built; canonicalProgressSnapshot gives nothing and syncCursor,
+    // recordCompletion write nothing until the cursor sync is.
+    void loadDraft();
+    void storeDraft();
+    void persistProgress();
+    void switchQuestionTiming(const std::optional<QString>& questionId, qint64 nowMs);
+    void startQuestionTimingIfNeeded(qint64 nowMs);
+    void touchActivity(qint64 nowMs);
+    void startTimer();
+    std::optional<qint64> activeDuration(qint64 nowMs) const;
+    void syncCursor(const QuizProgressSnapshot& snapshot);
+    void recordCompletion();
+    struct CanonicalProgress {
+        QuizProgressSnapshot snapshot{};
+        bool shouldReplayLocalIntent = false;
+    };
+    std::optional<CanonicalProgress> canonicalProgressSnapshot(const QuizAttemptReadResult& read, qint64 nowMs,
+                                                               const std::optional<QuizProgressSnapshot>& local) const;
+    QuizAttemptCursor remoteCursor(const QuizProgressSnapshot& snapshot) const;
+    static QString cursorSignature(const QuizAttemptCursor& cursor);
+
+signals:
+    void changed();
+
+private:
+    // What the attempt read beside the quiz read needs, taken on the GUI thread.
+    struct PrefetchOperation {
+        std::shared_ptr<QuizzesRepository> repository{};
+        QString setId{};
+        QString quizId{};
+        QuizAttemptAuthorityContext authority{};
+        std::optional<QuizProgressSnapshot> localSnapshot{};
+    };
+    // The resume's inputs: the saved progress and the server's read, or the read still to make.
+    struct ResumePlan {
+        bool settled = false;
+        qint64 nowMs = 0;
+        std::optional<QuizProgressSnapshot> local{};
+        std::optional<QuizAttemptReadResult> read{};
+        bool readNeeded = false;
+        QuizAttemptAuthorityContext authority{};
+        std::optional<QuizAttemptReadResult> earlier{};
+    };
+    struct RemoteProgressRecovery {
+        QuizProgressSnapshot snapshot{};
+        bool shouldReplayLocalIntent = false;
+        std::optional<QuizCompletionSeal> completionSeal{};
+    };
+    enum class LoadGate { stop, resumeAlone, resumeWithPrefetch };
+
+    qint64 nowMs() const;
+    void setPhase(QuizAttemptPhase phase);
+    void setCurrentQuestionId(const std::optional<QString>& id);
+    void setShowingAnswer(bool showing);
+    void notify() { emit changed(); }
+
+    // Loading, on the GUI thread between the flow's blocking calls.
+    std::optional<PrefetchOperation> makeAttemptPrefetch();
+    static QuizAttemptPrefetch prefetchAttempt(const PrefetchOperation& operation);
+    void takeQuiz(const Quiz& quiz);
+    void failLoad(const std::exception_ptr& error);
+    LoadGate checkLoadedQuiz();
+    std::optional<StudyActivityEvent> finishLoadedAttempt(bool hasOpenedBefore);
+    void endLoad();
+
+    // Resuming: what to read, then the decision once read.
+    ResumePlan beginResume(std::optional<QuizAttemptPrefetch> prefetch);
+    void finishResume(const ResumePlan& plan);
+    std::optional<RemoteProgressRecovery> remoteProgressRecovery(qint64 nowMs,
+                                                                 const std::optional<QuizProgressSnapshot>& local,
+                                                                 const std::optional<QuizAttemptReadResult>& read);
+    void startFresh(qint64 nowMs);
+    bool rejectPlannedQuiz(const QString& reason, const QString& message, const Fields& extra = {});
+
+    QuizAttemptInputs inputs_;
+    QuizAttemptState state_;
+    QuizAttemptCursorSyncQueue cursorQueue_;
+    TaskHandle autoStartTask_;
+    TaskHandle timerTask_;
+    TaskHandle photoAnswerRefreshTask_;
+    TaskHandle restartTask_;
+    // Not cancelled at teardown: a credit post that started runs to its end.
+    TaskHandle adHocCreditTask_;
+    QHash<QString, TaskHandle> gradingTasks_;
+    TaskBag tasks_; // last member: cancelled first when the model goes
+};
+
+} // namespace sorvel

@@ -1,0 +1,160 @@
+#pragma once
+
+// The attempt's ports for tests: a quizzes repository whose quiz and attempt reads a test scripts
+// and holds back, the device's progress in memory, the study activity it records, and the feature
+// log's entries.
+
+#include "QuizzesFakes.h"
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Repositories/QuizProgressRepository.h"
+#include "SorvelDomain/Repositories/StudyActivityRepository.h"
+
+#include <QStringList>
+#include <mutex>
+
+namespace sorvel::testing {
+
+class AttemptQuizzesRepository : public QuizzesRepositoryMock {
+public:
+    Quiz readQuiz(const QString&, const QString&) override
+    {
+        quizReads.fetch_add(1);
+        return next(quizzes).take();
+    }
+    QuizAttemptReadResult readQuizAttempt(const QString&, const QString&, const QuizAttemptAuthorityContext& authority,
+                                          const std::optional<QuizAttemptReadResult>& preloaded) override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            authorities.append(authority);
+            earlierReads.append(preloaded.has_value());
+        }
+        attemptReads.fetch_add(1);
+        if (preloaded)
+            return *preloaded;
+        return next(attempts).take();
+    }
+
+    QMutex mutex;
+    std::atomic<int> quizReads{0};
+    std::atomic<int> attemptReads{0};
+    QList<HeldReply<Quiz>> quizzes;
+    QList<HeldReply<QuizAttemptReadResult>> attempts;
+    QList<QuizAttemptAuthorityContext> authorities;
+    QList<bool> earlierReads;
+
+private:
+    template <class T>
+    HeldReply<T> next(QList<HeldReply<T>>& queue)
+    {
+        QMutexLocker lock(&mutex);
+        if (queue.isEmpty())
+            throw std::runtime_error("no reply scripted");
+        return queue.size() > 1 ? queue.takeFirst() : queue.first();
+    }
+};
+
+// Snapshots by set, quiz, plan task and artifact hash, as the device's store keys them.
+class MemoryQuizProgress : public QuizProgressRepository {
+public:
+    static QString key(const QString& setId, const QString& quizId, const std::optional<QString>& task,
+                       const std::optional<QString>& hash)
+    {
+        return QStringList{setId, quizId, task.value_or(QStringLiteral("-")), hash.value_or(QStringLiteral("-"))}
+            .join(QLatin1Char('|'));
+    }
+    std::optional<QuizProgressSnapshot> loadProgress(const QString& setId, const QString& quizId) const override
+    {
+        return loadPlanTaskProgress(setId, quizId, std::nullopt, std::nullopt);
+    }
+    std::optional<QuizProgressSnapshot> loadPlanTaskProgress(const QString& setId, const QString& quizId,
+                                                             const std::optional<QString>& task,
+                                                             const std::optional<QString>& hash) const override
+    {
+        const auto found = snapshots.constFind(key(setId, quizId, task, hash));
+        return found == snapshots.cend() ? std::nullopt : std::optional<QuizProgressSnapshot>(*found);
+    }
+    void saveProgress(const QuizProgressSnapshot& snapshot) const override
+    {
+        saves.append(snapshot);
+        snapshots.insert(key(snapshot.setId, snapshot.quizId, snapshot.planTaskId, snapshot.artifactSpecHash), snapshot);
+    }
+    void clearProgress(const QString& setId, const QString& quizId) const override
+    {
+        clearPlanTaskProgress(setId, quizId, std::nullopt, std::nullopt);
+    }
+    void clearPlanTaskProgress(const QString& setId, const QString& quizId, const std::optional<QString>& task,
+                               const std::optional<QString>& hash) const override
+    {
+        clears.append(key(setId, quizId, task, hash));
+        snapshots.remove(key(setId, quizId, task, hash));
+    }
+    bool hasOpenedQuiz(const QString& setId, const QString& quizId) const override
+    {
+        return opened.contains(setId + QLatin1Char('|') + quizId);
+    }
+    void markQuizOpened(const QString& setId, const QString& quizId) const override
+    {
+        opened.insert(setId + QLatin1Char('|') + quizId);
+    }
+
+    mutable QHash<QString, QuizProgressSnapshot> snapshots;
+    mutable QList<QuizProgressSnapshot> saves;
+    mutable QStringList clears;
+    mutable QSet<QString> opened;
+};
+
+class RecordingStudyActivity : public StudyActivityRepository {
+public:
+    void recordEvent(const StudyActivityEvent& event) override
+    {
+        std::lock_guard lock(mutex);
+        events.append(event);
+    }
+    QList<StudyActivityEvent> loadRecentEvents(qint64) override { return {}; }
+    QList<StudyActivityEvent> recorded()
+    {
+        std::lock_guard lock(mutex);
+        return events;
+    }
+
+private:
+    std::mutex mutex;
+    QList<StudyActivityEvent> events;
+};
+
+// The feature log's entries while it lives ("LEVEL event k=v ...").
+class FeatureLogEntries {
+public:
+    FeatureLogEntries()
+    {
+        FeatureLog::setSink([this](const QString& level, const QString&, const QString& message) {
+            std::lock_guard lock(mutex_);
+            lines_.append(level + QLatin1Char(' ') + message);
+        });
+    }
+    ~FeatureLogEntries()
+    {
+        FeatureLog::flush();
+        FeatureLog::setSink({});
+    }
+    // The entries of `event`, in order.
+    QStringList of(const QString& event)
+    {
+        FeatureLog::flush();
+        std::lock_guard lock(mutex_);
+        QStringList found;
+        for (const auto& line : lines_) {
+            const QString name = line.section(QLatin1Char(' '), 1, 1);
+            if (name == event)
+                found.append(line);
+        }
+        return found;
+    }
+
+private:
+    std::mutex mutex_;
+    QStringList lines_;
+};
+
+} // namespace sorvel::testing
