@@ -237,8 +237,7 @@ TEST_F(QuizAttemptModel, TheFirstLoadReadsTheAttemptBesideTheQuizAndARetryDoesNo
     EXPECT_EQ(repository->attemptReads.load(), 1); // the prefetch was taken
     EXPECT_EQ(model->state().phase, Phase::preparation);
     EXPECT_FALSE(model->state().isLoading);
-    EXPECT_EQ(log.of(QStringLiteral("quiz.attempt.load.start")).first().contains(QStringLiteral("hasOpenedBefore=false")),
-              true);
+    EXPECT_TRUE(log.of(QStringLiteral("quiz.attempt.load.start")).first().contains(QStringLiteral("hasOpenedBefore=false")));
 
     load(); // a retry: the quiz is known, so the attempt is read when resuming
     EXPECT_EQ(repository->quizReads.load(), 2);
@@ -286,6 +285,23 @@ TEST_F(QuizAttemptModel, ARefusedLoadEndsOnlyOnceItsAttemptReadHasEnded)
     ASSERT_TRUE(processEventsUntil([&done] { return done; }));
     EXPECT_FALSE(model->state().isLoading);
     EXPECT_FALSE(progress->hasOpenedQuiz(setId, quizId)); // refused before it was opened
+}
+
+TEST_F(QuizAttemptModel, AModelGoneDuringItsLoadStopsIt)
+{
+    std::promise<void> release;
+    repository->quizzes = {{.outcome = quizOf(numbered(2)), .gate = release.get_future().share()}};
+    repository->attempts = {{noServerAttempt()}};
+    make();
+    bool done = false;
+    model->load([&done] { done = true; });
+    ASSERT_TRUE(processEventsUntil([this] { return repository->attemptReads.load() == 1; }));
+    model.reset();
+    release.set_value();
+    processEventsUntil([] { return false; }, 200ms);
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(progress->hasOpenedQuiz(setId, quizId));
+    EXPECT_TRUE(activity->recorded().isEmpty());
 }
 
 TEST_F(QuizAttemptModel, QuestionsStillArrivingAreAwaitedThenRefusedWithTheirSentence)

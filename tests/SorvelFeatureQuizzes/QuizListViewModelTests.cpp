@@ -107,7 +107,7 @@ TEST_F(QuizListModel, StatusPassActsOnEachRunningImportInTurn)
     run([&](auto done) { list.refreshImportStatus(done); });
 
     // Records that already failed are not asked about; a ready import reloads the list.
-    EXPECT_EQ(repository->statusCalls, (QList<QString>{"ready", "failed", "bare", "gone", "down", "running"}));
+    EXPECT_EQ(repository->statusCallsSoFar(), (QList<QString>{"ready", "failed", "bare", "gone", "down", "running"}));
     EXPECT_EQ(repository->listCalls.load(), 1);
     EXPECT_EQ(list.quizzes().size(), 1);
     EXPECT_EQ(storedIds(), (QStringList{"failed!", "bare!", "down", "running", "old!"}));

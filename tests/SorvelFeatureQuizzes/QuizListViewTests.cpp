@@ -96,20 +96,20 @@ TEST_F(QuizListScreen, PollsRunningImportsEveryTwoSecondsOnTheClock)
     store.setRecords({record("running", true), record("generating", false), record("failed", true, QStringLiteral("x"))});
     repository->statuses[QStringLiteral("running")] = {QuizImportRequestStatus{.status = QStringLiteral("pending")}};
     show({});
-    ASSERT_TRUE(processEventsUntil([this] { return repository->statusCalls.size() == 1; }));
+    ASSERT_TRUE(processEventsUntil([this] { return repository->statusCallsSoFar().size() == 1; }));
     // A generation without a request reloads the list each cycle, then the poll sleeps.
     ASSERT_TRUE(processEventsUntil([this] { return clock->sleeperCount() == 1; }));
     const int loads = repository->listCalls.load();
     EXPECT_EQ(loads, 2);
     clock->advance(std::chrono::seconds(2));
-    ASSERT_TRUE(processEventsUntil([this] { return repository->statusCalls.size() == 2; }));
-    EXPECT_EQ(repository->statusCalls, (QList<QString>{"running", "running"}));
+    ASSERT_TRUE(processEventsUntil([this] { return repository->statusCallsSoFar().size() == 2; }));
+    EXPECT_EQ(repository->statusCallsSoFar(), (QList<QString>{"running", "running"}));
 
     // Once nothing is pending without an error, polling stops.
     ASSERT_TRUE(processEventsUntil([this] { return clock->sleeperCount() == 1; }));
     store.setRecords({record("failed", true, QStringLiteral("x"))});
     clock->advance(std::chrono::seconds(10));
     processEventsUntil([] { return false; }, std::chrono::milliseconds(100));
-    EXPECT_EQ(repository->statusCalls.size(), 2);
+    EXPECT_EQ(repository->statusCallsSoFar().size(), 2);
     EXPECT_EQ(clock->sleeperCount(), 0);
 }

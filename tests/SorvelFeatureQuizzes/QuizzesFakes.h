@@ -78,6 +78,13 @@ public:
         return url;
     }
 
+    // The status reads so far, read under the lock the reads are recorded under.
+    QList<QString> statusCallsSoFar()
+    {
+        QMutexLocker lock(&mutex);
+        return statusCalls;
+    }
+
     QMutex mutex;
     std::atomic<int> listCalls{0};
     std::atomic<int> completionCalls{0};

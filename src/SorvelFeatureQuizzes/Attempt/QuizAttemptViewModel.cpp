@@ -12,6 +12,7 @@ namespace sorvel {
 QuizAttemptViewModel::QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* parent)
     : QObject(parent), inputs_(std::move(inputs))
 {
+    Q_ASSERT(inputs_.clock && inputs_.random);
     if (inputs_.preloadedQuiz && inputs_.preloadedQuiz->id == inputs_.quizId) {
         state_.preloadedQuiz = std::move(inputs_.preloadedQuiz);
         state_.preloadedAttempt = std::move(inputs_.preloadedAttempt);
@@ -31,8 +32,7 @@ QuizAttemptViewModel::QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* pa
         state_.currentAttemptResetEpoch = attachment->attemptResetEpoch;
         state_.sessionId = attachment->attemptSessionId;
     }
-    if (inputs_.random)
-        state_.completionObjectivesState.run = randomUuidText(*inputs_.random);
+    state_.completionObjectivesState.run = randomUuidText(*inputs_.random);
 }
 
 QuizAttemptViewModel::~QuizAttemptViewModel()
