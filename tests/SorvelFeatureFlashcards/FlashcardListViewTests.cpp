@@ -269,3 +269,26 @@ TEST(FlashcardListView, ATutorChangeToThisSubjectsCardsReloadsOnce)
     std::lock_guard lock(screen.repository->mutex);
     EXPECT_EQ(screen.repository->drops, 1) << "a refresh drops the cached metas first";
 }
+
+TEST(FlashcardListView, ASearchKeepsTheRowsThatStayAndAChangeOfLookRebuildsThem)
+{
+    Screen screen({card("a1"), card("a2"), card("b1", true)});
+    QPointer<QWidget> kept = screen.view->rows()->rowWidget("a1");
+    QPointer<QWidget> dropped = screen.view->rows()->rowWidget("b1");
+    ASSERT_TRUE(kept && dropped);
+
+    const QDateTime later = now.addSecs(3600);
+    screen.clock->setNow(later);
+    auto* search = screen.view->findChild<QLineEdit*>("flashcards.list.search");
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, "Question a");
+    ASSERT_TRUE(processEventsUntil([&] { return screen.view->rows()->keys() == QList<QString>{"a1", "a2"}; }));
+    screen.view->updateNow();
+    EXPECT_EQ(screen.view->rows()->rowWidget("a1"), kept.data()) << "typing does not rebuild a row that stays";
+    EXPECT_FALSE(dropped) << "a row that leaves goes";
+    EXPECT_EQ(qobject_cast<FlashcardBrowseRow*>(kept.data())->inputs().now, later) << "its bury choices count from now";
+
+    screen.click("flashcards.browse.select");
+    EXPECT_NE(screen.view->rows()->rowWidget("a1"), kept.data()) << "selecting draws a mark on every row";
+    EXPECT_FALSE(kept);
+}

@@ -17,6 +17,13 @@ using Status = QuizCompletionObjectives::Status;
 
 namespace {
 
+QuizQuestion::LongAnswer longAnswer(const QString& id)
+{
+    QuizQuestion::LongAnswer question;
+    question.id = id;
+    return question;
+}
+
 const QuizCompletionReference reference{QStringLiteral("set-1"), QStringLiteral("event-1")};
 
 QuizCompletionResults completion(const QString& name)
@@ -130,12 +137,13 @@ TEST_F(QuizResultsRules, ScoreCardValues)
     QuizCompletionResults results = completion(QStringLiteral("q"));
     EXPECT_EQ(QuizResultsScore::of(results), (QuizResultsScore{.score = 0.0}));
 
-    QuizQuestion::MCQSingle right{.id = QStringLiteral("a"), .options = {"x", "y"}, .correctAnswer = QStringLiteral("x")};
+    QuizQuestion::MCQSingle right;
+    right.id = QStringLiteral("a");
+    right.options = {"x", "y"};
+    right.correctAnswer = QStringLiteral("x");
     QuizQuestion::MCQSingle wrong = right;
     wrong.id = QStringLiteral("b");
-    QuizQuestion::LongAnswer partial{.id = QStringLiteral("c")};
-    QuizQuestion::LongAnswer skipped{.id = QStringLiteral("d")};
-    results.quiz.questions = QList<QuizQuestion>{right, wrong, partial, skipped};
+    results.quiz.questions = QList<QuizQuestion>{right, wrong, longAnswer("c"), longAnswer("d")};
     QuizAttemptAnswerRecord graded;
     graded.questionId = QStringLiteral("c");
     graded.grading = LongAnswerGrade{.score = 5, .maxScore = 10};
@@ -220,8 +228,7 @@ TEST_F(QuizResultsRules, ObjectiveRowsAndMasteryChanges)
 TEST_F(QuizResultsRules, AnswersOrderPointsAndOutlines)
 {
     QuizCompletionResults results = completion(QStringLiteral("q"));
-    results.quiz.questions = QList<QuizQuestion>{QuizQuestion::LongAnswer{.id = "A"}, QuizQuestion::LongAnswer{.id = "B"},
-                                                 QuizQuestion::LongAnswer{.id = "C"}};
+    results.quiz.questions = QList<QuizQuestion>{longAnswer("A"), longAnswer("B"), longAnswer("C")};
     results.attempt.cursor.questionOrderIds = QList<QString>{"C", "X", "A"};
     QStringList order;
     for (const QuizQuestion& q : QuizResultsAnswers::orderedQuestions(results))

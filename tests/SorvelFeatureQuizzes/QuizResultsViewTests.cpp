@@ -38,14 +38,18 @@ QuizCompletionResults completion(const QString& photoUrl)
     results.completedAt = QStringLiteral("2026-09-10T12:00:00.250Z");
     results.quiz.id = QStringLiteral("quiz");
     results.quiz.name = QStringLiteral("Cell biology");
-    QuizQuestion::MCQSingle choice{.id = QStringLiteral("q1"), .question = QStringLiteral("Which organelle makes ATP?"),
-                                   .options = {"Mitochondrion", "Ribosome", "Nucleus"},
-                                   .correctAnswer = QStringLiteral("Mitochondrion")};
+    QuizQuestion::MCQSingle choice;
+    choice.id = QStringLiteral("q1");
+    choice.question = QStringLiteral("Which organelle makes ATP?");
+    choice.options = {"Mitochondrion", "Ribosome", "Nucleus"};
+    choice.correctAnswer = QStringLiteral("Mitochondrion");
     choice.optionReasons = QList<QuizOptionReason>{{"Mitochondrion", "It runs respiration."},
                                                    {"Ribosome", "It builds proteins."},
                                                    {"Nucleus", "   "}};
     choice.figures = QList<QuizFigure>{{.imageId = "i1", .hash = figureHash.toUpper()}, {.imageId = "i2", .hash = figureHash}};
-    QuizQuestion::LongAnswer essay{.id = QStringLiteral("q2"), .question = QStringLiteral("Explain osmosis.")};
+    QuizQuestion::LongAnswer essay;
+    essay.id = QStringLiteral("q2");
+    essay.question = QStringLiteral("Explain osmosis.");
     essay.modelAnswer = QStringLiteral("Water moves across a membrane.");
     results.quiz.questions = QList<QuizQuestion>{choice, essay};
     QuizAttemptImageAnswerSource photo;

@@ -125,7 +125,8 @@ PlannerMutationReplayEngine::PlannerMutationReplayEngine(std::shared_ptr<Subject
                                                          std::shared_ptr<PlannerCanonicalSnapshotStore> snapshotStore,
                                                          Environment environment)
     : base_(std::move(base)), journal_(std::move(journal)), answerReplay_(std::move(answerReplay)),
-      attemptSync_(std::move(attemptSync)), snapshotStore_(std::move(snapshotStore)), environment_(std::move(environment))
+      attemptSync_(std::move(attemptSync)), snapshotStore_(std::move(snapshotStore)), environment_(std::move(environment)),
+      pacing_(environment_.clock, environment_.backoff, QStringLiteral("planner.replay.record.stuck"))
 {
     if (!environment_.clock)
         environment_.clock = Clock::system();
@@ -200,7 +201,7 @@ std::optional<PlannerMutationReplayValue> PlannerMutationReplayEngine::drain(con
     };
 
     if (const std::optional<Record> reset = journal_->pendingResetRecord(setId)) {
-        if (isBackingOff(reset->id))
+        if (pacing_.isWaiting(reset->id))
             return deferred();
         checkCancellation();
         try {
@@ -208,10 +209,10 @@ std::optional<PlannerMutationReplayValue> PlannerMutationReplayEngine::drain(con
         } catch (const CancellationError&) {
             throw;
         } catch (...) {
-            noteFailure(*reset);
+            pacing_.noteFailure(reset->id, reset->payload.setId(), {});
             throw;
         }
-        noteSettled(reset->id);
+        pacing_.noteSettled(reset->id);
         if (awaited) {
             const QList<Record> pending = journal_->pendingRecords(setId);
             if (std::none_of(pending.begin(), pending.end(), [&](const Record& r) { return r.id == *awaited; }))
@@ -223,7 +224,7 @@ std::optional<PlannerMutationReplayValue> PlannerMutationReplayEngine::drain(con
     for (const Record& record : pending) {
         // Nothing more leaves once the session has ended.
         checkCancellation();
-        if (isBackingOff(record.id))
+        if (pacing_.isWaiting(record.id))
             return deferred();
         bestEffort("plan.journal.recordAttempt", [&] { journal_->recordAttempt(record.id); });
         const bool announceSending = awaitingResultCount(record.id) > 0 && record.attemptCount == 0;
@@ -231,7 +232,7 @@ std::optional<PlannerMutationReplayValue> PlannerMutationReplayEngine::drain(con
             const Value value = replay(record, announceSending);
             if (isStartNotReady(value)) {
                 recordOutcome({value, std::nullopt}, record.id);
-                noteFailure(record);
+                pacing_.noteFailure(record.id, record.payload.setId(), {});
                 if (awaited && record.id == *awaited)
                     return value;
                 return std::nullopt;
@@ -240,7 +241,7 @@ std::optional<PlannerMutationReplayValue> PlannerMutationReplayEngine::drain(con
                 journal_->remove(record.id);
             else
                 journal_->acknowledge(record.id, acknowledgementFromValue(value), snapshotOf(value));
-            noteSettled(record.id);
+            pacing_.noteSettled(record.id);
             recordOutcome({value, std::nullopt}, record.id);
             if (awaited && record.id == *awaited)
                 result = value;
@@ -248,18 +249,18 @@ std::optional<PlannerMutationReplayValue> PlannerMutationReplayEngine::drain(con
             bestEffort("plan.journal.recordAttempt", [&] { journal_->recordAttempt(record.id, &error); });
             if (isProtocolRetired(error)) {
                 recordOutcome({std::nullopt, replayErrorDescription(error)}, record.id);
-                noteFailure(record);
+                pacing_.noteFailure(record.id, record.payload.setId(), {});
                 throw;
             }
             if (isRetryableReplayError(error)) {
                 if (session_->isCancelled())
                     throw CancellationError();
                 if (!dynamic_cast<const CancellationError*>(&error))
-                    noteFailure(record);
+                    pacing_.noteFailure(record.id, record.payload.setId(), {});
                 return deferred();
             }
             journal_->remove(record.id);
-            noteSettled(record.id);
+            pacing_.noteSettled(record.id);
             if (isCompletionPredatingReset(error)) {
                 recordOutcome({Value::resetInvalidated(), std::nullopt}, record.id);
                 if (awaited && record.id == *awaited)
@@ -454,7 +455,7 @@ void PlannerMutationReplayEngine::replaySubject(const QString& setId)
     const DrainLock drainLock(*this, setId);
     WorkScope work(session_);
     if (const std::optional<Record> reset = journal_->pendingResetRecord(setId)) {
-        if (isBackingOff(reset->id))
+        if (pacing_.isWaiting(reset->id))
             return;
         checkCancellation();
         try {
@@ -462,10 +463,10 @@ void PlannerMutationReplayEngine::replaySubject(const QString& setId)
         } catch (const CancellationError&) {
             throw;
         } catch (...) {
-            noteFailure(*reset);
+            pacing_.noteFailure(reset->id, reset->payload.setId(), {});
             throw;
         }
-        noteSettled(reset->id);
+        pacing_.noteSettled(reset->id);
     }
     if (attemptSync_)
         attemptSync_->drainSet(setId);
@@ -626,45 +627,11 @@ std::optional<PlannerMutationReplayEngine::Outcome> PlannerMutationReplayEngine:
 
 // ---- back-off of records that keep failing ----
 
-bool PlannerMutationReplayEngine::isBackingOff(const QString& recordId) const
-{
-    std::lock_guard lock(mutex_);
-    const auto found = backoffs_.constFind(recordId);
-    return found != backoffs_.constEnd() && environment_.clock->uptime() < found->notBefore;
-}
-
-void PlannerMutationReplayEngine::noteFailure(const Record& record)
-{
-    const PlannerReplayBackoff& rule = environment_.backoff;
-    int failures = 0;
-    {
-        std::lock_guard lock(mutex_);
-        Backoff& backoff = backoffs_[record.id];
-        backoff.setId = record.payload.setId();
-        failures = ++backoff.failures;
-        backoff.notBefore = environment_.clock->uptime() + rule.pauseAfter(failures);
-    }
-    if (failures == rule.stuckAfter)
-        Log::error(QStringLiteral("planner.replay.record.stuck"),
-                   {{QStringLiteral("recordId"), record.id}, {QStringLiteral("failures"), QString::number(failures)}});
-}
-
-void PlannerMutationReplayEngine::noteSettled(const QString& recordId)
-{
-    std::lock_guard lock(mutex_);
-    backoffs_.remove(recordId);
-}
-
 QList<PlannerMutationReplayEngine::StuckRecord> PlannerMutationReplayEngine::stuckRecords() const
 {
     QList<StuckRecord> stuck;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto it = backoffs_.constBegin(); it != backoffs_.constEnd(); ++it) {
-            if (it->failures >= environment_.backoff.stuckAfter)
-                stuck.append(StuckRecord{it.key(), it->setId, it->failures, std::nullopt});
-        }
-    }
+    for (const ReplayPacing::Stuck& entry : pacing_.stuck())
+        stuck.append(StuckRecord{entry.recordId, entry.setId, entry.failures, std::nullopt});
     if (stuck.isEmpty())
         return stuck;
     QList<Record> records;
@@ -675,7 +642,6 @@ QList<PlannerMutationReplayEngine::StuckRecord> PlannerMutationReplayEngine::stu
                 entry.lastError = record.lastError;
         }
     }
-    std::sort(stuck.begin(), stuck.end(), [](const StuckRecord& a, const StuckRecord& b) { return a.recordId < b.recordId; });
     return stuck;
 }
 
@@ -683,36 +649,14 @@ QList<PlannerMutationReplayEngine::StuckRecord> PlannerMutationReplayEngine::stu
 
 bool PlannerMutationReplayEngine::runOwned(std::function<void()> work)
 {
-    std::lock_guard lock(threadsMutex_);
-    if (threadsClosed_)
-        return false;
-    reapFinishedThreads();
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([this, work = std::move(work), finished] {
-        {
-            WorkScope scope(session_);
-            try {
-                bestEffort("plan.replay.thread", work);
-            } catch (const CancellationError&) {
-                // The session ended: the thread ends with it.
-            }
+    return threads_.run([this, work = std::move(work)] {
+        WorkScope scope(session_);
+        try {
+            bestEffort("plan.replay.thread", work);
+        } catch (const CancellationError&) {
+            // The session ended: the thread ends with it.
         }
-        finished->store(true, std::memory_order_release);
     });
-    threads_.push_back(OwnedThread{std::move(thread), finished});
-    return true;
-}
-
-void PlannerMutationReplayEngine::reapFinishedThreads()
-{
-    for (auto it = threads_.begin(); it != threads_.end();) {
-        if (it->finished->load(std::memory_order_acquire)) {
-            it->thread.join();
-            it = threads_.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 void PlannerMutationReplayEngine::stop()
@@ -725,20 +669,7 @@ void PlannerMutationReplayEngine::stop()
     session_->cancel();
     if (environment_.sessionTokens)
         environment_.sessionTokens->end();
-    std::list<OwnedThread> threads;
-    {
-        std::lock_guard lock(threadsMutex_);
-        threadsClosed_ = true;
-        threads.swap(threads_);
-    }
-    for (OwnedThread& owned : threads) {
-        if (!owned.thread.joinable())
-            continue;
-        if (owned.thread.get_id() == std::this_thread::get_id())
-            owned.thread.detach();
-        else
-            owned.thread.join();
-    }
+    threads_.close();
 }
 
 bool PlannerMutationReplayEngine::isStopped() const

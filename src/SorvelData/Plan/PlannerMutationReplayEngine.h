@@ -2,6 +2,8 @@
 
 #include "SorvelData/Plan/PlannerMutationReplay.h"
 #include "SorvelData/Plan/PlannerReplayBackoff.h"
+#include "SorvelData/Plan/ReplayPacing.h"
+#include "SorvelData/Plan/ReplayThreads.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Plan/PlannerMutationJournalRecord.h"
@@ -10,16 +12,12 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <atomic>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace sorvel {
 
@@ -164,11 +162,6 @@ private:
     struct Waiter {
         bool granted = false;
     };
-    struct Backoff {
-        QString setId;
-        int failures = 0;
-        std::chrono::nanoseconds notBefore{0};
-    };
     class WorkScope;
 
     std::optional<Value> drain(const QString& setId, const std::optional<QString>& awaited, const Payload* submitted);
@@ -185,10 +178,6 @@ private:
     std::optional<Outcome> storedOutcome(const QString& recordId) const;
     Value takeStoredOutcome(const QString& recordId);
 
-    bool isBackingOff(const QString& recordId) const;
-    void noteFailure(const Record& record);
-    void noteSettled(const QString& recordId);
-    void reapFinishedThreads();
 
     std::shared_ptr<SubjectPlanRepository> base_;
     std::shared_ptr<PlannerMutationJournal> journal_;
@@ -196,6 +185,7 @@ private:
     std::shared_ptr<QuizAttemptSyncEngine> attemptSync_;
     std::shared_ptr<PlannerCanonicalSnapshotStore> snapshotStore_;
     Environment environment_;
+    ReplayPacing pacing_;
     // Cancelled by stop(); every piece of the engine's work runs under it.
     std::shared_ptr<CancellationToken> session_ = CancellationToken::make();
 
@@ -207,15 +197,9 @@ private:
     QHash<QString, int> awaitingResultCounts_;
     QHash<QString, Outcome> completedOutcomes_;
     QSet<QString> backgroundReplays_;
-    QHash<QString, Backoff> backoffs_;
 
-    struct OwnedThread {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
-    };
-    std::mutex threadsMutex_;
-    std::list<OwnedThread> threads_;
-    bool threadsClosed_ = false;
+    // Last: joined before the rest goes.
+    ReplayThreads threads_;
 };
 
 } // namespace sorvel

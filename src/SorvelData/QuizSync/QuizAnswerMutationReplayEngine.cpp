@@ -469,7 +469,7 @@ bool QuizAnswerMutationReplayEngine::hasOutcome(const QString& recordId) const
 QList<QuizAnswerMutationReplayEngine::StuckRecord> QuizAnswerMutationReplayEngine::stuckRecords() const
 {
     QHash<QString, StuckRecord> stuck;
-    for (const QuizReplayPacing::Stuck& entry : pacing_.stuck())
+    for (const ReplayPacing::Stuck& entry : pacing_.stuck())
         stuck.insert(entry.recordId, StuckRecord{entry.recordId, entry.setId, entry.quizId, entry.failures, std::nullopt});
     QList<StuckRecord> listed;
     if (stuck.isEmpty())

@@ -3,7 +3,7 @@
 #include "SorvelData/Plan/PlannerReplayBackoff.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationRecord.h"
 #include "SorvelData/QuizSync/QuizDrainLock.h"
-#include "SorvelData/QuizSync/QuizReplayPacing.h"
+#include "SorvelData/Plan/ReplayPacing.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Quiz/QuizAttemptResults.h"
@@ -199,7 +199,7 @@ private:
     QHash<QString, int> awaitingResultCounts_;
     QHash<QString, Outcome> completedOutcomes_;
     QHash<QString, Acknowledged> acknowledgedRevisions_;
-    QuizReplayPacing pacing_;
+    ReplayPacing pacing_;
 };
 
 // The digest's bytes in order, each as two lowercase hexadecimal digits.

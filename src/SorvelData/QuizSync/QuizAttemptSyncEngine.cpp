@@ -323,7 +323,7 @@ void QuizAttemptSyncEngine::scheduleSetDrain(const QString& setId)
 QList<QuizAttemptSyncEngine::StuckRecord> QuizAttemptSyncEngine::stuckRecords() const
 {
     QList<StuckRecord> listed;
-    const QList<QuizReplayPacing::Stuck> stuck = pacing_.stuck();
+    const QList<ReplayPacing::Stuck> stuck = pacing_.stuck();
     if (stuck.isEmpty())
         return listed;
     QHash<QString, std::optional<QString>> lastErrors;
@@ -331,7 +331,7 @@ QList<QuizAttemptSyncEngine::StuckRecord> QuizAttemptSyncEngine::stuckRecords() 
         for (const CursorRecord& record : journal_->allRecords())
             lastErrors.insert(record.id, record.lastError);
     });
-    for (const QuizReplayPacing::Stuck& entry : stuck) {
+    for (const ReplayPacing::Stuck& entry : stuck) {
         if (lastErrors.contains(entry.recordId))
             listed.append(StuckRecord{entry.recordId, entry.setId, entry.quizId, entry.failures, lastErrors.value(entry.recordId)});
     }
@@ -348,40 +348,19 @@ void QuizAttemptSyncEngine::schedule(const QString& key, std::function<void()> w
             return;
         scheduled_.insert(key);
     }
-    std::lock_guard lock(threadsMutex_);
-    if (threadsClosed_)
-        return;
-    reapFinishedThreads();
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([this, key, work = std::move(work), finished] {
+    threads_.run([this, key, work = std::move(work)] {
+        const CancellationScope scope(session_);
         {
-            const CancellationScope scope(session_);
-            {
-                // Records journalled from here on are seen by this drain: a new request joins it.
-                std::lock_guard lock(mutex_);
-                scheduled_.remove(key);
-            }
-            try {
-                bestEffort("quiz.attempt.background", work);
-            } catch (const CancellationError&) {
-                // The session ended: the thread ends with it.
-            }
+            // Records journalled from here on are seen by this drain: a new request joins it.
+            std::lock_guard lock(mutex_);
+            scheduled_.remove(key);
         }
-        finished->store(true, std::memory_order_release);
+        try {
+            bestEffort("quiz.attempt.background", work);
+        } catch (const CancellationError&) {
+            // The session ended: the thread ends with it.
+        }
     });
-    threads_.push_back(OwnedThread{std::move(thread), finished});
-}
-
-void QuizAttemptSyncEngine::reapFinishedThreads()
-{
-    for (auto it = threads_.begin(); it != threads_.end();) {
-        if (it->finished->load(std::memory_order_acquire)) {
-            it->thread.join();
-            it = threads_.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 void QuizAttemptSyncEngine::stop()
@@ -393,20 +372,7 @@ void QuizAttemptSyncEngine::stop()
     session_->cancel();
     drainLock_.stop();
     answerReplay_->stop();
-    std::list<OwnedThread> threads;
-    {
-        std::lock_guard lock(threadsMutex_);
-        threadsClosed_ = true;
-        threads.swap(threads_);
-    }
-    for (OwnedThread& owned : threads) {
-        if (!owned.thread.joinable())
-            continue;
-        if (owned.thread.get_id() == std::this_thread::get_id())
-            owned.thread.detach();
-        else
-            owned.thread.join();
-    }
+    threads_.close();
 }
 
 bool QuizAttemptSyncEngine::isStopped() const

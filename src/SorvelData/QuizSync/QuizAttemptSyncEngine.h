@@ -1,8 +1,9 @@
 #pragma once
 
+#include "SorvelData/Plan/ReplayPacing.h"
+#include "SorvelData/Plan/ReplayThreads.h"
 #include "SorvelData/QuizSync/QuizAnswerMutationReplayEngine.h"
 #include "SorvelData/QuizSync/QuizDrainLock.h"
-#include "SorvelData/QuizSync/QuizReplayPacing.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Quiz/QuizAttemptConflict.h"
@@ -13,14 +14,11 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <atomic>
 #include <exception>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <variant>
 
 namespace sorvel {
@@ -141,7 +139,6 @@ private:
     static void throwIfCanonical(const std::optional<DrainResult>& drained);
     void throwIfStopped() const;
     void schedule(const QString& key, std::function<void()> work);
-    void reapFinishedThreads();
 
     std::shared_ptr<QuizzesRepository> base_;
     std::shared_ptr<QuizAnswerMutationReplayEngine> answerReplay_;
@@ -150,20 +147,15 @@ private:
     QuizDrainLock drainLock_{QuizDrainLock::Rank::attemptSync, QStringLiteral("quizAttempts")};
     // Cancelled by stop(); background drains and answer submissions run under it.
     std::shared_ptr<CancellationToken> session_ = CancellationToken::make();
-    QuizReplayPacing pacing_;
+    ReplayPacing pacing_;
 
     mutable std::mutex mutex_;
     bool stopped_ = false;
     QHash<QString, std::shared_ptr<AnswerTask>> answerTasks_;
     QSet<QString> scheduled_;
 
-    struct OwnedThread {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
-    };
-    std::mutex threadsMutex_;
-    std::list<OwnedThread> threads_;
-    bool threadsClosed_ = false;
+    // Last: joined before the rest goes.
+    ReplayThreads threads_;
 };
 
 } // namespace sorvel

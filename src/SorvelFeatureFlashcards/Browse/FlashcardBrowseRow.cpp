@@ -113,9 +113,9 @@ FlashcardBrowseRow::FlashcardBrowseRow(Inputs inputs, QWidget* parent) : QWidget
     statusGroup->setSpacing(4);
     const auto footnote = flashcardsFont(TextStyle::footnote, Weight::regular);
     statusGroup->addWidget(new SymbolView(symbolName(item.status), footnote, listStatusColor(item.status)));
-    auto* status = new ThemedText(statusText(item, inputs_.now, inputs_.zone), footnote, listStatusColor(item.status));
-    status->setObjectName(QStringLiteral("flashcards.browse.status"));
-    statusGroup->addWidget(status);
+    status_ = new ThemedText(statusText(item, inputs_.now, inputs_.zone), footnote, listStatusColor(item.status));
+    status_->setObjectName(QStringLiteral("flashcards.browse.status"));
+    statusGroup->addWidget(status_);
     statusLine->addLayout(statusGroup);
     if (inputs_.showsTags && !item.visibleTags.isEmpty()) {
         QStringList names;
@@ -191,6 +191,20 @@ FlashcardBrowseRow::FlashcardBrowseRow(Inputs inputs, QWidget* parent) : QWidget
         deletingMark_ = new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary(), this);
         deletingMark_->setObjectName(QStringLiteral("flashcards.browse.deleting.") + id);
     }
+}
+
+bool FlashcardBrowseRow::refresh(Inputs next)
+{
+    const Inputs& shown = inputs_;
+    if (next.item != shown.item || next.isSelected != shown.isSelected || next.showsAnswer != shown.showsAnswer
+        || next.showsTags != shown.showsTags || next.showsDivider != shown.showsDivider || next.pageHeader != shown.pageHeader
+        || next.deleting != shown.deleting || next.zone != shown.zone)
+        return false;
+    inputs_ = std::move(next);
+    const QString status = statusText(inputs_.item, inputs_.now, inputs_.zone);
+    if (status_->text() != status)
+        status_->setText(status);
+    return true;
 }
 
 void FlashcardBrowseRow::resizeEvent(QResizeEvent* event)

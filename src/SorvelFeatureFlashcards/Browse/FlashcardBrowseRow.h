@@ -13,6 +13,7 @@ class QMenu;
 namespace sorvel {
 
 class SorvelButton;
+class ThemedText;
 struct FlashcardStateChange;
 
 // One card of the card list: its question (and on request its answer) as markdown, its status with
@@ -44,6 +45,9 @@ public:
     explicit FlashcardBrowseRow(Inputs inputs, QWidget* parent = nullptr);
 
     const Inputs& inputs() const { return inputs_; }
+    // Takes `next` when it shows the same card the same way, so that only the time and the callbacks
+    // change, and says whether it did; otherwise nothing changes and a new row must replace this one.
+    bool refresh(Inputs next);
     // "Done · next Mar 4", "Buried until Mar 4", "Due now", ...
     static QString statusText(const FlashcardListItem& item, const QDateTime& now, const QTimeZone& zone);
     // The card's actions, as its menu button shows them.
@@ -58,6 +62,7 @@ protected:
 private:
     Inputs inputs_;
     SorvelButton* actions_ = nullptr;
+    ThemedText* status_ = nullptr;
     QWidget* deletingMark_ = nullptr;
 };
 

@@ -299,13 +299,38 @@ void FlashcardListView::rebuild()
     keys.reserve(flat.size());
     for (const FlashcardListItem& item : std::as_const(flat))
         keys.append(item.id());
-    rows_->setRows(keys, [this, flat, groupStarts](qsizetype index) {
+    const auto inputsAt = [this, flat, groupStarts](qsizetype index) -> FlashcardBrowseRow::Inputs {
         const FlashcardListItem& item = flat[index];
-        const auto start = groupStarts.constFind(item.id());
-        return makeRow(item, index == flat.size() - 1,
-                       start == groupStarts.cend() ? std::nullopt
-                                                   : std::optional<std::optional<qint64>>(start.value()));
-    });
+        const QString id = item.id();
+        const auto start = groupStarts.constFind(id);
+        return {.item = item,
+                .isSelected = selectedIds_ ? std::optional(selectedIds_->contains(id)) : std::nullopt,
+                .showsAnswer = showsAnswers_,
+                .showsTags = showsTags_,
+                .showsDivider = index != flat.size() - 1,
+                .pageHeader = start == groupStarts.cend() ? std::nullopt
+                                                          : std::optional<std::optional<qint64>>(start.value()),
+                .deleting = model_->deletingIds().contains(id),
+                .now = inputs_.clock->now(),
+                .zone = model_->timeZone(),
+                .onOpen = [this, item](bool editing) { openCard(item, editing); },
+                .onToggle = [this, id] {
+                    if (!selectedIds_)
+                        return;
+                    if (!selectedIds_->remove(id))
+                        selectedIds_->insert(id);
+                    scheduleUpdate();
+                },
+                .onChange = [this, id](const FlashcardStateChange& change) { applyChange(change, {id}); },
+                .onPickSuspendDate = [this, id] { pickSuspendDate({id}); },
+                .onDelete = [this, id] { askDelete({id}); }};
+    };
+    rows_->setRows(
+        keys, [inputsAt](qsizetype index) -> QWidget* { return new FlashcardBrowseRow(inputsAt(index)); },
+        [inputsAt](QWidget* row, qsizetype index) {
+            auto* browseRow = qobject_cast<FlashcardBrowseRow*>(row);
+            return browseRow && browseRow->refresh(inputsAt(index));
+        });
 
     // Bottom: the generate footer of an empty PDF, else the bar while there are cards.
     retire(std::exchange(bottomBar_, nullptr));
@@ -501,33 +526,6 @@ QWidget* FlashcardListView::makeHeader(const QList<FlashcardListItem>& visible, 
         }
     }
     return header;
-}
-
-QWidget* FlashcardListView::makeRow(const FlashcardListItem& item, bool last, const std::optional<std::optional<qint64>>& pageHeader)
-{
-    const QString id = item.id();
-    auto* row = new FlashcardBrowseRow(
-        {.item = item,
-         .isSelected = selectedIds_ ? std::optional(selectedIds_->contains(id)) : std::nullopt,
-         .showsAnswer = showsAnswers_,
-         .showsTags = showsTags_,
-         .showsDivider = !last,
-         .pageHeader = pageHeader,
-         .deleting = model_->deletingIds().contains(id),
-         .now = inputs_.clock->now(),
-         .zone = model_->timeZone(),
-         .onOpen = [this, item](bool editing) { openCard(item, editing); },
-         .onToggle = [this, id] {
-             if (!selectedIds_)
-                 return;
-             if (!selectedIds_->remove(id))
-                 selectedIds_->insert(id);
-             scheduleUpdate();
-         },
-         .onChange = [this, id](const FlashcardStateChange& change) { applyChange(change, {id}); },
-         .onPickSuspendDate = [this, id] { pickSuspendDate({id}); },
-         .onDelete = [this, id] { askDelete({id}); }});
-    return row;
 }
 
 void FlashcardListView::toggleSelectionMode()

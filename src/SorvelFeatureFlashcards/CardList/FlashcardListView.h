@@ -92,7 +92,6 @@ private:
     void scheduleUpdate();
     void rebuild();
     QWidget* makeHeader(const QList<FlashcardListItem>& visible, const QList<FlashcardListItem>& scoped);
-    QWidget* makeRow(const FlashcardListItem& item, bool last, const std::optional<std::optional<qint64>>& pageHeader);
     void openCard(const FlashcardListItem& item, bool editing);
     void openCreateCard();
     void openFilter();

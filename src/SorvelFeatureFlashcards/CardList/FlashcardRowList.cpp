@@ -32,15 +32,37 @@ void FlashcardRowList::setHeader(QWidget* header)
     relayout();
 }
 
-void FlashcardRowList::setRows(QList<QString> keys, Factory factory)
+void FlashcardRowList::setRows(QList<QString> keys, Factory factory, Reuse reuse)
 {
-    for (QWidget* widget : std::as_const(live_))
-        delete widget;
-    live_.clear();
+    QList<std::pair<qsizetype, int>> keptHeights; // by new index
+    if (reuse) {
+        // Typing into the search mostly narrows the list: the rows on screen stay.
+        QHash<QString, qsizetype> indexOf;
+        indexOf.reserve(keys.size());
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            indexOf.insert(keys[i], i);
+        for (auto it = live_.begin(); it != live_.end();) {
+            const auto index = indexOf.constFind(it.key());
+            const qsizetype old = keys_.indexOf(it.key(), liveBegin_);
+            if (index != indexOf.cend() && old >= 0 && reuse(it.value(), index.value())) {
+                keptHeights.append({index.value(), heights_[std::size_t(old)]});
+                ++it;
+            } else {
+                delete it.value();
+                it = live_.erase(it);
+            }
+        }
+    } else {
+        for (QWidget* widget : std::as_const(live_))
+            delete widget;
+        live_.clear();
+    }
     liveBegin_ = liveEnd_ = 0;
     keys_ = std::move(keys);
     factory_ = std::move(factory);
     heights_.assign(keys_.size(), estimate_);
+    for (const auto& [index, height] : std::as_const(keptHeights))
+        heights_[std::size_t(index)] = height;
     relayout();
 }
 

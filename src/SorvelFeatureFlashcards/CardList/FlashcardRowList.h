@@ -18,13 +18,17 @@ class FlashcardRowList : public QAbstractScrollArea {
     Q_OBJECT
 public:
     using Factory = std::function<QWidget*(qsizetype index)>;
+    // Brings a made row up to date for the key now at `index`; false when it cannot, and a new
+    // row is made.
+    using Reuse = std::function<bool(QWidget* row, qsizetype index)>;
 
     explicit FlashcardRowList(QWidget* parent = nullptr);
 
     // Replaces the header (owned from then on).
     void setHeader(QWidget* header);
-    // Drops every made row and shows these keys, made by `factory` as they come into view.
-    void setRows(QList<QString> keys, Factory factory);
+    // Shows these keys, made by `factory` as they come into view. A made row whose key stays is
+    // kept, with its height, when `reuse` brings it up to date; every other made row goes.
+    void setRows(QList<QString> keys, Factory factory, Reuse reuse = {});
     const QList<QString>& keys() const { return keys_; }
     // The row of that key while it exists.
     QWidget* rowWidget(const QString& key) const { return live_.value(key); }

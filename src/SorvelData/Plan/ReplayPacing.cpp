@@ -1,4 +1,4 @@
-#include "SorvelData/QuizSync/QuizReplayPacing.h"
+#include "SorvelData/Plan/ReplayPacing.h"
 
 #include "SorvelDomain/Foundation/Log.h"
 
@@ -6,19 +6,19 @@
 
 namespace sorvel {
 
-QuizReplayPacing::QuizReplayPacing(std::shared_ptr<Clock> clock, PlannerReplayBackoff rule, QString stuckEvent)
+ReplayPacing::ReplayPacing(std::shared_ptr<Clock> clock, PlannerReplayBackoff rule, QString stuckEvent)
     : clock_(clock ? std::move(clock) : Clock::system()), rule_(rule), stuckEvent_(std::move(stuckEvent))
 {
 }
 
-bool QuizReplayPacing::isWaiting(const QString& recordId) const
+bool ReplayPacing::isWaiting(const QString& recordId) const
 {
     std::lock_guard lock(mutex_);
     const auto found = entries_.constFind(recordId);
     return found != entries_.constEnd() && clock_->uptime() < found->notBefore;
 }
 
-void QuizReplayPacing::noteFailure(const QString& recordId, const QString& setId, const QString& quizId)
+void ReplayPacing::noteFailure(const QString& recordId, const QString& setId, const QString& quizId)
 {
     int failures = 0;
     {
@@ -34,19 +34,19 @@ void QuizReplayPacing::noteFailure(const QString& recordId, const QString& setId
         Log::error(stuckEvent_, {{QStringLiteral("recordId"), recordId}, {QStringLiteral("failures"), QString::number(failures)}});
 }
 
-void QuizReplayPacing::noteSettled(const QString& recordId)
+void ReplayPacing::noteSettled(const QString& recordId)
 {
     std::lock_guard lock(mutex_);
     entries_.remove(recordId);
 }
 
-void QuizReplayPacing::forgetQuiz(const QString& setId, const QString& quizId)
+void ReplayPacing::forgetQuiz(const QString& setId, const QString& quizId)
 {
     std::lock_guard lock(mutex_);
     entries_.removeIf([&](const auto& entry) { return entry.value().setId == setId && entry.value().quizId == quizId; });
 }
 
-QList<QuizReplayPacing::Stuck> QuizReplayPacing::stuck() const
+QList<ReplayPacing::Stuck> ReplayPacing::stuck() const
 {
     QList<Stuck> listed;
     {

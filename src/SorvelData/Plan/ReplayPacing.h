@@ -12,14 +12,14 @@
 
 namespace sorvel {
 
-// Which journalled quiz records wait out a pause because they keep failing, and which of them count
-// as stuck. Both quiz replays pace their records by the planner's rule; the pause runs on the
-// clock's monotonic time. Thread-safe.
-class QuizReplayPacing {
+// Which journalled records wait out a pause because they keep failing, and which of them count as
+// stuck. The planner's and both quiz replays pace their records by one rule; the pause runs on the
+// clock's monotonic time. A planner record has no quiz id. Thread-safe.
+class ReplayPacing {
 public:
     // `stuckEvent` is logged, with the record's id and failure count only, when a record reaches
     // the rule's stuck threshold.
-    QuizReplayPacing(std::shared_ptr<Clock> clock, PlannerReplayBackoff rule, QString stuckEvent);
+    ReplayPacing(std::shared_ptr<Clock> clock, PlannerReplayBackoff rule, QString stuckEvent);
 
     const PlannerReplayBackoff& rule() const { return rule_; }
     // True while the record's pause lasts.
