@@ -299,12 +299,16 @@ void GenerationFlowView::render()
             const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
             QWidget* focused = focusWidget();
             const QString focusName = focused && isAncestorOf(focused) ? focused->objectName() : QString();
+            // The old content may hold the control being used: it leaves the view now and goes once
+            // the event is done.
             if (content_) {
                 content_->hide();
+                content_->setParent(nullptr);
                 content_->deleteLater();
             }
             content_ = buildState();
             layout_->addWidget(content_);
+            content_->show();
             if (scroll_) {
                 scroll_->widget()->adjustSize();
                 scroll_->verticalScrollBar()->setValue(scrolled);
