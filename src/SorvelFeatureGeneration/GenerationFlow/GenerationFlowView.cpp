@@ -217,7 +217,9 @@ void GenerationFlowView::applySize()
 {
     for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
         if (auto* peek = qobject_cast<SorvelPeekSheet*>(ancestor)) {
-            peek->requestDetent(wantsLarge() ? SorvelPeekSheet::Detent::large : SorvelPeekSheet::Detent::medium);
+            // A peek sheet's resting height is the presenter's; the sheet only ever asks it to grow.
+            if (wantsLarge())
+                peek->requestDetent(SorvelPeekSheet::Detent::large);
             return;
         }
     QWidget* top = window();
