@@ -612,7 +612,9 @@ public:
             checkStep(place);
         }
         openAQuizFromTheList();
+        makeAQuiz();
         visitTheFlashcardsPlace();
+        makeFlashcards();
         writeANewCard();
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
@@ -633,6 +635,32 @@ public:
         click(QStringLiteral("assessment.exit"));
         waitFor(QStringLiteral("quiz.list"));
         waitUntilGone(QStringLiteral("assessment.host"));
+    }
+
+    // From the quizzes place: "Make Quizzes" opens the generation sheet over the newest file; the
+    // start closes it and the running quiz shows in the list.
+    void makeAQuiz()
+    {
+        click(QStringLiteral("quiz.list.make"));
+        waitFor(QStringLiteral("generation.submit"));
+        checkStep("the quiz generation sheet", {QStringLiteral("quizzes.generationSheet")});
+        click(QStringLiteral("generation.submit"));
+        waitUntilGone(QStringLiteral("generation.flow"));
+        waitForNameStartingWith(QStringLiteral("quiz.pending."));
+        checkStep("a running quiz generation");
+    }
+
+    // From the flashcards place: the band's "Make Flashcards" opens the same sheet for flashcards;
+    // the start closes it and the running row shows above the shelf.
+    void makeFlashcards()
+    {
+        click(QStringLiteral("flashcards.today.makeFlashcards"));
+        waitFor(QStringLiteral("generation.submit"));
+        checkStep("the flashcards generation sheet");
+        click(QStringLiteral("generation.submit"));
+        waitUntilGone(QStringLiteral("generation.flow"));
+        waitForNameStartingWith(QStringLiteral("pendingGeneration."));
+        checkStep("a running flashcards generation");
     }
 
     // The flashcards place: the band, the shelf and, on the first visit, the tutorial; then review,

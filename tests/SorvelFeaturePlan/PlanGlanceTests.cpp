@@ -1,5 +1,5 @@
 #include "SorvelFeaturePlan/StatusCards/PlanGlance.h"
-#include "SorvelFeaturePlan/TaskList/LocaleText.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeaturePlan/StatusCards/PlanGlanceTiles.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
 

@@ -1,10 +1,13 @@
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 
 #include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
 #include "SorvelFeatureQuizzes/QuizList/QuizListView.h"
 #include "SorvelFeatureQuizzes/QuizList/QuizListViewModel.h"
 
+#include <QDialog>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -28,7 +31,7 @@ QuizzesTabView::QuizzesTabView(QuizzesTabInputs inputs, QWidget* parent) : QWidg
         .clock = inputs_.clock,
         .timeZone = inputs_.timeZone,
         .onOpenQuiz = [this](const Quiz& quiz) { open(quiz); },
-        .onGenerateQuiz = {},
+        .onGenerateQuiz = [this](const std::optional<QuizGenerationRequest>& request) { openGeneration(request); },
         .onUploadPDF = {},
     });
     stack_ = new QStackedWidget;
@@ -77,6 +80,27 @@ void QuizzesTabView::open(const Quiz& quiz)
                                       std::move(actions));
     stack_->addWidget(host_);
     stack_->setCurrentWidget(host_);
+}
+
+void QuizzesTabView::openGeneration(const std::optional<QuizGenerationRequest>& request)
+{
+    if (generation_)
+        return;
+    auto* model = new GenerationFlowViewModel({
+        .dependencies = inputs_.dependencies.generationDependencies,
+        .setId = inputs_.context.setId,
+        .preselectedFileHash = std::nullopt,
+        .importQuestions = false,
+        .prefilledRequest = request,
+        .pendingStore = inputs_.pendingStore,
+    });
+    GenerationFlowView::Options options{.tool = GenerationFlowView::Tool::quiz};
+    if (inputs_.context.onSelectTab)
+        options.onOpenDocuments = [onSelectTab = inputs_.context.onSelectTab] { onSelectTab(SubjectTab::documents, std::nullopt); };
+    auto* view = new GenerationFlowView(model, std::move(options));
+    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("quizzes.generationSheet"), view->actionTitle(), view);
+    generation_ = sheet;
+    sheet->open();
 }
 
 void QuizzesTabView::closeQuiz()

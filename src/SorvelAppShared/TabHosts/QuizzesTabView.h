@@ -17,6 +17,7 @@ class Clock;
 class PendingGenerationsStore;
 class QuizListView;
 struct Quiz;
+struct QuizGenerationRequest;
 
 struct QuizzesTabInputs {
     SubjectQuizzesTabContext context{};
@@ -28,8 +29,9 @@ struct QuizzesTabInputs {
 };
 
 // A subject's quizzes place: the quiz list, and a quiz opened from it in the assessment host pushed
-// on the place's own stack; leaving the quiz pops it. Making a quiz and uploading a PDF do nothing
-// yet.
+// on the place's own stack; leaving the quiz pops it. Making a quiz opens the generation sheet for
+// the quiz tool (from a failed import's request, when the list gives one); uploading a PDF does
+// nothing yet.
 class QuizzesTabView : public QWidget {
     Q_OBJECT
 public:
@@ -44,11 +46,13 @@ public:
 private:
     void open(const Quiz& quiz);
     void closeQuiz();
+    void openGeneration(const std::optional<QuizGenerationRequest>& request);
 
     QuizzesTabInputs inputs_;
     QStackedWidget* stack_;
     QuizListView* list_;
     QPointer<QWidget> host_;
+    QPointer<QWidget> generation_;
 };
 
 } // namespace sorvel

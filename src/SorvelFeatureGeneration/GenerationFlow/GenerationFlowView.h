@@ -1,47 +1,29 @@
 #pragma once
 
-#include "SorvelDomain/Generation/GenerationRequests.h"
-#include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowViewModel.h"
 
-#include <QObject>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+class QScrollArea;
+class QVBoxLayout;
+
 namespace sorvel {
 
-class PendingGenerationsStore;
+class SorvelButton;
+class ThemedText;
 
-// The state of one generation flow: the subject, the file to preselect, whether it imports
-// questions, a prefilled request, and the store it records started generations in. So far it only
-// holds them; the steps come with the generation flow.
-class GenerationFlowViewModel : public QObject {
-    Q_OBJECT
-public:
-    struct Inputs {
-        GenerationFeatureDependencies dependencies{};
-        QString setId{};
-        std::optional<QString> preselectedFileHash{};
-        bool importQuestions = false;
-        std::optional<QuizGenerationRequest> prefilledRequest{};
-        PendingGenerationsStore* pendingStore = nullptr;
-    };
-
-    explicit GenerationFlowViewModel(Inputs inputs, QObject* parent = nullptr);
-    const Inputs& inputs() const { return inputs_; }
-
-signals:
-    void changed();
-
-private:
-    Inputs inputs_;
-};
-
-// The generation flow over its view model (which it takes over). So far a titled page.
+// The generation sheet over its view model (which it takes over): loading, a load failure with
+// Retry, an invitation to upload when no file can be a source, or the form (the recipe, its
+// notices, the customise section, AI strength and submit). It loads the files when first shown,
+// the sections whenever their key changes, and closes its sheet after a start that succeeded.
 class GenerationFlowView : public QWidget {
     Q_OBJECT
 public:
-    enum class Tool { flashcards, quiz, studyGuide };
+    using Tool = GenerationFlowTool;
 
     struct Options {
         Tool tool = Tool::flashcards;
@@ -49,14 +31,71 @@ public:
         std::function<void()> onOpenDocuments{};
     };
 
+    enum class State { loading, loadFailure, noSource, form };
+
     GenerationFlowView(GenerationFlowViewModel* viewModel, Options options, QWidget* parent = nullptr);
+    ~GenerationFlowView() override;
 
     GenerationFlowViewModel* viewModel() const { return viewModel_; }
     const Options& options() const { return options_; }
+    State state() const;
+    QString actionTitle() const;
+    bool isCustomizeExpanded() const { return expanded_; }
+    // The learner's size choice: nothing yet, large, or the opening height.
+    std::optional<bool> chosenLarge() const { return chosenLarge_; }
+    // 620 for a quiz, else 456, scaled with the text size.
+    int openingHeight() const;
+    bool wantsLarge() const;
+    // Updates the scope and starts the tool's job; the sheet closes once it has started.
+    void submit();
+
+    QSize sizeHint() const override;
+
+signals:
+    // The sheet is done (a start succeeded, or the learner left it).
+    void dismissRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void modelChanged();
+    void render();
+    QStringList signature() const;
+    void refreshLive();
+    QWidget* buildState();
+    QWidget* buildForm();
+    QWidget* buildRecipe();
+    QWidget* buildCustomize();
+    QWidget* buildActionBar();
+    void setExpanded(bool expanded);
+    void applySize();
+    void dismiss();
+
     GenerationFlowViewModel* viewModel_;
     Options options_;
+    bool expanded_ = false;
+    std::optional<bool> chosenLarge_;
+    bool started_ = false;
+    bool awaitingOutcome_ = false;
+    bool rendering_ = false;
+    bool renderAgain_ = false;
+    std::optional<std::optional<QString>> chapterKey_;
+    std::optional<bool> importKey_;
+    QStringList signature_;
+    QVBoxLayout* layout_;
+    QPointer<QWidget> content_;
+    QPointer<QScrollArea> scroll_;
+    QPointer<ThemedText> scopeNotice_;
+    QPointer<ThemedText> priorImport_;
+    QPointer<ThemedText> errorLine_;
+    QPointer<SorvelButton> submit_;
+    QPointer<QWidget> sizingWindow_;
 };
+
+SORVEL_ENUM_STRINGS(GenerationFlowView::State, {GenerationFlowView::State::loading, "loading"},
+                    {GenerationFlowView::State::loadFailure, "loadFailure"},
+                    {GenerationFlowView::State::noSource, "noSource"}, {GenerationFlowView::State::form, "form"})
 
 } // namespace sorvel

@@ -9,7 +9,7 @@
 #include "SorvelFeaturePlan/PlanWidgets.h"
 #include "SorvelFeaturePlan/StatusCards/LearningObjectivesCard.h"
 #include "SorvelFeaturePlan/StatusCards/PlanGlanceTiles.h"
-#include "SorvelFeaturePlan/TaskList/LocaleText.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
 #include "SorvelFeaturePlan/TaskList/TodayPlanCard.h"
 #include "SorvelFeaturePlan/TaskList/UpcomingDeadlinesCard.h"

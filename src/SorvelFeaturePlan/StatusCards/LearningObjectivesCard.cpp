@@ -11,7 +11,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
-#include "SorvelFeaturePlan/TaskList/LocaleText.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardViews.h"
 #include "SorvelMarkdown/Objective/ObjectiveLine.h"
 #include "SorvelMarkdown/Views/MarkdownTheme.h"

@@ -4,7 +4,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
-#include "SorvelFeaturePlan/TaskList/LocaleText.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeaturePlan/TaskList/UpcomingDeadlinesCard.h"
 
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/SetFiles/StudyCalendar.h"
-#include "SorvelFeaturePlan/TaskList/LocaleText.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Plan/PlanSnapshot.h"
-#include "SorvelFeaturePlan/TaskList/LocaleText.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include <QLocale>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-// Locale texts of the plan views that Qt does not give in the platform's form: days from
+// Locale texts that Qt does not give in the platform's form, shared by every feature: days from
 // skeletons through the locale's best pattern, weekday names, whole percents and title case.
 namespace sorvel::LocaleText {
 

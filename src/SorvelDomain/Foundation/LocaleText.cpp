@@ -1,4 +1,4 @@
-#include "SorvelFeaturePlan/TaskList/LocaleText.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
 #include <QDateTime>
 #include <QTimeZone>

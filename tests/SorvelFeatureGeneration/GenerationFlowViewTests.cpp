@@ -1,0 +1,203 @@
+#include "GenerationFlowFakes.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
+#include "SorvelFeatureGeneration/GenerationFlow/RecipeChoiceMenu.h"
+#include "SorvelDomain/SubjectBuild/ServerRejection.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using VM = GenerationFlowViewModel;
+using Tool = GenerationFlowView::Tool;
+
+namespace {
+
+// The sheet in a dialog over a window, as the quizzes place shows it.
+class GenerationSheetTest : public ::testing::Test {
+protected:
+    GenerationFlowView* open(Tool tool, QList<SetFile> files, bool withDocuments = true)
+    {
+        ON_CALL(*fakes.files, fetchSetFilesWithPlanConfig).WillByDefault(::testing::Return(files));
+        GenerationFlowView::Options options{.tool = tool};
+        if (withDocuments)
+            options.onOpenDocuments = [this] { ++documentsOpened; };
+        auto* view = new GenerationFlowView(new VM({.dependencies = fakes.dependencies(), .setId = "s1", .pendingStore = &store}),
+                                            std::move(options));
+        window.resize(900, 800);
+        window.show();
+        sheet = makeSorvelSheet(&window, "test.sheet", view->actionTitle(), view);
+        sheet->open();
+        EXPECT_TRUE(processEventsUntil([view] { return !view->viewModel()->isLoadingFiles(); }));
+        return view;
+    }
+
+    template <class W = QWidget>
+    W* find(const QString& name) const
+    {
+        return sheet ? sheet->findChild<W*>(name) : nullptr;
+    }
+
+    bool closed() const { return !sheet || !sheet->isVisible(); }
+
+    GenerationFakes fakes;
+    PendingGenerationsStore store{nullptr};
+    QWidget window;
+    QPointer<QDialog> sheet;
+    int documentsOpened = 0;
+};
+
+QString shownText(const QWidget* widget)
+{
+    const auto* text = qobject_cast<const ThemedText*>(widget);
+    return text && text->isVisible() ? text->text() : QString();
+}
+
+} // namespace
+
+TEST_F(GenerationSheetTest, TheStatesWithoutAForm)
+{
+    struct Case {
+        const char* name;
+        QList<SetFile> files;
+        bool withDocuments;
+        QString heading;
+    } cases[] = {
+        {"only processing", {setFile("p", "p.pdf", 3, 1, SetFileIngestState::processing)}, true, "Your upload is still processing"},
+        {"only decks", {setFile("d", "Deck.APKG")}, true, "Take me to documents to upload a PDF or doc"},
+        {"nothing, no documents action", {}, false, "Take me to documents to upload a PDF or doc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GenerationFlowView* view = open(Tool::flashcards, c.files, c.withDocuments);
+        EXPECT_EQ(view->state(), GenerationFlowView::State::noSource);
+        EXPECT_EQ(shownText(find("generation.noSource")), c.heading);
+        auto* documents = find<SorvelButton>("generation.openDocuments");
+        EXPECT_EQ(documents != nullptr, c.withDocuments);
+        if (documents) {
+            QTest::mouseClick(documents, Qt::LeftButton);
+            EXPECT_EQ(documentsOpened, 1);
+            EXPECT_TRUE(processEventsUntil([&] { return closed(); })) << "the sheet goes first";
+            documentsOpened = 0;
+        } else {
+            sheet->close();
+        }
+    }
+
+    // A failed first load offers Retry, which brings the form.
+    EXPECT_CALL(*fakes.files, fetchSetFilesWithPlanConfig)
+        .WillOnce(::testing::Throw(ServerRejectionError(500, "Server down")))
+        .WillRepeatedly(::testing::Return(QList<SetFile>{setFile("a", "A.pdf")}));
+    GenerationFlowView* view = open(Tool::quiz, {});
+    EXPECT_EQ(view->state(), GenerationFlowView::State::loadFailure);
+    QTest::mouseClick(find<SorvelButton>("generation.retry"), Qt::LeftButton);
+    EXPECT_TRUE(processEventsUntil([&] { return view->state() == GenerationFlowView::State::form; }));
+    EXPECT_NE(find("generation.submit"), nullptr);
+}
+
+TEST_F(GenerationSheetTest, TitlesAndTheImportSwitch)
+{
+    for (const auto& [tool, title] : {std::pair(Tool::flashcards, "Make Flashcards"), std::pair(Tool::studyGuide, "Make study guide"),
+                                      std::pair(Tool::quiz, "Create quiz")}) {
+        GenerationFlowView* view = open(tool, {setFile("a", "A.pdf")});
+        EXPECT_EQ(view->actionTitle(), title);
+        EXPECT_EQ(find<SorvelButton>("generation.submit")->text(), title);
+        EXPECT_EQ(find("generation.action") != nullptr, tool == Tool::quiz);
+        EXPECT_EQ(view->sizeHint().height(), tool == Tool::quiz ? 620 : 456);
+        if (tool != Tool::quiz)
+            sheet->close();
+    }
+    // The quiz sheet is still open: choose the concept scope, then import.
+    GenerationFlowView* view = sheet->findChild<GenerationFlowView*>();
+    auto* scope = find<RecipeChoiceMenu>("generation.row.scope");
+    ASSERT_NE(scope, nullptr);
+    scope->entryActions().at(3)->trigger();
+    EXPECT_EQ(view->viewModel()->scopeChoice(), VM::ScopeChoice::semantic);
+    QTest::keyClicks(find<QLineEdit>("generation.field.concept"), "osmosis");
+    EXPECT_TRUE(find<SorvelButton>("generation.submit")->isEnabled());
+
+    auto* action = find<SorvelSegmentedControl>("generation.action");
+    QTest::mouseClick(action->segments().at(1), Qt::LeftButton);
+    EXPECT_TRUE(view->viewModel()->importQuestions());
+    EXPECT_EQ(find<SorvelButton>("generation.submit")->text(), "Import questions");
+    EXPECT_EQ(find("generation.aiStrength"), nullptr);
+    EXPECT_EQ(find("generation.customize"), nullptr);
+    EXPECT_FALSE(find<SorvelButton>("generation.submit")->isEnabled());
+    EXPECT_EQ(shownText(find("generation.scopeNotice")), "Choose Whole PDF, pages, or a section to import existing questions.");
+    EXPECT_EQ(find<RecipeChoiceMenu>("generation.row.scope")->entryActions().size(), 3);
+}
+
+TEST_F(GenerationSheetTest, SubmitFollowsThePageTextAndSuccessCloses)
+{
+    GenerationFlowView* view = open(Tool::flashcards, {setFile("a", "A.pdf")});
+    // The scope menu by keys: open it, move to "Pages", choose it.
+    auto* scope = find<RecipeChoiceMenu>("generation.row.scope");
+    scope->setFocus();
+    QTimer::singleShot(50, scope, [] {
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::keyClick(scope, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return view->viewModel()->scopeChoice() == VM::ScopeChoice::pages; }));
+
+    auto* pages = find<QLineEdit>("generation.field.pages");
+    ASSERT_NE(pages, nullptr);
+    auto* submit = find<SorvelButton>("generation.submit");
+    EXPECT_FALSE(submit->isEnabled());
+    EXPECT_EQ(shownText(find("generation.scopeNotice")), "Use PDF page numbers.");
+    QTest::keyClicks(pages, "2x");
+    EXPECT_FALSE(submit->isEnabled());
+    EXPECT_EQ(shownText(find("generation.scopeNotice")), "Enter valid PDF page numbers.");
+    QTest::keyClick(pages, Qt::Key_Backspace);
+    EXPECT_TRUE(submit->isEnabled());
+    EXPECT_EQ(shownText(find("generation.scopeNotice")), "");
+    EXPECT_EQ(find<QLineEdit>("generation.field.pages"), pages) << "typing keeps the field";
+
+    // Customise grows the sheet and shows the tool's options.
+    QTest::mouseClick(find<SorvelButton>("generation.customize"), Qt::LeftButton);
+    EXPECT_TRUE(view->isCustomizeExpanded());
+    EXPECT_EQ(view->chosenLarge(), true);
+    EXPECT_NE(find("generation.biteSize"), nullptr);
+
+    // Return twice from the field: one start, then the sheet closes.
+    fakes.generation->hold = true;
+    find<QLineEdit>("generation.field.pages")->setFocus();
+    QTest::keyClick(find<QLineEdit>("generation.field.pages"), Qt::Key_Return);
+    QTest::keyClick(find<QLineEdit>("generation.field.pages"), Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return fakes.generation->calls == 1; }));
+    EXPECT_EQ(find<SorvelButton>("generation.submit")->text(), QString::fromUtf8("Starting…"));
+    EXPECT_FALSE(closed());
+    fakes.generation->release();
+    EXPECT_TRUE(processEventsUntil([&] { return closed(); }));
+    EXPECT_EQ(fakes.generation->calls, 1);
+    ASSERT_EQ(fakes.generation->flashcards.size(), 1u);
+    EXPECT_EQ(fakes.generation->flashcards[0].scope.pageIndices, QList<qint64>{1});
+    EXPECT_EQ(store.records("s1", PendingGenerationKind::flashcards).size(), 1);
+}
+
+TEST_F(GenerationSheetTest, AFailedStartStaysOpenWithItsError)
+{
+    fakes.generation->error = [] { throw ServerRejectionError(422, "Too few pages"); };
+    open(Tool::studyGuide, {setFile("a", "A.pdf"), setFile("b", "B.pdf", 4, 2)});
+    EXPECT_NE(find<RecipeChoiceMenu>("generation.row.source"), nullptr) << "two sources give a menu";
+    QTest::mouseClick(find<SorvelButton>("generation.submit"), Qt::LeftButton);
+    EXPECT_TRUE(processEventsUntil([&] { return shownText(find("generation.error")) == "Too few pages"; }));
+    EXPECT_TRUE(sheet && sheet->isVisible());
+    EXPECT_TRUE(find<SorvelButton>("generation.submit")->isEnabled());
+}
