@@ -98,6 +98,7 @@ struct Exchange {
     HttpHeaders headers;
     bool sawStatusLine = false;
     QFile* source = nullptr;
+    QFile* sink = nullptr;
     const HttpTransport::Progress* progress = nullptr;
     curl_off_t lastReportedSent = -1;
     curl_off_t uploadSize = 0;
@@ -107,6 +108,8 @@ struct Exchange {
 size_t writeBody(char* data, size_t size, size_t count, void* user)
 {
     auto* exchange = static_cast<Exchange*>(user);
+    if (exchange->sink)
+        return exchange->sink->write(data, qint64(size * count)) == qint64(size * count) ? size * count : 0;
     exchange->body.append(data, qsizetype(size * count));
     return size * count;
 }
@@ -256,7 +259,7 @@ struct HttpTransport::Impl {
     }
 
     Result perform(const HttpTransportSettings& settings, const HttpRequest& request, QFile* source,
-                   const Progress* progress);
+                   const Progress* progress, QFile* sink = nullptr);
 };
 
 HttpTransport::HttpTransport(HttpTransportSettings settings)
@@ -288,8 +291,19 @@ HttpTransport::Result HttpTransport::upload(const HttpRequest& request, const QS
     return impl_->perform(settings_, request, &source, &onProgress);
 }
 
+HttpTransport::Result HttpTransport::download(const HttpRequest& request, const QString& targetPath)
+{
+    QFile sink(targetPath);
+    if (!sink.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw NetworkError(NetworkError::Code::cannotOpenFile, QStringLiteral("download target cannot be written"));
+    Result result = impl_->perform(settings_, request, nullptr, nullptr, &sink);
+    if (!sink.flush())
+        throw NetworkError(NetworkError::Code::cannotOpenFile, QStringLiteral("download target cannot be written"));
+    return result;
+}
+
 HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& settings, const HttpRequest& request,
-                                                   QFile* source, const Progress* progress)
+                                                   QFile* source, const Progress* progress, QFile* sink)
 {
     checkCancellation();
     std::unique_ptr<Handle> handle = acquire();
@@ -297,6 +311,7 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
 
     Exchange exchange;
     exchange.source = source;
+    exchange.sink = sink;
     exchange.progress = progress;
     exchange.token = currentCancellationToken();
     exchange.headers.reserve(16); // room for a usual reply head
