@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelData/Rest/RestService.h"
+#include "SorvelData/Wire/ReplyRecord.h"
 #include "SorvelDomain/Materials/MaterialRecords.h"
 
 #include <QByteArray>

@@ -3,6 +3,7 @@
 #include "SorvelData/APIs/AnkiUploadAPI.h"
 #include "SorvelData/APIs/ChunkedUploadAPI.h"
 #include "SorvelData/Caches/OcrBundleCache.h"
+#include "SorvelData/Rest/HttpDownload.h"
 #include "SorvelData/Rest/MultipartUploadClient.h"
 #include "SorvelData/Rest/TransferURLPolicy.h"
 #include "SorvelDomain/Core/SorvelError.h"
@@ -48,12 +49,12 @@ struct PendingDownload {
 // ---- live ----
 
 LiveUploadsRepository::LiveUploadsRepository(UploadsAPI api, RestService rest, std::shared_ptr<OcrBundleCache> ocrCache,
-                                             qint64 maxPdfUploadBytes, QString downloadDirectory)
+                                             qint64 maxPdfUploadBytes, QString temporaryDirectory)
     : api_(std::move(api)),
       rest_(std::move(rest)),
       ocrCache_(std::move(ocrCache)),
       maxPdfUploadBytes_(maxPdfUploadBytes),
-      downloadDirectory_(std::move(downloadDirectory))
+      temporaryDirectory_(std::move(temporaryDirectory))
 {
 }
 
@@ -99,7 +100,8 @@ UploadedPdf LiveUploadsRepository::uploadPdfFile(const QString& setId, const QSt
         fields.insert(QStringLiteral("postUploadPlan"), *postUploadPlan);
     const QString boundary = QStringLiteral("Boundary-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const ScopedBodyFile body(MultipartUploadClient::writeBodyFile(filePath, QStringLiteral("study-file"), fileName,
-                                                                   QStringLiteral("application/pdf"), fields, boundary));
+                                                                   QStringLiteral("application/pdf"), fields, boundary,
+                                                                   temporaryDirectory_));
     QUrl url = rest_.config.uploadsBaseURL.resolved(QUrl(QStringLiteral("/api/upload-files")));
     if (!url.isValid() || url.scheme().isEmpty())
         throw SorvelError::validation(tr("Invalid uploads URL"));
@@ -155,7 +157,7 @@ UploadedPdf LiveUploadsRepository::importAnki(const QString& setId, const QStrin
 
 QString LiveUploadsRepository::download(const QUrl& url, HttpReply& head) const
 {
-    return downloadTo(rest_, downloadDirectory_, url, head);
+    return downloadTo(rest_, temporaryDirectory_, url, head);
 }
 
 namespace {
@@ -170,7 +172,7 @@ QString downloadTo(const RestService& rest, const QString& directory, const QUrl
     HttpRequest request;
     request.url = url;
     request.idleTimeout = std::chrono::seconds(60);
-    head = rest.client.session()->download(request, pending.path).reply;
+    head = downloadToFile(*rest.client.session(), request, pending.path).reply;
     pending.kept = true;
     return pending.path;
 }
@@ -191,7 +193,8 @@ QString LiveUploadsRepository::downloadPdf(const QString& remoteAddress)
         throw HTTPError(QStringLiteral("Invalid response"));
     if (head.statusCode < 200 || head.statusCode > 299)
         throw SorvelError::network(QStringLiteral("Failed to download PDF (status %1).").arg(head.statusCode));
-    if (const auto type = head.headers.combinedValue("Content-Type")) {
+    // A blank type names nothing, like no type at all.
+    if (const auto type = head.headers.combinedValue("Content-Type"); type && !type->trimmed().isEmpty()) {
         const QByteArray lower = type->toLower();
         if (!lower.contains("application/pdf") && !lower.contains("application/octet-stream"))
             throw SorvelError::validation(tr("Downloaded file is not a PDF."));
@@ -241,7 +244,7 @@ OcrBundle LiveUploadsRepository::fetchOcrBundle(const QString& setId, const QStr
     const QString key = ocrCacheKey(setId, fileHash);
     const std::optional<OcrBundle> cached = ocrCache_->cachedBundle(key, rest_.clock->now());
     const bool loopback = allowsLoopback();
-    return ocrCache_->loadBundle(key, [api = api_, rest = rest_, cache = ocrCache_, directory = downloadDirectory_, loopback,
+    return ocrCache_->loadBundle(key, [api = api_, rest = rest_, cache = ocrCache_, directory = temporaryDirectory_, loopback,
                                        cached, setId, fileHash, key]() -> OcrBundle {
         const QDateTime now = rest.clock->now();
         if (cached) {
@@ -343,7 +346,7 @@ void LiveUploadsRepository::setQuestionBankMode(const QString& setId, const QStr
 
 // ---- demo ----
 
-DemoUploadsRepository::DemoUploadsRepository(QString downloadDirectory) : downloadDirectory_(std::move(downloadDirectory))
+DemoUploadsRepository::DemoUploadsRepository(QString temporaryDirectory) : temporaryDirectory_(std::move(temporaryDirectory))
 {
 }
 
@@ -365,7 +368,7 @@ UploadedPdf DemoUploadsRepository::importAnki(const QString&, const QString&, co
     throw SorvelError::notConfigured(tr("Anki import"));
 }
 
-QString DemoUploadsRepository::downloadPdf(const QString&) { return writeDemoPdf(downloadDirectory_, demoPdfPageCount); }
+QString DemoUploadsRepository::downloadPdf(const QString&) { return writeDemoPdf(temporaryDirectory_, demoPdfPageCount); }
 
 PdfChapter DemoUploadsRepository::demoChapter()
 {

@@ -15,14 +15,15 @@ class OcrBundleCache;
 // Uploaded files over the server: PDFs go chunked first and as one multipart request only where the
 // server offers no chunked upload; decks are imported; PDFs and My copy documents download from
 // signed https URLs (loopback http too in a development build) into files we name; OCR bundles go
-// through the user's cache, one load per file at a time. Holds no state of its own.
+// through the user's cache, one load per file at a time. Downloads and multipart bodies are written
+// to the temporary directory. Holds no state of its own.
 class LiveUploadsRepository final : public UploadsRepository {
 public:
     // 500 MiB.
     static constexpr qint64 defaultMaxPdfUploadBytes = 524'288'000;
 
     LiveUploadsRepository(UploadsAPI api, RestService rest, std::shared_ptr<OcrBundleCache> ocrCache,
-                          qint64 maxPdfUploadBytes = defaultMaxPdfUploadBytes, QString downloadDirectory = QDir::tempPath());
+                          qint64 maxPdfUploadBytes = defaultMaxPdfUploadBytes, QString temporaryDirectory = QDir::tempPath());
 
     UploadedPdf uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
     UploadedPdf uploadOnboardingPdf(const QString& setId, const QString& fileURL, const QString& requestId,
@@ -60,7 +61,7 @@ private:
     RestService rest_;
     std::shared_ptr<OcrBundleCache> ocrCache_;
     qint64 maxPdfUploadBytes_;
-    QString downloadDirectory_;
+    QString temporaryDirectory_;
 };
 
 // The demo session's uploads: everything answered here, nothing sent. Uploads succeed at once;
@@ -72,7 +73,7 @@ public:
     // Every page the demo plan names.
     static constexpr int demoPdfPageCount = 72;
 
-    explicit DemoUploadsRepository(QString downloadDirectory = QDir::tempPath());
+    explicit DemoUploadsRepository(QString temporaryDirectory = QDir::tempPath());
 
     UploadedPdf uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
     UploadedPdf uploadOnboardingPdf(const QString& setId, const QString& fileURL, const QString& requestId,
@@ -91,7 +92,7 @@ public:
     static PdfChapter demoChapter();
 
 private:
-    QString downloadDirectory_;
+    QString temporaryDirectory_;
 };
 
 // The demo sample PDF: `pageCount` pages of text (PDF 1.4, Helvetica), the same bytes on every call.

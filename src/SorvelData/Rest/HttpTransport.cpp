@@ -1,4 +1,5 @@
 #include "SorvelData/Rest/HttpTransport.h"
+#include "SorvelData/Rest/HttpDownload.h"
 
 #include "SorvelData/Rest/NetworkError.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
@@ -103,6 +104,15 @@ struct Exchange {
     curl_off_t lastReportedSent = -1;
     curl_off_t uploadSize = 0;
     std::shared_ptr<CancellationToken> token;
+};
+
+// The file a download on this thread writes its reply body into (downloadToFile sets it around the
+// one send it makes).
+thread_local QFile* downloadSink = nullptr;
+
+struct DownloadSinkScope {
+    explicit DownloadSinkScope(QFile* sink) { downloadSink = sink; }
+    ~DownloadSinkScope() { downloadSink = nullptr; }
 };
 
 size_t writeBody(char* data, size_t size, size_t count, void* user)
@@ -259,7 +269,7 @@ struct HttpTransport::Impl {
     }
 
     Result perform(const HttpTransportSettings& settings, const HttpRequest& request, QFile* source,
-                   const Progress* progress, QFile* sink = nullptr);
+                   const Progress* progress);
 };
 
 HttpTransport::HttpTransport(HttpTransportSettings settings)
@@ -291,19 +301,23 @@ HttpTransport::Result HttpTransport::upload(const HttpRequest& request, const QS
     return impl_->perform(settings_, request, &source, &onProgress);
 }
 
-HttpTransport::Result HttpTransport::download(const HttpRequest& request, const QString& targetPath)
+HttpTransport::Result downloadToFile(HttpTransport& transport, const HttpRequest& request, const QString& targetPath)
 {
     QFile sink(targetPath);
     if (!sink.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw NetworkError(NetworkError::Code::cannotOpenFile, QStringLiteral("download target cannot be written"));
-    Result result = impl_->perform(settings_, request, nullptr, nullptr, &sink);
+    HttpTransport::Result result;
+    {
+        const DownloadSinkScope scope(&sink);
+        result = transport.send(request);
+    }
     if (!sink.flush())
         throw NetworkError(NetworkError::Code::cannotOpenFile, QStringLiteral("download target cannot be written"));
     return result;
 }
 
 HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& settings, const HttpRequest& request,
-                                                   QFile* source, const Progress* progress, QFile* sink)
+                                                   QFile* source, const Progress* progress)
 {
     checkCancellation();
     std::unique_ptr<Handle> handle = acquire();
@@ -311,7 +325,8 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
 
     Exchange exchange;
     exchange.source = source;
-    exchange.sink = sink;
+    // Taken at once: an exchange made inside this one's callbacks must not inherit it.
+    exchange.sink = std::exchange(downloadSink, nullptr);
     exchange.progress = progress;
     exchange.token = currentCancellationToken();
     exchange.headers.reserve(16); // room for a usual reply head

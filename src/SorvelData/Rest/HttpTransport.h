@@ -61,9 +61,6 @@ public:
     Result send(const HttpRequest& request);
     // Sends the request with its body streamed from a file (the request's own body is ignored).
     Result upload(const HttpRequest& request, const QString& bodyFilePath, const Progress& onProgress = {});
-    // Streams the reply body into the file at `targetPath` (created or emptied first) instead of
-    // memory; the result's body stays empty. A file that cannot be written ends the exchange.
-    Result download(const HttpRequest& request, const QString& targetPath);
 
 private:
     struct Impl;
