@@ -516,13 +516,15 @@ public:
         // My copy: the demo's readable text.
         auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("reader.contentMode"));
         ASSERT_NE(mode, nullptr);
-        mode->select(1);
+        const auto segments = mode->findChildren<QAbstractButton*>();
+        ASSERT_EQ(segments.size(), 2);
+        segments[1]->click();
         EXPECT_TRUE(processEventsUntil([&] {
             const auto* copy = shown<OcrReaderView>(QStringLiteral("reader.myCopy"));
             return copy && copy->text().contains(QStringLiteral("This is readable text in My copy."));
         })) << "My copy shows the demo text";
         checkStep("My copy");
-        mode->select(0);
+        segments[0]->click();
         ASSERT_NE(waitFor(QStringLiteral("reader.pdf")), nullptr);
         // The demo makes no narration, and says so rather than waiting.
         click(QStringLiteral("reader.narration.main"));
