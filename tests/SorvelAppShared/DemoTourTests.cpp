@@ -16,6 +16,8 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
+#include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 
 #include <QAbstractButton>
@@ -505,14 +507,25 @@ public:
     {
         click(waitForNameStartingWith(QStringLiteral("plan.start.read_section.")));
         waitFor(QStringLiteral("reader.content"));
-        // No PDF in this build's demo: said as such, not as a configuration fault.
+        // The demo's sample PDF opens in the reader.
         EXPECT_TRUE(processEventsUntil([&] {
-            for (const ThemedText* text : root->findChildren<ThemedText*>())
-                if (text->isVisible() && text->text() == QStringLiteral("This PDF is not available."))
-                    return true;
-            return false;
-        })) << "the reading screen says the PDF is not available";
+            const auto* reader = shown<PdfReaderView>(QStringLiteral("reader.pdf"));
+            return reader && !reader->documentPath().isEmpty();
+        })) << "the reading screen shows the demo PDF";
         checkStep("the reading screen");
+        // My copy: the demo's readable text.
+        auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("reader.contentMode"));
+        ASSERT_NE(mode, nullptr);
+        const auto segments = mode->findChildren<QAbstractButton*>();
+        ASSERT_EQ(segments.size(), 2);
+        segments[1]->click();
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto* copy = shown<OcrReaderView>(QStringLiteral("reader.myCopy"));
+            return copy && copy->text().contains(QStringLiteral("This is readable text in My copy."));
+        })) << "My copy shows the demo text";
+        checkStep("My copy");
+        segments[0]->click();
+        ASSERT_NE(waitFor(QStringLiteral("reader.pdf")), nullptr);
         // The demo makes no narration, and says so rather than waiting.
         click(QStringLiteral("reader.narration.main"));
         auto* narration = waitFor(QStringLiteral("reader.narration"));

@@ -39,7 +39,7 @@ ChatImageUpload ChatImageAssetsAPI::uploadImage(const QString& flashcardSetId, c
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     const std::optional<QString> ext = suffix.isEmpty() ? std::nullopt : std::optional<QString>(suffix);
     const QString storagePath = ContentAddressedUpload{rest}.upload(
-        ContentAddressedUpload::Kind::image, hash, data.size(), contentType, ext, {data},
+        ContentAddressedUpload::Kind::image, hash, data.size(), contentType, ext, ContentAddressedUpload::Body{.data = data},
         QCoreApplication::translate("sorvel", "The image upload URL was missing."));
     allowImages(flashcardSetId, hash, storagePath);
     const auto url = AssetsAPI{rest}.fetchImageURL(flashcardSetId, hash, signedURLLifetimeSeconds);

@@ -1,11 +1,19 @@
 #include "SorvelData/APIs/ContentAddressedUpload.h"
 
+#include "SorvelData/Rest/MultipartUploadClient.h"
+#include "SorvelData/Rest/TransferURLPolicy.h"
 #include "SorvelData/Wire/ReplyRecord.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelStorage/PosixFiles.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace sorvel {
 
@@ -52,24 +60,6 @@ QByteArray encode(const QJsonObject& object)
     return json::toCompactJson(object);
 }
 
-bool isLoopbackHost(const QString& host)
-{
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("::1") ||
-           QRegularExpression(QStringLiteral("^127(\\.\\d{1,3}){3}$")).match(host).hasMatch();
-}
-
-// Signed URLs go to https storage only. A development build's back end on this machine signs
-// plain http URLs on this machine.
-bool isUsableUploadURL(const QUrl& url, const BuildConfig& config)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    return url.scheme() == QLatin1String("http") && config.environment == BuildConfig::EnvironmentName::development &&
-           isLoopbackHost(url.host());
-}
-
 } // namespace
 
 ContentAddressedUpload::SignedUpload ContentAddressedUpload::SignedUpload::fromJson(const QJsonValue& value)
@@ -95,8 +85,11 @@ QString ContentAddressedUpload::upload(Kind kind, const QString& hash, qint64 si
             continue;
         if (asset.hash->compare(hash, Qt::CaseInsensitive) != 0)
             continue;
-        if (asset.storagePath)
+        if (asset.storagePath) {
+            if (body.filePath && body.onProgress)
+                body.onProgress(size, size);
             return *asset.storagePath;
+        }
         break;
     }
 
@@ -113,7 +106,7 @@ QString ContentAddressedUpload::upload(Kind kind, const QString& hash, qint64 si
         throw SorvelError::validation(missingURLMessage);
     const SignedUpload& target = signedReply.urls.first();
     const QUrl url(target.url, QUrl::StrictMode);
-    if (!isUsableUploadURL(url, rest.config))
+    if (!isAllowedTransferURL(url, rest.config))
         throw SorvelError::validation(missingURLMessage);
 
     HttpRequest transfer;
@@ -121,9 +114,13 @@ QString ContentAddressedUpload::upload(Kind kind, const QString& hash, qint64 si
     transfer.method = target.method.toUtf8();
     for (auto it = target.headers.cbegin(); it != target.headers.cend(); ++it)
         transfer.headers.set(it.key().toUtf8(), it.value().toUtf8());
-    transfer.body = body.data;
     transfer.idleTimeout = std::chrono::seconds(60);
-    rest.client.send(transfer);
+    if (body.filePath) {
+        MultipartUploadClient(HttpTransportSettings{}, body.onProgress).upload(transfer, *body.filePath);
+    } else {
+        transfer.body = body.data;
+        rest.client.send(transfer);
+    }
 
     const QJsonObject upsertItem = json::Writer()
                                        .set("uploadId", target.uploadId)
@@ -135,6 +132,34 @@ QString ContentAddressedUpload::upload(Kind kind, const QString& hash, qint64 si
                              encode(QJsonObject{{QStringLiteral("kind"), kindWord},
                                                 {QStringLiteral("items"), QJsonArray{upsertItem}}}));
     return target.storagePath;
+}
+
+ContentAddressedUpload::FileDigest ContentAddressedUpload::contentHash(const QString& filePath)
+{
+    constexpr qsizetype chunk = 1024 * 1024;
+    const QByteArray native = QFile::encodeName(filePath);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw PosixError::fromErrno(QStringLiteral("open"), filePath);
+    QCryptographicHash hasher(QCryptographicHash::Sha256);
+    QByteArray buffer(chunk, Qt::Uninitialized);
+    qint64 size = 0;
+    for (;;) {
+        const ssize_t read = ::read(fd, buffer.data(), size_t(chunk));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0) {
+            const PosixError error = PosixError::fromErrno(QStringLiteral("read"), filePath);
+            ::close(fd);
+            throw error;
+        }
+        if (read == 0)
+            break;
+        hasher.addData(QByteArrayView(buffer.constData(), qsizetype(read)));
+        size += read;
+    }
+    ::close(fd);
+    return {QString::fromLatin1(hasher.result().toHex()), size};
 }
 
 } // namespace sorvel

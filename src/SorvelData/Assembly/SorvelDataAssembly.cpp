@@ -1,6 +1,7 @@
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 
 #include "SorvelData/Caches/AssetUrlSigner.h"
+#include "SorvelData/Caches/OcrBundleCache.h"
 #include "SorvelData/Plan/DemoSubjectPlanRepository.h"
 #include "SorvelData/Plan/DurableSubjectPlanRepository.h"
 #include "SorvelData/Plan/LiveSubjectPlanRepository.h"
@@ -44,8 +45,7 @@ namespace {
 constexpr qint64 studyActivityTtlDays = 120;
 } // namespace
 
-// The documents and uploads repositories are still least forms whose own work replaces them in
-// place.
+// The documents repositories are still least forms whose own work replaces them in place.
 
 namespace {
 
@@ -123,7 +123,8 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .quizzesRepository = quiz.durable,
         .chatRepository = std::make_shared<LiveChatRepository>(tovo, context.userDefaults, uid),
         .documentsRepository = std::make_shared<LiveDocumentsRepository>(),
-        .uploadsRepository = std::make_shared<LiveUploadsRepository>(),
+        .uploadsRepository = std::make_shared<LiveUploadsRepository>(
+            UploadsAPI{service}, service, std::make_shared<OcrBundleCache>(OcrBundleCache::userDirectory(uid))),
         .savedExhibitsRepository = std::make_shared<LiveSavedExhibitsRepository>(SavedExhibitsStore(uid)),
         .setFilesRepository = std::make_shared<LiveSetFilesRepository>(FlashcardSetFilesStore(uid)),
         .generationRepository = std::make_shared<LiveGenerationRepository>(GenerationAPI{service}),

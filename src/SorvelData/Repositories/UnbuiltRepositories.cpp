@@ -20,20 +20,4 @@ void UnbuiltDocumentsRepository::deleteUploadedFile(const QString&, const QStrin
 QSet<QString> UnbuiltDocumentsRepository::fetchExcludedFileHashes(const QString&) { unbuilt("Documents"); }
 void UnbuiltDocumentsRepository::applyDetectedFileRole(const QString&, const QString&) { unbuilt("Documents"); }
 
-UploadedPdf UnbuiltUploadsRepository::uploadPdf(const QString&, const QString&, const UploadProgressHandler&)
-{
-    unbuilt("Uploads");
-}
-QString UnbuiltUploadsRepository::downloadPdf(const QString&) { unbuilt("Uploads"); }
-QList<PdfChapter> UnbuiltUploadsRepository::fetchChapters(const QString&, const QString&) { unbuilt("Uploads"); }
-QList<PdfChapter> UnbuiltUploadsRepository::fetchOutlines(const QString&, const QString&) { unbuilt("Uploads"); }
-PdfViewUrl UnbuiltUploadsRepository::fetchPdfURL(const QString&, const QString&) { unbuilt("Uploads"); }
-std::optional<OcrBundle> UnbuiltUploadsRepository::cachedOcrBundle(const QString&, const QString&) { return std::nullopt; }
-OcrBundle UnbuiltUploadsRepository::fetchOcrBundle(const QString&, const QString&) { unbuilt("Uploads"); }
-UploadSemanticSearchResult UnbuiltUploadsRepository::searchFile(const QString&, const QString&, const QString&,
-                                                                std::optional<qint64>)
-{
-    unbuilt("Uploads");
-}
-
 } // namespace sorvel

@@ -1,12 +1,104 @@
 #pragma once
 
-#include "SorvelData/Repositories/UnbuiltRepositories.h"
+#include "SorvelData/APIs/UploadsAPI.h"
+#include "SorvelData/Rest/RestService.h"
+#include "SorvelDomain/Repositories/UploadsRepository.h"
+
+#include <QDir>
+#include <chrono>
+#include <memory>
 
 namespace sorvel {
 
-// Uploads, PDFs, chapters and OCR bundles over the uploads API, and the demo PDF of the demo session. Until
-// the uploads API is built, both fail with SorvelError::notConfigured.
-class LiveUploadsRepository final : public UnbuiltUploadsRepository {};
-class DemoUploadsRepository final : public UnbuiltUploadsRepository {};
+class OcrBundleCache;
+
+// Uploaded files over the server: PDFs go chunked first and as one multipart request only where the
+// server offers no chunked upload; decks are imported; PDFs and My copy documents download from
+// signed https URLs (loopback http too in a development build) into files we name; OCR bundles go
+// through the user's cache, one load per file at a time. Downloads and multipart bodies are written
+// to the temporary directory. Holds no state of its own.
+class LiveUploadsRepository final : public UploadsRepository {
+public:
+    // 500 MiB.
+    static constexpr qint64 defaultMaxPdfUploadBytes = 524'288'000;
+
+    LiveUploadsRepository(UploadsAPI api, RestService rest, std::shared_ptr<OcrBundleCache> ocrCache,
+                          qint64 maxPdfUploadBytes = defaultMaxPdfUploadBytes, QString temporaryDirectory = QDir::tempPath());
+
+    UploadedPdf uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
+    UploadedPdf uploadOnboardingPdf(const QString& setId, const QString& fileURL, const QString& requestId,
+                                    const UploadProgressHandler& onProgress) override;
+    UploadedPdf importAnki(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
+    QString downloadPdf(const QString& remoteAddress) override;
+    QList<PdfChapter> fetchChapters(const QString& setId, const QString& fileHash) override;
+    QList<PdfChapter> fetchOutlines(const QString& setId, const QString& fileHash) override;
+    std::optional<UploadObjectivePreview> loadObjectivePreview(const QString& setId, const QString& fileHash) override;
+    PdfViewUrl fetchPdfURL(const QString& setId, const QString& fileHash) override;
+    std::optional<OcrBundle> cachedOcrBundle(const QString& setId, const QString& fileHash) override;
+    OcrBundle fetchOcrBundle(const QString& setId, const QString& fileHash) override;
+    void clearOcrCache() override;
+    UploadSemanticSearchResult searchFile(const QString& setId, const QString& fileHash, const QString& query,
+                                          std::optional<qint64> topK) override;
+    QList<PdfUploadPlanStatus> preparationPlans(const QString& setId) override;
+    // A retry the server does not accept fails with the general sentence.
+    void retryPreparation(const QString& setId, const QString& fileHash, const std::optional<QString>& requestId,
+                          const std::optional<QString>& tool) override;
+    void setQuestionBankMode(const QString& setId, const QString& fileHash, SetFileQuestionBank::Mode mode) override;
+
+    // Page numbers count from one here, from zero on the wire; a blank title reads "Untitled".
+    static PdfChapter chapter(const UploadOutlineItemDTO& item);
+    // Image URLs are renewed once they expire within this margin.
+    static constexpr std::chrono::seconds ocrRefreshMargin{300};
+
+private:
+    UploadedPdf uploadPdfFile(const QString& setId, const QString& filePath, const UploadProgressHandler& onProgress,
+                              const std::optional<QString>& postUploadPlan);
+    // Plain http to this machine is allowed in a development build only.
+    bool allowsLoopback() const;
+    QString download(const QUrl& url, HttpReply& head) const;
+
+    UploadsAPI api_;
+    RestService rest_;
+    std::shared_ptr<OcrBundleCache> ocrCache_;
+    qint64 maxPdfUploadBytes_;
+    QString temporaryDirectory_;
+};
+
+// The demo session's uploads: everything answered here, nothing sent. Uploads succeed at once;
+// the PDF is the demo sample, written afresh for each download; chapters, My copy and the PDF URL
+// are fixed.
+class DemoUploadsRepository final : public UploadsRepository {
+public:
+    static inline const QString demoPdfURL = QStringLiteral("https://example.com/demo.pdf");
+    // Every page the demo plan names.
+    static constexpr int demoPdfPageCount = 72;
+
+    explicit DemoUploadsRepository(QString temporaryDirectory = QDir::tempPath());
+
+    UploadedPdf uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
+    UploadedPdf uploadOnboardingPdf(const QString& setId, const QString& fileURL, const QString& requestId,
+                                    const UploadProgressHandler& onProgress) override;
+    // Not configured ("Anki import").
+    UploadedPdf importAnki(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
+    QString downloadPdf(const QString& remoteAddress) override;
+    QList<PdfChapter> fetchChapters(const QString& setId, const QString& fileHash) override;
+    QList<PdfChapter> fetchOutlines(const QString& setId, const QString& fileHash) override;
+    PdfViewUrl fetchPdfURL(const QString& setId, const QString& fileHash) override;
+    std::optional<OcrBundle> cachedOcrBundle(const QString& setId, const QString& fileHash) override;
+    OcrBundle fetchOcrBundle(const QString& setId, const QString& fileHash) override;
+    UploadSemanticSearchResult searchFile(const QString& setId, const QString& fileHash, const QString& query,
+                                          std::optional<qint64> topK) override;
+
+    static PdfChapter demoChapter();
+
+private:
+    QString temporaryDirectory_;
+};
+
+// The demo sample PDF: `pageCount` pages of text (PDF 1.4, Helvetica), the same bytes on every call.
+QByteArray demoPdfBytes(int pageCount);
+// Writes the sample to a new file "demo-<UUID>.pdf" in `directory` (atomically) and answers its path.
+// Throws PosixError.
+QString writeDemoPdf(const QString& directory, int pageCount);
 
 } // namespace sorvel

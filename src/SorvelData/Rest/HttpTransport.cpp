@@ -1,4 +1,5 @@
 #include "SorvelData/Rest/HttpTransport.h"
+#include "SorvelData/Rest/HttpDownload.h"
 
 #include "SorvelData/Rest/NetworkError.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
@@ -98,15 +99,27 @@ struct Exchange {
     HttpHeaders headers;
     bool sawStatusLine = false;
     QFile* source = nullptr;
+    QFile* sink = nullptr;
     const HttpTransport::Progress* progress = nullptr;
     curl_off_t lastReportedSent = -1;
     curl_off_t uploadSize = 0;
     std::shared_ptr<CancellationToken> token;
 };
 
+// The file a download on this thread writes its reply body into (downloadToFile sets it around the
+// one send it makes).
+thread_local QFile* downloadSink = nullptr;
+
+struct DownloadSinkScope {
+    explicit DownloadSinkScope(QFile* sink) { downloadSink = sink; }
+    ~DownloadSinkScope() { downloadSink = nullptr; }
+};
+
 size_t writeBody(char* data, size_t size, size_t count, void* user)
 {
     auto* exchange = static_cast<Exchange*>(user);
+    if (exchange->sink)
+        return exchange->sink->write(data, qint64(size * count)) == qint64(size * count) ? size * count : 0;
     exchange->body.append(data, qsizetype(size * count));
     return size * count;
 }
@@ -288,6 +301,21 @@ HttpTransport::Result HttpTransport::upload(const HttpRequest& request, const QS
     return impl_->perform(settings_, request, &source, &onProgress);
 }
 
+HttpTransport::Result downloadToFile(HttpTransport& transport, const HttpRequest& request, const QString& targetPath)
+{
+    QFile sink(targetPath);
+    if (!sink.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw NetworkError(NetworkError::Code::cannotOpenFile, QStringLiteral("download target cannot be written"));
+    HttpTransport::Result result;
+    {
+        const DownloadSinkScope scope(&sink);
+        result = transport.send(request);
+    }
+    if (!sink.flush())
+        throw NetworkError(NetworkError::Code::cannotOpenFile, QStringLiteral("download target cannot be written"));
+    return result;
+}
+
 HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& settings, const HttpRequest& request,
                                                    QFile* source, const Progress* progress)
 {
@@ -297,6 +325,8 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
 
     Exchange exchange;
     exchange.source = source;
+    // Taken at once: an exchange made inside this one's callbacks must not inherit it.
+    exchange.sink = std::exchange(downloadSink, nullptr);
     exchange.progress = progress;
     exchange.token = currentCancellationToken();
     exchange.headers.reserve(16); // room for a usual reply head

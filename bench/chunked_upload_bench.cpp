@@ -1,0 +1,123 @@
+// A 64 MiB file sent through the chunked upload (hash, init, 8 MiB parts three at a time through the
+// uploads service, finalize) beside one bare libcurl PUT of the same file streamed from disk, both to
+// the same loopback server. Wall time counts here: the upload waits on the peer and the disk, and
+// the parts run side by side. The two sides alternate within each round; min / median / max of the
+// per-round ratios, chunked / bare.
+//
+// Usage: chunked_upload_bench [rounds]   (build with CMAKE_BUILD_TYPE=Release)
+
+#include "BenchSupport.h"
+#include "SorvelData/APIs/ChunkedUploadAPI.h"
+#include "support/LoopbackServer.h"
+
+#include <QTemporaryDir>
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace sorvel;
+
+namespace {
+
+constexpr qint64 fileSize = 64 * 1024 * 1024;
+constexpr qint64 partSize = 8 * 1024 * 1024;
+
+void serve(testing::LoopbackServer& server)
+{
+    server.respond("POST", "/api/upload-files/chunked/init", 200,
+                   R"({"alreadyAvailable":false,"partSize":)" + std::to_string(partSize) + "}");
+    server.respond("PUT", "/bare", 200);
+    server.handleRegex("PUT", "/api/upload-files/chunked/[0-9a-f]+/parts/[0-9]+",
+                       [](const testing::LoopbackRequest&, testing::LoopbackResponse& response) { response.status = 200; });
+    server.handleRegex("POST", "/api/upload-files/chunked/[0-9a-f]+/finalize",
+                       [](const testing::LoopbackRequest& request, testing::LoopbackResponse& response) {
+                           response.setContent(R"({"fileHash":")" + request.path.substr(26, 64) + R"("})", "application/json");
+                       });
+}
+
+double seconds(const std::chrono::steady_clock::duration& duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+size_t readFile(char* buffer, size_t size, size_t count, void* user)
+{
+    return std::fread(buffer, 1, size * count, static_cast<FILE*>(user));
+}
+
+size_t ignore(char*, size_t size, size_t count, void*) { return size * count; }
+
+double barePut(const std::string& url, const QString& path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readFile);
+    curl_easy_setopt(easy, CURLOPT_READDATA, file);
+    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(fileSize));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &ignore);
+    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    if (curl_easy_perform(easy) != CURLE_OK)
+        std::abort();
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+    std::fclose(file);
+    return seconds(std::chrono::steady_clock::now() - start);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    testing::LoopbackServer server;
+    serve(server);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.pdf");
+    {
+        QFile file(path);
+        QByteArray block(1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < block.size(); ++i)
+            block[i] = char(i * 7);
+        if (!file.open(QIODevice::WriteOnly))
+            std::abort();
+        for (qint64 written = 0; written < fileSize; written += block.size())
+            file.write(block);
+    }
+
+    BuildConfig config;
+    config.environment = BuildConfig::EnvironmentName::development;
+    config.apiBaseURL = server.baseUrl();
+    config.uploadsBaseURL = server.baseUrl();
+    const ChunkedUploadAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("t"); }),
+                                           QStringLiteral("bench"))};
+
+    std::vector<double> ratios;
+    std::vector<double> chunkedTimes;
+    std::vector<double> bareTimes;
+    for (int round = 0; round < rounds; ++round) {
+        const double bare = barePut(server.url("/bare"), path);
+        const auto start = std::chrono::steady_clock::now();
+        if (!api.uploadFile("set", path, "book.pdf", std::nullopt))
+            std::abort();
+        const double chunked = seconds(std::chrono::steady_clock::now() - start);
+        server.clearRequests();
+        ratios.push_back(chunked / bare);
+        chunkedTimes.push_back(chunked);
+        bareTimes.push_back(bare);
+    }
+    const auto ratio = bench::spread(ratios);
+    std::printf("chunked upload of 64 MiB: median %.3f s, bare PUT median %.3f s\n", bench::median(chunkedTimes),
+                bench::median(bareTimes));
+    std::printf("chunked / bare: min %.2f  median %.2f  max %.2f  (target at most 1.5)\n", ratio.min, ratio.median,
+                ratio.max);
+    return 0;
+}
