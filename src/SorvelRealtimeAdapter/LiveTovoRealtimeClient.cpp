@@ -308,7 +308,14 @@ LiveTovoRealtimeClient::~LiveTovoRealtimeClient()
         (void)thread_.release();
         return;
     }
-    postCall(actor, [actor] { actor->stopAll(); }, Qt::BlockingQueuedConnection);
+    // Sockets are deleted on the thread they belong to, before it ends.
+    postCall(
+        actor,
+        [actor] {
+            actor->stopAll();
+            qDeleteAll(actor->children());
+        },
+        Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
     delete actor;

@@ -51,16 +51,7 @@ Connection::Connection(QObject* context, ConnectionOptions options, Handlers han
 {
 }
 
-Connection::~Connection()
-{
-    pingTimer_.cancel();
-    reconnectTimer_.cancel();
-    if (socket_) {
-        socket_->disconnect();
-        socket_->abort();
-        delete socket_;
-    }
-}
+Connection::~Connection() { close(); }
 
 std::chrono::milliseconds Connection::backoff(const ConnectionOptions& options, int attempt, double unit)
 {
@@ -86,6 +77,7 @@ void Connection::close()
         socket->disconnect();
         if (state_ == State::connected)
             socket->sendTextMessage(disconnectFrame());
+        socket->flush();
         socket->close();
         socket->deleteLater();
     }

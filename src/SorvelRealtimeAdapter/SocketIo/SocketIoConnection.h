@@ -59,7 +59,8 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     void open();
-    // Leaves the namespace and closes the link for good; no handler is called afterwards.
+    // Leaves the namespace and closes the link for good; no handler is called afterwards. Destroying
+    // the connection does the same.
     void close();
     bool isConnected() const { return state_ == State::connected; }
     // Sends an event with one item and no acknowledgement; nothing when not connected.
