@@ -313,7 +313,8 @@ LiveTovoRealtimeClient::~LiveTovoRealtimeClient()
         actor,
         [actor] {
             actor->stopAll();
-            qDeleteAll(actor->children());
+            const QObjectList children = actor->children(); // deleting one edits the list
+            qDeleteAll(children);
         },
         Qt::BlockingQueuedConnection);
     thread_->quit();

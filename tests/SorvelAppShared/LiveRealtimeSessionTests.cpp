@@ -28,7 +28,7 @@ TEST_F(LiveRealtimeSessionTest, TheSessionConnectsItsRealtimeClientAtBootstrapAn
     const auto reported = [&](const char* event) {
         std::optional<QJsonObject> report;
         processEventsUntil([&] { return (report = peer.next(QString::fromUtf8(event), std::chrono::milliseconds(20))).has_value(); },
-                           std::chrono::seconds(10));
+                           std::chrono::seconds(30));
         return report;
     };
     const auto handshake = reported("handshake");

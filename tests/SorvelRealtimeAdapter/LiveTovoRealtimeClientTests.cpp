@@ -245,8 +245,14 @@ TEST_F(LiveTovoRealtimeClientTest, FollowsOneRoomAtATime)
     client->setActiveThread(std::nullopt);
     client->setActiveThread(QStringLiteral("C"));
     sync(1);
+    // The peer reports what it received as it arrives, apart from its answers to commands.
+    QList<QJsonObject> reports;
+    for (int i = 0; i < 200 && reports.size() < 5; ++i) {
+        reports += peer->take(QStringList{QStringLiteral("join"), QStringLiteral("leave")});
+        std::this_thread::sleep_for(10ms);
+    }
     QStringList moves;
-    for (const QJsonObject& report : peer->take(QStringList{QStringLiteral("join"), QStringLiteral("leave")}))
+    for (const QJsonObject& report : reports)
         moves << report.value(QLatin1String("event")).toString() + QLatin1Char(' ') +
                      QString::fromUtf8(QJsonDocument(report.value(QLatin1String("args")).toArray()).toJson(QJsonDocument::Compact));
     // Asking for the joined room again sends nothing; the id goes as a bare string.
@@ -408,7 +414,9 @@ TEST_F(LiveTovoRealtimeClientTest, AServerDisconnectIsNotRetriedUntilStartAsksAg
     ASSERT_TRUE(recorder.waitFor<TovoRealtimeEvent::ConnectionChanged>(2));
     clock->advance(60s);
     EXPECT_FALSE(peer->next(QStringLiteral("handshake"), 300ms));
-    connect();
+    client->start();
+    ASSERT_TRUE(peer->next(QStringLiteral("handshake")));
+    ASSERT_TRUE(recorder.waitFor<TovoRealtimeEvent::ConnectionChanged>(3));
     EXPECT_EQ(recorder.connections(), (QStringList{QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("true")}));
 }
 
