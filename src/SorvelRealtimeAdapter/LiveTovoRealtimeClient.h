@@ -4,42 +4,49 @@
 #include "SorvelDomain/Repositories/TovoRealtimeClient.h"
 
 #include <QUrl>
-#include <QUuid>
-#include <map>
-#include <mutex>
+#include <memory>
+
+class QThread;
 
 namespace sorvel {
 
+class Clock;
+class RandomSource;
+
 // The tutor's realtime socket for one signed-in user: made with the API base URL, the device
 // session id and the token provider, and connected by the session's bootstrap. Creation does not
-// connect. The socket itself comes with the realtime adapter; until then start() only records that
-// the channel was asked for, and no event is delivered.
+// connect. The socket, its state, the decoding and the subscribers' calls all live on one thread of
+// the client's own, so handlers are called there, in the order the events arrived. The token is
+// renewed every 45 minutes and once after the server refuses it; waits run on `clock`.
 class LiveTovoRealtimeClient final : public TovoRealtimeClientProtocol {
 public:
-    LiveTovoRealtimeClient(QUrl baseURL, QString sessionId, std::shared_ptr<TokenProvider> tokenProvider);
+    LiveTovoRealtimeClient(QUrl baseURL, QString sessionId, std::shared_ptr<TokenProvider> tokenProvider,
+                           std::shared_ptr<Clock> clock, std::shared_ptr<RandomSource> random);
+    ~LiveTovoRealtimeClient() override;
+    LiveTovoRealtimeClient(const LiveTovoRealtimeClient&) = delete;
+    LiveTovoRealtimeClient& operator=(const LiveTovoRealtimeClient&) = delete;
 
     const QUrl& baseURL() const { return baseURL_; }
     const QString& sessionId() const { return sessionId_; }
-    bool isStarted() const;
-    std::optional<QString> activeThreadId() const;
-    qsizetype observerCount() const;
 
     void start() override;
+    // Closes the socket and forgets the active thread and every subscriber; none of them hears of it.
     void stop() override;
     void setActiveThread(const std::optional<QString>& threadId) override;
     std::shared_ptr<TovoRealtimeSubscription> observe(Handler handler) override;
 
+    // How long the token serves before it is renewed.
+    static constexpr std::chrono::seconds tokenRenewalPeriod{2700};
+
 private:
-    struct State {
-        std::mutex mutex;
-        bool started = false;
-        std::optional<QString> activeThread;
-        std::map<QUuid, Handler> handlers;
-    };
+    class Actor;
+    struct Link;
     QUrl baseURL_;
     QString sessionId_;
-    std::shared_ptr<TokenProvider> tokenProvider_;
-    std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::unique_ptr<QThread> thread_;
+    Actor* actor_ = nullptr;
+    // Lets subscriptions outlive the client: their cancel reaches the actor only while it lives.
+    std::shared_ptr<Link> link_;
 };
 
 } // namespace sorvel

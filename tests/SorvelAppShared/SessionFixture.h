@@ -38,6 +38,9 @@ protected:
     std::shared_ptr<FakeAppAuthSession> session = std::make_shared<FakeAppAuthSession>();
     QStringList realtimeSessionIds;
     std::shared_ptr<RecordingRealtimeClient> lastRealtimeClient;
+    // Makes the realtime client instead of a recording one, when set.
+    std::function<std::shared_ptr<TovoRealtimeClientProtocol>(const QString& sessionId, std::shared_ptr<TokenProvider>)>
+        makeRealtimeClient;
     QList<QUrl> openedExternally;
     QStringList launchArguments;
     // Given to every scope instead of assembling one, when set.
@@ -61,8 +64,11 @@ protected:
         };
         clients.tokenProvider = FunctionTokenProvider::make([](bool) { return QStringLiteral("id-token"); });
         clients.pushPermissionService = permissions;
-        clients.realtimeClient = [this](const QUrl&, const QString& sessionId, std::shared_ptr<TokenProvider>) {
+        clients.realtimeClient = [this](const QUrl&, const QString& sessionId, std::shared_ptr<TokenProvider> tokens)
+            -> std::shared_ptr<TovoRealtimeClientProtocol> {
             realtimeSessionIds << sessionId;
+            if (makeRealtimeClient)
+                return makeRealtimeClient(sessionId, std::move(tokens));
             lastRealtimeClient = std::make_shared<RecordingRealtimeClient>();
             return lastRealtimeClient;
         };

@@ -15,7 +15,9 @@ QString nodeExecutable() { return QStandardPaths::findExecutable(QStringLiteral(
 
 } // namespace
 
-NodePeer::NodePeer(QString script) : script_(peersDirectory() + QLatin1Char('/') + std::move(script)) {}
+NodePeer::NodePeer(QString script) : script_(scriptPath(script)) {}
+
+QString NodePeer::scriptPath(const QString& script) { return peersDirectory() + QLatin1Char('/') + script; }
 
 std::optional<QString> NodePeer::unavailableReason(const QString& package) const
 {

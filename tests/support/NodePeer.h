@@ -13,6 +13,8 @@ namespace sorvel::testing {
 class NodePeer {
 public:
     explicit NodePeer(QString script);
+    // The full path of a program of tests/peers.
+    static QString scriptPath(const QString& script);
 
     // Why the peer cannot run here (no node, packages not installed), or nothing.
     std::optional<QString> unavailableReason(const QString& package) const;

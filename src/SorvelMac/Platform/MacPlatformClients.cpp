@@ -2,6 +2,7 @@
 
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
 #include "SorvelData/Rest/RestService.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelMac/Platform/MacPushPermissionService.h"
 #include "SorvelRealtimeAdapter/LiveTovoRealtimeClient.h"
 
@@ -66,7 +67,8 @@ AppPlatformClients makeDesktopPlatformClients(std::shared_ptr<AuthenticationClie
         .readingActivity = ReadingActivityClient::noop(),
         .realtimeClient = [](const QUrl& baseURL, const QString& sessionId, std::shared_ptr<TokenProvider> tokenProvider)
             -> std::shared_ptr<TovoRealtimeClientProtocol> {
-            return std::make_shared<LiveTovoRealtimeClient>(baseURL, sessionId, std::move(tokenProvider));
+            return std::make_shared<LiveTovoRealtimeClient>(baseURL, sessionId, std::move(tokenProvider), Clock::system(),
+                                                            RandomSource::system());
         },
     };
 }
