@@ -200,13 +200,13 @@ void PlanHomeSettings::loadAccountOnboarding(const std::optional<LearningPlanCon
         onPart(context, [response, failure, done, setId = context.setId](PlanHomeSettings& model) {
             std::optional<QString> examDate;
             std::optional<QString> reviewStartDate;
-            const auto answers = response ? response->answers() : std::nullopt;
-            if (answers && answers->firstUploadedSetId() == setId) {
+            const auto answers = response ? response->answers : std::nullopt;
+            if (answers && answers->firstUploadedSetId == setId) {
                 const QString today = PlannerStudyDay::dayKey(model.owner_.platform_.clock->now(), model.owner_.platform_.deviceTimeZone());
-                for (const QString& date : answers->upcomingExamDates())
-                    if (date > today && (!examDate || date < *examDate))
-                        examDate = date;
-                const auto start = answers->reviewStartDate();
+                for (const OnboardingExam& exam : answers->upcomingExams)
+                    if (exam.examDate > today && (!examDate || exam.examDate < *examDate))
+                        examDate = exam.examDate;
+                const auto& start = answers->reviewStartDate;
                 if (examDate && start && *start > today && *start <= *examDate)
                     reviewStartDate = start;
             }

@@ -400,13 +400,14 @@ TEST(PlanHomeSettings, OnboardingAnswersGiveTheEarliestUpcomingExamAndAReviewSta
                                std::nullopt, std::nullopt, std::nullopt}}) {
         SCOPED_TRACE(c.name);
         SettingsFixture fixture;
-        QJsonArray exams;
+        OnboardingAnswers answers;
+        answers.firstUploadedSetId = c.answersFor;
         for (const QString& date : c.exams)
-            exams.append(QJsonObject{{"label", "Exam"}, {"examDate", date}});
-        QJsonObject answers{{"firstUploadedSetId", c.answersFor}, {"upcomingExams", exams}};
-        if (c.reviewStart)
-            answers.insert("reviewStartDate", *c.reviewStart);
-        fixture.onboarding->response = OnboardingResponse{QJsonObject{{"answers", answers}}};
+            answers.upcomingExams.append({QStringLiteral("Exam"), date});
+        answers.reviewStartDate = c.reviewStart;
+        OnboardingResponse response;
+        response.answers = answers;
+        fixture.onboarding->response = response;
         PlanHomeViewModel& model = fixture.make();
         bool finished = false;
         model.settings().loadAccountOnboarding(std::nullopt, [&](const auto& exam, const auto& start, const std::exception_ptr& failure) {

@@ -241,7 +241,7 @@ void AppEnvironment::startOnboardingStatus(const std::shared_ptr<SessionScope>& 
         [this, weak, uid](const OnboardingResponse& reply) {
             if (weak.lock() != sessionScope_ || !sessionScope_)
                 return;
-            const bool completed = reply.json.value(QStringLiteral("completed")).toBool();
+            const bool completed = reply.completed;
             setOnboardingCompleted(completed);
             if (const auto key = onboardingCompletedKey(uid); completed && key)
                 services_.preferences->setBool(*key, true);

@@ -33,8 +33,9 @@ QList<QByteArray> rangeSet(const QList<OnboardingPageRange>& ranges)
 // ---- draft ----
 
 UserDefaultsOnboardingDraftRepository::UserDefaultsOnboardingDraftRepository(UserDefaultsStore userDefaults,
-                                                                             const std::optional<QString>& userId)
-    : userDefaults_(std::move(userDefaults))
+                                                                             const std::optional<QString>& userId,
+                                                                             std::shared_ptr<Clock> clock, QTimeZone zone)
+    : userDefaults_(std::move(userDefaults)), clock_(std::move(clock)), zone_(std::move(zone))
 {
     QString user = text::trimmed(userId.value_or(QString()));
     if (user.isEmpty())
@@ -44,12 +45,19 @@ UserDefaultsOnboardingDraftRepository::UserDefaultsOnboardingDraftRepository(Use
 
 std::optional<OnboardingDraft> UserDefaultsOnboardingDraftRepository::loadDraft()
 {
-    return userDefaults_.loadCodable<OnboardingDraft>(draftKey_);
+    const auto bytes = userDefaults_.data(draftKey_);
+    if (!bytes)
+        return std::nullopt;
+    try {
+        return OnboardingDraft::fromJson(json::parseOrThrow(*bytes), clock_->now(), zone_);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
 }
 
 void UserDefaultsOnboardingDraftRepository::saveDraft(const OnboardingDraft& draft)
 {
-    userDefaults_.saveCodable(draftKey_, std::optional(draft));
+    userDefaults_.saveCodable(draftKey_, std::optional(draft.toJson()));
 }
 
 void UserDefaultsOnboardingDraftRepository::clearDraft()
@@ -274,15 +282,18 @@ QString DemoOnboardingRepository::createMaterialSubject(const QString&)
 
 OnboardingResponse DemoOnboardingRepository::fetchOnboarding()
 {
-    return {json::Writer().set("version", qint64(1)).set("completed", true).setRaw("answers", QJsonObject()).object()};
+    OnboardingResponse response;
+    response.version = 1;
+    response.completed = true;
+    response.answers = OnboardingAnswers{};
+    return response;
 }
 
 OnboardingResponse DemoOnboardingRepository::submitOnboarding(const OnboardingAnswers&,
                                                               const std::optional<OnboardingTutor>&)
 {
     OnboardingResponse response = fetchOnboarding();
-    response.json.insert(QStringLiteral("completedAt"),
-                         formatInternetDateTime(clock_->now(), DateTimePrecision::seconds));
+    response.completedAt = formatInternetDateTime(clock_->now(), DateTimePrecision::seconds);
     return response;
 }
 

@@ -12,10 +12,13 @@ namespace sorvel {
 
 // The unfinished onboarding draft of one learner in the preferences, under "onboarding.draft." and
 // the user id (trimmed; "anonymous" when blank). An unreadable stored draft reads as none and stays
-// until the next save or clear; a draft that cannot be encoded removes the key.
+// until the next save or clear; a draft that cannot be encoded removes the key. Reading an older
+// draft may date its goal, by the clock in the zone's calendar.
 class UserDefaultsOnboardingDraftRepository final : public OnboardingDraftRepository {
 public:
-    UserDefaultsOnboardingDraftRepository(UserDefaultsStore userDefaults, const std::optional<QString>& userId);
+    UserDefaultsOnboardingDraftRepository(UserDefaultsStore userDefaults, const std::optional<QString>& userId,
+                                          std::shared_ptr<Clock> clock = Clock::system(),
+                                          QTimeZone zone = QTimeZone::systemTimeZone());
 
     const PreferenceKey& draftKey() const { return draftKey_; }
 
@@ -26,6 +29,8 @@ public:
 private:
     UserDefaultsStore userDefaults_;
     PreferenceKey draftKey_;
+    std::shared_ptr<Clock> clock_;
+    QTimeZone zone_;
 };
 
 // Onboarding against the server: the onboarding API, subject creation through the subjects API,

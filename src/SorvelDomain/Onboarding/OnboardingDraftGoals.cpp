@@ -1,8 +1,22 @@
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
 
 #include "SorvelDomain/Foundation/Text.h"
+#include "SorvelDomain/Onboarding/OnboardingDraft.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <limits>
 
 namespace sorvel {
+
+const QList<QString>& knownProfessionalExams()
+{
+    static const QList<QString> exams{QStringLiteral("CFA"),   QStringLiteral("EA"),         QStringLiteral("MCAT"),
+                                      QStringLiteral("NCLEX"), QStringLiteral("Patent Bar"), QStringLiteral("FAA")};
+    return exams;
+}
 
 std::optional<QString> nonEmptyTrimmed(const std::optional<QString>& text)
 {
@@ -12,6 +26,277 @@ std::optional<QString> nonEmptyTrimmed(const std::optional<QString>& text)
     if (trimmed.isEmpty())
         return std::nullopt;
     return trimmed;
+}
+
+std::optional<QString> cleanedText(const std::optional<QString>& text)
+{
+    const auto trimmed = nonEmptyTrimmed(text);
+    if (!trimmed)
+        return std::nullopt;
+    return truncatedToUTF16Length(*trimmed, OnboardingGoal::textLimit);
+}
+
+QString truncatedToUTF16Length(const QString& text, qsizetype maxLength)
+{
+    if (text.size() <= maxLength)
+        return text;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    for (qsizetype next = clusters.toNextBoundary(); next > 0 && next <= maxLength; next = clusters.toNextBoundary())
+        end = next;
+    return text.left(end);
+}
+
+std::optional<QString> normalizedSubjectName(const QString& text)
+{
+    const QString joined = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).join(u' ');
+    return nonEmptyTrimmed(truncatedToUTF16Length(joined, OnboardingGoal::textLimit));
+}
+
+QString primaryGoalLabel(const std::optional<QString>& subject)
+{
+    const QString suffix = QString::fromUtf16(OnboardingGoal::subjectLabelSuffix);
+    QString name = QString::fromUtf16(OnboardingGoal::noSubject);
+    if (const auto trimmed = nonEmptyTrimmed(subject)) {
+        const QString cut = truncatedToUTF16Length(truncatedToUTF16Length(*trimmed, OnboardingGoal::textLimit),
+                                                   OnboardingGoal::labelLimit - suffix.size());
+        qsizetype first = 0;
+        qsizetype last = cut.size();
+        while (first < last && (cut[first] == u' ' || cut[first] == u'\t'))
+            ++first;
+        while (last > first && (cut[last - 1] == u' ' || cut[last - 1] == u'\t'))
+            --last;
+        name = cut.mid(first, last - first);
+    }
+    return name + suffix;
+}
+
+std::optional<QString> matchKnownProfessionalExam(const QString& text)
+{
+    const QString typed = text::trimmed(text);
+    for (const QString& exam : knownProfessionalExams()) {
+        if (!typed.startsWith(exam, Qt::CaseInsensitive))
+            continue;
+        if (typed.size() == exam.size() || !typed.at(exam.size()).isLetterOrNumber())
+            return exam;
+    }
+    return std::nullopt;
+}
+
+std::optional<QDateTime> parseDateKey(const std::optional<QString>& key, const QTimeZone& zone)
+{
+    if (!key)
+        return std::nullopt;
+    const QStringList pieces = key->split(u'-');
+    if (pieces.size() != 3)
+        return std::nullopt;
+    qint64 numbers[3];
+    for (int i = 0; i < 3; ++i) {
+        const auto number = text::parseDecimalInt64(pieces[i]);
+        if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
+            return std::nullopt;
+        numbers[i] = *number;
+    }
+    // QDate refuses impossible days (30 February, month 13) instead of carrying them over.
+    const QDate day{int(numbers[0]), int(numbers[1]), int(numbers[2])};
+    if (!day.isValid())
+        return std::nullopt;
+    const QDateTime start = day.startOfDay(zone);
+    if (!start.isValid() || start.toTimeZone(zone).date() != day)
+        return std::nullopt;
+    return start;
+}
+
+QString formatDateKey(const QDateTime& date, const QTimeZone& zone)
+{
+    const QDate day = date.toTimeZone(zone).date();
+    return QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
+}
+
+QDateTime startOfTomorrow(const QDateTime& now, const QTimeZone& zone)
+{
+    const QDate today = now.toTimeZone(zone).date();
+    const QDateTime tomorrow = today.addDays(1).startOfDay(zone);
+    return tomorrow.isValid() ? tomorrow : today.startOfDay(zone);
+}
+
+bool dateKeyIsAfterToday(const std::optional<QString>& key, const QDateTime& now, const QTimeZone& zone)
+{
+    const auto date = parseDateKey(key, zone);
+    return date && *date >= startOfTomorrow(now, zone);
+}
+
+bool isReviewStartDateValid(const std::optional<QString>& reviewKey, const std::optional<QString>& examKey,
+                            const QDateTime& now, const QTimeZone& zone)
+{
+    const auto review = parseDateKey(reviewKey, zone);
+    const auto exam = parseDateKey(examKey, zone);
+    return review && exam && *review >= startOfTomorrow(now, zone) && *review <= *exam;
+}
+
+std::optional<QString> suggestReviewStartDate(const std::optional<QString>& examKey, const QDateTime& now,
+                                              const QTimeZone& zone)
+{
+    const auto exam = parseDateKey(examKey, zone);
+    if (!exam)
+        return std::nullopt;
+    const qint64 days = now.toTimeZone(zone).date().daysTo(exam->toTimeZone(zone).date());
+    // A fifth, rounded up, in whole numbers: 30 days give 6, 42 give 9.
+    const qint64 lead = std::max<qint64>(1, days > 0 ? (days + 4) / 5 : 0);
+    QDateTime candidate = exam->toTimeZone(zone).date().addDays(-lead).startOfDay(zone);
+    const QDateTime tomorrow = startOfTomorrow(now, zone);
+    if (!candidate.isValid() || candidate < tomorrow)
+        candidate = tomorrow;
+    return formatDateKey(candidate, zone);
+}
+
+QDateTime defaultGoalDate(const QDateTime& now, const QTimeZone& zone)
+{
+    const QDateTime goal = now.toTimeZone(zone).addDays(OnboardingGoal::noMaterialsGoalDays);
+    return goal.isValid() ? goal : startOfTomorrow(now, zone);
+}
+
+// ---- the draft's goal ----
+
+std::optional<QString>* OnboardingDraft::trackGoalField()
+{
+    return const_cast<std::optional<QString>*>(std::as_const(*this).trackGoalField());
+}
+
+const std::optional<QString>* OnboardingDraft::trackGoalField() const
+{
+    if (!studyTrack)
+        return nullptr;
+    switch (*studyTrack) {
+    case OnboardingStudyTrack::course_or_degree:
+        return &major;
+    case OnboardingStudyTrack::professional_exam:
+        return &professionalExamType;
+    case OnboardingStudyTrack::other:
+        return &learningGoal;
+    }
+    return nullptr;
+}
+
+std::optional<QString> OnboardingDraft::trackGoalText() const
+{
+    const auto* field = trackGoalField();
+    const auto text = field ? nonEmptyTrimmed(*field) : std::nullopt;
+    if (!text || text->size() > OnboardingGoal::textLimit)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> OnboardingDraft::materialGoalSuggestion() const
+{
+    if (!studyTrack)
+        return std::nullopt;
+    return *studyTrack == OnboardingStudyTrack::professional_exam ? firstMaterialExamName() : firstExtractedSubject();
+}
+
+void OnboardingDraft::selectStudyTrack(OnboardingStudyTrack track)
+{
+    if (const auto* old = trackGoalField()) {
+        if (*old)
+            typedStudyGoals.insert(*studyTrack, **old);
+        else
+            typedStudyGoals.remove(*studyTrack);
+    }
+    const std::optional<QString> remembered =
+        typedStudyGoals.contains(track) ? std::optional(typedStudyGoals.value(track)) : std::nullopt;
+    studyTrack = track;
+    aiStudyPlannerEnabled = true;
+    std::optional<QString>* field = trackGoalField();
+    for (std::optional<QString>* other : {&major, &professionalExamType, &learningGoal})
+        if (other != field)
+            other->reset();
+    if (track != OnboardingStudyTrack::professional_exam)
+        publicCurriculumVertical.reset();
+    std::optional<QString> goal;
+    for (const auto& candidate : {remembered, *field, materialGoalSuggestion()}) {
+        if (candidate && !text::isBlank(*candidate)) {
+            goal = candidate;
+            break;
+        }
+    }
+    *field = goal;
+}
+
+void OnboardingDraft::adoptExamTrackFromMaterials()
+{
+    if (!studyTrack && firstMaterialExamName())
+        selectStudyTrack(OnboardingStudyTrack::professional_exam);
+}
+
+void OnboardingDraft::syncPrimaryGoal(const QString& examDateKey, const QDateTime& now, const QTimeZone& zone)
+{
+    const QString primary = QString::fromUtf16(OnboardingGoal::primaryLabel);
+    const QString suffix = QString::fromUtf16(OnboardingGoal::subjectLabelSuffix);
+    QString label = primary;
+    if (hasMaterials()) {
+        std::optional<QString> subject = firstExtractedSubject();
+        if (!subject && !courseSchedules.isEmpty())
+            subject = courseSchedules.first().subjectName;
+        label = primaryGoalLabel(subject);
+    }
+    identityGoalDate.reset();
+    QList<OnboardingExam> exams = upcomingExams_;
+    exams.removeIf([&](const OnboardingExam& exam) { return exam.label == primary || exam.label.endsWith(suffix); });
+    exams.prepend({label, examDateKey});
+    setUpcomingExams(std::move(exams), now, zone);
+
+    if (!studyOptionSelections.isEmpty()) {
+        if (reviewStartDateIsSuggested || !isReviewStartDateValid(reviewStartDate, examDateKey, now, zone)) {
+            reviewStartDate = suggestReviewStartDate(examDateKey, now, zone);
+            reviewStartDateIsSuggested = true;
+        }
+    }
+
+    if (!courseSchedules.isEmpty()) {
+        OnboardingSubjectSchedule& first = courseSchedules.first();
+        const QString id = QString::fromUtf16(OnboardingGoal::primaryDeadlineId);
+        first.deadlines.removeIf([&](const AcademicDeadline& deadline) { return deadline.id == id; });
+        AcademicDeadline deadline;
+        deadline.id = id;
+        deadline.title = first.subjectName + QString::fromUtf16(OnboardingGoal::deadlineTitleSuffix);
+        deadline.kind = AcademicDeadlineKind::exam;
+        deadline.date = examDateKey;
+        first.deadlines.prepend(deadline);
+    }
+}
+
+void OnboardingDraft::startWithoutMaterials(const QDateTime& now, const QTimeZone& zone)
+{
+    studyOptionSelections.clear();
+    setFirstUploadedSetId(std::nullopt);
+    publicCurriculumVertical.reset();
+    curriculumInference.reset();
+    applyInferredCurriculum(std::nullopt);
+    noMaterialsYet = true;
+    materialFileNames.clear();
+    courseSchedules.clear();
+    studyTrack = OnboardingStudyTrack::professional_exam;
+    readingScheduleConfirmed = true;
+    aiStudyPlannerEnabled = true;
+    pureLearningMode = false;
+    const QString goal = formatDateKey(defaultGoalDate(now, zone), zone);
+    syncPrimaryGoal(goal, now, zone);
+    reviewStartDate = suggestReviewStartDate(goal, now, zone);
+    reviewStartDateIsSuggested = true;
+}
+
+std::optional<QString> OnboardingDraft::knownProfessionalExam() const
+{
+    const auto typed = nonEmptyTrimmed(professionalExamType);
+    return typed ? matchKnownProfessionalExam(*typed) : std::nullopt;
+}
+
+void OnboardingDraft::setKnownProfessionalExam(const std::optional<QString>& exam)
+{
+    if (exam)
+        professionalExamType = exam;
+    else if (knownProfessionalExam())
+        professionalExamType.reset();
 }
 
 } // namespace sorvel

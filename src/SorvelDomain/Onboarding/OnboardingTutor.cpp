@@ -48,4 +48,8 @@ QJsonValue OnboardingTutor::toJson() const
     return json::encodeFields(onboardingTutorFields, *this);
 }
 
+size_t qHash(const OnboardingTutor::Mascot& mascot, size_t seed) { return json::hashFields(mascotFields, mascot, seed); }
+
+size_t qHash(const OnboardingTutor& tutor, size_t seed) { return json::hashFields(onboardingTutorFields, tutor, seed); }
+
 } // namespace sorvel

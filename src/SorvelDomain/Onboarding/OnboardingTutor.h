@@ -33,4 +33,7 @@ struct OnboardingTutor {
     bool operator==(const OnboardingTutor&) const = default;
 };
 
+size_t qHash(const OnboardingTutor::Mascot& mascot, size_t seed = 0);
+size_t qHash(const OnboardingTutor& tutor, size_t seed = 0);
+
 } // namespace sorvel

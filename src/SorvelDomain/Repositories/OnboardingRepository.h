@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Onboarding/OnboardingCurriculum.h"
+#include "SorvelDomain/Onboarding/OnboardingDraft.h"
 #include "SorvelDomain/Onboarding/OnboardingPlanPreview.h"
 #include "SorvelDomain/Onboarding/OnboardingRecords.h"
 #include "SorvelDomain/Onboarding/OnboardingTutor.h"

@@ -49,9 +49,15 @@ TEST(OnboardingDraftRepository, OneDraftPerUserThatNeverFailsToRead)
 
     UserDefaultsOnboardingDraftRepository drafts(defaults, QString("u1"));
     EXPECT_EQ(drafts.loadDraft(), std::nullopt);
-    const OnboardingDraft draft{QJsonObject{{"studyTrack", "exam"}, {"step", 3}}};
+    OnboardingDraft draft;
+    draft.studyTrack = OnboardingStudyTrack::other;
+    draft.lastStepIndex = 3;
     drafts.saveDraft(draft);
     EXPECT_EQ(drafts.loadDraft(), draft);
+    // A track this build does not know makes the stored draft unreadable.
+    defaults.setData(PreferenceKey{"onboarding.draft.u1"}, R"({"studyTrack":"exam"})");
+    EXPECT_EQ(drafts.loadDraft(), std::nullopt);
+    drafts.saveDraft(draft);
     EXPECT_EQ(UserDefaultsOnboardingDraftRepository(defaults, QString("u2")).loadDraft(), std::nullopt);
     drafts.clearDraft();
     EXPECT_EQ(drafts.loadDraft(), std::nullopt);
@@ -141,7 +147,10 @@ TEST_F(LiveOnboardingTest, AccountEndpoints)
     EXPECT_THROW(live.studyOptions(), HTTPError);
 
     h.reply(200, R"({"options":[{"id":"o1"}]})");
-    EXPECT_EQ(live.studyOptions().size(), 1);
+    EXPECT_THROW(live.studyOptions(), HTTPError);
+    h.reply(200, R"({"options":[{"code":"","documents":[],"group":"","id":"o1","parent":"","provider":"",)"
+                 R"("subjectName":"CFA","title":"","vertical":""}]})");
+    EXPECT_EQ(live.studyOptions().value(0).subjectName, "CFA");
     h.reply(200, R"({"files":[]})");
     live.fetchUploadIdentity("s 1");
     EXPECT_EQ(h.last().target, "/api/account/onboarding/identity?setId=s%201");
@@ -150,9 +159,9 @@ TEST_F(LiveOnboardingTest, AccountEndpoints)
     EXPECT_EQ(h.last().target, "/api/create-flashcard-set");
 
     h.reply(200, R"({"version":1,"completed":false})");
-    live.submitOnboarding({QJsonObject()}, std::nullopt);
+    live.submitOnboarding({}, std::nullopt);
     EXPECT_EQ(h.last().target, "/api/account/onboarding");
-    EXPECT_EQ(compactBody(h.last()), R"({"answers":{}})");
+    EXPECT_EQ(compactBody(h.last()), R"({"answers":{"courseSchedules":[],"upcomingExams":[]}})");
     h.reply(200, R"({"id":"c1","displayName":"A level","aliases":[]})");
     EXPECT_EQ(live.confirmCurriculum("A level", "c1").displayName, "A level");
     EXPECT_EQ(compactBody(h.last()), R"({"curriculumId":"c1","input":"A level"})");
@@ -163,9 +172,9 @@ TEST(DemoOnboardingRepository, FixturesAndTheDailyTimeArgument)
     const auto clock = std::make_shared<ManualClock>();
     DemoOnboardingRepository demo(QStringList(), clock, std::make_shared<SeededRandom>(3));
     const OnboardingResponse fetched = demo.fetchOnboarding();
-    EXPECT_EQ(fetched.json.value("completed"), true);
-    EXPECT_FALSE(fetched.json.contains("completedAt"));
-    EXPECT_EQ(demo.submitOnboarding({}, std::nullopt).json.value("completedAt"), "2026-01-05T12:00:00Z");
+    EXPECT_TRUE(fetched.completed);
+    EXPECT_EQ(fetched.completedAt, std::nullopt);
+    EXPECT_EQ(demo.submitOnboarding({}, std::nullopt).completedAt, "2026-01-05T12:00:00Z");
     EXPECT_TRUE(demo.studyOptions().isEmpty());
     EXPECT_TRUE(QRegularExpression("^demo-set-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
                     .match(demo.createMaterialSubject("x"))
