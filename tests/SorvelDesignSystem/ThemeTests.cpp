@@ -237,7 +237,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "play.circle", "arrow.clockwise", "square.and.arrow.up", "arrow.up.forward.square",
                            "arrow.uturn.backward", "line.3.horizontal.decrease.circle",
                            // the quiz list and results
-                           "arrow.up.doc", "arrow.left", "receipt"};
+                           "arrow.up.doc", "arrow.left", "receipt",
+                           // the generation flow's option menus
+                           "chevron.up.chevron.down"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

@@ -75,7 +75,9 @@ void Connection::close()
     if (socket_) {
         QWebSocket* socket = std::exchange(socket_, nullptr);
         socket->disconnect();
-        if (state_ == State::connected)
+        // Once the namespace CONNECT has gone, the server hears a goodbye even if its answer has
+        // not arrived yet: frames keep their order on the link.
+        if (state_ == State::connected || state_ == State::handshaking)
             socket->sendTextMessage(disconnectFrame());
         socket->flush();
         socket->close();
