@@ -387,35 +387,7 @@ QuizAttemptAnswerSubmitResult QuizAPI::submitImageAnswer(const QString& flashcar
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         throw SorvelError::validation(QCoreApplication::translate("Rest", "Invalid quiz answer upload URL."));
 
-    MultipartUploadClient client({}, onProgress);
-    const auto send = [&](bool forceRefresh) {
-        const std::optional<QString> token = rest.tokenProvider ? rest.tokenProvider->idToken(forceRefresh) : std::nullopt;
-        if (!token)
-            throw SorvelError::unauthorized();
-        HttpRequest request;
-        request.url = url;
-        request.method = QByteArrayLiteral("POST");
-        request.idleTimeout = imageUploadTimeout;
-        request.headers.set("Content-Type", bodyFile->contentType.toUtf8());
-        request.headers.set("Content-Length", QByteArray::number(bodyFile->contentLength));
-        request.headers.set("Authorization", "Bearer " + token->toUtf8());
-        request.headers.set("Accept-Language", RestService::acceptLanguage().toUtf8());
-        return client.upload(request, bodyFile->url);
-    };
-    HttpReply reply;
-    try {
-        reply = send(false);
-    } catch (const HTTPError& error) {
-        if (error.statusCode != 401)
-            throw;
-        try {
-            reply = send(true);
-        } catch (const HTTPError& again) {
-            if (again.statusCode == 401)
-                throw SorvelError::unauthorized();
-            throw;
-        }
-    }
+    const HttpReply reply = MultipartUploadClient({}, onProgress).postSignedIn(rest, url, *bodyFile, imageUploadTimeout);
     return json::decodeBytes<AttemptAnswerResponse>(reply.body);
 }
 

@@ -105,35 +105,8 @@ UploadedPdf LiveUploadsRepository::uploadPdfFile(const QString& setId, const QSt
     QUrl url = rest_.config.uploadsBaseURL.resolved(QUrl(QStringLiteral("/api/upload-files")));
     if (!url.isValid() || url.scheme().isEmpty())
         throw SorvelError::validation(tr("Invalid uploads URL"));
-    MultipartUploadClient client(HttpTransportSettings{}, onProgress);
-    auto send = [&](bool forceRefresh) {
-        const std::optional<QString> token = rest_.tokenProvider ? rest_.tokenProvider->idToken(forceRefresh) : std::nullopt;
-        if (!token)
-            throw SorvelError::unauthorized();
-        HttpRequest request;
-        request.url = url;
-        request.method = QByteArrayLiteral("POST");
-        request.idleTimeout = std::chrono::seconds(60);
-        request.headers.set(QByteArrayLiteral("Content-Type"), body->contentType.toUtf8());
-        request.headers.set(QByteArrayLiteral("Content-Length"), QByteArray::number(body->contentLength));
-        request.headers.set(QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8());
-        request.headers.set(QByteArrayLiteral("Accept-Language"), RestService::acceptLanguage().toUtf8());
-        return client.upload(request, body->url);
-    };
-    HttpReply reply;
-    try {
-        reply = send(false);
-    } catch (const HTTPError& error) {
-        if (error.statusCode != 401)
-            throw;
-        try {
-            reply = send(true);
-        } catch (const HTTPError& again) {
-            if (again.statusCode == 401)
-                throw SorvelError::unauthorized();
-            throw;
-        }
-    }
+    const HttpReply reply =
+        MultipartUploadClient(HttpTransportSettings{}, onProgress).postSignedIn(rest_, url, *body, std::chrono::seconds(60));
     return UploadedPdfResponseDecoder::decode(reply.body, fileName);
 }
 

@@ -1,6 +1,8 @@
 #include "SorvelData/Rest/MultipartUploadClient.h"
 
 #include "SorvelData/Rest/HTTPError.h"
+#include "SorvelData/Rest/RestService.h"
+#include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelStorage/PosixFiles.h"
 
 #include <QCoreApplication>
@@ -158,6 +160,38 @@ HttpReply MultipartUploadClient::upload(const HttpRequest& request, const QStrin
         throw HTTPError::withServerSentence(std::move(failed), status, std::move(reply.body),
                                             {QStringLiteral("error"), QStringLiteral("message")});
     throw HTTPError(std::move(failed), status, std::move(reply.body));
+}
+
+HttpReply MultipartUploadClient::postSignedIn(const RestService& rest, const QUrl& url, const MultipartBodyFile& body,
+                                              std::chrono::seconds idleTimeout)
+{
+    const auto send = [&](bool forceRefresh) {
+        const std::optional<QString> token = rest.tokenProvider ? rest.tokenProvider->idToken(forceRefresh) : std::nullopt;
+        if (!token)
+            throw SorvelError::unauthorized();
+        HttpRequest request;
+        request.url = url;
+        request.method = QByteArrayLiteral("POST");
+        request.idleTimeout = idleTimeout;
+        request.headers.set(QByteArrayLiteral("Content-Type"), body.contentType.toUtf8());
+        request.headers.set(QByteArrayLiteral("Content-Length"), QByteArray::number(body.contentLength));
+        request.headers.set(QByteArrayLiteral("Authorization"), "Bearer " + token->toUtf8());
+        request.headers.set(QByteArrayLiteral("Accept-Language"), RestService::acceptLanguage().toUtf8());
+        return upload(request, body.url);
+    };
+    try {
+        return send(false);
+    } catch (const HTTPError& error) {
+        if (error.statusCode != 401)
+            throw;
+    }
+    try {
+        return send(true);
+    } catch (const HTTPError& again) {
+        if (again.statusCode == 401)
+            throw SorvelError::unauthorized();
+        throw;
+    }
 }
 
 } // namespace sorvel

@@ -9,9 +9,12 @@
 #include <QMap>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 
 namespace sorvel {
+
+class RestService;
 
 // A multipart/form-data body written to a temporary file.
 struct MultipartBodyFile {
@@ -60,6 +63,11 @@ public:
     // JSON "error"/"message" (first 200 characters), or "Upload failed with status <n>". Transport
     // failures pass through unchanged.
     HttpReply upload(const HttpRequest& request, const QString& bodyFilePath);
+
+    // POSTs `body` to `url` as the signed-in user. A 401 is answered once with a freshly minted
+    // token; a second 401, or no token at all, is SorvelError::unauthorized.
+    HttpReply postSignedIn(const RestService& rest, const QUrl& url, const MultipartBodyFile& body,
+                           std::chrono::seconds idleTimeout);
 
 private:
     HttpTransportSettings settings_;
