@@ -35,7 +35,64 @@ public:
         return next(attempts).take();
     }
 
+    // Answers the next scripted save (success when none is scripted) after recording the call.
+    void saveQuizAttemptAnswers(const QString&, const QString&, const QList<QuizAttemptAnswerSubmission>& answers,
+                                const QuizAttemptAuthorityContext& authority, const QuizAttemptCursor&) override
+    {
+        HeldReply<bool> reply{true};
+        {
+            QMutexLocker lock(&mutex);
+            savedAnswers.append(answers);
+            saveAuthorities.append(authority);
+            if (!saves.isEmpty())
+                reply = saves.takeFirst();
+        }
+        reply.take();
+    }
+    LongAnswerGrade gradeLongAnswer(const QString&, const QString& answer, std::optional<qint64>,
+                                    const std::optional<QString>&, const std::optional<QuestionRubric>&) override
+    {
+        HeldReply<LongAnswerGrade> reply{LongAnswerGrade{}};
+        {
+            QMutexLocker lock(&mutex);
+            gradedAnswers.append(answer);
+            if (!grades.isEmpty())
+                reply = grades.takeFirst();
+        }
+        return reply.take();
+    }
+    std::optional<QString> figureImageURL(const QString&, const QString& hash) override
+    {
+        HeldReply<std::optional<QString>> reply{std::optional<QString>()};
+        {
+            QMutexLocker lock(&mutex);
+            figureCalls.append(hash);
+            reply = figures.value(hash, reply);
+        }
+        return reply.take();
+    }
+    void prewarmFigureImages(const QString&, const QList<QString>& hashes) override
+    {
+        QMutexLocker lock(&mutex);
+        prewarms.append(hashes);
+    }
+    // Reads what the calls recorded, under their lock.
+    template <class Read>
+    auto recorded(Read read)
+    {
+        QMutexLocker lock(&mutex);
+        return read(*this);
+    }
+
     QMutex mutex;
+    QList<HeldReply<bool>> saves;
+    QList<QList<QuizAttemptAnswerSubmission>> savedAnswers;
+    QList<QuizAttemptAuthorityContext> saveAuthorities;
+    QList<HeldReply<LongAnswerGrade>> grades;
+    QList<QString> gradedAnswers;
+    QHash<QString, HeldReply<std::optional<QString>>> figures;
+    QList<QString> figureCalls;
+    QList<QList<QString>> prewarms;
     std::atomic<int> quizReads{0};
     std::atomic<int> attemptReads{0};
     QList<HeldReply<Quiz>> quizzes;

@@ -532,7 +532,9 @@ TEST_F(QuizAttemptModel, AnImportedQuizIsPractisedWithItsCount)
         qint64 loadedCount;
         qsizetype started;
     };
+    // Each run starts without the progress the run before saved.
     for (const auto& c : {Case{50, std::nullopt, 20, 20}, Case{7, std::nullopt, 7, 7}, Case{50, 0, 20, 1}}) {
+        progress = std::make_shared<MemoryQuizProgress>();
         loaded(importedQuiz(c.questions));
         EXPECT_EQ(model->state().importPracticeCount, c.loadedCount);
         if (c.chosen)
@@ -546,6 +548,7 @@ TEST_F(QuizAttemptModel, AnImportedQuizIsPractisedWithItsCount)
     // While an import retry is pending, its questions may still change.
     Quiz retrying = importedQuiz(3);
     retrying.importRetryRequestId = QStringLiteral("retry-1");
+    progress = std::make_shared<MemoryQuizProgress>();
     loaded(retrying);
     const auto requested = log.of(QStringLiteral("quiz.attempt.start.requested")).size();
     model->start();
@@ -574,6 +577,7 @@ TEST_F(QuizAttemptModel, APracticeSetStartsInQuizModeUnlessItsPolicySaysOtherwis
     EXPECT_FALSE(model->state().shuffleAnswers);
 
     practice.attemptPolicy = QuizAttemptPolicy{.allowTestMode = true, .preserveAnswerOrder = false};
+    progress = std::make_shared<MemoryQuizProgress>(); // not the attempt the first start saved
     loaded(practice);
     model->setSelectedMode(QuizReviewMode::test);
     model->start();

@@ -23,6 +23,28 @@ SORVEL_ENUM_STRINGS(QuizAttemptPhase, {QuizAttemptPhase::loading, "loading"}, {Q
 
 size_t qHash(QuizAttemptPhase phase, size_t seed = 0);
 
+// How an option row looks: chosen or struck out while the answer is open; once it is locked,
+// whether the option was right and chosen.
+enum class QuizOptionVisualState { normal, selected, eliminated, correct, missed, wrong };
+
+// The reason shown under an option once the answer is locked.
+struct QuizOptionNote {
+    enum class Verdict { wrong, right };
+    enum class Tone { danger, neutral, success };
+    Verdict verdict = Verdict::wrong;
+    Tone tone = Tone::neutral;
+    QString reason{};
+    bool operator==(const QuizOptionNote&) const = default;
+};
+
+// Why a planned attempt may not complete yet; `count` is the target of `questionsUnanswered`.
+struct PlannerCompletionRefusal {
+    enum class Kind { missingTaskProof, taskMismatch, stale, requiredQuestionsUnanswered, questionsUnanswered };
+    Kind kind = Kind::missingTaskProof;
+    qint64 count = 0;
+    bool operator==(const PlannerCompletionRefusal&) const = default;
+};
+
 // What the attempt hands to the tutor chat when the learner asks for help on a question.
 struct QuizQuestionHelpRequest {
     QString prompt{};

@@ -6,6 +6,8 @@
 #include "SorvelDomain/Plan/PlannerCompletionReceipt.h"
 #include "SorvelDomain/Progress/StudyActivityEvent.h"
 #include "SorvelDomain/Quiz/Quiz.h"
+#include "SorvelDomain/Quiz/QuizAttemptSubmission.h"
+#include "SorvelDomain/Quiz/QuizGrading.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSyncQueue.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptTypes.h"
@@ -81,6 +83,9 @@ struct QuizAttemptState {
     QuizCompletionObjectivesState completionObjectivesState{};
     bool didPersistCompletion = false;
     bool isRecordingCompletion = false;
+    // A submit is between its durable save and its effect: intents that would move, review or
+    // change options do nothing meanwhile, and the screen disables them.
+    bool isAnswerInFlight = false;
     QSet<QString> isGradingQuestionIds{};
     QMap<QString, QString> gradingErrorByQuestionId{};
     QMap<QString, QUrl> figureURLByHash{};
@@ -130,8 +135,10 @@ struct QuizAttemptState {
 // a seeded question order. A QObject on the GUI thread; blocking calls run on the worker pool and
 // every wait sleeps on the injected clock. Split by concern: construction, hooks and readings here
 // (QuizAttemptViewModel.cpp), QuizAttemptLoading.cpp, QuizAttemptStart.cpp,
-// QuizAttemptIntegrity.cpp, QuizAttemptRestore.cpp, QuizAttemptLogFields.cpp, and the parts that
-// answering, the clocks and the cursor sync fill in (QuizAttemptProgress.cpp).
+// QuizAttemptIntegrity.cpp, QuizAttemptRestore.cpp, QuizAttemptLogFields.cpp, the answer intents
+// and figures (QuizAttemptAnswering.cpp), drafts and moving on (QuizAttemptAdvance.cpp), the planner
+// gate and the clocks (QuizAttemptClocks.cpp), and the progress snapshot, submissions and grades
+// (QuizAttemptProgress.cpp).
 class QuizAttemptViewModel : public QObject {
     Q_OBJECT
 public:
@@ -224,17 +231,85 @@ public:
     static QString idListLogText(const QList<QString>& ids, qsizetype count);
     static QString idListLogText(const QSet<QString>& ids, qsizetype count);
 
-    // Answering, the clocks and the cursor sync. The draft, save, clock and timer steps are no-ops
-    // until answering is built; canonicalProgressSnapshot gives nothing and syncCursor,
-    // recordCompletion write nothing until the cursor sync is.
+    // Answer intents. Submit returns at once; `done` runs when the submit has had its effect (or
+    // stopped). While one is in flight, the intents that move, review or change options do nothing.
+    void loadFigure(const QString& hash, std::function<void()> done = {});
+    QList<QString> shuffledOptions(const QuizQuestion& question) const;
+    QuizOptionVisualState optionVisualState(const QString& option, const QuizQuestion& question) const;
+    std::optional<QuizOptionNote> optionNote(const QString& option, const QuizQuestion& question) const;
+    void selectOption(const QString& option);
+    void toggleOption(const QString& option);
+    void toggleOptionElimination(const QString& option);
+    void submitAnswer(QuizAnswerConfidence confidence, std::function<void()> done = {});
+    void skipQuestion();
+    void goToNextQuestion();
+    void goToPreviousQuestion();
+    void startAnswerReview(const std::optional<QString>& questionId = std::nullopt);
+    std::optional<QString> savedLongAnswer(const QString& questionId) const;
+    std::optional<LongAnswerGrade> savedGrade(const QString& questionId) const;
+    QuizQuestionOutcome questionOutcome(const QString& questionId) const;
+    qint64 correctCount() const;
+    qint64 partialCount() const;
+    qint64 incorrectCount() const;
+    std::optional<QuizPdfSourceRequest> pdfSourceRequest() const;
+    std::optional<QuizStimulus> stimulusForQuestion(const QuizQuestion& question) const;
+    // 0-based indices as ascending 1-based page numbers, each once.
+    static QList<qint64> pageNumbers(const std::optional<QList<qint64>>& indices);
+    static QString pageRangeLabel(qint64 startPage, qint64 endPage);
+
+    // Saving answers and moving on.
+    QString ensureSessionId();
     void loadDraft();
     void storeDraft();
     void persistProgress();
+    void markAnswered(const QString& questionId);
+    void startGrading(const QuizQuestion& question, const QString& answer);
+    bool isAnswerLocked(const std::optional<QString>& questionId) const;
+    bool shouldShowAnswer(const QString& questionId) const;
+    void advance();
+    void moveInOrder(qint64 step);
+    void moveReviewIndex(qint64 step);
+    std::optional<QuizQuestion::LongAnswer> openPhotoAnswer(const QString& questionId);
+    void finishAttempt();
+    void finishReview();
+    void resumeCompletionIfNeeded();
+
+    // The planner gate, the next plan task and the clocks.
+    QList<QString> plannerAnsweredIds() const;
+    std::optional<PlannerCompletionRefusal> plannerRefusal(const QList<QString>& answeredIds) const;
+    static QString plannerValidationText(const PlannerCompletionRefusal& refusal);
+    void refusePlannerCompletion(const PlannerCompletionRefusal& refusal, const QList<QString>& answeredIds);
+    std::optional<QString> firstMissingQuestionId(const QList<QString>& answeredIds) const;
+    // Never fails: `done` gets the next open plan task, or nothing.
+    void loadNextPlanTask(std::function<void(const std::optional<SubjectPlanTask>&)> done);
+    struct HandoffReference {
+        QString reference{};
+        std::optional<qint64> progressResetGeneration{};
+        bool operator==(const HandoffReference&) const = default;
+    };
+    std::optional<HandoffReference> completionHandoffReference(const std::optional<SubjectPlanTask>& nextTask) const;
+    void startTimer();
+    void updateTimerRemaining();
+    void handleTimeUp();
+    void touchActivity(qint64 nowMs);
+    void accumulateActiveTime(qint64 nowMs);
+    std::optional<qint64> activeDuration(qint64 nowMs) const;
+    void pauseTiming();
+    void resumeTiming();
     void switchQuestionTiming(const std::optional<QString>& questionId, qint64 nowMs);
     void startQuestionTimingIfNeeded(qint64 nowMs);
-    void touchActivity(qint64 nowMs);
-    void startTimer();
-    std::optional<qint64> activeDuration(qint64 nowMs) const;
+
+    // The progress snapshot, answer submissions and long-answer grades.
+    QuizProgressSnapshot makeProgressSnapshot(qint64 nowMs) const;
+    void saveProgressLocally();
+    QuizAnswerTelemetry answerTelemetry(const QString& questionId) const;
+    std::optional<QuizAttemptAnswerSubmission> answerSubmission(const QString& questionId) const;
+    QList<QuizAttemptAnswerSubmission> answerSubmissions(const QList<QString>& questionIds) const;
+    void applyLongAnswerGrade(const QString& questionId, const LongAnswerGrade& grade);
+    void applyLongAnswerGradingError(const QString& questionId, const std::exception_ptr& error);
+
+    // The cursor sync and the completion: canonicalProgressSnapshot gives nothing and syncCursor,
+    // recordCompletion write nothing until the cursor sync is built.
     void syncCursor(const QuizProgressSnapshot& snapshot);
     void recordCompletion();
     struct CanonicalProgress {
@@ -289,6 +364,29 @@ private:
     LoadGate checkLoadedQuiz();
     std::optional<StudyActivityEvent> finishLoadedAttempt(bool hasOpenedBefore);
     void endLoad();
+
+    // Answering: the submit's durable save, prepared on the GUI thread and made on the pool.
+    struct DurableSave {
+        std::shared_ptr<QuizzesRepository> repository{};
+        QString setId{};
+        QString quizId{};
+        QList<QuizAttemptAnswerSubmission> submissions{};
+        QuizAttemptAuthorityContext authority{};
+        QuizAttemptCursor cursor{};
+    };
+    // What the learner submitted, taken before the save suspends.
+    struct SubmittedDraft {
+        QString questionId{};
+        QSet<QString> selected{};
+        QString longAnswer{};
+    };
+    void recordAnswerTelemetry(const QString& questionId, QuizAnswerConfidence confidence, qint64 nowMs);
+    DurableSave prepareDurableSave(const QString& questionId);
+    void finishSubmit(const SubmittedDraft& draft, bool saved);
+    void restoreEliminatedOption(const QString& option);
+    void prefetchQuizFigures();
+    void finishFigureLoad(const QString& hash, const std::optional<QString>& url, bool firstLoad);
+    void timerTick();
 
     // Resuming: what to read, then the decision once read.
     ResumePlan beginResume(std::optional<QuizAttemptPrefetch> prefetch);

@@ -1,0 +1,466 @@
+#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Chat/GenerationRequestScope.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/Text.h"
+#include "SorvelDomain/Progress/StudyActivityEvent.h"
+#include "SorvelDomain/Repositories/IdempotentChatSendRepository.h"
+#include "SorvelDomain/Repositories/StudyActivityRepository.h"
+#include "SorvelDomain/UseCases/StudyUseCases.h"
+
+namespace sorvel {
+
+namespace {
+
+const QString pendingPrefix = QStringLiteral("pending-");
+
+// The part of a failed message's id that can go again as its client message id: 8 to 64 letters,
+// digits, "-" or "_".
+std::optional<QString> reusableClientMessageId(const QString& messageId)
+{
+    if (!messageId.startsWith(pendingPrefix))
+        return std::nullopt;
+    const QString rest = messageId.mid(pendingPrefix.size());
+    if (rest.size() < 8 || rest.size() > 64)
+        return std::nullopt;
+    for (const QChar c : rest)
+        if (!c.isLetterOrNumber() && c != u'-' && c != u'_')
+            return std::nullopt;
+    return rest;
+}
+
+bool isImage(const ChatAttachment& attachment)
+{
+    return std::holds_alternative<ChatAttachment::Image>(attachment.value);
+}
+
+} // namespace
+
+ChatViewModel::ChatViewModel(const ChatFeatureDependencies& dependencies, ChatScope scope, ChatViewModelOptions options,
+                             ChatViewModelServices services, QObject* parent)
+    : QObject(parent),
+      dependencies_(scopedDependencies(scope, dependencies)),
+      scope_(std::move(scope)),
+      conversationId_(std::move(options.conversationId)),
+      conversationTitle_(std::move(options.conversationTitle)),
+      initialComposerText_(std::move(options.initialComposerText)),
+      initialAttachments_(std::move(options.initialAttachments)),
+      sendsInitialDraft_(options.sendsInitialDraft),
+      retryDelays_{std::chrono::seconds(1), std::chrono::seconds(2)},
+      onConversationCreated_(std::move(options.onConversationCreated)),
+      makeConversation_(std::move(options.makeConversation)),
+      services_(std::move(services))
+{
+    state_.isTeaching = options.teaching;
+    state_.teachingAnnouncementPending = options.teaching;
+}
+
+ChatViewModel::~ChatViewModel()
+{
+    unlinkRealtime();
+    deltaFlushTask_.cancel();
+    reconnectReconciliationTask_.cancel();
+    tasks_.cancelAll();
+}
+
+QString ChatViewModel::newClientMessageId() const
+{
+    return randomUuidText(*services_.random).toLower();
+}
+
+void ChatViewModel::publish()
+{
+    emit changed();
+}
+
+void ChatViewModel::setComposerText(const QString& text)
+{
+    state_.composerText = text;
+    publish();
+}
+
+void ChatViewModel::setAttachments(const QList<ChatAttachment>& attachments)
+{
+    state_.attachments = attachments;
+    publish();
+}
+
+void ChatViewModel::setTeaching(bool teaching, bool announcementPending)
+{
+    state_.isTeaching = teaching;
+    state_.teachingAnnouncementPending = announcementPending;
+    publish();
+}
+
+void ChatViewModel::attachFile(const ChatAttachment& attachment)
+{
+    QList<ChatAttachment>& list = state_.attachments;
+    if (std::holds_alternative<ChatAttachment::Corpus>(attachment.value)) {
+        QList<ChatAttachment> kept;
+        for (const ChatAttachment& existing : list)
+            if (isImage(existing))
+                kept.append(existing);
+        kept.append(attachment);
+        list = kept;
+        publish();
+        return;
+    }
+    const GenerationRequestScope key = GenerationRequestScope::normalized(attachment);
+    for (ChatAttachment& existing : list) {
+        if (isImage(existing))
+            continue;
+        const GenerationRequestScope other = GenerationRequestScope::normalized(existing);
+        if (other.fileHash == key.fileHash && other.sourceSetDocumentId == key.sourceSetDocumentId) {
+            existing = attachment;
+            publish();
+            return;
+        }
+    }
+    list.append(attachment);
+    publish();
+}
+
+void ChatViewModel::load(std::function<void()> done)
+{
+    if (!done)
+        done = [] {};
+    if (!conversationId_) {
+        applyInitialDraft();
+        sendInitialDraftIfNeeded(std::move(done));
+        return;
+    }
+    state_.isLoading = true;
+    state_.errorMessage.reset();
+    publish();
+    const QString threadId = *conversationId_;
+    tasks_.add(runTask(
+        this,
+        [repository = dependencies_.chatRepository, setId = scope_.repositorySetId(), threadId] {
+            return repository->listMessages(setId, threadId);
+        },
+        [this, threadId, done](const QList<ChatMessage>& messages) {
+            state_.messages = messages;
+            publish();
+            applyInitialDraft();
+            recordOpen(threadId, [this, done] {
+                subscribeRealtime();
+                sendInitialDraftIfNeeded([this, done] {
+                    state_.isLoading = false;
+                    publish();
+                    done();
+                });
+            });
+        },
+        [this, done](const std::exception_ptr& error) {
+            state_.errorMessage = FeatureLog::userMessage(error);
+            state_.isLoading = false;
+            publish();
+            done();
+        }));
+}
+
+void ChatViewModel::applyInitialDraft()
+{
+    if (didApplyInitialDraft_)
+        return;
+    didApplyInitialDraft_ = true;
+    if (!state_.messages.isEmpty() || !text::isBlank(state_.composerText))
+        return;
+    if (initialComposerText_ && !text::isBlank(*initialComposerText_))
+        state_.composerText = text::trimmed(*initialComposerText_);
+    if (initialAttachments_ && !initialAttachments_->isEmpty())
+        state_.attachments = *initialAttachments_;
+    publish();
+}
+
+void ChatViewModel::sendInitialDraftIfNeeded(std::function<void()> done)
+{
+    if (!sendsInitialDraft_ || !initialComposerText_) {
+        done();
+        return;
+    }
+    sendsInitialDraft_ = false;
+    state_.composerText = *initialComposerText_;
+    state_.attachments = initialAttachments_.value_or(QList<ChatAttachment>{});
+    publish();
+    submit(std::move(done));
+}
+
+void ChatViewModel::submit(std::function<void()> done)
+{
+    const bool routes = !scope_.isMultiSubject();
+    send(state_.composerText, state_.attachments, newClientMessageId(), true, routes, std::move(done));
+}
+
+ChatMessage ChatViewModel::optimisticMessage(const QString& id, ChatRole role, const QString& text,
+                                             const std::optional<QList<ChatAttachment>>& attachments) const
+{
+    ChatMessage message;
+    message.id = id;
+    message.role = role;
+    message.text = text;
+    message.createdAt = services_.clock->now();
+    message.attachments = attachments;
+    message.pending = true;
+    return message;
+}
+
+void ChatViewModel::send(const QString& text, const QList<ChatAttachment>& attachments, const QString& clientMessageId,
+                         bool clearsComposer, bool routesToPlanning, std::function<void()> done)
+{
+    if (!done)
+        done = [] {};
+    const QString trimmed = text::trimmed(text);
+    if (trimmed.isEmpty() || state_.isSending) {
+        done();
+        return;
+    }
+    state_.isSending = true;
+    state_.errorMessage.reset();
+    publish();
+    ensureConversation([=, this](const std::optional<QString>& threadId) {
+        if (!threadId) {
+            state_.isSending = false;
+            publish();
+            done();
+            return;
+        }
+        if (routesToPlanning && handleBuildPlanInput(trimmed)) {
+            if (clearsComposer && state_.composerText == text)
+                state_.composerText.clear();
+            state_.isSending = false;
+            publish();
+            done();
+            return;
+        }
+        if (clearsComposer) {
+            if (state_.composerText == text)
+                state_.composerText.clear();
+            state_.attachments.removeIf(isImage);
+        }
+        const QString userId = pendingPrefix + clientMessageId;
+        const QString placeholderId = QStringLiteral("pending-assistant-") + randomUuidText(*services_.random);
+        state_.messages.append(optimisticMessage(userId, ChatRole::user, trimmed, attachments));
+        state_.messages.append(optimisticMessage(placeholderId, ChatRole::assistant, QString(), std::nullopt));
+        beginStream(placeholderId, std::nullopt, clientMessageId);
+        bool requestTitle = true;
+        for (const ChatMessage& message : std::as_const(state_.messages))
+            if (message.role != ChatRole::system && message.pending != true)
+                requestTitle = false;
+        const ChatTeachingStyle style = state_.isTeaching ? ChatTeachingStyle::socratic : ChatTeachingStyle::direct;
+        publish();
+
+        auto repository = std::make_shared<IdempotentChatSendRepository>(dependencies_.chatRepository, clientMessageId,
+                                                                         retryDelays_, services_.clock);
+        SendChatMessage useCase(repository, dependencies_.studyActivityRepository, services_.clock, services_.random);
+        tasks_.add(runTask(
+            this,
+            [useCase, setId = scope_.repositorySetId(), threadId = *threadId, trimmed, attachments, requestTitle, style] {
+                return useCase.execute(setId, threadId, trimmed, attachments, requestTitle, style);
+            },
+            [this, userId, placeholderId, done](const ChatSendResult& result) {
+                removeMessages(userId);
+                mergeServerMessage(result.user, false);
+                mergeServerMessage(result.assistant, true);
+                state_.quota = result.quota;
+                resetStream();
+                removeMessages(placeholderId);
+                state_.isSending = false;
+                publish();
+                done();
+            },
+            [this, userId, placeholderId, done](const std::exception_ptr& error) {
+                for (ChatMessage& message : state_.messages)
+                    if (message.id == userId) {
+                        message.pending.reset();
+                        message.failed = true;
+                        break;
+                    }
+                removeMessages(placeholderId);
+                // The reply already came over the realtime channel: the learner has the answer.
+                if (!streamFinalReceived_)
+                    state_.errorMessage = FeatureLog::userMessage(error);
+                resetStream();
+                removeMessages(placeholderId);
+                state_.isSending = false;
+                publish();
+                done();
+            }));
+    });
+}
+
+void ChatViewModel::ensureConversation(std::function<void(std::optional<QString>)> next)
+{
+    if (conversationId_) {
+        next(conversationId_);
+        return;
+    }
+    auto create = makeConversation_;
+    if (!create)
+        create = [repository = dependencies_.chatRepository, setId = scope_.repositorySetId(),
+                  title = conversationTitle_] { return repository->createConversation(setId, title); };
+    tasks_.add(runTask(
+        this, std::move(create),
+        [this, next](const QString& threadId) {
+            conversationId_ = threadId;
+            if (onConversationCreated_)
+                onConversationCreated_(threadId);
+            recordOpen(threadId, [] {});
+            subscribeRealtime();
+            next(threadId);
+        },
+        [this, next](const std::exception_ptr& error) {
+            state_.errorMessage = FeatureLog::userMessage(error);
+            publish();
+            next(std::nullopt);
+        }));
+}
+
+void ChatViewModel::recordOpen(const QString& threadId, std::function<void()> done)
+{
+    if (didRecordOpen_) {
+        done();
+        return;
+    }
+    didRecordOpen_ = true;
+    StudyActivityEvent event;
+    event.id = randomUuidText(*services_.random);
+    event.at = services_.clock->now().toMSecsSinceEpoch();
+    event.type = StudyActivityEventType::open;
+    json::Writer item;
+    item.set("tool", QStringLiteral("chat")).set("setId", scope_.repositorySetId()).set("conversationId", threadId);
+    item.setIfPresent("title", conversationTitle_);
+    event.item = StudyActivityItem{item.object()};
+    tasks_.add(runTask(
+        this, [repository = dependencies_.studyActivityRepository, event] { repository->recordEvent(event); },
+        [done] { done(); }, [done](const std::exception_ptr&) { done(); }));
+}
+
+bool ChatViewModel::handleBuildPlanInput(const QString&) const
+{
+    return false;
+}
+
+void ChatViewModel::removeMessages(const QString& id)
+{
+    state_.messages.removeIf([&](const ChatMessage& message) { return message.id == id; });
+}
+
+void ChatViewModel::beginStream(const QString& placeholderId, const std::optional<QString>& userMessageId,
+                                const std::optional<QString>& clientMessageId)
+{
+    resetStream();
+    streamPlaceholderId_ = placeholderId;
+    streamUserMessageId_ = userMessageId;
+    streamClientMessageId_ = clientMessageId;
+    streamFinalReceived_ = false;
+}
+
+void ChatViewModel::resetStream()
+{
+    deltaFlushTask_.cancel();
+    deltaFlushTask_ = {};
+    pendingDeltas_.clear();
+    if (streamRunId_)
+        deltaReducer_.endRun(*streamRunId_);
+    streamRunId_.reset();
+    streamPlaceholderId_.reset();
+    streamUserMessageId_.reset();
+    streamClientMessageId_.reset();
+}
+
+void ChatViewModel::retryFailedMessage(const QString& messageId, std::function<void()> done)
+{
+    if (!done)
+        done = [] {};
+    const auto found = std::find_if(state_.messages.cbegin(), state_.messages.cend(),
+                                    [&](const ChatMessage& message) { return message.id == messageId; });
+    if (found == state_.messages.cend() || found->role != ChatRole::user || found->failed != true) {
+        done();
+        return;
+    }
+    const ChatMessage failed = *found;
+    state_.messages.erase(found);
+    publish();
+    const QString clientMessageId = reusableClientMessageId(messageId).value_or(newClientMessageId());
+    send(failed.text, failed.attachments.value_or(QList<ChatAttachment>{}), clientMessageId, false, false,
+         std::move(done));
+}
+
+void ChatViewModel::resendEditedMessage(const QString& messageId, const QString& text, std::function<void()> done)
+{
+    if (!done)
+        done = [] {};
+    const QString trimmed = text::trimmed(text);
+    const auto index = [&]() -> qsizetype {
+        for (qsizetype i = 0; i < state_.messages.size(); ++i)
+            if (state_.messages[i].id == messageId)
+                return i;
+        return -1;
+    }();
+    if (trimmed.isEmpty() || state_.isSending || !conversationId_ || index < 0 ||
+        state_.messages[index].role != ChatRole::user) {
+        done();
+        return;
+    }
+    state_.isSending = true;
+    ChatMessage& edited = state_.messages[index];
+    edited.text = trimmed;
+    edited.pending = true;
+    const std::optional<QList<ChatAttachment>> attachments = effectiveAttachments(edited);
+    const QString placeholderId = pendingPrefix + randomUuidText(*services_.random);
+    state_.messages.insert(index + 1, optimisticMessage(placeholderId, ChatRole::assistant, QString(), std::nullopt));
+    beginStream(placeholderId, messageId, std::nullopt);
+    publish();
+
+    const auto editedIndex = [this, messageId]() -> qsizetype {
+        for (qsizetype i = 0; i < state_.messages.size(); ++i)
+            if (state_.messages[i].id == messageId)
+                return i;
+        return -1;
+    };
+    tasks_.add(runTask(
+        this,
+        [repository = dependencies_.chatRepository, setId = scope_.repositorySetId(), threadId = *conversationId_,
+         messageId, trimmed, attachments] {
+            return repository->editMessage(setId, threadId, messageId, trimmed, attachments);
+        },
+        [this, placeholderId, editedIndex, done](const ChatSendResult& result) {
+            removeMessages(placeholderId);
+            if (const qsizetype i = editedIndex(); i >= 0)
+                state_.messages[i] = result.user;
+            mergeServerMessage(result.assistant, true);
+            resetStream();
+            removeMessages(placeholderId);
+            state_.isSending = false;
+            publish();
+            done();
+        },
+        [this, placeholderId, editedIndex, done](const std::exception_ptr& error) {
+            const qsizetype i = editedIndex();
+            if (streamFinalReceived_) {
+                if (i >= 0) {
+                    state_.messages[i].pending.reset();
+                    state_.messages[i].failed.reset();
+                }
+            } else {
+                removeMessages(placeholderId);
+                if (const qsizetype j = editedIndex(); j >= 0) {
+                    state_.messages[j].pending.reset();
+                    state_.messages[j].failed = true;
+                }
+                state_.errorMessage = FeatureLog::userMessage(error);
+            }
+            resetStream();
+            removeMessages(placeholderId);
+            state_.isSending = false;
+            publish();
+            done();
+        }));
+}
+
+} // namespace sorvel
+
+#include "moc_ChatViewModel.cpp"

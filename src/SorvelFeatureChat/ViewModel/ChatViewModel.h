@@ -1,0 +1,194 @@
+#pragma once
+
+#include "SorvelDomain/Chat/AssistantDeltaReducer.h"
+#include "SorvelDomain/Chat/ChatActionProposal.h"
+#include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelDomain/Repositories/TovoRealtimeClient.h"
+#include "SorvelFeatureChat/ChatActionCard/ChatActionTap.h"
+#include "SorvelFeatureChat/Images/ChatImageSelection.h"
+#include "SorvelFeatureChat/Scope/ChatScope.h"
+#include "SorvelFeatureChat/ViewModel/ChatScreenState.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sorvel {
+
+class ChatRepository;
+class Clock;
+class PreferencesStore;
+class RandomSource;
+
+// An operation that needs the chat's thread was asked before there was one.
+class ChatThreadNotStarted final : public Error {};
+
+// How a chat starts: a stored thread or none yet, the title of a thread it makes, and the draft it
+// opens with.
+struct ChatViewModelOptions {
+    std::optional<QString> conversationId{};
+    std::optional<QString> conversationTitle{};
+    std::optional<QString> initialComposerText{};
+    std::optional<QList<ChatAttachment>> initialAttachments{};
+    bool teaching = false;
+    // Sends the draft once after loading.
+    bool sendsInitialDraft = false;
+    // Called once with the id of a thread this chat started.
+    std::function<void(const QString&)> onConversationCreated{};
+    // Replaces the repository's thread creation; runs on the worker pool, blocks and throws.
+    std::function<QString()> makeConversation{};
+};
+
+// What the chat takes from its session besides the feature's dependencies.
+struct ChatViewModelServices {
+    std::shared_ptr<Clock> clock;
+    std::shared_ptr<RandomSource> random;
+    // Holds the ledger of decision operation ids.
+    std::shared_ptr<PreferencesStore> preferences;
+    // A development build also shows photos served over plain http from this machine.
+    bool allowsLoopbackHttp = false;
+};
+
+// One tutor conversation of one chat screen: loads the thread, sends with an optimistic copy and
+// a reply placeholder (retrying transient failures under one client message id), folds the
+// streamed reply in from the realtime channel, merges every stored message by id and date, sends
+// decisions on suggested changes and uploads photos. Lives on the GUI thread; repository calls run
+// on the worker pool, waits on the injected clock; `changed()` follows every change.
+class ChatViewModel final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds deltaFlushDelay{16};
+
+    ChatViewModel(const ChatFeatureDependencies& dependencies, ChatScope scope, ChatViewModelOptions options,
+                  ChatViewModelServices services, QObject* parent = nullptr);
+    ~ChatViewModel() override;
+
+    const ChatFeatureDependencies& dependencies() const { return dependencies_; }
+    const ChatScope& scope() const { return scope_; }
+    const std::optional<QString>& conversationId() const { return conversationId_; }
+    const ChatScreenState& screenState() const { return state_; }
+    // The waits before the second and third attempt of a send.
+    const QList<std::chrono::nanoseconds>& chatSendRetryDelays() const { return retryDelays_; }
+
+    // ---- the composer ----
+    void setComposerText(const QString& text);
+    void setAttachments(const QList<ChatAttachment>& attachments);
+    void setTeaching(bool teaching, bool announcementPending);
+    // A file of the subject; a corpus (all files) replaces every file, another file replaces the
+    // one it narrows. Photos stay.
+    void attachFile(const ChatAttachment& attachment);
+
+    // ---- the conversation; `done` runs on the GUI thread when the operation has ended ----
+    void load(std::function<void()> done = {});
+    void submit(std::function<void()> done = {});
+    void send(const QString& text, const QList<ChatAttachment>& attachments, const QString& clientMessageId,
+              bool clearsComposer, bool routesToPlanning, std::function<void()> done = {});
+    void retryFailedMessage(const QString& messageId, std::function<void()> done = {});
+    void resendEditedMessage(const QString& messageId, const QString& text, std::function<void()> done = {});
+
+    // ---- suggested changes ----
+    // Sends the decision under a stable client operation id and folds the answer in. `onAnswer` or
+    // `onError` (ChatThreadNotStarted, a transport or server failure) runs on the GUI thread.
+    void decideAction(const QString& messageId, const ChatActionProposal& proposal, const ChatActionTap& tap,
+                      std::function<void(ChatActionTapAnswer)> onAnswer,
+                      std::function<void(std::exception_ptr)> onError);
+
+    // ---- photos ----
+    bool isUploadingImages() const { return uploadingImages_; }
+    const std::optional<QString>& imageUploadError() const { return imageUploadError_; }
+    const std::optional<QString>& imageSelectionError() const { return imageSelectionError_; }
+    void setImageSelectionError(const std::optional<QString>& error);
+    const QHash<QString, QUrl>& imageURLByHash() const { return imageURLByHash_; }
+    bool canAttachMoreImages() const;
+    void addImages(const QList<ChatImageSelection>& selections, std::function<void()> done = {});
+    std::optional<QUrl> imageURL(const ChatAttachment& attachment) const;
+    void loadImageURL(const QString& fileHash);
+    // For a screen without a chat of its own: checks every selection (the first six), then uploads
+    // them one after another under `setId`; the first failure is thrown and nothing is kept. Equal
+    // bytes give one attachment. Blocks.
+    static QList<ChatAttachment> uploadImageAttachments(const QList<ChatImageSelection>& selections,
+                                                        const QString& setId, ChatRepository& repository);
+
+    // ---- realtime ----
+    // One event as the subscription delivers it, on the GUI thread, for the thread subscribed to.
+    void applyRealtimeEvent(const TovoRealtimeEvent& event, const QString& threadId);
+    // Puts a stored message into the list: replaces its copy, else inserts it by date above the
+    // placeholders. A reply ends the running stream.
+    void mergeServerMessage(const ChatMessage& message, bool isSendReply);
+    // Where a message not yet in the list goes.
+    static qsizetype messageInsertionIndex(const ChatMessage& message, const QList<ChatMessage>& messages);
+
+signals:
+    void changed();
+
+private:
+    struct RealtimeLink;
+
+    QString newClientMessageId() const;
+    void publish();
+    void ensureConversation(std::function<void(std::optional<QString>)> next);
+    void applyInitialDraft();
+    void sendInitialDraftIfNeeded(std::function<void()> done);
+    void recordOpen(const QString& threadId, std::function<void()> done);
+    // The build-plan conversation takes typed text only once it has started; nothing starts it yet.
+    bool handleBuildPlanInput(const QString& text) const;
+    void removeMessages(const QString& id);
+    void beginStream(const QString& placeholderId, const std::optional<QString>& userMessageId,
+                     const std::optional<QString>& clientMessageId);
+    void resetStream();
+    void subscribeRealtime();
+    // No event reaches the model after this returns.
+    void unlinkRealtime();
+    void enqueueDelta(const AssistantDeltaEvent& delta);
+    void flushPendingDeltas();
+    void reconcileAfterReconnect();
+    bool applyDecisionResult(const ChatActionDecisionResult& result, const QString& messageId);
+    void announce(const ChatMessage& message) const;
+    void uploadNextImage(QList<ChatImageSelection> remaining, std::function<void()> done);
+    ChatMessage optimisticMessage(const QString& id, ChatRole role, const QString& text,
+                                  const std::optional<QList<ChatAttachment>>& attachments) const;
+
+    const ChatFeatureDependencies dependencies_;
+    const ChatScope scope_;
+    std::optional<QString> conversationId_;
+    const std::optional<QString> conversationTitle_;
+    const std::optional<QString> initialComposerText_;
+    const std::optional<QList<ChatAttachment>> initialAttachments_;
+    bool sendsInitialDraft_ = false;
+    const QList<std::chrono::nanoseconds> retryDelays_;
+    ChatScreenState state_;
+    std::function<void(const QString&)> onConversationCreated_;
+    std::function<QString()> makeConversation_;
+    const ChatViewModelServices services_;
+
+    bool uploadingImages_ = false;
+    std::optional<QString> imageUploadError_;
+    std::optional<QString> imageSelectionError_;
+    QHash<QString, QUrl> imageURLByHash_;
+    QSet<QString> loadingImageHashes_;
+
+    bool didRecordOpen_ = false;
+    bool didApplyInitialDraft_ = false;
+    AssistantDeltaReducer deltaReducer_;
+    QList<AssistantDeltaEvent> pendingDeltas_;
+    TaskHandle deltaFlushTask_;
+    TaskHandle reconnectReconciliationTask_;
+    std::optional<QString> streamPlaceholderId_;
+    std::optional<QString> streamUserMessageId_;
+    std::optional<QString> streamClientMessageId_;
+    std::optional<QString> streamRunId_;
+    bool streamFinalReceived_ = false;
+    std::shared_ptr<RealtimeLink> realtimeLink_;
+    std::shared_ptr<TovoRealtimeSubscription> realtimeSubscription_;
+    TaskBag tasks_; // last member: cancelled first when the model goes
+};
+
+} // namespace sorvel
