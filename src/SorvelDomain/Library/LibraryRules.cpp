@@ -117,7 +117,7 @@ QList<LibraryMoveTarget> moveTargets(LibraryItemKind kind, const QString& id, co
         if (node == tree.folders.cend() || visited.contains(folderId))
             return;
         visited.insert(folderId);
-        LibraryMoveTarget target{.parentId = folderId, .depth = node->depth};
+        LibraryMoveTarget target{.parentId = folderId, .depth = node->depth, .block = std::nullopt};
         if (here == folderId) {
             target.block = LibraryMoveBlock::hereNow;
         } else if (const auto error = placementError(kind, id, folderId, tree)) {

@@ -137,8 +137,12 @@ LibraryTree buildTree(const QList<LibraryFolder>& folders, const QList<LibrarySe
         std::optional<QString> parent;
         if (folder.parentId && index.contains(*folder.parentId) && !onLoop(folder, index))
             parent = folder.parentId;
-        tree.folders.insert(folder.id, LibraryFolderNode{.id = folder.id, .name = folder.name, .parentId = parent,
-                                                         .depth = 1, .order = folder.order});
+        LibraryFolderNode node;
+        node.id = folder.id;
+        node.name = folder.name;
+        node.parentId = parent;
+        node.order = folder.order;
+        tree.folders.insert(folder.id, node);
         order.append(folder.id);
     }
     for (const QString& id : order) {
@@ -160,7 +164,9 @@ LibraryTree buildTree(const QList<LibraryFolder>& folders, const QList<LibrarySe
     for (const LibrarySetInput& set : sets) {
         if ((set.deletionId && !set.deletionId->isEmpty()) || set.isPreview)
             continue;
-        LibrarySubjectNode node{.id = set.id, .name = set.name};
+        LibrarySubjectNode node;
+        node.id = set.id;
+        node.name = set.name;
         if (set.libraryFolderId && tree.folders.contains(*set.libraryFolderId))
             node.folderId = set.libraryFolderId;
         QList<LibraryFileEntry> files;

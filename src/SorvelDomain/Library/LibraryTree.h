@@ -16,18 +16,18 @@ struct FlashcardSet;
 
 // One subject as the library tree is built from it.
 struct LibrarySetInput {
-    QString id;
-    QString name;
-    std::optional<QDateTime> createdAt;
+    QString id{};
+    QString name{};
+    std::optional<QDateTime> createdAt{};
     // Public tools and subjects with a public expiry never enter the tree.
     bool isPreview = false;
     // A non-empty marker keeps the subject out of the tree.
-    std::optional<QString> deletionId;
+    std::optional<QString> deletionId{};
     // Absent: unfiled.
-    std::optional<QString> libraryFolderId;
+    std::optional<QString> libraryFolderId{};
     // Absent: not placed yet.
-    std::optional<double> libraryOrder;
-    QList<LibraryFileEntry> files;
+    std::optional<double> libraryOrder{};
+    QList<LibraryFileEntry> files{};
 
     static LibrarySetInput fromSet(const FlashcardSet& set);
     bool operator==(const LibrarySetInput&) const = default;

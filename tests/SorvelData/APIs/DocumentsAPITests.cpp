@@ -118,7 +118,8 @@ TEST_F(DocumentsApi, PatchAndDeleteSucceedOnlyWhenConfirmed)
         {"{}", Case::undecodable},
         {R"({"ok":"true"})", Case::undecodable},
     };
-    const UpdateSetDocumentRequestDTO patch{.title = "T"};
+    UpdateSetDocumentRequestDTO patch;
+    patch.title = "T";
     const std::function<void()> calls[] = {
         [&] { api.patchDocument("s1", "d1", patch); },
         [&] { api.deleteDocument("s1", "d1"); },
@@ -155,7 +156,9 @@ TEST_F(DocumentsApi, DocumentsListReadAndCreate)
     EXPECT_EQ(api.readDocument("s1", "d1").document.id, "d1");
 
     server.reply(201, R"({"id":"new"})");
-    const CreateSetDocumentRequestDTO body{.title = "N", .tags = QList<QString>{"bio"}};
+    CreateSetDocumentRequestDTO body;
+    body.title = "N";
+    body.tags = QList<QString>{"bio"};
     EXPECT_EQ(api.createDocument("s1", body), "new");
     EXPECT_EQ(server.last().method, "POST");
     EXPECT_EQ(compactBody(server.last()), R"({"tags":["bio"],"title":"N"})");

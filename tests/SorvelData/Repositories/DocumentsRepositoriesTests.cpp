@@ -10,6 +10,14 @@ using namespace sorvel::testing;
 
 namespace {
 
+SetFile file(const char* hash)
+{
+    SetFile f;
+    f.id = hash;
+    f.fileName = f.id + ".pdf";
+    return f;
+}
+
 AnyCodable json(const std::string& text)
 {
     return AnyCodable::parse(QString::fromStdString(text)).value();
@@ -100,7 +108,7 @@ TEST(LiveDocumentsRepository, InclusionTheSaveIgnoredFailsAfterSaving)
     PlanStructureServer server(R"([{"id":"a","uploadedFileHash":"h1","role":"library"}])");
     server.writesAnswerOldStructure = true;
     LiveDocumentsRepository repository(DocumentsAPI{server.service()});
-    const QList<SetFile> files{{.id = "h1", .fileName = "h1.pdf"}};
+    const QList<SetFile> files{file("h1")};
     const auto error = expectThrow<SorvelError>([&] { repository.addAllToPlan("s1", files, {}); });
     EXPECT_EQ(error.errorCase(), SorvelError::Case::validation);
     EXPECT_EQ(error.text(), "the save left every file out of the plan");
@@ -117,7 +125,7 @@ TEST(LiveDocumentsRepository, InclusionRoundTripsAndUndoSparesLaterChanges)
                                    {"id":"b","uploadedFileHash":"h2","role":"excluded"}])");
     const AnyCodable before = server.structure;
     LiveDocumentsRepository repository(DocumentsAPI{server.service()});
-    const QList<SetFile> files{{.id = "h1", .fileName = "h1.pdf"}, {.id = "h2", .fileName = "h2.pdf"}};
+    const QList<SetFile> files{file("h1"), file("h2")};
     const auto added = repository.addAllToPlan("s1", files, {"h1"});
     ASSERT_TRUE(added);
     EXPECT_EQ(server.roleOf("h1"), "practice");
@@ -154,7 +162,10 @@ TEST(LiveDocumentsRepository, DocumentsReadBackAfterWrites)
     LiveDocumentsRepository repository(DocumentsAPI{server.service()});
     // The read-back of a creation fails: the document comes back as sent.
     server.replyInTurn({{201, R"({"id":"d9"})"}, {500, "{}"}});
-    const SetDocument local = repository.createDocument("s1", {.docJSON = "[1,2]", .tags = QList<QString>{"t"}});
+    CreateSetDocumentInput arrayBody;
+    arrayBody.docJSON = "[1,2]";
+    arrayBody.tags = QList<QString>{"t"};
+    const SetDocument local = repository.createDocument("s1", arrayBody);
     EXPECT_EQ(local.id, "d9");
     EXPECT_EQ(local.title, QString(""));
     EXPECT_EQ(local.tags, QList<QString>{"t"});
@@ -162,13 +173,18 @@ TEST(LiveDocumentsRepository, DocumentsReadBackAfterWrites)
     EXPECT_EQ(compactBody(server.api.requests().front()), R"({"tags":["t"]})");
 
     server.replyInTurn({{201, R"({"id":"d9"})"}, {200, R"({"document":{"id":"d9","title":"Read","doc":{"a/b":1}}})"}});
-    const SetDocument read = repository.createDocument("s1", {.title = "Sent", .docJSON = R"({"a/b":1})"});
+    CreateSetDocumentInput objectBody;
+    objectBody.title = "Sent";
+    objectBody.docJSON = R"({"a/b":1})";
+    const SetDocument read = repository.createDocument("s1", objectBody);
     EXPECT_EQ(read.title, "Read");
     EXPECT_EQ(read.docJSON, R"({"a/b":1})");
 
     // An update whose read-back fails fails, though the patch was made.
     server.replyInTurn({{200, R"({"ok":true})"}, {500, "{}"}});
-    EXPECT_THROW(repository.updateDocument("s1", "d9", {.title = "T"}), HTTPError);
+    UpdateSetDocumentInput retitle;
+    retitle.title = "T";
+    EXPECT_THROW(repository.updateDocument("s1", "d9", retitle), HTTPError);
     EXPECT_EQ(server.api.requests().front().method, "PATCH");
 
     server.reply(200, R"({"documents":[{"id":"d1","createdAt":"2026-01-02T03:04:05.250+01:00","updatedAt":"2026-01-02"},
@@ -193,7 +209,7 @@ TEST(DemoDocumentsRepository, AnswersTheLectureNotes)
     EXPECT_EQ(list[0].id, "doc-1");
     EXPECT_EQ(list[0].title, "Lecture Notes");
     EXPECT_EQ(list[0].tags, QList<QString>{"bio"});
-    const SetDocument created = demo.createDocument("s1", {.title = "ignored"});
+    const SetDocument created = demo.createDocument("s1", CreateSetDocumentInput());
     EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(created.id).hasMatch());
     EXPECT_EQ(created.docHtml, "<h2>Lecture Notes</h2><p>Demo content.</p>");
     EXPECT_EQ(demo.fetchDocument("s1", "x").id, "x");

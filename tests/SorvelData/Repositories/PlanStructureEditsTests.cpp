@@ -26,7 +26,10 @@ AnyCodable structure(const char* sources)
 
 SetFile file(const char* id)
 {
-    return SetFile{.id = id, .fileName = QString::fromUtf8(id) + ".pdf"};
+    SetFile f;
+    f.id = QString::fromUtf8(id);
+    f.fileName = f.id + ".pdf";
+    return f;
 }
 
 TEST(PlanStructureEdits, EditsChangeOnlyTheirKeys)
@@ -101,9 +104,11 @@ TEST(PlanStructureEdits, SchedulesReadEachKeyStrictly)
     ASSERT_TRUE(schedules);
     EXPECT_EQ(schedules->keys(), (QList<QString>{"h1", "h2", "h3"}));
     EXPECT_EQ(schedules->value("h1"), (SetFileSchedule{.sourceId = "a", .isExcluded = false, .isStudyEligible = true,
-                                                       .finishBy = "2026-03-01", .isSuspended = false,
+                                                       .finishBy = "2026-03-01", .buriedUntil = std::nullopt,
+                                                       .isSuspended = false,
                                                        .role = "primary_reading", .isRequired = true}));
     EXPECT_EQ(schedules->value("h2"), (SetFileSchedule{.sourceId = "c", .isExcluded = true, .isStudyEligible = false,
+                                                       .finishBy = std::nullopt, .buriedUntil = std::nullopt,
                                                        .isSuspended = true, .role = "excluded", .isRequired = false}));
     EXPECT_FALSE(schedules->value("h3").isExcluded);
     EXPECT_FALSE(schedules->value("h3").isStudyEligible);

@@ -34,7 +34,10 @@ LibrarySetInput subject(const char* id, std::optional<QString> folderId = std::n
 
 LibraryFileEntry entry(const char* hash, const char* name = "notes.pdf")
 {
-    return {.hash = hash, .fileName = name};
+    LibraryFileEntry e;
+    e.hash = hash;
+    e.fileName = name;
+    return e;
 }
 
 QList<QString> keys(const QList<LibraryRow>& rows)
@@ -200,7 +203,7 @@ TEST(LibraryTreeModel, RandomFolderListsGiveATree)
             std::optional<QString> parent;
             if (random() % 4)
                 parent = QStringLiteral("f%1").arg(random() % 9);
-            folders.append({.id = id, .name = id, .parentId = parent, .order = double(random() % 3)});
+            folders.append(folder(id.toUtf8().constData(), parent, double(random() % 3)));
             sets.append(subject(QStringLiteral("s%1").arg(i).toUtf8().constData(), QStringLiteral("f%1").arg(random() % 9)));
         }
         const LibraryTree tree = model::buildTree(folders, sets);
@@ -221,8 +224,9 @@ TEST(LibraryTreeModel, RandomFolderListsGiveATree)
         QMap<QString, LibraryFolder> unique;
         for (const LibraryFolder& f : folders)
             unique.insert(f.id, f);
-        if (unique.size() == folders.size())
+        if (unique.size() == folders.size()) {
             EXPECT_EQ(model::buildTree(folders, sets), tree);
+        }
     }
 }
 
@@ -315,7 +319,7 @@ TEST(LibraryTreeModel, DeletePreviewMovesTheContentsUpOneLevel)
     EXPECT_EQ(preview->movedFolders, 2);
     EXPECT_EQ(preview->movedSubjects, 2);
     ASSERT_EQ(preview->folders.size(), 5);
-    EXPECT_EQ(preview->folders[2], (LibraryFolder{.id = "x", .name = "x", .order = 3072}));
+    EXPECT_EQ(preview->folders[2], folder("x", std::nullopt, 3072));
     EXPECT_EQ(preview->folders[3].order, 4096);
     EXPECT_EQ(preview->folders[4], folders[5]);
     EXPECT_EQ(preview->sets[0].libraryFolderId, std::nullopt);
@@ -326,7 +330,7 @@ TEST(LibraryTreeModel, DeletePreviewMovesTheContentsUpOneLevel)
     const auto negative = model::deletePreview({folder("p", std::nullopt, -5), folder("q", "p", -3), folder("r", "p", -2), folder("kid", "q")},
                                                {}, "q");
     ASSERT_TRUE(negative);
-    EXPECT_EQ(negative->folders[2], (LibraryFolder{.id = "kid", .name = "kid", .parentId = "p", .order = 1024}));
+    EXPECT_EQ(negative->folders[2], folder("kid", "p", 1024));
     EXPECT_FALSE(model::deletePreview(folders, sets, "gone"));
 }
 
