@@ -1,6 +1,8 @@
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanTexts.h"
 
+#include "../SorvelData/Rest/RestTestSupport.h"
+#include "SorvelData/Repositories/DocumentsRepositories.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeaturePlan/StatusCardFakes.h"
 #include "support/TestSupport.h"
@@ -309,6 +311,38 @@ TEST(AddAllToPlanTexts, ButtonTitlesAndEnglishPluralForms)
     EXPECT_EQ(AddAllToPlanTexts::sheetTitle(0), QStringLiteral("Add 0 documents to your plan"));
     EXPECT_EQ(AddAllToPlanTexts::noteText(0), AddAllToPlanTexts::noteText(2));
     EXPECT_NE(AddAllToPlanTexts::noteText(1), AddAllToPlanTexts::noteText(2));
+}
+
+// The live repository against a back end that keeps the plan structure: the add puts both files
+// into the plan and the undo gives the structure back as it was.
+TEST_F(AddAllFixture, LiveAddAndUndoRoundTripThePlanStructure)
+{
+    testing::RestHarness server;
+    std::mutex mutex;
+    QByteArray structure = R"({"expectedSources":[{"id":"sa","uploadedFileHash":"a","role":"library"},)"
+                           R"({"id":"sb","uploadedFileHash":"b","role":"library","required":false}],"keep":1})";
+    const QByteArray original = structure;
+    const auto answer = [&](const testing::LoopbackRequest& request, testing::LoopbackResponse& response) {
+        std::lock_guard lock(mutex);
+        if (request.method == "PUT")
+            structure = QByteArray::fromStdString(request.body);
+        response.setContent(R"({"structure":)" + structure.toStdString() + "}", "application/json");
+    };
+    server.api.handleRegex("*", "/api/flashcard-set/set/plan/structure", answer);
+    model = make(std::make_shared<LiveDocumentsRepository>(DocumentsAPI{server.service()}));
+    openReady();
+    model->confirm();
+    ASSERT_TRUE(processEventsUntil([&] { return model->refreshRevision() == 1; }));
+    ASSERT_TRUE(model->undo());
+    EXPECT_EQ(model->undo()->added.rows.size(), 2);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(structure.contains(R"("role":"primary_reading")"));
+    }
+    model->undoAdd();
+    ASSERT_TRUE(processEventsUntil([&] { return model->refreshRevision() == 2; }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(AnyCodable::parse(QString::fromUtf8(structure)), AnyCodable::parse(QString::fromUtf8(original)));
 }
 
 } // namespace

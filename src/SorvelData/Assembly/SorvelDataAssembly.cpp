@@ -122,7 +122,7 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
             std::make_shared<LiveFlashcardMediaRepository>(service, FlashcardSetManifestsStore(uid, manifests), signer),
         .quizzesRepository = quiz.durable,
         .chatRepository = std::make_shared<LiveChatRepository>(tovo, context.userDefaults, uid),
-        .documentsRepository = std::make_shared<LiveDocumentsRepository>(),
+        .documentsRepository = std::make_shared<LiveDocumentsRepository>(DocumentsAPI{service}),
         .uploadsRepository = std::make_shared<LiveUploadsRepository>(
             UploadsAPI{service}, service, std::make_shared<OcrBundleCache>(OcrBundleCache::userDirectory(uid))),
         .savedExhibitsRepository = std::make_shared<LiveSavedExhibitsRepository>(SavedExhibitsStore(uid)),

@@ -1,12 +1,94 @@
 #pragma once
 
-#include "SorvelData/Repositories/UnbuiltRepositories.h"
+#include "SorvelData/APIs/DocumentsAPI.h"
+#include "SorvelDomain/Repositories/DocumentsRepository.h"
+
+#include <memory>
 
 namespace sorvel {
 
-// A subject's documents and study guides over the documents API, and the fixed documents of the demo session.
-// Until the documents API is built, both fail with SorvelError::notConfigured.
-class LiveDocumentsRepository final : public UnbuiltDocumentsRepository {};
-class DemoDocumentsRepository final : public UnbuiltDocumentsRepository {};
+// Runs the plan-structure edits of one subject one after another, in the order they arrive, so
+// that two edits from this device never write over each other. Edits of other subjects run freely.
+class SubjectEditQueue {
+public:
+    SubjectEditQueue();
+    ~SubjectEditQueue();
+    SubjectEditQueue(const SubjectEditQueue&) = delete;
+    SubjectEditQueue& operator=(const SubjectEditQueue&) = delete;
+
+    template <class Edit>
+    auto run(const QString& setId, Edit&& edit) -> decltype(edit())
+    {
+        const Turn turn(*this, setId);
+        return edit();
+    }
+
+private:
+    struct State;
+    class Turn {
+    public:
+        Turn(SubjectEditQueue& queue, const QString& setId);
+        ~Turn();
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+
+    private:
+        SubjectEditQueue& queue_;
+        QString setId_;
+    };
+    std::unique_ptr<State> state_;
+};
+
+// A subject's documents and its plan's file roles over the documents API. Every structure edit is
+// one whole read, a local edit (PlanStructureEdits) and one whole write.
+class LiveDocumentsRepository final : public DocumentsRepository {
+public:
+    explicit LiveDocumentsRepository(DocumentsAPI api);
+
+    QList<SetDocumentListItem> listDocuments(const QString& setId) override;
+    SetDocument fetchDocument(const QString& setId, const QString& documentId) override;
+    // When the read-back fails, answers the document as sent.
+    SetDocument createDocument(const QString& setId, const CreateSetDocumentInput& input) override;
+    SetDocument updateDocument(const QString& setId, const QString& documentId,
+                               const UpdateSetDocumentInput& input) override;
+    void deleteDocument(const QString& setId, const QString& documentId) override;
+    void deleteUploadedFile(const QString& setId, const QString& fileHash) override;
+    QSet<QString> fetchExcludedFileHashes(const QString& setId) override;
+    void applyDetectedFileRole(const QString& setId, const QString& fileHash) override;
+    void includeSource(const QString& setId, const QString& fileHash, bool asPractice) override;
+    std::optional<QMap<QString, SetFileSchedule>> editSource(const QString& setId, const QString& fileHash,
+                                                             const SetFileSourceEdit& edit) override;
+    QMap<QString, SetFileSchedule> fileSchedules(const QString& setId) override;
+    SetFileScheduleReply updateSourceSchedule(const QString& setId, const SetFileSchedulePatch& patch) override;
+    // Fails with "the save left every file out of the plan" when the saved structure shows no
+    // included file in a new role (the save has happened).
+    std::optional<AddedPlanRows> addAllToPlan(const QString& setId, const QList<SetFile>& files,
+                                              const QSet<QString>& practiceOnly) override;
+    std::optional<QMap<QString, SetFileSchedule>> undoAddAllToPlan(const QString& setId,
+                                                                   const AddedPlanRows& added) override;
+
+private:
+    DocumentsAPI api_;
+    std::shared_ptr<SubjectEditQueue> edits_;
+};
+
+// The demo session's one document, "Lecture Notes"; file roles and plan changes stay as the demo
+// plan has them.
+class DemoDocumentsRepository final : public DocumentsRepository {
+public:
+    QList<SetDocumentListItem> listDocuments(const QString& setId) override;
+    SetDocument fetchDocument(const QString& setId, const QString& documentId) override;
+    SetDocument createDocument(const QString& setId, const CreateSetDocumentInput& input) override;
+    SetDocument updateDocument(const QString& setId, const QString& documentId,
+                               const UpdateSetDocumentInput& input) override;
+    void deleteDocument(const QString& setId, const QString& documentId) override;
+    void deleteUploadedFile(const QString& setId, const QString& fileHash) override;
+    QSet<QString> fetchExcludedFileHashes(const QString& setId) override;
+    void applyDetectedFileRole(const QString& setId, const QString& fileHash) override;
+    void includeSource(const QString& setId, const QString& fileHash, bool asPractice) override;
+    std::optional<QMap<QString, SetFileSchedule>> editSource(const QString& setId, const QString& fileHash,
+                                                             const SetFileSourceEdit& edit) override;
+    QMap<QString, SetFileSchedule> fileSchedules(const QString& setId) override;
+};
 
 } // namespace sorvel

@@ -5,6 +5,8 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <limits>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 namespace sorvel::text {
 
@@ -102,7 +104,11 @@ QString foldedForSearch(QStringView text)
             kept.append(QChar(char16_t(scalar)));
         }
     }
-    return kept.toLower();
+    // Full lowercasing with its contexts (a final capital sigma becomes ς), which Qt's per-character
+    // mapping does not apply.
+    icu::UnicodeString lower(reinterpret_cast<const char16_t*>(kept.utf16()), int32_t(kept.size()));
+    lower.toLower(icu::Locale::getRoot());
+    return QString(reinterpret_cast<const QChar*>(lower.getBuffer()), lower.length());
 }
 
 quint32 fnv1a32Utf16(QStringView text)

@@ -1,14 +1,49 @@
 #pragma once
 
 #include "SorvelDomain/Library/LibraryRecords.h"
+#include "SorvelDomain/Plan/PlanVocabulary.h"
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
 
 namespace sorvel {
+
+struct FlashcardSet;
+
+// One subject as the library tree is built from it.
+struct LibrarySetInput {
+    QString id{};
+    QString name{};
+    std::optional<QDateTime> createdAt{};
+    // Public tools and subjects with a public expiry never enter the tree.
+    bool isPreview = false;
+    // A non-empty marker keeps the subject out of the tree.
+    std::optional<QString> deletionId{};
+    // Absent: unfiled.
+    std::optional<QString> libraryFolderId{};
+    // Absent: not placed yet.
+    std::optional<double> libraryOrder{};
+    QList<LibraryFileEntry> files{};
+
+    static LibrarySetInput fromSet(const FlashcardSet& set);
+    bool operator==(const LibrarySetInput&) const = default;
+};
+
+// The keys that name library rows, folds and search hits; ids are not escaped, so a key's kind is
+// told by its prefix ("subject:" is the subject key of the empty id).
+namespace LibraryKey {
+inline QString folder(const QString& id) { return QStringLiteral("folder:") + id; }
+inline QString subject(const QString& setId) { return QStringLiteral("subject:") + setId; }
+inline QString file(const QString& setId, const QString& hash)
+{
+    return QStringLiteral("file:") + setId + QLatin1Char(':') + hash;
+}
+inline const QString unfiled = QStringLiteral("unfiled");
+} // namespace LibraryKey
 
 // A file shown under a subject of the library; identified by its file key.
 struct LibraryFileNode {
@@ -16,7 +51,7 @@ struct LibraryFileNode {
     LibraryFileEntry entry;
 
     // "file:<set id>:<hash>".
-    QString id() const { return QStringLiteral("file:") + setId + QLatin1Char(':') + entry.hash; }
+    QString id() const { return LibraryKey::file(setId, entry.hash); }
     bool operator==(const LibraryFileNode&) const = default;
 };
 
@@ -60,10 +95,127 @@ struct LibraryTree {
     bool operator==(const LibraryTree&) const = default;
 };
 
+// One line of the flattened library list; identified by `key`.
+struct LibraryRow {
+    enum class Kind { folder, subject, file, unfiled };
+    Kind kind = Kind::folder;
+    QString key;
+    // The unfiled header 0; a top-level folder 1, each level below one more.
+    qint64 depth = 0;
+    // The folder or subject id; the owning subject's id on a file row; "unfiled" on the header.
+    QString itemId;
+    std::optional<QString> fileHash;
+
+    bool operator==(const LibraryRow&) const = default;
+};
+
+// The rows a search shows (every match and every row leading to one) and those opened so the
+// matches are visible.
+struct LibrarySearch {
+    QSet<QString> keys;
+    QSet<QString> open;
+    bool operator==(const LibrarySearch&) const = default;
+};
+
+// Why a move target is not offered.
+enum class LibraryMoveBlock { hereNow, thisFolder, insideThisFolder, tooDeep };
+SORVEL_ENUM_STRINGS(LibraryMoveBlock, {LibraryMoveBlock::hereNow, "here_now"},
+                    {LibraryMoveBlock::thisFolder, "this_folder"},
+                    {LibraryMoveBlock::insideThisFolder, "inside_this_folder"},
+                    {LibraryMoveBlock::tooDeep, "too_deep"})
+
+// One place an item could move to: a folder, or the top level (no parent, depth 0).
+struct LibraryMoveTarget {
+    std::optional<QString> parentId;
+    qint64 depth = 0;
+    std::optional<LibraryMoveBlock> block;
+    bool operator==(const LibraryMoveTarget&) const = default;
+};
+
+// Where an item lands when moved by one place among its siblings; `position` counts from 1.
+struct LibraryReorder {
+    std::optional<QString> parentId;
+    qint64 index = 0;
+    qint64 position = 1;
+    qint64 count = 0;
+    bool operator==(const LibraryReorder&) const = default;
+};
+
+// The library as it would be after deleting one folder, whose direct contents move up a level.
+struct LibraryDeletePreview {
+    QList<LibraryFolder> folders;
+    QList<LibrarySetInput> sets;
+    qint64 movedFolders = 0;
+    qint64 movedSubjects = 0;
+};
+
+// The count beside a subject: reviews due now, else today's plan items still to do.
+struct LibraryBadge {
+    enum class Kind { due, today };
+    Kind kind = Kind::due;
+    qint64 count = 0;
+    // Due count above the display cap.
+    bool overflow = false;
+
+    static LibraryBadge due(qint64 count, bool overflow) { return {Kind::due, count, overflow}; }
+    static LibraryBadge today(qint64 count) { return {Kind::today, count, false}; }
+    bool operator==(const LibraryBadge&) const = default;
+};
+
+// The library's tree rules: pure, deterministic and total. As long as folder ids, subject ids and
+// one subject's file hashes are unique, the order of the input lists does not change the tree.
+namespace LibraryTreeModel {
+// The deepest folder level; a top-level folder has depth 1.
+inline constexpr qint64 maxDepth = 3;
+// Folders are ordered by (order, creation, id) and the first of an id wins; a folder whose parent
+// is missing or on a loop through itself becomes top-level. Subjects not yet placed come first,
+// newest first; placed ones follow by their order.
+LibraryTree buildTree(const QList<LibraryFolder>& folders, const QList<LibrarySetInput>& sets);
+// Leaves out decks, hidden files, highlight selections and text made from another file.
+bool showsInLibrary(const LibraryFileEntry& entry);
+// Every subject inside the folder at any depth, subfolders' subjects first.
+QList<QString> subjectIdsUnder(const QString& folderId, const LibraryTree& tree);
+// The rows in display order: children only under rows `isOpen` holds for, and, with a filter, only
+// rows whose keys it holds (the unfiled header shows when it holds one unfiled subject).
+QList<LibraryRow> visibleRows(const LibraryTree& tree, const std::function<bool(const QString&)>& isOpen,
+                              const std::optional<QSet<QString>>& filter = std::nullopt);
+// Nothing when the trimmed, folded query is empty; a search that matched nothing is empty sets.
+std::optional<LibrarySearch> search(const QString& query, const QMap<QString, LibraryFolderNode>& folders,
+                                    const QMap<QString, LibrarySubjectNode>& subjects);
+// The folder's key, then its parent's, up to the top level; empty for no folder or an unknown one.
+QList<QString> folderKeyChain(const std::optional<QString>& folderId, const QMap<QString, LibraryFolderNode>& folders);
+
+// Gap between the orders given to items appended to a sibling list.
+inline constexpr double orderStep = 1024.0;
+// A due count above this shows as overflowing.
+inline constexpr qint64 badgeCap = 99;
+
+// 1 for a folder without subfolders (or one the tree does not hold).
+qint64 subtreeHeight(const QString& folderId, const LibraryTree& tree);
+// Whether `ancestorId` is above the folder; a folder is not inside itself.
+bool isInside(const QString& folderId, const QString& ancestorId, const QMap<QString, LibraryFolderNode>& folders);
+std::optional<QString> currentParent(LibraryItemKind kind, const QString& id, const LibraryTree& tree);
+bool canCreateFolder(const std::optional<QString>& parentId, const LibraryTree& tree);
+// notFound, folderCycle or folderDepth; nothing when the placement is allowed.
+std::optional<LibraryErrorCode> placementError(LibraryItemKind kind, const QString& id,
+                                               const std::optional<QString>& parentId, const LibraryTree& tree);
+// The top level, then every folder depth first in display order; blocked targets stay listed.
+QList<LibraryMoveTarget> moveTargets(LibraryItemKind kind, const QString& id, const LibraryTree& tree);
+std::optional<LibraryReorder> reorder(LibraryItemKind kind, const QString& id, qint64 offset, const LibraryTree& tree);
+std::optional<LibraryDeletePreview> deletePreview(const QList<LibraryFolder>& folders,
+                                                  const QList<LibrarySetInput>& sets, const QString& folderId);
+// Reviews due now by the stored summary; nothing when the summary is missing or not usable.
+std::optional<qint64> dueCount(const std::optional<LibraryReviewSummary>& summary, const QDateTime& now);
+// Per subject, today's items still to do.
+QMap<QString, qint64> todayCounts(const QList<std::pair<QString, PlanTaskStatus>>& items);
+std::optional<LibraryBadge> badge(std::optional<qint64> dueCount, std::optional<qint64> todayCount);
+} // namespace LibraryTreeModel
+
 // Hands the learner's library tree, once known, to the given receiver on the GUI thread.
 using LibraryTreeProvider = std::function<void(std::function<void(const LibraryTree&)>)>;
 
 size_t qHash(const LibraryFileNode& node, size_t seed = 0);
 size_t qHash(const LibrarySubjectNode& node, size_t seed = 0);
+size_t qHash(const LibraryRow& row, size_t seed = 0);
 
 } // namespace sorvel

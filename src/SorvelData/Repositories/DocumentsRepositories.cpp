@@ -1,0 +1,308 @@
+#include "SorvelData/Repositories/DocumentsRepositories.h"
+
+#include "SorvelData/APIs/PlanAPI.h"
+#include "SorvelData/Repositories/PlanStructureEdits.h"
+#include "SorvelDomain/Core/SorvelError.h"
+
+#include <QUuid>
+#include <condition_variable>
+#include <mutex>
+
+namespace sorvel {
+
+// A ticket per edit and a counter of the ticket being served, per subject: waiting edits are let
+// in strictly by ticket, so the first to arrive writes first.
+struct SubjectEditQueue::State {
+    struct Line {
+        quint64 nextTicket = 0;
+        quint64 serving = 0;
+    };
+    std::mutex mutex;
+    std::condition_variable turnChanged;
+    QMap<QString, Line> lines;
+};
+
+SubjectEditQueue::SubjectEditQueue() : state_(std::make_unique<State>()) {}
+SubjectEditQueue::~SubjectEditQueue() = default;
+
+SubjectEditQueue::Turn::Turn(SubjectEditQueue& queue, const QString& setId) : queue_(queue), setId_(setId)
+{
+    State& state = *queue_.state_;
+    std::unique_lock lock(state.mutex);
+    const quint64 ticket = state.lines[setId_].nextTicket++;
+    state.turnChanged.wait(lock, [&] { return state.lines[setId_].serving == ticket; });
+}
+
+SubjectEditQueue::Turn::~Turn()
+{
+    State& state = *queue_.state_;
+    {
+        std::lock_guard lock(state.mutex);
+        State::Line& line = state.lines[setId_];
+        if (++line.serving == line.nextTicket)
+            state.lines.remove(setId_);
+    }
+    state.turnChanged.notify_all();
+}
+
+namespace {
+
+const QString leftOutOfPlan = QStringLiteral("the save left every file out of the plan");
+
+AnyCodable::Object emptyDocument()
+{
+    return {{QStringLiteral("type"), AnyCodable::string(QStringLiteral("doc"))},
+            {QStringLiteral("content"), AnyCodable::array({})}};
+}
+
+template <class Input, class Body>
+Body documentBody(const Input& input)
+{
+    return Body{.title = input.title,
+                .doc = setDocumentBody(input.docJSON),
+                .tags = input.tags,
+                .fileHash = input.fileHash,
+                .chunkId = input.chunkId,
+                .pageIndices = input.pageIndices};
+}
+
+QMap<QString, SetFileSchedule> schedulesOrEmpty(const std::optional<AnyCodable>& structure)
+{
+    if (!structure)
+        return {};
+    return PlanStructureEdits::structureSchedules(*structure).value_or(QMap<QString, SetFileSchedule>{});
+}
+
+std::optional<QMap<QString, SetFileSchedule>> savedSchedules(const std::optional<AnyCodable>& saved)
+{
+    return saved ? PlanStructureEdits::structureSchedules(*saved) : std::nullopt;
+}
+
+} // namespace
+
+LiveDocumentsRepository::LiveDocumentsRepository(DocumentsAPI api)
+    : api_(std::move(api)), edits_(std::make_shared<SubjectEditQueue>())
+{
+}
+
+QList<SetDocumentListItem> LiveDocumentsRepository::listDocuments(const QString& setId)
+{
+    QList<SetDocumentListItem> items;
+    for (const SetDocumentListItemDTO& item : api_.listDocuments(setId))
+        items.append(item.toDomain());
+    return items;
+}
+
+SetDocument LiveDocumentsRepository::fetchDocument(const QString& setId, const QString& documentId)
+{
+    return api_.readDocument(setId, documentId).document.toDomain();
+}
+
+SetDocument LiveDocumentsRepository::createDocument(const QString& setId, const CreateSetDocumentInput& input)
+{
+    const auto body = documentBody<CreateSetDocumentInput, CreateSetDocumentRequestDTO>(input);
+    const QString id = api_.createDocument(setId, body);
+    try {
+        return api_.readDocument(setId, id).document.toDomain();
+    } catch (const std::exception&) {
+        // The document exists; the learner sees it as sent rather than a failure.
+        SetDocument local;
+        local.id = id;
+        local.title = input.title.value_or(QString());
+        local.tags = input.tags;
+        local.fileHash = input.fileHash;
+        local.chunkId = input.chunkId;
+        local.pageIndices = input.pageIndices;
+        local.docJSON = AnyCodable::object(body.doc.value_or(emptyDocument())).jsonString();
+        return local;
+    }
+}
+
+SetDocument LiveDocumentsRepository::updateDocument(const QString& setId, const QString& documentId,
+                                                    const UpdateSetDocumentInput& input)
+{
+    api_.patchDocument(setId, documentId, documentBody<UpdateSetDocumentInput, UpdateSetDocumentRequestDTO>(input));
+    return api_.readDocument(setId, documentId).document.toDomain();
+}
+
+void LiveDocumentsRepository::deleteDocument(const QString& setId, const QString& documentId)
+{
+    api_.deleteDocument(setId, documentId);
+}
+
+void LiveDocumentsRepository::deleteUploadedFile(const QString& setId, const QString& fileHash)
+{
+    api_.deleteUploadedFile(setId, fileHash);
+}
+
+QSet<QString> LiveDocumentsRepository::fetchExcludedFileHashes(const QString& setId)
+{
+    QSet<QString> excluded;
+    const auto schedules = fileSchedules(setId);
+    for (auto it = schedules.cbegin(); it != schedules.cend(); ++it) {
+        if (it->isExcluded)
+            excluded.insert(it.key());
+    }
+    return excluded;
+}
+
+void LiveDocumentsRepository::applyDetectedFileRole(const QString& setId, const QString& fileHash)
+{
+    includeSource(setId, fileHash, false);
+}
+
+void LiveDocumentsRepository::includeSource(const QString& setId, const QString& fileHash, bool asPractice)
+{
+    bool practice = asPractice;
+    if (!practice) {
+        QSet<QString> banks;
+        try {
+            const CoverageUnitsResponse units = PlanAPI{.rest = api_.rest}.fetchCoverageUnits(setId);
+            // Units still being prepared say nothing yet about question banks.
+            if (!units.pendingRetryMs)
+                banks = AddAllToPlanRow::practiceOnlyFileHashes(units.files);
+        } catch (const std::exception&) {
+            // Without the units the file goes in as reading, the role most files have.
+        }
+        practice = banks.contains(fileHash);
+    }
+    edits_->run(setId, [&] {
+        const auto structure = api_.fetchPlanStructure(setId);
+        if (!structure)
+            return;
+        const auto edited =
+            PlanStructureEdits::applyingDetectedRole(*structure, fileHash, PlanEntryRole::forPractice(practice));
+        if (edited)
+            api_.savePlanStructure(setId, *edited);
+    });
+}
+
+std::optional<QMap<QString, SetFileSchedule>> LiveDocumentsRepository::editSource(const QString& setId,
+                                                                                  const QString& fileHash,
+                                                                                  const SetFileSourceEdit& edit)
+{
+    return edits_->run(setId, [&]() -> std::optional<QMap<QString, SetFileSchedule>> {
+        const auto structure = api_.fetchPlanStructure(setId);
+        if (!structure)
+            return std::nullopt;
+        const auto edited = PlanStructureEdits::applyingSourceEdit(*structure, fileHash, edit);
+        if (!edited)
+            return std::nullopt;
+        return savedSchedules(api_.savePlanStructure(setId, *edited));
+    });
+}
+
+QMap<QString, SetFileSchedule> LiveDocumentsRepository::fileSchedules(const QString& setId)
+{
+    return schedulesOrEmpty(api_.fetchPlanStructure(setId));
+}
+
+SetFileScheduleReply LiveDocumentsRepository::updateSourceSchedule(const QString& setId, const SetFileSchedulePatch& patch)
+{
+    const auto saved = PlanAPI{.rest = api_.rest}.saveSourceSchedule(setId, patch);
+    SetFileScheduleReply reply;
+    if (saved.sources)
+        reply.schedules = PlanStructureEdits::sourceSchedules(*saved.sources);
+    if (saved.settings)
+        reply.learningPlanConfig = saved.settings->learningPlanConfig;
+    return reply;
+}
+
+std::optional<AddedPlanRows> LiveDocumentsRepository::addAllToPlan(const QString& setId, const QList<SetFile>& files,
+                                                                   const QSet<QString>& practiceOnly)
+{
+    return edits_->run(setId, [&]() -> std::optional<AddedPlanRows> {
+        const auto structure = api_.fetchPlanStructure(setId);
+        if (!structure)
+            return std::nullopt;
+        const auto inclusion = PlanStructureEdits::includingFiles(*structure, files, practiceOnly);
+        if (!inclusion)
+            return std::nullopt;
+        auto saved = api_.savePlanStructure(setId, inclusion->structure);
+        if (!saved)
+            saved = api_.fetchPlanStructure(setId);
+        auto added = saved ? PlanStructureEdits::addedRows(inclusion->pending, *saved) : std::nullopt;
+        if (!added)
+            throw SorvelError::validation(leftOutOfPlan);
+        return added;
+    });
+}
+
+std::optional<QMap<QString, SetFileSchedule>> LiveDocumentsRepository::undoAddAllToPlan(const QString& setId,
+                                                                                        const AddedPlanRows& added)
+{
+    return edits_->run(setId, [&]() -> std::optional<QMap<QString, SetFileSchedule>> {
+        const auto structure = api_.fetchPlanStructure(setId);
+        if (!structure)
+            return std::nullopt;
+        const auto edited = PlanStructureEdits::revertingRows(*structure, added.rows);
+        if (!edited)
+            return std::nullopt;
+        return savedSchedules(api_.savePlanStructure(setId, *edited));
+    });
+}
+
+// ---- demo ----
+
+namespace {
+
+const QString demoDocumentId = QStringLiteral("doc-1");
+
+SetDocument demoDocument(const QString& id)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    SetDocument document;
+    document.id = id;
+    document.title = QStringLiteral("Lecture Notes");
+    document.tags = QList<QString>{QStringLiteral("bio")};
+    document.createdAt = now;
+    document.updatedAt = now;
+    document.docHtml = QStringLiteral("<h2>Lecture Notes</h2><p>Demo content.</p>");
+    return document;
+}
+
+} // namespace
+
+QList<SetDocumentListItem> DemoDocumentsRepository::listDocuments(const QString&)
+{
+    const SetDocument document = demoDocument(demoDocumentId);
+    SetDocumentListItem item;
+    item.id = document.id;
+    item.title = document.title;
+    item.tags = document.tags;
+    item.createdAt = document.createdAt;
+    item.updatedAt = document.updatedAt;
+    return {item};
+}
+
+SetDocument DemoDocumentsRepository::fetchDocument(const QString&, const QString& documentId)
+{
+    return demoDocument(documentId);
+}
+
+SetDocument DemoDocumentsRepository::createDocument(const QString&, const CreateSetDocumentInput&)
+{
+    return demoDocument(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+}
+
+SetDocument DemoDocumentsRepository::updateDocument(const QString&, const QString& documentId,
+                                                    const UpdateSetDocumentInput&)
+{
+    return demoDocument(documentId);
+}
+
+void DemoDocumentsRepository::deleteDocument(const QString&, const QString&) {}
+void DemoDocumentsRepository::deleteUploadedFile(const QString&, const QString&) {}
+QSet<QString> DemoDocumentsRepository::fetchExcludedFileHashes(const QString&) { return {}; }
+void DemoDocumentsRepository::applyDetectedFileRole(const QString&, const QString&) {}
+void DemoDocumentsRepository::includeSource(const QString&, const QString&, bool) {}
+
+std::optional<QMap<QString, SetFileSchedule>> DemoDocumentsRepository::editSource(const QString&, const QString&,
+                                                                                  const SetFileSourceEdit&)
+{
+    return std::nullopt;
+}
+
+QMap<QString, SetFileSchedule> DemoDocumentsRepository::fileSchedules(const QString&) { return {}; }
+
+} // namespace sorvel
