@@ -3,6 +3,7 @@
 #include "SorvelData/Telemetry/ClientTelemetry.h"
 #include "SorvelData/Telemetry/SlowRequestBeacon.h"
 #include "SorvelData/Telemetry/TelemetrySinks.h"
+#include "SorvelDomain/Diagnostics/ClientFailureReport.h"
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 
@@ -245,6 +246,28 @@ TEST_F(Telemetry, FailureReportsAndLaunchReports)
     h.api.clearRequests();
     EXPECT_NO_THROW(ClientTelemetry::make(signedOut)->postFrontendError(report));
     EXPECT_EQ(h.api.requestCount(), 0u);
+}
+
+TEST_F(Telemetry, APostedFailureReportHoldsNoSecret)
+{
+    h.api.respond("POST", "/api/debug/fe-error", 204, "", "");
+    TelemetrySinks sinks = TelemetrySinks::install(telemetry);
+    const QByteArray body = R"({"error":"bad_request","email":"ada@example.com","note":"see me"})";
+    const HTTPError failure(QStringLiteral("Refused for ada@example.com: ") + QString::fromUtf8(body)
+                                + QStringLiteral(" Authorization: Bearer sk_live_51HxYz"),
+                            400, body);
+    ClientFailureReport::report("quiz-complete.save", "QuizAttemptView", std::make_exception_ptr(failure),
+                                "We could not reach grace@example.org", "set-1", std::nullopt, "quiz-1",
+                                QMap<QString, QString>{{"idToken", "plain"}, {"detail", "token=abc123 from bob@example.net"}});
+    ASSERT_TRUE(h.api.waitForRequests(1));
+    const std::string sent = h.api.lastRequest()->body;
+    for (const char* secret : {"ada@example.com", "grace@example.org", "bob@example.net", "sk_live_51HxYz", "abc123",
+                               "plain", "see me"})
+        EXPECT_EQ(sent.find(secret), std::string::npos) << secret;
+    const QJsonObject posted = bodyOf(*h.api.lastRequest());
+    EXPECT_EQ(posted.value("status"), 400);
+    EXPECT_EQ(posted.value("quizId"), "quiz-1");
+    EXPECT_EQ(posted.value("message"), "Refused for <redacted>:  Authorization: Bearer <redacted>");
 }
 
 TEST_F(Telemetry, SinksAreReplacedAndClearedWithTheSession)
