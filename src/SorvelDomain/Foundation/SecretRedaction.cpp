@@ -1,6 +1,8 @@
 #include "SorvelDomain/Foundation/SecretRedaction.h"
 
 #include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
 
 namespace sorvel {
 
@@ -24,8 +26,20 @@ QString redactSecrets(const QString& text)
     result.replace(jwt, hidden);
     result.replace(keyed, QStringLiteral("\\1\\2") + hidden);
     result.replace(email, hidden);
-    result.replace(opaque, hidden);
-    return result;
+    // Ids built of short hyphenated groups ("nav-" and a UUID) are kept: they find a request, not a user.
+    QString kept;
+    qsizetype from = 0;
+    for (auto it = opaque.globalMatch(result); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QStringList groups = match.captured().split(u'-');
+        const bool isId = groups.size() > 2
+            && std::all_of(groups.cbegin(), groups.cend(), [](const QString& g) { return g.size() <= 12; });
+        kept += QStringView(result).mid(from, match.capturedStart() - from);
+        kept += isId ? match.captured() : hidden;
+        from = match.capturedEnd();
+    }
+    kept += QStringView(result).mid(from);
+    return kept;
 }
 
 bool isSecretFieldName(const QString& name)

@@ -270,6 +270,41 @@ TEST_F(Telemetry, APostedFailureReportHoldsNoSecret)
     EXPECT_EQ(posted.value("message"), "Refused for <redacted>:  Authorization: Bearer <redacted>");
 }
 
+namespace {
+struct FixedUptime final : ProcessUptime {
+    std::optional<std::chrono::milliseconds> sinceStart() const override { return std::chrono::milliseconds(250); }
+};
+} // namespace
+
+// The only test of this program that starts the launch trace, which is one per process.
+TEST_F(Telemetry, TheLaunchIsReportedOnceToTheClientLog)
+{
+    h.api.respond("POST", "/api/client-log", 204, "", "");
+    h.api.respond("GET", "/api/plan", 200, "{}");
+    TelemetrySinks sinks = TelemetrySinks::install(telemetry);
+    LaunchTrace::setProcessUptime(std::make_shared<FixedUptime>());
+    LaunchTrace::begin();
+    RestService service = h.service();
+    service.observer = telemetry->slowRequestBeacon();
+    service.get<EmptyResponse>("plan"); // the first response from the API host
+    LaunchTrace::mark(LaunchTrace::Milestone::homeCached);
+    LaunchTrace::mark(LaunchTrace::Milestone::home);
+    LaunchTrace::mark(LaunchTrace::Milestone::home);
+    service.get<EmptyResponse>("plan");
+    LaunchTrace::setProcessUptime(nullptr);
+
+    std::vector<LoopbackRequest> posts;
+    settledCount(h.api, 3);
+    for (const LoopbackRequest& request : h.api.requests())
+        if (request.path == "/api/client-log")
+            posts.push_back(request);
+    ASSERT_EQ(posts.size(), 1u);
+    const QJsonObject event = bodyOf(posts[0]).value("events").toArray().at(0).toObject();
+    EXPECT_EQ(event.value("message"), "ios launch");
+    EXPECT_EQ(event.value("extra").toObject(), QJsonObject({{"init", 250}, {"firstResponse", 250}, {"homeCached", 250},
+                                                            {"home", 250}, {"prewarmed", false}}));
+}
+
 TEST_F(Telemetry, SinksAreReplacedAndClearedWithTheSession)
 {
     RestHarness second;
