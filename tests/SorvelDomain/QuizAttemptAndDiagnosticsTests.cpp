@@ -1,9 +1,14 @@
 #include "SorvelDomain/Diagnostics/DiagnosticSink.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
+#include "SorvelDomain/Diagnostics/Signposts.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "SorvelDomain/Quiz/QuizAttemptConflict.h"
 
+#include <QLoggingCategory>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
@@ -113,4 +118,110 @@ TEST(LaunchTrace, OneReportPerProcess)
     EXPECT_EQ(reports[0].ms, (QMap<QString, qint64>{{"init", 110}, {"firstResponse", 130}, {"home", -1}}));
     LaunchTrace::sink().clear();
     LaunchTrace::setProcessUptime(nullptr);
+}
+
+namespace {
+
+// The trace is one per process, so each launch runs in a process of its own: the test program is
+// started again for it and reports through its exit status.
+struct Launch {
+    const char* name;
+    std::function<void()> steps;
+    std::optional<QMap<QString, qint64>> reported; // nothing: no report
+    bool prewarmed = false;
+    const char* prewarm = nullptr;                  // "ActivePrewarm", when set
+};
+
+[[noreturn]] void runLaunch(const Launch& launch)
+{
+    if (launch.prewarm)
+        qputenv("ActivePrewarm", launch.prewarm);
+    else
+        qunsetenv("ActivePrewarm");
+    LaunchTrace::setProcessUptime(std::make_shared<SteppedUptime>());
+    QList<LaunchTrace::Report> reports;
+    LaunchTrace::sink().install([&](const LaunchTrace::Report& report) { reports.append(report); });
+    launch.steps();
+    const QList<LaunchTrace::Report> expected =
+        launch.reported ? QList<LaunchTrace::Report>{{*launch.reported, launch.prewarmed}} : QList<LaunchTrace::Report>{};
+    if (reports != expected) {
+        for (const LaunchTrace::Report& report : reports) {
+            for (auto it = report.ms.cbegin(); it != report.ms.cend(); ++it)
+                std::fprintf(stderr, "%s=%lld ", qPrintable(it.key()), static_cast<long long>(it.value()));
+            std::fprintf(stderr, "prewarmed=%d\n", report.prewarmed);
+        }
+        std::_Exit(1);
+    }
+    std::_Exit(0);
+}
+
+using M = LaunchTrace::Milestone;
+void mark(std::initializer_list<M> milestones)
+{
+    for (const M milestone : milestones)
+        LaunchTrace::mark(milestone);
+}
+
+} // namespace
+
+TEST(LaunchTrace, OneMeasuredLaunchPerProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Each read of the uptime moves it on by 10 ms from 100 ms.
+    const Launch launches[] = {
+        {"begun twice", [] { LaunchTrace::begin(); LaunchTrace::begin(); mark({M::home}); },
+         QMap<QString, qint64>{{"init", 110}, {"home", 130}}},
+        {"first marks only",
+         [] { LaunchTrace::begin(); mark({M::firstResponse, M::firstResponse, M::firstResponse, M::homeCached, M::home, M::home}); },
+         QMap<QString, qint64>{{"init", 110}, {"firstResponse", 120}, {"homeCached", 130}, {"home", 140}}},
+        {"home before its cached form", [] { LaunchTrace::begin(); mark({M::home, M::homeCached}); },
+         QMap<QString, qint64>{{"init", 110}, {"home", 120}}},
+        {"marks before the trace began", [] { mark({M::home}); LaunchTrace::begin(); mark({M::home}); },
+         QMap<QString, qint64>{{"init", 110}, {"home", 120}}},
+        {"report suppressed", [] { LaunchTrace::begin(); LaunchTrace::suppressReport(); mark({M::firstResponse, M::home}); },
+         std::nullopt},
+        {"prewarmed", [] { LaunchTrace::begin(); mark({M::home}); }, QMap<QString, qint64>{{"init", 110}, {"home", 120}},
+         true, "1"},
+        {"prewarm flag not 1", [] { LaunchTrace::begin(); mark({M::home}); },
+         QMap<QString, qint64>{{"init", 110}, {"home", 120}}, false, "0"},
+    };
+    for (const Launch& launch : launches) {
+        SCOPED_TRACE(launch.name);
+        EXPECT_EXIT(runLaunch(launch), ::testing::ExitedWithCode(0), "");
+    }
+}
+
+namespace {
+QStringList signpostLines;
+void keepSignpost(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (QByteArray(context.category) == "app.sorvel.desktop.signposts")
+        signpostLines.append(message);
+}
+
+[[noreturn]] void runSignposts()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("app.sorvel.desktop.signposts.debug=true"));
+    qInstallMessageHandler(keepSignpost);
+    LaunchTrace::begin();
+    mark({M::homeCached, M::home, M::home});
+    qInstallMessageHandler(nullptr);
+    const QStringList expected{"begin launch.auth", "begin launch.firstResponse", "begin launch.homeCached",
+                               "begin launch.home", "end launch.homeCached", "end launch.home"};
+    QStringList names;
+    for (const QString& line : signpostLines)
+        names.append(line.section(u' ', 0, 1));
+    // An interval ends under the id it began with.
+    const auto id = [](qsizetype i) { return signpostLines.value(i).section(u' ', 2); };
+    const bool sameIds = signpostLines.size() == 6 && id(4) == id(2) && id(5) == id(3) && id(2) != id(3);
+    std::fprintf(stderr, "%s\n", qPrintable(signpostLines.join(u'|')));
+    std::_Exit(names == expected && sameIds ? 0 : 1);
+}
+} // namespace
+
+TEST(LaunchTrace, EachMilestoneIsAnIntervalOnTheSignpostTimeline)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_FALSE(Signposts::category().isDebugEnabled()) << "off unless a logging rule turns it on";
+    EXPECT_EXIT(runSignposts(), ::testing::ExitedWithCode(0), "");
 }

@@ -11,6 +11,7 @@ namespace {
 
 std::mutex gMutex;
 QList<LogCapture::Line> gLines;
+QStringList gEverything;
 QtMessageHandler gPrevious = nullptr;
 
 // Reads back `event key=value key="quoted value"` as the Log facade writes it.
@@ -49,9 +50,10 @@ LogCapture::Line parse(const QString& text, bool isError)
 
 void capture(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
+    std::lock_guard lock(gMutex);
+    gEverything.append(message);
     if (QByteArray(context.category) != "app.sorvel.desktop.app")
         return;
-    std::lock_guard lock(gMutex);
     gLines.append(parse(message, type == QtCriticalMsg));
 }
 
@@ -61,6 +63,7 @@ LogCapture::LogCapture()
 {
     std::lock_guard lock(gMutex);
     gLines.clear();
+    gEverything.clear();
     gPrevious = qInstallMessageHandler(capture);
     Log::setVerbose(true);
 }
@@ -71,6 +74,7 @@ LogCapture::~LogCapture()
     std::lock_guard lock(gMutex);
     qInstallMessageHandler(gPrevious);
     gLines.clear();
+    gEverything.clear();
 }
 
 QList<LogCapture::Line> LogCapture::lines() const
@@ -89,10 +93,17 @@ QList<LogCapture::Line> LogCapture::lines(const QString& event) const
     return matching;
 }
 
+QStringList LogCapture::everything() const
+{
+    std::lock_guard lock(gMutex);
+    return gEverything;
+}
+
 void LogCapture::clear()
 {
     std::lock_guard lock(gMutex);
     gLines.clear();
+    gEverything.clear();
 }
 
 } // namespace sorvel::testing

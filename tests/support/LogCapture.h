@@ -24,6 +24,8 @@ public:
     QList<Line> lines() const;
     // The lines of one event.
     QList<Line> lines(const QString& event) const;
+    // Every message written meanwhile, of any category, as written.
+    QStringList everything() const;
     void clear();
 };
 

@@ -128,7 +128,7 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .savedExhibitsRepository = std::make_shared<LiveSavedExhibitsRepository>(SavedExhibitsStore(uid)),
         .setFilesRepository = std::make_shared<LiveSetFilesRepository>(FlashcardSetFilesStore(uid)),
         .generationRepository = std::make_shared<LiveGenerationRepository>(GenerationAPI{service}),
-        .accountRepository = std::make_shared<LiveAccountRepository>(uid, context.userDefaults, context.clientMetadata,
+        .accountRepository = std::make_shared<LiveAccountRepository>(AccountAPI{service}, uid, context.userDefaults, context.clientMetadata,
                                                                      context.passwordResetter),
         .studyActivityRepository = studyActivity,
         .onboardingRepository = std::make_shared<LiveOnboardingRepository>(OnboardingAPI{service}, service),

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "SorvelData/APIs/AccountAPI.h"
 #include "SorvelData/Repositories/ClientAppMetadata.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelDomain/Account/AccountLanguageList.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/AccountRepository.h"
 
@@ -9,21 +11,29 @@
 
 namespace sorvel {
 
-// The signed-in learner's account on the server. This device's session id is kept per user in the
-// preferences and made on first read, so it is known before the session is registered (the realtime
-// channel is opened with it at once). The server calls wait for the account API: until it is
-// built they fail with SorvelError::notConfigured naming their endpoint.
+// The signed-in learner's account on the server, over the account API. This device's session id is
+// kept per user in the preferences and made on first read, so it is known before the session is
+// registered (the realtime channel is opened with it at once). The bootstrap sends the preferred
+// languages and keeps the profile's language list in step with them. Server errors pass through
+// unchanged.
 class LiveAccountRepository final : public AccountRepository {
 public:
-    LiveAccountRepository(QString uid, UserDefaultsStore userDefaults, ClientAppMetadata clientMetadata,
+    LiveAccountRepository(AccountAPI api, QString uid, UserDefaultsStore userDefaults, ClientAppMetadata clientMetadata,
                           std::shared_ptr<PasswordResetting> passwordResetter,
+                          PreferredLanguagesSource preferredLanguages = systemPreferredLanguages(),
                           std::shared_ptr<RandomSource> random = RandomSource::system());
 
     // "account.security.session.id." + uid: the stored id, or a new lower-case UUID stored there.
     static PreferenceKey sessionIdKey(const QString& uid);
+    // "account.uiLocale.synced." + uid: the language list the server last took.
+    static PreferenceKey syncedLocaleKey(const QString& uid);
 
     std::optional<QString> currentSessionId() const override;
+    // A failing bootstrap changes nothing. After it, a language list that differs from the one the
+    // server last took is written to the profile; when that fails the failure is logged
+    // ("account.locale.sync.failed") and the next bootstrap tries again.
     void bootstrapAccount(const std::optional<InfluencerAttribution>& attribution) override;
+    // The device's fields from the client metadata (no bundle id, no client version).
     void registerSession() override;
     AccountProfile fetchProfile() override;
     void updateProfile(const AccountProfileUpdate& update) override;
@@ -41,10 +51,14 @@ public:
     const ClientAppMetadata& clientMetadata() const { return clientMetadata_; }
 
 private:
+    QString deviceSessionId() const;
+
+    AccountAPI api_;
     QString uid_;
     UserDefaultsStore userDefaults_;
     ClientAppMetadata clientMetadata_;
     std::shared_ptr<PasswordResetting> passwordResetter_;
+    PreferredLanguagesSource preferredLanguages_;
     std::shared_ptr<RandomSource> random_;
 };
 

@@ -3,11 +3,11 @@
 #include "SorvelDomain/Core/ErrorPorts.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/SecretRedaction.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <condition_variable>
@@ -105,14 +105,6 @@ std::optional<QString> defaultFilePath()
 // Field keys whose values are reply bodies or secrets: a body is dropped, a secret hidden.
 bool isBodyKey(const QString& key) { return key.contains(QLatin1String("body"), Qt::CaseInsensitive); }
 
-bool isSecretKey(const QString& key)
-{
-    static const QRegularExpression secret(
-        QStringLiteral("token|password|passwd|secret|authorization|cookie|api_?key|credential"),
-        QRegularExpression::CaseInsensitiveOption);
-    return secret.match(key).hasMatch();
-}
-
 QString typeName(const std::exception& error)
 {
     const char* mangled = typeid(error).name();
@@ -132,26 +124,6 @@ QString descriptionOf(const std::exception& error)
 
 } // namespace
 
-QString redactSecrets(const QString& text)
-{
-    static const QString hidden = QStringLiteral("<redacted>");
-    static const QRegularExpression bearer(QStringLiteral("\\b(bearer)\\s+[A-Za-z0-9._~+/=-]+"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression jwt(QStringLiteral("\\beyJ[A-Za-z0-9_-]+\\.[A-Za-z0-9_-]+\\.[A-Za-z0-9_-]*"));
-    static const QRegularExpression keyed(
-        QStringLiteral("\\b((?:access_?|refresh_?|id_?)?token|password|passwd|secret|api_?key|authorization|cookie)"
-                       "(\"?\\s*[:=]\\s*\"?)(?!bearer\\s)([^\\s\"&,;}]+)"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression opaque(QStringLiteral("[A-Za-z0-9_+/=-]{40,}"));
-
-    QString result = text;
-    result.replace(bearer, QStringLiteral("\\1 ") + hidden);
-    result.replace(jwt, hidden);
-    result.replace(keyed, QStringLiteral("\\1\\2") + hidden);
-    result.replace(opaque, hidden);
-    return result;
-}
-
 void FeatureLog::info(const QString& event, const Fields& fields) { write(QStringLiteral("INFO"), event, fields); }
 void FeatureLog::warn(const QString& event, const Fields& fields) { write(QStringLiteral("WARN"), event, fields); }
 void FeatureLog::error(const QString& event, const Fields& fields) { write(QStringLiteral("ERROR"), event, fields); }
@@ -162,7 +134,7 @@ QString FeatureLog::message(const QString& event, const Fields& fields)
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) { // QMap iterates in key order
         if (isBodyKey(it.key()))
             continue;
-        QString value = isSecretKey(it.key()) ? QStringLiteral("<redacted>") : redactSecrets(it.value());
+        QString value = isSecretFieldName(it.key()) ? QStringLiteral("<redacted>") : redactSecrets(it.value());
         // One entry is one line of the file: a line break in a value cannot start a forged entry.
         value.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
         pairs.append(it.key() + QLatin1Char('=') + value);

@@ -71,8 +71,4 @@ void append(const QString& path, const QByteArray& line);
 void claimForUser(const QString& path, const QString& userId);
 } // namespace FeatureLogFile
 
-// Hides what must never be written in the clear: bearer tokens, JWTs, secrets after a key such as
-// "token=" or "password:", and long opaque runs of key-like characters.
-QString redactSecrets(const QString& text);
-
 } // namespace sorvel

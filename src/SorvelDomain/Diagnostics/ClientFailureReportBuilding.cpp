@@ -4,6 +4,7 @@
 #include "SorvelDomain/Diagnostics/ClientFailureReport.h"
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/SecretRedaction.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QSet>
@@ -19,10 +20,11 @@ namespace {
 
 constexpr qsizetype maximumTextLength = 300;
 
-// Control and format characters become spaces, one each; nothing is trimmed.
+// Secrets are hidden before the cut, so none is left half shown. Control and format characters
+// become spaces, one each; nothing is trimmed.
 QString clean(const QString& text)
 {
-    QString result = text;
+    QString result = redactSecrets(text);
     for (QChar& c : result) {
         const auto category = c.category();
         if (category == QChar::Other_Control || category == QChar::Other_Format)
@@ -38,6 +40,30 @@ QString typeName(const std::exception& error)
     QString name = QString::fromUtf8(status == 0 && demangled ? demangled : typeid(error).name());
     std::free(demangled);
     return name;
+}
+
+// A description that quotes the reply body (a server's page or JSON) loses the body: it can carry
+// the learner's data.
+QString withoutBody(QString description, const std::exception& error)
+{
+    const auto* response = dynamic_cast<const HTTPResponseProviding*>(&error);
+    const std::optional<QByteArray> body = response ? response->httpResponseBody() : std::nullopt;
+    if (body) {
+        const QString text = QString::fromUtf8(*body).trimmed();
+        if (!text.isEmpty())
+            description.remove(text);
+    }
+    return description;
+}
+
+std::optional<QMap<QString, QString>> redacted(const std::optional<QMap<QString, QString>>& extra)
+{
+    if (!extra)
+        return std::nullopt;
+    QMap<QString, QString> result;
+    for (auto it = extra->cbegin(); it != extra->cend(); ++it)
+        result.insert(it.key(), isSecretFieldName(it.key()) ? QStringLiteral("<redacted>") : redactSecrets(it.value()));
+    return result;
 }
 
 bool isCancellation(const std::exception& error)
@@ -80,7 +106,7 @@ void ClientFailureReport::report(const QString& feature, const QString& route, c
         built.feature = feature;
         built.route = route;
         const auto* own = dynamic_cast<const Error*>(&failure);
-        built.message = clean(own ? own->description() : QString::fromUtf8(failure.what()));
+        built.message = clean(withoutBody(own ? own->description() : QString::fromUtf8(failure.what()), failure));
         built.userMessage = clean(userMessage);
         if (const auto* coded = dynamic_cast<const CodedError*>(&failure)) {
             built.name = coded->domain();
@@ -96,7 +122,7 @@ void ClientFailureReport::report(const QString& feature, const QString& route, c
         built.setId = setId;
         built.taskId = taskId;
         built.quizId = quizId;
-        built.extra = extra;
+        built.extra = redacted(extra);
         clientFailureReportSink().deliver(built);
     });
 }

@@ -1,6 +1,8 @@
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 
-#include <QSet>
+#include "SorvelDomain/Diagnostics/Signposts.h"
+
+#include <QMap>
 #include <mutex>
 #include <optional>
 
@@ -10,7 +12,8 @@ namespace {
 
 struct State {
     std::mutex mutex;
-    QSet<LaunchTrace::Milestone> open;
+    // The milestones begun and not yet marked, each with its open interval.
+    QMap<LaunchTrace::Milestone, Signposts::Interval> open;
     QMap<QString, qint64> reachedMs;
     bool began = false;
     bool reported = false;
@@ -32,6 +35,11 @@ UptimeSource& uptimeSource()
 {
     static UptimeSource instance;
     return instance;
+}
+
+QString intervalName(LaunchTrace::Milestone milestone)
+{
+    return QStringLiteral("launch.") + toRaw(milestone);
 }
 
 } // namespace
@@ -64,7 +72,8 @@ void LaunchTrace::begin()
         return;
     s.began = true;
     s.reachedMs.insert(QStringLiteral("init"), t);
-    s.open = {Milestone::auth, Milestone::firstResponse, Milestone::homeCached, Milestone::home};
+    for (const Milestone milestone : {Milestone::auth, Milestone::firstResponse, Milestone::homeCached, Milestone::home})
+        s.open.insert(milestone, Signposts::begin(intervalName(milestone)));
 }
 
 void LaunchTrace::mark(Milestone milestone)
@@ -73,8 +82,11 @@ void LaunchTrace::mark(Milestone milestone)
     {
         State& s = state();
         std::lock_guard lock(s.mutex);
-        if (!s.open.remove(milestone))
+        const auto interval = s.open.constFind(milestone);
+        if (interval == s.open.cend())
             return;
+        Signposts::end(*interval);
+        s.open.erase(interval);
         s.reachedMs.insert(toRaw(milestone), millisecondsSinceProcessStart());
         if (milestone == Milestone::home && !s.reported) {
             s.reported = true;

@@ -7,13 +7,11 @@
 #include "SorvelData/Repositories/DemoQuizzesRepository.h"
 #include "SorvelData/Repositories/AccountRepositories.h"
 #include "SorvelData/Stores/PreferencesFile.h"
-#include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 #include "SorvelDomain/Diagnostics/NarrationHighlightSummary.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -103,38 +101,3 @@ TEST_F(SorvelDataAssemblyTest, TheLiveReceiversLiveAsLongAsTheSessionKeepsThem)
     EXPECT_FALSE(anySinkInstalled());
 }
 
-TEST_F(SorvelDataAssemblyTest, TheDeviceSessionIdIsMadeOnFirstReadAndKeptPerUser)
-{
-    LiveAccountRepository alice("alice", preferences, {}, nullptr);
-    const auto id = alice.currentSessionId();
-    ASSERT_TRUE(id.has_value());
-    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$").match(*id).hasMatch());
-    EXPECT_EQ(alice.currentSessionId(), id);
-    EXPECT_EQ(LiveAccountRepository("alice", preferences, {}, nullptr).currentSessionId(), id);
-    EXPECT_NE(LiveAccountRepository("bob", preferences, {}, nullptr).currentSessionId(), id);
-
-    preferences.setString(LiveAccountRepository::sessionIdKey("carol"), QString());
-    EXPECT_FALSE(LiveAccountRepository("carol", preferences, {}, nullptr).currentSessionId()->isEmpty());
-}
-
-TEST_F(SorvelDataAssemblyTest, AccountsRefuseWhatTheyCannotDo)
-{
-    try {
-        LiveAccountRepository("alice", preferences, {}, nullptr).sendPasswordReset("a@b.c");
-        FAIL();
-    } catch (const SorvelError& error) {
-        EXPECT_EQ(error.errorCase(), SorvelError::Case::notConfigured);
-        EXPECT_EQ(error.text(), QStringLiteral("Password reset"));
-    }
-    DemoAccountRepository demo;
-    EXPECT_FALSE(demo.currentSessionId().has_value());
-    demo.bootstrapAccount(std::nullopt);
-    demo.registerSession();
-    EXPECT_TRUE(demo.listSessions().isEmpty());
-    try {
-        demo.deleteAccount();
-        FAIL();
-    } catch (const SorvelError& error) {
-        EXPECT_EQ(error.text(), QStringLiteral("Account deletion unavailable in demo mode."));
-    }
-}

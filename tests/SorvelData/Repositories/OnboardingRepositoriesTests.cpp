@@ -1,5 +1,6 @@
 #include "../APIs/ApiTestSupport.h"
 
+#include "SorvelData/APIs/FlashcardSetsAPI.h"
 #include "SorvelData/Repositories/OnboardingRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
 
@@ -165,6 +166,50 @@ TEST_F(LiveOnboardingTest, AccountEndpoints)
     h.reply(200, R"({"id":"c1","displayName":"A level","aliases":[]})");
     EXPECT_EQ(live.confirmCurriculum("A level", "c1").displayName, "A level");
     EXPECT_EQ(compactBody(h.last()), R"({"curriculumId":"c1","input":"A level"})");
+}
+
+TEST_F(LiveOnboardingTest, EachCallsMethodPathQueryAndBody)
+{
+    struct Call {
+        const char* name;
+        std::function<void()> call;
+        std::string reply;
+        std::string method;
+        std::string target;
+        std::string body; // empty: none
+    };
+    const Call calls[] = {
+        {"curriculum guess", [&] { live.resolveCurriculum("A level"); }, R"({"candidates":[]})", "POST",
+         "/api/curricula/resolve", R"({"input":"A level"})"},
+        {"curriculum confirmation", [&] { live.confirmCurriculum("A level", "c1"); },
+         R"({"id":"c1","displayName":"A level","aliases":[]})", "POST", "/api/curricula/confirm",
+         R"({"curriculumId":"c1","input":"A level"})"},
+        {"study options", [&] { live.studyOptions(); }, R"({"options":[]})", "GET", "/api/corpus/study-options", ""},
+        {"first subject", [&] { live.createMaterialSubject("Biology"); }, R"({"setId":"s1"})", "POST",
+         "/api/create-flashcard-set",
+         json::toCompactJson(FlashcardSetsAPI::CreateFlashcardSetInput{.name = "Biology"}.toJson()).toStdString()},
+        {"onboarding record", [&] { live.fetchOnboarding(); }, R"({"version":2,"completed":false})", "GET",
+         "/api/account/onboarding", ""},
+        {"plan preview", [&] { live.planPreview("s/1", "2026-06-01", "UTC", {}, {}, {}, {}); },
+         R"({"status":"unavailable"})", "POST", "/api/flashcard-set/s%2F1/coverage/preview",
+         R"({"examDate":"2026-06-01","timeZone":"UTC"})"},
+        {"excluded ranges", [&] { live.saveExcludedPageRanges("s1", ranges); }, rangesBody, "PUT", rangesPath, rangesBody},
+        {"study budget", [&] { live.fetchStudyBudget(); }, "{}", "GET", "/api/account/study-budget", ""},
+        {"upload identity", [&] { live.fetchUploadIdentity("s&1"); }, R"({"files":[]})", "GET",
+         "/api/account/onboarding/identity?setId=s%261", ""},
+        {"guide marks", [&] { live.guideMarks(); }, R"({"marks":{}})", "GET", "/api/account/guides", ""},
+        {"new guide marks", [&] { live.addGuideMarks({"bankOffer:s1:h:1"}); }, R"({"marks":{}})", "POST",
+         "/api/account/guides", R"({"marks":[{"key":"bankOffer:s1:h:1"}]})"},
+    };
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.name);
+        h.reply(200, c.reply);
+        c.call();
+        ASSERT_EQ(h.api.requestCount(), 1u);
+        EXPECT_EQ(h.last().method, c.method);
+        EXPECT_EQ(h.last().target, c.target);
+        EXPECT_EQ(c.body.empty() ? h.last().body : compactBody(h.last()), c.body);
+    }
 }
 
 TEST(DemoOnboardingRepository, FixturesAndTheDailyTimeArgument)

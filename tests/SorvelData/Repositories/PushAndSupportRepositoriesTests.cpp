@@ -1,6 +1,7 @@
 #include "../APIs/ApiTestSupport.h"
 
 #include "SorvelData/Repositories/PushAndSupportRepositories.h"
+#include "SorvelData/Rest/NetworkError.h"
 #include "SorvelDomain/Core/SorvelError.h"
 
 #include <QRegularExpression>
@@ -183,4 +184,76 @@ TEST(DemoSupportRepository, TheCannedReplyIsReadOnce)
     EXPECT_EQ(later.thread->unreadForUser, 0);
     EXPECT_EQ(later.messages.size(), 1);
     EXPECT_EQ(later.thread->createdAt, sentAt);
+}
+
+TEST(PushNotificationApi, PreferencesTravelWholeBothWays)
+{
+    ApiServer h;
+    const PushNotificationAPI api{h.service(), metadata(std::nullopt)};
+    const NotificationPreferences off{false, false, false, 21, "America/New_York"};
+    h.reply(200, preferences);
+    api.fetchPreferences();
+    EXPECT_EQ(h.last().method, "GET");
+    EXPECT_EQ(h.last().target, "/api/notifications/preferences");
+    api.updatePreferences(off);
+    EXPECT_EQ(compactBody(h.last()), R"({"deadlineNudgesEnabled":false,"paceAlertsEnabled":false,)"
+                                     R"("reminderHourLocal":21,"studyRemindersEnabled":false,"timezone":"America/New_York"})");
+
+    // A reply without its time zone is no preferences record, for every call that reads one.
+    h.reply(200, R"({"studyRemindersEnabled":true,"deadlineNudgesEnabled":true,"paceAlertsEnabled":true,"reminderHourLocal":9})");
+    const std::function<void()> reads[] = {[&] { api.fetchPreferences(); }, [&] { api.updatePreferences(off); },
+                                           [&] { api.reportAuthorization("authorized"); }};
+    for (const auto& read : reads)
+        EXPECT_TRUE(expectThrow<HTTPError>(read).message.startsWith("Decode failed: "));
+    h.reply(200);
+    EXPECT_EQ(expectThrow<HTTPError>([&] { api.updatePreferences(off); }).message,
+              "Empty response body for PUT notifications/preferences");
+}
+
+TEST(SupportApi, RepliesOutsideTheVocabularyOrShapeFailWhole)
+{
+    ApiServer h;
+    const SupportAPI api{h.service()};
+    const std::string good = thread("2025-03-04T05:06:07Z");
+    const std::string presence = R"("adminPresence":{"isOnline":true})";
+    std::string archived = good;
+    archived.replace(archived.find(R"("open")"), 6, R"("archived")");
+    const std::string undecodable[] = {
+        threadReply(good, message("2025-03-04T05:06:07Z", "bot")),
+        threadReply(archived, ""),
+        R"({"ok":true,"thread":null,)" + presence + "}",
+        R"({"ok":true,"thread":null,"messages":[]})",
+    };
+    for (const std::string& reply : undecodable) {
+        SCOPED_TRACE(reply);
+        h.reply(200, reply);
+        EXPECT_TRUE(expectThrow<HTTPError>([&] { api.fetchThread(); }).message.startsWith("Decode failed: "));
+    }
+
+    // The server's order is kept, whatever the dates say.
+    std::string earlier = message("2025-03-04T00:00:00.5Z");
+    earlier.replace(earlier.find("m1"), 2, "m2");
+    h.reply(200, R"({"ok":true,"messages":[)" + message("2025-03-05T00:00:00Z") + "," + earlier + "]," + presence + "}");
+    const SupportSnapshot snapshot = api.fetchThread();
+    ASSERT_EQ(snapshot.messages.size(), 2);
+    EXPECT_EQ(snapshot.messages[0].id, "m1");
+    EXPECT_EQ(snapshot.messages[1].id, "m2");
+    EXPECT_EQ(snapshot.thread, std::nullopt);
+    EXPECT_TRUE(snapshot.adminPresence.isOnline);
+}
+
+TEST(SupportApi, ASilentServerFailsTheReadOnceAfterTenSeconds)
+{
+    ApiServer h;
+    const SupportAPI api{h.service()};
+    h.api.respondInSequence("GET", "/api/support/thread",
+                            {{200, threadReply("null", ""), "application/json", std::chrono::seconds(13)}});
+    const auto started = std::chrono::steady_clock::now();
+    const NetworkError error = expectThrow<NetworkError>([&] { api.fetchThread(); });
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(error.code(), NetworkError::Code::timedOut);
+    EXPECT_GE(waited, 9500ms);
+    EXPECT_LT(waited, 12500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count();
+    EXPECT_EQ(h.api.requestCount(), 1u);
+    EXPECT_TRUE(h.clock->requestedSleeps().isEmpty()) << "a time-out is not retried here";
 }

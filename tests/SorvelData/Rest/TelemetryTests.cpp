@@ -3,6 +3,7 @@
 #include "SorvelData/Telemetry/ClientTelemetry.h"
 #include "SorvelData/Telemetry/SlowRequestBeacon.h"
 #include "SorvelData/Telemetry/TelemetrySinks.h"
+#include "SorvelDomain/Diagnostics/ClientFailureReport.h"
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 
@@ -245,6 +246,63 @@ TEST_F(Telemetry, FailureReportsAndLaunchReports)
     h.api.clearRequests();
     EXPECT_NO_THROW(ClientTelemetry::make(signedOut)->postFrontendError(report));
     EXPECT_EQ(h.api.requestCount(), 0u);
+}
+
+TEST_F(Telemetry, APostedFailureReportHoldsNoSecret)
+{
+    h.api.respond("POST", "/api/debug/fe-error", 204, "", "");
+    TelemetrySinks sinks = TelemetrySinks::install(telemetry);
+    const QByteArray body = R"({"error":"bad_request","email":"ada@example.com","note":"see me"})";
+    const HTTPError failure(QStringLiteral("Refused for ada@example.com: ") + QString::fromUtf8(body)
+                                + QStringLiteral(" Authorization: Bearer sk_live_51HxYz"),
+                            400, body);
+    ClientFailureReport::report("quiz-complete.save", "QuizAttemptView", std::make_exception_ptr(failure),
+                                "We could not reach grace@example.org", "set-1", std::nullopt, "quiz-1",
+                                QMap<QString, QString>{{"idToken", "plain"}, {"detail", "token=abc123 from bob@example.net"}});
+    ASSERT_TRUE(h.api.waitForRequests(1));
+    const std::string sent = h.api.lastRequest()->body;
+    for (const char* secret : {"ada@example.com", "grace@example.org", "bob@example.net", "sk_live_51HxYz", "abc123",
+                               "plain", "see me"})
+        EXPECT_EQ(sent.find(secret), std::string::npos) << secret;
+    const QJsonObject posted = bodyOf(*h.api.lastRequest());
+    EXPECT_EQ(posted.value("status"), 400);
+    EXPECT_EQ(posted.value("quizId"), "quiz-1");
+    EXPECT_EQ(posted.value("message"), "Refused for <redacted>:  Authorization: Bearer <redacted>");
+}
+
+namespace {
+struct FixedUptime final : ProcessUptime {
+    std::optional<std::chrono::milliseconds> sinceStart() const override { return std::chrono::milliseconds(250); }
+};
+} // namespace
+
+// The only test of this program that starts the launch trace, which is one per process.
+TEST_F(Telemetry, TheLaunchIsReportedOnceToTheClientLog)
+{
+    h.api.respond("POST", "/api/client-log", 204, "", "");
+    h.api.respond("GET", "/api/plan", 200, "{}");
+    TelemetrySinks sinks = TelemetrySinks::install(telemetry);
+    LaunchTrace::setProcessUptime(std::make_shared<FixedUptime>());
+    LaunchTrace::begin();
+    RestService service = h.service();
+    service.observer = telemetry->slowRequestBeacon();
+    service.get<EmptyResponse>("plan"); // the first response from the API host
+    LaunchTrace::mark(LaunchTrace::Milestone::homeCached);
+    LaunchTrace::mark(LaunchTrace::Milestone::home);
+    LaunchTrace::mark(LaunchTrace::Milestone::home);
+    service.get<EmptyResponse>("plan");
+    LaunchTrace::setProcessUptime(nullptr);
+
+    std::vector<LoopbackRequest> posts;
+    settledCount(h.api, 3);
+    for (const LoopbackRequest& request : h.api.requests())
+        if (request.path == "/api/client-log")
+            posts.push_back(request);
+    ASSERT_EQ(posts.size(), 1u);
+    const QJsonObject event = bodyOf(posts[0]).value("events").toArray().at(0).toObject();
+    EXPECT_EQ(event.value("message"), "ios launch");
+    EXPECT_EQ(event.value("extra").toObject(), QJsonObject({{"init", 250}, {"firstResponse", 250}, {"homeCached", 250},
+                                                            {"home", 250}, {"prewarmed", false}}));
 }
 
 TEST_F(Telemetry, SinksAreReplacedAndClearedWithTheSession)

@@ -67,7 +67,8 @@ TEST(ClientFailureReport, ReportsCleanedFailuresOnceAndNeverCancellations)
     QList<ClientFailureReport> received;
     const quint64 ticket = clientFailureReportSink().install([&](const ClientFailureReport& r) { received.append(r); });
     const auto error = std::make_exception_ptr(CodedError(QStringLiteral("Narration"), 3, QStringLiteral("a\nb\tc")));
-    ClientFailureReport::report(QStringLiteral("f"), QStringLiteral("r"), error, QString(301, u'x'), QStringLiteral("s"));
+    ClientFailureReport::report(QStringLiteral("f"), QStringLiteral("r"), error, QStringLiteral("Try again. ").repeated(28),
+                                QStringLiteral("s"));
     ClientFailureReport::report(QStringLiteral("f"), QStringLiteral("r"), std::make_exception_ptr(CancellationError()),
                                 QStringLiteral("m"));
     ClientFailureReport::report(QStringLiteral("f"), QStringLiteral("r"), error, QStringLiteral("m"), {}, {}, {}, {},
