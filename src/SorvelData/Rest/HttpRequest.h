@@ -17,6 +17,8 @@ struct HttpRequest {
     std::optional<QByteArray> body;
     // The exchange fails when no byte moves for this long; absent: the transport's own idle time-out.
     std::optional<std::chrono::milliseconds> idleTimeout;
+    // Reply body bytes kept; the rest is read and dropped. Absent: the whole body.
+    std::optional<qsizetype> replyBodyLimit;
 };
 
 } // namespace sorvel

@@ -96,6 +96,7 @@ struct Handle {
 // Per-exchange state the callbacks write into.
 struct Exchange {
     QByteArray body;
+    qsizetype bodyLimit = -1; // -1: no limit
     HttpHeaders headers;
     bool sawStatusLine = false;
     QFile* source = nullptr;
@@ -120,7 +121,9 @@ size_t writeBody(char* data, size_t size, size_t count, void* user)
     auto* exchange = static_cast<Exchange*>(user);
     if (exchange->sink)
         return exchange->sink->write(data, qint64(size * count)) == qint64(size * count) ? size * count : 0;
-    exchange->body.append(data, qsizetype(size * count));
+    const qsizetype length = qsizetype(size * count);
+    const qsizetype room = exchange->bodyLimit < 0 ? length : std::max<qsizetype>(exchange->bodyLimit - exchange->body.size(), 0);
+    exchange->body.append(data, std::min(length, room));
     return size * count;
 }
 
@@ -329,6 +332,7 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
     exchange.sink = std::exchange(downloadSink, nullptr);
     exchange.progress = progress;
     exchange.token = currentCancellationToken();
+    exchange.bodyLimit = request.replyBodyLimit.value_or(-1);
     exchange.headers.reserve(16); // room for a usual reply head
 
     if (handle->encodedUrl.isEmpty() || request.url != handle->url) {

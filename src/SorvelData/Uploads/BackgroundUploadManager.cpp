@@ -34,6 +34,18 @@ std::optional<QString> BackgroundUploadManager::activeUserId() const
     return userId_;
 }
 
+void BackgroundUploadManager::setCredentialStore(std::shared_ptr<UploadCredentialStoring> store)
+{
+    std::lock_guard lock(mutex_);
+    credentialStore_ = std::move(store);
+}
+
+std::shared_ptr<UploadCredentialStoring> BackgroundUploadManager::credentialStore() const
+{
+    std::lock_guard lock(mutex_);
+    return credentialStore_;
+}
+
 QList<DurableUploadSnapshot> BackgroundUploadManager::snapshots() const { return {}; }
 
 std::unique_ptr<DurableUploadSnapshotsSubscription> BackgroundUploadManager::snapshotsPublisher(QObject* context,

@@ -2,6 +2,7 @@
 
 #include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelData/Uploads/UploadCredentialStore.h"
 #include "SorvelDomain/Core/BuildConfig.h"
 #include "SorvelDomain/Repositories/DurableUploadCoordinating.h"
 
@@ -27,6 +28,11 @@ public:
     void deactivate();
     std::optional<QString> activeUserId() const;
 
+    // Where upload credentials are kept: the program puts in the desktop's Secret Service; until
+    // then (and in tests) they live in memory.
+    void setCredentialStore(std::shared_ptr<UploadCredentialStoring> store);
+    std::shared_ptr<UploadCredentialStoring> credentialStore() const;
+
     QList<DurableUploadSnapshot> snapshots() const override;
     std::unique_ptr<DurableUploadSnapshotsSubscription> snapshotsPublisher(QObject* context,
                                                                            SnapshotsReceiver receiver) override;
@@ -42,6 +48,7 @@ private:
     mutable std::mutex mutex_;
     std::optional<QString> userId_;
     std::shared_ptr<TokenProvider> tokenProvider_;
+    std::shared_ptr<UploadCredentialStoring> credentialStore_ = std::make_shared<InMemoryUploadCredentialStore>();
 };
 
 // The rollout switch of durable uploads: on unless "sorvel.durableUploads.enabled" holds false.

@@ -1,6 +1,7 @@
 #include "SorvelMac/App/SorvelMacApp.h"
 
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
+#include "SorvelData/Uploads/BackgroundUploadManager.h"
 #include "SorvelDomain/Foundation/Log.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
@@ -10,6 +11,7 @@
 #include "SorvelMac/Auth/CredentialStore.h"
 #include "SorvelMac/Auth/GoogleBrowserSignIn.h"
 #include "SorvelMac/Auth/HostedAuthenticationClient.h"
+#include "SorvelMac/Auth/KeychainUploadCredentialStore.h"
 #include "SorvelMac/Auth/MacAuthSession.h"
 #include "SorvelMac/Platform/MacPlatformClients.h"
 
@@ -24,6 +26,8 @@ SorvelMacApp::Steps SorvelMacApp::Steps::process(std::shared_ptr<DesktopNotifica
     std::shared_ptr<AuthenticationClient> client = std::make_shared<HostedAuthenticationClient>(
         [] { return HostedServices::shared().options(); },
         HostedAuthenticationClient::Settings{.credentials = std::make_shared<SecretServiceCredentialStore>(QStringLiteral("Sorvel"))});
+    // Upload credentials outlive the run beside the session, under a service of their own.
+    BackgroundUploadManager::shared()->setCredentialStore(std::make_shared<KeychainUploadCredentialStore>());
     auto googleSignIn = std::make_shared<GoogleBrowserSignIn>(GoogleBrowserSignIn::Settings{
         .desktopClientId = QStringLiteral(SORVEL_GOOGLE_DESKTOP_CLIENT_ID),
         .desktopClientSecret = QStringLiteral(SORVEL_GOOGLE_DESKTOP_CLIENT_SECRET)});

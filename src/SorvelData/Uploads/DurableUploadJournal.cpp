@@ -1,0 +1,314 @@
+#include "SorvelData/Uploads/DurableUploadJournal.h"
+
+#include "SorvelData/Stores/AtomicMutationJournalFile.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Log.h"
+#include "SorvelDomain/Foundation/Text.h"
+#include "SorvelStorage/AtomicFileWriter.h"
+#include "SorvelStorage/PosixFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimeZone>
+#include <algorithm>
+
+namespace sorvel {
+
+namespace {
+
+const QString recordSuffix = QStringLiteral(".json");
+
+QStringList subdirectories(const QString& path)
+{
+    return QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+void removeTree(const QString& path)
+{
+    QDir directory(path);
+    if (directory.exists())
+        directory.removeRecursively();
+}
+
+} // namespace
+
+QString durableUploadIdText(const QUuid& uploadId) { return uploadId.toString(QUuid::WithoutBraces).toUpper(); }
+
+namespace DurableUploadUpdates {
+
+using Phase = DurableUploadRecord::Phase;
+
+Body markFinishing()
+{
+    return [](DurableUploadRecord& r) { r.phase = Phase::finishing; };
+}
+
+Body markCancelled()
+{
+    return [](DurableUploadRecord& r) { r.phase = Phase::cancelled; };
+}
+
+Body blockReplaceFile(const std::optional<QString>& message)
+{
+    return [message](DurableUploadRecord& r) {
+        r.phase = Phase::blocked;
+        r.blocker = DurableUploadRecord::Blocker{
+            message.value_or(QCoreApplication::translate("Uploads", "This file could not be prepared. Add it again.")),
+            DurableUploadRepair::replaceFile};
+    };
+}
+
+Body countRetry()
+{
+    return [](DurableUploadRecord& r) { ++r.retryCount; };
+}
+
+Body markPartsSubmitted(const QList<qint64>& indices)
+{
+    return [indices](DurableUploadRecord& r) {
+        if (r.isTerminal())
+            return;
+        for (qint64 index : indices)
+            r.submittedParts.insert(index);
+        r.phase = Phase::transferring;
+        r.earliestRetryAt.reset();
+    };
+}
+
+Body markBlocked(const DurableUploadRecord::Blocker& blocker)
+{
+    return [blocker](DurableUploadRecord& r) {
+        r.phase = Phase::blocked;
+        r.blocker = blocker;
+    };
+}
+
+Body keepLiveSubmissions(const QSet<qint64>& live)
+{
+    return [live](DurableUploadRecord& r) { r.submittedParts.intersect(live); };
+}
+
+Body noteBlocker(const DurableUploadRecord::Blocker& blocker)
+{
+    return [blocker](DurableUploadRecord& r) { r.blocker = blocker; };
+}
+
+Body cancelUnlessAccepted()
+{
+    return [](DurableUploadRecord& r) {
+        if (r.phase != Phase::accepted)
+            r.phase = Phase::cancelled;
+    };
+}
+
+Body resetForRetry()
+{
+    return [](DurableUploadRecord& r) {
+        if (r.isTerminal())
+            return;
+        r.blocker.reset();
+        r.retryCount = 0;
+        r.earliestRetryAt.reset();
+        ++r.attempt;
+        r.submittedParts.clear();
+        if (r.fileHash && r.credentialAccount)
+            r.phase = Phase::admitted;
+        else if (r.fileHash)
+            r.phase = Phase::staged;
+        else
+            r.phase = Phase::preparing;
+    };
+}
+
+Body markAccepted(const DurableUploadRecord::Receipt& receipt)
+{
+    return [receipt](DurableUploadRecord& r) {
+        r.phase = Phase::accepted;
+        r.blocker.reset();
+        r.earliestRetryAt.reset();
+        r.receipt = receipt;
+    };
+}
+
+} // namespace DurableUploadUpdates
+
+DurableUploadJournal::DurableUploadJournal(QString root, std::shared_ptr<Clock> clock)
+    : root_(std::move(root)), clock_(clock ? std::move(clock) : Clock::system())
+{
+}
+
+QString DurableUploadJournal::defaultRoot()
+{
+    return AtomicJournalFileCore::defaultApplicationSupport() + QStringLiteral("/DurableUploads");
+}
+
+QString DurableUploadJournal::userDirectory(const QString& userId) const
+{
+    // The user id comes from the server: "..", "/" or a leading "." must not steer the path.
+    return root_ + QLatin1Char('/') + text::safePathComponent(userId);
+}
+
+QString DurableUploadJournal::sourceURL(const QString& userId, const QUuid& uploadId) const
+{
+    return userDirectory(userId) + QStringLiteral("/sources/") + durableUploadIdText(uploadId);
+}
+
+QString DurableUploadJournal::partsDirectory(const QString& userId, const QUuid& uploadId) const
+{
+    return userDirectory(userId) + QStringLiteral("/parts/") + durableUploadIdText(uploadId);
+}
+
+QString DurableUploadJournal::partURL(const DurableUploadRecord& record, qint64 index) const
+{
+    return partsDirectory(record.userId, record.uploadId) + QLatin1Char('/') + QString::number(index)
+        + QStringLiteral(".part");
+}
+
+QString DurableUploadJournal::recordPath(const QString& userId, const QUuid& uploadId) const
+{
+    return userDirectory(userId) + QStringLiteral("/jobs/") + durableUploadIdText(uploadId) + recordSuffix;
+}
+
+QString DurableUploadJournal::relativePath(const QString& userId, const QString& filePath) const
+{
+    const QString base = QDir::cleanPath(userDirectory(userId));
+    const QString candidate = QDir::cleanPath(filePath);
+    if (candidate.startsWith(base + QLatin1Char('/')))
+        return candidate.mid(base.size() + 1);
+    return QFileInfo(candidate).fileName();
+}
+
+QString DurableUploadJournal::stagedFileURL(const DurableUploadRecord& record) const
+{
+    return userDirectory(record.userId) + QLatin1Char('/') + record.relativePath;
+}
+
+void DurableUploadJournal::ensureDirectory(const QString& path) { posix::makeDirectories(path); }
+
+void DurableUploadJournal::writeLocked(const DurableUploadRecord& record)
+{
+    AtomicFileWriter(recordPath(record.userId, record.uploadId)).write(record.toJsonBytes());
+}
+
+void DurableUploadJournal::save(const DurableUploadRecord& record)
+{
+    std::lock_guard lock(mutex_);
+    writeLocked(record);
+}
+
+std::optional<DurableUploadRecord> DurableUploadJournal::decodeOrMoveAside(const QString& path, const QByteArray& bytes)
+{
+    try {
+        return DurableUploadRecord::fromJsonBytes(bytes);
+    } catch (const Error& error) {
+        // Kept for diagnosis under a name no read picks up again.
+        const QString stem = path + QStringLiteral(".unreadable-")
+            + clock_->now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
+        QString aside = stem;
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = stem + QLatin1Char('-') + QString::number(n);
+        Log::Attributes attributes{{QStringLiteral("error"), error.description()}};
+        try {
+            posix::renameFile(path, aside);
+            attributes.insert(QStringLiteral("keptAs"), QFileInfo(aside).fileName());
+        } catch (const PosixError& moveError) {
+            attributes.insert(QStringLiteral("moveFailed"), moveError.description());
+        }
+        Log::error(QStringLiteral("uploads.journal.unreadable"), attributes);
+        return std::nullopt;
+    }
+}
+
+std::optional<DurableUploadRecord> DurableUploadJournal::findLocked(const QUuid& uploadId)
+{
+    const QString fileName = QStringLiteral("/jobs/") + durableUploadIdText(uploadId) + recordSuffix;
+    for (const QString& account : subdirectories(root_)) {
+        const QString path = root_ + QLatin1Char('/') + account + fileName;
+        const std::optional<QByteArray> bytes = posix::readFile(path);
+        if (!bytes)
+            continue;
+        if (auto record = decodeOrMoveAside(path, *bytes))
+            return record;
+    }
+    return std::nullopt;
+}
+
+std::optional<DurableUploadRecord> DurableUploadJournal::load(const QUuid& uploadId)
+{
+    std::lock_guard lock(mutex_);
+    return findLocked(uploadId);
+}
+
+QList<DurableUploadRecord> DurableUploadJournal::readDirectoryLocked(const QString& jobsDirectory)
+{
+    QList<DurableUploadRecord> records;
+    const QStringList names = QDir(jobsDirectory).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : names) {
+        if (QFileInfo(name).suffix() != QLatin1StringView("json") || name.startsWith(QLatin1Char('.')))
+            continue;
+        const QString path = jobsDirectory + QLatin1Char('/') + name;
+        const std::optional<QByteArray> bytes = posix::readFile(path);
+        if (!bytes)
+            continue;
+        if (auto record = decodeOrMoveAside(path, *bytes))
+            records.append(std::move(*record));
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const DurableUploadRecord& a, const DurableUploadRecord& b) { return a.createdAt < b.createdAt; });
+    return records;
+}
+
+DurableUploadJournalRead DurableUploadJournal::readJobs(const QString& userId)
+{
+    std::lock_guard lock(mutex_);
+    return DurableUploadJournalRead::loaded(readDirectoryLocked(userDirectory(userId) + QStringLiteral("/jobs")));
+}
+
+DurableUploadJournalRead DurableUploadJournal::readAllJobs()
+{
+    std::lock_guard lock(mutex_);
+    QList<DurableUploadRecord> records;
+    for (const QString& account : subdirectories(root_))
+        records.append(readDirectoryLocked(root_ + QLatin1Char('/') + account + QStringLiteral("/jobs")));
+    return DurableUploadJournalRead::loaded(std::move(records));
+}
+
+std::optional<DurableUploadRecord> DurableUploadJournal::update(const QUuid& uploadId, const DurableUploadUpdates::Body& body)
+{
+    std::lock_guard lock(mutex_);
+    std::optional<DurableUploadRecord> record = findLocked(uploadId);
+    if (!record)
+        return std::nullopt;
+    const qint64 previousPartSize = record->partSize;
+    body(*record);
+    // Whole seconds, as the file keeps it: the record handed back equals the one read later.
+    record->updatedAt = QDateTime::fromSecsSinceEpoch(clock_->now().toSecsSinceEpoch(), QTimeZone::utc());
+    try {
+        writeLocked(*record);
+    } catch (const Error& error) {
+        Log::error(QStringLiteral("uploads.journal.update.failed"),
+                   {{QStringLiteral("uploadId"), durableUploadIdText(uploadId)}, {QStringLiteral("error"), error.description()}});
+        return std::nullopt;
+    }
+    if (record->partSize != previousPartSize)
+        removeTree(partsDirectory(record->userId, record->uploadId));
+    return record;
+}
+
+void DurableUploadJournal::remove(const DurableUploadRecord& record)
+{
+    std::lock_guard lock(mutex_);
+    posix::removeFile(recordPath(record.userId, record.uploadId));
+    removeTree(sourceURL(record.userId, record.uploadId));
+    removeTree(partsDirectory(record.userId, record.uploadId));
+}
+
+void DurableUploadJournal::deleteParts(const DurableUploadRecord& record)
+{
+    std::lock_guard lock(mutex_);
+    removeTree(partsDirectory(record.userId, record.uploadId));
+}
+
+} // namespace sorvel

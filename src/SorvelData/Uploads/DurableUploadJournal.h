@@ -1,0 +1,110 @@
+#pragma once
+
+#include "SorvelData/Uploads/DurableUploadRecord.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace sorvel {
+
+class Clock;
+
+// What a read of upload records found. This desktop has no device lock, so every read is `loaded`;
+// `waitingForUnlock` is kept for the callers that tell the two apart.
+struct DurableUploadJournalRead {
+    enum class Kind { loaded, waitingForUnlock };
+    Kind kind = Kind::loaded;
+    QList<DurableUploadRecord> records{};
+
+    static DurableUploadJournalRead loaded(QList<DurableUploadRecord> records) { return {Kind::loaded, std::move(records)}; }
+    bool operator==(const DurableUploadJournalRead&) const = default;
+};
+
+// The changes the upload manager makes to a stored record, each applied by
+// DurableUploadJournal::update under the journal's lock.
+namespace DurableUploadUpdates {
+using Body = std::function<void(DurableUploadRecord&)>;
+Body markFinishing();
+Body markCancelled();
+// Without a message: "This file could not be prepared. Add it again."
+Body blockReplaceFile(const std::optional<QString>& message = std::nullopt);
+Body countRetry();
+// Ignored by accepted and cancelled uploads.
+Body markPartsSubmitted(const QList<qint64>& indices);
+Body markBlocked(const DurableUploadRecord::Blocker& blocker);
+Body keepLiveSubmissions(const QSet<qint64>& live);
+// The blocker of a server failure, left on the record without changing its phase.
+Body noteBlocker(const DurableUploadRecord::Blocker& blocker);
+Body cancelUnlessAccepted();
+// Ignored by accepted and cancelled uploads; goes back as far as the record's hash and credential allow.
+Body resetForRetry();
+Body markAccepted(const DurableUploadRecord::Receipt& receipt);
+} // namespace DurableUploadUpdates
+
+// The on-disk state of background uploads, under `root`:
+//   <account>/jobs/<UPLOAD-ID>.json      one record per upload
+//   <account>/sources/<UPLOAD-ID>/       the staged copy of the picked file
+//   <account>/parts/<UPLOAD-ID>/<n>.part the parts cut from it
+// where <account> is the user id made into one safe path component. Folders are 0700, files 0600;
+// records are replaced whole through AtomicFileWriter, so a crash leaves the old or the new record.
+// A record file that does not decode is moved aside ("<name>.unreadable-<time>") and logged, so it
+// neither hides an upload's other copy nor is met again at every read. Every record operation holds
+// the one lock from start to end; the lock is not re-entrant, so an update body must not call back
+// into the journal. The path operations take no lock. Any thread may call.
+class DurableUploadJournal {
+public:
+    explicit DurableUploadJournal(QString root, std::shared_ptr<Clock> clock = nullptr);
+
+    // The platform's application data folder + "/DurableUploads"; nothing is created.
+    static QString defaultRoot();
+    const QString& root() const { return root_; }
+
+    QString userDirectory(const QString& userId) const;
+    QString sourceURL(const QString& userId, const QUuid& uploadId) const;
+    QString partURL(const DurableUploadRecord& record, qint64 index) const;
+    // The file's path below the user's folder, or its last component when it lies elsewhere.
+    QString relativePath(const QString& userId, const QString& filePath) const;
+    QString stagedFileURL(const DurableUploadRecord& record) const;
+    // Creates the folder and its parents (0700). Throws PosixError.
+    static void ensureDirectory(const QString& path);
+
+    // Throws PosixError when the record cannot be written; the previous file then stays whole.
+    void save(const DurableUploadRecord& record);
+    // The first readable copy in any account, in folder-name order.
+    std::optional<DurableUploadRecord> load(const QUuid& uploadId);
+    // One account's records by createdAt (ties in file-name order).
+    DurableUploadJournalRead readJobs(const QString& userId);
+    // Every account's records, account by account.
+    DurableUploadJournalRead readAllJobs();
+    // Applies `body`, stamps updatedAt and writes the record into its own user's folder. Nothing when
+    // no record was found, or when the write failed (logged; the file keeps its previous record), so
+    // no caller acts on a change that is not on disk. A change of part size deletes the upload's part
+    // files, which were cut for the old size.
+    std::optional<DurableUploadRecord> update(const QUuid& uploadId, const DurableUploadUpdates::Body& body);
+    // The record, its staged copy and its parts. Failures are ignored.
+    void remove(const DurableUploadRecord& record);
+    void deleteParts(const DurableUploadRecord& record);
+
+private:
+    QString recordPath(const QString& userId, const QUuid& uploadId) const;
+    QString partsDirectory(const QString& userId, const QUuid& uploadId) const;
+    // With the lock held.
+    std::optional<DurableUploadRecord> findLocked(const QUuid& uploadId);
+    QList<DurableUploadRecord> readDirectoryLocked(const QString& jobsDirectory);
+    std::optional<DurableUploadRecord> decodeOrMoveAside(const QString& path, const QByteArray& bytes);
+    void writeLocked(const DurableUploadRecord& record);
+
+    QString root_;
+    std::shared_ptr<Clock> clock_;
+    std::mutex mutex_;
+};
+
+// The upload id as every file name and account carries it: upper-case hyphenated, no braces.
+QString durableUploadIdText(const QUuid& uploadId);
+
+} // namespace sorvel

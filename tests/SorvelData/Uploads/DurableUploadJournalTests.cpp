@@ -1,0 +1,412 @@
+#include "SorvelData/Uploads/DurableUploadJournal.h"
+
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Text.h"
+#include "SorvelStorage/PosixFiles.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace sorvel;
+using Phase = DurableUploadRecord::Phase;
+namespace U = DurableUploadUpdates;
+
+namespace {
+
+QDateTime at(int minute, int msec = 0)
+{
+    return QDateTime(QDate(2026, 3, 5), QTime(9, minute, 0, msec), QTimeZone::utc());
+}
+
+DurableUploadRecord recordOf(const QString& userId, int minute = 0, QUuid id = QUuid::createUuid())
+{
+    return DurableUploadRecord::make(id, userId, "set-1", "notes.pdf", {}, at(minute));
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeRaw(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QString recordFile(const DurableUploadJournal& journal, const DurableUploadRecord& record)
+{
+    return journal.userDirectory(record.userId) + "/jobs/" + durableUploadIdText(record.uploadId) + ".json";
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(at(30, 750));
+    DurableUploadJournal journal{dir.path() + "/DurableUploads", clock};
+};
+
+} // namespace
+
+TEST(DurableUploadJournal, UpdateBodies)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DurableUploadRecord&)> before; // shapes the stored record
+        U::Body body;
+        std::function<void(DurableUploadRecord&)> expected; // applied to the stored record
+    };
+    const DurableUploadRecord::Blocker offline{"You're offline.", DurableUploadRepair::retry};
+    const DurableUploadRecord::Receipt receipt{at(20), "hash", "server.pdf"};
+    auto phase = [](Phase p) { return [p](DurableUploadRecord& r) { r.phase = p; }; };
+    auto nothing = [](DurableUploadRecord&) {};
+    auto blocked = [&](DurableUploadRecord& r) {
+        r.phase = Phase::blocked;
+        r.blocker = offline;
+        r.retryCount = 4;
+        r.attempt = 2;
+        r.earliestRetryAt = at(40);
+        r.submittedParts = {1, 2};
+    };
+    const Case cases[] = {
+        {"markFinishing", nothing, U::markFinishing(), phase(Phase::finishing)},
+        {"markCancelled on accepted", phase(Phase::accepted), U::markCancelled(), phase(Phase::cancelled)},
+        {"blockReplaceFile with the server's text", nothing, U::blockReplaceFile("Gone."),
+         [](DurableUploadRecord& r) {
+             r.phase = Phase::blocked;
+             r.blocker = DurableUploadRecord::Blocker{"Gone.", DurableUploadRepair::replaceFile};
+         }},
+        {"blockReplaceFile default text", nothing, U::blockReplaceFile(),
+         [](DurableUploadRecord& r) {
+             r.phase = Phase::blocked;
+             r.blocker = DurableUploadRecord::Blocker{"This file could not be prepared. Add it again.",
+                                                      DurableUploadRepair::replaceFile};
+         }},
+        {"countRetry", nothing, U::countRetry(), [](DurableUploadRecord& r) { r.retryCount = 1; }},
+        {"markPartsSubmitted", [](DurableUploadRecord& r) { r.earliestRetryAt = at(50); r.submittedParts = {0}; },
+         U::markPartsSubmitted({1, 2}),
+         [](DurableUploadRecord& r) {
+             r.submittedParts = {0, 1, 2};
+             r.phase = Phase::transferring;
+             r.earliestRetryAt.reset();
+         }},
+        {"markPartsSubmitted on accepted", phase(Phase::accepted), U::markPartsSubmitted({1}), nothing},
+        {"markPartsSubmitted on cancelled", phase(Phase::cancelled), U::markPartsSubmitted({1}), nothing},
+        {"markBlocked", nothing, U::markBlocked(offline),
+         [&](DurableUploadRecord& r) {
+             r.phase = Phase::blocked;
+             r.blocker = offline;
+         }},
+        {"keepLiveSubmissions", [](DurableUploadRecord& r) { r.submittedParts = {0, 1, 2}; }, U::keepLiveSubmissions({1, 5}),
+         [](DurableUploadRecord& r) { r.submittedParts = {1}; }},
+        {"noteBlocker keeps the phase", phase(Phase::staged), U::noteBlocker(offline),
+         [&](DurableUploadRecord& r) { r.blocker = offline; }},
+        {"cancelUnlessAccepted", phase(Phase::transferring), U::cancelUnlessAccepted(), phase(Phase::cancelled)},
+        {"cancelUnlessAccepted on accepted", phase(Phase::accepted), U::cancelUnlessAccepted(), nothing},
+        {"resetForRetry without hash", blocked, U::resetForRetry(),
+         [](DurableUploadRecord& r) {
+             r.phase = Phase::preparing;
+             r.blocker.reset();
+             r.retryCount = 0;
+             r.attempt = 3;
+             r.earliestRetryAt.reset();
+             r.submittedParts.clear();
+         }},
+        {"resetForRetry with hash only", [&](DurableUploadRecord& r) { blocked(r); r.fileHash = "h"; }, U::resetForRetry(),
+         [](DurableUploadRecord& r) {
+             r.phase = Phase::staged;
+             r.blocker.reset();
+             r.retryCount = 0;
+             r.attempt = 3;
+             r.earliestRetryAt.reset();
+             r.submittedParts.clear();
+         }},
+        {"resetForRetry with hash and credential",
+         [&](DurableUploadRecord& r) {
+             blocked(r);
+             r.fileHash = "h";
+             r.credentialAccount = "acct";
+         },
+         U::resetForRetry(),
+         [](DurableUploadRecord& r) {
+             r.phase = Phase::admitted;
+             r.blocker.reset();
+             r.retryCount = 0;
+             r.attempt = 3;
+             r.earliestRetryAt.reset();
+             r.submittedParts.clear();
+         }},
+        {"resetForRetry on cancelled", phase(Phase::cancelled), U::resetForRetry(), nothing},
+        {"markAccepted", [&](DurableUploadRecord& r) { blocked(r); }, U::markAccepted(receipt),
+         [&](DurableUploadRecord& r) {
+             r.phase = Phase::accepted;
+             r.blocker.reset();
+             r.earliestRetryAt.reset();
+             r.receipt = receipt;
+         }},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        DurableUploadRecord stored = recordOf("user-1");
+        c.before(stored);
+        f.journal.save(stored);
+        const auto changed = f.journal.update(stored.uploadId, c.body);
+        DurableUploadRecord expected = stored;
+        c.expected(expected);
+        // updatedAt is always stamped, in whole seconds as the file holds it.
+        expected.updatedAt = at(30);
+        ASSERT_TRUE(changed) << c.name;
+        EXPECT_EQ(*changed, expected) << c.name;
+        EXPECT_EQ(f.journal.load(stored.uploadId), expected) << c.name;
+    }
+}
+
+TEST(DurableUploadJournal, AMissingRootReadsEmptyAndSaveCreatesIt)
+{
+    Fixture f;
+    const QUuid id = QUuid::createUuid();
+    EXPECT_EQ(f.journal.load(id), std::nullopt);
+    EXPECT_EQ(f.journal.update(id, U::countRetry()), std::nullopt);
+    EXPECT_EQ(f.journal.readJobs("u"), DurableUploadJournalRead::loaded({}));
+    EXPECT_EQ(f.journal.readAllJobs(), DurableUploadJournalRead::loaded({}));
+    EXPECT_FALSE(QFileInfo::exists(f.journal.root()));
+
+    const DurableUploadRecord record = recordOf("u", 0, id);
+    f.journal.save(record);
+    EXPECT_EQ(f.journal.load(id), record);
+    for (const QString& path : {f.journal.root(), f.journal.userDirectory("u") + "/jobs", recordFile(f.journal, record)})
+        EXPECT_EQ(QFileInfo(path).permissions() & 0x0077, QFile::Permissions()) << "group or others may read " << path.toStdString();
+}
+
+TEST(DurableUploadJournal, ReadsSortByCreationAndSkipOtherNames)
+{
+    Fixture f;
+    const auto late = recordOf("u", 9);
+    const auto early = recordOf("u", 1);
+    const auto other = recordOf("v", 5);
+    for (const auto& r : {late, early, other})
+        f.journal.save(r);
+    const QString jobs = f.journal.userDirectory("u") + "/jobs/";
+    writeRaw(jobs + "x.JSON", late.toJsonBytes());
+    writeRaw(jobs + "x.txt", late.toJsonBytes());
+    EXPECT_EQ(f.journal.readJobs("u").records, (QList<DurableUploadRecord>{early, late}));
+    const auto all = f.journal.readAllJobs().records;
+    EXPECT_EQ(all.size(), 3);
+    EXPECT_TRUE(all.contains(other));
+    EXPECT_TRUE(QFileInfo::exists(jobs + "x.txt"));
+}
+
+TEST(DurableUploadJournal, OneIdInTwoAccountsUsesTheFirstAndWritesToTheRecordsOwnUser)
+{
+    Fixture f;
+    const QUuid id = QUuid::createUuid();
+    QStringList users{"alice", "bob"};
+    // Accounts are searched in folder-name order: the order of their safe names.
+    std::sort(users.begin(), users.end(),
+              [](const QString& a, const QString& b) { return text::safePathComponent(a) < text::safePathComponent(b); });
+    const DurableUploadRecord first = recordOf(users[0], 1, id);
+    const DurableUploadRecord second = recordOf(users[1], 2, id);
+    f.journal.save(first);
+    f.journal.save(second);
+    EXPECT_EQ(f.journal.load(id), first);
+
+    // A copy of the first user's record misfiled under the second: the update still writes home.
+    f.journal.remove(first);
+    DurableUploadRecord misfiled = first;
+    misfiled.fileName = "misfiled.pdf";
+    writeRaw(recordFile(f.journal, second), misfiled.toJsonBytes());
+    const auto changed = f.journal.update(id, U::countRetry());
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->userId, users[0]);
+    EXPECT_EQ(DurableUploadRecord::fromJsonBytes(readAll(recordFile(f.journal, first))), *changed);
+}
+
+TEST(DurableUploadJournal, UserIdsStayInsideTheirOwnFolder)
+{
+    Fixture f;
+    for (const QString& userId : {QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral(".."), QString()}) {
+        const DurableUploadRecord record = recordOf(userId);
+        f.journal.save(record);
+        const QString account = f.journal.userDirectory(userId);
+        EXPECT_EQ(QFileInfo(account).path(), f.journal.root()) << userId.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(recordFile(f.journal, record)));
+        EXPECT_EQ(f.journal.readJobs(userId).records, QList{record});
+        EXPECT_TRUE(f.journal.sourceURL(userId, record.uploadId).startsWith(account + "/sources/"));
+        EXPECT_TRUE(f.journal.partURL(record, 3).endsWith("/parts/" + durableUploadIdText(record.uploadId) + "/3.part"));
+    }
+    EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"DurableUploads"});
+}
+
+// A write that cannot reach the disk is answered with nothing (and logged), so no step acts on an
+// unsaved change; the file keeps the previous record.
+TEST(DurableUploadJournal, AFailedWriteAnswersNothingAndKeepsTheFile)
+{
+    Fixture f;
+    sorvel::testing::LogCapture log;
+    DurableUploadRecord record = recordOf("owner");
+    // The record names a user whose folder is taken by a plain file: its folders cannot be made.
+    record.userId = "blocked";
+    writeRaw(f.journal.userDirectory("blocked"), "not a folder");
+    EXPECT_THROW(f.journal.save(record), PosixError);
+    writeRaw(f.journal.userDirectory("owner") + "/jobs/" + durableUploadIdText(record.uploadId) + ".json",
+             record.toJsonBytes());
+    const QString stored = f.journal.userDirectory("owner") + "/jobs/" + durableUploadIdText(record.uploadId) + ".json";
+    const QByteArray before = readAll(stored);
+    EXPECT_EQ(f.journal.update(record.uploadId, U::countRetry()), std::nullopt);
+    EXPECT_EQ(readAll(stored), before);
+    EXPECT_EQ(log.lines("uploads.journal.update.failed").size(), 1);
+
+}
+
+TEST(DurableUploadJournal, AReadOnlyFolderFailsSaveAndUpdate)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root, which writes into read-only folders";
+    Fixture f;
+    const DurableUploadRecord plain = recordOf("ro");
+    f.journal.save(plain);
+    const QString jobs = f.journal.userDirectory("ro") + "/jobs";
+    ASSERT_TRUE(QFile::setPermissions(jobs, QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray plainBefore = readAll(recordFile(f.journal, plain));
+    EXPECT_EQ(f.journal.update(plain.uploadId, U::markFinishing()), std::nullopt);
+    EXPECT_THROW(f.journal.save(recordOf("ro")), PosixError);
+    QFile::setPermissions(jobs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(readAll(recordFile(f.journal, plain)), plainBefore);
+}
+
+TEST(DurableUploadJournal, ACorruptRecordIsMovedAsideAndTheNextUploadIsJournalled)
+{
+    Fixture f;
+    sorvel::testing::LogCapture log;
+    const DurableUploadRecord good = recordOf("u", 1);
+    const DurableUploadRecord broken = recordOf("u", 2);
+    f.journal.save(good);
+    f.journal.save(broken);
+    const QString brokenPath = recordFile(f.journal, broken);
+    writeRaw(brokenPath, "{\"uploadId\": 3");
+
+    EXPECT_EQ(f.journal.readJobs("u").records, QList{good});
+    EXPECT_FALSE(QFileInfo::exists(brokenPath));
+    const QStringList aside =
+        QDir(QFileInfo(brokenPath).path()).entryList({QFileInfo(brokenPath).fileName() + ".unreadable-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readAll(QFileInfo(brokenPath).path() + "/" + aside[0]), "{\"uploadId\": 3");
+    ASSERT_EQ(log.lines("uploads.journal.unreadable").size(), 1);
+    EXPECT_EQ(log.lines("uploads.journal.unreadable")[0].attributes["keptAs"], aside[0]);
+
+    const DurableUploadRecord next = recordOf("u", 3);
+    f.journal.save(next);
+    EXPECT_EQ(f.journal.readJobs("u").records, (QList{good, next}));
+    EXPECT_EQ(log.lines("uploads.journal.unreadable").size(), 1);
+
+    // A corrupt copy in the first account no longer hides a good one in the next.
+    const QUuid id = QUuid::createUuid();
+    const DurableUploadRecord kept = recordOf("zzzz", 4, id);
+    f.journal.save(kept);
+    QStringList accounts = QDir(f.journal.root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    accounts.removeAll(text::safePathComponent(u"zzzz"));
+    writeRaw(f.journal.root() + "/" + accounts.first() + "/jobs/" + durableUploadIdText(id) + ".json", "[]");
+    EXPECT_EQ(f.journal.update(id, U::countRetry())->retryCount, 1);
+}
+
+TEST(DurableUploadJournal, RemovalAndPartFiles)
+{
+    Fixture f;
+    DurableUploadRecord record = recordOf("u");
+    f.journal.save(record);
+    const QString source = f.journal.sourceURL("u", record.uploadId);
+    writeRaw(source + "/notes.pdf", "pdf");
+    writeRaw(f.journal.partURL(record, 0), "p0");
+    writeRaw(f.journal.partURL(record, 1), "p1");
+
+    EXPECT_EQ(f.journal.relativePath("u", source + "/notes.pdf"),
+              "sources/" + durableUploadIdText(record.uploadId) + "/notes.pdf");
+    EXPECT_EQ(f.journal.relativePath("u", "/elsewhere/picked.pdf"), "picked.pdf");
+    EXPECT_EQ(f.journal.relativePath("u", f.journal.userDirectory("u") + "x/a.pdf"), "a.pdf");
+    record.relativePath = f.journal.relativePath("u", source + "/notes.pdf");
+    EXPECT_EQ(f.journal.stagedFileURL(record), source + "/notes.pdf");
+
+    // Keeping the part size keeps the parts; changing it deletes what was cut for the old size.
+    f.journal.update(record.uploadId, U::countRetry());
+    EXPECT_TRUE(QFileInfo::exists(f.journal.partURL(record, 1)));
+    f.journal.update(record.uploadId, [](DurableUploadRecord& r) { r.partSize = 4'194'304; });
+    EXPECT_FALSE(QFileInfo::exists(f.journal.partURL(record, 0)));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(f.journal.partURL(record, 0)).path()));
+
+    writeRaw(f.journal.partURL(record, 0), "p0");
+    f.journal.deleteParts(record);
+    f.journal.deleteParts(record);
+    EXPECT_FALSE(QFileInfo::exists(f.journal.partURL(record, 0)));
+    EXPECT_TRUE(QFileInfo::exists(source + "/notes.pdf"));
+
+    f.journal.remove(record);
+    f.journal.remove(record);
+    EXPECT_EQ(f.journal.load(record.uploadId), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(source));
+    EXPECT_TRUE(QFileInfo::exists(f.journal.userDirectory("u") + "/jobs"));
+}
+
+// A child process updates records in a loop with the real code and is killed with SIGKILL at random
+// moments; every record file must still hold one whole record.
+TEST(DurableUploadJournal, RecordsStayWholeWhenTheWriterIsKilled)
+{
+    Fixture f;
+    QList<DurableUploadRecord> records;
+    for (int i = 0; i < 4; ++i) {
+        records.append(recordOf("u", i));
+        f.journal.save(records.last());
+    }
+    auto* random = QRandomGenerator::global();
+    int completedRounds = 0;
+    for (int round = 0; round < 30; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            DurableUploadJournal journal(f.journal.root());
+            for (qint64 n = 1;; ++n) {
+                const DurableUploadRecord& target = records[n % records.size()];
+                // The file name grows and shrinks, so a torn write shows as a broken record.
+                journal.update(target.uploadId, [n](DurableUploadRecord& r) {
+                    r.retryCount = n;
+                    r.fileName = QString(int(n % 300), QLatin1Char('n'));
+                });
+                if (n == 1)
+                    (void)!::write(ready[1], "x", 1);
+            }
+        }
+        ::close(ready[1]);
+        pollfd wait{ready[0], POLLIN, 0};
+        char byte = 0;
+        const bool started = ::poll(&wait, 1, 2000) == 1 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        if (started)
+            ::usleep(useconds_t(random->bounded(5000)));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+        for (const auto& record : records) {
+            const QByteArray bytes = readAll(recordFile(f.journal, record));
+            const DurableUploadRecord back = DurableUploadRecord::fromJsonBytes(bytes);
+            EXPECT_EQ(back.uploadId, record.uploadId) << "round " << round;
+            if (back.retryCount > 0)
+                EXPECT_EQ(back.fileName.size(), back.retryCount % 300) << "round " << round;
+        }
+        completedRounds += started;
+    }
+    EXPECT_GT(completedRounds, 0);
+    EXPECT_EQ(f.journal.readJobs("u").records.size(), records.size());
+}

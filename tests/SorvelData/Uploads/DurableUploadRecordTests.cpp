@@ -1,0 +1,204 @@
+#include "SorvelData/Uploads/DurableUploadRecord.h"
+
+#include "SorvelDomain/Foundation/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+
+using namespace sorvel;
+
+namespace {
+
+const QUuid uploadId("{6f1c2a3b-4d5e-4f60-8172-93a4b5c6d7e8}");
+
+QDateTime at(int hour, int minute, int second, int msec = 0)
+{
+    return QDateTime(QDate(2026, 3, 5), QTime(hour, minute, second, msec), QTimeZone::utc());
+}
+
+DurableUploadRecord fullRecord()
+{
+    DurableUploadRecord r = DurableUploadRecord::make(uploadId, "user-1", "set-1", "notes.pdf", {}, at(9, 0, 0));
+    r.intent.requestId = "req-1";
+    r.intent.sourceKind = UploadIntent::SourceKind::deck;
+    r.relativePath = "sources/6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8/notes.pdf";
+    r.fileSize = 2'000'000;
+    r.fileHash = QString(64, 'a');
+    r.expiresAt = at(10, 0, 0);
+    r.credentialAccount = "6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8";
+    r.partUrls = QMap<qint64, QUrl>{{0, QUrl("https://storage.example/p0?sig=1")}, {2, QUrl("https://storage.example/p2")}};
+    r.phase = DurableUploadRecord::Phase::transferring;
+    r.confirmedParts = {0, 2};
+    r.submittedParts = {1};
+    r.attempt = 3;
+    r.retryCount = 1;
+    r.earliestRetryAt = at(9, 5, 0);
+    r.blocker = DurableUploadRecord::Blocker{"Check your connection.", DurableUploadRepair::retry};
+    r.receipt = DurableUploadRecord::Receipt{at(9, 30, 0), "abc", "notes.pdf"};
+    r.updatedAt = at(9, 1, 0);
+    return r;
+}
+
+QJsonObject objectOf(const DurableUploadRecord& record) { return record.toJson().toObject(); }
+
+DurableUploadRecord decode(const QJsonObject& object)
+{
+    return DurableUploadRecord::fromJsonBytes(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+TEST(DurableUploadRecord, RoundTripsEveryFieldWithUpperCaseIdAndDecimalPartKeys)
+{
+    const DurableUploadRecord record = fullRecord();
+    const QJsonObject o = objectOf(record);
+    EXPECT_EQ(o["uploadId"].toString(), "6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8");
+    EXPECT_EQ(o["partUrls"].toObject().keys(), (QStringList{"0", "2"}));
+    EXPECT_EQ(o["createdAt"].toString(), "2026-03-05T09:00:00Z");
+    EXPECT_EQ(decode(o), record);
+
+    DurableUploadRecord fresh = DurableUploadRecord::make(uploadId, "u", "s", "f", {}, at(9, 0, 0));
+    const QJsonObject bare = objectOf(fresh);
+    for (const char* absent : {"fileHash", "expiresAt", "credentialAccount", "partUrls", "earliestRetryAt", "blocker", "receipt"})
+        EXPECT_FALSE(bare.contains(absent)) << absent;
+    EXPECT_EQ(decode(bare), fresh);
+}
+
+// Each case changes the full record's JSON; `reads` says whether it still decodes.
+TEST(DurableUploadRecord, DecodesStrictlyButIgnoresExtraKeys)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QJsonObject&)> change;
+        bool reads;
+    };
+    auto nested = [](const char* key, const char* inner, QJsonValue value) {
+        return [=](QJsonObject& o) {
+            QJsonObject n = o[key].toObject();
+            if (value.isUndefined())
+                n.remove(inner);
+            else
+                n[inner] = value;
+            o[key] = n;
+        };
+    };
+    const Case cases[] = {
+        {"extra keys everywhere",
+         [&](QJsonObject& o) {
+             o["future"] = 1;
+             nested("blocker", "hint", "x")(o);
+             nested("receipt", "size", 3)(o);
+         },
+         true},
+        {"optionals as null",
+         [](QJsonObject& o) {
+             for (const char* key : {"fileHash", "expiresAt", "credentialAccount", "partUrls", "earliestRetryAt", "blocker", "receipt"})
+                 o[key] = QJsonValue::Null;
+         },
+         true},
+        {"lower-case upload id", [](QJsonObject& o) { o["uploadId"] = o["uploadId"].toString().toLower(); }, true},
+        {"duplicate part indexes", [](QJsonObject& o) { o["confirmedParts"] = QJsonArray{0, 2, 2}; }, true},
+        {"unknown phase", [](QJsonObject& o) { o["phase"] = "paused"; }, false},
+        {"queued is no record phase", [](QJsonObject& o) { o["phase"] = "queued"; }, false},
+        {"fileSize as text", [](QJsonObject& o) { o["fileSize"] = "2000000"; }, false},
+        {"missing attempt", [](QJsonObject& o) { o.remove("attempt"); }, false},
+        {"null required key", [](QJsonObject& o) { o["setId"] = QJsonValue::Null; }, false},
+        {"unknown repair", nested("blocker", "repair", "reinstall"), false},
+        {"receipt without fileName", nested("receipt", "fileName", QJsonValue::Undefined), false},
+        {"unparsable date", [](QJsonObject& o) { o["createdAt"] = "yesterday"; }, false},
+        {"braced upload id", [](QJsonObject& o) { o["uploadId"] = "{" + o["uploadId"].toString() + "}"; }, false},
+        {"part key not decimal", [](QJsonObject& o) { o["partUrls"] = QJsonObject{{"+1", "https://a.example/"}}; }, false},
+        {"part url not a URL", [](QJsonObject& o) { o["partUrls"] = QJsonObject{{"1", "not a url"}}; }, false},
+        {"unknown intent source kind", nested("intent", "sourceKind", "video"), false},
+        {"part index fraction", [](QJsonObject& o) { o["submittedParts"] = QJsonArray{1.5}; }, false},
+    };
+    for (const Case& c : cases) {
+        QJsonObject o = objectOf(fullRecord());
+        c.change(o);
+        bool read = true;
+        try {
+            decode(o);
+        } catch (const DecodingError&) {
+            read = false;
+        }
+        EXPECT_EQ(read, c.reads) << c.name;
+    }
+    EXPECT_THROW(DurableUploadRecord::fromJsonBytes("[1]"), Error);
+    EXPECT_THROW(DurableUploadRecord::fromJsonBytes("{\"uploadId\""), Error);
+}
+
+TEST(DurableUploadRecord, DatesAreWrittenAsWholeSeconds)
+{
+    DurableUploadRecord record = fullRecord();
+    record.createdAt = at(9, 0, 0, 999);
+    const QJsonObject o = objectOf(record);
+    EXPECT_EQ(o["createdAt"].toString(), "2026-03-05T09:00:00Z");
+    const DurableUploadRecord back = decode(o);
+    EXPECT_NE(back, record);
+    record.createdAt = at(9, 0, 0);
+    EXPECT_EQ(back, record);
+}
+
+TEST(DurableUploadRecord, PartGeometry)
+{
+    struct Case {
+        qint64 fileSize;
+        qint64 partSize;
+        QSet<qint64> confirmed;
+        qint64 count;
+        QList<qint64> lengths; // of parts 0..count-1
+        QList<qint64> missing;
+        qint64 confirmedBytes;
+    };
+    constexpr qint64 p = DurableUploadGeometry::defaultPartSize;
+    const Case cases[] = {
+        {0, p, {}, 1, {0}, {0}, 0},
+        {0, p, {0}, 1, {0}, {}, 0},
+        {p, p, {}, 1, {p}, {0}, 0},
+        {786'433, p, {1}, 2, {p, 1}, {0}, 1},
+        {2'000'000, p, {0, 2}, 3, {p, p, 427'136}, {1}, 1'213'568},
+        {2'000'000, p, {-1, 3, 7}, 3, {p, p, 427'136}, {0, 1, 2}, 0},
+        {2'000'000, 0, {0}, 0, {}, {}, 0},
+        {2'000'000, -5, {0}, 0, {}, {}, 0},
+        {10'000'000, 4'194'304, {}, 3, {4'194'304, 4'194'304, 1'611'392}, {0, 1, 2}, 0},
+        // Near the 64-bit limit the count is still right and nothing overflows.
+        {std::numeric_limits<qint64>::max() - 10, std::numeric_limits<qint64>::max() / 2, {1, 2}, 2,
+         {std::numeric_limits<qint64>::max() / 2, 4'611'686'018'427'387'894}, {0}, 4'611'686'018'427'387'894},
+    };
+    for (const Case& c : cases) {
+        DurableUploadRecord r = fullRecord();
+        r.fileSize = c.fileSize;
+        r.partSize = c.partSize;
+        r.confirmedParts = c.confirmed;
+        const QString label = QStringLiteral("file %1 part %2").arg(c.fileSize).arg(c.partSize);
+        EXPECT_EQ(r.partCount(), c.count) << label.toStdString();
+        for (qint64 i = 0; i < c.lengths.size(); ++i)
+            EXPECT_EQ(r.partLength(i), c.lengths[i]) << label.toStdString() << " part " << i;
+        EXPECT_EQ(r.partLength(-1), 0);
+        EXPECT_EQ(r.partLength(c.count), 0);
+        EXPECT_EQ(r.missingPartIndices(), c.missing) << label.toStdString();
+        EXPECT_EQ(r.confirmedBytes(), c.confirmedBytes) << label.toStdString();
+    }
+}
+
+TEST(DurableUploadRecord, TerminalAndAcceptedWithReceipt)
+{
+    using Phase = DurableUploadRecord::Phase;
+    DurableUploadRecord r = fullRecord();
+    r.phase = Phase::accepted;
+    EXPECT_TRUE(r.isTerminal());
+    EXPECT_TRUE(r.isAcceptedWithReceipt());
+    r.receipt.reset();
+    EXPECT_FALSE(r.isAcceptedWithReceipt());
+    r = fullRecord();
+    for (Phase phase : {Phase::preparing, Phase::staged, Phase::admitted, Phase::transferring, Phase::finishing, Phase::blocked}) {
+        r.phase = phase;
+        EXPECT_FALSE(r.isTerminal());
+        EXPECT_FALSE(r.isAcceptedWithReceipt());
+    }
+    r.phase = Phase::cancelled;
+    EXPECT_TRUE(r.isTerminal());
+}
