@@ -38,6 +38,12 @@ inline QString sha256Hex(const QByteArray& bytes)
 // host ("/storage/<session>/<n>"). Parts that arrive are kept, so a later session lists them as
 // received; each PUT (API or storage) first takes the next scripted answer for its part, if any.
 struct ChunkedUploadServer {
+    // A part request abandoned by the client may still be in a handler when the test ends: stop
+    // the server first, so no handler touches this object while it is destroyed.
+    ~ChunkedUploadServer() { server.stop(); }
+    ChunkedUploadServer(const ChunkedUploadServer&) = delete;
+    ChunkedUploadServer& operator=(const ChunkedUploadServer&) = delete;
+
     explicit ChunkedUploadServer(LoopbackServer& http) : server(http)
     {
         server.handle("POST", "/api/upload-files/chunked/init", [this](const LoopbackRequest& request, LoopbackResponse& response) {
