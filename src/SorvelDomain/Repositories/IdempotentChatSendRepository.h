@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Repositories/ChatRepository.h"
+#include "SorvelDomain/Repositories/ForwardingChatRepository.h"
 
 #include <QList>
 #include <chrono>
@@ -14,13 +14,12 @@ namespace sorvel {
 // same client message id, and a send that failed in transit is tried again after each of the
 // delays. The chat makes one decorator per message it sends. Everything but the sends goes to
 // `base` unchanged, except fetchCapabilities, which answers the port's default (nothing supported).
-class IdempotentChatSendRepository final : public ChatRepository {
+class IdempotentChatSendRepository final : public ForwardingChatRepository {
 public:
     IdempotentChatSendRepository(std::shared_ptr<ChatRepository> base, QString clientMessageId,
                                  QList<std::chrono::nanoseconds> transientRetryDelays,
                                  std::shared_ptr<Clock> clock);
 
-    std::shared_ptr<ChatRepository> base;
     // Sent on every attempt of the sends that take no client message id of their own.
     QString clientMessageId;
     // One entry per permitted retry: the wait before it. A zero entry retries at once.
@@ -31,14 +30,6 @@ public:
     // Everything else, HTTP errors of any status and cancellation included, is final.
     static bool isTransientSendFailure(const std::exception& error);
 
-    QList<ChatThread> listConversations(const QString& setId) override;
-    QString createConversation(const QString& setId, const std::optional<QString>& title) override;
-    ChatThread renameConversation(const QString& setId, const QString& conversationId, const QString& title) override;
-    void deleteConversation(const QString& setId, const QString& conversationId) override;
-    QList<ChatMessage> listMessages(const QString& setId, const QString& conversationId) override;
-    ChatMessage logMessage(const QString& setId, const QString& conversationId, const std::optional<ChatRole>& role,
-                           const QString& text, const std::optional<QList<ChatAttachment>>& attachments,
-                           const std::optional<ChatMessagePayload>& ui) override;
     ChatSendResult sendMessage(const QString& setId, const QString& conversationId, const QString& text,
                                const std::optional<QList<ChatAttachment>>& attachments,
                                std::optional<bool> requestChatTitle) override;
@@ -51,22 +42,7 @@ public:
     ChatSendResult sendMessage(const QString& setId, const QString& conversationId, const QString& text,
                                const QString& clientMessageId, const std::optional<QList<ChatAttachment>>& attachments,
                                std::optional<bool> requestChatTitle, ChatTeachingStyle teachingStyle) override;
-    ChatSendResult editMessage(const QString& setId, const QString& conversationId, const QString& messageId,
-                               const QString& text, const std::optional<QList<ChatAttachment>>& attachments) override;
-    ChatMessageUiUpdate updateMessageUi(const QString& setId, const QString& conversationId, const QString& messageId,
-                                        const std::optional<ChatMessagePayload>& ui) override;
-    AnyCodable::Object proposeAssessment(const QString& setId, const QString& conversationId,
-                                         const AnyCodable::Object& command) override;
-    AnyCodable::Object commitAssessment(const QString& setId, const QString& conversationId,
-                                        const AnyCodable::Object& command) override;
-    ChatFileChoiceResult confirmFileChoice(const QString& setId, const QString& conversationId,
-                                           const QString& messageId, const QString& choiceId,
-                                           const ChatFileChoicePick& pick, bool dontAskAgain) override;
-    ChatActionDecisionResult decideAction(const QString& setId, const QString& conversationId,
-                                          const QString& messageId, const ChatActionDecision& decision) override;
-    ChatImageUpload uploadImage(const QString& setId, const QByteArray& data, const QString& fileName,
-                                const QString& contentType) override;
-    QString imageURL(const QString& setId, const QString& fileHash) override;
+    ChatScopeCapabilities fetchCapabilities() override;
 
 private:
     // Calls `send` until it succeeds, fails for good, or the delays are used up; the last error
