@@ -156,6 +156,34 @@ TEST_F(AsyncTest, OwnerDestroyedAfterPostingStillGetsNothing)
     EXPECT_FALSE(delivered);
 }
 
+TEST_F(AsyncTest, ABlockingPostReturnsOnceTheCallRanOnTheReceiversThread)
+{
+    QThread thread;
+    auto* receiver = new QObject;
+    receiver->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, receiver, &QObject::deleteLater);
+    thread.start();
+    Qt::HANDLE ranOn = nullptr;
+    int value = 0;
+    EXPECT_TRUE(postCall(
+        receiver,
+        [&] {
+            ranOn = QThread::currentThreadId();
+            value = 7;
+        },
+        Qt::BlockingQueuedConnection));
+    EXPECT_EQ(value, 7);
+    EXPECT_NE(ranOn, QThread::currentThreadId());
+    thread.quit();
+    thread.wait();
+
+    // To the caller's own thread it runs at once instead of waiting for itself.
+    QObject here;
+    bool ranHere = false;
+    EXPECT_TRUE(postCall(&here, [&] { ranHere = true; }, Qt::BlockingQueuedConnection));
+    EXPECT_TRUE(ranHere);
+}
+
 TEST_F(AsyncTest, CancelledTaskDeliversNothing)
 {
     QObject owner;

@@ -1,7 +1,8 @@
 #include "support/NodePeer.h"
 
+#include "support/ChildProcess.h"
+
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <stdexcept>
 
@@ -30,21 +31,13 @@ std::optional<QString> NodePeer::unavailableReason(const QString& package) const
 
 QByteArray NodePeer::run(const QByteArray& input, const QStringList& arguments, std::chrono::milliseconds timeout) const
 {
-    QProcess process;
-    process.setWorkingDirectory(peersDirectory());
-    process.start(nodeExecutable(), QStringList{script_} + arguments);
-    if (!process.waitForStarted())
-        throw std::runtime_error("node did not start: " + process.errorString().toStdString());
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(int(timeout.count()))) {
-        process.kill();
-        process.waitForFinished();
+    ChildProcess process(nodeExecutable(), QStringList{script_} + arguments,
+                         {.workingDirectory = peersDirectory(), .captureErrors = true});
+    if (!process.communicate(input, timeout))
         throw std::runtime_error("node peer timed out: " + script_.toStdString());
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error("node peer failed: " + process.readAllStandardError().toStdString());
-    return process.readAllStandardOutput();
+    if (!process.succeeded())
+        throw std::runtime_error("node peer failed: " + process.errorOutput().toStdString());
+    return process.output();
 }
 
 bool peersRequired() { return !qEnvironmentVariableIsEmpty("CI"); }

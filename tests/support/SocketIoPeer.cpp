@@ -1,10 +1,10 @@
 #include "support/SocketIoPeer.h"
 
+#include "support/ChildProcess.h"
 #include "support/NodePeer.h"
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QStandardPaths>
 #include <stdexcept>
 
@@ -15,13 +15,11 @@ std::optional<QString> SocketIoPeer::unavailableReason()
     return NodePeer(QStringLiteral("socketio-peer.cjs")).unavailableReason(QStringLiteral("socket.io"));
 }
 
-SocketIoPeer::SocketIoPeer() : process_(std::make_unique<QProcess>())
+SocketIoPeer::SocketIoPeer()
+    : process_(std::make_unique<ChildProcess>(QStandardPaths::findExecutable(QStringLiteral("node")),
+                                              QStringList{NodePeer::scriptPath(QStringLiteral("socketio-peer.cjs"))},
+                                              ChildProcess::Options{}))
 {
-    const QString script = NodePeer::scriptPath(QStringLiteral("socketio-peer.cjs"));
-    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_->start(QStandardPaths::findExecutable(QStringLiteral("node")), {script});
-    if (!process_->waitForStarted())
-        throw std::runtime_error("node did not start: " + process_->errorString().toStdString());
     const std::optional<QJsonObject> listening = next(QStringLiteral("listening"));
     if (!listening)
         throw std::runtime_error("the Socket.IO peer did not start listening");
@@ -30,11 +28,9 @@ SocketIoPeer::SocketIoPeer() : process_(std::make_unique<QProcess>())
 
 SocketIoPeer::~SocketIoPeer()
 {
-    process_->closeWriteChannel();
-    if (!process_->waitForFinished(3000)) {
+    process_->closeInput();
+    if (!process_->waitForExit(std::chrono::seconds(3)))
         process_->kill();
-        process_->waitForFinished();
-    }
 }
 
 QUrl SocketIoPeer::baseURL() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_)); }
@@ -42,7 +38,6 @@ QUrl SocketIoPeer::baseURL() const { return QUrl(QStringLiteral("http://127.0.0.
 void SocketIoPeer::command(const QJsonObject& command)
 {
     process_->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
-    process_->waitForBytesWritten(3000);
     const QString name = command.value(QLatin1String("cmd")).toString();
     const QDeadlineTimer deadline(10000);
     while (true) {
@@ -89,10 +84,10 @@ QList<QJsonObject> SocketIoPeer::take(const QStringList& events)
 
 bool SocketIoPeer::readSome(std::chrono::milliseconds timeout)
 {
-    if (!process_->canReadLine() && !process_->waitForReadyRead(int(timeout.count())))
+    if (!process_->hasLine() && !process_->waitForOutput(timeout))
         return false;
-    while (process_->canReadLine())
-        reports_ << QJsonDocument::fromJson(process_->readLine()).object();
+    while (const std::optional<QByteArray> line = process_->takeLine())
+        reports_ << QJsonDocument::fromJson(*line).object();
     return true;
 }
 

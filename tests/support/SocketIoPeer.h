@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
-class QProcess;
-
 namespace sorvel::testing {
+
+class ChildProcess;
 
 // The Socket.IO server of tests/peers (socketio-peer.cjs) under node, on 127.0.0.1 with a port of
 // the system's choosing, pinging every 300 ms and waiting 200 ms for the pong. Commands go as JSON
@@ -40,7 +40,7 @@ public:
 private:
     bool readSome(std::chrono::milliseconds timeout);
 
-    std::unique_ptr<QProcess> process_;
+    std::unique_ptr<ChildProcess> process_;
     QList<QJsonObject> reports_;
     int port_ = 0;
 };

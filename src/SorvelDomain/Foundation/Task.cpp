@@ -128,6 +128,52 @@ char postedCalls;
 void handOff() { happensBefore(&postedCalls); }
 void takeOver() { happensAfter(&postedCalls); }
 
+namespace {
+struct Completion {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+};
+
+// Tells the waiting sender when it is destroyed, whether it ran or was dropped with its receiver.
+class SignallingCall {
+public:
+    SignallingCall(std::function<void()> call, std::shared_ptr<Completion> completion)
+        : call_(std::move(call)), completion_(std::move(completion))
+    {
+    }
+    SignallingCall(SignallingCall&&) = default;
+    SignallingCall& operator=(SignallingCall&&) = delete;
+    ~SignallingCall()
+    {
+        if (!completion_)
+            return;
+        std::lock_guard lock(completion_->mutex);
+        completion_->done = true;
+        completion_->changed.notify_all();
+    }
+    void operator()() { call_(); }
+
+private:
+    std::function<void()> call_;
+    std::shared_ptr<Completion> completion_;
+};
+} // namespace
+
+bool postBlocking(QObject* context, std::function<void()> call)
+{
+    if (context && context->thread() == QThread::currentThread()) {
+        call();
+        return true;
+    }
+    auto completion = std::make_shared<Completion>();
+    const bool posted = QMetaObject::invokeMethod(context, PostedCall<SignallingCall>(SignallingCall(std::move(call), completion)),
+                                                  Qt::QueuedConnection);
+    std::unique_lock lock(completion->mutex);
+    completion->changed.wait(lock, [&] { return completion->done; });
+    return posted;
+}
+
 TaskHandle startOnPool(std::function<void(const std::shared_ptr<CancellationToken>&)> body)
 {
     waitForPoolJobsAtExit();

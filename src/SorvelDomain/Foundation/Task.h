@@ -70,6 +70,11 @@ public:
 private:
     Call call_;
 };
+
+// A blocking post that waits on a lock of ours rather than Qt's semaphore, which ThreadSanitizer
+// cannot see (and Qt reads the waiting caller's stack after the call ran). Returns once the call
+// ran, or was dropped unrun with its receiver; a call to the caller's own thread runs at once.
+bool postBlocking(QObject* context, std::function<void()> call);
 } // namespace detail
 
 // Runs `call` on `context`'s thread from its event queue (queued by default; a blocking type waits
@@ -77,8 +82,10 @@ private:
 template <class Call>
 bool postCall(QObject* context, Call call, Qt::ConnectionType type = Qt::QueuedConnection)
 {
+    if (type == Qt::BlockingQueuedConnection)
+        return detail::postBlocking(context, std::move(call));
     const bool posted = QMetaObject::invokeMethod(context, detail::PostedCall<Call>(std::move(call)), type);
-    detail::takeOver(); // what a blocking call did
+    detail::takeOver(); // what a direct call did
     return posted;
 }
 
