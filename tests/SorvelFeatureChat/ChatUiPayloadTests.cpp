@@ -96,6 +96,9 @@ TEST(ChatUiPayloadTest, EveryKindRoundTripsThroughAMessage)
         {R"({"kind":"file_choice","choiceId":"c","extra":{"a":null}})", nullptr},
         {R"({"kind":"action_outcome","proposalId":"p","y":true})", nullptr},
         {R"({"kind":"mystery","a":1,"b":"x"})", nullptr},
+        {R"({"kind":"action_proposal","v":1,"proposalId":"p1","state":"open","rev":2,"revision":3,"family":"f","op":"o",)"
+         R"("title":{"id":"t","text":"T"},"expiresAt":"x","lines":[],"affects":{"areas":[],"setIds":[]},"extra":[true]})",
+         nullptr},
         {R"({"kind":"choices","options":[{"id":"a","label":"A","disabled":false}],"extra":1})",
          R"({"kind":"choices","options":[{"id":"a","label":"A","disabled":false}]})"},
         {R"({"kind":"plan_summary","tokens":[{"label":"Quiz","variant":"accent"}],"ctaLabel":"Go","ctaDescription":"d",)"
@@ -103,14 +106,17 @@ TEST(ChatUiPayloadTest, EveryKindRoundTripsThroughAMessage)
          R"({"kind":"plan_summary","tokens":[{"label":"Quiz","variant":"accent"}],"ctaLabel":"Go","ctaDescription":"d",)"
          R"("attachments":[{"kind":"pdf","fileHash":"h","label":"L"}],"action":{"source":"build","tool":"quiz","quizOptions":{}}})"},
     };
+    int kinds = 0;
     for (const Case& c : cases) {
         const ChatMessagePayload stored{dictionary(c.stored)};
         const auto payload = ChatUiPayload::fromMessage(stored);
         ASSERT_TRUE(payload) << c.stored;
+        kinds |= 1 << payload->value.index();
         const ChatMessagePayload again{payload->rawDictionary()};
         EXPECT_EQ(again.toJson(), parsed(c.read ? c.read : c.stored)) << c.stored;
         EXPECT_EQ(ChatUiPayload::fromMessage(again), payload) << c.stored;
     }
+    EXPECT_EQ(kinds, 0b1111111);
     EXPECT_EQ(ChatUiPayload::fromMessage(std::nullopt), std::nullopt);
 
     // A card built on the device gets its kind when stored.
