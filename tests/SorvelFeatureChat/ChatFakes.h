@@ -7,9 +7,13 @@
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Progress/StudyActivityEvent.h"
 #include "SorvelDomain/Repositories/ChatRepository.h"
+#include "SorvelDomain/Repositories/GenerationRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/Repositories/TovoRealtimeClient.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "support/Mocks/SetFilesRepositoryMock.h"
+#include "support/Mocks/UploadsRepositoryMock.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -84,6 +88,28 @@ public:
         QDateTime at;
     };
 
+    // A message stored without a tutor reply.
+    struct Log {
+        QString setId;
+        QString threadId;
+        std::optional<ChatRole> role;
+        QString text;
+        std::optional<QList<ChatAttachment>> attachments;
+        std::optional<ChatMessagePayload> ui;
+    };
+    struct UiUpdate {
+        QString messageId;
+        std::optional<ChatMessagePayload> ui;
+    };
+    struct FileChoice {
+        QString setId;
+        QString threadId;
+        QString messageId;
+        QString choiceId;
+        ChatFileChoicePick pick;
+        bool dontAskAgain = false;
+    };
+
     explicit FakeChatRepository(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
 
     std::function<QList<ChatMessage>()> onList = [] { return QList<ChatMessage>{}; };
@@ -94,6 +120,15 @@ public:
     std::function<ChatActionDecisionResult(const ChatActionDecision&)> onDecide;
     std::function<ChatImageUpload(const QByteArray&, const QString&)> onUpload;
     std::function<QString(const QString&)> onImageURL;
+    // Answers the n-th log; by default the message stored as "log-<n>".
+    std::function<ChatMessage(const Log&, int)> onLog = [](const Log& log, int index) {
+        return ChatMessage{.id = QStringLiteral("log-%1").arg(index), .role = log.role.value_or(ChatRole::assistant),
+                           .text = log.text, .attachments = log.attachments, .ui = log.ui};
+    };
+    std::function<void(const UiUpdate&)> onUpdateUi = [](const UiUpdate&) {};
+    std::function<ChatFileChoiceResult(const FileChoice&)> onFileChoice;
+    std::function<AnyCodable::Object(const AnyCodable::Object&)> onCommit;
+    std::function<AnyCodable::Object(const AnyCodable::Object&)> onPropose;
     ChatScopeCapabilities capabilities;
 
     static ChatSendResult reply(const Send& send)
@@ -114,6 +149,12 @@ public:
     std::vector<Send> sends() const { return locked(sends_); }
     std::vector<ChatActionDecision> decisions() const { return locked(decisions_); }
     std::vector<QString> uploads() const { return locked(uploads_); }
+    std::vector<Log> logs() const { return locked(logs_); }
+    std::vector<UiUpdate> uiUpdates() const { return locked(uiUpdates_); }
+    std::vector<FileChoice> fileChoices() const { return locked(fileChoices_); }
+    // Bodies of commits and proposals, in order.
+    std::vector<AnyCodable::Object> commits() const { return locked(commits_); }
+    std::vector<AnyCodable::Object> proposals() const { return locked(proposals_); }
     QList<QString> calls() const { return locked(calls_); }
     int count(const QString& call) const { return int(calls().count(call)); }
 
@@ -130,10 +171,18 @@ public:
         note(QStringLiteral("list %1 %2").arg(setId, threadId));
         return onList();
     }
-    ChatMessage logMessage(const QString&, const QString&, const std::optional<ChatRole>&, const QString&,
-                           const std::optional<QList<ChatAttachment>>&, const std::optional<ChatMessagePayload>&) override
+    ChatMessage logMessage(const QString& setId, const QString& threadId, const std::optional<ChatRole>& role,
+                           const QString& text, const std::optional<QList<ChatAttachment>>& attachments,
+                           const std::optional<ChatMessagePayload>& ui) override
     {
-        return {};
+        const Log log{setId, threadId, role, text, attachments, ui};
+        int index = 0;
+        {
+            std::lock_guard lock(mutex_);
+            index = int(logs_.size());
+            logs_.push_back(log);
+        }
+        return onLog(log, index);
     }
     ChatSendResult sendMessage(const QString&, const QString&, const QString&, const std::optional<QList<ChatAttachment>>&,
                                std::optional<bool>) override
@@ -159,10 +208,43 @@ public:
         note(QStringLiteral("edit %1 %2").arg(messageId, text));
         return onEdit();
     }
-    ChatMessageUiUpdate updateMessageUi(const QString&, const QString&, const QString&,
-                                        const std::optional<ChatMessagePayload>&) override
+    ChatMessageUiUpdate updateMessageUi(const QString&, const QString&, const QString& messageId,
+                                        const std::optional<ChatMessagePayload>& ui) override
     {
+        const UiUpdate update{messageId, ui};
+        {
+            std::lock_guard lock(mutex_);
+            uiUpdates_.push_back(update);
+        }
+        onUpdateUi(update);
         return {};
+    }
+    ChatFileChoiceResult confirmFileChoice(const QString& setId, const QString& threadId, const QString& messageId,
+                                           const QString& choiceId, const ChatFileChoicePick& pick,
+                                           bool dontAskAgain) override
+    {
+        const FileChoice choice{setId, threadId, messageId, choiceId, pick, dontAskAgain};
+        {
+            std::lock_guard lock(mutex_);
+            fileChoices_.push_back(choice);
+        }
+        return onFileChoice(choice);
+    }
+    AnyCodable::Object commitAssessment(const QString&, const QString&, const AnyCodable::Object& body) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            commits_.push_back(body);
+        }
+        return onCommit(body);
+    }
+    AnyCodable::Object proposeAssessment(const QString&, const QString&, const AnyCodable::Object& body) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            proposals_.push_back(body);
+        }
+        return onPropose(body);
     }
     ChatActionDecisionResult decideAction(const QString&, const QString&, const QString&,
                                           const ChatActionDecision& decision) override
@@ -211,7 +293,61 @@ private:
     std::vector<Send> sends_;
     std::vector<ChatActionDecision> decisions_;
     std::vector<QString> uploads_;
+    std::vector<Log> logs_;
+    std::vector<UiUpdate> uiUpdates_;
+    std::vector<FileChoice> fileChoices_;
+    std::vector<AnyCodable::Object> commits_;
+    std::vector<AnyCodable::Object> proposals_;
     QList<QString> calls_;
+};
+
+// Records every start; `failure`, when set, is thrown instead.
+class FakeGenerationRepository final : public GenerationRepository {
+public:
+    FlashcardsGenerationStart startFlashcardsGeneration(const FlashcardsGenerationRequest& request) override
+    {
+        enter(QStringLiteral("flashcards"));
+        std::lock_guard lock(mutex_);
+        flashcards.push_back(request);
+        return {};
+    }
+    QuizGenerationStart startQuizGeneration(const QuizGenerationRequest& request) override
+    {
+        enter(QStringLiteral("quiz"));
+        std::lock_guard lock(mutex_);
+        quizzes.push_back(request);
+        return {};
+    }
+    StudyGuideGenerationStart startStudyGuideGeneration(const StudyGuideGenerationRequest& request) override
+    {
+        enter(QStringLiteral("studyGuide"));
+        std::lock_guard lock(mutex_);
+        guides.push_back(request);
+        return {};
+    }
+    int starts() const
+    {
+        std::lock_guard lock(mutex_);
+        return int(started_.size());
+    }
+
+    std::function<void()> failure;
+    std::vector<FlashcardsGenerationRequest> flashcards;
+    std::vector<QuizGenerationRequest> quizzes;
+    std::vector<StudyGuideGenerationRequest> guides;
+
+private:
+    void enter(const QString& kind)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            started_.append(kind);
+        }
+        if (failure)
+            failure();
+    }
+    mutable std::mutex mutex_;
+    QStringList started_;
 };
 
 class FakeStudyActivity final : public StudyActivityRepository {
@@ -294,8 +430,11 @@ protected:
         dependencies.chatRepository = repository;
         dependencies.studyActivityRepository = activity;
         dependencies.realtimeClient = realtime;
+        dependencies.generationRepository = generation;
+        dependencies.scopeSelection.setFilesRepository = setFiles;
+        dependencies.scopeSelection.uploadsRepository = uploads;
         model = std::make_unique<ChatViewModel>(dependencies, std::move(scope), std::move(options),
-                                                ChatViewModelServices{clock, random, preferences, false});
+                                                ChatViewModelServices{clock, random, preferences, false, &pending});
         QObject::connect(model.get(), &ChatViewModel::changed, [this] { ++publishes; });
         return *model;
     }
@@ -333,6 +472,10 @@ protected:
     std::shared_ptr<FakeChatRepository> repository = std::make_shared<FakeChatRepository>(clock);
     std::shared_ptr<FakeStudyActivity> activity = std::make_shared<FakeStudyActivity>();
     std::shared_ptr<FakeRealtimeClient> realtime = std::make_shared<FakeRealtimeClient>();
+    std::shared_ptr<FakeGenerationRepository> generation = std::make_shared<FakeGenerationRepository>();
+    std::shared_ptr<MockSetFilesRepository> setFiles = std::make_shared<MockSetFilesRepository>();
+    std::shared_ptr<MockUploadsRepository> uploads = std::make_shared<MockUploadsRepository>();
+    PendingGenerationsStore pending{preferences, clock};
     // Opened before the model goes, so no worker stays blocked.
     std::deque<Gate> gates;
     Gate& newGate() { return gates.emplace_back(); }

@@ -227,13 +227,16 @@ void ChatViewModel::send(const QString& text, const QList<ChatAttachment>& attac
             done();
             return;
         }
-        if (routesToPlanning && handleBuildPlanInput(trimmed)) {
-            if (clearsComposer && state_.composerText == text)
-                state_.composerText.clear();
-            state_.isSending = false;
-            publish();
-            done();
-            return;
+        if (routesToPlanning) {
+            const auto consumed = [this, text, clearsComposer, done] {
+                if (clearsComposer && state_.composerText == text)
+                    state_.composerText.clear();
+                state_.isSending = false;
+                publish();
+                done();
+            };
+            if (handleBuildPlanInput(trimmed, consumed))
+                return;
         }
         if (clearsComposer) {
             if (state_.composerText == text)
@@ -336,11 +339,6 @@ void ChatViewModel::recordOpen(const QString& threadId, std::function<void()> do
     tasks_.add(runTask(
         this, [repository = dependencies_.studyActivityRepository, event] { repository->recordEvent(event); },
         [done] { done(); }, [done](const std::exception_ptr&) { done(); }));
-}
-
-bool ChatViewModel::handleBuildPlanInput(const QString&) const
-{
-    return false;
 }
 
 void ChatViewModel::removeMessages(const QString& id)

@@ -8,6 +8,7 @@
 #include "SorvelDomain/Repositories/TovoRealtimeClient.h"
 #include "SorvelFeatureChat/ChatActionCard/ChatActionTap.h"
 #include "SorvelFeatureChat/Images/ChatImageSelection.h"
+#include "SorvelFeatureChat/Planning/ChatPlanningSupport.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatScreenState.h"
 
@@ -25,11 +26,15 @@ namespace sorvel {
 
 class ChatRepository;
 class Clock;
+class PendingGenerationsStore;
 class PreferencesStore;
 class RandomSource;
 
 // An operation that needs the chat's thread was asked before there was one.
-class ChatThreadNotStarted final : public Error {};
+class ChatThreadNotStarted final : public Error {
+public:
+    ChatThreadNotStarted() : Error(QStringLiteral("The chat has no thread yet.")) {}
+};
 
 // How a chat starts: a stored thread or none yet, the title of a thread it makes, and the draft it
 // opens with.
@@ -55,12 +60,15 @@ struct ChatViewModelServices {
     std::shared_ptr<PreferencesStore> preferences;
     // A development build also shows photos served over plain http from this machine.
     bool allowsLoopbackHttp = false;
+    // Where question imports started from a summary card are tracked; the process's store when null.
+    PendingGenerationsStore* pendingGenerations = nullptr;
 };
 
 // One tutor conversation of one chat screen: loads the thread, sends with an optimistic copy and
 // a reply placeholder (retrying transient failures under one client message id), folds the
 // streamed reply in from the realtime channel, merges every stored message by id and date, sends
-// decisions on suggested changes and uploads photos. Lives on the GUI thread; repository calls run
+// decisions on suggested changes, answers file-choice and assessment cards, runs the on-device
+// plan-building talk and starts what its summary card plans, and uploads photos. Lives on the GUI thread; repository calls run
 // on the worker pool, waits on the injected clock; `changed()` follows every change.
 class ChatViewModel final : public QObject {
     Q_OBJECT
@@ -101,6 +109,47 @@ public:
                       std::function<void(ChatActionTapAnswer)> onAnswer,
                       std::function<void(std::exception_ptr)> onError);
 
+    // ---- file-choice cards ----
+    // The newest answer's file offer, for the strip above the composer: nothing once a file-choice
+    // card stands after it. Pending messages are skipped.
+    std::optional<std::pair<QString, ChatUiFileChoice>> latestFileChoiceMessage() const;
+    // The name a citation chip shows for a file, from the cards and offers of the thread.
+    std::optional<QString> fileChoiceLabel(const QString& fileHash) const;
+    // An open card is drawn superseded once the learner wrote after it.
+    ChatUiFileChoice fileChoiceDisplayState(const ChatUiFileChoice& choice, const QString& messageId) const;
+    // Sends the pick, with a reply placeholder the streamed answer fills. Ignored while a send
+    // runs. `done` gets the failure (ChatThreadNotStarted, the repository's), none on success or
+    // when the answer already came over the realtime channel.
+    void confirmFileChoice(const QString& messageId, const ChatUiFileChoice& choice, const ChatFileChoicePick& pick,
+                           bool dontAskAgain, std::function<void(std::exception_ptr)> done = {});
+    void discardPlaceholder(const QString& messageId);
+
+    // ---- assessment proposals ----
+    // Commits under one client operation id per message (kept in the payload and under
+    // "sorvel.assessment.op.<message id>" in the preferences), then saves the receipt in the card.
+    void confirmAssessmentProposal(const QString& messageId, const ChatUiAssessmentProposal& proposal,
+                                   std::function<void(std::exception_ptr)> done = {});
+    // Asks for a preview with another pathway; the card is marked superseded when one comes.
+    void pickAssessmentPathway(const QString& messageId, const ChatUiAssessmentProposal& proposal,
+                               const QString& pathwayId, std::function<void(std::exception_ptr)> done = {});
+    // Puts the card into its message and stores it; a failure is only logged.
+    void saveAssessmentPayload(const QString& messageId, const AnyCodable::Object& dictionary,
+                               std::function<void()> done = {});
+
+    // ---- the plan-building talk and summary cards ----
+    // One step for a tapped option; `done(false)` when it was refused or failed (the card then
+    // drops its mark on the option).
+    void runChoiceAction(const ChatUiChoiceAction& action, std::function<void(bool)> done = {});
+    // Starts what the card plans, then takes the card off its message and posts "Started ...".
+    // A press while that card's job is starting, or after it started, is ignored.
+    void runPlanSummary(const QString& messageId, const ChatUiPlanSummary& summary, std::function<void()> done = {});
+    const std::optional<BuildPlanState>& buildPlan() const { return buildPlan_; }
+    // Replaces the first message with the same id in place, else appends.
+    void upsertMessage(const ChatMessage& message);
+    // The composer keeps its photos and takes this file instead of any other.
+    void setPlanFileAttachment(const ChatAttachment& attachment);
+    bool hasFileAttachment() const;
+
     // ---- photos ----
     bool isUploadingImages() const { return uploadingImages_; }
     const std::optional<QString>& imageUploadError() const { return imageUploadError_; }
@@ -138,8 +187,20 @@ private:
     void applyInitialDraft();
     void sendInitialDraftIfNeeded(std::function<void()> done);
     void recordOpen(const QString& threadId, std::function<void()> done);
-    // The build-plan conversation takes typed text only once it has started; nothing starts it yet.
-    bool handleBuildPlanInput(const QString& text) const;
+    // True when the plan-building talk takes the typed text; `done` then runs once it is handled.
+    bool handleBuildPlanInput(const QString& text, std::function<void()> done);
+    ChatMessage makeAssistantMessage(const QString& text, const std::optional<ChatUiPayload>& payload = std::nullopt);
+    void rebuildPlan(const ChatUiChoiceAction& action, BuildPlanState::Stage stage);
+    void askForInstructions(const ChatUiChoiceAction& from);
+    void askForPdf(const ChatUiChoiceAction& from, const QString& setId, std::function<void(bool)> done);
+    void askForContext(const ChatUiChoiceAction& from, const QString& fileHash, const QString& fileDisplayName,
+                       const QString& setId, std::function<void()> done);
+    void askForSection(const ChatUiChoiceAction& from, const QString& fileHash, const QString& fileDisplayName,
+                       const QString& setId, std::function<void(bool)> done);
+    void showPlanSummary(const std::optional<QString>& instructions, const QString& setId, const QString& threadId,
+                         std::function<void(bool)> done);
+    void finishPlanSummary(const QString& messageId, const ChatPlanSummaryJob& job, const QString& setId,
+                           const QString& threadId, std::function<void()> done);
     void removeMessages(const QString& id);
     void beginStream(const QString& placeholderId, const std::optional<QString>& userMessageId,
                      const std::optional<QString>& clientMessageId);
@@ -186,6 +247,9 @@ private:
     std::optional<QString> streamClientMessageId_;
     std::optional<QString> streamRunId_;
     bool streamFinalReceived_ = false;
+    std::optional<BuildPlanState> buildPlan_;
+    // Summary cards whose job is starting or started.
+    QSet<QString> usedPlanSummaries_;
     std::shared_ptr<RealtimeLink> realtimeLink_;
     std::shared_ptr<TovoRealtimeSubscription> realtimeSubscription_;
     TaskBag tasks_; // last member: cancelled first when the model goes
