@@ -475,6 +475,8 @@ TEST_F(QuizAttemptCompletion, APlannedCompletionIsConfirmedByTheFinalize)
         EXPECT_EQ(state.confirmedCompletionReceipt.has_value(), !c.pending && !c.notice);
         if (c.log)
             EXPECT_EQ(log.of(QString::fromLatin1(c.log)).size(), logged + 1);
+        if (state.confirmedCompletionReceipt)
+            EXPECT_EQ(model->completionHandoffReference(std::nullopt)->reference, QStringLiteral("receipt-1"));
         if (c.notice == finalizeFailed) {
             ASSERT_FALSE(reported().isEmpty());
             EXPECT_EQ(reported().last().feature, QStringLiteral("quiz-complete.finalize"));
