@@ -678,7 +678,9 @@ TEST_F(QuizAttemptAnswering, ARefusedPlannedEndReturnsToTheFirstMissingQuestion)
     answer(QStringLiteral("A"));
     answer(QStringLiteral("A"));
     EXPECT_EQ(state().phase, Phase::completed);
-    EXPECT_FALSE(state().planCompletionError);
+    // The gate let it through; without the plan's repositories the recording itself is refused.
+    ASSERT_TRUE(processEventsUntil([&] { return !state().isRecordingCompletion; }));
+    EXPECT_EQ(state().planCompletionError, QStringLiteral("We couldn't save your answers. Keep this open and try again."));
     EXPECT_EQ(model->plannerAnsweredIds(), (QList<QString>{QStringLiteral("q1"), QStringLiteral("q2")}));
     // A refusal with no question left to send the learner to shows the results with its notice.
     model->refusePlannerCompletion({Kind::requiredQuestionsUnanswered}, model->plannerAnsweredIds());
@@ -792,6 +794,30 @@ TEST_F(QuizAttemptAnswering, AnAnswerIsJournalledBeforeItCounts)
     EXPECT_TRUE(journalWhenCounted->contains("\"B\""));
     EXPECT_EQ(server.appliedAnswerCount(setId, quizId, QStringLiteral("q1")), 0);
     EXPECT_EQ(current(), QStringLiteral("q2"));
+    model.reset();
+}
+
+TEST_F(QuizAttemptAnswering, TheAttemptsPositionReachesTheServer)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    LoopbackServer http;
+    LoopbackQuizServer server(http);
+    DurableQuizStack stack(folder.path(), http.baseUrl());
+    started(quizOf(choices(2)), QuizReviewMode::quiz, {.dependencies = {.quizzesRepository = stack.repository}});
+    ASSERT_TRUE(processEventsUntil([&] { return server.cursorValue(setId, quizId) == QStringLiteral("reviewing"); }));
+    ASSERT_TRUE(processEventsUntil([&] { return state().currentAttemptRevision == server.revision(setId, quizId); }));
+    const qint64 afterStart = *state().currentAttemptRevision;
+    EXPECT_GE(afterStart, 1);
+
+    answer(QStringLiteral("A"));
+    model->goToNextQuestion();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !model->remoteCursorSyncQueue().isDraining() && state().currentAttemptRevision > afterStart &&
+               state().currentAttemptRevision == server.revision(setId, quizId);
+    }));
+    EXPECT_EQ(state().currentQuestionId, QStringLiteral("q2"));
+    EXPECT_EQ(server.appliedAnswerCount(setId, quizId, QStringLiteral("q1")), 1);
     model.reset();
 }
 

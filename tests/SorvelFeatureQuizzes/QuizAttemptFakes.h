@@ -35,6 +35,97 @@ public:
         return next(attempts).take();
     }
 
+    // The recovery read after a kept server attempt: the same script as the load's read.
+    QuizAttemptReadResult readAttempt(const QString&, const QString&, const QuizAttemptAuthorityContext& authority) override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            authorities.append(authority);
+        }
+        attemptReads.fetch_add(1);
+        return next(attempts).take();
+    }
+    // Answers the next scripted cursor write; unscripted, the server takes the cursor as written,
+    // one revision past its base, in the writer's epoch.
+    QuizAttemptCursorWriteOutcome writeCursor(const QString&, const QString&, const QuizAttemptCursorCommand& command) override
+    {
+        HeldReply<std::optional<QuizAttemptCursorWriteOutcome>> reply{std::optional<QuizAttemptCursorWriteOutcome>()};
+        {
+            QMutexLocker lock(&mutex);
+            cursorWrites.append(command);
+            if (!cursorReplies.isEmpty())
+                reply = cursorReplies.takeFirst();
+        }
+        if (auto scripted = reply.take())
+            return *scripted;
+        QuizAttemptRecord record;
+        record.revision = command.baseRevision + 1;
+        record.attemptResetEpoch = command.authority.attemptResetEpoch;
+        record.cursor = command.requestCursor();
+        return QuizAttemptCursorWriteOutcome(QuizAttemptCursorWriteState::written, record, command.baseRevision + 1,
+                                             command.authority.attemptResetEpoch, std::nullopt);
+    }
+    int cursorWriteCount()
+    {
+        QMutexLocker lock(&mutex);
+        return int(cursorWrites.size());
+    }
+
+    // Records the durable completion and answers the next scripted outcome (success when none).
+    void saveQuizAttemptCompletion(const QString&, const QString&, const QList<QuizAttemptAnswerSubmission>& answers,
+                                   const QuizAttemptCursorCommand& command,
+                                   const std::optional<QuizAttemptPlannedCompletion>& planned) override
+    {
+        HeldReply<bool> reply{true};
+        {
+            QMutexLocker lock(&mutex);
+            completionAnswers.append(answers);
+            completionCommands.append(command);
+            plannedCompletions.append(planned);
+            if (!completionSaves.isEmpty())
+                reply = completionSaves.takeFirst();
+        }
+        reply.take();
+    }
+
+    // The objectives read: the next scripted reply, the last one repeating.
+    QuizCompletionObjectives readAttemptObjectives(const QString&, const QString&) override
+    {
+        objectiveReads.fetch_add(1);
+        return next(objectives).take();
+    }
+
+    // The page retry and its status: the next scripted reply (the last one repeating).
+    QString retryImport(const QString&, const QString&, const QString& requestId) override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            importPosts.append(requestId);
+        }
+        return next(importReplies).take();
+    }
+    QuizImportRequestStatus importRequestStatus(const QString&, const QString& requestId) override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            statusChecks.append(requestId);
+        }
+        return next(importStatuses).take();
+    }
+
+    // Records the reset and answers the next scripted reply.
+    QuizAttemptResetResult resetAttempt(const QString&, const QString&, const QuizAttemptResetCommand& command) override
+    {
+        HeldReply<QuizAttemptResetResult> reply{QuizAttemptResetResult{}};
+        {
+            QMutexLocker lock(&mutex);
+            resetCommands.append(command);
+            if (!resets.isEmpty())
+                reply = resets.takeFirst();
+        }
+        return reply.take();
+    }
+
     // Answers the next scripted save (success when none is scripted) after recording the call.
     void saveQuizAttemptAnswers(const QString&, const QString&, const QList<QuizAttemptAnswerSubmission>& answers,
                                 const QuizAttemptAuthorityContext& authority, const QuizAttemptCursor&) override
@@ -88,6 +179,20 @@ public:
     QList<HeldReply<bool>> saves;
     QList<QList<QuizAttemptAnswerSubmission>> savedAnswers;
     QList<QuizAttemptAuthorityContext> saveAuthorities;
+    QList<QList<QuizAttemptAnswerSubmission>> completionAnswers;
+    QList<QuizAttemptCursorCommand> completionCommands;
+    QList<std::optional<QuizAttemptPlannedCompletion>> plannedCompletions;
+    QList<HeldReply<bool>> completionSaves;
+    QList<HeldReply<QuizCompletionObjectives>> objectives;
+    std::atomic<int> objectiveReads{0};
+    QList<QString> importPosts;
+    QList<HeldReply<QString>> importReplies;
+    QList<QString> statusChecks;
+    QList<HeldReply<QuizImportRequestStatus>> importStatuses;
+    QList<QuizAttemptResetCommand> resetCommands;
+    QList<HeldReply<QuizAttemptResetResult>> resets;
+    QList<QuizAttemptCursorCommand> cursorWrites;
+    QList<HeldReply<std::optional<QuizAttemptCursorWriteOutcome>>> cursorReplies;
     QList<HeldReply<LongAnswerGrade>> grades;
     QList<QString> gradedAnswers;
     QHash<QString, HeldReply<std::optional<QString>>> figures;

@@ -4,6 +4,7 @@
 #include "support/CaseNames.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -123,13 +124,13 @@ QuizAttemptReadResult noServerAttempt(std::optional<qint64> epoch = std::nullopt
                                  .migratedLegacyProgress = false};
 }
 
-QuizAttemptReadResult serverAttempt(qint64 epoch, const QString& session)
+QuizAttemptReadResult serverAttempt(qint64 epoch, const QString& session, const QString& value = QStringLiteral("reviewing"))
 {
     QuizAttemptRecord record;
     record.revision = 5;
     record.attemptResetEpoch = epoch;
     record.cursor.sessionId = session;
-    record.cursor.value = QStringLiteral("reviewing");
+    record.cursor.value = value;
     return QuizAttemptReadResult{.attempt = record, .answers = {}, .attemptResetEpoch = epoch,
                                  .migratedLegacyProgress = false};
 }
@@ -635,12 +636,11 @@ TEST_F(QuizAttemptModel, WithoutAServerAttemptTheSavedProgressDecides)
     const Case cases[] = {
         {"FailedReadRestores", same, std::make_exception_ptr(HttpFailure(500)), std::nullopt, Phase::reviewing, false},
         {"NoAttemptRestores", same, noServerAttempt(), std::nullopt, Phase::reviewing, false},
-        {"SameSessionAttemptLeftToTheDevice", same, serverAttempt(0, QStringLiteral("local-session")), std::nullopt,
-         Phase::reviewing, false},
         {"OlderThanTheServersEpochIsDeleted", [](QuizProgressSnapshot& s) { s.attemptResetEpoch = 1; }, noServerAttempt(2),
          std::nullopt, Phase::preparation, true},
-        {"OlderThanTheAttemptsEpochIsKept", [](QuizProgressSnapshot& s) { s.attemptResetEpoch = 1; },
-         serverAttempt(2, QStringLiteral("other")), std::nullopt, Phase::preparation, false},
+        {"AServerAttemptWithAnUnknownPositionLeavesItToTheDevice", same,
+         serverAttempt(0, QStringLiteral("local-session"), QStringLiteral("paused")), std::nullopt, Phase::reviewing,
+         false},
         {"OtherGenerationIsDeleted", [](QuizProgressSnapshot& s) { s.observedProgressResetGeneration = 3; },
          noServerAttempt(), 4, Phase::preparation, true},
     };
@@ -734,13 +734,16 @@ TEST_F(QuizAttemptModel, APlanTaskTakesOverProgressSavedBeforeItsAttemptWasTied)
         unscoped.attemptResetEpoch = 2;
         unscoped.observedProgressResetGeneration = 4;
         progress->saveProgress(unscoped);
-        repository->attempts = {{serverAttempt(2, planSession)}};
+        repository->attempts = {{noServerAttempt(2)}};
         loaded(quizOf(numbered(3)), {.planTaskId = taskId, .plannedQuizContext = plannedContext()});
         const bool taken = session == planSession;
         EXPECT_EQ(model->state().phase, taken ? Phase::reviewing : Phase::preparation);
         EXPECT_EQ(progress->snapshots.contains(MemoryQuizProgress::key(setId, quizId, taskId, QStringLiteral("art"))),
                   taken);
-        EXPECT_EQ(model->remoteCursorSyncQueue().revision(), std::nullopt);
+        // Only a restored attempt writes its cursor (and learns the revision the write made).
+        EXPECT_TRUE(processEventsUntil([&] {
+            return model->remoteCursorSyncQueue().revision() == (taken ? std::optional<qint64>(1) : std::nullopt);
+        }));
         repository->attempts.clear();
     }
 }
@@ -795,6 +798,595 @@ TEST_F(QuizAttemptModel, DerivedValuesBeforeAndDuringAnAttempt)
     EXPECT_TRUE(model->hasNextQuestion());
     EXPECT_TRUE(model->canSkipQuestion());
     EXPECT_EQ(model->displayQuestionNumber(), 1);
+}
+
+QuizAttemptCursor cursorAt(const QString& session, const QString& current, QList<QString> answered,
+                           QList<QString> queue = {})
+{
+    QuizAttemptCursor cursor;
+    cursor.value = QStringLiteral("reviewing");
+    cursor.sessionId = session;
+    cursor.currentQuestionId = current;
+    cursor.answeredQuestionIds = std::move(answered);
+    cursor.queueQuestionIds = std::move(queue);
+    cursor.questionOrderIds = numbered(3);
+    cursor.startTime = 1767000000000;
+    return cursor;
+}
+
+QuizAttemptReadResult readOf(const QuizAttemptCursor& cursor, qint64 revision = 5, qint64 epoch = 0,
+                             QList<QuizAttemptAnswerRecord> answers = {})
+{
+    QuizAttemptRecord record;
+    record.revision = revision;
+    record.attemptResetEpoch = epoch;
+    record.cursor = cursor;
+    return QuizAttemptReadResult{.attempt = record, .answers = std::move(answers), .attemptResetEpoch = epoch,
+                                 .migratedLegacyProgress = false};
+}
+
+QuizAttemptAnswerRecord answerRecord(const QString& id, QuizAttemptUserAnswer answer,
+                                     QuizAttemptAnswerStatus status = QuizAttemptAnswerStatus::graded)
+{
+    QuizAttemptAnswerRecord record;
+    record.questionId = id;
+    record.userAnswer = std::move(answer);
+    record.status = status;
+    return record;
+}
+
+TEST_F(QuizAttemptModel, CursorSignatureJoinsFifteenFields)
+{
+    QuizAttemptCursor full;
+    full.value = QStringLiteral("reviewing");
+    full.currentQuestionId = QStringLiteral("q2");
+    full.questionOrderIds = numbered(3);
+    full.historyQuestionIds = numbered(1);
+    full.skippedQuestionIds = QList<QString>{QStringLiteral("q3")};
+    full.hintRevealedQuestionIds = numbered(2);
+    full.queueQuestionIds = QList<QString>{QStringLiteral("q3")};
+    full.answeredQuestionIds = numbered(1);
+    full.reviewingIndex = 0;
+    full.mode = QStringLiteral("test");
+    full.timerDuration = 30;
+    full.showingAnswer = false;
+    full.startTime = 1767000000000;
+    full.sessionId = QStringLiteral("s1");
+    full.shuffleAnswers = true;
+    QuizAttemptCursor identityOnly;
+    identityOnly.baseRevision = 4;
+    identityOnly.commandId = QStringLiteral("cursor_x");
+    identityOnly.clientSessionId = QStringLiteral("ios_s1");
+    identityOnly.observedProgressResetGeneration = 2;
+    identityOnly.suppressLongAnswerGradingNotice = true;
+    identityOnly.longAnswerGradingNoticeVisible = true;
+    QuizAttemptCursor emptyLists;
+    emptyLists.questionOrderIds = QList<QString>();
+    emptyLists.answeredQuestionIds = QList<QString>();
+    const struct {
+        const char* name;
+        QuizAttemptCursor cursor;
+        QString signature;
+    } cases[] = {
+        {"every position field in order", full,
+         QStringLiteral("reviewing|q2|q1,q2,q3|q1|q3|q1,q2|q3|q1|0|test|30|false|1767000000000|s1|true")},
+        {"revision, ids and notice flags take no part", identityOnly, QStringLiteral("||||||||||||||")},
+        {"empty lists sign like absent ones", emptyLists, QStringLiteral("||||||||||||||")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QuizAttemptViewModel::cursorSignature(c.cursor), c.signature);
+    }
+}
+
+TEST_F(QuizAttemptModel, TheCursorOfASnapshot)
+{
+    loaded(quizOf(numbered(4)));
+    model->start();
+    QuizProgressSnapshot snapshot = savedProgress();
+    snapshot.phase = QStringLiteral("reviewingAnswers");
+    snapshot.answeredIds = {QStringLiteral("q4"), QStringLiteral(" q1"), QStringLiteral("q3"), QStringLiteral("zz")};
+    snapshot.currentQuestionId = QStringLiteral("q3");
+    snapshot.mode = QuizReviewMode::test;
+    snapshot.timerDurationMinutes = 20;
+    const QuizAttemptCursor cursor = model->remoteCursor(snapshot);
+    EXPECT_EQ(cursor.value, QStringLiteral("reviewing_answers"));
+    // The answered history runs in question order and stops at the current question.
+    EXPECT_EQ(cursor.historyQuestionIds, numbered(1));
+    EXPECT_EQ(cursor.answeredQuestionIds, snapshot.answeredIds);
+    EXPECT_EQ(cursor.mode, QStringLiteral("test"));
+    EXPECT_EQ(cursor.timerDuration, 20);
+    EXPECT_EQ(cursor.startTime, snapshot.startedAt);
+    EXPECT_EQ(cursor.sessionId, QStringLiteral("local-session"));
+    EXPECT_FALSE(cursor.baseRevision || cursor.commandId || cursor.clientSessionId);
+    snapshot.currentQuestionId = QStringLiteral("gone");
+    EXPECT_EQ(model->remoteCursor(snapshot).historyQuestionIds,
+              (QList<QString>{QStringLiteral("q1"), QStringLiteral("q3"), QStringLiteral("q4")}));
+}
+
+TEST_F(QuizAttemptModel, OnlyAnAttemptUnderWayWritesItsCursor)
+{
+    loaded(quizOf(numbered(2)));
+    QuizProgressSnapshot preparing = savedProgress();
+    preparing.phase = QStringLiteral("preparation");
+    model->syncCursor(preparing);
+    model->start();
+    ASSERT_TRUE(processEventsUntil([&] { return model->state().currentAttemptRevision == 1; }));
+    ASSERT_EQ(repository->cursorWriteCount(), 1);
+    const QuizAttemptCursorCommand first = repository->recorded([](auto& r) { return r.cursorWrites.first(); });
+    EXPECT_EQ(first.clientSessionId, QStringLiteral("ios_") + model->state().sessionId);
+    EXPECT_TRUE(first.commandId.startsWith(QStringLiteral("cursor_")));
+    EXPECT_EQ(first.cursor.value, QStringLiteral("reviewing"));
+    EXPECT_EQ(first.baseRevision, 0);
+
+    model->selectOption(QStringLiteral("A"));
+    bool done = false;
+    model->submitAnswer(QuizAnswerConfidence::sure, [&done] { done = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return done && model->state().currentAttemptRevision == 2; }));
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.cursorWrites.last().baseRevision; }), 1);
+    // The same position again is not sent.
+    model->persistProgress();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(repository->cursorWriteCount(), 2);
+
+    model->goToNextQuestion();
+    ASSERT_TRUE(processEventsUntil([&] { return !model->remoteCursorSyncQueue().isDraining(); }));
+    const int written = repository->cursorWriteCount();
+    model->finishAttempt();
+    ASSERT_EQ(model->state().phase, Phase::completed);
+    model->syncCursor(model->makeProgressSnapshot(nowMs()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(repository->cursorWriteCount(), written);
+}
+
+TEST_F(QuizAttemptModel, ServerAttemptsAgainstTheSavedProgressAtLoad)
+{
+    struct Case {
+        std::string name;
+        std::function<void(QuizProgressSnapshot&)> local;
+        QuizAttemptReadResult server;
+        QString session;
+        std::optional<QString> current;
+        QList<QString> answered;
+        QSet<QString> selectedQ1;
+        QString savedPhase;
+        bool cursorWritten;
+    };
+    const auto same = [](QuizProgressSnapshot&) {};
+    const QString local = QStringLiteral("local-session");
+    const Case cases[] = {
+        {"LocalMovedOnFromTheServersRevisionWins", [](QuizProgressSnapshot& s) { s.acknowledgedRevision = 5; },
+         readOf(cursorAt(local, QStringLiteral("q1"), {}, numbered(3).mid(1))), local, QStringLiteral("q2"), numbered(1),
+         {QStringLiteral("A")}, QStringLiteral("reviewing"), true},
+        {"AnotherSessionOnTheServerWinsAndDropsLocalAnswers", same,
+         readOf(cursorAt(QStringLiteral("other"), QStringLiteral("q3"), numbered(2))), QStringLiteral("other"),
+         QStringLiteral("q3"), numbered(2), {}, QStringLiteral("reviewing"), false},
+        {"SameSessionAnswersTheServerLacksAreKeptAndWritten", same,
+         readOf(cursorAt(local, QStringLiteral("q2"), {}, {QStringLiteral("q1"), QStringLiteral("q3")})), local,
+         QStringLiteral("q2"), numbered(1), {QStringLiteral("A")}, QStringLiteral("reviewing"), true},
+        {"SameSessionIdOfAnotherEpochKeepsNoLocalAnswers", [](QuizProgressSnapshot& s) { s.attemptResetEpoch = 1; },
+         readOf(cursorAt(local, QStringLiteral("q1"), {}, numbered(3).mid(1)), 5, 2), local, QStringLiteral("q1"), {},
+         {}, QStringLiteral("reviewing"), false},
+        {"SameSessionIdOfAnotherGenerationKeepsNoLocalAnswers",
+         [](QuizProgressSnapshot& s) { s.observedProgressResetGeneration = 3; },
+         readOf(cursorAt(local, QStringLiteral("q1"), {}, numbered(3).mid(1))), local, QStringLiteral("q1"), {}, {},
+         QStringLiteral("reviewing"), false},
+        {"ACompletedLocalAttemptOfTheSessionWinsWithoutAWrite",
+         [](QuizProgressSnapshot& s) {
+             s.phase = QStringLiteral("completed");
+             s.currentQuestionId.reset();
+             s.queueIds.clear();
+         },
+         readOf(cursorAt(local, QStringLiteral("q2"), numbered(1))), local, std::nullopt, numbered(1),
+         {QStringLiteral("A")}, QStringLiteral("completed"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress = std::make_shared<MemoryQuizProgress>();
+        repository = std::make_shared<AttemptQuizzesRepository>();
+        QuizProgressSnapshot saved = savedProgress();
+        c.local(saved);
+        progress->saveProgress(saved);
+        repository->attempts = {{c.server}};
+        loaded(quizOf(numbered(3)));
+        const auto& state = model->state();
+        EXPECT_EQ(state.sessionId, c.session);
+        EXPECT_EQ(state.currentQuestionId, c.current);
+        EXPECT_EQ(state.answeredIds, c.answered);
+        EXPECT_EQ(state.selectedByQuestionId.value(QStringLiteral("q1")), c.selectedQ1);
+        ASSERT_EQ(progress->snapshots.size(), 1);
+        const QuizProgressSnapshot kept = *progress->snapshots.cbegin();
+        EXPECT_EQ(kept.phase, c.savedPhase);
+        EXPECT_EQ(kept.acknowledgedRevision, 5);
+        // A written cursor moves the revision one past the server's.
+        EXPECT_TRUE(processEventsUntil([&] {
+            return !model->remoteCursorSyncQueue().isDraining() &&
+                   state.currentAttemptRevision == (c.cursorWritten ? 6 : 5);
+        }));
+        EXPECT_EQ(repository->cursorWriteCount(), c.cursorWritten ? 1 : 0);
+        if (c.cursorWritten)
+            EXPECT_EQ(repository->recorded([](auto& r) { return r.cursorWrites.first().baseRevision; }), 5);
+    }
+}
+
+TEST_F(QuizAttemptModel, ServerAnswerRecordsRebuildTheAnswers)
+{
+    QuizQuestion::MCQMultiple several{};
+    several.id = QStringLiteral("m1");
+    several.question = QStringLiteral("Pick");
+    several.options = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                       QStringLiteral("e")};
+    several.correctAnswers = {QStringLiteral("a"), QStringLiteral("b")};
+    const auto essay = [](const QString& id) {
+        QuizQuestion::LongAnswer question{};
+        question.id = id;
+        question.question = QStringLiteral("Explain ") + id;
+        return QuizQuestion(question);
+    };
+    Quiz quiz = quizOf(numbered(1));
+    quiz.questions->append(several);
+    for (const char* id : {"e1", "e2", "e3"})
+        quiz.questions->append(essay(QString::fromLatin1(id)));
+    loaded(quiz);
+
+    QuizAttemptAnswerRecord photo = answerRecord(QStringLiteral("e1"), QuizAttemptUserAnswer::text(QString()));
+    QuizAttemptImageAnswerSource image;
+    image.imageHash = QStringLiteral("h");
+    photo.answerSource = QuizAttemptAnswerSource::image(image);
+    QuizAttemptAnswerRecord failed = answerRecord(QStringLiteral("e3"), QuizAttemptUserAnswer::text(QStringLiteral("x")),
+                                                  QuizAttemptAnswerStatus::failed);
+    failed.error = QStringLiteral("Grader down");
+    QuizAttemptAnswerRecord timed = answerRecord(QStringLiteral(" q1 "), QuizAttemptUserAnswer::text(QStringLiteral("A")));
+    timed.elapsedMs = -4;
+    timed.hintsUsed = 2;
+    timed.confidence = QuizAnswerConfidence::sure;
+    const QuizAttemptReadResult read = readOf(
+        cursorAt(QStringLiteral("s"), QStringLiteral("q1"), {}), 7, 0,
+        {timed, answerRecord(QStringLiteral("zz"), QuizAttemptUserAnswer::text(QStringLiteral("A"))),
+         answerRecord(QStringLiteral("m1"), QuizAttemptUserAnswer::options({QStringLiteral("a"), QStringLiteral("b"),
+                                                                           QStringLiteral("c")})),
+         photo, answerRecord(QStringLiteral("e2"), QuizAttemptUserAnswer::options({QStringLiteral("one"), QStringLiteral("two")}),
+                             QuizAttemptAnswerStatus::grading),
+         failed});
+    const auto canonical = model->canonicalProgressSnapshot(read, nowMs(), std::nullopt);
+    ASSERT_TRUE(canonical);
+    const QuizProgressSnapshot& s = canonical->snapshot;
+    EXPECT_FALSE(canonical->shouldReplayLocalIntent);
+    EXPECT_EQ(s.answeredIds, (QList<QString>{QStringLiteral("q1"), QStringLiteral("m1"), QStringLiteral("e1"),
+                                             QStringLiteral("e2"), QStringLiteral("e3")}));
+    EXPECT_EQ(s.gradeByQuestionId.value(QStringLiteral("q1")).score, 1);
+    EXPECT_EQ(s.gradeByQuestionId.value(QStringLiteral("q1")).scoreSource, QStringLiteral("remote"));
+    EXPECT_DOUBLE_EQ(s.gradeByQuestionId.value(QStringLiteral("m1")).score, 1.0 - 1.0 / 3.0);
+    EXPECT_EQ(s.elapsedMsByQuestionId.value(QStringLiteral("q1"), -1), 0);
+    EXPECT_EQ(s.hintsUsedByQuestionId.value(QStringLiteral("q1")), 2);
+    EXPECT_FALSE(s.longAnswerByQuestionId.contains(QStringLiteral("e1")));
+    EXPECT_EQ(s.longAnswerByQuestionId.value(QStringLiteral("e2")), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(model->state().imageAnswerQuestionIds, QSet<QString>{QStringLiteral("e1")});
+    EXPECT_EQ(model->state().isGradingQuestionIds, QSet<QString>{QStringLiteral("e2")});
+    EXPECT_EQ(model->state().gradingErrorByQuestionId.value(QStringLiteral("e3")), QStringLiteral("Grader down"));
+    EXPECT_EQ(s.acknowledgedRevision, 7);
+    EXPECT_EQ(s.sessionId, QStringLiteral("s"));
+    EXPECT_EQ(s.startedAt, 1767000000000);
+    EXPECT_TRUE(s.shuffleAnswers);
+
+    // A position the client does not know keeps the state, but the revision and epoch move.
+    QuizAttemptCursor unknown = cursorAt(QStringLiteral("s"), QStringLiteral("q1"), {});
+    unknown.value = QStringLiteral(" ");
+    EXPECT_FALSE(model->canonicalProgressSnapshot(readOf(unknown, 11, 3), nowMs(), std::nullopt));
+    EXPECT_EQ(model->state().currentAttemptRevision, 11);
+    EXPECT_EQ(model->state().currentAttemptResetEpoch, 3);
+}
+
+TEST_F(QuizAttemptModel, AKeptServerAttemptIsAdoptedThenReadAgain)
+{
+    loaded(quizOf(numbered(3)));
+    model->start();
+    ASSERT_TRUE(processEventsUntil([&] { return model->state().currentAttemptRevision == 1; }));
+    const QString session = model->state().sessionId;
+    QuizAttemptCursor kept = cursorAt(session, QStringLiteral("q3"), numbered(2));
+    QuizAttemptRecord record = *readOf(kept, 9).attempt;
+    repository->cursorReplies = {{std::optional<QuizAttemptCursorWriteOutcome>(QuizAttemptCursorWriteOutcome(
+        QuizAttemptCursorWriteState::canonicalAdopted, record, 9, 0,
+        QuizAttemptCanonicalAdoptionReason::attemptSessionMismatch))}};
+    std::promise<void> readGate;
+    repository->attempts = {{.outcome = readOf(kept, 9, 0,
+                                               {answerRecord(QStringLiteral("q1"), QuizAttemptUserAnswer::text(QStringLiteral("A"))),
+                                                answerRecord(QStringLiteral("q2"), QuizAttemptUserAnswer::text(QStringLiteral("B")))}),
+                             .gate = readGate.get_future().share()}};
+    model->skipQuestion();
+
+    // First the position, phase and revision; the answers come with the read that follows.
+    ASSERT_TRUE(processEventsUntil([&] { return model->state().currentAttemptRevision == 9; }));
+    EXPECT_EQ(model->state().currentQuestionId, QStringLiteral("q3"));
+    EXPECT_EQ(model->state().answeredIds, numbered(2));
+    EXPECT_FALSE(model->state().selectedByQuestionId.contains(QStringLiteral("q2")));
+    readGate.set_value();
+    ASSERT_TRUE(processEventsUntil([&] { return !log.of(QStringLiteral("quiz.attempt.cursor.canonical_adopted")).isEmpty(); }));
+    EXPECT_EQ(model->state().selectedByQuestionId.value(QStringLiteral("q2")), QSet<QString>{QStringLiteral("B")});
+    EXPECT_EQ(model->state().gradeByQuestionId.value(QStringLiteral("q2")).score, 0);
+    EXPECT_EQ(progress->saves.last().selectedOptionsByQuestionId.value(QStringLiteral("q2")), QList<QString>{QStringLiteral("B")});
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.authorities.last(); }), QuizAttemptAuthorityContext::initial);
+    EXPECT_EQ(repository->cursorWriteCount(), 2);
+}
+
+TEST_F(QuizAttemptModel, FailedCursorWritesAndRecoveryReadsAreLogged)
+{
+    loaded(quizOf(numbered(3)));
+    repository->cursorReplies = {{.outcome = std::make_exception_ptr(HttpFailure(500))}};
+    model->start();
+    ASSERT_TRUE(processEventsUntil([&] { return !log.of(QStringLiteral("quiz.attempt.cursor.sync.failed")).isEmpty(); }));
+    const QString failure = log.of(QStringLiteral("quiz.attempt.cursor.sync.failed")).first();
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("WARN ")));
+    EXPECT_TRUE(failure.contains(QStringLiteral("revision=0")) && failure.contains(QStringLiteral("setId=set-1")) &&
+                failure.contains(QStringLiteral("quizId=quiz-1")))
+        << failure.toStdString();
+
+    QuizAttemptRecord record = *readOf(cursorAt(model->state().sessionId, QStringLiteral("q2"), numbered(1)), 4).attempt;
+    repository->cursorReplies = {{std::optional<QuizAttemptCursorWriteOutcome>(QuizAttemptCursorWriteOutcome(
+        QuizAttemptCursorWriteState::canonicalAdopted, record, 4, 0, std::nullopt))}};
+    repository->attempts = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
+    model->skipQuestion();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return !log.of(QStringLiteral("quiz.attempt.cursor.canonical_recovery.failed")).isEmpty(); }));
+    EXPECT_EQ(model->state().answeredIds, numbered(1));
+    EXPECT_EQ(model->state().currentAttemptRevision, 4);
+    EXPECT_TRUE(log.of(QStringLiteral("quiz.attempt.cursor.canonical_adopted")).isEmpty());
+}
+
+class RestartLimitError : public std::runtime_error, public QuizAttemptRestartLimitProviding {
+public:
+    explicit RestartLimitError(qint64 remaining) : std::runtime_error("restart limit"), remaining_(remaining) {}
+    std::optional<QuizAttemptRestartLimit> restartLimitRemaining() const override
+    {
+        return QuizAttemptRestartLimit(remaining_);
+    }
+
+private:
+    qint64 remaining_;
+};
+
+QuizAttemptResetResult resetTo(qint64 epoch, std::optional<qint64> remaining)
+{
+    return QuizAttemptResetResult(std::nullopt, {}, epoch, remaining);
+}
+
+TEST_F(QuizAttemptModel, RestartsCountDownToTheLimit)
+{
+    const QString noneLeft = QStringLiteral("No restarts remaining for this quiz.");
+    struct Step {
+        std::variant<QuizAttemptResetResult, std::exception_ptr> reply;
+        std::optional<qint64> remaining;
+        std::optional<QString> message;
+    };
+    const struct {
+        const char* name;
+        QList<Step> steps;
+        int resets;
+    } cases[] = {
+        {"the server's count wins, else one less each time",
+         {{resetTo(1, 2), 2, std::nullopt}, {resetTo(2, std::nullopt), 1, std::nullopt},
+          {resetTo(3, std::nullopt), 0, std::nullopt}, {resetTo(4, 9), 0, noneLeft}},
+         3},
+        {"an unknown count stays unknown", {{resetTo(1, std::nullopt), std::nullopt, std::nullopt}}, 1},
+        {"a higher count from the server", {{resetTo(1, 3), 3, std::nullopt}, {resetTo(2, 5), 5, std::nullopt}}, 2},
+        {"the limit refused by the server", {{std::make_exception_ptr(RestartLimitError(-2)), 0, noneLeft}}, 1},
+        {"any other failure", {{std::make_exception_ptr(HttpFailure(500)), std::nullopt, QString()}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        repository = std::make_shared<AttemptQuizzesRepository>();
+        loaded(quizOf(numbered(2)));
+        for (const Step& step : c.steps) {
+            repository->resets = {{.outcome = step.reply}};
+            model->restart();
+            ASSERT_TRUE(processEventsUntil([&] { return !model->state().isRestarting; }));
+            EXPECT_EQ(model->state().restartsRemaining, step.remaining);
+            if (step.message && step.message->isEmpty())
+                EXPECT_TRUE(model->state().errorMessage && !model->state().errorMessage->isEmpty());
+            else
+                EXPECT_EQ(model->state().errorMessage, step.message);
+        }
+        EXPECT_EQ(repository->recorded([](auto& r) { return r.resetCommands.size(); }), c.resets);
+    }
+    EXPECT_EQ(log.of(QStringLiteral("quiz.attempt.restart.limit")).size(), 1);
+    EXPECT_EQ(log.of(QStringLiteral("quiz.attempt.restart.failed")).size(), 1);
+    EXPECT_TRUE(log.of(QStringLiteral("quiz.attempt.restart.failed")).first().startsWith(QStringLiteral("ERROR ")));
+
+    // A planned attempt is never reset here.
+    loaded(quizOf(numbered(2)), {.planTaskId = taskId, .plannedQuizContext = plannedContext()});
+    model->restart();
+    EXPECT_EQ(model->state().errorMessage,
+              QStringLiteral("Open the next study occurrence from the plan. A planned attempt cannot be reset here."));
+    EXPECT_FALSE(model->state().isRestarting);
+}
+
+TEST_F(QuizAttemptModel, ARestartReturnsToAFreshAttemptAtTheNewEpoch)
+{
+    loaded(quizOf(numbered(3)), {.sessionProgressResetGeneration = -3});
+    model->setSelectedMode(QuizReviewMode::test);
+    model->setShuffleAnswers(false);
+    model->start();
+    model->setSelectedOptions({QStringLiteral("A")});
+    ASSERT_FALSE(progress->snapshots.isEmpty());
+    std::promise<void> gate;
+    repository->resets = {{.outcome = resetTo(4, std::nullopt), .gate = gate.get_future().share()}};
+    model->restart();
+    EXPECT_TRUE(model->state().isRestarting);
+    model->restart(); // ignored while one is under way
+    gate.set_value();
+    ASSERT_TRUE(processEventsUntil([&] { return !model->state().isRestarting; }));
+    const auto commands = repository->recorded([](auto& r) { return r.resetCommands; });
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands[0].authority, QuizAttemptAuthorityContext(0, 0));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ios_reset_[0-9a-f-]{36}$")).match(commands[0].resetCommandId).hasMatch());
+    EXPECT_EQ(commands[0].restartReason, QuizAttemptRestartReason::userRetake);
+
+    const auto& state = model->state();
+    EXPECT_EQ(state.phase, Phase::preparation);
+    EXPECT_EQ(state.currentAttemptResetEpoch, 4);
+    EXPECT_EQ(state.currentAttemptRevision, 0);
+    EXPECT_EQ(model->remoteCursorSyncQueue().revision(), 0);
+    EXPECT_EQ(state.selectedMode, QuizReviewMode::quiz);
+    EXPECT_TRUE(state.shuffleAnswers);
+    EXPECT_EQ(state.selectedTimerDurationMinutes, 30);
+    EXPECT_TRUE(state.selectedByQuestionId.isEmpty() && state.answeredIds.isEmpty() && !state.currentQuestionId);
+    EXPECT_TRUE(progress->snapshots.isEmpty());
+    const auto succeeded = log.of(QStringLiteral("quiz.attempt.restart.succeeded"));
+    ASSERT_EQ(succeeded.size(), 1);
+    EXPECT_TRUE(succeeded[0].contains(QStringLiteral("attemptResetEpoch=4")));
+
+    // The next start writes the new attempt's cursor in the new epoch.
+    model->start();
+    ASSERT_TRUE(processEventsUntil([&] { return model->state().currentAttemptRevision == 1; }));
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.cursorWrites.last().authority; }),
+              QuizAttemptAuthorityContext(4, 0));
+}
+
+TEST_F(QuizAttemptModel, TheTutorDraftOfAQuestion)
+{
+    QuizQuestion::MCQSingle forces{};
+    forces.id = QStringLiteral("f1");
+    forces.question = QStringLiteral("Which force?");
+    forces.questionNum = 4;
+    forces.cognitiveLevel = QStringLiteral("apply");
+    forces.sourcePageIndices = QList<qint64>{10, 9};
+    forces.sourceHeadingPath = QList<QString>{QStringLiteral("Unit 2"), QStringLiteral("Forces")};
+    forces.options = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    forces.correctAnswer = QStringLiteral("B");
+    forces.reason = QStringLiteral("Because.");
+    QuizQuestion::LongAnswer essay{};
+    essay.id = QStringLiteral("e1");
+    essay.question = QStringLiteral("Explain inertia.");
+    essay.sourcePageIndices = QList<qint64>();
+    Quiz quiz = quizOf({});
+    quiz.fileHash = QStringLiteral("hash-1");
+    quiz.questions = QList<QuizQuestion>{forces, essay};
+    loaded(quiz);
+    EXPECT_FALSE(model->makeHelpRequest());
+    model->start();
+    model->selectOption(QStringLiteral("C"));
+    const auto request = model->makeHelpRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->prompt.split(QLatin1Char('\n')),
+              (QStringList{QStringLiteral("Help me understand this quiz question. Do not just give the answer; explain "
+                                          "the reasoning and diagnose my misconception."),
+                           QStringLiteral("Question number: 4"), QStringLiteral("Cognitive level: apply"),
+                           QStringLiteral("Source pages: 10, 11"), QStringLiteral("Source heading: Unit 2 > Forces"),
+                           QString(), QStringLiteral("Question:"), QStringLiteral("Which force?"), QString(),
+                           QStringLiteral("My answer:"), QStringLiteral("C"), QString(), QStringLiteral("Options:"),
+                           QStringLiteral("- A"), QStringLiteral("- B"), QStringLiteral("- C"),
+                           QStringLiteral("Correct answer: B"), QStringLiteral("Existing explanation: Because.")}));
+    EXPECT_EQ(request->questionId, QStringLiteral("f1"));
+    EXPECT_EQ(request->fileHash, QStringLiteral("hash-1"));
+    EXPECT_EQ(request->startPage, 10);
+    EXPECT_EQ(request->endPage, 11);
+    EXPECT_EQ(request->label, QStringLiteral("Quiz source pages 10-11"));
+    EXPECT_EQ(QuizAttemptViewModel::sourcePageLabel({7}), QStringLiteral("Quiz source page 7"));
+
+    // A long answer without model answer or grade ends with the question; a grade without
+    // feedback gives the score line.
+    EXPECT_TRUE(model->askAIPrompt(essay).endsWith(QStringLiteral("Question:\nExplain inertia.")));
+    model->applyLongAnswerGrade(QStringLiteral("e1"), LongAnswerGrade{.score = 2.5, .maxScore = 4});
+    EXPECT_TRUE(model->askAIPrompt(essay).endsWith(QStringLiteral("\n\nGrading feedback:\nScore 2.5 / 4.0")));
+    model->skipQuestion();
+    ASSERT_EQ(model->state().currentQuestionId, QStringLiteral("e1"));
+    const auto empty = model->makeHelpRequest();
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(empty->startPage || empty->endPage);
+    EXPECT_EQ(empty->label, QStringLiteral("Quiz source pages 1-1"));
+}
+
+TEST_F(QuizAttemptModel, TheImportSummaryCountsWhatIsLeftOut)
+{
+    Quiz quiz = importedQuiz(8);
+    quiz.settings.copyVerbatim = true;
+    std::get<QuizQuestion::MCQSingle>((*quiz.questions)[7].value).question = QStringLiteral("Question q1");
+    quiz.questions->append(choice(QStringLiteral("m1"), QStringLiteral("missing")));
+    quiz.questions->append(choice(QStringLiteral("m2"), QStringLiteral("missing")));
+    quiz.importSummary = QuizImportSummary(12, {1, 2, 3}, 2);
+    loaded(quiz);
+    EXPECT_EQ(model->importSummaryText(),
+              QStringLiteral("Imported 7 questions. 2 questions without a source answer are left out. 1 repeated "
+                             "questions are left out. 3 pages could not be processed."));
+    Quiz empty = importedQuiz(0);
+    empty.questions.reset();
+    empty.questionCount = 0;
+    empty.importSummary = QuizImportSummary(2, {0}, 0);
+    repository->quizzes = {{empty}};
+    make();
+    load();
+    EXPECT_EQ(model->importSummaryText(), QStringLiteral("1 pages could not be processed."));
+}
+
+TEST_F(QuizAttemptModel, RetryingFailedPagesFollowsOneRequestId)
+{
+    loaded(importedQuiz(3));
+    std::promise<void> gate;
+    repository->importReplies = {{.outcome = QStringLiteral("req-1"), .gate = gate.get_future().share()}};
+    bool done = false;
+    model->retryImport([&done] { done = true; });
+    model->retryImport();
+    ASSERT_TRUE(model->state().importRetryPosting);
+    const QString fresh = *model->state().importRetryRequestId;
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f-]{36}$")).match(fresh).hasMatch());
+    model->checkImportRetryStatus(); // nothing while the post is out
+    gate.set_value();
+    ASSERT_TRUE(processEventsUntil([&done] { return done; }));
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.importPosts; }), QList<QString>{fresh});
+    EXPECT_EQ(model->importRequestId(), QStringLiteral("req-1"));
+    EXPECT_TRUE(repository->recorded([](auto& r) { return r.statusChecks; }).isEmpty());
+
+    Quiz recovered = importedQuiz(5);
+    QuizImportRequestStatus ready{.status = QStringLiteral("ready"), .quiz = recovered};
+    const struct {
+        const char* name;
+        std::variant<QuizImportRequestStatus, std::exception_ptr> reply;
+        bool cleared;
+        std::optional<QString> error;
+        qsizetype questions;
+    } cases[] = {
+        {"still running", QuizImportRequestStatus{.status = QStringLiteral("processing")}, false, std::nullopt, 3},
+        {"a failed check", std::make_exception_ptr(HttpFailure(500)), false, QStringLiteral("Could not check status"), 3},
+        {"an unknown request", std::make_exception_ptr(HttpFailure(404)), true, QStringLiteral("Could not check status"), 3},
+        {"failed with the server's reason", QuizImportRequestStatus{.status = QStringLiteral("failed"), .error = QStringLiteral("Scan too faint")},
+         true, QStringLiteral("Scan too faint"), 3},
+        {"failed without one", QuizImportRequestStatus{.status = QStringLiteral("failed")}, true,
+         QStringLiteral("Could not recover these pages. Your imported questions are preserved."), 3},
+        {"ready without a quiz", QuizImportRequestStatus{.status = QStringLiteral("ready")}, true, std::nullopt, 3},
+        {"ready with the recovered quiz", ready, true, std::nullopt, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quiz quiz = importedQuiz(3);
+        quiz.importRetryRequestId = QStringLiteral("req-1");
+        loaded(quiz);
+        repository->importStatuses = {{.outcome = c.reply}};
+        done = false;
+        model->checkImportRetryStatus([&done] { done = true; });
+        ASSERT_TRUE(processEventsUntil([&done] { return done; }));
+        EXPECT_EQ(model->importRequestId().has_value(), !c.cleared);
+        EXPECT_EQ(model->state().importRetryError, c.error);
+        EXPECT_EQ(model->state().quiz->questions->size(), c.questions);
+    }
+
+    // A retry already applied to the quiz is no current request; a refused post ends the retry.
+    Quiz applied = importedQuiz(3);
+    applied.importRetryRequestId = QStringLiteral("req-9");
+    applied.importSummary = QuizImportSummary(3, {}, 0, QList<QString>{QStringLiteral("req-9")});
+    loaded(applied);
+    EXPECT_FALSE(model->importRequestId());
+    repository->importReplies = {{.outcome = std::make_exception_ptr(HttpFailure(422))}};
+    done = false;
+    model->retryImport([&done] { done = true; });
+    ASSERT_TRUE(processEventsUntil([&done] { return done; }));
+    EXPECT_FALSE(model->importRequestId());
+    EXPECT_TRUE(model->state().importRetryError);
+    repository->importReplies = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
+    done = false;
+    model->retryImport([&done] { done = true; });
+    ASSERT_TRUE(processEventsUntil([&done] { return done; }));
+    EXPECT_TRUE(model->importRequestId());
+    EXPECT_FALSE(model->state().importRetryPosting);
 }
 
 } // namespace

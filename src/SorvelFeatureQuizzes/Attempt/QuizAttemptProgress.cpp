@@ -210,21 +210,4 @@ void QuizAttemptViewModel::applyLongAnswerGradingError(const QString& id, const 
     notify();
 }
 
-// The cursor sync and the completion run come with the server's side of the attempt: until then a
-// server attempt never wins over this device's progress, no cursor is written, and a completed
-// attempt shows its score unrecorded.
-void QuizAttemptViewModel::syncCursor(const QuizProgressSnapshot&) {}
-void QuizAttemptViewModel::recordCompletion() {}
-
-std::optional<QuizAttemptViewModel::CanonicalProgress>
-QuizAttemptViewModel::canonicalProgressSnapshot(const QuizAttemptReadResult&, qint64,
-                                                const std::optional<QuizProgressSnapshot>&) const
-{
-    return std::nullopt;
-}
-
-QuizAttemptCursor QuizAttemptViewModel::remoteCursor(const QuizProgressSnapshot&) const { return {}; }
-
-QString QuizAttemptViewModel::cursorSignature(const QuizAttemptCursor&) { return {}; }
-
 } // namespace sorvel

@@ -10,7 +10,7 @@
 namespace sorvel {
 
 QuizAttemptViewModel::QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* parent)
-    : QObject(parent), inputs_(std::move(inputs))
+    : QObject(parent), inputs_(std::move(inputs)), cursorQueue_(inputs_.random)
 {
     Q_ASSERT(inputs_.clock && inputs_.random);
     if (inputs_.preloadedQuiz && inputs_.preloadedQuiz->id == inputs_.quizId) {

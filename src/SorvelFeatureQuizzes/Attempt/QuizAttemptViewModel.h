@@ -137,8 +137,11 @@ struct QuizAttemptState {
 // (QuizAttemptViewModel.cpp), QuizAttemptLoading.cpp, QuizAttemptStart.cpp,
 // QuizAttemptIntegrity.cpp, QuizAttemptRestore.cpp, QuizAttemptLogFields.cpp, the answer intents
 // and figures (QuizAttemptAnswering.cpp), drafts and moving on (QuizAttemptAdvance.cpp), the planner
-// gate and the clocks (QuizAttemptClocks.cpp), and the progress snapshot, submissions and grades
-// (QuizAttemptProgress.cpp).
+// gate and the clocks (QuizAttemptClocks.cpp), the progress snapshot, submissions and grades
+// (QuizAttemptProgress.cpp), the cursor sync and canonical adoption (QuizAttemptCursorSync.cpp), the
+// restart (QuizAttemptRestart.cpp), the completion run with its credit (QuizAttemptCompletion.cpp)
+// the completion objectives (QuizAttemptObjectives.cpp), the tutor draft (QuizAttemptHelp.cpp) and
+// the imported questions' page retry (QuizAttemptImport.cpp).
 class QuizAttemptViewModel : public QObject {
     Q_OBJECT
 public:
@@ -184,8 +187,11 @@ public:
     QList<QuizQuestion> orderedQuestions() const;
     bool isAwaitingQuestions() const;
 
-    // Starting.
+    // Starting and restarting (QuizAttemptRestart.cpp): a restart asks the server for a new reset
+    // epoch within the restart limit; resetAttemptState returns to a fresh attempt at an epoch.
     void start();
+    void restart();
+    void resetAttemptState(qint64 attemptResetEpoch);
     void decideAutoStart(bool openDirectlyBecausePreviouslyOpened);
     bool keepsAnswerOrder() const;
     bool allowsTestMode() const;
@@ -202,6 +208,13 @@ public:
     std::optional<QString> importRequestId() const;
     QList<QuizQuestion> questionsWithoutSourceAnswer() const;
     QString recoveryHint() const;
+    // The preparation screen's summary, the page retry and its status, and suggested answers
+    // (QuizAttemptImport.cpp). `done` runs on the GUI thread when the call ended (or did nothing).
+    QString importSummaryText() const;
+    void retryImport(std::function<void()> done = {});
+    void checkImportRetryStatus(std::function<void()> done = {});
+    void clearImportRetry();
+    void generateSuggestedAnswer(const QString& questionId, std::function<void()> done = {});
 
     // The question order.
     std::optional<QuizQuestion> question(const QString& id) const;
@@ -308,18 +321,66 @@ public:
     void applyLongAnswerGrade(const QString& questionId, const LongAnswerGrade& grade);
     void applyLongAnswerGradingError(const QString& questionId, const std::exception_ptr& error);
 
-    // The cursor sync and the completion: canonicalProgressSnapshot gives nothing and syncCursor,
-    // recordCompletion write nothing until the cursor sync is built.
-    void syncCursor(const QuizProgressSnapshot& snapshot);
+    // The completion run (QuizAttemptCompletion.cpp): records the finished attempt durably, has it
+    // confirmed by the plan's finalize or a read-back, reports the study activity, posts the ad-hoc
+    // credit and clears the saved progress. Never fails; a second run only confirms again.
     void recordCompletion();
+    qint64 averageMsPerQuestion(qint64 durationMs) const;
+    std::optional<QuizAttemptPlannedCompletion> makePlannedCompletion(qint64 nowMs, std::optional<qint64> durationMs,
+                                                                      const QList<QString>& submitted, double scorePct);
+    // Throws a validation error when the plan's attachment does not fit this attempt.
+    PlanTaskAttemptAttachment validatedPlanAttemptAttachment(const QString& sessionId);
+    bool completionAcknowledged(const QuizAttemptReadResult& read, const QList<QString>& submitted) const;
+    bool isWarmupQuiz() const;
+    bool sealMatchesSession(const QuizCompletionSeal& seal) const;
+    void startAdHocCredit(qint64 nowMs, std::optional<qint64> durationMs, const QList<QString>& submitted);
+    bool isAdHocCreditPending() const { return adHocCreditTask_.isValid(); }
+
+    // The learning objectives of the completed attempt (QuizAttemptObjectives.cpp): polled at 1, 2
+    // and 5 s intervals until settled, for at most 180 s or ten failures without objectives. The
+    // returned task belongs to the completion screen, which cancels it when it goes.
+    TaskHandle pollCompletionObjectives();
+    std::optional<QuizCompletionObjectivesState> currentCompletionObjectivesState() const;
+    bool completionObjectivesHidden() const;
+    std::optional<QString> completionObjectivesNotice(qint64 nowMs) const;
+    QString completionObjectivesScope() const;
+
+    // The tutor draft for the current question (QuizAttemptHelp.cpp).
+    std::optional<QuizQuestionHelpRequest> makeHelpRequest() const;
+    QString askAIPrompt(const QuizQuestion& question) const;
+    std::optional<QString> helpAnswerText(const QuizQuestion& question) const;
+    static QString sourcePageLabel(const QList<qint64>& pages);
+
+    // The cursor sync (QuizAttemptCursorSync.cpp): the saved snapshot's cursor goes to the server
+    // through the queue; a server that kept its own attempt is adopted, then read again.
+    void syncCursor(const QuizProgressSnapshot& snapshot);
+    QuizAttemptCursor remoteCursor(const QuizProgressSnapshot& snapshot) const;
+    // Fifteen texts joined with "|": what tells two positions apart (revisions and ids do not).
+    static QString cursorSignature(const QuizAttemptCursor& cursor);
+    QuizAttemptCursorSyncQueue::Operations cursorSyncOperations(bool followUp);
+    void didAdoptCursorWrite(const QuizAttemptCursorWriteOutcome& outcome, bool followUp);
+    void logCursorSyncFailure(const std::exception_ptr& error) const;
     struct CanonicalProgress {
         QuizProgressSnapshot snapshot{};
+        // The snapshot holds work of this session the server lacks: its cursor must be written again.
         bool shouldReplayLocalIntent = false;
     };
+    // The server's attempt as a progress snapshot, with this session's local work kept. Takes the
+    // server's epoch and revision on the way, even when it gives nothing.
     std::optional<CanonicalProgress> canonicalProgressSnapshot(const QuizAttemptReadResult& read, qint64 nowMs,
-                                                               const std::optional<QuizProgressSnapshot>& local) const;
-    QuizAttemptCursor remoteCursor(const QuizProgressSnapshot& snapshot) const;
-    static QString cursorSignature(const QuizAttemptCursor& cursor);
+                                                               const std::optional<QuizProgressSnapshot>& local);
+    void adoptCanonicalAttempt(const QuizAttemptRecord& attempt, qint64 attemptResetEpoch);
+    // Reads the attempt again and adopts it; `done` runs on the GUI thread when it ends.
+    void recoverCanonicalAttempt(std::function<void()> done = {});
+    // An attempt write the server refused with a conflict: its revision and epoch are taken, then
+    // its attempt adopted, or the attempt reset when it was reset elsewhere. `done` gets whether the
+    // error carried a conflict, once the handling (and a recovery read) ended.
+    void handleAttemptConflict(const std::exception_ptr& error, std::function<void(bool)> done);
+    // Trimmed ids of the quiz's questions, each once, in first-seen order.
+    QList<QString> cleanQuestionIds(const QList<QString>& ids) const;
+    std::optional<QString> knownTrimmedQuestionId(const std::optional<QString>& id) const;
+    static std::optional<QuizAttemptPhase> cursorPhase(const std::optional<QString>& value);
+    static LongAnswerGrade remoteChoiceGrade(const QuizQuestion& question, const QSet<QString>& chosen);
 
 signals:
     void changed();
@@ -352,6 +413,13 @@ private:
 
     qint64 nowMs() const;
     void setPhase(QuizAttemptPhase phase);
+
+    // One completion run's values, taken when it began.
+    struct CompletionRun;
+    void completionRecordingFailed(const std::shared_ptr<CompletionRun>& run, const std::exception_ptr& error);
+    void confirmCompletion(const std::shared_ptr<CompletionRun>& run);
+    void finishCompletion(const std::shared_ptr<CompletionRun>& run);
+    void finalizePlannedCompletion(const QuizAttemptPlannedCompletion& planned, std::function<void()> done);
     void setCurrentQuestionId(const std::optional<QString>& id);
     void setShowingAnswer(bool showing);
     void notify() { emit changed(); }

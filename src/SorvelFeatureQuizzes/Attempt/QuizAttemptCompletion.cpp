@@ -1,0 +1,473 @@
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDesignSystemCore/Text/PlanTaskIds.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Diagnostics/ClientFailureReport.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/DateTime.h"
+#include "SorvelDomain/Foundation/Text.h"
+#include "SorvelDomain/Plan/PlanActivity.h"
+#include "SorvelDomain/Plan/PlanResults.h"
+#include "SorvelDomain/Plan/PlanTaskIdentity.h"
+#include "SorvelDomain/Quiz/QuizGrading.h"
+#include "SorvelDomain/Repositories/QuizProgressRepository.h"
+#include "SorvelDomain/Repositories/QuizzesRepository.h"
+#include "SorvelDomain/Repositories/StudyActivityRepository.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelFeatureQuizzes/Attempt/AdHocQuizCreditPoster.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <cmath>
+
+namespace sorvel {
+
+namespace {
+
+const QString route = QStringLiteral("QuizAttemptView");
+const QString nilText = QStringLiteral("nil");
+
+QString tr(const char* text) { return QCoreApplication::translate("Quizzes", text); }
+
+QString internetTime(qint64 ms) { return formatInternetDateTime(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc())); }
+
+qint64 roundedUp(qint64 value, qint64 unit) { return std::max<qint64>(0, (value + unit - 1) / unit); }
+
+QuizAttemptAuthorityContext authorityOf(const std::optional<qint64>& epoch, const std::optional<qint64>& generation)
+{
+    return QuizAttemptAuthorityContext(epoch && *epoch > 0 ? *epoch : 0,
+                                       generation ? std::optional<qint64>(std::max<qint64>(0, *generation))
+                                                  : std::nullopt);
+}
+
+double meanFraction(const QList<QuizQuestion>& questions, const QMap<QString, LongAnswerGrade>& grades)
+{
+    QHash<QString, LongAnswerGrade> byId;
+    for (auto it = grades.cbegin(); it != grades.cend(); ++it)
+        byId.insert(it.key(), it.value());
+    const QList<double> fractions = quizQuestionScoreFractions(questions, byId).fractions;
+    if (fractions.isEmpty())
+        return 0;
+    double sum = 0;
+    for (const double fraction : fractions)
+        sum += fraction;
+    return sum / double(fractions.size());
+}
+
+} // namespace
+
+struct QuizAttemptViewModel::CompletionRun {
+    qint64 nowMs = 0;
+    std::optional<qint64> durationMs{};
+    std::optional<qint64> averageMs{};
+    double scorePct = 0;
+    QList<QString> submitted{};
+    QString finishKey{};
+    std::optional<QuizAttemptPlannedCompletion> planned{};
+    // Whether an earlier run had recorded the completion when this one began.
+    bool wasPersisted = false;
+};
+
+qint64 QuizAttemptViewModel::averageMsPerQuestion(qint64 durationMs) const
+{
+    const qsizetype count = orderedQuestions().size();
+    return count == 0 ? 0 : durationMs / count;
+}
+
+bool QuizAttemptViewModel::isWarmupQuiz() const
+{
+    return !inputs_.planTaskId && inputs_.quizId.startsWith(QLatin1String("warmup:"));
+}
+
+bool QuizAttemptViewModel::sealMatchesSession(const QuizCompletionSeal& seal) const
+{
+    const qint64 epoch = state_.currentAttemptResetEpoch && *state_.currentAttemptResetEpoch > 0
+                             ? *state_.currentAttemptResetEpoch
+                             : 0;
+    return seal.attemptSessionId && *seal.attemptSessionId == state_.sessionId && seal.attemptResetEpoch &&
+           *seal.attemptResetEpoch == epoch;
+}
+
+PlanTaskAttemptAttachment QuizAttemptViewModel::validatedPlanAttemptAttachment(const QString& sessionId)
+{
+    const QString missing = tr("This planned quiz is missing server run authority.");
+    const QString mismatch = tr("The quiz attempt attachment did not match the started planner run.");
+    const auto& context = inputs_.plannedQuizContext;
+    if (!context || !context->attachment)
+        throw SorvelError::validation(missing);
+    const QString runId = context->runId ? text::trimmed(*context->runId) : QString();
+    if (runId.isEmpty())
+        throw SorvelError::validation(missing);
+    const std::optional<qint64> generation = context->observedProgressResetGeneration
+                                                 ? context->observedProgressResetGeneration
+                                                 : inputs_.sessionProgressResetGeneration;
+    if (!generation)
+        throw SorvelError::validation(missing);
+    const PlanTaskAttemptAttachment& attachment = *context->attachment;
+    const QString contextSpec = context->completionSpecHash ? text::trimmed(*context->completionSpecHash) : QString();
+    const bool matches =
+        context->matchesTaskId(attachment.taskId) && attachment.runId == runId &&
+        attachment.attemptId == inputs_.setId + QLatin1Char(':') + inputs_.quizId + QLatin1Char(':') + sessionId &&
+        PlanTaskIdentity::idsMatch(attachment.quizId, inputs_.quizId) && attachment.attemptSessionId == sessionId &&
+        state_.currentAttemptResetEpoch == attachment.attemptResetEpoch &&
+        *generation == attachment.progressResetGeneration && !text::trimmed(attachment.completionSpecHash).isEmpty() &&
+        !text::trimmed(attachment.quizSpecDigest).isEmpty() &&
+        (contextSpec.isEmpty() || contextSpec == text::trimmed(attachment.completionSpecHash));
+    if (!matches)
+        throw SorvelError::validation(mismatch);
+    state_.planAttemptAttachment = attachment;
+    return attachment;
+}
+
+std::optional<QuizAttemptPlannedCompletion>
+QuizAttemptViewModel::makePlannedCompletion(qint64 now, std::optional<qint64> durationMs,
+                                            const QList<QString>& submitted, double scorePct)
+{
+    if (!inputs_.planTaskId)
+        return std::nullopt;
+    if (!inputs_.planDependencies)
+        throw SorvelError::notConfigured(QStringLiteral("Planner completion"));
+    const PlanTaskAttemptAttachment attachment = validatedPlanAttemptAttachment(ensureSessionId());
+    const auto& context = inputs_.plannedQuizContext;
+    FinalizePlanTaskAttemptInput input;
+    input.completedAt = internetTime(now);
+    if (state_.startedAtMs >= 1)
+        input.startedAt = internetTime(state_.startedAtMs);
+    input.actualDurationMs = durationMs;
+    if (durationMs) {
+        input.actualSeconds = roundedUp(*durationMs, 1000);
+        input.actualMinutes = roundedUp(*durationMs, 60000);
+    }
+    input.quizId = inputs_.quizId;
+    input.attemptId = attachment.attemptId;
+    input.attemptSessionId = attachment.attemptSessionId;
+    input.attemptResetEpoch = attachment.attemptResetEpoch;
+    input.runId = attachment.runId;
+    input.artifactId = context ? context->artifactId : std::nullopt;
+    input.artifactSpecHash = progressArtifactHash();
+    if (context)
+        input.requiredQuestionIds = requiredQuestionIds();
+    input.questionCount = submitted.size();
+    input.submittedQuestionCount = submitted.size();
+    input.submittedQuestionIds = submitted;
+    const double accuracy = scorePct / 100.0;
+    input.accuracy = std::isnan(accuracy) ? 0.0 : std::clamp(accuracy, 0.0, 1.0);
+    input.minutesSpent = input.actualMinutes;
+    input.targetCount = targetQuestionCount();
+    input.taskRevision = context ? context->taskRevision : std::nullopt;
+    input.timerSource = QStringLiteral("measured");
+    input.timerReliability = QStringLiteral("reliable");
+    input.observedProgressResetGeneration = attachment.progressResetGeneration;
+    return QuizAttemptPlannedCompletion{
+        .taskId = attachment.taskId, .attemptId = attachment.attemptId, .input = std::move(input)};
+}
+
+bool QuizAttemptViewModel::completionAcknowledged(const QuizAttemptReadResult& read, const QList<QString>& submitted) const
+{
+    if (!read.attempt || read.attempt->cursor.value != QStringLiteral("completed"))
+        return false;
+    const QuizAttemptRecord& attempt = *read.attempt;
+    if (!attempt.cursor.sessionId || *attempt.cursor.sessionId != state_.sessionId)
+        return false;
+    const qint64 epoch = state_.currentAttemptResetEpoch && *state_.currentAttemptResetEpoch > 0
+                             ? *state_.currentAttemptResetEpoch
+                             : 0;
+    if (!read.attemptResetEpoch || *read.attemptResetEpoch != epoch)
+        return false;
+    QSet<QString> graded;
+    for (const auto& answer : read.answers)
+        if (answer.status == QuizAttemptAnswerStatus::graded && !answer.error)
+            graded.insert(answer.questionId);
+    for (const auto& id : submitted)
+        if (!graded.contains(id))
+            return false;
+    for (const auto& submission : answerSubmissions(submitted)) {
+        const QList<QString> mine = submission.answer.answerValues();
+        const QSet<QString> wanted(mine.cbegin(), mine.cend());
+        const bool found = std::any_of(read.answers.cbegin(), read.answers.cend(), [&](const auto& answer) {
+            const QList<QString> theirs = answer.userAnswer.answerValues();
+            return answer.questionId == submission.question.id() && QSet<QString>(theirs.cbegin(), theirs.cend()) == wanted;
+        });
+        if (!found)
+            return false;
+    }
+    if (isWarmupQuiz())
+        return attempt.completionSeal && sealMatchesSession(*attempt.completionSeal);
+    return true;
+}
+
+void QuizAttemptViewModel::recordCompletion()
+{
+    if ((state_.didPersistCompletion && !state_.completionPendingSync) || state_.isRecordingCompletion ||
+        state_.phase != QuizAttemptPhase::completed)
+        return;
+    auto run = std::make_shared<CompletionRun>();
+    run->wasPersisted = state_.didPersistCompletion;
+    state_.isRecordingCompletion = true;
+    run->nowMs = nowMs();
+    if (state_.durationMs) {
+        run->durationMs = state_.durationMs;
+    } else {
+        accumulateActiveTime(run->nowMs);
+        state_.activeTimingStartedAtMs.reset();
+        run->durationMs = activeDuration(run->nowMs);
+    }
+    if (run->durationMs)
+        run->averageMs = averageMsPerQuestion(*run->durationMs);
+    run->scorePct = meanFraction(orderedQuestions(), state_.gradeByQuestionId) * 100.0;
+    state_.scorePct = run->scorePct;
+    state_.durationMs = run->durationMs;
+
+    run->submitted = plannerAnsweredIds();
+    if (const auto refusal = plannerRefusal(run->submitted)) {
+        refusePlannerCompletion(*refusal, run->submitted);
+        state_.didPersistCompletion = false;
+        state_.isRecordingCompletion = false;
+        notify();
+        return;
+    }
+    // The completion carries its own cursor: a position write still waiting must not follow it.
+    cursorQueue_.reset(state_.currentAttemptRevision);
+    saveProgressLocally();
+    run->finishKey = QStringLiteral("ios-finish:") + ensureSessionId() + QLatin1Char(':') +
+                     QString::number(state_.currentAttemptResetEpoch.value_or(0));
+    try {
+        run->planned = makePlannedCompletion(run->nowMs, run->durationMs, run->submitted, run->scorePct);
+    } catch (...) {
+        completionRecordingFailed(run, std::current_exception());
+        return;
+    }
+    if (state_.didPersistCompletion) {
+        state_.completionPendingSync = true;
+        state_.planCompletionError.reset();
+        notify();
+        confirmCompletion(run);
+        return;
+    }
+    const qint64 revision = state_.currentAttemptRevision.value_or(0);
+    const QuizAttemptCursorCommand command(remoteCursor(makeProgressSnapshot(run->nowMs)), revision > 0 ? revision : 0,
+                                           run->finishKey, QStringLiteral("ios_") + state_.sessionId,
+                                           authorityOf(state_.currentAttemptResetEpoch,
+                                                       inputs_.sessionProgressResetGeneration));
+    notify();
+    tasks_.add(runTask(
+        this,
+        [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
+         submissions = answerSubmissions(run->submitted), command, planned = run->planned] {
+            repository->saveQuizAttemptCompletion(setId, quizId, submissions, command, planned);
+        },
+        [this, run] {
+            state_.didPersistCompletion = true;
+            state_.completionPendingSync = true;
+            state_.planCompletionError.reset();
+            notify();
+            confirmCompletion(run);
+        },
+        [this, run](const std::exception_ptr& error) { completionRecordingFailed(run, error); }));
+}
+
+void QuizAttemptViewModel::completionRecordingFailed(const std::shared_ptr<CompletionRun>& run,
+                                                     const std::exception_ptr& error)
+{
+    handleAttemptConflict(error, [this, run, error](bool handled) {
+        if (handled) {
+            state_.planCompletionError = tr("The server attempt changed. Your saved answers remain on this device.");
+        } else {
+            const QString message = tr("We couldn't save your answers. Keep this open and try again.");
+            state_.planCompletionError = message;
+            ClientFailureReport::report(QStringLiteral("quiz-complete.save"), route, error, message, inputs_.setId,
+                                        inputs_.planTaskId, inputs_.quizId, std::nullopt, run->finishKey);
+        }
+        state_.isRecordingCompletion = false;
+        notify();
+    });
+}
+
+void QuizAttemptViewModel::confirmCompletion(const std::shared_ptr<CompletionRun>& run)
+{
+    if (run->planned) {
+        finalizePlannedCompletion(*run->planned, [this, run] {
+            if (state_.didCompletePlanTask || state_.completionPendingSync) {
+                finishCompletion(run);
+            } else {
+                state_.isRecordingCompletion = false;
+                notify();
+            }
+        });
+        return;
+    }
+    tasks_.add(runTask(
+        this,
+        [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
+         authority = authorityOf(state_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration)] {
+            return repository->readAttempt(setId, quizId, authority);
+        },
+        [this, run](const QuizAttemptReadResult& read) {
+            if (completionAcknowledged(read, run->submitted)) {
+                state_.completionSeal = read.attempt->completionSeal;
+                state_.completionPendingSync = false;
+                if (isWarmupQuiz())
+                    FeatureLog::info(QStringLiteral("quiz.warmup.credit.accepted"),
+                                     logMetadata({{QStringLiteral("sealId"),
+                                                   state_.completionSeal ? state_.completionSeal->id : nilText}}));
+            }
+            startAdHocCredit(run->nowMs, run->durationMs, run->submitted);
+            finishCompletion(run);
+        },
+        [this, run](const std::exception_ptr&) {
+            // Offline: the completion stays recorded and waits for the next run.
+            startAdHocCredit(run->nowMs, run->durationMs, run->submitted);
+            finishCompletion(run);
+        }));
+}
+
+void QuizAttemptViewModel::finishCompletion(const std::shared_ptr<CompletionRun>& run)
+{
+    const auto tail = [this] {
+        if (!state_.completionPendingSync)
+            inputs_.dependencies.progressRepository->clearPlanTaskProgress(inputs_.setId, inputs_.quizId,
+                                                                           inputs_.planTaskId, progressArtifactHash());
+        state_.isRecordingCompletion = false;
+        notify();
+    };
+    if (run->wasPersisted) {
+        tail();
+        return;
+    }
+    QJsonObject item{{QStringLiteral("tool"), QStringLiteral("quizzes")},
+                     {QStringLiteral("setId"), inputs_.setId},
+                     {QStringLiteral("quizId"), inputs_.quizId}};
+    if (state_.quiz && state_.quiz->name)
+        item.insert(QStringLiteral("quizName"), *state_.quiz->name);
+    QMap<QString, QString> meta{
+        {QStringLiteral("scorePct"), QString::asprintf("%.1f", run->scorePct)},
+        {QStringLiteral("questionCount"), QString::number(orderedQuestions().size())},
+        {QStringLiteral("submittedQuestionCount"), QString::number(run->submitted.size())},
+    };
+    if (run->durationMs)
+        meta.insert(QStringLiteral("durationMs"), QString::number(*run->durationMs));
+    if (run->averageMs)
+        meta.insert(QStringLiteral("avgMsPerQuestion"), QString::number(*run->averageMs));
+    const StudyActivityEvent event{.id = QStringLiteral("quiz-attempt:") + inputs_.setId + QLatin1Char(':') +
+                                         inputs_.quizId + QLatin1Char(':') + ensureSessionId() + QLatin1Char(':') +
+                                         QString::number(state_.currentAttemptResetEpoch.value_or(0)),
+                                   .at = run->nowMs,
+                                   .type = StudyActivityEventType::attempt,
+                                   .item = StudyActivityItem{item},
+                                   .meta = meta};
+    tasks_.add(runTask(
+        this,
+        [repository = inputs_.dependencies.studyActivityRepository, event] {
+            if (repository)
+                repository->recordEvent(event);
+        },
+        tail, [tail](const std::exception_ptr&) { tail(); }));
+}
+
+void QuizAttemptViewModel::finalizePlannedCompletion(const QuizAttemptPlannedCompletion& planned,
+                                                     std::function<void()> done)
+{
+    if (state_.didCompletePlanTask || !inputs_.planDependencies) {
+        done();
+        return;
+    }
+    state_.didCompletePlanTask = true;
+    const auto fields = [this, planned] {
+        return Fields{{QStringLiteral("setId"), inputs_.setId},
+                      {QStringLiteral("quizId"), inputs_.quizId},
+                      {QStringLiteral("planTaskId"), planned.taskId},
+                      {QStringLiteral("planTaskIdShape"), planTaskIdShape(planned.taskId)}};
+    };
+    const auto fail = [this, planned, fields](const std::exception_ptr& error) {
+        state_.didCompletePlanTask = false;
+        state_.completionPendingSync = true;
+        Fields logged = fields();
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            logged.insert(FeatureLog::errorFields(e));
+        } catch (...) {
+        }
+        FeatureLog::error(QStringLiteral("quiz.attempt.finalize.failed"), logged);
+        const QString message = tr("Quiz saved locally, but planner task completion failed. Return to the plan to retry.");
+        state_.planCompletionError = message;
+        ClientFailureReport::report(QStringLiteral("quiz-complete.finalize"), route, error, message, inputs_.setId,
+                                    planned.taskId, inputs_.quizId, std::nullopt, planned.attemptId);
+    };
+    tasks_.add(runTask(
+        this,
+        [repository = inputs_.planDependencies->subjectPlanRepository, setId = inputs_.setId, planned] {
+            return repository->finalizeTaskAttemptWithReceipt(setId, planned.taskId, planned.attemptId, planned.input);
+        },
+        [this, fields, fail, done](const std::optional<PlanTaskCompletionResult>& result) {
+            if (!result) {
+                fail(std::make_exception_ptr(SorvelError::validation(tr("Completion has no server acknowledgment."))));
+            } else if (result->progressResetInvalidated.value_or(false)) {
+                state_.didCompletePlanTask = false;
+                state_.completionPendingSync = false;
+                state_.planCompletionError = tr("Your plan was reset. Your saved completion belongs to the earlier plan.");
+            } else if (result->completionReceipt) {
+                state_.completionPendingSync = false;
+                state_.confirmedCompletionReceipt = result->completionReceipt;
+                Fields logged = fields();
+                logged.insert(QStringLiteral("receiptId"), result->completionReceipt->id);
+                FeatureLog::info(QStringLiteral("quiz.attempt.finalize.ok"), logged);
+            } else {
+                state_.didCompletePlanTask = false;
+                state_.completionPendingSync = true;
+            }
+            notify();
+            done();
+        },
+        [this, fail, done](const std::exception_ptr& error) {
+            fail(error);
+            notify();
+            done();
+        }));
+}
+
+void QuizAttemptViewModel::startAdHocCredit(qint64 now, std::optional<qint64> durationMs, const QList<QString>& submitted)
+{
+    QList<QuizQuestion> answered;
+    for (const auto& id : submitted)
+        if (auto found = question(id))
+            answered.append(std::move(*found));
+    if (adHocCreditTask_.isValid() || !inputs_.planDependencies)
+        return;
+    const QString activityId = inputs_.setId + QLatin1Char(':') + inputs_.quizId + QLatin1Char(':') + ensureSessionId();
+    const bool planned = inputs_.planTaskId || inputs_.plannedQuizContext;
+    const std::optional<QString> fileHash = state_.quiz ? state_.quiz->fileHash : std::nullopt;
+    const auto report = PlanQuizComplete::adHocCredit(activityId, inputs_.quizId, planned, fileHash,
+                                                      meanFraction(answered, state_.gradeByQuestionId), answered,
+                                                      internetTime(now), durationMs,
+                                                      inputs_.sessionProgressResetGeneration);
+    if (!report)
+        return;
+    const Fields fields = logMetadata();
+    // Not kept in the task bag: closing the quiz does not stop a post under way.
+    adHocCreditTask_ = runTask(
+        this,
+        [poster = AdHocQuizCreditPoster(inputs_.planDependencies->subjectPlanRepository, inputs_.clock),
+         setId = inputs_.setId, report = *report] { return poster.post(setId, report); },
+        [this, activityId, fields](const AdHocQuizCreditResult& result) {
+            switch (result.kind) {
+            case AdHocQuizCreditResult::Kind::credited: {
+                Fields logged = fields;
+                logged.insert(QStringLiteral("updatedUnitCount"), QString::number(result.updatedUnitIds.size()));
+                FeatureLog::info(QStringLiteral("quiz.adhoc-credit.saved"), logged);
+                break;
+            }
+            case AdHocQuizCreditResult::Kind::failed:
+                // Only the attempt that posted may try again; a newer session keeps its own post.
+                if (inputs_.setId + QLatin1Char(':') + inputs_.quizId + QLatin1Char(':') + state_.sessionId == activityId)
+                    adHocCreditTask_ = {};
+                break;
+            case AdHocQuizCreditResult::Kind::declined:
+                break;
+            }
+        },
+        [](const std::exception_ptr&) {});
+}
+
+} // namespace sorvel

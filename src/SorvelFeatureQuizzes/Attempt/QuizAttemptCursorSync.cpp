@@ -1,0 +1,511 @@
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/Foundation/Text.h"
+#include "SorvelDomain/Quiz/QuizGrading.h"
+#include "SorvelDomain/Repositories/QuizProgressRepository.h"
+#include "SorvelDomain/Repositories/QuizzesRepository.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QStringList>
+
+namespace sorvel {
+
+namespace {
+
+const QString nilText = QStringLiteral("nil");
+
+QString joined(const std::optional<QList<QString>>& ids)
+{
+    return ids ? QStringList(*ids).join(QLatin1Char(',')) : QString();
+}
+
+QString number(const std::optional<qint64>& value) { return value ? QString::number(*value) : QString(); }
+
+QString flag(const std::optional<bool>& value)
+{
+    return value ? (*value ? QStringLiteral("true") : QStringLiteral("false")) : QString();
+}
+
+QString errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return errorDescription(e);
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// The elapsed times added up, each held to ten minutes: one forgotten question must not make the
+// attempt hours long.
+qint64 cappedElapsedTotalMs(const QMap<QString, qint64>& elapsed)
+{
+    qint64 total = 0;
+    for (const qint64 each : elapsed)
+        total += std::clamp<qint64>(each, 0, 600000);
+    return total;
+}
+
+QuizAttemptAuthorityContext authorityOf(const std::optional<qint64>& epoch, const std::optional<qint64>& generation)
+{
+    return QuizAttemptAuthorityContext(epoch && *epoch > 0 ? *epoch : 0,
+                                       generation ? std::optional<qint64>(std::max<qint64>(0, *generation))
+                                                  : std::nullopt);
+}
+
+} // namespace
+
+QList<QString> QuizAttemptViewModel::cleanQuestionIds(const QList<QString>& ids) const
+{
+    QList<QString> clean;
+    QSet<QString> taken;
+    for (const auto& id : ids) {
+        const QString trimmed = text::trimmed(id);
+        if (trimmed.isEmpty() || taken.contains(trimmed) || !question(trimmed))
+            continue;
+        taken.insert(trimmed);
+        clean.append(trimmed);
+    }
+    return clean;
+}
+
+std::optional<QString> QuizAttemptViewModel::knownTrimmedQuestionId(const std::optional<QString>& id) const
+{
+    if (!id)
+        return std::nullopt;
+    const QString trimmed = text::trimmed(*id);
+    if (trimmed.isEmpty() || !question(trimmed))
+        return std::nullopt;
+    return trimmed;
+}
+
+std::optional<QuizAttemptPhase> QuizAttemptViewModel::cursorPhase(const std::optional<QString>& value)
+{
+    const QString trimmed = value ? text::trimmed(*value) : QString();
+    if (trimmed == QLatin1String("reviewing"))
+        return QuizAttemptPhase::reviewing;
+    if (trimmed == QLatin1String("reviewing_answers"))
+        return QuizAttemptPhase::reviewingAnswers;
+    if (trimmed == QLatin1String("completed"))
+        return QuizAttemptPhase::completed;
+    return std::nullopt;
+}
+
+LongAnswerGrade QuizAttemptViewModel::remoteChoiceGrade(const QuizQuestion& question, const QSet<QString>& chosen)
+{
+    LongAnswerGrade grade = localChoiceGrade(question, chosen);
+    if (!question.isLongAnswer())
+        grade.scoreSource = QStringLiteral("remote");
+    return grade;
+}
+
+QuizAttemptCursor QuizAttemptViewModel::remoteCursor(const QuizProgressSnapshot& snapshot) const
+{
+    QuizAttemptCursor cursor;
+    cursor.value = snapshot.phase == QLatin1String("reviewingAnswers") ? QStringLiteral("reviewing_answers")
+                                                                       : snapshot.phase;
+    cursor.currentQuestionId = snapshot.currentQuestionId;
+    cursor.questionOrderIds = snapshot.questionOrderIds;
+    const QList<QString> order = questionOrderIds();
+    const QList<QString> answered = cleanQuestionIds(snapshot.answeredIds);
+    const qsizetype end = snapshot.currentQuestionId && order.contains(*snapshot.currentQuestionId)
+                              ? order.indexOf(*snapshot.currentQuestionId)
+                              : order.size();
+    QList<QString> history;
+    for (qsizetype i = 0; i < end; ++i)
+        if (answered.contains(order[i]))
+            history.append(order[i]);
+    cursor.historyQuestionIds = history;
+    cursor.skippedQuestionIds = snapshot.skippedQuestionIds;
+    cursor.hintRevealedQuestionIds = snapshot.hintRevealedQuestionIds;
+    cursor.queueQuestionIds = snapshot.queueIds;
+    cursor.answeredQuestionIds = snapshot.answeredIds;
+    cursor.reviewingIndex = snapshot.reviewIndex;
+    cursor.mode = snapshot.mode == QuizReviewMode::test ? QStringLiteral("test") : QStringLiteral("quiz");
+    cursor.timerDuration = snapshot.timerDurationMinutes;
+    cursor.showingAnswer = snapshot.showingAnswer;
+    cursor.startTime = snapshot.startedAt;
+    cursor.sessionId = snapshot.sessionId;
+    cursor.shuffleAnswers = snapshot.shuffleAnswers;
+    return cursor;
+}
+
+QString QuizAttemptViewModel::cursorSignature(const QuizAttemptCursor& cursor)
+{
+    return QStringList{cursor.value.value_or(QString()),
+                       cursor.currentQuestionId.value_or(QString()),
+                       joined(cursor.questionOrderIds),
+                       joined(cursor.historyQuestionIds),
+                       joined(cursor.skippedQuestionIds),
+                       joined(cursor.hintRevealedQuestionIds),
+                       joined(cursor.queueQuestionIds),
+                       joined(cursor.answeredQuestionIds),
+                       number(cursor.reviewingIndex),
+                       cursor.mode.value_or(QString()),
+                       number(cursor.timerDuration),
+                       flag(cursor.showingAnswer),
+                       number(cursor.startTime),
+                       cursor.sessionId.value_or(QString()),
+                       flag(cursor.shuffleAnswers)}
+        .join(QLatin1Char('|'));
+}
+
+void QuizAttemptViewModel::syncCursor(const QuizProgressSnapshot& snapshot)
+{
+    if (state_.phase == QuizAttemptPhase::completed || state_.didPersistCompletion || state_.completionPendingSync)
+        return;
+    static const QSet<QString> written{QStringLiteral("reviewing"), QStringLiteral("reviewingAnswers"),
+                                       QStringLiteral("completed")};
+    if (!written.contains(snapshot.phase))
+        return;
+    const QuizAttemptCursor cursor = remoteCursor(snapshot);
+    cursorQueue_.enqueue(cursor, cursorSignature(cursor), QStringLiteral("cursor"),
+                         QStringLiteral("ios_") + ensureSessionId(),
+                         authorityOf(state_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration),
+                         cursorSyncOperations(true));
+}
+
+QuizAttemptCursorSyncQueue::Operations QuizAttemptViewModel::cursorSyncOperations(bool followUp)
+{
+    QPointer<QuizAttemptViewModel> model(this);
+    QuizAttemptCursorSyncQueue::Operations operations;
+    operations.write = [model, repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId,
+                        quizId = inputs_.quizId](const QuizAttemptCursorCommand& command,
+                                                 QuizAttemptCursorSyncQueue::WriteReply reply) {
+        if (!model) {
+            reply(std::nullopt, std::make_exception_ptr(CancellationError()));
+            return;
+        }
+        model->tasks_.add(runTask(
+            model.data(), [repository, setId, quizId, command] { return repository->writeCursor(setId, quizId, command); },
+            [reply](const QuizAttemptCursorWriteOutcome& outcome) { reply(outcome, nullptr); },
+            [reply](const std::exception_ptr& error) { reply(std::nullopt, error); }));
+    };
+    operations.didAdopt = [model, followUp](const QuizAttemptCursorWriteOutcome& outcome) {
+        if (model)
+            model->didAdoptCursorWrite(outcome, followUp);
+    };
+    operations.didFail = [model, setId = inputs_.setId, quizId = inputs_.quizId](const std::exception_ptr& error) {
+        if (model)
+            model->logCursorSyncFailure(error);
+        else
+            FeatureLog::warn(QStringLiteral("quiz.attempt.cursor.sync.failed"),
+                             {{QStringLiteral("error"), errorText(error)},
+                              {QStringLiteral("setId"), setId},
+                              {QStringLiteral("quizId"), quizId},
+                              {QStringLiteral("revision"), nilText}});
+    };
+    return operations;
+}
+
+void QuizAttemptViewModel::didAdoptCursorWrite(const QuizAttemptCursorWriteOutcome& outcome, bool followUp)
+{
+    setCurrentAttemptRevision(outcome.currentRevision);
+    state_.currentAttemptResetEpoch = outcome.attemptResetEpoch;
+    if (outcome.state == QuizAttemptCursorWriteState::canonicalAdopted) {
+        adoptCanonicalAttempt(outcome.attempt, outcome.attemptResetEpoch);
+        if (followUp)
+            postCall(this, [model = QPointer(this)] {
+                if (model)
+                    model->recoverCanonicalAttempt();
+            });
+    }
+    notify();
+}
+
+void QuizAttemptViewModel::logCursorSyncFailure(const std::exception_ptr& error) const
+{
+    Fields fields;
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        fields = FeatureLog::errorFields(e);
+    } catch (...) {
+        fields.insert(QStringLiteral("error"), errorText(error));
+    }
+    fields.insert(QStringLiteral("setId"), inputs_.setId);
+    fields.insert(QStringLiteral("quizId"), inputs_.quizId);
+    fields.insert(QStringLiteral("revision"), state_.currentAttemptRevision
+                                                  ? QString::number(*state_.currentAttemptRevision)
+                                                  : nilText);
+    FeatureLog::warn(QStringLiteral("quiz.attempt.cursor.sync.failed"), fields);
+}
+
+std::optional<QuizAttemptViewModel::CanonicalProgress>
+QuizAttemptViewModel::canonicalProgressSnapshot(const QuizAttemptReadResult& read, qint64 now,
+                                                const std::optional<QuizProgressSnapshot>& local)
+{
+    const auto& attempt = read.attempt;
+    const std::optional<qint64> serverEpoch =
+        read.attemptResetEpoch ? read.attemptResetEpoch : (attempt ? attempt->attemptResetEpoch : std::nullopt);
+    if (const auto& context = inputs_.plannedQuizContext; context && context->attachment) {
+        const auto& attachment = *context->attachment;
+        if (!attempt || !attempt->cursor.sessionId || *attempt->cursor.sessionId != attachment.attemptSessionId ||
+            !serverEpoch || *serverEpoch != attachment.attemptResetEpoch)
+            return std::nullopt;
+    }
+    if (serverEpoch)
+        state_.currentAttemptResetEpoch = serverEpoch;
+    if (!attempt)
+        return std::nullopt;
+    setCurrentAttemptRevision(attempt->revision.value_or(0));
+    const QuizAttemptCursor& cursor = attempt->cursor;
+    const auto phase = cursorPhase(cursor.value);
+    if (!phase)
+        return std::nullopt;
+
+    QList<QString> queue = cleanQuestionIds(cursor.queueQuestionIds.value_or(QList<QString>{}));
+    std::optional<QString> current = knownTrimmedQuestionId(cursor.currentQuestionId);
+    if (!current && *phase == QuizAttemptPhase::reviewing && !queue.isEmpty())
+        current = queue.takeFirst();
+    QList<QString> answered = cleanQuestionIds(cursor.answeredQuestionIds.value_or(QList<QString>{}));
+
+    const QString session = cursor.sessionId ? text::trimmed(*cursor.sessionId) : QString();
+    const bool sameSession = local && !text::trimmed(local->sessionId).isEmpty() &&
+                             text::trimmed(local->sessionId) == session && read.attemptResetEpoch &&
+                             *read.attemptResetEpoch == local->attemptResetEpoch.value_or(0) &&
+                             local->observedProgressResetGeneration == inputs_.sessionProgressResetGeneration;
+    if (sameSession && local->phase == QLatin1String("completed") && *phase != QuizAttemptPhase::completed) {
+        QuizProgressSnapshot kept = *local;
+        kept.acknowledgedRevision = attempt->revision;
+        return CanonicalProgress{.snapshot = kept, .shouldReplayLocalIntent = true};
+    }
+    QMap<QString, QList<QString>> selected;
+    QMap<QString, QString> longAnswers;
+    QMap<QString, LongAnswerGrade> grades;
+    QMap<QString, QuizAnswerConfidence> confidence;
+    QMap<QString, qint64> elapsed;
+    QMap<QString, qint64> hints;
+    if (sameSession) {
+        selected = local->selectedOptionsByQuestionId;
+        longAnswers = local->longAnswerByQuestionId;
+        grades = local->gradeByQuestionId;
+        confidence = local->confidenceByQuestionId;
+        elapsed = local->elapsedMsByQuestionId;
+        hints = local->hintsUsedByQuestionId;
+    }
+    state_.imageAnswerQuestionIds.clear();
+    state_.isGradingQuestionIds.clear();
+    state_.gradingErrorByQuestionId.clear();
+
+    for (const auto& record : read.answers) {
+        const QString id = text::trimmed(record.questionId);
+        const auto found = id.isEmpty() ? std::nullopt : question(id);
+        if (!found)
+            continue;
+        if (found->isLongAnswer()) {
+            if (record.answerSource.imageSource()) {
+                state_.imageAnswerQuestionIds.insert(id);
+            } else {
+                const QString answer = record.userAnswer.displayText();
+                if (!text::trimmed(answer).isEmpty()) {
+                    longAnswers.insert(id, answer);
+                    state_.imageAnswerQuestionIds.remove(id);
+                }
+            }
+            if (record.grading)
+                grades.insert(id, *record.grading);
+            if (record.status == QuizAttemptAnswerStatus::pending || record.status == QuizAttemptAnswerStatus::grading)
+                state_.isGradingQuestionIds.insert(id);
+            else if (record.status == QuizAttemptAnswerStatus::failed && record.error && !record.error->isEmpty())
+                state_.gradingErrorByQuestionId.insert(id, *record.error);
+        } else {
+            const QList<QString> values = record.userAnswer.answerValues();
+            selected.insert(id, values);
+            grades.insert(id, remoteChoiceGrade(*found, QSet<QString>(values.cbegin(), values.cend())));
+        }
+        if (!answered.contains(id))
+            answered.append(id);
+        if (record.confidence)
+            confidence.insert(id, *record.confidence);
+        if (record.elapsedMs)
+            elapsed.insert(id, std::max<qint64>(0, *record.elapsedMs));
+        if (record.hintsUsed)
+            hints.insert(id, std::max<qint64>(0, *record.hintsUsed));
+    }
+
+    QList<QString> localOnly;
+    if (sameSession && *phase != QuizAttemptPhase::completed)
+        for (const auto& id : cleanQuestionIds(local->answeredIds))
+            if (!answered.contains(id))
+                localOnly.append(id);
+    bool showingAnswer = cursor.showingAnswer.value_or(*phase == QuizAttemptPhase::reviewingAnswers);
+    const QList<QuizQuestion> ordered = orderedQuestions();
+    const auto firstUnanswered = [&]() -> std::optional<QString> {
+        for (const auto& each : ordered)
+            if (!answered.contains(each.id()))
+                return each.id();
+        return std::nullopt;
+    };
+    if (!localOnly.isEmpty()) {
+        answered.append(localOnly);
+        queue.removeIf([&](const QString& id) { return localOnly.contains(id); });
+        if (*phase == QuizAttemptPhase::reviewing) {
+            if (current && localOnly.contains(*current))
+                showingAnswer = local->showingAnswer;
+            else if (!current)
+                current = firstUnanswered();
+        }
+    } else if (*phase == QuizAttemptPhase::reviewing && !current) {
+        current = firstUnanswered();
+    }
+
+    const qint64 startedAt = cursor.startTime && *cursor.startTime >= 1 ? *cursor.startTime : now;
+    const QuizReviewMode mode = cursor.mode == QStringLiteral("test") ? QuizReviewMode::test : QuizReviewMode::quiz;
+    const std::optional<qint64> timerMinutes = mode == QuizReviewMode::test ? cursor.timerDuration : std::nullopt;
+    QList<QString> order = cleanQuestionIds(cursor.questionOrderIds.value_or(QList<QString>{}));
+    if (order.isEmpty()) {
+        QList<QString> candidates = cleanQuestionIds(answered);
+        if (current)
+            candidates.append(*current);
+        candidates.append(queue);
+        if (!isImportedQuiz())
+            for (const auto& each : ordered)
+                candidates.append(each.id());
+        for (const auto& id : candidates)
+            if (!order.contains(id))
+                order.append(id);
+    }
+    const qint64 index = current && order.contains(*current) ? order.indexOf(*current) : answered.size();
+    const qint64 localDuration =
+        sameSession ? local->durationMs.value_or(local->activeDurationMs.value_or(0)) : 0;
+
+    QuizProgressSnapshot snapshot;
+    snapshot.v = 2;
+    snapshot.savedAt = now;
+    snapshot.startedAt = startedAt;
+    snapshot.activeDurationMs = std::max(localDuration, cappedElapsedTotalMs(elapsed));
+    snapshot.setId = inputs_.setId;
+    snapshot.quizId = inputs_.quizId;
+    snapshot.planTaskId = inputs_.planTaskId;
+    snapshot.artifactSpecHash = progressArtifactHash();
+    snapshot.index = index;
+    snapshot.selectedOptionsByQuestionId = selected;
+    if (sameSession)
+        snapshot.eliminatedOptionsByQuestionId = local->eliminatedOptionsByQuestionId;
+    snapshot.longAnswerByQuestionId = longAnswers;
+    snapshot.gradeByQuestionId = grades;
+    snapshot.phase = toRaw(*phase);
+    snapshot.mode = mode;
+    snapshot.sessionId = session.isEmpty() ? QString::number(startedAt) : session;
+    snapshot.questionOrderIds = order;
+    snapshot.queueIds = queue;
+    snapshot.answeredIds = answered;
+    snapshot.skippedQuestionIds = cleanQuestionIds(cursor.skippedQuestionIds.value_or(QList<QString>{}));
+    snapshot.hintRevealedQuestionIds = cleanQuestionIds(cursor.hintRevealedQuestionIds.value_or(QList<QString>{}));
+    snapshot.confidenceByQuestionId = confidence;
+    snapshot.elapsedMsByQuestionId = elapsed;
+    snapshot.hintsUsedByQuestionId = hints;
+    snapshot.currentQuestionId = current;
+    snapshot.showingAnswer = showingAnswer;
+    snapshot.reviewIndex = cursor.reviewingIndex;
+    QList<QString> orderedIds;
+    for (const auto& each : ordered)
+        orderedIds.append(each.id());
+    snapshot.shuffleQuestions = order != orderedIds;
+    snapshot.shuffleAnswers = cursor.shuffleAnswers.value_or(true);
+    snapshot.timerDurationMinutes = timerMinutes;
+    snapshot.attemptResetEpoch = read.attemptResetEpoch;
+    snapshot.observedProgressResetGeneration = attempt->plannerProgressResetGeneration
+                                                   ? attempt->plannerProgressResetGeneration
+                                                   : inputs_.sessionProgressResetGeneration;
+    snapshot.acknowledgedRevision = attempt->revision;
+    return CanonicalProgress{.snapshot = QuizProgressSnapshot::make(std::move(snapshot)),
+                             .shouldReplayLocalIntent = !localOnly.isEmpty()};
+}
+
+void QuizAttemptViewModel::adoptCanonicalAttempt(const QuizAttemptRecord& attempt, qint64 attemptResetEpoch)
+{
+    const qint64 now = nowMs();
+    const auto local = loadLocalProgress();
+    const QuizAttemptReadResult read{.attempt = attempt, .answers = {}, .attemptResetEpoch = attemptResetEpoch,
+                                     .migratedLegacyProgress = false};
+    const auto canonical = canonicalProgressSnapshot(read, now, local);
+    if (!canonical)
+        return;
+    // The answers follow with the read that comes after: this moves position, phase and revision.
+    restoreAttemptState(canonical->snapshot, now);
+    inputs_.dependencies.progressRepository->saveProgress(snapshotForSelectedMode(canonical->snapshot));
+    notify();
+}
+
+void QuizAttemptViewModel::recoverCanonicalAttempt(std::function<void()> done)
+{
+    const QuizAttemptAuthorityContext authority =
+        authorityOf(state_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration);
+    const auto finish = [done] {
+        if (done)
+            done();
+    };
+    tasks_.add(runTask(
+        this,
+        [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
+         authority] { return repository->readAttempt(setId, quizId, authority); },
+        [this, finish](const QuizAttemptReadResult& read) {
+            const qint64 now = nowMs();
+            if (read.attemptResetEpoch)
+                state_.currentAttemptResetEpoch = read.attemptResetEpoch;
+            else if (read.attempt && read.attempt->attemptResetEpoch)
+                state_.currentAttemptResetEpoch = read.attempt->attemptResetEpoch;
+            const auto canonical = canonicalProgressSnapshot(read, now, loadLocalProgress());
+            if (canonical) {
+                restoreAttemptState(canonical->snapshot, now);
+                const QuizProgressSnapshot saved = snapshotForSelectedMode(canonical->snapshot);
+                inputs_.dependencies.progressRepository->saveProgress(saved);
+                if (canonical->shouldReplayLocalIntent)
+                    syncCursor(saved);
+                FeatureLog::info(QStringLiteral("quiz.attempt.cursor.canonical_adopted"), progressLogMetadata());
+            }
+            notify();
+            finish();
+        },
+        [this, finish](const std::exception_ptr& error) {
+            FeatureLog::warn(QStringLiteral("quiz.attempt.cursor.canonical_recovery.failed"),
+                             logMetadata({{QStringLiteral("error"), errorText(error)}}));
+            finish();
+        }));
+}
+
+void QuizAttemptViewModel::handleAttemptConflict(const std::exception_ptr& error, std::function<void(bool)> done)
+{
+    std::optional<QuizAttemptConflict> conflict;
+    try {
+        std::rethrow_exception(error);
+    } catch (const QuizAttemptConflictProviding& providing) {
+        conflict = providing.quizAttemptConflict();
+    } catch (const std::exception& e) {
+        if (const auto* providing = dynamic_cast<const QuizAttemptConflictProviding*>(&e))
+            conflict = providing->quizAttemptConflict();
+    } catch (...) {
+    }
+    if (!conflict) {
+        done(false);
+        return;
+    }
+    if (conflict->attemptResetEpoch)
+        state_.currentAttemptResetEpoch = conflict->attemptResetEpoch;
+    const qint64 revision =
+        conflict->currentRevision.value_or(conflict->attempt ? conflict->attempt->revision.value_or(0) : 0);
+    setCurrentAttemptRevision(revision);
+    cursorQueue_.reset(revision);
+    if (const auto& attempt = conflict->attempt) {
+        adoptCanonicalAttempt(*attempt, conflict->attemptResetEpoch.value_or(attempt->attemptResetEpoch.value_or(0)));
+        recoverCanonicalAttempt([done] { done(true); });
+        return;
+    }
+    if (conflict->state == QuizAttemptConflictState::restartRequired) {
+        resetAttemptState(conflict->attemptResetEpoch.value_or(state_.currentAttemptResetEpoch.value_or(0)));
+        state_.errorMessage = QCoreApplication::translate(
+            "Quizzes", "This quiz attempt was reset elsewhere. Start again to continue with the current version.");
+    }
+    notify();
+    done(true);
+}
+
+} // namespace sorvel

@@ -1,0 +1,128 @@
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <algorithm>
+
+namespace sorvel {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("Quizzes", text); }
+
+// 0-based indices as 1-based page numbers in ascending order; repeats stay.
+QList<qint64> helpPages(const QList<qint64>& indices)
+{
+    QList<qint64> pages;
+    for (const qint64 index : indices)
+        pages.append(index + 1);
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+QString decimal(double value)
+{
+    // The shortest form that still reads as a fraction: 3.0, 2.5.
+    QString text = QString::number(value, 'g', 17);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
+
+QString QuizAttemptViewModel::sourcePageLabel(const QList<qint64>& pages)
+{
+    if (pages.size() == 1)
+        return tr("Quiz source page %1").arg(pages.first());
+    return tr("Quiz source pages %1-%2").arg(pages.isEmpty() ? 1 : pages.first()).arg(pages.isEmpty() ? 1 : pages.last());
+}
+
+std::optional<QString> QuizAttemptViewModel::helpAnswerText(const QuizQuestion& question) const
+{
+    const QString id = question.id();
+    if (question.isLongAnswer())
+        return state_.longAnswerByQuestionId.contains(id) ? state_.longAnswerByQuestionId.value(id) : state_.longAnswerText;
+    const QSet<QString> selected =
+        state_.selectedByQuestionId.contains(id) ? state_.selectedByQuestionId.value(id) : state_.selectedOptions;
+    if (selected.isEmpty())
+        return std::nullopt;
+    return QStringList(selected.cbegin(), selected.cend()).join(QStringLiteral(", "));
+}
+
+QString QuizAttemptViewModel::askAIPrompt(const QuizQuestion& question) const
+{
+    QStringList lines{tr("Help me understand this quiz question. Do not just give the answer; explain the reasoning "
+                         "and diagnose my misconception.")};
+    if (const auto number = question.questionNum())
+        lines.append(tr("Question number: %1").arg(*number));
+    if (const auto part = question.partLabel(); part && !part->isEmpty())
+        lines.append(tr("Part: %1").arg(*part));
+    if (const auto level = question.cognitiveLevel(); level && !level->isEmpty())
+        lines.append(tr("Cognitive level: %1").arg(*level));
+    if (const auto indices = question.sourcePageIndices(); indices && !indices->isEmpty()) {
+        QStringList pages;
+        for (const qint64 page : helpPages(*indices))
+            pages.append(QString::number(page));
+        lines.append(tr("Source pages: %1").arg(pages.join(QStringLiteral(", "))));
+    }
+    if (const auto heading = question.sourceHeadingPath()) {
+        const QString path = QStringList(*heading).join(QStringLiteral(" > "));
+        if (!path.isEmpty())
+            lines.append(tr("Source heading: %1").arg(path));
+    }
+    lines << QString() << tr("Question:") << question.question();
+    if (const auto answer = helpAnswerText(question); answer && !answer->isEmpty())
+        lines << QString() << tr("My answer:") << *answer;
+    const auto optionsEntry = [](const QList<QString>& options) {
+        QStringList entries;
+        for (const auto& option : options)
+            entries.append(QStringLiteral("- ") + option);
+        return entries.join(QLatin1Char('\n'));
+    };
+    const auto explanation = [&](const std::optional<QString>& reason) {
+        if (reason && !reason->isEmpty())
+            lines.append(tr("Existing explanation: %1").arg(*reason));
+    };
+    if (const auto* single = question.mcqSingle()) {
+        lines << QString() << tr("Options:") << optionsEntry(single->options)
+              << tr("Correct answer: %1").arg(single->correctAnswer);
+        explanation(single->reason);
+    } else if (const auto* multiple = question.mcqMultiple()) {
+        lines << QString() << tr("Options:") << optionsEntry(multiple->options)
+              << tr("Correct answers: %1").arg(QStringList(multiple->correctAnswers).join(QStringLiteral(", ")));
+        explanation(multiple->reason);
+    } else if (const auto* essay = question.longAnswer()) {
+        if (essay->modelAnswer && !essay->modelAnswer->isEmpty())
+            lines << QString() << tr("Model answer:") << *essay->modelAnswer;
+        if (const auto grade = state_.gradeByQuestionId.constFind(question.id()); grade != state_.gradeByQuestionId.cend()) {
+            lines << QString() << tr("Grading feedback:");
+            lines << (grade->feedback ? *grade->feedback
+                                      : tr("Score %1 / %2").arg(decimal(grade->score), decimal(grade->maxScore)));
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<QuizQuestionHelpRequest> QuizAttemptViewModel::makeHelpRequest() const
+{
+    const auto found = state_.currentQuestionId ? question(*state_.currentQuestionId) : std::nullopt;
+    if (!found)
+        return std::nullopt;
+    QuizQuestionHelpRequest request;
+    request.prompt = askAIPrompt(*found);
+    request.quizId = inputs_.quizId;
+    request.questionId = found->id();
+    request.fileHash = state_.quiz ? state_.quiz->fileHash : std::nullopt;
+    if (const auto indices = found->sourcePageIndices()) {
+        const QList<qint64> pages = helpPages(*indices);
+        if (!pages.isEmpty()) {
+            request.startPage = pages.first();
+            request.endPage = pages.last();
+        }
+        request.label = sourcePageLabel(pages);
+    }
+    return request;
+}
+
+} // namespace sorvel
