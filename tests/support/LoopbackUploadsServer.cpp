@@ -1,5 +1,6 @@
 #include "support/LoopbackUploadsServer.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -3,7 +3,6 @@
 #include "support/LoopbackServer.h"
 
 #include <QByteArray>
-#include <QDateTime>
 
 #include <deque>
 #include <functional>

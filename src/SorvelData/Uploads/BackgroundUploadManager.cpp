@@ -12,7 +12,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cmath>
-#include <future>
+#include <condition_variable>
 
 namespace sorvel {
 
@@ -813,13 +813,23 @@ void BackgroundUploadManager::settleAfterFailedCancel(const QUuid& uploadId)
 
 QList<DurableUploadTaskHandle> BackgroundUploadManager::liveTasks()
 {
-    auto promise = std::make_shared<std::promise<QList<DurableUploadTaskHandle>>>();
-    std::future<QList<DurableUploadTaskHandle>> handles = promise->get_future();
-    transport_->liveTasks([promise](QList<DurableUploadTaskHandle> list) { promise->set_value(std::move(list)); });
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::optional<QList<DurableUploadTaskHandle>> handles;
+    };
+    auto answer = std::make_shared<Answer>();
+    transport_->liveTasks([answer](QList<DurableUploadTaskHandle> handles) {
+        {
+            std::lock_guard lock(answer->mutex);
+            answer->handles = std::move(handles);
+        }
+        answer->arrived.notify_all();
+    });
     // A transport that is stopping answers nothing: its tasks are gone anyway.
-    if (handles.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
-        return {};
-    return handles.get();
+    std::unique_lock lock(answer->mutex);
+    answer->arrived.wait_for(lock, std::chrono::seconds(30), [&] { return answer->handles.has_value(); });
+    return answer->handles.value_or(QList<DurableUploadTaskHandle>());
 }
 
 // ---- processing loop ----
