@@ -564,3 +564,22 @@ TEST_F(ManagerTest, PartFaultsRecover)
         EXPECT_EQ(serverCount(&LoopbackUploadsServer::sessions) - sessions, c.sessions);
     }
 }
+
+TEST_F(ManagerTest, ARequestAfterSignOutCarriesNoToken)
+{
+    seed(idA, Phase::finishing, 100);
+    // The user signs out while the status read asks for its token.
+    std::atomic<int> asked = 0;
+    manager->activate(user, config(), FunctionTokenProvider::make([&](bool) {
+                          ++asked;
+                          manager->deactivate();
+                          return std::optional<QString>("token");
+                      }),
+                      "test-1");
+    ASSERT_TRUE(waitUntil([&] { return manager.use_count() == 1; }));
+    EXPECT_GE(asked, 1);
+    for (const LoopbackRequest& request : http.requests())
+        EXPECT_FALSE(request.hasHeader("Authorization")) << request.path;
+    EXPECT_EQ(phaseOf(idA), Phase::finishing);
+    EXPECT_TRUE(manager->snapshots().isEmpty());
+}
