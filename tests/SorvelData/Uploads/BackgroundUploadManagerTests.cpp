@@ -60,9 +60,9 @@ TEST_F(ManagerTest, AnUploadRunsFromEnqueueToAcceptedAndPublishesEachPhase)
     const auto upload = server.upload(text(idA));
     ASSERT_TRUE(upload);
     EXPECT_EQ(upload->bytes, bytesOf(path).toStdString());
-    // Parts and credential are gone; the record and the staged copy stay for a day.
-    EXPECT_FALSE(QDir(journal->userDirectory(user) + "/parts/" + durableUploadIdText(idA)).exists());
-    EXPECT_FALSE(credentials->readCredential(durableUploadIdText(idA)));
+    // Parts and credential go right after; the record and the staged copy stay for a day.
+    EXPECT_TRUE(waitUntil([&] { return !QDir(journal->userDirectory(user) + "/parts/" + durableUploadIdText(idA)).exists(); }));
+    EXPECT_TRUE(waitUntil([&] { return !credentials->readCredential(durableUploadIdText(idA)); }));
     ASSERT_TRUE(done.sourceURL);
     EXPECT_EQ(bytesOf(*done.sourceURL), bytesOf(path));
 
