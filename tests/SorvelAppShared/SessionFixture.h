@@ -3,6 +3,7 @@
 #include "SorvelAppShared/AppSharedFakes.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
+#include "SorvelData/Uploads/DurableUploadJournal.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -34,7 +35,10 @@ protected:
     HostedServices hostedServices;
     std::shared_ptr<FakePushPermissionService> permissions = std::make_shared<FakePushPermissionService>();
     std::shared_ptr<FCMTokenManager> tokenManager = std::make_shared<FCMTokenManager>(preferences.store());
-    std::shared_ptr<BackgroundUploadManager> uploads = std::make_shared<BackgroundUploadManager>();
+    std::shared_ptr<BackgroundUploadManager> uploads = BackgroundUploadManager::make(
+        {.journal = std::make_shared<DurableUploadJournal>(caches.filePath("DurableUploads"), clock),
+         .clock = clock,
+         .random = std::make_shared<SeededRandom>(1)});
     std::shared_ptr<FakeAppAuthSession> session = std::make_shared<FakeAppAuthSession>();
     QStringList realtimeSessionIds;
     std::shared_ptr<RecordingRealtimeClient> lastRealtimeClient;

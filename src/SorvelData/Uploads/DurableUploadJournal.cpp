@@ -300,9 +300,10 @@ std::optional<DurableUploadRecord> DurableUploadJournal::update(const QUuid& upl
 void DurableUploadJournal::remove(const DurableUploadRecord& record)
 {
     std::lock_guard lock(mutex_);
-    posix::removeFile(recordPath(record.userId, record.uploadId));
+    // The record last: a run that ends halfway leaves it, so the removal can be made again.
     removeTree(sourceURL(record.userId, record.uploadId));
     removeTree(partsDirectory(record.userId, record.uploadId));
+    posix::removeFile(recordPath(record.userId, record.uploadId));
 }
 
 void DurableUploadJournal::deleteParts(const DurableUploadRecord& record)

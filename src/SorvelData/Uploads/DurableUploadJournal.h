@@ -86,7 +86,8 @@ public:
     // no caller acts on a change that is not on disk. A change of part size deletes the upload's part
     // files, which were cut for the old size.
     std::optional<DurableUploadRecord> update(const QUuid& uploadId, const DurableUploadUpdates::Body& body);
-    // The record, its staged copy and its parts. Failures are ignored.
+    // The staged copy, the parts, then the record, so a removal cut short can be made again.
+    // Failures are ignored.
     void remove(const DurableUploadRecord& record);
     void deleteParts(const DurableUploadRecord& record);
 

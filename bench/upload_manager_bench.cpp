@@ -1,0 +1,116 @@
+// A 100 MiB file through the background upload manager (journal, staged copy with its hash,
+// admission, part files cut in batches and sent three at a time, finalize) beside the direct
+// `ChunkedUploadAPI::uploadFile` of the same file (hash, init, parts streamed from the file three
+// at a time, finalize), both to the same loopback uploads server with 8 MiB parts. Wall time from
+// the call to the accepted upload; the two sides alternate within each round; min / median / max
+// of the per-round ratios, manager / direct.
+//
+// Usage: upload_manager_bench [rounds]   (build with CMAKE_BUILD_TYPE=Release)
+
+#include "BenchSupport.h"
+#include "SorvelData/APIs/ChunkedUploadAPI.h"
+#include "SorvelData/Uploads/BackgroundUploadManager.h"
+#include "SorvelData/Uploads/DurableUploadJournal.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "support/LoopbackUploadsServer.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+using namespace sorvel;
+
+namespace {
+
+constexpr qint64 fileSize = 100 * 1024 * 1024;
+
+double seconds(const std::chrono::steady_clock::duration& duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+void forget(testing::LoopbackServer& http, testing::LoopbackUploadsServer& server)
+{
+    http.clearRequests();
+    std::lock_guard lock(server.mutex);
+    server.uploads.clear();
+    server.stored.clear();
+    server.received.clear();
+    server.requestsSeen.clear();
+    server.puts.clear();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    testing::ensureCoreApplication();
+    testing::LoopbackServer http;
+    testing::LoopbackUploadsServer server(http);
+    server.partSize = 8 * 1024 * 1024;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.pdf");
+    {
+        QFile file(path);
+        QByteArray block(1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < block.size(); ++i)
+            block[i] = char(i * 7);
+        if (!file.open(QIODevice::WriteOnly))
+            std::abort();
+        for (qint64 written = 0; written < fileSize; written += block.size())
+            file.write(block);
+    }
+
+    BuildConfig config;
+    config.environment = BuildConfig::EnvironmentName::development;
+    config.apiBaseURL = http.baseUrl();
+    config.uploadsBaseURL = http.baseUrl();
+    const auto tokens = FunctionTokenProvider::make([](bool) { return std::optional<QString>("t"); });
+    const ChunkedUploadAPI api{RestService(config, tokens, QStringLiteral("bench"))};
+    auto journal = std::make_shared<DurableUploadJournal>(dir.filePath("DurableUploads"), Clock::system());
+    auto manager = BackgroundUploadManager::make({.journal = journal, .clock = Clock::system(), .random = RandomSource::system()});
+    manager->activate("bench", config, tokens, "bench");
+
+    std::vector<double> ratios;
+    std::vector<double> managerTimes;
+    std::vector<double> directTimes;
+    for (int round = 0; round < rounds; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        if (!api.uploadFile("set", path, "book.pdf", std::nullopt))
+            std::abort();
+        const double direct = seconds(std::chrono::steady_clock::now() - start);
+        forget(http, server);
+
+        start = std::chrono::steady_clock::now();
+        const QUuid id = manager->enqueueUpload(path, "set", {}, QUuid::createUuid());
+        for (;;) {
+            const auto record = journal->load(id);
+            if (record && record->phase == DurableUploadRecord::Phase::accepted)
+                break;
+            if (!record || record->phase == DurableUploadRecord::Phase::blocked)
+                std::abort();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const double managed = seconds(std::chrono::steady_clock::now() - start);
+        manager->removeUpload(id);
+        forget(http, server);
+
+        ratios.push_back(managed / direct);
+        managerTimes.push_back(managed);
+        directTimes.push_back(direct);
+    }
+    const auto ratio = bench::spread(ratios);
+    std::printf("upload manager, 100 MiB: median %.3f s, direct chunked upload median %.3f s\n", bench::median(managerTimes),
+                bench::median(directTimes));
+    std::printf("manager / direct: min %.2f  median %.2f  max %.2f  (target at most 1.5)\n", ratio.min, ratio.median,
+                ratio.max);
+    manager->deactivate();
+    return 0;
+}

@@ -1,0 +1,116 @@
+#include "SorvelData/Uploads/UploadActor.h"
+
+#include "SorvelDomain/Foundation/Cancellation.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Log.h"
+
+namespace sorvel {
+
+UploadActor::UploadActor() : context_(std::make_unique<QObject>())
+{
+    thread_.setObjectName(QStringLiteral("sorvel.uploads"));
+    context_->moveToThread(&thread_);
+    thread_.start();
+}
+
+UploadActor::~UploadActor()
+{
+    close();
+    thread_.quit();
+    if (!isCurrent())
+        thread_.wait();
+    // Unrun posts go with their receiver.
+    context_.reset();
+}
+
+bool UploadActor::isCurrent() const { return QThread::currentThread() == &thread_; }
+
+void UploadActor::runBlocking(const std::function<void()>& step)
+{
+    postCall(context_.get(), [&step] { step(); }, Qt::BlockingQueuedConnection);
+}
+
+void UploadActor::post(std::function<void()> step) { postCall(context_.get(), std::move(step)); }
+
+void UploadActor::reapLocked()
+{
+    for (auto it = threads_.begin(); it != threads_.end();) {
+        if (it->finished->load(std::memory_order_acquire)) {
+            it->thread.join();
+            it = threads_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool UploadActor::spawn(std::function<void()> work)
+{
+    std::lock_guard lock(mutex_);
+    if (closed_)
+        return false;
+    reapLocked();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([work = std::move(work), finished] {
+        try {
+            work();
+        } catch (const CancellationError&) {
+            // Ended by deactivation or teardown.
+        } catch (const std::exception& error) {
+            Log::error(QStringLiteral("uploads.step.failed"), {{QStringLiteral("error"), errorDescription(error)}});
+        }
+        finished->store(true, std::memory_order_release);
+    });
+    threads_.push_back(Owned{std::move(thread), finished});
+    return true;
+}
+
+bool UploadActor::schedule(const std::shared_ptr<Clock>& clock, std::chrono::nanoseconds delay, std::function<void()> work)
+{
+    auto token = CancellationToken::make();
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_)
+            return false;
+        std::erase_if(timers_, [](const auto& timer) { return timer->isCancelled(); });
+        timers_.push_back(token);
+    }
+    return spawn([clock, delay, token, work = std::move(work)] {
+        const CancellationScope scope(token);
+        clock->sleep(delay);
+        checkCancellation();
+        work();
+    });
+}
+
+void UploadActor::cancelTimers()
+{
+    std::list<std::shared_ptr<CancellationToken>> timers;
+    {
+        std::lock_guard lock(mutex_);
+        timers.swap(timers_);
+    }
+    for (const auto& timer : timers)
+        timer->cancel();
+}
+
+void UploadActor::close()
+{
+    std::list<Owned> threads;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        threads.swap(threads_);
+    }
+    cancelTimers();
+    for (Owned& owned : threads) {
+        if (!owned.thread.joinable())
+            continue;
+        if (owned.thread.get_id() == std::this_thread::get_id())
+            owned.thread.detach();
+        else
+            owned.thread.join();
+    }
+}
+
+} // namespace sorvel
