@@ -12,20 +12,6 @@ namespace sorvel::OcclusionJoinRules {
 
 namespace {
 
-bool isLetter(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isCollapsedSpace(char16_t c)
 {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
@@ -107,7 +93,7 @@ QString letters(const QString& text)
     QString result;
     // A lone surrogate reads as U+FFFD.
     for (const char32_t c : text.toUcs4()) {
-        if (isLetter(c))
+        if (QChar::isLetter(c))
             result += QString::fromUcs4(&c, 1);
     }
     return result;

@@ -28,22 +28,7 @@ qint64 saturatedFloor(double value)
 
 bool isWordCharacter(char32_t c)
 {
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
+    return QChar::isLetter(c) || QChar::isMark(c) || QChar::isNumber(c);
 }
 
 // The one-based page of a zero-based index the server sent, without overflowing at the top.
