@@ -4,9 +4,11 @@
 #include <QTimeZone>
 #include <cmath>
 #include <memory>
+#include <vector>
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
+#include <unicode/listformatter.h>
 #include <unicode/numfmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -91,6 +93,23 @@ QString titleCase(const QString& text, const QLocale& locale)
     icu::UnicodeString value = toIcu(text);
     value.toTitle(nullptr, icuLocale(locale));
     return fromIcu(value);
+}
+
+QString orList(const QStringList& items, const QLocale& locale)
+{
+    std::vector<icu::UnicodeString> parts;
+    parts.reserve(size_t(items.size()));
+    for (const QString& item : items)
+        parts.push_back(toIcu(item));
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::ListFormatter> format(
+        icu::ListFormatter::createInstance(icuLocale(locale), ULISTFMT_TYPE_OR, ULISTFMT_WIDTH_WIDE, status));
+    icu::UnicodeString text;
+    if (U_SUCCESS(status))
+        format->format(parts.data(), int32_t(parts.size()), text, status);
+    if (U_FAILURE(status))
+        return items.join(QStringLiteral(", "));
+    return fromIcu(text);
 }
 
 } // namespace sorvel::LocaleText

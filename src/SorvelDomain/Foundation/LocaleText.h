@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // Locale texts that Qt does not give in the platform's form, shared by every feature: days from
-// skeletons through the locale's best pattern, weekday names, whole percents and title case.
+// skeletons through the locale's best pattern, weekday names, whole percents, title case and "or"
+// lists.
 namespace sorvel::LocaleText {
 
 // The calendar day written from a skeleton ("EEE MMM d", "MMMd", "yMMMd", "EEE") in the pattern the
@@ -23,6 +24,9 @@ QString percent(double fraction, const QLocale& locale);
 
 // Each word's first letter upper-cased by the locale's rules.
 QString titleCase(const QString& text, const QLocale& locale);
+
+// The items joined as the locale writes a standard-width "or" list ("A, B, or C" in English).
+QString orList(const QStringList& items, const QLocale& locale);
 
 } // namespace sorvel::LocaleText
 
