@@ -482,6 +482,15 @@ public:
         checkStep("the Book map");
 
         openFirstSection();
+        // The demo file has no outline, contents or headings: its four sections sit right under it.
+        const QTreeWidget* tree = shown(QStringLiteral("plan.bookMap"))->findChild<QTreeWidget*>();
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        QStringList sections;
+        for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i) {
+            EXPECT_EQ(tree->topLevelItem(0)->child(i)->childCount(), 0);
+            sections << tree->topLevelItem(0)->child(i)->text(0);
+        }
+        EXPECT_EQ(sections, (QStringList{"3.1 Cell structure", "3.2 Membranes", "3.3 Organelles", "3.4 Cell division"}));
         checkStep("a section's sheet", {QStringLiteral("map.sheet.dialog")});
         click(QStringLiteral("map.action.date"));
         waitFor(QStringLiteral("map.date"));

@@ -24,8 +24,10 @@ struct SorvelBookMapPick {
     bool includeLabels = false;
 };
 
-// The book map browser: each file with its section rows. Browsing opens a row; picking checks rows.
-// So far rows are not grouped into chapters and `identity` is kept only as the object's name.
+// The book map browser: each file with its chapters as groups of section rows; the rows of a file
+// shown without chapters sit right under it. The chapters the map opens first start expanded.
+// Browsing opens a row; picking checks rows, or chapters at chapter granularity. So far `identity`
+// is kept only as the object's name.
 class SorvelBookMapBrowser : public QWidget {
     Q_OBJECT
 public:
@@ -40,11 +42,13 @@ public:
     QTreeWidget* tree() const { return tree_; }
     // The row item of a unit id (for tests and keyboard focus), or null.
     QTreeWidgetItem* rowItem(const QString& unitId) const;
+    QTreeWidgetItem* chapterItem(const QString& chapterId) const;
     // Opens the row as a click does (browse mode).
     void openRow(const QString& unitId);
 
 private:
     void itemChanged(QTreeWidgetItem* item);
+    QTreeWidgetItem* findItem(const QString& id, int kind) const;
 
     BookMap map_;
     SorvelBookMapMode mode_;

@@ -281,10 +281,8 @@ QWidget* PlanHomeView::makeBookMapEntryRow(const QList<SubjectPlanTask>& tasks, 
     qint64 dueCount = 0;
     if (sectionMap_->phase().phase != SectionMapViewModel::Phase::Case::loading) {
         const BookMap map = sectionMap_->bookMap(tasks, due, plannerOn);
-        sectionCount = map.rowCount;
-        for (const BookMapFile& file : map.files)
-            for (const BookMapRow& row : file.rows)
-                dueCount += row.due ? 1 : 0;
+        sectionCount = map.counts.all;
+        dueCount = map.counts.due;
     } else if (!mapLoadStarted_) {
         // The map is read once, the first time the row shows without one.
         mapLoadStarted_ = true;

@@ -41,15 +41,17 @@ TEST_F(DocumentsApi, PlanStructureTellsMissingFromNull)
         server.reply(200, c.reply);
         const auto read = api.fetchPlanStructure("s1");
         EXPECT_EQ(read.has_value(), c.read.has_value());
-        if (read && c.read)
+        if (read && c.read) {
             EXPECT_EQ(*read, parsed(*c.read));
+        }
         EXPECT_EQ(server.last().method, "GET");
         EXPECT_EQ(server.last().target, "/api/flashcard-set/s1/plan/structure");
 
         const auto saved = api.savePlanStructure("s1", structure);
         EXPECT_EQ(saved.has_value(), c.saved.has_value());
-        if (saved && c.saved)
+        if (saved && c.saved) {
             EXPECT_EQ(*saved, parsed(*c.saved));
+        }
         const auto put = server.last();
         EXPECT_EQ(put.method, "PUT");
         EXPECT_EQ(put.target, "/api/flashcard-set/s1/plan/structure");

@@ -78,8 +78,9 @@ TEST(PlanStructureEdits, EditsChangeOnlyTheirKeys)
         SCOPED_TRACE(c.name);
         const auto edited = c.edit(structure(c.sources));
         ASSERT_EQ(edited.has_value(), c.expected != nullptr);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(*edited, structure(c.expected)) << edited->jsonString()->toStdString();
+        }
     }
     for (const char* offersNothing : {"null", "[]", "{}", R"({"expectedSources":{}})", R"("x")"}) {
         SCOPED_TRACE(offersNothing);
