@@ -104,7 +104,7 @@ QuizLoProgress progressOf(QList<std::pair<QString, bool>> objectives)
     QJsonArray los;
     for (const auto& [id, measured] : objectives)
         los.append(QJsonObject{{"loId", id}, {"masteryMeasured", measured}});
-    return {QJsonObject{{"projectionPending", false}, {"los", los}}};
+    return QuizLoProgress::fromJson(QJsonObject{{"projectionPending", false}, {"los", los}});
 }
 
 SpanObjectives spansOf(const QMap<QString, QString>& statusByKey)
@@ -112,7 +112,7 @@ SpanObjectives spansOf(const QMap<QString, QString>& statusByKey)
     QJsonObject spans;
     for (auto it = statusByKey.cbegin(); it != statusByKey.cend(); ++it)
         spans.insert(it.key(), QJsonObject{{"status", it.value()}, {"objectives", QJsonArray{}}});
-    return {QJsonObject{{"spans", spans}}};
+    return SpanObjectives::fromJson(QJsonObject{{"spans", spans}});
 }
 
 SubjectPlanTask spanTask(const QString& id, const QString& fileHash, std::optional<qint64> start,
@@ -368,7 +368,7 @@ TEST(PlanHomeObjectives, TaskStatesFollowTheSpanEntries)
         spansOf({{QStringLiteral("h:1-2"), QStringLiteral("ready")},
                  {QStringLiteral("h:3-4"), QStringLiteral("pending")},
                  {QStringLiteral("h:5-6"), QStringLiteral("none")}})
-            .spans());
+            .spans);
     using Case = PlanTaskObjectivesState::Case;
     const auto caseOf = [](const std::optional<PlanTaskObjectivesState>& state) { return state ? std::optional(state->value) : std::nullopt; };
     EXPECT_EQ(caseOf(PlanHomeViewModel::objectivesState(ready, loaded)), Case::ready);
