@@ -104,7 +104,9 @@ TEST(PlannerHomeMerge, ChoosesTheReplyAndTheFresherSummaries)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const PlannerHomeResponse merged = mergePlannerHome(c.held, c.arrived);
+        // The dashboard only ever holds what a merge gave it.
+        const auto held = c.held ? std::optional(mergePlannerHome(std::nullopt, *c.held)) : std::nullopt;
+        const PlannerHomeResponse merged = mergePlannerHome(held, c.arrived);
         EXPECT_EQ(ids(merged), c.subjects);
         EXPECT_EQ(merged.generatedAt, c.generatedAt);
         EXPECT_EQ(merged.totals, plannerHomeTotals(merged.subjects));
@@ -273,8 +275,9 @@ TEST(PlannerHomeMerge, SeededRepliesNeverGoBackAndKeepTheirTotals)
                     const qint64 was = before->progressResetGeneration.value_or(0);
                     const qint64 is = now.progressResetGeneration.value_or(0);
                     EXPECT_GE(is, was) << "a generation went back";
-                    if (is == was)
+                    if (is == was) {
                         EXPECT_FALSE(revisionVectorPrecedes(revisionVector(*before), revisionVector(now))) << "revisions went back";
+                    }
                 }
             }
             held = merged;

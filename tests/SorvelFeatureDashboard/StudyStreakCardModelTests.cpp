@@ -126,8 +126,8 @@ TEST(StudyStreakCardModel, TheGridRanksTheLast84Days)
     EXPECT_EQ(lastLevels(tenDays, 84), expected);
 
     // Of 100 days only the last 84 count: the 16 oldest, the largest among them, rank nothing.
-    QList<double> hundred(84, 1);
-    hundred.prepend(QList<double>(16, 50));
+    QList<double> hundred(16, 50);
+    hundred += QList<double>(84, 1);
     EXPECT_EQ(lastLevels(grid(hundred), 84), QList<int>(84, 1));
     EXPECT_TRUE(grid({}).isEmpty());
     EXPECT_TRUE(StudyStreakCardModel::makeGrid(std::nullopt).isEmpty());

@@ -16,8 +16,8 @@ namespace sorvel {
 struct StudyStreakCardModel {
     struct WeekCell {
         // The weekday's short and very short names in the calendar's language ("Mon", "M").
-        QString label;
-        QString initial;
+        QString label{};
+        QString initial{};
         bool active = false;
         // A past day inside the current streak without study: a miss the streak absorbed.
         bool free = false;
@@ -37,14 +37,14 @@ struct StudyStreakCardModel {
     double fillFraction = 0;
     // Today already counts as a study day.
     bool lit = false;
-    std::optional<qint64> streakCurrent;
-    std::optional<qint64> streakBest;
+    std::optional<qint64> streakCurrent{};
+    std::optional<qint64> streakBest{};
     bool atRisk = false;
-    std::optional<qint64> weeklyTarget;
+    std::optional<qint64> weeklyTarget{};
     // Monday to Sunday of the week holding the summary's today; empty when today does not read.
-    QList<WeekCell> week;
+    QList<WeekCell> week{};
     // Twelve columns of seven levels, oldest first; the newest day is the last level.
-    QList<QList<int>> grid;
+    QList<QList<int>> grid{};
 
     // `calendar` is the learner's: its language names the weekdays. Weeks start on Monday.
     static StudyStreakCardModel make(const PlannerHomeResponse& home, const std::optional<StudyActivityResponse>& activity,

@@ -17,17 +17,17 @@ struct TodayAcrossModel {
         // What starting a row opens: the row's subject (from the planner home when it lists it) and
         // the task, when the card can start it.
         struct StartTarget {
-            PlannerHomeSubjectSummary subject;
-            std::optional<PlannerHomeTaskSummary> task;
+            PlannerHomeSubjectSummary subject{};
+            std::optional<PlannerHomeTaskSummary> task{};
 
             bool operator==(const StartTarget&) const = default;
         };
 
-        PlannerTodayItem item;
+        PlannerTodayItem item{};
         // The subject's progress-reset generation as the reply's subject list gives it.
-        std::optional<qint64> progressResetGeneration;
+        std::optional<qint64> progressResetGeneration{};
         // The subject's plan day when it lies before the reply's day: work carried over.
-        std::optional<QString> carriedFrom;
+        std::optional<QString> carriedFrom{};
         // The first row past the daily cap.
         bool startsOverflow = false;
 
@@ -40,8 +40,8 @@ struct TodayAcrossModel {
     };
 
     qint64 planned = 0;
-    std::optional<qint64> cap;
-    QList<Row> rows;
+    std::optional<qint64> cap{};
+    QList<Row> rows{};
     // Every task still to do can be started from the card, so their order does not matter.
     bool anyOrder = false;
     // The server left some subjects out.
