@@ -374,7 +374,7 @@ TEST(PlanHomeObjectives, TaskStatesFollowTheSpanEntries)
     EXPECT_EQ(caseOf(PlanHomeViewModel::objectivesState(ready, loaded)), Case::ready);
     EXPECT_EQ(caseOf(PlanHomeViewModel::objectivesState(pending, loaded)), Case::pending);
     EXPECT_EQ(caseOf(PlanHomeViewModel::objectivesState(none, loaded)), Case::none);
-    EXPECT_EQ(PlanHomeViewModel::objectivesState(ready, loaded)->entry->json.value("status"), "ready");
+    EXPECT_EQ(PlanHomeViewModel::objectivesState(ready, loaded)->entry->status, SpanObjectives::Status::ready);
     EXPECT_EQ(PlanHomeViewModel::objectivesState(unknown, loaded), std::nullopt);
     EXPECT_EQ(caseOf(PlanHomeViewModel::objectivesState(ready, PlanObjectivesAvailability::loading())), Case::loading);
     for (const SubjectPlanTask& task : {ready, pending, none, noSpan})
