@@ -831,7 +831,7 @@ void FlashcardReviewerViewModel::logSessionEnd(const QDateTime& end, Done done)
         .id = randomUuidText(*environment_.random),
         .at = end.toMSecsSinceEpoch(),
         .type = StudyActivityEventType::view,
-        .item = {json::Writer().set("tool", QStringLiteral("flashcards")).set("setId", inputs_.setId).object()},
+        .item = StudyActivityItem::flashcards(inputs_.setId),
         .meta = QMap<QString, QString>{{QStringLiteral("kind"), QStringLiteral("flashcards_review_session_end")},
                                        {QStringLiteral("cardsReviewed"), QString::number(reviewed)},
                                        {QStringLiteral("durationMs"), QString::number(closed.activeMs)},

@@ -158,7 +158,7 @@ void PlanHomeViewModel::refreshWarmupCreditFlow(const FlowContext& context)
         QList<QuizLoProgress::Objective> measured;
         if (start->mastery) {
             try {
-                measured = start->mastery->fetchQuizLoProgress(context.setId, id).los();
+                measured = start->mastery->fetchQuizLoProgress(context.setId, id).los;
             } catch (...) {
                 checkCancellation();
             }
@@ -255,7 +255,7 @@ void PlanHomeViewModel::refreshObjectivesFlow(const FlowContext& context, bool f
         if (overview)
             model.assign(model.loOverview_, overview, &PlanHomeViewModel::loOverviewChanged);
         if (spans)
-            model.assign(model.spanObjectives_, PlanObjectivesAvailability::loaded(spans->spans()),
+            model.assign(model.spanObjectives_, PlanObjectivesAvailability::loaded(spans->spans),
                          &PlanHomeViewModel::spanObjectivesChanged);
         else if (model.spanObjectives_.value == PlanObjectivesAvailability::Case::loading)
             model.assign(model.spanObjectives_, PlanObjectivesAvailability::unavailable(),

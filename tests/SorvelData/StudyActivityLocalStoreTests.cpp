@@ -19,7 +19,7 @@ StudyActivityEvent event(QString id, qint64 at)
     e.id = id;
     e.at = at;
     e.type = StudyActivityEventType::view;
-    e.item = {QJsonObject{{"tool", "flashcards"}, {"setId", "s"}}};
+    e.item = StudyActivityItem::flashcards("s");
     return e;
 }
 

@@ -27,7 +27,7 @@ DoneTodayItem item(const char* taskId, std::optional<QString> quizId = std::null
 
 QuizLoProgress receipt(bool pending, QJsonArray los)
 {
-    return {QJsonObject{{"projectionPending", pending}, {"los", los}}};
+    return QuizLoProgress::fromJson(QJsonObject{{"projectionPending", pending}, {"los", los}});
 }
 
 QJsonObject objective(bool measured, std::optional<int> start, std::optional<int> end)

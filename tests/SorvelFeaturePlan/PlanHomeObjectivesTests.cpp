@@ -104,7 +104,7 @@ QuizLoProgress progressOf(QList<std::pair<QString, bool>> objectives)
     QJsonArray los;
     for (const auto& [id, measured] : objectives)
         los.append(QJsonObject{{"loId", id}, {"masteryMeasured", measured}});
-    return {QJsonObject{{"projectionPending", false}, {"los", los}}};
+    return QuizLoProgress::fromJson(QJsonObject{{"projectionPending", false}, {"los", los}});
 }
 
 SpanObjectives spansOf(const QMap<QString, QString>& statusByKey)
@@ -112,7 +112,7 @@ SpanObjectives spansOf(const QMap<QString, QString>& statusByKey)
     QJsonObject spans;
     for (auto it = statusByKey.cbegin(); it != statusByKey.cend(); ++it)
         spans.insert(it.key(), QJsonObject{{"status", it.value()}, {"objectives", QJsonArray{}}});
-    return {QJsonObject{{"spans", spans}}};
+    return SpanObjectives::fromJson(QJsonObject{{"spans", spans}});
 }
 
 SubjectPlanTask spanTask(const QString& id, const QString& fileHash, std::optional<qint64> start,
@@ -368,13 +368,13 @@ TEST(PlanHomeObjectives, TaskStatesFollowTheSpanEntries)
         spansOf({{QStringLiteral("h:1-2"), QStringLiteral("ready")},
                  {QStringLiteral("h:3-4"), QStringLiteral("pending")},
                  {QStringLiteral("h:5-6"), QStringLiteral("none")}})
-            .spans());
+            .spans);
     using Case = PlanTaskObjectivesState::Case;
     const auto caseOf = [](const std::optional<PlanTaskObjectivesState>& state) { return state ? std::optional(state->value) : std::nullopt; };
     EXPECT_EQ(caseOf(PlanHomeViewModel::objectivesState(ready, loaded)), Case::ready);
     EXPECT_EQ(caseOf(PlanHomeViewModel::objectivesState(pending, loaded)), Case::pending);
     EXPECT_EQ(caseOf(PlanHomeViewModel::objectivesState(none, loaded)), Case::none);
-    EXPECT_EQ(PlanHomeViewModel::objectivesState(ready, loaded)->entry->json.value("status"), "ready");
+    EXPECT_EQ(PlanHomeViewModel::objectivesState(ready, loaded)->entry->status, SpanObjectives::Status::ready);
     EXPECT_EQ(PlanHomeViewModel::objectivesState(unknown, loaded), std::nullopt);
     EXPECT_EQ(caseOf(PlanHomeViewModel::objectivesState(ready, PlanObjectivesAvailability::loading())), Case::loading);
     for (const SubjectPlanTask& task : {ready, pending, none, noSpan})

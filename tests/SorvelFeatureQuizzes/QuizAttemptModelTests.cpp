@@ -248,7 +248,7 @@ TEST_F(QuizAttemptModel, TheFirstLoadReadsTheAttemptBesideTheQuizAndARetryDoesNo
     ASSERT_EQ(opens.size(), 1);
     EXPECT_EQ(opens.first().type, StudyActivityEventType::open);
     EXPECT_EQ(opens.first().at, nowMs());
-    EXPECT_EQ(opens.first().item.json.value(QStringLiteral("quizName")).toString(), QStringLiteral("Cells"));
+    EXPECT_EQ(std::get<StudyActivityItem::Quizzes>(opens.first().item.value).quizName, QStringLiteral("Cells"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
                     .match(opens.first().id)
                     .hasMatch());

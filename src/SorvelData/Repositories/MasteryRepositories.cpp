@@ -1,17 +1,7 @@
 #include "SorvelData/Repositories/MasteryRepositories.h"
 
-#include <QJsonArray>
 
 namespace sorvel {
-
-namespace {
-
-QJsonObject noSpans()
-{
-    return {{QStringLiteral("spans"), QJsonObject()}};
-}
-
-} // namespace
 
 // ---- live ----
 
@@ -34,7 +24,7 @@ std::optional<SpanObjectives> LiveMasteryRepository::fetchSpanObjectives(const Q
                                                                          const QList<QString>& spans)
 {
     if (spans.isEmpty())
-        return SpanObjectives{noSpans()};
+        return SpanObjectives{};
     try {
         return api_.fetchSpanObjectives(setId, spans);
     } catch (const HTTPError& error) {
@@ -58,35 +48,30 @@ const QList<SubjectLoOverview::Objective>& DemoMasteryRepository::objectives()
 SubjectMasterySnapshot DemoMasteryRepository::fetchMasterySnapshot(const QString&)
 {
     const auto skill = [](const SubjectLoOverview::Objective& objective, double confidence, qint64 attempts) {
-        const QJsonObject lo{{QStringLiteral("id"), objective.loId},
-                             {QStringLiteral("revision"), 1},
-                             {QStringLiteral("text"), objective.text},
-                             {QStringLiteral("commandWord"), QString()},
-                             {QStringLiteral("moduleLabel"), QStringLiteral("Cell Biology")},
-                             {QStringLiteral("status"), QStringLiteral("active")},
-                             {QStringLiteral("createdAt"), QString()},
-                             {QStringLiteral("updatedAt"), QString()}};
-        const QJsonObject state{{QStringLiteral("loId"), objective.loId},
-                                {QStringLiteral("mastery"), objective.mastery},
-                                {QStringLiteral("confidence"), confidence},
-                                {QStringLiteral("attempts"), attempts},
-                                {QStringLiteral("createdAt"), QString()},
-                                {QStringLiteral("updatedAt"), QString()}};
-        return QJsonObject{{QStringLiteral("lo"), lo}, {QStringLiteral("state"), state}};
+        return SubjectMasterySkillRecord{
+            .lo = {.id = objective.loId,
+                   .revision = 1,
+                   .text = objective.text,
+                   .commandWord = QString(),
+                   .moduleLabel = QStringLiteral("Cell Biology"),
+                   .status = QStringLiteral("active")},
+            .state = {.loId = objective.loId, .mastery = objective.mastery, .confidence = confidence, .attempts = attempts}};
     };
-    const QJsonObject mitosis = skill(objectives().at(0), 0.6, 4);
-    const QJsonObject membrane = skill(objectives().at(1), 0.8, 6);
-    const QJsonObject summary{{QStringLiteral("skillCount"), 2},        {QStringLiteral("assessedSkillCount"), 2},
-                              {QStringLiteral("overallMastery"), 0.55}, {QStringLiteral("coverage"), 0.5},
-                              {QStringLiteral("weakSkillCount"), 1},    {QStringLiteral("recentAttemptCount"), 10}};
-    return {QJsonObject{{QStringLiteral("summary"), summary},
-                        {QStringLiteral("skills"), QJsonArray{mitosis, membrane}},
-                        {QStringLiteral("weakSkills"), QJsonArray{mitosis}}}};
+    const SubjectMasterySkillRecord mitosis = skill(objectives().at(0), 0.6, 4);
+    const SubjectMasterySkillRecord membrane = skill(objectives().at(1), 0.8, 6);
+    return {.summary = {.skillCount = 2,
+                        .assessedSkillCount = 2,
+                        .overallMastery = 0.55,
+                        .coverage = 0.5,
+                        .weakSkillCount = 1,
+                        .recentAttemptCount = 10},
+            .skills = {mitosis, membrane},
+            .weakSkills = {mitosis}};
 }
 
 QuizLoProgress DemoMasteryRepository::fetchQuizLoProgress(const QString&, const QString&)
 {
-    return {QJsonObject{{QStringLiteral("projectionPending"), false}, {QStringLiteral("los"), QJsonArray()}}};
+    return {.projectionPending = false, .los = {}};
 }
 
 std::optional<SubjectLoOverview> DemoMasteryRepository::fetchLoOverview(const QString&)
@@ -108,22 +93,19 @@ std::optional<SubjectLoOverview> DemoMasteryRepository::fetchLoOverview(const QS
 
 std::optional<SpanObjectives> DemoMasteryRepository::fetchSpanObjectives(const QString&, const QList<QString>& spans)
 {
-    QJsonObject entries;
-    if (!spans.isEmpty()) {
-        const QJsonObject module{{QStringLiteral("ordinal"), 1},
-                                 {QStringLiteral("label"), QStringLiteral("Cell Biology")},
-                                 {QStringLiteral("pageStart"), 0},
-                                 {QStringLiteral("pageEnd"), 9}};
-        const QJsonObject entry{{QStringLiteral("status"), QStringLiteral("ready")},
-                                {QStringLiteral("sourceTitle"), QStringLiteral("Biology notes")},
-                                {QStringLiteral("module"), module},
-                                {QStringLiteral("moduleCount"), 1},
-                                {QStringLiteral("doneModuleCount"), 1},
-                                {QStringLiteral("objectives"), json::encode(objectives())}};
-        for (const QString& span : spans)
-            entries.insert(span, entry);
-    }
-    return SpanObjectives{QJsonObject{{QStringLiteral("spans"), entries}}};
+    const SpanObjectives::Entry entry{.status = SpanObjectives::Status::ready,
+                                      .sourceTitle = QStringLiteral("Biology notes"),
+                                      .module = SpanObjectives::Module{.ordinal = 1,
+                                                                       .label = QStringLiteral("Cell Biology"),
+                                                                       .pageStart = 0,
+                                                                       .pageEnd = 9},
+                                      .moduleCount = 1,
+                                      .doneModuleCount = 1,
+                                      .objectives = objectives()};
+    SpanObjectives reply;
+    for (const QString& span : spans)
+        reply.spans.insert(span, entry);
+    return reply;
 }
 
 } // namespace sorvel

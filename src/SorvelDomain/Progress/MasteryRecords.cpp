@@ -1,88 +1,76 @@
 #include "SorvelDomain/Progress/MasteryRecords.h"
 
-#include <QJsonArray>
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
 namespace {
+constexpr auto progressObjectiveFields = json::fields(
+    json::required("loId", &QuizLoProgress::Objective::loId),
+    json::required("masteryMeasured", &QuizLoProgress::Objective::masteryMeasured),
+    json::optional("pageStart", &QuizLoProgress::Objective::pageStart),
+    json::optional("pageEnd", &QuizLoProgress::Objective::pageEnd));
 
-std::optional<qint64> wholeNumber(const QJsonObject& object, QLatin1StringView key)
-{
-    const QJsonValue value = object.value(key);
-    if (!value.isDouble() || !json::isInteger(value))
-        return std::nullopt;
-    return value.toInteger();
-}
+constexpr auto progressFields = json::fields(
+    json::required("projectionPending", &QuizLoProgress::projectionPending),
+    json::required("los", &QuizLoProgress::los));
 
-std::optional<QString> text(const QJsonObject& object, QLatin1StringView key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
+constexpr auto moduleFields = json::fields(
+    json::optional("ordinal", &SpanObjectives::Module::ordinal),
+    json::optional("label", &SpanObjectives::Module::label),
+    json::optional("pageStart", &SpanObjectives::Module::pageStart),
+    json::optional("pageEnd", &SpanObjectives::Module::pageEnd));
 
+constexpr auto entryFields = json::fields(
+    json::required("status", &SpanObjectives::Entry::status),
+    json::optional("sourceTitle", &SpanObjectives::Entry::sourceTitle),
+    json::optional("module", &SpanObjectives::Entry::module),
+    json::optional("moduleCount", &SpanObjectives::Entry::moduleCount),
+    json::optional("doneModuleCount", &SpanObjectives::Entry::doneModuleCount),
+    json::required("objectives", &SpanObjectives::Entry::objectives));
+
+constexpr auto spanObjectivesFields = json::fields(json::required("spans", &SpanObjectives::spans));
 } // namespace
 
-bool QuizLoProgress::projectionPending() const
+QuizLoProgress::Objective QuizLoProgress::Objective::fromJson(const QJsonValue& value)
 {
-    return json.value(QLatin1StringView("projectionPending")).toBool(false);
+    return json::decodeFields(progressObjectiveFields, value);
 }
+QJsonValue QuizLoProgress::Objective::toJson() const { return json::encodeFields(progressObjectiveFields, *this); }
 
-QList<QuizLoProgress::Objective> QuizLoProgress::los() const
-{
-    QList<Objective> objectives;
-    for (const QJsonValue& element : json.value(QLatin1StringView("los")).toArray()) {
-        const QJsonObject object = element.toObject();
-        const QJsonValue loId = object.value(QLatin1StringView("loId"));
-        if (!loId.isString())
-            continue;
-        objectives.append({.loId = loId.toString(),
-                           .masteryMeasured = object.value(QLatin1StringView("masteryMeasured")).toBool(false),
-                           .pageStart = wholeNumber(object, QLatin1StringView("pageStart")),
-                           .pageEnd = wholeNumber(object, QLatin1StringView("pageEnd"))});
-    }
-    return objectives;
-}
+QuizLoProgress QuizLoProgress::fromJson(const QJsonValue& value) { return json::decodeFields(progressFields, value); }
+QJsonValue QuizLoProgress::toJson() const { return json::encodeFields(progressFields, *this); }
 
-QMap<QString, SpanObjectives::Entry> SpanObjectives::spans() const
+SpanObjectives::Module SpanObjectives::Module::fromJson(const QJsonValue& value)
 {
-    static const QMap<QString, Status> statuses{{QStringLiteral("ready"), Status::ready},
-                                                {QStringLiteral("pending"), Status::pending},
-                                                {QStringLiteral("none"), Status::none}};
-    QMap<QString, Entry> entries;
-    const QJsonObject spans = json.value(QLatin1StringView("spans")).toObject();
-    for (auto it = spans.constBegin(); it != spans.constEnd(); ++it) {
-        const QJsonObject entry = it.value().toObject();
-        const auto status = statuses.constFind(entry.value(QLatin1StringView("status")).toString());
-        if (status == statuses.cend())
-            continue;
-        Entry decoded{.status = *status,
-                      .sourceTitle = text(entry, QLatin1StringView("sourceTitle")),
-                      .moduleCount = wholeNumber(entry, QLatin1StringView("moduleCount")),
-                      .doneModuleCount = wholeNumber(entry, QLatin1StringView("doneModuleCount")),
-                      .json = entry};
-        const QJsonValue module = entry.value(QLatin1StringView("module"));
-        if (module.isObject()) {
-            const QJsonObject object = module.toObject();
-            decoded.module = Module{.ordinal = wholeNumber(object, QLatin1StringView("ordinal")),
-                                    .label = text(object, QLatin1StringView("label")),
-                                    .pageStart = wholeNumber(object, QLatin1StringView("pageStart")),
-                                    .pageEnd = wholeNumber(object, QLatin1StringView("pageEnd"))};
-        }
-        for (const QJsonValue& objective : entry.value(QLatin1StringView("objectives")).toArray()) {
-            try {
-                decoded.objectives.append(SubjectLoOverview::Objective::fromJson(objective));
-            } catch (const std::exception&) {
-                // One malformed objective does not hide the others.
-            }
-        }
-        entries.insert(it.key(), decoded);
-    }
-    return entries;
+    return json::decodeFields(moduleFields, value);
 }
+QJsonValue SpanObjectives::Module::toJson() const { return json::encodeFields(moduleFields, *this); }
+
+SpanObjectives::Entry SpanObjectives::Entry::fromJson(const QJsonValue& value)
+{
+    return json::decodeFields(entryFields, value);
+}
+QJsonValue SpanObjectives::Entry::toJson() const { return json::encodeFields(entryFields, *this); }
+
+SpanObjectives SpanObjectives::fromJson(const QJsonValue& value) { return json::decodeFields(spanObjectivesFields, value); }
+QJsonValue SpanObjectives::toJson() const { return json::encodeFields(spanObjectivesFields, *this); }
 
 QString SpanObjectives::spanKey(const QString& fileHash, qint64 firstPage, qint64 lastPage)
 {
     return fileHash + u':' + QString::number(firstPage) + u'-' + QString::number(lastPage);
+}
+
+size_t qHash(const QuizLoProgress::Objective& objective, size_t seed)
+{
+    return json::hashFields(progressObjectiveFields, objective, seed);
+}
+size_t qHash(const QuizLoProgress& progress, size_t seed) { return json::hashFields(progressFields, progress, seed); }
+size_t qHash(const SpanObjectives::Module& module, size_t seed) { return json::hashFields(moduleFields, module, seed); }
+size_t qHash(const SpanObjectives::Entry& entry, size_t seed) { return json::hashFields(entryFields, entry, seed); }
+size_t qHash(const SpanObjectives& objectives, size_t seed)
+{
+    return json::hashFields(spanObjectivesFields, objectives, seed);
 }
 
 } // namespace sorvel

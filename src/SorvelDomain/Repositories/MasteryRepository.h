@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Progress/ProgressRecords.h"
+#include "SorvelDomain/Progress/MasteryRecords.h"
 
 #include <QList>
 #include <QString>

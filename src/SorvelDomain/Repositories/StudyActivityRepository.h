@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Progress/ProgressRecords.h"
+#include "SorvelDomain/Progress/StudyActivitySummary.h"
 #include "SorvelDomain/Progress/StudyActivityEvent.h"
 
 #include <QList>

@@ -1,7 +1,6 @@
 #include "SorvelDomain/UseCases/StudyUseCases.h"
 
 #include "SorvelDomain/Foundation/Error.h"
-#include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QCollator>
@@ -15,20 +14,6 @@ namespace {
 qint64 millisecondsNow(const Clock& clock)
 {
     return clock.now().toMSecsSinceEpoch();
-}
-
-StudyActivityItem flashcardsItem(const QString& setId)
-{
-    return {json::Writer().set("tool", QStringLiteral("flashcards")).set("setId", setId).object()};
-}
-
-StudyActivityItem chatItem(const QString& setId, const QString& conversationId)
-{
-    return {json::Writer()
-                .set("tool", QStringLiteral("chat"))
-                .set("setId", setId)
-                .set("conversationId", conversationId)
-                .object()};
 }
 
 } // namespace
@@ -112,7 +97,7 @@ ChatSendResult SendChatMessage::execute(const QString& setId, const QString& con
     studyActivityRepo_->recordEvent({.id = randomUuidText(*random_),
                                      .at = millisecondsNow(*clock_),
                                      .type = StudyActivityEventType::sendMessage,
-                                     .item = chatItem(setId, conversationId),
+                                     .item = StudyActivityItem::chat(setId, conversationId, std::nullopt),
                                      .meta = std::nullopt});
     return result;
 }
@@ -133,7 +118,7 @@ void SubmitFlashcardReview::execute(const QString& setId, const QString& cardId,
     StudyActivityEvent event{.id = randomUuidText(*random_),
                              .at = millisecondsNow(*clock_),
                              .type = StudyActivityEventType::attempt,
-                             .item = flashcardsItem(setId),
+                             .item = StudyActivityItem::flashcards(setId),
                              .meta = std::nullopt};
     if (timeSpent)
         event.meta = QMap<QString, QString>{{QStringLiteral("secondsSpent"), QString::number(timeSpent->count())}};

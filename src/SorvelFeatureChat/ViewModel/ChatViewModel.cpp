@@ -332,10 +332,7 @@ void ChatViewModel::recordOpen(const QString& threadId, std::function<void()> do
     event.id = randomUuidText(*services_.random);
     event.at = services_.clock->now().toMSecsSinceEpoch();
     event.type = StudyActivityEventType::open;
-    json::Writer item;
-    item.set("tool", QStringLiteral("chat")).set("setId", scope_.repositorySetId()).set("conversationId", threadId);
-    item.setIfPresent("title", conversationTitle_);
-    event.item = StudyActivityItem{item.object()};
+    event.item = StudyActivityItem::chat(scope_.repositorySetId(), threadId, conversationTitle_);
     tasks_.add(runTask(
         this, [repository = dependencies_.studyActivityRepository, event] { repository->recordEvent(event); },
         [done] { done(); }, [done](const std::exception_ptr&) { done(); }));

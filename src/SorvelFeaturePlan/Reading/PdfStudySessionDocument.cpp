@@ -454,15 +454,11 @@ void PdfStudySessionViewModel::recordView()
     if (didRecordView_ || !repository || !fileHash)
         return;
     didRecordView_ = true;
-    QJsonObject item{{QStringLiteral("tool"), QStringLiteral("pdfs")},
-                     {QStringLiteral("setId"), setId_},
-                     {QStringLiteral("fileHash"), *fileHash}};
-    if (pdfInfo_ && pdfInfo_->fileName)
-        item.insert(QStringLiteral("fileName"), *pdfInfo_->fileName);
+    const auto item = StudyActivityItem::pdfs(setId_, *fileHash, pdfInfo_ ? pdfInfo_->fileName : std::nullopt);
     const StudyActivityEvent event{.id = randomUuidText(*services_.random),
                                    .at = now().toMSecsSinceEpoch(),
                                    .type = StudyActivityEventType::view,
-                                   .item = StudyActivityItem{item},
+                                   .item = item,
                                    .meta = std::nullopt};
     tasks_.add(runTask(
         this, [repository, event] { repository->recordEvent(event); }, [] {}, [](std::exception_ptr) {}));

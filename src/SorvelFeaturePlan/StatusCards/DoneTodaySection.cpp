@@ -68,12 +68,12 @@ void loadFlow(const QPointer<DoneTodaySection>& section, const std::shared_ptr<S
 
 std::optional<QString> DoneTodayTexts::objectivesSummaryText(const std::optional<QuizLoProgress>& progress)
 {
-    if (!progress || progress->projectionPending())
+    if (!progress || progress->projectionPending)
         return std::nullopt;
     qint64 measured = 0;
     std::optional<qint64> firstPage;
     std::optional<qint64> lastPage;
-    for (const QuizLoProgress::Objective& objective : progress->los()) {
+    for (const QuizLoProgress::Objective& objective : progress->los) {
         if (!objective.masteryMeasured)
             continue;
         ++measured;
@@ -195,7 +195,7 @@ void DoneTodaySection::startLoad()
     };
     const auto hasFinalReceipt = [](DoneTodaySection& s, const QString& quizId) {
         const auto found = s.receiptByQuizId_.constFind(quizId);
-        return found != s.receiptByQuizId_.cend() && !found->projectionPending();
+        return found != s.receiptByQuizId_.cend() && !found->projectionPending;
     };
     const auto storeReceipt = [](DoneTodaySection& s, const QString& quizId, QuizLoProgress progress) {
         s.receiptByQuizId_.insert(quizId, std::move(progress));

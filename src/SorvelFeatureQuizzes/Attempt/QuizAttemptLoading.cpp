@@ -206,15 +206,11 @@ std::optional<StudyActivityEvent> QuizAttemptViewModel::finishLoadedAttempt(bool
     if (state_.didRecordOpen)
         return std::nullopt;
     state_.didRecordOpen = true;
-    QJsonObject item{{QStringLiteral("tool"), QStringLiteral("quizzes")},
-                     {QStringLiteral("setId"), inputs_.setId},
-                     {QStringLiteral("quizId"), inputs_.quizId}};
-    if (state_.quiz && state_.quiz->name)
-        item.insert(QStringLiteral("quizName"), *state_.quiz->name);
+    const auto item = StudyActivityItem::quizzes(inputs_.setId, inputs_.quizId, state_.quiz ? state_.quiz->name : std::nullopt);
     return StudyActivityEvent{.id = randomUuidText(*inputs_.random),
                               .at = nowMs(),
                               .type = StudyActivityEventType::open,
-                              .item = StudyActivityItem{item},
+                              .item = item,
                               .meta = std::nullopt};
 }
 

@@ -25,15 +25,22 @@ TEST_F(MasteryApi, GetsUnwrapTheirReplies)
         std::string reply;
         QJsonObject expected = {{"k", 1}};
     } cases[] = {
-        {"snapshot", [&] { return api.fetchMastery("s1").json; }, "/api/flashcard-set/s1/mastery", R"({"snapshot":{"k":1}})"},
-        {"progress", [&] { return api.fetchObjectiveProgress("s1", "q/1 %").json; },
-         "/api/flashcard-set/s1/mastery/lo-progress?quizId=q/1%20%25", R"({"progress":{"k":1}})"},
+        {"snapshot", [&] { return api.fetchMastery("s1").toJson().toObject(); }, "/api/flashcard-set/s1/mastery",
+         R"({"snapshot":{"summary":{"skillCount":1,"assessedSkillCount":0,"coverage":0.5,"weakSkillCount":0,)"
+         R"("recentAttemptCount":0},"skills":[],"weakSkills":[],"k":1}})",
+         QJsonObject{{"summary", QJsonObject{{"skillCount", 1}, {"assessedSkillCount", 0}, {"coverage", 0.5},
+                                             {"weakSkillCount", 0}, {"recentAttemptCount", 0}}},
+                     {"skills", QJsonArray()}, {"weakSkills", QJsonArray()}}},
+        {"progress", [&] { return api.fetchObjectiveProgress("s1", "q/1 %").toJson().toObject(); },
+         "/api/flashcard-set/s1/mastery/lo-progress?quizId=q/1%20%25", R"({"progress":{"projectionPending":true,"los":[],"k":1}})",
+         QJsonObject{{"projectionPending", true}, {"los", QJsonArray()}}},
         {"overview", [&] { return api.fetchObjectiveOverview("s1").toJson().toObject(); },
          "/api/flashcard-set/s1/mastery/lo-overview",
          R"({"overview":{"moduleCount":0,"loCount":1,"measuredLoCount":0,"modules":[],"k":1}})",
          QJsonObject{{"moduleCount", 0}, {"loCount", 1}, {"measuredLoCount", 0}, {"modules", QJsonArray()}}},
-        {"spans in order with repeats", [&] { return api.fetchSpanObjectives("s1", {"h:1-2", "h:3", "h:1-2"}).json; },
-         "/api/flashcard-set/s1/mastery/span-objectives?spans=h:1-2,h:3,h:1-2", R"({"k":1})"},
+        {"spans in order with repeats", [&] { return api.fetchSpanObjectives("s1", {"h:1-2", "h:3", "h:1-2"}).toJson().toObject(); },
+         "/api/flashcard-set/s1/mastery/span-objectives?spans=h:1-2,h:3,h:1-2", R"({"spans":{},"k":1})",
+         QJsonObject{{"spans", QJsonObject()}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -51,8 +58,9 @@ TEST_F(MasteryApi, AMissingOrNullMemberFailsTheDecoding)
         [&] { api.fetchMastery("s1"); },
         [&] { api.fetchObjectiveProgress("s1", "q"); },
         [&] { api.fetchObjectiveOverview("s1"); },
+        [&] { api.fetchSpanObjectives("s1", {"k"}); },
     };
-    for (const char* reply : {R"({"snapshot":null,"progress":null,"overview":null})", "{}"}) {
+    for (const char* reply : {R"({"snapshot":null,"progress":null,"overview":null,"spans":null})", "{}"}) {
         h.reply(200, reply);
         for (const auto& call : calls)
             EXPECT_TRUE(expectThrow<HTTPError>(call).message.startsWith("Decode failed: "));
@@ -70,7 +78,9 @@ TEST_F(MasteryApi, PathIdsAndSpanKeys)
     const char* tails[] = {"", "/lo-progress?quizId=q", "/lo-overview", "/span-objectives?spans=k"};
     for (int i = 0; i < 4; ++i)
         expectPathIdsEncoded(h,
-                             R"({"snapshot":{},"progress":{},)"
+                             R"({"snapshot":{"summary":{"skillCount":0,"assessedSkillCount":0,"coverage":0,)"
+                             R"("weakSkillCount":0,"recentAttemptCount":0},"skills":[],"weakSkills":[]},)"
+                             R"("progress":{"projectionPending":false,"los":[]},"spans":{},)"
                              R"("overview":{"moduleCount":0,"loCount":0,"measuredLoCount":0,"modules":[]}})",
                              calls[i],
                              [&](const std::string& id) { return "/api/flashcard-set/" + id + "/mastery" + tails[i]; });

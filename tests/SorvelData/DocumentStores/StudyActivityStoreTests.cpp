@@ -19,7 +19,7 @@ protected:
         return {.id = id,
                 .at = at,
                 .type = StudyActivityEventType::sendMessage,
-                .item = {QJsonObject{{"tool", "chat"}, {"setId", "s1"}, {"conversationId", "c1"}}},
+                .item = StudyActivityItem::chat("s1", "c1", std::nullopt),
                 .meta = std::move(meta)};
     }
     static DocumentValue chatItem() { return map({{"tool", str("chat")}, {"setId", str("s1")}, {"conversationId", str("c1")}}); }

@@ -17,7 +17,7 @@ class StudyActivityRepositoryTest : public DocumentStoreTest {
 protected:
     StudyActivityEvent event(const QString& id, qint64 at, const QString& setId = "s1") const
     {
-        return {.id = id, .at = at, .type = StudyActivityEventType::attempt, .item = {QJsonObject{{"tool", "flashcards"}, {"setId", setId}}},
+        return {.id = id, .at = at, .type = StudyActivityEventType::attempt, .item = StudyActivityItem::flashcards(setId),
                 .meta = std::nullopt};
     }
     qint64 nowMs() const { return clock->now().toMSecsSinceEpoch(); }
@@ -99,7 +99,7 @@ TEST_F(StudyActivityRepositoryTest, ReadsMergeTheRemoteCopyWithTheDevice)
     const QList<StudyActivityEvent> merged = activity.loadRecentEvents(10);
     // Newest first; equal times: the larger id first.
     EXPECT_EQ(ids(merged), (QStringList{"remote-only", "both", "b", "device-only"}));
-    EXPECT_EQ(merged.at(1).item.json.value("setId"), "s-remote");
+    EXPECT_EQ(merged.at(1).item.setId(), "s-remote");
     EXPECT_EQ(ids(activity.loadRecentEvents(2)), (QStringList{"remote-only", "both"}));
     EXPECT_TRUE(activity.loadRecentEvents(0).isEmpty());
 }
@@ -146,9 +146,13 @@ TEST_F(StudyActivityRepositoryTest, TheSummaryNeedsTheRestService)
     device.recordEvent(event("e", nowMs()));
     EXPECT_EQ(ids(device.loadRecentEvents(5)), QStringList{"e"});
 
-    h.reply(200, R"({"today":"2026-01-05","streak":{"current":3}})");
-    EXPECT_EQ(live().fetchStudyActivity("Europe/Berlin").json.value("today"), "2026-01-05");
+    h.reply(200, R"({"today":"2026-01-05","timeZone":"Europe/Berlin","weeklyTarget":4,"days":[],)"
+                 R"("streak":{"current":3,"best":5,"activeToday":true,"atRisk":false,"missesLeftInWindow":1}})");
+    EXPECT_EQ(live().fetchStudyActivity("Europe/Berlin").streak.current, 3);
     EXPECT_EQ(h.last().target, "/api/study-activity?timeZone=Europe/Berlin");
+    // A summary that does not decode is a failed fetch.
+    h.reply(200, R"({"today":"2026-01-05","streak":{"current":3}})");
+    EXPECT_THROW(live().fetchStudyActivity("UTC"), HTTPError);
     h.reply(500, "{}");
     EXPECT_THROW(live().fetchStudyActivity("UTC"), HTTPError);
 }

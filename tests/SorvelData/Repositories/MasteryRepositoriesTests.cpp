@@ -9,45 +9,48 @@ TEST(LiveMasteryRepository, SpanObjectivesWithoutKeysOrSubjectAreAnswers)
 {
     ApiServer h;
     LiveMasteryRepository live{MasteryAPI{h.service()}};
-    EXPECT_EQ(live.fetchSpanObjectives("s1", {}), (SpanObjectives{QJsonObject{{"spans", QJsonObject()}}}));
+    EXPECT_EQ(live.fetchSpanObjectives("s1", {}), SpanObjectives{});
     EXPECT_EQ(h.api.requestCount(), 0u);
 
     h.reply(200, R"({"spans":{"f:1-2":{"status":"none","objectives":[]}}})");
-    EXPECT_EQ(live.fetchSpanObjectives("s1", {"f:1-2"})->json.value("spans")["f:1-2"]["status"], "none");
+    EXPECT_EQ(live.fetchSpanObjectives("s1", {"f:1-2"})->spans.value("f:1-2").status, SpanObjectives::Status::none);
     EXPECT_EQ(h.last().target, "/api/flashcard-set/s1/mastery/span-objectives?spans=f:1-2");
     h.reply(404, "{}");
     EXPECT_EQ(live.fetchSpanObjectives("s1", {"f:1-2"}), std::nullopt);
     h.reply(500, "{}");
     EXPECT_THROW(live.fetchSpanObjectives("s1", {"f:1-2"}), HTTPError);
 
+    // A reply that does not decode is a failed read, not an empty view.
+    h.reply(200, R"({"spans":{"f:1-2":{"status":"none"}}})");
+    EXPECT_THROW(live.fetchSpanObjectives("s1", {"f:1-2"}), HTTPError);
     h.reply(200, R"({"snapshot":{"summary":{}}})");
-    EXPECT_EQ(live.fetchMasterySnapshot("s1").json, (QJsonObject{{"summary", QJsonObject()}}));
+    EXPECT_THROW(live.fetchMasterySnapshot("s1"), HTTPError);
 }
 
 TEST(DemoMasteryRepository, OneCellBiologySubject)
 {
     DemoMasteryRepository demo;
-    const QJsonObject snapshot = demo.fetchMasterySnapshot("any").json;
-    const QJsonObject summary = snapshot.value("summary").toObject();
-    EXPECT_EQ(summary.value("overallMastery"), 0.55);
-    EXPECT_FALSE(summary.contains("overallReadiness"));
-    EXPECT_EQ(snapshot.value("skills").toArray().size(), 2);
-    const QJsonArray weak = snapshot.value("weakSkills").toArray();
-    ASSERT_EQ(weak.size(), 1);
-    EXPECT_EQ(weak.first()["lo"]["id"], "s1");
-    EXPECT_EQ(weak.first()["state"]["loId"], "s1");
-    EXPECT_EQ(weak.first(), snapshot.value("skills").toArray().first());
+    const SubjectMasterySnapshot snapshot = demo.fetchMasterySnapshot("any");
+    EXPECT_EQ(snapshot.summary.overallMastery, 0.55);
+    EXPECT_FALSE(snapshot.summary.overallReadiness);
+    EXPECT_EQ(snapshot.skills.size(), 2);
+    ASSERT_EQ(snapshot.weakSkills.size(), 1);
+    EXPECT_EQ(snapshot.weakSkills.first().lo.id, "s1");
+    EXPECT_EQ(snapshot.weakSkills.first().state.loId, "s1");
+    EXPECT_EQ(snapshot.weakSkills.first(), snapshot.skills.first());
+    EXPECT_EQ(SubjectMasterySnapshot::fromJson(snapshot.toJson()), snapshot);
 
-    EXPECT_EQ(demo.fetchQuizLoProgress("any", "q").json.value("los"), QJsonArray());
+    EXPECT_EQ(demo.fetchQuizLoProgress("any", "q"), (QuizLoProgress{.projectionPending = false, .los = {}}));
     const SubjectLoOverview overview = *demo.fetchLoOverview("any");
     EXPECT_EQ(overview.modules.size(), 1);
     EXPECT_EQ(overview.modules.first().los, DemoMasteryRepository::objectives());
     // The overview decodes as the server's would.
     EXPECT_EQ(SubjectLoOverview::fromJson(overview.toJson()), overview);
 
-    const QJsonObject spans = demo.fetchSpanObjectives("any", {"a", "b"})->json.value("spans").toObject();
-    EXPECT_EQ(spans.keys(), (QStringList{"a", "b"}));
-    EXPECT_EQ(spans.value("a"), spans.value("b"));
-    EXPECT_EQ(spans.value("a")["status"], "ready");
-    EXPECT_EQ(demo.fetchSpanObjectives("any", {})->json, (QJsonObject{{"spans", QJsonObject()}}));
+    const SpanObjectives spans = *demo.fetchSpanObjectives("any", {"a", "b"});
+    EXPECT_EQ(spans.spans.keys(), (QStringList{"a", "b"}));
+    EXPECT_EQ(spans.spans.value("a"), spans.spans.value("b"));
+    EXPECT_EQ(spans.spans.value("a").status, SpanObjectives::Status::ready);
+    EXPECT_EQ(SpanObjectives::fromJson(spans.toJson()), spans);
+    EXPECT_EQ(demo.fetchSpanObjectives("any", {}), SpanObjectives{});
 }

@@ -1,10 +1,54 @@
-// The mastery replies over any JSON: span objectives and a quiz's measured objectives are read
-// leniently, so no value makes them fail, and what they read keeps its promises.
+// The mastery replies over any JSON: each reads it or fails with DecodingError alone; what reads is
+// written and reads back equal, hashing alike; a snapshot's evidence stays within its bounds.
 #include "FuzzSupport.h"
 
 #include "SorvelDomain/Progress/MasteryRecords.h"
 
 using namespace sorvel;
+
+namespace {
+
+template <class Record>
+std::optional<Record> read(const QJsonValue& value)
+{
+    try {
+        return Record::fromJson(value);
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+template <class Record>
+void roundTrip(const QJsonValue& value)
+{
+    if (const std::optional<Record> record = read<Record>(value)) {
+        FUZZ_CHECK(fuzz::survivesJson(*record));
+        FUZZ_CHECK(qHash(*record) == qHash(Record::fromJson(record->toJson())));
+    }
+}
+
+template <class... Records>
+void roundTripEach(const QJsonValue& value)
+{
+    (roundTrip<Records>(value), ...);
+}
+
+void presentEvidence(const QJsonValue& value)
+{
+    const auto snapshot = read<SubjectMasterySnapshot>(value);
+    if (!snapshot)
+        return;
+    const auto evidence = SubjectMasteryEvidencePresentation::fromSnapshot(*snapshot);
+    FUZZ_CHECK(evidence.seen >= 0 && evidence.seen <= 1);
+    FUZZ_CHECK(evidence.depth >= 0 && evidence.depth <= 1);
+    FUZZ_CHECK(!evidence.mastery || (*evidence.mastery >= 0 && *evidence.mastery <= 1));
+    FUZZ_CHECK(evidence.measuredConcepts >= 0 && evidence.measuredConcepts <= evidence.totalConcepts);
+    FUZZ_CHECK(evidence.answers >= 0);
+    FUZZ_CHECK((evidence.strength == SubjectMasteryEvidenceStrength::none)
+               == (evidence.measuredConcepts == 0 || evidence.answers == 0));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -12,26 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::optional<QJsonValue> value = json::parse(fuzz::bytes(data, size));
     if (!value)
         return 0;
-    const QJsonObject object = value->toObject();
-
-    const QMap<QString, SpanObjectives::Entry> spans = SpanObjectives{object}.spans();
-    const QJsonObject sent = object.value(QStringLiteral("spans")).toObject();
-    for (auto it = spans.cbegin(); it != spans.cend(); ++it) {
-        FUZZ_CHECK(sent.contains(it.key()));
-        FUZZ_CHECK(it->json == sent.value(it.key()).toObject());
-        const QString status = it->json.value(QStringLiteral("status")).toString();
-        FUZZ_CHECK(status == QStringLiteral("ready") || status == QStringLiteral("pending") || status == QStringLiteral("none"));
-    }
-
-    // Only elements with a text id are kept, in the server's order.
-    const QList<QuizLoProgress::Objective> los = QuizLoProgress{object}.los();
-    QStringList ids;
-    for (const QJsonValue& element : object.value(QStringLiteral("los")).toArray())
-        if (element.toObject().value(QStringLiteral("loId")).isString())
-            ids.append(element.toObject().value(QStringLiteral("loId")).toString());
-    FUZZ_CHECK(los.size() == ids.size());
-    for (qsizetype i = 0; i < los.size() && i < ids.size(); ++i)
-        FUZZ_CHECK(los[i].loId == ids[i]);
-    (void)QuizLoProgress{object}.projectionPending();
+    roundTripEach<QuizLoProgress, SpanObjectives, SpanObjectives::Entry, SubjectMasterySnapshot, SubjectMasterySummary,
+                  SubjectMasterySkillRecord, SubjectLoOverview>(*value);
+    presentEvidence(*value);
     return 0;
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "SorvelDomain/Plan/PlannerHome.h"
+
+#include <QList>
+#include <optional>
+
+// Planner home replies reach the dashboard from its own loads and from the live watch, so one can
+// arrive after a newer one. The merge keeps each subject at its newest state and the totals equal
+// to the sums over the subjects shown. Times are compared as PlannerTimestampParser reads them; an
+// absent or unreadable time counts as the earliest. Subject ids are expected to be unique within a
+// reply; where one repeats, its first summary counts and the later ones are dropped.
+namespace sorvel {
+
+// The reply to hold from now on, given the one held and the one that just arrived. Never fails.
+PlannerHomeResponse mergePlannerHome(const std::optional<PlannerHomeResponse>& current, const PlannerHomeResponse& incoming);
+
+// The totals of a list of subjects: counts of subjects, planned, on pace, at risk and blocked
+// ones, and the sums of today's figures (stopping at the 64-bit limits rather than wrapping).
+PlannerHomeTotals plannerHomeTotals(const QList<PlannerHomeSubjectSummary>& subjects);
+
+// A subject's revisions, projection first, then artifact, coverage and plan; an absent one is the
+// smallest 64-bit value.
+QList<qint64> revisionVector(const PlannerHomeSubjectSummary& summary);
+
+// Whether `b` comes before `a` in lexicographic order: at the first difference b is smaller, or b
+// is a proper prefix of a.
+bool revisionVectorPrecedes(const QList<qint64>& a, const QList<qint64>& b);
+
+} // namespace sorvel
