@@ -335,11 +335,7 @@ void QuizAttemptViewModel::finishCompletion(const std::shared_ptr<CompletionRun>
         tail();
         return;
     }
-    QJsonObject item{{QStringLiteral("tool"), QStringLiteral("quizzes")},
-                     {QStringLiteral("setId"), inputs_.setId},
-                     {QStringLiteral("quizId"), inputs_.quizId}};
-    if (state_.quiz && state_.quiz->name)
-        item.insert(QStringLiteral("quizName"), *state_.quiz->name);
+    const auto item = StudyActivityItem::quizzes(inputs_.setId, inputs_.quizId, state_.quiz ? state_.quiz->name : std::nullopt);
     QMap<QString, QString> meta{
         {QStringLiteral("scorePct"), QString::asprintf("%.1f", run->scorePct)},
         {QStringLiteral("questionCount"), QString::number(orderedQuestions().size())},
@@ -354,7 +350,7 @@ void QuizAttemptViewModel::finishCompletion(const std::shared_ptr<CompletionRun>
                                          QString::number(state_.currentAttemptResetEpoch.value_or(0)),
                                    .at = run->nowMs,
                                    .type = StudyActivityEventType::attempt,
-                                   .item = StudyActivityItem{item},
+                                   .item = item,
                                    .meta = meta};
     tasks_.add(runTask(
         this,
