@@ -32,26 +32,14 @@ void UploadActor::runBlocking(const std::function<void()>& step)
 
 void UploadActor::post(std::function<void()> step) { postCall(context_.get(), std::move(step)); }
 
-void UploadActor::reapLocked()
-{
-    for (auto it = threads_.begin(); it != threads_.end();) {
-        if (it->finished->load(std::memory_order_acquire)) {
-            it->thread.join();
-            it = threads_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 bool UploadActor::spawn(std::function<void()> work)
 {
-    std::lock_guard lock(mutex_);
-    if (closed_)
-        return false;
-    reapLocked();
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([work = std::move(work), finished] {
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_)
+            return false;
+    }
+    return threads_.run([work = std::move(work)] {
         try {
             work();
         } catch (const CancellationError&) {
@@ -59,10 +47,7 @@ bool UploadActor::spawn(std::function<void()> work)
         } catch (const std::exception& error) {
             Log::error(QStringLiteral("uploads.step.failed"), {{QStringLiteral("error"), errorDescription(error)}});
         }
-        finished->store(true, std::memory_order_release);
     });
-    threads_.push_back(Owned{std::move(thread), finished});
-    return true;
 }
 
 bool UploadActor::schedule(const std::shared_ptr<Clock>& clock, std::chrono::nanoseconds delay, std::function<void()> work)
@@ -96,21 +81,12 @@ void UploadActor::cancelTimers()
 
 void UploadActor::close()
 {
-    std::list<Owned> threads;
     {
         std::lock_guard lock(mutex_);
         closed_ = true;
-        threads.swap(threads_);
     }
     cancelTimers();
-    for (Owned& owned : threads) {
-        if (!owned.thread.joinable())
-            continue;
-        if (owned.thread.get_id() == std::this_thread::get_id())
-            owned.thread.detach();
-        else
-            owned.thread.join();
-    }
+    threads_.close();
 }
 
 } // namespace sorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelData/Plan/ReplayThreads.h"
 #include "SorvelDomain/Foundation/Task.h"
 
 #include <QThread>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <type_traits>
 
 namespace sorvel {
@@ -78,16 +78,10 @@ public:
 private:
     void runBlocking(const std::function<void()>& step);
 
-    struct Owned {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
-    };
-    void reapLocked();
-
     QThread thread_;
     std::unique_ptr<QObject> context_;
+    ReplayThreads threads_;
     std::mutex mutex_;
-    std::list<Owned> threads_;
     std::list<std::shared_ptr<CancellationToken>> timers_;
     bool closed_ = false;
 };
