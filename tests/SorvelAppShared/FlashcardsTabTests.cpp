@@ -338,7 +338,7 @@ TEST_F(FlashcardsTabSheetsTest, AnAddCardsChoiceRunsOnlyAfterItsSheetHasGone)
     click(QStringLiteral("flashcards.addCards.occlusion.b"));
     auto* flow = waitFor<OcclusionFlowView>();
     ASSERT_NE(flow, nullptr);
-    EXPECT_EQ(flow->inputs().fileId, QStringLiteral("b"));
+    EXPECT_EQ(flow->inputs().fileHash, QStringLiteral("b"));
 }
 
 TEST_F(FlashcardsTabSheetsTest, TheOcclusionExitsAreFollowedAfterTheFlowHasClosed)
