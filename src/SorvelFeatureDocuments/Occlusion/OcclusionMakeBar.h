@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDomain/Occlusion/OcclusionReviewSession.h"
 
 #include <QPointer>
@@ -11,7 +12,6 @@ class QBoxLayout;
 namespace sorvel {
 
 class OcclusionFlowViewModel;
-class SorvelButton;
 
 // The bar under the board from which the current figure is made into flashcards or quiz
 // questions: one status line, the Make button (also Ctrl+Return) and the card style and product
