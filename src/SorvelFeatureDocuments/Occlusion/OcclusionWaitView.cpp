@@ -50,9 +50,7 @@ QString OcclusionWaitView::statusLine(const OcclusionReviewFigure& figure, const
 void OcclusionWaitView::refresh()
 {
     const auto figure = viewModel_->session().figure(figureId_);
-    setVisible(figure.has_value());
-    if (figure)
-        status_->setText(statusLine(*figure, viewModel_->now()));
+    status_->setText(figure ? statusLine(*figure, viewModel_->now()) : QString());
 }
 
 } // namespace sorvel
