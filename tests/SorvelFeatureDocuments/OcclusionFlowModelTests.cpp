@@ -399,6 +399,42 @@ TEST_F(OcclusionFlowModelTest, ASplitChoiceKeepsTheFigureWholeOrReadsItsPanelsNe
     EXPECT_EQ(repository->calls().count(QStringLiteral("propose 0")), 3) << "the panels were read after the figure";
 }
 
+TEST_F(OcclusionFlowModelTest, OnlyOpenFiguresOpenAndTheNotesListThoseSkipped)
+{
+    // Pages 0 and 2 are read, page 1 has nothing to ask (dropped), page 3 proposes nothing (unread).
+    repository->propose = [](qint64 page) {
+        if (page == 1)
+            return oneProposal(figureProposal(QStringLiteral("empty"), {}));
+        if (page == 3)
+            return OcclusionDetection{};
+        return oneProposal(heartProposal(QStringLiteral("h%1").arg(page)));
+    };
+    run({pageFigure(0), pageFigure(1), pageFigure(2), pageFigure(3)});
+    ASSERT_EQ(phases(), (QList<Phase>{Phase::review, Phase::dropped, Phase::review, Phase::unread}));
+    EXPECT_EQ(idsOf(model->skippedFigures()), QStringList{}) << "nothing passed over before the first figure";
+    model->openFigure(figure(2).id);
+    EXPECT_EQ(idsOf(model->skippedFigures()), QStringList{figure(1).id});
+    const auto before = model->session();
+    model->openFigure(figure(1).id);
+    model->openFigure(figure(3).id);
+    EXPECT_EQ(model->session(), before) << "dropped and unread figures never open";
+    model->dismissNote(figure(1).id);
+    EXPECT_TRUE(model->skippedFigures().isEmpty());
+}
+
+TEST_F(OcclusionFlowModelTest, KeepingASplitFigureWholeWithNothingToAskEndsTheRun)
+{
+    OcclusionDetection empty;
+    empty.proposals = {figureProposal(QStringLiteral("a"), {}), figureProposal(QStringLiteral("b"), {})};
+    empty.layout.panels = {{{100, 200, 250, 500}, QString()}, {{250, 200, 400, 500}, QString()}};
+    repository->propose = [&](qint64) { return empty; };
+    run({pageFigure(0)});
+    ASSERT_EQ(model->session().position().kind, PositionKind::split);
+    model->keepAsOne();
+    EXPECT_EQ(phases(), QList<Phase>{Phase::dropped});
+    EXPECT_EQ(model->stage(), Stage::done) << "not left on a spinner";
+}
+
 TEST(OcclusionFigureImageLoader, OnlyInlineBase64AndGoodHttpsRepliesGivePictures)
 {
     const QByteArray png = pngBytes();

@@ -113,9 +113,14 @@ void OcclusionFlowView::hideEvent(QHideEvent* event)
 void OcclusionFlowView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        // Never a plain dismissal: covers and saves in flight are looked after first.
-        if (!leaving_ && !confirmingLeave_)
+        // Never a plain dismissal: covers and saves in flight are looked after first. While the
+        // question is up, Escape is its Keep going.
+        if (confirmingLeave_) {
+            confirmingLeave_ = false;
+            renderConfirmation();
+        } else if (!leaving_) {
             requestLeave({});
+        }
         event->accept();
         return;
     }

@@ -149,8 +149,11 @@ void OcclusionReviewView::renderPosition()
     }
     }
     replace(positionLayout_, position_, next);
-    // Another figure: back to the top (a change on the same figure keeps the place).
-    scroll_->verticalScrollBar()->setValue(0);
+    // Another figure: back to the top (the same figure read, split or decided keeps the place).
+    if (position.figureId != positionFigureId_) {
+        positionFigureId_ = position.figureId;
+        scroll_->verticalScrollBar()->setValue(0);
+    }
 }
 
 void OcclusionReviewView::renderNotes()

@@ -32,6 +32,8 @@ private:
 
     OcclusionFlowViewModel* viewModel_;
     std::optional<QString> openNote_;
+    // The figure the column was last scrolled for.
+    QString positionFigureId_;
     QScrollArea* scroll_ = nullptr;
     QBoxLayout* notesLayout_ = nullptr;
     QPointer<QWidget> notes_;
