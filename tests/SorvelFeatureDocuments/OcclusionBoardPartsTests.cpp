@@ -62,6 +62,13 @@ OcclusionSaveReceipt receipt(qint64 count, std::optional<QString> quiz = std::nu
     return made;
 }
 
+OcclusionBoardState boardWith(const std::function<void(OcclusionBoardState&)>& change)
+{
+    OcclusionBoardState state;
+    change(state);
+    return state;
+}
+
 // "<id> <tone>[ current][ picked][ peeked][ key]", in drawing order.
 QStringList describe(const QList<OcclusionBoardFigure::Mark>& marks)
 {
@@ -95,11 +102,6 @@ TEST(OcclusionBoardMarks, ToneNameKeyAndEmphasisFollowTheLabelsAndTheBoard)
     OcclusionReviewFigure cleaning = figure;
     cleaning.cleanDone = false;
 
-    const auto board = [](std::function<void(OcclusionBoardState&)> change) {
-        OcclusionBoardState state;
-        change(state);
-        return state;
-    };
     const struct {
         const char* name;
         const OcclusionReviewFigure& figure;
@@ -112,19 +114,19 @@ TEST(OcclusionBoardMarks, ToneNameKeyAndEmphasisFollowTheLabelsAndTheBoard)
          {"L0#0 cover", "L1#0 queued current", "L2#0 visible", "L4#0 queued J", "L4#1 queued", "L4#2 queued"}},
         {"two partners: J then K", figure, {}, {labels[2], fragment}, false,
          {"L0#0 cover", "L1#0 queued current", "L2#0 visible J", "L4#0 queued K", "L4#1 queued", "L4#2 queued"}},
-        {"other text shown", figure, board([](auto& b) { b.showHidden = true; }), {}, false,
+        {"other text shown", figure, boardWith([](auto& b) { b.showHidden = true; }), {}, false,
          {"L0#0 cover", "L1#0 queued current", "L2#0 visible", "L3#0 hidden", "L4#0 queued", "L4#1 queued", "L4#2 queued"}},
-        {"a picked hidden label, and no keys while picking", figure, board([](auto& b) { b.pick = QStringLiteral("L3"); }),
+        {"a picked hidden label, and no keys while picking", figure, boardWith([](auto& b) { b.pick = QStringLiteral("L3"); }),
          {fragment}, false,
          {"L0#0 cover", "L1#0 queued current", "L2#0 visible", "L3#0 hidden picked", "L4#0 queued", "L4#1 queued",
           "L4#2 queued"}},
         {"a hidden join partner", figure, {}, {labels[3]}, false,
          {"L0#0 cover", "L1#0 queued current", "L2#0 visible", "L3#0 hidden J", "L4#0 queued", "L4#1 queued", "L4#2 queued"}},
-        {"drawing: no current label, no keys", figure, board([](auto& b) { b.drawing = true; }), {fragment}, false,
+        {"drawing: no current label, no keys", figure, boardWith([](auto& b) { b.drawing = true; }), {fragment}, false,
          {"L0#0 cover", "L1#0 queued", "L2#0 visible", "L4#0 queued", "L4#1 queued", "L4#2 queued"}},
-        {"the thumbnail: covered labels only", figure, board([](auto& b) { b.showHidden = true; }), {fragment}, true,
+        {"the thumbnail: covered labels only", figure, boardWith([](auto& b) { b.showHidden = true; }), {fragment}, true,
          {"L0#0 cover"}},
-        {"the clean step: peeked, never current", cleaning, board([](auto& b) { b.peek = QStringLiteral("L0"); }), {}, false,
+        {"the clean step: peeked, never current", cleaning, boardWith([](auto& b) { b.peek = QStringLiteral("L0"); }), {}, false,
          {"L0#0 cover peeked", "L1#0 queued", "L2#0 visible", "L4#0 queued", "L4#1 queued", "L4#2 queued"}},
     };
     for (const auto& c : cases) {
@@ -332,26 +334,21 @@ TEST(OcclusionBoardTexts, TheMadeBadgeTheKeepButtonAndTheQueueContent)
     cleaning.cleanDone = false;
     OcclusionReviewFigure unread = queue;
     unread.proposal.reset();
-    const auto board = [](std::function<void(OcclusionBoardState&)> change) {
-        OcclusionBoardState state;
-        change(state);
-        return state;
-    };
     const struct {
         const char* name;
         const OcclusionReviewFigure& figure;
         OcclusionBoardState board;
         Content content;
     } cases[] = {
-        {"no detection", unread, board([](auto& b) { b.drawing = true; }), Content::none},
-        {"a fix target", cleaning, board([](auto& b) { b.fixTarget = QStringLiteral("q"); }), Content::fixTarget},
-        {"a fix target of no label is passed over", queue, board([](auto& b) { b.fixTarget = QStringLiteral("x"); }),
+        {"no detection", unread, boardWith([](auto& b) { b.drawing = true; }), Content::none},
+        {"a fix target", cleaning, boardWith([](auto& b) { b.fixTarget = QStringLiteral("q"); }), Content::fixTarget},
+        {"a fix target of no label is passed over", queue, boardWith([](auto& b) { b.fixTarget = QStringLiteral("x"); }),
          Content::card},
-        {"drawing before the clean step is done", cleaning, board([](auto& b) { b.drawing = true; }), Content::draw},
+        {"drawing before the clean step is done", cleaning, boardWith([](auto& b) { b.drawing = true; }), Content::draw},
         {"the clean step", cleaning, {}, Content::clean},
-        {"the current label", queue, board([](auto& b) { b.pick = QStringLiteral("v"); }), Content::card},
-        {"a pick without a current label", finished, board([](auto& b) { b.pick = QStringLiteral("v"); }), Content::picked},
-        {"a pick of no label", finished, board([](auto& b) { b.pick = QStringLiteral("x"); }), Content::nothingLeft},
+        {"the current label", queue, boardWith([](auto& b) { b.pick = QStringLiteral("v"); }), Content::card},
+        {"a pick without a current label", finished, boardWith([](auto& b) { b.pick = QStringLiteral("v"); }), Content::picked},
+        {"a pick of no label", finished, boardWith([](auto& b) { b.pick = QStringLiteral("x"); }), Content::nothingLeft},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -72,23 +72,7 @@ protected:
                 ids << QStringLiteral("c%1.%2").arg(++made).arg(i);
             return OcclusionCardsResult{ids.size(), ids};
         };
-        flow = std::make_unique<OcclusionFlowView>(OcclusionFlowView::Inputs{
-            .repository = repository,
-            .dependencies = {},
-            .setId = QStringLiteral("set"),
-            .fileHash = QStringLiteral("file"),
-            .fileName = QStringLiteral("Heart.pdf"),
-            .onReupload = {},
-            .onOpenFlashcards = {},
-            .onOpenQuiz = {},
-            .clock = clock,
-            .random = std::make_shared<SeededRandom>(5),
-            .preferences = {},
-            .urlFetcher = {},
-            .allowsLoopbackHttp = false,
-            .pdfCacheDirectory = std::nullopt,
-            .dismiss = [] {},
-        });
+        flow = std::make_unique<OcclusionFlowView>(flowInputs(repository, clock));
         flow->resize(860, 1400);
         flow->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(flow.get()));
@@ -107,23 +91,10 @@ protected:
     template <class T = QWidget>
     T* shown(const QString& name) const
     {
-        for (T* widget : flow->findChildren<T*>(name))
-            if (widget->isVisible())
-                return widget;
-        return nullptr;
+        return shownIn<T>(flow.get(), name);
     }
 
-    void click(const QString& name)
-    {
-        QWidget* widget = nullptr;
-        processEventsUntil([&] { return (widget = shown(name)) != nullptr; });
-        ASSERT_NE(widget, nullptr) << name.toStdString();
-        ASSERT_TRUE(widget->isEnabled()) << name.toStdString();
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        settle();
-    }
-
-    static void settle() { processEventsUntil([] { return false; }, std::chrono::milliseconds(5)); }
+    void click(const QString& name) { clickIn(flow.get(), name); }
 
     OcclusionQueuePanel* panel() const { return shown<OcclusionQueuePanel>(QStringLiteral("occlusion.queue")); }
 

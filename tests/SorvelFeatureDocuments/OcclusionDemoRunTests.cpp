@@ -7,6 +7,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.h"
+#include "SorvelFeatureDocuments/OcclusionTestFakes.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
@@ -27,23 +28,11 @@ class OcclusionDemoRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        flow = std::make_unique<OcclusionFlowView>(OcclusionFlowView::Inputs{
-            .repository = std::make_shared<DemoImageOcclusionRepository>(clock),
-            .dependencies = {},
-            .setId = QStringLiteral("demo-set-1"),
-            .fileHash = QStringLiteral("demo-file"),
-            .fileName = QStringLiteral("Demo.pdf"),
-            .onReupload = {},
-            .onOpenFlashcards = [this](bool study) { events << QStringLiteral("flashcards %1").arg(study); },
-            .onOpenQuiz = {},
-            .clock = clock,
-            .random = std::make_shared<SeededRandom>(11),
-            .preferences = {},
-            .urlFetcher = {},
-            .allowsLoopbackHttp = false,
-            .pdfCacheDirectory = directory.path(),
-            .dismiss = [this] { events << QStringLiteral("dismissed"); },
-        });
+        OcclusionFlowView::Inputs inputs = flowInputs(std::make_shared<DemoImageOcclusionRepository>(clock), clock);
+        inputs.onOpenFlashcards = [this](bool study) { events << QStringLiteral("flashcards %1").arg(study); };
+        inputs.pdfCacheDirectory = directory.path();
+        inputs.dismiss = [this] { events << QStringLiteral("dismissed"); };
+        flow = std::make_unique<OcclusionFlowView>(std::move(inputs));
         flow->resize(860, 900);
         flow->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(flow.get()));
@@ -53,10 +42,7 @@ protected:
     template <class T = QWidget>
     T* shown(const QString& name) const
     {
-        for (T* widget : flow->findChildren<T*>(name))
-            if (widget->isVisible())
-                return widget;
-        return nullptr;
+        return shownIn<T>(flow.get(), name);
     }
 
     template <class T = QWidget>
@@ -68,14 +54,7 @@ protected:
         return found;
     }
 
-    void click(const QString& name)
-    {
-        QWidget* widget = waitFor(name);
-        ASSERT_NE(widget, nullptr);
-        ASSERT_TRUE(widget->isEnabled()) << name.toStdString();
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(5));
-    }
+    void click(const QString& name) { clickIn(flow.get(), name); }
 
     // Lets the reading of one figure take its 2.5 seconds (with the run's clock ticking).
     void readOneFigure()
@@ -95,7 +74,7 @@ protected:
         ASSERT_NE(panel, nullptr);
         while (panel->content() == OcclusionQueuePanel::Content::card) {
             QTest::keyClick(panel, Qt::Key_1);
-            processEventsUntil([] { return false; }, std::chrono::milliseconds(5));
+            settle();
         }
         EXPECT_EQ(panel->content(), OcclusionQueuePanel::Content::nothingLeft);
         click(QStringLiteral("occlusion.make"));

@@ -50,25 +50,13 @@ protected:
 
     void open(bool withReupload = true)
     {
-        OcclusionFlowView::Inputs inputs{
-            .repository = repository,
-            .dependencies = {},
-            .setId = QStringLiteral("set"),
-            .fileHash = QStringLiteral("file"),
-            .fileName = QStringLiteral("Heart.pdf"),
-            .onReupload = {},
-            .onOpenFlashcards = [this](bool study) { events << QStringLiteral("flashcards %1").arg(study); },
-            .onOpenQuiz = {},
-            .clock = clock,
-            .random = std::make_shared<SeededRandom>(3),
-            .preferences = std::make_shared<UserDefaultsStore>(directory.filePath(QStringLiteral("prefs.json"))),
-            .urlFetcher = {},
-            .allowsLoopbackHttp = false,
-            .pdfCacheDirectory = directory.filePath(QStringLiteral("cache")),
-            .dismiss = [this] {
-                events << QStringLiteral("dismissed");
-                flow->hide();
-            },
+        OcclusionFlowView::Inputs inputs = flowInputs(repository, clock);
+        inputs.onOpenFlashcards = [this](bool study) { events << QStringLiteral("flashcards %1").arg(study); };
+        inputs.preferences = std::make_shared<UserDefaultsStore>(directory.filePath(QStringLiteral("prefs.json")));
+        inputs.pdfCacheDirectory = directory.filePath(QStringLiteral("cache"));
+        inputs.dismiss = [this] {
+            events << QStringLiteral("dismissed");
+            flow->hide();
         };
         if (withReupload)
             inputs.onReupload = [this] { events << QStringLiteral("reupload"); };
@@ -83,10 +71,7 @@ protected:
     template <class T = QWidget>
     T* shown(const QString& name) const
     {
-        for (T* widget : flow->findChildren<T*>(name))
-            if (widget->isVisible())
-                return widget;
-        return nullptr;
+        return shownIn<T>(flow.get(), name);
     }
 
     QStringList shownNames(const QString& prefix) const
@@ -98,15 +83,7 @@ protected:
         return names;
     }
 
-    void click(const QString& name)
-    {
-        QWidget* widget = nullptr;
-        processEventsUntil([&] { return (widget = shown(name)) != nullptr; });
-        ASSERT_NE(widget, nullptr) << name.toStdString();
-        ASSERT_TRUE(widget->isEnabled()) << name.toStdString();
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(10));
-    }
+    void click(const QString& name) { clickIn(flow.get(), name); }
 
     void search(const QString& query)
     {

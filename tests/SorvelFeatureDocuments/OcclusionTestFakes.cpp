@@ -2,7 +2,12 @@
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 
+#include "SorvelDomain/Foundation/Clock.h"
+#include "support/TestSupport.h"
+
 #include <QMap>
+#include <QTest>
+#include <gtest/gtest.h>
 
 namespace sorvel::testing {
 
@@ -167,6 +172,40 @@ OcclusionProposal figureProposal(const QString& hash, const QList<MaskSpec>& mas
 OcclusionDetection oneProposal(const OcclusionProposal& proposal)
 {
     return {.proposals = {proposal}, .layout = {}};
+}
+
+OcclusionFlowView::Inputs flowInputs(std::shared_ptr<ImageOcclusionRepository> repository, std::shared_ptr<Clock> clock)
+{
+    return {.repository = std::move(repository),
+            .dependencies = {},
+            .setId = QStringLiteral("set"),
+            .fileHash = QStringLiteral("file"),
+            .fileName = QStringLiteral("Heart.pdf"),
+            .onReupload = {},
+            .onOpenFlashcards = {},
+            .onOpenQuiz = {},
+            .clock = std::move(clock),
+            .random = std::make_shared<SeededRandom>(7),
+            .preferences = {},
+            .urlFetcher = {},
+            .allowsLoopbackHttp = false,
+            .pdfCacheDirectory = std::nullopt,
+            .dismiss = [] {}};
+}
+
+void settle(std::chrono::milliseconds time)
+{
+    processEventsUntil([] { return false; }, time);
+}
+
+void clickIn(const QWidget* root, const QString& name)
+{
+    QWidget* widget = nullptr;
+    processEventsUntil([&] { return (widget = shownIn(root, name)) != nullptr; });
+    ASSERT_NE(widget, nullptr) << "never shown: " << name.toStdString();
+    ASSERT_TRUE(widget->isEnabled()) << name.toStdString();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    settle();
 }
 
 } // namespace sorvel::testing

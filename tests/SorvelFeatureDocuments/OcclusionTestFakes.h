@@ -6,8 +6,10 @@
 #include "SorvelDomain/Occlusion/OcclusionCards.h"
 #include "SorvelDomain/Occlusion/OcclusionDetection.h"
 #include "SorvelDomain/Repositories/ImageOcclusionRepository.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
 
 #include <QStringList>
+#include <QWidget>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -93,5 +95,24 @@ struct MaskSpec {
 // masks.
 OcclusionProposal figureProposal(const QString& hash, const QList<MaskSpec>& masks);
 OcclusionDetection oneProposal(const OcclusionProposal& proposal);
+
+// The inputs of a flow screen over the repository on the clock; the host's exits, preferences and
+// downloads left empty, the PDF cache in its default folder, and dismissal doing nothing.
+OcclusionFlowView::Inputs flowInputs(std::shared_ptr<ImageOcclusionRepository> repository, std::shared_ptr<Clock> clock);
+
+// What the learner sees in a screen: its visible widget of that name.
+template <class T = QWidget>
+T* shownIn(const QWidget* root, const QString& name)
+{
+    for (T* widget : root->findChildren<T*>(name))
+        if (widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+// Processes events for a moment.
+void settle(std::chrono::milliseconds time = std::chrono::milliseconds(5));
+// Waits for the widget, then clicks its centre; it must be enabled.
+void clickIn(const QWidget* root, const QString& name);
 
 } // namespace sorvel::testing

@@ -146,11 +146,7 @@ void OcclusionDoneView::render()
     layout->addWidget(list);
     layout->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(body);
-    sorvelListBackground(scroll);
+    auto* scroll = scrollArea(body);
 
     auto* bar = new QWidget;
     auto* barLayout = column(bar, 8);

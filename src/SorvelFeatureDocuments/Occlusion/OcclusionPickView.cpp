@@ -106,11 +106,7 @@ OcclusionPickView::OcclusionPickView(Inputs inputs, QWidget* parent) : QWidget(p
     bodyLayout->addWidget(listHolder);
     bodyLayout->addStretch(1);
 
-    scroll_ = new QScrollArea;
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidget(body);
-    sorvelListBackground(scroll_);
+    scroll_ = scrollArea(body);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadVisibleThumbnails(); });
 
     auto* layout = column(this, 0);

@@ -74,12 +74,8 @@ OcclusionReviewView::OcclusionReviewView(OcclusionFlowViewModel* viewModel, QWid
     positionLayout_ = column(positionHolder, 0);
     bodyLayout->addWidget(positionHolder);
     bodyLayout->addStretch(1);
-    scroll_ = new QScrollArea;
+    scroll_ = scrollArea(body);
     scroll_->setObjectName(QStringLiteral("occlusion.review.scroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidget(body);
-    sorvelListBackground(scroll_);
 
     auto* barHolder = new QWidget;
     barLayout_ = column(barHolder, 0);
@@ -191,17 +187,8 @@ QWidget* OcclusionReviewView::noteCard(const QString& figureId)
                                          openNote_ = open ? std::nullopt : std::optional(figureId);
                                          renderNotes();
                                      }));
-    auto* dismiss = new SorvelButton(QString(), [](const SorvelButton&) {
-        ButtonLook look;
-        look.fixedSize = QSizeF(44, 44);
-        look.labelColor = Theme::Colors::textSecondary();
-        return look;
-    });
-    dismiss->setSymbol(QStringLiteral("xmark"));
-    dismiss->setAccessibleName(text("Dismiss"));
-    dismiss->setObjectName(QStringLiteral("occlusion.skipped.dismiss"));
-    connect(dismiss, &SorvelButton::clicked, viewModel_, [model = viewModel_, figureId] { model->dismissNote(figureId); });
-    lineLayout->addWidget(dismiss);
+    lineLayout->addWidget(symbolButton(QStringLiteral("xmark"), text("Dismiss"), QStringLiteral("occlusion.skipped.dismiss"),
+                                       [model = viewModel_, figureId] { model->dismissNote(figureId); }));
     layout->addWidget(line);
     if (open && dropped) {
         auto* why = label(text("%1 Nothing was made from it.").arg(OcclusionVisibleText::summary(figure->visibleCounts)),

@@ -28,17 +28,8 @@ OcclusionToastView::OcclusionToastView(OcclusionFlowViewModel* viewModel, const 
     if (toast.receipt)
         layout->addWidget(button(toast.failed ? text("Retry") : text("Undo"), SorvelGhostButtonStyle{},
                                  QStringLiteral("occlusion.undoMake"), [viewModel] { viewModel->undoMake(); }));
-    auto* dismiss = new SorvelButton(QString(), [](const SorvelButton&) {
-        ButtonLook look;
-        look.fixedSize = QSizeF(44, 44);
-        look.labelColor = Theme::Colors::textSecondary();
-        return look;
-    });
-    dismiss->setSymbol(QStringLiteral("xmark"));
-    dismiss->setAccessibleName(text("Dismiss"));
-    dismiss->setObjectName(QStringLiteral("occlusion.dismissToast"));
-    connect(dismiss, &SorvelButton::clicked, viewModel, [viewModel] { viewModel->dismissToast(); });
-    layout->addWidget(dismiss);
+    layout->addWidget(symbolButton(QStringLiteral("xmark"), text("Dismiss"), QStringLiteral("occlusion.dismissToast"),
+                                   [viewModel] { viewModel->dismissToast(); }));
     auto* glass = sorvelGlassSurface(content, SorvelShape::capsuleShape(), Theme::Colors::surfaceGlass(), false,
                                      SorvelGlassFallback::color(Theme::Colors::surface()), SorvelGlassVariant::clear);
     auto* outer = column(this, 0);

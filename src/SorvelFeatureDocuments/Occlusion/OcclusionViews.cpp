@@ -1,11 +1,13 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
+#include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QScrollArea>
 #include <limits>
 
 namespace sorvel::OcclusionViews {
@@ -37,6 +39,33 @@ SorvelButton* button(const QString& title, SorvelButtonStyle style, const QStrin
     if (action)
         QObject::connect(made, &SorvelButton::clicked, made, [action = std::move(action)] { action(); });
     return made;
+}
+
+SorvelButton* symbolButton(const QString& symbol, const QString& accessibleName, const QString& name,
+                           std::function<void()> action)
+{
+    auto* made = new SorvelButton(QString(), [](const SorvelButton&) {
+        ButtonLook look;
+        look.fixedSize = QSizeF(44, 44);
+        look.labelColor = Theme::Colors::textSecondary();
+        return look;
+    });
+    made->setSymbol(symbol);
+    made->setAccessibleName(accessibleName);
+    made->setObjectName(name);
+    if (action)
+        QObject::connect(made, &SorvelButton::clicked, made, [action = std::move(action)] { action(); });
+    return made;
+}
+
+QScrollArea* scrollArea(QWidget* body)
+{
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(body);
+    sorvelListBackground(area);
+    return area;
 }
 
 QWidget* glassBar(QWidget* content, qreal radius)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QBoxLayout;
+class QScrollArea;
 class QWidget;
 
 namespace sorvel {
@@ -28,6 +29,11 @@ ThemedText* label(const QString& text, Theme::Typography::TextStyle style, const
                   Theme::Typography::Weight weight = Theme::Typography::Weight::regular);
 // A styled button named `name` (when given) that runs `action` when clicked.
 SorvelButton* button(const QString& title, SorvelButtonStyle style, const QString& name, std::function<void()> action);
+// The symbol alone in a 44 by 44 point plain button, in the secondary text colour ("xmark": Dismiss).
+SorvelButton* symbolButton(const QString& symbol, const QString& accessibleName, const QString& name,
+                           std::function<void()> action);
+// A frameless vertical scroll area over `body`, on the screen background.
+QScrollArea* scrollArea(QWidget* body);
 // The content padded 16 on the glass bar the occlusion screens pin to their bottom edge.
 QWidget* glassBar(QWidget* content, qreal radius = 26);
 // A vertical box with no margins.
