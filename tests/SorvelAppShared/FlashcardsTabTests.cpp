@@ -392,6 +392,24 @@ TEST_F(FlashcardsTabSheetsTest, TheOcclusionExitsAreFollowedAfterTheFlowHasClose
     }
 }
 
+TEST_F(FlashcardsTabSheetsTest, AnOcclusionExitThatComesAfterTheFlowWentIsFollowedAtOnce)
+{
+    auto tab = open();
+    click(QStringLiteral("flashcards.addCards"));
+    click(QStringLiteral("flashcards.addCards.occlusion"));
+    click(QStringLiteral("flashcards.addCards.occlusion.a"));
+    auto* flow = waitFor<OcclusionFlowView>();
+    ASSERT_NE(flow, nullptr);
+    const OcclusionFlowView::Inputs inputs = flow->inputs();
+    // As the flow leaves: its sheet goes first, then the exit runs.
+    SorvelSheetHost::containing(flow)->dismiss();
+    inputs.onOpenQuiz(QStringLiteral("q1"));
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].first, SubjectTab::quizzes);
+    ASSERT_TRUE(selected[0].second.has_value());
+    EXPECT_EQ(selected[0].second->quizId, QStringLiteral("q1"));
+}
+
 TEST_F(FlashcardsTabSheetsTest, AGrowingTotalFinishesThePendingGenerations)
 {
     pending.begin(QStringLiteral("set"), PendingGenerationKind::flashcards, QStringLiteral("Chapter 1"));
