@@ -158,7 +158,9 @@ TEST_F(OcclusionBoardTest, TheQueueIsDecidedByKeysAndCtrlZTakesDecisionsBack)
     press(Qt::Key_J);
     EXPECT_EQ(figure().currentLabel()->text, QStringLiteral("Pulmonary artery"));
     EXPECT_EQ(shown(QStringLiteral("occlusion.note")), nullptr);
-    press(Qt::Key_1);
+    press(Qt::Key_3);
+    EXPECT_EQ(figure().labels[1].text, QStringLiteral("Pulmonary artery"));
+    EXPECT_EQ(figure().labels[1].state, State::visible);
     EXPECT_EQ(figure().currentLabel()->text, QStringLiteral("Septum"));
     // 2 opens the answer editor; Escape closes it, 2 again and Return saves the typed answer.
     press(Qt::Key_2);
