@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -174,7 +175,13 @@ void OcclusionFlowView::renderStage()
 void OcclusionFlowView::renderToast()
 {
     const auto& toast = model_->toast();
+    const MotionTransition motion{.curve = MotionCurve::spring(0.5, 0.85), .edge = MotionEdge::bottom,
+                                  .fromScale = 1, .fromOpacity = 0};
+    if (toast_ && isVisible())
+        drawLeaving(toast_, motion, this);
     replace(toastLayout_, toast_, toast ? new OcclusionToastView(model_, *toast) : nullptr);
+    if (toast_)
+        enterWithMotion(toast_, motion);
 }
 
 void OcclusionFlowView::requestLeave(std::function<void()> afterLeave)
