@@ -216,4 +216,46 @@ TEST_F(OcclusionFlowViewTest, AFailedSaveKeepsTheScreenOpenOnTheSummary)
     EXPECT_EQ(events, QStringList{"dismissed"});
 }
 
+TEST_F(OcclusionFlowViewTest, SkippedFiguresLeaveNotesThatExplainAndGoWhenDismissed)
+{
+    // Both figures of page 3 have nothing to ask; page 12's is read.
+    repository->propose = [](qint64 page) {
+        return oneProposal(page == 2 ? figureProposal(QStringLiteral("empty%1").arg(page), {}) : cleanProposal(QStringLiteral("lungs"), 2));
+    };
+    open();
+    search(QStringLiteral("p3"));
+    for (QWidget* row : flow->findChildren<QWidget*>(QStringLiteral("occlusion.pick.3")))
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    search(QStringLiteral("lungs"));
+    click(QStringLiteral("occlusion.pick.12"));
+    click(QStringLiteral("occlusion.start"));
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isReading() && model->currentFigure(); }));
+    const QList<OcclusionReviewFigure> figures = model->session().figures();
+    ASSERT_EQ(figures.size(), 3);
+    const auto card = [&](int index) { return shown(QStringLiteral("occlusion.skipped.") + figures[index].id); };
+    const auto within = [&](int index, const QString& name) -> QWidget* {
+        QWidget* note = card(index);
+        return note ? shownIn(note, name) : nullptr;
+    };
+    ASSERT_NE(card(0), nullptr);
+    ASSERT_NE(card(1), nullptr);
+    EXPECT_EQ(shownIn<ThemedText>(card(0), QStringLiteral("occlusion.skipped.text"))->text(),
+              QStringLiteral("p. 3 had no labels, so it was dropped."));
+
+    QTest::mouseClick(within(0, QStringLiteral("occlusion.skipped.why")), Qt::LeftButton);
+    settle();
+    ASSERT_NE(within(0, QStringLiteral("occlusion.skipped.explanation")), nullptr);
+    EXPECT_EQ(shownIn<ThemedText>(card(0), QStringLiteral("occlusion.skipped.explanation"))->text(),
+              QStringLiteral("Nothing was read on it. Nothing was made from it."));
+    QTest::mouseClick(within(1, QStringLiteral("occlusion.skipped.why")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(within(0, QStringLiteral("occlusion.skipped.explanation")), nullptr) << "one explanation at a time";
+    EXPECT_NE(within(1, QStringLiteral("occlusion.skipped.explanation")), nullptr);
+
+    QTest::mouseClick(within(0, QStringLiteral("occlusion.skipped.dismiss")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(card(0), nullptr);
+    EXPECT_NE(card(1), nullptr);
+}
+
 } // namespace
