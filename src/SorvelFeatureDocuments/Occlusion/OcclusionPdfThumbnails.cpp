@@ -67,10 +67,9 @@ QImage OcclusionPdfThumbnails::render(PdfPageRenderer& renderer, const Occlusion
     return page.copy(crop);
 }
 
-std::unique_ptr<PdfPageRenderer> OcclusionPdfThumbnails::openStoredPdf(const Inputs& inputs)
+std::unique_ptr<PdfPageRenderer> OcclusionPdfThumbnails::openStoredPdf(const Inputs& inputs, ReadingMedia* media)
 {
     const PdfCache cache(inputs.cacheDirectory);
-    ReadingMedia* media = ReadingMedia::shared();
     if (auto cached = cache.cachedFilePath(inputs.fileHash, std::nullopt))
         return media ? media->openPdfRenderer(*cached) : nullptr;
     QString stored;
@@ -101,9 +100,10 @@ void OcclusionPdfThumbnails::load(const OcclusionFigureCandidate& candidate, con
     loadingDocument_ = true;
     tasks_.add(runTask(
         this,
-        [inputs = inputs_] {
+        // The plugin is loaded here, on the GUI thread, so its object lives there.
+        [inputs = inputs_, media = ReadingMedia::shared()] {
             auto document = std::make_shared<Document>();
-            document->renderer = openStoredPdf(inputs);
+            document->renderer = openStoredPdf(inputs, media);
             return document->renderer ? document : nullptr;
         },
         [this](const std::shared_ptr<Document>& document) {

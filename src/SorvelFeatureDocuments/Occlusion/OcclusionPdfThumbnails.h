@@ -17,6 +17,7 @@
 namespace sorvel {
 
 class PdfPageRenderer;
+class ReadingMedia;
 class UploadsRepository;
 
 // The pictures of the figure candidates of one stored PDF, cut from their pages, for one pick
@@ -55,8 +56,9 @@ public:
     static QRect cropRect(const OcclusionFigureCandidate& candidate, const QSize& bitmap);
     // The candidate's picture from its page, or a null image. Blocks.
     static QImage render(PdfPageRenderer& renderer, const OcclusionFigureCandidate& candidate, qreal pixelRatio);
-    // The stored PDF opened for drawing: the cached copy, else downloaded into the cache. Blocks.
-    static std::unique_ptr<PdfPageRenderer> openStoredPdf(const Inputs& inputs);
+    // The stored PDF opened for drawing by `media`: the cached copy, else downloaded into the cache.
+    // Blocks.
+    static std::unique_ptr<PdfPageRenderer> openStoredPdf(const Inputs& inputs, ReadingMedia* media);
 
 signals:
     void changed();
