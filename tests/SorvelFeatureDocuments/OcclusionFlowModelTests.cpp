@@ -477,6 +477,14 @@ TEST(OcclusionFigureImageLoader, OnlyInlineBase64AndGoodHttpsRepliesGivePictures
     }
 }
 
+TEST(OcclusionFigureImageLoader, StrictBase64TakesOnlyCanonicalText)
+{
+    EXPECT_EQ(OcclusionFigureImageLoader::strictBase64("nYs="), QByteArray("\x9d\x8b"));
+    for (const char* text : {"nYt=", "nYs", "nY=s", "nY s=", "nYs==", "n===", "nYs=nYs="})
+        EXPECT_FALSE(OcclusionFigureImageLoader::strictBase64(text)) << text;
+    EXPECT_EQ(OcclusionFigureImageLoader::strictBase64(""), QByteArray());
+}
+
 TEST_F(OcclusionFlowModelTest, EachDetectedFigureHasItsPictureAndAddressLoadedOnce)
 {
     const QString inlinePng = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(pngBytes().toBase64());

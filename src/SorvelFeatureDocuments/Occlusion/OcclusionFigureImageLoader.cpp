@@ -46,7 +46,8 @@ std::optional<QByteArray> OcclusionFigureImageLoader::strictBase64(const QByteAr
     if (padding > 2)
         return std::nullopt;
     auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
+    // Stray bits in the last character ("nYt=" for "nYs=") mean the text is no canonical encoding.
+    if (!decoded || (*decoded).toBase64() != text)
         return std::nullopt;
     return *decoded;
 }

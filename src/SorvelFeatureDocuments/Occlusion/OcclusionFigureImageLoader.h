@@ -22,7 +22,8 @@ public:
 
     std::optional<QImage> load(const QString& address) const;
 
-    // The bytes of strict standard Base64: only the alphabet, "=" padding at the end, whole quads.
+    // The bytes of strict standard Base64: only the alphabet, "=" padding at the end, whole quads,
+    // and no stray bits in the last character.
     static std::optional<QByteArray> strictBase64(const QByteArray& text);
     static std::optional<QImage> decode(const QByteArray& bytes);
 
