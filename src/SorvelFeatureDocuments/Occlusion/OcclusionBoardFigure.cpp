@@ -1,5 +1,6 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionBoardFigure.h"
 
+#include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFigureMap.h"
@@ -10,7 +11,6 @@
 #include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -280,9 +280,7 @@ void OcclusionBoardFigure::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF drawn = drawnRect();
-    QPainterPath clip;
-    clip.addRoundedRect(drawn, 10, 10);
-    painter.setClipPath(clip);
+    painter.setClipPath(continuousRoundedRect(drawn, 10));
     painter.fillRect(drawn, Theme::Colors::surfaceMuted().current());
     if (const auto image = viewModel_->figureImage(figure_))
         painter.drawImage(drawn, image->image);

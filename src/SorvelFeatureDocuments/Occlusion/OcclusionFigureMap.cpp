@@ -1,9 +1,9 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFigureMap.h"
 
+#include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -53,9 +53,7 @@ void OcclusionFigureMap::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF drawn = fitted(figure_, QRectF(rect()));
-    QPainterPath clip;
-    clip.addRoundedRect(drawn, 10, 10);
-    painter.setClipPath(clip);
+    painter.setClipPath(continuousRoundedRect(drawn, 10));
     painter.fillRect(drawn, Theme::Colors::surfaceMuted().current());
     if (image_)
         painter.drawImage(drawn, image_->image);

@@ -1,11 +1,11 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionKeyBadge.h"
 
+#include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace sorvel {
 
@@ -41,9 +41,7 @@ void OcclusionKeyBadge::paint(QPainter& painter, const QPointF& topLeft, const Q
     const QRectF area(topLeft, badgeSize(key));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath capsule;
-    capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
-    painter.fillPath(capsule, Theme::Colors::tint().current());
+    painter.fillPath(capsule(area), Theme::Colors::tint().current());
     painter.setFont(badgeFont());
     painter.setPen(Theme::Colors::onAccent().current());
     painter.drawText(area, Qt::AlignCenter, key);

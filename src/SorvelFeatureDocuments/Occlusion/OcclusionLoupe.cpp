@@ -1,13 +1,13 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionLoupe.h"
 
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Occlusion/OcclusionJoinRules.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionKeyBadge.h"
 
 #include <QBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -69,9 +69,7 @@ void OcclusionLoupe::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSizeF fittedSize = QSizeF(OcclusionLoupeCrop::stripAspect, 1).scaled(QSizeF(size()), Qt::KeepAspectRatio);
     const QRectF frame(QPointF((width() - fittedSize.width()) / 2, (height() - fittedSize.height()) / 2), fittedSize);
-    QPainterPath clip;
-    clip.addRoundedRect(frame, 10, 10);
-    painter.setClipPath(clip);
+    painter.setClipPath(continuousRoundedRect(frame, 10));
     painter.fillRect(frame, Theme::Colors::surfaceMuted().current());
     const OcclusionLoupeCrop& c = crop_;
     if (c.w <= 0 || c.h <= 0)

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/Occlusion/OcclusionQueueRules.h"
@@ -14,7 +15,6 @@
 #include <QBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -39,9 +39,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 10, 10);
-        painter.setClipPath(clip);
+        painter.setClipPath(continuousRoundedRect(QRectF(rect()), 10));
         painter.fillRect(rect(), Theme::Colors::surfaceMuted().current());
         if (image_.isNull()) {
             IconProvider::paint(painter, QRectF(QPointF(32, 18), QSizeF(24, 24)), QStringLiteral("photo"),

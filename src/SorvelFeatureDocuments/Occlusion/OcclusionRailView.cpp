@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
@@ -9,7 +10,6 @@
 
 #include <QBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace sorvel {
 
@@ -35,9 +35,8 @@ protected:
         const qreal gap = 1;
         const qreal width = (this->width() - gap * qreal(count - 1)) / qreal(count);
         for (qsizetype i = 0; i < count; ++i) {
-            QPainterPath capsule;
-            capsule.addRoundedRect(QRectF(qreal(i) * (width + gap), 0, std::max<qreal>(width, 1), 6), 3, 3);
-            painter.fillPath(capsule, colours_.isEmpty() ? Theme::Colors::border().current() : colours_[i].current());
+            painter.fillPath(capsule(QRectF(qreal(i) * (width + gap), 0, std::max<qreal>(width, 1), 6)),
+                             colours_.isEmpty() ? Theme::Colors::border().current() : colours_[i].current());
         }
     }
 

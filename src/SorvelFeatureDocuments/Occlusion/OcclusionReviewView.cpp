@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/Occlusion/OcclusionQueueRules.h"
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -41,9 +41,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(rect()), 14, 14);
-        painter.fillPath(card, Theme::Colors::surfaceMuted().current());
+        painter.fillPath(continuousRoundedRect(QRectF(rect()), 14), Theme::Colors::surfaceMuted().current());
     }
 };
 
