@@ -124,6 +124,34 @@ std::optional<int> ReadingMediaPlugin::pdfPageCount(const QString& path)
     return document.pageCount();
 }
 
+namespace {
+
+class QtPdfPageRenderer final : public PdfPageRenderer {
+public:
+    explicit QtPdfPageRenderer(std::unique_ptr<QPdfDocument> document) : document_(std::move(document)) {}
+    int pageCount() const override { return document_->pageCount(); }
+    QImage render(int page, const QSize& pixels) override
+    {
+        if (page < 0 || page >= document_->pageCount() || pixels.isEmpty())
+            return {};
+        return document_->render(page, pixels);
+    }
+
+private:
+    std::unique_ptr<QPdfDocument> document_;
+};
+
+} // namespace
+
+std::unique_ptr<PdfPageRenderer> ReadingMediaPlugin::openPdfRenderer(const QString& path)
+{
+    auto document = std::make_unique<QPdfDocument>();
+    document->load(path);
+    if (document->status() != QPdfDocument::Status::Ready)
+        return nullptr;
+    return std::make_unique<QtPdfPageRenderer>(std::move(document));
+}
+
 std::unique_ptr<AudioPlayback> ReadingMediaPlugin::makeAudioPlayback(AudioPlayback::Listener listener)
 {
     return std::make_unique<QtAudioPlayback>(std::move(listener));

@@ -13,6 +13,7 @@ class ReadingMediaPlugin : public QObject, public ReadingMedia {
 public:
     std::unique_ptr<PdfPagesSurface> makePdfSurface(QWidget* parent) override;
     std::optional<int> pdfPageCount(const QString& path) override;
+    std::unique_ptr<PdfPageRenderer> openPdfRenderer(const QString& path) override;
     std::unique_ptr<AudioPlayback> makeAudioPlayback(AudioPlayback::Listener listener) override;
 };
 

@@ -227,6 +227,17 @@ protected:
         EXPECT_EQ(MessageTrap::take(), QStringList{});
     }
 
+    // Scrolls the areas around the widget until the learner would see it.
+    void reveal(const QString& name)
+    {
+        QWidget* widget = waitFor(name);
+        ASSERT_NE(widget, nullptr);
+        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up))
+                area->ensureWidgetVisible(widget);
+        settled();
+    }
+
     QString textOf(const QString& name)
     {
         auto* text = waitFor<ThemedText>(name);
@@ -638,6 +649,7 @@ public:
         visitTheFlashcardsPlace();
         makeFlashcards();
         writeANewCard();
+        makeImageOcclusionCards();
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
     }
@@ -749,6 +761,36 @@ public:
         waitUntilGone(QStringLiteral("flashcards.detail.draft.question"));
         checkStep("a saved card");
         waitFor(QStringLiteral("flashcards.root"));
+    }
+
+    // From the flashcards place: "Add cards" → "Image occlusion cards" → the demo PDF; a figure is
+    // picked and read (2.5 s), its labels kept and covered on the board, made, and the summary
+    // leads back to the flashcards.
+    void makeImageOcclusionCards()
+    {
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion")); // the demo's one PDF opens at once
+        waitFor(QStringLiteral("occlusion.flow"));
+        waitFor(QStringLiteral("occlusion.pick.3"));
+        checkStep("the figure pick screen");
+        click(QStringLiteral("occlusion.pick.3"));
+        click(QStringLiteral("occlusion.start"));
+        waitFor(QStringLiteral("occlusion.wait.status"));
+        checkStep("a figure being read");
+        reveal(QStringLiteral("occlusion.keepAll"));
+        click(QStringLiteral("occlusion.keepAll"));
+        checkStep("the occlusion board");
+        while (shown(QStringLiteral("occlusion.leftToCheck")))
+            press(Qt::Key_1);
+        waitFor(QStringLiteral("occlusion.nothingLeft"));
+        click(QStringLiteral("occlusion.make"));
+        waitFor(QStringLiteral("occlusion.done.title"));
+        reveal(QStringLiteral("occlusion.done.openFlashcards"));
+        checkStep("the occlusion summary");
+        click(QStringLiteral("occlusion.done.openFlashcards"));
+        waitUntilGone(QStringLiteral("occlusion.flow"));
+        waitFor(QStringLiteral("flashcards.root"));
+        checkStep("back from image occlusion");
     }
 
     void visitTheSubjectSettings()

@@ -338,7 +338,7 @@ TEST_F(FlashcardsTabSheetsTest, AnAddCardsChoiceRunsOnlyAfterItsSheetHasGone)
     click(QStringLiteral("flashcards.addCards.occlusion.b"));
     auto* flow = waitFor<OcclusionFlowView>();
     ASSERT_NE(flow, nullptr);
-    EXPECT_EQ(flow->inputs().fileId, QStringLiteral("b"));
+    EXPECT_EQ(flow->inputs().fileHash, QStringLiteral("b"));
 }
 
 TEST_F(FlashcardsTabSheetsTest, TheOcclusionExitsAreFollowedAfterTheFlowHasClosed)
@@ -390,6 +390,24 @@ TEST_F(FlashcardsTabSheetsTest, TheOcclusionExitsAreFollowedAfterTheFlowHasClose
             EXPECT_TRUE(selected.isEmpty());
         }
     }
+}
+
+TEST_F(FlashcardsTabSheetsTest, AnOcclusionExitThatComesAfterTheFlowWentIsFollowedAtOnce)
+{
+    auto tab = open();
+    click(QStringLiteral("flashcards.addCards"));
+    click(QStringLiteral("flashcards.addCards.occlusion"));
+    click(QStringLiteral("flashcards.addCards.occlusion.a"));
+    auto* flow = waitFor<OcclusionFlowView>();
+    ASSERT_NE(flow, nullptr);
+    const OcclusionFlowView::Inputs inputs = flow->inputs();
+    // As the flow leaves: its sheet goes first, then the exit runs.
+    SorvelSheetHost::containing(flow)->dismiss();
+    inputs.onOpenQuiz(QStringLiteral("q1"));
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].first, SubjectTab::quizzes);
+    ASSERT_TRUE(selected[0].second.has_value());
+    EXPECT_EQ(selected[0].second->quizId, QStringLiteral("q1"));
 }
 
 TEST_F(FlashcardsTabSheetsTest, AGrowingTotalFinishesThePendingGenerations)

@@ -239,7 +239,10 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the quiz list and results
                            "arrow.up.doc", "arrow.left", "receipt",
                            // the generation flow's option menus
-                           "chevron.up.chevron.down"};
+                           "chevron.up.chevron.down",
+                           // the image occlusion board, rail and summary
+                           "eye", "eye.slash", "nosign", "minus.circle", "square", "checkmark.square.fill",
+                           "arrow.down.right.and.arrow.up.left"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

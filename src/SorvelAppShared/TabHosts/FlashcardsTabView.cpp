@@ -1,6 +1,7 @@
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 
 #include "SorvelAppShared/Navigation/PendingGenerationRows.h"
+#include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -705,31 +706,38 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
         const auto& documents = inputs_.documentsDependencies;
         if (!documents || !documents->imageOcclusionRepository)
             return peek(occlusionFile_->fileName, new QWidget);
+        // The flow runs its exits after it has gone: recorded while the sheet is up, followed
+        // at once after.
         OcclusionFlowView::Inputs flow{
             .repository = documents->imageOcclusionRepository,
             .dependencies = *documents,
             .setId = model_->setId(),
-            .fileId = occlusionFile_->id,
+            .fileHash = occlusionFile_->id,
             .fileName = occlusionFile_->fileName,
             .onReupload = [self] {
                 if (self)
-                    self->occlusionExit_ = OcclusionExit{.kind = OcclusionExit::Kind::upload};
+                    self->followOcclusionExit(OcclusionExit{.kind = OcclusionExit::Kind::upload});
             },
             .onOpenFlashcards = [self](bool review) {
-                if (!self)
-                    return;
-                if (review)
-                    self->occlusionExit_ = OcclusionExit{.kind = OcclusionExit::Kind::review};
-                else
-                    self->occlusionExit_.reset();
+                if (self)
+                    self->followOcclusionExit(review ? std::optional(OcclusionExit{.kind = OcclusionExit::Kind::review})
+                                                     : std::nullopt);
             },
+            .onOpenQuiz = {},
+            .clock = inputs_.reviewerEnvironment.clock,
+            .random = inputs_.reviewerEnvironment.random,
+            .preferences = inputs_.preferences,
+            .urlFetcher = std::make_shared<TransportUrlFetcher>(),
         };
         if (inputs_.context.onSelectTab)
             flow.onOpenQuiz = [self](const std::optional<QString>& quizId) {
                 if (self)
-                    self->occlusionExit_ = OcclusionExit{.kind = OcclusionExit::Kind::quiz, .quizId = quizId};
+                    self->followOcclusionExit(OcclusionExit{.kind = OcclusionExit::Kind::quiz, .quizId = quizId});
             };
-        return peek(occlusionFile_->fileName, new OcclusionFlowView(std::move(flow)));
+        // Its own title bar and Close: a peek sheet's close would skip the guarded leave.
+        auto* view = new OcclusionFlowView(std::move(flow));
+        view->setMinimumSize(560, 560);
+        return view;
     }
     }
     return nullptr;
@@ -795,8 +803,22 @@ void FlashcardsTabView::handleAddCardsDismiss()
 
 void FlashcardsTabView::handleOcclusionDismiss()
 {
-    const auto exit = std::exchange(occlusionExit_, std::nullopt);
     refreshShelf();
+    followRecordedOcclusionExit();
+}
+
+void FlashcardsTabView::followOcclusionExit(std::optional<OcclusionExit> exit)
+{
+    occlusionExit_ = std::move(exit);
+    if (occlusionFile_)
+        return; // followed once the sheet has gone
+    followRecordedOcclusionExit();
+    sync();
+}
+
+void FlashcardsTabView::followRecordedOcclusionExit()
+{
+    const auto exit = std::exchange(occlusionExit_, std::nullopt);
     if (!exit)
         return;
     switch (exit->kind) {

@@ -108,6 +108,9 @@ private:
     void handleDrawerDismiss();
     void handleAddCardsDismiss();
     void handleOcclusionDismiss();
+    // Records the flow's exit while its sheet is up; follows it at once when the sheet has gone.
+    void followOcclusionExit(std::optional<OcclusionExit> exit);
+    void followRecordedOcclusionExit();
     QWidget* reviewer(Pushed screen);
 
     FlashcardsTabInputs inputs_;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class QImage;
+class QSize;
 class QWidget;
 
 namespace sorvel {
@@ -25,6 +27,16 @@ public:
     virtual void jump(int page) = 0;
     // Called when the page on screen changes, by scrolling or by a jump.
     virtual void setCurrentPageChanged(std::function<void(int page)> changed) = 0;
+};
+
+// A PDF opened to draw its pages as pictures. Not for the GUI thread: open and draw on a worker,
+// one call at a time.
+class PdfPageRenderer {
+public:
+    virtual ~PdfPageRenderer() = default;
+    virtual int pageCount() const = 0;
+    // The page (0-based) drawn to fill `pixels`; a null image when it cannot be drawn.
+    virtual QImage render(int page, const QSize& pixels) = 0;
 };
 
 // One audio item at a time, positions in milliseconds.
@@ -58,6 +70,8 @@ public:
     virtual std::unique_ptr<PdfPagesSurface> makePdfSurface(QWidget* parent) = 0;
     // The page count of the file; nothing when it cannot be read.
     virtual std::optional<int> pdfPageCount(const QString& path) = 0;
+    // The file opened for drawing; null when it is no readable PDF.
+    virtual std::unique_ptr<PdfPageRenderer> openPdfRenderer(const QString& path) = 0;
     // The listener is called on the calling thread.
     virtual std::unique_ptr<AudioPlayback> makeAudioPlayback(AudioPlayback::Listener listener) = 0;
 

@@ -1,20 +1,300 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
 
-#include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Foundation/PartChange.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionDoneView.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionPickView.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionReviewView.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionToastView.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
 
-#include <QCoreApplication>
-#include <QVBoxLayout>
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
 
 namespace sorvel {
 
-OcclusionFlowView::OcclusionFlowView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
+namespace {
+
+using namespace OcclusionViews;
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+using Stage = OcclusionFlowViewModel::Stage;
+
+// Dims the screen under the leave question and takes every click outside it.
+class Scrim final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor scrim = Theme::Colors::black().current();
+        scrim.setAlphaF(0.2);
+        painter.fillRect(rect(), scrim);
+    }
+};
+
+} // namespace
+
+OcclusionFlowView::OcclusionFlowView(Inputs inputs, QWidget* parent)
+    : QWidget(parent), inputs_(std::move(inputs)),
+      model_(new OcclusionFlowViewModel(
+          {.setId = inputs_.setId,
+           .fileHash = inputs_.fileHash,
+           .fileName = inputs_.fileName,
+           .repository = inputs_.repository,
+           .dependencies = inputs_.dependencies,
+           .defaults = inputs_.preferences,
+           .clock = inputs_.clock,
+           .random = inputs_.random,
+           .urlFetcher = inputs_.urlFetcher,
+           .allowsLoopbackHttp = inputs_.allowsLoopbackHttp},
+          this))
 {
     setObjectName(QStringLiteral("occlusion.flow"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SorvelEmptyState(QCoreApplication::translate("Occlusion", "Image occlusion cards"),
-                                           inputs_.fileName, QStringLiteral("rectangle.dashed"), {}));
-    setMinimumSize(480, 360);
+    sorvelScreenStyle(this);
+    setMinimumSize(480, 420);
+
+    auto* top = new QWidget;
+    auto* topRow = row(top, 8);
+    topRow->setContentsMargins(24, 12, 16, 4);
+    auto* title = label(text("Image occlusion"), TextStyle::headline, Theme::Colors::textPrimary(), Weight::semibold);
+    title->setObjectName(QStringLiteral("occlusion.title"));
+    topRow->addWidget(title, 1, Qt::AlignVCenter);
+    close_ = button(text("Close"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.close"),
+                    [this] { requestLeave({}); });
+    topRow->addWidget(close_);
+
+    stageHolder_ = new QWidget;
+    stageLayout_ = column(stageHolder_, 0);
+    auto* toastHolder = new QWidget;
+    toastLayout_ = column(toastHolder, 0);
+
+    auto* layout = column(this, 0);
+    layout->addWidget(top);
+    layout->addWidget(stageHolder_, 1);
+    layout->addWidget(toastHolder);
+
+    onPartChanged(model_, this, [model = model_] { return model->stage(); }, [this] { renderStage(); });
+    onPartChanged(model_, this, [model = model_] { return model->toast(); }, [this] { renderToast(); });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { scenePhaseChanged(state == Qt::ApplicationActive); });
+    renderStage();
+    renderToast();
+}
+
+OcclusionFlowView::~OcclusionFlowView() = default;
+
+void OcclusionFlowView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shownOnce_)
+        return;
+    shownOnce_ = true;
+    model_->loadIndex();
+}
+
+void OcclusionFlowView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Whatever took the screen away (a guarded leave has stopped the work already).
+    if (!event->spontaneous())
+        model_->stopWork();
+}
+
+void OcclusionFlowView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        // Never a plain dismissal: covers and saves in flight are looked after first. While the
+        // question is up, Escape is its Keep going.
+        if (confirmingLeave_) {
+            confirmingLeave_ = false;
+            renderConfirmation();
+        } else if (!leaving_) {
+            requestLeave({});
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void OcclusionFlowView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (confirmation_)
+        confirmation_->setGeometry(rect());
+}
+
+void OcclusionFlowView::scenePhaseChanged(bool active)
+{
+    model_->setForeground(active);
+    if (active)
+        model_->resumeForegroundWaiters();
+}
+
+void OcclusionFlowView::renderStage()
+{
+    QWidget* next = nullptr;
+    const auto after = [this](std::function<void()> action) { requestLeave(std::move(action)); };
+    switch (model_->stage()) {
+    case Stage::pick: {
+        OcclusionPickView::Inputs pick{.viewModel = model_, .onReupload = {}, .pdfCacheDirectory = inputs_.pdfCacheDirectory};
+        if (inputs_.onReupload)
+            pick.onReupload = [after, reupload = inputs_.onReupload] { after(reupload); };
+        next = new OcclusionPickView(std::move(pick));
+        break;
+    }
+    case Stage::review:
+        next = new OcclusionReviewView(model_);
+        break;
+    case Stage::done: {
+        OcclusionDoneView::Inputs done{.viewModel = model_, .onDone = [after] { after({}); }};
+        if (const auto open = inputs_.onOpenFlashcards) {
+            done.onStudy = [after, open] { after([open] { open(true); }); };
+            done.onOpenFlashcards = [after, open] { after([open] { open(false); }); };
+        }
+        if (const auto quiz = inputs_.onOpenQuiz)
+            done.onOpenQuiz = [after, quiz](const std::optional<QString>& id) { after([quiz, id] { quiz(id); }); };
+        next = new OcclusionDoneView(std::move(done));
+        break;
+    }
+    }
+    replace(stageLayout_, stage_, next);
+}
+
+void OcclusionFlowView::renderToast()
+{
+    const auto& toast = model_->toast();
+    const MotionTransition motion{.curve = MotionCurve::spring(0.5, 0.85), .edge = MotionEdge::bottom,
+                                  .fromScale = 1, .fromOpacity = 0};
+    if (toast_ && isVisible())
+        drawLeaving(toast_, motion, this);
+    replace(toastLayout_, toast_, toast ? new OcclusionToastView(model_, *toast) : nullptr);
+    if (toast_)
+        enterWithMotion(toast_, motion);
+}
+
+void OcclusionFlowView::requestLeave(std::function<void()> afterLeave)
+{
+    if (leaving_)
+        return;
+    const OcclusionLeaveSummary summary = model_->leaveSummary();
+    if (summary.hasUnmade()) {
+        prompt_ = summary;
+        afterLeave_ = std::move(afterLeave);
+        confirmingLeave_ = true;
+        renderConfirmation();
+        return;
+    }
+    leave(std::move(afterLeave), {});
+}
+
+void OcclusionFlowView::renderConfirmation()
+{
+    delete confirmation_;
+    confirmation_ = nullptr;
+    if (!confirmingLeave_)
+        return;
+    const OcclusionProduct product = model_->product();
+    auto* card = new QWidget;
+    auto* layout = column(card, 12);
+    auto* title = label(prompt_ ? prompt_->prompt(product) : QString(), TextStyle::headline,
+                        Theme::Colors::textPrimary(), Weight::semibold);
+    title->setObjectName(QStringLiteral("occlusion.leave.title"));
+    layout->addWidget(title);
+    layout->addWidget(label(product == OcclusionProduct::quiz
+                                ? text("These covers are not questions yet. Leaving without making them loses them.")
+                                : text("These covers are not cards yet. Leaving without making them loses them."),
+                            TextStyle::footnote, Theme::Colors::textSecondary()));
+    auto* make = button(text("Make and leave"), SorvelPrimaryButtonStyle{}, QStringLiteral("occlusion.leave.make"), [this] {
+        const auto prompt = prompt_;
+        confirmingLeave_ = false;
+        renderConfirmation();
+        if (prompt)
+            for (const QString& id : prompt->unmadeFigureIds)
+                model_->make(id, false);
+        leave(afterLeave_, {});
+    });
+    make->setDefault(true);
+    layout->addWidget(make);
+    auto* discard = button(text("Leave without making"), SorvelDestructiveButtonStyle{},
+                           QStringLiteral("occlusion.leave.discard"), [this] {
+                               const QSet<QString> accepted = prompt_ ? prompt_->failedFigureIds : QSet<QString>{};
+                               confirmingLeave_ = false;
+                               renderConfirmation();
+                               leave(afterLeave_, accepted);
+                           });
+    discard->setRole(SorvelButton::Role::destructive);
+    layout->addWidget(discard);
+    auto* keepGoing = button(text("Keep going"), SorvelGhostButtonStyle{}, QStringLiteral("occlusion.leave.keepGoing"),
+                             [this] {
+                                 confirmingLeave_ = false;
+                                 renderConfirmation();
+                             });
+    keepGoing->setRole(SorvelButton::Role::cancel);
+    layout->addWidget(keepGoing);
+
+    confirmation_ = new Scrim(this);
+    confirmation_->setObjectName(QStringLiteral("occlusion.leave"));
+    auto* centre = new QVBoxLayout(confirmation_);
+    centre->addStretch(1);
+    auto* panel = sorvelSurface(card, 20);
+    panel->setMaximumWidth(420);
+    centre->addWidget(panel, 0, Qt::AlignHCenter);
+    centre->addStretch(1);
+    confirmation_->setGeometry(rect());
+    confirmation_->show();
+    confirmation_->raise();
+    make->setFocus(Qt::OtherFocusReason);
+}
+
+void OcclusionFlowView::leave(std::function<void()> afterLeave, QSet<QString> acceptedFailures)
+{
+    if (leaving_)
+        return;
+    leaving_ = true;
+    refreshEnabled();
+    model_->stopWork();
+    const QPointer<OcclusionFlowView> self(this);
+    model_->finishSaving(acceptedFailures, [self, afterLeave = std::move(afterLeave)](bool closes) {
+        if (!self)
+            return;
+        self->leaving_ = false;
+        self->refreshEnabled();
+        if (!closes)
+            return;
+        self->dismissScreen();
+        if (afterLeave)
+            afterLeave();
+    });
+}
+
+void OcclusionFlowView::refreshEnabled()
+{
+    stageHolder_->setEnabled(!leaving_);
+    close_->setEnabled(!leaving_);
+}
+
+void OcclusionFlowView::dismissScreen()
+{
+    if (inputs_.dismiss) {
+        inputs_.dismiss();
+        return;
+    }
+    if (SorvelSheetHost* host = SorvelSheetHost::containing(this))
+        host->dismiss();
+    else
+        hide();
 }
 
 } // namespace sorvel

@@ -1,16 +1,32 @@
 #pragma once
 
+#include "SorvelDomain/Occlusion/OcclusionCommitPlan.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 
+#include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
+
 namespace sorvel {
 
-// The image occlusion flow for one PDF. So far a titled page; the figures come with the flow. On
-// leaving, the flow asks its sheet host to close and then calls the chosen leave action.
+class Clock;
+class OcclusionFlowViewModel;
+class PreferencesStore;
+class RandomSource;
+class SorvelButton;
+class ThemedText;
+class UrlFetching;
+
+// One image-occlusion run over one stored PDF, from picking figures to the summary, with its one
+// view model. Leaving is guarded: covers not made yet are never dropped without asking, and saves
+// in flight are waited for; a failed save keeps the screen open on the summary. The host's
+// actions run only after the screen has been dismissed (through `dismiss`, else its sheet host).
+// Escape asks to leave the same way as Close.
 class OcclusionFlowView : public QWidget {
     Q_OBJECT
 public:
@@ -18,18 +34,66 @@ public:
         std::shared_ptr<ImageOcclusionRepository> repository{};
         DocumentsFeatureDependencies dependencies{};
         QString setId{};
-        QString fileId{};
+        QString fileHash{};
         QString fileName{};
         std::function<void()> onReupload{};
+        // True: study the new cards at once.
         std::function<void(bool)> onOpenFlashcards{};
         std::function<void(const std::optional<QString>& quizId)> onOpenQuiz{};
+        std::shared_ptr<Clock> clock{};
+        std::shared_ptr<RandomSource> random{};
+        // Where the card style and product are remembered.
+        std::shared_ptr<PreferencesStore> preferences{};
+        std::shared_ptr<UrlFetching> urlFetcher{};
+        // Figure pictures may come over plain http from this machine (a development back end).
+        bool allowsLoopbackHttp = false;
+        // The PDF cache's folder for the page pictures; its default one when absent.
+        std::optional<QString> pdfCacheDirectory{};
+        // Closes the presentation; the sheet host holding the screen when empty.
+        std::function<void()> dismiss{};
     };
 
     explicit OcclusionFlowView(Inputs inputs, QWidget* parent = nullptr);
+    ~OcclusionFlowView() override;
+
     const Inputs& inputs() const { return inputs_; }
+    OcclusionFlowViewModel* viewModel() const { return model_; }
+    bool isLeaving() const { return leaving_; }
+    bool isConfirmingLeave() const { return confirmingLeave_; }
+
+    // Leaves, after asking when covers are not made yet; `afterLeave` runs once the screen went.
+    void requestLeave(std::function<void()> afterLeave);
+    // The scene became active (true) or went to the background or inactive (false).
+    void scenePhaseChanged(bool active);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void leave(std::function<void()> afterLeave, QSet<QString> acceptedFailures);
+    void renderStage();
+    void renderToast();
+    void renderConfirmation();
+    void refreshEnabled();
+    void dismissScreen();
+
     Inputs inputs_;
+    OcclusionFlowViewModel* model_;
+    SorvelButton* close_ = nullptr;
+    QWidget* stageHolder_ = nullptr;
+    QBoxLayout* stageLayout_ = nullptr;
+    QPointer<QWidget> stage_;
+    QBoxLayout* toastLayout_ = nullptr;
+    QPointer<QWidget> toast_;
+    QWidget* confirmation_ = nullptr;
+    bool shownOnce_ = false;
+    bool confirmingLeave_ = false;
+    std::optional<OcclusionLeaveSummary> prompt_;
+    std::function<void()> afterLeave_;
+    bool leaving_ = false;
 };
 
 } // namespace sorvel

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QLineEdit;
+class QScrollArea;
+
+namespace sorvel {
+
+class OcclusionFlowViewModel;
+class OcclusionPdfThumbnails;
+class SorvelButton;
+class ThemedText;
+
+// The first screen of a run: the figures the server found in the PDF, searchable by caption,
+// heading or page, each with a picture cut from its page, picked (up to ten) and started. Rows ask
+// for their pictures as they scroll into view. Without `onReupload` a PDF the server no longer
+// stores offers no re-upload.
+class OcclusionPickView : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        OcclusionFlowViewModel* viewModel = nullptr;
+        std::function<void()> onReupload{};
+        // The PDF cache's folder for the pictures; the default one when absent.
+        std::optional<QString> pdfCacheDirectory{};
+    };
+
+    explicit OcclusionPickView(Inputs inputs, QWidget* parent = nullptr);
+    ~OcclusionPickView() override;
+
+    OcclusionPdfThumbnails* thumbnails() const { return thumbnails_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void renderState();
+    void renderList();
+    void renderBar();
+    QWidget* candidateRow(qsizetype index);
+    // Rows in or near the viewport ask for their pictures.
+    void loadVisibleThumbnails();
+
+    Inputs inputs_;
+    OcclusionPdfThumbnails* thumbnails_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    ThemedText* header_ = nullptr;
+    QBoxLayout* stateLayout_ = nullptr;
+    QPointer<QWidget> state_;
+    QWidget* searchArea_ = nullptr;
+    QLineEdit* search_ = nullptr;
+    QBoxLayout* listLayout_ = nullptr;
+    QPointer<QWidget> list_;
+    QBoxLayout* barLayout_ = nullptr;
+    QPointer<QWidget> bar_;
+};
+
+} // namespace sorvel

@@ -1,0 +1,100 @@
+#include "SorvelFeatureDocuments/Occlusion/OcclusionSplitView.h"
+
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Foundation/PartChange.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFigureMap.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
+
+#include <QBoxLayout>
+#include <algorithm>
+
+namespace sorvel {
+
+namespace {
+
+using namespace OcclusionViews;
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+
+} // namespace
+
+OcclusionSplitView::OcclusionSplitView(OcclusionFlowViewModel* viewModel, QString figureId, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), figureId_(std::move(figureId))
+{
+    setObjectName(QStringLiteral("occlusion.split"));
+    layout_ = column(this, 0);
+    onPartChanged(viewModel_, this,
+                  [model = viewModel_, id = figureId_] {
+                      const auto figure = model->session().figure(id);
+                      return std::tuple(figure, model->stopNotice(), figure ? model->figureImage(*figure).has_value() : false);
+                  },
+                  [this] { render(); });
+    render();
+}
+
+OcclusionBox OcclusionSplitView::panelBox(const OcclusionRegionPt& figure, const OcclusionRegionPt& panel)
+{
+    const double fw = std::max(figure.x1 - figure.x0, 1.0);
+    const double fh = std::max(figure.y1 - figure.y0, 1.0);
+    return {(panel.x0 - figure.x0) / fw, (panel.y0 - figure.y0) / fh, (panel.x1 - panel.x0) / fw,
+            (panel.y1 - panel.y0) / fh};
+}
+
+QString OcclusionSplitView::diagramLine(qsizetype index, const OcclusionPanel& panel)
+{
+    const qsizetype number = index + 1;
+    return QStringLiteral("%1. %2").arg(number).arg(panel.title.isEmpty() ? text("Diagram %1").arg(number) : panel.title);
+}
+
+void OcclusionSplitView::render()
+{
+    const auto figure = viewModel_->session().figure(figureId_);
+    if (!figure || figure->phase.kind != OcclusionReviewFigure::Phase::Kind::splitChoice || !figure->proposal) {
+        replace(layout_, content_, nullptr);
+        return;
+    }
+    const QList<OcclusionPanel>& panels = figure->phase.detection.layout.panels;
+    const OcclusionFigure& detected = figure->proposal->figure;
+    const bool stopped = viewModel_->stopNotice().has_value();
+    auto* content = new QWidget;
+    auto* layout = column(content, 16);
+    auto* heading = new QWidget;
+    auto* headingRow = row(heading, 8);
+    auto* title = label(figure->title, TextStyle::subheadline, Theme::Colors::textPrimary(), Weight::semibold);
+    title->setMaximumLines(2);
+    headingRow->addWidget(title, 1);
+    headingRow->addWidget(label(pageText(figure->pageIndex), TextStyle::caption, Theme::Colors::textSecondary()));
+    layout->addWidget(heading);
+    auto* question = label(text("This looks like %n diagrams.", int(panels.size())), TextStyle::headline,
+                           Theme::Colors::textPrimary(), Weight::semibold);
+    question->setObjectName(QStringLiteral("occlusion.split.question"));
+    layout->addWidget(question);
+    auto* explanation = label(stopped ? text("Reading stopped for this run, so it stays one figure.")
+                                      : text("One figure per diagram asks cleaner questions. Split it, or keep it as one figure."),
+                              TextStyle::footnote, Theme::Colors::textSecondary());
+    explanation->setObjectName(QStringLiteral("occlusion.split.explanation"));
+    layout->addWidget(explanation);
+    QList<OcclusionFigureMap::Mark> marks;
+    for (qsizetype i = 0; i < panels.size(); ++i)
+        marks.append({QStringLiteral("panel-%1").arg(i), panelBox(detected.source.regionPt, panels[i].regionPt)});
+    layout->addWidget(new OcclusionFigureMap(detected, viewModel_->figureImage(*figure), marks));
+    for (qsizetype i = 0; i < panels.size(); ++i)
+        layout->addWidget(label(diagramLine(i, panels[i]), TextStyle::footnote, Theme::Colors::textPrimary()));
+    auto* buttons = new QWidget;
+    auto* buttonRow = row(buttons, 8);
+    buttonRow->addWidget(button(text("Keep as one"), SorvelSecondaryButtonStyle{}, QStringLiteral("occlusion.keepAsOne"),
+                                [model = viewModel_] { model->keepAsOne(); }));
+    if (!stopped)
+        buttonRow->addWidget(button(text("Split into %n", int(panels.size())), SorvelPrimaryButtonStyle{},
+                                    QStringLiteral("occlusion.splitFigure"), [model = viewModel_] { model->splitFigure(); }));
+    buttonRow->addStretch(1);
+    layout->addWidget(buttons);
+    replace(layout_, content_, sorvelSurface(content, 16));
+}
+
+} // namespace sorvel
+
+#include "moc_OcclusionSplitView.cpp"

@@ -1,0 +1,122 @@
+#include "SorvelFeatureDocuments/Occlusion/OcclusionViews.h"
+
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+
+#include <QBoxLayout>
+#include <QCoreApplication>
+#include <QScrollArea>
+#include <limits>
+
+namespace sorvel::OcclusionViews {
+
+QString text(const char* source, int n)
+{
+    return QCoreApplication::translate("Occlusion", source, nullptr, n);
+}
+
+QString pageText(qint64 pageIndex)
+{
+    const qint64 page = pageIndex < std::numeric_limits<qint64>::max() ? pageIndex + 1 : pageIndex;
+    return text("p. %1").arg(page);
+}
+
+ThemedText* label(const QString& text, Theme::Typography::TextStyle style, const ThemeColor& color,
+                  Theme::Typography::Weight weight)
+{
+    return new ThemedText(
+        text, [style, weight] { return Theme::Typography::font(style, Theme::Typography::Design::default_, weight); },
+        color);
+}
+
+SorvelButton* button(const QString& title, SorvelButtonStyle style, const QString& name, std::function<void()> action)
+{
+    auto* made = new SorvelButton(title, std::move(style));
+    if (!name.isEmpty())
+        made->setObjectName(name);
+    if (action)
+        QObject::connect(made, &SorvelButton::clicked, made, [action = std::move(action)] { action(); });
+    return made;
+}
+
+SorvelButton* symbolButton(const QString& symbol, const QString& accessibleName, const QString& name,
+                           std::function<void()> action)
+{
+    auto* made = new SorvelButton(QString(), [](const SorvelButton&) {
+        ButtonLook look;
+        look.fixedSize = QSizeF(44, 44);
+        look.labelColor = Theme::Colors::textSecondary();
+        return look;
+    });
+    made->setSymbol(symbol);
+    made->setAccessibleName(accessibleName);
+    made->setObjectName(name);
+    if (action)
+        QObject::connect(made, &SorvelButton::clicked, made, [action = std::move(action)] { action(); });
+    return made;
+}
+
+QScrollArea* scrollArea(QWidget* body)
+{
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(body);
+    sorvelListBackground(area);
+    return area;
+}
+
+QWidget* glassBar(QWidget* content, qreal radius)
+{
+    auto* padded = new QWidget;
+    auto* inner = new QVBoxLayout(padded);
+    inner->setContentsMargins(16, 16, 16, 16);
+    inner->addWidget(content);
+    auto* glass = sorvelGlassSurface(padded, SorvelShape::roundedRect(radius), Theme::Colors::surfaceGlass(), false,
+                                     SorvelGlassFallback::color(Theme::Colors::surface()), SorvelGlassVariant::clear);
+    auto* outer = new QWidget;
+    auto* layout = new QVBoxLayout(outer);
+    layout->setContentsMargins(16, 0, 16, 6);
+    layout->addWidget(glass);
+    return outer;
+}
+
+QBoxLayout* column(QWidget* owner, int spacing)
+{
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QBoxLayout* row(QWidget* owner, int spacing)
+{
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+void replace(QBoxLayout* layout, QPointer<QWidget>& slot, QWidget* next)
+{
+    const int index = slot ? layout->indexOf(slot.data()) : -1;
+    if (slot) {
+        slot->hide();
+        layout->removeWidget(slot);
+        slot->setParent(nullptr);
+        slot->deleteLater();
+    }
+    slot = next;
+    if (!next)
+        return;
+    if (index >= 0)
+        layout->insertWidget(index, next);
+    else
+        layout->addWidget(next);
+    // At once, not on the next turn of the event loop as a layout would.
+    next->show();
+}
+
+} // namespace sorvel::OcclusionViews

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QBoxLayout;
+class QScrollArea;
+class QWidget;
+
+namespace sorvel {
+
+class ThemeColor;
+class ThemedText;
+
+// Small pieces the image-occlusion screens share.
+namespace OcclusionViews {
+
+// A text of the occlusion screens; `n` fills "%n".
+QString text(const char* source, int n = -1);
+// "p. 3" for the page at index 2.
+QString pageText(qint64 pageIndex);
+
+// Plain text in the default design, drawn verbatim.
+ThemedText* label(const QString& text, Theme::Typography::TextStyle style, const ThemeColor& color,
+                  Theme::Typography::Weight weight = Theme::Typography::Weight::regular);
+// A styled button named `name` (when given) that runs `action` when clicked.
+SorvelButton* button(const QString& title, SorvelButtonStyle style, const QString& name, std::function<void()> action);
+// The symbol alone in a 44 by 44 point plain button, in the secondary text colour ("xmark": Dismiss).
+SorvelButton* symbolButton(const QString& symbol, const QString& accessibleName, const QString& name,
+                           std::function<void()> action);
+// A frameless vertical scroll area over `body`, on the screen background.
+QScrollArea* scrollArea(QWidget* body);
+// The content padded 16 on the glass bar the occlusion screens pin to their bottom edge.
+QWidget* glassBar(QWidget* content, qreal radius = 26);
+// A vertical box with no margins.
+QBoxLayout* column(QWidget* owner, int spacing);
+QBoxLayout* row(QWidget* owner, int spacing);
+
+// Puts `next` where `slot` was in `layout` (appended when `slot` was empty); the old widget is
+// hidden at once and deleted later, since it may be running the click that asked for this.
+void replace(QBoxLayout* layout, QPointer<QWidget>& slot, QWidget* next);
+
+} // namespace OcclusionViews
+} // namespace sorvel

@@ -1,0 +1,312 @@
+// The occlusion board offscreen, by mouse and keys, over one read figure of a scripted run: the
+// clean step, the queue's keys, the fix and draw editors, undo, making from the bar and the
+// toast, and the summary's rows.
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionBoardFigure.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.h"
+#include "SorvelFeatureDocuments/OcclusionTestFakes.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+using Stage = OcclusionFlowViewModel::Stage;
+using Content = OcclusionQueuePanel::Content;
+using State = OcclusionLabel::State;
+
+class Refused final : public Error {};
+
+// Five clean labels (m0-m4), two halves of one label side by side (m5, m6) and a doubtful one (m7).
+OcclusionProposal heart()
+{
+    const QString fragment = QStringLiteral("Incomplete annotation");
+    return figureProposal(QStringLiteral("heart"),
+                          {{.text = QStringLiteral("Aorta"), .box = {0.1, 0.1, 0.12, 0.05}},
+                           {.text = QStringLiteral("Vena cava"), .box = {0.1, 0.3, 0.15, 0.05}},
+                           {.text = QStringLiteral("Atrium"), .box = {0.1, 0.5, 0.12, 0.05}},
+                           {.text = QStringLiteral("Ventricle"), .box = {0.1, 0.7, 0.15, 0.05}},
+                           {.text = QStringLiteral("Valve"), .box = {0.5, 0.7, 0.1, 0.05}},
+                           {.text = QStringLiteral("Pulmonary"), .decision = QStringLiteral("review"),
+                            .box = {0.5, 0.1, 0.15, 0.05}, .reason = fragment},
+                           {.text = QStringLiteral("artery"), .decision = QStringLiteral("review"),
+                            .box = {0.66, 0.1, 0.1, 0.05}, .reason = fragment},
+                           {.text = QStringLiteral("Septum"), .decision = QStringLiteral("review"),
+                            .box = {0.5, 0.4, 0.1, 0.05}, .reason = QStringLiteral("Uncertain transcription")}});
+}
+
+// "<text> <state>" per label, in order: what the figure asks and shows.
+QStringList table(const OcclusionReviewFigure& figure)
+{
+    static const char* states[] = {"cover", "open", "visible"};
+    QStringList rows;
+    for (const OcclusionLabel& label : figure.labels) {
+        QStringList boxes;
+        for (const OcclusionBox& box : label.boxes())
+            boxes << QStringLiteral("%1,%2,%3,%4").arg(box.x).arg(box.y).arg(box.w).arg(box.h);
+        rows << label.text + u' ' + QString::fromLatin1(states[int(label.state)]) + u' ' + boxes.join(u'+');
+    }
+    return rows;
+}
+
+class OcclusionBoardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        repository->index = [] { return figureIndex({figureCandidate(2, {100, 200, 400, 500}, QStringLiteral("Heart"))}); };
+        repository->propose = [](qint64) { return oneProposal(heart()); };
+        repository->createCards = [this](const OcclusionCreateRequest& request) {
+            QList<QString> ids;
+            for (qsizetype i = 0; i < request.masks.size(); ++i)
+                ids << QStringLiteral("c%1.%2").arg(++made).arg(i);
+            return OcclusionCardsResult{ids.size(), ids};
+        };
+        flow = std::make_unique<OcclusionFlowView>(flowInputs(repository, clock));
+        flow->resize(860, 1400);
+        flow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(flow.get()));
+        flow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(flow.get()));
+        model = flow->viewModel();
+        ASSERT_TRUE(processEventsUntil([&] { return !model->candidates().isEmpty(); }));
+        model->togglePick(model->candidates().first());
+        model->start();
+        ASSERT_TRUE(processEventsUntil([&] { return model->currentFigure().has_value(); }));
+        id = model->currentFigure()->id;
+    }
+
+    OcclusionReviewFigure figure() const { return *model->session().figure(id); }
+
+    template <class T = QWidget>
+    T* shown(const QString& name) const
+    {
+        return shownIn<T>(flow.get(), name);
+    }
+
+    void click(const QString& name) { clickIn(flow.get(), name); }
+
+    OcclusionQueuePanel* panel() const { return shown<OcclusionQueuePanel>(QStringLiteral("occlusion.queue")); }
+
+    // A key as the learner types it: to the window, which hands it to the focus.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(flow->windowHandle(), key, modifiers);
+        settle();
+    }
+
+    void keepAllClean()
+    {
+        click(QStringLiteral("occlusion.keepAll"));
+        ASSERT_EQ(panel()->content(), Content::card);
+    }
+
+    std::shared_ptr<ScriptedOcclusionRepository> repository = std::make_shared<ScriptedOcclusionRepository>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<OcclusionFlowView> flow;
+    OcclusionFlowViewModel* model = nullptr;
+    QString id;
+    std::atomic<int> made = 0;
+};
+
+TEST_F(OcclusionBoardTest, TheCleanStepKeepsAllButTheLabelsUnticked)
+{
+    ASSERT_EQ(panel()->content(), Content::clean);
+    // A clean mark on the enlarged figure toggles its ask; a second tap takes it back.
+    click(QStringLiteral("occlusion.enlargeFigure"));
+    click(QStringLiteral("occlusion.mark.m0"));
+    EXPECT_EQ(model->board().asking, QSet<QString>{QStringLiteral("m0")});
+    click(QStringLiteral("occlusion.mark.m0"));
+    EXPECT_TRUE(model->board().asking.isEmpty());
+    EXPECT_EQ(model->board().peek, QStringLiteral("m0"));
+
+    auto* keep = shown<QAbstractButton>(QStringLiteral("occlusion.keepAll"));
+    ASSERT_NE(keep, nullptr);
+    EXPECT_EQ(keep->text(), QStringLiteral("Keep all 5"));
+    click(QStringLiteral("occlusion.ask.m1"));
+    click(QStringLiteral("occlusion.ask.m3"));
+    keep = shown<QAbstractButton>(QStringLiteral("occlusion.keepAll"));
+    EXPECT_EQ(keep->text(), QStringLiteral("Keep 3, check 2"));
+    EXPECT_EQ(shown<QAbstractButton>(QStringLiteral("occlusion.ask.m1"))->accessibleName(), QStringLiteral("Check Vena cava"));
+    click(QStringLiteral("occlusion.keepAll"));
+    QStringList queue;
+    for (const OcclusionLabel& label : figure().queueLabels())
+        queue << label.text;
+    EXPECT_EQ(queue, (QStringList{"Pulmonary", "artery", "Vena cava", "Septum", "Ventricle"}));
+    EXPECT_EQ(figure().coveredLabels().size(), 3);
+}
+
+TEST_F(OcclusionBoardTest, TheQueueIsDecidedByKeysAndCtrlZTakesDecisionsBack)
+{
+    keepAllClean();
+    const QStringList before = table(figure());
+    // Return on a fragment only explains; J joins it with its neighbour.
+    ASSERT_EQ(figure().currentLabel()->text, QStringLiteral("Pulmonary"));
+    press(Qt::Key_Return);
+    ASSERT_NE(shown(QStringLiteral("occlusion.note")), nullptr);
+    EXPECT_EQ(table(figure()), before) << "nothing covered";
+    press(Qt::Key_J);
+    EXPECT_EQ(figure().currentLabel()->text, QStringLiteral("Pulmonary artery"));
+    EXPECT_EQ(shown(QStringLiteral("occlusion.note")), nullptr);
+    press(Qt::Key_3);
+    EXPECT_EQ(figure().labels[1].text, QStringLiteral("Pulmonary artery"));
+    EXPECT_EQ(figure().labels[1].state, State::visible);
+    EXPECT_EQ(figure().currentLabel()->text, QStringLiteral("Septum"));
+    // 2 opens the answer editor; Escape closes it, 2 again and Return saves the typed answer.
+    press(Qt::Key_2);
+    ASSERT_NE(shown<QLineEdit>(QStringLiteral("occlusion.answerField")), nullptr);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(model->board().fixing);
+    EXPECT_EQ(shown(QStringLiteral("occlusion.answerField")), nullptr);
+    press(Qt::Key_2);
+    auto* field = shown<QLineEdit>(QStringLiteral("occlusion.answerField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), QStringLiteral("Septum")) << "starts from the label's answer";
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("Septum wall"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(figure().label(QStringLiteral("m7"))->text, QStringLiteral("Septum wall"));
+    EXPECT_EQ(figure().label(QStringLiteral("m7"))->state, State::cover);
+    EXPECT_EQ(panel()->content(), Content::nothingLeft);
+
+    const QStringList decided = table(figure());
+    press(Qt::Key_Z, Qt::ControlModifier);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(table(figure()), decided);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(table(figure()), before) << "three edits taken back, one by one";
+    EXPECT_EQ(panel()->content(), Content::card);
+    // With the keep taken back too, the clean step returns and Ctrl+Z has nothing left.
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(panel()->content(), Content::clean);
+    EXPECT_FALSE(shown(QStringLiteral("occlusion.undo"))->isEnabled());
+}
+
+TEST_F(OcclusionBoardTest, APickedLabelIsFixedAndAMissedLabelIsDrawnAndNamed)
+{
+    keepAllClean();
+    click(QStringLiteral("occlusion.enlargeFigure"));
+    click(QStringLiteral("occlusion.mark.m0"));
+    ASSERT_EQ(model->board().pick, QStringLiteral("m0"));
+    click(QStringLiteral("occlusion.pickedFix"));
+    ASSERT_EQ(panel()->content(), Content::fixTarget);
+    auto* field = shown<QLineEdit>(QStringLiteral("occlusion.answerField"));
+    ASSERT_NE(field, nullptr);
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("   "));
+    EXPECT_FALSE(shown(QStringLiteral("occlusion.saveFixTarget"))->isEnabled()) << "a blank answer cannot be saved";
+    QTest::keyClicks(field, QStringLiteral("Aortic arch"));
+    click(QStringLiteral("occlusion.saveFixTarget"));
+    EXPECT_EQ(figure().label(QStringLiteral("m0"))->text, QStringLiteral("Aortic arch"));
+
+    // Draw mode from the board's menu; a drag on the figure leaves the box, its answer names it.
+    QAction* missed = nullptr;
+    for (QAction* action : flow->findChildren<QAction*>(QStringLiteral("occlusion.missedLabel")))
+        missed = action;
+    ASSERT_NE(missed, nullptr);
+    missed->trigger();
+    settle();
+    ASSERT_EQ(panel()->content(), Content::draw);
+    QWidget* surface = shown(QStringLiteral("occlusion.drawSurface"));
+    ASSERT_NE(surface, nullptr);
+    const QPoint from(surface->width() / 10, surface->height() / 5);
+    const QPoint to(surface->width() * 3 / 10, surface->height() * 2 / 5);
+    QTest::mousePress(surface, Qt::LeftButton, {}, from);
+    QTest::mouseMove(surface, (from + to) / 2);
+    QTest::mouseMove(surface, to);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+    settle();
+    ASSERT_TRUE(model->board().draft);
+    EXPECT_NEAR(model->board().draft->x, 0.1, 0.01);
+    EXPECT_NEAR(model->board().draft->w, 0.2, 0.01);
+    field = shown<QLineEdit>(QStringLiteral("occlusion.answerField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->text().isEmpty());
+    QTest::keyClicks(field, QStringLiteral("Apex"));
+    press(Qt::Key_Return);
+    bool found = false;
+    for (const OcclusionLabel& label : figure().labels)
+        found = found || (label.text == QStringLiteral("Apex") && label.state == State::cover && label.id.startsWith(u"drawn-"));
+    EXPECT_TRUE(found) << table(figure()).join(u'\n').toStdString();
+    EXPECT_FALSE(model->board().drawing);
+}
+
+TEST_F(OcclusionBoardTest, CtrlReturnMakesOnlyWhenTheBarCanAndTheToastUndoesOrRetries)
+{
+    // Nothing covered yet: leave every clean label to be checked and see them all visible.
+    for (const OcclusionLabel& label : figure().cleanLabels())
+        model->toggleAsk(label.id);
+    model->keepClean();
+    while (model->currentFigure()->currentLabel())
+        model->decideCurrent(State::visible, std::nullopt);
+    settle();
+    click(QStringLiteral("occlusion.queue")); // the learner works in the panel
+    ASSERT_FALSE(shown(QStringLiteral("occlusion.make"))->isEnabled());
+    press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(repository->calls().contains(QStringLiteral("cards")));
+
+    model->changeBoard([](OcclusionBoardState& board) { board.pick = QStringLiteral("m2"); });
+    model->coverPicked();
+    settle();
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(processEventsUntil([&] { return model->toast().has_value(); }));
+    EXPECT_EQ(shown<ThemedText>(QStringLiteral("occlusion.toast"))->text(), QStringLiteral("1 cards made from Heart"));
+    ASSERT_TRUE(processEventsUntil([&] { return model->stage() == Stage::done; })) << "the only figure: on to the summary";
+    click(QStringLiteral("occlusion.undoMake"));
+    ASSERT_TRUE(processEventsUntil([&] { return !figure().made; }));
+
+    // A make whose undo cannot delete its card offers Retry.
+    click(QStringLiteral("occlusion.done.figure.3"));
+    ASSERT_EQ(model->stage(), Stage::review);
+    click(QStringLiteral("occlusion.queue"));
+    press(Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(processEventsUntil([&] { return model->toast().has_value() && figure().made; }));
+    repository->deleteCards = [](const QList<QString>& ids) { return ids; };
+    click(QStringLiteral("occlusion.undoMake"));
+    ASSERT_TRUE(processEventsUntil([&] { return model->toast() && model->toast()->failed; }));
+    auto* retry = shown<QAbstractButton>(QStringLiteral("occlusion.undoMake"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->text(), QStringLiteral("Retry"));
+    repository->deleteCards = {};
+    click(QStringLiteral("occlusion.undoMake"));
+    ASSERT_TRUE(processEventsUntil([&] { return !model->toast() && !figure().made; }));
+}
+
+TEST_F(OcclusionBoardTest, ASummaryRowReopensItsFigureAndRetryMakesAFailedOneAgain)
+{
+    std::atomic<bool> refuse = true;
+    repository->createCards = [&](const OcclusionCreateRequest& request) -> OcclusionCardsResult {
+        if (refuse)
+            throw Refused();
+        return {request.masks.size(), QList<QString>(request.masks.size(), QStringLiteral("c"))};
+    };
+    keepAllClean();
+    click(QStringLiteral("occlusion.make"));
+    ASSERT_TRUE(processEventsUntil([&] { return figure().commit.kind == OcclusionReviewFigure::Commit::Kind::failed; }));
+    EXPECT_NE(shown(QStringLiteral("occlusion.makeError")), nullptr);
+    // Leaving with the failure unaccepted lands on the summary, where the figure can be retried.
+    model->finishSaving({}, [](bool) {});
+    ASSERT_EQ(model->stage(), Stage::done);
+    refuse = false;
+    click(QStringLiteral("occlusion.done.retry"));
+    ASSERT_TRUE(processEventsUntil([&] { return figure().made.has_value(); }));
+    EXPECT_EQ(model->stage(), Stage::done) << "a retry from the summary stays there";
+    auto* status = shown<ThemedText>(QStringLiteral("occlusion.done.status.3"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("5 cards"));
+    click(QStringLiteral("occlusion.done.figure.3"));
+    EXPECT_EQ(model->stage(), Stage::review);
+    EXPECT_NE(shown(QStringLiteral("occlusion.board")), nullptr);
+}
+
+} // namespace

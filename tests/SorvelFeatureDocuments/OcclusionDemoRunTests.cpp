@@ -1,0 +1,134 @@
+// A whole image-occlusion run offscreen over the demo session's repository, by mouse and keys:
+// three figures picked, each one that has labels reviewed and made, the summary, and Undo from
+// the last toast.
+#include "SorvelData/Repositories/ImageOcclusionRepositories.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionQueuePanel.h"
+#include "SorvelFeatureDocuments/OcclusionTestFakes.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+using Stage = OcclusionFlowViewModel::Stage;
+using PositionKind = OcclusionReviewSession::Position::Kind;
+
+class OcclusionDemoRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OcclusionFlowView::Inputs inputs = flowInputs(std::make_shared<DemoImageOcclusionRepository>(clock), clock);
+        inputs.onOpenFlashcards = [this](bool study) { events << QStringLiteral("flashcards %1").arg(study); };
+        inputs.pdfCacheDirectory = directory.path();
+        inputs.dismiss = [this] { events << QStringLiteral("dismissed"); };
+        flow = std::make_unique<OcclusionFlowView>(std::move(inputs));
+        flow->resize(860, 900);
+        flow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(flow.get()));
+        model = flow->viewModel();
+    }
+
+    template <class T = QWidget>
+    T* shown(const QString& name) const
+    {
+        return shownIn<T>(flow.get(), name);
+    }
+
+    template <class T = QWidget>
+    T* waitFor(const QString& name)
+    {
+        T* found = nullptr;
+        processEventsUntil([&] { return (found = shown<T>(name)) != nullptr; });
+        EXPECT_NE(found, nullptr) << "never shown: " << name.toStdString();
+        return found;
+    }
+
+    void click(const QString& name) { clickIn(flow.get(), name); }
+
+    // Lets the reading of one figure take its 2.5 seconds (with the run's clock ticking).
+    void readOneFigure()
+    {
+        ASSERT_TRUE(clock->waitForSleepers(2)) << "the reading and the run's clock wait";
+        clock->advance(DemoImageOcclusionRepository::proposalDelay);
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    }
+
+    // Keeps the clean labels (when the check finished), covers every label of the queue with
+    // key 1, and makes the figure.
+    void reviewAndMake(bool cleanStep)
+    {
+        if (cleanStep)
+            click(QStringLiteral("occlusion.keepAll"));
+        auto* panel = waitFor<OcclusionQueuePanel>(QStringLiteral("occlusion.queue"));
+        ASSERT_NE(panel, nullptr);
+        while (panel->content() == OcclusionQueuePanel::Content::card) {
+            QTest::keyClick(panel, Qt::Key_1);
+            settle();
+        }
+        EXPECT_EQ(panel->content(), OcclusionQueuePanel::Content::nothingLeft);
+        click(QStringLiteral("occlusion.make"));
+        ASSERT_TRUE(processEventsUntil([&] { return model->toast().has_value(); }));
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    QTemporaryDir directory;
+    std::unique_ptr<OcclusionFlowView> flow;
+    OcclusionFlowViewModel* model = nullptr;
+    QStringList events;
+};
+
+TEST_F(OcclusionDemoRun, ThreeFiguresArePickedReviewedMadeAndTheLastMakeUndone)
+{
+    ASSERT_NE(waitFor(QStringLiteral("occlusion.pick.3")), nullptr);
+    for (const char* page : {"occlusion.pick.3", "occlusion.pick.5", "occlusion.pick.8"})
+        click(QString::fromLatin1(page));
+    click(QStringLiteral("occlusion.start"));
+    auto* waiting = waitFor<ThemedText>(QStringLiteral("occlusion.wait.status"));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_TRUE(waiting->text().startsWith(QStringLiteral("Reading Figure 3.1 Bones of the skull"))) << waiting->text().toStdString();
+    EXPECT_NE(waitFor(QStringLiteral("occlusion.rail.3")), nullptr);
+
+    readOneFigure();
+    ASSERT_EQ(model->session().position().kind, PositionKind::board);
+    ASSERT_NE(waitFor(QStringLiteral("occlusion.board")), nullptr);
+    reviewAndMake(true);
+    EXPECT_EQ(model->toast()->text, QStringLiteral("13 cards made from Figure 3.1 Bones of the skull, lateral view"));
+
+    // The nerves page has no labels and is dropped with a note; the vertebra comes next.
+    readOneFigure();
+    readOneFigure();
+    ASSERT_TRUE(processEventsUntil([&] { return model->session().position().kind == PositionKind::board; }));
+    EXPECT_NE(waitFor(QStringLiteral("occlusion.skipped.") + model->session().figures()[1].id), nullptr);
+    reviewAndMake(false); // its label check did not finish: every label is checked one by one
+    ASSERT_TRUE(processEventsUntil([&] { return model->stage() == Stage::done; }));
+    auto* title = waitFor<ThemedText>(QStringLiteral("occlusion.done.title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("%1 cards made").arg(model->madeCount()));
+    EXPECT_EQ(model->madeCount(), 13 + 7);
+
+    click(QStringLiteral("occlusion.undoMake"));
+    ASSERT_TRUE(processEventsUntil([&] { return model->madeCount() == 13; }));
+    EXPECT_TRUE(processEventsUntil([&] { return title && shown<ThemedText>(QStringLiteral("occlusion.done.title")) &&
+                                                 shown<ThemedText>(QStringLiteral("occlusion.done.title"))->text() ==
+                                                     QStringLiteral("13 cards made"); }));
+    // The undone figure's covers are not made: leaving asks first.
+    click(QStringLiteral("occlusion.done.openFlashcards"));
+    ASSERT_TRUE(flow->isConfirmingLeave());
+    EXPECT_TRUE(events.isEmpty());
+    click(QStringLiteral("occlusion.leave.discard"));
+    ASSERT_TRUE(processEventsUntil([&] { return events.size() == 2; }));
+    EXPECT_EQ(events, (QStringList{"dismissed", "flashcards 0"}));
+}
+
+} // namespace

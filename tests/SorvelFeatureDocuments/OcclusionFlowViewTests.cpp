@@ -1,0 +1,261 @@
+// The occlusion flow screen offscreen, driven by mouse and keys: searching and picking figures,
+// re-uploading a PDF the server lost, and the guarded leave (nothing unmade, unmade covers, a
+// failed save), with the host's actions run only after the screen went.
+#include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
+#include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
+#include "SorvelFeatureDocuments/OcclusionTestFakes.h"
+#include "support/QtPrinters.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+using Stage = OcclusionFlowViewModel::Stage;
+
+class StatusError final : public Error {};
+
+// `count` clean labels in a row.
+OcclusionProposal cleanProposal(const QString& hash, int count)
+{
+    QList<MaskSpec> masks;
+    for (int i = 0; i < count; ++i)
+        masks.append({.text = QStringLiteral("Label %1").arg(i), .box = {0.1, 0.1 + 0.1 * i, 0.1, 0.05}});
+    return figureProposal(hash, masks);
+}
+
+class OcclusionFlowViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        repository->index = [] {
+            return figureIndex({figureCandidate(2, {100, 200, 400, 500}, QStringLiteral("Figure 3.1 Heart")),
+                                figureCandidate(2, {100, 520, 400, 700}, QStringLiteral("Figure 7")),
+                                figureCandidate(4, {100, 200, 400, 500}, QStringLiteral("Figure 7")),
+                                figureCandidate(11, {10, 20, 30, 40}, QStringLiteral("Lungs")),
+                                figureCandidate(119, {10, 20, 30, 40}, QStringLiteral("Kidney"))});
+        };
+        repository->propose = [](qint64 page) { return oneProposal(cleanProposal(QStringLiteral("h%1").arg(page), page == 2 ? 3 : 4)); };
+    }
+
+    void open(bool withReupload = true)
+    {
+        OcclusionFlowView::Inputs inputs = flowInputs(repository, clock);
+        inputs.onOpenFlashcards = [this](bool study) { events << QStringLiteral("flashcards %1").arg(study); };
+        inputs.preferences = std::make_shared<UserDefaultsStore>(directory.filePath(QStringLiteral("prefs.json")));
+        inputs.pdfCacheDirectory = directory.filePath(QStringLiteral("cache"));
+        inputs.dismiss = [this] {
+            events << QStringLiteral("dismissed");
+            flow->hide();
+        };
+        if (withReupload)
+            inputs.onReupload = [this] { events << QStringLiteral("reupload"); };
+        flow = std::make_unique<OcclusionFlowView>(std::move(inputs));
+        flow->resize(900, 700);
+        flow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(flow.get()));
+        model = flow->viewModel();
+        ASSERT_TRUE(processEventsUntil([&] { return model->indexState().kind != OcclusionFlowViewModel::IndexState::Kind::loading; }));
+    }
+
+    template <class T = QWidget>
+    T* shown(const QString& name) const
+    {
+        return shownIn<T>(flow.get(), name);
+    }
+
+    QStringList shownNames(const QString& prefix) const
+    {
+        QStringList names;
+        for (QWidget* widget : flow->findChildren<QWidget*>())
+            if (widget->isVisible() && widget->objectName().startsWith(prefix))
+                names << widget->objectName();
+        return names;
+    }
+
+    void click(const QString& name) { clickIn(flow.get(), name); }
+
+    void search(const QString& query)
+    {
+        auto* field = shown<QLineEdit>(QStringLiteral("occlusion.search"));
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, query);
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(10));
+    }
+
+    // Picks the first figure of page 3 and the one of page 5, starts, reads them, and keeps each one's clean
+    // labels so that every figure has covers not made yet.
+    void reviewWithUnmadeCovers()
+    {
+        click(QStringLiteral("occlusion.pick.3"));
+        search(QStringLiteral("p5"));
+        click(QStringLiteral("occlusion.pick.5"));
+        click(QStringLiteral("occlusion.start"));
+        ASSERT_TRUE(processEventsUntil([&] { return !model->isReading(); }));
+        const QList<OcclusionReviewFigure> figures = model->session().figures();
+        for (const OcclusionReviewFigure& figure : figures) {
+            model->openFigure(figure.id);
+            model->keepClean();
+        }
+    }
+
+    QTemporaryDir directory;
+    std::shared_ptr<ScriptedOcclusionRepository> repository = std::make_shared<ScriptedOcclusionRepository>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::unique_ptr<OcclusionFlowView> flow;
+    OcclusionFlowViewModel* model = nullptr;
+    QStringList events;
+};
+
+TEST_F(OcclusionFlowViewTest, TheSearchFindsFiguresByPageAndCaptionWordsAndPicksStayPicked)
+{
+    open();
+    const struct {
+        const char* query;
+        QStringList rows;
+    } cases[] = {
+        {"", {"occlusion.pick.3", "occlusion.pick.3", "occlusion.pick.5", "occlusion.pick.12", "occlusion.pick.120"}},
+        {"p12", {"occlusion.pick.12", "occlusion.pick.120"}},
+        {"fig 3", {"occlusion.pick.3", "occlusion.pick.3"}},
+        {"fig 7 p5", {"occlusion.pick.5"}},
+        {" ,; ", {"occlusion.pick.3", "occlusion.pick.3", "occlusion.pick.5", "occlusion.pick.12", "occlusion.pick.120"}},
+        {"liver", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        search(QString::fromUtf8(c.query));
+        EXPECT_EQ(shownNames(QStringLiteral("occlusion.pick.")), c.rows);
+        EXPECT_EQ(shown(QStringLiteral("occlusion.noMatch")) != nullptr, c.rows.isEmpty());
+    }
+    search(QStringLiteral("lungs"));
+    click(QStringLiteral("occlusion.pick.12"));
+    search(QString());
+    EXPECT_EQ(model->picked().size(), 1);
+    auto* start = shown<QAbstractButton>(QStringLiteral("occlusion.start"));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->text(), QStringLiteral("Start with 1 figures"));
+}
+
+TEST_F(OcclusionFlowViewTest, ALostPdfOffersAReuploadThatRunsAfterTheScreenWent)
+{
+    repository->index = []() -> OcclusionFigureIndex { throw OcclusionNoStoredPdfError(); };
+    open();
+    EXPECT_NE(shown(QStringLiteral("occlusion.noStoredPdf")), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("occlusion.start")), nullptr) << "no bottom bar";
+    click(QStringLiteral("occlusion.reupload"));
+    ASSERT_TRUE(processEventsUntil([&] { return events.size() == 2; }));
+    EXPECT_EQ(events, (QStringList{"dismissed", "reupload"}));
+
+    events.clear();
+    open(false);
+    EXPECT_NE(shown(QStringLiteral("occlusion.noStoredPdf")), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("occlusion.reupload")), nullptr);
+}
+
+TEST_F(OcclusionFlowViewTest, CloseWithNothingUnmadeClosesAtOnce)
+{
+    open();
+    click(QStringLiteral("occlusion.pick.3"));
+    click(QStringLiteral("occlusion.close"));
+    ASSERT_TRUE(processEventsUntil([&] { return !events.isEmpty(); }));
+    EXPECT_EQ(events, QStringList{"dismissed"});
+    EXPECT_FALSE(flow->isConfirmingLeave());
+}
+
+TEST_F(OcclusionFlowViewTest, CloseWithUnmadeCoversAsksAndKeepGoingKeepsThem)
+{
+    open();
+    reviewWithUnmadeCovers();
+    const auto before = model->session();
+    click(QStringLiteral("occlusion.close"));
+    ASSERT_TRUE(flow->isConfirmingLeave());
+    auto* title = shown<ThemedText>(QStringLiteral("occlusion.leave.title"));
+    ASSERT_NE(title, nullptr);
+    // Page 3's figure has 3 covers and page 5's 4.
+    EXPECT_EQ(title->text(), QStringLiteral("Make 7 cards from 2 figures before leaving?"));
+    click(QStringLiteral("occlusion.leave.keepGoing"));
+    EXPECT_FALSE(flow->isConfirmingLeave());
+    EXPECT_EQ(model->session(), before);
+    EXPECT_TRUE(events.isEmpty());
+
+    // Escape asks too; making them all, the screen closes once every save went through.
+    QTest::keyClick(flow.get(), Qt::Key_Escape);
+    ASSERT_TRUE(flow->isConfirmingLeave());
+    click(QStringLiteral("occlusion.leave.make"));
+    ASSERT_TRUE(processEventsUntil([&] { return !events.isEmpty(); }));
+    EXPECT_EQ(events, QStringList{"dismissed"});
+    EXPECT_EQ(repository->calls().count(QStringLiteral("cards")), 2);
+}
+
+TEST_F(OcclusionFlowViewTest, AFailedSaveKeepsTheScreenOpenOnTheSummary)
+{
+    repository->createCards = [](const OcclusionCreateRequest&) -> OcclusionCardsResult { throw StatusError(); };
+    open();
+    reviewWithUnmadeCovers();
+    click(QStringLiteral("occlusion.close"));
+    click(QStringLiteral("occlusion.leave.make"));
+    ASSERT_TRUE(processEventsUntil([&] { return model->stage() == Stage::done && !flow->isLeaving(); }));
+    EXPECT_TRUE(events.isEmpty()) << "not dismissed";
+    // The failures are known now: leaving without making accepts them.
+    click(QStringLiteral("occlusion.close"));
+    ASSERT_TRUE(flow->isConfirmingLeave());
+    click(QStringLiteral("occlusion.leave.discard"));
+    ASSERT_TRUE(processEventsUntil([&] { return !events.isEmpty(); }));
+    EXPECT_EQ(events, QStringList{"dismissed"});
+}
+
+TEST_F(OcclusionFlowViewTest, SkippedFiguresLeaveNotesThatExplainAndGoWhenDismissed)
+{
+    // Both figures of page 3 have nothing to ask; page 12's is read.
+    repository->propose = [](qint64 page) {
+        return oneProposal(page == 2 ? figureProposal(QStringLiteral("empty%1").arg(page), {}) : cleanProposal(QStringLiteral("lungs"), 2));
+    };
+    open();
+    search(QStringLiteral("p3"));
+    for (QWidget* row : flow->findChildren<QWidget*>(QStringLiteral("occlusion.pick.3")))
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    search(QStringLiteral("lungs"));
+    click(QStringLiteral("occlusion.pick.12"));
+    click(QStringLiteral("occlusion.start"));
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isReading() && model->currentFigure(); }));
+    const QList<OcclusionReviewFigure> figures = model->session().figures();
+    ASSERT_EQ(figures.size(), 3);
+    const auto card = [&](int index) { return shown(QStringLiteral("occlusion.skipped.") + figures[index].id); };
+    const auto within = [&](int index, const QString& name) -> QWidget* {
+        QWidget* note = card(index);
+        return note ? shownIn(note, name) : nullptr;
+    };
+    ASSERT_NE(card(0), nullptr);
+    ASSERT_NE(card(1), nullptr);
+    EXPECT_EQ(shownIn<ThemedText>(card(0), QStringLiteral("occlusion.skipped.text"))->text(),
+              QStringLiteral("p. 3 had no labels, so it was dropped."));
+
+    QTest::mouseClick(within(0, QStringLiteral("occlusion.skipped.why")), Qt::LeftButton);
+    settle();
+    ASSERT_NE(within(0, QStringLiteral("occlusion.skipped.explanation")), nullptr);
+    EXPECT_EQ(shownIn<ThemedText>(card(0), QStringLiteral("occlusion.skipped.explanation"))->text(),
+              QStringLiteral("Nothing was read on it. Nothing was made from it."));
+    QTest::mouseClick(within(1, QStringLiteral("occlusion.skipped.why")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(within(0, QStringLiteral("occlusion.skipped.explanation")), nullptr) << "one explanation at a time";
+    EXPECT_NE(within(1, QStringLiteral("occlusion.skipped.explanation")), nullptr);
+
+    QTest::mouseClick(within(0, QStringLiteral("occlusion.skipped.dismiss")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(card(0), nullptr);
+    EXPECT_NE(card(1), nullptr);
+}
+
+} // namespace
