@@ -135,19 +135,6 @@ std::optional<QDateTime> dateFromEpochNumber(double count)
     return date;
 }
 
-namespace {
-
-// Dates outside what a stored timestamp can hold are not taken from numbers or texts either: the
-// card would be read, but writing it back would lose the date and with it the card.
-std::optional<QDateTime> storable(std::optional<QDateTime> date)
-{
-    if (date && !DocumentTimestamp::fromDateTime(*date).isValid())
-        return std::nullopt;
-    return date;
-}
-
-} // namespace
-
 std::optional<QDateTime> firestoreDateValue(const DocumentValue* value)
 {
     if (!value)
@@ -155,18 +142,18 @@ std::optional<QDateTime> firestoreDateValue(const DocumentValue* value)
     if (value->asTimestamp())
         return timestampDate(value);
     if (const auto count = numberAsDouble(value))
-        return storable(dateFromEpochNumber(*count));
+        return dateFromEpochNumber(*count);
     const QString* text = value->asString();
     if (!text)
         return std::nullopt;
     const auto isDigit = [&](qsizetype i) { return (*text)[i] >= u'0' && (*text)[i] <= u'9'; };
     if (text->size() == 10 && (*text)[4] == u'-' && (*text)[7] == u'-' && isDigit(0) && isDigit(1) && isDigit(2)
         && isDigit(3) && isDigit(5) && isDigit(6) && isDigit(8) && isDigit(9))
-        return storable(parseInternetDateTime(*text + QStringLiteral("T00:00:00.000Z"), FractionalSeconds::required));
+        return parseInternetDateTime(*text + QStringLiteral("T00:00:00.000Z"), FractionalSeconds::required);
     if (auto date = parseInternetDateTime(*text, FractionalSeconds::optional))
-        return storable(std::move(date));
+        return date;
     if (const auto count = parseDecimalDouble(*text))
-        return storable(dateFromEpochNumber(*count));
+        return dateFromEpochNumber(*count);
     return std::nullopt;
 }
 

@@ -52,7 +52,7 @@ std::optional<QDateTime> dateFromEpochNumber(double count);
 // A date however a card document stores it: a timestamp; a number (dateFromEpochNumber); a bare
 // "yyyy-MM-dd" text as midnight UTC of that day; an internet date-time text, with or without
 // fractional seconds; or a text spelling a decimal number (parseDecimalDouble), read as a number.
-// Nothing for anything else, nor for a date a stored timestamp cannot hold (before year 1, after 9999).
+// Nothing for anything else.
 std::optional<QDateTime> firestoreDateValue(const DocumentValue* value);
 
 // Ordering of names as the learner reads them: the user's locale, letter case ignored. Negative,

@@ -50,12 +50,6 @@ TEST(CardDocumentCodecsTest, DatesAreReadFromEveryStoredForm)
         {number(1e11), fromMs(qint64(1e14))},
         {integer(100000000001), fromMs(100000000001)},
         {integer(-86400), utc(1969, 12, 31)},
-        // Before year 1 a stored timestamp cannot hold the date, so a card could not be written back.
-        {number(-1e11), std::nullopt},
-        {str("-1e11"), std::nullopt},
-        {integer(-62135596800), utc(1, 1, 1)},
-        {integer(-62135596801), std::nullopt},
-        {str("0000-01-01"), std::nullopt},
         {number(std::nan("")), std::nullopt},
         {number(INFINITY), std::nullopt},
         {number(1e300), std::nullopt},
