@@ -16,10 +16,18 @@ using namespace sorvel;
 
 namespace {
 
+bool storable(const std::optional<QDateTime>& date)
+{
+    return !date || DocumentTimestamp::fromDateTime(*date).isValid();
+}
+
 void scheduling(const DocumentFields& fields)
 {
     if (const auto card = FSRSCardCodec::decodeCard(fields)) {
-        FUZZ_CHECK(FSRSCardCodec::decodeCard(firestoreFields(*card)) == card);
+        // A date a stored timestamp cannot hold is still read; the grader holds it at the
+        // database's bounds when it writes, so only a card inside them comes back as it was.
+        if (storable(card->due) && storable(card->lastReview) && storable(card->dueTs) && storable(card->firstReview))
+            FUZZ_CHECK(FSRSCardCodec::decodeCard(firestoreFields(*card)) == card);
         FUZZ_CHECK(fuzz::survivesJson(*card));
     }
 }
