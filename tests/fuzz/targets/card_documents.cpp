@@ -24,10 +24,12 @@ bool storable(const std::optional<QDateTime>& date)
 void scheduling(const DocumentFields& fields)
 {
     if (const auto card = FSRSCardCodec::decodeCard(fields)) {
-        // A date a stored timestamp cannot hold is still read; the grader holds it at the
-        // database's bounds when it writes, so only a card inside them comes back as it was.
-        if (storable(card->due) && storable(card->lastReview) && storable(card->dueTs) && storable(card->firstReview))
-            FUZZ_CHECK(FSRSCardCodec::decodeCard(firestoreFields(*card)) == card);
+        // A date a stored timestamp cannot hold (before year 1, after 9999) is still read; the
+        // grader holds it at the database's bounds when it writes. Only a card inside them comes
+        // back as it was, from the database's fields or from JSON.
+        if (!storable(card->due) || !storable(card->lastReview) || !storable(card->dueTs) || !storable(card->firstReview))
+            return;
+        FUZZ_CHECK(FSRSCardCodec::decodeCard(firestoreFields(*card)) == card);
         FUZZ_CHECK(fuzz::survivesJson(*card));
     }
 }
