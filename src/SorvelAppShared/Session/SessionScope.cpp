@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTimeZone>
 
 namespace sorvel {
 
@@ -212,7 +213,7 @@ NewSubjectViewModel& SessionScope::newSubjectViewModel()
 {
     if (!newSubjectViewModel_)
         newSubjectViewModel_ = std::make_unique<NewSubjectViewModel>(featureDependencyFactory()->makeSubjectsDependencies(),
-                                                                     environment_.clock);
+                                                                     QTimeZone::systemTimeZone(), environment_.clock);
     return *newSubjectViewModel_;
 }
 
