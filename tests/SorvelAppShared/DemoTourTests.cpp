@@ -777,12 +777,21 @@ public:
         EXPECT_EQ(sheet->window(), root.get()) << "inside the window";
         checkStep("the new-subject sheet");
         type(QStringLiteral("newSubject.name"), QStringLiteral("Biology"));
+        // Create waits for an exam date; the picker starts on tomorrow and a step up picks a later day.
+        click(QStringLiteral("newSubject.examDate"));
+        press(Qt::Key_Up);
+        checkStep("an exam date picked");
+        click(QStringLiteral("newSubject.name"));
         // The keyboard shows where it is, and Return presses Create.
         press(Qt::Key_Tab);
         EXPECT_NE(waitFor(QStringLiteral("sorvel.focusRing")), nullptr);
         press(Qt::Key_Backtab);
         ASSERT_TRUE(shown<QLineEdit>(QStringLiteral("newSubject.name"))->hasFocus());
         press(Qt::Key_Return);
+        // The demo cannot anchor the plan, so the subject comes with a notice to read first.
+        waitFor(QStringLiteral("newSubject.notice"));
+        checkStep("the new subject's notice", {QStringLiteral("newSubject.notice")});
+        click(QStringLiteral("newSubject.notice.ok"));
         waitUntilGone(QStringLiteral("newSubject.name"));
         EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Biology"; }))
             << textOf(QStringLiteral("subject.title")).toStdString();

@@ -35,29 +35,6 @@ FlashcardSet subject(const QString& name, std::optional<QString> examKey, std::o
     return set;
 }
 
-// A feature log that keeps its entries.
-class LogEntries {
-public:
-    LogEntries()
-    {
-        FeatureLog::setSink([this](const QString& level, const QString& event, const QString& message) {
-            std::lock_guard lock(mutex_);
-            entries_ << level + QLatin1Char(' ') + event + QLatin1Char(' ') + message;
-        });
-    }
-    ~LogEntries() { FeatureLog::setSink({}); }
-    QStringList entries()
-    {
-        FeatureLog::flush();
-        std::lock_guard lock(mutex_);
-        return entries_;
-    }
-
-private:
-    std::mutex mutex_;
-    QStringList entries_;
-};
-
 class NewSubjectViewModelTest : public ::testing::Test {
 protected:
     void SetUp() override { ensureCoreApplication(); }
@@ -376,7 +353,7 @@ TEST_F(NewSubjectViewModelTest, LaterStepsThatFailBecomeTheNotice)
             plan->fail("anchor", c.anchor);
         if (c.attach)
             sets->fail("attach", c.attach);
-        LogEntries log;
+        FeatureLogEntries log;
         const auto model = make(berlin, at(berlin, 2026, 3, 10));
         model->setName("saa");
         model->setCorpusOptOut(c.optOut);
@@ -386,18 +363,18 @@ TEST_F(NewSubjectViewModelTest, LaterStepsThatFailBecomeTheNotice)
         EXPECT_EQ((*result)->basisNotice, c.notice);
         EXPECT_EQ(sets->count("attach"), c.attaches);
         EXPECT_EQ(model->errorMessage(), std::nullopt);
-        const QStringList entries = log.entries();
-        EXPECT_EQ(entries.filter("subject.create.basis.failed").size(), c.basisLogged ? 1 : 0) << entries.join('\n').toStdString();
+        const QStringList entries = log.of("subject.create.basis.failed");
+        EXPECT_EQ(entries.size(), c.basisLogged ? 1 : 0);
         if (c.basisLogged) {
-            EXPECT_TRUE(entries.filter("subject.create.basis.failed").first().startsWith("WARN"));
-            EXPECT_TRUE(entries.filter("subject.create.basis.failed").first().contains("setId=s9"));
+            EXPECT_TRUE(entries.first().startsWith("WARN"));
+            EXPECT_TRUE(entries.first().contains("setId=s9"));
         }
     }
 }
 
 TEST_F(NewSubjectViewModelTest, AFailedCreationSaysWhyAndKeepsTheEntries)
 {
-    LogEntries log;
+    FeatureLogEntries log;
     sets->fail("create", offline());
     const auto model = make(berlin, at(berlin, 2026, 3, 10));
     model->setName("Physics");
@@ -408,7 +385,7 @@ TEST_F(NewSubjectViewModelTest, AFailedCreationSaysWhyAndKeepsTheEntries)
     EXPECT_EQ(model->errorMessage(), FeatureLog::userMessage(SorvelError::network()));
     EXPECT_FALSE(model->isCreating());
     EXPECT_EQ(plan->count("anchor"), 0);
-    const QStringList entries = log.entries().filter("subject.create.failed");
+    const QStringList entries = log.of("subject.create.failed");
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries.first().startsWith("ERROR"));
 

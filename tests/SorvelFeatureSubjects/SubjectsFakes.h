@@ -3,6 +3,7 @@
 // Repositories of the subjects feature in memory: each answers what the test set, fails with the
 // error it was given, records its calls in order and may hold a call at a gate.
 
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
@@ -88,6 +89,29 @@ private:
     QStringList calls_;
     QMap<QString, std::exception_ptr> failures_;
     QMap<QString, std::shared_ptr<Gate>> gates_;
+};
+
+// The feature log's entries while it lives.
+class FeatureLogEntries {
+public:
+    FeatureLogEntries()
+    {
+        FeatureLog::setSink([this](const QString& level, const QString& event, const QString& message) {
+            std::lock_guard lock(mutex_);
+            entries_ << level + QLatin1Char(' ') + event + QLatin1Char(' ') + message;
+        });
+    }
+    ~FeatureLogEntries() { FeatureLog::setSink({}); }
+    QStringList of(const QString& event)
+    {
+        FeatureLog::flush();
+        std::lock_guard lock(mutex_);
+        return entries_.filter(QLatin1Char(' ') + event + QLatin1Char(' '));
+    }
+
+private:
+    std::mutex mutex_;
+    QStringList entries_;
 };
 
 inline std::exception_ptr offline() { return std::make_exception_ptr(SorvelError::network()); }
