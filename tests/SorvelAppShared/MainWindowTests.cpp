@@ -16,12 +16,14 @@
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
 #include "SorvelFeatureSubjects/NewSubjectSheet.h"
+#include "SorvelFeatureSubjects/NewSubjectViewModel.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 using namespace sorvel;
@@ -57,6 +59,23 @@ protected:
     {
         main.reset();
         SessionFixture::TearDown();
+    }
+
+    // A name typed and the first day the sheet offers picked, as the learner fills the sheet.
+    void fillNewSubject(AppMainView& view, const QString& name)
+    {
+        NewSubjectSheet* sheet = view.newSubjectSheet();
+        ASSERT_NE(sheet, nullptr);
+        QTest::keyClicks(sheet->findChild<QLineEdit*>("newSubject.name"), name);
+        NewSubjectViewModel& model = environment->sessionScope()->newSubjectViewModel();
+        model.setExamDate(model.earliestExamDate());
+    }
+
+    // The demo cannot anchor a plan, so a created subject comes with its notice first.
+    void acceptNotice(AppMainView& view)
+    {
+        ASSERT_TRUE(processEventsUntil([&] { return view.newSubjectSheet() && view.newSubjectSheet()->noticeAlert(); }));
+        click(view.newSubjectSheet()->noticeAlert(), "newSubject.notice.ok");
     }
 
     std::unique_ptr<AppMainView> main;
@@ -332,9 +351,10 @@ TEST_F(MainWindowTest, ACreatedSubjectOpensOnItsDocumentsOnceTheSheetHasGone)
     EXPECT_FALSE(create->isEnabled()) << "no name yet";
     auto* name = sheet->findChild<QLineEdit*>("newSubject.name");
     ASSERT_NE(name, nullptr);
-    QTest::keyClicks(name, QStringLiteral("  Organic chemistry "));
+    fillNewSubject(view, QStringLiteral("  Organic chemistry "));
     ASSERT_TRUE(create->isEnabled());
     QTest::keyClick(name, Qt::Key_Return); // the default button
+    acceptNotice(view);
     ASSERT_TRUE(processEventsUntil([&] { return path().size() == 2; }));
     EXPECT_FALSE(view.newSubjectSheet() && view.newSubjectSheet()->isVisible()) << "pushed once the sheet has closed";
     EXPECT_EQ(view.subjectsRevision(), 1);
@@ -380,8 +400,9 @@ TEST_F(MainWindowTest, TheMenuListsTheDemoSubjectsAndACreatedOneAtOnce)
 
     view.perform(AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
     ASSERT_NE(view.newSubjectSheet(), nullptr);
-    QTest::keyClicks(view.newSubjectSheet()->findChild<QLineEdit*>("newSubject.name"), QStringLiteral("Biology"));
+    fillNewSubject(view, QStringLiteral("Biology"));
     click(view.newSubjectSheet(), "newSubject.create");
+    acceptNotice(view);
     ASSERT_TRUE(processEventsUntil([&] { return titles().size() == 4; }));
     EXPECT_EQ(titles().last(), QStringLiteral("Biology"));
     auto* created = qobject_cast<SubjectReviewView*>(view.currentScreen());

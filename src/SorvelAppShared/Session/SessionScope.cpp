@@ -18,6 +18,7 @@
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "SorvelDomain/SetFiles/SectionDatesRouteGate.h"
+#include "SorvelFeatureSubjects/Library/LibraryViewModel.h"
 #include "SorvelFeatureSubjects/NewSubjectViewModel.h"
 
 #include <QCoreApplication>
@@ -217,11 +218,31 @@ NewSubjectViewModel& SessionScope::newSubjectViewModel()
     return *newSubjectViewModel_;
 }
 
+LibraryViewModel& SessionScope::libraryNavViewModel()
+{
+    if (!libraryNavViewModel_) {
+        const auto& repositories = dependencies_.repositories;
+        libraryNavViewModel_ = std::make_unique<LibraryViewModel>(
+            LibraryDependencies{repositories.libraryRepository, repositories.flashcardSetsRepository,
+                                repositories.plannerHomeRepository, repositories.documentsRepository},
+            environment_.clock);
+    }
+    return *libraryNavViewModel_;
+}
+
 LibraryTreeProvider SessionScope::currentLibraryTree()
 {
-    // Until the library's view model is part of the session no tree is known beyond the empty one,
-    // so the provider needs nothing of the scope yet.
-    return [](const std::function<void(const LibraryTree&)>& receive) { receive(LibraryTree::empty()); };
+    return [weak = weak_from_this()](const std::function<void(const LibraryTree&)>& receive) {
+        const auto scope = weak.lock();
+        if (!scope)
+            return receive(LibraryTree::empty());
+        LibraryViewModel& library = scope->libraryNavViewModel();
+        if (library.tree() != LibraryTree::empty())
+            return receive(library.tree());
+        library.load(false, [library = QPointer<LibraryViewModel>(&library), receive] {
+            receive(library ? library->tree() : LibraryTree::empty());
+        });
+    };
 }
 
 UploadSessions& SessionScope::uploadSessions()

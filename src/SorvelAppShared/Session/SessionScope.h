@@ -18,6 +18,7 @@
 namespace sorvel {
 
 class HostedServices;
+class LibraryViewModel;
 class NewSubjectViewModel;
 class SupportViewModel;
 class UploadSessions;
@@ -89,7 +90,10 @@ public:
     SupportViewModel& supportViewModel();
     // The new-subject sheet's entries, kept between openings of the sheet.
     NewSubjectViewModel& newSubjectViewModel();
-    // The learner's library tree for the tutor chat; the empty tree once the scope is gone.
+    // The subject library of the navigation menu.
+    LibraryViewModel& libraryNavViewModel();
+    // The learner's library tree for the tutor chat: loaded first while the library has nothing; the
+    // empty tree once the scope is gone.
     LibraryTreeProvider currentLibraryTree();
     UploadSessions& uploadSessions();
     // The upload manager activated for this user; nothing in demo mode. Computed once.
@@ -139,6 +143,7 @@ private:
     std::shared_ptr<TovoRealtimeClientProtocol> tovoRealtimeClient_;
     std::unique_ptr<SupportViewModel> supportViewModel_;
     std::unique_ptr<NewSubjectViewModel> newSubjectViewModel_;
+    std::unique_ptr<LibraryViewModel> libraryNavViewModel_;
     std::unique_ptr<UploadSessions> madeUploadSessions_;
     std::optional<QString> reportedNotificationAuthorization_;
     std::optional<std::shared_ptr<BackgroundUploadManager>> durableUploadRecovery_;

@@ -105,7 +105,7 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, Q
     header->addWidget(sorvelFieldStyle(search_), 1);
     auto* newFolder = new SorvelButton(QString(), SorvelTextButtonStyle{}, this);
     newFolder->setObjectName(QStringLiteral("library.newFolder"));
-    newFolder->setSymbol(QStringLiteral("folder.badge.plus"));
+    newFolder->setSymbol(QStringLiteral("plus"));
     newFolder->setAccessibleName(LibraryViewModel::newFolderText());
     newFolder->setToolTip(LibraryViewModel::newFolderText());
     connect(newFolder, &QAbstractButton::clicked, this, [this] {
@@ -124,7 +124,7 @@ LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, Q
     noticeRow->addWidget(noticeText_, 1);
     auto* dismiss = new SorvelButton(QString(), SorvelTextButtonStyle{}, noticeBar_);
     dismiss->setObjectName(QStringLiteral("library.notice.dismiss"));
-    dismiss->setSymbol(QStringLiteral("xmark"));
+    dismiss->setSymbol(QStringLiteral("xmark.circle"));
     dismiss->setAccessibleName(localized("Dismiss"));
     connect(dismiss, &QAbstractButton::clicked, this, [this] {
         if (viewModel_ && shownNotice_)
@@ -261,7 +261,7 @@ QWidget* LibraryListView::makeRow(const LibraryRow& row)
         break;
     case LibraryRow::Kind::unfiled:
         title = LibraryViewModel::unfiledText();
-        symbol = QStringLiteral("tray");
+        symbol = QStringLiteral("rectangle.stack");
         break;
     case LibraryRow::Kind::subject:
         title = model.tree().subjects.value(row.itemId).name;
