@@ -171,6 +171,24 @@ void LibraryListView::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+bool LibraryListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+        return QWidget::eventFilter(watched, event);
+    if (watched->objectName() == QLatin1String("library.folderEditor")) {
+        if (viewModel_)
+            viewModel_->cancelEditing();
+        return true;
+    }
+    if (watched->objectName() == QLatin1String("library.subjectEditor")) {
+        renamingSubject_.reset();
+        subjectEditorError_.reset();
+        refresh();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void LibraryListView::showNotice()
 {
     const std::optional<LibraryNotice>& notice = viewModel_->notice();
@@ -348,15 +366,7 @@ QWidget* LibraryListView::makeFolderEditor(const LibraryListItem& item)
     }
     // The editor keeps the keyboard across redraws.
     QMetaObject::invokeMethod(field, [field] { field->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
-    // Escape closes it without saving.
-    auto* cancel = new QAction(field);
-    cancel->setShortcut(Qt::Key_Escape);
-    cancel->setShortcutContext(Qt::WidgetShortcut);
-    connect(cancel, &QAction::triggered, this, [this] {
-        if (viewModel_)
-            viewModel_->cancelEditing();
-    });
-    field->addAction(cancel);
+    field->installEventFilter(this);
     return widget;
 }
 
@@ -383,15 +393,7 @@ QWidget* LibraryListView::makeSubjectEditor(const LibraryRow& row)
             self->refresh();
         });
     });
-    auto* cancel = new QAction(field);
-    cancel->setShortcut(Qt::Key_Escape);
-    cancel->setShortcutContext(Qt::WidgetShortcut);
-    connect(cancel, &QAction::triggered, this, [this] {
-        renamingSubject_.reset();
-        subjectEditorError_.reset();
-        refresh();
-    });
-    field->addAction(cancel);
+    field->installEventFilter(this);
     column->addWidget(sorvelFieldStyle(field));
     if (subjectEditorError_) {
         auto* error = new ThemedText(*subjectEditorError_, [] { return T::footnote().font(); }, C::dangerText(), widget);
@@ -474,7 +476,7 @@ void LibraryListView::fillFileMenu(QMenu* menu, const QString& setId, const QStr
             QMenu* bury = menu->addMenu(localized("Bury"));
             bury->setObjectName(QStringLiteral("library.menu.bury"));
             for (const qint64 count : days)
-                menuAction(bury, QCoreApplication::translate("Library", "%n days", nullptr, int(count)),
+                menuAction(bury, count == 1 ? localized("1 day") : QCoreApplication::translate("Library", "%n days", nullptr, int(count)),
                           QStringLiteral("bury.%1").arg(count), [this, setId, fileHash, count] {
                               if (viewModel_)
                                   viewModel_->bury(setId, fileHash, count);

@@ -43,6 +43,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Escape in an editor closes it unsaved.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
