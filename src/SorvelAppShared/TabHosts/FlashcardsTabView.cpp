@@ -572,6 +572,7 @@ QWidget* FlashcardsTabView::makeScreen(Pushed screen)
                 if (self)
                     self->refreshShelf();
             },
+            .moveTracker = model_->dependencies().moveTracker,
             .clock = inputs_.reviewerEnvironment.clock,
             .random = inputs_.reviewerEnvironment.random,
             .timeZone = inputs_.reviewerEnvironment.timeZone,
@@ -641,6 +642,7 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
                 self->drawerTile_.reset();
                 self->sync();
             },
+            .moveTracker = model_->dependencies().moveTracker,
             .clock = inputs_.reviewerEnvironment.clock,
             .random = inputs_.reviewerEnvironment.random,
             .timeZone = inputs_.reviewerEnvironment.timeZone,

@@ -29,7 +29,9 @@ public:
     ~MoveTrackerHostLayers() override
     {
         closeSheet();
-        tracker_->unregisterHost(host_);
+        // The view is being torn down: its screen must not hear the tracker's change now.
+        QMetaObject::invokeMethod(
+            tracker_.get(), [tracker = tracker_, host = host_] { tracker->unregisterHost(host); }, Qt::QueuedConnection);
     }
 
 protected:
