@@ -221,3 +221,27 @@ TEST_F(LibraryListViewTest, ASubjectIsRenamedInPlaceAndDeletedAfterAsking)
     ASSERT_TRUE(processEventsUntil([&] { return error->isVisible(); }));
     EXPECT_EQ(error->text(), FeatureLog::userMessage(SorvelError::network()));
 }
+
+TEST_F(LibraryListViewTest, AFolderCannotGoWhereItWouldBeTooDeep)
+{
+    library->state.folders = {folderNamed("a", "A", std::nullopt, 1), folderNamed("b", "B", "a"), folderNamed("c", "C", "b"),
+                              folderNamed("x", "X", std::nullopt, 2)};
+    view->reload();
+    ASSERT_TRUE(processEventsUntil([&] { return row("folder:c") != nullptr && row("folder:x") != nullptr; }));
+    library->clear();
+    choose("folder:x", "moveTo.c");
+    QWidget* notice = view->findChild<QWidget*>("library.notice");
+    ASSERT_TRUE(processEventsUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(noticeText(), "Folders go 3 levels deep.");
+    EXPECT_EQ(library->count("place"), 0);
+
+    // Into itself or below itself is not offered at all.
+    QMenu* menu = view->openMenu("folder:a");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->findChild<QAction*>("library.menu.moveTo.b")->isEnabled());
+    EXPECT_FALSE(menu->findChild<QAction*>("library.menu.moveTo.a")->isEnabled());
+    menu->close();
+    choose("folder:x", "moveTo.b");
+    ASSERT_TRUE(processEventsUntil([&] { return library->count("place") == 1; }));
+    EXPECT_EQ(library->calls().filter("place"), QStringList{"place folder x b -"});
+}

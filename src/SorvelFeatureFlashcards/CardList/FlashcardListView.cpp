@@ -130,7 +130,12 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
     rebuild();
 }
 
-FlashcardListView::~FlashcardListView() = default;
+FlashcardListView::~FlashcardListView()
+{
+    // Its move host goes with its children; the tracker's changes meanwhile are not for this screen.
+    if (inputs_.moveTracker)
+        disconnect(inputs_.moveTracker.get(), nullptr, this, nullptr);
+}
 
 void FlashcardListView::startReview(const FlashcardShelfTile& tile) const
 {
