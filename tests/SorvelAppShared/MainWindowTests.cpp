@@ -433,3 +433,22 @@ TEST(DashboardSubjectListTest, TheListingLeadsAndThePlannerHomeFillsIn)
     EXPECT_EQ(DashboardSubjectList::merged(QList<FlashcardSet>{set("a", "A")}, std::nullopt)->first().title, "A");
     EXPECT_EQ(DashboardSubjectList::merged(std::nullopt, std::nullopt), std::nullopt);
 }
+
+TEST_F(MainWindowTest, TheChatsLibraryTreeIsReadWhileEmptyAndEmptyOnceTheSessionEnds)
+{
+    openMain();
+    LibraryTreeProvider provider = environment->sessionScope()->currentLibraryTree();
+    std::optional<LibraryTree> tree;
+    provider([&](const LibraryTree& received) { tree = received; });
+    ASSERT_TRUE(processEventsUntil([&] { return tree.has_value(); }));
+    EXPECT_EQ(tree->folders.value("demo-folder").name, "Science");
+    EXPECT_EQ(tree->folders.value("demo-folder").subjectIds, QList<QString>{"demo-set-1"});
+    EXPECT_TRUE(tree->subjects.contains("demo-set-3"));
+
+    main.reset();
+    session->assign(AuthSessionState::signedOut());
+    ASSERT_TRUE(processEventsUntil([&] { return !environment->sessionScope(); }));
+    std::optional<LibraryTree> after;
+    provider([&](const LibraryTree& received) { after = received; });
+    EXPECT_EQ(after, LibraryTree::empty());
+}
