@@ -71,6 +71,15 @@ QWidget* section(const QString& header, QList<QWidget*> rows, QWidget* footer, Q
     return group;
 }
 
+// A section's footer: lines stacked 6 points apart.
+QVBoxLayout* footerColumn(QWidget* footer)
+{
+    auto* column = new QVBoxLayout(footer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    return column;
+}
+
 QDateEdit* datePicker(const QString& accessibleName, QWidget* parent)
 {
     auto* picker = new QDateEdit(parent);
@@ -107,9 +116,7 @@ NewSubjectSheet::NewSubjectSheet(NewSubjectViewModel& viewModel,
         viewModel_->setName(text);
     });
     auto* nameFooter = new QWidget;
-    auto* nameFooterLayout = new QVBoxLayout(nameFooter);
-    nameFooterLayout->setContentsMargins(0, 0, 0, 0);
-    nameFooterLayout->setSpacing(6);
+    QVBoxLayout* nameFooterLayout = footerColumn(nameFooter);
     nameFooter_ = footnote(C::textSecondary(), nameFooter);
     nameFooter_->setObjectName(QStringLiteral("newSubject.nameFooter"));
     openExisting_ = new SorvelButton(localized("Open it instead"), SorvelTextButtonStyle{}, nameFooter);
@@ -154,9 +161,7 @@ NewSubjectSheet::NewSubjectSheet(NewSubjectViewModel& viewModel,
             viewModel_->setReviewStartDate(day.startOfDay(viewModel_->calendar()));
     });
     auto* examFooter = new QWidget;
-    auto* examFooterLayout = new QVBoxLayout(examFooter);
-    examFooterLayout->setContentsMargins(0, 0, 0, 0);
-    examFooterLayout->setSpacing(6);
+    QVBoxLayout* examFooterLayout = footerColumn(examFooter);
     examFooter_ = footnote(C::textSecondary(), examFooter);
     examFooter_->setObjectName(QStringLiteral("newSubject.examFooter"));
     examNote_ = footnote(C::textSecondary(), examFooter);

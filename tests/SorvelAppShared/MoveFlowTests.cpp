@@ -2,6 +2,7 @@
 // the demo's move book (the server's part played in memory), on a manual clock.
 #include "SorvelAppShared/Moves/MoveNoticeToast.h"
 #include "SorvelAppShared/Moves/MoveSheetContent.h"
+#include "SorvelAppShared/ShownWidgets.h"
 #include "SorvelData/APIs/DemoSubjectMoves.h"
 #include "SorvelData/Repositories/DemoFlashcardsRepository.h"
 #include "SorvelData/Repositories/FlashcardSetsRepositories.h"
@@ -25,6 +26,12 @@ using namespace sorvel;
 using namespace sorvel::testing;
 
 namespace {
+
+SubjectMoveRequest cardsRequest()
+{
+    return {SubjectMoveRequest::Kind::cards(SubjectMoveSelector::cardIds({"demo-set-1-c1", "demo-set-1-c2"})), "demo-set-1",
+            "All Cards"};
+}
 
 class MoveFlowTest : public ::testing::Test {
 protected:
@@ -54,13 +61,9 @@ protected:
     }
 
     template <class T = QWidget>
-    T* shown(const QString& name) const
+    T* shown(const QString& name = {}) const
     {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            for (T* widget : window->findChildren<T*>(name))
-                if (widget->isVisible())
-                    return widget;
-        return nullptr;
+        return shownWidget<T>(name);
     }
 
     void click(const QString& name)
@@ -144,4 +147,21 @@ TEST_F(MoveFlowTest, CardsMoveToAnotherSubjectAndBack)
     // The notice goes by itself after six seconds.
     clock->advance(MoveNoticeToast::lifetime);
     EXPECT_TRUE(processEventsUntil([&] { return !tracker->notice(); }));
+}
+
+TEST_F(MoveFlowTest, ClosingTheSheetWithAProposalOpenCancelsIt)
+{
+    tracker->presentMoveSheet(cardsRequest());
+    ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.target.demo-set-2") != nullptr; }));
+    click("moveTo.target.demo-set-2");
+    ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.confirm") != nullptr; }));
+    ASSERT_EQ(tracker->latest().size(), 1);
+    const QString id = tracker->latest().firstKey();
+    QTest::keyClick(shown<QDialog>("moveTo.sheet"), Qt::Key_Escape);
+    EXPECT_TRUE(processEventsUntil([&] { return !tracker->sheet(); }));
+    EXPECT_TRUE(processEventsUntil([&] {
+        const std::optional<ChatActionProposal> card = book.proposalCard(id);
+        return card && card->state == QLatin1String("cancelled");
+    }));
+    EXPECT_EQ(tracker->notice(), std::nullopt);
 }

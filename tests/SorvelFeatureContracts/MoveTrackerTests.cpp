@@ -403,3 +403,22 @@ TEST_F(MoveTrackerTest, TheTreeIsBuiltFromWhatCouldBeRead)
     EXPECT_EQ(tracker.tree().rootFolderIds, QList<QString>{"f"});
     EXPECT_TRUE(tracker.tree().subjects.isEmpty());
 }
+
+TEST(MoveRecords, IdentityAndEqualityFollowTheirFields)
+{
+    const SubjectMoveRequest request = cardsRequest();
+    const MoveSheetItem onA{request, "A"};
+    const MoveSheetItem onB{request, "B"};
+    EXPECT_EQ(onA.id(), onB.id()) << "the host is no part of the identity";
+    EXPECT_NE(onA, onB);
+    EXPECT_EQ(MoveSheetItem({cardsRequest("bio", "Another label"), "A"}).id(), onA.id()) << "nor the label";
+    EXPECT_NE(MoveNotice({1, "Moved back.", std::nullopt}), MoveNotice({2, "Moved back.", std::nullopt}));
+    EXPECT_EQ(MoveDecisionAnswer{}, MoveDecisionAnswer{});
+    MoveMenuEntries onlyUndo;
+    EXPECT_TRUE(onlyUndo.isEmpty());
+    onlyUndo.undo = UndoableSubjectMove{};
+    EXPECT_FALSE(onlyUndo.isEmpty());
+    EXPECT_NE(onlyUndo, MoveMenuEntries{});
+    EXPECT_EQ(MoveCopy::menuCards(2), QString::fromUtf16(u"Move 2 cards to\u2026"));
+    EXPECT_EQ(MoveCopy::toastMoved("Biology 2"), "Moved to Biology 2.");
+}

@@ -297,7 +297,7 @@ TEST_F(LibraryViewModelTest, BadgesCountDueReviewsFirstThenTodaysItems)
 {
     const auto due = [](const QString& id, qint64 count) {
         FlashcardSet set = subjectNamed(id, id);
-        set.reviewSummary = LibraryReviewSummary{.schemaVersion = 1, .startedNoDue = count};
+        set.reviewSummary = LibraryReviewSummary{.schemaVersion = 1, .startedNoDue = count, .reviewDueByEpochHour = {}};
         return set;
     };
     library->state.folders = {folderNamed("f", "F"), folderNamed("g", "G", "f")};

@@ -213,11 +213,8 @@ void MoveSheetContent::pick(const QString& setId, const QString& name)
             self->refresh();
         },
         [self](std::exception_ptr error) {
-            if (!self)
-                return;
-            self->busy_ = false;
-            self->showError(FeatureLog::userMessage(error));
-            self->refresh();
+            if (self)
+                self->failed(error);
         });
 }
 
@@ -244,11 +241,8 @@ void MoveSheetContent::confirm()
             self->refresh();
         },
         [self](std::exception_ptr error) {
-            if (!self)
-                return;
-            self->busy_ = false;
-            self->showError(FeatureLog::userMessage(error));
-            self->refresh();
+            if (self)
+                self->failed(error);
         });
 }
 
@@ -260,6 +254,13 @@ void MoveSheetContent::cancel()
         tracker_->cancelProposal(tracker_->currentCard(*proposal_));
     proposal_.reset();
     tracker_->dismissSheet();
+}
+
+void MoveSheetContent::failed(const std::exception_ptr& error)
+{
+    busy_ = false;
+    showError(FeatureLog::userMessage(error));
+    refresh();
 }
 
 void MoveSheetContent::showError(const QString& shown)

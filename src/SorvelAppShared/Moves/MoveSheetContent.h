@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <exception>
 #include <optional>
 
 class QLineEdit;
@@ -31,6 +32,8 @@ private:
     void pick(const QString& setId, const QString& name);
     void confirm();
     void cancel();
+    // A preview or decision that did not reach the server, or failed there.
+    void failed(const std::exception_ptr& error);
     void showError(const QString& text);
 
     QPointer<MoveTracker> tracker_;

@@ -69,6 +69,15 @@ QAction* menuAction(QMenu* menu, const QString& title, const QString& name, std:
     return action;
 }
 
+// The sentence under an inline editor that did not save.
+ThemedText* editorError(const QString& sentence, const QString& name, QWidget* parent)
+{
+    auto* error = new ThemedText(sentence, [] { return T::footnote().font(); }, C::dangerText(), parent);
+    error->setObjectName(name);
+    error->setWrap(true);
+    return error;
+}
+
 const LibraryFileEntry* fileEntry(const LibraryTree& tree, const QString& setId, const QString& hash)
 {
     const auto subject = tree.subjects.constFind(setId);
@@ -358,12 +367,8 @@ QWidget* LibraryListView::makeFolderEditor(const LibraryListItem& item)
         });
     });
     column->addWidget(sorvelFieldStyle(field));
-    if (folderEditorError_) {
-        auto* error = new ThemedText(*folderEditorError_, [] { return T::footnote().font(); }, C::dangerText(), widget);
-        error->setObjectName(QStringLiteral("library.folderEditor.error"));
-        error->setWrap(true);
-        column->addWidget(error);
-    }
+    if (folderEditorError_)
+        column->addWidget(editorError(*folderEditorError_, QStringLiteral("library.folderEditor.error"), widget));
     // The editor keeps the keyboard across redraws.
     QMetaObject::invokeMethod(field, [field] { field->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     field->installEventFilter(this);
@@ -395,12 +400,8 @@ QWidget* LibraryListView::makeSubjectEditor(const LibraryRow& row)
     });
     field->installEventFilter(this);
     column->addWidget(sorvelFieldStyle(field));
-    if (subjectEditorError_) {
-        auto* error = new ThemedText(*subjectEditorError_, [] { return T::footnote().font(); }, C::dangerText(), widget);
-        error->setObjectName(QStringLiteral("library.subjectEditor.error"));
-        error->setWrap(true);
-        column->addWidget(error);
-    }
+    if (subjectEditorError_)
+        column->addWidget(editorError(*subjectEditorError_, QStringLiteral("library.subjectEditor.error"), widget));
     QMetaObject::invokeMethod(field, [field] { field->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     return widget;
 }
@@ -550,6 +551,8 @@ void LibraryListView::addMoveTargets(QMenu* menu, int kind, const QString& id, c
         QString title = target.parentId ? tree.folders.value(*target.parentId).name
                                         : itemKind == LibraryItemKind::subject ? LibraryViewModel::unfiledText()
                                                                                : LibraryViewModel::topLevelText();
+        // A folder's own "&" is shown, not taken for a shortcut mark.
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
         title.prepend(QString(int(std::max<qint64>(0, target.depth - 1)) * 2, QLatin1Char(' ')));
         QAction* action = menuAction(targets, title, QStringLiteral("moveTo.") + target.parentId.value_or(QStringLiteral("top")),
                                     [this, itemKind, id, name, parentId = target.parentId] {
