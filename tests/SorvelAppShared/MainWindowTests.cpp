@@ -15,6 +15,8 @@
 #include "SorvelFeatureDashboard/DashboardSubjectList.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
+#include "SorvelData/Repositories/LibraryRepositories.h"
+#include "SorvelFeatureContracts/Moves/MoveTracker.h"
 #include "SorvelFeatureSubjects/NewSubjectSheet.h"
 #include "SorvelFeatureSubjects/NewSubjectViewModel.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
@@ -451,4 +453,28 @@ TEST_F(MainWindowTest, TheChatsLibraryTreeIsReadWhileEmptyAndEmptyOnceTheSession
     std::optional<LibraryTree> after;
     provider([&](const LibraryTree& received) { after = received; });
     EXPECT_EQ(after, LibraryTree::empty());
+}
+
+TEST_F(MainWindowTest, MovesAreOnForTheSessionOnlyWhenTheLibraryOffersThem)
+{
+    for (const bool offered : {false, true}) {
+        SCOPED_TRACE(offered ? "offered" : "not offered");
+        dependencies = [this, offered](const AuthenticatedIdentity&) {
+            return demoDependencies([offered](SorvelDataRepositoryBundle& repositories) {
+                const QStringList arguments = offered ? QStringList{"-ui-testing-card-moves"} : QStringList{};
+                repositories.libraryRepository = std::make_shared<DemoLibraryRepository>(arguments);
+            });
+        };
+        openMain();
+        const std::shared_ptr<SessionScope> scope = environment->sessionScope();
+        const std::shared_ptr<MoveTracker> tracker = scope->moveTracker();
+        ASSERT_NE(tracker, nullptr);
+        EXPECT_EQ(scope->moveTracker(), tracker) << "one per session";
+        EXPECT_EQ(scope->featureDependencyFactory()->makeFlashcardsDependencies().moveTracker, tracker);
+        processEventsUntil([&] { return tracker->enabled(); }, std::chrono::milliseconds(offered ? 5000 : 100));
+        EXPECT_EQ(tracker->enabled(), offered);
+        ASSERT_TRUE(tracker->sheetContent() && tracker->noticeContent()) << "the app's sheet and notice";
+        main.reset();
+        environment.reset();
+    }
 }
