@@ -4,17 +4,91 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace sorvel {
 
+namespace C = Theme::Colors;
+namespace T = Theme::Typography;
+
 namespace {
+
 QString localized(const char* text) { return QCoreApplication::translate("NewSubject", text); }
+
+ThemedText* footnote(ThemeColor colour, QWidget* parent)
+{
+    auto* text = new ThemedText(QString(), [] { return T::footnote().font(); }, colour, parent);
+    text->setWrap(true);
+    return text;
+}
+
+// A titled group of rows on the surface colour, with its footer below.
+QWidget* section(const QString& header, QList<QWidget*> rows, QWidget* footer, QWidget* parent)
+{
+    auto* group = new QWidget(parent);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    if (!header.isEmpty()) {
+        auto* title = new ThemedText(header, [] { return T::footnote().font(); }, C::textSecondary(), group);
+        title->setContentsMargins(4, 0, 4, 0);
+        layout->addWidget(title);
+    }
+    auto* plate = new QWidget(group);
+    plate->setAutoFillBackground(true);
+    onThemeChange(plate, [plate] {
+        QPalette palette = plate->palette();
+        palette.setColor(QPalette::Window, C::surface().current());
+        plate->setPalette(palette);
+    });
+    auto* inner = new QVBoxLayout(plate);
+    inner->setContentsMargins(12, 10, 12, 10);
+    inner->setSpacing(8);
+    for (QWidget* row : rows)
+        inner->addWidget(row);
+    layout->addWidget(plate);
+    if (footer) {
+        footer->setParent(group);
+        footer->setContentsMargins(4, 0, 4, 0);
+        layout->addWidget(footer);
+    }
+    return group;
+}
+
+// A section's footer: lines stacked 6 points apart.
+QVBoxLayout* footerColumn(QWidget* footer)
+{
+    auto* column = new QVBoxLayout(footer);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    return column;
+}
+
+QDateEdit* datePicker(const QString& accessibleName, QWidget* parent)
+{
+    auto* picker = new QDateEdit(parent);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("MMM d, yyyy"));
+    picker->setAccessibleName(accessibleName);
+    return picker;
+}
+
 } // namespace
 
 NewSubjectSheet::NewSubjectSheet(NewSubjectViewModel& viewModel,
@@ -29,55 +103,244 @@ NewSubjectSheet::NewSubjectSheet(NewSubjectViewModel& viewModel,
     cancelButton()->setObjectName(QStringLiteral("newSubject.cancel"));
     confirmButton()->setObjectName(QStringLiteral("newSubject.create"));
     connect(this, &SorvelFormSheet::confirmed, this, &NewSubjectSheet::create);
-
     QWidget* body = scrollArea()->widget();
+
+    // What are you studying?
     name_ = new QLineEdit(viewModel.name(), body);
     name_->setObjectName(QStringLiteral("newSubject.name"));
-    name_->setPlaceholderText(localized("Subject name"));
+    name_->setPlaceholderText(localized("e.g. CFA Level III"));
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (viewModel_)
-            viewModel_->setName(text);
+        if (!viewModel_)
+            return;
+        viewModel_->clearDuplicate();
+        viewModel_->setName(text);
     });
-    error_ = new ThemedText(QString(), [] { return Theme::Typography::footnote().font(); }, Theme::Colors::dangerText(), body);
+    auto* nameFooter = new QWidget;
+    QVBoxLayout* nameFooterLayout = footerColumn(nameFooter);
+    nameFooter_ = footnote(C::textSecondary(), nameFooter);
+    nameFooter_->setObjectName(QStringLiteral("newSubject.nameFooter"));
+    openExisting_ = new SorvelButton(localized("Open it instead"), SorvelTextButtonStyle{}, nameFooter);
+    openExisting_->setObjectName(QStringLiteral("newSubject.openExisting"));
+    openExisting_->setFont(T::footnote().font());
+    connect(openExisting_, &QAbstractButton::clicked, this, [this] {
+        if (!viewModel_ || !viewModel_->duplicate())
+            return;
+        const FlashcardSet existing = *viewModel_->duplicate();
+        handedOver_ = true;
+        if (onOpenExisting_)
+            onOpenExisting_(existing);
+    });
+    nameFooterLayout->addWidget(nameFooter_);
+    nameFooterLayout->addWidget(openExisting_, 0, Qt::AlignLeft);
+
+    // The official corpus of a recognised exam, between the two sections.
+    corpus_ = new QCheckBox(body);
+    corpus_->setObjectName(QStringLiteral("newSubject.corpus"));
+    connect(corpus_, &QCheckBox::toggled, this, [this](bool on) {
+        if (viewModel_)
+            viewModel_->setCorpusOptOut(!on);
+    });
+
+    // When's your exam?
+    examDate_ = datePicker(localized("Exam date"), body);
+    examDate_->setObjectName(QStringLiteral("newSubject.examDate"));
+    connect(examDate_, &QDateEdit::dateChanged, this, [this](const QDate& day) {
+        if (viewModel_)
+            viewModel_->setExamDate(day.startOfDay(viewModel_->calendar()));
+    });
+    reviewToggle_ = new QCheckBox(localized("Set review start"), body);
+    reviewToggle_->setObjectName(QStringLiteral("newSubject.reviewStart"));
+    connect(reviewToggle_, &QCheckBox::toggled, this, [this](bool on) {
+        if (viewModel_)
+            viewModel_->setReviewStartDate(on ? std::optional<QDateTime>(viewModel_->earliestExamDate()) : std::nullopt);
+    });
+    reviewDate_ = datePicker(localized("Review start"), body);
+    reviewDate_->setObjectName(QStringLiteral("newSubject.reviewStartDate"));
+    connect(reviewDate_, &QDateEdit::dateChanged, this, [this](const QDate& day) {
+        if (viewModel_)
+            viewModel_->setReviewStartDate(day.startOfDay(viewModel_->calendar()));
+    });
+    auto* examFooter = new QWidget;
+    QVBoxLayout* examFooterLayout = footerColumn(examFooter);
+    examFooter_ = footnote(C::textSecondary(), examFooter);
+    examFooter_->setObjectName(QStringLiteral("newSubject.examFooter"));
+    examNote_ = footnote(C::textSecondary(), examFooter);
+    examNote_->setText(localized("When to switch from new material to full review. Left empty, a fifth of your runway is kept for review."));
+    examFooterLayout->addWidget(examFooter_);
+    examFooterLayout->addWidget(examNote_);
+
+    error_ = footnote(C::dangerText(), body);
     error_->setObjectName(QStringLiteral("newSubject.error"));
-    connect(&viewModel, &NewSubjectViewModel::changed, this, &NewSubjectSheet::refresh);
+
+    auto* busy = new QProgressBar(this);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy_ = busy;
+    busy_->setObjectName(QStringLiteral("newSubject.creating"));
+    busy_->setFixedWidth(64);
+    busy_->hide();
+    if (auto* bar = qobject_cast<QBoxLayout*>(layout()->itemAt(0)->layout()))
+        bar->addWidget(busy_, 0, Qt::AlignVCenter);
 
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(16, 20, 16, 20);
-    layout->setSpacing(12);
-    layout->addWidget(new SorvelLabeledField(localized("Name"), sorvelFieldStyle(name_), body));
+    layout->setSpacing(16);
+    layout->addWidget(section(localized("What are you studying?"), {sorvelFieldStyle(name_)}, nameFooter, body));
+    layout->addWidget(corpus_);
+    layout->addWidget(section(localized("When's your exam?"),
+                              {new SorvelLabeledField(localized("Exam date"), examDate_, body), reviewToggle_,
+                               new SorvelLabeledField(localized("Review start"), reviewDate_, body)},
+                              examFooter, body));
     layout->addWidget(error_);
     layout->addStretch(1);
-    // A short form: the sheet is as tall as its content, not the window.
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    setMinimumHeight(240);
+    setMinimumHeight(420);
+    connect(&viewModel, &NewSubjectViewModel::changed, this, &NewSubjectSheet::refresh);
     refresh();
     setFocusProxy(name_);
 }
+
+QString NewSubjectSheet::examPhrase(const NewSubjectViewModel& viewModel)
+{
+    if (!viewModel.examDate())
+        return {};
+    const QTimeZone& zone = viewModel.calendar();
+    const QString relative = LocaleText::relativeDay(viewModel.examDate()->toTimeZone(zone).date(),
+                                                     viewModel.startOfToday().toTimeZone(zone).date(), QLocale());
+    return localized("\u2248 %1 \u00B7 you can change it anytime").arg(relative);
+}
+
+QMessageBox* NewSubjectSheet::noticeAlert() const { return qobject_cast<QMessageBox*>(notice_.data()); }
 
 void NewSubjectSheet::refresh()
 {
     if (!viewModel_)
         return;
-    if (name_->text() != viewModel_->name())
-        name_->setText(viewModel_->name());
-    error_->setText(viewModel_->errorMessage().value_or(QString()));
-    error_->setVisible(viewModel_->errorMessage().has_value());
-    confirmButton()->setEnabled(!viewModel_->isCreating() && !viewModel_->trimmedName().isEmpty());
+    const NewSubjectViewModel& model = *viewModel_;
+    const bool creating = model.isCreating();
+    const QTimeZone& zone = model.calendar();
+    const auto dayOf = [&](const QDateTime& instant) { return instant.toTimeZone(zone).date(); };
+
+    if (name_->text() != model.name())
+        name_->setText(model.name());
+    name_->setEnabled(!creating);
+    if (const std::optional<FlashcardSet>& duplicate = model.duplicate()) {
+        nameFooter_->setText(localized("You already have a subject named \u201C%1\u201D.").arg(duplicate->name));
+        openExisting_->show();
+    } else {
+        nameFooter_->setText(localized("Upload your PDFs \u2014 sorvel turns them into a day-by-day plan."));
+        openExisting_->hide();
+    }
+
+    const bool corpus = model.officialCorpusKey().has_value();
+    corpus_->setVisible(corpus);
+    if (corpus) {
+        corpus_->setText(localized("Start with the official %1 corpus (recommended) \u2014 the full free study library, no uploads needed.")
+                             .arg(model.officialCorpusTitle()));
+        const QSignalBlocker quiet(corpus_);
+        corpus_->setChecked(!model.corpusOptOut());
+    }
+    corpus_->setEnabled(!creating);
+
+    const QDate earliest = dayOf(model.earliestExamDate());
+    {
+        const QSignalBlocker quiet(examDate_);
+        examDate_->setMinimumDate(earliest);
+        examDate_->setDate(model.examDate() ? dayOf(*model.examDate()) : earliest);
+    }
+    examDate_->setEnabled(!creating);
+    const bool future = model.examDate() && model.hasFutureExamDate();
+    reviewToggle_->setVisible(future);
+    {
+        const QSignalBlocker quiet(reviewToggle_);
+        reviewToggle_->setChecked(model.reviewStartDate().has_value());
+    }
+    QWidget* reviewRow = reviewDate_->parentWidget();
+    reviewRow->setVisible(future && model.reviewStartDate());
+    if (future) {
+        const QSignalBlocker quiet(reviewDate_);
+        reviewDate_->setDateRange(earliest, std::max(earliest, dayOf(*model.examDate())));
+        reviewDate_->setDate(model.reviewStartDate() ? dayOf(*model.reviewStartDate()) : earliest);
+    }
+
+    if (const std::optional<QString> hint = model.examDateHint()) {
+        examFooter_->setText(*hint);
+        examFooter_->setColor(C::warning());
+        examNote_->hide();
+    } else if (future) {
+        examFooter_->setText(examPhrase(model));
+        examFooter_->setColor(C::textSecondary());
+        examNote_->show();
+    } else {
+        examFooter_->setText(localized("Not set in stone \u2014 your best guess works, and you can change it anytime."));
+        examFooter_->setColor(C::textSecondary());
+        examNote_->hide();
+    }
+
+    error_->setText(model.errorMessage().value_or(QString()));
+    error_->setVisible(model.errorMessage().has_value());
+    cancelButton()->setEnabled(!creating);
+    confirmButton()->setVisible(!creating);
+    confirmButton()->setEnabled(model.canCreate());
+    busy_->setVisible(creating);
+}
+
+void NewSubjectSheet::showEvent(QShowEvent* event)
+{
+    SorvelFormSheet::showEvent(event);
+    if (loaded_ || !viewModel_)
+        return;
+    loaded_ = true;
+    viewModel_->load();
+}
+
+void NewSubjectSheet::keyPressEvent(QKeyEvent* event)
+{
+    // No closing while a creation runs.
+    if (event->key() == Qt::Key_Escape && viewModel_ && viewModel_->isCreating()) {
+        event->accept();
+        return;
+    }
+    SorvelFormSheet::keyPressEvent(event);
 }
 
 void NewSubjectSheet::create()
 {
-    if (!viewModel_ || !confirmButton()->isEnabled())
+    if (!viewModel_ || !viewModel_->canCreate())
         return;
     const QPointer<NewSubjectSheet> self(this);
     viewModel_->create([self](const std::optional<NewSubjectViewModel::Outcome>& outcome) {
         if (!self || !outcome)
             return;
-        self->handedOver_ = true;
-        if (self->onCreated_)
-            self->onCreated_(*outcome);
+        if (!outcome->basisNotice) {
+            self->handOver(*outcome);
+            return;
+        }
+        // The subject exists; it is handed over once the learner has read why a step failed.
+        self->noticedOutcome_ = outcome;
+        auto* alert = new QMessageBox(QMessageBox::Information, QString(), *outcome->basisNotice, QMessageBox::NoButton, self);
+        alert->setObjectName(QStringLiteral("newSubject.notice"));
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->setTextFormat(Qt::PlainText);
+        QPushButton* ok = alert->addButton(localized("OK"), QMessageBox::AcceptRole);
+        ok->setObjectName(QStringLiteral("newSubject.notice.ok"));
+        connect(alert, &QMessageBox::buttonClicked, self, [self, ok](QAbstractButton* button) {
+            if (self && button == ok && self->noticedOutcome_)
+                self->handOver(*self->noticedOutcome_);
+        });
+        connect(alert, &QDialog::finished, self, [self] {
+            if (self)
+                self->noticedOutcome_.reset();
+        });
+        self->notice_ = alert;
+        alert->open();
     });
+}
+
+void NewSubjectSheet::handOver(const NewSubjectViewModel::Outcome& outcome)
+{
+    handedOver_ = true;
+    if (onCreated_)
+        onCreated_(outcome);
 }
 
 void NewSubjectSheet::didDisappear()

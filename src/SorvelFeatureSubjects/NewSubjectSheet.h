@@ -5,17 +5,23 @@
 
 #include <QPointer>
 #include <functional>
+#include <optional>
 
+class QCheckBox;
+class QDateEdit;
 class QLineEdit;
+class QMessageBox;
 
 namespace sorvel {
 
+class SorvelButton;
 class ThemedText;
 
-// The sheet that creates a subject over the session's new-subject view model: the subject's name
-// and Create. It reports a created subject through `onCreated`; choosing an existing subject of the
-// same name (`onOpenExisting`) comes with the duplicate check. It can be closed without either.
-// Its host tells it when it has gone (`didDisappear`).
+// The form that starts a subject over the session's new-subject view model: what the learner
+// studies (with the official corpus for a recognised exam), the exam date and an optional review
+// start. It loads each time it is shown. A created subject goes to `onCreated` (after an alert
+// when a later step failed), an existing one of the same name to `onOpenExisting`; the host closes
+// the sheet, which never closes itself after a hand-over. Its host tells it when it has gone.
 class NewSubjectSheet : public SorvelFormSheet {
     Q_OBJECT
 public:
@@ -23,17 +29,38 @@ public:
                     std::function<void(const FlashcardSet& subject)> onOpenExisting, QWidget* parent = nullptr);
 
     void didDisappear();
+    // The alert of a created subject whose plan or corpus step failed, while it is up.
+    QMessageBox* noticeAlert() const;
+    // "≈ in 2 months · you can change it anytime" for an exam date in the calendar of `viewModel`.
+    static QString examPhrase(const NewSubjectViewModel& viewModel);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void create();
     void refresh();
+    void handOver(const NewSubjectViewModel::Outcome& outcome);
 
     QPointer<NewSubjectViewModel> viewModel_;
     std::function<void(const NewSubjectViewModel::Outcome&)> onCreated_;
     std::function<void(const FlashcardSet&)> onOpenExisting_;
     QLineEdit* name_;
+    ThemedText* nameFooter_;
+    SorvelButton* openExisting_;
+    QCheckBox* corpus_;
+    QDateEdit* examDate_;
+    QCheckBox* reviewToggle_;
+    QDateEdit* reviewDate_;
+    ThemedText* examFooter_;
+    ThemedText* examNote_;
     ThemedText* error_;
+    QWidget* busy_;
+    QPointer<QWidget> notice_;
+    std::optional<NewSubjectViewModel::Outcome> noticedOutcome_;
     bool handedOver_ = false;
+    bool loaded_ = false;
 };
 
 } // namespace sorvel

@@ -158,6 +158,13 @@ protected:
     {
         QWidget* widget = waitFor(name);
         ASSERT_NE(widget, nullptr);
+        // Scrolled to first, as the learner would, when it lies in a scrolling column.
+        for (QWidget* above = widget->parentWidget(); above; above = above->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(above)) {
+                area->ensureWidgetVisible(widget);
+                break;
+            }
+        }
         clickOn(widget, widget->rect().center());
     }
 
@@ -271,6 +278,45 @@ public:
             EXPECT_EQ(shownTitle->text(), title);
         }
         checkStep("the menu's subjects");
+    }
+
+    // The library in the menu: the folder Science with Biology 101 (opened, its file shows), then the
+    // subjects in no folder; the folder's menu opens and closes by the keyboard.
+    void browseTheLibraryInTheMenu()
+    {
+        QWidget* library = waitFor(QStringLiteral("nav.library"));
+        ASSERT_NE(library, nullptr);
+        const auto rows = [library] {
+            QStringList shown;
+            for (QWidget* row : library->findChildren<QWidget*>()) {
+                if (row->isVisible() && row->objectName().startsWith(QLatin1String("library.row.")))
+                    if (auto* title = row->findChild<SorvelButton*>(QStringLiteral("library.title")))
+                        shown << title->text();
+            }
+            return shown;
+        };
+        EXPECT_TRUE(processEventsUntil([&] {
+            return rows() == QStringList{"Science", "Biology 101", "Unfiled", "Organic Chem", "History: WW2"};
+        })) << rows().join(", ").toStdString();
+        QWidget* biology = waitFor(QStringLiteral("library.row.subject:demo-set-1"));
+        ASSERT_NE(biology, nullptr);
+        auto* open = biology->findChild<SorvelButton*>(QStringLiteral("library.toggle"));
+        ASSERT_NE(open, nullptr);
+        clickOn(open, open->rect().center());
+        QWidget* file = waitFor(QStringLiteral("library.row.file:demo-set-1:demo-file-hash"));
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->findChild<SorvelButton*>(QStringLiteral("library.title"))->text(), "Demo.pdf");
+        checkStep("the library in the menu");
+
+        QWidget* science = waitFor(QStringLiteral("library.row.folder:demo-folder"));
+        ASSERT_NE(science, nullptr);
+        QWidget* title = science->findChild<SorvelButton*>(QStringLiteral("library.title"));
+        QTest::mouseClick(science->window()->windowHandle(), Qt::RightButton, {},
+                          title->mapTo(science->window(), title->rect().center()));
+        waitFor(QStringLiteral("library.menu"));
+        checkStep("a folder's menu", {QStringLiteral("library.menu")});
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("library.menu"));
     }
 
     void visitAccountSettings()
@@ -819,12 +865,21 @@ public:
         EXPECT_EQ(sheet->window(), root.get()) << "inside the window";
         checkStep("the new-subject sheet");
         type(QStringLiteral("newSubject.name"), QStringLiteral("Biology"));
+        // Create waits for an exam date; the picker starts on tomorrow and a step up picks a later day.
+        click(QStringLiteral("newSubject.examDate"));
+        press(Qt::Key_Up);
+        checkStep("an exam date picked");
+        click(QStringLiteral("newSubject.name"));
         // The keyboard shows where it is, and Return presses Create.
         press(Qt::Key_Tab);
         EXPECT_NE(waitFor(QStringLiteral("sorvel.focusRing")), nullptr);
         press(Qt::Key_Backtab);
         ASSERT_TRUE(shown<QLineEdit>(QStringLiteral("newSubject.name"))->hasFocus());
         press(Qt::Key_Return);
+        // The demo cannot anchor the plan, so the subject comes with a notice to read first.
+        waitFor(QStringLiteral("newSubject.notice"));
+        checkStep("the new subject's notice", {QStringLiteral("newSubject.notice")});
+        click(QStringLiteral("newSubject.notice.ok"));
         waitUntilGone(QStringLiteral("newSubject.name"));
         EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("subject.title")) == "Biology"; }))
             << textOf(QStringLiteral("subject.title")).toStdString();
@@ -855,6 +910,7 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
     const std::pair<const char*, Step> steps[] = {
         {"enter the demo", &DemoTour::enterTheDemo},
         {"the menu's subjects", &DemoTour::findTheDemoSubjectsInTheMenu},
+        {"the library in the menu", &DemoTour::browseTheLibraryInTheMenu},
         {"account settings", &DemoTour::visitAccountSettings},
         {"chat settings", &DemoTour::visitChatSettings},
         {"support", &DemoTour::visitSupport},

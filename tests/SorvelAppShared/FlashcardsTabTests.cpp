@@ -1,6 +1,7 @@
 #include "support/Mocks/FlashcardsRepositoryMock.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelAppShared/ShownWidgets.h"
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 #include "SorvelData/Repositories/ImageOcclusionRepositories.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
@@ -199,11 +200,7 @@ protected:
     template <class T = QWidget>
     T* shown(const QString& name = {}) const
     {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            for (T* widget : window->findChildren<T*>(name))
-                if (widget->isVisible())
-                    return widget;
-        return nullptr;
+        return shownWidget<T>(name);
     }
 
     void click(const QString& name)

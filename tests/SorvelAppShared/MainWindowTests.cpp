@@ -15,13 +15,17 @@
 #include "SorvelFeatureDashboard/DashboardSubjectList.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
+#include "SorvelData/Repositories/LibraryRepositories.h"
+#include "SorvelFeatureContracts/Moves/MoveTracker.h"
 #include "SorvelFeatureSubjects/NewSubjectSheet.h"
+#include "SorvelFeatureSubjects/NewSubjectViewModel.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 using namespace sorvel;
@@ -57,6 +61,23 @@ protected:
     {
         main.reset();
         SessionFixture::TearDown();
+    }
+
+    // A name typed and the first day the sheet offers picked, as the learner fills the sheet.
+    void fillNewSubject(AppMainView& view, const QString& name)
+    {
+        NewSubjectSheet* sheet = view.newSubjectSheet();
+        ASSERT_NE(sheet, nullptr);
+        QTest::keyClicks(sheet->findChild<QLineEdit*>("newSubject.name"), name);
+        NewSubjectViewModel& model = environment->sessionScope()->newSubjectViewModel();
+        model.setExamDate(model.earliestExamDate());
+    }
+
+    // The demo cannot anchor a plan, so a created subject comes with its notice first.
+    void acceptNotice(AppMainView& view)
+    {
+        ASSERT_TRUE(processEventsUntil([&] { return view.newSubjectSheet() && view.newSubjectSheet()->noticeAlert(); }));
+        click(view.newSubjectSheet()->noticeAlert(), "newSubject.notice.ok");
     }
 
     std::unique_ptr<AppMainView> main;
@@ -332,9 +353,10 @@ TEST_F(MainWindowTest, ACreatedSubjectOpensOnItsDocumentsOnceTheSheetHasGone)
     EXPECT_FALSE(create->isEnabled()) << "no name yet";
     auto* name = sheet->findChild<QLineEdit*>("newSubject.name");
     ASSERT_NE(name, nullptr);
-    QTest::keyClicks(name, QStringLiteral("  Organic chemistry "));
+    fillNewSubject(view, QStringLiteral("  Organic chemistry "));
     ASSERT_TRUE(create->isEnabled());
     QTest::keyClick(name, Qt::Key_Return); // the default button
+    acceptNotice(view);
     ASSERT_TRUE(processEventsUntil([&] { return path().size() == 2; }));
     EXPECT_FALSE(view.newSubjectSheet() && view.newSubjectSheet()->isVisible()) << "pushed once the sheet has closed";
     EXPECT_EQ(view.subjectsRevision(), 1);
@@ -380,8 +402,9 @@ TEST_F(MainWindowTest, TheMenuListsTheDemoSubjectsAndACreatedOneAtOnce)
 
     view.perform(AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
     ASSERT_NE(view.newSubjectSheet(), nullptr);
-    QTest::keyClicks(view.newSubjectSheet()->findChild<QLineEdit*>("newSubject.name"), QStringLiteral("Biology"));
+    fillNewSubject(view, QStringLiteral("Biology"));
     click(view.newSubjectSheet(), "newSubject.create");
+    acceptNotice(view);
     ASSERT_TRUE(processEventsUntil([&] { return titles().size() == 4; }));
     EXPECT_EQ(titles().last(), QStringLiteral("Biology"));
     auto* created = qobject_cast<SubjectReviewView*>(view.currentScreen());
@@ -411,4 +434,47 @@ TEST(DashboardSubjectListTest, TheListingLeadsAndThePlannerHomeFillsIn)
     EXPECT_EQ(DashboardSubjectList::merged(std::nullopt, home), home.subjects) << "without a listing";
     EXPECT_EQ(DashboardSubjectList::merged(QList<FlashcardSet>{set("a", "A")}, std::nullopt)->first().title, "A");
     EXPECT_EQ(DashboardSubjectList::merged(std::nullopt, std::nullopt), std::nullopt);
+}
+
+TEST_F(MainWindowTest, TheChatsLibraryTreeIsReadWhileEmptyAndEmptyOnceTheSessionEnds)
+{
+    openMain();
+    LibraryTreeProvider provider = environment->sessionScope()->currentLibraryTree();
+    std::optional<LibraryTree> tree;
+    provider([&](const LibraryTree& received) { tree = received; });
+    ASSERT_TRUE(processEventsUntil([&] { return tree.has_value(); }));
+    EXPECT_EQ(tree->folders.value("demo-folder").name, "Science");
+    EXPECT_EQ(tree->folders.value("demo-folder").subjectIds, QList<QString>{"demo-set-1"});
+    EXPECT_TRUE(tree->subjects.contains("demo-set-3"));
+
+    main.reset();
+    session->assign(AuthSessionState::signedOut());
+    ASSERT_TRUE(processEventsUntil([&] { return !environment->sessionScope(); }));
+    std::optional<LibraryTree> after;
+    provider([&](const LibraryTree& received) { after = received; });
+    EXPECT_EQ(after, LibraryTree::empty());
+}
+
+TEST_F(MainWindowTest, MovesAreOnForTheSessionOnlyWhenTheLibraryOffersThem)
+{
+    for (const bool offered : {false, true}) {
+        SCOPED_TRACE(offered ? "offered" : "not offered");
+        dependencies = [this, offered](const AuthenticatedIdentity&) {
+            return demoDependencies([offered](SorvelDataRepositoryBundle& repositories) {
+                const QStringList arguments = offered ? QStringList{"-ui-testing-card-moves"} : QStringList{};
+                repositories.libraryRepository = std::make_shared<DemoLibraryRepository>(arguments);
+            });
+        };
+        openMain();
+        const std::shared_ptr<SessionScope> scope = environment->sessionScope();
+        const std::shared_ptr<MoveTracker> tracker = scope->moveTracker();
+        ASSERT_NE(tracker, nullptr);
+        EXPECT_EQ(scope->moveTracker(), tracker) << "one per session";
+        EXPECT_EQ(scope->featureDependencyFactory()->makeFlashcardsDependencies().moveTracker, tracker);
+        processEventsUntil([&] { return tracker->enabled(); }, std::chrono::milliseconds(offered ? 5000 : 100));
+        EXPECT_EQ(tracker->enabled(), offered);
+        ASSERT_TRUE(tracker->sheetContent() && tracker->noticeContent()) << "the app's sheet and notice";
+        main.reset();
+        environment.reset();
+    }
 }

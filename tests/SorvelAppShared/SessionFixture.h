@@ -88,6 +88,7 @@ protected:
         scope.userStateListenerFactory = listeners.factory();
         scope.hostedServices = &hostedServices;
         scope.cachesRoot = caches.path();
+        scope.random = std::make_shared<SeededRandom>(11);
         return scope;
     }
 

@@ -6,7 +6,10 @@
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndo.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListRules.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Repositories/LibraryRepository.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
+#include "SorvelFeatureContracts/Moves/MoveTracker.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
@@ -386,23 +389,19 @@ TEST(FlashcardFileDrawer, PdfCardsGroupByPageWithTheUnpagedLast)
 
 namespace {
 
-class FakeTracker : public MoveTracker {
+// The server's list of moves that can still be undone, and nothing else.
+class UndoableMoves : public LibraryRepository {
 public:
-    bool on = true;
-    std::optional<UndoableSubjectMove> undoable;
-    mutable QList<std::optional<QString>> askedSubjects;
-    bool enabled() const override { return on; }
-    MoveMenuEntries menuEntries(const std::optional<SubjectMoveRequest>& cards, const std::optional<SubjectMoveRequest>& deck,
-                                const std::optional<SubjectMoveRequest>& file, const std::optional<QString>& subjectId,
-                                const std::optional<QString>&) const override
-    {
-        askedSubjects.append(subjectId);
-        if (!on)
-            return {};
-        return {cards, deck, file, subjectId ? undoable : std::nullopt};
-    }
-    void presentMoveSheet(const SubjectMoveRequest&) override {}
-    void undo(const ChatActionProposal&) override {}
+    explicit UndoableMoves(QList<UndoableSubjectMove> moves) : moves_(std::move(moves)) {}
+    LibraryState fetchLibrary() override { return {}; }
+    LibraryWriteReply createFolder(const QString&, const std::optional<QString>&) override { return {}; }
+    LibraryWriteReply renameFolder(const QString&, const QString&) override { return {}; }
+    LibraryWriteReply placeLibraryItem(const LibraryPlacementRequest&) override { return {}; }
+    LibraryWriteReply deleteFolder(const QString&) override { return {}; }
+    QList<UndoableSubjectMove> undoableSubjectMoves() override { return moves_; }
+
+private:
+    QList<UndoableSubjectMove> moves_;
 };
 
 } // namespace
@@ -438,11 +437,16 @@ TEST(FlashcardListRules, OptionsExportAndMovesFollowTheTile)
     EXPECT_EQ(FlashcardListRules::exportIds(false, true, visible), (QList<QString>{"1", "2"}));
     EXPECT_EQ(FlashcardListRules::exportIds(true, false, visible.mid(1)), (QList<QString>{"2"}));
 
-    FakeTracker tracker;
     UndoableSubjectMove undoable;
     undoable.proposalId = "m1";
     undoable.kind = "cards";
-    tracker.undoable = undoable;
+    undoable.targetSetId = "set";
+    MoveTracker tracker({.library = std::make_shared<UndoableMoves>(QList<UndoableSubjectMove>{undoable}),
+                         .clock = std::make_shared<ManualClock>(),
+                         .random = std::make_shared<SeededRandom>(1)});
+    bool enabled = false;
+    tracker.setEnabled(true, [&] { enabled = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return enabled; }));
     const MoveMenuEntries all = FlashcardListRules::moveEntries(tracker, "set", nullptr, pdf, visible, false);
     ASSERT_TRUE(all.cards);
     EXPECT_EQ(all.cards->kind, SubjectMoveRequest::Kind::cards(SubjectMoveSelector::cardIds({"1", "2"})));
@@ -461,7 +465,7 @@ TEST(FlashcardListRules, OptionsExportAndMovesFollowTheTile)
     const MoveMenuEntries filtered = FlashcardListRules::moveEntries(tracker, "set", &withPdf, deck, visible, true);
     EXPECT_EQ(filtered.cards->kind, SubjectMoveRequest::Kind::cards(SubjectMoveSelector::cardIds({"1", "2"})));
     EXPECT_FALSE(filtered.deck);
-    tracker.on = false;
+    tracker.setEnabled(false);
     EXPECT_TRUE(FlashcardListRules::moveEntries(tracker, "set", nullptr, pdf, visible, false).isEmpty());
 
     EXPECT_EQ(FlashcardListRules::deleteTitle(1), QStringLiteral("Delete card?"));

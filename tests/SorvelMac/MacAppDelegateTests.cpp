@@ -41,6 +41,7 @@ protected:
             SessionScope::Environment scope;
             scope.preferences = [preferences] { return preferences; };
             scope.clock = std::make_shared<ManualClock>();
+            scope.random = std::make_shared<SeededRandom>(3);
             scope.hostedServices = &app;
             return SessionScope::make(user, config, clients, std::nullopt, nullptr, scope);
         };

@@ -8,6 +8,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
+#include "SorvelFeatureSubjects/Library/LibraryListView.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -91,6 +92,24 @@ AppNavigationMenu::AppNavigationMenu(SessionScope* scope, OnAction onAction, QWi
     layout->addLayout(subjectRows_);
     addEntry(layout, localized("New subject"), QStringLiteral("plus"), QStringLiteral("nav.newSubject"),
              AppNavigationAction::of(AppNavigationAction::Kind::newSubject));
+
+    if (scope_) {
+        layout->addWidget(sectionHeader(localized("Library"), list));
+        library_ = new LibraryListView(scope_->libraryNavViewModel(),
+                                       {.onOpenSubject =
+                                            [this](const QString& id) {
+                                                if (onAction_)
+                                                    onAction_(AppNavigationAction::subject(id));
+                                            },
+                                        .onOpenFile =
+                                            [this](const QString& id, const SubjectTabPayload& payload) {
+                                                if (onAction_)
+                                                    onAction_(AppNavigationAction::file(id, payload));
+                                            }},
+                                       list);
+        library_->setObjectName(QStringLiteral("nav.library"));
+        layout->addWidget(library_);
+    }
 
     layout->addSpacing(12);
     addEntry(layout, localized("Chat Settings"), QStringLiteral("bubble.left.and.bubble.right"),
@@ -194,6 +213,12 @@ void AppNavigationMenu::rebuildSubjects()
             subjectRows_->addWidget(makeSubjectRow(subject));
     }
     refreshSelection();
+}
+
+void AppNavigationMenu::reloadLibrary()
+{
+    if (library_)
+        library_->reload();
 }
 
 void AppNavigationMenu::setCurrentSubjectId(const std::optional<QString>& id)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SorvelFeatureContracts/Navigation/SubjectTabPayload.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -11,6 +13,7 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class LibraryListView;
 class SessionScope;
 class SorvelButton;
 class SorvelSegmentedControl;
@@ -18,26 +21,30 @@ struct PlannerHomeSubjectSummary;
 
 // What the learner asked the navigation menu for.
 struct AppNavigationAction {
-    enum class Kind { subject, dashboard, newSubject, chatSettings, settings, signOut };
+    enum class Kind { subject, file, dashboard, newSubject, chatSettings, settings, signOut };
 
     Kind kind = Kind::dashboard;
-    // The set id of a `subject` action.
+    // The set id of a `subject` or `file` action.
     QString subjectId{};
+    // What a `file` action opens in the subject.
+    std::optional<SubjectTabPayload> payload{};
 
-    static AppNavigationAction subject(const QString& id) { return {Kind::subject, id}; }
-    static AppNavigationAction of(Kind kind) { return {kind, QString()}; }
+    static AppNavigationAction subject(const QString& id) { return {Kind::subject, id, std::nullopt}; }
+    static AppNavigationAction file(const QString& id, SubjectTabPayload payload) { return {Kind::file, id, std::move(payload)}; }
+    static AppNavigationAction of(Kind kind) { return {kind, QString(), std::nullopt}; }
 
     bool operator==(const AppNavigationAction& other) const
     {
-        return kind == other.kind && (kind != Kind::subject || subjectId == other.subjectId);
+        const bool inSubject = kind == Kind::subject || kind == Kind::file;
+        return kind == other.kind && (!inSubject || (subjectId == other.subjectId && payload == other.payload));
     }
 };
 
 // The sidebar of the signed-in window: the dashboard, the learner's subjects with today's progress,
-// a new subject, the chat and account settings, the theme picker and sign-out. It navigates nowhere
-// itself: each entry reports its action, and the owner says what is current. It lists the scope's
-// planner-home subjects as they are and loads nothing. A selected entry has the accent colour and the
-// dynamic property "selected".
+// a new subject, the subject library (folders, subjects and their files), the chat and account
+// settings, the theme picker and sign-out. It navigates nowhere itself: each entry reports its
+// action, and the owner says what is current. It lists the scope's planner-home subjects as they are;
+// the library loads itself. A selected entry has the accent colour and the dynamic property "selected".
 class AppNavigationMenu : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +55,9 @@ public:
     void setCurrentSubjectId(const std::optional<QString>& id);
     void setSettingsSelected(bool selected);
     const std::optional<QString>& currentSubjectId() const { return currentSubjectId_; }
+    // The subjects changed: the library reads them again.
+    void reloadLibrary();
+    LibraryListView* library() const { return library_; }
     bool isSettingsSelected() const { return settingsSelected_; }
 
 private:
@@ -67,6 +77,7 @@ private:
     QVBoxLayout* subjectRows_ = nullptr;
     QList<std::pair<QString, SorvelButton*>> subjectButtons_;
     SorvelSegmentedControl* theme_ = nullptr;
+    LibraryListView* library_ = nullptr;
 };
 
 } // namespace sorvel

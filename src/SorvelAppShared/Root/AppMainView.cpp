@@ -180,6 +180,10 @@ void AppMainView::perform(const AppNavigationAction& action)
         setShowingSettings(false);
         router.showSubject(action.subjectId, SubjectTab::home, std::nullopt);
         break;
+    case AppNavigationAction::Kind::file:
+        setShowingSettings(false);
+        router.showSubject(action.subjectId, SubjectTab::documents, action.payload);
+        break;
     case AppNavigationAction::Kind::dashboard:
         setShowingSettings(false);
         router.returnToRoot();
@@ -409,6 +413,8 @@ void AppMainView::setShowingSettings(bool showing)
 void AppMainView::raiseSubjectsRevision()
 {
     ++subjectsRevision_;
+    if (menu_)
+        menu_->reloadLibrary();
     if (root_)
         root_->setSubjectsRevision(subjectsRevision_);
     for (const Screen& screen : std::as_const(screens_)) {

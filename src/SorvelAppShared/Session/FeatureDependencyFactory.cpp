@@ -68,6 +68,7 @@ FlashcardsFeatureDependencies DefaultFeatureDependencyFactory::makeFlashcardsDep
         .flashcardsRepository = r.flashcardsRepository,
         .studyActivityRepository = r.studyActivityRepository,
         .mediaRepository = r.flashcardMediaRepository,
+        .moveTracker = context_.moveTrackerProvider ? context_.moveTrackerProvider() : nullptr,
     };
 }
 

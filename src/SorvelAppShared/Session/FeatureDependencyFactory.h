@@ -47,6 +47,8 @@ struct FeatureFactoryContext {
     std::function<void(const TovoProfile&)> onTovoProfileUpdated;
     std::function<std::shared_ptr<TovoRealtimeClientProtocol>()> tovoRealtimeClientProvider;
     QStringList launchArguments;
+    // The session's move tracker; none offers no moves.
+    std::function<std::shared_ptr<MoveTracker>()> moveTrackerProvider;
 };
 
 // Builds the one dependency bundle each feature receives; features never see the session itself.

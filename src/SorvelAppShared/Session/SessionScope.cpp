@@ -18,11 +18,18 @@
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "SorvelDomain/SetFiles/SectionDatesRouteGate.h"
+#include "SorvelAppShared/Moves/MoveNoticeToast.h"
+#include "SorvelAppShared/Moves/MoveSheetContent.h"
+#include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelDomain/Repositories/LibraryRepository.h"
+#include "SorvelFeatureContracts/Moves/MoveTracker.h"
+#include "SorvelFeatureSubjects/Library/LibraryViewModel.h"
 #include "SorvelFeatureSubjects/NewSubjectViewModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QTimeZone>
 
 namespace sorvel {
 
@@ -37,6 +44,7 @@ SessionScope::Environment SessionScope::Environment::process()
         .hostedServices = &HostedServices::shared(),
         .reviewAccountUid = InfoDictionary::main().object(QStringLiteral("SORVEL_REVIEW_ACCOUNT_UID")).toString(),
         .cachesRoot = QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
+        .random = RandomSource::system(),
     };
 }
 
@@ -149,6 +157,11 @@ std::shared_ptr<FeatureDependencyFactory> SessionScope::featureDependencyFactory
                 return scope ? scope->tovoRealtimeClient() : std::make_shared<NullTovoRealtimeClient>();
             },
         .launchArguments = environment_.launchArguments,
+        .moveTrackerProvider =
+            [weak]() -> std::shared_ptr<MoveTracker> {
+                const auto scope = weak.lock();
+                return scope ? scope->moveTracker() : nullptr;
+            },
     });
     return featureDependencyFactory_;
 }
@@ -212,15 +225,68 @@ NewSubjectViewModel& SessionScope::newSubjectViewModel()
 {
     if (!newSubjectViewModel_)
         newSubjectViewModel_ = std::make_unique<NewSubjectViewModel>(featureDependencyFactory()->makeSubjectsDependencies(),
-                                                                     environment_.clock);
+                                                                     QTimeZone::systemTimeZone(), environment_.clock);
     return *newSubjectViewModel_;
+}
+
+LibraryViewModel& SessionScope::libraryNavViewModel()
+{
+    if (!libraryNavViewModel_) {
+        const auto& repositories = dependencies_.repositories;
+        libraryNavViewModel_ = std::make_unique<LibraryViewModel>(
+            LibraryDependencies{repositories.libraryRepository, repositories.flashcardSetsRepository,
+                                repositories.plannerHomeRepository, repositories.documentsRepository},
+            environment_.clock);
+    }
+    return *libraryNavViewModel_;
+}
+
+std::shared_ptr<MoveTracker> SessionScope::moveTracker()
+{
+    if (moveTracker_ || !environment_.random)
+        return moveTracker_;
+    const auto& repositories = dependencies_.repositories;
+    moveTracker_ = std::make_shared<MoveTracker>(MoveTracker::Services{
+        .library = repositories.libraryRepository,
+        .sets = repositories.flashcardSetsRepository,
+        .cards = repositories.flashcardsRepository,
+        .center = &NotificationCentre::defaultCentre(),
+        .clock = environment_.clock,
+        .random = environment_.random,
+    });
+    moveTracker_->setSheetContent(
+        [](MoveTracker& tracker, const SubjectMoveRequest& request) -> QWidget* { return new MoveSheetContent(tracker, request); });
+    moveTracker_->setNoticeContent([clock = environment_.clock](MoveTracker& tracker, const MoveNotice& notice) -> QWidget* {
+        return new MoveNoticeToast(tracker, notice, clock);
+    });
+    // The server says whether moves are offered to this learner.
+    const std::weak_ptr<MoveTracker> weak = moveTracker_;
+    tasks_.add(runTask(
+        this, [library = repositories.libraryRepository] { return library->fetchLibrary(); },
+        [weak](const LibraryState& state) {
+            if (const auto tracker = weak.lock(); tracker && state.libraryMoves)
+                tracker->setEnabled(true);
+        },
+        [](const std::exception_ptr& error) {
+            // Moves stay off for this session.
+            Log::info(QStringLiteral("moves.availability.unknown"), {{QStringLiteral("error"), errorDescription(error)}});
+        }));
+    return moveTracker_;
 }
 
 LibraryTreeProvider SessionScope::currentLibraryTree()
 {
-    // Until the library's view model is part of the session no tree is known beyond the empty one,
-    // so the provider needs nothing of the scope yet.
-    return [](const std::function<void(const LibraryTree&)>& receive) { receive(LibraryTree::empty()); };
+    return [weak = weak_from_this()](const std::function<void(const LibraryTree&)>& receive) {
+        const auto scope = weak.lock();
+        if (!scope)
+            return receive(LibraryTree::empty());
+        LibraryViewModel& library = scope->libraryNavViewModel();
+        if (library.tree() != LibraryTree::empty())
+            return receive(library.tree());
+        library.load(false, [library = QPointer<LibraryViewModel>(&library), receive] {
+            receive(library ? library->tree() : LibraryTree::empty());
+        });
+    };
 }
 
 UploadSessions& SessionScope::uploadSessions()

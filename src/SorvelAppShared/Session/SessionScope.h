@@ -18,6 +18,8 @@
 namespace sorvel {
 
 class HostedServices;
+class LibraryViewModel;
+class MoveTracker;
 class NewSubjectViewModel;
 class SupportViewModel;
 class UploadSessions;
@@ -50,6 +52,8 @@ public:
         QString reviewAccountUid;
         // The user's cache folder, where the per-user caches live; none is cleared when empty.
         QString cachesRoot;
+        // Ids of the session's own making (move decisions); without one no moves are offered.
+        std::shared_ptr<RandomSource> random;
 
         // The standard preferences, the process's arguments, the system clock, the build's review uid,
         // the user's cache folder.
@@ -89,7 +93,13 @@ public:
     SupportViewModel& supportViewModel();
     // The new-subject sheet's entries, kept between openings of the sheet.
     NewSubjectViewModel& newSubjectViewModel();
-    // The learner's library tree for the tutor chat; the empty tree once the scope is gone.
+    // The subject library of the navigation menu.
+    LibraryViewModel& libraryNavViewModel();
+    // Moves between this user's subjects, with the app's sheet and notice; switched on once the
+    // library says moves are offered. Null without a random source.
+    std::shared_ptr<MoveTracker> moveTracker();
+    // The learner's library tree for the tutor chat: loaded first while the library has nothing; the
+    // empty tree once the scope is gone.
     LibraryTreeProvider currentLibraryTree();
     UploadSessions& uploadSessions();
     // The upload manager activated for this user; nothing in demo mode. Computed once.
@@ -139,6 +149,8 @@ private:
     std::shared_ptr<TovoRealtimeClientProtocol> tovoRealtimeClient_;
     std::unique_ptr<SupportViewModel> supportViewModel_;
     std::unique_ptr<NewSubjectViewModel> newSubjectViewModel_;
+    std::unique_ptr<LibraryViewModel> libraryNavViewModel_;
+    std::shared_ptr<MoveTracker> moveTracker_;
     std::unique_ptr<UploadSessions> madeUploadSessions_;
     std::optional<QString> reportedNotificationAuthorization_;
     std::optional<std::shared_ptr<BackgroundUploadManager>> durableUploadRecovery_;

@@ -573,6 +573,7 @@ QWidget* FlashcardsTabView::makeScreen(Pushed screen)
                 if (self)
                     self->refreshShelf();
             },
+            .moveTracker = model_->dependencies().moveTracker,
             .clock = inputs_.reviewerEnvironment.clock,
             .random = inputs_.reviewerEnvironment.random,
             .timeZone = inputs_.reviewerEnvironment.timeZone,
@@ -642,6 +643,7 @@ QWidget* FlashcardsTabView::makeSheet(Sheet sheet)
                 self->drawerTile_.reset();
                 self->sync();
             },
+            .moveTracker = model_->dependencies().moveTracker,
             .clock = inputs_.reviewerEnvironment.clock,
             .random = inputs_.reviewerEnvironment.random,
             .timeZone = inputs_.reviewerEnvironment.timeZone,

@@ -3,13 +3,16 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
 #include <unicode/listformatter.h>
 #include <unicode/numfmt.h>
+#include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
@@ -110,6 +113,52 @@ QString orList(const QStringList& items, const QLocale& locale)
     if (U_FAILURE(status))
         return items.join(QStringLiteral(", "));
     return fromIcu(text);
+}
+
+QString relativeDay(const QDate& day, const QDate& reference, const QLocale& locale)
+{
+    if (!day.isValid() || !reference.isValid())
+        return {};
+    // Whole units from the earlier day to the later one, the largest first, as a calendar counts.
+    const bool past = day < reference;
+    const QDate from = past ? day : reference;
+    const QDate to = past ? reference : day;
+    qint64 years = to.year() - from.year();
+    if (from.addYears(int(years)) > to)
+        --years;
+    const QDate afterYears = from.addYears(int(years));
+    qint64 months = qint64(to.year() - afterYears.year()) * 12 + to.month() - afterYears.month();
+    if (afterYears.addMonths(int(months)) > to)
+        --months;
+    const qint64 days = afterYears.addMonths(int(months)).daysTo(to);
+    std::pair<qint64, URelativeDateTimeUnit> amount{days, UDAT_REL_UNIT_DAY};
+    if (years > 0)
+        amount = {years, UDAT_REL_UNIT_YEAR};
+    else if (months > 0)
+        amount = {months, UDAT_REL_UNIT_MONTH};
+    else if (days >= 7)
+        amount = {days / 7, UDAT_REL_UNIT_WEEK};
+
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<icu::RelativeDateTimeFormatter>> formatters;
+    std::lock_guard lock(mutex);
+    const std::string name = locale.name().toStdString();
+    auto found = formatters.find(name);
+    if (found == formatters.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto formatter = std::make_unique<icu::RelativeDateTimeFormatter>(icuLocale(locale), nullptr, UDAT_STYLE_LONG,
+                                                                          UDISPCTX_CAPITALIZATION_NONE, status);
+        if (U_FAILURE(status))
+            formatter.reset();
+        found = formatters.emplace(name, std::move(formatter)).first;
+    }
+    const double offset = double(past ? -amount.first : amount.first);
+    if (!found->second)
+        return QString::number(offset);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString text;
+    found->second->formatNumeric(offset, amount.second, text, status);
+    return U_FAILURE(status) ? QString::number(offset) : fromIcu(text);
 }
 
 } // namespace sorvel::LocaleText

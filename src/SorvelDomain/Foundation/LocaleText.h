@@ -28,6 +28,12 @@ QString titleCase(const QString& text, const QLocale& locale);
 // The items joined as the locale writes a standard-width "or" list ("A, B, or C" in English).
 QString orList(const QStringList& items, const QLocale& locale);
 
+// How far `day` lies from `reference` in the largest whole calendar unit that is not zero (years,
+// months, weeks, else days), as a numeric phrase with the unit written out: "in 2 months",
+// "in 1 day", "3 weeks ago"; never a named day such as "tomorrow". One formatter per locale for the
+// process.
+QString relativeDay(const QDate& day, const QDate& reference, const QLocale& locale);
+
 } // namespace sorvel::LocaleText
 
 namespace sorvel {

@@ -36,6 +36,7 @@ class FlashcardsRepository;
 class GenerationRepository;
 class ImageOcclusionRepository;
 class MasteryRepository;
+class MoveTracker;
 class OnboardingDraftRepository;
 class OnboardingRepository;
 class PlannerHomeRepository;
@@ -162,6 +163,8 @@ struct FlashcardsFeatureDependencies {
     std::shared_ptr<FlashcardsRepository> flashcardsRepository{};
     std::shared_ptr<StudyActivityRepository> studyActivityRepository{};
     std::shared_ptr<FlashcardMediaRepository> mediaRepository{};
+    // The session's moves between subjects; none offers no moves.
+    std::shared_ptr<MoveTracker> moveTracker{};
 };
 
 struct QuizFeatureDependencies {

@@ -8,6 +8,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelFeatureContracts/Moves/MoveTrackerHost.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureContracts/Stores/TabScrollAnchorStore.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseBar.h"
@@ -91,6 +92,10 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
         if (self && change.touchesCards(self->inputs_.setId))
             self->model_->refresh();
     });
+    // The list hosts the move sheet and notice; its Move button follows the tracker's switch.
+    installMoveTrackerHost(this, inputs_.moveTracker);
+    if (inputs_.moveTracker)
+        connect(inputs_.moveTracker.get(), &MoveTracker::changed, this, &FlashcardListView::scheduleUpdate);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -125,7 +130,12 @@ FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(p
     rebuild();
 }
 
-FlashcardListView::~FlashcardListView() = default;
+FlashcardListView::~FlashcardListView()
+{
+    // Its move host goes with its children; the tracker's changes meanwhile are not for this screen.
+    if (inputs_.moveTracker)
+        disconnect(inputs_.moveTracker.get(), nullptr, this, nullptr);
+}
 
 void FlashcardListView::startReview(const FlashcardShelfTile& tile) const
 {

@@ -11,6 +11,7 @@
 #include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "support/Gate.h"
 #include "support/Mocks/QuizzesRepositoryMock.h"
 #include "support/TestSupport.h"
 
@@ -46,48 +47,6 @@ public:
 private:
     mutable std::mutex mutex_;
     QStringList calls_;
-};
-
-// Holds the threads that reach it until it is opened; a waiting thread whose task is cancelled
-// leaves with CancellationError, as a cancelled request does.
-class Gate {
-public:
-    void pass()
-    {
-        auto token = currentCancellationToken();
-        CancellationToken::Registration registration;
-        if (token)
-            registration = token->onCancel([this] {
-                { std::lock_guard lock(mutex_); }
-                changed_.notify_all();
-            });
-        std::unique_lock lock(mutex_);
-        ++arrived_;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return open_ || (token && token->isCancelled()); });
-        if (!open_)
-            throw CancellationError();
-    }
-    void open()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    // Waits (real time) until `count` threads have reached the gate.
-    bool waitForArrivals(int count)
-    {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return arrived_ >= count; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int arrived_ = 0;
-    bool open_ = false;
 };
 
 // Polls until `condition` holds (real time, at most 10 s).

@@ -1,0 +1,62 @@
+#include "SorvelAppShared/Moves/MoveNoticeToast.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureContracts/Moves/MoveCopy.h"
+#include "SorvelFeatureContracts/Moves/MoveTracker.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+MoveNoticeToast::MoveNoticeToast(MoveTracker& tracker, MoveNotice notice, std::shared_ptr<Clock> clock, QWidget* parent)
+    : QWidget(parent), tracker_(&tracker), notice_(std::move(notice))
+{
+    setObjectName(QStringLiteral("moveTo.notice"));
+    auto* actions = new QWidget;
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    if (notice_.undo) {
+        auto* undo = new SorvelButton(MoveCopy::toastUndo(), SorvelTextButtonStyle{}, actions);
+        undo->setObjectName(QStringLiteral("moveTo.notice.undo"));
+        connect(undo, &QAbstractButton::clicked, this, [this] {
+            if (!tracker_)
+                return;
+            const ChatActionProposal card = *notice_.undo;
+            tracker_->dismissNotice(notice_.id);
+            tracker_->undo(card);
+        });
+        row->addWidget(undo);
+    }
+    auto* dismiss = new SorvelButton(QString(), SorvelTextButtonStyle{}, actions);
+    dismiss->setObjectName(QStringLiteral("moveTo.notice.dismiss"));
+    dismiss->setSymbol(QStringLiteral("xmark.circle"));
+    dismiss->setAccessibleName(QCoreApplication::translate("Moves", "Dismiss"));
+    connect(dismiss, &QAbstractButton::clicked, this, [this] {
+        if (tracker_)
+            tracker_->dismissNotice(notice_.id);
+    });
+    row->addWidget(dismiss);
+
+    auto* toast = new SorvelToast(notice_.text, actions, this);
+    toast->message()->setObjectName(QStringLiteral("moveTo.notice.text"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toast);
+
+    // Its own notice only: a newer one has its own toast and its own time.
+    tasks_.add(runTask(
+        this, [clock] { clock->sleep(lifetime); },
+        [this] {
+            if (tracker_)
+                tracker_->dismissNotice(notice_.id);
+        },
+        [](const std::exception_ptr&) {}));
+}
+
+} // namespace sorvel

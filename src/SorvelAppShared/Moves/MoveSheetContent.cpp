@@ -1,0 +1,272 @@
+#include "SorvelAppShared/Moves/MoveSheetContent.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelFeatureContracts/Moves/MoveCopy.h"
+#include "SorvelFeatureContracts/Moves/MoveTracker.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace C = Theme::Colors;
+namespace T = Theme::Typography;
+
+namespace {
+
+ThemedText* text(const QString& shown, const char* name, ThemeColor colour, ThemedText::FontSource font, QWidget* parent)
+{
+    auto* label = new ThemedText(shown, std::move(font), colour, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setWrap(true);
+    return label;
+}
+
+bool settled(const QString& state)
+{
+    return state != QLatin1String("open") && state != QLatin1String("applying");
+}
+
+} // namespace
+
+MoveSheetContent::MoveSheetContent(MoveTracker& tracker, SubjectMoveRequest request, QWidget* parent)
+    : QWidget(parent), tracker_(&tracker), request_(std::move(request))
+{
+    setObjectName(QStringLiteral("moveTo.content"));
+    sorvelScreenStyle(this);
+    setMinimumSize(420, 420);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(10);
+    layout->addWidget(text(MoveCopy::pickerTitle(), "moveTo.title", C::textPrimary(), [] { return T::headline().font(); }, this));
+
+    // The picker.
+    picker_ = new QWidget(this);
+    auto* pickerLayout = new QVBoxLayout(picker_);
+    pickerLayout->setContentsMargins(0, 0, 0, 0);
+    pickerLayout->setSpacing(8);
+    search_ = new QLineEdit(picker_);
+    search_->setObjectName(QStringLiteral("moveTo.search"));
+    search_->setPlaceholderText(MoveCopy::pickerSearch());
+    search_->setAccessibleName(MoveCopy::pickerSearch());
+    connect(search_, &QLineEdit::textEdited, this, &MoveSheetContent::refreshTargets);
+    pickerLayout->addWidget(sorvelFieldStyle(search_));
+    auto* scroll = new QScrollArea(picker_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    targets_ = new QVBoxLayout(list);
+    targets_->setContentsMargins(0, 0, 0, 0);
+    targets_->setSpacing(2);
+    empty_ = text(MoveCopy::pickerEmpty(), "moveTo.empty", C::textSecondary(), [] { return T::footnote().font(); }, list);
+    targets_->addWidget(empty_);
+    targets_->addStretch(1);
+    scroll->setWidget(list);
+    sorvelListBackground(scroll);
+    pickerLayout->addWidget(scroll, 1);
+    layout->addWidget(picker_, 1);
+
+    // The proposal.
+    card_ = new QWidget(this);
+    card_->setObjectName(QStringLiteral("moveTo.card"));
+    auto* cardLayout = new QVBoxLayout(card_);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->setSpacing(8);
+    cardTitle_ = text(QString(), "moveTo.card.title", C::textPrimary(), [] { return T::body().font(); }, card_);
+    cardLines_ = text(QString(), "moveTo.card.lines", C::textSecondary(), [] { return T::footnote().font(); }, card_);
+    status_ = text(QString(), "moveTo.status", C::textSecondary(), [] { return T::footnote().font(); }, card_);
+    cardLayout->addWidget(cardTitle_);
+    cardLayout->addWidget(cardLines_);
+    cardLayout->addWidget(status_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    cancel_ = new SorvelButton(QCoreApplication::translate("Moves", "Cancel"), SorvelSecondaryButtonStyle{}, card_);
+    cancel_->setObjectName(QStringLiteral("moveTo.cancel"));
+    connect(cancel_, &QAbstractButton::clicked, this, &MoveSheetContent::cancel);
+    confirm_ = new SorvelButton(QCoreApplication::translate("Moves", "Confirm"), SorvelPrimaryButtonStyle{}, card_);
+    confirm_->setObjectName(QStringLiteral("moveTo.confirm"));
+    confirm_->setDefault(true);
+    connect(confirm_, &QAbstractButton::clicked, this, &MoveSheetContent::confirm);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(confirm_);
+    cardLayout->addLayout(buttons);
+    cardLayout->addStretch(1);
+    layout->addWidget(card_, 1);
+
+    error_ = text(QString(), "moveTo.error", C::dangerText(), [] { return T::footnote().font(); }, this);
+    error_->hide();
+    layout->addWidget(error_);
+
+    connect(&tracker, &MoveTracker::changed, this, &MoveSheetContent::refresh);
+    refreshTargets();
+    refresh();
+}
+
+MoveSheetContent::~MoveSheetContent()
+{
+    // A proposal left open on the server goes when the sheet does.
+    if (tracker_ && proposal_)
+        tracker_->cancelIfOpen(tracker_->currentCard(*proposal_));
+}
+
+void MoveSheetContent::refreshTargets()
+{
+    if (!tracker_)
+        return;
+    for (QWidget* widget : std::as_const(targetWidgets_)) {
+        targets_->removeWidget(widget);
+        widget->hide();
+        widget->deleteLater();
+    }
+    targetWidgets_.clear();
+    const QList<SubjectMoveTargetGroup> groups = SubjectMoves::targetGroups(
+        tracker_->tree(), request_.sourceSetId, QCoreApplication::translate("Library", "Unfiled", "library.rail.unfiled"),
+        search_->text());
+    int at = 0;
+    for (const SubjectMoveTargetGroup& group : groups) {
+        auto* heading = text(group.heading, "moveTo.group", C::textSecondary(), [] { return T::footnote().font(); }, nullptr);
+        targets_->insertWidget(at++, heading);
+        targetWidgets_.append(heading);
+        for (const LibrarySubjectNode& subject : group.subjects) {
+            auto* button = new SorvelButton(subject.name, SorvelActionRowButtonStyle{});
+            button->setObjectName(QStringLiteral("moveTo.target.") + subject.id);
+            button->setSymbol(QStringLiteral("book"));
+            connect(button, &QAbstractButton::clicked, this, [this, id = subject.id, name = subject.name] { pick(id, name); });
+            targets_->insertWidget(at++, button);
+            targetWidgets_.append(button);
+        }
+    }
+    empty_->setVisible(tracker_->treeLoaded() && groups.isEmpty() && search_->text().trimmed().isEmpty());
+}
+
+void MoveSheetContent::refresh()
+{
+    if (!tracker_)
+        return;
+    if (!proposal_) {
+        picker_->setVisible(!busy_);
+        card_->setVisible(busy_);
+        if (busy_) {
+            cardTitle_->setText(targetName_);
+            cardLines_->setText(QString());
+            status_->setText(QString());
+            confirm_->hide();
+            cancel_->hide();
+        } else {
+            refreshTargets();
+        }
+        return;
+    }
+    const ChatActionProposal card = tracker_->currentCard(*proposal_);
+    picker_->hide();
+    card_->show();
+    cardTitle_->setText(card.title.text);
+    QStringList lines;
+    for (const ChatActionProposal::Line& line : card.lines)
+        lines << line.copy.text;
+    cardLines_->setText(lines.join(QLatin1Char('\n')));
+    cardLines_->setVisible(!lines.isEmpty());
+    const bool open = card.state == QLatin1String("open");
+    confirm_->setVisible(open && !working_);
+    cancel_->setVisible(open && !working_);
+    confirm_->setEnabled(!busy_);
+    cancel_->setEnabled(!busy_);
+    status_->setText(working_ && !settled(card.state) ? MoveCopy::sheetWorking() : QString());
+    status_->setVisible(!status_->text().isEmpty());
+    if (card.error)
+        showError(card.error->text);
+    // A move that ended leaves the notice to tell how; the sheet's work is done.
+    if (working_ && settled(card.state) && card.state != QLatin1String("failed")) {
+        const QPointer<MoveTracker> tracker = tracker_;
+        QMetaObject::invokeMethod(
+            this, [tracker] { if (tracker) tracker->dismissSheet(); }, Qt::QueuedConnection);
+    }
+}
+
+void MoveSheetContent::pick(const QString& setId, const QString& name)
+{
+    if (!tracker_ || busy_)
+        return;
+    busy_ = true;
+    targetName_ = name;
+    error_->hide();
+    refresh();
+    const QPointer<MoveSheetContent> self(this);
+    tracker_->previewMove(
+        request_, setId,
+        [self](const SubjectMovePreview& preview) {
+            if (!self)
+                return;
+            self->busy_ = false;
+            if (const std::optional<ChatActionProposal> card = preview.proposal())
+                self->proposal_ = card;
+            else
+                self->showError(*preview.refusalMessage(MoveCopy::cardUnavailable()));
+            self->refresh();
+        },
+        [self](std::exception_ptr error) {
+            if (self)
+                self->failed(error);
+        });
+}
+
+void MoveSheetContent::confirm()
+{
+    if (!tracker_ || !proposal_ || busy_)
+        return;
+    busy_ = true;
+    error_->hide();
+    refresh();
+    const QPointer<MoveSheetContent> self(this);
+    tracker_->decide(
+        tracker_->currentCard(*proposal_), QStringLiteral("confirm"), std::nullopt, targetName_,
+        [self](const MoveDecisionAnswer& answer) {
+            if (!self)
+                return;
+            self->busy_ = false;
+            if (answer.card) {
+                self->proposal_ = answer.card;
+                self->working_ = answer.card->state == QLatin1String("applying") || answer.card->state == QLatin1String("applied");
+            }
+            if (!self->working_ && answer.error)
+                self->showError(answer.card && answer.card->error ? answer.card->error->text : MoveCopy::cardUnavailable());
+            self->refresh();
+        },
+        [self](std::exception_ptr error) {
+            if (self)
+                self->failed(error);
+        });
+}
+
+void MoveSheetContent::cancel()
+{
+    if (!tracker_)
+        return;
+    if (proposal_)
+        tracker_->cancelProposal(tracker_->currentCard(*proposal_));
+    proposal_.reset();
+    tracker_->dismissSheet();
+}
+
+void MoveSheetContent::failed(const std::exception_ptr& error)
+{
+    busy_ = false;
+    showError(FeatureLog::userMessage(error));
+    refresh();
+}
+
+void MoveSheetContent::showError(const QString& shown)
+{
+    error_->setText(shown);
+    error_->show();
+}
+
+} // namespace sorvel

@@ -1,0 +1,158 @@
+#include "SorvelFeatureContracts/Moves/MoveTrackerHost.h"
+
+#include "SorvelFeatureContracts/Moves/MoveTracker.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace sorvel {
+
+namespace {
+
+// The two layers of one host: the sheet presented over the host's window and the notice over its
+// bottom edge. It follows the view's showing and hiding and the tracker's changes.
+class MoveTrackerHostLayers : public QObject {
+public:
+    MoveTrackerHostLayers(QWidget* view, std::shared_ptr<MoveTracker> tracker)
+        : QObject(view), view_(view), tracker_(std::move(tracker)), host_(tracker_->makeHostId())
+    {
+        view->installEventFilter(this);
+        connect(tracker_.get(), &MoveTracker::changed, this, &MoveTrackerHostLayers::sync);
+        if (view->isVisible())
+            tracker_->registerHost(host_);
+        sync();
+    }
+
+    ~MoveTrackerHostLayers() override
+    {
+        closeSheet();
+        // The view is being torn down: its screen must not hear the tracker's change now.
+        QMetaObject::invokeMethod(
+            tracker_.get(), [tracker = tracker_, host = host_] { tracker->unregisterHost(host); }, Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == view_) {
+            switch (event->type()) {
+            case QEvent::Show:
+                tracker_->registerHost(host_);
+                break;
+            case QEvent::Hide:
+                tracker_->unregisterHost(host_);
+                break;
+            case QEvent::Resize:
+                placeNotice();
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void sync()
+    {
+        syncSheet();
+        syncNotice();
+    }
+
+    void syncSheet()
+    {
+        const std::optional<MoveSheetItem>& item = tracker_->sheet();
+        const bool mine = item && item->host == host_;
+        if (!mine || (dialog_ && sheetId_ != item->id())) {
+            closeSheet();
+            if (!mine)
+                return;
+        }
+        if (dialog_ || !view_)
+            return;
+        // The same request keeps its dialog; another one gets a new dialog.
+        sheetId_ = item->id();
+        auto* dialog = new QDialog(view_->window());
+        dialog->setObjectName(QStringLiteral("moveTo.sheet"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowModality(Qt::WindowModal);
+        auto* layout = new QVBoxLayout(dialog);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QWidget* content = tracker_->sheetContent() ? tracker_->sheetContent()(*tracker_, item->request) : nullptr;
+        layout->addWidget(content ? content : new QWidget(dialog));
+        connect(dialog, &QDialog::finished, this, [this, dialog] {
+            if (dialog_ != dialog)
+                return;
+            dialog_ = nullptr;
+            // The learner (or the system) closed it: the sheet is gone.
+            const std::optional<MoveSheetItem>& open = tracker_->sheet();
+            if (open && open->host == host_)
+                tracker_->dismissSheet();
+        });
+        dialog_ = dialog;
+        dialog->open();
+    }
+
+    void closeSheet()
+    {
+        if (QPointer<QDialog> dialog = std::exchange(dialog_, nullptr))
+            dialog->close();
+    }
+
+    void syncNotice()
+    {
+        const std::optional<MoveNotice>& notice = tracker_->notice();
+        const bool mine = notice && !tracker_->hosts().isEmpty() && tracker_->hosts().last() == host_;
+        if (!mine || (noticeView_ && noticeId_ != notice->id)) {
+            if (QWidget* old = noticeView_.data()) {
+                noticeView_ = nullptr;
+                old->hide();
+                old->deleteLater();
+            }
+            if (!mine)
+                return;
+        }
+        if (noticeView_ || !view_)
+            return;
+        // A new notice gets a new view rather than updating the old one.
+        noticeId_ = notice->id;
+        QWidget* content = tracker_->noticeContent() ? tracker_->noticeContent()(*tracker_, *notice) : nullptr;
+        if (!content)
+            return;
+        content->setParent(view_);
+        noticeView_ = content;
+        placeNotice();
+        content->show();
+        content->raise();
+    }
+
+    void placeNotice()
+    {
+        if (!noticeView_ || !view_)
+            return;
+        const QSize size = noticeView_->sizeHint().boundedTo(view_->size());
+        noticeView_->setGeometry((view_->width() - size.width()) / 2, view_->height() - size.height() - 16, size.width(),
+                                 size.height());
+    }
+
+    QPointer<QWidget> view_;
+    std::shared_ptr<MoveTracker> tracker_;
+    QString host_;
+    QPointer<QDialog> dialog_;
+    QString sheetId_;
+    QPointer<QWidget> noticeView_;
+    qint64 noticeId_ = 0;
+};
+
+} // namespace
+
+void installMoveTrackerHost(QWidget* view, const std::shared_ptr<MoveTracker>& tracker)
+{
+    if (view && tracker)
+        new MoveTrackerHostLayers(view, tracker);
+}
+
+} // namespace sorvel

@@ -1,0 +1,600 @@
+#include "SorvelFeatureSubjects/Library/LibraryListView.h"
+
+#include "SorvelDesignSystem/Accessibility/Announcer.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeatureSubjects/Library/LibraryFolderRules.h"
+#include "SorvelFeatureSubjects/Library/LibraryViewModel.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace C = Theme::Colors;
+namespace T = Theme::Typography;
+
+namespace {
+
+QString localized(const char* text) { return QCoreApplication::translate("Library", text); }
+
+constexpr int indentStep = 14;
+
+ThemedText* label(const QString& text, ThemeColor colour, bool small, QWidget* parent)
+{
+    auto* shown = new ThemedText(text, [small] { return small ? T::caption().font() : T::body().font(); }, colour, parent);
+    shown->setWrap(false);
+    shown->setMaximumLines(1);
+    return shown;
+}
+
+QString badgeText(const LibraryBadge& badge)
+{
+    if (badge.kind == LibraryBadge::Kind::due && badge.overflow)
+        return QStringLiteral("%1+").arg(LibraryTreeModel::badgeCap);
+    return QString::number(badge.count);
+}
+
+QString statusText(const LibraryFileStatus& status)
+{
+    switch (status.kind) {
+    case LibraryFileStatus::Kind::gettingReady:
+        return QCoreApplication::translate("Library", "Getting your file ready \u00B7 %1%", "library.rail.gettingReady")
+            .arg(status.percent);
+    case LibraryFileStatus::Kind::needsAttention:
+        return localized("Needs attention");
+    case LibraryFileStatus::Kind::suspended:
+        return localized("Suspended");
+    case LibraryFileStatus::Kind::notInPlan:
+        break;
+    }
+    return QCoreApplication::translate("Library", "Not in your plan", "library.rail.notInPlan");
+}
+
+QAction* menuAction(QMenu* menu, const QString& title, const QString& name, std::function<void()> run)
+{
+    QAction* action = menu->addAction(title);
+    action->setObjectName(QStringLiteral("library.menu.") + name);
+    QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] { run(); });
+    return action;
+}
+
+// The sentence under an inline editor that did not save.
+ThemedText* editorError(const QString& sentence, const QString& name, QWidget* parent)
+{
+    auto* error = new ThemedText(sentence, [] { return T::footnote().font(); }, C::dangerText(), parent);
+    error->setObjectName(name);
+    error->setWrap(true);
+    return error;
+}
+
+const LibraryFileEntry* fileEntry(const LibraryTree& tree, const QString& setId, const QString& hash)
+{
+    const auto subject = tree.subjects.constFind(setId);
+    if (subject == tree.subjects.cend())
+        return nullptr;
+    for (const LibraryFileNode& file : subject->files) {
+        if (file.entry.hash == hash)
+            return &file.entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+LibraryListView::LibraryListView(LibraryViewModel& viewModel, Actions actions, QWidget* parent)
+    : QWidget(parent), viewModel_(&viewModel), actions_(std::move(actions))
+{
+    setObjectName(QStringLiteral("library.list"));
+    setFocusPolicy(Qt::ClickFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(4);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    search_ = new QLineEdit(this);
+    search_->setObjectName(QStringLiteral("library.search"));
+    search_->setPlaceholderText(localized("Search"));
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (viewModel_)
+            viewModel_->setQuery(text);
+    });
+    header->addWidget(sorvelFieldStyle(search_), 1);
+    auto* newFolder = new SorvelButton(QString(), SorvelTextButtonStyle{}, this);
+    newFolder->setObjectName(QStringLiteral("library.newFolder"));
+    newFolder->setSymbol(QStringLiteral("plus"));
+    newFolder->setAccessibleName(LibraryViewModel::newFolderText());
+    newFolder->setToolTip(LibraryViewModel::newFolderText());
+    connect(newFolder, &QAbstractButton::clicked, this, [this] {
+        if (viewModel_)
+            viewModel_->startNewFolder(std::nullopt);
+    });
+    header->addWidget(newFolder);
+    layout->addLayout(header);
+
+    noticeBar_ = new QWidget(this);
+    noticeBar_->setObjectName(QStringLiteral("library.notice"));
+    auto* noticeRow = new QHBoxLayout(noticeBar_);
+    noticeRow->setContentsMargins(4, 2, 0, 2);
+    noticeText_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::textPrimary(), noticeBar_);
+    noticeText_->setWrap(true);
+    noticeRow->addWidget(noticeText_, 1);
+    auto* dismiss = new SorvelButton(QString(), SorvelTextButtonStyle{}, noticeBar_);
+    dismiss->setObjectName(QStringLiteral("library.notice.dismiss"));
+    dismiss->setSymbol(QStringLiteral("xmark.circle"));
+    dismiss->setAccessibleName(localized("Dismiss"));
+    connect(dismiss, &QAbstractButton::clicked, this, [this] {
+        if (viewModel_ && shownNotice_)
+            viewModel_->dismissNotice(*shownNotice_);
+    });
+    noticeRow->addWidget(dismiss, 0, Qt::AlignTop);
+    noticeBar_->hide();
+    layout->addWidget(noticeBar_);
+
+    error_ = new ThemedText(QString(), [] { return T::footnote().font(); }, C::dangerText(), this);
+    error_->setObjectName(QStringLiteral("library.error"));
+    error_->setWrap(true);
+    error_->hide();
+    layout->addWidget(error_);
+
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(0);
+    layout->addLayout(rows_);
+
+    connect(&viewModel, &LibraryViewModel::changed, this, &LibraryListView::refresh);
+    refresh();
+}
+
+void LibraryListView::reload()
+{
+    if (viewModel_)
+        viewModel_->load(true);
+}
+
+void LibraryListView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(loaded_, true))
+        return;
+    reload();
+}
+
+void LibraryListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Refresh)) {
+        reload();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool LibraryListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+        return QWidget::eventFilter(watched, event);
+    if (watched->objectName() == QLatin1String("library.folderEditor")) {
+        if (viewModel_)
+            viewModel_->cancelEditing();
+        return true;
+    }
+    if (watched->objectName() == QLatin1String("library.subjectEditor")) {
+        renamingSubject_.reset();
+        subjectEditorError_.reset();
+        refresh();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LibraryListView::showNotice()
+{
+    const std::optional<LibraryNotice>& notice = viewModel_->notice();
+    if (notice && !notice->shown) {
+        // Spoken once, never shown.
+        const quint64 id = notice->id;
+        Announcer::shared().announce(notice->text);
+        viewModel_->dismissNotice(id);
+        return;
+    }
+    noticeBar_->setVisible(notice.has_value());
+    shownNotice_ = notice ? std::optional<quint64>(notice->id) : std::nullopt;
+    noticeText_->setText(notice ? notice->text : QString());
+}
+
+void LibraryListView::refresh()
+{
+    if (!viewModel_)
+        return;
+    const LibraryViewModel& model = *viewModel_;
+    if (search_->text() != model.query())
+        search_->setText(model.query());
+    error_->setText(model.errorMessage().value_or(QString()));
+    error_->setVisible(model.errorMessage().has_value());
+    showNotice();
+    if (!viewModel_)
+        return;
+
+    for (QWidget* row : std::as_const(rowWidgets_)) {
+        rows_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    rowWidgets_.clear();
+    if (!model.editing()) {
+        folderEditorText_.clear();
+        folderEditorError_.reset();
+    }
+    for (const LibraryListItem& item : model.listItems()) {
+        QWidget* widget = nullptr;
+        if (item.kind == LibraryListItem::Kind::editor)
+            widget = makeFolderEditor(item);
+        else if (item.row.kind == LibraryRow::Kind::subject && renamingSubject_ == item.row.itemId)
+            widget = makeSubjectEditor(item.row);
+        else
+            widget = makeRow(item.row);
+        rows_->addWidget(widget);
+        rowWidgets_.append(widget);
+    }
+}
+
+QWidget* LibraryListView::makeRow(const LibraryRow& row)
+{
+    const LibraryViewModel& model = *viewModel_;
+    auto* widget = new QWidget(this);
+    widget->setObjectName(QStringLiteral("library.row.") + row.key);
+    widget->setContextMenuPolicy(row.kind == LibraryRow::Kind::unfiled ? Qt::NoContextMenu : Qt::CustomContextMenu);
+    connect(widget, &QWidget::customContextMenuRequested, this, [this, key = row.key] { openMenu(key); });
+    auto* line = new QHBoxLayout(widget);
+    line->setContentsMargins(int(std::max<qint64>(0, row.depth - 1)) * indentStep, 0, 4, 0);
+    line->setSpacing(4);
+
+    const bool opens = row.kind != LibraryRow::Kind::file;
+    if (opens) {
+        auto* toggle = new SorvelButton(QString(), SorvelTextButtonStyle{}, widget);
+        toggle->setObjectName(QStringLiteral("library.toggle"));
+        toggle->setSymbol(model.isOpen(row.key) ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
+        toggle->setAccessibleName(model.isOpen(row.key) ? localized("Collapse") : localized("Expand"));
+        connect(toggle, &QAbstractButton::clicked, this, [this, row] {
+            if (!viewModel_)
+                return;
+            const bool opening = !viewModel_->isOpen(row.key);
+            viewModel_->toggle(row);
+            if (opening && row.kind == LibraryRow::Kind::subject)
+                viewModel_->loadSchedules(row.itemId);
+        });
+        line->addWidget(toggle);
+    } else {
+        line->addSpacing(indentStep + 8);
+    }
+
+    QString title;
+    QString symbol;
+    switch (row.kind) {
+    case LibraryRow::Kind::folder:
+        title = model.tree().folders.value(row.itemId).name;
+        symbol = QStringLiteral("folder");
+        break;
+    case LibraryRow::Kind::unfiled:
+        title = LibraryViewModel::unfiledText();
+        symbol = QStringLiteral("rectangle.stack");
+        break;
+    case LibraryRow::Kind::subject:
+        title = model.tree().subjects.value(row.itemId).name;
+        symbol = QStringLiteral("book");
+        break;
+    case LibraryRow::Kind::file:
+        if (const LibraryFileEntry* entry = fileEntry(model.tree(), row.itemId, row.fileHash.value_or(QString())))
+            title = entry->fileName;
+        symbol = QStringLiteral("doc");
+        break;
+    }
+    auto* name = new SorvelButton(title, SorvelActionRowButtonStyle{}, widget);
+    name->setObjectName(QStringLiteral("library.title"));
+    name->setSymbol(symbol);
+    name->setAccessibleName(title);
+    connect(name, &QAbstractButton::clicked, this, [this, row] {
+        if (!viewModel_)
+            return;
+        switch (row.kind) {
+        case LibraryRow::Kind::folder:
+        case LibraryRow::Kind::unfiled:
+            viewModel_->toggle(row);
+            break;
+        case LibraryRow::Kind::subject:
+            if (actions_.onOpenSubject)
+                actions_.onOpenSubject(row.itemId);
+            break;
+        case LibraryRow::Kind::file:
+            if (const LibraryFileEntry* entry = fileEntry(viewModel_->tree(), row.itemId, row.fileHash.value_or(QString())))
+                if (const auto payload = LibraryViewModel::openPayload(*entry); payload && actions_.onOpenFile)
+                    actions_.onOpenFile(row.itemId, *payload);
+            break;
+        }
+    });
+    line->addWidget(name, 1);
+
+    if (row.kind == LibraryRow::Kind::subject) {
+        if (const std::optional<LibraryBadge> badge = model.badge(row.itemId)) {
+            auto* count = label(badgeText(*badge), badge->kind == LibraryBadge::Kind::due ? C::accentText() : C::textSecondary(),
+                                true, widget);
+            count->setObjectName(QStringLiteral("library.badge"));
+            line->addWidget(count);
+        }
+    } else if (row.kind == LibraryRow::Kind::file) {
+        if (const LibraryFileEntry* entry = fileEntry(model.tree(), row.itemId, row.fileHash.value_or(QString())))
+            if (const std::optional<LibraryFileStatus> status = model.fileStatus(row.itemId, *entry)) {
+                auto* text = label(statusText(*status), C::textSecondary(), true, widget);
+                text->setObjectName(QStringLiteral("library.status"));
+                line->addWidget(text);
+            }
+    }
+    return widget;
+}
+
+QWidget* LibraryListView::makeFolderEditor(const LibraryListItem& item)
+{
+    auto* widget = new QWidget(this);
+    widget->setObjectName(QStringLiteral("library.row.editor"));
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(int(std::max<qint64>(0, item.depth - 1)) * indentStep, 2, 4, 2);
+    column->setSpacing(2);
+    auto* field = new QLineEdit(folderEditorText_.isEmpty() ? item.initial : folderEditorText_, widget);
+    field->setObjectName(QStringLiteral("library.folderEditor"));
+    field->setPlaceholderText(LibraryViewModel::newFolderText());
+    connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { folderEditorText_ = text; });
+    connect(field, &QLineEdit::returnPressed, this, [this, field] {
+        if (!viewModel_)
+            return;
+        folderEditorText_ = field->text();
+        const QPointer<LibraryListView> self(this);
+        viewModel_->commitEditing(field->text(), [self](const std::optional<QString>& sentence) {
+            if (!self)
+                return;
+            self->folderEditorError_ = sentence;
+            self->refresh();
+        });
+    });
+    column->addWidget(sorvelFieldStyle(field));
+    if (folderEditorError_)
+        column->addWidget(editorError(*folderEditorError_, QStringLiteral("library.folderEditor.error"), widget));
+    // The editor keeps the keyboard across redraws.
+    QMetaObject::invokeMethod(field, [field] { field->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    field->installEventFilter(this);
+    return widget;
+}
+
+QWidget* LibraryListView::makeSubjectEditor(const LibraryRow& row)
+{
+    auto* widget = new QWidget(this);
+    widget->setObjectName(QStringLiteral("library.row.") + row.key);
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(int(std::max<qint64>(0, row.depth - 1)) * indentStep, 2, 4, 2);
+    column->setSpacing(2);
+    auto* field = new QLineEdit(subjectEditorText_, widget);
+    field->setObjectName(QStringLiteral("library.subjectEditor"));
+    connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { subjectEditorText_ = text; });
+    connect(field, &QLineEdit::returnPressed, this, [this, field, setId = row.itemId] {
+        if (!viewModel_)
+            return;
+        const QPointer<LibraryListView> self(this);
+        viewModel_->renameSubject(setId, field->text(), [self](const std::optional<QString>& sentence) {
+            if (!self)
+                return;
+            self->subjectEditorError_ = sentence;
+            if (!sentence)
+                self->renamingSubject_.reset();
+            self->refresh();
+        });
+    });
+    field->installEventFilter(this);
+    column->addWidget(sorvelFieldStyle(field));
+    if (subjectEditorError_)
+        column->addWidget(editorError(*subjectEditorError_, QStringLiteral("library.subjectEditor.error"), widget));
+    QMetaObject::invokeMethod(field, [field] { field->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    return widget;
+}
+
+QMenu* LibraryListView::currentMenu() const { return qobject_cast<QMenu*>(menu_.data()); }
+
+QMenu* LibraryListView::openMenu(const QString& key)
+{
+    if (!viewModel_)
+        return nullptr;
+    if (menu_)
+        menu_->close();
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("library.menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (key.startsWith(QLatin1String("folder:")))
+        fillFolderMenu(menu, key.mid(7));
+    else if (key.startsWith(QLatin1String("subject:")))
+        fillSubjectMenu(menu, key.mid(8));
+    else if (key.startsWith(QLatin1String("file:"))) {
+        // "file:<set id>:<hash>": hashes hold no colon.
+        const QString rest = key.mid(5);
+        const qsizetype colon = rest.lastIndexOf(QLatin1Char(':'));
+        fillFileMenu(menu, rest.left(colon), rest.mid(colon + 1));
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return nullptr;
+    }
+    menu_ = menu;
+    QWidget* row = nullptr;
+    for (QWidget* widget : std::as_const(rowWidgets_))
+        if (widget->objectName() == QStringLiteral("library.row.") + key)
+            row = widget;
+    menu->popup(row ? row->mapToGlobal(QPoint(24, row->height())) : mapToGlobal(QPoint(0, 0)));
+    return menu;
+}
+
+void LibraryListView::fillSubjectMenu(QMenu* menu, const QString& setId)
+{
+    const QString name = viewModel_->tree().subjects.value(setId).name;
+    menuAction(menu, localized("Rename"), QStringLiteral("rename"), [this, setId, name] {
+        renamingSubject_ = setId;
+        subjectEditorText_ = name;
+        subjectEditorError_.reset();
+        refresh();
+    });
+    addMoveTargets(menu, int(LibraryItemKind::subject), setId, name);
+    menu->addSeparator();
+    menuAction(menu, localized("Delete"), QStringLiteral("delete"), [this, setId, name] {
+        confirm(QStringLiteral("library.deleteSubject"), localized("Delete \u201C%1\u201D? Its files, cards and plan go too.").arg(name),
+                localized("Delete"), [this, setId] {
+                    if (viewModel_)
+                        viewModel_->deleteSubject(setId);
+                });
+    });
+}
+
+void LibraryListView::fillFileMenu(QMenu* menu, const QString& setId, const QString& fileHash)
+{
+    LibraryViewModel& model = *viewModel_;
+    const LibraryFileEntry* entry = fileEntry(model.tree(), setId, fileHash);
+    if (!entry)
+        return;
+    if (const auto payload = LibraryViewModel::openPayload(*entry))
+        menuAction(menu, localized("Open PDF"), QStringLiteral("openPdf"), [this, setId, payload = *payload] {
+            if (actions_.onOpenFile)
+                actions_.onOpenFile(setId, payload);
+        });
+    if (const std::optional<SetFileSchedule> schedule = model.planSchedule(setId, fileHash)) {
+        const QList<qint64> days = model.buryDays(setId, *schedule);
+        if (!days.isEmpty()) {
+            QMenu* bury = menu->addMenu(localized("Bury"));
+            bury->setObjectName(QStringLiteral("library.menu.bury"));
+            for (const qint64 count : days)
+                menuAction(bury, count == 1 ? localized("1 day") : QCoreApplication::translate("Library", "%n days", nullptr, int(count)),
+                          QStringLiteral("bury.%1").arg(count), [this, setId, fileHash, count] {
+                              if (viewModel_)
+                                  viewModel_->bury(setId, fileHash, count);
+                          });
+        }
+        const bool suspended = schedule->isSuspended;
+        menuAction(menu, suspended ? localized("Resume") : localized("Suspend"),
+                  suspended ? QStringLiteral("resume") : QStringLiteral("suspend"), [this, setId, fileHash, suspended] {
+                      if (viewModel_)
+                          viewModel_->setSuspended(!suspended, setId, fileHash);
+                  });
+    }
+    if (model.canPutBack(setId, fileHash))
+        menuAction(menu, localized("Put back in plan"), QStringLiteral("putBack"), [this, setId, fileHash] {
+            if (viewModel_)
+                viewModel_->putBack(setId, fileHash);
+        });
+    menu->addSeparator();
+    menuAction(menu, localized("Delete"), QStringLiteral("delete"), [this, setId, fileHash, name = entry->fileName] {
+        confirm(QStringLiteral("library.deleteFile"), localized("Delete \u201C%1\u201D from this subject?").arg(name),
+                localized("Delete"), [this, setId, fileHash] {
+                    if (viewModel_)
+                        viewModel_->deleteFile(setId, fileHash);
+                });
+    });
+}
+
+void LibraryListView::fillFolderMenu(QMenu* menu, const QString& folderId)
+{
+    const LibraryTree& tree = viewModel_->tree();
+    const auto folder = tree.folders.constFind(folderId);
+    if (folder == tree.folders.cend())
+        return;
+    const QString name = folder->name;
+    if (LibraryTreeModel::canCreateFolder(folderId, tree))
+        menuAction(menu, LibraryViewModel::newFolderText(), QStringLiteral("newFolder"), [this, folderId] {
+            if (viewModel_)
+                viewModel_->startNewFolder(folderId);
+        });
+    menuAction(menu, localized("Rename"), QStringLiteral("rename"), [this, folderId] {
+        if (viewModel_)
+            viewModel_->startRename(folderId);
+    });
+    addMoveTargets(menu, int(LibraryItemKind::folder), folderId, name);
+    const QList<QString> siblings = LibraryFolderRules::siblingIds(tree, LibraryItemKind::folder, folder->parentId);
+    const qsizetype index = siblings.indexOf(folderId);
+    menuAction(menu, localized("Move up"), QStringLiteral("moveUp"), [this, folderId, name] {
+        step(int(LibraryItemKind::folder), folderId, name, -1);
+    })->setEnabled(index > 0);
+    menuAction(menu, localized("Move down"), QStringLiteral("moveDown"), [this, folderId, name] {
+        step(int(LibraryItemKind::folder), folderId, name, 1);
+    })->setEnabled(index >= 0 && index + 1 < siblings.size());
+    menu->addSeparator();
+    menuAction(menu, localized("Delete"), QStringLiteral("delete"), [this, folderId, name] {
+        confirm(QStringLiteral("library.deleteFolder"),
+                localized("Delete the folder \u201C%1\u201D? What it holds moves up a level.").arg(name), localized("Delete"),
+                [this, folderId] {
+                    if (viewModel_)
+                        viewModel_->deleteFolder(folderId);
+                });
+    });
+}
+
+void LibraryListView::addMoveTargets(QMenu* menu, int kind, const QString& id, const QString& name)
+{
+    const LibraryTree& tree = viewModel_->tree();
+    const auto itemKind = LibraryItemKind(kind);
+    QMenu* targets = menu->addMenu(localized("Move to\u2026"));
+    targets->setObjectName(QStringLiteral("library.menu.moveTo"));
+    for (const LibraryMoveTarget& target : LibraryTreeModel::moveTargets(itemKind, id, tree)) {
+        QString title = target.parentId ? tree.folders.value(*target.parentId).name
+                                        : itemKind == LibraryItemKind::subject ? LibraryViewModel::unfiledText()
+                                                                               : LibraryViewModel::topLevelText();
+        // A folder's own "&" is shown, not taken for a shortcut mark.
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        title.prepend(QString(int(std::max<qint64>(0, target.depth - 1)) * 2, QLatin1Char(' ')));
+        QAction* action = menuAction(targets, title, QStringLiteral("moveTo.") + target.parentId.value_or(QStringLiteral("top")),
+                                    [this, itemKind, id, name, parentId = target.parentId] {
+                                        if (viewModel_)
+                                            viewModel_->place({.kind = itemKind, .id = id, .name = name, .parentId = parentId});
+                                    });
+        // A target that is too deep still says so when chosen; the others that cannot take it are off.
+        action->setEnabled(!target.block || *target.block == LibraryMoveBlock::tooDeep);
+    }
+}
+
+void LibraryListView::step(int kind, const QString& id, const QString& name, qint64 offset)
+{
+    if (!viewModel_)
+        return;
+    const auto itemKind = LibraryItemKind(kind);
+    const LibraryTree& tree = viewModel_->tree();
+    const std::optional<QString> parentId = LibraryTreeModel::currentParent(itemKind, id, tree);
+    const QList<QString> siblings = LibraryFolderRules::siblingIds(tree, itemKind, parentId);
+    const qint64 from = siblings.indexOf(id);
+    // A step is a drop one place further, the insertion offset counted before the item leaves.
+    const qint64 to = offset > 0 ? from + offset + 1 : from + offset;
+    if (from < 0 || to < 0 || to > siblings.size())
+        return;
+    if (const std::optional<qint64> index = LibraryFolderRules::settledIndex(from, to))
+        viewModel_->place({.kind = itemKind, .id = id, .name = name, .parentId = parentId, .index = *index});
+}
+
+void LibraryListView::confirm(const QString& name, const QString& question, const QString& action, std::function<void()> confirmed)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(), question, QMessageBox::NoButton, this);
+    box->setObjectName(name);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* yes = box->addButton(action, QMessageBox::DestructiveRole);
+    yes->setObjectName(name + QStringLiteral(".confirm"));
+    box->addButton(localized("Cancel"), QMessageBox::RejectRole)->setObjectName(name + QStringLiteral(".cancel"));
+    connect(box, &QMessageBox::buttonClicked, this, [yes, confirmed = std::move(confirmed)](QAbstractButton* button) {
+        if (button == yes)
+            confirmed();
+    });
+    box->open();
+}
+
+} // namespace sorvel

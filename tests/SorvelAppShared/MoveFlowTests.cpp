@@ -1,0 +1,167 @@
+// Cards moved between subjects from the card list, through the app's move sheet and notice, against
+// the demo's move book (the server's part played in memory), on a manual clock.
+#include "SorvelAppShared/Moves/MoveNoticeToast.h"
+#include "SorvelAppShared/Moves/MoveSheetContent.h"
+#include "SorvelAppShared/ShownWidgets.h"
+#include "SorvelData/APIs/DemoSubjectMoves.h"
+#include "SorvelData/Repositories/DemoFlashcardsRepository.h"
+#include "SorvelData/Repositories/FlashcardSetsRepositories.h"
+#include "SorvelData/Repositories/LibraryRepositories.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelFeatureContracts/Moves/MoveTracker.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+SubjectMoveRequest cardsRequest()
+{
+    return {SubjectMoveRequest::Kind::cards(SubjectMoveSelector::cardIds({"demo-set-1-c1", "demo-set-1-c2"})), "demo-set-1",
+            "All Cards"};
+}
+
+class MoveFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tracker->setSheetContent(
+            [](MoveTracker& tracker, const SubjectMoveRequest& request) -> QWidget* { return new MoveSheetContent(tracker, request); });
+        tracker->setNoticeContent([clock = clock](MoveTracker& tracker, const MoveNotice& notice) -> QWidget* {
+            return new MoveNoticeToast(tracker, notice, clock);
+        });
+        bool on = false;
+        tracker->setEnabled(true, [&] { on = true; });
+        ASSERT_TRUE(processEventsUntil([&] { return on; }));
+        list = std::make_unique<FlashcardListView>(FlashcardListView::Inputs{
+            .dependencies = {.flashcardsRepository = cards, .moveTracker = tracker},
+            .setId = "demo-set-1",
+            .onStartReview = [](const FlashcardShelfTile&) {},
+            .moveTracker = tracker,
+            .clock = clock,
+            .random = random,
+            .timeZone = QTimeZone::utc(),
+        });
+        list->resize(560, 800);
+        list->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+        ASSERT_TRUE(processEventsUntil([&] { return list->rows()->keys().size() == 2 && !list->viewModel()->isLoading(); }));
+    }
+
+    template <class T = QWidget>
+    T* shown(const QString& name = {}) const
+    {
+        return shownWidget<T>(name);
+    }
+
+    void click(const QString& name)
+    {
+        SorvelButton* button = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (button = shown<SorvelButton>(name)) && button->isEnabled(); }))
+            << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    // Time passes on the manual clock, a quarter second at a time, until the condition holds (the
+    // move's status reads come every 2 seconds).
+    bool advanceUntil(const std::function<bool()>& condition)
+    {
+        for (int step = 0; step < 40; ++step) {
+            if (processEventsUntil(condition, std::chrono::milliseconds(10)))
+                return true;
+            clock->advance(std::chrono::milliseconds(250));
+        }
+        return condition();
+    }
+
+    QString noticeText() const
+    {
+        auto* text = shown<ThemedText>("moveTo.notice.text");
+        return text ? text->text() : QString();
+    }
+
+    const QStringList arguments{"-ui-testing-card-moves"};
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<SeededRandom> random = std::make_shared<SeededRandom>(21);
+    DemoSubjectMoves book{clock};
+    std::shared_ptr<DemoFlashcardsRepository> cards = std::make_shared<DemoFlashcardsRepository>([this] { return arguments; }, clock);
+    NotificationCentre centre;
+    std::shared_ptr<MoveTracker> tracker = std::make_shared<MoveTracker>(MoveTracker::Services{
+        .library = std::make_shared<DemoLibraryRepository>(arguments, std::make_shared<DemoLibraryStore>(), &book, clock),
+        .sets = std::make_shared<DemoFlashcardSetsRepository>([this] { return arguments; }, clock, random),
+        .cards = cards,
+        .center = &centre,
+        .clock = clock,
+        .random = random,
+    });
+    std::unique_ptr<FlashcardListView> list;
+};
+
+} // namespace
+
+TEST_F(MoveFlowTest, CardsMoveToAnotherSubjectAndBack)
+{
+    click("flashcards.browse.options");
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (menu = shown<QMenu>("flashcards.browse.optionsMenu")) != nullptr; }));
+    auto* move = menu->findChild<QAction*>("flashcards.list.moveCards");
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->text(), QString::fromUtf16(u"Move 2 cards to\u2026"));
+    move->trigger();
+    menu->close();
+
+    // The picker lists the other subjects, the source left out.
+    ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.target.demo-set-4") != nullptr; }));
+    EXPECT_NE(shown<QDialog>("moveTo.sheet"), nullptr);
+    EXPECT_EQ(shown("moveTo.target.demo-set-1"), nullptr);
+    click("moveTo.target.demo-set-4");
+    ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.confirm") != nullptr; }));
+    EXPECT_TRUE(shown<ThemedText>("moveTo.card.title")->text().contains("Biology 2"));
+    click("moveTo.confirm");
+    ASSERT_TRUE(processEventsUntil([&] {
+        auto* status = shown<ThemedText>("moveTo.status");
+        return status && status->text() == QString::fromUtf16(u"Moving\u2026 You can keep working.");
+    }));
+
+    ASSERT_TRUE(advanceUntil([&] { return noticeText() == "Moved to Biology 2."; }));
+    EXPECT_TRUE(processEventsUntil([&] { return shown<QDialog>("moveTo.sheet") == nullptr; })) << "the sheet's work is done";
+    EXPECT_TRUE(processEventsUntil([&] { return !tracker->undoable().isEmpty(); })) << "the move can be taken back";
+
+    click("moveTo.notice.undo");
+    ASSERT_TRUE(processEventsUntil([&] { return !tracker->notice(); }));
+    ASSERT_TRUE(advanceUntil([&] { return noticeText() == "Moved back."; }));
+    EXPECT_EQ(shown("moveTo.notice.undo"), nullptr);
+
+    // The notice goes by itself after six seconds.
+    clock->advance(MoveNoticeToast::lifetime);
+    EXPECT_TRUE(processEventsUntil([&] { return !tracker->notice(); }));
+}
+
+TEST_F(MoveFlowTest, ClosingTheSheetWithAProposalOpenCancelsIt)
+{
+    tracker->presentMoveSheet(cardsRequest());
+    ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.target.demo-set-2") != nullptr; }));
+    click("moveTo.target.demo-set-2");
+    ASSERT_TRUE(processEventsUntil([&] { return shown("moveTo.confirm") != nullptr; }));
+    ASSERT_EQ(tracker->latest().size(), 1);
+    const QString id = tracker->latest().firstKey();
+    QTest::keyClick(shown<QDialog>("moveTo.sheet"), Qt::Key_Escape);
+    EXPECT_TRUE(processEventsUntil([&] { return !tracker->sheet(); }));
+    EXPECT_TRUE(processEventsUntil([&] {
+        const std::optional<ChatActionProposal> card = book.proposalCard(id);
+        return card && card->state == QLatin1String("cancelled");
+    }));
+    EXPECT_EQ(tracker->notice(), std::nullopt);
+}

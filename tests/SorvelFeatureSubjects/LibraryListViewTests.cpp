@@ -1,0 +1,247 @@
+#include "LibraryFixture.h"
+#include "SorvelFeatureSubjects/Library/LibraryFolderRules.h"
+#include "SorvelDesignSystem/Accessibility/Announcer.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelFeatureSubjects/Library/LibraryListView.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+class LibraryListViewTest : public LibraryFixture {
+protected:
+    void SetUp() override
+    {
+        LibraryFixture::SetUp();
+        announcer = std::make_shared<RecordingAnnouncer>();
+        Announcer::setShared(announcer);
+        clock->setNow(QDateTime(QDate(2026, 3, 10), QTime(12, 0), QTimeZone("Europe/Berlin")));
+        FlashcardSet bio = subjectNamed("bio", "Biology", "sci");
+        LibraryFileEntry file;
+        file.hash = "cells";
+        file.fileName = "Cells.pdf";
+        file.contentType = "application/pdf";
+        bio.libraryFiles = QList<LibraryFileEntry>{file};
+        LearningPlanConfig config;
+        config.timeZone = QStringLiteral("Europe/Berlin");
+        bio.learningPlanConfig = config;
+        library->state.folders = {folderNamed("sci", "Science", std::nullopt, 1), folderNamed("arts", "Arts", std::nullopt, 2)};
+        subjects->sets = {bio, subjectNamed("h", "History")};
+        SetFileSchedule schedule;
+        schedule.sourceId = "src";
+        documents->schedules.insert("bio", {{"cells", schedule}});
+        view = std::make_unique<LibraryListView>(model, LibraryListView::Actions{
+                                                            .onOpenSubject = [this](const QString& id) { openedSubjects << id; },
+                                                            .onOpenFile = [this](const QString& id, const SubjectTabPayload& payload) {
+                                                                openedFiles << id + ":" + payload.fileHash.value_or("");
+                                                            }});
+        view->resize(320, 600);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        ASSERT_TRUE(processEventsUntil([&] { return row("subject:h") != nullptr; })) << "loads on its first showing";
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        Announcer::setShared(nullptr);
+    }
+
+    QWidget* row(const QString& key) const
+    {
+        for (QWidget* widget : view->findChildren<QWidget*>(QStringLiteral("library.row.") + key))
+            if (widget->isVisible())
+                return widget;
+        return nullptr;
+    }
+
+    void clickIn(const QString& key, const QString& child)
+    {
+        QWidget* found = row(key);
+        ASSERT_NE(found, nullptr) << key.toStdString();
+        auto* button = found->findChild<SorvelButton*>(child);
+        ASSERT_NE(button, nullptr) << child.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    // Opens the row's menu and triggers the action of that name (in a submenu too).
+    void choose(const QString& key, const QString& action)
+    {
+        QMenu* menu = view->openMenu(key);
+        ASSERT_NE(menu, nullptr) << key.toStdString();
+        auto* found = menu->findChild<QAction*>(QStringLiteral("library.menu.") + action);
+        ASSERT_NE(found, nullptr) << action.toStdString();
+        ASSERT_TRUE(found->isEnabled()) << action.toStdString();
+        found->trigger();
+        menu->close();
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    }
+
+    QLineEdit* field(const QString& name) const
+    {
+        QLineEdit* found = nullptr;
+        processEventsUntil([&] {
+            for (QLineEdit* each : view->findChildren<QLineEdit*>(name))
+                if (each->isVisible())
+                    found = each;
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    std::shared_ptr<RecordingAnnouncer> announcer;
+    std::unique_ptr<LibraryListView> view;
+    QStringList openedSubjects;
+    QStringList openedFiles;
+};
+
+} // namespace
+
+TEST_F(LibraryListViewTest, RowsOpenSubjectsAndFilesAndTheSearchFilters)
+{
+    clickIn("subject:h", "library.title");
+    EXPECT_EQ(openedSubjects, QStringList{"h"});
+    EXPECT_EQ(row("file:bio:cells"), nullptr) << "subjects start closed";
+    clickIn("subject:bio", "library.toggle");
+    ASSERT_TRUE(processEventsUntil([&] { return row("file:bio:cells") != nullptr; }));
+    EXPECT_EQ(row("file:bio:cells")->findChild<SorvelButton*>("library.title")->text(), "Cells.pdf");
+    clickIn("file:bio:cells", "library.title");
+    EXPECT_EQ(openedFiles, QStringList{"bio:cells"});
+
+    QTest::keyClicks(view->findChild<QLineEdit*>("library.search"), "hist");
+    EXPECT_TRUE(processEventsUntil([&] { return row("folder:sci") == nullptr && row("subject:h") != nullptr; }));
+    EXPECT_EQ(model.query(), "hist");
+}
+
+TEST_F(LibraryListViewTest, AFilesMenuBuriesItForTheChosenDays)
+{
+    clickIn("subject:bio", "library.toggle");
+    ASSERT_TRUE(processEventsUntil([&] { return model.schedules().contains("bio"); })) << "opening a subject reads its files' plan";
+    QMenu* menu = view->openMenu("file:bio:cells");
+    ASSERT_NE(menu, nullptr);
+    QStringList offered;
+    for (QAction* action : menu->findChild<QMenu*>("library.menu.bury")->actions())
+        offered << action->text();
+    EXPECT_EQ(offered, (QStringList{"1 day", "3 days", "7 days"}));
+    EXPECT_NE(menu->findChild<QAction*>("library.menu.suspend"), nullptr);
+    EXPECT_EQ(menu->findChild<QAction*>("library.menu.putBack"), nullptr) << "the file is in the plan";
+    menu->close();
+    choose("file:bio:cells", "bury.3");
+    ASSERT_TRUE(processEventsUntil([&] { return documents->patches.size() == 1; }));
+    EXPECT_EQ(documents->patches.first().buriedUntil, SchedulePatch<QString>::set("2026-03-13"));
+}
+
+TEST_F(LibraryListViewTest, FolderMenusMakeRenameStepAndDeleteFolders)
+{
+    choose("folder:sci", "newFolder");
+    QLineEdit* editor = field("library.folderEditor");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "Arts");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(processEventsUntil([&] { return library->count("createFolder") == 1; }));
+
+    // The name is free inside Science: the editor closes and the creation is spoken.
+    ASSERT_TRUE(processEventsUntil([&] { return !model.editing(); }));
+    EXPECT_EQ(library->calls().filter("createFolder"), QStringList{"createFolder Arts sci"});
+    ASSERT_TRUE(processEventsUntil([&] { return announcer->announcements.contains("Folder Arts created."); }));
+    EXPECT_FALSE(view->findChild<QWidget*>("library.notice")->isVisible()) << "spoken, not shown";
+
+    // A taken name keeps the editor open with the sentence under it.
+    choose("folder:arts", "rename");
+    editor = field("library.folderEditor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "Arts");
+    editor->selectAll();
+    QTest::keyClicks(editor, "science");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return view->findChild<ThemedText*>("library.folderEditor.error") != nullptr; }));
+    EXPECT_EQ(view->findChild<ThemedText*>("library.folderEditor.error")->text(), LibraryFolderRules::nameTakenText("science"));
+    EXPECT_EQ(library->count("renameFolder"), 0);
+    QTest::keyClick(field("library.folderEditor"), Qt::Key_Escape);
+    ASSERT_TRUE(processEventsUntil([&] { return !model.editing(); }));
+
+    // Arts steps up above Science.
+    choose("folder:arts", "moveUp");
+    ASSERT_TRUE(processEventsUntil([&] { return library->count("place") == 1; }));
+    EXPECT_EQ(library->calls().filter("place"), QStringList{"place folder arts - 0"});
+
+    // A delete asks first.
+    choose("folder:sci", "delete");
+    QMessageBox* ask = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (ask = view->findChild<QMessageBox*>("library.deleteFolder")) != nullptr; }));
+    QTest::mouseClick(ask->findChild<QPushButton*>("library.deleteFolder.confirm"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return library->count("deleteFolder") == 1; }));
+    QWidget* notice = view->findChild<QWidget*>("library.notice");
+    ASSERT_TRUE(processEventsUntil([&] { return notice->isVisible(); })) << "a delete is shown";
+    auto* dismiss = notice->findChild<SorvelButton*>("library.notice.dismiss");
+    QTest::mouseClick(dismiss, Qt::LeftButton, {}, dismiss->rect().center());
+    EXPECT_TRUE(processEventsUntil([&] { return !notice->isVisible(); }));
+    EXPECT_EQ(model.notice(), std::nullopt);
+}
+
+TEST_F(LibraryListViewTest, ASubjectIsRenamedInPlaceAndDeletedAfterAsking)
+{
+    choose("subject:h", "rename");
+    QLineEdit* editor = field("library.subjectEditor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "History");
+    editor->selectAll();
+    QTest::keyClicks(editor, "  ");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return view->findChild<ThemedText*>("library.subjectEditor.error") != nullptr; }));
+    EXPECT_EQ(view->findChild<ThemedText*>("library.subjectEditor.error")->text(), "Enter a subject name.");
+    editor = field("library.subjectEditor");
+    editor->selectAll();
+    QTest::keyClicks(editor, "World history");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return subjects->count("rename") == 1 && row("subject:h") != nullptr; }));
+    EXPECT_EQ(subjects->calls().filter("rename"), QStringList{"rename h World history"});
+
+    choose("subject:h", "delete");
+    QMessageBox* ask = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (ask = view->findChild<QMessageBox*>("library.deleteSubject")) != nullptr; }));
+    QTest::mouseClick(ask->findChild<QPushButton*>("library.deleteSubject.cancel"), Qt::LeftButton);
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(subjects->count("delete"), 0);
+    subjects->fail("delete", offline());
+    choose("subject:h", "delete");
+    ASSERT_TRUE(processEventsUntil([&] { return (ask = view->findChild<QMessageBox*>("library.deleteSubject")) != nullptr; }));
+    QTest::mouseClick(ask->findChild<QPushButton*>("library.deleteSubject.confirm"), Qt::LeftButton);
+    auto* error = view->findChild<ThemedText*>("library.error");
+    ASSERT_TRUE(processEventsUntil([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), FeatureLog::userMessage(SorvelError::network()));
+}
+
+TEST_F(LibraryListViewTest, AFolderCannotGoWhereItWouldBeTooDeep)
+{
+    library->state.folders = {folderNamed("a", "A", std::nullopt, 1), folderNamed("b", "B", "a"), folderNamed("c", "C", "b"),
+                              folderNamed("x", "X", std::nullopt, 2)};
+    view->reload();
+    ASSERT_TRUE(processEventsUntil([&] { return row("folder:c") != nullptr && row("folder:x") != nullptr; }));
+    library->clear();
+    choose("folder:x", "moveTo.c");
+    QWidget* notice = view->findChild<QWidget*>("library.notice");
+    ASSERT_TRUE(processEventsUntil([&] { return notice->isVisible(); }));
+    EXPECT_EQ(noticeText(), "Folders go 3 levels deep.");
+    EXPECT_EQ(library->count("place"), 0);
+
+    // Into itself or below itself is not offered at all.
+    QMenu* menu = view->openMenu("folder:a");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->findChild<QAction*>("library.menu.moveTo.b")->isEnabled());
+    EXPECT_FALSE(menu->findChild<QAction*>("library.menu.moveTo.a")->isEnabled());
+    menu->close();
+    choose("folder:x", "moveTo.b");
+    ASSERT_TRUE(processEventsUntil([&] { return library->count("place") == 1; }));
+    EXPECT_EQ(library->calls().filter("place"), QStringList{"place folder x b -"});
+}

@@ -1,0 +1,211 @@
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureSubjects/NewSubjectSheet.h"
+#include "SubjectsFakes.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+const QTimeZone berlin("Europe/Berlin");
+
+class NewSubjectSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock->setNow(QDateTime(QDate(2026, 3, 10), QTime(12, 0), berlin));
+        sheet = std::make_unique<NewSubjectSheet>(
+            model, [this](const NewSubjectViewModel::Outcome& outcome) { created << outcome; },
+            [this](const FlashcardSet& subject) { opened << subject; });
+        sheet->resize(560, 640);
+        sheet->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+        // The first showing loads the subjects.
+        ASSERT_TRUE(processEventsUntil([&] { return sets->count("fetch") == 1; }));
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    }
+
+    template <class T = QWidget>
+    T* find(const QString& name) const
+    {
+        T* widget = sheet->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+
+    QString text(const QString& name) const { return find<ThemedText>(name)->text(); }
+
+    void typeName(const QString& typed)
+    {
+        auto* field = find<QLineEdit>("newSubject.name");
+        field->setFocus();
+        QTest::keyClicks(field, typed);
+    }
+
+    // The exam date one step later than the picker shows, as the learner's arrow key does.
+    void pickExamDate()
+    {
+        auto* picker = find<QDateEdit>("newSubject.examDate");
+        picker->setFocus();
+        picker->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(picker, Qt::Key_Up);
+    }
+
+    void pressReturnInName()
+    {
+        auto* field = find<QLineEdit>("newSubject.name");
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    }
+
+    std::shared_ptr<FakeSubjects> sets = std::make_shared<FakeSubjects>();
+    std::shared_ptr<FakeSubjectPlan> plan = std::make_shared<FakeSubjectPlan>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    NewSubjectViewModel model{SubjectsFeatureDependencies{sets, plan}, berlin, clock};
+    std::unique_ptr<NewSubjectSheet> sheet;
+    QList<NewSubjectViewModel::Outcome> created;
+    QList<FlashcardSet> opened;
+};
+
+} // namespace
+
+TEST_F(NewSubjectSheetTest, ReturnCreatesOnlyWhenTheFormAllowsIt)
+{
+    auto* create = find<SorvelButton>("newSubject.create");
+    pressReturnInName();
+    EXPECT_FALSE(create->isEnabled());
+    EXPECT_EQ(text("newSubject.examFooter"),
+              QString::fromUtf16(u"Not set in stone \u2014 your best guess works, and you can change it anytime."));
+
+    typeName("Biology");
+    EXPECT_FALSE(create->isEnabled()) << "no exam date yet";
+    EXPECT_EQ(text("newSubject.examFooter"), model.examDateHint());
+    EXPECT_EQ(find<ThemedText>("newSubject.examFooter")->color().current(), Theme::Colors::warning().current());
+    pressReturnInName();
+    EXPECT_EQ(sets->count("create"), 0);
+
+    pickExamDate();
+    ASSERT_EQ(model.examDate(), QDate(2026, 3, 12).startOfDay(berlin)) << "the day after the earliest one";
+    EXPECT_TRUE(create->isEnabled());
+    EXPECT_EQ(text("newSubject.examFooter"), QString::fromUtf16(u"\u2248 in 2 days \u00B7 you can change it anytime"));
+    pressReturnInName();
+    ASSERT_TRUE(processEventsUntil([&] { return created.size() == 1; }));
+    EXPECT_EQ(created.first().subject.name, "Biology");
+    EXPECT_EQ(sets->count("create"), 1);
+    EXPECT_TRUE(sheet->isVisible()) << "the host closes the sheet";
+    sheet->didDisappear();
+    EXPECT_TRUE(model.name().isEmpty()) << "handed over";
+}
+
+TEST_F(NewSubjectSheetTest, TheReviewStartAndTheCorpusAppearWhenTheyApply)
+{
+    typeName("ea");
+    auto* corpus = find<QCheckBox>("newSubject.corpus");
+    EXPECT_TRUE(corpus->isVisible());
+    EXPECT_TRUE(corpus->isChecked());
+    EXPECT_TRUE(corpus->text().contains("Enrolled Agent (EA)"));
+    QTest::mouseClick(corpus, Qt::LeftButton, {}, QPoint(8, corpus->height() / 2));
+    EXPECT_TRUE(model.corpusOptOut());
+
+    auto* toggle = find<QCheckBox>("newSubject.reviewStart");
+    EXPECT_FALSE(toggle->isVisible()) << "no future exam yet";
+    model.setExamDate(QDate(2026, 5, 20).startOfDay(berlin));
+    EXPECT_TRUE(toggle->isVisible());
+    EXPECT_EQ(text("newSubject.examFooter"), QString::fromUtf16(u"\u2248 in 2 months \u00B7 you can change it anytime"));
+    auto* review = find<QDateEdit>("newSubject.reviewStartDate");
+    EXPECT_FALSE(review->isVisible());
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(8, toggle->height() / 2));
+    EXPECT_EQ(model.reviewStartDate(), model.earliestExamDate());
+    EXPECT_TRUE(review->isVisible());
+    EXPECT_EQ(review->minimumDate(), QDate(2026, 3, 11));
+    EXPECT_EQ(review->maximumDate(), QDate(2026, 5, 20));
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(8, toggle->height() / 2));
+    EXPECT_EQ(model.reviewStartDate(), std::nullopt);
+    EXPECT_FALSE(review->isVisible());
+
+    typeName("x");
+    EXPECT_FALSE(corpus->isVisible()) << "\"eax\" names no exam";
+}
+
+TEST_F(NewSubjectSheetTest, ADuplicateOffersToOpenTheExistingSubject)
+{
+    FlashcardSet existing;
+    existing.id = "bio";
+    existing.name = "Biology";
+    existing.path = QString();
+    sets->sets = {existing};
+    model.load();
+    ASSERT_TRUE(processEventsUntil([&] { return model.existingSets().size() == 1; }));
+    typeName("Biology");
+    model.setExamDate(QDate(2026, 5, 20).startOfDay(berlin));
+    pressReturnInName();
+    ASSERT_TRUE(processEventsUntil([&] { return model.duplicate().has_value(); }));
+    EXPECT_EQ(text("newSubject.nameFooter"), QString::fromUtf16(u"You already have a subject named \u201CBiology\u201D."));
+    auto* openExisting = find<SorvelButton>("newSubject.openExisting");
+    ASSERT_TRUE(openExisting->isVisible());
+
+    // One more character takes the notice away; the name back brings it only with a new attempt.
+    typeName("s");
+    EXPECT_FALSE(openExisting->isVisible());
+    EXPECT_EQ(text("newSubject.nameFooter"), QString::fromUtf16(u"Upload your PDFs \u2014 sorvel turns them into a day-by-day plan."));
+    QTest::keyClick(find<QLineEdit>("newSubject.name"), Qt::Key_Backspace);
+    pressReturnInName();
+    ASSERT_TRUE(processEventsUntil([&] { return openExisting->isVisible(); }));
+    QTest::mouseClick(openExisting, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().id, "bio");
+    EXPECT_TRUE(created.isEmpty());
+    EXPECT_EQ(sets->count("create"), 0);
+    sheet->didDisappear();
+    EXPECT_TRUE(model.name().isEmpty()) << "an existing subject handed over empties the form";
+}
+
+TEST_F(NewSubjectSheetTest, ANoticeHandsTheSubjectOverOnOkOnly)
+{
+    plan->fail("anchor", offline());
+    typeName("Physics");
+    pickExamDate();
+    QTest::mouseClick(find<SorvelButton>("newSubject.create"), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return sheet->noticeAlert() != nullptr; }));
+    QMessageBox* alert = sheet->noticeAlert();
+    EXPECT_EQ(alert->text(), NewSubjectViewModel::basisFailedNotice());
+    EXPECT_TRUE(created.isEmpty()) << "waits for OK";
+    auto* ok = alert->findChild<QPushButton*>("newSubject.notice.ok");
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return sheet->noticeAlert() == nullptr; }));
+    ASSERT_EQ(created.size(), 1);
+    EXPECT_EQ(created.first().basisNotice, NewSubjectViewModel::basisFailedNotice());
+}
+
+TEST_F(NewSubjectSheetTest, NothingClosesOrChangesTheNameWhileCreating)
+{
+    auto gate = std::make_shared<Gate>();
+    sets->hold("create", gate);
+    typeName("Physics");
+    pickExamDate();
+    QTest::mouseClick(find<SorvelButton>("newSubject.create"), Qt::LeftButton);
+    ASSERT_TRUE(gate->waitForArrivals(1));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_FALSE(find<QLineEdit>("newSubject.name")->isEnabled());
+    EXPECT_FALSE(find<SorvelButton>("newSubject.cancel")->isEnabled());
+    EXPECT_FALSE(find<SorvelButton>("newSubject.create")->isVisible());
+    EXPECT_TRUE(find("newSubject.creating")->isVisible());
+    gate->open();
+    ASSERT_TRUE(processEventsUntil([&] { return created.size() == 1; }));
+    EXPECT_TRUE(find<SorvelButton>("newSubject.create")->isVisible());
+}
