@@ -239,7 +239,11 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the quiz list and results
                            "arrow.up.doc", "arrow.left", "receipt",
                            // the generation flow's option menus
-                           "chevron.up.chevron.down"};
+                           "chevron.up.chevron.down",
+                           // the tutor chat's cards, composer, pickers and banner
+                           "largecircle.fill.circle", "square", "checkmark.square.fill", "xmark.circle.fill",
+                           "exclamationmark.circle.fill", "arrow.up", "books.vertical", "doc.richtext",
+                           "wifi.exclamationmark"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();
