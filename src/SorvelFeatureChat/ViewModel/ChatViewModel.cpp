@@ -94,6 +94,13 @@ void ChatViewModel::setTeaching(bool teaching, bool announcementPending)
     publish();
 }
 
+void ChatViewModel::beginTeaching()
+{
+    if (state_.isTeaching)
+        return;
+    setTeaching(true, true);
+}
+
 void ChatViewModel::attachFile(const ChatAttachment& attachment)
 {
     QList<ChatAttachment>& list = state_.attachments;

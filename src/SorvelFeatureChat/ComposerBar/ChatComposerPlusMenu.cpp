@@ -1,0 +1,99 @@
+#include "SorvelFeatureChat/ComposerBar/ChatComposerPlusMenu.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+
+namespace sorvel {
+
+namespace {
+
+QString localized(const char* text, const char* key = nullptr) { return QCoreApplication::translate("Chat", text, key); }
+
+} // namespace
+
+ChatComposerPlusMenu::ChatComposerPlusMenu(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    button_ = new SorvelButton(QString(), [](const SorvelButton&) {
+        ButtonLook look;
+        look.labelColor = Theme::Colors::textSecondary();
+        look.textStyle = Theme::Typography::TextStyle::subheadline;
+        look.weight = Theme::Typography::Weight::semibold;
+        look.fixedSize = QSizeF(38, 38);
+        look.shape = SorvelShape::roundedRect(19);
+        look.fillsWhilePressedOnly = true;
+        look.fill = Theme::Colors::hoverOverlay();
+        return look;
+    }, this);
+    button_->setSymbol(QStringLiteral("plus"));
+    button_->setObjectName(QStringLiteral("chat.plus"));
+    button_->setAccessibleName(localized("More options"));
+    layout->addWidget(button_);
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("chat.plus.menu"));
+    connect(button_, &QAbstractButton::clicked, this, [this] {
+        menu_->popup(button_->mapToGlobal(QPoint(0, button_->height())));
+    });
+    rebuild();
+}
+
+void ChatComposerPlusMenu::setInputs(Inputs inputs)
+{
+    inputs_ = std::move(inputs);
+    rebuild();
+}
+
+QList<ChatComposerPlusMenu::Item> ChatComposerPlusMenu::items() const
+{
+    QList<Item> items;
+    if (inputs_.onAddContext)
+        items << Item::addContext;
+    if (inputs_.onAddImage)
+        items << Item::addPhoto;
+    if (inputs_.onTakePhoto)
+        items << Item::takePhoto;
+    if (inputs_.onUploadFile)
+        items << Item::uploadFile;
+    return items;
+}
+
+void ChatComposerPlusMenu::rebuild()
+{
+    menu_->clear();
+    const auto add = [this](const QString& text, const QString& symbol, const QString& name,
+                            const std::function<void()>& action, bool enabled) {
+        QAction* item = menu_->addAction(IconProvider::icon(symbol), text);
+        item->setObjectName(name);
+        item->setEnabled(enabled);
+        connect(item, &QAction::triggered, this, [action] {
+            if (action)
+                action();
+        });
+    };
+    if (inputs_.onAddContext)
+        add(localized("Add to context"), QStringLiteral("doc.text"), QStringLiteral("chat.plus.addContext"),
+            inputs_.onAddContext, true);
+    if (inputs_.onAddImage || inputs_.onTakePhoto || inputs_.onUploadFile) {
+        menu_->addSection(localized("Add content", "chat.plusMenu.addContent"))->setObjectName(QStringLiteral("chat.plus.addContent"));
+        if (inputs_.onAddImage)
+            add(localized("Add a photo", "chat.plusMenu.addPhoto"), QStringLiteral("photo"), QStringLiteral("chat.plus.addPhoto"),
+                inputs_.onAddImage, inputs_.canAddImage);
+        if (inputs_.onTakePhoto)
+            add(localized("Take a photo", "chat.plusMenu.takePhoto"), QStringLiteral("camera"),
+                QStringLiteral("chat.plus.takePhoto"), inputs_.onTakePhoto, inputs_.canAddImage);
+        if (inputs_.onUploadFile)
+            add(localized("Upload a file", "chat.plusMenu.uploadFile"), QStringLiteral("doc.badge.plus"),
+                QStringLiteral("chat.plus.uploadFile"), inputs_.onUploadFile, true);
+    }
+    button_->setEnabled(inputs_.isEnabled);
+}
+
+} // namespace sorvel
+
+#include "moc_ChatComposerPlusMenu.cpp"
