@@ -27,6 +27,8 @@ QString titleCase(const QString& text, const QLocale& locale);
 
 // The items joined as the locale writes a standard-width "or" list ("A, B, or C" in English).
 QString orList(const QStringList& items, const QLocale& locale);
+// The same for an "and" list ("A, B, and C").
+QString andList(const QStringList& items, const QLocale& locale);
 
 } // namespace sorvel::LocaleText
 

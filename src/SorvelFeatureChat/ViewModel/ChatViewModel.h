@@ -96,6 +96,19 @@ public:
     void setTeaching(bool teaching, bool announcementPending);
     // Turns step-by-step teaching on with its announcement owed; nothing when it is on already.
     void beginTeaching();
+    // What another screen hands the composer: exactly these attachments, followed by the photos
+    // the composer holds (so a request can also take a file away).
+    void applyContextAttachments(const QList<ChatAttachment>& attachments);
+
+    // ---- the screen ----
+    // The screen shows a fresh chat on top while set.
+    bool opensNewChat() const { return opensNewChat_; }
+    void setOpensNewChat(bool opens);
+    // A failure the screen reports itself (a change of searched files).
+    void setErrorMessage(const std::optional<QString>& message);
+    // The subjects a link in this chat may name: the chat's own, else the folder's subjects followed
+    // by every subject its messages cite (oldest first, each once).
+    QList<QString> linkSubjectIds() const;
     // A file of the subject; a corpus (all files) replaces every file, another file replaces the
     // one it narrows. Photos stay.
     void attachFile(const ChatAttachment& attachment);
@@ -236,6 +249,7 @@ private:
     std::function<QString()> makeConversation_;
     const ChatViewModelServices services_;
 
+    bool opensNewChat_ = false;
     bool uploadingImages_ = false;
     std::optional<QString> imageUploadError_;
     std::optional<QString> imageSelectionError_;
