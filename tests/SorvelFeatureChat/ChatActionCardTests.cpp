@@ -363,13 +363,13 @@ TEST_F(ActionCardScreen, ThreeDaysAheadSleepsADayAtATime)
     card.undo = ChatActionProposal::Undo{.available = true, .until = t0.addDays(3)};
     show(card);
     for (int day = 1; day <= 3; ++day) {
-        ASSERT_TRUE(clock->waitForSleepers(1));
-        EXPECT_EQ(clock->requestedSleeps().size(), day);
+        ASSERT_TRUE(processEventsUntil([&] { return clock->requestedSleeps().size() == day && clock->sleeperCount() == 1; }));
+        EXPECT_EQ(clock->requestedSleeps().last(), std::chrono::hours(24));
         EXPECT_EQ(view->now(), t0);
         clock->advance(std::chrono::hours(24));
     }
     // The last day ends exactly at the instant: one more short sleep, then the button goes.
-    ASSERT_TRUE(clock->waitForSleepers(1));
+    ASSERT_TRUE(processEventsUntil([&] { return clock->requestedSleeps().size() == 4 && clock->sleeperCount() == 1; }));
     EXPECT_EQ(clock->requestedSleeps().last(), std::chrono::milliseconds(50));
     EXPECT_NE(button("chat.action.undo"), nullptr);
     clock->advance(std::chrono::milliseconds(50));
