@@ -7,13 +7,13 @@
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 
+#include <QDialog>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
-class QDialog;
 class QScrollArea;
 class QVBoxLayout;
 

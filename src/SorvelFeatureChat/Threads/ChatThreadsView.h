@@ -3,11 +3,11 @@
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 #include "SorvelFeatureContracts/Navigation/SubjectTab.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
-class QDialog;
 class QVBoxLayout;
 
 namespace sorvel {
