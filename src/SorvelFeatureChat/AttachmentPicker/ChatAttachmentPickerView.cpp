@@ -211,6 +211,7 @@ void ChatAttachmentPickerView::render()
         }
     }
     rows_->addStretch(1);
+    showChatLayout(rows_);
 }
 
 QWidget* ChatAttachmentPickerView::pdfRow(const SetFile& file)

@@ -104,6 +104,7 @@ void ChatPdfChapterPickerView::render()
         rows_->addWidget(button);
     }
     rows_->addStretch(1);
+    showChatLayout(rows_);
 }
 
 } // namespace sorvel

@@ -141,6 +141,7 @@ void ChatActionCard::render()
     content_->addWidget(new ChatActionCardBody(p.details, onChoice));
     for (const ChatActionCardPresentation::Row& row : p.rows())
         content_->addWidget(rowView(row, p));
+    showChatLayout(content_);
 }
 
 QWidget* ChatActionCard::rowView(const ChatActionCardPresentation::Row& row, const ChatActionCardPresentation& p)

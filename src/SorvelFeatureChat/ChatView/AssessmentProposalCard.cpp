@@ -149,6 +149,7 @@ void AssessmentProposalCard::render()
     }
     if (localError_)
         caption(*localError_, Colors::dangerText(), "chat.assessment.error");
+    showChatLayout(layout_);
 }
 
 } // namespace sorvel

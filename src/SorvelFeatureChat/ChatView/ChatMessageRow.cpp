@@ -148,6 +148,12 @@ void ChatMessageRow::showContextMenu(const QPoint& at)
 
 void ChatMessageRow::rebuild()
 {
+    fill();
+    showChatLayout(items_);
+}
+
+void ChatMessageRow::fill()
+{
     spare(items_, actionCard_);
     spare(items_, fileCard_);
     spare(items_, offerCard_);

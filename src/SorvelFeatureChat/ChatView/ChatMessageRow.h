@@ -72,6 +72,7 @@ protected:
 
 private:
     void rebuild();
+    void fill();
     void addBody();
     void addAttachments();
     void addCitations();

@@ -318,6 +318,7 @@ void ChatView::renderBanner()
         callout->setObjectName(QStringLiteral("chat.banner.reconnected"));
         banner_->addWidget(callout);
     }
+    showChatLayout(banner_);
 }
 
 void ChatView::openLink(const QUrl& url)

@@ -204,6 +204,12 @@ void FileSearchConfirmCard::send(const ChatFileChoicePick& pick)
 
 void FileSearchConfirmCard::render()
 {
+    fill();
+    showChatLayout(layout_);
+}
+
+void FileSearchConfirmCard::fill()
+{
     clearChatLayout(layout_);
     switch (form()) {
     case Form::superseded: {

@@ -66,6 +66,7 @@ private:
     void send(const ChatFileChoicePick& pick);
     void setNote(const std::optional<QString>& note);
     void render();
+    void fill();
 
     Inputs inputs_;
     std::optional<QSet<QString>> picked_;

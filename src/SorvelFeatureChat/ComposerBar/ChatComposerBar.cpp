@@ -230,6 +230,7 @@ void ChatComposerBar::rebuildChips()
         chips_->addWidget(chip);
     }
     chips_->addStretch(1);
+    showChatLayout(chips_);
 }
 
 void ChatComposerBar::refresh()

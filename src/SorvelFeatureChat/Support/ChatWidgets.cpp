@@ -123,6 +123,17 @@ void clearChatLayout(QBoxLayout* layout)
     }
 }
 
+void showChatLayout(QLayout* layout)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget(); widget && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            widget->show();
+        else if (QLayout* nested = item->layout())
+            showChatLayout(nested);
+    }
+}
+
 } // namespace sorvel
 
 #include "moc_ChatWidgets.cpp"

@@ -52,5 +52,8 @@ void setChatButtonTitle(SorvelButton* button, const QString& title);
 
 // Removes and deletes every item of the layout, nested layouts included.
 void clearChatLayout(QBoxLayout* layout);
+// Shows the widgets of a layout just filled now rather than on the next turn of the event loop,
+// so what was rebuilt can be used at once (nested layouts included).
+void showChatLayout(QLayout* layout);
 
 } // namespace sorvel

@@ -133,6 +133,12 @@ void ChatThreadsView::askToDelete(const ChatThread& thread)
 
 void ChatThreadsView::render()
 {
+    fill();
+    showChatLayout(rows_);
+}
+
+void ChatThreadsView::fill()
+{
     clearChatLayout(rows_);
     if (model_->isLoading()) {
         auto* row = new QHBoxLayout;

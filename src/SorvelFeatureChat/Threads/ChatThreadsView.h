@@ -45,6 +45,7 @@ protected:
 
 private:
     void render();
+    void fill();
 
     Inputs inputs_;
     ChatThreadsViewModel* model_;
