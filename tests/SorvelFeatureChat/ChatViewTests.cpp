@@ -393,3 +393,31 @@ TEST(ChatRows, CitationLabels)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChatScreen, AContextRequestSetsTheAttachmentsKeepingPhotosAndItsDraft)
+{
+    show(ChatScope::subject("demo-set-1", "Biology"));
+    ChatViewModel& model = *screen->viewModel();
+    const ChatAttachment photo{ChatAttachment::Image{"p1", "Image 1.png"}};
+    const ChatAttachment oldPdf{ChatAttachment::Pdf{"old", "Old.pdf"}};
+    const ChatAttachment chapter{ChatAttachment::PdfChapter{.fileHash = "h", .chapterId = "c", .label = "Osmosis",
+                                                            .startPage = 3, .endPage = 9}};
+    model.setAttachments({photo, oldPdf, ChatAttachment{ChatAttachment::Image{"p2", "Image 2.png"}}});
+    model.setComposerText(QStringLiteral("typed"));
+    const auto request = ChatContextRequest::make({chapter}, std::nullopt, *random);
+    screen->setContextRequest(request);
+    EXPECT_EQ(model.screenState().attachments,
+              (QList<ChatAttachment>{chapter, photo, ChatAttachment{ChatAttachment::Image{"p2", "Image 2.png"}}}));
+    EXPECT_EQ(model.screenState().composerText, "typed");
+    // The same request again changes nothing; a new one with the same contents applies again.
+    model.setAttachments({});
+    screen->setContextRequest(request);
+    EXPECT_TRUE(model.screenState().attachments.isEmpty());
+    screen->setContextRequest(ChatContextRequest::make({chapter}, QStringLiteral("Explain this"), *random));
+    EXPECT_EQ(model.screenState().attachments, QList<ChatAttachment>{chapter});
+    EXPECT_EQ(model.screenState().composerText, "Explain this");
+}
+
+} // namespace

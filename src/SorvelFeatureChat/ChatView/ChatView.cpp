@@ -111,6 +111,12 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
     list_->addStretch(1);
     scroll_->setWidget(content);
     body->addWidget(scroll_, 1);
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followsBottom_)
+            bar->setValue(maximum);
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { followsBottom_ = false; });
 
     strip_ = new ChatFileChoiceStrip([this] {
         if (stripChoice_)
@@ -281,7 +287,8 @@ void ChatView::scrollToBottom()
 {
     if (model_->screenState().messages.isEmpty())
         return;
-    scroll_->widget()->adjustSize();
+    // The rows are laid out later: the bottom is followed until the learner scrolls.
+    followsBottom_ = true;
     scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum());
 }
 

@@ -125,6 +125,8 @@ private:
     std::optional<ChatQuota> lastQuota_;
     qsizetype lastCount_ = -1;
     bool lastAwaiting_ = false;
+    // The list keeps its newest row in view as the rows are laid out.
+    bool followsBottom_ = false;
     std::optional<QString> lastNewestText_;
     TaskHandle bannerTask_;
 };
