@@ -112,6 +112,7 @@ TEST_F(ThreadsFixture, TheNewestLoadStartedWinsAndNoLoadUndoesADelete)
     script({thread("x", 1), thread("y", 2)}, &older);
     script({thread("x", 1)});
     model.load();
+    ASSERT_TRUE(processEventsUntil([&] { return older.hasCaller(); }));
     model.load();
     ASSERT_TRUE(processEventsUntil([&] { return model.threads().size() == 1; }));
     // The newest load has answered: the list no longer counts as loading.

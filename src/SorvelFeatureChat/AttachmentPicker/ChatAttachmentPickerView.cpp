@@ -8,6 +8,7 @@
 #include "SorvelFeatureChat/AttachmentPicker/ChatAttachmentPickerViewModel.h"
 #include "SorvelFeatureChat/AttachmentPicker/ChatPdfScopePickerView.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -24,8 +25,6 @@ using Theme::Typography::Weight;
 namespace Colors = Theme::Colors;
 
 namespace {
-
-QString localized(const char* text) { return QCoreApplication::translate("Chat", text); }
 
 ThemeColor toneColor(SetFileIngestStatusTone tone)
 {
@@ -67,7 +66,7 @@ ChatAttachmentPickerView::ChatAttachmentPickerView(Inputs inputs, QWidget* paren
     layout->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 10, 12, 10);
-    back_ = new SorvelButton(localized("Back"), SorvelTextButtonStyle{}, this);
+    back_ = new SorvelButton(chatTr("Back"), SorvelTextButtonStyle{}, this);
     back_->setSymbol(QStringLiteral("chevron.left"));
     back_->setObjectName(QStringLiteral("chat.picker.back"));
     connect(back_, &QAbstractButton::clicked, this, &ChatAttachmentPickerView::pop);
@@ -75,7 +74,7 @@ ChatAttachmentPickerView::ChatAttachmentPickerView(Inputs inputs, QWidget* paren
     title_ = chatText(QString(), TextStyle::headline, Weight::semibold, Colors::textPrimary(), this);
     title_->setAlignment(Qt::AlignCenter);
     header->addWidget(title_, 1);
-    auto* close = new SorvelButton(localized("Close"), SorvelTextButtonStyle{}, this);
+    auto* close = new SorvelButton(chatTr("Close"), SorvelTextButtonStyle{}, this);
     close->setObjectName(QStringLiteral("chat.picker.close"));
     connect(close, &QAbstractButton::clicked, this, [this] {
         if (inputs_.onDismiss)
@@ -91,7 +90,7 @@ ChatAttachmentPickerView::ChatAttachmentPickerView(Inputs inputs, QWidget* paren
     rows_->setSpacing(10);
     stack_->addWidget(scrolling(root));
     layout->addWidget(stack_, 1);
-    titles_ << localized("Add to context");
+    titles_ << chatTr("Add to context");
     updateHeader();
 
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
@@ -159,7 +158,7 @@ void ChatAttachmentPickerView::render()
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
-        auto* text = chatText(localized("Loading…"), TextStyle::footnote, Weight::regular, Colors::textSecondary());
+        auto* text = chatText(chatTr("Loading…"), TextStyle::footnote, Weight::regular, Colors::textSecondary());
         text->setObjectName(QStringLiteral("chat.picker.loading"));
         row->addWidget(text, 1);
         rows_->addLayout(row);
@@ -170,27 +169,27 @@ void ChatAttachmentPickerView::render()
         note(*readiness, Colors::textSecondary(), "chat.picker.readiness");
 
     if (model_->fileCount() >= 2) {
-        rows_->addWidget(new SorvelSectionHeader(localized("All files")));
-        auto* all = new SorvelButton(localized("All files"), SorvelActionRowButtonStyle{});
+        rows_->addWidget(new SorvelSectionHeader(chatTr("All files")));
+        auto* all = new SorvelButton(chatTr("All files"), SorvelActionRowButtonStyle{});
         all->setSymbol(QStringLiteral("books.vertical"));
         all->setObjectName(QStringLiteral("chat.picker.allFiles"));
         connect(all, &QAbstractButton::clicked, this,
-                [this] { choose(ChatAttachment{ChatAttachment::Corpus{QString(), localized("All files")}}); });
+                [this] { choose(ChatAttachment{ChatAttachment::Corpus{QString(), chatTr("All files")}}); });
         rows_->addWidget(all);
     }
 
-    rows_->addWidget(new SorvelSectionHeader(localized("PDFs")));
+    rows_->addWidget(new SorvelSectionHeader(chatTr("PDFs")));
     if (model_->pdfs().isEmpty() && !model_->isLoading())
-        note(localized("No PDFs uploaded yet."), Colors::textSecondary(), "chat.picker.noPdfs");
+        note(chatTr("No PDFs uploaded yet."), Colors::textSecondary(), "chat.picker.noPdfs");
     for (const SetFile& file : model_->pdfs())
         rows_->addWidget(pdfRow(file));
 
     if (inputs_.showNotes) {
-        rows_->addWidget(new SorvelSectionHeader(localized("Notes")));
+        rows_->addWidget(new SorvelSectionHeader(chatTr("Notes")));
         if (model_->documents().isEmpty() && !model_->isLoading())
-            note(localized("No set documents yet."), Colors::textSecondary(), "chat.picker.noNotes");
+            note(chatTr("No set documents yet."), Colors::textSecondary(), "chat.picker.noNotes");
         for (const SetDocumentListItem& document : model_->documents()) {
-            const QString title = document.title.value_or(localized("Untitled document"));
+            const QString title = document.title.value_or(chatTr("Untitled document"));
             auto* content = new QWidget;
             auto* column = new QVBoxLayout(content);
             column->setContentsMargins(0, 0, 0, 0);
@@ -198,7 +197,7 @@ void ChatAttachmentPickerView::render()
             column->addWidget(chatText(title, TextStyle::headline, Weight::semibold, Colors::textPrimary()));
             if (document.updatedAt) {
                 const QString when = QLocale().toString(document.updatedAt->toLocalTime(), QLocale::ShortFormat);
-                column->addWidget(chatText(localized("Updated %1").arg(when), TextStyle::caption, Weight::regular,
+                column->addWidget(chatText(chatTr("Updated %1").arg(when), TextStyle::caption, Weight::regular,
                                            Colors::textSecondary()));
             }
             auto* button = new SorvelButton(title, chatRowLook([] { return Colors::surface(); }, QMarginsF(12, 8, 12, 8)));
@@ -247,7 +246,7 @@ QWidget* ChatAttachmentPickerView::pdfRow(const SetFile& file)
         push(new ChatPdfScopePickerView({.dependencies = inputs_.dependencies, .setId = inputs_.setId, .file = file,
                                          .onSelect = [this](const ChatAttachment& attachment) { choose(attachment); },
                                          .push = [this](QWidget* screen, const QString& title) { push(screen, title); }}),
-             localized("Scope Options"));
+             chatTr("Scope Options"));
     });
     return button;
 }

@@ -6,18 +6,13 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureChat/AttachmentPicker/ChatPdfChapterPickerView.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace sorvel {
-
-namespace {
-
-QString localized(const char* text) { return QCoreApplication::translate("Chat", text); }
-
-} // namespace
 
 ChatPdfScopePickerView::ChatPdfScopePickerView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
 {
@@ -26,8 +21,8 @@ ChatPdfScopePickerView::ChatPdfScopePickerView(Inputs inputs, QWidget* parent) :
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(12);
 
-    stack->addWidget(new SorvelSectionHeader(localized("Whole PDF"), nullptr, this));
-    auto* whole = new SorvelButton(localized("Whole PDF"), SorvelActionRowButtonStyle{}, this);
+    stack->addWidget(new SorvelSectionHeader(chatTr("Whole PDF"), nullptr, this));
+    auto* whole = new SorvelButton(chatTr("Whole PDF"), SorvelActionRowButtonStyle{}, this);
     whole->setSymbol(QStringLiteral("doc.richtext"));
     whole->setObjectName(QStringLiteral("chat.picker.wholePdf"));
     connect(whole, &QAbstractButton::clicked, this, [this] {
@@ -35,23 +30,23 @@ ChatPdfScopePickerView::ChatPdfScopePickerView(Inputs inputs, QWidget* parent) :
     });
     stack->addWidget(whole);
 
-    stack->addWidget(new SorvelSectionHeader(localized("Chapters"), nullptr, this));
-    auto* chapters = new SorvelButton(localized("Pick a chapter"), SorvelActionRowButtonStyle{}, this);
+    stack->addWidget(new SorvelSectionHeader(chatTr("Chapters"), nullptr, this));
+    auto* chapters = new SorvelButton(chatTr("Pick a chapter"), SorvelActionRowButtonStyle{}, this);
     chapters->setObjectName(QStringLiteral("chat.picker.pickChapter"));
     connect(chapters, &QAbstractButton::clicked, this, [this] {
         inputs_.push(new ChatPdfChapterPickerView({.dependencies = inputs_.dependencies, .setId = inputs_.setId,
                                                    .file = inputs_.file, .onSelect = inputs_.onSelect}),
-                     localized("Pick Chapter"));
+                     chatTr("Pick Chapter"));
     });
     stack->addWidget(chapters);
 
-    stack->addWidget(new SorvelSectionHeader(localized("Semantic"), nullptr, this));
+    stack->addWidget(new SorvelSectionHeader(chatTr("Semantic"), nullptr, this));
     focus_ = new QLineEdit(this);
     focus_->setObjectName(QStringLiteral("chat.picker.focus"));
-    focus_->setPlaceholderText(localized("Focus (optional)"));
-    focus_->setAccessibleName(localized("Focus (optional)"));
+    focus_->setPlaceholderText(chatTr("Focus (optional)"));
+    focus_->setAccessibleName(chatTr("Focus (optional)"));
     stack->addWidget(sorvelFieldStyle(focus_));
-    useSemantic_ = new SorvelButton(localized("Use semantic scope"), SorvelSecondaryButtonStyle{}, this);
+    useSemantic_ = new SorvelButton(chatTr("Use semantic scope"), SorvelSecondaryButtonStyle{}, this);
     useSemantic_->setObjectName(QStringLiteral("chat.picker.useSemantic"));
     useSemantic_->setEnabled(false);
     connect(focus_, &QLineEdit::textChanged, this,

@@ -8,6 +8,7 @@
 #include "SorvelFeatureChat/ChatActionCard/ChatActionCardBody.h"
 #include "SorvelFeatureChat/ChatActionCard/ChatCardShell.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -25,9 +26,7 @@ using Tone = ChatActionCardPresentation::Tone;
 
 namespace {
 
-QString localized(const char* text, const char* key) { return QCoreApplication::translate("Chat", text, key); }
-
-QString pickOneText() { return localized("Pick one to continue.", "chatActions.card.pickOne"); }
+QString pickOneText() { return chatTr("Pick one to continue.", "chatActions.card.pickOne"); }
 
 // A thin bar filled to done of total.
 class ProgressBar final : public QWidget {
@@ -68,7 +67,7 @@ ChatActionCard::ChatActionCard(ChatActionProposal card, ChatActionDecisionHandle
     content_ = new QVBoxLayout(content);
     content_->setContentsMargins(0, 0, 0, 0);
     content_->setSpacing(8);
-    shell_ = new ChatCardShell(localized("Suggested change", "chatActions.card.region"), content, this);
+    shell_ = new ChatCardShell(chatTr("Suggested change", "chatActions.card.region"), content, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(shell_);
@@ -164,7 +163,7 @@ QWidget* ChatActionCard::rowView(const ChatActionCardPresentation::Row& row, con
             [&p](const ChatActionCardPresentation::Row::Progress& progress) -> QWidget* {
                 auto* bar = new ProgressBar(progress.done, progress.total);
                 bar->setObjectName(QStringLiteral("chat.action.progress"));
-                bar->setAccessibleName(localized("Suggested change", "chatActions.card.region"));
+                bar->setAccessibleName(chatTr("Suggested change", "chatActions.card.region"));
                 bar->setAccessibleDescription(p.status.value_or(QString()));
                 return bar;
             },
@@ -172,25 +171,25 @@ QWidget* ChatActionCard::rowView(const ChatActionCardPresentation::Row& row, con
                 SorvelButton* button = nullptr;
                 switch (action) {
                 case Action::confirm:
-                    button = chatWorkingButton(localized("Confirm", "chatActions.card.confirm"), SorvelPrimaryButtonStyle{},
+                    button = chatWorkingButton(chatTr("Confirm", "chatActions.card.confirm"), SorvelPrimaryButtonStyle{},
                                                QStringLiteral("chat.action.confirm"));
                     button->setAccessibleDescription(p.needsPick ? pickOneText() : QString());
                     connect(button, &QAbstractButton::clicked, this, [this] { confirm(); });
                     break;
                 case Action::cancel:
-                    button = new SorvelButton(localized("Cancel", "chatActions.card.cancel"), SorvelSecondaryButtonStyle{});
+                    button = new SorvelButton(chatTr("Cancel", "chatActions.card.cancel"), SorvelSecondaryButtonStyle{});
                     button->setObjectName(QStringLiteral("chat.action.cancel"));
                     connect(button, &QAbstractButton::clicked, this, [this] { send({.decision = QStringLiteral("cancel")}); });
                     break;
                 case Action::retry:
-                    button = chatWorkingButton(localized("Try again", "chatActions.card.retry"), SorvelSecondaryButtonStyle{},
+                    button = chatWorkingButton(chatTr("Try again", "chatActions.card.retry"), SorvelSecondaryButtonStyle{},
                                                QStringLiteral("chat.action.retry"));
                     connect(button, &QAbstractButton::clicked, this, [this] {
                         send({.decision = QStringLiteral("confirm"), .retryAt = card_.retryAt});
                     });
                     break;
                 case Action::undo:
-                    button = chatWorkingButton(localized("Undo", "chatActions.card.undo"), SorvelSecondaryButtonStyle{},
+                    button = chatWorkingButton(chatTr("Undo", "chatActions.card.undo"), SorvelSecondaryButtonStyle{},
                                                QStringLiteral("chat.action.undo"));
                     connect(button, &QAbstractButton::clicked, this, [this] { send({.decision = QStringLiteral("undo")}); });
                     break;
@@ -240,7 +239,7 @@ void ChatActionCard::send(const ChatActionTap& tap)
                 self->finish(pickOneText());
                 break;
             case ChatActionTapAnswer::unavailable:
-                self->finish(localized("This change can't be made right now.", "chatActions.card.unavailable"));
+                self->finish(chatTr("This change can't be made right now.", "chatActions.card.unavailable"));
                 break;
             }
         },

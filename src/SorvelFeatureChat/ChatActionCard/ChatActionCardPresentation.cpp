@@ -2,17 +2,13 @@
 
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Repositories/IdempotentChatSendRepository.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QCoreApplication>
 
 namespace sorvel {
 
 namespace {
-
-QString localized(const char* text, const char* key)
-{
-    return QCoreApplication::translate("Chat", text, key);
-}
 
 bool isOpen(const QString& state) { return state == u"open"; }
 
@@ -70,22 +66,22 @@ ChatActionCardPresentation ChatActionCardPresentation::make(const ChatActionProp
     const std::optional<QString> step = card.progress && card.progress->step ? std::optional(card.progress->step->text)
                                                                              : std::nullopt;
     if (p.state == u"applying")
-        p.status = step.value_or(localized("Making the change…", "chatActions.card.applying"));
+        p.status = step.value_or(chatTr("Making the change…", "chatActions.card.applying"));
     else if (p.state == u"undoing")
-        p.status = step.value_or(localized("Undoing…", "chatActions.card.undoing"));
+        p.status = step.value_or(chatTr("Undoing…", "chatActions.card.undoing"));
     else if (p.state == u"applied")
-        p.status = localized("Done", "chatActions.card.applied");
+        p.status = chatTr("Done", "chatActions.card.applied");
     else if (p.state == u"undone")
-        p.status = localized("Undone", "chatActions.card.undone");
+        p.status = chatTr("Undone", "chatActions.card.undone");
     else if (p.state == u"cancelled")
-        p.status = localized("Cancelled", "chatActions.card.cancelled");
+        p.status = chatTr("Cancelled", "chatActions.card.cancelled");
     else if (p.state == u"expired")
-        p.status = localized("This change expired. Ask again to make it.", "chatActions.card.expired");
+        p.status = chatTr("This change expired. Ask again to make it.", "chatActions.card.expired");
     else if (p.state == u"failed")
-        p.status = localized("This change couldn't be made.", "chatActions.card.failed");
+        p.status = chatTr("This change couldn't be made.", "chatActions.card.failed");
 
     if (isOpen(p.state) && card.changed)
-        p.changed = localized("Something changed since this was suggested. Check the new details, then confirm again.",
+        p.changed = chatTr("Something changed since this was suggested. Check the new details, then confirm again.",
                               "chatActions.card.changed");
     if (p.state == u"applying" || p.state == u"undoing")
         p.progress = card.progress;
@@ -100,9 +96,9 @@ ChatActionCardPresentation ChatActionCardPresentation::make(const ChatActionProp
     if (undo && card.undo->note)
         p.undoNote = card.undo->note->text;
     if (open && card.irreversible)
-        p.cannotUndo = localized("This can't be undone.", "chatActions.card.cannotUndo");
+        p.cannotUndo = chatTr("This can't be undone.", "chatActions.card.cannotUndo");
     if (open && p.needsPick)
-        p.pickNote = localized("Pick one to continue.", "chatActions.card.pickOne");
+        p.pickNote = chatTr("Pick one to continue.", "chatActions.card.pickOne");
     return p;
 }
 
@@ -136,8 +132,8 @@ QString ChatActionCardPresentation::errorText(const std::exception_ptr& error)
     inspectError(error, [&](const std::exception& failure) {
         transient = IdempotentChatSendRepository::isTransientSendFailure(failure);
     });
-    return transient ? localized("Couldn't reach sorvel. Try again.", "chatActions.card.networkError")
-                     : localized("This change can't be made right now.", "chatActions.card.unavailable");
+    return transient ? chatTr("Couldn't reach sorvel. Try again.", "chatActions.card.networkError")
+                     : chatTr("This change can't be made right now.", "chatActions.card.unavailable");
 }
 
 bool hasActionProposal(const ChatMessage& message)

@@ -6,6 +6,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeatureChat/ChatView/FlowTokensView.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -18,8 +19,6 @@ using Theme::Typography::Weight;
 namespace Colors = Theme::Colors;
 
 namespace {
-
-QString localized(const char* text, int n = -1) { return QCoreApplication::translate("Chat", text, nullptr, n); }
 
 constexpr qsizetype shownItems = 6;
 
@@ -82,7 +81,7 @@ void AssessmentProposalCard::render()
         return line;
     };
 
-    auto* title = chatText(needsInput ? localized("Pick a pathway") : localized("Ready to generate"), TextStyle::caption,
+    auto* title = chatText(needsInput ? chatTr("Pick a pathway") : chatTr("Ready to generate"), TextStyle::caption,
                            Weight::semibold, Colors::warningText());
     title->setObjectName(QStringLiteral("chat.assessment.title"));
     layout_->addWidget(title);
@@ -93,18 +92,18 @@ void AssessmentProposalCard::render()
         layout_->addWidget(chatText(*summary, TextStyle::subheadline, Weight::regular, Colors::textPrimary()));
     const QStringList items = p.items();
     for (qsizetype i = 0; i < std::min(items.size(), shownItems); ++i) {
-        auto* line = caption(localized("• %1").arg(items[i]), Colors::textSecondary(), "chat.assessment.item");
+        auto* line = caption(chatTr("• %1").arg(items[i]), Colors::textSecondary(), "chat.assessment.item");
         line->setMaximumLines(1);
         line->setWrap(false);
     }
     if (items.size() > shownItems)
-        caption(localized("+%n more", int(items.size() - shownItems)), Colors::textSecondary(), "chat.assessment.more");
+        caption(chatTr("+%n more", nullptr, int(items.size() - shownItems)), Colors::textSecondary(), "chat.assessment.more");
     if (const auto note = p.note())
         caption(*note, Colors::textSecondary());
     if (superseded)
-        caption(localized("Replaced by the newer proposal below."), Colors::textSecondary(), "chat.assessment.superseded");
+        caption(chatTr("Replaced by the newer proposal below."), Colors::textSecondary(), "chat.assessment.superseded");
     if (needsInput && !superseded) {
-        caption(p.message().value_or(localized("This exam blueprint needs a pathway before it can be generated.")),
+        caption(p.message().value_or(chatTr("This exam blueprint needs a pathway before it can be generated.")),
                 Colors::textSecondary());
         for (const auto& option : p.pathwayOptions()) {
             auto* button = new SorvelButton(option.name, SorvelSecondaryButtonStyle{});
@@ -118,30 +117,30 @@ void AssessmentProposalCard::render()
         }
     }
     if (status == u"refused")
-        caption(p.message().value_or(localized("This selection cannot be generated.")), Colors::dangerText(),
+        caption(p.message().value_or(chatTr("This selection cannot be generated.")), Colors::dangerText(),
                 "chat.assessment.refused");
     if (status == u"preview" && !superseded) {
-        const QString label = p.isCommitted() ? localized("Generation queued")
-                              : busy_         ? localized("Confirming…")
-                                              : localized("Confirm and generate");
+        const QString label = p.isCommitted() ? chatTr("Generation queued")
+                              : busy_         ? chatTr("Confirming…")
+                                              : chatTr("Confirm and generate");
         auto* confirm = chatWorkingButton(label, SorvelPrimaryButtonStyle{}, QStringLiteral("chat.assessment.confirm"));
         setChatButtonWorking(confirm, busy_);
         confirm->setEnabled(!busy_ && !hasReceipt && !p.resolvesToNothing());
         connect(confirm, &QAbstractButton::clicked, this, [this] { decide(inputs_.onConfirm); });
         layout_->addWidget(confirm);
-        caption(p.resolvesToNothing() ? localized("This selection resolves to nothing. Ask for a wider scope.")
-                                      : localized("Nothing is generated until you press this."),
+        caption(p.resolvesToNothing() ? chatTr("This selection resolves to nothing. Ask for a wider scope.")
+                                      : chatTr("Nothing is generated until you press this."),
                 Colors::textSecondary());
     }
     if (hasReceipt && !p.isCommitted())
-        caption(p.receiptMessage().value_or(localized("The confirmation was refused.")), Colors::dangerText(),
+        caption(p.receiptMessage().value_or(chatTr("The confirmation was refused.")), Colors::dangerText(),
                 "chat.assessment.receiptRefused");
     if (p.isCommitted()) {
-        caption(p.isDuplicateReceipt() ? localized("Already queued from this confirmation. The original request stands.")
-                                       : localized("Generation is queued. It appears in this subject's quizzes when it completes."),
+        caption(p.isDuplicateReceipt() ? chatTr("Already queued from this confirmation. The original request stands.")
+                                       : chatTr("Generation is queued. It appears in this subject's quizzes when it completes."),
                 Colors::textSecondary(), "chat.assessment.queued");
         if (inputs_.onOpenQuizzes) {
-            auto* open = new SorvelButton(localized("Open Quizzes"), SorvelSecondaryButtonStyle{});
+            auto* open = new SorvelButton(chatTr("Open Quizzes"), SorvelSecondaryButtonStyle{});
             open->setObjectName(QStringLiteral("chat.assessment.openQuizzes"));
             connect(open, &QAbstractButton::clicked, this, [this] { inputs_.onOpenQuizzes(); });
             layout_->addWidget(open);

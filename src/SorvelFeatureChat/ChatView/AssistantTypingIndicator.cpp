@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -20,18 +21,16 @@ namespace {
 constexpr std::chrono::milliseconds dotStep{400};
 constexpr int dotsWidth = 3 * 5 + 2 * 4;
 
-QString localized(const char* text) { return QCoreApplication::translate("Chat", text); }
-
 } // namespace
 
 const QList<AssistantTypingIndicator::Phrase>& AssistantTypingIndicator::phrases()
 {
     static const QList<Phrase> table{
-        {2.5, localized("Thinking…")},
-        {3.0, localized("Reading your docs…")},
-        {4.5, localized("Mulling…")},
-        {6.0, localized("Writing a careful answer…")},
-        {std::numeric_limits<double>::infinity(), localized("Still going — almost there…")},
+        {2.5, chatTr("Thinking…")},
+        {3.0, chatTr("Reading your docs…")},
+        {4.5, chatTr("Mulling…")},
+        {6.0, chatTr("Writing a careful answer…")},
+        {std::numeric_limits<double>::infinity(), chatTr("Still going — almost there…")},
     };
     return table;
 }

@@ -17,6 +17,7 @@
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 #include "SorvelMarkdown/Views/MarkdownText.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -32,8 +33,6 @@ using Theme::Typography::Weight;
 namespace Colors = Theme::Colors;
 
 namespace {
-
-QString localized(const char* text) { return QCoreApplication::translate("Chat", text); }
 
 bool isSet(const std::optional<bool>& flag) { return flag == true; }
 
@@ -140,7 +139,7 @@ void ChatMessageRow::showContextMenu(const QPoint& at)
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("chat.message.menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* edit = menu->addAction(IconProvider::icon(QStringLiteral("pencil")), localized("Edit"));
+    QAction* edit = menu->addAction(IconProvider::icon(QStringLiteral("pencil")), chatTr("Edit"));
     edit->setObjectName(QStringLiteral("chat.message.edit"));
     connect(edit, &QAction::triggered, this, [this] { host_.beginEdit(inputs_.message); });
     menu->popup(at);
@@ -162,7 +161,7 @@ void ChatMessageRow::fill()
     markdown_ = nullptr;
     bubble_->update();
     const ChatMessage& m = inputs_.message;
-    auto* role = chatText(m.role == ChatRole::user ? localized("You") : localized("Assistant"), TextStyle::caption,
+    auto* role = chatText(m.role == ChatRole::user ? chatTr("You") : chatTr("Assistant"), TextStyle::caption,
                           Weight::regular, Colors::textSecondary());
     items_->addWidget(role);
     addBody();
@@ -330,7 +329,7 @@ void ChatMessageRow::addPayloadCard()
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(16, 16, 16, 16);
         column->setSpacing(8);
-        column->addWidget(chatText(localized("Choose an option"), TextStyle::caption, Weight::semibold, Colors::warningText()));
+        column->addWidget(chatText(chatTr("Choose an option"), TextStyle::caption, Weight::semibold, Colors::warningText()));
         const std::optional<QString> picked = inputs_.selectedChoice;
         for (const ChatUiChoiceOption& option : choices->options) {
             auto* content = new QWidget;
@@ -380,7 +379,7 @@ void ChatMessageRow::addPayloadCard()
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
-        column->addWidget(chatText(localized("Ready to generate"), TextStyle::caption, Weight::semibold, Colors::warningText()));
+        column->addWidget(chatText(chatTr("Ready to generate"), TextStyle::caption, Weight::semibold, Colors::warningText()));
         column->addWidget(new FlowTokensView(summary->tokens));
         auto* run = new SorvelButton(summary->ctaLabel, SorvelPrimaryButtonStyle{});
         run->setObjectName(QStringLiteral("chat.planSummary.run"));
@@ -448,7 +447,7 @@ void ChatMessageRow::addSendState()
 {
     const ChatMessage& m = inputs_.message;
     if (isSet(m.pending)) {
-        auto* sending = chatText(localized("Sending..."), TextStyle::caption2, Weight::regular, Colors::textSecondary());
+        auto* sending = chatText(chatTr("Sending..."), TextStyle::caption2, Weight::regular, Colors::textSecondary());
         sending->setObjectName(QStringLiteral("chat.message.sending"));
         items_->addWidget(sending);
     }
@@ -458,11 +457,11 @@ void ChatMessageRow::addSendState()
     row->setSpacing(6);
     row->addWidget(new SymbolView(QStringLiteral("exclamationmark.circle.fill"),
                                   [] { return Theme::Typography::font(TextStyle::caption2); }, Colors::destructive()));
-    auto* failed = chatText(localized("Failed to send"), TextStyle::caption2, Weight::regular, Colors::dangerText());
+    auto* failed = chatText(chatTr("Failed to send"), TextStyle::caption2, Weight::regular, Colors::dangerText());
     failed->setObjectName(QStringLiteral("chat.message.failed"));
     failed->setWrap(false);
     row->addWidget(failed);
-    auto* retry = new SorvelButton(localized("Retry"), [](const SorvelButton&) {
+    auto* retry = new SorvelButton(chatTr("Retry"), [](const SorvelButton&) {
         ButtonLook look;
         look.textStyle = TextStyle::caption2;
         look.weight = Weight::semibold;

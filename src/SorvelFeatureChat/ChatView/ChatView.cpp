@@ -16,6 +16,7 @@
 #include "SorvelFeatureChat/Payload/ChatUiPayload.h"
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -33,8 +34,6 @@ using Theme::Typography::Weight;
 namespace Colors = Theme::Colors;
 
 namespace {
-
-QString localized(const char* text) { return QCoreApplication::translate("Chat", text); }
 
 bool isSet(const std::optional<bool>& flag) { return flag == true; }
 
@@ -68,7 +67,7 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
         toolbar->addStretch(1);
         newChat_ = new SorvelButton(QString(), SorvelGlassCircleButtonStyle{}, this);
         newChat_->setSymbol(QStringLiteral("plus"));
-        newChat_->setAccessibleName(localized("New chat"));
+        newChat_->setAccessibleName(chatTr("New chat"));
         newChat_->setObjectName(QStringLiteral("chat.newChat"));
         connect(newChat_, &QAbstractButton::clicked, this, [this] { model_->setOpensNewChat(true); });
         toolbar->addWidget(newChat_);
@@ -80,7 +79,7 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
     loadingRow->setContentsMargins(0, 0, 0, 0);
     loadingRow->addStretch(1);
     loadingRow->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary(), loading_));
-    loadingRow->addWidget(chatText(localized("Loading..."), TextStyle::footnote, Weight::regular, Colors::textSecondary(), loading_));
+    loadingRow->addWidget(chatText(chatTr("Loading..."), TextStyle::footnote, Weight::regular, Colors::textSecondary(), loading_));
     loadingRow->addStretch(1);
     loading_->setObjectName(QStringLiteral("chat.loading"));
     body->addWidget(loading_);
@@ -103,8 +102,8 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
     list_ = new QVBoxLayout(content);
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(10);
-    empty_ = new SorvelEmptyState(localized("Ask anything about your uploads"),
-                                  localized("Tap + to add a PDF, note or photo, then ask a question."),
+    empty_ = new SorvelEmptyState(chatTr("Ask anything about your uploads"),
+                                  chatTr("Tap + to add a PDF, note or photo, then ask a question."),
                                   QStringLiteral("bubble.left.and.bubble.right"), {}, content);
     empty_->setObjectName(QStringLiteral("chat.empty"));
     list_->addWidget(empty_);
@@ -316,12 +315,12 @@ void ChatView::renderBanner()
 {
     clearChatLayout(banner_);
     if (!model_->screenState().isRealtimeConnected) {
-        auto* callout = new SorvelCallout(localized("Reconnecting…"), std::nullopt, QStringLiteral("wifi.exclamationmark"),
+        auto* callout = new SorvelCallout(chatTr("Reconnecting…"), std::nullopt, QStringLiteral("wifi.exclamationmark"),
                                           SorvelCalloutTone::caution);
         callout->setObjectName(QStringLiteral("chat.banner.reconnecting"));
         banner_->addWidget(callout);
     } else if (showReconnectedToast_) {
-        auto* callout = new SorvelCallout(localized("Reconnected"), std::nullopt, std::nullopt, SorvelCalloutTone::success);
+        auto* callout = new SorvelCallout(chatTr("Reconnected"), std::nullopt, std::nullopt, SorvelCalloutTone::success);
         callout->setObjectName(QStringLiteral("chat.banner.reconnected"));
         banner_->addWidget(callout);
     }
@@ -410,25 +409,25 @@ void ChatView::beginEdit(const ChatMessage& message)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    column->addWidget(chatText(localized("Edit message"), TextStyle::headline, Weight::semibold, Colors::textPrimary()));
+    column->addWidget(chatText(chatTr("Edit message"), TextStyle::headline, Weight::semibold, Colors::textPrimary()));
     auto* field = new QLineEdit(message.text);
     field->setObjectName(QStringLiteral("chat.edit.field"));
-    field->setPlaceholderText(localized("Message"));
+    field->setPlaceholderText(chatTr("Message"));
     column->addWidget(sorvelFieldStyle(field));
-    column->addWidget(chatText(localized("Your message will be re-sent to the assistant."), TextStyle::footnote,
+    column->addWidget(chatText(chatTr("Your message will be re-sent to the assistant."), TextStyle::footnote,
                                Weight::regular, Colors::textSecondary()));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new SorvelButton(localized("Cancel"), SorvelSecondaryButtonStyle{});
+    auto* cancel = new SorvelButton(chatTr("Cancel"), SorvelSecondaryButtonStyle{});
     cancel->setObjectName(QStringLiteral("chat.edit.cancel"));
     cancel->setRole(SorvelButton::Role::cancel);
-    auto* save = new SorvelButton(localized("Save"), SorvelPrimaryButtonStyle{});
+    auto* save = new SorvelButton(chatTr("Save"), SorvelPrimaryButtonStyle{});
     save->setObjectName(QStringLiteral("chat.edit.save"));
     save->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     column->addLayout(buttons);
-    auto* sheet = makeSorvelSheet(this, QStringLiteral("chat.editMessage"), localized("Edit message"), content);
+    auto* sheet = makeSorvelSheet(this, QStringLiteral("chat.editMessage"), chatTr("Edit message"), content);
     connect(cancel, &QAbstractButton::clicked, sheet, &QDialog::reject);
     // The draft is sent as it is; the model decides what an empty one does.
     connect(save, &QAbstractButton::clicked, sheet, [this, sheet, field, id = message.id] {

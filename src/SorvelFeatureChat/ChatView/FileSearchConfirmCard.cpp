@@ -7,6 +7,7 @@
 #include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelFeatureChat/ChatActionCard/ChatCardShell.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -18,15 +19,6 @@ namespace sorvel {
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 namespace Colors = Theme::Colors;
-
-namespace {
-
-QString localized(const char* text, const char* key, int n = -1)
-{
-    return QCoreApplication::translate("Chat", text, key, n);
-}
-
-} // namespace
 
 FileSearchConfirmCard::FileSearchConfirmCard(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
 {
@@ -59,31 +51,31 @@ std::pair<QString, std::optional<QString>> FileSearchConfirmCard::heading() cons
     const QList<ChatUiFileChoice::Option> options = inputs_.choice.options();
     const auto title = [] {
         return std::pair<QString, std::optional<QString>>{
-            localized("Search these files?", "chatHome.files.title"),
-            localized("Only these files are read for this answer.", "chatHome.files.onlyThese")};
+            chatTr("Search these files?", "chatHome.files.title"),
+            chatTr("Only these files are read for this answer.", "chatHome.files.onlyThese")};
     };
     if (options.isEmpty())
-        return {localized("None of your files are ready to search yet.", "chatHome.files.noneReady"), std::nullopt};
+        return {chatTr("None of your files are ready to search yet.", "chatHome.files.noneReady"), std::nullopt};
     if (std::all_of(options.begin(), options.end(), [](const auto& o) { return o.state == u"processing"; }))
-        return {localized("Your files are still being read. Try again in a few minutes.", "chatHome.files.allProcessing"),
+        return {chatTr("Your files are still being read. Try again in a few minutes.", "chatHome.files.allProcessing"),
                 std::nullopt};
     const std::optional<QString> offer = inputs_.choice.offerKind();
     if (offer) {
         if (*offer == u"switch")
-            return {localized("This sounds like a different file. Search these instead?", "chatHome.files.offer.switch"),
+            return {chatTr("This sounds like a different file. Search these instead?", "chatHome.files.offer.switch"),
                     std::nullopt};
         if (*offer == u"pick")
             return inputs_.choice.searchedFiles().isEmpty()
-                       ? std::pair{localized("None of your files seems to match.", "chatHome.files.none"), std::optional<QString>()}
-                       : std::pair{localized("Not in these files? Pick other files", "chatHome.files.offer.pick"),
+                       ? std::pair{chatTr("None of your files seems to match.", "chatHome.files.none"), std::optional<QString>()}
+                       : std::pair{chatTr("Not in these files? Pick other files", "chatHome.files.offer.pick"),
                                    std::optional<QString>()};
         return title();
     }
     const QString confidence = inputs_.choice.confidence();
     if (confidence == u"none")
-        return {localized("None of your files seems to match.", "chatHome.files.none"), std::nullopt};
+        return {chatTr("None of your files seems to match.", "chatHome.files.none"), std::nullopt};
     if (confidence == u"weak")
-        return {localized("No clear match. Pick the files to search.", "chatHome.files.weak"), std::nullopt};
+        return {chatTr("No clear match. Pick the files to search.", "chatHome.files.weak"), std::nullopt};
     return title();
 }
 
@@ -120,25 +112,25 @@ qint64 FileSearchConfirmCard::cap() const
 QString FileSearchConfirmCard::confirmTitle() const
 {
     if (busy_)
-        return localized("Searching %n files…", "chatHome.files.searching", int(pickedWhileBusy_));
+        return chatTr("Searching %n files…", "chatHome.files.searching", int(pickedWhileBusy_));
     if (!picked_ || *picked_ == defaultSelection())
-        return localized("Search these", "chatHome.files.search");
-    return localized("Search %n files", "chatHome.files.searchN", int(pickedFiles().size()));
+        return chatTr("Search these", "chatHome.files.search");
+    return chatTr("Search %n files", "chatHome.files.searchN", int(pickedFiles().size()));
 }
 
 QString FileSearchConfirmCard::receiptText(const QStringList& files)
 {
-    return localized("Searched: %1", "chatHome.files.searched").arg(LocaleText::andList(files, QLocale()));
+    return chatTr("Searched: %1", "chatHome.files.searched").arg(LocaleText::andList(files, QLocale()));
 }
 
 std::optional<QString> FileSearchConfirmCard::statusLine(const ChatUiFileChoice::Option& option)
 {
     if (option.state == u"processing") {
         const QString progress = option.pct ? formatPercent(double(*option.pct) / 100.0) : QStringLiteral("…");
-        return localized("Still reading · %1", "chatHome.files.stillReading").arg(progress);
+        return chatTr("Still reading · %1", "chatHome.files.stillReading").arg(progress);
     }
     if (option.state == u"stale")
-        return localized("Needs refresh · first search is slower", "chatHome.files.stale");
+        return chatTr("Needs refresh · first search is slower", "chatHome.files.stale");
     if (option.reason && !option.reason->isEmpty())
         return option.reason;
     return std::nullopt;
@@ -166,12 +158,12 @@ void FileSearchConfirmCard::toggle(const QString& id)
     QSet<QString> selection = effectiveSelection();
     if (selection.contains(id)) {
         selection.remove(id);
-        setNote(selection.isEmpty() ? std::optional(localized("Pick at least one file.", "chatHome.files.pickOne"))
+        setNote(selection.isEmpty() ? std::optional(chatTr("Pick at least one file.", "chatHome.files.pickOne"))
                                     : std::nullopt);
         picked_ = selection;
     } else if (selection.size() >= cap()) {
         // The same sentence whatever the cap.
-        setNote(localized("Up to 3 files. Remove one to add another.", "chatHome.files.cap"));
+        setNote(chatTr("Up to 3 files. Remove one to add another.", "chatHome.files.cap"));
     } else {
         selection.insert(id);
         setNote(std::nullopt);
@@ -213,7 +205,7 @@ void FileSearchConfirmCard::fill()
     clearChatLayout(layout_);
     switch (form()) {
     case Form::superseded: {
-        auto* line = chatText(localized("Replaced by your next message.", "chatHome.files.superseded"), TextStyle::caption,
+        auto* line = chatText(chatTr("Replaced by your next message.", "chatHome.files.superseded"), TextStyle::caption,
                               Weight::regular, Colors::textSecondary());
         line->setObjectName(QStringLiteral("chat.fileChoice.superseded"));
         layout_->addWidget(line);
@@ -290,13 +282,13 @@ void FileSearchConfirmCard::fill()
                         0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(chatText(localized("Don't ask again", "chatHome.files.dontAsk"), TextStyle::subheadline,
+        texts->addWidget(chatText(chatTr("Don't ask again", "chatHome.files.dontAsk"), TextStyle::subheadline,
                                   Weight::regular, Colors::textPrimary()));
-        texts->addWidget(chatText(localized("Pick files for me from now on. You can turn this back on in Settings.",
+        texts->addWidget(chatText(chatTr("Pick files for me from now on. You can turn this back on in Settings.",
                                             "chatHome.files.dontAskHint"),
                                   TextStyle::caption, Weight::regular, Colors::textSecondary()));
         line->addLayout(texts, 1);
-        auto* box = new SorvelButton(localized("Don't ask again", "chatHome.files.dontAsk"),
+        auto* box = new SorvelButton(chatTr("Don't ask again", "chatHome.files.dontAsk"),
                                      chatRowLook([] { return ThemeColor::white().opacity(0); }, QMarginsF()));
         box->setContent(content);
         box->setObjectName(QStringLiteral("chat.fileChoice.dontAsk"));
@@ -320,13 +312,13 @@ void FileSearchConfirmCard::fill()
     confirm->setEnabled(!busy_ && !pickedFiles().isEmpty());
     connect(confirm, &QAbstractButton::clicked, this, [this] { send(ChatFileChoicePick::files(pickedFiles())); });
     stack->addWidget(confirm);
-    auto* without = new SorvelButton(localized("Answer without files", "chatHome.files.answerWithout"), SorvelSecondaryButtonStyle{});
+    auto* without = new SorvelButton(chatTr("Answer without files", "chatHome.files.answerWithout"), SorvelSecondaryButtonStyle{});
     without->setObjectName(QStringLiteral("chat.fileChoice.withoutFiles"));
     without->setEnabled(!busy_);
     connect(without, &QAbstractButton::clicked, this, [this] { send(ChatFileChoicePick::withoutFiles()); });
     stack->addWidget(without);
     if (!options.isEmpty()) {
-        auto* all = new SorvelButton(localized("Search all files (slower)", "chatHome.files.searchAll"), SorvelSecondaryButtonStyle{});
+        auto* all = new SorvelButton(chatTr("Search all files (slower)", "chatHome.files.searchAll"), SorvelSecondaryButtonStyle{});
         all->setObjectName(QStringLiteral("chat.fileChoice.allFiles"));
         all->setEnabled(!busy_);
         connect(all, &QAbstractButton::clicked, this, [this] { send(ChatFileChoicePick::allFiles()); });

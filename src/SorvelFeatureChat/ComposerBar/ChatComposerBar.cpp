@@ -12,6 +12,7 @@
 #include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -26,8 +27,6 @@ using Theme::Typography::Weight;
 namespace Colors = Theme::Colors;
 
 namespace {
-
-QString localized(const char* text, const char* key = nullptr) { return QCoreApplication::translate("Chat", text, key); }
 
 constexpr std::chrono::milliseconds focusDelay{450};
 
@@ -82,7 +81,7 @@ ChatComposerBar::ChatComposerBar(Inputs inputs, QWidget* parent) : QWidget(paren
     upload->setContentsMargins(inset, 0, inset, 0);
     upload->setSpacing(8);
     auto* spinner = new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary(), uploadLine_);
-    spinner->setAccessibleName(localized("Uploading images"));
+    spinner->setAccessibleName(chatTr("Uploading images"));
     spinner->setObjectName(QStringLiteral("chat.uploadingImages"));
     upload->addWidget(spinner);
     upload->addStretch(1);
@@ -93,16 +92,16 @@ ChatComposerBar::ChatComposerBar(Inputs inputs, QWidget* parent) : QWidget(paren
     teachingRow->setContentsMargins(inset, 0, inset, 0);
     auto* chip = new ChatPanel(Colors::surfaceMuted(), std::nullopt, -1, teachingChip_);
     chip->setObjectName(QStringLiteral("chat.teaching"));
-    chip->setAccessibleName(localized("Teaching", "chat.teaching.indicator"));
+    chip->setAccessibleName(chatTr("Teaching", "chat.teaching.indicator"));
     auto* chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(10, 4, 6, 4);
     chipRow->setSpacing(6);
     const auto captionFont = [] { return Theme::Typography::font(TextStyle::caption, Theme::Typography::Design::default_, Weight::semibold); };
     chipRow->addWidget(new SymbolView(QStringLiteral("graduationcap"), captionFont, Colors::accentText(), chip));
-    auto* teachingText = new ThemedText(localized("Teaching", "chat.teaching.indicator"), captionFont, Colors::textPrimary(), chip);
+    auto* teachingText = new ThemedText(chatTr("Teaching", "chat.teaching.indicator"), captionFont, Colors::textPrimary(), chip);
     teachingText->setWrap(false);
     chipRow->addWidget(teachingText);
-    auto* turnOff = removeButton(localized("Turn off teaching", "chat.teaching.turnOff"), QStringLiteral("chat.teaching.turnOff"));
+    auto* turnOff = removeButton(chatTr("Turn off teaching", "chat.teaching.turnOff"), QStringLiteral("chat.teaching.turnOff"));
     turnOff->setMinimumSize(44, 44);
     connect(turnOff, &QAbstractButton::clicked, this, [model] {
         model->setTeaching(false, model->screenState().teachingAnnouncementPending);
@@ -167,7 +166,7 @@ void ChatComposerBar::openAttachmentPicker()
                 picker_->close();
         },
     });
-    picker_ = makeSorvelSheet(this, QStringLiteral("chat.attachmentPicker"), localized("Add to context"), view);
+    picker_ = makeSorvelSheet(this, QStringLiteral("chat.attachmentPicker"), chatTr("Add to context"), view);
     picker_->open();
 }
 
@@ -193,7 +192,7 @@ void ChatComposerBar::announceTeachingIfOwed()
     if (!isVisible() || !model->screenState().isTeaching || !model->screenState().teachingAnnouncementPending)
         return;
     model->setTeaching(true, false);
-    postAccessibilityAnnouncement(localized("Teaching on", "chat.teaching.on"));
+    postAccessibilityAnnouncement(chatTr("Teaching on", "chat.teaching.on"));
 }
 
 void ChatComposerBar::rebuildChips()
@@ -218,7 +217,7 @@ void ChatComposerBar::rebuildChips()
                                                    .fetcher = model->services().imageFetcher});
         previews_.append(preview);
         row->addWidget(preview);
-        auto* remove = removeButton(localized("Remove attachment"), QStringLiteral("chat.attachment.remove.%1").arg(index));
+        auto* remove = removeButton(chatTr("Remove attachment"), QStringLiteral("chat.attachment.remove.%1").arg(index));
         connect(remove, &QAbstractButton::clicked, this, [model, index] {
             QList<ChatAttachment> list = model->screenState().attachments;
             if (index < list.size()) {

@@ -3,18 +3,13 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 
 namespace sorvel {
-
-namespace {
-
-QString localized(const char* text, const char* key = nullptr) { return QCoreApplication::translate("Chat", text, key); }
-
-} // namespace
 
 ChatComposerPlusMenu::ChatComposerPlusMenu(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
 {
@@ -33,7 +28,7 @@ ChatComposerPlusMenu::ChatComposerPlusMenu(Inputs inputs, QWidget* parent) : QWi
     }, this);
     button_->setSymbol(QStringLiteral("plus"));
     button_->setObjectName(QStringLiteral("chat.plus"));
-    button_->setAccessibleName(localized("More options"));
+    button_->setAccessibleName(chatTr("More options"));
     layout->addWidget(button_);
     menu_ = new QMenu(this);
     menu_->setObjectName(QStringLiteral("chat.plus.menu"));
@@ -77,18 +72,18 @@ void ChatComposerPlusMenu::rebuild()
         });
     };
     if (inputs_.onAddContext)
-        add(localized("Add to context"), QStringLiteral("doc.text"), QStringLiteral("chat.plus.addContext"),
+        add(chatTr("Add to context"), QStringLiteral("doc.text"), QStringLiteral("chat.plus.addContext"),
             inputs_.onAddContext, true);
     if (inputs_.onAddImage || inputs_.onTakePhoto || inputs_.onUploadFile) {
-        menu_->addSection(localized("Add content", "chat.plusMenu.addContent"))->setObjectName(QStringLiteral("chat.plus.addContent"));
+        menu_->addSection(chatTr("Add content", "chat.plusMenu.addContent"))->setObjectName(QStringLiteral("chat.plus.addContent"));
         if (inputs_.onAddImage)
-            add(localized("Add a photo", "chat.plusMenu.addPhoto"), QStringLiteral("photo"), QStringLiteral("chat.plus.addPhoto"),
+            add(chatTr("Add a photo", "chat.plusMenu.addPhoto"), QStringLiteral("photo"), QStringLiteral("chat.plus.addPhoto"),
                 inputs_.onAddImage, inputs_.canAddImage);
         if (inputs_.onTakePhoto)
-            add(localized("Take a photo", "chat.plusMenu.takePhoto"), QStringLiteral("camera"),
+            add(chatTr("Take a photo", "chat.plusMenu.takePhoto"), QStringLiteral("camera"),
                 QStringLiteral("chat.plus.takePhoto"), inputs_.onTakePhoto, inputs_.canAddImage);
         if (inputs_.onUploadFile)
-            add(localized("Upload a file", "chat.plusMenu.uploadFile"), QStringLiteral("doc.badge.plus"),
+            add(chatTr("Upload a file", "chat.plusMenu.uploadFile"), QStringLiteral("doc.badge.plus"),
                 QStringLiteral("chat.plus.uploadFile"), inputs_.onUploadFile, true);
     }
     button_->setEnabled(inputs_.isEnabled);

@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Surfaces/ChromeBars.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -17,12 +18,6 @@ using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 namespace Colors = Theme::Colors;
 
-namespace {
-
-QString localized(const char* text) { return QCoreApplication::translate("Chat", text); }
-
-} // namespace
-
 ChatComposerView::ChatComposerView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
 {
     auto* row = new QHBoxLayout(this);
@@ -33,8 +28,8 @@ ChatComposerView::ChatComposerView(Inputs inputs, QWidget* parent) : QWidget(par
 
     field_ = new ChatComposerField(this);
     field_->setObjectName(QStringLiteral("chat.composer"));
-    field_->setPlaceholderText(localized("Ask anything…"));
-    field_->setAccessibleName(localized("Ask anything…"));
+    field_->setPlaceholderText(chatTr("Ask anything…"));
+    field_->setAccessibleName(chatTr("Ask anything…"));
     field_->setFont(Theme::Typography::font(TextStyle::subheadline));
     field_->setContentsMargins(10, 8, 10, 8);
     row->addWidget(field_, 1, Qt::AlignBottom);
@@ -49,7 +44,7 @@ ChatComposerView::ChatComposerView(Inputs inputs, QWidget* parent) : QWidget(par
         return look;
     }, this);
     send_->setObjectName(QStringLiteral("chat.send"));
-    send_->setAccessibleName(localized("Send message"));
+    send_->setAccessibleName(chatTr("Send message"));
     auto* glyphs = new QWidget;
     auto* glyphRow = new QHBoxLayout(glyphs);
     glyphRow->setContentsMargins(10, 10, 10, 10);

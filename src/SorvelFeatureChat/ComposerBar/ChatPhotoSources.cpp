@@ -3,6 +3,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Task.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -13,8 +14,6 @@
 namespace sorvel {
 
 namespace {
-
-QString localized(const char* text) { return QCoreApplication::translate("Chat", text); }
 
 QString extensionFor(const QString& type)
 {
@@ -74,10 +73,10 @@ ChatPhotoSources::Reading ChatPhotoSources::read(const QList<ChatPhotoItem>& ite
         try {
             const QByteArray data = items[i].load();
             if (data.isEmpty())
-                throw SorvelError::validation(localized("The selected image could not be read."));
+                throw SorvelError::validation(chatTr("The selected image could not be read."));
             const std::optional<QString> type = ChatImageSelection::detectMimeType(data);
             if (!type)
-                throw SorvelError::validation(localized("Use a PNG, JPEG, WebP, or GIF image."));
+                throw SorvelError::validation(chatTr("Use a PNG, JPEG, WebP, or GIF image."));
             reading.selections.append(ChatImageSelection{
                 data, QStringLiteral("Image %1.%2").arg(i + 1).arg(extensionFor(*type)), *type});
         } catch (const std::exception& failure) {
@@ -90,11 +89,11 @@ ChatPhotoSources::Reading ChatPhotoSources::read(const QList<ChatPhotoItem>& ite
 ChatPhotoChooser ChatPhotoSources::fileDialogChooser()
 {
     return [](QWidget* parent, int, std::function<void(QList<ChatPhotoItem>)> done) {
-        auto* dialog = new QFileDialog(parent, localized("Add a photo"));
+        auto* dialog = new QFileDialog(parent, chatTr("Add a photo"));
         dialog->setObjectName(QStringLiteral("chat.photoPicker"));
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setFileMode(QFileDialog::ExistingFiles);
-        dialog->setNameFilter(localized("Images (*.png *.jpg *.jpeg *.webp *.gif *.heic *.tif *.tiff *.bmp)"));
+        dialog->setNameFilter(chatTr("Images (*.png *.jpg *.jpeg *.webp *.gif *.heic *.tif *.tiff *.bmp)"));
         QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [done](const QStringList& paths) {
             QList<ChatPhotoItem> items;
             for (const QString& path : paths) {

@@ -10,6 +10,7 @@
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
 #include "SorvelFeatureChat/Threads/ChatPopsBeforeUpload.h"
 #include "SorvelFeatureChat/Threads/ChatThreadsViewModel.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -23,12 +24,6 @@ namespace sorvel {
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 namespace Colors = Theme::Colors;
-
-namespace {
-
-QString localized(const char* text) { return QCoreApplication::translate("Chat", text); }
-
-} // namespace
 
 ChatThreadsView::ChatThreadsView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
 {
@@ -47,13 +42,13 @@ ChatThreadsView::ChatThreadsView(Inputs inputs, QWidget* parent) : QWidget(paren
     stack->setSpacing(24);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    auto* title = new ThemedText(localized("Conversations"), [] {
+    auto* title = new ThemedText(chatTr("Conversations"), [] {
         return Theme::Typography::font(TextStyle::title3, Theme::Typography::Design::default_, Weight::semibold);
     }, Colors::textPrimary(), content);
     title->setWrap(false);
     title->setMinimumScale(0.5);
     header->addWidget(title, 1);
-    auto* newChat = new SorvelButton(localized("New"), SorvelSecondaryButtonStyle{}, content);
+    auto* newChat = new SorvelButton(chatTr("New"), SorvelSecondaryButtonStyle{}, content);
     newChat->setSymbol(QStringLiteral("plus"));
     newChat->setObjectName(QStringLiteral("chat.threads.new"));
     connect(newChat, &QAbstractButton::clicked, this, [this] { openConversation(std::nullopt, std::nullopt); });
@@ -108,13 +103,13 @@ void ChatThreadsView::askToDelete(const ChatThread& thread)
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    column->addWidget(chatText(localized("Delete conversation?"), TextStyle::headline, Weight::semibold, Colors::textPrimary()));
+    column->addWidget(chatText(chatTr("Delete conversation?"), TextStyle::headline, Weight::semibold, Colors::textPrimary()));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new SorvelButton(localized("Cancel"), SorvelSecondaryButtonStyle{});
+    auto* cancel = new SorvelButton(chatTr("Cancel"), SorvelSecondaryButtonStyle{});
     cancel->setObjectName(QStringLiteral("chat.threads.delete.cancel"));
     cancel->setRole(SorvelButton::Role::cancel);
-    auto* remove = new SorvelButton(localized("Delete"), SorvelDestructiveButtonStyle{});
+    auto* remove = new SorvelButton(chatTr("Delete"), SorvelDestructiveButtonStyle{});
     remove->setObjectName(QStringLiteral("chat.threads.delete.confirm"));
     remove->setRole(SorvelButton::Role::destructive);
     buttons->addWidget(cancel);
@@ -122,7 +117,7 @@ void ChatThreadsView::askToDelete(const ChatThread& thread)
     column->addLayout(buttons);
     if (confirmation_)
         confirmation_->close();
-    confirmation_ = makeSorvelSheet(this, QStringLiteral("chat.threads.confirmDelete"), localized("Delete conversation?"), content);
+    confirmation_ = makeSorvelSheet(this, QStringLiteral("chat.threads.confirmDelete"), chatTr("Delete conversation?"), content);
     connect(cancel, &QAbstractButton::clicked, confirmation_, &QDialog::reject);
     connect(remove, &QAbstractButton::clicked, confirmation_, [this, id = thread.id] {
         confirmation_->accept();
@@ -143,7 +138,7 @@ void ChatThreadsView::fill()
     if (model_->isLoading()) {
         auto* row = new QHBoxLayout;
         row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
-        auto* text = chatText(localized("Loading..."), TextStyle::footnote, Weight::regular, Colors::textSecondary());
+        auto* text = chatText(chatTr("Loading..."), TextStyle::footnote, Weight::regular, Colors::textSecondary());
         text->setObjectName(QStringLiteral("chat.threads.loading"));
         row->addWidget(text, 1);
         rows_->addLayout(row);
@@ -154,7 +149,7 @@ void ChatThreadsView::fill()
         rows_->addWidget(line);
     }
     if (model_->threads().isEmpty() && !model_->isLoading()) {
-        auto* none = chatText(localized("No conversations yet."), TextStyle::footnote, Weight::regular, Colors::textSecondary());
+        auto* none = chatText(chatTr("No conversations yet."), TextStyle::footnote, Weight::regular, Colors::textSecondary());
         none->setObjectName(QStringLiteral("chat.threads.empty"));
         rows_->addWidget(none);
         return;
@@ -164,7 +159,7 @@ void ChatThreadsView::fill()
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
-        auto* title = new ThemedText(thread.title.value_or(localized("Conversation")), [] {
+        auto* title = new ThemedText(thread.title.value_or(chatTr("Conversation")), [] {
             return Theme::Typography::font(TextStyle::subheadline, Theme::Typography::Design::default_, Weight::semibold);
         }, Colors::textPrimary());
         title->setObjectName(QStringLiteral("chat.threads.title"));
@@ -178,7 +173,7 @@ void ChatThreadsView::fill()
         if (thread.updatedAt)
             column->addWidget(chatText(QLocale().toString(thread.updatedAt->toLocalTime(), QLocale::ShortFormat),
                                        TextStyle::caption, Weight::regular, Colors::textSecondary()));
-        auto* open = new SorvelButton(thread.title.value_or(localized("Conversation")),
+        auto* open = new SorvelButton(thread.title.value_or(chatTr("Conversation")),
                                       chatRowLook([] { return Colors::surface(); }, QMarginsF(16, 16, 16, 16), 14, 0,
                                                   [] { return std::optional(Colors::border()); }));
         open->setContent(content);
@@ -191,7 +186,7 @@ void ChatThreadsView::fill()
             return look;
         });
         remove->setSymbol(QStringLiteral("trash"));
-        remove->setAccessibleName(localized("Delete conversation"));
+        remove->setAccessibleName(chatTr("Delete conversation"));
         remove->setObjectName(QStringLiteral("chat.threads.delete.") + thread.id);
         connect(remove, &QAbstractButton::clicked, this, [this, thread] { askToDelete(thread); });
         auto* line = new QHBoxLayout;
