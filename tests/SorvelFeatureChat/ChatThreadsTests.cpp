@@ -58,6 +58,17 @@ public:
         deleted << id;
     }
 
+    QStringList deletions()
+    {
+        std::lock_guard lock(mutex);
+        return deleted;
+    }
+    bool allListed()
+    {
+        std::lock_guard lock(mutex);
+        return scripts.empty();
+    }
+
     std::mutex mutex;
     std::deque<std::pair<Gate*, QList<ChatThread>>> scripts;
     QStringList deleted;
@@ -135,7 +146,7 @@ TEST_F(ThreadsFixture, TheNewestLoadStartedWinsAndNoLoadUndoesADelete)
     ASSERT_TRUE(processEventsUntil([&] { return !model.isLoading(); }));
     settle();
     EXPECT_EQ(ids(model.threads()), QStringList{"x"});
-    EXPECT_EQ(listing->deleted, QStringList{"z"});
+    EXPECT_EQ(listing->deletions(), QStringList{"z"});
 }
 
 TEST_F(ThreadsFixture, ListsOpensAndDeletesAfterConfirmation)
@@ -157,7 +168,7 @@ TEST_F(ThreadsFixture, ListsOpensAndDeletesAfterConfirmation)
     EXPECT_EQ(chat->viewModel()->conversationId(), "t1");
     view->pop();
     // Back on the list: it loads again.
-    ASSERT_TRUE(processEventsUntil([&] { return listing->scripts.empty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return listing->allListed(); }));
 
     script({thread("t1", 5, "Exam prep"), thread("t2", 1)});
     auto* threads = qobject_cast<ChatThreadsView*>(view->top());
@@ -167,11 +178,11 @@ TEST_F(ThreadsFixture, ListsOpensAndDeletesAfterConfirmation)
     ASSERT_NE(confirmation, nullptr);
     confirmation->findChild<QAbstractButton*>("chat.threads.delete.cancel")->click();
     settle();
-    EXPECT_TRUE(listing->deleted.isEmpty());
+    EXPECT_TRUE(listing->deletions().isEmpty());
     view->findChild<QAbstractButton*>("chat.threads.delete.t2")->click();
     threads->deleteConfirmation()->findChild<QAbstractButton*>("chat.threads.delete.confirm")->click();
     ASSERT_TRUE(processEventsUntil([&] { return view->findChild<QAbstractButton*>("chat.threads.row.t2") == nullptr; }));
-    EXPECT_EQ(listing->deleted, QStringList{"t2"});
+    EXPECT_EQ(listing->deletions(), QStringList{"t2"});
 
     view->findChild<QAbstractButton*>("chat.threads.new")->click();
     auto* fresh = view->top()->findChild<ChatView*>();
@@ -224,7 +235,10 @@ TEST_F(ThreadsFixture, NoConversationsAndFailures)
     script({thread("a", 1)});
     model.load();
     ASSERT_TRUE(processEventsUntil([&] { return model.threads().size() == 1; }));
-    listing->failDelete = true;
+    {
+        std::lock_guard lock(listing->mutex);
+        listing->failDelete = true;
+    }
     model.deleteThread("a");
     ASSERT_TRUE(processEventsUntil([&] { return model.errorMessage().has_value(); }));
     EXPECT_EQ(model.errorMessage(), "Not deleted.");
