@@ -14,9 +14,7 @@
 
 namespace sorvel {
 
-namespace {
-
-ChatViewModelServices chatServices(const SubjectWorkspaceDependencies& dependencies)
+ChatViewModelServices chatTabServices(const SubjectWorkspaceDependencies& dependencies)
 {
     return ChatViewModelServices{
         .clock = Clock::system(),
@@ -25,8 +23,6 @@ ChatViewModelServices chatServices(const SubjectWorkspaceDependencies& dependenc
         .imageFetcher = std::make_shared<TransportUrlFetcher>(),
     };
 }
-
-} // namespace
 
 ChatTabView::ChatTabView(const SubjectChatContext& context, const SubjectWorkspaceDependencies& dependencies, QWidget* parent)
     : QWidget(parent), context_(context), dependencies_(dependencies)
@@ -42,7 +38,7 @@ ChatTabView::ChatTabView(const SubjectChatContext& context, const SubjectWorkspa
         .options = {.conversationId = conversationId,
                     .initialComposerText = payload ? payload->chatDraft : std::nullopt,
                     .teaching = payload && payload->chatTeaching == true},
-        .services = chatServices(dependencies),
+        .services = chatTabServices(dependencies),
         .showsNewChat = true,
         .focusesComposer = context.opening.focusesComposer,
         // The chat is the place itself here: a chip opens the other place and the chat stays.
@@ -71,8 +67,10 @@ ChatTabView::ChatTabView(const SubjectChatContext& context, const SubjectWorkspa
 
     auto* appState = new ApplicationStateSource(this);
     connect(appState, &AppStateSource::phaseChanged, this, [this](ScenePhase phase) {
-        if (phase == ScenePhase::active)
-            chat_->sceneBecameActive();
+        if (phase != ScenePhase::active)
+            return;
+        for (ChatView* chat : findChildren<ChatView*>())
+            chat->sceneBecameActive();
     });
 }
 
@@ -80,7 +78,7 @@ void ChatTabView::showConversations()
 {
     navigation_->push(new ChatThreadsView({.dependencies = dependencies_.chatDependencies,
                                            .setId = context_.setId,
-                                           .services = chatServices(dependencies_),
+                                           .services = chatTabServices(dependencies_),
                                            .onOpenSurface = context_.onOpenSurface}));
 }
 

@@ -9,6 +9,12 @@ namespace sorvel {
 
 class ChatNavigationStack;
 class ChatView;
+struct ChatViewModelServices;
+
+// What the chats of a subject workspace run on: the system clock and randomness, the session's
+// preferences (the ledger of decisions on suggested changes) and the app's fetches of photos. A
+// place that embeds the conversations list (`ChatThreadsView::inNavigationStack`) passes these.
+ChatViewModelServices chatTabServices(const SubjectWorkspaceDependencies& dependencies);
 
 // The subject's tutor chat in the workspace, so far in its least form: one chat on the subject
 // (the opening's conversation and draft, when it has them) on a navigation stack of its own, with

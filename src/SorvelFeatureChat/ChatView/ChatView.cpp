@@ -140,9 +140,10 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
 ChatView::~ChatView()
 {
     bannerTask_.cancel();
-    // The rows reach the model while they go.
+    // The rows and the composer reach the model while they go, so they go first.
     qDeleteAll(rows_);
     rows_.clear();
+    delete composer_;
 }
 
 void ChatView::showEvent(QShowEvent* event)
