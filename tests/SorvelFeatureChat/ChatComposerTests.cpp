@@ -92,6 +92,17 @@ TEST(ComposerPlusMenu, ListsExactlyItsActionsInOrder)
     EXPECT_FALSE(all.menu()->findChild<QAction*>("chat.plus.addPhoto")->isEnabled());
     EXPECT_TRUE(all.menu()->findChild<QAction*>("chat.plus.uploadFile")->isEnabled());
     EXPECT_TRUE(all.menu()->findChild<QAction*>("chat.plus.addContext")->isEnabled());
+
+    // An owner's new inputs of the same shape keep the menu and run the new action.
+    int first = 0;
+    int second = 0;
+    ChatComposerPlusMenu menu({.onUploadFile = [&] { ++first; }});
+    QAction* uploadItem = menu.menu()->findChild<QAction*>("chat.plus.uploadFile");
+    menu.setInputs({.onUploadFile = [&] { ++second; }});
+    ASSERT_EQ(menu.menu()->findChild<QAction*>("chat.plus.uploadFile"), uploadItem);
+    uploadItem->trigger();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
 }
 
 TEST(AttachmentChip, TextsByKind)

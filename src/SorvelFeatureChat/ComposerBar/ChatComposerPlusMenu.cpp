@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <tuple>
 
 namespace sorvel {
 
@@ -40,8 +41,16 @@ ChatComposerPlusMenu::ChatComposerPlusMenu(Inputs inputs, QWidget* parent) : QWi
 
 void ChatComposerPlusMenu::setInputs(Inputs inputs)
 {
+    // The owner hands its inputs on every change of its chat; the menu is rebuilt only when what
+    // it shows changes, so an open menu stays as it is.
+    const auto shape = [](const Inputs& i) {
+        return std::tuple(i.isEnabled, i.canAddImage, bool(i.onAddContext), bool(i.onAddImage), bool(i.onTakePhoto),
+                          bool(i.onUploadFile));
+    };
+    const bool same = shape(inputs) == shape(inputs_);
     inputs_ = std::move(inputs);
-    rebuild();
+    if (!same)
+        rebuild();
 }
 
 QList<ChatComposerPlusMenu::Item> ChatComposerPlusMenu::items() const
@@ -61,30 +70,33 @@ QList<ChatComposerPlusMenu::Item> ChatComposerPlusMenu::items() const
 void ChatComposerPlusMenu::rebuild()
 {
     menu_->clear();
-    const auto add = [this](const QString& text, const QString& symbol, const QString& name,
-                            const std::function<void()>& action, bool enabled) {
+    const auto add = [this](const QString& text, const QString& symbol, const QString& name, Item which, bool enabled) {
         QAction* item = menu_->addAction(IconProvider::icon(symbol), text);
         item->setObjectName(name);
         item->setEnabled(enabled);
-        connect(item, &QAction::triggered, this, [action] {
-            if (action)
-                action();
+        // The action of the inputs in force when chosen.
+        connect(item, &QAction::triggered, this, [this, which] {
+            const std::function<void()>& run = which == Item::addContext ? inputs_.onAddContext
+                                               : which == Item::addPhoto ? inputs_.onAddImage
+                                               : which == Item::takePhoto ? inputs_.onTakePhoto
+                                                                          : inputs_.onUploadFile;
+            if (run)
+                run();
         });
     };
     if (inputs_.onAddContext)
-        add(chatTr("Add to context"), QStringLiteral("doc.text"), QStringLiteral("chat.plus.addContext"),
-            inputs_.onAddContext, true);
+        add(chatTr("Add to context"), QStringLiteral("doc.text"), QStringLiteral("chat.plus.addContext"), Item::addContext, true);
     if (inputs_.onAddImage || inputs_.onTakePhoto || inputs_.onUploadFile) {
         menu_->addSection(chatTr("Add content", "chat.plusMenu.addContent"))->setObjectName(QStringLiteral("chat.plus.addContent"));
         if (inputs_.onAddImage)
             add(chatTr("Add a photo", "chat.plusMenu.addPhoto"), QStringLiteral("photo"), QStringLiteral("chat.plus.addPhoto"),
-                inputs_.onAddImage, inputs_.canAddImage);
+                Item::addPhoto, inputs_.canAddImage);
         if (inputs_.onTakePhoto)
-            add(chatTr("Take a photo", "chat.plusMenu.takePhoto"), QStringLiteral("camera"),
-                QStringLiteral("chat.plus.takePhoto"), inputs_.onTakePhoto, inputs_.canAddImage);
+            add(chatTr("Take a photo", "chat.plusMenu.takePhoto"), QStringLiteral("camera"), QStringLiteral("chat.plus.takePhoto"),
+                Item::takePhoto, inputs_.canAddImage);
         if (inputs_.onUploadFile)
             add(chatTr("Upload a file", "chat.plusMenu.uploadFile"), QStringLiteral("doc.badge.plus"),
-                QStringLiteral("chat.plus.uploadFile"), inputs_.onUploadFile, true);
+                QStringLiteral("chat.plus.uploadFile"), Item::uploadFile, true);
     }
     button_->setEnabled(inputs_.isEnabled);
 }
