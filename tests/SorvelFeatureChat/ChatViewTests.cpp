@@ -313,6 +313,14 @@ TEST_F(ChatScreen, TheBannerFollowsTheConnection)
     EXPECT_NE(shown("chat.banner.reconnected"), nullptr);
     clock->advance(std::chrono::milliseconds(1));
     ASSERT_TRUE(processEventsUntil([&] { return shown("chat.banner.reconnected") == nullptr; }));
+
+    // Lost again while "Reconnected" shows: it goes at once.
+    realtime->deliver(TovoRealtimeEvent{TovoRealtimeEvent::ConnectionChanged{false}});
+    realtime->deliver(TovoRealtimeEvent{TovoRealtimeEvent::ConnectionChanged{true}});
+    ASSERT_TRUE(waitFor("chat.banner.reconnected"));
+    realtime->deliver(TovoRealtimeEvent{TovoRealtimeEvent::ConnectionChanged{false}});
+    ASSERT_TRUE(waitFor("chat.banner.reconnecting"));
+    EXPECT_EQ(shown("chat.banner.reconnected"), nullptr);
 }
 
 TEST(ChatRows, WhichMessagesAreAwaitingOrHidden)

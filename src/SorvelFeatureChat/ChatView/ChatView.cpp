@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -89,9 +90,9 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
     imageError_ = chatText(QString(), TextStyle::footnote, Weight::regular, Colors::dangerText(), this);
     imageError_->setObjectName(QStringLiteral("chat.imageError"));
     body->addWidget(imageError_);
-    banner_ = new QVBoxLayout;
-    banner_->setContentsMargins(0, 0, 0, 0);
-    body->addLayout(banner_);
+    bannerRow_ = new QVBoxLayout;
+    bannerRow_->setContentsMargins(0, 0, 0, 0);
+    body->addLayout(bannerRow_);
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("chat.messages"));
@@ -314,18 +315,36 @@ void ChatView::handleConnectionChange(bool connected)
 
 void ChatView::renderBanner()
 {
-    clearChatLayout(banner_);
-    if (!model_->screenState().isRealtimeConnected) {
-        auto* callout = new SorvelCallout(chatTr("Reconnecting…"), std::nullopt, QStringLiteral("wifi.exclamationmark"),
-                                          SorvelCalloutTone::caution);
-        callout->setObjectName(QStringLiteral("chat.banner.reconnecting"));
-        banner_->addWidget(callout);
-    } else if (showReconnectedToast_) {
-        auto* callout = new SorvelCallout(chatTr("Reconnected"), std::nullopt, std::nullopt, SorvelCalloutTone::success);
-        callout->setObjectName(QStringLiteral("chat.banner.reconnected"));
-        banner_->addWidget(callout);
+    const Banner wanted = !model_->screenState().isRealtimeConnected ? Banner::reconnecting
+                          : showReconnectedToast_                   ? Banner::reconnected
+                                                                    : Banner::none;
+    if (wanted == bannerShown_)
+        return;
+    const MotionTransition fade{.curve = MotionCurve::easeInOut(std::chrono::milliseconds(200))};
+    if (banner_) {
+        // "Reconnected" fades out; a lost connection replaces it at once.
+        if (bannerShown_ == Banner::reconnected && wanted == Banner::none) {
+            leaveWithMotion(banner_, fade);
+        } else {
+            banner_->hide();
+            banner_->setParent(nullptr);
+            banner_->deleteLater();
+        }
+        banner_ = nullptr;
     }
-    showChatLayout(banner_);
+    bannerShown_ = wanted;
+    if (wanted == Banner::none)
+        return;
+    const bool lost = wanted == Banner::reconnecting;
+    auto* callout = lost ? new SorvelCallout(chatTr("Reconnecting…"), std::nullopt, QStringLiteral("wifi.exclamationmark"),
+                                             SorvelCalloutTone::caution)
+                         : new SorvelCallout(chatTr("Reconnected"), std::nullopt, std::nullopt, SorvelCalloutTone::success);
+    callout->setObjectName(lost ? QStringLiteral("chat.banner.reconnecting") : QStringLiteral("chat.banner.reconnected"));
+    bannerRow_->addWidget(callout);
+    banner_ = callout;
+    callout->show();
+    if (!lost)
+        enterWithMotion(callout, fade);
 }
 
 void ChatView::openLink(const QUrl& url)

@@ -106,7 +106,10 @@ private:
     QWidget* loading_;
     ThemedText* error_;
     ThemedText* imageError_;
-    QVBoxLayout* banner_;
+    enum class Banner { none, reconnecting, reconnected };
+    QVBoxLayout* bannerRow_;
+    QPointer<QWidget> banner_;
+    Banner bannerShown_ = Banner::none;
     QScrollArea* scroll_;
     QVBoxLayout* list_;
     QWidget* empty_;

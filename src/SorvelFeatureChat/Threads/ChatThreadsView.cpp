@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/FitLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -40,20 +41,22 @@ ChatThreadsView::ChatThreadsView(Inputs inputs, QWidget* parent) : QWidget(paren
     auto* stack = new QVBoxLayout(content);
     stack->setContentsMargins(24, 24, 24, 24);
     stack->setSpacing(24);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(8);
+    // The title and "New" side by side, or "New" under the title when they do not fit.
+    auto* header = new QWidget(content);
+    auto* fit = new FitLayout(FitLayout::Kind::spread, header);
+    fit->setSpacing(8);
     auto* title = new ThemedText(chatTr("Conversations"), [] {
         return Theme::Typography::font(TextStyle::title3, Theme::Typography::Design::default_, Weight::semibold);
-    }, Colors::textPrimary(), content);
+    }, Colors::textPrimary(), header);
     title->setWrap(false);
     title->setMinimumScale(0.5);
-    header->addWidget(title, 1);
-    auto* newChat = new SorvelButton(chatTr("New"), SorvelSecondaryButtonStyle{}, content);
+    fit->addWidget(title);
+    auto* newChat = new SorvelButton(chatTr("New"), SorvelSecondaryButtonStyle{}, header);
     newChat->setSymbol(QStringLiteral("plus"));
     newChat->setObjectName(QStringLiteral("chat.threads.new"));
     connect(newChat, &QAbstractButton::clicked, this, [this] { openConversation(std::nullopt, std::nullopt); });
-    header->addWidget(newChat);
-    stack->addLayout(header);
+    fit->addWidget(newChat);
+    stack->addWidget(header);
     rows_ = new QVBoxLayout;
     rows_->setSpacing(24);
     stack->addLayout(rows_);
