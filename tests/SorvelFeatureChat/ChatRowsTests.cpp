@@ -128,3 +128,38 @@ TEST_F(ChatRowsScreen, OnlyTheNewestSettledFileCardAnnouncesItself)
 }
 
 } // namespace
+
+#include "SorvelDesignSystem/Theme/Motion.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+TEST_F(ChatRowsScreen, TheNewestMessageStaysInView)
+{
+    // The list's glide runs on the theme's clock, which the test moves.
+    auto motionClock = std::make_shared<ManualClock>();
+    const auto previous = ThemeEnvironment::shared().clock();
+    ThemeEnvironment::shared().setClock(motionClock);
+    QList<ChatMessage> messages;
+    for (int i = 0; i < 40; ++i)
+        messages << message(QStringLiteral("m%1").arg(i), i % 2 ? ChatRole::assistant : ChatRole::user,
+                            QStringLiteral("Message %1 with enough words to take a line or two of the bubble.").arg(i));
+    show(messages);
+    QScrollBar* bar = view->findChild<QScrollArea*>("chat.messages")->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }))
+        << "shown at the bottom at once";
+
+    view->viewModel()->setComposerText(QStringLiteral("one more"));
+    view->viewModel()->submit();
+    ASSERT_TRUE(processEventsUntil([&] { return view->viewModel()->screenState().messages.size() == 42; }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    motionClock->advance(std::chrono::milliseconds(250));
+    MotionTimeline::tickAll();
+    EXPECT_TRUE(processEventsUntil([&] { return bar->value() == bar->maximum(); }));
+    ThemeEnvironment::shared().setClock(previous);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Motion.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ChatActionCard/ChatActionCard.h"
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace sorvel {
 
@@ -112,11 +114,20 @@ ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(st
     scroll_->setWidget(content);
     body->addWidget(scroll_, 1);
     QScrollBar* bar = scroll_->verticalScrollBar();
+    scrollMotion_ = new MotionTimeline(0, this);
+    connect(scrollMotion_, &MotionTimeline::valueChanged, bar, [bar](double value) { bar->setValue(int(std::lround(value))); });
     connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
-        if (followsBottom_)
+        if (!followsBottom_)
+            return;
+        if (scrollMotion_->isRunning())
+            scrollMotion_->animateTo(maximum, scrollCurve());
+        else
             bar->setValue(maximum);
     });
-    connect(bar, &QScrollBar::actionTriggered, this, [this] { followsBottom_ = false; });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] {
+        followsBottom_ = false;
+        scrollMotion_->jumpTo(scroll_->verticalScrollBar()->value());
+    });
 
     strip_ = new ChatFileChoiceStrip([this] {
         if (stripChoice_)
@@ -155,7 +166,7 @@ void ChatView::showEvent(QShowEvent* event)
     loaded_ = true;
     applyContextRequest();
     model_->load();
-    QMetaObject::invokeMethod(this, &ChatView::scrollToBottom, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { scrollToBottom(false); }, Qt::QueuedConnection);
 }
 
 void ChatView::setContextRequest(const std::optional<ChatContextRequest>& request)
@@ -276,21 +287,36 @@ void ChatView::renderMessages()
 
     const bool awaiting = !messages.isEmpty() && ChatMessageRow::isAwaitingReply(messages.last());
     const std::optional<QString> newestText = messages.isEmpty() ? std::nullopt : std::optional(messages.last().text);
-    if (messages.size() != lastCount_ || awaiting != lastAwaiting_ || newestText != lastNewestText_) {
+    // A new message or a reply that starts or stops waiting scrolls with a short ease-out; a
+    // streaming text follows at once.
+    const bool animated = messages.size() != lastCount_ || awaiting != lastAwaiting_;
+    if (animated || newestText != lastNewestText_) {
+        const bool first = lastCount_ < 0;
         lastCount_ = messages.size();
         lastAwaiting_ = awaiting;
         lastNewestText_ = newestText;
-        QMetaObject::invokeMethod(this, &ChatView::scrollToBottom, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, smooth = animated && !first] { scrollToBottom(smooth); }, Qt::QueuedConnection);
     }
 }
 
-void ChatView::scrollToBottom()
+MotionCurve ChatView::scrollCurve() { return MotionCurve::easeOut(std::chrono::milliseconds(250)); }
+
+void ChatView::scrollToBottom(bool animated)
 {
     if (model_->screenState().messages.isEmpty())
         return;
     // The rows are laid out later: the bottom is followed until the learner scrolls.
     followsBottom_ = true;
-    scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum());
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (animated) {
+        scrollMotion_->jumpTo(bar->value());
+        scrollMotion_->animateTo(bar->maximum(), scrollCurve());
+        return;
+    }
+    if (scrollMotion_->isRunning())
+        scrollMotion_->animateTo(bar->maximum(), scrollCurve());
+    else
+        bar->setValue(bar->maximum());
 }
 
 void ChatView::handleConnectionChange(bool connected)

@@ -20,6 +20,8 @@ class QVBoxLayout;
 namespace sorvel {
 
 class ChatComposerBar;
+class MotionTimeline;
+struct MotionCurve;
 class ChatFileChoiceStrip;
 class SorvelButton;
 class ThemedText;
@@ -90,7 +92,8 @@ private:
     void renderBanner();
     void handleConnectionChange(bool connected);
     void applyContextRequest();
-    void scrollToBottom();
+    void scrollToBottom(bool animated);
+    static MotionCurve scrollCurve();
     void presentPage(QWidget* viewer);
     void presentSheet(QDialog* sheet);
     void changeFileChoice(const FileChoiceChange& change);
@@ -130,6 +133,7 @@ private:
     bool lastAwaiting_ = false;
     // The list keeps its newest row in view as the rows are laid out.
     bool followsBottom_ = false;
+    MotionTimeline* scrollMotion_ = nullptr;
     std::optional<QString> lastNewestText_;
     TaskHandle bannerTask_;
 };
