@@ -291,7 +291,8 @@ void ChatView::renderMessages()
     // streaming text follows at once.
     const bool animated = messages.size() != lastCount_ || awaiting != lastAwaiting_;
     if (animated || newestText != lastNewestText_) {
-        const bool first = lastCount_ < 0;
+        // The conversation arriving in an empty list is the list first shown: at once.
+        const bool first = lastCount_ <= 0;
         lastCount_ = messages.size();
         lastAwaiting_ = awaiting;
         lastNewestText_ = newestText;
