@@ -36,12 +36,6 @@ using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 namespace Colors = Theme::Colors;
 
-namespace {
-
-bool isSet(const std::optional<bool>& flag) { return flag == true; }
-
-} // namespace
-
 bool ChatView::isHiddenMessage(const ChatMessage& message)
 {
     if (!message.ui)
@@ -240,7 +234,7 @@ void ChatView::renderMessages()
     const QList<ChatMessage>& messages = model_->screenState().messages;
     QString newestSettled;
     for (auto it = messages.crbegin(); it != messages.crend(); ++it)
-        if (!isSet(it->pending)) {
+        if (it->pending != true) {
             newestSettled = it->id;
             break;
         }
