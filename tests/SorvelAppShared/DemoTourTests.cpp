@@ -839,6 +839,31 @@ public:
         checkStep("back from image occlusion");
     }
 
+    // The tutor chat of a subject, opened by its link: a question typed and sent by keys gets the
+    // demo's answer; "Conversations" lists the subject's chats, and Back returns to the chat.
+    void talkToTheTutor()
+    {
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
+        waitFor(QStringLiteral("chat.screen"));
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("chat.loading")) == nullptr; }));
+        click(QStringLiteral("chat.composer"));
+        auto* field = shown<QPlainTextEdit>(QStringLiteral("chat.composer"));
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("What is osmosis?"));
+        press(Qt::Key_Return);
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("chat.surface.review")) != nullptr; }));
+        checkStep("the tutor chat");
+        click(QStringLiteral("chat.tab.history"));
+        waitFor(QStringLiteral("chat.threads"));
+        waitFor(QStringLiteral("chat.threads.row.demo-conv-1"));
+        checkStep("the conversations");
+        click(QStringLiteral("chat.back"));
+        waitFor(QStringLiteral("chat.screen"));
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
     void visitTheSubjectSettings()
     {
         click(QStringLiteral("subject.settings"));
@@ -926,6 +951,7 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
         {"the quiz task", &DemoTour::startTheQuizTask},
         {"a skipped task", &DemoTour::skipATask},
         {"the other places", &DemoTour::visitTheOtherPlaces},
+        {"the tutor chat", &DemoTour::talkToTheTutor},
         {"the subject settings", &DemoTour::visitTheSubjectSettings},
         {"a new subject", &DemoTour::createASubject},
         {"sign out", &DemoTour::signOut},

@@ -242,7 +242,10 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "chevron.up.chevron.down",
                            // the image occlusion board, rail and summary
                            "eye", "eye.slash", "nosign", "minus.circle", "square", "checkmark.square.fill",
-                           "arrow.down.right.and.arrow.up.left"};
+                           "arrow.down.right.and.arrow.up.left",
+                           // the tutor chat's cards, composer, pickers and banner
+                           "largecircle.fill.circle", "xmark.circle.fill", "exclamationmark.circle.fill", "arrow.up",
+                           "books.vertical", "doc.richtext", "wifi.exclamationmark"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTextLayout>
 #include <gtest/gtest.h>
 
@@ -216,6 +217,30 @@ TEST_F(MarkdownViews, TableCellsAndDividers)
     QCoreApplication::processEvents();
     EXPECT_GT(wideTable->widget()->width(), 200);
     EXPECT_LE(wideTable->width(), 200);
+}
+
+} // namespace
+} // namespace sorvel
+
+namespace sorvel {
+namespace {
+
+// A host that handles links gets every one; the text opens nothing itself.
+TEST(MarkdownLinks, TheHostsHandlerTakesEveryLink)
+{
+    MarkdownTheme theme = testing::testTheme();
+    QList<QUrl> opened;
+    theme.openLink = [&](const QUrl& url) { opened << url; };
+    MarkdownInlineText text(QStringLiteral("[here](javascript:alert(1))"), Theme::Typography::TextStyle::body,
+                            Theme::Typography::Weight::regular, theme.textPrimary, theme);
+    text.resize(300, 60);
+    text.show();
+    waitFor([] { return false; }, 50); // the text is laid out on the next turn
+    const QPointF at(6, text.contentsRect().top() + 4);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, text.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&text, &release);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].scheme(), "javascript");
 }
 
 } // namespace

@@ -286,7 +286,12 @@ DashboardView* AppMainView::makeDashboard()
 QWidget* AppMainView::makeSubjectWorkspace(const Route::Subject& subject)
 {
     const std::shared_ptr<SessionScope> scope = environment_->sessionScope();
-    const SubjectWorkspaceDependencies dependencies = scope->featureDependencyFactory()->makeSubjectWorkspaceDependencies();
+    SubjectWorkspaceDependencies dependencies = scope->featureDependencyFactory()->makeSubjectWorkspaceDependencies();
+    // Links of the app's own scheme in the tutor's answers go where incoming links go.
+    dependencies.chatDependencies.openAppLink = [self = QPointer<AppMainView>(this)](const QUrl& link) {
+        if (self)
+            self->environment_->handleIncomingURL(link);
+    };
     const std::weak_ptr<SessionScope> weak = scope;
     const QPointer<AppMainView> self(this);
     // The places reach the session's upload sessions only while the session lasts.

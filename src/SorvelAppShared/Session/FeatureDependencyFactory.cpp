@@ -3,6 +3,7 @@
 #include "SorvelAppShared/TabHosts/UserDefaultsReviewTabPreferencesRepository.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 #include "SorvelFeatureFlashcards/CardRendering/FlashcardHTMLPreview.h"
+#include "SorvelFeaturePlan/Reading/CitationPdfView.h"
 
 namespace sorvel {
 
@@ -26,6 +27,11 @@ ChatFeatureDependencies DefaultFeatureDependencyFactory::makeChatDependencies() 
         .studyActivityRepository = r.studyActivityRepository,
         .scopeSelection = scopeSelection(),
         .realtimeClient = context_.tovoRealtimeClientProvider(),
+        .citationSource =
+            [plan = makePlanDependencies(), documents = makeDocumentsDependencies()](const ChatCitation& citation,
+                                                                                    const QString& setId) -> QWidget* {
+            return new CitationPdfView(plan, documents, setId, citation);
+        },
     };
 }
 

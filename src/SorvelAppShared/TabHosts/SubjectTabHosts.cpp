@@ -1,5 +1,6 @@
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 
+#include "SorvelAppShared/TabHosts/ChatTabView.h"
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 #include "SorvelAppShared/TabHosts/SettingsTabView.h"
@@ -166,9 +167,10 @@ QWidget* makeSettingsTabHost(const SubjectSettingsTabContext& context, const Sub
     return new SettingsTabView(context, dependencies.planDependencies);
 }
 
-QWidget* makeChatTabHost(const SubjectChatContext&, const SubjectWorkspaceDependencies&, UploadSessions&, LibraryTreeProvider)
+QWidget* makeChatTabHost(const SubjectChatContext& context, const SubjectWorkspaceDependencies& dependencies, UploadSessions&,
+                         LibraryTreeProvider)
 {
-    return titledPage(QStringLiteral("subject.place.chat"), localized("Tutor"), QStringLiteral("sparkles"));
+    return new ChatTabView(context, dependencies);
 }
 
 } // namespace sorvel

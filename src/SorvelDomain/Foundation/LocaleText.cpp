@@ -98,7 +98,9 @@ QString titleCase(const QString& text, const QLocale& locale)
     return fromIcu(value);
 }
 
-QString orList(const QStringList& items, const QLocale& locale)
+namespace {
+
+QString joinedList(const QStringList& items, const QLocale& locale, UListFormatterType type)
 {
     std::vector<icu::UnicodeString> parts;
     parts.reserve(size_t(items.size()));
@@ -106,7 +108,7 @@ QString orList(const QStringList& items, const QLocale& locale)
         parts.push_back(toIcu(item));
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::ListFormatter> format(
-        icu::ListFormatter::createInstance(icuLocale(locale), ULISTFMT_TYPE_OR, ULISTFMT_WIDTH_WIDE, status));
+        icu::ListFormatter::createInstance(icuLocale(locale), type, ULISTFMT_WIDTH_WIDE, status));
     icu::UnicodeString text;
     if (U_SUCCESS(status))
         format->format(parts.data(), int32_t(parts.size()), text, status);
@@ -114,6 +116,12 @@ QString orList(const QStringList& items, const QLocale& locale)
         return items.join(QStringLiteral(", "));
     return fromIcu(text);
 }
+
+} // namespace
+
+QString orList(const QStringList& items, const QLocale& locale) { return joinedList(items, locale, ULISTFMT_TYPE_OR); }
+
+QString andList(const QStringList& items, const QLocale& locale) { return joinedList(items, locale, ULISTFMT_TYPE_AND); }
 
 QString relativeDay(const QDate& day, const QDate& reference, const QLocale& locale)
 {

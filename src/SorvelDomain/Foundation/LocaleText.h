@@ -27,6 +27,8 @@ QString titleCase(const QString& text, const QLocale& locale);
 
 // The items joined as the locale writes a standard-width "or" list ("A, B, or C" in English).
 QString orList(const QStringList& items, const QLocale& locale);
+// The same for an "and" list ("A, B, and C").
+QString andList(const QStringList& items, const QLocale& locale);
 
 // How far `day` lies from `reference` in the largest whole calendar unit that is not zero (years,
 // months, weeks, else days), as a numeric phrase with the unit written out: "in 2 months",

@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Hash.h"
 
 #include <QList>
 
@@ -82,6 +83,11 @@ QString chatActionOperationId(const QString& proposalId, const QString& decision
     }
     preferences.saveCodable(ledgerKey, std::optional(kept));
     return *found;
+}
+
+size_t qHash(const ChatActionTap& tap, size_t seed)
+{
+    return qHashMulti(seed, tap.decision, hashOptional(tap.choice), hashOptional(tap.retryAt));
 }
 
 } // namespace sorvel

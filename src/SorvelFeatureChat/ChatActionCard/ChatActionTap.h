@@ -19,6 +19,9 @@ struct ChatActionTap {
     bool operator==(const ChatActionTap&) const = default;
 };
 
+// Decision, choice and retry time in that order, each optional one with its presence first.
+size_t qHash(const ChatActionTap& tap, size_t seed = 0);
+
 // How the card goes on after a tap.
 enum class ChatActionTapAnswer { done, pickOne, unavailable };
 

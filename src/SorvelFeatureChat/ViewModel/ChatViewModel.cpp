@@ -94,6 +94,50 @@ void ChatViewModel::setTeaching(bool teaching, bool announcementPending)
     publish();
 }
 
+void ChatViewModel::beginTeaching()
+{
+    if (state_.isTeaching)
+        return;
+    setTeaching(true, true);
+}
+
+void ChatViewModel::applyContextAttachments(const QList<ChatAttachment>& attachments)
+{
+    QList<ChatAttachment> next = attachments;
+    for (const ChatAttachment& held : state_.attachments)
+        if (std::holds_alternative<ChatAttachment::Image>(held.value))
+            next.append(held);
+    setAttachments(next);
+}
+
+void ChatViewModel::setOpensNewChat(bool opens)
+{
+    if (opensNewChat_ == opens)
+        return;
+    opensNewChat_ = opens;
+    emit changed();
+}
+
+void ChatViewModel::setErrorMessage(const std::optional<QString>& message)
+{
+    state_.errorMessage = message;
+    publish();
+}
+
+QList<QString> ChatViewModel::linkSubjectIds() const
+{
+    if (const std::optional<QString> setId = scope_.setId())
+        return {*setId};
+    QList<QString> ids;
+    if (const auto* folder = std::get_if<ChatScope::Folder>(&scope_.value))
+        ids = folder->subjectIds;
+    for (const ChatMessage& message : state_.messages)
+        for (const ChatCitation& citation : message.citations.value_or(QList<ChatCitation>{}))
+            if (citation.subjectId && !ids.contains(*citation.subjectId))
+                ids.append(*citation.subjectId);
+    return ids;
+}
+
 void ChatViewModel::attachFile(const ChatAttachment& attachment)
 {
     QList<ChatAttachment>& list = state_.attachments;

@@ -29,6 +29,7 @@ class Clock;
 class PendingGenerationsStore;
 class PreferencesStore;
 class RandomSource;
+class UrlFetching;
 
 // An operation that needs the chat's thread was asked before there was one.
 class ChatThreadNotStarted final : public Error {
@@ -62,6 +63,8 @@ struct ChatViewModelServices {
     bool allowsLoopbackHttp = false;
     // Where question imports started from a summary card are tracked; the process's store when null.
     PendingGenerationsStore* pendingGenerations = nullptr;
+    // Fetches the chat's photos for display; without one a photo shows its symbol.
+    std::shared_ptr<UrlFetching> imageFetcher{};
 };
 
 // One tutor conversation of one chat screen: loads the thread, sends with an optimistic copy and
@@ -81,6 +84,7 @@ public:
 
     const ChatFeatureDependencies& dependencies() const { return dependencies_; }
     const ChatScope& scope() const { return scope_; }
+    const ChatViewModelServices& services() const { return services_; }
     const std::optional<QString>& conversationId() const { return conversationId_; }
     const ChatScreenState& screenState() const { return state_; }
     // The waits before the second and third attempt of a send.
@@ -90,6 +94,21 @@ public:
     void setComposerText(const QString& text);
     void setAttachments(const QList<ChatAttachment>& attachments);
     void setTeaching(bool teaching, bool announcementPending);
+    // Turns step-by-step teaching on with its announcement owed; nothing when it is on already.
+    void beginTeaching();
+    // What another screen hands the composer: exactly these attachments, followed by the photos
+    // the composer holds (so a request can also take a file away).
+    void applyContextAttachments(const QList<ChatAttachment>& attachments);
+
+    // ---- the screen ----
+    // The screen shows a fresh chat on top while set.
+    bool opensNewChat() const { return opensNewChat_; }
+    void setOpensNewChat(bool opens);
+    // A failure the screen reports itself (a change of searched files).
+    void setErrorMessage(const std::optional<QString>& message);
+    // The subjects a link in this chat may name: the chat's own, else the folder's subjects followed
+    // by every subject its messages cite (oldest first, each once).
+    QList<QString> linkSubjectIds() const;
     // A file of the subject; a corpus (all files) replaces every file, another file replaces the
     // one it narrows. Photos stay.
     void attachFile(const ChatAttachment& attachment);
@@ -230,6 +249,7 @@ private:
     std::function<QString()> makeConversation_;
     const ChatViewModelServices services_;
 
+    bool opensNewChat_ = false;
     bool uploadingImages_ = false;
     std::optional<QString> imageUploadError_;
     std::optional<QString> imageSelectionError_;

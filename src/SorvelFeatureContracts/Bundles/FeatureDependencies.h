@@ -104,6 +104,9 @@ struct ChatFeatureDependencies {
     std::function<QWidget*(const ChatCitation& citation, const QString& setId)> citationSource{};
     // Opens an upload from the chat.
     std::function<void()> uploadFile{};
+    // Follows a link of the app's own scheme ("sorvel:") opened from a message, as the app's
+    // incoming links are followed.
+    std::function<void(const QUrl& link)> openAppLink{};
 };
 
 struct GenerationFeatureDependencies {

@@ -254,6 +254,21 @@ QWidget* SubjectReviewView::makeContent()
         });
     }
     case SubjectPlace::documents:
+        // The tutor chat stands in the documents place while it has no place of its own.
+        if (macShowsAssistant_ && tabFactories_.makeChat)
+            return tabFactories_.makeChat(SubjectChatContext{
+                .setId = setId,
+                .subjectName = viewModel_->subjectTitle(),
+                .opening = SubjectChatOpening(std::nullopt, payload),
+                .onOpenSurface =
+                    [select = selectTabAction()](SubjectTab tab) {
+                        select(tab, std::nullopt);
+                    },
+                .onLeave =
+                    [select = selectTabAction()](const SubjectChatLeave& leave) {
+                        select(leave.tab, leave.payload);
+                    },
+            });
         if (!tabFactories_.makeDocuments)
             return nullptr;
         return tabFactories_.makeDocuments(SubjectDocumentsTabContext{

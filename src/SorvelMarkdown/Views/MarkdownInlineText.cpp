@@ -22,10 +22,12 @@ MarkdownInlineText::MarkdownInlineText(QString text, TextStyle style, Weight wei
     : InlineTextView(parent), text_(std::move(text)), style_(style), weight_(weight),
       foregroundColor_(std::move(foregroundColor)), theme_(std::move(theme))
 {
-    // As the platform does for links in text: web links open in the browser, anything else is
-    // left to whoever listens.
-    connect(this, &InlineTextView::linkActivated, this, [](const QUrl& url) {
-        if (url.scheme() == u"https" || url.scheme() == u"http")
+    // A host decides what its links do; without one, as the platform does for links in text: web
+    // links open in the browser, anything else is left to whoever listens.
+    connect(this, &InlineTextView::linkActivated, this, [open = theme_.openLink](const QUrl& url) {
+        if (open)
+            open(url);
+        else if (url.scheme() == u"https" || url.scheme() == u"http")
             QDesktopServices::openUrl(url);
     });
     compose();

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QUrl>
 #include <functional>
 
 namespace sorvel {
@@ -23,6 +24,8 @@ struct MarkdownTheme {
     QColor surface;
     QColor surfaceMuted;
     QColor border;
+    // Where an activated link goes. Nothing: web links open in the browser and others do nothing.
+    std::function<void(const QUrl&)> openLink;
 
     // The design system's fonts and colour tokens, resolved for the colour scheme in force; a change
     // of appearance asks for a new theme.

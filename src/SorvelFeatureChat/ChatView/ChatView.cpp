@@ -1,0 +1,545 @@
+#include "SorvelFeatureChat/ChatView/ChatView.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Motion.h"
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureChat/ChatActionCard/ChatActionCard.h"
+#include "SorvelFeatureChat/ChatView/ChatFileChoiceStrip.h"
+#include "SorvelFeatureChat/ChatView/FileSearchConfirmCard.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
+#include "SorvelFeatureChat/Payload/ChatUiPayload.h"
+#include "SorvelFeatureChat/Support/ChatNavigationStack.h"
+#include "SorvelFeatureChat/Support/ChatWidgets.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace sorvel {
+
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+namespace Colors = Theme::Colors;
+
+bool ChatView::isHiddenMessage(const ChatMessage& message)
+{
+    if (!message.ui)
+        return false;
+    const QString kind = message.ui->kind().value_or(QString());
+    if (kind == u"action_outcome")
+        return true;
+    if (kind != u"file_choice")
+        return false;
+    const ChatUiFileChoice choice{message.ui->raw};
+    return choice.state() == u"confirmed" && choice.searchedFiles().isEmpty();
+}
+
+ChatView::ChatView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
+{
+    setObjectName(QStringLiteral("chat.screen"));
+    sorvelScreenStyle(this);
+    model_ = std::make_unique<ChatViewModel>(inputs_.dependencies, inputs_.scope, inputs_.options, inputs_.services);
+
+    auto* body = new QVBoxLayout(this);
+    body->setContentsMargins(24, 24, 24, 24);
+    body->setSpacing(16);
+
+    if (inputs_.showsNewChat) {
+        auto* toolbar = new QHBoxLayout;
+        toolbar->addStretch(1);
+        newChat_ = new SorvelButton(QString(), SorvelGlassCircleButtonStyle{}, this);
+        newChat_->setSymbol(QStringLiteral("plus"));
+        newChat_->setAccessibleName(chatTr("New chat"));
+        newChat_->setObjectName(QStringLiteral("chat.newChat"));
+        connect(newChat_, &QAbstractButton::clicked, this, [this] { model_->setOpensNewChat(true); });
+        toolbar->addWidget(newChat_);
+        body->addLayout(toolbar);
+    }
+
+    loading_ = new QWidget(this);
+    auto* loadingRow = new QHBoxLayout(loading_);
+    loadingRow->setContentsMargins(0, 0, 0, 0);
+    loadingRow->addStretch(1);
+    loadingRow->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary(), loading_));
+    loadingRow->addWidget(chatText(chatTr("Loading..."), TextStyle::footnote, Weight::regular, Colors::textSecondary(), loading_));
+    loadingRow->addStretch(1);
+    loading_->setObjectName(QStringLiteral("chat.loading"));
+    body->addWidget(loading_);
+    error_ = chatText(QString(), TextStyle::footnote, Weight::regular, Colors::dangerText(), this);
+    error_->setObjectName(QStringLiteral("chat.error"));
+    body->addWidget(error_);
+    imageError_ = chatText(QString(), TextStyle::footnote, Weight::regular, Colors::dangerText(), this);
+    imageError_->setObjectName(QStringLiteral("chat.imageError"));
+    body->addWidget(imageError_);
+    bannerRow_ = new QVBoxLayout;
+    bannerRow_->setContentsMargins(0, 0, 0, 0);
+    body->addLayout(bannerRow_);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("chat.messages"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sorvelListBackground(scroll_);
+    auto* content = new QWidget;
+    list_ = new QVBoxLayout(content);
+    list_->setContentsMargins(0, 0, 0, 0);
+    list_->setSpacing(10);
+    empty_ = new SorvelEmptyState(chatTr("Ask anything about your uploads"),
+                                  chatTr("Tap + to add a PDF, note or photo, then ask a question."),
+                                  QStringLiteral("bubble.left.and.bubble.right"), {}, content);
+    empty_->setObjectName(QStringLiteral("chat.empty"));
+    list_->addWidget(empty_);
+    list_->addStretch(1);
+    scroll_->setWidget(content);
+    body->addWidget(scroll_, 1);
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    scrollMotion_ = new MotionTimeline(0, this);
+    connect(scrollMotion_, &MotionTimeline::valueChanged, bar, [bar](double value) { bar->setValue(int(std::lround(value))); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (!followsBottom_)
+            return;
+        if (scrollMotion_->isRunning())
+            scrollMotion_->animateTo(maximum, scrollCurve());
+        else
+            bar->setValue(maximum);
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [this] {
+        followsBottom_ = false;
+        scrollMotion_->jumpTo(scroll_->verticalScrollBar()->value());
+    });
+
+    strip_ = new ChatFileChoiceStrip([this] {
+        if (stripChoice_)
+            changeFileChoice(FileChoiceChange{stripChoice_->first, stripChoice_->second});
+    }, this);
+    body->addWidget(strip_);
+
+    composer_ = new ChatComposerBar({.viewModel = model_.get(), .attachmentRowInset = 0,
+                                     .focusesOnAppear = inputs_.focusesComposer, .photoChooser = inputs_.photoChooser},
+                                    this);
+    body->addWidget(composer_);
+
+    const ChatScreenState& state = model_->screenState();
+    lastComposerText_ = state.composerText;
+    lastAttachments_ = state.attachments;
+    lastQuota_ = state.quota;
+    lastConnected_ = state.isRealtimeConnected;
+    connect(model_.get(), &ChatViewModel::changed, this, &ChatView::refresh);
+    refresh();
+}
+
+ChatView::~ChatView()
+{
+    bannerTask_.cancel();
+    // The rows and the composer reach the model while they go, so they go first.
+    qDeleteAll(rows_);
+    rows_.clear();
+    delete composer_;
+}
+
+void ChatView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (loaded_)
+        return;
+    loaded_ = true;
+    applyContextRequest();
+    model_->load();
+    QMetaObject::invokeMethod(this, [this] { scrollToBottom(false); }, Qt::QueuedConnection);
+}
+
+void ChatView::setContextRequest(const std::optional<ChatContextRequest>& request)
+{
+    inputs_.contextRequest = request;
+    if (loaded_)
+        applyContextRequest();
+}
+
+void ChatView::applyContextRequest()
+{
+    if (inputs_.contextRequest == appliedRequest_)
+        return;
+    appliedRequest_ = inputs_.contextRequest;
+    if (!appliedRequest_)
+        return;
+    model_->applyContextAttachments(appliedRequest_->attachments);
+    if (appliedRequest_->draft)
+        model_->setComposerText(*appliedRequest_->draft);
+}
+
+void ChatView::sceneBecameActive()
+{
+    for (ChatActionCard* card : findChildren<ChatActionCard*>())
+        card->sceneBecameActive();
+}
+
+void ChatView::refresh()
+{
+    const ChatScreenState& state = model_->screenState();
+    loading_->setVisible(state.isLoading);
+    error_->setText(state.errorMessage.value_or(QString()));
+    error_->setVisible(state.errorMessage.has_value());
+    const std::optional<QString> imageError = model_->imageUploadError() ? model_->imageUploadError() : model_->imageSelectionError();
+    imageError_->setText(imageError.value_or(QString()));
+    imageError_->setVisible(imageError.has_value());
+
+    if (state.isRealtimeConnected != lastConnected_) {
+        lastConnected_ = state.isRealtimeConnected;
+        handleConnectionChange(state.isRealtimeConnected);
+    }
+    renderMessages();
+
+    stripChoice_ = model_->latestFileChoiceMessage();
+    const QStringList searched = stripChoice_ ? stripChoice_->second.searchedFiles() : QStringList();
+    strip_->setVisible(!searched.isEmpty());
+    if (!searched.isEmpty())
+        strip_->setFiles(searched, !state.isSending);
+
+    if (state.attachments != lastAttachments_) {
+        lastAttachments_ = state.attachments;
+        if (inputs_.onContextChange)
+            inputs_.onContextChange(state.attachments);
+    }
+    if (state.composerText != lastComposerText_) {
+        lastComposerText_ = state.composerText;
+        if (inputs_.onComposerChange)
+            inputs_.onComposerChange(state.composerText);
+    }
+    if (state.quota != lastQuota_) {
+        lastQuota_ = state.quota;
+        if (state.quota && inputs_.onQuota)
+            inputs_.onQuota(*state.quota);
+    }
+    if (model_->opensNewChat() && !pushedNewChat_)
+        openNewChat();
+}
+
+void ChatView::renderMessages()
+{
+    const QList<ChatMessage>& messages = model_->screenState().messages;
+    QString newestSettled;
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it)
+        if (it->pending != true) {
+            newestSettled = it->id;
+            break;
+        }
+    const auto latest = model_->latestFileChoiceMessage();
+
+    QList<QString> order;
+    QHash<QString, ChatMessageRow*> kept;
+    for (const ChatMessage& message : messages) {
+        if (isHiddenMessage(message) || kept.contains(message.id))
+            continue;
+        ChatMessageRow::Inputs rowInputs{.message = message, .newestSettled = message.id == newestSettled,
+                                         .showsOfferCard = latest && latest->first == message.id,
+                                         .selectedChoice = selectedChoice(message.id)};
+        if (message.ui && message.ui->kind() == u"file_choice")
+            rowInputs.fileChoiceDisplay = model_->fileChoiceDisplayState(ChatUiFileChoice{message.ui->raw}, message.id);
+        ChatMessageRow* row = rows_.take(message.id);
+        if (row)
+            row->setInputs(rowInputs);
+        else
+            row = new ChatMessageRow(*this, rowInputs);
+        kept.insert(message.id, row);
+        order.append(message.id);
+    }
+    for (ChatMessageRow* gone : std::as_const(rows_)) {
+        list_->removeWidget(gone);
+        gone->hide();
+        gone->setParent(nullptr);
+        gone->deleteLater();
+    }
+    rows_ = kept;
+    if (order != order_) {
+        for (const QString& id : order_)
+            if (ChatMessageRow* row = rows_.value(id))
+                list_->removeWidget(row);
+        // After the empty state, before the stretch that keeps the rows at the top.
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            ChatMessageRow* row = rows_.value(order[i]);
+            list_->insertWidget(int(i) + 1, row);
+            row->show();
+        }
+        order_ = order;
+    }
+    empty_->setVisible(messages.isEmpty() && !model_->screenState().isLoading);
+
+    const bool awaiting = !messages.isEmpty() && ChatMessageRow::isAwaitingReply(messages.last());
+    const std::optional<QString> newestText = messages.isEmpty() ? std::nullopt : std::optional(messages.last().text);
+    // A new message or a reply that starts or stops waiting scrolls with a short ease-out; a
+    // streaming text follows at once.
+    const bool animated = messages.size() != lastCount_ || awaiting != lastAwaiting_;
+    if (animated || newestText != lastNewestText_) {
+        // The conversation arriving in an empty list is the list first shown: at once.
+        const bool first = lastCount_ <= 0;
+        lastCount_ = messages.size();
+        lastAwaiting_ = awaiting;
+        lastNewestText_ = newestText;
+        QMetaObject::invokeMethod(this, [this, smooth = animated && !first] { scrollToBottom(smooth); }, Qt::QueuedConnection);
+    }
+}
+
+MotionCurve ChatView::scrollCurve() { return MotionCurve::easeOut(std::chrono::milliseconds(250)); }
+
+void ChatView::scrollToBottom(bool animated)
+{
+    if (model_->screenState().messages.isEmpty())
+        return;
+    // The rows are laid out later: the bottom is followed until the learner scrolls.
+    followsBottom_ = true;
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (animated) {
+        scrollMotion_->jumpTo(bar->value());
+        scrollMotion_->animateTo(bar->maximum(), scrollCurve());
+        return;
+    }
+    if (scrollMotion_->isRunning())
+        scrollMotion_->animateTo(bar->maximum(), scrollCurve());
+    else
+        bar->setValue(bar->maximum());
+}
+
+void ChatView::handleConnectionChange(bool connected)
+{
+    if (!connected) {
+        wasDisconnected_ = true;
+        showReconnectedToast_ = false;
+    } else if (wasDisconnected_) {
+        wasDisconnected_ = false;
+        showReconnectedToast_ = true;
+        // The hide is not tied to this banner: a newer one may go early, as it goes on the clock.
+        bannerTask_ = runTask(
+            this, [clock = inputs_.services.clock] { clock->sleep(reconnectedBannerTime); },
+            [this] {
+                showReconnectedToast_ = false;
+                renderBanner();
+            },
+            [](const std::exception_ptr&) {});
+    }
+    renderBanner();
+}
+
+void ChatView::renderBanner()
+{
+    const Banner wanted = !model_->screenState().isRealtimeConnected ? Banner::reconnecting
+                          : showReconnectedToast_                   ? Banner::reconnected
+                                                                    : Banner::none;
+    if (wanted == bannerShown_)
+        return;
+    const MotionTransition fade{.curve = MotionCurve::easeInOut(std::chrono::milliseconds(200))};
+    if (banner_) {
+        // "Reconnected" fades out; a lost connection replaces it at once.
+        if (bannerShown_ == Banner::reconnected && wanted == Banner::none) {
+            leaveWithMotion(banner_, fade);
+        } else {
+            banner_->hide();
+            banner_->setParent(nullptr);
+            banner_->deleteLater();
+        }
+        banner_ = nullptr;
+    }
+    bannerShown_ = wanted;
+    if (wanted == Banner::none)
+        return;
+    const bool lost = wanted == Banner::reconnecting;
+    auto* callout = lost ? new SorvelCallout(chatTr("Reconnecting…"), std::nullopt, QStringLiteral("wifi.exclamationmark"),
+                                             SorvelCalloutTone::caution)
+                         : new SorvelCallout(chatTr("Reconnected"), std::nullopt, std::nullopt, SorvelCalloutTone::success);
+    callout->setObjectName(lost ? QStringLiteral("chat.banner.reconnecting") : QStringLiteral("chat.banner.reconnected"));
+    bannerRow_->addWidget(callout);
+    banner_ = callout;
+    callout->show();
+    if (!lost)
+        enterWithMotion(callout, fade);
+}
+
+void ChatView::openLink(const QUrl& url)
+{
+    if (const auto& pageLink = model_->dependencies().pdfPageLink) {
+        for (const QString& setId : model_->linkSubjectIds())
+            if (QWidget* viewer = pageLink(url, setId)) {
+                presentPage(viewer);
+                return;
+            }
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"sorvel" && model_->dependencies().openAppLink) {
+        model_->dependencies().openAppLink(url);
+        return;
+    }
+    if (scheme == u"https" && !url.host().isEmpty()) {
+        if (inputs_.openInBrowser)
+            inputs_.openInBrowser(url);
+        else
+            QDesktopServices::openUrl(url);
+        return;
+    }
+    // Tutor text may link anywhere; only the schemes above are followed.
+    FeatureLog::warn(QStringLiteral("chat.link.refused"), {{QStringLiteral("scheme"), scheme.left(32)}});
+}
+
+void ChatView::openSurface(SubjectTab tab)
+{
+    if (inputs_.onOpenSurface)
+        inputs_.onOpenSurface(tab);
+    if (inputs_.dismissesOnSurface)
+        dismiss();
+}
+
+void ChatView::dismiss()
+{
+    if (ChatNavigationStack* stack = ChatNavigationStack::containing(this))
+        stack->popTo(this);
+}
+
+void ChatView::openCitation(const ChatCitation& citation, const QString& setId)
+{
+    if (const auto& source = model_->dependencies().citationSource)
+        if (QWidget* viewer = source(citation, setId))
+            presentPage(viewer);
+}
+
+std::optional<QString> ChatView::selectedChoice(const QString& messageId) const
+{
+    const auto it = selectedChoices_.find(messageId);
+    return it == selectedChoices_.end() ? std::nullopt : std::optional(*it);
+}
+
+void ChatView::setSelectedChoice(const QString& messageId, const std::optional<QString>& optionId)
+{
+    if (optionId)
+        selectedChoices_.insert(messageId, *optionId);
+    else
+        selectedChoices_.remove(messageId);
+    renderMessages();
+}
+
+void ChatView::presentSheet(QDialog* sheet)
+{
+    if (sheet_)
+        sheet_->close();
+    sheet_ = sheet;
+    sheet_->open();
+}
+
+void ChatView::presentPage(QWidget* viewer)
+{
+    auto* sheet = makeSorvelSheet(this, QStringLiteral("chat.pdfPage"), QString(), viewer);
+    sheet->resize(720, 640);
+    presentSheet(sheet);
+}
+
+void ChatView::beginEdit(const ChatMessage& message)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    column->addWidget(chatText(chatTr("Edit message"), TextStyle::headline, Weight::semibold, Colors::textPrimary()));
+    auto* field = new QLineEdit(message.text);
+    field->setObjectName(QStringLiteral("chat.edit.field"));
+    field->setPlaceholderText(chatTr("Message"));
+    column->addWidget(sorvelFieldStyle(field));
+    column->addWidget(chatText(chatTr("Your message will be re-sent to the assistant."), TextStyle::footnote,
+                               Weight::regular, Colors::textSecondary()));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new SorvelButton(chatTr("Cancel"), SorvelSecondaryButtonStyle{});
+    cancel->setObjectName(QStringLiteral("chat.edit.cancel"));
+    cancel->setRole(SorvelButton::Role::cancel);
+    auto* save = new SorvelButton(chatTr("Save"), SorvelPrimaryButtonStyle{});
+    save->setObjectName(QStringLiteral("chat.edit.save"));
+    save->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    column->addLayout(buttons);
+    auto* sheet = makeSorvelSheet(this, QStringLiteral("chat.editMessage"), chatTr("Edit message"), content);
+    connect(cancel, &QAbstractButton::clicked, sheet, &QDialog::reject);
+    // The draft is sent as it is; the model decides what an empty one does.
+    connect(save, &QAbstractButton::clicked, sheet, [this, sheet, field, id = message.id] {
+        const QString draft = field->text();
+        sheet->accept();
+        model_->resendEditedMessage(id, draft);
+    });
+    presentSheet(sheet);
+    field->setFocus();
+}
+
+void ChatView::changeFileChoice(const FileChoiceChange& change)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto* sheetHolder = new QPointer<QDialog>;
+    column->addWidget(new FileSearchConfirmCard(
+        {.choice = change.choice, .changing = true, .announcesArrival = false,
+         .onConfirm = [this, change, sheetHolder](const ChatFileChoicePick& pick, bool,
+                                                  std::function<void(std::exception_ptr)> done) {
+             // The sheet closes first; a failure is the screen's to show.
+             if (*sheetHolder)
+                 (*sheetHolder)->close();
+             done(nullptr);
+             model_->confirmFileChoice(change.messageId, change.choice, pick, false,
+                                       [model = QPointer<ChatViewModel>(model_.get())](std::exception_ptr error) {
+                                           if (model && error)
+                                               model->setErrorMessage(FeatureLog::userMessage(error));
+                                       });
+         }}));
+    column->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    sorvelListBackground(scroll);
+    auto* sheet = makeSorvelSheet(this, QStringLiteral("chat.fileChoice.changeSheet"), QString(), scroll);
+    *sheetHolder = sheet;
+    connect(sheet, &QObject::destroyed, [sheetHolder] { delete sheetHolder; });
+    sheet->resize(520, 560);
+    presentSheet(sheet);
+}
+
+void ChatView::openNewChat()
+{
+    ChatNavigationStack* stack = ChatNavigationStack::containing(this);
+    if (!stack) {
+        model_->setOpensNewChat(false);
+        return;
+    }
+    Inputs fresh{
+        .dependencies = inputs_.dependencies,
+        .scope = inputs_.scope,
+        .services = inputs_.services,
+        .showsNewChat = true,
+        .focusesComposer = false,
+        .dismissesOnSurface = true,
+        .onOpenSurface = inputs_.onOpenSurface,
+        .onQuota = inputs_.onQuota,
+        .photoChooser = inputs_.photoChooser,
+        .openInBrowser = inputs_.openInBrowser,
+    };
+    auto* screen = new ChatView(std::move(fresh));
+    pushedNewChat_ = screen;
+    connect(stack, &ChatNavigationStack::popped, this, [this, screen](QWidget* popped) {
+        if (popped == screen)
+            model_->setOpensNewChat(false);
+    });
+    stack->push(screen);
+}
+
+} // namespace sorvel
+
+#include "moc_ChatView.cpp"

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelFeatureChat/ChatView/ChatMessageRow.h"
+#include "SorvelFeatureChat/ChatView/ChatViewValues.h"
+#include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
+#include "SorvelFeatureChat/Scope/ChatScope.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace sorvel {
+
+class ChatComposerBar;
+class MotionTimeline;
+struct MotionCurve;
+class ChatFileChoiceStrip;
+class SorvelButton;
+class ThemedText;
+
+// One tutor conversation on screen: loading and error lines, the connection banner, the messages
+// (one row per message id, the newest kept in view), the strip of searched files, and the composer.
+// It owns its chat view model; a host starts over by making a new screen. "New chat" pushes a fresh
+// screen onto the navigation stack the screen is in. Links from the tutor's text open a PDF page
+// when the host can show one, follow the app's own scheme in the app, open https in the browser,
+// and nothing else.
+class ChatView final : public QWidget, private ChatMessageRowHost {
+    Q_OBJECT
+public:
+    struct Inputs {
+        ChatFeatureDependencies dependencies;
+        ChatScope scope;
+        ChatViewModelOptions options{};
+        ChatViewModelServices services;
+        bool showsNewChat = true;
+        bool focusesComposer = false;
+        // The screen closes itself (pops) after a chip opened another place.
+        bool dismissesOnSurface = true;
+        std::optional<ChatContextRequest> contextRequest{};
+        std::function<void(const QList<ChatAttachment>&)> onContextChange{};
+        std::function<void(const QString&)> onComposerChange{};
+        std::function<void(SubjectTab)> onOpenSurface{};
+        std::function<void(const ChatQuota&)> onQuota{};
+        // How photos are chosen; the image file dialog when empty.
+        ChatPhotoChooser photoChooser{};
+        // Opens an https link outside the app; the desktop's browser when empty.
+        std::function<void(const QUrl&)> openInBrowser{};
+    };
+
+    static constexpr std::chrono::milliseconds reconnectedBannerTime{1800};
+
+    explicit ChatView(Inputs inputs, QWidget* parent = nullptr);
+    ~ChatView() override;
+
+    ChatViewModel* viewModel() const { return model_.get(); }
+    ChatComposerBar* composerBar() const { return composer_; }
+    // A new request of the host; one equal to the last changes nothing.
+    void setContextRequest(const std::optional<ChatContextRequest>& request);
+    // The window became active again: suggested changes catch up with the time.
+    void sceneBecameActive();
+    // Where a link from the tutor's text goes.
+    void openLink(const QUrl& url) override;
+    ChatMessageRow* row(const QString& messageId) const { return rows_.value(messageId); }
+    bool showsReconnectedBanner() const { return showReconnectedToast_; }
+    QDialog* presentedSheet() const { return sheet_; }
+
+    // The message gets no row: an action's outcome, or a confirmed file question that names no file.
+    static bool isHiddenMessage(const ChatMessage& message);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // ChatMessageRowHost
+    ChatViewModel& chatModel() override { return *model_; }
+    void openSurface(SubjectTab tab) override;
+    void beginEdit(const ChatMessage& message) override;
+    void openCitation(const ChatCitation& citation, const QString& setId) override;
+    std::optional<QString> selectedChoice(const QString& messageId) const override;
+    void setSelectedChoice(const QString& messageId, const std::optional<QString>& optionId) override;
+
+    void refresh();
+    void renderMessages();
+    void renderBanner();
+    void handleConnectionChange(bool connected);
+    void applyContextRequest();
+    void scrollToBottom(bool animated);
+    static MotionCurve scrollCurve();
+    void presentPage(QWidget* viewer);
+    void presentSheet(QDialog* sheet);
+    void changeFileChoice(const FileChoiceChange& change);
+    void openNewChat();
+    void dismiss();
+
+    Inputs inputs_;
+    std::unique_ptr<ChatViewModel> model_;
+    QHash<QString, QString> selectedChoices_;
+    QHash<QString, ChatMessageRow*> rows_;
+    QList<QString> order_;
+    SorvelButton* newChat_ = nullptr;
+    QWidget* loading_;
+    ThemedText* error_;
+    ThemedText* imageError_;
+    enum class Banner { none, reconnecting, reconnected };
+    QVBoxLayout* bannerRow_;
+    QPointer<QWidget> banner_;
+    Banner bannerShown_ = Banner::none;
+    QScrollArea* scroll_;
+    QVBoxLayout* list_;
+    QWidget* empty_;
+    ChatFileChoiceStrip* strip_;
+    std::optional<std::pair<QString, ChatUiFileChoice>> stripChoice_;
+    ChatComposerBar* composer_;
+    QPointer<QDialog> sheet_;
+    QPointer<QWidget> pushedNewChat_;
+    bool loaded_ = false;
+    bool wasDisconnected_ = false;
+    bool showReconnectedToast_ = false;
+    bool lastConnected_ = true;
+    std::optional<ChatContextRequest> appliedRequest_;
+    QString lastComposerText_;
+    QList<ChatAttachment> lastAttachments_;
+    std::optional<ChatQuota> lastQuota_;
+    qsizetype lastCount_ = -1;
+    bool lastAwaiting_ = false;
+    // The list keeps its newest row in view as the rows are laid out.
+    bool followsBottom_ = false;
+    MotionTimeline* scrollMotion_ = nullptr;
+    std::optional<QString> lastNewestText_;
+    TaskHandle bannerTask_;
+};
+
+} // namespace sorvel

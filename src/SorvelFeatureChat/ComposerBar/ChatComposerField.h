@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <QPlainTextEdit>
+
+namespace sorvel {
+
+// The composer's text: grows with its lines up to a limit, then scrolls. Return submits and
+// Shift+Return breaks the line; a pasted image is handed on instead of being inserted.
+class ChatComposerField final : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    static constexpr int maximumHeight = 180;
+
+    explicit ChatComposerField(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void submitted();
+    void imagePasted(const QImage& image);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    int contentHeight() const;
+};
+
+} // namespace sorvel

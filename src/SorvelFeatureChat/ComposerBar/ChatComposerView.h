@@ -1,0 +1,58 @@
+#pragma once
+
+#include "SorvelDomain/Foundation/Binding.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerPlusMenu.h"
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace sorvel {
+
+class ChatComposerField;
+class SorvelButton;
+
+// The text row of a composer: the plus menu, the growing field and the round Send button. It
+// keeps no state: the owner binds the draft, says whether a send runs and decides what Send does.
+// Blank text (white space and line breaks only) cannot be sent; the text is never trimmed.
+class ChatComposerView final : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        Binding<QString> text;
+        std::function<bool()> isSending;
+        // No plus button when absent or without items.
+        std::optional<ChatComposerPlusMenu::Inputs> plusMenu{};
+        std::function<void()> onSend;
+        // A pasted image, for owners that take photos.
+        std::function<void(const QImage&)> onPasteImage{};
+    };
+
+    explicit ChatComposerView(Inputs inputs, QWidget* parent = nullptr);
+
+    // Reads the binding and the flags again.
+    void refresh();
+    void setPlusMenu(const std::optional<ChatComposerPlusMenu::Inputs>& plusMenu);
+    bool canSend() const;
+    // Return in the field: sends when it can, else nothing.
+    void submit();
+
+    ChatComposerField* field() const { return field_; }
+    ChatComposerPlusMenu* plusMenu() const { return plusMenu_; }
+    SorvelButton* sendButton() const { return send_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Inputs inputs_;
+    ChatComposerPlusMenu* plusMenu_;
+    ChatComposerField* field_;
+    SorvelButton* send_;
+    QWidget* sendGlyph_;
+    QWidget* sendSpinner_;
+    bool writing_ = false;
+};
+
+} // namespace sorvel

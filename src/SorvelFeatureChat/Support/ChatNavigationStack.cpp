@@ -1,0 +1,73 @@
+#include "SorvelFeatureChat/Support/ChatNavigationStack.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+
+#include <QCoreApplication>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+ChatNavigationStack::ChatNavigationStack(QWidget* root, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("chat.navigation"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    back_ = new SorvelButton(QCoreApplication::translate("Chat", "Back"), SorvelTextButtonStyle{}, this);
+    back_->setSymbol(QStringLiteral("chevron.left"));
+    back_->setObjectName(QStringLiteral("chat.back"));
+    back_->hide();
+    connect(back_, &QAbstractButton::clicked, this, &ChatNavigationStack::pop);
+    layout->addWidget(back_, 0, Qt::AlignLeft);
+    stack_ = new QStackedWidget(this);
+    stack_->addWidget(root);
+    layout->addWidget(stack_, 1);
+}
+
+void ChatNavigationStack::push(QWidget* screen)
+{
+    stack_->addWidget(screen);
+    stack_->setCurrentWidget(screen);
+    back_->show();
+    emit changed();
+}
+
+void ChatNavigationStack::pop()
+{
+    if (stack_->count() <= 1)
+        return;
+    QWidget* top = stack_->widget(stack_->count() - 1);
+    stack_->removeWidget(top);
+    top->hide();
+    top->setParent(nullptr);
+    top->deleteLater();
+    back_->setVisible(stack_->count() > 1);
+    emit popped(top);
+    emit changed();
+}
+
+void ChatNavigationStack::popTo(QWidget* screen)
+{
+    const int index = stack_->indexOf(screen);
+    if (index < 1)
+        return;
+    while (stack_->count() > index)
+        pop();
+}
+
+int ChatNavigationStack::depth() const { return stack_->count(); }
+
+QWidget* ChatNavigationStack::top() const { return stack_->currentWidget(); }
+
+ChatNavigationStack* ChatNavigationStack::containing(const QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto* stack = qobject_cast<ChatNavigationStack*>(w))
+            return stack;
+    return nullptr;
+}
+
+} // namespace sorvel
+
+#include "moc_ChatNavigationStack.cpp"

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QStackedWidget;
+
+namespace sorvel {
+
+class SorvelButton;
+
+// Where the chat's screens are pushed: a conversation from the list, a new chat from the chat's
+// toolbar. The top screen fills it; "Back" pops it (and deletes it). Screens find the stack they
+// are in with `containing`.
+class ChatNavigationStack final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChatNavigationStack(QWidget* root, QWidget* parent = nullptr);
+
+    void push(QWidget* screen);
+    // Pops the top screen; the root stays.
+    void pop();
+    // Pops `screen` and everything above it.
+    void popTo(QWidget* screen);
+    int depth() const;
+    QWidget* top() const;
+
+    static ChatNavigationStack* containing(const QWidget* widget);
+
+signals:
+    void changed();
+    // The screen left the stack; it is deleted later.
+    void popped(QWidget* screen);
+
+private:
+    QStackedWidget* stack_;
+    SorvelButton* back_;
+};
+
+} // namespace sorvel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Theme/ThemeColor.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+
+#include <QMarginsF>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+
+// The small pieces every chat screen is drawn with: texts in a theme font, rounded panels, rows
+// that are buttons, and buttons that show a spinner while their work runs.
+namespace sorvel {
+
+class ThemedText;
+
+// Text shown verbatim in the theme's font of that style and weight.
+ThemedText* chatText(const QString& text, Theme::Typography::TextStyle style, Theme::Typography::Weight weight,
+                     ThemeColor color, QWidget* parent = nullptr);
+
+// A rounded panel behind its children: a fill, an optional outline, a corner radius (a capsule for
+// a negative radius). The colours are read at every paint, so they can follow a state.
+class ChatPanel : public QWidget {
+    Q_OBJECT
+public:
+    ChatPanel(std::function<std::optional<ThemeColor>()> fill, std::function<std::optional<ThemeColor>()> outline,
+              qreal radius, QWidget* parent = nullptr);
+    // Fixed colours.
+    ChatPanel(std::optional<ThemeColor> fill, std::optional<ThemeColor> outline, qreal radius, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<std::optional<ThemeColor>()> fill_;
+    std::function<std::optional<ThemeColor>()> outline_;
+    qreal radius_;
+};
+
+// The look of a row drawn as one button: its content fills it over a rounded fill.
+SorvelButton::LookSource chatRowLook(std::function<ThemeColor()> fill, QMarginsF padding, qreal radius = 12,
+                                     qreal minimumHeight = 44, std::function<std::optional<ThemeColor>()> outline = {});
+
+// A button of `style` whose label is a spinner (shown only while working) before its title.
+SorvelButton* chatWorkingButton(const QString& title, SorvelButtonStyle style, const QString& objectName,
+                                QWidget* parent = nullptr);
+void setChatButtonWorking(SorvelButton* button, bool working);
+void setChatButtonTitle(SorvelButton* button, const QString& title);
+
+// Removes and deletes every item of the layout, nested layouts included.
+void clearChatLayout(QBoxLayout* layout);
+// Shows the widgets of a layout just filled now rather than on the next turn of the event loop,
+// so what was rebuilt can be used at once (nested layouts included).
+void showChatLayout(QLayout* layout);
+
+} // namespace sorvel

@@ -1,0 +1,55 @@
+#include "SorvelFeatureChat/Threads/ChatPopsBeforeUpload.h"
+
+#include "SorvelFeatureChat/Support/ChatNavigationStack.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+ChatPopsBeforeUpload::ChatPopsBeforeUpload(ChatFeatureDependencies dependencies,
+                                           const std::function<QWidget*(const ChatFeatureDependencies&)>& content,
+                                           QWidget* parent)
+    : QWidget(parent), dependencies_(std::move(dependencies))
+{
+    ChatFeatureDependencies forwarded = dependencies_;
+    if (dependencies_.uploadFile)
+        forwarded.uploadFile = [self = QPointer<ChatPopsBeforeUpload>(this)] {
+            if (self)
+                self->popForUpload();
+        };
+    content_ = content(forwarded);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content_);
+}
+
+void ChatPopsBeforeUpload::popForUpload()
+{
+    ChatNavigationStack* stack = ChatNavigationStack::containing(this);
+    if (!stack) {
+        // Shown on its own: nothing to leave first.
+        if (dependencies_.uploadFile)
+            dependencies_.uploadFile();
+        return;
+    }
+    uploadAfterPop_ = true;
+    connect(stack, &ChatNavigationStack::popped, this, [this](QWidget* screen) {
+        if (screen == this)
+            left();
+    });
+    stack->popTo(this);
+}
+
+void ChatPopsBeforeUpload::left()
+{
+    if (!uploadAfterPop_)
+        return;
+    uploadAfterPop_ = false;
+    if (dependencies_.uploadFile)
+        dependencies_.uploadFile();
+}
+
+} // namespace sorvel
+
+#include "moc_ChatPopsBeforeUpload.cpp"

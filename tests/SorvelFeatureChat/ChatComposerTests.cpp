@@ -1,0 +1,305 @@
+#include "ChatFakes.h"
+#include "SorvelDesignSystem/Accessibility/Announcer.h"
+#include "SorvelFeatureChat/ComposerBar/ChatAttachmentPreview.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
+#include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "support/CaseNames.h"
+
+#include <QBuffer>
+#include <QMenu>
+#include <QTest>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using Item = ChatComposerPlusMenu::Item;
+
+namespace {
+
+QByteArray encoded(const char* format)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+ChatPhotoItem item(QByteArray bytes) { return {[bytes] { return bytes; }}; }
+
+TEST(ComposerRow, ReturnSendsShiftReturnBreaksBlankCannotSend)
+{
+    QString text;
+    int sends = 0;
+    ChatComposerView row({.text = {[&] { return text; }, [&](const QString& t) { text = t; }},
+                          .isSending = [] { return false; },
+                          .onSend = [&] { ++sends; }});
+    row.show();
+    row.field()->setFocus();
+    QTest::keyClicks(row.field(), "  ");
+    EXPECT_FALSE(row.sendButton()->isEnabled());
+    QTest::keyClick(row.field(), Qt::Key_Return);
+    EXPECT_EQ(sends, 0);
+    QTest::keyClicks(row.field(), "hi");
+    QTest::keyClick(row.field(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(sends, 0);
+    EXPECT_EQ(text, "  hi\n");
+    EXPECT_TRUE(row.sendButton()->isEnabled());
+    QTest::keyClick(row.field(), Qt::Key_Return);
+    EXPECT_EQ(sends, 1);
+    // The row never trims or clears what was typed.
+    EXPECT_EQ(text, "  hi\n");
+    row.sendButton()->click();
+    EXPECT_EQ(sends, 2);
+    // No plus menu was given: no plus button.
+    EXPECT_FALSE(row.plusMenu()->isVisibleTo(&row));
+}
+
+TEST(ComposerRow, WhileSendingNothingSends)
+{
+    QString text = QStringLiteral("hello");
+    bool sending = true;
+    int sends = 0;
+    ChatComposerView row({.text = {[&] { return text; }, [&](const QString& t) { text = t; }},
+                          .isSending = [&] { return sending; },
+                          .onSend = [&] { ++sends; }});
+    row.show();
+    EXPECT_FALSE(row.sendButton()->isEnabled());
+    row.submit();
+    EXPECT_EQ(sends, 0);
+    sending = false;
+    row.refresh();
+    EXPECT_TRUE(row.sendButton()->isEnabled());
+}
+
+TEST(ComposerPlusMenu, ListsExactlyItsActionsInOrder)
+{
+    const auto some = [] {};
+    ChatComposerPlusMenu none({});
+    EXPECT_TRUE(none.items().isEmpty());
+    ChatComposerPlusMenu upload({.onUploadFile = some});
+    EXPECT_EQ(upload.items(), QList<Item>{Item::uploadFile});
+    QStringList texts;
+    for (QAction* action : upload.menu()->actions())
+        texts << (action->isSeparator() ? "[" + action->text() + "]" : action->text());
+    EXPECT_EQ(texts, (QStringList{"[Add content]", "Upload a file"}));
+    ChatComposerPlusMenu all({.canAddImage = false, .onAddContext = some, .onAddImage = some, .onUploadFile = some});
+    EXPECT_EQ(all.items(), (QList<Item>{Item::addContext, Item::addPhoto, Item::uploadFile}));
+    EXPECT_FALSE(all.menu()->findChild<QAction*>("chat.plus.addPhoto")->isEnabled());
+    EXPECT_TRUE(all.menu()->findChild<QAction*>("chat.plus.uploadFile")->isEnabled());
+    EXPECT_TRUE(all.menu()->findChild<QAction*>("chat.plus.addContext")->isEnabled());
+
+    // An owner's new inputs of the same shape keep the menu and run the new action.
+    int first = 0;
+    int second = 0;
+    ChatComposerPlusMenu menu({.onUploadFile = [&] { ++first; }});
+    QAction* uploadItem = menu.menu()->findChild<QAction*>("chat.plus.uploadFile");
+    menu.setInputs({.onUploadFile = [&] { ++second; }});
+    ASSERT_EQ(menu.menu()->findChild<QAction*>("chat.plus.uploadFile"), uploadItem);
+    uploadItem->trigger();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+}
+
+TEST(AttachmentChip, TextsByKind)
+{
+    const QList<std::pair<ChatAttachment, QString>> table{
+        {ChatAttachment{ChatAttachment::Corpus{"", "All files"}}, "All files"},
+        {ChatAttachment{ChatAttachment::Pdf{"h", "Cells.pdf"}}, "PDF: Cells.pdf"},
+        {ChatAttachment{ChatAttachment::StudyDoc{"h", "Guide"}}, "Doc: Guide"},
+        {ChatAttachment{ChatAttachment::SetDocument{"", "d", "Lecture Notes"}}, "Note: Lecture Notes"},
+        {ChatAttachment{ChatAttachment::PdfChapter{.fileHash = "h", .chapterId = "c", .label = "Osmosis", .startPage = 12, .endPage = 12}},
+         "Osmosis (12-12)"},
+        {ChatAttachment{ChatAttachment::PdfPages{.fileHash = "h", .startPage = 3, .endPage = 9, .label = "Cells.pdf"}}, "Cells.pdf (3-9)"},
+        {ChatAttachment{ChatAttachment::Subjects{ChatScopeRecord{.kind = "all"}}}, "All subjects"},
+        {ChatAttachment{ChatAttachment::Subjects{ChatScopeRecord{.kind = "folder", .label = "Exams"}}}, "Exams"},
+    };
+    for (const auto& [attachment, text] : table)
+        EXPECT_EQ(ChatAttachmentPreview::displayText(attachment), text);
+}
+
+TEST(AttachmentChip, AnImageAsksItsOwnerOnceAndTakesTheUrlLater)
+{
+    QStringList asked;
+    ChatAttachmentPreview tile({.attachment = ChatAttachment{ChatAttachment::Image{"hash-1", "Image 1.png"}},
+                                .compact = true,
+                                .loadImage = [&](const QString& hash) { asked << hash; }});
+    tile.show();
+    tile.hide();
+    tile.show();
+    EXPECT_EQ(asked, QStringList{"hash-1"});
+    EXPECT_EQ(tile.size(), QSize(42, 42));
+    EXPECT_EQ(tile.tilePhase(), ChatAttachmentPreview::TilePhase::loading);
+    EXPECT_EQ(tile.accessibleName(), "Attached image: Image 1.png");
+    // Without a way to fetch it the photo shows its symbol.
+    tile.setImageURL(QUrl("https://example.test/a.png"));
+    EXPECT_EQ(tile.tilePhase(), ChatAttachmentPreview::TilePhase::failed);
+    EXPECT_EQ(asked.size(), 1);
+}
+
+TEST(PhotoSources, ReadsEachPickedItemInOrder)
+{
+    const auto reading = ChatPhotoSources::read({item(encoded("PNG")), item(QByteArray("II*\0\x08\0\0\0tiff-body", 16)), item(encoded("JPEG")), item({})});
+    ASSERT_EQ(reading.selections.size(), 2);
+    EXPECT_EQ(reading.selections[0].fileName, "Image 1.png");
+    EXPECT_EQ(reading.selections[0].contentType, "image/png");
+    EXPECT_EQ(reading.selections[1].fileName, "Image 3.jpg");
+    EXPECT_EQ(reading.selections[1].contentType, "image/jpeg");
+    EXPECT_EQ(reading.errors,
+              (QStringList{"Use a PNG, JPEG, WebP, or GIF image.", "The selected image could not be read."}));
+}
+
+// A composer bar over the fake chat, with a chooser the test answers.
+class ComposerBarScreen : public ChatModelFixture {
+protected:
+    ComposerBarScreen() { Announcer::setShared(announcer); }
+    ~ComposerBarScreen() override
+    {
+        bar.reset();
+        Announcer::setShared(nullptr);
+    }
+
+    ChatComposerBar& show(ChatScope scope = ChatScope::subject(QStringLiteral("s1"), QStringLiteral("Biology")),
+                          std::function<void()> upload = {})
+    {
+        uploadFile = std::move(upload);
+        ChatFeatureDependencies dependencies;
+        make(std::move(scope));
+        bar = std::make_unique<ChatComposerBar>(ChatComposerBar::Inputs{
+            .viewModel = model.get(),
+            .photoChooser = [this](QWidget*, int max, std::function<void(QList<ChatPhotoItem>)> done) {
+                chooserMax = max;
+                choose = std::move(done);
+            }});
+        bar->resize(600, 300);
+        bar->show();
+        return *bar;
+    }
+    ChatViewModel& make(ChatScope scope)
+    {
+        ChatFeatureDependencies dependencies;
+        dependencies.chatRepository = repository;
+        dependencies.studyActivityRepository = activity;
+        dependencies.realtimeClient = realtime;
+        dependencies.uploadFile = uploadFile;
+        model = std::make_unique<ChatViewModel>(dependencies, std::move(scope), ChatViewModelOptions{},
+                                                ChatViewModelServices{clock, random, preferences, false, &pending});
+        return *model;
+    }
+    QList<Item> menuItems() const { return bar->composer()->plusMenu()->items(); }
+
+    std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
+    std::function<void()> uploadFile;
+    std::unique_ptr<ChatComposerBar> bar;
+    int chooserMax = -1;
+    std::function<void(QList<ChatPhotoItem>)> choose;
+};
+
+TEST_F(ComposerBarScreen, PlusMenuFollowsTheScope)
+{
+    show();
+    EXPECT_EQ(menuItems(), (QList<Item>{Item::addContext, Item::addPhoto}));
+    bar.reset();
+    show(ChatScope::folder("f", "Exams", {"s1", "s2"}), [] {});
+    EXPECT_EQ(menuItems(), QList<Item>{Item::uploadFile});
+    bar.reset();
+    show(ChatScope::all());
+    EXPECT_TRUE(menuItems().isEmpty());
+    EXPECT_FALSE(bar->composer()->plusMenu()->isVisibleTo(bar.get()));
+}
+
+TEST_F(ComposerBarScreen, RemovingTheMiddleChipRemovesExactlyIt)
+{
+    show();
+    const QList<ChatAttachment> three{ChatAttachment{ChatAttachment::Pdf{"a", "A.pdf"}},
+                                      ChatAttachment{ChatAttachment::Pdf{"b", "B.pdf"}},
+                                      ChatAttachment{ChatAttachment::Pdf{"c", "C.pdf"}}};
+    model->setAttachments(three);
+    auto* remove = bar->findChild<QAbstractButton*>("chat.attachment.remove.1");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->accessibleName(), "Remove attachment");
+    remove->click();
+    EXPECT_EQ(model->screenState().attachments, (QList<ChatAttachment>{three[0], three[2]}));
+    ASSERT_NE(bar->findChild<QAbstractButton*>("chat.attachment.remove.1"), nullptr);
+    EXPECT_EQ(bar->findChild<QAbstractButton*>("chat.attachment.remove.2"), nullptr);
+}
+
+TEST_F(ComposerBarScreen, TeachingIsAnnouncedOnceEachTimeItIsTurnedOn)
+{
+    show();
+    model->beginTeaching();
+    EXPECT_EQ(announcer->announcements, QStringList{"Teaching on"});
+    EXPECT_FALSE(model->screenState().teachingAnnouncementPending);
+    model->beginTeaching();
+    EXPECT_EQ(announcer->announcements.size(), 1);
+    auto* chip = bar->findChild<QWidget*>("chat.teaching");
+    ASSERT_TRUE(chip->isVisibleTo(bar.get()));
+    bar->findChild<QAbstractButton*>("chat.teaching.turnOff")->click();
+    EXPECT_FALSE(model->screenState().isTeaching);
+    EXPECT_FALSE(chip->isVisibleTo(bar.get()));
+    model->beginTeaching();
+    EXPECT_EQ(announcer->announcements, (QStringList{"Teaching on", "Teaching on"}));
+}
+
+TEST_F(ComposerBarScreen, PhotosGoToTheChatWhichKeepsWhatFits)
+{
+    repository->onUpload = [](const QByteArray& data, const QString&) {
+        return ChatImageUpload{.hash = QString::number(qHash(data)), .storagePath = "p", .downloadURL = "https://x.test/i"};
+    };
+    repository->onImageURL = [](const QString&) { return QStringLiteral("https://x.test/i"); };
+    show();
+    QList<ChatAttachment> held;
+    for (int i = 0; i < 4; ++i)
+        held << ChatAttachment{ChatAttachment::Image{QString("held-%1").arg(i), "p.png"}};
+    model->setAttachments(held);
+    bar->openPhotoPicker();
+    EXPECT_EQ(chooserMax, 2);
+    QList<ChatPhotoItem> three;
+    for (int i = 0; i < 3; ++i) {
+        QImage image(4 + i, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        three << item(bytes);
+    }
+    choose(three);
+    ASSERT_TRUE(processEventsUntil([&] { return model->screenState().attachments.size() == 6 && !model->isUploadingImages(); }));
+    EXPECT_EQ(model->imageUploadError(), "You can attach up to 6 images per message.");
+    EXPECT_FALSE(bar->composer()->plusMenu()->inputs().canAddImage);
+}
+
+TEST_F(ComposerBarScreen, APastedImageIsAddedAsPng)
+{
+    repository->onUpload = [](const QByteArray&, const QString&) {
+        return ChatImageUpload{.hash = "pasted", .storagePath = "p", .downloadURL = "https://x.test/p"};
+    };
+    repository->onImageURL = [](const QString&) { return QStringLiteral("https://x.test/p"); };
+    show();
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    emit bar->composer()->field()->imagePasted(image);
+    ASSERT_TRUE(processEventsUntil([&] { return !model->screenState().attachments.isEmpty(); }));
+    EXPECT_EQ(model->screenState().attachments.first(), (ChatAttachment{ChatAttachment::Image{"pasted", "Image 1.png"}}));
+    EXPECT_EQ(repository->uploads(), std::vector<QString>{"s1 Image 1.png"});
+}
+
+TEST_F(ComposerBarScreen, FocusesTheFieldAfterTheDelayOnTheClock)
+{
+    make(ChatScope::subject("s1", "Biology"));
+    bar = std::make_unique<ChatComposerBar>(ChatComposerBar::Inputs{.viewModel = model.get(), .focusesOnAppear = true});
+    bar->show();
+    bar->activateWindow();
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    EXPECT_EQ(clock->requestedSleeps().last(), std::chrono::milliseconds(450));
+    EXPECT_FALSE(bar->composer()->field()->hasFocus());
+    clock->advance(std::chrono::milliseconds(450));
+    ASSERT_TRUE(processEventsUntil([&] { return bar->composer()->field()->hasFocus(); }));
+}
+
+} // namespace

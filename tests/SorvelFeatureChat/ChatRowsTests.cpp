@@ -1,0 +1,165 @@
+#include "ChatFakes.h"
+#include "SorvelDesignSystem/Accessibility/Announcer.h"
+#include "SorvelFeatureChat/ChatView/ChatView.h"
+
+#include <QAbstractButton>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+ChatMessagePayload payloadOf(const char* json)
+{
+    return {*AnyCodable::fromJsonBytes(QByteArray(json)).asObject()};
+}
+
+ChatMessage message(const QString& id, ChatRole role, const QString& text, std::optional<ChatMessagePayload> ui = std::nullopt)
+{
+    ChatMessage m;
+    m.id = id;
+    m.role = role;
+    m.text = text;
+    m.createdAt = QDateTime(QDate(2026, 1, 5), QTime(9, 0), QTimeZone::utc());
+    m.ui = std::move(ui);
+    return m;
+}
+
+const char* choicesJson = R"({"kind":"choices","options":[
+  {"id":"a","label":"A doc","action":{"kind":"build_plan_choose_file","planId":"p","tool":"quiz","subject":"s1",
+   "originalText":"make a quiz","fileHash":"h","fileKind":"docx","fileDisplayName":"Notes.docx"}},
+  {"id":"b","label":"No action"},
+  {"id":"c","label":"Off","disabled":true,"action":{"kind":"build_plan_quiz_verbatim","planId":"p","tool":"quiz",
+   "subject":"s1","originalText":"x","value":true}}]})";
+
+const char* summaryJson = R"({"kind":"plan_summary","tokens":[{"label":"Quiz"}],"ctaLabel":"Generate",
+  "action":{"source":"build","tool":"quiz"}})";
+
+const char* fileChoiceJson = R"({"kind":"file_choice","choiceId":"%1","options":[
+  {"subjectId":"s1","fileHash":"h1","label":"Cells.pdf","preselected":true}]})";
+
+class ChatRowsScreen : public ChatModelFixture {
+protected:
+    ChatRowsScreen() { Announcer::setShared(announcer); }
+    ~ChatRowsScreen() override
+    {
+        view.reset();
+        Announcer::setShared(nullptr);
+    }
+
+    ChatView& show(QList<ChatMessage> messages, ChatScope scope = ChatScope::subject("s1", "Biology"))
+    {
+        repository->onList = [messages] { return messages; };
+        view = std::make_unique<ChatView>(ChatView::Inputs{
+            .dependencies = {.chatRepository = repository, .studyActivityRepository = activity, .realtimeClient = realtime},
+            .scope = std::move(scope),
+            .options = {.conversationId = QStringLiteral("t1")},
+            .services = {clock, random, preferences, false, &pending},
+        });
+        view->resize(800, 900);
+        view->show();
+        EXPECT_TRUE(processEventsUntil([&] { return view->viewModel()->screenState().messages.size() == messages.size() &&
+                                                    !view->viewModel()->screenState().isLoading; }));
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        return *view;
+    }
+    QAbstractButton* button(const QString& name) const
+    {
+        for (QAbstractButton* b : view->findChildren<QAbstractButton*>(name))
+            if (b->isVisibleTo(view.get()))
+                return b;
+        return nullptr;
+    }
+
+    std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
+    std::unique_ptr<ChatView> view;
+};
+
+TEST_F(ChatRowsScreen, APickedChoiceHoldsTheCardUntilItsActionIsRefused)
+{
+    show({message("m1", ChatRole::assistant, "Which file?", payloadOf(choicesJson))});
+    ASSERT_NE(button("chat.choice.a"), nullptr);
+    EXPECT_TRUE(button("chat.choice.a")->isEnabled());
+    EXPECT_FALSE(button("chat.choice.b")->isEnabled()) << "no action";
+    EXPECT_FALSE(button("chat.choice.c")->isEnabled()) << "disabled";
+    button("chat.choice.a")->click();
+    // The document is no PDF: the plan says so and the card takes its pick back.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return view->viewModel()->screenState().messages.size() == 2 && button("chat.choice.a") &&
+               button("chat.choice.a")->isEnabled();
+    }));
+    EXPECT_EQ(view->viewModel()->screenState().messages.last().text,
+              "That file is not a PDF. Pick a PDF with + > Add to context.");
+}
+
+TEST_F(ChatRowsScreen, AChatOverSeveralSubjectsDrawsOnlyFileAndChangeCards)
+{
+    ChatMessage answer = message("m3", ChatRole::assistant, "Answer");
+    answer.surfaceHints = QList<ChatSurfaceHint>{ChatSurfaceHint::of(ChatSurfaceHint::Case::review)};
+    const QList<ChatMessage> messages{
+        message("m1", ChatRole::assistant, "Which file?", payloadOf(choicesJson)),
+        message("m2", ChatRole::assistant, "Ready", payloadOf(summaryJson)),
+        answer,
+        message("m4", ChatRole::system, "outcome", payloadOf(R"({"kind":"action_outcome"})")),
+        message("m5", ChatRole::assistant, "Files?", payloadOf(QByteArray(fileChoiceJson).replace("%1", "c5").constData())),
+    };
+    show(messages, ChatScope::all());
+    EXPECT_EQ(button("chat.choice.a"), nullptr);
+    EXPECT_EQ(button("chat.planSummary.run"), nullptr);
+    EXPECT_EQ(button("chat.surface.review"), nullptr);
+    EXPECT_EQ(view->row("m4"), nullptr);
+    EXPECT_NE(button("chat.fileChoice.confirm"), nullptr);
+    view.reset();
+    show(messages);
+    EXPECT_NE(button("chat.choice.a"), nullptr);
+    EXPECT_NE(button("chat.planSummary.run"), nullptr);
+    EXPECT_NE(button("chat.surface.review"), nullptr);
+}
+
+TEST_F(ChatRowsScreen, OnlyTheNewestSettledFileCardAnnouncesItself)
+{
+    // A reply still on its way does not count.
+    ChatMessage pending = message("m3", ChatRole::assistant, "");
+    pending.pending = true;
+    show({message("m1", ChatRole::assistant, "Files?", payloadOf(QByteArray(fileChoiceJson).replace("%1", "c1").constData())),
+          message("m2", ChatRole::assistant, "Files?", payloadOf(QByteArray(fileChoiceJson).replace("%1", "c2").constData())),
+          pending});
+    EXPECT_EQ(announcer->announcements.count("Search these files?"), 1);
+}
+
+} // namespace
+
+#include "SorvelDesignSystem/Theme/Motion.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+TEST_F(ChatRowsScreen, TheNewestMessageStaysInView)
+{
+    // The list's glide runs on the theme's clock, which the test moves.
+    auto motionClock = std::make_shared<ManualClock>();
+    const auto previous = ThemeEnvironment::shared().clock();
+    ThemeEnvironment::shared().setClock(motionClock);
+    QList<ChatMessage> messages;
+    for (int i = 0; i < 40; ++i)
+        messages << message(QStringLiteral("m%1").arg(i), i % 2 ? ChatRole::assistant : ChatRole::user,
+                            QStringLiteral("Message %1 with enough words to take a line or two of the bubble.").arg(i));
+    show(messages);
+    QScrollBar* bar = view->findChild<QScrollArea*>("chat.messages")->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }))
+        << "shown at the bottom at once";
+
+    view->viewModel()->setComposerText(QStringLiteral("one more"));
+    view->viewModel()->submit();
+    ASSERT_TRUE(processEventsUntil([&] { return view->viewModel()->screenState().messages.size() == 42; }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    motionClock->advance(std::chrono::milliseconds(250));
+    MotionTimeline::tickAll();
+    EXPECT_TRUE(processEventsUntil([&] { return bar->value() == bar->maximum(); }));
+    ThemeEnvironment::shared().setClock(previous);
+}
+
+} // namespace

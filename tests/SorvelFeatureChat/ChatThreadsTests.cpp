@@ -1,0 +1,248 @@
+#include "ChatFakes.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Repositories/ForwardingChatRepository.h"
+#include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/Support/ChatNavigationStack.h"
+#include "SorvelFeatureChat/Threads/ChatPopsBeforeUpload.h"
+#include "SorvelFeatureChat/Threads/ChatThreadsView.h"
+#include "SorvelFeatureChat/Threads/ChatThreadsViewModel.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+ChatThread thread(const QString& id, std::optional<qint64> minute, std::optional<QString> title = std::nullopt)
+{
+    ChatThread t;
+    t.id = id;
+    t.title = std::move(title);
+    if (minute)
+        t.updatedAt = QDateTime(QDate(2026, 1, 5), QTime(9, 0), QTimeZone::utc()).addSecs(*minute * 60);
+    return t;
+}
+
+QStringList ids(const QList<ChatThread>& threads)
+{
+    QStringList out;
+    for (const ChatThread& t : threads)
+        out << t.id;
+    return out;
+}
+
+// Lists answer from scripts, each held until the test opens its gate; deletions are recorded.
+class ListingChat final : public ForwardingChatRepository {
+public:
+    using ForwardingChatRepository::ForwardingChatRepository;
+
+    QList<ChatThread> listConversations(const QString&) override
+    {
+        std::pair<Gate*, QList<ChatThread>> script;
+        {
+            std::lock_guard lock(mutex);
+            script = scripts.front();
+            scripts.pop_front();
+        }
+        if (script.first)
+            script.first->wait();
+        return script.second;
+    }
+    void deleteConversation(const QString&, const QString& id) override
+    {
+        std::lock_guard lock(mutex);
+        if (failDelete)
+            throw SorvelError::validation(QStringLiteral("Not deleted."));
+        deleted << id;
+    }
+
+    QStringList deletions()
+    {
+        std::lock_guard lock(mutex);
+        return deleted;
+    }
+    bool allListed()
+    {
+        std::lock_guard lock(mutex);
+        return scripts.empty();
+    }
+
+    std::mutex mutex;
+    std::deque<std::pair<Gate*, QList<ChatThread>>> scripts;
+    QStringList deleted;
+    bool failDelete = false;
+};
+
+class ThreadsFixture : public ::testing::Test {
+protected:
+    ThreadsFixture() { ensureCoreApplication(); }
+    ~ThreadsFixture() override
+    {
+        for (Gate& g : gates)
+            g.open();
+        view.reset();
+    }
+
+    ChatFeatureDependencies dependencies()
+    {
+        return {.chatRepository = listing, .studyActivityRepository = activity, .realtimeClient = realtime};
+    }
+    void script(QList<ChatThread> threads, Gate* gate = nullptr)
+    {
+        std::lock_guard lock(listing->mutex);
+        listing->scripts.emplace_back(gate, std::move(threads));
+    }
+    void settle() { processEventsUntil([] { return false; }, std::chrono::milliseconds(20)); }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<SeededRandom> random = std::make_shared<SeededRandom>(3);
+    QTemporaryDir directory;
+    std::shared_ptr<UserDefaultsStore> preferences =
+        std::make_shared<UserDefaultsStore>(directory.filePath(QStringLiteral("prefs.json")));
+    std::shared_ptr<FakeChatRepository> base = std::make_shared<FakeChatRepository>(clock);
+    std::shared_ptr<ListingChat> listing = std::make_shared<ListingChat>(base);
+    std::shared_ptr<FakeStudyActivity> activity = std::make_shared<FakeStudyActivity>();
+    std::shared_ptr<FakeRealtimeClient> realtime = std::make_shared<FakeRealtimeClient>();
+    std::deque<Gate> gates;
+    std::unique_ptr<ChatNavigationStack> view;
+};
+
+TEST(ChatThreadOrder, NewestFirstUndatedLastRepositoryOrderAmongEquals)
+{
+    const auto sorted = ChatThreadsViewModel::sorted(
+        {thread("u1", std::nullopt), thread("a", 5), thread("b", 9), thread("c", 5), thread("u2", std::nullopt), thread("d", 9)});
+    EXPECT_EQ(ids(sorted), (QStringList{"b", "d", "a", "c", "u1", "u2"}));
+}
+
+TEST_F(ThreadsFixture, TheNewestLoadStartedWinsAndNoLoadUndoesADelete)
+{
+    ChatThreadsViewModel model(dependencies(), QStringLiteral("s1"));
+    Gate& older = gates.emplace_back();
+    script({thread("x", 1), thread("y", 2)}, &older);
+    script({thread("x", 1)});
+    model.load();
+    ASSERT_TRUE(processEventsUntil([&] { return older.hasCaller(); }));
+    model.load();
+    ASSERT_TRUE(processEventsUntil([&] { return model.threads().size() == 1; }));
+    // The newest load has answered: the list no longer counts as loading.
+    EXPECT_FALSE(model.isLoading());
+    older.open();
+    settle();
+    ASSERT_TRUE(processEventsUntil([&] { return !model.isLoading(); }));
+    EXPECT_EQ(ids(model.threads()), QStringList{"x"});
+
+    Gate& slow = gates.emplace_back();
+    script({thread("x", 1), thread("z", 3)}, &slow);
+    script({thread("x", 1), thread("z", 3)});
+    model.load();
+    ASSERT_TRUE(processEventsUntil([&] { return slow.hasCaller(); }));
+    model.load();
+    ASSERT_TRUE(processEventsUntil([&] { return model.threads().size() == 2; }));
+    model.deleteThread("z");
+    ASSERT_TRUE(processEventsUntil([&] { return model.threads().size() == 1; }));
+    slow.open();
+    ASSERT_TRUE(processEventsUntil([&] { return !model.isLoading(); }));
+    settle();
+    EXPECT_EQ(ids(model.threads()), QStringList{"x"});
+    EXPECT_EQ(listing->deletions(), QStringList{"z"});
+}
+
+TEST_F(ThreadsFixture, ListsOpensAndDeletesAfterConfirmation)
+{
+    script({thread("t1", 5, "Exam prep"), thread("t2", 1)});
+    script({thread("t1", 5, "Exam prep"), thread("t2", 1)});
+    view.reset(ChatThreadsView::inNavigationStack({.dependencies = dependencies(), .setId = "s1",
+                                                  .services = {clock, random, preferences, false, nullptr}}));
+    view->resize(700, 800);
+    view->show();
+    ASSERT_TRUE(processEventsUntil([&] { return view->findChild<QAbstractButton*>("chat.threads.row.t2") != nullptr; }));
+    EXPECT_EQ(view->findChild<QAbstractButton*>("chat.threads.row.t1")->text(), "Exam prep");
+    EXPECT_EQ(view->findChild<QAbstractButton*>("chat.threads.row.t2")->text(), "Conversation");
+
+    view->findChild<QAbstractButton*>("chat.threads.row.t1")->click();
+    ASSERT_EQ(view->depth(), 2);
+    auto* chat = view->top()->findChild<ChatView*>();
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->viewModel()->conversationId(), "t1");
+    view->pop();
+    // Back on the list: it loads again.
+    ASSERT_TRUE(processEventsUntil([&] { return listing->allListed(); }));
+
+    script({thread("t1", 5, "Exam prep"), thread("t2", 1)});
+    auto* threads = qobject_cast<ChatThreadsView*>(view->top());
+    ASSERT_NE(threads, nullptr);
+    view->findChild<QAbstractButton*>("chat.threads.delete.t2")->click();
+    QDialog* confirmation = threads->deleteConfirmation();
+    ASSERT_NE(confirmation, nullptr);
+    confirmation->findChild<QAbstractButton*>("chat.threads.delete.cancel")->click();
+    settle();
+    EXPECT_TRUE(listing->deletions().isEmpty());
+    view->findChild<QAbstractButton*>("chat.threads.delete.t2")->click();
+    threads->deleteConfirmation()->findChild<QAbstractButton*>("chat.threads.delete.confirm")->click();
+    ASSERT_TRUE(processEventsUntil([&] { return view->findChild<QAbstractButton*>("chat.threads.row.t2") == nullptr; }));
+    EXPECT_EQ(listing->deletions(), QStringList{"t2"});
+
+    view->findChild<QAbstractButton*>("chat.threads.new")->click();
+    auto* fresh = view->top()->findChild<ChatView*>();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->viewModel()->conversationId(), std::nullopt);
+}
+
+TEST_F(ThreadsFixture, AnUploadFromTheChatRunsOnceAfterItsPop)
+{
+    int uploads = 0;
+    ChatFeatureDependencies bundle = dependencies();
+    bundle.uploadFile = [&] { ++uploads; };
+    std::function<void()> forwarded;
+    auto* root = new QWidget;
+    view = std::make_unique<ChatNavigationStack>(root);
+    view->show();
+    auto* wrapper = new ChatPopsBeforeUpload(bundle, [&](const ChatFeatureDependencies& d) {
+        forwarded = d.uploadFile;
+        return new QWidget;
+    });
+    view->push(wrapper);
+    ASSERT_TRUE(forwarded);
+    forwarded();
+    EXPECT_EQ(view->depth(), 1);
+    EXPECT_EQ(uploads, 1);
+    EXPECT_FALSE(wrapper->uploadsAfterPop());
+
+    // Leaving by Back uploads nothing.
+    view->push(new ChatPopsBeforeUpload(bundle, [](const ChatFeatureDependencies&) { return new QWidget; }));
+    view->pop();
+    EXPECT_EQ(uploads, 1);
+
+    // Without an upload of the host, the content gets none.
+    ChatFeatureDependencies none = dependencies();
+    bool offered = true;
+    ChatPopsBeforeUpload alone(none, [&](const ChatFeatureDependencies& d) {
+        offered = bool(d.uploadFile);
+        return new QWidget;
+    });
+    EXPECT_FALSE(offered);
+}
+
+TEST_F(ThreadsFixture, NoConversationsAndFailures)
+{
+    script({});
+    ChatThreadsViewModel model(dependencies(), QStringLiteral("s1"));
+    model.load();
+    ASSERT_TRUE(processEventsUntil([&] { return !model.isLoading(); }));
+    EXPECT_TRUE(model.threads().isEmpty());
+    script({thread("a", 1)});
+    model.load();
+    ASSERT_TRUE(processEventsUntil([&] { return model.threads().size() == 1; }));
+    {
+        std::lock_guard lock(listing->mutex);
+        listing->failDelete = true;
+    }
+    model.deleteThread("a");
+    ASSERT_TRUE(processEventsUntil([&] { return model.errorMessage().has_value(); }));
+    EXPECT_EQ(model.errorMessage(), "Not deleted.");
+    EXPECT_EQ(ids(model.threads()), QStringList{"a"});
+}
+
+} // namespace
