@@ -59,7 +59,10 @@ protected:
     // Lets the reading of one figure take its 2.5 seconds (with the run's clock ticking).
     void readOneFigure()
     {
-        ASSERT_TRUE(clock->waitForSleepers(2)) << "the reading and the run's clock wait";
+        // The run's clock may start its wait only after the screen has handled an event, so events
+        // keep flowing while the two waits begin.
+        ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() >= 2; }, std::chrono::seconds(20)))
+            << "the reading and the run's clock wait";
         clock->advance(DemoImageOcclusionRepository::proposalDelay);
         processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
     }
