@@ -1,0 +1,50 @@
+#include "SorvelFeatureDocuments/SetDocuments/SetDocumentDeletes.h"
+
+#include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Repositories/DocumentsRepository.h"
+
+#include <algorithm>
+
+namespace sorvel {
+
+QList<QString> SetDocumentDeletes::idsAt(const QList<SetDocumentListItem>& documents, const QSet<int>& offsets)
+{
+    QList<int> positions(offsets.cbegin(), offsets.cend());
+    std::sort(positions.begin(), positions.end());
+    QList<QString> ids;
+    for (int position : positions) {
+        if (position >= 0 && position < documents.size())
+            ids.append(documents[position].id);
+    }
+    return ids;
+}
+
+SetDocumentDeletes SetDocumentDeletes::run(DocumentsRepository& repository, const QString& setId,
+                                           const QList<QString>& ids)
+{
+    SetDocumentDeletes outcome;
+    for (const QString& id : ids) {
+        try {
+            repository.deleteDocument(setId, id);
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            outcome.error = std::current_exception();
+            break;
+        }
+        outcome.deleted.append(id);
+    }
+    return outcome;
+}
+
+QList<SetDocumentListItem> SetDocumentDeletes::remaining(const QList<SetDocumentListItem>& documents) const
+{
+    QList<SetDocumentListItem> kept;
+    for (const SetDocumentListItem& document : documents) {
+        if (!deleted.contains(document.id))
+            kept.append(document);
+    }
+    return kept;
+}
+
+} // namespace sorvel
