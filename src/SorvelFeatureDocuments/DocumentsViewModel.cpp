@@ -50,26 +50,16 @@ void DocumentsViewModel::deleteAtOffsets(const QSet<int>& offsets, std::function
             done();
         return;
     }
-    tasks_.add(runTask(
-        this,
-        [repository = dependencies_.documentsRepository, setId = setId_, ids] {
-            return SetDocumentDeletes::run(*repository, setId, ids);
-        },
-        [this, done](const SetDocumentDeletes& outcome) {
-            // Trimmed by id from the list held now, which a load may have replaced meanwhile.
-            documents_ = outcome.remaining(documents_);
-            if (outcome.error)
-                errorMessage_ = FeatureLog::userMessage(outcome.error);
-            emit changed();
-            if (done)
-                done();
-        },
-        [this, done](const std::exception_ptr& error) {
-            errorMessage_ = FeatureLog::userMessage(error);
-            emit changed();
-            if (done)
-                done();
-        }));
+    tasks_.add(SetDocumentDeletes::start(this, dependencies_.documentsRepository, setId_, ids,
+                                         [this, done](const SetDocumentDeletes& outcome) {
+                                             // By id, from the list held now (a load may have replaced it).
+                                             documents_ = outcome.remaining(documents_);
+                                             if (outcome.error)
+                                                 errorMessage_ = FeatureLog::userMessage(outcome.error);
+                                             emit changed();
+                                             if (done)
+                                                 done();
+                                         }));
 }
 
 } // namespace sorvel

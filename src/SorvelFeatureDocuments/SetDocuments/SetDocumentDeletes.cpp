@@ -1,6 +1,7 @@
 #include "SorvelFeatureDocuments/SetDocuments/SetDocumentDeletes.h"
 
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 
 #include <algorithm>
@@ -35,6 +36,15 @@ SetDocumentDeletes SetDocumentDeletes::run(DocumentsRepository& repository, cons
         outcome.deleted.append(id);
     }
     return outcome;
+}
+
+TaskHandle SetDocumentDeletes::start(QObject* owner, std::shared_ptr<DocumentsRepository> repository,
+                                     const QString& setId, const QList<QString>& ids,
+                                     std::function<void(const SetDocumentDeletes&)> apply)
+{
+    return runTask(
+        owner, [repository = std::move(repository), setId, ids] { return run(*repository, setId, ids); }, apply,
+        [apply](const std::exception_ptr& error) { apply({.deleted = {}, .error = error}); });
 }
 
 QList<SetDocumentListItem> SetDocumentDeletes::remaining(const QList<SetDocumentListItem>& documents) const

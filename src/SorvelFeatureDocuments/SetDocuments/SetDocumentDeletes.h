@@ -6,11 +6,15 @@
 #include <QSet>
 #include <QString>
 #include <exception>
+#include <functional>
 #include <memory>
+
+class QObject;
 
 namespace sorvel {
 
 class DocumentsRepository;
+class TaskHandle;
 
 // What one delete of several set documents did: the ids the server deleted, in order, and the
 // error that stopped it, if one did (the ids after it were not tried).
@@ -24,6 +28,9 @@ struct SetDocumentDeletes {
     // Deletes one id after the other; stops at the first failure. Blocks: call it on the worker
     // pool. Cancellation is thrown, not kept.
     static SetDocumentDeletes run(DocumentsRepository& repository, const QString& setId, const QList<QString>& ids);
+    // Runs them on the worker pool; `apply` gets the outcome on `owner`'s thread while it lives.
+    static TaskHandle start(QObject* owner, std::shared_ptr<DocumentsRepository> repository, const QString& setId,
+                            const QList<QString>& ids, std::function<void(const SetDocumentDeletes&)> apply);
     // The list without the deleted documents (every entry with a deleted id), order kept.
     QList<SetDocumentListItem> remaining(const QList<SetDocumentListItem>& documents) const;
 };
