@@ -4,6 +4,7 @@
 #include "SorvelDomain/Foundation/NotificationCentre.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
 #include "support/CaseNames.h"
+#include "support/Gate.h"
 #include "support/Mocks/DocumentsRepositoryMock.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
 #include "support/TestSupport.h"
@@ -11,13 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <future>
 
 namespace sorvel {
 namespace {
 
 using ::testing::_;
 using ::testing::Return;
+using testing::Gate;
 
 // The schedule calls as well, which the shared mock leaves to the port's defaults.
 class FileDocumentsMock : public testing::DocumentsRepositoryMock {
@@ -33,16 +34,6 @@ public:
     MOCK_METHOD(std::optional<LearningPlanConfig>, fetchLearningPlanConfig, (const QString&), (override));
 };
 
-// Holds a repository call on the worker pool until the test opens it.
-class Gate {
-public:
-    void open() { promise_.set_value(); }
-    void wait() const { future_.wait_for(std::chrono::seconds(5)); }
-
-private:
-    std::promise<void> promise_;
-    std::shared_future<void> future_ = promise_.get_future().share();
-};
 
 SetFile pdf(const QString& id) { return {.id = id, .fileName = id + ".pdf"}; }
 
