@@ -11,6 +11,7 @@
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Support/FitLayout.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -398,6 +399,13 @@ TEST_F(DocumentsSheetsTest, HeaderAndCards)
     header.show();
     EXPECT_EQ(shown<ThemedText>(header, "documents.fileCount")->text(), "0 files");
     click(shown(header, "documents.uploadPDFs"));
+    // Too narrow for title and button side by side: the button goes under the title.
+    auto* fit = static_cast<FitLayout*>(header.layout());
+    EXPECT_TRUE(fit->isRow());
+    header.resize(120, 200);
+    fit->activate();
+    EXPECT_FALSE(fit->isRow());
+    EXPECT_GT(shown(header, "documents.uploadPDFs")->y(), shown(header, "documents.title")->y());
     DocumentsHeader untold(std::nullopt, {});
     untold.show();
     EXPECT_EQ(shown(untold, "documents.fileCount"), nullptr);
