@@ -44,22 +44,12 @@ void DocumentsViewModel::deleteAtOffsets(const QSet<int>& offsets, std::function
 {
     errorMessage_.reset();
     emit changed();
-    const QList<QString> ids = SetDocumentDeletes::idsAt(documents_, offsets);
-    if (ids.isEmpty()) {
-        if (done)
-            done();
-        return;
-    }
-    tasks_.add(SetDocumentDeletes::start(this, dependencies_.documentsRepository, setId_, ids,
-                                         [this, done](const SetDocumentDeletes& outcome) {
-                                             // By id, from the list held now (a load may have replaced it).
-                                             documents_ = outcome.remaining(documents_);
-                                             if (outcome.error)
-                                                 errorMessage_ = FeatureLog::userMessage(outcome.error);
-                                             emit changed();
-                                             if (done)
-                                                 done();
-                                         }));
+    SetDocumentDeletes::deleteAtOffsets(this, tasks_, dependencies_.documentsRepository, setId_, documents_, errorMessage_,
+                                        offsets, [this, done] {
+                                            emit changed();
+                                            if (done)
+                                                done();
+                                        });
 }
 
 } // namespace sorvel

@@ -9,6 +9,7 @@
 #include "SorvelFeatureDocuments/SetDocuments/SetDocumentRichText.h"
 #include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListView.h"
 #include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListViewModel.h"
+#include "SorvelFeatureDocuments/ShownWidgets.h"
 #include "support/Gate.h"
 #include "support/Mocks/DocumentsRepositoryMock.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
@@ -30,17 +31,8 @@ namespace {
 using ::testing::_;
 using ::testing::Return;
 using testing::Gate;
-
-// The named widget when it is shown inside `root`.
-template <class Widget = QWidget>
-Widget* shown(const QWidget& root, const QString& name)
-{
-    for (Widget* widget : root.findChildren<Widget*>(name)) {
-        if (widget->isVisibleTo(&root))
-            return widget;
-    }
-    return nullptr;
-}
+using testing::click;
+using testing::shown;
 
 // The question on screen (answered ones linger until deleted).
 QMessageBox* openQuestion(const QWidget& root, const QString& name)
@@ -50,12 +42,6 @@ QMessageBox* openQuestion(const QWidget& root, const QString& name)
             return box;
     }
     return nullptr;
-}
-
-void click(QWidget* widget)
-{
-    ASSERT_NE(widget, nullptr);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
 class DocumentsScreensTest : public ::testing::Test {

@@ -2,6 +2,8 @@
 
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 
 #include <algorithm>
@@ -38,13 +40,26 @@ SetDocumentDeletes SetDocumentDeletes::run(DocumentsRepository& repository, cons
     return outcome;
 }
 
-TaskHandle SetDocumentDeletes::start(QObject* owner, std::shared_ptr<DocumentsRepository> repository,
-                                     const QString& setId, const QList<QString>& ids,
-                                     std::function<void(const SetDocumentDeletes&)> apply)
+void SetDocumentDeletes::deleteAtOffsets(QObject* owner, TaskBag& tasks, std::shared_ptr<DocumentsRepository> repository,
+                                         const QString& setId, QList<SetDocumentListItem>& list,
+                                         std::optional<QString>& errorMessage, const QSet<int>& offsets,
+                                         std::function<void()> finished)
 {
-    return runTask(
+    const QList<QString> ids = idsAt(list, offsets);
+    if (ids.isEmpty()) {
+        finished();
+        return;
+    }
+    auto apply = [&list, &errorMessage, finished](const SetDocumentDeletes& outcome) {
+        // By id, from the list held now (a load may have replaced it meanwhile).
+        list = outcome.remaining(list);
+        if (outcome.error)
+            errorMessage = FeatureLog::userMessage(outcome.error);
+        finished();
+    };
+    tasks.add(runTask(
         owner, [repository = std::move(repository), setId, ids] { return run(*repository, setId, ids); }, apply,
-        [apply](const std::exception_ptr& error) { apply({.deleted = {}, .error = error}); });
+        [apply](const std::exception_ptr& error) { apply({.deleted = {}, .error = error}); }));
 }
 
 QList<SetDocumentListItem> SetDocumentDeletes::remaining(const QList<SetDocumentListItem>& documents) const

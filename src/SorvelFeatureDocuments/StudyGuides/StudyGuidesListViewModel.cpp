@@ -87,22 +87,12 @@ void StudyGuidesListViewModel::deleteAtOffsets(const QSet<int>& offsets, std::fu
 {
     errorMessage_.reset();
     emit changed();
-    const QList<QString> ids = SetDocumentDeletes::idsAt(guides_, offsets);
-    if (ids.isEmpty()) {
-        if (done)
-            done();
-        return;
-    }
-    tasks_.add(SetDocumentDeletes::start(this, dependencies_.documentsRepository, setId_, ids,
-                                         [this, done](const SetDocumentDeletes& outcome) {
-                                             // By id, from the list held now (a load may have replaced it).
-                                             guides_ = outcome.remaining(guides_);
-                                             if (outcome.error)
-                                                 errorMessage_ = FeatureLog::userMessage(outcome.error);
-                                             emit changed();
-                                             if (done)
-                                                 done();
-                                         }));
+    SetDocumentDeletes::deleteAtOffsets(this, tasks_, dependencies_.documentsRepository, setId_, guides_, errorMessage_,
+                                        offsets, [this, done] {
+                                            emit changed();
+                                            if (done)
+                                                done();
+                                        });
 }
 
 } // namespace sorvel

@@ -1,6 +1,7 @@
 #include "SorvelAppShared/Documents/DocumentsSheet.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowViewModel.h"
 #include "support/CaseNames.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,6 @@ namespace {
 
 using Item = DocumentsScheduleItem;
 using Generate = DocumentsFileMenu::Generate;
-
-// Day labels in US English for the length of a test.
-class EnglishLocale {
-public:
-    EnglishLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    ~EnglishLocale() { QLocale::setDefault(previous_); }
-
-private:
-    QLocale previous_;
-};
 
 SetFileStudyCalendar calendar(std::optional<QString> exam = std::nullopt, std::optional<QString> reviewStart = std::nullopt)
 {
@@ -183,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DocumentsScheduleTexts, StatusRoleAndDayLabels)
 {
-    const EnglishLocale english;
+    const testing::DefaultLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
     const auto c = calendar();
     EXPECT_EQ(documentsScheduleStatus(schedule("2026-04-01", "2026-03-12", true), c), "Suspended");
     EXPECT_EQ(documentsScheduleStatus(schedule("2026-04-01", "2026-03-12"), c), "Buried until Thu, Mar 12");

@@ -16,6 +16,7 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowViewModel.h"
+#include "SorvelFeatureDocuments/ShownWidgets.h"
 #include "support/CaseNames.h"
 #include "support/Gate.h"
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
@@ -37,22 +38,8 @@ namespace {
 
 using ::testing::_;
 using ::testing::Return;
-
-template <class Widget = QWidget>
-Widget* shown(const QWidget& root, const QString& name)
-{
-    for (Widget* widget : root.findChildren<Widget*>(name)) {
-        if (widget->isVisibleTo(&root))
-            return widget;
-    }
-    return nullptr;
-}
-
-void click(QWidget* widget)
-{
-    ASSERT_NE(widget, nullptr);
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-}
+using testing::click;
+using testing::shown;
 
 QAction* action(const QWidget& root, const QString& name)
 {
@@ -82,12 +69,7 @@ SetFileSchedule schedule(std::optional<QString> finishBy = std::nullopt, std::op
 
 class DocumentsSheetsTest : public ::testing::Test {
 protected:
-    DocumentsSheetsTest() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    ~DocumentsSheetsTest() override
-    {
-        QLocale::setDefault(previous_);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    ~DocumentsSheetsTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     std::unique_ptr<DocumentsFileSheet> sheet(DocumentsFileSheet::Inputs inputs)
     {
@@ -100,7 +82,7 @@ protected:
         return view;
     }
 
-    QLocale previous_;
+    testing::DefaultLocale english_{QLocale(QLocale::English, QLocale::UnitedStates)};
     QList<DocumentsScheduleAction> actions_;
     QList<SetFileSourceEdit> edits_;
     QList<GenerationFlowTool> tools_;
