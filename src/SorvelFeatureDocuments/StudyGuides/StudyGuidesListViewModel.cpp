@@ -1,11 +1,8 @@
 #include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListViewModel.h"
 
-#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Error.h"
-#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelDomain/UseCases/StudyUseCases.h"
-#include "SorvelFeatureDocuments/SetDocuments/SetDocumentDeletes.h"
 
 namespace sorvel {
 
@@ -20,14 +17,10 @@ struct GuidesRead {
 
 StudyGuidesListViewModel::StudyGuidesListViewModel(DocumentsFeatureDependencies documentsDependencies, QString setId,
                                                    std::optional<QString> fileHash, QObject* parent)
-    : QObject(parent)
-    , dependencies_(std::move(documentsDependencies))
-    , setId_(std::move(setId))
+    : SetDocumentListModel(std::move(documentsDependencies), std::move(setId), parent)
     , fileHash_(fileHash && !fileHash->isEmpty() ? std::move(fileHash) : std::nullopt)
 {
 }
-
-StudyGuidesListViewModel::~StudyGuidesListViewModel() { tasks_.cancelAll(); }
 
 bool StudyGuidesListViewModel::isStudyGuide(const SetDocumentListItem& item) const
 {
@@ -38,12 +31,8 @@ bool StudyGuidesListViewModel::isStudyGuide(const SetDocumentListItem& item) con
 
 void StudyGuidesListViewModel::load(std::function<void()> done)
 {
-    isLoading_ = true;
-    errorMessage_.reset();
-    emit changed();
-    tasks_.add(runTask(
-        this,
-        [documents = dependencies_.documentsRepository, files = dependencies_.setFilesRepository, setId = setId_] {
+    startLoad(
+        [documents = dependencies().documentsRepository, files = dependencies().setFilesRepository, setId = setId()] {
             GuidesRead read{.documents = LoadSetDocuments(documents).execute(setId)};
             try {
                 read.files = files->fetchSetFilesWithPlanConfig(setId);
@@ -54,13 +43,13 @@ void StudyGuidesListViewModel::load(std::function<void()> done)
             }
             return read;
         },
-        [this, done](const GuidesRead& read) {
+        [this](const GuidesRead& read) {
             QList<SetDocumentListItem> guides;
             for (const SetDocumentListItem& item : read.documents) {
                 if (isStudyGuide(item))
                     guides.append(item);
             }
-            guides_ = std::move(guides);
+            setItems(std::move(guides));
             if (read.files) {
                 QMap<QString, QString> names;
                 for (const SetFile& file : *read.files) {
@@ -69,30 +58,8 @@ void StudyGuidesListViewModel::load(std::function<void()> done)
                 }
                 fileNamesByHash_ = std::move(names);
             }
-            isLoading_ = false;
-            emit changed();
-            if (done)
-                done();
         },
-        [this, done](const std::exception_ptr& error) {
-            errorMessage_ = FeatureLog::userMessage(error);
-            isLoading_ = false;
-            emit changed();
-            if (done)
-                done();
-        }));
-}
-
-void StudyGuidesListViewModel::deleteAtOffsets(const QSet<int>& offsets, std::function<void()> done)
-{
-    errorMessage_.reset();
-    emit changed();
-    SetDocumentDeletes::deleteAtOffsets(this, tasks_, dependencies_.documentsRepository, setId_, guides_, errorMessage_,
-                                        offsets, [this, done] {
-                                            emit changed();
-                                            if (done)
-                                                done();
-                                        });
+        std::move(done));
 }
 
 } // namespace sorvel
