@@ -86,8 +86,9 @@ TEST_P(DocumentsDelete, DeletesInOrderAndDropsOnlyWhatWasDeleted)
         EXPECT_EQ(attempted, c.attempted) << (guides ? "guides" : "documents");
         EXPECT_EQ(remaining, c.remaining) << (guides ? "guides" : "documents");
         EXPECT_EQ(error.has_value(), c.showsError) << (guides ? "guides" : "documents");
-        if (c.showsError)
+        if (c.showsError) {
             EXPECT_EQ(error, FeatureLog::userMessage(std::make_exception_ptr(SorvelError::network())));
+        }
     }
 }
 

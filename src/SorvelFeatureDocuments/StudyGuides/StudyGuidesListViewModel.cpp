@@ -9,8 +9,8 @@ namespace sorvel {
 namespace {
 
 struct GuidesRead {
-    QList<SetDocumentListItem> documents;
-    std::optional<QList<SetFile>> files;
+    QList<SetDocumentListItem> documents{};
+    std::optional<QList<SetFile>> files{};
 };
 
 } // namespace

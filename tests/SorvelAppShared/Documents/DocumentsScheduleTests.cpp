@@ -68,7 +68,13 @@ TEST_P(FileMenu, OffersWhatTheFileAllows)
     EXPECT_EQ(menu.opens, c.menu.opens);
 }
 
-SetFileIngestStatus processing() { return {.indexState = SetFileIngestState::processing, .label = "Processing"}; }
+SetFileIngestStatus processing()
+{
+    SetFileIngestStatus status;
+    status.indexState = SetFileIngestState::processing;
+    status.label = "Processing";
+    return status;
+}
 
 SetFile withFirstLook(SetFile file)
 {

@@ -115,8 +115,23 @@ TEST_P(FileSheetBlocks, ShowOnlyWhatHolds)
 
 SetFileIngestStatus analysed()
 {
-    return {.indexState = SetFileIngestState::ready, .label = "Ready", .tone = SetFileIngestStatusTone::ready,
-            .analysis = SetFileAnalysisMark{.label = "Analyzing", .detail = "Checking the chapters"}};
+    SetFileIngestStatus status;
+    status.indexState = SetFileIngestState::ready;
+    status.label = "Ready";
+    status.tone = SetFileIngestStatusTone::ready;
+    SetFileAnalysisMark mark;
+    mark.label = "Analyzing";
+    mark.detail = "Checking the chapters";
+    status.analysis = mark;
+    return status;
+}
+
+SetFileIngestStatus processingStatus()
+{
+    SetFileIngestStatus status;
+    status.indexState = SetFileIngestState::processing;
+    status.label = "Processing";
+    return status;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,7 +206,7 @@ TEST_F(DocumentsSheetsTest, AProcessingFileListsItsRowsDisabledButNotSections)
     file.ingestState = SetFileIngestState::processing;
     file.firstLook = SetFileFirstLook{};
     auto view = sheet({.file = file,
-                       .status = SetFileIngestStatus{.indexState = SetFileIngestState::processing, .label = "Processing"},
+                       .status = processingStatus(),
                        .calendar = calendar(), .onSections = [] {}, .onAskAboutFile = [] {}});
     auto* waiting = shown<ThemedText>(*view, "documents.fileSheet.waiting");
     ASSERT_NE(waiting, nullptr);
@@ -429,7 +444,9 @@ SetFileFirstLook contentsOf(const QList<ContentsLine>& lines)
     qint64 printed = 1;
     for (const ContentsLine& line : lines)
         contents.append({.title = line.title, .printedPage = printed++, .level = line.level, .pdfPage = line.pdfPage});
-    look.book = SetFileFirstLook::Book{.rows = contents};
+    SetFileFirstLook::Book book;
+    book.rows = contents;
+    look.book = book;
     return look;
 }
 
