@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-class QMessageBox;
 class QToolButton;
 
 namespace sorvel {
@@ -50,7 +49,8 @@ private:
     Inputs inputs_;
     SetDocumentEditorView* editor_ = nullptr;
     QToolButton* more_ = nullptr;
-    QPointer<QMessageBox> confirmation_;
+    // The delete question while it is open.
+    QPointer<QWidget> confirmation_;
 };
 
 } // namespace sorvel

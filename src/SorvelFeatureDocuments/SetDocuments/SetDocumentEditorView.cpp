@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -178,8 +179,14 @@ void SetDocumentEditorView::render()
     title_->setEnabled(model.isReadyToEdit());
     tags_->setEnabled(model.isReadyToEdit());
     if (model.canEditBody()) {
-        if (editor_->toPlainText() != model.bodyText())
+        if (editor_->toPlainText() != model.bodyText()) {
+            // The saved copy of the body may differ by its trimmed ends: the cursor stays where it was.
+            const int position = editor_->textCursor().position();
             editor_->setPlainText(model.bodyText());
+            QTextCursor cursor = editor_->textCursor();
+            cursor.setPosition(std::min(position, int(model.bodyText().size())));
+            editor_->setTextCursor(cursor);
+        }
         body_->setCurrentWidget(editor_);
     } else if (model.isReadyToEdit()) {
         preview_->setText(model.bodyText().isEmpty() ? editorTr("This document has no text preview.") : model.bodyText());

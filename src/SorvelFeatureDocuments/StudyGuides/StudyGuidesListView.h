@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 
-class QMessageBox;
 class QVBoxLayout;
 
 namespace sorvel {
@@ -54,7 +53,8 @@ private:
     QVBoxLayout* column_ = nullptr;
     QWidget* content_ = nullptr;
     std::optional<SetDocumentListItem> guideToDelete_;
-    QPointer<QMessageBox> confirmation_;
+    // The delete question while it is open.
+    QPointer<QWidget> confirmation_;
     qsizetype shownGuideCount_ = -1;
 };
 
