@@ -314,6 +314,23 @@ TEST_F(SetDocumentEditorTest, TheLastKeystrokeIsSavedAfterTheScreenWent)
     ASSERT_TRUE(testing::processEventsUntil([&] { return saved && held.expired(); }));
 }
 
+TEST_F(SetDocumentEditorTest, QuittingSendsThePendingEditAtOnce)
+{
+    ON_CALL(*documents_, fetchDocument(QString("set"), QString("d1"))).WillByDefault(Return(noteDocument()));
+    open("d1");
+    std::optional<UpdateSetDocumentInput> sent;
+    EXPECT_CALL(*documents_, updateDocument(QString("set"), QString("d1"), _))
+        .WillOnce([&](const QString&, const QString&, const UpdateSetDocumentInput& input) {
+            sent = input;
+            return noteDocument();
+        });
+    typeTitle("Before I go");
+    // The application's last signal, as the event loop sends it when it quits.
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_EQ(sent, (UpdateSetDocumentInput{.title = "Before I go"})) << "sent before the signal returned";
+    EXPECT_TRUE(testing::processEventsUntil([&] { return clock_->sleeperCount() == 0; })) << "the delay is gone";
+}
+
 TEST_F(SetDocumentEditorTest, AFailedLoadLeavesSavingClosed)
 {
     EXPECT_CALL(*documents_, fetchDocument(QString("set"), QString("d1")))
