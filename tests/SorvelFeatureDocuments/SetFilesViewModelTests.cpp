@@ -1,3 +1,4 @@
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <mutex>
 
 namespace sorvel {
 namespace {
@@ -316,6 +318,37 @@ TEST_F(SetFilesViewModelTest, AFailedListingKeepsTheFilesAndAppliesTheRest)
     excluded.plannerParticipation = "excluded";
     EXPECT_TRUE(model->isExcludedFromPlan(excluded));
     EXPECT_FALSE(model->schedule(pdf("a")));
+}
+
+TEST_F(SetFilesViewModelTest, BackgroundReadFailuresAreOnlyLogged)
+{
+    std::mutex mutex;
+    QStringList warnings;
+    FeatureLog::setSink([&](const QString& level, const QString& event, const QString& message) {
+        std::lock_guard lock(mutex);
+        if (level == "WARN")
+            warnings << event + u' ' + message;
+    });
+    EXPECT_CALL(*files_, fetchLearningPlanConfig(QString("set"))).WillOnce([](const QString&) -> std::optional<LearningPlanConfig> {
+        throw SorvelError::network();
+    });
+    EXPECT_CALL(*documents_, fileSchedules(QString("set"))).WillOnce([](const QString&) -> QMap<QString, SetFileSchedule> {
+        throw SorvelError::network();
+    });
+    auto model = makeModel();
+    loaded(*model);
+    FeatureLog::flush();
+    FeatureLog::setSink(nullptr);
+    EXPECT_FALSE(model->errorMessage());
+    EXPECT_EQ(testing::idsOf(model->files()), (QStringList{"a", "b"}));
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(warnings.size(), 2);
+    for (const char* event : {"documents.plan-config.load.failed", "documents.structure.load.failed"}) {
+        const QStringList lines = warnings.filter(QString::fromLatin1(event) + u' ');
+        ASSERT_EQ(lines.size(), 1) << event;
+        EXPECT_TRUE(lines[0].contains("setId=set")) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains("error=")) << lines[0].toStdString();
+    }
 }
 
 struct NoticeCase {
