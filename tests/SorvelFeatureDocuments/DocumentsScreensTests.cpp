@@ -17,6 +17,7 @@
 #include "support/TestSupport.h"
 
 #include <QLabel>
+#include <atomic>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -248,7 +249,7 @@ TEST_F(StudyGuidesScreenTest, ADeleteConfirmedAfterTheGuideChangedDeletesNothing
         .WillOnce(Return(QList<SetDocumentListItem>{guide("g1"), guide("g2")}))
         .WillOnce(Return(QList<SetDocumentListItem>{renamed, guide("g2")}));
     EXPECT_CALL(*documents_, deleteDocument(QString("set"), QString("g1"))).Times(0);
-    bool deleted = false;
+    std::atomic<bool> deleted = false;
     EXPECT_CALL(*documents_, deleteDocument(QString("set"), QString("g2"))).WillOnce([&] { deleted = true; });
     auto view = screen();
     ASSERT_TRUE(testing::processEventsUntil([&] { return shown(*view, "studyGuides.delete.g1") != nullptr; }));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <atomic>
 #include <mutex>
 
 namespace sorvel {
@@ -249,19 +250,25 @@ TEST_F(SetFilesViewModelTest, AnEditWaitsForTheSaveInFlightButNotForLaterOnes)
     auto model = makeModel();
     loaded(*model);
     Gate answerFirst;
+    // The edit and the later save may run side by side.
+    std::mutex orderMutex;
     QStringList order;
+    auto note = [&](const QString& step) {
+        std::lock_guard lock(orderMutex);
+        order.append(step);
+    };
     EXPECT_CALL(*documents_, updateSourceSchedule(QString("set"), _))
         .WillOnce([&](const QString&, const SetFileSchedulePatch&) {
             answerFirst.wait();
-            order.append("save 1");
+            note("save 1");
             return SetFileScheduleReply{.schedules = QMap<QString, SetFileSchedule>{{"a", entry("a")}}};
         })
         .WillOnce([&](const QString&, const SetFileSchedulePatch&) {
-            order.append("save 2");
+            note("save 2");
             return SetFileScheduleReply{.schedules = QMap<QString, SetFileSchedule>{{"a", entry("a")}}};
         });
     EXPECT_CALL(*documents_, editSource(QString("set"), QString("a"), SetFileSourceEdit::required(false))).WillOnce([&] {
-        order.append("edit");
+        note("edit");
         QMap<QString, SetFileSchedule> saved{{"a", entry("a")}};
         saved["a"].isRequired = false;
         return std::optional(saved);
@@ -272,9 +279,13 @@ TEST_F(SetFilesViewModelTest, AnEditWaitsForTheSaveInFlightButNotForLaterOnes)
     model->editFileSource(pdf("a"), SetFileSourceEdit::required(false), [&] { edited = true; });
     model->saveSchedule(pdf("a"), buryPatch("a", "2026-01-10"), [&](SetFileScheduleSave s) { last = s; });
     QCoreApplication::processEvents();
-    EXPECT_TRUE(order.isEmpty());
+    {
+        std::lock_guard lock(orderMutex);
+        EXPECT_TRUE(order.isEmpty());
+    }
     answerFirst.open();
     ASSERT_TRUE(testing::processEventsUntil([&] { return edited && last.has_value(); }));
+    std::lock_guard lock(orderMutex);
     EXPECT_EQ(order.first(), "save 1");
     EXPECT_EQ(order.size(), 3);
 }
@@ -363,7 +374,7 @@ TEST_P(SetFilesChatNotice, ReloadsOnlyForThisSubjectsDocuments)
 {
     auto model = makeModel();
     loaded(*model);
-    int reads = 0;
+    std::atomic<int> reads = 0;
     ON_CALL(*files_, fetchSetFilesWithPlanConfig(QString("set"))).WillByDefault([&](const QString&) {
         ++reads;
         return QList<SetFile>{pdf("a")};

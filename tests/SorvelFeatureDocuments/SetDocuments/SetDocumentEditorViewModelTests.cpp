@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <atomic>
 #include <gtest/gtest.h>
 
 namespace sorvel {
@@ -108,7 +109,8 @@ TEST_F(SetDocumentEditorTest, KeystrokesCloseTogetherSendOneUpdateOfThatField)
     advance(std::chrono::milliseconds(800));
     EXPECT_FALSE(sent);
     advance(std::chrono::milliseconds(100));
-    ASSERT_TRUE(testing::processEventsUntil([&] { return sent.has_value(); }));
+    // (The save's end, seen on this thread, orders the request before the reads below.)
+    ASSERT_TRUE(testing::processEventsUntil([&] { return model_->lastSavedAt().has_value() && !model_->isSaving(); }));
     EXPECT_EQ(*sent, (UpdateSetDocumentInput{.title = "abc"}));
     ASSERT_TRUE(idle());
     EXPECT_TRUE(model_->lastSavedAt());
@@ -301,7 +303,7 @@ TEST_F(SetDocumentEditorTest, TheLastKeystrokeIsSavedAfterTheScreenWent)
 {
     ON_CALL(*documents_, fetchDocument(QString("set"), QString("d1"))).WillByDefault(Return(noteDocument()));
     open("d1");
-    bool saved = false;
+    std::atomic<bool> saved = false;
     EXPECT_CALL(*documents_, updateDocument(QString("set"), QString("d1"), _)).WillOnce([&] {
         saved = true;
         return noteDocument();
