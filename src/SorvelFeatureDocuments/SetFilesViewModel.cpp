@@ -9,6 +9,7 @@
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace sorvel {
 
@@ -194,8 +195,11 @@ void SetFilesViewModel::sendNextSave()
 void SetFilesViewModel::finishSave(const Send& send, SetFileScheduleSave outcome)
 {
     ++savesEnded_;
+    const QPointer<SetFilesViewModel> self(this);
     if (send.done)
         send.done(outcome);
+    if (!self) // the caller let the model go
+        return;
     for (qsizetype i = 0; i < waitingEdits_.size();) {
         if (waitingEdits_[i].afterSave <= savesEnded_) {
             const auto run = waitingEdits_.takeAt(i).run;
