@@ -60,6 +60,20 @@ protected:
         EXPECT_TRUE(testing::processEventsUntil([&] { return !model_->isLoading(); }));
         return *model_;
     }
+    SetDocumentEditorViewModel& openNote()
+    {
+        ON_CALL(*documents_, fetchDocument(QString("set"), QString("d1"))).WillByDefault(Return(noteDocument()));
+        return open("d1");
+    }
+    // One update of the note, kept in `sent` and answered with the stored note.
+    void expectOneUpdate(std::optional<UpdateSetDocumentInput>& sent)
+    {
+        EXPECT_CALL(*documents_, updateDocument(QString("set"), QString("d1"), _))
+            .WillOnce([&sent](const QString&, const QString&, const UpdateSetDocumentInput& input) {
+                sent = input;
+                return noteDocument();
+            });
+    }
     // A keystroke in the title: the field changes and the delay starts again.
     void typeTitle(const QString& text)
     {
@@ -91,16 +105,9 @@ protected:
 
 TEST_F(SetDocumentEditorTest, KeystrokesCloseTogetherSendOneUpdateOfThatField)
 {
-    ON_CALL(*documents_, fetchDocument(QString("set"), QString("d1"))).WillByDefault(Return(noteDocument()));
-    open("d1");
+    openNote();
     std::optional<UpdateSetDocumentInput> sent;
-    EXPECT_CALL(*documents_, updateDocument(QString("set"), QString("d1"), _))
-        .WillOnce([&](const QString&, const QString&, const UpdateSetDocumentInput& input) {
-            sent = input;
-            SetDocument saved = noteDocument();
-            saved.title = input.title;
-            return saved;
-        });
+    expectOneUpdate(sent);
     typeTitle("a");
     advance(std::chrono::milliseconds(500));
     typeTitle("ab");
@@ -129,8 +136,7 @@ class SetDocumentEditorFields : public SetDocumentEditorTest, public ::testing::
 // Only what differs from the stored copy after trimming and splitting is sent.
 TEST_P(SetDocumentEditorFields, SendsOnlyTheFieldsThatChanged)
 {
-    ON_CALL(*documents_, fetchDocument(QString("set"), QString("d1"))).WillByDefault(Return(noteDocument()));
-    open("d1");
+    openNote();
     std::optional<UpdateSetDocumentInput> sent;
     ON_CALL(*documents_, updateDocument(QString("set"), QString("d1"), _))
         .WillByDefault([&](const QString&, const QString&, const UpdateSetDocumentInput& input) {
@@ -183,8 +189,7 @@ TEST_F(SetDocumentEditorTest, ANewNoteIsCreatedEmptyThenUpdated)
 
 TEST_F(SetDocumentEditorTest, SaveCutsTheDelayShortAndASecondSaveStartsNothing)
 {
-    ON_CALL(*documents_, fetchDocument(QString("set"), QString("d1"))).WillByDefault(Return(noteDocument()));
-    open("d1");
+    openNote();
     Gate answer;
     EXPECT_CALL(*documents_, updateDocument(QString("set"), QString("d1"), _)).WillOnce([&] {
         answer.wait();
@@ -202,8 +207,7 @@ TEST_F(SetDocumentEditorTest, SaveCutsTheDelayShortAndASecondSaveStartsNothing)
 
 TEST_F(SetDocumentEditorTest, TextTypedDuringARequestIsSentByTheSameSave)
 {
-    ON_CALL(*documents_, fetchDocument(QString("set"), QString("d1"))).WillByDefault(Return(noteDocument()));
-    open("d1");
+    openNote();
     Gate firstOut;
     Gate answerFirst;
     QList<UpdateSetDocumentInput> sent;
@@ -301,8 +305,7 @@ TEST_F(SetDocumentEditorTest, AnHtmlOnlyBodyIsShownReadOnly)
 
 TEST_F(SetDocumentEditorTest, TheLastKeystrokeIsSavedAfterTheScreenWent)
 {
-    ON_CALL(*documents_, fetchDocument(QString("set"), QString("d1"))).WillByDefault(Return(noteDocument()));
-    open("d1");
+    openNote();
     std::atomic<bool> saved = false;
     EXPECT_CALL(*documents_, updateDocument(QString("set"), QString("d1"), _)).WillOnce([&] {
         saved = true;
@@ -318,14 +321,9 @@ TEST_F(SetDocumentEditorTest, TheLastKeystrokeIsSavedAfterTheScreenWent)
 
 TEST_F(SetDocumentEditorTest, QuittingSendsThePendingEditAtOnce)
 {
-    ON_CALL(*documents_, fetchDocument(QString("set"), QString("d1"))).WillByDefault(Return(noteDocument()));
-    open("d1");
+    openNote();
     std::optional<UpdateSetDocumentInput> sent;
-    EXPECT_CALL(*documents_, updateDocument(QString("set"), QString("d1"), _))
-        .WillOnce([&](const QString&, const QString&, const UpdateSetDocumentInput& input) {
-            sent = input;
-            return noteDocument();
-        });
+    expectOneUpdate(sent);
     typeTitle("Before I go");
     // The application's last signal, as the event loop sends it when it quits.
     ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
