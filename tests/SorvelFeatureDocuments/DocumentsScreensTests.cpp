@@ -222,6 +222,7 @@ TEST_F(StudyGuidesScreenTest, AFailedLoadOffersRetryOverTheEarlierRows)
     EXPECT_CALL(*documents_, listDocuments(QString("set")))
         .WillOnce(Return(QList<SetDocumentListItem>{guide("g1", std::nullopt)}))
         .WillOnce([](const QString&) -> QList<SetDocumentListItem> { throw SorvelError::network(); })
+        .WillOnce(Return(QList<SetDocumentListItem>{guide("g1", std::nullopt)}))
         .WillOnce(Return(QList<SetDocumentListItem>{guide("g1", std::nullopt)}));
     ON_CALL(*files_, fetchSetFilesWithPlanConfig(QString("set"))).WillByDefault(Return(QList<SetFile>{}));
     auto view = screen();
@@ -238,6 +239,11 @@ TEST_F(StudyGuidesScreenTest, AFailedLoadOffersRetryOverTheEarlierRows)
     EXPECT_EQ(shown(*view, "studyGuides.empty"), nullptr);
     click(shown<SorvelLoadState>(*view, "studyGuides.error")->retryButton());
     ASSERT_TRUE(testing::processEventsUntil([&] { return shown(*view, "studyGuides.error") == nullptr; }));
+    // The refresh key loads once more.
+    view->activateWindow();
+    view->setFocus();
+    QTest::keySequence(view.get(), QKeySequence::Refresh);
+    ASSERT_TRUE(testing::processEventsUntil([&] { return !view->model()->isLoading(); }));
     click(shown(*view, "studyGuides.row.g1"));
     EXPECT_EQ(opened_, QStringList{"g1"});
 }

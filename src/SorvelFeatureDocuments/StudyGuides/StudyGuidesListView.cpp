@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -79,6 +80,10 @@ StudyGuidesListView::StudyGuidesListView(Inputs inputs, QWidget* parent) : QWidg
     column_->addStretch();
     scroll->setWidget(page);
 
+    // The desktop's refresh request loads again.
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, [this] { inputs_.model->load(); });
     connect(inputs_.model, &StudyGuidesListViewModel::changed, this, &StudyGuidesListView::render);
     if (inputs_.pendingStore)
         connect(inputs_.pendingStore, &PendingGenerationsStore::recordsChanged, this, &StudyGuidesListView::render);
