@@ -4,8 +4,11 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
 #include "SorvelDomain/SetFiles/SectionDatesRouteGate.h"
+#include "SorvelFeatureDocuments/SetFilesViewModel.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "support/LogCapture.h"
+#include "support/Mocks/DocumentsRepositoryMock.h"
+#include "support/Mocks/SetFilesRepositoryMock.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -128,6 +131,37 @@ TEST_F(AppEnvironmentTest, TheNextAccountAsksForSectionDatesAgain)
     session->assign(AuthSessionState::signedOut());
     EXPECT_EQ(env.sessionScope(), nullptr);
     EXPECT_FALSE(SectionDatesRouteGate::shared()->isMissing());
+}
+
+// A back end without file dates refused them to Alice; Bob's is asked again.
+class DatelessDocuments : public DocumentsRepositoryMock {
+public:
+    QMap<QString, SetFileSchedule> fileSchedules(const QString&) override { return {{"f", {.sourceId = "f"}}}; }
+    SetFileScheduleReply updateSourceSchedule(const QString&, const SetFileSchedulePatch&) override
+    {
+        throw SetFileDatesUnavailable();
+    }
+};
+
+TEST_F(AppEnvironmentTest, TheNextAccountAsksForFileDatesAgain)
+{
+    start();
+    session->signIn("alice");
+    {
+        SetFilesViewModel files({.documentsRepository = std::make_shared<::testing::NiceMock<DatelessDocuments>>(),
+                                 .setFilesRepository = std::make_shared<MockSetFilesRepository>()},
+                                "set", clock, QTimeZone::utc());
+        bool loaded = false;
+        files.load([&] { loaded = true; });
+        ASSERT_TRUE(processEventsUntil([&] { return loaded; }));
+        bool saved = false;
+        files.saveSchedule({.id = "f"}, {.sourceId = "f", .suspended = SchedulePatch<bool>::set(true)},
+                           [&](SetFileScheduleSave) { saved = true; });
+        ASSERT_TRUE(processEventsUntil([&] { return saved; }));
+        ASSERT_FALSE(files.fileDatesAvailable());
+        session->signIn("bob");
+        EXPECT_TRUE(files.fileDatesAvailable());
+    }
 }
 
 TEST_F(AppEnvironmentTest, TheUsersNarrationsAreRemovedWhenTheSessionEnds)

@@ -229,6 +229,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "doc.text.magnifyingglass",
                            // the card editor's view-only notice
                            "lock",
+                           // the documents place's file sheet, schedule menus, editor route and cards
+                           "flag.checkered", "calendar.badge.minus", "bubble.left", "note.text",
+                           "icloud.and.arrow.up", "ellipsis.circle",
                            // the flashcards shelf, today band, tutorial and add-cards sheet
                            "archivebox", "pause.circle", "square.dashed", "square.and.pencil", "checkmark.square",
                            "square.stack.3d.up", "doc", "rectangle.dashed", "square.and.arrow.down", "list.bullet",

@@ -9,10 +9,11 @@
 
 namespace sorvel::testing {
 
-// Holds the threads that reach it until it is opened; a waiting thread whose task is cancelled
-// leaves with CancellationError, as a cancelled request does.
+// Holds the threads that reach it (a repository call on the worker pool) until the test opens it.
 class Gate {
 public:
+    // Waits until the gate opens; a waiting thread whose task is cancelled leaves with
+    // CancellationError, as a cancelled request does.
     void pass()
     {
         auto token = currentCancellationToken();
@@ -28,6 +29,15 @@ public:
         changed_.wait(lock, [&] { return open_ || (token && token->isCancelled()); });
         if (!open_)
             throw CancellationError();
+    }
+    // Waits until the gate opens, at most five seconds, so a test that forgets to open it fails
+    // instead of hanging; false when it stayed shut.
+    bool wait()
+    {
+        std::unique_lock lock(mutex_);
+        ++arrived_;
+        changed_.notify_all();
+        return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return open_; });
     }
     void open()
     {

@@ -28,6 +28,18 @@ QStringList idsOf(const List& items)
     return ids;
 }
 
+// For its lifetime, Qt's default locale (the user's, as the code reads it) is `locale`.
+class DefaultLocale {
+public:
+    explicit DefaultLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~DefaultLocale() { QLocale::setDefault(previous_); }
+    DefaultLocale(const DefaultLocale&) = delete;
+    DefaultLocale& operator=(const DefaultLocale&) = delete;
+
+private:
+    QLocale previous_;
+};
+
 // For its lifetime, the process formats and reads numbers as a user with a decimal comma does: the
 // C library's numeric locale and Qt's default locale both use ",". Where the system has no such
 // locale installed, one is compiled with localedef into a temporary folder on first use.

@@ -14,6 +14,7 @@
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelFeatureDocuments/SetFilesViewModel.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
@@ -341,6 +342,8 @@ void SessionScope::teardown()
         platformClients_.pushPermissionService->clearDeliveredNotifications();
     // The next account may be served by a back end that offers section dates.
     SectionDatesRouteGate::shared()->reset();
+    // Nor is what this account's back end refused of file dates.
+    SetFilesViewModel::resetServerSupport();
     PendingGenerationsStore& pending = PendingGenerationsStore::shared();
     const QList<PendingGenerationRecord> records = pending.records();
     for (const PendingGenerationRecord& record : records)

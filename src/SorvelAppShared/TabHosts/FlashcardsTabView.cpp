@@ -1,6 +1,5 @@
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 
-#include "SorvelAppShared/Navigation/PendingGenerationRows.h"
 #include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
@@ -12,6 +11,7 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationRows.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
@@ -221,9 +221,19 @@ void FlashcardsTabView::renderRoot()
 
     if (inputs_.pendingStore) {
         const auto records = inputs_.pendingStore->records(model_->setId(), PendingGenerationKind::flashcards);
-        if (!records.isEmpty())
-            column->addWidget(makePendingGenerationRows(
-                records, [this](const PendingGenerationRecord& record) { return pendingGenerationRow(record); }));
+        if (!records.isEmpty()) {
+            auto* rows = new QWidget;
+            rows->setObjectName(QStringLiteral("pendingGenerations"));
+            auto* stack = new QVBoxLayout(rows);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->setSpacing(12);
+            for (const auto& pending : makePendingGenerationRows(
+                     records, [this](const PendingGenerationRecord& record) { return pendingGenerationRow(record); })) {
+                pending.row->setObjectName(QStringLiteral("pendingGeneration.") + pending.id);
+                stack->addWidget(pending.row);
+            }
+            column->addWidget(rows);
+        }
     }
 
     if (model_->isLoading() && !shelf) {

@@ -280,15 +280,38 @@ SetDocument DemoDocumentsRepository::fetchDocument(const QString&, const QString
     return demoDocument(documentId);
 }
 
-SetDocument DemoDocumentsRepository::createDocument(const QString&, const CreateSetDocumentInput&)
+// The demo keeps nothing, but answers a save with what was sent, as the server would read it back,
+// so a note written in the demo stays the learner's text.
+namespace {
+
+template <class Input>
+SetDocument demoSaved(SetDocument document, const Input& input)
 {
-    return demoDocument(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    if (input.title)
+        document.title = input.title;
+    if (input.tags)
+        document.tags = input.tags;
+    if (input.docJSON) {
+        document.docJSON = input.docJSON;
+        document.docHtml.reset();
+    }
+    return document;
+}
+
+} // namespace
+
+SetDocument DemoDocumentsRepository::createDocument(const QString&, const CreateSetDocumentInput& input)
+{
+    SetDocument created = demoDocument(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    created.title.reset();
+    created.tags.reset();
+    return demoSaved(created, input);
 }
 
 SetDocument DemoDocumentsRepository::updateDocument(const QString&, const QString& documentId,
-                                                    const UpdateSetDocumentInput&)
+                                                    const UpdateSetDocumentInput& input)
 {
-    return demoDocument(documentId);
+    return demoSaved(demoDocument(documentId), input);
 }
 
 void DemoDocumentsRepository::deleteDocument(const QString&, const QString&) {}

@@ -1,6 +1,9 @@
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -17,6 +20,29 @@ QDialog* makeSorvelSheet(QWidget* parent, const QString& objectName, const QStri
     if (content)
         layout->addWidget(content);
     return sheet;
+}
+
+QMessageBox* askToConfirm(QWidget* parent, const QString& objectName, const QString& title, const QString& action,
+                          std::function<void()> confirmed, std::function<void()> dismissed)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
+    box->setObjectName(objectName);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* confirm = box->addButton(action, QMessageBox::DestructiveRole);
+    confirm->setObjectName(objectName + QStringLiteral(".confirm"));
+    QPushButton* cancel = box->addButton(QCoreApplication::translate("Sheets", "Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(objectName + QStringLiteral(".cancel"));
+    // One of the two runs once it is answered; not when it goes with its window (the owner is going too).
+    QObject::connect(box, &QDialog::finished, box,
+                     [box, confirm, confirmed = std::move(confirmed), dismissed = std::move(dismissed)] {
+                         const auto& answer = box->clickedButton() == confirm ? confirmed : dismissed;
+                         if (answer)
+                             answer();
+                     });
+    box->open();
+    return box;
 }
 
 } // namespace sorvel

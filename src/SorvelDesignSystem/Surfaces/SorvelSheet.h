@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace sorvel {
@@ -10,5 +12,12 @@ namespace sorvel {
 // A sheet over `parent`'s window: a window-modal dialog that deletes itself once closed, holding
 // `content` edge to edge (when given). The caller opens it with open() and hears finished().
 QDialog* makeSorvelSheet(QWidget* parent, const QString& objectName, const QString& title, QWidget* content = nullptr);
+
+// A window-modal question over `parent`'s window, its title always shown, with one destructive
+// answer and "Cancel" ("<objectName>.confirm", "<objectName>.cancel"). It is open when returned and
+// deletes itself once closed: `confirmed` runs for the destructive answer, `dismissed` for any other
+// answer (Cancel, Escape); neither runs when it goes with its window.
+QMessageBox* askToConfirm(QWidget* parent, const QString& objectName, const QString& title, const QString& action,
+                          std::function<void()> confirmed, std::function<void()> dismissed = {});
 
 } // namespace sorvel

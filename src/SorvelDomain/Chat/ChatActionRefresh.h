@@ -35,6 +35,8 @@ struct Change {
     bool touchesSubject(const QString& setId) const;
     // The cards of this subject changed.
     bool touchesCards(const QString& setId) const;
+    // The subject's files or documents may have changed: the same areas as touchesSubject.
+    bool touchesDocuments(const QString& setId) const { return touchesSubject(setId); }
     bool operator==(const Change&) const = default;
 };
 

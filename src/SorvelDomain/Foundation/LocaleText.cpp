@@ -59,6 +59,20 @@ QString day(const QDate& day, const QString& skeleton, const QLocale& locale)
     return fromIcu(text);
 }
 
+QString dateAndTime(const QDateTime& instant, const QTimeZone& zone, const QLocale& locale)
+{
+    if (!instant.isValid())
+        return {};
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, icuLocale(locale)));
+    if (!format)
+        return QLocale(locale).toString(instant.toTimeZone(zone), QLocale::ShortFormat);
+    format->adoptTimeZone(icu::TimeZone::createTimeZone(toIcu(QString::fromUtf8(zone.id()))));
+    icu::UnicodeString text;
+    format->format(UDate(instant.toMSecsSinceEpoch()), text);
+    return fromIcu(text);
+}
+
 QStringList weekdayNames(const QLocale& locale, bool standalone)
 {
     UErrorCode status = U_ZERO_ERROR;

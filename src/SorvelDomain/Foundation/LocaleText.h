@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 // Locale texts that Qt does not give in the platform's form, shared by every feature: days from
 // skeletons through the locale's best pattern, weekday names, whole percents, title case and "or"
@@ -13,6 +15,10 @@ namespace sorvel::LocaleText {
 // The calendar day written from a skeleton ("EEE MMM d", "MMMd", "yMMMd", "EEE") in the pattern the
 // locale prefers for it, with the locale's default digits.
 QString day(const QDate& day, const QString& skeleton, const QLocale& locale);
+
+// The instant as the locale writes a medium date with a short time ("Mar 5, 2026, 9:41 AM"), in
+// `zone`.
+QString dateAndTime(const QDateTime& instant, const QTimeZone& zone, const QLocale& locale);
 
 // The wide weekday names of the locale, Sunday first: the stand-alone forms (labels) or the forms
 // used inside a sentence.

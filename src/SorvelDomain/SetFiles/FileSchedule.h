@@ -34,10 +34,10 @@ struct SchedulePatch : json::Served<T> {
 
 // A change of one file's dates and suspension, as the source-schedule route takes it.
 struct SetFileSchedulePatch {
-    QString sourceId;
-    SchedulePatch<QString> finishBy;
-    SchedulePatch<QString> buriedUntil;
-    SchedulePatch<bool> suspended;
+    QString sourceId{};
+    SchedulePatch<QString> finishBy{};
+    SchedulePatch<QString> buriedUntil{};
+    SchedulePatch<bool> suspended{};
 
     bool isEmpty() const { return finishBy.isKeep() && buriedUntil.isKeep() && suspended.isKeep(); }
     QJsonValue toJson() const;
@@ -46,13 +46,13 @@ struct SetFileSchedulePatch {
 
 // The schedule of one file as the plan structure holds it. Dates are day keys, compared as text.
 struct SetFileSchedule {
-    QString sourceId;
+    QString sourceId{};
     bool isExcluded = false;
     bool isStudyEligible = true;
-    std::optional<QString> finishBy;
-    std::optional<QString> buriedUntil;
+    std::optional<QString> finishBy{};
+    std::optional<QString> buriedUntil{};
     bool isSuspended = false;
-    QString role;
+    QString role{};
     bool isRequired = true;
 
     SetFileSchedule applying(const SetFileSchedulePatch& patch) const;
@@ -92,8 +92,8 @@ struct SetFileSourceEdit {
 
 struct SetFileScheduleReply {
     // Keyed by the uploaded file's hash; absent when the plan lists no sources.
-    std::optional<QMap<QString, SetFileSchedule>> schedules;
-    std::optional<LearningPlanConfig> learningPlanConfig;
+    std::optional<QMap<QString, SetFileSchedule>> schedules{};
+    std::optional<LearningPlanConfig> learningPlanConfig{};
 
     bool operator==(const SetFileScheduleReply&) const = default;
 };

@@ -11,12 +11,12 @@ namespace sorvel {
 // How a generated document came about. `kind` and `status` are the back end's free words
 // ("studyGuide" marks a generated study guide).
 struct SetDocumentGeneration {
-    QString kind;
-    QString status;
-    std::optional<QString> mode;
-    std::optional<QString> chapterId;
-    std::optional<QString> query;
-    std::optional<bool> copyVerbatim;
+    QString kind{};
+    QString status{};
+    std::optional<QString> mode{};
+    std::optional<QString> chapterId{};
+    std::optional<QString> query{};
+    std::optional<bool> copyVerbatim{};
 
     static SetDocumentGeneration fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
@@ -25,13 +25,13 @@ struct SetDocumentGeneration {
 
 // One row of a subject's document list; identified by `id`.
 struct SetDocumentListItem {
-    QString id;
-    std::optional<QString> title;
-    std::optional<QList<QString>> tags;
-    std::optional<QString> fileHash;
-    std::optional<SetDocumentGeneration> generation;
-    std::optional<QDateTime> createdAt;
-    std::optional<QDateTime> updatedAt;
+    QString id{};
+    std::optional<QString> title{};
+    std::optional<QList<QString>> tags{};
+    std::optional<QString> fileHash{};
+    std::optional<SetDocumentGeneration> generation{};
+    std::optional<QDateTime> createdAt{};
+    std::optional<QDateTime> updatedAt{};
 
     static SetDocumentListItem fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
@@ -40,28 +40,28 @@ struct SetDocumentListItem {
 
 // One study guide or note with its body and its links to the source material.
 struct SetDocument {
-    QString id;
-    std::optional<QString> title;
-    std::optional<QList<QString>> tags;
-    std::optional<QString> fileHash;
-    std::optional<SetDocumentGeneration> generation;
-    std::optional<QDateTime> createdAt;
-    std::optional<QDateTime> updatedAt;
+    QString id{};
+    std::optional<QString> title{};
+    std::optional<QList<QString>> tags{};
+    std::optional<QString> fileHash{};
+    std::optional<SetDocumentGeneration> generation{};
+    std::optional<QDateTime> createdAt{};
+    std::optional<QDateTime> updatedAt{};
     // The body as JSON text of a rich-text tree of typed nodes.
-    std::optional<QString> docJSON;
-    std::optional<QString> docHtml;
-    std::optional<QString> docFmt;
-    std::optional<QString> docStoragePath;
-    std::optional<qint64> docSizeBytes;
-    std::optional<QString> chunkId;
-    std::optional<QList<qint64>> pageIndices;
-    std::optional<QList<QString>> imageIds;
-    std::optional<QList<QString>> audioIds;
-    std::optional<QList<QString>> videoIds;
-    std::optional<QList<QString>> sourceChunkIds;
-    std::optional<QList<qint64>> sourcePageIndices;
+    std::optional<QString> docJSON{};
+    std::optional<QString> docHtml{};
+    std::optional<QString> docFmt{};
+    std::optional<QString> docStoragePath{};
+    std::optional<qint64> docSizeBytes{};
+    std::optional<QString> chunkId{};
+    std::optional<QList<qint64>> pageIndices{};
+    std::optional<QList<QString>> imageIds{};
+    std::optional<QList<QString>> audioIds{};
+    std::optional<QList<QString>> videoIds{};
+    std::optional<QList<QString>> sourceChunkIds{};
+    std::optional<QList<qint64>> sourcePageIndices{};
     // Each entry is one heading path, outermost heading first.
-    std::optional<QList<QList<QString>>> sourceHeadingPaths;
+    std::optional<QList<QList<QString>>> sourceHeadingPaths{};
 
     static SetDocument fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
@@ -70,12 +70,12 @@ struct SetDocument {
 
 // What creating a document sets; an absent field is not set.
 struct CreateSetDocumentInput {
-    std::optional<QString> title;
-    std::optional<QString> docJSON;
-    std::optional<QList<QString>> tags;
-    std::optional<QString> fileHash;
-    std::optional<QString> chunkId;
-    std::optional<QList<qint64>> pageIndices;
+    std::optional<QString> title{};
+    std::optional<QString> docJSON{};
+    std::optional<QList<QString>> tags{};
+    std::optional<QString> fileHash{};
+    std::optional<QString> chunkId{};
+    std::optional<QList<qint64>> pageIndices{};
 
     static CreateSetDocumentInput fromJson(const QJsonValue& value);
     QJsonValue toJson() const;
@@ -84,12 +84,12 @@ struct CreateSetDocumentInput {
 
 // What a patch of a document sets; an absent field is left unchanged.
 struct UpdateSetDocumentInput {
-    std::optional<QString> title;
-    std::optional<QString> docJSON;
-    std::optional<QList<QString>> tags;
-    std::optional<QString> fileHash;
-    std::optional<QString> chunkId;
-    std::optional<QList<qint64>> pageIndices;
+    std::optional<QString> title{};
+    std::optional<QString> docJSON{};
+    std::optional<QList<QString>> tags{};
+    std::optional<QString> fileHash{};
+    std::optional<QString> chunkId{};
+    std::optional<QList<qint64>> pageIndices{};
 
     static UpdateSetDocumentInput fromJson(const QJsonValue& value);
     QJsonValue toJson() const;

@@ -17,25 +17,25 @@ namespace sorvel {
 // One file of a subject: an uploaded PDF or an imported flashcard deck, identified by its file
 // hash. Marker texts are compared exactly; only the file-name extension tests ignore case.
 struct SetFile {
-    QString id;
-    QString fileName;
-    std::optional<QDateTime> uploadDate;
-    std::optional<QDateTime> importedAt;
-    std::optional<QString> storagePath;
-    std::optional<QString> contentType;
-    std::optional<qint64> pageCount;
-    std::optional<QString> kind;
-    std::optional<QString> mimeType;
-    std::optional<SetFileIngestState> ingestState;
-    std::optional<QString> ingestError;
-    std::optional<QString> sourceKind;
-    std::optional<SetFileAnalysisState> analysisState;
-    std::optional<bool> isQuestionBank;
-    std::optional<SetFileQuestionBank> questionBank;
-    std::optional<SetFileFirstLook> firstLook;
-    std::optional<QString> quickQuiz;
-    std::optional<QString> plannerParticipation;
-    std::optional<QString> ingestFailureReason;
+    QString id{};
+    QString fileName{};
+    std::optional<QDateTime> uploadDate{};
+    std::optional<QDateTime> importedAt{};
+    std::optional<QString> storagePath{};
+    std::optional<QString> contentType{};
+    std::optional<qint64> pageCount{};
+    std::optional<QString> kind{};
+    std::optional<QString> mimeType{};
+    std::optional<SetFileIngestState> ingestState{};
+    std::optional<QString> ingestError{};
+    std::optional<QString> sourceKind{};
+    std::optional<SetFileAnalysisState> analysisState{};
+    std::optional<bool> isQuestionBank{};
+    std::optional<SetFileQuestionBank> questionBank{};
+    std::optional<SetFileFirstLook> firstLook{};
+    std::optional<QString> quickQuiz{};
+    std::optional<QString> plannerParticipation{};
+    std::optional<QString> ingestFailureReason{};
 
     bool isPdf() const;
     bool isDeck() const;

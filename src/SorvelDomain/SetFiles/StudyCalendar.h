@@ -33,10 +33,10 @@ QString studyDayKey(const QDateTime& now, const QTimeZone& zone);
 // The calendar frame in which a subject's files and sections are dated and their date choices
 // bounded.
 struct SetFileStudyCalendar {
-    QTimeZone timeZone;
-    QString studyDate;
-    std::optional<QString> examDate;
-    std::optional<QString> reviewStartDate;
+    QTimeZone timeZone{};
+    QString studyDate{};
+    std::optional<QString> examDate{};
+    std::optional<QString> reviewStartDate{};
 
     // The zone is the settings' zone when it names a known zone, else `fallbackZone` (the device's).
     static SetFileStudyCalendar make(const std::optional<LearningPlanConfig>& settings, const QDateTime& now,

@@ -223,4 +223,17 @@ TEST(DemoDocumentsRepository, AnswersTheLectureNotes)
     EXPECT_EQ(notConfigured([&] { demo.undoAddAllToPlan("s1", {}); }), "plan/structure");
 }
 
+TEST(DemoDocumentsRepository, AnswersASaveWithWhatWasSent)
+{
+    DemoDocumentsRepository demo;
+    const QString body = R"({"content":[],"type":"doc"})";
+    const SetDocument created = demo.createDocument("s1", {.title = "Mine", .docJSON = body, .tags = QList<QString>{}});
+    EXPECT_EQ(created.title, "Mine");
+    EXPECT_EQ(created.docJSON, body);
+    EXPECT_EQ(created.docHtml, std::nullopt);
+    const SetDocument renamed = demo.updateDocument("s1", "doc-1", {.title = "Renamed"});
+    EXPECT_EQ(renamed.title, "Renamed");
+    EXPECT_EQ(renamed.docHtml, "<h2>Lecture Notes</h2><p>Demo content.</p>");
+}
+
 } // namespace

@@ -1,0 +1,358 @@
+#include "SorvelFeatureDocuments/SetFilesViewModel.h"
+
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/Repositories/DocumentsRepository.h"
+#include "SorvelDomain/Repositories/SetFilesRepository.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace sorvel {
+
+namespace {
+
+// Learnt from the server, for every subject, until the session ends (GUI thread only).
+bool finishByUnsupported = false;
+bool fileDatesUnsupported = false;
+
+void warn(const char* event, const QString& setId, const std::exception_ptr& error)
+{
+    FeatureLog::warn(QString::fromLatin1(event), {{QStringLiteral("setId"), setId},
+                                                  {QStringLiteral("error"), errorDescription(error)}});
+}
+
+} // namespace
+
+SetFilesViewModel::SetFilesViewModel(DocumentsFeatureDependencies dependencies, QString setId,
+                                     std::shared_ptr<Clock> clock, QTimeZone deviceZone, QObject* parent)
+    : QObject(parent)
+    , dependencies_(std::move(dependencies))
+    , setId_(std::move(setId))
+    , clock_(std::move(clock))
+    , deviceZone_(std::move(deviceZone))
+{
+    ChatActionRefresh::observeAppliedActions(this, [this](const ChatActionRefresh::Change& change) {
+        if (change.touchesDocuments(setId_))
+            load();
+    });
+}
+
+SetFilesViewModel::~SetFilesViewModel()
+{
+    // Queued saves go unsent and their callers are not called back: the owner is going too.
+    tasks_.cancelAll();
+}
+
+void SetFilesViewModel::resetServerSupport()
+{
+    finishByUnsupported = false;
+    fileDatesUnsupported = false;
+}
+
+void SetFilesViewModel::load(std::function<void()> done)
+{
+    isLoading_ = true;
+    errorMessage_.reset();
+    emit changed();
+    auto remaining = std::make_shared<int>(2);
+    auto finishOne = [this, remaining, done] {
+        if (--*remaining != 0)
+            return;
+        isLoading_ = false;
+        emit changed();
+        if (done)
+            done();
+    };
+    tasks_.add(runTask(
+        this,
+        [repository = dependencies_.setFilesRepository, setId = setId_] {
+            return repository->readFilesAndPlanConfig(setId);
+        },
+        [this, finishOne](const SetFilesAndPlanConfig& read) {
+            if (const auto* files = read.files.value()) {
+                files_ = *files;
+                hasListedFiles_ = true;
+            } else {
+                errorMessage_ = FeatureLog::userMessage(read.files.error());
+            }
+            if (const auto* config = read.learningPlanConfig.value())
+                learningPlanConfig_ = *config;
+            else
+                warn("documents.plan-config.load.failed", setId_, read.learningPlanConfig.error());
+            emit changed();
+            finishOne();
+        },
+        [this, finishOne](const std::exception_ptr& error) {
+            errorMessage_ = FeatureLog::userMessage(error);
+            finishOne();
+        }));
+    loadSchedules(false, finishOne);
+}
+
+void SetFilesViewModel::loadSchedules(bool force, std::function<void()> done)
+{
+    const quint64 writes = scheduleWrites_;
+    tasks_.add(runTask(
+        this,
+        [repository = dependencies_.documentsRepository, setId = setId_] { return repository->fileSchedules(setId); },
+        [this, force, writes, done](const QMap<QString, SetFileSchedule>& schedules) {
+            if (force || (writes == scheduleWrites_ && queuedSaves_.isEmpty()))
+                applyServerSchedules(schedules);
+            done();
+        },
+        [this, done](const std::exception_ptr& error) {
+            warn("documents.structure.load.failed", setId_, error);
+            done();
+        }));
+}
+
+void SetFilesViewModel::applyServerSchedules(const QMap<QString, SetFileSchedule>& schedules)
+{
+    serverSchedules_ = schedules;
+    QMap<QString, SetFileSchedule> shown = schedules;
+    for (const QueuedSave& save : queuedSaves_) {
+        const auto entry = shown.find(save.fileId);
+        if (entry != shown.end())
+            *entry = entry->applying(save.patch);
+    }
+    schedules_ = std::move(shown);
+    emit changed();
+}
+
+void SetFilesViewModel::saveSchedule(const SetFile& file, const SetFileSchedulePatch& patch,
+                                     std::function<void(SetFileScheduleSave)> done)
+{
+    const auto entry = schedules_.find(file.id);
+    if (entry == schedules_.end()) {
+        if (done)
+            done(SetFileScheduleSave::failed);
+        return;
+    }
+    errorMessage_.reset();
+    const QueuedSave save{++scheduleWrites_, file.id, patch};
+    queuedSaves_.append(save);
+    isSavingSchedule_ = true;
+    *entry = entry->applying(patch);
+    ++savesAsked_;
+    sends_.push_back({save, std::move(done)});
+    emit changed();
+    if (!sending_)
+        sendNextSave();
+}
+
+void SetFilesViewModel::sendNextSave()
+{
+    if (sends_.empty()) {
+        sending_ = false;
+        return;
+    }
+    sending_ = true;
+    const Send send = sends_.front();
+    sends_.pop_front();
+    // Not in the task bag: a save on the wire finishes even when the model goes.
+    runTask(
+        this,
+        [repository = dependencies_.documentsRepository, setId = setId_, patch = send.save.patch] {
+            return repository->updateSourceSchedule(setId, patch);
+        },
+        [this, send](const SetFileScheduleReply& reply) {
+            dequeueSave(send.save.write);
+            if (reply.learningPlanConfig)
+                learningPlanConfig_ = reply.learningPlanConfig;
+            if (!reply.schedules) {
+                emit changed();
+                loadSchedules(true, [this, send] { finishSave(send, SetFileScheduleSave::saved); });
+                return;
+            }
+            applyServerSchedules(*reply.schedules);
+            const auto& askedDay = send.save.patch.finishBy;
+            if (askedDay.isSet() && !reply.schedules->isEmpty()) {
+                const auto entry = reply.schedules->constFind(send.save.fileId);
+                if (entry != reply.schedules->cend() && entry->finishBy != askedDay.content) {
+                    errorMessage_ = QCoreApplication::translate("SetFiles", "Finish-by dates aren't available yet.");
+                    setUnsupported(finishByUnsupported);
+                    finishSave(send, SetFileScheduleSave::finishByUnavailable);
+                    return;
+                }
+            }
+            finishSave(send, SetFileScheduleSave::saved);
+        },
+        [this, send](const std::exception_ptr& error) {
+            dequeueSave(send.save.write);
+            applyServerSchedules(serverSchedules_);
+            if (isError<SetFileDatesUnavailable>(error))
+                setUnsupported(fileDatesUnsupported);
+            errorMessage_ = FeatureLog::userMessage(error);
+            emit changed();
+            loadSchedules(true, [this, send] { finishSave(send, SetFileScheduleSave::failed); });
+        });
+}
+
+void SetFilesViewModel::finishSave(const Send& send, SetFileScheduleSave outcome)
+{
+    ++savesEnded_;
+    const QPointer<SetFilesViewModel> self(this);
+    if (send.done)
+        send.done(outcome);
+    if (!self) // the caller let the model go
+        return;
+    for (qsizetype i = 0; i < waitingEdits_.size();) {
+        if (waitingEdits_[i].afterSave <= savesEnded_) {
+            const auto run = waitingEdits_.takeAt(i).run;
+            run();
+        } else {
+            ++i;
+        }
+    }
+    sendNextSave();
+}
+
+void SetFilesViewModel::dequeueSave(quint64 write)
+{
+    queuedSaves_.removeIf([write](const QueuedSave& save) { return save.write == write; });
+    isSavingSchedule_ = !queuedSaves_.isEmpty();
+    ++scheduleWrites_;
+}
+
+void SetFilesViewModel::setUnsupported(bool& flag)
+{
+    flag = true;
+    emit changed();
+}
+
+void SetFilesViewModel::editFileSource(const SetFile& file, const SetFileSourceEdit& edit, std::function<void()> done)
+{
+    errorMessage_.reset();
+    ++scheduleWrites_;
+    emit changed();
+    auto run = [this, fileId = file.id, edit, done] { sendEdit(fileId, edit, done); };
+    if (savesEnded_ >= savesAsked_)
+        run();
+    else
+        waitingEdits_.append({savesAsked_, std::move(run)});
+}
+
+void SetFilesViewModel::sendEdit(const QString& fileId, const SetFileSourceEdit& edit, std::function<void()> done)
+{
+    auto finish = [this, done] {
+        ++scheduleWrites_;
+        if (done)
+            done();
+    };
+    runTask(
+        this,
+        [repository = dependencies_.documentsRepository, setId = setId_, fileId, edit] {
+            return repository->editSource(setId, fileId, edit);
+        },
+        [this, finish](const std::optional<QMap<QString, SetFileSchedule>>& schedules) {
+            if (schedules) {
+                applyServerSchedules(*schedules);
+                finish();
+            } else {
+                loadSchedules(true, finish);
+            }
+        },
+        [this, finish](const std::exception_ptr& error) {
+            errorMessage_ = FeatureLog::userMessage(error);
+            emit changed();
+            loadSchedules(true, finish);
+        });
+}
+
+void SetFilesViewModel::deleteFile(const SetFile& file, std::function<void(bool)> done)
+{
+    if (deletingIds_.contains(file.id)) {
+        if (done)
+            done(false);
+        return;
+    }
+    deletingIds_.insert(file.id);
+    errorMessage_.reset();
+    emit changed();
+    const QString fileId = file.id;
+    runTask(
+        this,
+        [repository = dependencies_.documentsRepository, setId = setId_, fileId] {
+            repository->deleteUploadedFile(setId, fileId);
+        },
+        [this, fileId, done] {
+            files_.removeIf([&](const SetFile& listed) { return listed.id == fileId; });
+            deletingIds_.remove(fileId);
+            emit changed();
+            if (done)
+                done(true);
+        },
+        [this, fileId, done](const std::exception_ptr& error) {
+            errorMessage_ = FeatureLog::userMessage(error);
+            deletingIds_.remove(fileId);
+            emit changed();
+            if (done)
+                done(false);
+        });
+}
+
+QList<SetFile> SetFilesViewModel::visibleFiles() const
+{
+    QList<SetFile> pdfs;
+    for (const SetFile& file : files_) {
+        if (file.isPdf())
+            pdfs.append(file);
+    }
+    return pdfs;
+}
+
+QSet<QString> SetFilesViewModel::excludedSourceIds() const
+{
+    QSet<QString> ids;
+    for (auto it = schedules_.cbegin(); it != schedules_.cend(); ++it) {
+        if (it->isExcluded)
+            ids.insert(it.key());
+    }
+    return ids;
+}
+
+bool SetFilesViewModel::isExcludedFromPlan(const SetFile& file) const
+{
+    const auto entry = schedules_.constFind(file.id);
+    if (entry != schedules_.cend())
+        return !entry->isStudyEligible;
+    return file.isExcludedFromPlan();
+}
+
+SetFileStudyCalendar SetFilesViewModel::studyCalendar() const
+{
+    return SetFileStudyCalendar::make(learningPlanConfig_, clock_->now(), deviceZone_);
+}
+
+bool SetFilesViewModel::finishByAvailable() const { return !finishByUnsupported; }
+
+bool SetFilesViewModel::fileDatesAvailable() const { return !fileDatesUnsupported; }
+
+std::optional<SetFileSchedule> SetFilesViewModel::schedule(const SetFile& file) const
+{
+    const auto entry = schedules_.constFind(file.id);
+    if (entry == schedules_.cend() || !entry->isStudyEligible)
+        return std::nullopt;
+    return *entry;
+}
+
+std::optional<SetFileSchedule> SetFilesViewModel::scheduleIfAvailable(const SetFile& file) const
+{
+    return fileDatesUnsupported ? std::nullopt : schedule(file);
+}
+
+bool SetFilesViewModel::calendarState(const SetFile& file) const
+{
+    const auto entry = schedule(file);
+    if (!entry)
+        return false;
+    return entry->isHeld(studyCalendar().studyDate);
+}
+
+} // namespace sorvel
+
+#include "moc_SetFilesViewModel.cpp"

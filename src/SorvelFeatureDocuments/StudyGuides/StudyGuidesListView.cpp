@@ -1,0 +1,252 @@
+#include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListView.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationRows.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListViewModel.h"
+
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+
+namespace C = Theme::Colors;
+namespace T = Theme::Typography;
+
+QString guidesTr(const char* text) { return QCoreApplication::translate("StudyGuides", text); }
+
+QFont semiboldSubheadline() { return T::font(T::TextStyle::subheadline, T::Design::default_, T::Weight::semibold); }
+
+ThemedText* caption(const QString& text)
+{
+    return new ThemedText(text, [] { return T::caption().font(); }, C::textSecondary());
+}
+
+QWidget* pendingRow(const PendingGenerationRecord& record)
+{
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary()));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(new ThemedText(guidesTr("Generating study guide"), semiboldSubheadline, C::textPrimary()));
+    texts->addWidget(caption(record.label));
+    row->addLayout(texts, 1);
+    QWidget* surface = sorvelSurface(content, 16);
+    auto* faded = new QGraphicsOpacityEffect(surface);
+    faded->setOpacity(0.9);
+    surface->setGraphicsEffect(faded);
+    return surface;
+}
+
+} // namespace
+
+StudyGuidesListView::StudyGuidesListView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
+{
+    setObjectName(QStringLiteral("studyGuides"));
+    setWindowTitle(guidesTr("Study Guides"));
+    sorvelScreenStyle(this);
+    inputs_.model->setParent(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("studyGuides.scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    sorvelListBackground(scroll);
+    outer->addWidget(scroll);
+    auto* page = new QWidget;
+    column_ = new QVBoxLayout(page);
+    column_->setContentsMargins(24, 24, 24, 24);
+    column_->setSpacing(16);
+    column_->addStretch();
+    scroll->setWidget(page);
+
+    // The desktop's refresh request loads again.
+    auto* refresh = new QShortcut(QKeySequence::Refresh, this);
+    refresh->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QShortcut::activated, this, [this] { inputs_.model->load(); });
+    connect(inputs_.model, &StudyGuidesListViewModel::changed, this, &StudyGuidesListView::render);
+    if (inputs_.pendingStore)
+        connect(inputs_.pendingStore, &PendingGenerationsStore::recordsChanged, this, &StudyGuidesListView::render);
+    render();
+}
+
+StudyGuidesListView::~StudyGuidesListView() = default;
+
+void StudyGuidesListView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    inputs_.model->load();
+}
+
+void StudyGuidesListView::render()
+{
+    const StudyGuidesListViewModel& model = *inputs_.model;
+    // A load that finds more guides than before finishes the running rows (not the first showing).
+    const qsizetype count = model.guides().size();
+    if (shownGuideCount_ >= 0 && count > shownGuideCount_ && inputs_.pendingStore) {
+        shownGuideCount_ = count;
+        inputs_.pendingStore->finish(model.setId(), PendingGenerationKind::studyGuide); // renders again
+        return;
+    }
+    shownGuideCount_ = count;
+
+    const QList<PendingGenerationRecord> pending =
+        inputs_.pendingStore ? inputs_.pendingStore->records(model.setId(), PendingGenerationKind::studyGuide)
+                             : QList<PendingGenerationRecord>();
+    const bool empty = model.guides().isEmpty() && !model.isLoading() && !model.errorMessage() && pending.isEmpty();
+
+    // The old content may be handling the click that led here: it goes on the next turn.
+    if (content_) {
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
+    content_ = new QWidget;
+    auto* stack = new QVBoxLayout(content_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(16);
+
+    if (!empty && !(model.isLoading() && model.guides().isEmpty())) {
+        auto* actions = new QHBoxLayout;
+        actions->setSpacing(10);
+        auto* generate = new SorvelButton(guidesTr("Generate Study Guide"), SorvelPrimaryButtonStyle{});
+        generate->setObjectName(QStringLiteral("studyGuides.generate"));
+        connect(generate, &QAbstractButton::clicked, this, [this] {
+            if (inputs_.onGenerateStudyGuide)
+                inputs_.onGenerateStudyGuide();
+        });
+        auto* upload = new SorvelButton(guidesTr("Upload PDF"), SorvelSecondaryButtonStyle{});
+        upload->setObjectName(QStringLiteral("studyGuides.uploadPDF"));
+        connect(upload, &QAbstractButton::clicked, this, [this] {
+            if (inputs_.onUploadPDF)
+                inputs_.onUploadPDF();
+        });
+        actions->addWidget(generate, 1);
+        actions->addWidget(upload, 1);
+        stack->addLayout(actions);
+    }
+    if (model.isLoading()) {
+        auto* loading = new QWidget;
+        loading->setObjectName(QStringLiteral("studyGuides.loading"));
+        auto* row = new QHBoxLayout(loading);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new ActivityIndicator(ActivityIndicator::Size::regular, C::textSecondary()));
+        row->addWidget(new ThemedText(guidesTr("Loading..."), [] { return T::footnote().font(); }, C::textSecondary()), 1);
+        stack->addWidget(loading);
+    }
+    if (model.errorMessage()) {
+        auto* failed = new SorvelLoadState(SorvelLoadState::Phase::failed(*model.errorMessage()),
+                                           QStringLiteral("exclamationmark.triangle"), [this] { inputs_.model->load(); });
+        failed->setObjectName(QStringLiteral("studyGuides.error"));
+        stack->addWidget(failed);
+    }
+    for (const auto& running : makePendingGenerationRows(pending, pendingRow)) {
+        running.row->setObjectName(QStringLiteral("pendingGeneration.") + running.id);
+        stack->addWidget(running.row);
+    }
+    if (empty) {
+        auto* first = new SorvelButton(guidesTr("Generate your first study guide"), SorvelPrimaryButtonStyle{});
+        first->setObjectName(QStringLiteral("studyGuides.generateFirst"));
+        connect(first, &QAbstractButton::clicked, this, [this] {
+            if (inputs_.onGenerateStudyGuide)
+                inputs_.onGenerateStudyGuide();
+        });
+        auto* action = new QWidget;
+        auto* padded = new QVBoxLayout(action);
+        padded->setContentsMargins(0, 4, 0, 0);
+        padded->addWidget(first);
+        auto* state = new SorvelEmptyState(guidesTr("No study guides yet"),
+                                           guidesTr("Generate a guide from a PDF or paste your own notes."),
+                                           QStringLiteral("doc.text"), {action});
+        state->setObjectName(QStringLiteral("studyGuides.empty"));
+        stack->addWidget(state);
+    }
+    for (const SetDocumentListItem& guide : model.guides())
+        stack->addWidget(guideRow(guide));
+    column_->insertWidget(0, content_);
+    content_->show(); // at once, not on the layout's next turn
+}
+
+QWidget* StudyGuidesListView::guideRow(const SetDocumentListItem& guide)
+{
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+
+    auto* label = new QWidget;
+    auto* texts = new QVBoxLayout(label);
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(6);
+    texts->addWidget(new ThemedText(guide.title.value_or(guidesTr("Study Guide")), semiboldSubheadline, C::textPrimary()));
+    const QString fileName = guide.fileHash ? inputs_.model->fileNamesByHash().value(*guide.fileHash) : QString();
+    if (!fileName.isEmpty()) {
+        auto* file = caption(guidesTr("PDF: %1").arg(fileName));
+        file->setObjectName(QStringLiteral("studyGuides.row.file"));
+        texts->addWidget(file);
+    }
+    if (guide.updatedAt) {
+        auto* updated =
+            caption(guidesTr("Updated %1").arg(LocaleText::dateAndTime(*guide.updatedAt, inputs_.zone, QLocale())));
+        updated->setObjectName(QStringLiteral("studyGuides.row.updated"));
+        texts->addWidget(updated);
+    }
+    auto* open = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
+    open->setContent(label);
+    open->setObjectName(QStringLiteral("studyGuides.row.") + guide.id);
+    connect(open, &QAbstractButton::clicked, this, [this, guide] {
+        if (inputs_.onOpenGuide)
+            inputs_.onOpenGuide(guide);
+    });
+    line->addWidget(open, 1);
+
+    auto* remove = new SorvelButton(QString(), SorvelTextButtonStyle{});
+    remove->setSymbol(QStringLiteral("trash"));
+    remove->setAccessibleName(guidesTr("Delete"));
+    remove->setObjectName(QStringLiteral("studyGuides.delete.") + guide.id);
+    connect(remove, &QAbstractButton::clicked, this, [this, guide] { askDelete(guide); });
+    line->addWidget(remove);
+    return sorvelSurface(row, 16);
+}
+
+void StudyGuidesListView::askDelete(const SetDocumentListItem& guide)
+{
+    guideToDelete_ = guide;
+    if (confirmation_)
+        confirmation_->close();
+    confirmation_ = askToConfirm(
+        this, QStringLiteral("studyGuides.deleteConfirmation"), guidesTr("Delete this study guide? This can't be undone."),
+        guidesTr("Delete"),
+        [this] {
+            const std::optional<SetDocumentListItem> presented = std::exchange(guideToDelete_, std::nullopt);
+            // Only the very guide that was presented: a reload may have changed it since.
+            const qsizetype position = presented ? inputs_.model->guides().indexOf(*presented) : -1;
+            if (position >= 0)
+                inputs_.model->deleteAtOffsets({int(position)});
+        },
+        [this] { guideToDelete_.reset(); });
+}
+
+} // namespace sorvel
+
+#include "moc_StudyGuidesListView.cpp"

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "SorvelDomain/SetFiles/SetDocument.h"
+
+#include <QPointer>
+#include <QTimeZone>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace sorvel {
+
+class PendingGenerationsStore;
+class StudyGuidesListViewModel;
+
+// The "Study Guides" screen of a subject: generate and upload buttons, a running row for each
+// study guide still being generated, the guides (each opens in the editor, each can be deleted
+// after a confirmation), and the loading, error and empty states. It loads each time it is shown;
+// when a load finds more guides than before, the subject's running study-guide rows are finished.
+class StudyGuidesListView : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        // The view takes it.
+        StudyGuidesListViewModel* model = nullptr;
+        PendingGenerationsStore* pendingStore = nullptr;
+        std::function<void()> onGenerateStudyGuide{};
+        std::function<void()> onUploadPDF{};
+        // The host shows the editor of that guide.
+        std::function<void(const SetDocumentListItem&)> onOpenGuide{};
+        // Where "Updated" dates are read (the device's zone).
+        QTimeZone zone{};
+    };
+
+    explicit StudyGuidesListView(Inputs inputs, QWidget* parent = nullptr);
+    ~StudyGuidesListView() override;
+
+    StudyGuidesListViewModel* model() const { return inputs_.model; }
+    // The guide whose delete is being confirmed.
+    const std::optional<SetDocumentListItem>& guideToDelete() const { return guideToDelete_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void render();
+    QWidget* guideRow(const SetDocumentListItem& guide);
+    void askDelete(const SetDocumentListItem& guide);
+
+    Inputs inputs_;
+    QVBoxLayout* column_ = nullptr;
+    QWidget* content_ = nullptr;
+    std::optional<SetDocumentListItem> guideToDelete_;
+    // The delete question while it is open.
+    QPointer<QWidget> confirmation_;
+    qsizetype shownGuideCount_ = -1;
+};
+
+} // namespace sorvel
