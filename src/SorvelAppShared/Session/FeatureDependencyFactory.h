@@ -47,6 +47,9 @@ struct FeatureFactoryContext {
     std::function<void(const TovoProfile&)> onTovoProfileUpdated;
     std::function<std::shared_ptr<TovoRealtimeClientProtocol>()> tovoRealtimeClientProvider;
     QStringList launchArguments;
+    std::shared_ptr<Clock> clock;
+    // The preferences the next-study-move widget reads; none when the data folder is missing.
+    std::shared_ptr<PreferencesStore> widgetSuite;
 };
 
 // Builds the one dependency bundle each feature receives; features never see the session itself.

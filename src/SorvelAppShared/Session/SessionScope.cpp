@@ -13,7 +13,9 @@
 #include "SorvelDomain/Repositories/PushNotificationRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
+#include "SorvelFeatureContracts/Clients/WidgetTimelines.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelFeatureDashboard/Widget/NextStudyMoveWidgetSnapshotStore.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
@@ -37,6 +39,13 @@ SessionScope::Environment SessionScope::Environment::process()
         .hostedServices = &HostedServices::shared(),
         .reviewAccountUid = InfoDictionary::main().object(QStringLiteral("SORVEL_REVIEW_ACCOUNT_UID")).toString(),
         .cachesRoot = QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
+        .widgetSuite = []() -> std::shared_ptr<PreferencesStore> {
+            const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+            const QString group = InfoDictionary::main().object(QStringLiteral("SORVEL_APP_GROUP")).toString();
+            if (data.isEmpty() || group.isEmpty())
+                return nullptr;
+            return std::make_shared<UserDefaultsStore>(PreferencesFile::open(QDir(data).filePath(group + QStringLiteral(".json"))));
+        },
     };
 }
 
@@ -149,6 +158,8 @@ std::shared_ptr<FeatureDependencyFactory> SessionScope::featureDependencyFactory
                 return scope ? scope->tovoRealtimeClient() : std::make_shared<NullTovoRealtimeClient>();
             },
         .launchArguments = environment_.launchArguments,
+        .clock = environment_.clock,
+        .widgetSuite = widgetSuite(),
     });
     return featureDependencyFactory_;
 }
@@ -263,9 +274,18 @@ void SessionScope::start()
         runDetached([plan] { plan->replayPendingStudyWork(); });
 }
 
+std::shared_ptr<PreferencesStore> SessionScope::widgetSuite()
+{
+    if (!widgetSuite_)
+        widgetSuite_ = environment_.widgetSuite ? environment_.widgetSuite() : nullptr;
+    return *widgetSuite_;
+}
+
 void SessionScope::teardown()
 {
     lifecycleCoordinator().teardown();
+    // The next learner on this desktop account must not see this one's subjects on the widget.
+    NextStudyMoveWidgetSnapshotStore(widgetSuite(), dependencies_.infra.userDefaults, std::make_shared<WidgetTimelines>()).clear();
     supportViewModel().resetForSignOut();
     if (durableUploadManager_)
         durableUploadManager_->deactivate();
