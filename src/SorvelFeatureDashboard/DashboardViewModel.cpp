@@ -418,6 +418,8 @@ void DashboardViewModel::followUpFlow(const Context& context, QList<std::chrono:
 {
     for (const std::chrono::nanoseconds delay : delays) {
         context.dependencies.clock->sleep(delay);
+        // A release that came as the wait ran out still ends the schedule before it reads.
+        checkCancellation();
         std::optional<PlannerHomeResponse> reply;
         bestEffort("dashboard.dailyTime.refetch", [&] {
             reply = context.dependencies.plannerHomeRepository->fetchPlannerHome(QString(), context.zoneId);
