@@ -187,7 +187,7 @@ public:
     }
 
     std::mutex mutex_;
-    std::optional<StudyActivityResponse> summary;
+    std::optional<StudyActivityResponse> summary = StudyActivityResponse{};
     QList<StudyActivityEvent> events;
     QStringList zones;
     QList<qint64> limits;
