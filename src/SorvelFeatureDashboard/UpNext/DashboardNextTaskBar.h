@@ -22,6 +22,7 @@ public:
                          QWidget* parent = nullptr);
     ~DashboardNextTaskBar() override;
 
+    const DashboardNextTask& next() const { return next_; }
     SorvelActionBar* actionBar() const { return bar_; }
     bool showingPeek() const { return peek_ != nullptr; }
     void openPeek();
