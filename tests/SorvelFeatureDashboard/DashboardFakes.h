@@ -123,6 +123,17 @@ public:
         return channel;
     }
 
+    std::optional<PlannerTodayResponse> fetchPlannerToday(const std::optional<QString>&) override
+    {
+        std::lock_guard lock(mutex_);
+        return today_;
+    }
+    void answerToday(PlannerTodayResponse today)
+    {
+        std::lock_guard lock(mutex_);
+        today_ = std::move(today);
+    }
+
     int fetches() const
     {
         std::lock_guard lock(mutex_);
@@ -155,6 +166,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<PlannerHomeResponse> reply_;
+    std::optional<PlannerTodayResponse> today_;
     bool failing_ = false;
     bool held_ = false;
     int fetches_ = 0;
@@ -261,9 +273,15 @@ public:
     QStringList reloads;
 };
 
+// The subjects listing answers `listed`, or fails while it is none.
 class FakeFlashcardSets final : public FlashcardSetsRepository {
 public:
-    QList<FlashcardSet> fetchFlashcardSets() override { return {}; }
+    QList<FlashcardSet> fetchFlashcardSets() override
+    {
+        if (!listed)
+            throw SorvelError::network(QStringLiteral("offline"));
+        return *listed;
+    }
     CreatedFlashcardSet createFlashcardSet(const QString&) override { return {}; }
     void deleteFlashcardSet(const QString& setId) override
     {
@@ -277,6 +295,7 @@ public:
         if (fails)
             throw SorvelError::network(QStringLiteral("offline"));
     }
+    std::optional<QList<FlashcardSet>> listed;
     QStringList calls;
     bool fails = false;
 };
