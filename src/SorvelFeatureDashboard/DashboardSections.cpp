@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelFeatureDashboard/Cards/TodayAcrossViewModel.h"
 #include "SorvelFeatureDashboard/DashboardViewModel.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
 
 #include <QCoreApplication>
 #include <QLayout>
@@ -26,10 +27,8 @@ void fill(QWidget* slot, QWidget* section)
 {
     QLayout* layout = slot->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
+        if (QWidget* widget = item->widget())
+            discardWidget(widget);
         delete item;
     }
     if (section)

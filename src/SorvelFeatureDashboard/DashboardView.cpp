@@ -32,6 +32,7 @@
 #include "SorvelFeatureDashboard/PlanAcross/PlanAcrossSection.h"
 #include "SorvelFeatureDashboard/Subjects/CompactSubjectCards.h"
 #include "SorvelFeatureDashboard/UpNext/DashboardNextTaskBar.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
 #include "SorvelFeaturePlan/Settings/PlanSubjectFacts.h"
 
 #include <QAction>
@@ -261,8 +262,7 @@ void DashboardView::renderPlanColumn()
         QWidget* widget = layout->itemAt(index)->widget();
         if (widget && widget != subjectsSection_) {
             delete layout->takeAt(index);
-            widget->hide();
-            widget->deleteLater();
+            discardWidget(widget);
         }
     }
     const PlanSection shown = planSection(*viewModel_);
@@ -345,8 +345,7 @@ void DashboardView::renderBar()
 void DashboardView::renderToast()
 {
     if (toast_) {
-        toast_->hide();
-        toast_->deleteLater();
+        discardWidget(toast_);
         toast_ = nullptr;
     }
     if (!today_->toast())

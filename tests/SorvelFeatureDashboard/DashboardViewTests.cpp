@@ -222,7 +222,7 @@ TEST_F(DashboardScreen, TheBarShowsTheNextTaskAndItIsLeftOutOfItsCard)
     show();
     ASSERT_TRUE(loaded());
     ASSERT_TRUE(processEventsUntil([&] { return visible("dashboard.bar"); }));
-    EXPECT_TRUE(visible("dashboard.task.t2"));
+    EXPECT_TRUE(processEventsUntil([&] { return visible("dashboard.task.t2"); })) << "widgets added to a shown layout show on the next turn";
     EXPECT_EQ(named("dashboard.task.t1"), nullptr);
     click("dashboard.bar.start");
     EXPECT_EQ(opened, QStringList{"a home"});

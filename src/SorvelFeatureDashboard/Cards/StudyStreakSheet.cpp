@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDesignSystemCore/Text/CountedText.h"
 #include "SorvelFeatureDashboard/Cards/StudyStreakCard.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -86,8 +87,7 @@ void StudyStreakSheet::fillGroup()
 {
     // A group keeps its rows for good, so a change builds the group anew.
     if (group_) {
-        group_->hide();
-        group_->deleteLater();
+        discardWidget(group_);
     }
     group_ = new SorvelRowGroup(std::nullopt, rows_);
     rows_->layout()->addWidget(group_);

@@ -17,6 +17,7 @@
 #include "SorvelFeatureDashboard/DailyTime/DailyTimeAcrossSheet.h"
 #include "SorvelFeatureDashboard/DashboardSections.h"
 #include "SorvelFeatureDashboard/DashboardViewModel.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
 #include "SorvelFeaturePlan/Settings/PlanSheetView.h"
 
 #include <QAction>
@@ -192,8 +193,7 @@ void PlanAcrossSection::renderError()
 void PlanAcrossSection::renderToast()
 {
     if (toast_) {
-        toast_->hide();
-        toast_->deleteLater();
+        discardWidget(toast_);
         toast_ = nullptr;
     }
     if (!today_->toast())

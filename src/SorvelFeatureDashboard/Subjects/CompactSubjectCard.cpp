@@ -15,6 +15,7 @@
 #include "SorvelDomain/Subjects/SubjectName.h"
 #include "SorvelFeatureDashboard/Cards/DashboardMenuButton.h"
 #include "SorvelFeatureDashboard/Cards/DayKeys.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -135,10 +136,8 @@ void CompactSubjectCard::setSubject(PlannerHomeSubjectSummary subject, std::opti
 void CompactSubjectCard::rebuild()
 {
     while (QLayoutItem* item = body_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
+        if (QWidget* widget = item->widget())
+            discardWidget(widget);
         delete item;
     }
     QWidget* inner = body_->parentWidget();
@@ -386,7 +385,11 @@ void CompactSubjectCard::openDeleteConfirmation()
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     column->addLayout(buttons);
-    deleteHost_ = SorvelSheetHost::present(this, dialog);
+    const QPointer<CompactSubjectCard> self(this);
+    deleteHost_ = SorvelSheetHost::present(this, dialog, [self] {
+        if (self)
+            self->deleteHost_ = nullptr;
+    });
     connect(cancel, &QAbstractButton::clicked, deleteHost_.data(), &SorvelSheetHost::dismiss);
     connect(confirm, &QAbstractButton::clicked, this, [this] {
         if (deleteHost_)
@@ -458,6 +461,7 @@ void CompactSubjectCard::openRename()
     const QPointer<CompactSubjectCard> self(this);
     renameHost_ = SorvelSheetHost::present(this, sheet, [self] {
         if (self) {
+            self->renameHost_ = nullptr;
             self->renameField_ = nullptr;
             self->renameErrorText_ = nullptr;
             self->renameSave_ = nullptr;

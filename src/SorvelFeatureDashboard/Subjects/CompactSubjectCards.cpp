@@ -1,5 +1,6 @@
 #include "SorvelFeatureDashboard/Subjects/CompactSubjectCards.h"
 
+#include "SorvelFeaturePlan/PlanWidgets.h"
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -76,8 +77,7 @@ void CompactSubjectCards::setSubjects(const QList<PlannerHomeSubjectSummary>& su
             ++it;
             continue;
         }
-        it.value()->hide();
-        it.value()->deleteLater();
+        discardWidget(it.value());
         it = cards_.erase(it);
     }
     for (CompactSubjectCard* card : ordered)
