@@ -212,6 +212,26 @@ TEST_F(DashboardScreen, ASavedDailyTimeShowsItsToastForFourSecondsAndIsAnnounced
     ASSERT_TRUE(processEventsUntil([&] { return !visible("dashboard.today.toast"); }));
 }
 
+TEST_F(DashboardScreen, TheRefreshKeyAndTheAppComingBackRefresh)
+{
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    show();
+    ASSERT_TRUE(loaded());
+    auto* refresh = view->findChild<QAction*>("dashboard.refresh");
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->shortcut(), QKeySequence(QKeySequence::Refresh));
+    refresh->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !view->viewModel()->isLoading(); }));
+
+    view->applicationBecameActive();
+    processEventsUntil([] { return false; }, 30ms);
+    EXPECT_EQ(f.planner->fetches(), 2) << "fresh";
+    f.clock->setNow(f.clock->now().addSecs(300));
+    view->applicationBecameActive();
+    ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 3; })) << "300 s after the last load";
+}
+
 TEST_F(DashboardScreen, TheBarShowsTheNextTaskAndItIsLeftOutOfItsCard)
 {
     PlannerHomeSubjectSummary a = subjectOf("a", 2);
