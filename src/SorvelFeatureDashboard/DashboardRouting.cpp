@@ -1,6 +1,7 @@
 #include "SorvelFeatureDashboard/DashboardRouting.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelFeatureDashboard/Widget/NextStudyMoveWidgetSubjectSelector.h"
 
 #include <limits>
 
@@ -14,19 +15,10 @@ QString orNil(const std::optional<QString>& value) { return value.value_or(absen
 
 } // namespace
 
+// The widget's quiz task is the same rule: a quiz to generate, or a kind answered as a quiz.
 bool DashboardRouting::isAssessmentTask(const PlannerHomeTaskSummary& task)
 {
-    if (task.launcher && task.launcher->kind == QLatin1String("generate_quiz"))
-        return true;
-    switch (task.kind.value) {
-    case PlanTaskKindCase::quiz:
-    case PlanTaskKindCase::understanding_check:
-    case PlanTaskKindCase::thinking_check:
-    case PlanTaskKindCase::practice_set:
-        return true;
-    default:
-        return false;
-    }
+    return NextStudyMoveWidgetSubjectSelector::isQuizTask(task);
 }
 
 DashboardRouting::Destination DashboardRouting::taskDestination(const PlannerHomeSubjectSummary& subject,

@@ -18,6 +18,7 @@
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelFeatureDashboard/Cards/DashboardDailyTimeAsk.h"
 #include "SorvelFeatureDashboard/Cards/DashboardPlanErrorCard.h"
+#include "SorvelFeatureDashboard/Cards/DashboardText.h"
 #include "SorvelFeatureDashboard/Cards/GenerationProgressWidget.h"
 #include "SorvelFeatureDashboard/Cards/StudyStreakCard.h"
 #include "SorvelFeatureDashboard/Cards/StudyStreakSheet.h"
@@ -45,12 +46,13 @@
 
 namespace sorvel {
 
+using DashboardText::localized;
+
 namespace C = Theme::Colors;
 namespace T = Theme::Typography;
 
 namespace {
 
-QString localized(const char* text) { return QCoreApplication::translate("Dashboard", text); }
 
 using DashboardSections::fill;
 using DashboardSections::makeSlot;

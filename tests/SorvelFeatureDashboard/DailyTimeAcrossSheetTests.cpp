@@ -28,32 +28,9 @@ public:
     {
         return {};
     }
-    std::optional<qint64> fetchStudyBudget() override
-    {
-        std::unique_lock lock(mutex_);
-        const int mine = started_++;
-        changed_.wait(lock, [&] { return answers_.contains(mine); });
-        return answers_.value(mine);
-    }
-    void answer(int read, std::optional<qint64> minutes)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            answers_.insert(read, minutes);
-        }
-        changed_.notify_all();
-    }
-    int started()
-    {
-        std::lock_guard lock(mutex_);
-        return started_;
-    }
+    std::optional<qint64> fetchStudyBudget() override { return reads.wait(); }
 
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    QHash<int, std::optional<qint64>> answers_;
-    int started_ = 0;
+    Gates<std::optional<qint64>> reads;
 };
 
 class DailyTimeSheet : public ::testing::Test {
@@ -171,13 +148,13 @@ TEST(DailyTimeAcrossForm, TheNewerReadWinsAndAPickSurvivesReads)
     auto budget = std::make_shared<GatedBudget>();
     DailyTimeAcrossForm form(budget);
     form.load();
-    ASSERT_TRUE(processEventsUntil([&] { return budget->started() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return budget->reads.started() == 1; }));
     form.load();
-    ASSERT_TRUE(processEventsUntil([&] { return budget->started() == 2; }));
-    budget->answer(1, 45);
+    ASSERT_TRUE(processEventsUntil([&] { return budget->reads.started() == 2; }));
+    budget->reads.let(1, 45);
     ASSERT_TRUE(processEventsUntil([&] { return form.read() == DailyTimeAcrossForm::Read::loaded; }));
     form.setHours(1.25);
-    budget->answer(0, 120);
+    budget->reads.let(0, 120);
     processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
     EXPECT_EQ(form.saved(), 45) << "the older read ended last and is dropped";
     EXPECT_EQ(form.effectiveMinutes(), 75);

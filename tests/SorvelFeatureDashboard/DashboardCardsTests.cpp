@@ -197,7 +197,7 @@ TEST_F(AskCard, SaveSendsTheChosenHoursInMinutes)
     QTest::mouseClick(card->findChild<SorvelButton*>("dashboard.dailyTimeAsk.dismiss"), Qt::LeftButton);
     held.unlock();
     ASSERT_TRUE(processEventsUntil([&] { return !model->asksDailyTime(); }));
-    ASSERT_TRUE(processEventsUntil([&] { return f.onboarding->calls.size() >= 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return f.onboarding->callCount() >= 2; }));
     EXPECT_EQ(f.onboarding->takeCalls().first(), QStringLiteral("save 90")) << "one answer while saving";
 }
 

@@ -13,6 +13,7 @@
 #include "SorvelFeatureContracts/Clients/WidgetTimelines.h"
 #include "support/Mocks/FlashcardsRepositoryMock.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -62,6 +63,39 @@ inline PlannerHomeTaskSummary taskOf(const QString& id, PlanTaskKindCase kind = 
     task.recommendedMinutes = 20;
     return task;
 }
+
+// Calls that each wait until the test lets them through with their outcome, in any order.
+template <class Outcome>
+class Gates {
+public:
+    Outcome wait()
+    {
+        std::unique_lock lock(mutex_);
+        const int mine = started_++;
+        changed_.wait(lock, [&] { return outcomes_.contains(mine); });
+        return outcomes_.value(mine);
+    }
+    // `call` counts from 0 in the order the calls began.
+    void let(int call, Outcome outcome)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            outcomes_.insert(call, std::move(outcome));
+        }
+        changed_.notify_all();
+    }
+    int started()
+    {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    QHash<int, Outcome> outcomes_;
+    int started_ = 0;
+};
 
 // The planner home fetches answer the reply set last (chosen when the fetch begins), or throw; each
 // watch opens a channel the test keeps, or finishes at once when `watchEndsAtOnce`.
@@ -197,6 +231,16 @@ public:
         std::lock_guard lock(mutex_);
         summary = std::move(value);
     }
+    QStringList askedZones()
+    {
+        std::lock_guard lock(mutex_);
+        return zones;
+    }
+    QList<qint64> askedLimits()
+    {
+        std::lock_guard lock(mutex_);
+        return limits;
+    }
 
     std::mutex mutex_;
     std::optional<StudyActivityResponse> summary = StudyActivityResponse{};
@@ -248,6 +292,11 @@ public:
         std::lock_guard lock(mutex);
         return std::exchange(calls, {});
     }
+    qsizetype callCount()
+    {
+        std::lock_guard lock(mutex);
+        return calls.size();
+    }
 
     std::mutex mutex;
     std::optional<qint64> budget;
@@ -269,6 +318,11 @@ public:
         std::lock_guard lock(mutex);
         return std::exchange(reloads, {});
     }
+    bool any()
+    {
+        std::lock_guard lock(mutex);
+        return !reloads.isEmpty();
+    }
     std::mutex mutex;
     QStringList reloads;
 };
@@ -285,16 +339,25 @@ public:
     CreatedFlashcardSet createFlashcardSet(const QString&) override { return {}; }
     void deleteFlashcardSet(const QString& setId) override
     {
+        std::lock_guard lock(mutex);
         calls << QStringLiteral("delete ") + setId;
         if (fails)
             throw SorvelError::network(QStringLiteral("offline"));
     }
     void renameFlashcardSet(const QString& setId, const QString& name) override
     {
+        std::lock_guard lock(mutex);
         calls << QStringLiteral("rename ") + setId + QLatin1Char(' ') + name;
         if (fails)
             throw SorvelError::network(QStringLiteral("offline"));
     }
+    QStringList takenCalls()
+    {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+
+    std::mutex mutex;
     std::optional<QList<FlashcardSet>> listed;
     QStringList calls;
     bool fails = false;

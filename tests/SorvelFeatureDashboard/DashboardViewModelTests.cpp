@@ -65,7 +65,7 @@ TEST_F(DashboardModel, ALoadPublishesMergesCachesAndStartsTheWatchOnce)
     EXPECT_EQ(titles(), (QStringList{"a", "b"}));
     EXPECT_EQ(model->plannerHome()->totals.subjectCount, 2) << "totals are the sums over the subjects";
     EXPECT_EQ(f.planner->fetchArguments(), QStringList{"|Europe/Berlin"}) << "no date, the device's zone";
-    EXPECT_EQ(f.activity->zones, QStringList{"Europe/Berlin"});
+    EXPECT_EQ(f.activity->askedZones(), QStringList{"Europe/Berlin"});
     ASSERT_TRUE(model->studyActivity());
     EXPECT_FALSE(model->studyActivityUnavailable());
     ASSERT_TRUE(cached());
@@ -334,9 +334,9 @@ TEST_F(DashboardModel, TheWidgetSnapshotFollowsChangesOfSubjectsAndTotalsOnly)
     f.planner->answer(home);
     make();
     refresh();
-    ASSERT_TRUE(processEventsUntil([&] { return !f.timelines->reloads.isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return f.timelines->any(); }));
     EXPECT_EQ(f.timelines->taken(), QStringList{"NextStudyMoveWidget"});
-    EXPECT_EQ(f.activity->limits, QList<qint64>{80});
+    EXPECT_EQ(f.activity->askedLimits(), QList<qint64>{80});
     EXPECT_TRUE(f.suite->data(PreferenceKey{QStringLiteral("nextStudyMove.snapshot.v1")}));
 
     home.nextSubjectId = QStringLiteral("a");
@@ -350,7 +350,7 @@ TEST_F(DashboardModel, TheWidgetSnapshotFollowsChangesOfSubjectsAndTotalsOnly)
     home.generatedAt = QStringLiteral("2026-01-05T11:30:00Z");
     f.planner->answer(home);
     refresh();
-    ASSERT_TRUE(processEventsUntil([&] { return !f.timelines->reloads.isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return f.timelines->any(); }));
     EXPECT_EQ(f.timelines->taken(), QStringList{"NextStudyMoveWidget"});
     EXPECT_FALSE(f.suite->data(PreferenceKey{QStringLiteral("nextStudyMove.snapshot.v1")})) << "no subject: cleared";
 }
@@ -462,7 +462,7 @@ TEST_F(DailyTimeAnswer, SaveStoresTheBudgetRetiresTheAskAndRefreshes)
     EXPECT_TRUE(f.preferences->boolValue(shown));
     EXPECT_FALSE(f.preferences->data(planA)) << "the plans cached before the new time are dropped";
     EXPECT_EQ(f.planner->fetches(), 2);
-    ASSERT_TRUE(processEventsUntil([&] { return f.onboarding->calls.size() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return f.onboarding->callCount() == 2; }));
     EXPECT_EQ(f.onboarding->takeCalls(), (QStringList{"save 90", "mark dailyTimeAsk"}));
     EXPECT_TRUE(sleepsRequested(1)) << "the follow-up is scheduled";
 }
@@ -484,7 +484,7 @@ TEST_F(DailyTimeAnswer, NotNowSavesNothingAndRefreshesNothing)
     EXPECT_TRUE(answer(DailyTimeAskAnswer::notNow()));
     EXPECT_FALSE(model->asksDailyTime());
     EXPECT_TRUE(f.preferences->boolValue(shown));
-    ASSERT_TRUE(processEventsUntil([&] { return !f.onboarding->calls.isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return f.onboarding->callCount() > 0; }));
     EXPECT_EQ(f.onboarding->takeCalls(), QStringList{"mark dailyTimeAsk"});
     EXPECT_TRUE(f.preferences->data(planA));
     EXPECT_EQ(f.planner->fetches(), 1);

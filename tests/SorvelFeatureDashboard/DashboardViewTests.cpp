@@ -259,12 +259,12 @@ TEST_F(DashboardScreen, ADeleteDuringARefreshEndsWithoutTheSubject)
     ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 2; }));
     std::optional<std::exception_ptr> outcome;
     view->deleteSubject(view->viewModel()->plannerHome()->subjects.at(1), [&](std::exception_ptr error) { outcome = error; });
-    ASSERT_TRUE(processEventsUntil([&] { return f.sets->calls.size() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return f.sets->takenCalls().size() == 1; }));
     f.planner->answer(homeOf(f.today(), {subjectOf("a")}, QStringLiteral("2026-01-05T11:50:00Z")));
     f.planner->release();
     ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
     EXPECT_EQ(*outcome, nullptr);
-    EXPECT_EQ(f.sets->calls, QStringList{"delete gone"});
+    EXPECT_EQ(f.sets->takenCalls(), QStringList{"delete gone"});
     ASSERT_EQ(view->viewModel()->plannerHome()->subjects.size(), 1);
     ASSERT_TRUE(processEventsUntil([&] { return view->subjectCards()->card(QStringLiteral("gone")) == nullptr; }));
 }

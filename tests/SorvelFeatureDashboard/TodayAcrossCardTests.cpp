@@ -26,38 +26,18 @@ public:
     PlannerHomeResponse fetchPlannerHome(const QString&, const QString&) override { return {}; }
     Channel<PlannerHomeResponse> watchPlannerHome(const QString&, const QString&) override { return {}; }
 
-    std::optional<PlannerTodayResponse> fetchPlannerToday(const std::optional<QString>& zone) override
+    // An outcome of none fails the read.
+    std::optional<PlannerTodayResponse> fetchPlannerToday(const std::optional<QString>&) override
     {
-        std::unique_lock lock(mutex_);
-        const int mine = started_++;
-        zones_ << zone.value_or(QString());
-        changed_.wait(lock, [&] { return outcomes_.contains(mine); });
-        const std::optional<PlannerTodayResponse> outcome = outcomes_.value(mine);
+        const std::optional<PlannerTodayResponse> outcome = reads.wait();
         if (!outcome)
             throw SorvelError::network(QStringLiteral("offline"));
         return outcome;
     }
-    // None: the read fails.
-    void let(int read, std::optional<PlannerTodayResponse> outcome)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            outcomes_.insert(read, std::move(outcome));
-        }
-        changed_.notify_all();
-    }
-    int started()
-    {
-        std::lock_guard lock(mutex_);
-        return started_;
-    }
+    void let(int read, std::optional<PlannerTodayResponse> outcome) { reads.let(read, std::move(outcome)); }
+    int started() { return reads.started(); }
 
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    QHash<int, std::optional<PlannerTodayResponse>> outcomes_;
-    QStringList zones_;
-    int started_ = 0;
+    Gates<std::optional<PlannerTodayResponse>> reads;
 };
 
 PlannerTodayResponse todayOf(const QString& date)

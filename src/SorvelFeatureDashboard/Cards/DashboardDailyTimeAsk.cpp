@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeatureDashboard/Cards/DashboardText.h"
 #include "SorvelFeatureDashboard/DashboardViewModel.h"
 
 #include <QCoreApplication>
@@ -17,12 +18,10 @@
 
 namespace sorvel {
 
+using DashboardText::localized;
+
 namespace C = Theme::Colors;
 namespace T = Theme::Typography;
-
-namespace {
-QString localized(const char* text) { return QCoreApplication::translate("Dashboard", text); }
-} // namespace
 
 qint64 DashboardDailyTimeAsk::minutesFor(std::optional<double> hours)
 {

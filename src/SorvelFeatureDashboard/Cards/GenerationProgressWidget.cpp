@@ -6,6 +6,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/LocaleText.h"
+#include "SorvelFeatureDashboard/Cards/DashboardText.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
@@ -13,12 +14,13 @@
 
 namespace sorvel {
 
+using DashboardText::localized;
+
 namespace C = Theme::Colors;
 namespace T = Theme::Typography;
 
 namespace {
 
-QString localized(const char* text) { return QCoreApplication::translate("Dashboard", text); }
 
 qint64 doneWithin(const ProcessingGeneration& generation, qint64 total)
 {

@@ -8,6 +8,7 @@
 #include "SorvelDesignSystem/Theme/Motion.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeatureDashboard/Cards/DashboardText.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -17,12 +18,13 @@
 
 namespace sorvel {
 
+using DashboardText::localized;
+
 namespace C = Theme::Colors;
 namespace T = Theme::Typography;
 
 namespace {
 
-QString localized(const char* text) { return QCoreApplication::translate("Dashboard", text); }
 
 // Qt 6.4 offers no font feature call, so counts keep the face's own digits.
 QFont tabularFont(T::TextStyle style, T::Weight weight) { return T::font(style, T::Design::default_, weight); }

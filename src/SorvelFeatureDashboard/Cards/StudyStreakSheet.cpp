@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDesignSystemCore/Text/CountedText.h"
+#include "SorvelFeatureDashboard/Cards/DashboardText.h"
 #include "SorvelFeatureDashboard/Cards/StudyStreakCard.h"
 #include "SorvelFeaturePlan/PlanWidgets.h"
 
@@ -15,12 +16,13 @@
 
 namespace sorvel {
 
+using DashboardText::localized;
+
 namespace C = Theme::Colors;
 namespace T = Theme::Typography;
 
 namespace {
 
-QString localized(const char* text) { return QCoreApplication::translate("Dashboard", text); }
 
 QWidget* content(const StudyStreakCardModel& model)
 {

@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureDashboard/Cards/DashboardMenuButton.h"
+#include "SorvelFeatureDashboard/Cards/DashboardText.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -16,6 +17,9 @@
 
 namespace sorvel {
 
+using DashboardText::localized;
+using DashboardText::fontOf;
+
 namespace C = Theme::Colors;
 namespace T = Theme::Typography;
 using T::TextStyle;
@@ -23,17 +27,7 @@ using T::Weight;
 
 namespace {
 
-// `key`: the dotted key of a text the plan panel shares, as the disambiguation.
-QString localized(const char* text, const char* key = nullptr) { return QCoreApplication::translate("Dashboard", text, key); }
 
-ThemedText::FontSource fontOf(TextStyle style, Weight weight = Weight::regular, bool struck = false)
-{
-    return [style, weight, struck] {
-        QFont font = T::font(style, T::Design::default_, weight);
-        font.setStrikeOut(struck);
-        return font;
-    };
-}
 
 ThemedText* footnote(const QString& text, const QString& name, QWidget* parent)
 {

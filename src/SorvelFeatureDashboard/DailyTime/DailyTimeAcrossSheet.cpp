@@ -7,6 +7,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeatureDashboard/Cards/DashboardText.h"
 #include "SorvelFeatureDashboard/DailyTime/DailyTimeAcrossForm.h"
 
 #include <QCoreApplication>
@@ -17,12 +18,10 @@
 
 namespace sorvel {
 
+using DashboardText::localized;
+
 namespace C = Theme::Colors;
 namespace T = Theme::Typography;
-
-namespace {
-QString localized(const char* text) { return QCoreApplication::translate("Dashboard", text); }
-} // namespace
 
 DailyTimeAcrossSheet::DailyTimeAcrossSheet(DailyTimeAcrossForm* form, std::function<void()> onSaved, QWidget* parent)
     : SorvelFormSheet(localized("Daily time across subjects"), localized("Save"), new QWidget, parent), form_(form),

@@ -9,6 +9,7 @@
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelFeatureDashboard/Cards/DashboardDailyTimeAsk.h"
 #include "SorvelFeatureDashboard/Cards/DashboardPlanErrorCard.h"
+#include "SorvelFeatureDashboard/Cards/DashboardText.h"
 #include "SorvelFeatureDashboard/Cards/StudyStreakCard.h"
 #include "SorvelFeatureDashboard/Cards/StudyStreakSheet.h"
 #include "SorvelFeatureDashboard/Cards/TodayAcrossCard.h"
@@ -29,12 +30,13 @@
 
 namespace sorvel {
 
+using DashboardText::localized;
+
 using DashboardSections::fill;
 using DashboardSections::makeSlot;
 
 namespace {
 
-QString localized(const char* text, const char* key = nullptr) { return QCoreApplication::translate("Dashboard", text, key); }
 
 SorvelFootnote* footnote(const QString& text, const QString& name)
 {

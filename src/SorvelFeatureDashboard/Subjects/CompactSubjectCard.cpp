@@ -14,6 +14,7 @@
 #include "SorvelDomain/Foundation/LocaleText.h"
 #include "SorvelDomain/Subjects/SubjectName.h"
 #include "SorvelFeatureDashboard/Cards/DashboardMenuButton.h"
+#include "SorvelFeatureDashboard/Cards/DashboardText.h"
 #include "SorvelFeatureDashboard/Cards/DayKeys.h"
 #include "SorvelFeaturePlan/PlanWidgets.h"
 
@@ -28,6 +29,9 @@
 
 namespace sorvel {
 
+using DashboardText::localized;
+using DashboardText::fontOf;
+
 namespace C = Theme::Colors;
 namespace T = Theme::Typography;
 using T::TextStyle;
@@ -35,12 +39,7 @@ using T::Weight;
 
 namespace {
 
-QString localized(const char* text) { return QCoreApplication::translate("Dashboard", text); }
 
-ThemedText::FontSource fontOf(TextStyle style, Weight weight = Weight::regular)
-{
-    return [style, weight] { return T::font(style, T::Design::default_, weight); };
-}
 
 qint64 minutesOf(const PlannerHomeTaskSummary& task) { return std::max<qint64>(task.recommendedMinutes, 0); }
 

@@ -7,18 +7,17 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeatureDashboard/Cards/DashboardText.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
 
 namespace sorvel {
 
+using DashboardText::localized;
+
 namespace C = Theme::Colors;
 namespace T = Theme::Typography;
-
-namespace {
-QString localized(const char* text) { return QCoreApplication::translate("Dashboard", text); }
-} // namespace
 
 QString DashboardNextTaskBar::metaText(const DashboardNextTask& next)
 {

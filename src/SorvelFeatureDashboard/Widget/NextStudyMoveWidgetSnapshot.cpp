@@ -4,6 +4,7 @@
 #include "SorvelDomain/Foundation/Hash.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Foundation/Text.h"
+#include "SorvelFeatureDashboard/Cards/DashboardText.h"
 #include "SorvelFeatureDashboard/Widget/NextStudyMoveWidgetSubjectSelector.h"
 
 #include <QCoreApplication>
@@ -15,9 +16,10 @@
 
 namespace sorvel {
 
+using DashboardText::localized;
+
 namespace {
 
-QString localized(const char* text) { return QCoreApplication::translate("Dashboard", text); }
 
 qint64 clamped(qint64 value) { return std::max<qint64>(value, 0); }
 

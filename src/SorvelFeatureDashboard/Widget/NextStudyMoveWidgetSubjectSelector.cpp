@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
+#include "SorvelFeatureDashboard/Cards/DashboardText.h"
 #include "SorvelFeatureDashboard/Cards/DayKeys.h"
 
 #include <QCoreApplication>
@@ -13,9 +14,10 @@
 
 namespace sorvel::NextStudyMoveWidgetSubjectSelector {
 
+using DashboardText::localized;
+
 namespace {
 
-QString localized(const char* text) { return QCoreApplication::translate("Dashboard", text); }
 
 // Seconds since 1970 of a planner stamp, or of a bare day (midnight UTC); nothing when neither reads.
 std::optional<double> stampSeconds(const std::optional<QString>& stamp)
