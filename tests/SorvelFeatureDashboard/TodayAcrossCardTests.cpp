@@ -65,6 +65,7 @@ TEST_F(TodayModel, RepliesInReverseOrderPublishTheSecondLoad)
     TodayAcrossViewModel model(bundle());
     int ended = 0;
     model.reload([&] { ++ended; });
+    ASSERT_TRUE(processEventsUntil([&] { return repository->started() == 1; })) << "the reads reach the server in order";
     model.reload([&] { ++ended; });
     ASSERT_TRUE(processEventsUntil([&] { return repository->started() == 2; }));
     repository->let(1, todayOf("second"));
