@@ -62,6 +62,8 @@ DashboardNextTaskBar::~DashboardNextTaskBar()
         peek_->dismiss();
 }
 
+bool DashboardNextTaskBar::showingPeek() const { return peek_ != nullptr; }
+
 void DashboardNextTaskBar::openPeek()
 {
     if (peek_)

@@ -24,7 +24,7 @@ public:
 
     const DashboardNextTask& next() const { return next_; }
     SorvelActionBar* actionBar() const { return bar_; }
-    bool showingPeek() const { return peek_ != nullptr; }
+    bool showingPeek() const;
     void openPeek();
     // "Reading · 20 min · Biology 101".
     static QString metaText(const DashboardNextTask& next);
