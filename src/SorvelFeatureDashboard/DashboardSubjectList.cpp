@@ -17,18 +17,25 @@ DashboardSubjectList::~DashboardSubjectList() { tasks_.cancelAll(); }
 void DashboardSubjectList::reload()
 {
     const std::shared_ptr<FlashcardSetsRepository> sets = dependencies_.flashcardSetsRepository;
-    if (!sets)
+    if (!sets) {
+        if (!std::exchange(settled_, true))
+            emit listingChanged();
         return;
+    }
     const qint64 generation = ++generation_;
     tasks_.add(runTask(
         this, [sets] { return sets->fetchFlashcardSets(); },
         [this, generation](const QList<FlashcardSet>& listed) {
-            if (generation != generation_ || listing_ == listed)
+            const bool first = !std::exchange(settled_, true);
+            if (generation != generation_ || (listing_ == listed && !first))
                 return;
             listing_ = listed;
             emit listingChanged();
         },
-        [](const std::exception_ptr&) {}));
+        [this](const std::exception_ptr&) {
+            if (!std::exchange(settled_, true))
+                emit listingChanged();
+        }));
 }
 
 std::optional<QList<PlannerHomeSubjectSummary>> DashboardSubjectList::merged(const std::optional<QList<FlashcardSet>>& listed,

@@ -24,6 +24,8 @@ public:
 
     // The last listing read; none before the first read ends.
     const std::optional<QList<FlashcardSet>>& listing() const { return listing_; }
+    // The first read has ended, read or failed (then the planner home's subjects stand alone).
+    bool isSettled() const { return settled_; }
     void reload();
 
     // Either source may be missing (not read); none when both are.
@@ -31,11 +33,13 @@ public:
                                                                   const std::optional<PlannerHomeResponse>& home);
 
 signals:
+    // A new listing, or the first read ended without one.
     void listingChanged();
 
 private:
     DashboardFeatureDependencies dependencies_;
     std::optional<QList<FlashcardSet>> listing_;
+    bool settled_ = false;
     qint64 generation_ = 0;
     TaskBag tasks_; // last member: cancelled first
 };

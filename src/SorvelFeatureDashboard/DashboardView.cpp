@@ -373,6 +373,9 @@ void DashboardView::reportSubjects()
 {
     if (!shown_ || !actions_.onSubjectsChange)
         return;
+    // Until the listing is read, a list would lack the subjects the planner has not planned yet.
+    if (reported_ && !subjects_->isSettled())
+        return;
     const QList<PlannerHomeSubjectSummary> subjects =
         DashboardSubjectList::merged(subjects_->listing(), viewModel_->plannerHome()).value_or(QList<PlannerHomeSubjectSummary>{});
     if (reported_ == subjects)

@@ -239,7 +239,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the quiz list and results
                            "arrow.up.doc", "arrow.left", "receipt",
                            // the generation flow's option menus
-                           "chevron.up.chevron.down"};
+                           "chevron.up.chevron.down",
+                           // the dashboard: the first-subject card, the Up next kinds, the streak gauge's shape
+                           "books.vertical", "rectangle.on.rectangle", "bubble.left", "sorvel.logo"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

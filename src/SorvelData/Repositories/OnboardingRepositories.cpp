@@ -304,19 +304,6 @@ std::optional<qint64> DemoOnboardingRepository::fetchStudyBudget()
     return OnboardingRepository::fetchStudyBudget();
 }
 
-qint64 DemoOnboardingRepository::saveStudyBudget(qint64 minutesPerDay)
-{
-    if (askingDailyTime())
-        return minutesPerDay;
-    return OnboardingRepository::saveStudyBudget(minutesPerDay);
-}
-
-void DemoOnboardingRepository::addGuideMarks(const QList<QString>& guideKeys)
-{
-    if (!askingDailyTime())
-        OnboardingRepository::addGuideMarks(guideKeys);
-}
-
 QMap<QString, double> DemoOnboardingRepository::guideMarks()
 {
     if (askingDailyTime())

@@ -135,9 +135,6 @@ public:
                                         const std::optional<OnboardingTutor>& tutor) override;
     std::optional<qint64> fetchStudyBudget() override;
     QMap<QString, double> guideMarks() override;
-    // With the daily-time ask's fixture the demo takes an answer (and keeps none); else as the port.
-    qint64 saveStudyBudget(qint64 minutesPerDay) override;
-    void addGuideMarks(const QList<QString>& guideKeys) override;
 
 private:
     bool askingDailyTime() const;
