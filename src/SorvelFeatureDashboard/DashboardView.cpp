@@ -53,7 +53,6 @@ namespace T = Theme::Typography;
 
 namespace {
 
-
 using DashboardSections::fill;
 using DashboardSections::makeSlot;
 

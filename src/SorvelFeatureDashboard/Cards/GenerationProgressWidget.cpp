@@ -21,7 +21,6 @@ namespace T = Theme::Typography;
 
 namespace {
 
-
 qint64 doneWithin(const ProcessingGeneration& generation, qint64 total)
 {
     return std::clamp<qint64>(generation.progressDone(), 0, total);

@@ -25,7 +25,6 @@ namespace T = Theme::Typography;
 
 namespace {
 
-
 // Qt 6.4 offers no font feature call, so counts keep the face's own digits.
 QFont tabularFont(T::TextStyle style, T::Weight weight) { return T::font(style, T::Design::default_, weight); }
 

@@ -23,7 +23,6 @@ namespace T = Theme::Typography;
 
 namespace {
 
-
 QWidget* content(const StudyStreakCardModel& model)
 {
     auto* column = new QWidget;

@@ -27,8 +27,6 @@ using T::Weight;
 
 namespace {
 
-
-
 ThemedText* footnote(const QString& text, const QString& name, QWidget* parent)
 {
     auto* note = new ThemedText(text, [] { return T::caption().font(); }, C::textSecondary(), parent);

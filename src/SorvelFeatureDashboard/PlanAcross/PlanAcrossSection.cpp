@@ -37,7 +37,6 @@ using DashboardSections::makeSlot;
 
 namespace {
 
-
 SorvelFootnote* footnote(const QString& text, const QString& name)
 {
     auto* note = new SorvelFootnote(text);

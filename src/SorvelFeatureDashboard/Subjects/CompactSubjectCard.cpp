@@ -39,8 +39,6 @@ using T::Weight;
 
 namespace {
 
-
-
 qint64 minutesOf(const PlannerHomeTaskSummary& task) { return std::max<qint64>(task.recommendedMinutes, 0); }
 
 // A symbol beside a text, in one font and colour.

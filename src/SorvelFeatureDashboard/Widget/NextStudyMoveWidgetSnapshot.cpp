@@ -20,7 +20,6 @@ using DashboardText::localized;
 
 namespace {
 
-
 qint64 clamped(qint64 value) { return std::max<qint64>(value, 0); }
 
 std::optional<QString> nonBlank(const std::optional<QString>& value)

@@ -18,7 +18,6 @@ using DashboardText::localized;
 
 namespace {
 
-
 // Seconds since 1970 of a planner stamp, or of a bare day (midnight UTC); nothing when neither reads.
 std::optional<double> stampSeconds(const std::optional<QString>& stamp)
 {
