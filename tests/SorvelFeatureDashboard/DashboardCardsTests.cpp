@@ -5,7 +5,9 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeatureDashboard/Cards/DashboardDailyTimeAsk.h"
+#include "SorvelFeatureDashboard/Cards/StudyStreakCard.h"
 #include "SorvelFeatureDashboard/Cards/GenerationProgressWidget.h"
 #include "SorvelFeatureDashboard/Cards/TodayAcrossViewModel.h"
 #include "SorvelFeatureDashboard/DashboardViewModel.h"
@@ -209,6 +211,24 @@ TEST_F(AskCard, AFailedSaveSaysSoAndKeepsTheCard)
     EXPECT_FALSE(card->isSaving());
     EXPECT_TRUE(model->asksDailyTime());
     EXPECT_EQ(f.onboarding->takeCalls(), QStringList{"save 60"}) << "the initial hour";
+}
+
+// ---- the streak gauge ----
+
+TEST(StudyStreakGauge, AChangedFillArrivesAtOnceUnderReduceMotion)
+{
+    ThemeEnvironment::shared().setReduceMotion(true);
+    StudyStreakCardModel model;
+    model.fillFraction = 0.25;
+    StudyStreakGauge gauge(model, 36);
+    EXPECT_EQ(gauge.height(), 42);
+    model.fillFraction = 0.75;
+    gauge.setModel(model);
+    EXPECT_DOUBLE_EQ(gauge.shownFraction(), 0.75);
+    ThemeEnvironment::shared().setReduceMotion(false);
+    model.fillFraction = 0.5;
+    gauge.setModel(model);
+    EXPECT_DOUBLE_EQ(gauge.shownFraction(), 0.75) << "otherwise it moves there over time";
 }
 
 // ---- the generations ----
