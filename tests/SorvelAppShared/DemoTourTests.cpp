@@ -300,9 +300,12 @@ public:
         click(QStringLiteral("plan.sheet.back"));
         waitUntilGone(QStringLiteral("plan.sheet"));
 
+        // The next task is a reading: its subject opens and starts it.
         click(QStringLiteral("dashboard.bar.start"));
-        waitFor(QStringLiteral("plan.home"));
+        waitFor(QStringLiteral("reader.content"));
         checkStep("the next task from the dashboard");
+        click(QStringLiteral("reader.back"));
+        waitUntilGone(QStringLiteral("reader.content"));
         click(QStringLiteral("nav.dashboard"));
         waitFor(QStringLiteral("dashboard.bar"));
     }
