@@ -1,35 +1,11 @@
 #include "SorvelFeatureDashboard/DashboardSubjectList.h"
 
-#include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
-#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 
 #include <QHash>
-#include <QTimeZone>
 
 namespace sorvel {
-
-namespace {
-
-struct Reads {
-    std::optional<QList<FlashcardSet>> listed;
-    std::optional<PlannerHomeResponse> home;
-};
-
-// A read that fails counts as not read; cancellation ends the load.
-template <class Read>
-auto attempt(Read read) -> std::optional<decltype(read())>
-{
-    try {
-        return read();
-    } catch (const CancellationError&) {
-        throw;
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
-} // namespace
 
 DashboardSubjectList::DashboardSubjectList(DashboardFeatureDependencies dependencies, QObject* parent)
     : QObject(parent), dependencies_(std::move(dependencies))
@@ -40,27 +16,26 @@ DashboardSubjectList::~DashboardSubjectList() { tasks_.cancelAll(); }
 
 void DashboardSubjectList::reload()
 {
+    const std::shared_ptr<FlashcardSetsRepository> sets = dependencies_.flashcardSetsRepository;
+    if (!sets) {
+        if (!std::exchange(settled_, true))
+            emit listingChanged();
+        return;
+    }
     const qint64 generation = ++generation_;
     tasks_.add(runTask(
-        this,
-        [sets = dependencies_.flashcardSetsRepository, planner = dependencies_.plannerHomeRepository] {
-            Reads reads;
-            if (sets)
-                reads.listed = attempt([&] { return sets->fetchFlashcardSets(); });
-            if (planner) {
-                const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-                reads.home = attempt([&] { return planner->fetchPlannerHome(QString(), zone); });
-            }
-            return reads;
-        },
-        [this, generation](const Reads& reads) {
-            const auto subjects = merged(reads.listed, reads.home);
-            if (generation != generation_ || !subjects || subjects == subjects_)
+        this, [sets] { return sets->fetchFlashcardSets(); },
+        [this, generation](const QList<FlashcardSet>& listed) {
+            const bool first = !std::exchange(settled_, true);
+            if (generation != generation_ || (listing_ == listed && !first))
                 return;
-            subjects_ = subjects;
-            emit subjectsChanged();
+            listing_ = listed;
+            emit listingChanged();
         },
-        [](const std::exception_ptr&) {}));
+        [this](const std::exception_ptr&) {
+            if (!std::exchange(settled_, true))
+                emit listingChanged();
+        }));
 }
 
 std::optional<QList<PlannerHomeSubjectSummary>> DashboardSubjectList::merged(const std::optional<QList<FlashcardSet>>& listed,
@@ -91,3 +66,5 @@ std::optional<QList<PlannerHomeSubjectSummary>> DashboardSubjectList::merged(con
 }
 
 } // namespace sorvel
+
+#include "moc_DashboardSubjectList.cpp"

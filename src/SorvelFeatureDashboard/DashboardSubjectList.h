@@ -11,19 +11,21 @@
 
 namespace sorvel {
 
-// The learner's subjects as the dashboard reports them to the navigation menu, until the dashboard's
-// own models read the planner home: the subjects listing, each subject with the planner home's
-// summary when the planner home knows it (a plain summary without a plan otherwise). When the
-// listing cannot be read, the planner home's subjects stand alone; when neither can, nothing is
-// reported. Loads run on the worker pool; a load that ends after a newer one began is dropped.
+// The learner's subjects as the dashboard reports them to its host: the subjects listing, each
+// subject with the planner home's summary when the planner home knows it (a plain summary without a
+// plan otherwise), so a subject the planner has not planned yet is reported too. Without a listing
+// the planner home's subjects stand alone. The listing is read on the worker pool; a read that ends
+// after a newer one began is dropped, and one that fails keeps the last listing.
 class DashboardSubjectList : public QObject {
     Q_OBJECT
 public:
     explicit DashboardSubjectList(DashboardFeatureDependencies dependencies, QObject* parent = nullptr);
     ~DashboardSubjectList() override;
 
-    // The last list read; none before the first load ends.
-    const std::optional<QList<PlannerHomeSubjectSummary>>& subjects() const { return subjects_; }
+    // The last listing read; none before the first read ends.
+    const std::optional<QList<FlashcardSet>>& listing() const { return listing_; }
+    // The first read has ended, read or failed (then the planner home's subjects stand alone).
+    bool isSettled() const { return settled_; }
     void reload();
 
     // Either source may be missing (not read); none when both are.
@@ -31,12 +33,13 @@ public:
                                                                   const std::optional<PlannerHomeResponse>& home);
 
 signals:
-    // The list read differs from the one before (the first list always does).
-    void subjectsChanged();
+    // A new listing, or the first read ended without one.
+    void listingChanged();
 
 private:
     DashboardFeatureDependencies dependencies_;
-    std::optional<QList<PlannerHomeSubjectSummary>> subjects_;
+    std::optional<QList<FlashcardSet>> listing_;
+    bool settled_ = false;
     qint64 generation_ = 0;
     TaskBag tasks_; // last member: cancelled first
 };

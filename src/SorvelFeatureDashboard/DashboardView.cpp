@@ -1,43 +1,416 @@
 #include "SorvelFeatureDashboard/DashboardView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
-#include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelDomain/Foundation/PartChange.h"
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
+#include "SorvelFeatureDashboard/Cards/DashboardDailyTimeAsk.h"
+#include "SorvelFeatureDashboard/Cards/DashboardPlanErrorCard.h"
+#include "SorvelFeatureDashboard/Cards/DashboardText.h"
+#include "SorvelFeatureDashboard/Cards/GenerationProgressWidget.h"
+#include "SorvelFeatureDashboard/Cards/StudyStreakCard.h"
+#include "SorvelFeatureDashboard/Cards/StudyStreakSheet.h"
+#include "SorvelFeatureDashboard/Cards/TodayAcrossCard.h"
+#include "SorvelFeatureDashboard/Cards/TodayAcrossViewModel.h"
+#include "SorvelFeatureDashboard/DailyTime/DailyTimeAcrossForm.h"
+#include "SorvelFeatureDashboard/DailyTime/DailyTimeAcrossSheet.h"
+#include "SorvelFeatureDashboard/DashboardRouting.h"
+#include "SorvelFeatureDashboard/DashboardSections.h"
 #include "SorvelFeatureDashboard/DashboardSubjectList.h"
+#include "SorvelFeatureDashboard/DashboardViewModel.h"
+#include "SorvelFeatureDashboard/PlanAcross/PlanAcrossSection.h"
+#include "SorvelFeatureDashboard/Subjects/CompactSubjectCards.h"
+#include "SorvelFeatureDashboard/UpNext/DashboardNextTaskBar.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelFeaturePlan/Settings/PlanSubjectFacts.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QScrollArea>
 #include <QVBoxLayout>
-#include <utility>
 
 namespace sorvel {
 
+using DashboardText::localized;
+
+namespace C = Theme::Colors;
+namespace T = Theme::Typography;
+
+namespace {
+
+using DashboardSections::fill;
+using DashboardSections::makeSlot;
+
+enum class PlanSection { loading, nothing, subjects, firstSubject };
+
+PlanSection planSection(const DashboardViewModel& model)
+{
+    if (!model.plannerHome())
+        return model.isLoading() ? PlanSection::loading : PlanSection::nothing;
+    return model.plannerHome()->subjects.isEmpty() ? PlanSection::firstSubject : PlanSection::subjects;
+}
+
+std::optional<QList<PlannerHomeSubjectSummary>> subjectsOf(const DashboardViewModel& model)
+{
+    return model.plannerHome() ? std::optional(model.plannerHome()->subjects) : std::nullopt;
+}
+
+} // namespace
+
 DashboardView::DashboardView(DashboardFeatureDependencies dependencies, Actions actions, qint64 subjectsRevision,
                              QWidget* parent)
-    : QWidget(parent), dependencies_(std::move(dependencies)), actions_(std::move(actions)),
-      subjectsRevision_(subjectsRevision)
+    : QWidget(parent), dependencies_(std::move(dependencies)), actions_(std::move(actions)), subjectsRevision_(subjectsRevision)
 {
     setObjectName(QStringLiteral("dashboard"));
-    auto* newSubject = new SorvelButton(QCoreApplication::translate("Dashboard", "New subject"), SorvelPrimaryButtonStyle{});
+    viewModel_ = new DashboardViewModel(dependencies_, this);
+    today_ = new TodayAcrossViewModel(dependencies_, this);
+    subjects_ = new DashboardSubjectList(dependencies_, this);
+    routing_ = std::make_unique<DashboardRouting>(DashboardRouting::Host{
+        .onOpenSubject = actions_.onOpenSubject,
+        .onStartAssessment = actions_.onStartAssessment,
+        .now = [clock = dependencies_.clock] { return clock->now(); },
+    });
+    build();
+
+    onPartChanged(viewModel_, this, [this] { return DashboardSections::streakTile(*viewModel_); }, [this] { renderStreak(); });
+    onPartChanged(viewModel_, this, [this] { return viewModel_->asksDailyTime(); }, [this] { renderAsk(); });
+    onPartChanged(viewModel_, this,
+                  [this] { return std::tuple(planSection(*viewModel_), subjectsOf(*viewModel_), viewModel_->processingGenerations()); },
+                  [this] { renderPlanColumn(); });
+    onPartChanged(viewModel_, this, [this] { return viewModel_->errorMessage(); }, [this] { renderError(); });
+    onPartChanged(viewModel_, this, [this] { return subjectsOf(*viewModel_); }, [this] {
+        renderBar();
+        reportSubjects();
+        // A change in any subject may change today's list.
+        if (shown_)
+            today_->reload();
+    });
+    onPartChanged(today_, this, [this] { return today_->today(); }, [this] { renderToday(); });
+    onPartChanged(today_, this, [this] { return today_->toast(); }, [this] { renderToast(); });
+    connect(subjects_, &DashboardSubjectList::listingChanged, this, &DashboardView::reportSubjects);
+    NotificationCentre::defaultCentre().observe(ChatActionRefresh::notificationName(), this, [this](const Notification& notice) {
+        const std::optional<ChatActionRefresh::Change> change = ChatActionRefresh::changeFromNotification(notice);
+        if (change && change->touchesPlan())
+            viewModel_->reloadPlannerHome();
+    });
+}
+
+DashboardView::~DashboardView()
+{
+    if (sheet_)
+        sheet_->dismiss();
+}
+
+void DashboardView::build()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* toolbar = new QWidget(this);
+    toolbar->setObjectName(QStringLiteral("dashboard.toolbar"));
+    auto* toolbarRow = new QHBoxLayout(toolbar);
+    toolbarRow->setContentsMargins(16, 8, 16, 8);
+    toolbarRow->setSpacing(8);
+    auto* title = new ThemedText(localized("Dashboard"), [] { return T::font(T::TextStyle::title2, T::Design::default_, T::Weight::bold); },
+                                 C::textPrimary(), toolbar);
+    title->setObjectName(QStringLiteral("dashboard.title"));
+    title->setWrap(false);
+    toolbarRow->addWidget(title);
+    toolbarRow->addStretch(1);
+    auto* plan = new SorvelButton(localized("Plan"), SorvelSecondaryButtonStyle{}, toolbar);
+    plan->setObjectName(QStringLiteral("dashboard.plan"));
+    plan->setSymbol(QStringLiteral("calendar"));
+    connect(plan, &QAbstractButton::clicked, this, &DashboardView::showPlanPanel);
+    toolbarRow->addWidget(plan);
+    auto* newSubject = new SorvelButton(localized("New subject"), SorvelPrimaryButtonStyle{}, toolbar);
     newSubject->setObjectName(QStringLiteral("dashboard.newSubject"));
+    newSubject->setSymbol(QStringLiteral("plus"));
     connect(newSubject, &QAbstractButton::clicked, this, [this] {
         if (actions_.onNewSubject)
             actions_.onNewSubject();
     });
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new SorvelEmptyState(QCoreApplication::translate("Dashboard", "Dashboard"), std::nullopt,
-                                           QStringLiteral("square.grid.2x2"), {newSubject}));
-    subjects_ = new DashboardSubjectList(dependencies_, this);
-    connect(subjects_, &DashboardSubjectList::subjectsChanged, this, [this] {
-        if (actions_.onSubjectsChange)
-            actions_.onSubjectsChange(*subjects_->subjects());
-    });
+    toolbarRow->addWidget(newSubject);
+    layout->addWidget(toolbar);
+
+    auto* refresh = new QAction(localized("Refresh"), this);
+    refresh->setObjectName(QStringLiteral("dashboard.refresh"));
+    refresh->setShortcut(QKeySequence::Refresh);
+    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(refresh, &QAction::triggered, this, [this] { refreshAll(); });
+    addAction(refresh);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("dashboard.scroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    auto* page = new QWidget;
+    auto* centre = new QHBoxLayout(page);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QWidget(page);
+    column->setObjectName(QStringLiteral("dashboard.column"));
+    column->setMaximumWidth(832);
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(16, 6, 16, 24);
+    stack->setSpacing(24);
+    streakSlot_ = makeSlot(QStringLiteral("dashboard.section.streak"), column);
+    askSlot_ = makeSlot(QStringLiteral("dashboard.section.ask"), column);
+    todaySlot_ = makeSlot(QStringLiteral("dashboard.section.today"), column);
+    auto* planColumn = new QWidget(column);
+    auto* planStack = new QVBoxLayout(planColumn);
+    planStack->setContentsMargins(0, 0, 0, 0);
+    planStack->setSpacing(24);
+    generationsSlot_ = makeSlot(QStringLiteral("dashboard.section.generations"), planColumn);
+    planSlot_ = makeSlot(QStringLiteral("dashboard.section.plan"), planColumn);
+    planStack->addWidget(generationsSlot_);
+    planStack->addWidget(planSlot_);
+    errorSlot_ = makeSlot(QStringLiteral("dashboard.section.error"), column);
+    for (QWidget* slot : {streakSlot_, askSlot_, todaySlot_, planColumn, errorSlot_})
+        stack->addWidget(slot);
+    stack->addStretch(1);
+    centre->addWidget(column, 1, Qt::AlignHCenter);
+    scroll_->setWidget(page);
+    layout->addWidget(scroll_, 1);
+
+    // The subjects section stays one widget, so each card keeps its states across replies.
+    subjectsSection_ = new QWidget;
+    subjectsSection_->setObjectName(QStringLiteral("dashboard.subjects"));
+    auto* section = new QVBoxLayout(subjectsSection_);
+    section->setContentsMargins(0, 0, 0, 0);
+    section->setSpacing(8);
+    section->addWidget(new SorvelSectionHeader(localized("Subjects"), nullptr, subjectsSection_));
+    cards_ = new CompactSubjectCards(
+        {
+            .onOpen = [this](const PlannerHomeSubjectSummary& subject) { routing_->openSubject(subject, QStringLiteral("subject_card")); },
+            .onStart = [this](const PlannerHomeSubjectSummary& subject,
+                              const PlannerHomeTaskSummary& task) { routing_->startTask(subject, task); },
+            .onDelete = [this](const PlannerHomeSubjectSummary& subject,
+                               CompactSubjectCard::Completion done) { deleteSubject(subject, std::move(done)); },
+            .onRename = [this](const PlannerHomeSubjectSummary& subject, const QString& name,
+                               CompactSubjectCard::Completion done) { renameSubject(subject, name, std::move(done)); },
+        },
+        subjectsSection_);
+    section->addWidget(cards_);
+    planSlot_->layout()->addWidget(subjectsSection_);
+    subjectsSection_->hide();
+
+    barSlot_ = makeSlot(QStringLiteral("dashboard.section.bar"), this);
+    barSlot_->layout()->setContentsMargins(16, 8, 16, 12);
+    layout->addWidget(barSlot_);
+
+    renderStreak();
+    renderAsk();
+    renderToday();
+    renderPlanColumn();
+    renderError();
+    renderBar();
+    renderToast();
 }
+
+// ---- sections ----
+
+void DashboardView::renderStreak()
+{
+    const DashboardSections::StreakTile state = DashboardSections::streakTile(*viewModel_);
+    fill(streakSlot_, state.model ? new StudyStreakCard(*state.model, state.redacted, [this] { showStreakSheet(); }) : nullptr);
+}
+
+void DashboardView::renderAsk()
+{
+    fill(askSlot_, viewModel_->asksDailyTime() ? new DashboardDailyTimeAsk(viewModel_) : nullptr);
+}
+
+void DashboardView::renderToday()
+{
+    const std::optional<TodayAcrossModel> model = today_->today() ? TodayAcrossModel::make(*today_->today()) : std::nullopt;
+    if (!model) {
+        fill(todaySlot_, nullptr);
+        return;
+    }
+    fill(todaySlot_, new TodayAcrossCard({
+                         .model = *model,
+                         .onStart = [this](const TodayAcrossModel::Row& row) { routing_->openTodayRow(row, viewModel_->plannerHome()); },
+                         .onDailyTime = [this] { showDailyTimeSheet(); },
+                         .onAsk = {},
+                     }));
+}
+
+void DashboardView::renderPlanColumn()
+{
+    fill(generationsSlot_, nullptr);
+    const QList<ProcessingGeneration> running = GenerationProgressWidget::shown(viewModel_->processingGenerations());
+    if (!running.isEmpty())
+        fill(generationsSlot_, new GenerationProgressWidget(running));
+
+    // The subjects section is kept aside while another section shows.
+    QLayout* layout = planSlot_->layout();
+    for (int index = layout->count() - 1; index >= 0; --index) {
+        QWidget* widget = layout->itemAt(index)->widget();
+        if (widget && widget != subjectsSection_) {
+            delete layout->takeAt(index);
+            discardWidget(widget);
+        }
+    }
+    const PlanSection shown = planSection(*viewModel_);
+    subjectsSection_->setVisible(shown == PlanSection::subjects);
+    if (shown == PlanSection::subjects) {
+        const std::optional<DashboardNextTask> next = DashboardNextTask::resolve(*viewModel_->plannerHome());
+        cards_->setSubjects(viewModel_->plannerHome()->subjects, next ? std::optional(next->task.id) : std::nullopt);
+    } else if (shown == PlanSection::loading) {
+        auto* loading = new SorvelLoadState(SorvelLoadState::Phase::loading(localized("Loading today's plan...")),
+                                            QStringLiteral("exclamationmark.triangle"));
+        loading->setObjectName(QStringLiteral("dashboard.loading"));
+        layout->addWidget(loading);
+    } else if (shown == PlanSection::firstSubject) {
+        layout->addWidget(makeFirstSubjectCard());
+    }
+    planSlot_->setVisible(shown != PlanSection::nothing);
+}
+
+QWidget* DashboardView::makeFirstSubjectCard()
+{
+    auto* card = new QWidget;
+    card->setObjectName(QStringLiteral("dashboard.empty"));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 32, 24, 32);
+    column->setSpacing(16);
+    column->addWidget(new SymbolView(QStringLiteral("books.vertical"), [] { return T::display48().font(); }, C::accentText(), card), 0,
+                      Qt::AlignHCenter);
+    auto* title = new ThemedText(localized("Add your first subject"),
+                                 [] { return T::font(T::TextStyle::title2, T::Design::default_, T::Weight::semibold); },
+                                 C::textPrimary(), card);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    auto* body = new ThemedText(
+        localized("Upload a PDF inside a subject and sorvel builds your daily reading, quizzes, and flashcards automatically."),
+        [] { return T::subheadline().font(); }, C::textSecondary(), card);
+    body->setAlignment(Qt::AlignHCenter);
+    body->setContentsMargins(16, 0, 16, 0);
+    column->addWidget(body);
+    auto* create = new SorvelButton(localized("New subject"), SorvelPrimaryButtonStyle{}, card);
+    create->setObjectName(QStringLiteral("dashboard.empty.newSubject"));
+    connect(create, &QAbstractButton::clicked, this, [this] {
+        if (actions_.onNewSubject)
+            actions_.onNewSubject();
+    });
+    column->addSpacing(6);
+    column->addWidget(create, 0, Qt::AlignHCenter);
+    auto* refresh = new SorvelButton(localized("Refresh plan"), SorvelSecondaryButtonStyle{}, card);
+    refresh->setObjectName(QStringLiteral("dashboard.empty.refresh"));
+    connect(refresh, &QAbstractButton::clicked, this, [this] { viewModel_->refresh(); });
+    column->addWidget(refresh, 0, Qt::AlignHCenter);
+    return sorvelSurface(card, 0);
+}
+
+void DashboardView::renderError()
+{
+    const std::optional<QString>& message = viewModel_->errorMessage();
+    fill(errorSlot_, message ? new DashboardPlanErrorCard(*message, viewModel_) : nullptr);
+}
+
+void DashboardView::renderBar()
+{
+    const std::optional<DashboardNextTask> next =
+        viewModel_->plannerHome() ? DashboardNextTask::resolve(*viewModel_->plannerHome()) : std::nullopt;
+    // An unchanged task keeps its bar, and with it an open peek.
+    if (bar_ && next && bar_->next().subject == next->subject && bar_->next().task == next->task)
+        return;
+    bar_ = nullptr;
+    if (!next) {
+        fill(barSlot_, nullptr);
+        return;
+    }
+    const PlannerHomeSubjectSummary subject = next->subject;
+    const PlannerHomeTaskSummary task = next->task;
+    bar_ = new DashboardNextTaskBar(
+        *next, [this, subject, task] { routing_->startTask(subject, task); },
+        [this, subject] { routing_->openSubject(subject, QStringLiteral("next_task_bar")); });
+    fill(barSlot_, bar_);
+}
+
+void DashboardView::renderToast()
+{
+    if (toast_) {
+        discardWidget(toast_);
+        toast_ = nullptr;
+    }
+    if (!today_->toast())
+        return;
+    auto* toast = new SorvelToast(*today_->toast(), nullptr, this);
+    toast->setObjectName(QStringLiteral("dashboard.today.toast"));
+    toast_ = toast;
+    placeToast();
+    toast_->show();
+    toast_->raise();
+}
+
+void DashboardView::placeToast()
+{
+    if (!toast_)
+        return;
+    const QSize size = toast_->sizeHint().boundedTo(QSize(width() - 32, height()));
+    const int bottom = (barSlot_->isVisible() ? barSlot_->geometry().top() : height()) - 24;
+    toast_->setGeometry((width() - size.width()) / 2, bottom - size.height(), size.width(), size.height());
+}
+
+void DashboardView::reportSubjects()
+{
+    if (!shown_ || !actions_.onSubjectsChange)
+        return;
+    // Until the listing is read, a list would lack the subjects the planner has not planned yet.
+    if (reported_ && !subjects_->isSettled())
+        return;
+    const QList<PlannerHomeSubjectSummary> subjects =
+        DashboardSubjectList::merged(subjects_->listing(), viewModel_->plannerHome()).value_or(QList<PlannerHomeSubjectSummary>{});
+    if (reported_ == subjects)
+        return;
+    reported_ = subjects;
+    actions_.onSubjectsChange(subjects);
+}
+
+// ---- events ----
 
 void DashboardView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (std::exchange(shown_, true))
         return;
+    viewModel_->refresh();
+    today_->reload();
     subjects_->reload();
+    reportSubjects();
+}
+
+void DashboardView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeToast();
+}
+
+void DashboardView::contextMenuEvent(QContextMenuEvent* event)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("dashboard.contextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* refresh = menu->addAction(localized("Refresh"));
+    refresh->setObjectName(QStringLiteral("dashboard.contextMenu.refresh"));
+    connect(refresh, &QAction::triggered, this, [this] { refreshAll(); });
+    menu->popup(event->globalPos());
 }
 
 void DashboardView::setSubjectsRevision(qint64 revision)
@@ -46,8 +419,127 @@ void DashboardView::setSubjectsRevision(qint64 revision)
         return;
     subjectsRevision_ = revision;
     // Before the first showing the first load reads the new state anyway.
+    if (!shown_)
+        return;
+    viewModel_->refresh();
+    subjects_->reload();
+}
+
+void DashboardView::applicationBecameActive()
+{
     if (shown_)
-        subjects_->reload();
+        viewModel_->refreshIfStale();
+}
+
+// ---- actions ----
+
+void DashboardView::refreshAll(std::function<void()> done)
+{
+    const QPointer<TodayAcrossViewModel> today(today_);
+    viewModel_->refresh([today, done] {
+        if (today)
+            today->reload(done);
+        else if (done)
+            done();
+    });
+}
+
+void DashboardView::showStreakSheet()
+{
+    const DashboardSections::StreakTile state = DashboardSections::streakTile(*viewModel_);
+    if (sheet_ || !state.model)
+        return;
+    sheet_ = SorvelSheetHost::present(this, new StudyStreakSheet(*state.model));
+}
+
+void DashboardView::showDailyTimeSheet()
+{
+    if (sheet_)
+        return;
+    const QPointer<DashboardView> self(this);
+    sheet_ = SorvelSheetHost::present(this, new DailyTimeAcrossSheet(new DailyTimeAcrossForm(today_->onboardingRepository()), [self] {
+                                          if (self)
+                                              self->dailyTimeSaved();
+                                      }));
+}
+
+void DashboardView::showPlanPanel()
+{
+    if (sheet_)
+        return;
+    // What leaves the panel runs once the sheet has gone, so the next screen is not under it.
+    const QPointer<DashboardView> self(this);
+    const auto afterSheet = [self](std::function<void(DashboardView&)> action) {
+        if (!self)
+            return;
+        if (self->sheet_)
+            self->sheet_->dismiss();
+        action(*self);
+    };
+    std::function<QString(const PlannerHomeSubjectSummary&)> subjectLine = planPanelHost_.subjectLine;
+    if (!subjectLine)
+        subjectLine = [clock = dependencies_.clock, zone = dependencies_.deviceTimeZone](const PlannerHomeSubjectSummary& subject) {
+            return PlanSubjectFacts::make(subject.nextAssessmentDate, subject.today.todoTaskCount, 0, subject.hasPlan, clock->now(),
+                                          zone ? zone() : QTimeZone::systemTimeZone())
+                .subjectRowText();
+        };
+    auto* panel = new PlanAcrossSheet(
+        viewModel_, dependencies_,
+        PlanAcrossActions{
+            .startTask =
+                [afterSheet](const PlannerHomeSubjectSummary& subject, const PlannerHomeTaskSummary& task) {
+                    afterSheet([subject, task](DashboardView& view) { view.routing_->startTask(subject, task); });
+                },
+            .openSubject =
+                [afterSheet](const PlannerHomeSubjectSummary& subject) {
+                    afterSheet([subject](DashboardView& view) { view.routing_->openSubject(subject, QStringLiteral("today_row")); });
+                },
+            .askAbout =
+                [afterSheet](const PlannerTodayItem& item) {
+                    afterSheet([item](DashboardView& view) {
+                        if (view.planPanelHost_.askAbout)
+                            view.planPanelHost_.askAbout(item.subjectId, item.task.fileHash);
+                    });
+                },
+            .subjectPlan = planPanelHost_.subjectPlan,
+            .subjectLine = subjectLine,
+        });
+    sheet_ = SorvelSheetHost::present(this, panel);
+}
+
+void DashboardView::dailyTimeSaved()
+{
+    DashboardSections::dailyTimeSaved(viewModel_, today_);
+}
+
+void DashboardView::deleteSubject(const PlannerHomeSubjectSummary& subject, std::function<void(std::exception_ptr)> done)
+{
+    const std::shared_ptr<FlashcardSetsRepository> sets = dependencies_.flashcardSetsRepository;
+    if (!sets) {
+        done(std::make_exception_ptr(SorvelError::notConfigured(QStringLiteral("flashcard-sets"))));
+        return;
+    }
+    // A refresh already under way may still list the subject, so one more follows it.
+    runTask(
+        this, [sets, id = subject.subjectId] { sets->deleteFlashcardSet(id); },
+        [this, done] { viewModel_->refreshAfterRunning([done] { done(nullptr); }); },
+        [done](const std::exception_ptr& error) { done(error); });
+}
+
+void DashboardView::renameSubject(const PlannerHomeSubjectSummary& subject, const QString& name,
+                                  std::function<void(std::exception_ptr)> done)
+{
+    const std::shared_ptr<FlashcardSetsRepository> sets = dependencies_.flashcardSetsRepository;
+    if (!sets) {
+        done(std::make_exception_ptr(SorvelError::notConfigured(QStringLiteral("flashcard-sets"))));
+        return;
+    }
+    runTask(
+        this, [sets, id = subject.subjectId, name] { sets->renameFlashcardSet(id, name); },
+        [this, done] { viewModel_->refreshAfterRunning([done] { done(nullptr); }); },
+        [done](const std::exception_ptr& error) { done(error); });
 }
 
 } // namespace sorvel
+
+#include "moc_DashboardView.cpp"

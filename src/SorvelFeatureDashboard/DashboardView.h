@@ -7,45 +7,123 @@
 #include "SorvelFeatureContracts/Navigation/SubjectTabPayload.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
 
 namespace sorvel {
 
+class CompactSubjectCards;
+class DashboardNextTaskBar;
+class DashboardRouting;
 class DashboardSubjectList;
+class DashboardViewModel;
+class SorvelButton;
+class SorvelSheetHost;
+class TodayAcrossViewModel;
+struct PlannerHomeTaskSummary;
 
-// The root of the study tab. So far a titled page that reports the learner's subjects through
-// `onSubjectsChange` (`DashboardSubjectList`) when it first shows and after each new revision; the
-// day across subjects comes with the dashboard's models.
+// The learner's home screen, the day across subjects: the study streak tile, the daily-time
+// question while it is asked, today's tasks across subjects, the generations running, a compact
+// card per subject (or the first-subject card, or the loading state) and the plan error card, with
+// the "Up next" bar pinned under them and "Plan" and "New subject" above. The streak sheet, the
+// daily-time sheet and the plan panel open from it. It refreshes when first shown, on the Refresh
+// key or the context menu's "Refresh", after a new subjects revision, when a tutor change touches
+// the plan, and when the app comes to the front after 300 s. Every navigation goes to the host.
 class DashboardView : public QWidget {
     Q_OBJECT
 public:
     struct Actions {
         std::function<void(const QString& setId, SubjectTab tab, const std::optional<SubjectTabPayload>& payload)> onOpenSubject{};
-        // May be empty.
+        // May be empty: assessments then open the subject's quizzes.
         std::function<void(const QString& setId, const AssessmentLaunchRequest& request)> onStartAssessment{};
         std::function<void()> onNewSubject{};
         // May be empty.
         std::function<void(const QList<PlannerHomeSubjectSummary>& subjects)> onSubjectsChange{};
     };
+    // The plan panel's subject page and the line under a subject's name; either may be empty.
+    struct PlanPanelHost {
+        std::function<QWidget*(const PlannerHomeSubjectSummary& subject)> subjectPlan{};
+        std::function<QString(const PlannerHomeSubjectSummary& subject)> subjectLine{};
+        // The tutor panel of the subject, scoped to the task's file.
+        std::function<void(const QString& setId, const std::optional<QString>& fileHash)> askAbout{};
+    };
 
     DashboardView(DashboardFeatureDependencies dependencies, Actions actions, qint64 subjectsRevision,
                   QWidget* parent = nullptr);
+    ~DashboardView() override;
 
     qint64 subjectsRevision() const { return subjectsRevision_; }
-    // A new revision (after a change of the subjects) asks for a reload.
+    // A new revision (after a change of the subjects) asks for a refresh.
     void setSubjectsRevision(qint64 revision);
+    void setPlanPanelHost(PlanPanelHost host) { planPanelHost_ = std::move(host); }
+    // The app came to the front: a refresh when the last load is 300 s old or more.
+    void applicationBecameActive();
+
+    DashboardViewModel* viewModel() const { return viewModel_; }
+    TodayAcrossViewModel* today() const { return today_; }
     DashboardSubjectList* subjectList() const { return subjects_; }
+    CompactSubjectCards* subjectCards() const { return cards_; }
+    DashboardNextTaskBar* nextTaskBar() const { return bar_; }
+    const DashboardRouting& routing() const { return *routing_; }
+
+    // Pull to refresh: the planner home, then today's tasks.
+    void refreshAll(std::function<void()> done = {});
+    void showStreakSheet();
+    void showDailyTimeSheet();
+    void showPlanPanel();
+    // The daily-time sheet saved: "Daily time saved." shown and announced, then the model and today.
+    void dailyTimeSaved();
+    void deleteSubject(const PlannerHomeSubjectSummary& subject, std::function<void(std::exception_ptr)> done);
+    void renameSubject(const PlannerHomeSubjectSummary& subject, const QString& name, std::function<void(std::exception_ptr)> done);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void build();
+    void renderStreak();
+    void renderAsk();
+    void renderToday();
+    void renderPlanColumn();
+    void renderError();
+    void renderBar();
+    void renderToast();
+    void reportSubjects();
+    void placeToast();
+    QWidget* makeFirstSubjectCard();
+
     DashboardFeatureDependencies dependencies_;
     Actions actions_;
+    PlanPanelHost planPanelHost_;
     qint64 subjectsRevision_ = 0;
+    DashboardViewModel* viewModel_ = nullptr;
+    TodayAcrossViewModel* today_ = nullptr;
     DashboardSubjectList* subjects_ = nullptr;
+    std::unique_ptr<DashboardRouting> routing_;
+
+    QScrollArea* scroll_ = nullptr;
+    QWidget* streakSlot_ = nullptr;
+    QWidget* askSlot_ = nullptr;
+    QWidget* todaySlot_ = nullptr;
+    QWidget* generationsSlot_ = nullptr;
+    QWidget* planSlot_ = nullptr;
+    QWidget* errorSlot_ = nullptr;
+    QWidget* barSlot_ = nullptr;
+    QWidget* subjectsSection_ = nullptr;
+    CompactSubjectCards* cards_ = nullptr;
+    DashboardNextTaskBar* bar_ = nullptr;
+    QWidget* toast_ = nullptr;
+    QPointer<SorvelSheetHost> sheet_;
+    std::optional<QList<PlannerHomeSubjectSummary>> reported_;
     bool shown_ = false;
 };
 

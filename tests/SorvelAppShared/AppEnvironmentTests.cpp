@@ -164,6 +164,20 @@ TEST_F(AppEnvironmentTest, TheNextAccountAsksForFileDatesAgain)
     }
 }
 
+TEST_F(AppEnvironmentTest, TheNextStudyMoveSnapshotGoesWithTheSession)
+{
+    AppEnvironment& env = start();
+    const PreferenceKey snapshot{QStringLiteral("nextStudyMove.snapshot.v1")};
+    session->signIn("alice");
+    preferences.store()->setData(snapshot, QByteArrayLiteral("{\"subjectTitle\":\"Alice's subject\"}"));
+    session->signIn("bob");
+    EXPECT_FALSE(preferences.store()->data(snapshot)) << "the next learner on this desktop never sees alice's titles";
+    preferences.store()->setData(snapshot, QByteArrayLiteral("{}"));
+    session->assign(AuthSessionState::signedOut());
+    EXPECT_EQ(env.sessionScope(), nullptr);
+    EXPECT_FALSE(preferences.store()->data(snapshot));
+}
+
 TEST_F(AppEnvironmentTest, TheUsersNarrationsAreRemovedWhenTheSessionEnds)
 {
     auto narrationFile = [&](const QString& uid) {

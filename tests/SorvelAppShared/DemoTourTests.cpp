@@ -319,6 +319,54 @@ public:
         waitUntilGone(QStringLiteral("library.menu"));
     }
 
+    // The demo's day on the dashboard: Biology 101's card, today across subjects and the Up next
+    // bar (the demo has no study activity, so the tile says so). The streak sheet, the card's
+    // rename sheet, the daily-time sheet and the plan panel open and close; Start opens the task.
+    void visitTheDashboard()
+    {
+        waitFor(QStringLiteral("dashboard.planSubject.demo-set-1"));
+        waitFor(QStringLiteral("dashboard.today"));
+        waitFor(QStringLiteral("dashboard.bar"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("dashboard.streak.text")) == "Streak unavailable"; }));
+        checkStep("the dashboard's day");
+
+        click(QStringLiteral("dashboard.streak.open"));
+        waitFor(QStringLiteral("dashboard.streakSheet.sheet"));
+        checkStep("the streak sheet");
+        closePeek();
+
+        click(QStringLiteral("dashboard.subjectMenu.demo-set-1"));
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("dashboard.renameSheet.demo-set-1"));
+        checkStep("the rename sheet");
+        click(QStringLiteral("dashboard.cancelRename.demo-set-1"));
+        waitUntilGone(QStringLiteral("dashboard.renameSheet.demo-set-1"));
+
+        click(QStringLiteral("dashboard.today.menu"));
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("dashboard.todayBudget"));
+        checkStep("the daily time across subjects");
+        click(QStringLiteral("dashboard.todayBudget.cancel"));
+        waitUntilGone(QStringLiteral("dashboard.todayBudget"));
+
+        click(QStringLiteral("dashboard.plan"));
+        waitFor(QStringLiteral("plan.subject.demo-set-1"));
+        checkStep("the plan panel");
+        click(QStringLiteral("plan.sheet.back"));
+        waitUntilGone(QStringLiteral("plan.sheet"));
+
+        // The next task is a reading: its subject opens and starts it.
+        click(QStringLiteral("dashboard.bar.start"));
+        waitFor(QStringLiteral("reader.content"));
+        checkStep("the next task from the dashboard");
+        click(QStringLiteral("reader.back"));
+        waitUntilGone(QStringLiteral("reader.content"));
+        click(QStringLiteral("nav.dashboard"));
+        waitFor(QStringLiteral("dashboard.bar"));
+    }
+
     void visitAccountSettings()
     {
         click(QStringLiteral("you.tab"));
@@ -936,6 +984,7 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
         {"enter the demo", &DemoTour::enterTheDemo},
         {"the menu's subjects", &DemoTour::findTheDemoSubjectsInTheMenu},
         {"the library in the menu", &DemoTour::browseTheLibraryInTheMenu},
+        {"the dashboard", &DemoTour::visitTheDashboard},
         {"account settings", &DemoTour::visitAccountSettings},
         {"chat settings", &DemoTour::visitChatSettings},
         {"support", &DemoTour::visitSupport},

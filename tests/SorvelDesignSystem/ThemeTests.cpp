@@ -248,7 +248,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "arrow.down.right.and.arrow.up.left",
                            // the tutor chat's cards, composer, pickers and banner
                            "largecircle.fill.circle", "xmark.circle.fill", "exclamationmark.circle.fill", "arrow.up",
-                           "books.vertical", "doc.richtext", "wifi.exclamationmark"};
+                           "books.vertical", "doc.richtext", "wifi.exclamationmark",
+                           // the dashboard: the Up next kinds, the streak gauge's shape
+                           "rectangle.on.rectangle", "sorvel.logo"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

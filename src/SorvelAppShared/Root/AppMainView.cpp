@@ -15,6 +15,7 @@
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelDomain/Foundation/NotificationCentre.h"
 #include "SorvelFeatureDashboard/DashboardView.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 #include "SorvelFeatureQuizzes/QuizResultsView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
@@ -133,6 +134,17 @@ void AppMainView::build()
     });
     reconcile();
     refreshSupportLauncher();
+}
+
+void AppMainView::setAppState(AppStateSource* appState)
+{
+    appState_ = appState;
+    if (!appState_ || !root_)
+        return;
+    connect(appState_, &AppStateSource::phaseChanged, root_, [root = root_](ScenePhase phase) {
+        if (phase == ScenePhase::active)
+            root->applicationBecameActive();
+    });
 }
 
 void AppMainView::refreshSupportLauncher()
@@ -279,8 +291,32 @@ DashboardView* AppMainView::makeDashboard()
                     scope->setPlannerHomeSubjects(subjects);
             },
     };
-    return new DashboardView(environment_->sessionScope()->featureDependencyFactory()->makeDashboardDependencies(),
-                             std::move(actions), subjectsRevision_);
+    auto* dashboard = new DashboardView(environment_->sessionScope()->featureDependencyFactory()->makeDashboardDependencies(),
+                                        std::move(actions), subjectsRevision_);
+    // The plan panel's subject page is the subject's plan home in its sheet form; asking about a
+    // task opens the subject's tutor on the task's file.
+    const QPointer<AppMainView> self(this);
+    dashboard->setPlanPanelHost({
+        .subjectPlan = [weak](const PlannerHomeSubjectSummary& subject) -> QWidget* {
+            const auto scope = weak.lock();
+            if (!scope)
+                return nullptr;
+            const SubjectWorkspaceDependencies dependencies = scope->featureDependencyFactory()->makeSubjectWorkspaceDependencies();
+            return new PlanHomeView({.dependencies = dependencies.planDependencies,
+                                     .setId = subject.subjectId,
+                                     .documentsDependencies = dependencies.documentsDependencies,
+                                     .presentation = PlanHomePresentation::sheet});
+        },
+        .subjectLine = {},
+        .askAbout = [self](const QString& setId, const std::optional<QString>& fileHash) {
+            if (!self)
+                return;
+            SubjectTabPayload payload;
+            payload.fileHash = fileHash;
+            self->environment_->router().push(Route(Route::Subject{setId, SubjectTab::chat, payload}));
+        },
+    });
+    return dashboard;
 }
 
 QWidget* AppMainView::makeSubjectWorkspace(const Route::Subject& subject)

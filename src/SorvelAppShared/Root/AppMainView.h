@@ -49,7 +49,7 @@ public:
     SupportLauncherOverlay* supportLauncher() const { return launcher_; }
 
     // Tells the screens that reload when the application comes to the front (quiz results).
-    void setAppState(AppStateSource* appState) { appState_ = appState; }
+    void setAppState(AppStateSource* appState);
 
     // Carries out one action of the navigation menu.
     void perform(const AppNavigationAction& action);

@@ -2,6 +2,7 @@
 
 #include "SorvelAppShared/TabHosts/UserDefaultsReviewTabPreferencesRepository.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
+#include "SorvelFeatureContracts/Clients/WidgetTimelines.h"
 #include "SorvelFeatureFlashcards/CardRendering/FlashcardHTMLPreview.h"
 #include "SorvelFeaturePlan/Reading/CitationPdfView.h"
 
@@ -46,6 +47,11 @@ DashboardFeatureDependencies DefaultFeatureDependencyFactory::makeDashboardDepen
         .processingGenerationsProvider = context_.processingGenerationsProvider,
         .userId = context_.user.uid,
         .onboardingRepository = r.onboardingRepository,
+        .preferences = context_.infra.userDefaults,
+        .widgetSuite = context_.widgetSuite,
+        .widgetTimelines = std::make_shared<WidgetTimelines>(),
+        .clock = context_.clock,
+        .deviceTimeZone = [] { return QTimeZone::systemTimeZone(); },
     };
 }
 

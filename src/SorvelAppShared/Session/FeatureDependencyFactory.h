@@ -49,6 +49,9 @@ struct FeatureFactoryContext {
     QStringList launchArguments;
     // The session's move tracker; none offers no moves.
     std::function<std::shared_ptr<MoveTracker>()> moveTrackerProvider;
+    std::shared_ptr<Clock> clock;
+    // The preferences the next-study-move widget reads; none when the data folder is missing.
+    std::shared_ptr<PreferencesStore> widgetSuite;
 };
 
 // Builds the one dependency bundle each feature receives; features never see the session itself.

@@ -13,8 +13,10 @@
 #include "SorvelDomain/Repositories/PushNotificationRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
+#include "SorvelFeatureContracts/Clients/WidgetTimelines.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
+#include "SorvelFeatureDashboard/Widget/NextStudyMoveWidgetSnapshotStore.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
@@ -46,6 +48,13 @@ SessionScope::Environment SessionScope::Environment::process()
         .reviewAccountUid = InfoDictionary::main().object(QStringLiteral("SORVEL_REVIEW_ACCOUNT_UID")).toString(),
         .cachesRoot = QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
         .random = RandomSource::system(),
+        .widgetSuite = []() -> std::shared_ptr<PreferencesStore> {
+            const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+            const QString group = InfoDictionary::main().object(QStringLiteral("SORVEL_APP_GROUP")).toString();
+            if (data.isEmpty() || group.isEmpty())
+                return nullptr;
+            return std::make_shared<UserDefaultsStore>(PreferencesFile::open(QDir(data).filePath(group + QStringLiteral(".json"))));
+        },
     };
 }
 
@@ -163,6 +172,8 @@ std::shared_ptr<FeatureDependencyFactory> SessionScope::featureDependencyFactory
                 const auto scope = weak.lock();
                 return scope ? scope->moveTracker() : nullptr;
             },
+        .clock = environment_.clock,
+        .widgetSuite = widgetSuite(),
     });
     return featureDependencyFactory_;
 }
@@ -330,9 +341,18 @@ void SessionScope::start()
         runDetached([plan] { plan->replayPendingStudyWork(); });
 }
 
+std::shared_ptr<PreferencesStore> SessionScope::widgetSuite()
+{
+    if (!widgetSuite_)
+        widgetSuite_ = environment_.widgetSuite ? environment_.widgetSuite() : nullptr;
+    return *widgetSuite_;
+}
+
 void SessionScope::teardown()
 {
     lifecycleCoordinator().teardown();
+    // The next learner on this desktop account must not see this one's subjects on the widget.
+    NextStudyMoveWidgetSnapshotStore(widgetSuite(), dependencies_.infra.userDefaults, std::make_shared<WidgetTimelines>()).clear();
     supportViewModel().resetForSignOut();
     if (durableUploadManager_)
         durableUploadManager_->deactivate();

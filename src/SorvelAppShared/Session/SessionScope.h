@@ -54,6 +54,8 @@ public:
         QString cachesRoot;
         // Ids of the session's own making (move decisions); without one no moves are offered.
         std::shared_ptr<RandomSource> random;
+        // The preferences shared with the next-study-move widget; none: the standard ones stand in.
+        std::function<std::shared_ptr<PreferencesStore>()> widgetSuite;
 
         // The standard preferences, the process's arguments, the system clock, the build's review uid,
         // the user's cache folder.
@@ -108,6 +110,9 @@ public:
     // in demo mode. Computed once.
     std::shared_ptr<DurableUploadCoordinating> durableUploads();
 
+    // The preferences the next-study-move widget reads; made on first use, none without them.
+    std::shared_ptr<PreferencesStore> widgetSuite();
+
     // Bootstraps the coordinator once and replays pending plan actions (again on every call).
     void start();
     // Stops all per-user work and clears per-user state.
@@ -155,6 +160,7 @@ private:
     std::optional<QString> reportedNotificationAuthorization_;
     std::optional<std::shared_ptr<BackgroundUploadManager>> durableUploadRecovery_;
     std::optional<std::shared_ptr<DurableUploadCoordinating>> durableUploads_;
+    std::optional<std::shared_ptr<PreferencesStore>> widgetSuite_;
     TaskBag tasks_;
 };
 

@@ -300,7 +300,7 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
     home.date = day;
     home.timeZone = timeZone.value_or(now.zoneId);
     home.generatedAt = now.isoTime;
-    home.nextSubjectId = setId;
+    home.nextSubjectId = homeSubjectId;
     home.totals = PlannerHomeTotals{.subjectCount = 1,
                                     .plannedSubjectCount = 1,
                                     .todoTaskCount = 2,
@@ -322,7 +322,7 @@ PlannerHomeResponse DemoSubjectPlanRepository::demoPlannerHome(const std::option
     const PlannerHomeTaskSummary check = homeTask("task-2", "Cell Biology check", "quiz", 10, 10);
 
     PlannerHomeSubjectSummary subject;
-    subject.subjectId = setId;
+    subject.subjectId = homeSubjectId;
     subject.title = demoTitle;
     subject.hasPlan = true;
     subject.planDate = day;
@@ -356,12 +356,12 @@ PlannerTodayResponse DemoSubjectPlanRepository::demoPlannerToday(const std::opti
     const Stamp now = stamp();
     const auto item = [](const char* taskId, const char* lane, const char* kind, const char* title, qint64 minutes,
                          const char* status) {
-        return PlannerTodayItem::make(setId, demoTitle, QString::fromLatin1(taskId), raw<PlanTaskLane>(lane),
+        return PlannerTodayItem::make(homeSubjectId, demoTitle, QString::fromLatin1(taskId), raw<PlanTaskLane>(lane),
                                       raw<PlanTaskKind>(kind), QString::fromLatin1(title), std::nullopt, minutes,
                                       raw<PlanTaskStatus>(status), std::nullopt, std::nullopt);
     };
     PlannerTodaySubject subject;
-    subject.subjectId = setId;
+    subject.subjectId = homeSubjectId;
     subject.title = demoTitle;
     subject.planState = QStringLiteral("ready");
     subject.planDate = now.studyDay;

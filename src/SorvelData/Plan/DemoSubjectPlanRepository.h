@@ -76,6 +76,9 @@ public:
     explicit DemoSubjectPlanRepository(Environment environment = {});
 
     static inline const QString setId = QStringLiteral("demo-set");
+    // The same subject where the views across subjects list it: the demo listing's Biology 101, so
+    // the dashboard opens the subject the menu opens.
+    static inline const QString homeSubjectId = QStringLiteral("demo-set-1");
 
     SubjectPlanSnapshot demoSnapshot() const;
     PlannerHomeResponse demoPlannerHome(const std::optional<QString>& date, const std::optional<QString>& timeZone) const;

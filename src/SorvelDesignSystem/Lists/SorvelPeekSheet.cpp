@@ -184,7 +184,8 @@ bool SorvelSheetHost::focusNextPrevChild(bool next)
 void SorvelSheetHost::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        dismiss();
+        if (!interactiveDismissDisabled_)
+            dismiss();
         return;
     }
     QWidget::keyPressEvent(event);

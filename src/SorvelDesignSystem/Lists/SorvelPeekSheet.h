@@ -34,6 +34,10 @@ public:
     QRect sheetGeometry() const;
     void dismiss();
     void relayout();
+    // While set, Escape leaves the sheet in place (work the learner started is under way); the
+    // sheet's own buttons still dismiss it.
+    void setInteractiveDismissDisabled(bool disabled) { interactiveDismissDisabled_ = disabled; }
+    bool isInteractiveDismissDisabled() const { return interactiveDismissDisabled_; }
 
 signals:
     void dismissed();
@@ -54,6 +58,7 @@ private:
     QWidget* sheet_;
     std::function<void()> onDismiss_;
     bool dismissing_ = false;
+    bool interactiveDismissDisabled_ = false;
 };
 
 // Presents content as a sheet while the caller's flag is set; the flag is cleared when the sheet

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@ class QWidget;
 namespace sorvel {
 
 class AccountRepository;
+class Clock;
 class ChatRepository;
 class DocumentsRepository;
 class DurableUploadCoordinating;
@@ -55,6 +57,7 @@ class SupportRepository;
 class TovoRealtimeClientProtocol;
 class TovoRepository;
 class UploadsRepository;
+class WidgetTimelines;
 struct ChatCitation;
 struct ReaderAskRequest;
 
@@ -139,6 +142,15 @@ struct DashboardFeatureDependencies {
     ProcessingGenerationsProvider processingGenerationsProvider{};
     std::optional<QString> userId{};
     std::shared_ptr<OnboardingRepository> onboardingRepository{};
+    // The session's standard preferences: the cached planner home, the daily-time ask's flag and the
+    // plan's cached snapshots, which a new daily time drops.
+    std::shared_ptr<PreferencesStore> preferences{};
+    // The preferences the next-study-move widget reads; without them the standard ones stand in.
+    std::shared_ptr<PreferencesStore> widgetSuite{};
+    std::shared_ptr<WidgetTimelines> widgetTimelines{};
+    std::shared_ptr<Clock> clock{};
+    // The device's zone at the moment of the call; the system's when empty.
+    std::function<QTimeZone()> deviceTimeZone{};
 };
 
 struct DocumentsFeatureDependencies {

@@ -41,6 +41,12 @@ QString PlanSheetCopy::back()
     return tr("Back to chat", "planPanel.sheet.back");
 }
 
+QString PlanSheetCopy::backToDashboard()
+{
+    //: Closes the Plan sheet and returns to the dashboard
+    return tr("Back to dashboard", "planPanel.sheet.back");
+}
+
 QString PlanSheetCopy::todayCap(qint64 doneMinutes, qint64 dailyMinutes)
 {
     //: Today's study minutes done out of the daily time
@@ -66,7 +72,7 @@ PlanSheetView::PlanSheetView(Binding<PlanSheetSegment> segment, std::optional<QS
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(12, 8, 12, 8);
-    auto* back = new SorvelButton(PlanSheetCopy::back(), SorvelTextButtonStyle{});
+    auto* back = back_ = new SorvelButton(PlanSheetCopy::back(), SorvelTextButtonStyle{});
     back->setSymbol(QStringLiteral("chevron.left"));
     back->setObjectName(QStringLiteral("plan.sheet.back"));
     connect(back, &QAbstractButton::clicked, this, [this] {
@@ -118,6 +124,8 @@ bool PlanSheetView::isInLayer(PlanSheetSegment segment) const
         return false;
     return mounted_.contains(segment) || shownSegment() == segment;
 }
+
+void PlanSheetView::setBackTitle(const QString& title) { back_->setText(title); }
 
 void PlanSheetView::setSubjectName(std::optional<QString> subjectName)
 {

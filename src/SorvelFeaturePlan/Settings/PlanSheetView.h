@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class SorvelButton;
 class SorvelSegmentedControl;
 class ThemedText;
 
@@ -26,6 +27,8 @@ enum class PlanHomePresentation { tab, sheet };
 namespace PlanSheetCopy {
 QString title();
 QString back();
+// The same entry where the sheet lies over the dashboard.
+QString backToDashboard();
 // "<done> of <daily> min".
 QString todayCap(qint64 doneMinutes, qint64 dailyMinutes);
 } // namespace PlanSheetCopy
@@ -48,6 +51,8 @@ public:
     QWidget* subjectContent() const { return subject_; }
     // True while the content is part of the sheet (shown or kept hidden).
     bool isInLayer(PlanSheetSegment segment) const;
+    // What the back button says (the sheet's host names itself).
+    void setBackTitle(const QString& title);
     // The host lost (or found) the subject in focus.
     void setSubjectName(std::optional<QString> subjectName);
     // Reads the segment binding again (after the host changed it).
@@ -69,6 +74,7 @@ private:
     std::function<void()> dismiss_;
     QSet<PlanSheetSegment> mounted_;
     QStackedWidget* navigation_ = nullptr;
+    SorvelButton* back_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QWidget* switchBox_ = nullptr;
     SorvelSegmentedControl* switch_ = nullptr;

@@ -1,0 +1,59 @@
+#include "SorvelFeatureDashboard/DashboardSections.h"
+
+#include "SorvelDesignSystem/Accessibility/Announcer.h"
+#include "SorvelFeatureDashboard/Cards/TodayAcrossViewModel.h"
+#include "SorvelFeatureDashboard/DashboardViewModel.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
+
+#include <QCoreApplication>
+#include <QLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace sorvel::DashboardSections {
+
+QWidget* makeSlot(const QString& name, QWidget* parent)
+{
+    auto* slot = new QWidget(parent);
+    slot->setObjectName(name);
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    slot->hide();
+    return slot;
+}
+
+void fill(QWidget* slot, QWidget* section)
+{
+    QLayout* layout = slot->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            discardWidget(widget);
+        delete item;
+    }
+    if (section)
+        layout->addWidget(section);
+    slot->setVisible(section != nullptr);
+}
+
+StreakTile streakTile(const DashboardViewModel& model)
+{
+    const std::optional<PlannerHomeResponse>& home = model.plannerHome();
+    if (!home || home->subjects.isEmpty())
+        return {};
+    return {StudyStreakCardModel::make(*home, model.studyActivity(), QLocale()),
+            !model.studyActivity() && !model.studyActivityUnavailable()};
+}
+
+void dailyTimeSaved(DashboardViewModel* model, TodayAcrossViewModel* today)
+{
+    const QString saved = QCoreApplication::translate("Dashboard", "Daily time saved.");
+    today->showToast(saved);
+    Announcer::shared().announce(saved);
+    model->handleDailyTimeSaved([today = QPointer(today)] {
+        if (today)
+            today->reload();
+    });
+}
+
+} // namespace sorvel::DashboardSections

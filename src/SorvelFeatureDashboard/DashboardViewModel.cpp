@@ -1,0 +1,440 @@
+#include "SorvelFeatureDashboard/DashboardViewModel.h"
+
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Core/PreferencesStore.h"
+#include "SorvelDomain/Diagnostics/LaunchTrace.h"
+#include "SorvelDomain/Foundation/BestEffort.h"
+#include "SorvelDomain/Foundation/ChildTask.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelDomain/Foundation/Text.h"
+#include "SorvelDomain/Plan/PlannerTime.h"
+#include "SorvelDomain/Repositories/FlashcardsRepository.h"
+#include "SorvelDomain/Repositories/OnboardingRepository.h"
+#include "SorvelDomain/Repositories/StudyActivityRepository.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelFeatureDashboard/Cards/PlannerHomeMerge.h"
+#include "SorvelFeatureDashboard/Widget/NextStudyMoveWidgetSnapshot.h"
+#include "SorvelFeatureDashboard/Widget/NextStudyMoveWidgetSnapshotStore.h"
+#include "SorvelFeatureDashboard/Widget/NextStudyMoveWidgetSubjectSelector.h"
+#include "SorvelFeaturePlan/PlanSnapshotCache.h"
+
+#include <utility>
+
+namespace sorvel {
+
+namespace {
+
+const QString dailyTimeAskMark = QStringLiteral("dailyTimeAsk");
+constexpr qint64 widgetEventLimit = 80;
+
+// The outcome of one planner home load, as the GUI thread hands it back to the refresh's flow.
+struct Loaded {
+    std::optional<PlannerHomeResponse> changed;
+    bool evaluatesAsk = false;
+};
+
+void finished(const DashboardViewModel::Done& done)
+{
+    if (done)
+        done();
+}
+
+} // namespace
+
+// What the flows of the model carry: the model, held weakly, and copies of what they call. Their
+// steps on the GUI thread take what they need by value, since a cancelled flow stops waiting.
+struct DashboardViewModel::Context {
+    QPointer<DashboardViewModel> model;
+    DashboardFeatureDependencies dependencies;
+    QString zoneId;
+};
+
+DashboardViewModel::DashboardViewModel(DashboardFeatureDependencies dependencies, QObject* parent)
+    : QObject(parent), dependencies_(std::move(dependencies))
+{
+    Q_ASSERT(dependencies_.clock);
+    loadCachedPlannerHome();
+}
+
+DashboardViewModel::~DashboardViewModel()
+{
+    plannerHomeWatchTask_.cancel();
+    dailyTimeFollowUpTask_.cancel();
+    tasks_.cancelAll();
+}
+
+QList<ProcessingGeneration> DashboardViewModel::processingGenerations() const
+{
+    return dependencies_.processingGenerationsProvider ? dependencies_.processingGenerationsProvider()
+                                                       : QList<ProcessingGeneration>{};
+}
+
+bool DashboardViewModel::isWatching() const
+{
+    return plannerHomeWatchTask_.isValid() && !plannerHomeWatchTask_.isCancelled() && !plannerHomeWatchTask_.isFinished();
+}
+
+std::optional<QString> DashboardViewModel::plannerHomeCacheKey(const std::optional<QString>& userId)
+{
+    if (!userId)
+        return std::nullopt;
+    const QString trimmed = text::trimmed(*userId);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("dashboard.plannerHome.v1.") + trimmed;
+}
+
+QString DashboardViewModel::dailyTimeAskShownKey(const std::optional<QString>& userId)
+{
+    return QStringLiteral("dailyTimeAskShown.") + userId.value_or(QString());
+}
+
+QTimeZone DashboardViewModel::deviceZone() const
+{
+    return dependencies_.deviceTimeZone ? dependencies_.deviceTimeZone() : QTimeZone::systemTimeZone();
+}
+
+DashboardViewModel::Context DashboardViewModel::context() const
+{
+    return Context{QPointer(const_cast<DashboardViewModel*>(this)), dependencies_, QString::fromUtf8(deviceZone().id())};
+}
+
+// ---- the planner home cache ----
+
+void DashboardViewModel::loadCachedPlannerHome()
+{
+    const std::optional<QString> key = plannerHomeCacheKey(dependencies_.userId);
+    if (!key || !dependencies_.preferences)
+        return;
+    std::optional<PlannerHomeResponse> cached = dependencies_.preferences->loadCodable<PlannerHomeResponse>(PreferenceKey{*key});
+    // Another study day's home stays stored until the next reply replaces it.
+    if (!cached || cached->date != PlannerStudyDay::dayKey(dependencies_.clock->now(), deviceZone()))
+        return;
+    plannerHome_ = std::move(cached);
+    LaunchTrace::mark(LaunchTrace::Milestone::homeCached);
+}
+
+void DashboardViewModel::saveCachedPlannerHome(const PlannerHomeResponse& home) const
+{
+    const std::optional<QString> key = plannerHomeCacheKey(dependencies_.userId);
+    if (!key || !dependencies_.preferences)
+        return;
+    QByteArray bytes;
+    try {
+        bytes = json::toCompactJson(home.toJson());
+    } catch (const Error&) {
+        return;
+    }
+    dependencies_.preferences->setData(PreferenceKey{*key}, bytes);
+}
+
+// ---- applying replies ----
+
+std::optional<PlannerHomeResponse> DashboardViewModel::applyPlannerHome(const PlannerHomeResponse& incoming)
+{
+    PlannerHomeResponse merged = mergePlannerHome(plannerHome_, incoming);
+    LaunchTrace::mark(LaunchTrace::Milestone::home);
+    const std::optional<PlannerHomeResponse> previous = std::exchange(plannerHome_, merged);
+    errorMessage_.reset();
+    saveCachedPlannerHome(merged);
+    emit changed();
+    if (!previous || previous->subjects != merged.subjects || previous->totals != merged.totals)
+        return merged;
+    return std::nullopt;
+}
+
+void DashboardViewModel::setStudyActivity(const std::optional<StudyActivityResponse>& activity)
+{
+    if (activity)
+        studyActivity_ = activity;
+    studyActivityUnavailable_ = !activity;
+    emit changed();
+}
+
+// ---- refresh ----
+
+void DashboardViewModel::refresh(Done done)
+{
+    if (isLoading_) {
+        finished(done);
+        return;
+    }
+    isLoading_ = true;
+    errorMessage_.reset();
+    emit changed();
+    spawnFlow(this, tasks_, [context = context(), done] {
+        const DashboardFeatureDependencies& d = context.dependencies;
+        ChildTask<std::optional<StudyActivityResponse>> activity([repository = d.studyActivityRepository, zone = context.zoneId] {
+            std::optional<StudyActivityResponse> summary;
+            bestEffort("dashboard.studyActivity", [&] {
+                if (!repository)
+                    throw SorvelError::notConfigured(QStringLiteral("Study activity"));
+                summary = repository->fetchStudyActivity(zone);
+            });
+            return summary;
+        });
+
+        Loaded loaded;
+        try {
+            if (!d.plannerHomeRepository)
+                throw SorvelError::notConfigured(QStringLiteral("planner/home"));
+            const PlannerHomeResponse reply = d.plannerHomeRepository->fetchPlannerHome(QString(), context.zoneId);
+            loaded = onModel(context.model, [reply](DashboardViewModel& model) {
+                Loaded result;
+                result.changed = model.applyPlannerHome(reply);
+                model.startPlannerHomeWatch(reply);
+                model.lastLoadAt_ = model.dependencies_.clock->now();
+                result.evaluatesAsk = !std::exchange(model.dailyTimeAskRead_, true);
+                model.finishLoading();
+                return result;
+            });
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            onModel(context.model, [error](DashboardViewModel& model) {
+                model.startPlannerHomeWatch(std::nullopt);
+                model.errorMessage_ = FeatureLog::userMessage(error);
+                model.finishLoading();
+            });
+        }
+        if (loaded.changed)
+            refreshWidgetSnapshot(context, *loaded.changed);
+
+        const std::optional<StudyActivityResponse> summary = activity.get();
+        onModel(context.model, [summary, evaluatesAsk = loaded.evaluatesAsk, done](DashboardViewModel& model) {
+            model.setStudyActivity(summary);
+            if (!evaluatesAsk)
+                finished(done);
+            else
+                model.evaluateDailyTimeAsk(done);
+        });
+    });
+}
+
+// The reply or failure of the load is handled: the dashboard accepts a new refresh, and whoever
+// waited for this reply refreshes once more.
+void DashboardViewModel::finishLoading()
+{
+    isLoading_ = false;
+    emit changed();
+    QList<Done> waiting = std::exchange(afterRunning_, {});
+    if (waiting.isEmpty())
+        return;
+    refresh([waiting] {
+        for (const Done& done : waiting)
+            finished(done);
+    });
+}
+
+void DashboardViewModel::refreshAfterRunning(Done done)
+{
+    if (!isLoading_) {
+        refresh(std::move(done));
+        return;
+    }
+    afterRunning_.append(std::move(done));
+}
+
+void DashboardViewModel::refreshIfStale(Done done)
+{
+    if (lastLoadAt_) {
+        const qint64 age = lastLoadAt_->msecsTo(dependencies_.clock->now());
+        if (age < std::chrono::milliseconds(staleAfter).count()) {
+            finished(done);
+            return;
+        }
+    }
+    refresh(std::move(done));
+}
+
+void DashboardViewModel::reloadPlannerHome(Done done)
+{
+    if (const std::optional<QString> key = plannerHomeCacheKey(dependencies_.userId); key && dependencies_.preferences)
+        dependencies_.preferences->remove(PreferenceKey{*key});
+    refresh(std::move(done));
+}
+
+// ---- the live watch ----
+
+void DashboardViewModel::startPlannerHomeWatch(std::optional<PlannerHomeResponse> seed)
+{
+    if (plannerHomeWatchTask_.isValid() && !plannerHomeWatchTask_.isCancelled())
+        return;
+    if (!dependencies_.plannerHomeRepository)
+        return;
+    plannerHomeWatchTask_ = spawnFlow(this, tasks_, [context = context(), seed = std::move(seed)] { watchFlow(context, seed); });
+}
+
+void DashboardViewModel::watchFlow(const Context& context, std::optional<PlannerHomeResponse> seed)
+{
+    const std::shared_ptr<PlannerHomeRepository> repository = context.dependencies.plannerHomeRepository;
+    const std::shared_ptr<Clock> clock = context.dependencies.clock;
+    StreamResubscribeBackoff backoff;
+    for (;;) {
+        checkCancellation();
+        const std::chrono::nanoseconds opened = clock->uptime();
+        // The seed goes to the first stream only.
+        Channel<PlannerHomeResponse> stream = repository->watchPlannerHome(QString(), QString(), std::exchange(seed, std::nullopt));
+        while (const std::optional<PlannerHomeResponse> incoming = stream.next()) {
+            const std::optional<PlannerHomeResponse> changed =
+                onModel(context.model, [home = *incoming](DashboardViewModel& model) { return model.applyPlannerHome(home); });
+            if (changed)
+                refreshWidgetSnapshot(context, *changed);
+        }
+        checkCancellation();
+        const std::chrono::duration<double> attached = clock->uptime() - opened;
+        clock->sleep(std::chrono::duration_cast<std::chrono::nanoseconds>(backoff.nextDelay(attached)));
+    }
+}
+
+// ---- the widget snapshot ----
+
+void DashboardViewModel::refreshWidgetSnapshot(const Context& context, const PlannerHomeResponse& home)
+{
+    const DashboardFeatureDependencies& d = context.dependencies;
+    QList<StudyActivityEvent> events;
+    if (d.studyActivityRepository)
+        bestEffort("dashboard.widget.recentEvents", [&] { events = d.studyActivityRepository->loadRecentEvents(widgetEventLimit); });
+    const NextStudyMoveWidgetSnapshotStore store(d.widgetSuite, d.preferences, d.widgetTimelines);
+    const auto selection = NextStudyMoveWidgetSubjectSelector::select(home, events);
+    if (!selection) {
+        store.clear();
+        return;
+    }
+    qint64 due = 0;
+    if (d.flashcardsRepository)
+        bestEffort("dashboard.widget.quickStats",
+                   [&] { due = d.flashcardsRepository->fetchCachedQuickStats(selection->subject.subjectId).due; });
+    store.write(NextStudyMoveWidgetSnapshot::make(selection->subject, selection->reason, due, d.clock->now()));
+}
+
+// ---- the daily-time ask ----
+
+void DashboardViewModel::evaluateDailyTimeAsk(Done done)
+{
+    dailyTimeAskRead_ = true;
+    const std::shared_ptr<OnboardingRepository> repository = dependencies_.onboardingRepository;
+    const PreferenceKey shownKey{dailyTimeAskShownKey(dependencies_.userId)};
+    if (!repository || (dependencies_.preferences && dependencies_.preferences->boolValue(shownKey))) {
+        finished(done);
+        return;
+    }
+    // Answers whether the account still needs a daily time; nothing when a read failed.
+    tasks_.add(runTask(
+        this,
+        [repository]() -> std::optional<bool> {
+            if (repository->guideMarks().contains(dailyTimeAskMark))
+                return std::nullopt;
+            return !repository->fetchStudyBudget().has_value();
+        },
+        [this, done, shownKey](const std::optional<bool>& needsBudget) {
+            if (needsBudget) {
+                asksDailyTime_ = *needsBudget && !dailyTimeSavedFromToday_;
+                if (!*needsBudget && dependencies_.preferences)
+                    dependencies_.preferences->setBool(shownKey, true);
+                emit changed();
+            }
+            finished(done);
+        },
+        [done](const std::exception_ptr&) { finished(done); }));
+}
+
+void DashboardViewModel::retireDailyTimeAsk()
+{
+    asksDailyTime_ = false;
+    if (dependencies_.preferences)
+        dependencies_.preferences->setBool(PreferenceKey{dailyTimeAskShownKey(dependencies_.userId)}, true);
+    emit changed();
+    if (const std::shared_ptr<OnboardingRepository> repository = dependencies_.onboardingRepository)
+        tasks_.add(runDetached([repository] {
+            bestEffort("dashboard.dailyTimeAsk.mark", [&] { repository->addGuideMarks({dailyTimeAskMark}); });
+        }));
+}
+
+void DashboardViewModel::finishDailyTimeAsk(DailyTimeAskAnswer answer, std::function<void(bool)> done)
+{
+    const auto report = [done](bool retired) {
+        if (done)
+            done(retired);
+    };
+    const auto afterSave = [this, answer, report] {
+        retireDailyTimeAsk();
+        if (answer.dismissed) {
+            report(true);
+            return;
+        }
+        dropCachedPlanSnapshots();
+        refresh([this, report, model = QPointer(this)] {
+            if (model)
+                scheduleDailyTimeFollowUp();
+            report(true);
+        });
+    };
+    const std::shared_ptr<OnboardingRepository> repository = dependencies_.onboardingRepository;
+    if (answer.dismissed || !repository) {
+        afterSave();
+        return;
+    }
+    tasks_.add(runTask(
+        this, [repository, minutes = answer.minutes] { repository->saveStudyBudget(minutes); }, afterSave,
+        [report](const std::exception_ptr&) { report(false); }));
+}
+
+void DashboardViewModel::handleDailyTimeSaved(Done done)
+{
+    dailyTimeSavedFromToday_ = true;
+    asksDailyTime_ = false;
+    emit changed();
+    dropCachedPlanSnapshots();
+    refresh([this, done, model = QPointer(this)] {
+        if (model)
+            scheduleDailyTimeFollowUp();
+        finished(done);
+    });
+}
+
+void DashboardViewModel::dropCachedPlanSnapshots() const
+{
+    if (!plannerHome_ || !dependencies_.preferences)
+        return;
+    for (const PlannerHomeSubjectSummary& subject : plannerHome_->subjects)
+        removeCachedPlanSnapshot(*dependencies_.preferences, subject.subjectId, dependencies_.userId);
+}
+
+void DashboardViewModel::scheduleDailyTimeFollowUp()
+{
+    dailyTimeFollowUpTask_.cancel();
+    if (!dependencies_.plannerHomeRepository)
+        return;
+    dailyTimeFollowUpTask_ = spawnFlow(this, tasks_, [context = context(), delays = republishRefetchDelays_] {
+        followUpFlow(context, delays);
+    });
+}
+
+void DashboardViewModel::followUpFlow(const Context& context, QList<std::chrono::nanoseconds> delays)
+{
+    for (const std::chrono::nanoseconds delay : delays) {
+        context.dependencies.clock->sleep(delay);
+        // A release that came as the wait ran out still ends the schedule before it reads.
+        checkCancellation();
+        std::optional<PlannerHomeResponse> reply;
+        bestEffort("dashboard.dailyTime.refetch", [&] {
+            reply = context.dependencies.plannerHomeRepository->fetchPlannerHome(QString(), context.zoneId);
+        });
+        if (!reply)
+            continue;
+        const std::optional<PlannerHomeResponse> changed =
+            onModel(context.model, [home = *reply](DashboardViewModel& model) { return model.applyPlannerHome(home); });
+        if (changed) {
+            refreshWidgetSnapshot(context, *changed);
+            return;
+        }
+    }
+}
+
+} // namespace sorvel
+
+#include "moc_DashboardViewModel.cpp"

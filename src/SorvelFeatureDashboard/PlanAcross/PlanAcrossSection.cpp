@@ -1,0 +1,301 @@
+#include "SorvelFeatureDashboard/PlanAcross/PlanAcrossSection.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelDomain/Foundation/PartChange.h"
+#include "SorvelFeatureDashboard/Cards/DashboardDailyTimeAsk.h"
+#include "SorvelFeatureDashboard/Cards/DashboardPlanErrorCard.h"
+#include "SorvelFeatureDashboard/Cards/DashboardText.h"
+#include "SorvelFeatureDashboard/Cards/StudyStreakCard.h"
+#include "SorvelFeatureDashboard/Cards/StudyStreakSheet.h"
+#include "SorvelFeatureDashboard/Cards/TodayAcrossCard.h"
+#include "SorvelFeatureDashboard/Cards/TodayAcrossViewModel.h"
+#include "SorvelFeatureDashboard/DailyTime/DailyTimeAcrossForm.h"
+#include "SorvelFeatureDashboard/DailyTime/DailyTimeAcrossSheet.h"
+#include "SorvelFeatureDashboard/DashboardSections.h"
+#include "SorvelFeatureDashboard/DashboardViewModel.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelFeaturePlan/Settings/PlanSheetView.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+using DashboardText::localized;
+
+using DashboardSections::fill;
+using DashboardSections::makeSlot;
+
+namespace {
+
+SorvelFootnote* footnote(const QString& text, const QString& name)
+{
+    auto* note = new SorvelFootnote(text);
+    note->setObjectName(name);
+    return note;
+}
+
+std::optional<QList<PlannerHomeSubjectSummary>> subjectsOf(const DashboardViewModel& model)
+{
+    return model.plannerHome() ? std::optional(model.plannerHome()->subjects) : std::nullopt;
+}
+
+} // namespace
+
+PlanAcrossSection::PlanAcrossSection(DashboardViewModel* home, const DashboardFeatureDependencies& dependencies,
+                                     PlanAcrossActions actions, QWidget* parent)
+    : QWidget(parent), home_(home), today_(new TodayAcrossViewModel(dependencies, this)), actions_(std::move(actions))
+{
+    setObjectName(QStringLiteral("plan.across"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* column = new QWidget;
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(16, 6, 16, 24);
+    stack->setSpacing(24);
+    streakSlot_ = makeSlot(QStringLiteral("plan.across.streak"), column);
+    askSlot_ = makeSlot(QStringLiteral("plan.across.ask"), column);
+    todaySlot_ = makeSlot(QStringLiteral("plan.across.today"), column);
+    subjectsSlot_ = makeSlot(QStringLiteral("plan.across.subjects"), column);
+    errorSlot_ = makeSlot(QStringLiteral("plan.across.error"), column);
+    for (QWidget* slot : {streakSlot_, askSlot_, todaySlot_, subjectsSlot_, errorSlot_})
+        stack->addWidget(slot);
+    stack->addStretch(1);
+    scroll->setWidget(column);
+    outer->addWidget(scroll);
+
+    onPartChanged(home_, this, [this] { return DashboardSections::streakTile(*home_); }, [this] { renderStreak(); });
+    onPartChanged(home_, this, [this] { return home_->asksDailyTime(); }, [this] { renderAsk(); });
+    onPartChanged(home_, this, [this] { return std::tuple(subjectsOf(*home_), home_->isLoading()); }, [this] { renderSubjects(); });
+    onPartChanged(home_, this, [this] { return home_->errorMessage(); }, [this] { renderError(); });
+    onPartChanged(home_, this, [this] { return subjectsOf(*home_); }, [this] {
+        if (shown_)
+            today_->reload();
+    });
+    onPartChanged(today_, this, [this] { return today_->today(); }, [this] { renderToday(); });
+    onPartChanged(today_, this, [this] { return today_->toast(); }, [this] { renderToast(); });
+    renderStreak();
+    renderAsk();
+    renderToday();
+    renderSubjects();
+    renderError();
+}
+
+PlanAcrossSection::~PlanAcrossSection()
+{
+    if (sheet_)
+        sheet_->dismiss();
+}
+
+void PlanAcrossSection::renderStreak()
+{
+    const DashboardSections::StreakTile tile = DashboardSections::streakTile(*home_);
+    fill(streakSlot_, tile.model ? new StudyStreakCard(*tile.model, tile.redacted, [this] { showStreakSheet(); }) : nullptr);
+}
+
+void PlanAcrossSection::renderAsk() { fill(askSlot_, home_->asksDailyTime() ? new DashboardDailyTimeAsk(home_) : nullptr); }
+
+void PlanAcrossSection::renderToday()
+{
+    const std::optional<PlannerTodayResponse>& reply = today_->today();
+    if (!reply) {
+        fill(todaySlot_, nullptr);
+        return;
+    }
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+    if (const std::optional<TodayAcrossModel> model = TodayAcrossModel::make(*reply)) {
+        column->addWidget(new TodayAcrossCard({
+            .model = *model,
+            .onStart =
+                [this](const TodayAcrossModel::Row& row) {
+                    const TodayAcrossModel::Row::StartTarget target = row.startTarget(home_->plannerHome());
+                    if (target.task && actions_.startTask)
+                        actions_.startTask(target.subject, *target.task);
+                    else if (!target.task && actions_.openSubject)
+                        actions_.openSubject(target.subject);
+                },
+            .onDailyTime = [this] { showDailyTimeSheet(); },
+            .onAsk =
+                [this](const TodayAcrossModel::Row& row) {
+                    if (actions_.askAbout)
+                        actions_.askAbout(row.item);
+                },
+        }));
+    } else {
+        column->addWidget(footnote(localized("Nothing scheduled today.", "planPanel.today.empty"), QStringLiteral("plan.today.empty")));
+    }
+    if (reply->capMinutes) {
+        auto* change = new SorvelButton(localized("Change", "planPanel.dailyTime.change"), SorvelTextButtonStyle{});
+        change->setObjectName(QStringLiteral("plan.dailyTime.change"));
+        connect(change, &QAbstractButton::clicked, this, [this] { showDailyTimeSheet(); });
+        auto* group = new SorvelRowGroup;
+        group->addRow(new SorvelListRow({.icon = SorvelRowIcon::symbol(QStringLiteral("clock")),
+                                         .title = localized("Daily study time", "planPanel.dailyTime.title"),
+                                         .meta = TodayAcrossModel::minutesLabel(*reply->capMinutes),
+                                         .identifier = QStringLiteral("plan.dailyTime"),
+                                         .trailing = change}));
+        column->addWidget(group);
+    }
+    fill(todaySlot_, block);
+}
+
+void PlanAcrossSection::renderSubjects()
+{
+    const std::optional<PlannerHomeResponse>& home = home_->plannerHome();
+    if (!home) {
+        fill(subjectsSlot_, home_->isLoading() ? new SorvelLoadState(SorvelLoadState::Phase::loading(localized("Loading today's plan...")),
+                                                                      QStringLiteral("exclamationmark.triangle"))
+                                               : nullptr);
+        return;
+    }
+    if (home->subjects.isEmpty()) {
+        fill(subjectsSlot_, footnote(localized("Your plan starts after your first PDF.", "planPanel.empty.firstPdf"), QStringLiteral("plan.empty")));
+        return;
+    }
+    auto* block = new QWidget;
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new SorvelSectionHeader(localized("Subjects", "planPanel.subjects.title")));
+    column->addWidget(new SorvelFootnote(localized("Today, sections and settings for one subject", "planPanel.subjects.hint")));
+    auto* group = new SorvelRowGroup;
+    for (const PlannerHomeSubjectSummary& subject : home->subjects) {
+        group->addRow(new SorvelListRow({.title = subject.title,
+                                         .meta = actions_.subjectLine ? std::optional(actions_.subjectLine(subject)) : std::nullopt,
+                                         .showsChevron = true,
+                                         .identifier = QStringLiteral("plan.subject.") + subject.subjectId,
+                                         .onOpen = [this, subject] { openSubjectPage(subject); }}));
+    }
+    column->addWidget(group);
+    fill(subjectsSlot_, block);
+}
+
+void PlanAcrossSection::renderError()
+{
+    const std::optional<QString>& message = home_->errorMessage();
+    fill(errorSlot_, message ? new DashboardPlanErrorCard(*message, home_) : nullptr);
+}
+
+void PlanAcrossSection::renderToast()
+{
+    if (toast_) {
+        discardWidget(toast_);
+        toast_ = nullptr;
+    }
+    if (!today_->toast())
+        return;
+    toast_ = new SorvelToast(*today_->toast(), nullptr, this);
+    toast_->setObjectName(QStringLiteral("dashboard.today.toast"));
+    const QSize size = toast_->sizeHint().boundedTo(QSize(width() - 32, height()));
+    toast_->setGeometry((width() - size.width()) / 2, height() - 24 - size.height(), size.width(), size.height());
+    toast_->show();
+    toast_->raise();
+}
+
+void PlanAcrossSection::openSubjectPage(const PlannerHomeSubjectSummary& subject)
+{
+    QWidget* page = push_ && actions_.subjectPlan ? actions_.subjectPlan(subject) : nullptr;
+    if (page) {
+        push_(page, subject.title);
+        return;
+    }
+    if (actions_.openSubject)
+        actions_.openSubject(subject);
+}
+
+void PlanAcrossSection::showStreakSheet()
+{
+    const DashboardSections::StreakTile tile = DashboardSections::streakTile(*home_);
+    if (sheet_ || !tile.model)
+        return;
+    sheet_ = SorvelSheetHost::present(this, new StudyStreakSheet(*tile.model));
+}
+
+void PlanAcrossSection::showDailyTimeSheet()
+{
+    if (sheet_)
+        return;
+    const QPointer<PlanAcrossSection> self(this);
+    sheet_ = SorvelSheetHost::present(this, new DailyTimeAcrossSheet(new DailyTimeAcrossForm(today_->onboardingRepository()), [self] {
+                                          if (self)
+                                              DashboardSections::dailyTimeSaved(self->home_, self->today_);
+                                      }));
+}
+
+void PlanAcrossSection::refresh(std::function<void()> done)
+{
+    const QPointer<TodayAcrossViewModel> today(today_);
+    home_->refresh([today, done] {
+        if (today)
+            today->reload(done);
+        else if (done)
+            done();
+    });
+}
+
+void PlanAcrossSection::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!std::exchange(shown_, true))
+        today_->reload();
+}
+
+void PlanAcrossSection::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (toast_)
+        renderToast();
+}
+
+void PlanAcrossSection::contextMenuEvent(QContextMenuEvent* event)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("plan.across.contextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* refresh = menu->addAction(localized("Refresh"));
+    connect(refresh, &QAction::triggered, this, [this] { this->refresh(); });
+    menu->popup(event->globalPos());
+}
+
+// ---- the sheet ----
+
+PlanAcrossSheet::PlanAcrossSheet(DashboardViewModel* home, const DashboardFeatureDependencies& dependencies,
+                                 PlanAcrossActions actions, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("dashboard.planSheet"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new PlanSheetView(
+        Binding<PlanSheetSegment>{[] { return PlanSheetSegment::all; }, [](const PlanSheetSegment&) {}}, std::nullopt,
+        localized("All subjects"),
+        [&] { return section_ = new PlanAcrossSection(home, dependencies, std::move(actions)); }, {},
+        [this] {
+            if (SorvelSheetHost* host = SorvelSheetHost::containing(this))
+                host->dismiss();
+        },
+        this);
+    // The sheet lies over the dashboard, not over a chat.
+    view_->setBackTitle(PlanSheetCopy::backToDashboard());
+    section_->setPush([view = view_](QWidget* page, const QString& title) { view->push(page, title, {}); });
+    layout->addWidget(view_);
+}
+
+} // namespace sorvel
+
+#include "moc_PlanAcrossSection.cpp"

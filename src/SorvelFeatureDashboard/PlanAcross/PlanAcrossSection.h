@@ -1,0 +1,92 @@
+#pragma once
+
+#include "SorvelDomain/Plan/PlannerHome.h"
+#include "SorvelDomain/Plan/PlannerToday.h"
+#include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace sorvel {
+
+class DashboardViewModel;
+class PlanSheetView;
+class SorvelSheetHost;
+class TodayAcrossViewModel;
+
+// What leaves the plan panel; every member may be empty.
+struct PlanAcrossActions {
+    std::function<void(const PlannerHomeSubjectSummary& subject, const PlannerHomeTaskSummary& task)> startTask{};
+    std::function<void(const PlannerHomeSubjectSummary& subject)> openSubject{};
+    std::function<void(const PlannerTodayItem& item)> askAbout{};
+    // The page of one subject, pushed over the panel.
+    std::function<QWidget*(const PlannerHomeSubjectSummary& subject)> subjectPlan{};
+    // The line under a subject's name.
+    std::function<QString(const PlannerHomeSubjectSummary& subject)> subjectLine{};
+};
+
+// The plan across all subjects in one scrolling column: the streak tile, the daily-time question,
+// today's tasks (each with "Ask about this task") and the daily study time row, the subjects, and
+// the plan error card, with the toast over it. It reads the dashboard's model and owns a today
+// model of its own, reloaded when first shown and whenever a subject changes.
+class PlanAcrossSection : public QWidget {
+    Q_OBJECT
+public:
+    PlanAcrossSection(DashboardViewModel* home, const DashboardFeatureDependencies& dependencies, PlanAcrossActions actions,
+                      QWidget* parent = nullptr);
+    ~PlanAcrossSection() override;
+
+    TodayAcrossViewModel* today() const { return today_; }
+    // Where an opened subject's page goes (the sheet's own stack); without it the row opens the subject.
+    void setPush(std::function<void(QWidget* page, const QString& title)> push) { push_ = std::move(push); }
+    // Pull to refresh: the planner home, then today.
+    void refresh(std::function<void()> done = {});
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void renderStreak();
+    void renderAsk();
+    void renderToday();
+    void renderSubjects();
+    void renderError();
+    void renderToast();
+    void openSubjectPage(const PlannerHomeSubjectSummary& subject);
+    void showStreakSheet();
+    void showDailyTimeSheet();
+
+    DashboardViewModel* home_;
+    TodayAcrossViewModel* today_;
+    PlanAcrossActions actions_;
+    std::function<void(QWidget*, const QString&)> push_;
+    QWidget* streakSlot_ = nullptr;
+    QWidget* askSlot_ = nullptr;
+    QWidget* todaySlot_ = nullptr;
+    QWidget* subjectsSlot_ = nullptr;
+    QWidget* errorSlot_ = nullptr;
+    QWidget* toast_ = nullptr;
+    QPointer<SorvelSheetHost> sheet_;
+    bool shown_ = false;
+};
+
+// The "Plan" sheet over the dashboard: the plan across subjects, a subject's page pushed over it,
+// and "Back to dashboard".
+class PlanAcrossSheet : public QWidget {
+    Q_OBJECT
+public:
+    PlanAcrossSheet(DashboardViewModel* home, const DashboardFeatureDependencies& dependencies, PlanAcrossActions actions,
+                    QWidget* parent = nullptr);
+
+    PlanSheetView* sheetView() const { return view_; }
+    PlanAcrossSection* section() const { return section_; }
+
+private:
+    PlanSheetView* view_ = nullptr;
+    PlanAcrossSection* section_ = nullptr;
+};
+
+} // namespace sorvel

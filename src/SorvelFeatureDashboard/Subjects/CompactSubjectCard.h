@@ -1,0 +1,103 @@
+#pragma once
+
+#include "SorvelDomain/Plan/PlannerHomeSubjectSummary.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QVBoxLayout;
+
+namespace sorvel {
+
+class SorvelButton;
+class SorvelSheetHost;
+class ThemedText;
+
+// What one subject's card shows of it, worked out afresh from the summary and the task the Up
+// next bar holds (left out of the queue, so it is not listed twice).
+struct CompactSubjectCardValues {
+    bool examDatePassed = false;
+    QList<PlannerHomeTaskSummary> visibleTasks{};
+    bool hidesExcludedTask = false;
+    // Today's open tasks that neither the bar nor the first row shows; never below 0.
+    qint64 moreCount = 0;
+    QString examLabel{};
+
+    static CompactSubjectCardValues make(const PlannerHomeSubjectSummary& subject, const std::optional<QString>& excludedTaskId);
+    // "Exam " and the day and short month of the exam's first ten characters, or "Exam not set".
+    static QString examLabelFor(const std::optional<QString>& nextAssessmentDate);
+};
+
+// The compact card of one subject: the header that opens it (title, exam line, today's progress)
+// with its menu (rename, delete), the state of its plan, and today's queue, folded behind "+N
+// more". Rename and delete run at most once at a time; a refusal keeps the learner's input and
+// shows its sentence. A new summary of the same subject keeps the card's states.
+class CompactSubjectCard : public QWidget {
+    Q_OBJECT
+public:
+    // The outcome of a change: null when it worked.
+    using Completion = std::function<void(std::exception_ptr error)>;
+
+    struct Actions {
+        std::function<void()> onOpen{};
+        std::function<void(const PlannerHomeTaskSummary& task)> onStart{};
+        std::function<void(Completion done)> onDelete{};
+        std::function<void(const QString& name, Completion done)> onRename{};
+    };
+
+    CompactSubjectCard(PlannerHomeSubjectSummary subject, std::optional<QString> excludedTaskId, Actions actions,
+                       QWidget* parent = nullptr);
+    ~CompactSubjectCard() override;
+
+    const PlannerHomeSubjectSummary& subject() const { return subject_; }
+    void setSubject(PlannerHomeSubjectSummary subject, std::optional<QString> excludedTaskId);
+
+    bool moreExpanded() const { return moreExpanded_; }
+    bool isDeleting() const { return isDeleting_; }
+    const std::optional<QString>& deletionError() const { return deletionError_; }
+    bool isRenaming() const { return isRenaming_; }
+    const std::optional<QString>& renameError() const { return renameError_; }
+    const QString& renameText() const { return renameText_; }
+    // The open rename sheet or delete confirmation, if any.
+    QWidget* renameSheet() const;
+    QWidget* deleteConfirmation() const;
+
+    // The menu's items and the confirmation's action.
+    void openRename();
+    void openDeleteConfirmation();
+    void startDelete();
+    void submitRename();
+
+private:
+    void rebuild();
+    QWidget* makeHeader();
+    QWidget* makeStateArea(const CompactSubjectCardValues& values);
+    QWidget* makeTaskRow(const PlannerHomeTaskSummary& task);
+    void renderRenameSheet();
+
+    PlannerHomeSubjectSummary subject_;
+    std::optional<QString> excludedTaskId_;
+    Actions actions_;
+    QVBoxLayout* body_ = nullptr;
+    SorvelButton* menu_ = nullptr;
+
+    bool moreExpanded_ = false;
+    bool isDeleting_ = false;
+    std::optional<QString> deletionError_;
+    QString renameText_;
+    bool isRenaming_ = false;
+    std::optional<QString> renameError_;
+    QPointer<SorvelSheetHost> renameHost_;
+    QPointer<SorvelSheetHost> deleteHost_;
+    QLineEdit* renameField_ = nullptr;
+    ThemedText* renameErrorText_ = nullptr;
+    SorvelButton* renameSave_ = nullptr;
+    SorvelButton* renameCancel_ = nullptr;
+};
+
+} // namespace sorvel

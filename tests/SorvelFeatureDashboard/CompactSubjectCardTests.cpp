@@ -1,0 +1,292 @@
+#include "DashboardFakes.h"
+#include "SorvelDesignSystem/Accessibility/Announcer.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Foundation/LocaleText.h"
+#include "SorvelFeatureDashboard/Subjects/CompactSubjectCards.h"
+#include "support/CaseNames.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+// The compact subject cards: what each shows of its subject, the queue and its toggle, and the
+// rename and delete flows with their refusals.
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+// ---- the values ----
+
+struct QueueCase {
+    const char* name;
+    QList<QString> next;    // the next task, then preview tasks
+    std::optional<QString> excluded;
+    qint64 todo;
+    QStringList visible;
+    bool hides;
+    qint64 more;
+};
+
+class Queue : public ::testing::TestWithParam<QueueCase> {};
+
+TEST_P(Queue, LeavesTheBarsTaskOutAndCountsTheRest)
+{
+    const QueueCase& c = GetParam();
+    PlannerHomeSubjectSummary subject = subjectOf("s", c.todo);
+    if (!c.next.isEmpty())
+        subject.nextTask = taskOf(c.next.first());
+    for (qsizetype i = 1; i < c.next.size(); ++i)
+        subject.previewTasks << taskOf(c.next.at(i));
+    const CompactSubjectCardValues values = CompactSubjectCardValues::make(subject, c.excluded);
+    EXPECT_EQ(idsOf(values.visibleTasks), c.visible);
+    EXPECT_EQ(values.hidesExcludedTask, c.hides);
+    EXPECT_EQ(values.moreCount, c.more);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Queue,
+                         ::testing::Values(QueueCase{"all three listed", {"A", "B", "C"}, QStringLiteral("A"), 3, {"B", "C"}, true, 1},
+                                           QueueCase{"more than listed", {"A", "B"}, std::nullopt, 5, {"A", "B"}, false, 4},
+                                           QueueCase{"only the bar's", {"A"}, QStringLiteral("A"), 1, {}, true, 0},
+                                           QueueCase{"the bar's and three more", {"A"}, QStringLiteral("A"), 4, {}, true, 3},
+                                           QueueCase{"a count below what is listed", {"A", "B"}, std::nullopt, 0, {"A", "B"}, false, 0}),
+                         CaseName{});
+
+TEST(CompactSubjectCardValues, TheExamLineReadsTheDaysFirstTenCharacters)
+{
+    EXPECT_EQ(CompactSubjectCardValues::examLabelFor(std::nullopt), QStringLiteral("Exam not set"));
+    EXPECT_EQ(CompactSubjectCardValues::examLabelFor(QStringLiteral("soon")), QStringLiteral("Exam not set"));
+    EXPECT_EQ(CompactSubjectCardValues::examLabelFor(QStringLiteral("2025-06-03T00:00:00Z")),
+              QStringLiteral("Exam ") + LocaleText::day(QDate(2025, 6, 3), QStringLiteral("MMMd"), QLocale()));
+}
+
+struct PassedCase {
+    const char* name;
+    bool hasPlan;
+    const char* exam;
+    bool passed;
+};
+
+class ExamPassed : public ::testing::TestWithParam<PassedCase> {};
+
+TEST_P(ExamPassed, OnlyAPlannedExamBeforeThePlansDay)
+{
+    const PassedCase& c = GetParam();
+    PlannerHomeSubjectSummary subject = subjectOf("s");
+    subject.hasPlan = c.hasPlan;
+    subject.planDate = QStringLiteral("2025-05-10");
+    subject.nextAssessmentDate = QString::fromLatin1(c.exam);
+    subject.planStatus = SubjectPlanStatus::of(SubjectPlanStatusCase::blocked);
+    CompactSubjectCard card(subject, std::nullopt, {});
+    EXPECT_EQ(card.findChild<QWidget*>("dashboard.examDatePassed.s") != nullptr, c.passed);
+    EXPECT_EQ(card.findChild<QWidget*>("dashboard.examDate.s") == nullptr, c.passed) << "no meta line while passed";
+    EXPECT_EQ(card.findChild<QWidget*>("dashboard.attention.s") == nullptr, c.passed) << "blocked says so unless passed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExamPassed,
+                         ::testing::Values(PassedCase{"the day before", true, "2025-05-09", true},
+                                           PassedCase{"the same day", true, "2025-05-10", false},
+                                           PassedCase{"without a plan", false, "2025-05-09", false}),
+                         CaseName{});
+
+struct StateCase {
+    const char* name;
+    bool hasPlan;
+    std::optional<QString> planState;
+    qint64 todo;
+    qint64 completed;
+    const char* shown;
+};
+
+class EmptyState : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(EmptyState, SaysWhatTheDayHolds)
+{
+    const StateCase& c = GetParam();
+    PlannerHomeSubjectSummary subject = subjectOf("s", c.todo);
+    subject.hasPlan = c.hasPlan;
+    subject.planState = c.planState;
+    subject.today.completedTaskCount = c.completed;
+    CompactSubjectCard card(subject, std::nullopt, {});
+    QStringList texts;
+    for (ThemedText* text : card.findChildren<ThemedText*>())
+        texts << text->text();
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(c.shown))) << texts.join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmptyState,
+    ::testing::Values(StateCase{"today done", true, std::nullopt, 0, 2, "Today’s tasks complete"},
+                      StateCase{"today done without a plan", false, std::nullopt, 0, 2, "Today’s tasks complete"},
+                      StateCase{"nothing scheduled", true, std::nullopt, 0, 0, "No tasks scheduled today"},
+                      StateCase{"a plan being made", false, QStringLiteral("building"), 0, 0, "Making your plan"},
+                      StateCase{"another letter case", false, QStringLiteral("Building"), 0, 0, "No plan"},
+                      StateCase{"progress of a planned day", true, std::nullopt, 0, 2, "2 / 2 today"}),
+    CaseName{});
+
+TEST(CompactSubjectCard, ATaskRowShowsNoNegativeMinutesAndStartsItsTask)
+{
+    PlannerHomeSubjectSummary subject = subjectOf("s");
+    PlannerHomeTaskSummary task = taskOf("t1");
+    task.recommendedMinutes = -3;
+    subject.nextTask = task;
+    QStringList started;
+    CompactSubjectCard card(subject, std::nullopt, {.onStart = [&](const PlannerHomeTaskSummary& t) { started << t.id; }});
+    auto* row = card.findChild<SorvelButton*>("dashboard.task.t1");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->accessibleDescription(), QStringLiteral("Reading, 0 minutes"));
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_EQ(started, QStringList{"t1"});
+}
+
+TEST(CompactSubjectCard, TheUnfoldedQueueSurvivesNewSummariesAndAToggleThatWentAway)
+{
+    PlannerHomeSubjectSummary subject = subjectOf("s", 5);
+    subject.nextTask = taskOf("A");
+    subject.previewTasks = {taskOf("B")};
+    CompactSubjectCard card(subject, std::nullopt, {});
+    auto* toggle = card.findChild<SorvelButton*>("dashboard.queue.s");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(card.findChild<ThemedText*>("dashboard.queue.text.s")->text(), QStringLiteral("+4 more"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(card.moreExpanded());
+    const auto live = [&](const char* name) { return card.findChild<QWidget*>(QString::fromLatin1(name)) != nullptr; };
+    EXPECT_TRUE(live("dashboard.task.B"));
+    EXPECT_TRUE(live("dashboard.openAllTasks.s")) << "the queue lists fewer than today's five";
+
+    subject.today.todoTaskCount = 1;
+    card.setSubject(subject, std::nullopt);
+    subject.today.todoTaskCount = 3;
+    EXPECT_FALSE(live("dashboard.queue.s")) << "nothing more to unfold";
+    card.setSubject(subject, std::nullopt);
+    EXPECT_TRUE(card.moreExpanded());
+    EXPECT_TRUE(live("dashboard.task.B")) << "unfolded again when the toggle returns";
+}
+
+// ---- rename and delete ----
+
+class SubjectCardFlows : public ::testing::Test {
+protected:
+    QWidget window;
+    CompactSubjectCard* card = nullptr;
+    QStringList renamed;
+    CompactSubjectCard::Completion pendingRename;
+    int deletes = 0;
+    CompactSubjectCard::Completion pendingDelete;
+    std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
+
+    void SetUp() override
+    {
+        Announcer::setShared(announcer);
+        window.resize(700, 700);
+        auto* layout = new QVBoxLayout(&window);
+        PlannerHomeSubjectSummary subject = subjectOf("s");
+        subject.title = QStringLiteral("Biology");
+        card = new CompactSubjectCard(subject, std::nullopt,
+                                      {.onDelete =
+                                           [this](CompactSubjectCard::Completion done) {
+                                               ++deletes;
+                                               pendingDelete = std::move(done);
+                                           },
+                                       .onRename =
+                                           [this](const QString& name, CompactSubjectCard::Completion done) {
+                                               renamed << name;
+                                               pendingRename = std::move(done);
+                                           }});
+        layout->addWidget(card);
+        window.show();
+    }
+    void TearDown() override { Announcer::setShared(nullptr); }
+
+    QLineEdit* field() const { return window.findChild<QLineEdit*>("dashboard.renameField.s"); }
+    SorvelButton* save() const { return window.findChild<SorvelButton*>("dashboard.confirmRename.s"); }
+    void type(const QString& text)
+    {
+        field()->clear();
+        QTest::keyClicks(field(), text);
+    }
+};
+
+TEST_F(SubjectCardFlows, RenameChecksTheNameAsTypedAndSendsItOnce)
+{
+    card->openRename();
+    ASSERT_NE(field(), nullptr);
+    EXPECT_EQ(field()->text(), QStringLiteral("Biology"));
+
+    type(QString(61, u'x'));
+    EXPECT_FALSE(save()->isEnabled());
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(card->renameError(), QStringLiteral("Keep the name to 60 characters or fewer."));
+    type(QStringLiteral("   "));
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(card->renameError(), QStringLiteral("Enter a subject name."));
+    EXPECT_TRUE(renamed.isEmpty());
+
+    type(QStringLiteral(" ") + QString(59, u'y'));
+    EXPECT_TRUE(save()->isEnabled()) << "60 characters are fine";
+    QTest::mouseClick(save(), Qt::LeftButton);
+    QTest::mouseClick(save(), Qt::LeftButton);
+    EXPECT_EQ(renamed, QStringList{QStringLiteral(" ") + QString(59, u'y')}) << "once, exactly as typed";
+    EXPECT_EQ(save()->text(), QStringLiteral("Saving…"));
+    EXPECT_FALSE(field()->isEnabled());
+
+    pendingRename(std::make_exception_ptr(SorvelError::network(QStringLiteral("offline"))));
+    ASSERT_NE(card->renameSheet(), nullptr) << "a refusal keeps the sheet";
+    EXPECT_TRUE(card->renameError().has_value());
+    EXPECT_EQ(field()->text(), QStringLiteral(" ") + QString(59, u'y'));
+    EXPECT_TRUE(field()->isEnabled());
+
+    QTest::mouseClick(save(), Qt::LeftButton);
+    pendingRename(nullptr);
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(10));
+    EXPECT_EQ(card->renameSheet(), nullptr);
+}
+
+TEST_F(SubjectCardFlows, ADeleteCancelledSendsNothingAndAFailedOneSaysWhy)
+{
+    card->openDeleteConfirmation();
+    ASSERT_NE(card->deleteConfirmation(), nullptr);
+    QTest::mouseClick(window.findChild<SorvelButton*>("dashboard.cancelDelete.s"), Qt::LeftButton);
+    EXPECT_EQ(deletes, 0);
+
+    card->openDeleteConfirmation();
+    QTest::mouseClick(window.findChild<SorvelButton*>("dashboard.confirmDelete.s"), Qt::LeftButton);
+    EXPECT_EQ(deletes, 1);
+    EXPECT_TRUE(card->isDeleting());
+    EXPECT_FALSE(window.findChild<SorvelButton*>("dashboard.subjectMenu.s")->isEnabled());
+    card->startDelete();
+    EXPECT_EQ(deletes, 1) << "one deletion at a time";
+
+    pendingDelete(std::make_exception_ptr(SorvelError::network(QStringLiteral("offline"))));
+    EXPECT_FALSE(card->isDeleting());
+    ASSERT_TRUE(card->deletionError());
+    EXPECT_EQ(announcer->announcements, QStringList{*card->deletionError()});
+    auto* sentence = card->findChild<ThemedText*>("dashboard.deletionError.s");
+    ASSERT_NE(sentence, nullptr) << "on the card";
+    EXPECT_EQ(sentence->text(), *card->deletionError());
+    EXPECT_TRUE(window.findChild<SorvelButton*>("dashboard.subjectMenu.s")->isEnabled());
+    card->openDeleteConfirmation();
+    EXPECT_FALSE(card->deletionError()) << "choosing Delete again clears it";
+}
+
+TEST(CompactSubjectCards, FollowTheOrderGivenAndKeepEachCard)
+{
+    CompactSubjectCards cards({});
+    cards.setSubjects({subjectOf("a"), subjectOf("b"), subjectOf("c")}, std::nullopt);
+    CompactSubjectCard* b = cards.card(QStringLiteral("b"));
+    cards.setSubjects({subjectOf("c"), subjectOf("b", 4), subjectOf("a")}, std::nullopt);
+    QStringList order;
+    for (CompactSubjectCard* card : cards.cards())
+        order << card->subject().subjectId;
+    EXPECT_EQ(order, (QStringList{"c", "b", "a"}));
+    EXPECT_EQ(cards.card(QStringLiteral("b")), b);
+    EXPECT_EQ(b->subject().today.todoTaskCount, 4);
+    cards.setSubjects({subjectOf("a")}, std::nullopt);
+    EXPECT_EQ(cards.card(QStringLiteral("b")), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,336 @@
+#include "DashboardFakes.h"
+#include "SorvelDesignSystem/Accessibility/Announcer.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelActionBar.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Chat/ChatActionRefresh.h"
+#include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelFeatureDashboard/Cards/StudyStreakCard.h"
+#include "SorvelFeatureDashboard/Cards/TodayAcrossViewModel.h"
+#include "SorvelFeatureDashboard/DailyTime/DailyTimeAcrossSheet.h"
+#include "SorvelFeatureDashboard/DashboardView.h"
+#include "SorvelFeatureDashboard/DashboardViewModel.h"
+#include "SorvelFeatureDashboard/PlanAcross/PlanAcrossSection.h"
+#include "SorvelFeatureDashboard/Subjects/CompactSubjectCards.h"
+#include "SorvelFeatureDashboard/UpNext/DashboardNextTaskBar.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <QVBoxLayout>
+
+// The dashboard screen offscreen over fakes: what it shows for each state of its models, when it
+// refreshes, what it reports to its host, and the delete that a running refresh cannot undo.
+using namespace sorvel;
+using namespace sorvel::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+class DashboardScreen : public ::testing::Test {
+protected:
+    DashboardFakes f;
+    std::unique_ptr<QWidget> window;
+    DashboardView* view = nullptr;
+    QList<QList<PlannerHomeSubjectSummary>> reported;
+    QStringList opened;
+    int newSubjects = 0;
+    std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
+
+    void SetUp() override { Announcer::setShared(announcer); }
+    void TearDown() override
+    {
+        window.reset();
+        Announcer::setShared(nullptr);
+    }
+
+    DashboardView& show(qint64 revision = 0)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(900, 800);
+        auto* layout = new QVBoxLayout(window.get());
+        view = new DashboardView(f.bundle(),
+                                 {.onOpenSubject =
+                                      [this](const QString& setId, SubjectTab tab, const std::optional<SubjectTabPayload>&) {
+                                          opened << setId + QLatin1Char(' ') + toRaw(tab);
+                                      },
+                                  .onStartAssessment = {},
+                                  .onNewSubject = [this] { ++newSubjects; },
+                                  .onSubjectsChange = [this](const QList<PlannerHomeSubjectSummary>& subjects) { reported << subjects; }},
+                                 revision);
+        layout->addWidget(view);
+        window->show();
+        return *view;
+    }
+
+    bool loaded()
+    {
+        return processEventsUntil([&] { return !view->viewModel()->isLoading() && view->viewModel()->plannerHome(); });
+    }
+
+    QWidget* named(const QString& name) const { return window->findChild<QWidget*>(name); }
+    bool visible(const QString& name) const
+    {
+        QWidget* widget = named(name);
+        return widget && widget->isVisibleTo(window.get());
+    }
+    void click(const QString& name)
+    {
+        auto* button = window->findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+};
+
+TEST_F(DashboardScreen, WhileTheFirstLoadRunsOnlyTheLoadingStateShows)
+{
+    f.planner->hold();
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    show();
+    ASSERT_TRUE(processEventsUntil([&] { return visible("dashboard.loading"); }));
+    EXPECT_FALSE(visible("dashboard.streak"));
+    EXPECT_FALSE(visible("dashboard.subjects"));
+    EXPECT_FALSE(visible("dashboard.bar"));
+    f.planner->release();
+    ASSERT_TRUE(loaded());
+    EXPECT_FALSE(visible("dashboard.loading"));
+    EXPECT_TRUE(visible("dashboard.subjects"));
+}
+
+TEST_F(DashboardScreen, WithoutSubjectsTheFirstSubjectCardOffersCreationAndARefresh)
+{
+    f.planner->answer(homeOf(f.today(), {}));
+    show();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(processEventsUntil([&] { return visible("dashboard.empty"); }));
+    EXPECT_FALSE(visible("dashboard.streak"));
+    EXPECT_FALSE(visible("dashboard.bar"));
+    click("dashboard.empty.newSubject");
+    EXPECT_EQ(newSubjects, 1);
+    const int fetches = f.planner->fetches();
+    click("dashboard.empty.refresh");
+    ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == fetches + 1; }));
+}
+
+TEST_F(DashboardScreen, TheTileIsAPlaceholderWhileTheActivityLoadsAndPlainOnceUnavailable)
+{
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    std::unique_lock held(f.activity->mutex_); // the activity read waits
+    show();
+    ASSERT_TRUE(processEventsUntil([&] { return window->findChild<StudyStreakCard*>() != nullptr; }));
+    EXPECT_TRUE(window->findChild<StudyStreakCard*>()->isRedacted());
+    f.activity->summary.reset();
+    held.unlock();
+    ASSERT_TRUE(processEventsUntil([&] { return view->viewModel()->studyActivityUnavailable(); }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        auto* tile = window->findChild<StudyStreakCard*>();
+        return tile && !tile->isRedacted() && tile->isVisibleTo(window.get());
+    }));
+    auto* text = window->findChild<ThemedText*>("dashboard.streak.text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Streak unavailable"));
+}
+
+TEST_F(DashboardScreen, ATodayReplyWithoutItemsShowsNoCard)
+{
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    PlannerTodayResponse empty;
+    empty.date = f.today();
+    f.planner->answerToday(empty);
+    show();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(processEventsUntil([&] { return view->today()->today().has_value(); }));
+    EXPECT_FALSE(visible("dashboard.today"));
+}
+
+TEST_F(DashboardScreen, EachNewRevisionRefreshesOnceAndTheFirstOneNothing)
+{
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    show(4);
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(f.planner->fetches(), 1);
+    view->setSubjectsRevision(4);
+    view->setSubjectsRevision(5);
+    ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 2; }));
+    processEventsUntil([] { return false; }, 50ms);
+    EXPECT_EQ(f.planner->fetches(), 2);
+}
+
+TEST_F(DashboardScreen, TheSubjectListIsReportedOnAppearanceAndWhenItChanges)
+{
+    f.planner->hold();
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    show();
+    ASSERT_TRUE(processEventsUntil([&] { return !reported.isEmpty(); }));
+    EXPECT_TRUE(reported.first().isEmpty()) << "nothing loaded yet";
+    f.planner->release();
+    ASSERT_TRUE(processEventsUntil([&] { return reported.size() == 2; }));
+    EXPECT_EQ(reported.last().first().subjectId, QStringLiteral("a"));
+    bool done = false;
+    view->viewModel()->refresh([&] { done = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    processEventsUntil([] { return false; }, 30ms);
+    EXPECT_EQ(reported.size(), 2) << "an equal list is not reported again";
+}
+
+TEST_F(DashboardScreen, ATutorChangeToThePlanDropsTheCachedHomeAndRefreshes)
+{
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    show();
+    ASSERT_TRUE(loaded());
+    const PreferenceKey cache{QStringLiteral("dashboard.plannerHome.v1.u1")};
+    ASSERT_TRUE(f.preferences->data(cache));
+    f.planner->hold();
+    const auto post = [](QStringList areas) {
+        NotificationCentre::defaultCentre().post(
+            {ChatActionRefresh::notificationName(),
+             QVariant::fromValue(ChatActionRefresh::Change{.proposalId = "p1", .areas = std::move(areas), .setIds = {"a"}})});
+    };
+    post({QStringLiteral("flashcards")});
+    processEventsUntil([] { return false; }, 30ms);
+    EXPECT_EQ(f.planner->fetches(), 1);
+    post({QStringLiteral("structure")});
+    ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 2; }));
+    EXPECT_FALSE(f.preferences->data(cache)) << "removed before the reply";
+    f.planner->release();
+}
+
+TEST_F(DashboardScreen, ASavedDailyTimeShowsItsToastForFourSecondsAndIsAnnounced)
+{
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    show();
+    ASSERT_TRUE(loaded());
+    view->dailyTimeSaved();
+    ASSERT_TRUE(processEventsUntil([&] { return visible("dashboard.today.toast"); }));
+    EXPECT_EQ(announcer->announcements, QStringList{"Daily time saved."});
+    ASSERT_TRUE(f.clock->waitForSleepers(1));
+    f.clock->advance(4s);
+    ASSERT_TRUE(processEventsUntil([&] { return !visible("dashboard.today.toast"); }));
+}
+
+TEST_F(DashboardScreen, TheRefreshKeyAndTheAppComingBackRefresh)
+{
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    show();
+    ASSERT_TRUE(loaded());
+    auto* refresh = view->findChild<QAction*>("dashboard.refresh");
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_EQ(refresh->shortcut(), QKeySequence(QKeySequence::Refresh));
+    refresh->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !view->viewModel()->isLoading(); }));
+
+    view->applicationBecameActive();
+    processEventsUntil([] { return false; }, 30ms);
+    EXPECT_EQ(f.planner->fetches(), 2) << "fresh";
+    f.clock->setNow(f.clock->now().addSecs(300));
+    view->applicationBecameActive();
+    ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 3; })) << "300 s after the last load";
+}
+
+TEST_F(DashboardScreen, TheBarShowsTheNextTaskAndItIsLeftOutOfItsCard)
+{
+    PlannerHomeSubjectSummary a = subjectOf("a", 2);
+    a.nextTask = taskOf("t1");
+    a.previewTasks = {taskOf("t2")};
+    PlannerHomeResponse home = homeOf(f.today(), {a});
+    f.planner->answer(home);
+    show();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(processEventsUntil([&] { return visible("dashboard.bar"); }));
+    EXPECT_TRUE(processEventsUntil([&] { return visible("dashboard.task.t2"); })) << "widgets added to a shown layout show on the next turn";
+    EXPECT_EQ(named("dashboard.task.t1"), nullptr);
+    click("dashboard.bar.start");
+    EXPECT_EQ(opened, QStringList{"a home"});
+}
+
+TEST_F(DashboardScreen, ADeleteDuringARefreshEndsWithoutTheSubject)
+{
+    f.planner->answer(homeOf(f.today(), {subjectOf("a"), subjectOf("gone")}));
+    show();
+    ASSERT_TRUE(loaded());
+    // A refresh starts before the delete and is answered with the subject still listed.
+    f.planner->hold();
+    view->viewModel()->refresh();
+    ASSERT_TRUE(processEventsUntil([&] { return f.planner->fetches() == 2; }));
+    std::optional<std::exception_ptr> outcome;
+    view->deleteSubject(view->viewModel()->plannerHome()->subjects.at(1), [&](std::exception_ptr error) { outcome = error; });
+    ASSERT_TRUE(processEventsUntil([&] { return f.sets->takenCalls().size() == 1; }));
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}, QStringLiteral("2026-01-05T11:50:00Z")));
+    f.planner->release();
+    ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, nullptr);
+    EXPECT_EQ(f.sets->takenCalls(), QStringList{"delete gone"});
+    ASSERT_EQ(view->viewModel()->plannerHome()->subjects.size(), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return view->subjectCards()->card(QStringLiteral("gone")) == nullptr; }));
+}
+
+TEST_F(DashboardScreen, TheStreakTileOpensItsSheetWithTheHistoryOnDemand)
+{
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    StudyActivityResponse activity;
+    activity.today = QStringLiteral("2026-01-05");
+    activity.weeklyTarget = 4;
+    activity.streak.current = 3;
+    activity.streak.best = 0;
+    activity.days = {StudyActivityResponse::Day{.date = QStringLiteral("2026-01-04"), .effortPoints = 2, .minutes = 10, .active = true}};
+    f.activity->setSummary(activity);
+    show();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(processEventsUntil([&] { return view->viewModel()->studyActivity().has_value(); }));
+    view->showStreakSheet();
+    auto* sheet = window->findChild<SorvelPeekSheet*>("dashboard.streakSheet.sheet");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(window->findChild<ThemedText*>("dashboard.streakSheet.headline")->text(), QStringLiteral("3-day streak"));
+    EXPECT_EQ(window->findChild<ThemedText*>("dashboard.streak.best")->text(), QStringLiteral("0 days"));
+    EXPECT_EQ(sheet->detent(), SorvelPeekSheet::Detent::medium);
+    auto* history = window->findChild<QWidget*>("dashboard.streak.history");
+    ASSERT_NE(history, nullptr);
+    QTest::mouseClick(history, Qt::LeftButton);
+    EXPECT_EQ(sheet->detent(), SorvelPeekSheet::Detent::large);
+    ASSERT_TRUE(processEventsUntil([&] { return window->findChild<QWidget*>("dashboard.streak.grid") != nullptr; }));
+}
+
+TEST_F(DashboardScreen, TheTodayMenuOpensTheDailyTimeSheet)
+{
+    PlannerTodayResponse today;
+    today.date = f.today();
+    PlannerHomeTaskSummary task = taskOf("t1");
+    today.items = {PlannerTodayItem::make("a", "A", "t1", std::nullopt, task.kind, task.title, std::nullopt, 20, task.status,
+                                          std::nullopt, std::nullopt, task)};
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    f.planner->answerToday(today);
+    show();
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(processEventsUntil([&] { return visible("dashboard.today"); }));
+    click("dashboard.today.menu");
+    auto* menu = window->findChild<QMenu*>("dashboard.today.menu.items");
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QAction*>("dashboard.today.budget")->trigger();
+    menu->close();
+    ASSERT_NE(window->findChild<DailyTimeAcrossSheet*>(), nullptr);
+}
+
+TEST_F(DashboardScreen, ThePlanPanelListsTheSubjectsAndGoesBackToTheDashboard)
+{
+    f.planner->answer(homeOf(f.today(), {subjectOf("a")}));
+    show();
+    ASSERT_TRUE(loaded());
+    click("dashboard.plan");
+    auto* panel = window->findChild<PlanAcrossSheet*>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return window->findChild<QWidget*>("plan.subject.a") != nullptr; }));
+    auto* back = window->findChild<SorvelButton*>("plan.sheet.back");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->text(), QStringLiteral("Back to dashboard"));
+    // Without a subject page from the host the row opens the subject, after the sheet has gone.
+    QTest::mouseClick(window->findChild<QWidget*>("plan.subject.a"), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{"a home"});
+    EXPECT_FALSE(panel->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+#include "DashboardFakes.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelFeatureDashboard/Cards/TodayAcrossCard.h"
+#include "SorvelFeatureDashboard/Cards/TodayAcrossViewModel.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+// Today across subjects: the view model's reloads and toast on the manual clock, and the card's
+// rows, notes and actions offscreen.
+using namespace sorvel;
+using namespace sorvel::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Today replies that wait until the test lets each one through, in any order, or fail.
+class GatedToday final : public PlannerHomeRepository {
+public:
+    using PlannerHomeRepository::watchPlannerHome;
+    PlannerHomeResponse fetchPlannerHome(const QString&, const QString&) override { return {}; }
+    Channel<PlannerHomeResponse> watchPlannerHome(const QString&, const QString&) override { return {}; }
+
+    // An outcome of none fails the read.
+    std::optional<PlannerTodayResponse> fetchPlannerToday(const std::optional<QString>&) override
+    {
+        const std::optional<PlannerTodayResponse> outcome = reads.wait();
+        if (!outcome)
+            throw SorvelError::network(QStringLiteral("offline"));
+        return outcome;
+    }
+    void let(int read, std::optional<PlannerTodayResponse> outcome) { reads.let(read, std::move(outcome)); }
+    int started() { return reads.started(); }
+
+    Gates<std::optional<PlannerTodayResponse>> reads;
+};
+
+PlannerTodayResponse todayOf(const QString& date)
+{
+    PlannerTodayResponse today;
+    today.date = date;
+    return today;
+}
+
+class TodayModel : public ::testing::Test {
+protected:
+    DashboardFakes f;
+    std::shared_ptr<GatedToday> repository = std::make_shared<GatedToday>();
+
+    DashboardFeatureDependencies bundle()
+    {
+        DashboardFeatureDependencies made = f.bundle();
+        made.plannerHomeRepository = repository;
+        return made;
+    }
+};
+
+TEST_F(TodayModel, RepliesInReverseOrderPublishTheSecondLoad)
+{
+    TodayAcrossViewModel model(bundle());
+    int ended = 0;
+    model.reload([&] { ++ended; });
+    ASSERT_TRUE(processEventsUntil([&] { return repository->started() == 1; })) << "the reads reach the server in order";
+    model.reload([&] { ++ended; });
+    ASSERT_TRUE(processEventsUntil([&] { return repository->started() == 2; }));
+    repository->let(1, todayOf("second"));
+    ASSERT_TRUE(processEventsUntil([&] { return ended == 1; }));
+    repository->let(0, todayOf("first"));
+    ASSERT_TRUE(processEventsUntil([&] { return ended == 2; }));
+    ASSERT_TRUE(model.today());
+    EXPECT_EQ(model.today()->date, QStringLiteral("second"));
+}
+
+TEST_F(TodayModel, AFailedReloadKeepsTheReplyAndIsLogged)
+{
+    QStringList logged;
+    std::mutex mutex;
+    FeatureLog::setSink([&](const QString&, const QString& event, const QString& message) {
+        std::lock_guard lock(mutex);
+        if (event == QLatin1String("dashboard.today.readFailed"))
+            logged << message;
+    });
+    TodayAcrossViewModel model(bundle());
+    bool done = false;
+    model.reload([&] { done = true; });
+    repository->let(0, todayOf("kept"));
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    done = false;
+    model.reload([&] { done = true; });
+    repository->let(1, std::nullopt);
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    FeatureLog::setSink({});
+    EXPECT_EQ(model.today()->date, QStringLiteral("kept"));
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().contains(QStringLiteral("error="))) << logged.first().toStdString();
+}
+
+TEST_F(TodayModel, ANewerToastReplacesTheOlderAndGetsItsOwnFourSeconds)
+{
+    TodayAcrossViewModel model(bundle());
+    model.showToast(QStringLiteral("one"));
+    ASSERT_TRUE(f.clock->waitForSleepers(1));
+    f.clock->advance(2s);
+    model.showToast(QStringLiteral("two"));
+    ASSERT_TRUE(processEventsUntil([&] { return f.clock->requestedSleeps().size() == 2 && f.clock->sleeperCount() == 1; }));
+    f.clock->advance(3s);
+    processEventsUntil([] { return false; }, 30ms);
+    EXPECT_EQ(model.toast(), QStringLiteral("two")) << "5 s after the first, 3 s after the second";
+    f.clock->advance(1s);
+    ASSERT_TRUE(processEventsUntil([&] { return !model.toast(); }));
+}
+
+// ---- the card ----
+
+PlannerTodayItem itemOf(const QString& taskId, PlanTaskStatus status, std::optional<PlanTaskLane> lane = std::nullopt)
+{
+    return PlannerTodayItem::make(QStringLiteral("s1"), QStringLiteral("Biology"), taskId, lane,
+                                  PlanTaskKind::of(PlanTaskKindCase::quiz), QStringLiteral("Title ") + taskId, std::nullopt,
+                                  15, status, std::nullopt, std::nullopt, taskOf(taskId, PlanTaskKindCase::quiz));
+}
+
+TodayAcrossModel cardModel()
+{
+    TodayAcrossModel model;
+    model.planned = 45;
+    model.cap = 60;
+    for (const auto& [id, status] : {std::pair{"d", PlanTaskStatus::of(PlanTaskStatusCase::done)},
+                                     {"s", PlanTaskStatus::of(PlanTaskStatusCase::skipped)},
+                                     {"t", PlanTaskStatus::of(PlanTaskStatusCase::todo)},
+                                     {"u", PlanTaskStatus::fromRawText(QStringLiteral("paused"))}}) {
+        TodayAcrossModel::Row row;
+        row.item = itemOf(QString::fromLatin1(id), status);
+        row.startsOverflow = QLatin1String(id) == QLatin1String("u");
+        model.rows << row;
+    }
+    model.anyOrder = true;
+    model.truncated = true;
+    return model;
+}
+
+TEST(TodayAcrossCard, RowsShowTheirStateAndStartOnce)
+{
+    QStringList started;
+    int dailyTime = 0;
+    TodayAcrossCard card({.model = cardModel(),
+                          .onStart = [&](const TodayAcrossModel::Row& row) { started << row.item.taskId; },
+                          .onDailyTime = [&] { ++dailyTime; }});
+    card.resize(600, 600);
+    card.show();
+    for (const char* name : {"dashboard.today.done.d", "dashboard.today.skipped.s", "dashboard.today.start.t",
+                             "dashboard.today.start.u", "dashboard.today.cut", "dashboard.today.anyOrder",
+                             "dashboard.today.truncated", "dashboard.today.meta"})
+        EXPECT_NE(card.findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_EQ(card.findChild<QWidget*>("dashboard.today.start.d"), nullptr);
+    EXPECT_EQ(card.findChild<QWidget*>("dashboard.today.start.s"), nullptr);
+    EXPECT_TRUE(card.findChildren<QWidget*>(QRegularExpression("^plan\\.task\\.menu\\.")).isEmpty()) << "no ask without onAsk";
+    EXPECT_EQ(card.findChild<QWidget*>("dashboard.today.start.t")->accessibleName(), QStringLiteral("Start: Title t"));
+
+    // The divider comes right before the first row past the cap; the notes in their order.
+    const auto y = [&](const char* name) { return card.findChild<QWidget*>(name)->mapTo(&card, QPoint()).y(); };
+    EXPECT_LT(y("dashboard.today.row.t"), y("dashboard.today.cut"));
+    EXPECT_LT(y("dashboard.today.cut"), y("dashboard.today.row.u"));
+    EXPECT_LT(y("dashboard.today.anyOrder"), y("dashboard.today.truncated"));
+
+    QTest::mouseClick(card.findChild<SorvelButton*>("dashboard.today.start.t"), Qt::LeftButton);
+    EXPECT_EQ(started, QStringList{"t"});
+
+    QTest::mouseClick(card.findChild<SorvelButton*>("dashboard.today.menu"), Qt::LeftButton);
+    auto* menu = card.findChild<QMenu*>("dashboard.today.menu.items");
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QAction*>("dashboard.today.budget")->trigger();
+    menu->close();
+    EXPECT_EQ(dailyTime, 1);
+}
+
+TEST(TodayAcrossCard, WithAnAskEveryRowHasAMenu)
+{
+    QStringList asked;
+    TodayAcrossCard card({.model = cardModel(), .onAsk = [&](const TodayAcrossModel::Row& row) { asked << row.item.taskId; }});
+    for (const char* id : {"d", "s", "t", "u"})
+        EXPECT_NE(card.findChild<QWidget*>(QStringLiteral("plan.task.menu.") + id), nullptr) << id;
+    QTest::mouseClick(card.findChild<SorvelButton*>("plan.task.menu.d"), Qt::LeftButton);
+    auto* menu = card.findChild<QMenu*>("plan.task.menu.d.items");
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QAction*>("plan.task.ask.d")->trigger();
+    menu->close();
+    EXPECT_EQ(asked, QStringList{"d"});
+}
+
+} // namespace
