@@ -700,12 +700,12 @@ TEST_F(OcclusionMakeTest, NothingIsMadeWithoutCoversOrFromOneQuizAnswerOrWhileSa
     };
     model->setProduct(OcclusionProduct::flashcards);
     model->make(first, false);
-    ASSERT_TRUE(gate.waitForWaiters(1));
+    ASSERT_TRUE(gate.waitForArrivals(1));
     const auto saving = model->session();
     model->make(first, false);
     model->decideCurrent(OcclusionLabel::State::visible, std::nullopt);
     EXPECT_EQ(model->session(), saving) << "a saving figure takes no second make and no edit";
-    gate.release();
+    gate.open();
     waitForCommit(first);
 }
 
@@ -720,12 +720,12 @@ TEST_F(OcclusionMakeTest, FinishSavingWaitsForSavesAndStaysOnAFailureNotAccepted
         return {1, {QStringLiteral("c")}};
     };
     model->make(first, false);
-    ASSERT_TRUE(gate.waitForWaiters(1));
+    ASSERT_TRUE(gate.waitForArrivals(1));
     std::optional<bool> answer;
     model->finishSaving({}, [&](bool closes) { answer = closes; });
     settle();
     EXPECT_FALSE(answer) << "waits for the save";
-    gate.release();
+    gate.open();
     ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(*answer);
     EXPECT_EQ(model->stage(), Stage::done);

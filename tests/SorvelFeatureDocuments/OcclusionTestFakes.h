@@ -7,6 +7,7 @@
 #include "SorvelDomain/Occlusion/OcclusionDetection.h"
 #include "SorvelDomain/Repositories/ImageOcclusionRepository.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
+#include "support/Gate.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -16,21 +17,6 @@
 #include <mutex>
 
 namespace sorvel::testing {
-
-// Holds every caller of wait() until release(); then lets everyone through.
-class Gate {
-public:
-    void wait();
-    void release();
-    // Waits (in real time) until `count` callers are held.
-    bool waitForWaiters(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-    int waiting_ = 0;
-};
 
 // Each operation runs the test's function; one that is not set answers an empty value. Set the
 // functions while no call is in flight. Every call is recorded, in order.
