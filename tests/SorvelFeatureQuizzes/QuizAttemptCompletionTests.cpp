@@ -259,6 +259,31 @@ TEST_F(QuizAttemptCompletion, ARecordedCompletionIsConfirmedByTheServersAttempt)
     model.reset();
 }
 
+TEST_F(QuizAttemptCompletion, TheCompletionIsRecordedOnlyAfterAPositionWriteOnItsWay)
+{
+    // The durable road raises a late position write's base revision to the completion's, so a
+    // write that reached the server after the completion would put its attempt back to reviewing.
+    start(twoQuestions());
+    ASSERT_TRUE(processEventsUntil([&] { return model->remoteCursorSyncQueue().writesOnWire() == 0; }));
+    std::promise<void> release;
+    repository->cursorReplies = {{.outcome = std::optional<QuizAttemptCursorWriteOutcome>(),
+                                  .gate = release.get_future().share()}};
+    const int writesBefore = repository->cursorWriteCount();
+    answer(QStringLiteral("A"));
+    ASSERT_TRUE(processEventsUntil([&] { return repository->cursorWriteCount() > writesBefore; }));
+    answer(QStringLiteral("A"));
+    ASSERT_EQ(model->state().phase, Phase::completed);
+    EXPECT_FALSE(processEventsUntil([&] { return !repository->recorded([](auto& r) { return r.completionCommands.isEmpty(); }); },
+                                    300ms));
+    EXPECT_TRUE(model->state().isRecordingCompletion);
+
+    release.set_value();
+    settle();
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.completionCommands.size(); }), 1);
+    EXPECT_EQ(repository->cursorWriteCount(), writesBefore + 1) << "the waiting position write was dropped";
+    EXPECT_TRUE(model->state().didPersistCompletion);
+}
+
 TEST_F(QuizAttemptCompletion, AFailedRecordingIsRepeatedWholeUnderTheSameFinishKey)
 {
     start(twoQuestions());

@@ -251,20 +251,25 @@ void QuizAttemptViewModel::recordCompletion()
                                            authorityOf(state_.currentAttemptResetEpoch,
                                                        inputs_.sessionProgressResetGeneration));
     notify();
-    tasks_.add(runTask(
-        this,
-        [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
-         submissions = answerSubmissions(run->submitted), command, planned = run->planned] {
-            repository->saveQuizAttemptCompletion(setId, quizId, submissions, command, planned);
-        },
-        [this, run] {
-            state_.didPersistCompletion = true;
-            state_.completionPendingSync = true;
-            state_.planCompletionError.reset();
-            notify();
-            confirmCompletion(run);
-        },
-        [this, run](const std::exception_ptr& error) { completionRecordingFailed(run, error); }));
+    // A position write still on its way would land after the completion and put the server's
+    // attempt back to "reviewing" (its base revision is raised to the completion's): the
+    // completion is recorded only once every such write has ended.
+    cursorQueue_.whenWritesEnded([this, run, command, submissions = answerSubmissions(run->submitted)] {
+        tasks_.add(runTask(
+            this,
+            [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
+             submissions, command, planned = run->planned] {
+                repository->saveQuizAttemptCompletion(setId, quizId, submissions, command, planned);
+            },
+            [this, run] {
+                state_.didPersistCompletion = true;
+                state_.completionPendingSync = true;
+                state_.planCompletionError.reset();
+                notify();
+                confirmCompletion(run);
+            },
+            [this, run](const std::exception_ptr& error) { completionRecordingFailed(run, error); }));
+    });
 }
 
 void QuizAttemptViewModel::completionRecordingFailed(const std::shared_ptr<CompletionRun>& run,
