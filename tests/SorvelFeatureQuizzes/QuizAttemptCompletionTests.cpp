@@ -1,5 +1,8 @@
 #include "QuizAttemptFakes.h"
+#include "SorvelData/APIs/PlanAPI.h"
+#include "SorvelData/Plan/LiveSubjectPlanRepository.h"
 #include "SorvelData/QuizSync/DurableQuizzesRepository.h"
+#include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -8,12 +11,14 @@
 #include "SorvelFeatureQuizzes/Attempt/AdHocQuizCreditPoster.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "support/DurableQuizStack.h"
+#include "support/LoopbackPlannerServer.h"
 #include "support/LoopbackQuizServer.h"
 #include "support/LoopbackServer.h"
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -509,6 +514,98 @@ TEST_F(QuizAttemptCompletion, APlannedCompletionIsConfirmedByTheFinalize)
             rerun();
             EXPECT_EQ(finalizes.load(), 2);
         }
+        model.reset();
+    }
+}
+
+// The live plan repository of user "u1" over the planner server at `baseUrl`; failures are not
+// retried, so each fault reaches the view model.
+std::shared_ptr<LiveSubjectPlanRepository> livePlanRepository(const QUrl& baseUrl)
+{
+    BuildConfig config;
+    config.environment = BuildConfig::EnvironmentName::development;
+    config.apiBaseURL = baseUrl;
+    config.uploadsBaseURL = baseUrl;
+    PlanAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("token")); }),
+                            QStringLiteral("test-1.0"))};
+    api.currentTimeZoneId = [] { return QStringLiteral("UTC"); };
+    api.rest.transientRetryBackoffNanoseconds.clear();
+    api.rest.readinessGateBackoffNanoseconds.clear();
+    return std::make_shared<LiveSubjectPlanRepository>(api, QStringLiteral("u1"));
+}
+
+// The planned context of a quiz the planner admitted for the task, as the plan hands it over.
+PlannedQuizContext admittedContext(const PlanTaskStartResult& admitted)
+{
+    PlannedQuizContext context;
+    context.setId = setId;
+    context.taskId = admitted.attachment->taskId;
+    context.runId = admitted.attachment->runId;
+    context.completionSpecHash = admitted.completionSpecHash;
+    context.quizId = quizId;
+    context.targetQuestionCount = 2;
+    context.observedProgressResetGeneration = admitted.attachment->progressResetGeneration;
+    context.attachment = admitted.attachment;
+    return context;
+}
+
+TEST_F(QuizAttemptCompletion, APlannedCompletionIsFinalizedOnThePlannerServer)
+{
+    using Fault = LoopbackPlannerServer::Fault;
+    // A reply lost on a reused connection is sent again by libcurl at once, so that first run may
+    // already get the receipt.
+    enum class FirstRun { confirms, fails, eitherWay };
+    const struct {
+        const char* name;
+        std::optional<Fault> fault;
+        FirstRun firstRun;
+    } cases[] = {
+        {"answered at once", std::nullopt, FirstRun::confirms},
+        {"unavailable, then finalized by the next run", Fault::answer(503), FirstRun::fails},
+        {"applied but its reply lost, then answered with the first receipt", Fault::serveThenDrop(), FirstRun::eitherWay},
+    };
+    LoopbackServer http;
+    LoopbackPlannerServer planner(http, clock);
+    // A task per row: a settled task is not admitted again.
+    QJsonArray tasks;
+    for (int row = 1; row <= int(std::size(cases)); ++row)
+        tasks.append(LoopbackPlannerServer::task(QStringLiteral("task-%1").arg(row)));
+    planner.putPlan(setId, LoopbackPlannerServer::snapshot(setId, tasks));
+    const auto plan = livePlanRepository(http.baseUrl());
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress = std::make_shared<MemoryQuizProgress>();
+        activity = std::make_shared<RecordingStudyActivity>();
+        const QString task = QStringLiteral("task-%1").arg(++row);
+        const auto admitted = plan->admitAssessmentActivity(
+            setId, task, {.offer = QStringLiteral("o"), .operationId = QStringLiteral("op-%1").arg(row), .quizId = quizId});
+        ASSERT_TRUE(admitted && admitted->attachment);
+        const QString runId = admitted->attachment->runId;
+        const QString identity = QStringLiteral("finalize:set-1:ios-finalize:") + runId;
+        if (c.fault)
+            planner.failNext("POST", ".*/finalize$", {*c.fault});
+        start(twoQuestions(), {.planDependencies = PlanFeatureDependencies{.subjectPlanRepository = plan},
+                               .planTaskId = task,
+                               .plannedQuizContext = admittedContext(*admitted)});
+        ASSERT_EQ(model->state().sessionId, admitted->attachment->attemptSessionId);
+        clock->advance(61s);
+        finish();
+        if (c.firstRun == FirstRun::fails || (c.firstRun == FirstRun::eitherWay && model->state().planCompletionError)) {
+            EXPECT_EQ(model->state().planCompletionError, finalizeFailed);
+            EXPECT_TRUE(model->state().completionPendingSync);
+            EXPECT_TRUE(savedProgressKept());
+            rerun();
+        }
+        const auto& state = model->state();
+        EXPECT_FALSE(state.completionPendingSync);
+        EXPECT_FALSE(state.planCompletionError);
+        ASSERT_TRUE(state.confirmedCompletionReceipt);
+        EXPECT_EQ(state.confirmedCompletionReceipt->id, QStringLiteral("receipt-") + runId);
+        EXPECT_EQ(planner.appliedCount(identity), 1);
+        EXPECT_FALSE(savedProgressKept());
+        EXPECT_EQ(attempts().size(), 1);
+        EXPECT_EQ(model->completionHandoffReference(std::nullopt)->reference, QStringLiteral("receipt-") + runId);
         model.reset();
     }
 }
