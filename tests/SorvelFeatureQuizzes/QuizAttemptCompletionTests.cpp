@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -606,6 +607,78 @@ TEST_F(QuizAttemptCompletion, APlannedCompletionIsFinalizedOnThePlannerServer)
         EXPECT_FALSE(savedProgressKept());
         EXPECT_EQ(attempts().size(), 1);
         EXPECT_EQ(model->completionHandoffReference(std::nullopt)->reference, QStringLiteral("receipt-") + runId);
+        model.reset();
+    }
+}
+
+TEST_F(QuizAttemptCompletion, AQuizNoTaskLaunchedIsCreditedToThePlanOncePerSession)
+{
+    using Fault = LoopbackPlannerServer::Fault;
+    LoopbackServer http;
+    LoopbackPlannerServer planner(http, clock);
+    planner.putPlan(setId, LoopbackPlannerServer::snapshot(setId, QJsonArray{LoopbackPlannerServer::task(taskId)}));
+    const auto plan = livePlanRepository(http.baseUrl());
+    const auto posts = [&] {
+        std::vector<QJsonObject> found;
+        for (const auto& request : http.requests())
+            if (request.method == "POST" && request.path.ends_with("/plan/activity"))
+                found.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object());
+        return found;
+    };
+    // Waits out the poster's pauses on the manual clock until `count` posts were made and `event`
+    // (when the outcome logs one) was logged once more than `before`.
+    const auto creditEnded = [&](std::size_t count, const char* event, qsizetype before) {
+        return processEventsUntil([&] {
+            if (clock->sleeperCount() > 0)
+                clock->advance(5s);
+            return posts().size() == count && (!event || log.of(QString::fromLatin1(event)).size() == before + 1);
+        });
+    };
+    const char* saved = "quiz.adhoc-credit.saved";
+    const struct {
+        const char* name;
+        std::vector<Fault> faults;
+        // Declined credits are not logged.
+        const char* logged;
+        // Posts of the first run, and of a later one.
+        std::size_t firstPosts;
+        std::size_t laterPosts;
+    } cases[] = {
+        {"credited", {}, saved, 1, 0},
+        {"declined by the plan", {Fault::answer(409, R"({"code":"quiz_credit_rejected"})")}, nullptr, 1, 0},
+        {"failed after its retries, posted again by a later run", std::vector<Fault>(4, Fault::answer(503)),
+         "quiz.adhoc-credit.failed", 4, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        http.clearRequests();
+        if (!c.faults.empty())
+            planner.failNext("POST", ".*/plan/activity$", c.faults);
+        const qsizetype before = c.logged ? log.of(QString::fromLatin1(c.logged)).size() : 0;
+        const qsizetype savedBefore = log.of(QString::fromLatin1(saved)).size();
+        // The read-back is offline: the credit does not wait for the completion's confirmation.
+        repository->attempts = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
+        start(twoQuestions(), {.planDependencies = PlanFeatureDependencies{.subjectPlanRepository = plan}},
+              QuizReviewMode::quiz);
+        finish();
+        EXPECT_TRUE(model->state().completionPendingSync);
+        ASSERT_TRUE(creditEnded(c.firstPosts, c.logged, before));
+        const auto first = posts();
+        const QString activityId = QStringLiteral("set-1:quiz-1:") + model->state().sessionId;
+        EXPECT_EQ(first[0].value("activityId").toString(), activityId);
+        EXPECT_EQ(first[0].value("type").toString(), QStringLiteral("quiz_complete"));
+        EXPECT_EQ(first[0].value("fileHash").toString(), QStringLiteral("file-1"));
+        EXPECT_EQ(planner.appliedCount(QStringLiteral("activity:set-1:") + activityId), c.faults.empty() ? 1 : 0);
+
+        // The next run credits again only after a failure, and under the same id.
+        rerun();
+        if (c.laterPosts > 0)
+            ASSERT_TRUE(creditEnded(c.firstPosts + c.laterPosts, saved, savedBefore));
+        else
+            EXPECT_FALSE(processEventsUntil([&] { return posts().size() > c.firstPosts; }, 300ms));
+        for (const auto& post : posts())
+            EXPECT_EQ(post.value("activityId").toString(), activityId);
+        progress->snapshots.clear();
         model.reset();
     }
 }
