@@ -239,7 +239,10 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the quiz list and results
                            "arrow.up.doc", "arrow.left", "receipt",
                            // the generation flow's option menus
-                           "chevron.up.chevron.down"};
+                           "chevron.up.chevron.down",
+                           // the quiz attempt: option markers, the timer chip, figures that failed
+                           "timer", "largecircle.fill.circle", "square", "checkmark.square.fill", "minus.circle",
+                           "circle.dashed", "xmark.circle.fill", "photo.badge.exclamationmark"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();
