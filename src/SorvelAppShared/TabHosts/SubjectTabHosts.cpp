@@ -156,6 +156,7 @@ QWidget* makeQuizzesTabHost(const SubjectQuizzesTabContext& context, const Subje
         .context = context,
         .dependencies = dependencies,
         .clock = Clock::system(),
+        .random = RandomSource::system(),
         .timeZone = QTimeZone::systemTimeZone(),
         .pendingStore = &PendingGenerationsStore::shared(),
     });

@@ -92,6 +92,10 @@ struct QuizAttemptState {
     QSet<QString> failedFigureHashes{};
     QSet<QString> loadingFigureHashes{};
     QSet<QString> imageAnswerQuestionIds{};
+    // A photo answer on its way: its upload's part sent (0 to 1), or the sentence of its failure.
+    bool isSubmittingPhotoAnswer = false;
+    double photoAnswerProgress = 0;
+    std::optional<QString> photoAnswerError{};
     bool isRestarting = false;
     std::optional<qint64> restartsRemaining{};
     QuizCompletionTab completionTab = QuizCompletionTab::summary;
@@ -203,6 +207,10 @@ public:
     QList<QString> requiredQuestionIds() const;
     void clearQuestionRun();
 
+    // The load found a quiz that says it has questions and no generation error, yet none to take:
+    // loading again may help.
+    bool canRetryLoad() const;
+
     // Imported quizzes.
     bool isImportedQuiz() const;
     std::optional<QString> importRequestId() const;
@@ -283,6 +291,12 @@ public:
     void moveInOrder(qint64 step);
     void moveReviewIndex(qint64 step);
     std::optional<QuizQuestion::LongAnswer> openPhotoAnswer(const QString& questionId);
+    // Sends the image file at `imagePath` as the answer of the current long-answer question
+    // (QuizAttemptPhotoAnswer.cpp). The file is removed once the call returned, whatever it
+    // answered. Success counts the question as answered by photo, keeps a returned grade, saves
+    // the progress on the device and moves on; a failure leaves its sentence in photoAnswerError.
+    // `done` runs on the GUI thread when it ended (or did nothing).
+    void submitPhotoAnswer(const QString& imagePath, std::function<void()> done = {});
     void finishAttempt();
     void finishReview();
     void resumeCompletionIfNeeded();
