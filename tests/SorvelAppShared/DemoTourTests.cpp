@@ -654,9 +654,26 @@ public:
         waitFor(QStringLiteral("assessment.host"));
         EXPECT_EQ(shown(QStringLiteral("quiz.list")), nullptr) << "the host covers the list";
         checkStep("a quiz opened from the list");
+        takeTheQuiz();
         click(QStringLiteral("assessment.exit"));
         waitFor(QStringLiteral("quiz.list"));
         waitUntilGone(QStringLiteral("assessment.host"));
+    }
+
+    // The attempt screen: the setup, a choice answered and shown, a long answer typed, the score.
+    void takeTheQuiz()
+    {
+        click(QStringLiteral("quiz.setup.start"));
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        click(QStringLiteral("quiz.footer.sure"));
+        waitFor(QStringLiteral("quiz.feedback"));
+        checkStep("a quiz question answered");
+        click(QStringLiteral("quiz.footer.next"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Mitosis copies; meiosis halves."));
+        click(QStringLiteral("quiz.footer.sure"));
+        waitFor(QStringLiteral("quiz.completed.summary"));
+        checkStep("a finished quiz");
     }
 
     // From the quizzes place: "Make Quizzes" opens the generation sheet over the newest file; the

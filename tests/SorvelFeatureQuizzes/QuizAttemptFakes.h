@@ -9,6 +9,7 @@
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 
+#include <QFile>
 #include <QStringList>
 #include <mutex>
 
@@ -86,6 +87,35 @@ public:
                 reply = completionSaves.takeFirst();
         }
         reply.take();
+    }
+
+    // Records the photo answer and what its file held during the call (it must be there then),
+    // sends half and then all of it, and answers ungraded.
+    std::optional<QuizAttemptAnswerSubmitResult>
+    submitImageAnswer(const QString&, const QString&, const QString& questionId, const QString&, const QString& imageFileURL,
+                      std::optional<qint64>, const std::optional<QString>&, const std::optional<QuestionRubric>&,
+                      const QuizAttemptAuthorityContext&, const QuizAnswerTelemetry&,
+                      const std::optional<QuizAttemptCursor>&, const UploadProgressHandler& onProgress) override
+    {
+        QFile file(imageFileURL);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        HeldReply<bool> reply{true};
+        {
+            QMutexLocker lock(&mutex);
+            photoPaths.append(imageFileURL);
+            photoBytes.append(bytes);
+            if (!photoSaves.isEmpty())
+                reply = photoSaves.takeFirst();
+        }
+        if (onProgress) {
+            onProgress(bytes.size() / 2, bytes.size());
+            onProgress(bytes.size(), bytes.size());
+        }
+        reply.take();
+        QuizAttemptAnswerRecord record;
+        record.questionId = questionId;
+        record.status = QuizAttemptAnswerStatus::pending;
+        return QuizAttemptAnswerSubmitResult{.answer = record, .attempt = std::nullopt};
     }
 
     // The objectives read: the next scripted reply, the last one repeating.
@@ -191,6 +221,9 @@ public:
     QList<HeldReply<QuizImportRequestStatus>> importStatuses;
     QList<QuizAttemptResetCommand> resetCommands;
     QList<HeldReply<QuizAttemptResetResult>> resets;
+    QList<QString> photoPaths;
+    QList<QByteArray> photoBytes;
+    QList<HeldReply<bool>> photoSaves;
     QList<QuizAttemptCursorCommand> cursorWrites;
     QList<HeldReply<std::optional<QuizAttemptCursorWriteOutcome>>> cursorReplies;
     QList<HeldReply<LongAnswerGrade>> grades;

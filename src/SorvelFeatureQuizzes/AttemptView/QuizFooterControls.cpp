@@ -91,51 +91,65 @@ void QuizFooterControls::refresh()
     if (!model_)
         return;
     const QList<Button> next = QuizAttemptLooks::footerButtons(*model_);
+    const QWidget* focused = QApplication::focusWidget();
+    const bool inRow = focused && isAncestorOf(focused);
     if (sameKinds(next, shown_)) {
         for (qsizetype i = 0; i < next.size(); ++i) {
             shown_[i] = next[i];
+            // Qt moves the focus off a button it disables: the row takes it back when it can.
+            if (!next[i].enabled && widgets_[i]->hasFocus())
+                reclaimFocus_ = true;
             widgets_[i]->setEnabled(next[i].enabled);
             widgets_[i]->update();
         }
+    } else {
+        reclaimFocus_ = reclaimFocus_ || inRow;
+        QuizViews::clear(row_);
+        widgets_.clear();
+        shown_ = next;
+        for (const Button& spec : next) {
+            auto shared = std::make_shared<Button>(spec);
+            auto* button = new SorvelButton(spec.icon ? QString() : spec.title, [shared](const SorvelButton& self) {
+                return footerLook(*shared, self.isEnabled());
+            });
+            if (spec.icon) {
+                button->setSymbol(*spec.icon);
+                button->setAccessibleName(spec.title);
+            } else if (spec.kind == Kind::unsure || spec.kind == Kind::sure) {
+                button->setAccessibleName(spec.kind == Kind::sure ? QuizViews::text("Submit answer, sure")
+                                                                  : QuizViews::text("Submit answer, unsure"));
+            }
+            button->setObjectName(objectNameOf(spec.kind));
+            button->setEnabled(spec.enabled);
+            button->setSizePolicy(spec.expands ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+            const Kind kind = spec.kind;
+            connect(button, &QAbstractButton::clicked, this, [this, kind] { trigger(kind); });
+            row_->addWidget(button, spec.expands ? 1 : 0);
+            widgets_.append(button);
+        }
+    }
+    if (!reclaimFocus_)
+        return;
+    // Never from a field the learner types in.
+    const QWidget* now = QApplication::focusWidget();
+    if (now && now != focused && now->inherits("QAbstractScrollArea")) {
+        reclaimFocus_ = false;
         return;
     }
-    const QWidget* focused = QApplication::focusWidget();
-    const bool hadFocus = focused && isAncestorOf(focused);
-    QuizViews::clear(row_);
-    widgets_.clear();
-    shown_ = next;
-    for (const Button& spec : next) {
-        auto shared = std::make_shared<Button>(spec);
-        auto* button = new SorvelButton(spec.icon ? QString() : spec.title, [shared](const SorvelButton& self) {
-            return footerLook(*shared, self.isEnabled());
-        });
-        if (spec.icon) {
-            button->setSymbol(*spec.icon);
-            button->setAccessibleName(spec.title);
-        } else if (spec.kind == Kind::unsure || spec.kind == Kind::sure) {
-            button->setAccessibleName(spec.kind == Kind::sure ? QuizViews::text("Submit answer, sure")
-                                                              : QuizViews::text("Submit answer, unsure"));
-        }
-        button->setObjectName(objectNameOf(spec.kind));
-        button->setEnabled(spec.enabled);
-        button->setSizePolicy(spec.expands ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
-        const Kind kind = spec.kind;
-        connect(button, &QAbstractButton::clicked, this, [this, kind] { trigger(kind); });
-        row_->addWidget(button, spec.expands ? 1 : 0);
-        widgets_.append(button);
-    }
-    if (hadFocus) {
-        // The main (widest) button that can be pressed, else the first that can.
-        SorvelButton* target = nullptr;
-        for (qsizetype i = 0; i < shown_.size() && !target; ++i)
-            if (shown_[i].expands && shown_[i].enabled && shown_[i].tone == Tone::primary)
-                target = widgets_[i];
-        for (qsizetype i = 0; i < shown_.size() && !target; ++i)
-            if (shown_[i].enabled)
-                target = widgets_[i];
-        if (target)
-            target->setFocus(Qt::TabFocusReason);
-    }
+    // The main button that can be pressed, else the first that can.
+    SorvelButton* target = nullptr;
+    for (qsizetype i = 0; i < shown_.size() && !target; ++i)
+        if (shown_[i].expands && shown_[i].enabled && shown_[i].tone == Tone::primary)
+            target = widgets_[i];
+    for (qsizetype i = 0; i < shown_.size() && !target; ++i)
+        if (shown_[i].enabled)
+            target = widgets_[i];
+    if (!target || !isVisible())
+        return;
+    reclaimFocus_ = false;
+    // A widget takes the focus only once shown, which a new one is only on the next turn.
+    target->show();
+    target->setFocus(Qt::TabFocusReason);
 }
 
 void QuizFooterControls::trigger(Kind kind)

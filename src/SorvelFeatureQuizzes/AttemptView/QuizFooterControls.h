@@ -36,6 +36,7 @@ private:
     QHBoxLayout* row_;
     QList<QuizAttemptLooks::FooterButton> shown_;
     QList<SorvelButton*> widgets_;
+    bool reclaimFocus_ = false;
 };
 
 } // namespace sorvel

@@ -1,0 +1,665 @@
+#include "QuizAttemptFakes.h"
+#include "SorvelData/Repositories/DemoQuizzesRepository.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizAttemptFigureView.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizAttemptLooks.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizAttemptSetupView.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizFooterControls.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizOptionRow.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizPhotoAnswerSheet.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h"
+#include "SorvelFeatureQuizzes/QuizAttemptView.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <future>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using namespace std::chrono_literals;
+using Phase = QuizAttemptPhase;
+using State = QuizOptionVisualState;
+namespace Looks = QuizAttemptLooks;
+namespace Colors = Theme::Colors;
+
+namespace {
+
+const QString setId = QStringLiteral("set-1");
+const QString quizId = QStringLiteral("quiz-1");
+const QString hashA = QString(64, QLatin1Char('a'));
+const QString hashB = QString(64, QLatin1Char('b'));
+
+QuizQuestion single(const QString& id, const QString& correct = QStringLiteral("A"))
+{
+    QuizQuestion::MCQSingle question{};
+    question.id = id;
+    question.question = QStringLiteral("Question ") + id;
+    question.options = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    question.correctAnswer = correct;
+    question.reason = QStringLiteral("Because.");
+    return question;
+}
+
+QuizQuestion essay(const QString& id)
+{
+    QuizQuestion::LongAnswer question{};
+    question.id = id;
+    question.question = QStringLiteral("Explain ") + id;
+    question.modelAnswer = QStringLiteral("Model");
+    return question;
+}
+
+Quiz quizOf(const QList<QuizQuestion>& questions)
+{
+    Quiz quiz;
+    quiz.id = quizId;
+    quiz.name = QStringLiteral("Cells");
+    quiz.settings.questionCount = questions.size();
+    quiz.questions = questions;
+    return quiz;
+}
+
+QByteArray png()
+{
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QColor light(const ThemeColor& color) { return color.resolve(Theme::ColorScheme::light); }
+
+// ---- the screen's decisions ----
+
+TEST(QuizAttemptLooks, PracticeCountsEndWithAllTheQuestions)
+{
+    const struct {
+        qint64 questions;
+        QStringList labels;
+    } cases[] = {
+        {7, {"All 7"}},
+        {10, {"All 10"}},
+        {15, {"10", "All 15"}},
+        {20, {"10", "All 20"}},
+        {35, {"10", "20", "All 35"}},
+        {50, {"10", "20", "All 50"}},
+        {120, {"10", "20", "50", "All 120"}},
+    };
+    for (const auto& c : cases) {
+        QStringList labels;
+        for (const auto& option : Looks::practiceCountOptions(c.questions))
+            labels << option.label;
+        EXPECT_EQ(labels, c.labels) << c.questions;
+    }
+}
+
+TEST(QuizAttemptLooks, ClockTextsAndWordCounts)
+{
+    const std::pair<qint64, const char*> clocks[] = {{0, "0:00"}, {9, "0:09"}, {65, "1:05"}, {600, "10:00"}, {3600, "60:00"}};
+    for (const auto& [seconds, text] : clocks)
+        EXPECT_EQ(Looks::clockText(seconds), QString::fromLatin1(text)) << seconds;
+    const std::pair<QString, qint64> words[] = {
+        {QString(), 0},
+        {QStringLiteral("  \n \r\n  "), 0},
+        {QStringLiteral("one  two\nthree"), 3},
+        {QStringLiteral("  lead and trail  "), 3},
+        {QStringLiteral("a\u2028b\u2029c\u0085d"), 4},
+        {QStringLiteral("x"), 1},
+    };
+    for (const auto& [text, count] : words)
+        EXPECT_EQ(Looks::wordCount(text), count) << text.toStdString();
+}
+
+TEST(QuizAttemptLooks, OutcomesAndOptionStatesHaveTheirColours)
+{
+    const struct {
+        QuizQuestionOutcome outcome;
+        const char* label;
+        const ThemeColor& text;
+        const ThemeColor& capsule;
+        State state;
+    } outcomes[] = {
+        {QuizQuestionOutcome::unanswered, "Unanswered", Colors::textSecondary(), Colors::textTertiary(), State::normal},
+        {QuizQuestionOutcome::pending, "Pending", Colors::textSecondary(), Colors::textSecondary(), State::eliminated},
+        {QuizQuestionOutcome::correct, "Correct", Colors::successText(), Colors::success(), State::correct},
+        {QuizQuestionOutcome::partial, "Partial", Colors::warningText(), Colors::warning(), State::missed},
+        {QuizQuestionOutcome::incorrect, "Wrong", Colors::dangerText(), Colors::destructive(), State::wrong},
+    };
+    for (const auto& c : outcomes) {
+        const auto badge = Looks::outcomeBadge(c.outcome);
+        EXPECT_EQ(badge.label, QString::fromLatin1(c.label));
+        EXPECT_TRUE(badge.textColor.isSameObject(c.text)) << c.label;
+        EXPECT_TRUE(badge.capsuleColor.isSameObject(c.capsule)) << c.label;
+        EXPECT_EQ(Looks::outcomeState(c.outcome), c.state) << c.label;
+    }
+    const struct {
+        State state;
+        QColor tint;
+        QColor fill;
+        const char* single;
+        const char* multiple;
+    } states[] = {
+        {State::normal, light(Colors::surfaceMuted().opacity(0.78)), light(Colors::surface()), "circle", "square"},
+        {State::selected, light(Colors::accent().opacity(0.85)), light(Colors::accentTint()), "largecircle.fill.circle",
+         "checkmark.square.fill"},
+        {State::eliminated, light(Colors::textSecondary().opacity(0.34)), light(Colors::surfaceMuted().opacity(0.65)),
+         "minus.circle", "minus.circle"},
+        {State::correct, light(Colors::success().opacity(0.72)), light(Colors::success().opacity(0.12)),
+         "checkmark.circle.fill", "checkmark.circle.fill"},
+        {State::missed, light(Colors::warning().opacity(0.68)), light(Colors::accentTint()), "circle.dashed", "circle.dashed"},
+        {State::wrong, light(Colors::destructive().opacity(0.68)), light(Colors::destructive().opacity(0.10)),
+         "xmark.circle.fill", "xmark.circle.fill"},
+    };
+    for (const auto& c : states) {
+        SCOPED_TRACE(int(c.state));
+        EXPECT_EQ(light(Looks::optionStateTint(c.state)), c.tint);
+        EXPECT_EQ(light(Looks::optionStateFill(c.state)), c.fill);
+        EXPECT_EQ(Looks::optionMarker(c.state, false), QString::fromLatin1(c.single));
+        EXPECT_EQ(Looks::optionMarker(c.state, true), QString::fromLatin1(c.multiple));
+    }
+    const std::pair<qint64, const ThemeColor&> timers[] = {
+        {60, Colors::textPrimary()}, {59, Colors::warning()}, {10, Colors::warning()}, {9, Colors::destructive()},
+        {0, Colors::destructive()}};
+    for (const auto& [seconds, color] : timers)
+        EXPECT_TRUE(Looks::timerColor(seconds).isSameObject(color)) << seconds;
+}
+
+TEST(QuizAttemptLooks, MasksCoverAndOpenByMode)
+{
+    QuizOcclusion occlusion;
+    occlusion.target = QStringLiteral("m1  m3");
+    for (const char* id : {"m1", "m2", "m3"})
+        occlusion.masks.append({.id = QString::fromLatin1(id), .x = 0.1, .y = 0.2, .w = 0.3, .h = 0.1});
+    const struct {
+        QuizOcclusion::Mode mode;
+        bool revealed;
+        // m1 (asked about) and m2 (not): covered, and the badge of m1.
+        bool targetCovered;
+        bool otherCovered;
+        const char* badge;
+    } cases[] = {
+        {QuizOcclusion::Mode::hideAllGuessOne, false, true, true, "?"},
+        {QuizOcclusion::Mode::hideAllGuessOne, true, false, true, "✓"},
+        {QuizOcclusion::Mode::hideOneGuessOne, false, true, false, "?"},
+        {QuizOcclusion::Mode::hideOneGuessOne, true, false, false, "✓"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.mode) << " revealed " << c.revealed);
+        occlusion.mode = c.mode;
+        const auto looks = Looks::maskLooks(occlusion, c.revealed);
+        ASSERT_EQ(looks.size(), 3);
+        EXPECT_TRUE(looks[0].target);
+        EXPECT_FALSE(looks[1].target);
+        EXPECT_TRUE(looks[2].target) << "two spaces still part two ids";
+        EXPECT_EQ(looks[0].covered, c.targetCovered);
+        EXPECT_EQ(looks[1].covered, c.otherCovered);
+        EXPECT_EQ(looks[0].badge, QString::fromUtf8(c.badge));
+        EXPECT_FALSE(looks[1].badge);
+    }
+}
+
+TEST(QuizAttemptLooks, SourceAnswersAndScreenNames)
+{
+    const auto answer = Looks::sourceAnswer(QStringLiteral("file"), QList<qint64>{7, 3, 5}, QStringLiteral("q1"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->page, 4);
+    EXPECT_EQ(answer->request.startPage, 4);
+    EXPECT_EQ(answer->request.endPage, 8);
+    EXPECT_EQ(answer->request.targetPage, 4);
+    EXPECT_EQ(answer->request.label, QStringLiteral("Source answer"));
+    EXPECT_EQ(answer->request.questionId, QStringLiteral("q1"));
+    const auto first = Looks::sourceAnswer(QStringLiteral("file"), QList<qint64>{0}, QStringLiteral("q1"));
+    EXPECT_EQ(first->request.startPage, 1);
+    EXPECT_EQ(first->request.endPage, 1);
+    EXPECT_FALSE(Looks::sourceAnswer(std::nullopt, QList<qint64>{1}, QStringLiteral("q1")));
+    EXPECT_FALSE(Looks::sourceAnswer(QStringLiteral("file"), QList<qint64>{}, QStringLiteral("q1")));
+    for (const auto& [task, name] : std::initializer_list<std::pair<std::optional<QString>, const char*>>{
+             {std::nullopt, "quiz.task.standalone"},
+             {QString(), "quiz.task.standalone"},
+             {QStringLiteral(" \n"), "quiz.task.standalone"},
+             {QStringLiteral("task-9"), "quiz.task.task-9"}})
+        EXPECT_EQ(Looks::screenName(task), QString::fromLatin1(name));
+}
+
+// ---- the screen over a scripted repository and the manual clock ----
+
+class QuizAttemptScreen : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        view.reset();
+        // A photo sheet is a window of its own.
+        QApplication::processEvents();
+    }
+
+    // Shows the screen over `quiz` (no saved progress, no server attempt) and waits for its setup.
+    void open(const Quiz& quiz, QuizAttemptViewInputs inputs = {})
+    {
+        inputs.model.dependencies.quizzesRepository = repository;
+        inputs.model.dependencies.studyActivityRepository = activity;
+        inputs.model.dependencies.progressRepository = progress;
+        inputs.model.setId = setId;
+        inputs.model.quizId = quiz.id;
+        inputs.model.clock = clock;
+        inputs.model.random = random;
+        inputs.model.preloadedQuiz = quiz;
+        inputs.model.preloadedAttempt = QuizAttemptReadResult{.attempt = std::nullopt, .answers = {},
+                                                              .attemptResetEpoch = std::nullopt,
+                                                              .migratedLegacyProgress = false};
+        inputs.imageSource = {.fetcher = fetcher};
+        view = std::make_unique<QuizAttemptView>(std::move(inputs));
+        view->resize(900, 900);
+        view->show();
+        ASSERT_TRUE(processEventsUntil([&] { return model().state().phase != Phase::loading; }));
+    }
+    QuizAttemptViewModel& model() { return *view->viewModel(); }
+    template <class T = QWidget>
+    T* find(const QString& name) const
+    {
+        // Widgets added to a shown screen show on the next turn of the event loop.
+        QApplication::processEvents();
+        for (T* widget : view->findChildren<T*>(name))
+            if (widget->isVisibleTo(view.get()))
+                return widget;
+        return nullptr;
+    }
+    void click(const QString& name)
+    {
+        QApplication::processEvents();
+        auto* widget = find(name);
+        ASSERT_NE(widget, nullptr) << name.toStdString();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        QApplication::processEvents();
+    }
+    void startIn(QuizReviewMode mode)
+    {
+        ASSERT_EQ(model().state().phase, Phase::preparation);
+        click(QStringLiteral("quiz.setup.mode.") + (mode == QuizReviewMode::test ? "test" : "quiz"));
+        click(QStringLiteral("quiz.setup.start"));
+        ASSERT_EQ(model().state().phase, Phase::reviewing);
+    }
+    bool waitUntil(const std::function<bool()>& condition) { return processEventsUntil(condition, 5s); }
+
+    std::shared_ptr<AttemptQuizzesRepository> repository = std::make_shared<AttemptQuizzesRepository>();
+    std::shared_ptr<MemoryQuizProgress> progress = std::make_shared<MemoryQuizProgress>();
+    std::shared_ptr<RecordingStudyActivity> activity = std::make_shared<RecordingStudyActivity>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<SeededRandom> random = std::make_shared<SeededRandom>(5);
+    std::shared_ptr<RecordingUrlFetcher> fetcher = std::make_shared<RecordingUrlFetcher>();
+    FeatureLogEntries log;
+    std::unique_ptr<QuizAttemptView> view;
+};
+
+TEST_F(QuizAttemptScreen, TheTimerChipCountsTheTestDownInColour)
+{
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"))}));
+    click(QStringLiteral("quiz.setup.mode.test"));
+    click(QStringLiteral("quiz.setup.timer.5"));
+    EXPECT_EQ(model().state().selectedTimerDurationMinutes, 5);
+    model().setSelectedTimerDurationMinutes(1);
+    click(QStringLiteral("quiz.setup.start"));
+    auto* header = view->questionScreen()->header();
+    EXPECT_EQ(header->timerText(), QStringLiteral("1:00"));
+    const struct {
+        std::chrono::seconds advance;
+        const char* shown;
+    } steps[] = {{1s, "0:59"}, {50s, "0:09"}};
+    for (const auto& step : steps) {
+        clock->advance(step.advance);
+        EXPECT_TRUE(waitUntil([&] { return header->timerText() == QString::fromLatin1(step.shown); }))
+            << step.shown << " not shown; it reads " << header->timerText().toStdString();
+    }
+    // At 0 the attempt ends unanswered and the completion screen replaces the question.
+    clock->advance(9s);
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.completed.summary")) != nullptr; }));
+    EXPECT_EQ(model().state().timerRemainingSeconds, 0);
+    EXPECT_EQ(find(QStringLiteral("quiz.footerBar")), nullptr);
+    EXPECT_NE(find(QStringLiteral("quiz.completed.home")), nullptr);
+}
+
+TEST_F(QuizAttemptScreen, OptionCardsFollowTheAnswerInEachMode)
+{
+    const struct {
+        QuizReviewMode mode;
+        // After B (wrong) was chosen and C eliminated, then Sure.
+        State a, b, c;
+        bool hintShown;
+        bool feedbackShown;
+    } cases[] = {
+        {QuizReviewMode::quiz, State::missed, State::wrong, State::normal, false, true},
+        // In a test the answer moves on; going back shows the choice, still unjudged.
+        {QuizReviewMode::test, State::normal, State::selected, State::eliminated, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        // A quiz opened before starts by itself.
+        progress = std::make_shared<MemoryQuizProgress>();
+        open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"))}));
+        startIn(c.mode);
+        auto* screen = view->questionScreen();
+        auto* rowB = screen->optionRow(QStringLiteral("B"));
+        ASSERT_NE(rowB, nullptr);
+        EXPECT_EQ(rowB->objectName(), QStringLiteral("quiz.option.q1.B"));
+        EXPECT_FALSE(view->footer()->button(Looks::FooterButton::Kind::sure)->isEnabled()) << "nothing chosen";
+        click(QStringLiteral("quiz.option.q1.B"));
+        EXPECT_EQ(rowB->state(), State::selected);
+        EXPECT_EQ(rowB->accessibleDescription(), QStringLiteral("Selected"));
+        model().toggleOptionElimination(QStringLiteral("C"));
+        EXPECT_EQ(screen->optionRow(QStringLiteral("C"))->state(), State::eliminated);
+        EXPECT_EQ(screen->optionRow(QStringLiteral("C"))->eliminationActionTitle(), QStringLiteral("Restore option"));
+        EXPECT_EQ(screen->optionRow(QStringLiteral("C"))->accessibleDescription(), QStringLiteral("Eliminated"));
+        click(QStringLiteral("quiz.footer.sure"));
+        ASSERT_TRUE(waitUntil([&] { return !model().state().isAnswerInFlight; }));
+        if (c.mode == QuizReviewMode::test) {
+            ASSERT_EQ(model().state().currentQuestionId, QStringLiteral("q2"));
+            click(QStringLiteral("quiz.footer.previous"));
+        }
+        ASSERT_EQ(model().state().currentQuestionId, QStringLiteral("q1"));
+        screen = view->questionScreen();
+        EXPECT_EQ(screen->optionRow(QStringLiteral("A"))->state(), c.a);
+        EXPECT_EQ(screen->optionRow(QStringLiteral("B"))->state(), c.b);
+        EXPECT_EQ(screen->optionRow(QStringLiteral("C"))->state(), c.c);
+        EXPECT_EQ(find(QStringLiteral("quiz.option.eliminateHint")) != nullptr, c.hintShown);
+        EXPECT_EQ(find(QStringLiteral("quiz.feedback")) != nullptr, c.feedbackShown);
+        if (c.feedbackShown) {
+            auto* outcome = find(QStringLiteral("quiz.feedback.outcome"));
+            ASSERT_NE(outcome, nullptr);
+            EXPECT_EQ(outcome->accessibleName(), QStringLiteral("Wrong"));
+            EXPECT_NE(find(QStringLiteral("quiz.footer.next")), nullptr) << "the answer shows: Next follows";
+            EXPECT_EQ(find(QStringLiteral("quiz.footer.sure")), nullptr);
+        }
+        view.reset();
+    }
+}
+
+TEST_F(QuizAttemptScreen, FiguresShowLoadingThenFailedOrTheirImage)
+{
+    QuizQuestion::MCQSingle question = std::get<QuizQuestion::MCQSingle>(single(QStringLiteral("q1")).value);
+    question.figures = QList<QuizFigure>{{.imageId = "f1", .hash = hashA.toUpper(), .width = 400, .height = 200},
+                                         {.imageId = "f2", .hash = hashB},
+                                         {.imageId = "f3", .hash = QStringLiteral("short")}};
+    std::promise<void> release;
+    repository->figures.insert(hashA, {.outcome = std::optional<QString>(QStringLiteral("https://assets.test/a.png")),
+                                       .gate = release.get_future().share()});
+    repository->figures.insert(hashB, {.outcome = std::make_exception_ptr(HttpFailure(404))});
+    fetcher->body = png();
+    open(quizOf({question}));
+    startIn(QuizReviewMode::quiz);
+    const auto figures = view->questionScreen()->figures();
+    ASSERT_EQ(figures.size(), 2) << "a hash that is not 64 hexadecimal digits shows nothing";
+    EXPECT_EQ(figures[0]->hash(), hashA) << "looked up in lower case";
+    EXPECT_EQ(figures[0]->aspectRatio(), 2.0);
+    EXPECT_EQ(figures[0]->look(), QuizAttemptFigureView::Look::loading);
+    ASSERT_TRUE(waitUntil([&] { return figures[1]->look() == QuizAttemptFigureView::Look::failed; }));
+    EXPECT_EQ(figures[0]->look(), QuizAttemptFigureView::Look::loading);
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return figures[0]->look() == QuizAttemptFigureView::Look::image; }));
+    EXPECT_EQ(fetcher->requestedUrls(), QList<QUrl>{QUrl(QStringLiteral("https://assets.test/a.png"))});
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.figureCalls.count(hashA); }), 1);
+}
+
+TEST_F(QuizAttemptScreen, APastedPhotoIsSentAsOneJpegAndLeavesNoFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    open(quizOf({essay(QStringLiteral("q1")), single(QStringLiteral("q2"))}),
+         {.photoAnswerQuestionId = QStringLiteral(" q1 "), .photoAnswerFolder = folder.path()});
+    ASSERT_TRUE(waitUntil([&] { return view->photoAnswerSheet() != nullptr; }));
+    EXPECT_EQ(model().state().phase, Phase::reviewing);
+    EXPECT_EQ(model().state().currentQuestionId, QStringLiteral("q1"));
+    auto* sheet = view->photoAnswerSheet()->findChild<QuizPhotoAnswerSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->sendButton()->isEnabled()) << "no image yet";
+    QImage photo(64, 48, QImage::Format_ARGB32);
+    photo.fill(QColor(200, 30, 30, 128));
+    QApplication::clipboard()->setImage(photo);
+    ASSERT_TRUE(sheet->pasteImage());
+    ASSERT_TRUE(sheet->sendButton()->isEnabled());
+    QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->photoAnswerSheet() == nullptr; }));
+    const auto [paths, bytes] = repository->recorded([](auto& r) { return std::pair(r.photoPaths, r.photoBytes); });
+    ASSERT_EQ(paths.size(), 1);
+    EXPECT_TRUE(paths[0].startsWith(folder.path()));
+    ASSERT_GE(bytes[0].size(), 3);
+    EXPECT_EQ(bytes[0].left(3), QByteArray("\xFF\xD8\xFF")) << "a JPEG";
+    EXPECT_FALSE(QFile::exists(paths[0]));
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(model().state().imageAnswerQuestionIds.contains(QStringLiteral("q1")));
+    EXPECT_EQ(model().questionOutcome(QStringLiteral("q1")), QuizQuestionOutcome::pending);
+    EXPECT_EQ(model().state().currentQuestionId, QStringLiteral("q2")) << "the attempt moved on";
+    EXPECT_FALSE(progress->snapshots.isEmpty());
+}
+
+TEST_F(QuizAttemptScreen, AFailedPhotoKeepsTheSheetWithItsSentence)
+{
+    QTemporaryDir folder;
+    repository->photoSaves = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
+    open(quizOf({essay(QStringLiteral("q1"))}), {.photoAnswerQuestionId = QStringLiteral("q1"), .photoAnswerFolder = folder.path()});
+    ASSERT_TRUE(waitUntil([&] { return view->photoAnswerSheet() != nullptr; }));
+    auto* sheet = view->photoAnswerSheet()->findChild<QuizPhotoAnswerSheet*>();
+    QImage photo(10, 10, QImage::Format_RGB32);
+    photo.fill(Qt::green);
+    sheet->setImage(photo);
+    sheet->send();
+    ASSERT_TRUE(waitUntil([&] { return model().state().photoAnswerError.has_value(); }));
+    EXPECT_NE(view->photoAnswerSheet(), nullptr);
+    auto* error = view->photoAnswerSheet()->findChild<ThemedText*>(QStringLiteral("quiz.photoAnswer.error"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_FALSE(error->text().isEmpty());
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty()) << "the file went with the failed call";
+    EXPECT_FALSE(model().state().imageAnswerQuestionIds.contains(QStringLiteral("q1")));
+}
+
+TEST_F(QuizAttemptScreen, ADoubleClickOnSureSavesOnceAndMovesOnce)
+{
+    std::promise<void> release;
+    repository->saves = {{.outcome = true, .gate = release.get_future().share()}};
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2")), single(QStringLiteral("q3"))}));
+    startIn(QuizReviewMode::test);
+    click(QStringLiteral("quiz.option.q1.A"));
+    auto* sure = find<SorvelButton>(QStringLiteral("quiz.footer.sure"));
+    ASSERT_NE(sure, nullptr);
+    QTest::mouseDClick(sure, Qt::LeftButton);
+    QTest::mouseClick(sure, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(find<SorvelButton>(QStringLiteral("quiz.footer.sure"))->isEnabled()) << "held while it saves";
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return !model().state().isAnswerInFlight; }));
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.savedAnswers.size(); }), 1);
+    EXPECT_EQ(model().state().currentQuestionId, QStringLiteral("q2"));
+    EXPECT_EQ(model().state().answeredIds, QList<QString>{QStringLiteral("q1")});
+}
+
+TEST_F(QuizAttemptScreen, TheErrorPanelOffersTryAgainOnlyWhenLoadingAgainMayHelp)
+{
+    const struct {
+        const char* name;
+        std::function<void(Quiz&)> change;
+        bool retry;
+    } cases[] = {
+        {"questions announced but none arrived", [](Quiz& quiz) { quiz.questionCount = 3; }, true},
+        {"a generation error", [](Quiz& quiz) {
+             quiz.questionCount = 3;
+             quiz.generationError = QStringLiteral("failed");
+         }, false},
+        {"no question count", [](Quiz&) {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quiz quiz = quizOf({});
+        quiz.questions = QList<QuizQuestion>{};
+        quiz.settings.questionCount = 0;
+        c.change(quiz);
+        // Empty quizzes are waited for: every wait of the load is passed on the manual clock.
+        repository->quizzes = {{quiz}};
+        QuizAttemptViewInputs inputs;
+        inputs.model.dependencies.quizzesRepository = repository;
+        inputs.model.dependencies.progressRepository = progress;
+        inputs.model.setId = setId;
+        inputs.model.quizId = quizId;
+        inputs.model.clock = clock;
+        inputs.model.random = random;
+        repository->attempts = {{QuizAttemptReadResult{}}};
+        view = std::make_unique<QuizAttemptView>(std::move(inputs));
+        view->show();
+        ASSERT_TRUE(waitUntil([&] {
+            if (clock->sleeperCount() > 0)
+                clock->advance(5s);
+            return model().state().phase == Phase::error;
+        }));
+        ASSERT_NE(find(QStringLiteral("quiz.error")), nullptr);
+        EXPECT_EQ(find(QStringLiteral("quiz.error.retry")) != nullptr, c.retry);
+        EXPECT_NE(find(QStringLiteral("quiz.error.back")), nullptr);
+        view.reset();
+    }
+}
+
+// ---- the demo quiz, taken by a learner ----
+
+class DemoQuizAttempt : public QuizAttemptScreen {
+protected:
+    void openDemo()
+    {
+        auto demo = std::make_shared<DemoQuizzesRepository>(clock);
+        QuizAttemptViewInputs inputs;
+        inputs.model.dependencies.quizzesRepository = demo;
+        inputs.model.dependencies.studyActivityRepository = activity;
+        inputs.model.dependencies.progressRepository = progress;
+        inputs.model.setId = setId;
+        inputs.model.quizId = QStringLiteral("demo-quiz-1");
+        inputs.model.clock = clock;
+        inputs.model.random = random;
+        inputs.dismiss = [this] { ++dismissed; };
+        view = std::make_unique<QuizAttemptView>(std::move(inputs));
+        view->resize(900, 900);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        view->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::preparation; }));
+    }
+    // Tab until the focus is on `name`; false when it never gets there.
+    bool tabTo(const QString& name)
+    {
+        for (int i = 0; i < 40; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused && focused->objectName() == name)
+                return true;
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), Qt::Key_Tab);
+            QApplication::processEvents();
+        }
+        return false;
+    }
+    void space()
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QApplication::processEvents();
+    }
+    // Opens the option's context menu and picks its one item.
+    void pickFromContextMenu(QuizOptionRow* row)
+    {
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            title = menu->actions().value(0)->text();
+            menu->actions().value(0)->trigger();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, row->rect().center(), row->mapToGlobal(row->rect().center()));
+        QApplication::sendEvent(row, &event);
+        QApplication::processEvents();
+        lastMenuTitle = title;
+    }
+
+    int dismissed = 0;
+    QString lastMenuTitle;
+};
+
+TEST_F(DemoQuizAttempt, IsTakenWithTheMouse)
+{
+    openDemo();
+    EXPECT_EQ(find<ThemedText>(QStringLiteral("quiz.setup.title"))->text(), QStringLiteral("Demo Quiz"));
+    click(QStringLiteral("quiz.setup.start"));
+    ASSERT_NE(find(QStringLiteral("quiz.question.q1")), nullptr);
+    auto* golgi = view->questionScreen()->optionRow(QStringLiteral("Golgi apparatus"));
+    pickFromContextMenu(golgi);
+    EXPECT_EQ(lastMenuTitle, QStringLiteral("Eliminate option"));
+    EXPECT_EQ(view->questionScreen()->optionRow(QStringLiteral("Golgi apparatus"))->state(), State::eliminated);
+    pickFromContextMenu(view->questionScreen()->optionRow(QStringLiteral("Golgi apparatus")));
+    EXPECT_EQ(lastMenuTitle, QStringLiteral("Restore option"));
+    EXPECT_EQ(view->questionScreen()->optionRow(QStringLiteral("Golgi apparatus"))->state(), State::normal);
+
+    click(QStringLiteral("quiz.option.q1.Ribosome"));
+    click(QStringLiteral("quiz.option.q1.Nucleus"));
+    EXPECT_EQ(view->questionScreen()->optionRow(QStringLiteral("Ribosome"))->state(), State::normal) << "one choice";
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.feedback")) != nullptr; }));
+    EXPECT_EQ(view->questionScreen()->optionRow(QStringLiteral("Nucleus"))->state(), State::correct);
+    click(QStringLiteral("quiz.footer.next"));
+    ASSERT_NE(find(QStringLiteral("quiz.question.q2")), nullptr);
+    // Back to the answered question, which shows its answer, and forward again.
+    click(QStringLiteral("quiz.footer.previous"));
+    ASSERT_NE(find(QStringLiteral("quiz.question.q1")), nullptr);
+    EXPECT_NE(find(QStringLiteral("quiz.feedback")), nullptr);
+    click(QStringLiteral("quiz.footer.next"));
+    auto* editor = view->questionScreen()->longAnswerEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(find<SorvelButton>(QStringLiteral("quiz.footer.sure"))->isEnabled());
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton);
+    QTest::keyClicks(editor, QStringLiteral("Mitosis  copies"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("cells"));
+    EXPECT_EQ(view->questionScreen()->wordCountLabel()->text(), QStringLiteral("3 words"));
+    EXPECT_EQ(model().state().longAnswerText, QStringLiteral("Mitosis  copies\ncells"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.completed.summary")) != nullptr; }));
+    click(QStringLiteral("quiz.completed.home"));
+    EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(DemoQuizAttempt, IsTakenWithTheKeyboardAlone)
+{
+    openDemo();
+    ASSERT_TRUE(tabTo(QStringLiteral("quiz.setup.start")));
+    space();
+    ASSERT_EQ(model().state().phase, Phase::reviewing);
+    ASSERT_TRUE(tabTo(QStringLiteral("quiz.option.q1.Nucleus")));
+    space();
+    EXPECT_EQ(model().state().selectedOptions, QSet<QString>{QStringLiteral("Nucleus")});
+    ASSERT_TRUE(tabTo(QStringLiteral("quiz.footer.sure")));
+    space();
+    ASSERT_TRUE(waitUntil([&] { return model().state().showingAnswer; }));
+    // The row changed under the focus: it moves to the row's main button.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("quiz.footer.next"));
+    space();
+    ASSERT_EQ(model().state().currentQuestionId, QStringLiteral("q2"));
+    ASSERT_TRUE(tabTo(QStringLiteral("quiz.longAnswer.editor")));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Two cells, then four."));
+    ASSERT_TRUE(tabTo(QStringLiteral("quiz.footer.sure")));
+    space();
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
+    EXPECT_EQ(model().state().answeredIds, (QList<QString>{QStringLiteral("q1"), QStringLiteral("q2")}));
+}
+
+} // namespace
