@@ -335,6 +335,44 @@ TEST_F(QuizAttemptScreen, TheTimerChipCountsTheTestDownInColour)
     EXPECT_NE(find(QStringLiteral("quiz.completed.home")), nullptr);
 }
 
+TEST_F(QuizAttemptScreen, TheRingCountsAndColoursTheQuestion)
+{
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B")), single(QStringLiteral("q3"))}));
+    startIn(QuizReviewMode::quiz);
+    const auto ring = [&] { return Looks::progressRing(model()); };
+    const auto expect = [&](qint64 number, State state) {
+        EXPECT_EQ(ring(), (Looks::Ring{.number = number, .count = 3, .fraction = double(number) / 3.0, .state = state}));
+        EXPECT_EQ(view->questionScreen()->header()->ring()->accessibleDescription(),
+                  QStringLiteral("Question %1 of 3").arg(number));
+    };
+    expect(1, State::selected);
+    click(QStringLiteral("quiz.option.q1.A"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().showingAnswer; }));
+    expect(1, State::correct);
+    click(QStringLiteral("quiz.footer.next"));
+    expect(2, State::selected);
+    click(QStringLiteral("quiz.option.q2.A"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().showingAnswer; }));
+    expect(2, State::wrong);
+    view.reset();
+
+    // In a test an answered question is faded until the review; a quiz without questions is 1 of 1.
+    progress = std::make_shared<MemoryQuizProgress>();
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2")), single(QStringLiteral("q3"))}));
+    startIn(QuizReviewMode::test);
+    click(QStringLiteral("quiz.option.q1.A"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().currentQuestionId == QStringLiteral("q2"); }));
+    click(QStringLiteral("quiz.footer.previous"));
+    expect(1, State::eliminated);
+    view.reset();
+    progress = std::make_shared<MemoryQuizProgress>();
+    open(quizOf({}));
+    EXPECT_EQ(ring(), (Looks::Ring{.number = 1, .count = 1, .fraction = 1.0, .state = State::normal}));
+}
+
 TEST_F(QuizAttemptScreen, OptionCardsFollowTheAnswerInEachMode)
 {
     const struct {
