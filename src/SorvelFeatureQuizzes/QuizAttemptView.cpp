@@ -8,12 +8,12 @@
 #include "SorvelDesignSystem/Theme/Elevation.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Text.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizAttemptCompletionView.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptLooks.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptSetupView.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizFooterControls.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizPhotoAnswerSheet.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h"
-#include "SorvelFeatureQuizzes/QuizResults/QuizResultsSummary.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
 #include <QDialog>
@@ -295,7 +295,9 @@ void QuizAttemptView::renderPhase()
             question_->refresh(sourceFileRemoved_);
         if (setup_)
             setup_->refresh();
-        if (shown == Phase::completed || shown == Phase::error || shown == Phase::autoStarting) {
+        if (completion_)
+            completion_->refresh();
+        if (shown == Phase::error || shown == Phase::autoStarting) {
             // Small, with nothing to keep: drawn again.
         } else {
             return;
@@ -304,6 +306,7 @@ void QuizAttemptView::renderPhase()
     renderedPhase_ = shown;
     question_ = nullptr;
     setup_ = nullptr;
+    completion_ = nullptr;
     QuizViews::clear(content_);
     switch (shown) {
     case Phase::loading: {
@@ -375,7 +378,8 @@ void QuizAttemptView::renderPhase()
         break;
     }
     case Phase::completed:
-        phaseWidget_ = scrolling(completedView());
+        completion_ = new QuizAttemptCompletionView({.model = model_, .onContinueStudying = inputs_.onContinueStudying});
+        phaseWidget_ = scrolling(completion_);
         phaseWidget_->setObjectName(QStringLiteral("quiz.completedScroll"));
         break;
     }
@@ -406,30 +410,6 @@ QWidget* QuizAttemptView::errorPanel()
     auto* panel = sorvelPanel(body, 24);
     panel->setObjectName(QStringLiteral("quiz.error"));
     return panel;
-}
-
-QWidget* QuizAttemptView::completedView()
-{
-    const auto& state = model_->state();
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("quiz.completed"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-    auto* summary = new QuizResultsSummary(QuizResultsScore{.score = state.scorePct,
-                                                            .durationMs = state.durationMs,
-                                                            .correct = model_->correctCount(),
-                                                            .partial = model_->partialCount(),
-                                                            .wrong = model_->incorrectCount()});
-    summary->setObjectName(QStringLiteral("quiz.completed.summary"));
-    column->addWidget(summary);
-    if (state.planCompletionError) {
-        auto* notice = label(*state.planCompletionError, TextStyle::footnote, Colors::warning());
-        notice->setObjectName(QStringLiteral("quiz.completed.notice"));
-        column->addWidget(notice);
-    }
-    column->addStretch(1);
-    return page;
 }
 
 void QuizAttemptView::restartImportPolling()

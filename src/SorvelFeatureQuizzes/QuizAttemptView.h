@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class QuizAttemptCompletionView;
 class QuizAttemptSetupView;
 class QuizFooterControls;
 class QuizQuestionScreen;
@@ -39,7 +40,7 @@ struct QuizAttemptViewInputs {
 // The screen on which a learner takes one quiz. It owns the attempt's view model and shows its
 // phase: "Loading quiz...", the error panel ("Try again" when loading again may help, "Back to
 // quizzes"), the attempt setup, the question screen with the footer controls, or the finished
-// attempt's score. Every learner action is a call on the view model; every change redraws.
+// completion screen. Every learner action is a call on the view model; every change redraws.
 // While shown it polls a pending import retry every 2 s and retries a completion waiting for the
 // server every 5 s, both on the injected clock; the host reports the application's activity
 // (`setApplicationActive`), which pauses and resumes the attempt's timing.
@@ -52,6 +53,7 @@ public:
     QuizAttemptViewModel* viewModel() const { return model_; }
     QuizQuestionScreen* questionScreen() const { return question_; }
     QuizAttemptSetupView* setupView() const { return setup_; }
+    QuizAttemptCompletionView* completionView() const { return completion_; }
     QuizFooterControls* footer() const { return footer_; }
     bool sourceFileRemoved() const { return sourceFileRemoved_; }
     // The photo-answer sheet while it is open.
@@ -70,7 +72,6 @@ private:
     void renderPhase();
     void renderChrome();
     QWidget* errorPanel();
-    QWidget* completedView();
     void afterLoad();
     void openPhotoAnswer(const QString& questionId);
     void checkSourceFile();
@@ -93,6 +94,7 @@ private:
     std::optional<QuizAttemptPhase> renderedPhase_;
     QuizQuestionScreen* question_ = nullptr;
     QuizAttemptSetupView* setup_ = nullptr;
+    QuizAttemptCompletionView* completion_ = nullptr;
     QPointer<QWidget> photoSheet_;
     bool started_ = false;
     bool didPresentInitialPhotoAnswer_ = false;

@@ -674,6 +674,23 @@ public:
         click(QStringLiteral("quiz.footer.sure"));
         waitFor(QStringLiteral("quiz.completed.summary"));
         checkStep("a finished quiz");
+        // The answers, the review of one of them, back on the Answers tab, then a fresh attempt.
+        // The control is built again with the tab it shows: a tab is its left or right half.
+        const auto chooseTab = [this](bool answers) {
+            auto* tabs = waitFor<SorvelSegmentedControl>(QStringLiteral("quiz.completed.tabs"));
+            ASSERT_NE(tabs, nullptr);
+            clickOn(tabs, QPoint(tabs->width() * (answers ? 3 : 1) / 4, tabs->height() / 2));
+        };
+        chooseTab(true);
+        click(QStringLiteral("quiz.completed.answer.q1"));
+        waitFor(QStringLiteral("quiz.feedback"));
+        checkStep("the answer review");
+        click(QStringLiteral("quiz.footer.done"));
+        waitFor(QStringLiteral("quiz.completed.answers"));
+        chooseTab(false);
+        click(QStringLiteral("quiz.completed.restart"));
+        waitFor(QStringLiteral("quiz.setup.start"));
+        checkStep("a restarted quiz");
     }
 
     // From the quizzes place: "Make Quizzes" opens the generation sheet over the newest file; the

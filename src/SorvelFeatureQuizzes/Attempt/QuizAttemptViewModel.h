@@ -169,6 +169,8 @@ public:
     void setShuffleAnswers(bool shuffle);
     void setSelectedTimerDurationMinutes(qint64 minutes);
     void setImportPracticeCount(qint64 count);
+    // The completion screen's tab; kept through the answer review.
+    void setCompletionTab(QuizCompletionTab tab);
     // The current question's draft; a different value touches activity, stores the draft and saves.
     void setSelectedOptions(const QSet<QString>& options);
     void setLongAnswerText(const QString& text);
@@ -358,6 +360,8 @@ public:
     bool completionObjectivesHidden() const;
     std::optional<QString> completionObjectivesNotice(qint64 nowMs) const;
     QString completionObjectivesScope() const;
+    // The injected clock's time, in milliseconds since 1970.
+    qint64 nowMilliseconds() const { return nowMs(); }
 
     // The tutor draft for the current question (QuizAttemptHelp.cpp).
     std::optional<QuizQuestionHelpRequest> makeHelpRequest() const;
