@@ -273,12 +273,15 @@ protected:
     template <class T = QWidget>
     T* find(const QString& name) const
     {
-        // Widgets added to a shown screen show on the next turn of the event loop.
-        QApplication::processEvents();
-        for (T* widget : view->findChildren<T*>(name))
-            if (widget->isVisibleTo(view.get()))
-                return widget;
-        return nullptr;
+        // Widgets added to a shown screen show a few turns of the event loop later.
+        T* found = nullptr;
+        processEventsUntil([&] {
+            for (T* widget : view->findChildren<T*>(name))
+                if (widget->isVisibleTo(view.get()))
+                    return (found = widget) != nullptr;
+            return false;
+        }, 200ms);
+        return found;
     }
     void click(const QString& name)
     {
@@ -568,6 +571,152 @@ TEST_F(QuizAttemptScreen, TheErrorPanelOffersTryAgainOnlyWhenLoadingAgainMayHelp
         EXPECT_NE(find(QStringLiteral("quiz.error.back")), nullptr);
         view.reset();
     }
+}
+
+// Answers every question with A in quiz mode and moves on, up to the completion screen.
+class QuizAttemptCompletionScreen : public QuizAttemptScreen {
+protected:
+    void finishAll()
+    {
+        while (model().state().phase == Phase::reviewing) {
+            if (model().state().showingAnswer) {
+                click(find(QStringLiteral("quiz.footer.next")) ? QStringLiteral("quiz.footer.next")
+                                                               : QStringLiteral("quiz.footer.finish"));
+                continue;
+            }
+            click(QStringLiteral("quiz.option.") + *model().state().currentQuestionId + QStringLiteral(".A"));
+            click(QStringLiteral("quiz.footer.sure"));
+            ASSERT_TRUE(waitUntil([&] { return !model().state().isAnswerInFlight; }));
+        }
+        ASSERT_EQ(model().state().phase, Phase::completed);
+    }
+    QString syncTitle()
+    {
+        auto* title = find<ThemedText>(QStringLiteral("quiz.completed.sync.title"));
+        return title ? title->text() : QString();
+    }
+};
+
+TEST_F(QuizAttemptCompletionScreen, APendingCompletionSaysSoAndIsRetriedEveryFiveSecondsAndOnActivation)
+{
+    // The read-back is offline twice, then confirms.
+    repository->attempts = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B"))}));
+    startIn(QuizReviewMode::quiz);
+    finishAll();
+    ASSERT_TRUE(waitUntil([&] { return !model().state().isRecordingCompletion; }));
+    ASSERT_TRUE(model().state().completionPendingSync);
+    ASSERT_TRUE(waitUntil([&] { return syncTitle() == QStringLiteral("Finished — syncing"); }));
+    const int reads = repository->attemptReads.load();
+
+    // Every 5 s on the clock while the screen shows.
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    clock->advance(4s);
+    EXPECT_FALSE(processEventsUntil([&] { return repository->attemptReads.load() > reads; }, 100ms));
+    clock->advance(1s);
+    ASSERT_TRUE(waitUntil([&] { return repository->attemptReads.load() == reads + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !model().state().isRecordingCompletion; }));
+
+    // Coming back to the application tries at once.
+    view->setApplicationActive(false);
+    view->setApplicationActive(true);
+    ASSERT_TRUE(waitUntil([&] { return repository->attemptReads.load() == reads + 2; }));
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.completionCommands.size(); }), 1) << "recorded once";
+}
+
+TEST_F(QuizAttemptCompletionScreen, TheBannerFollowsTheRecording)
+{
+    const struct {
+        const char* name;
+        QString quizId;
+        bool held;
+        const char* title;
+    } cases[] = {
+        {"recording", quizId, true, "Saving completion..."},
+        {"recorded, waiting for the server", quizId, false, "Finished — syncing"},
+        {"a warm-up quiz", QStringLiteral("warmup:cells"), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress = std::make_shared<MemoryQuizProgress>();
+        repository = std::make_shared<AttemptQuizzesRepository>();
+        std::promise<void> release;
+        if (c.held)
+            repository->completionSaves = {{.outcome = true, .gate = release.get_future().share()}};
+        repository->attempts = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
+        Quiz quiz = quizOf({single(QStringLiteral("q1"))});
+        quiz.id = c.quizId;
+        open(quiz);
+        startIn(QuizReviewMode::quiz);
+        finishAll();
+        if (!c.held)
+            ASSERT_TRUE(waitUntil([&] { return !model().state().isRecordingCompletion; }));
+        EXPECT_TRUE(waitUntil([&] { return syncTitle() == QString::fromUtf8(c.title); }))
+            << "shows " << syncTitle().toStdString();
+        if (c.held)
+            release.set_value();
+        view.reset();
+    }
+}
+
+TEST_F(QuizAttemptCompletionScreen, TheAnswersListOutcomesAndOpenTheReviewKeepingTheTab)
+{
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B")), essay(QStringLiteral("q3"))}));
+    startIn(QuizReviewMode::quiz);
+    click(QStringLiteral("quiz.option.q1.A"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().showingAnswer; }));
+    click(QStringLiteral("quiz.footer.next"));
+    click(QStringLiteral("quiz.option.q2.A"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().showingAnswer; }));
+    click(QStringLiteral("quiz.footer.next"));
+    // The long answer is left empty: skipping is not possible on the last question, so it is typed.
+    std::promise<void> grade;
+    repository->grades = {{.outcome = LongAnswerGrade{.score = 0, .maxScore = 5}, .gate = grade.get_future().share()}};
+    model().setLongAnswerText(QStringLiteral("Something"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
+    model().setCompletionTab(QuizCompletionTab::answers);
+    const struct {
+        const char* id;
+        const char* badge;
+    } rows[] = {{"q1", "Correct"}, {"q2", "Wrong"}, {"q3", "Pending"}};
+    for (const auto& row : rows) {
+        auto* button = find(QStringLiteral("quiz.completed.answer.") + QString::fromLatin1(row.id));
+        ASSERT_NE(button, nullptr) << row.id;
+        EXPECT_EQ(button->accessibleDescription(), QString::fromLatin1(row.badge)) << row.id;
+    }
+    grade.set_value();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* button = find(QStringLiteral("quiz.completed.answer.q3"));
+        return button && button->accessibleDescription() == QStringLiteral("Wrong");
+    })) << "the grade replaces Pending in place";
+
+    click(QStringLiteral("quiz.completed.answer.q2"));
+    ASSERT_EQ(model().state().phase, Phase::reviewingAnswers);
+    EXPECT_EQ(model().state().currentQuestionId, QStringLiteral("q2"));
+    EXPECT_NE(find(QStringLiteral("quiz.feedback")), nullptr);
+    click(QStringLiteral("quiz.footer.done"));
+    ASSERT_EQ(model().state().phase, Phase::completed);
+    EXPECT_EQ(model().state().completionTab, QuizCompletionTab::answers);
+    EXPECT_NE(find(QStringLiteral("quiz.completed.answers")), nullptr) << "the Answers tab is kept";
+}
+
+TEST_F(QuizAttemptCompletionScreen, TheContinueRowNeedsATargetAndAHost)
+{
+    // Without plan dependencies there is no next task, so no target: restart only.
+    std::optional<QString> continued;
+    open(quizOf({single(QStringLiteral("q1"))}),
+         {.onContinueStudying = [&](const QString& reference, std::optional<qint64>) { continued = reference; }});
+    startIn(QuizReviewMode::quiz);
+    finishAll();
+    EXPECT_EQ(find(QStringLiteral("quiz.completed.continue")), nullptr);
+    EXPECT_NE(find(QStringLiteral("quiz.completed.restart")), nullptr);
+    click(QStringLiteral("quiz.completed.restart"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::preparation; }));
+    EXPECT_EQ(model().state().completionTab, QuizCompletionTab::summary);
+    EXPECT_FALSE(continued);
 }
 
 // ---- the demo quiz, taken by a learner ----
