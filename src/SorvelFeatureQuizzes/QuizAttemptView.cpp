@@ -12,12 +12,15 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptLooks.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptSetupView.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizFooterControls.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizHelpDraftSheet.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizPhotoAnswerSheet.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
 #include <QDialog>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QProgressBar>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -192,8 +195,22 @@ void QuizAttemptView::askAI()
     const std::optional<QuizQuestionHelpRequest> request = model_->makeHelpRequest();
     if (!request)
         return;
-    if (inputs_.onAskAI)
+    if (inputs_.onAskAI) {
         inputs_.onAskAI(*request);
+        return;
+    }
+    if (helpSheet_)
+        return;
+    auto holder = std::make_shared<QPointer<QDialog>>();
+    auto* sheet = new QuizHelpDraftSheet(*request, inputs_.model.dependencies.clipboard, [holder] {
+        if (*holder)
+            (*holder)->reject();
+    });
+    QDialog* dialog = makeSorvelSheet(this, QStringLiteral("quiz.helpDraftSheet"), say("Ask AI draft"), sheet);
+    *holder = dialog;
+    helpSheet_ = dialog;
+    dialog->resize(520, 480);
+    dialog->open();
 }
 
 void QuizAttemptView::afterLoad()
@@ -337,18 +354,55 @@ void QuizAttemptView::renderPhase()
         phaseWidget_->setObjectName(QStringLiteral("quiz.setupScroll"));
         break;
     case Phase::autoStarting: {
+        auto* header = new QWidget;
+        auto* top = new QHBoxLayout(header);
+        top->setContentsMargins(0, 0, 0, 0);
+        top->setSpacing(10);
+        auto* icon = new SymbolView(QStringLiteral("book.closed"), [] {
+            return Theme::Typography::font(TextStyle::title2, Design::default_, Weight::semibold);
+        }, Colors::accentText());
+        icon->setFixedSize(44, 44);
+        top->addWidget(icon);
+        auto* titles = new QVBoxLayout;
+        titles->setSpacing(4);
+        auto* seconds = label(QCoreApplication::translate("Quizzes", "Starting in %ns", nullptr,
+                                                          int(std::clamp<qint64>(state.autoStartSecondsRemaining, INT_MIN, INT_MAX))),
+                              TextStyle::caption, Colors::accentText(), Weight::semibold);
+        seconds->setObjectName(QStringLiteral("quiz.autoStart.seconds"));
+        titles->addWidget(seconds);
+        auto* title = label(QuizAttemptLooks::quizTitle(*model_), TextStyle::title3, Colors::textPrimary(), Weight::semibold);
+        title->setMaximumLines(2);
+        titles->addWidget(title);
+        top->addLayout(titles, 1);
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(24);
+        auto* block = new QVBoxLayout;
+        block->setSpacing(10);
+        block->addWidget(header);
+        block->addWidget(label(QCoreApplication::translate("Quizzes", "%n questions", nullptr,
+                                                           int(std::min<qsizetype>(model_->orderedQuestions().size(), INT_MAX))),
+                               TextStyle::subheadline, Colors::textSecondary()));
+        column->addLayout(block);
+        auto* bar = new QProgressBar;
+        bar->setObjectName(QStringLiteral("quiz.autoStart.progress"));
+        bar->setRange(0, 1000);
+        bar->setTextVisible(false);
+        bar->setFixedHeight(6);
+        bar->setValue(int(std::lround(QuizAttemptLooks::autoStartFraction(state.autoStartSecondsRemaining) * 1000)));
+        column->addWidget(bar);
+        auto* cancel = new SorvelButton(say("Cancel to change settings"), SorvelSecondaryButtonStyle{});
+        cancel->setObjectName(QStringLiteral("quiz.autoStart.cancel"));
+        connect(cancel, &QAbstractButton::clicked, this, [this] { model_->cancelAutoStart(); });
+        column->addWidget(cancel);
         auto* card = new QWidget;
         card->setObjectName(QStringLiteral("quiz.autoStart"));
-        auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(24, 24, 24, 24);
-        column->setSpacing(8);
-        column->addStretch(1);
-        column->addWidget(label(QuizAttemptLooks::quizTitle(*model_), TextStyle::headline, Colors::textPrimary(), Weight::semibold));
-        auto* back = new SorvelButton(say("Back to setup"), SorvelSecondaryButtonStyle{});
-        back->setObjectName(QStringLiteral("quiz.autoStart.cancel"));
-        connect(back, &QAbstractButton::clicked, this, [this] { model_->cancelAutoStart(); });
-        column->addWidget(back, 0, Qt::AlignHCenter);
-        column->addStretch(1);
+        auto* outer = new QVBoxLayout(card);
+        outer->setContentsMargins(24, 24, 24, 24);
+        outer->addStretch(1);
+        outer->addWidget(sorvelPanel(body, 24));
+        outer->addStretch(1);
         phaseWidget_ = card;
         break;
     }
@@ -378,7 +432,13 @@ void QuizAttemptView::renderPhase()
         break;
     }
     case Phase::completed:
-        completion_ = new QuizAttemptCompletionView({.model = model_, .onContinueStudying = inputs_.onContinueStudying});
+        completion_ = new QuizAttemptCompletionView({.model = model_,
+                                                     .onContinueStudying = inputs_.onContinueStudying,
+                                                     .onCreatedQuiz = [self = QPointer(this)] {
+                                                         if (self)
+                                                             self->close();
+                                                     },
+                                                     .pendingStore = inputs_.pendingStore});
         phaseWidget_ = scrolling(completion_);
         phaseWidget_->setObjectName(QStringLiteral("quiz.completedScroll"));
         break;

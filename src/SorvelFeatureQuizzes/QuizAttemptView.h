@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class PendingGenerationsStore;
 class QuizAttemptCompletionView;
 class QuizAttemptSetupView;
 class QuizFooterControls;
@@ -35,6 +36,8 @@ struct QuizAttemptViewInputs {
     QuizImageSource imageSource{};
     // Where photo answers are written before they are sent; empty: the user's cache folder.
     QString photoAnswerFolder{};
+    // Where a started retest quiz is tracked; the shared store when null.
+    PendingGenerationsStore* pendingStore = nullptr;
 };
 
 // The screen on which a learner takes one quiz. It owns the attempt's view model and shows its
@@ -58,9 +61,11 @@ public:
     bool sourceFileRemoved() const { return sourceFileRemoved_; }
     // The photo-answer sheet while it is open.
     QWidget* photoAnswerSheet() const { return photoSheet_; }
+    // The tutor draft of a question while it is open.
+    QWidget* helpDraftSheet() const { return helpSheet_; }
 
     void setApplicationActive(bool active);
-    // The tutor hand-off of the current question; without `onAskAI` it does nothing.
+    // The tutor hand-off of the current question; without `onAskAI` its draft opens in a sheet.
     void askAI();
 
 protected:
@@ -96,6 +101,7 @@ private:
     QuizAttemptSetupView* setup_ = nullptr;
     QuizAttemptCompletionView* completion_ = nullptr;
     QPointer<QWidget> photoSheet_;
+    QPointer<QWidget> helpSheet_;
     bool started_ = false;
     bool didPresentInitialPhotoAnswer_ = false;
     bool sourceFileRemoved_ = false;

@@ -242,7 +242,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "chevron.up.chevron.down",
                            // the quiz attempt: option markers, the timer chip, figures that failed
                            "timer", "largecircle.fill.circle", "square", "checkmark.square.fill", "minus.circle",
-                           "circle.dashed", "xmark.circle.fill", "photo.badge.exclamationmark"};
+                           "circle.dashed", "xmark.circle.fill", "photo.badge.exclamationmark",
+                           // the auto-start card and the restart row
+                           "book.closed", "arrow.counterclockwise"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

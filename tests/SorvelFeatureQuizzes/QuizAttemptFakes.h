@@ -143,6 +143,9 @@ public:
         return next(importStatuses).take();
     }
 
+    // The next scripted quiz with its suggested answer.
+    Quiz generateSuggestedAnswer(const QString&, const QString&, const QString&) override { return next(remadeQuizzes).take(); }
+
     // Records the reset and answers the next scripted reply.
     QuizAttemptResetResult resetAttempt(const QString&, const QString&, const QuizAttemptResetCommand& command) override
     {
@@ -219,6 +222,7 @@ public:
     QList<HeldReply<QString>> importReplies;
     QList<QString> statusChecks;
     QList<HeldReply<QuizImportRequestStatus>> importStatuses;
+    QList<HeldReply<Quiz>> remadeQuizzes;
     QList<QuizAttemptResetCommand> resetCommands;
     QList<HeldReply<QuizAttemptResetResult>> resets;
     QList<QString> photoPaths;

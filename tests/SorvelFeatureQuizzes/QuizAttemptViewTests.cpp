@@ -1,5 +1,12 @@
 #include "QuizAttemptFakes.h"
 #include "SorvelData/Repositories/DemoQuizzesRepository.h"
+#include "SorvelData/Repositories/GenerationRepositories.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelFeatureQuizzes/Attempt/NewQuizOnTopics.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizAttemptCompletionView.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizHelpDraftSheet.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizNewQuizSheet.h"
+#include "support/Mocks/SubjectPlanRepositoryMock.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
@@ -20,6 +27,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -610,7 +618,7 @@ TEST_F(QuizAttemptCompletionScreen, APendingCompletionSaysSoAndIsRetriedEveryFiv
     const int reads = repository->attemptReads.load();
 
     // Every 5 s on the clock while the screen shows.
-    ASSERT_TRUE(clock->waitForSleepers(1));
+    ASSERT_TRUE(waitUntil([&] { return clock->sleeperCount() > 0; }));
     clock->advance(4s);
     EXPECT_FALSE(processEventsUntil([&] { return repository->attemptReads.load() > reads; }, 100ms));
     clock->advance(1s);
@@ -717,6 +725,240 @@ TEST_F(QuizAttemptCompletionScreen, TheContinueRowNeedsATargetAndAHost)
     ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::preparation; }));
     EXPECT_EQ(model().state().completionTab, QuizCompletionTab::summary);
     EXPECT_FALSE(continued);
+}
+
+TEST(QuizAttemptLooks, TheCountdownFillsAsTheSecondsGo)
+{
+    const std::pair<qint64, double> cases[] = {{4, 0.0}, {3, 0.0}, {2, 1.0 / 3.0}, {1, 2.0 / 3.0}, {0, 1.0}, {-1, 1.0}};
+    for (const auto& [seconds, fraction] : cases)
+        EXPECT_DOUBLE_EQ(Looks::autoStartFraction(seconds), fraction) << seconds;
+}
+
+// A plan whose read has one open task of another quiz.
+class PlanWithANextTask : public SubjectPlanRepositoryMock {
+public:
+    PlanSnapshotReadResult fetchPlanWithBarrier(const QString&, bool) override
+    {
+        SubjectPlanSnapshot snapshot;
+        SubjectPlanTask task;
+        task.id = QStringLiteral("task-next");
+        task.status = PlanTaskStatus::of(PlanTaskStatusCase::todo);
+        snapshot.tasks = {task};
+        return PlanSnapshotReadResult{.snapshot = snapshot, .progressResetGeneration = 7};
+    }
+};
+
+TEST_F(QuizAttemptCompletionScreen, NextStepsShowWhatCanBeDone)
+{
+    const struct {
+        const char* name;
+        bool plan;
+        bool host;
+        std::optional<QString> fileHash;
+        bool continueRow;
+        bool retestRow;
+    } cases[] = {
+        {"a next plan task and a host", true, true, QStringLiteral("file-1"), true, true},
+        {"no host to continue with", true, false, QStringLiteral("file-1"), false, true},
+        {"no plan to read", false, true, QStringLiteral("file-1"), false, true},
+        {"a file hash of white space", true, true, QStringLiteral(" \n"), true, false},
+        {"no file hash", true, true, std::nullopt, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress = std::make_shared<MemoryQuizProgress>();
+        repository = std::make_shared<AttemptQuizzesRepository>();
+        QuizAttemptReadResult read;
+        read.attemptResetEpoch = 0;
+        repository->attempts = {{read}};
+        std::optional<std::pair<QString, std::optional<qint64>>> continued;
+        QuizAttemptViewInputs inputs;
+        if (c.plan)
+            inputs.model.planDependencies = PlanFeatureDependencies{.subjectPlanRepository = std::make_shared<PlanWithANextTask>()};
+        if (c.host)
+            inputs.onContinueStudying = [&](const QString& reference, std::optional<qint64> generation) {
+                continued = std::pair(reference, generation);
+            };
+        Quiz quiz = quizOf({single(QStringLiteral("q1"))});
+        quiz.fileHash = c.fileHash;
+        open(quiz, std::move(inputs));
+        startIn(QuizReviewMode::quiz);
+        finishAll();
+        ASSERT_TRUE(waitUntil([&] { return !model().state().isRecordingCompletion; }));
+        ASSERT_TRUE(model().state().didPersistCompletion);
+        EXPECT_EQ(waitUntil([&] { return find(QStringLiteral("quiz.completed.continue")) != nullptr; }), c.continueRow);
+        EXPECT_EQ(find(QStringLiteral("quiz.forkPractice")) != nullptr, c.retestRow);
+        EXPECT_NE(find(QStringLiteral("quiz.completed.restart")), nullptr);
+        if (c.continueRow) {
+            click(QStringLiteral("quiz.completed.continue"));
+            ASSERT_TRUE(continued);
+            EXPECT_EQ(continued->first, QStringLiteral("quiz-1:") + model().state().sessionId);
+            EXPECT_EQ(continued->second, 7);
+        }
+        view.reset();
+    }
+}
+
+TEST_F(QuizAttemptCompletionScreen, ARetestIsCreatedAndTheSheetClosesBeforeTheScreen)
+{
+    PendingGenerationsStore pending{nullptr, clock};
+    std::vector<std::string> closed;
+    QuizAttemptViewInputs inputs{.dismiss = [&] {
+                                     closed.push_back(view->completionView()->retestSheet() ? "screen, sheet still open"
+                                                                                             : "screen");
+                                 },
+                                 .pendingStore = &pending};
+    inputs.model.dependencies.generationRepository = std::make_shared<DemoGenerationRepository>();
+    QuizAttemptReadResult read;
+    read.attemptResetEpoch = 0;
+    repository->attempts = {{read}};
+    Quiz quiz = quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"))});
+    quiz.fileHash = QStringLiteral("file-1");
+    open(quiz, std::move(inputs));
+    startIn(QuizReviewMode::quiz);
+    finishAll();
+    click(QStringLiteral("quiz.forkPractice"));
+    QWidget* dialog = view->completionView()->retestSheet();
+    ASSERT_NE(dialog, nullptr);
+    auto* sheet = dialog->findChild<QuizNewQuizSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return sheet->createButton()->isEnabled(); })) << "once the last attempt was read";
+    EXPECT_EQ(sheet->countField()->text(), QStringLiteral("2"));
+    QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !closed.empty(); }));
+    EXPECT_EQ(closed, std::vector<std::string>{"screen"}) << "the sheet went first, and once";
+    processEventsUntil([] { return false; }, 50ms);
+    EXPECT_EQ(closed.size(), 1u);
+    EXPECT_EQ(pending.records(setId, PendingGenerationKind::quiz).size(), 1);
+}
+
+TEST_F(QuizAttemptCompletionScreen, TheRetestCountFieldTakesOneToFifty)
+{
+    Quiz quiz = quizOf({single(QStringLiteral("q1"))});
+    quiz.fileHash = QStringLiteral("file-1");
+    repository->attempts = {{QuizAttemptReadResult{.attemptResetEpoch = 0}}};
+    PendingGenerationsStore pending{nullptr, clock};
+    NewQuizOnTopicsViewModel model({.quizzesRepository = repository}, setId, quiz, std::nullopt,
+                                   QuizAttemptAuthorityContext(0, std::nullopt), &pending);
+    QuizNewQuizSheet sheet({.model = &model});
+    sheet.show();
+    ASSERT_TRUE(waitUntil([&] { return model.emphasis().kind != NewQuizOnTopicsViewModel::Emphasis::Kind::loading; }));
+    const std::pair<const char*, bool> cases[] = {
+        {"", false}, {"0", false}, {"51", false}, {"-3", false}, {"+5", false}, {"1.5", false}, {"12a", false},
+        {" 12 ", true}, {"050", true}, {"1", true}, {"50", true}};
+    for (const auto& [typed, valid] : cases) {
+        SCOPED_TRACE(typed);
+        sheet.countField()->selectAll();
+        QTest::keyClick(sheet.countField(), Qt::Key_Backspace);
+        QTest::keyClicks(sheet.countField(), QString::fromLatin1(typed));
+        EXPECT_EQ(sheet.showsInvalidCount(), !valid);
+        EXPECT_EQ(sheet.createButton()->isEnabled(), valid);
+    }
+}
+
+TEST_F(QuizAttemptScreen, RetryingFailedPagesPostsOnceAndReadsTheStatusEveryTwoSeconds)
+{
+    Quiz quiz = quizOf({single(QStringLiteral("q1"))});
+    quiz.settings.intent = QStringLiteral("import");
+    quiz.importSummary = QuizImportSummary(4, {2, 3}, 0, std::nullopt, QList<QString>{QStringLiteral("f1"), QStringLiteral("f2")});
+    std::promise<void> accepted;
+    repository->importReplies = {{.outcome = QStringLiteral("request-1"), .gate = accepted.get_future().share()}};
+    QuizImportRequestStatus running;
+    running.status = QStringLiteral("running");
+    repository->importStatuses = {{running}};
+    open(quiz);
+    ASSERT_NE(find(QStringLiteral("quiz.import.summary")), nullptr);
+    EXPECT_EQ(find<ThemedText>(QStringLiteral("quiz.import.figures"))->text(),
+              QStringLiteral("2 source images could not be recovered. Check the source PDF."));
+    auto* retry = find<SorvelButton>(QStringLiteral("quiz.import.retry"));
+    ASSERT_NE(retry, nullptr);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return find<SorvelButton>(QStringLiteral("quiz.import.retry")) &&
+                                       !find<SorvelButton>(QStringLiteral("quiz.import.retry"))->isEnabled(); }));
+    QTest::mouseClick(find<SorvelButton>(QStringLiteral("quiz.import.retry")), Qt::LeftButton);
+    EXPECT_FALSE(view->setupView()->startButton()->isEnabled()) << "no practice while the retry runs";
+    accepted.set_value();
+    ASSERT_TRUE(waitUntil([&] { return !model().state().importRetryPosting; }));
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.importPosts.size(); }), 1);
+    EXPECT_NE(find(QStringLiteral("quiz.import.checkStatus")), nullptr);
+    // The screen reads the status at once, then every 2 s on the clock.
+    ASSERT_TRUE(waitUntil([&] { return repository->recorded([](auto& r) { return r.statusChecks.size(); }) == 1; }));
+    for (int reads = 2; reads <= 3; ++reads) {
+        // The next sleep starts once the GUI thread took the last answer: wait with events.
+        ASSERT_TRUE(waitUntil([&] { return clock->sleeperCount() > 0; }));
+        clock->advance(2s);
+        ASSERT_TRUE(waitUntil([&] { return repository->recorded([](auto& r) { return r.statusChecks.size(); }) == reads; }));
+    }
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.statusChecks.last(); }), QStringLiteral("request-1"));
+}
+
+TEST_F(QuizAttemptScreen, GeneratingASuggestedAnswerHoldsEveryButtonUntilItReturns)
+{
+    QList<QuizQuestion> questions;
+    for (const char* id : {"u1", "u2", "u3"}) {
+        QuizQuestion::MCQSingle question = std::get<QuizQuestion::MCQSingle>(single(QString::fromLatin1(id)).value);
+        question.answerOrigin = QStringLiteral("missing");
+        questions.append(question);
+    }
+    questions.append(single(QStringLiteral("q1")));
+    Quiz quiz = quizOf(questions);
+    quiz.settings.intent = QStringLiteral("import");
+    Quiz answered = quiz;
+    answered.suggestedAnswers = QMap<QString, QString>{{QStringLiteral("u2"), QStringLiteral("It is A.")}};
+    std::promise<void> release;
+    repository->remadeQuizzes = {{.outcome = answered, .gate = release.get_future().share()}};
+    open(quiz);
+    click(QStringLiteral("quiz.ungraded.toggle"));
+    ASSERT_NE(find(QStringLiteral("quiz.ungraded.list")), nullptr);
+    click(QStringLiteral("quiz.ungraded.generate.u2"));
+    for (const char* id : {"u1", "u2", "u3"}) {
+        auto* button = find<SorvelButton>(QStringLiteral("quiz.ungraded.generate.") + QString::fromLatin1(id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_FALSE(button->isEnabled()) << id;
+        EXPECT_EQ(button->text(), QStringLiteral("Generating suggested answer…"));
+    }
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.ungraded.answer.u2")) != nullptr; }));
+    EXPECT_TRUE(find<SorvelButton>(QStringLiteral("quiz.ungraded.generate.u1"))->isEnabled());
+    EXPECT_TRUE(find<SorvelButton>(QStringLiteral("quiz.ungraded.generate.u3"))->isEnabled());
+    EXPECT_EQ(find(QStringLiteral("quiz.ungraded.generate.u2")), nullptr);
+    EXPECT_NE(find(QStringLiteral("quiz.ungraded.list")), nullptr) << "the group stays open";
+}
+
+TEST_F(QuizAttemptScreen, CopyPutsTheDraftOnTheClipboardAndLeavesTheSheetOpen)
+{
+    QStringList copied;
+    QuizAttemptViewInputs inputs;
+    inputs.model.dependencies.clipboard = ClipboardClient{.copyString = [&](const QString& text) {
+        copied << text;
+        return true;
+    }};
+    open(quizOf({single(QStringLiteral("q1"))}), std::move(inputs));
+    startIn(QuizReviewMode::quiz);
+    click(QStringLiteral("quiz.header.askAI"));
+    ASSERT_NE(view->helpDraftSheet(), nullptr);
+    auto* sheet = view->helpDraftSheet()->findChild<QuizHelpDraftSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    const QString prompt = sheet->request().prompt;
+    EXPECT_EQ(prompt, model().makeHelpRequest()->prompt);
+    auto* copy = sheet->findChild<SorvelButton*>(QStringLiteral("quiz.helpDraft.copy"));
+    QTest::mouseClick(copy, Qt::LeftButton);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(copied, (QStringList{prompt, prompt}));
+    EXPECT_NE(view->helpDraftSheet(), nullptr) << "the sheet stays";
+    QTest::mouseClick(sheet->findChild<SorvelButton*>(QStringLiteral("quiz.helpDraft.close")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->helpDraftSheet() == nullptr; }));
+    // With a tutor to take it, no sheet opens.
+    view.reset();
+    std::optional<QuizQuestionHelpRequest> handed;
+    progress = std::make_shared<MemoryQuizProgress>();
+    open(quizOf({single(QStringLiteral("q1"))}),
+         {.onAskAI = [&](const QuizQuestionHelpRequest& request) { handed = request; }});
+    startIn(QuizReviewMode::quiz);
+    click(QStringLiteral("quiz.toolbar.askAI"));
+    EXPECT_TRUE(handed);
+    EXPECT_EQ(view->helpDraftSheet(), nullptr);
 }
 
 // ---- the demo quiz, taken by a learner ----

@@ -156,6 +156,7 @@ public:
     ~QuizAttemptViewModel() override;
 
     const QuizAttemptState& state() const { return state_; }
+    const QuizFeatureDependencies& dependencies() const { return inputs_.dependencies; }
     const QString& setId() const { return inputs_.setId; }
     const QString& quizId() const { return inputs_.quizId; }
     const std::optional<QString>& planTaskId() const { return inputs_.planTaskId; }

@@ -7,13 +7,18 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDomain/Foundation/Text.h"
+#include "SorvelFeatureQuizzes/Attempt/NewQuizOnTopics.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizNewQuizSheet.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptLooks.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsObjectivesPanel.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsSummary.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 #include "SorvelMarkdown/Views/MarkdownText.h"
 
+#include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -197,6 +202,7 @@ QuizAttemptCompletionView::Key QuizAttemptCompletionView::keyNow() const
     if (const auto target = model_->completionHandoffReference(nextTask_))
         key.continuation = target->reference;
     key.restarting = state.isRestarting;
+    key.retest = state.quiz && !text::trimmed(state.quiz->fileHash.value_or(QString())).isEmpty();
     return key;
 }
 
@@ -335,7 +341,15 @@ QWidget* QuizAttemptCompletionView::whatsNext(const Key& key)
         rows->addWidget(next);
         rows->addWidget(divider());
     }
-    auto* restart = nextStepRow(QStringLiteral("arrow.clockwise"), false, say("Restart"),
+    if (key.retest) {
+        auto* retest = nextStepRow(QStringLiteral("target"), true, say("Retest"),
+                                   say("New quiz on the same pages, emphasis on what you missed"), false, false);
+        retest->setObjectName(QStringLiteral("quiz.forkPractice"));
+        connect(retest, &QAbstractButton::clicked, this, &QuizAttemptCompletionView::openRetest);
+        rows->addWidget(retest);
+        rows->addWidget(divider());
+    }
+    auto* restart = nextStepRow(QStringLiteral("arrow.counterclockwise"), false, say("Restart"),
                                 key.restarting ? say("Restarting…") : say("Same questions, fresh attempt"), false,
                                 key.restarting);
     restart->setObjectName(QStringLiteral("quiz.completed.restart"));
@@ -391,6 +405,44 @@ QWidget* QuizAttemptCompletionView::answers()
     auto* panel = sorvelPanel(list, 16);
     panel->setObjectName(QStringLiteral("quiz.completed.answers"));
     return panel;
+}
+
+void QuizAttemptCompletionView::openRetest()
+{
+    if (!model_ || retestSheet_ || !model_->state().quiz)
+        return;
+    const auto& context = model_->plannedQuizContext();
+    const auto& epoch = model_->state().currentAttemptResetEpoch;
+    const auto& generation = model_->sessionProgressResetGeneration();
+    const QuizAttemptAuthorityContext authority(
+        epoch && *epoch >= 1 ? *epoch : 0,
+        generation ? std::optional<qint64>(std::max<qint64>(0, *generation)) : std::nullopt);
+    delete retestModel_;
+    retestModel_ = new NewQuizOnTopicsViewModel(model_->dependencies(), model_->setId(), *model_->state().quiz,
+                                                context ? context->planTaskPageIndices : std::nullopt, authority,
+                                                inputs_.pendingStore, this);
+    retestCreated_ = false;
+    auto holder = std::make_shared<QPointer<QDialog>>();
+    auto* sheet = new QuizNewQuizSheet({.model = retestModel_,
+                                        .onCreated = [this] { retestCreated_ = true; },
+                                        .close = [holder] {
+                                            if (*holder)
+                                                (*holder)->accept();
+                                        }});
+    QDialog* dialog = makeSorvelSheet(this, QStringLiteral("quiz.forkPracticeSheet"), say("New quiz on these topics"), sheet);
+    *holder = dialog;
+    retestSheet_ = dialog;
+    // Told once the sheet has gone, whatever closed it.
+    connect(dialog, &QDialog::finished, this, [this] {
+        if (!std::exchange(retestCreated_, false))
+            return;
+        QMetaObject::invokeMethod(this, [this] {
+            if (inputs_.onCreatedQuiz)
+                inputs_.onCreatedQuiz();
+        }, Qt::QueuedConnection);
+    });
+    dialog->resize(520, 560);
+    dialog->open();
 }
 
 void QuizAttemptCompletionView::updateObjectives()

@@ -13,6 +13,8 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class NewQuizOnTopicsViewModel;
+class PendingGenerationsStore;
 class QuizAttemptViewModel;
 class QuizResultsObjectivesPanel;
 
@@ -28,6 +30,10 @@ public:
         QuizAttemptViewModel* model = nullptr;
         // Empty: no continue row.
         std::function<void(const QString& reference, std::optional<qint64> progressResetGeneration)> onContinueStudying{};
+        // A retest quiz was started and its sheet has gone: the attempt screen closes.
+        std::function<void()> onCreatedQuiz{};
+        // Where a started retest is tracked; the shared store when null.
+        PendingGenerationsStore* pendingStore = nullptr;
     };
 
     explicit QuizAttemptCompletionView(Inputs inputs, QWidget* parent = nullptr);
@@ -37,6 +43,9 @@ public:
     const std::optional<SubjectPlanTask>& nextTask() const { return nextTask_; }
     QuizResultsObjectivesPanel* objectivesPanel() const { return objectives_; }
     bool isPollingObjectives() const { return polling_.isValid() && !polling_.isFinished(); }
+    // Opens the retest sheet (the row's action); the sheet while it is open.
+    void openRetest();
+    QWidget* retestSheet() const { return retestSheet_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,6 +64,7 @@ private:
         std::optional<QString> error{};
         std::optional<QString> continuation{};
         bool restarting = false;
+        bool retest = false;
         bool operator==(const Key&) const = default;
     };
     Key keyNow() const;
@@ -75,6 +85,10 @@ private:
     std::optional<SubjectPlanTask> nextTask_;
     std::optional<bool> lookedUpFor_;
     quint64 lookup_ = 0;
+    QPointer<QWidget> retestSheet_;
+    // Owned here, not by the sheet: a creation under way runs to its end when the sheet goes.
+    NewQuizOnTopicsViewModel* retestModel_ = nullptr;
+    bool retestCreated_ = false;
 };
 
 } // namespace sorvel

@@ -246,6 +246,11 @@ QList<MaskLook> maskLooks(const QuizOcclusion& occlusion, bool revealed)
     return looks;
 }
 
+double autoStartFraction(qint64 secondsRemaining)
+{
+    return std::clamp((3.0 - double(secondsRemaining)) / 3.0, 0.0, 1.0);
+}
+
 QString screenName(const std::optional<QString>& planTaskId)
 {
     const QString task = planTaskId ? text::trimmed(*planTaskId) : QString();

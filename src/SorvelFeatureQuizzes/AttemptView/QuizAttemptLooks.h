@@ -103,6 +103,9 @@ struct MaskLook {
 };
 QList<MaskLook> maskLooks(const QuizOcclusion& occlusion, bool revealed);
 
+// The part of the 3 s auto-start countdown that has passed, 0 to 1.
+double autoStartFraction(qint64 secondsRemaining);
+
 // "quiz.task." and the plan task id, or "standalone" without one.
 QString screenName(const std::optional<QString>& planTaskId);
 // The quiz's name, else "Quiz" (the title bar); the setup's header says "Untitled Quiz" instead.

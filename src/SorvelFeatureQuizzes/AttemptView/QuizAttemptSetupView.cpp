@@ -10,6 +10,7 @@
 #include "SorvelMarkdown/Views/MarkdownText.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -104,6 +105,27 @@ QuizAttemptSetupView::Key QuizAttemptSetupView::keyNow() const
     key.imported = model_->isImportedQuiz();
     key.testAllowed = model_->allowsTestMode();
     key.locked = model_->keepsAnswerOrder();
+    const auto& state = model_->state();
+    if (state.quiz && state.quiz->importSummary) {
+        const QuizImportSummary& summary = *state.quiz->importSummary;
+        key.hasImportSummary = true;
+        key.importSummary = model_->importSummaryText();
+        key.unavailableFigures = summary.unavailableFigureIds ? summary.unavailableFigureIds->size() : 0;
+        key.hasFailedPages = !summary.failedPageIndices.isEmpty();
+        key.retryPosting = state.importRetryPosting;
+        key.retryRequest = model_->importRequestId();
+        key.retryError = state.importRetryError;
+    }
+    for (const auto& question : model_->questionsWithoutSourceAnswer()) {
+        key.ungradedIds.append(question.id());
+        if (state.quiz && state.quiz->suggestedAnswers && state.quiz->suggestedAnswers->contains(question.id()))
+            key.suggestedIds.append(question.id());
+    }
+    if (!key.ungradedIds.isEmpty()) {
+        key.generating = state.isGeneratingSuggestedAnswer;
+        key.error = state.errorMessage;
+        key.ungradedOpen = ungradedOpen_;
+    }
     return key;
 }
 
@@ -137,6 +159,10 @@ void QuizAttemptSetupView::rebuild(const Key& key)
                                                                   int(std::min<qsizetype>(key.questionIds.size(), INT_MAX))),
                                      TextStyle::subheadline, Colors::textSecondary()));
     column_->addWidget(header);
+    if (key.hasImportSummary)
+        addImportStatus(key);
+    if (!key.ungradedIds.isEmpty())
+        addUngradedReview(key);
 
     const QList<QuizQuestion> questions = model_->orderedQuestions();
     if (questions.isEmpty()) {
@@ -282,6 +308,109 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     });
     column_->addWidget(start_);
     column_->addStretch(1);
+}
+
+void QuizAttemptSetupView::addImportStatus(const Key& key)
+{
+    auto* summary = label(key.importSummary, TextStyle::footnote, Colors::textSecondary());
+    summary->setObjectName(QStringLiteral("quiz.import.summary"));
+    column_->addWidget(summary);
+    if (key.unavailableFigures > 0) {
+        auto* figures = label(QCoreApplication::translate("Quizzes", "%n source images could not be recovered. Check the source PDF.",
+                                                          nullptr, int(std::min<qint64>(key.unavailableFigures, INT_MAX))),
+                              TextStyle::footnote, Colors::textSecondary());
+        figures->setObjectName(QStringLiteral("quiz.import.figures"));
+        column_->addWidget(figures);
+    }
+    if (!key.hasFailedPages)
+        return;
+    column_->addWidget(label(text("Retry failed pages before starting practice. Your imported questions stay in this quiz."),
+                             TextStyle::footnote, Colors::textPrimary()));
+    const bool busy = key.retryPosting || key.retryRequest.has_value();
+    auto* retry = new SorvelButton(busy ? text("Retrying failed pages…") : text("Retry failed pages"),
+                                   SorvelSecondaryButtonStyle{});
+    retry->setObjectName(QStringLiteral("quiz.import.retry"));
+    retry->setEnabled(!busy);
+    connect(retry, &QAbstractButton::clicked, this, [this] {
+        if (model_)
+            model_->retryImport();
+    });
+    column_->addWidget(retry, 0, Qt::AlignLeft);
+    if (key.retryError) {
+        auto* error = label(*key.retryError, TextStyle::footnote, Colors::destructive());
+        error->setObjectName(QStringLiteral("quiz.import.error"));
+        column_->addWidget(error);
+    }
+    if (key.retryRequest) {
+        auto* check = new SorvelButton(text("Check status"), SorvelTextButtonStyle{});
+        check->setObjectName(QStringLiteral("quiz.import.checkStatus"));
+        connect(check, &QAbstractButton::clicked, this, [this] {
+            if (model_)
+                model_->checkImportRetryStatus();
+        });
+        column_->addWidget(check, 0, Qt::AlignLeft);
+    }
+}
+
+void QuizAttemptSetupView::addUngradedReview(const Key& key)
+{
+    QWidget* group = vstack(0);
+    auto* toggle = new SorvelButton(text("Ungraded review · %1 without a source answer").arg(key.ungradedIds.size()),
+                                    SorvelTextButtonStyle{});
+    toggle->setSymbol(key.ungradedOpen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
+    toggle->setObjectName(QStringLiteral("quiz.ungraded.toggle"));
+    toggle->setCheckable(true);
+    toggle->setChecked(key.ungradedOpen);
+    connect(toggle, &QAbstractButton::clicked, this, [this] {
+        ungradedOpen_ = !ungradedOpen_;
+        QMetaObject::invokeMethod(this, &QuizAttemptSetupView::refresh, Qt::QueuedConnection);
+    });
+    stackOf(group)->addWidget(toggle, 0, Qt::AlignLeft);
+    if (key.ungradedOpen) {
+        QWidget* list = vstack(16);
+        list->setObjectName(QStringLiteral("quiz.ungraded.list"));
+        stackOf(list)->setContentsMargins(0, 10, 0, 0);
+        if (key.error) {
+            auto* error = label(*key.error, TextStyle::footnote, Colors::destructive());
+            error->setObjectName(QStringLiteral("quiz.ungraded.error"));
+            stackOf(list)->addWidget(error);
+        }
+        const auto& suggested = model_->state().quiz ? model_->state().quiz->suggestedAnswers : std::nullopt;
+        for (const auto& question : model_->questionsWithoutSourceAnswer()) {
+            QWidget* row = vstack(10);
+            row->setObjectName(QStringLiteral("quiz.ungraded.") + question.id());
+            stackOf(row)->addWidget(new MarkdownText(question.question(), TextStyle::body, Weight::regular,
+                                                     Colors::textPrimary().current(), MarkdownTheme::fromTokens()));
+            for (const QString& option : question.options().value_or(QList<QString>{}))
+                stackOf(row)->addWidget(new MarkdownText(option, TextStyle::footnote, Weight::regular,
+                                                         Colors::textSecondary().current(), MarkdownTheme::fromTokens()));
+            if (suggested && suggested->contains(question.id())) {
+                stackOf(row)->addWidget(label(text("AI-generated suggested answer · Not a source answer"),
+                                              TextStyle::footnote, Colors::textPrimary()));
+                auto* answer = new MarkdownText(suggested->value(question.id()), TextStyle::footnote, Weight::regular,
+                                                Colors::textPrimary().current(), MarkdownTheme::fromTokens());
+                answer->setObjectName(QStringLiteral("quiz.ungraded.answer.") + question.id());
+                stackOf(row)->addWidget(answer);
+            } else {
+                auto* generate = new SorvelButton(key.generating ? text("Generating suggested answer…")
+                                                                 : text("Generate suggested answer"),
+                                                  SorvelSecondaryButtonStyle{});
+                generate->setObjectName(QStringLiteral("quiz.ungraded.generate.") + question.id());
+                generate->setEnabled(!key.generating);
+                const QString id = question.id();
+                connect(generate, &QAbstractButton::clicked, this, [this, id] {
+                    if (model_)
+                        model_->generateSuggestedAnswer(id);
+                });
+                stackOf(row)->addWidget(generate, 0, Qt::AlignLeft);
+            }
+            stackOf(list)->addWidget(row);
+        }
+        stackOf(group)->addWidget(list);
+    }
+    auto* panel = sorvelPanel(group, 16);
+    panel->setObjectName(QStringLiteral("quiz.ungraded"));
+    column_->addWidget(panel);
 }
 
 void QuizAttemptSetupView::updateInPlace()

@@ -36,11 +36,26 @@ private:
         bool imported = false;
         bool testAllowed = true;
         bool locked = false;
+        // The imported question bank's status and its questions without a source answer.
+        bool hasImportSummary = false;
+        QString importSummary{};
+        qint64 unavailableFigures = 0;
+        bool hasFailedPages = false;
+        bool retryPosting = false;
+        std::optional<QString> retryRequest{};
+        std::optional<QString> retryError{};
+        QList<QString> ungradedIds{};
+        QList<QString> suggestedIds{};
+        bool generating = false;
+        std::optional<QString> error{};
+        bool ungradedOpen = false;
         bool operator==(const Key&) const = default;
     };
     Key keyNow() const;
     void rebuild(const Key& key);
     void updateInPlace();
+    void addImportStatus(const Key& key);
+    void addUngradedReview(const Key& key);
 
     QPointer<QuizAttemptViewModel> model_;
     QVBoxLayout* column_;
@@ -53,6 +68,8 @@ private:
     QWidget* timer_ = nullptr;
     QList<SorvelButton*> timerCells_;
     SorvelButton* start_ = nullptr;
+    // The ungraded review's group is open; the learner's choice, kept across redraws.
+    bool ungradedOpen_ = false;
 };
 
 } // namespace sorvel
