@@ -18,6 +18,7 @@
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 #include "SorvelMarkdown/Views/MarkdownText.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -228,7 +229,9 @@ void QuizAttemptCompletionView::rebuild(const Key& key)
     auto* tabs = SorvelSegmentedControl::make<QuizCompletionTab>(
         {QuizCompletionTab::summary, QuizCompletionTab::answers},
         [count](const QuizCompletionTab& tab) {
-            return tab == QuizCompletionTab::summary ? say("Summary") : say("Answers (%1)").arg(count);
+            return tab == QuizCompletionTab::summary
+                       ? say("Summary")
+                       : QCoreApplication::translate("Quizzes", "Answers (%n)", nullptr, int(std::min<qsizetype>(count, INT_MAX)));
         },
         Binding<QuizCompletionTab>{[model] { return model ? model->state().completionTab : QuizCompletionTab::summary; },
                                    [model](const QuizCompletionTab& tab) {

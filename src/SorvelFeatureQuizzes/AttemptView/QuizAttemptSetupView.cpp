@@ -355,7 +355,8 @@ void QuizAttemptSetupView::addImportStatus(const Key& key)
 void QuizAttemptSetupView::addUngradedReview(const Key& key)
 {
     QWidget* group = vstack(0);
-    auto* toggle = new SorvelButton(text("Ungraded review · %1 without a source answer").arg(key.ungradedIds.size()),
+    auto* toggle = new SorvelButton(QCoreApplication::translate("Quizzes", "Ungraded review · %n without a source answer",
+                                                                nullptr, int(std::min<qsizetype>(key.ungradedIds.size(), INT_MAX))),
                                     SorvelTextButtonStyle{});
     toggle->setSymbol(key.ungradedOpen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
     toggle->setObjectName(QStringLiteral("quiz.ungraded.toggle"));
