@@ -799,6 +799,58 @@ TEST_F(QuizAttemptCompletionScreen, NextStepsShowWhatCanBeDone)
     }
 }
 
+// A plan that confirms every finalize with a receipt of generation 4.
+class ReceiptPlan : public SubjectPlanRepositoryMock {
+public:
+    std::optional<PlanTaskCompletionResult> finalizeTaskAttemptWithReceipt(const QString&, const QString&, const QString&,
+                                                                           const FinalizePlanTaskAttemptInput&) override
+    {
+        PlannerCompletionReceipt receipt;
+        receipt.id = QStringLiteral("receipt-9");
+        receipt.progressResetGeneration = 4;
+        return PlanTaskCompletionResult{.completionReceipt = receipt};
+    }
+};
+
+TEST_F(QuizAttemptCompletionScreen, APlannedCompletionContinuesWithItsReceipt)
+{
+    const QString session = QStringLiteral("plan-session");
+    PlanTaskAttemptAttachment attachment;
+    attachment.taskId = QStringLiteral("task-1");
+    attachment.runId = QStringLiteral("run-1");
+    attachment.attemptId = setId + QLatin1Char(':') + quizId + QLatin1Char(':') + session;
+    attachment.quizId = quizId;
+    attachment.completionSpecHash = QStringLiteral("spec");
+    attachment.quizSpecDigest = QStringLiteral("digest");
+    attachment.attemptSessionId = session;
+    attachment.progressResetGeneration = 1;
+    PlannedQuizContext context;
+    context.setId = setId;
+    context.taskId = QStringLiteral("task-1");
+    context.runId = QStringLiteral("run-1");
+    context.completionSpecHash = QStringLiteral("spec");
+    context.quizId = quizId;
+    context.targetQuestionCount = 1;
+    context.observedProgressResetGeneration = 1;
+    context.attachment = attachment;
+    std::optional<std::pair<QString, std::optional<qint64>>> continued;
+    QuizAttemptViewInputs inputs{.onContinueStudying = [&](const QString& reference, std::optional<qint64> generation) {
+        continued = std::pair(reference, generation);
+    }};
+    inputs.model.planDependencies = PlanFeatureDependencies{.subjectPlanRepository = std::make_shared<ReceiptPlan>()};
+    inputs.model.planTaskId = QStringLiteral("task-1");
+    inputs.model.plannedQuizContext = context;
+    open(quizOf({single(QStringLiteral("q1"))}), std::move(inputs));
+    ASSERT_EQ(model().state().phase, Phase::preparation);
+    startIn(QuizReviewMode::quiz);
+    finishAll();
+    ASSERT_TRUE(waitUntil([&] { return model().state().confirmedCompletionReceipt.has_value(); }));
+    click(QStringLiteral("quiz.completed.continue"));
+    ASSERT_TRUE(continued);
+    EXPECT_EQ(continued->first, QStringLiteral("receipt-9"));
+    EXPECT_EQ(continued->second, 4);
+}
+
 TEST_F(QuizAttemptCompletionScreen, ARetestIsCreatedAndTheSheetClosesBeforeTheScreen)
 {
     PendingGenerationsStore pending{nullptr, clock};

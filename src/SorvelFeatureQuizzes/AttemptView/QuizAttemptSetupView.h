@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <optional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
