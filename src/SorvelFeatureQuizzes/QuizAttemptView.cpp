@@ -60,16 +60,6 @@ protected:
     }
 };
 
-QScrollArea* scrolling(QWidget* content)
-{
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    return scroll;
-}
-
 } // namespace
 
 QuizAttemptView::QuizAttemptView(QuizAttemptViewInputs inputs, QWidget* parent)
@@ -201,16 +191,11 @@ void QuizAttemptView::askAI()
     }
     if (helpSheet_)
         return;
-    auto holder = std::make_shared<QPointer<QDialog>>();
-    auto* sheet = new QuizHelpDraftSheet(*request, inputs_.model.dependencies.clipboard, [holder] {
-        if (*holder)
-            (*holder)->reject();
-    });
-    QDialog* dialog = makeSorvelSheet(this, QStringLiteral("quiz.helpDraftSheet"), say("Ask AI draft"), sheet);
-    *holder = dialog;
-    helpSheet_ = dialog;
-    dialog->resize(520, 480);
-    dialog->open();
+    helpSheet_ = QuizViews::openSheet(this, QStringLiteral("quiz.helpDraftSheet"), say("Ask AI draft"), QSize(520, 480),
+                                      [&](std::function<void()> close) {
+                                          return new QuizHelpDraftSheet(*request, inputs_.model.dependencies.clipboard,
+                                                                        std::move(close));
+                                      });
 }
 
 void QuizAttemptView::afterLoad()
@@ -233,20 +218,14 @@ void QuizAttemptView::openPhotoAnswer(const QString& questionId)
     QString folder = inputs_.photoAnswerFolder;
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/photo-answers");
-    auto holder = std::make_shared<QPointer<QDialog>>();
-    auto* sheet = new QuizPhotoAnswerSheet({.model = model_,
-                                            .questionText = question->question,
-                                            .folder = folder,
-                                            .random = inputs_.model.random,
-                                            .close = [holder] {
-                                                if (*holder)
-                                                    (*holder)->accept();
-                                            }});
-    QDialog* dialog = makeSorvelSheet(this, QStringLiteral("quiz.photoAnswerSheet"), say("Photo answer"), sheet);
-    *holder = dialog;
-    photoSheet_ = dialog;
-    dialog->resize(560, 520);
-    dialog->open();
+    photoSheet_ = QuizViews::openSheet(this, QStringLiteral("quiz.photoAnswerSheet"), say("Photo answer"), QSize(560, 520),
+                                       [&](std::function<void()> close) {
+                                           return new QuizPhotoAnswerSheet({.model = model_,
+                                                                            .questionText = question->question,
+                                                                            .folder = folder,
+                                                                            .random = inputs_.model.random,
+                                                                            .close = std::move(close)});
+                                       });
 }
 
 void QuizAttemptView::checkSourceFile()
@@ -350,7 +329,7 @@ void QuizAttemptView::renderPhase()
     }
     case Phase::preparation:
         setup_ = new QuizAttemptSetupView(model_);
-        phaseWidget_ = scrolling(setup_);
+        phaseWidget_ = QuizViews::scrolling(setup_);
         phaseWidget_->setObjectName(QStringLiteral("quiz.setupScroll"));
         break;
     case Phase::autoStarting: {
@@ -439,7 +418,7 @@ void QuizAttemptView::renderPhase()
                                                              self->close();
                                                      },
                                                      .pendingStore = inputs_.pendingStore});
-        phaseWidget_ = scrolling(completion_);
+        phaseWidget_ = QuizViews::scrolling(completion_);
         phaseWidget_->setObjectName(QStringLiteral("quiz.completedScroll"));
         break;
     }

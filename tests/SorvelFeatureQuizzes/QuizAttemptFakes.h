@@ -15,6 +15,47 @@
 
 namespace sorvel::testing {
 
+// Questions and quizzes of quiz "quiz-1" named "Cells" for the attempt's tests.
+namespace attemptSamples {
+
+inline QuizQuestion single(const QString& id, QList<QString> options, const QString& correct = QStringLiteral("A"))
+{
+    QuizQuestion::MCQSingle question{};
+    question.id = id;
+    question.question = QStringLiteral("Question ") + id;
+    question.options = std::move(options);
+    question.correctAnswer = correct;
+    question.reason = QStringLiteral("Because.");
+    return question;
+}
+
+// Options A, B and C.
+inline QuizQuestion single(const QString& id, const QString& correct = QStringLiteral("A"))
+{
+    return single(id, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, correct);
+}
+
+inline QuizQuestion longAnswer(const QString& id)
+{
+    QuizQuestion::LongAnswer question{};
+    question.id = id;
+    question.question = QStringLiteral("Explain ") + id;
+    question.modelAnswer = QStringLiteral("Model");
+    return question;
+}
+
+inline Quiz quizOf(const QList<QuizQuestion>& questions)
+{
+    Quiz quiz;
+    quiz.id = QStringLiteral("quiz-1");
+    quiz.name = QStringLiteral("Cells");
+    quiz.settings.questionCount = questions.size();
+    quiz.questions = questions;
+    return quiz;
+}
+
+} // namespace attemptSamples
+
 class AttemptQuizzesRepository : public QuizzesRepositoryMock {
 public:
     Quiz readQuiz(const QString&, const QString&) override

@@ -43,6 +43,7 @@ using Phase = QuizAttemptPhase;
 using State = QuizOptionVisualState;
 namespace Looks = QuizAttemptLooks;
 namespace Colors = Theme::Colors;
+using namespace sorvel::testing::attemptSamples;
 
 namespace {
 
@@ -50,36 +51,6 @@ const QString setId = QStringLiteral("set-1");
 const QString quizId = QStringLiteral("quiz-1");
 const QString hashA = QString(64, QLatin1Char('a'));
 const QString hashB = QString(64, QLatin1Char('b'));
-
-QuizQuestion single(const QString& id, const QString& correct = QStringLiteral("A"))
-{
-    QuizQuestion::MCQSingle question{};
-    question.id = id;
-    question.question = QStringLiteral("Question ") + id;
-    question.options = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
-    question.correctAnswer = correct;
-    question.reason = QStringLiteral("Because.");
-    return question;
-}
-
-QuizQuestion essay(const QString& id)
-{
-    QuizQuestion::LongAnswer question{};
-    question.id = id;
-    question.question = QStringLiteral("Explain ") + id;
-    question.modelAnswer = QStringLiteral("Model");
-    return question;
-}
-
-Quiz quizOf(const QList<QuizQuestion>& questions)
-{
-    Quiz quiz;
-    quiz.id = quizId;
-    quiz.name = QStringLiteral("Cells");
-    quiz.settings.questionCount = questions.size();
-    quiz.questions = questions;
-    return quiz;
-}
 
 QByteArray png()
 {
@@ -469,7 +440,7 @@ TEST_F(QuizAttemptScreen, APastedPhotoIsSentAsOneJpegAndLeavesNoFile)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    open(quizOf({essay(QStringLiteral("q1")), single(QStringLiteral("q2"))}),
+    open(quizOf({longAnswer(QStringLiteral("q1")), single(QStringLiteral("q2"))}),
          {.photoAnswerQuestionId = QStringLiteral(" q1 "), .photoAnswerFolder = folder.path()});
     ASSERT_TRUE(waitUntil([&] { return view->photoAnswerSheet() != nullptr; }));
     EXPECT_EQ(model().state().phase, Phase::reviewing);
@@ -501,7 +472,7 @@ TEST_F(QuizAttemptScreen, AFailedPhotoKeepsTheSheetWithItsSentence)
 {
     QTemporaryDir folder;
     repository->photoSaves = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
-    open(quizOf({essay(QStringLiteral("q1"))}), {.photoAnswerQuestionId = QStringLiteral("q1"), .photoAnswerFolder = folder.path()});
+    open(quizOf({longAnswer(QStringLiteral("q1"))}), {.photoAnswerQuestionId = QStringLiteral("q1"), .photoAnswerFolder = folder.path()});
     ASSERT_TRUE(waitUntil([&] { return view->photoAnswerSheet() != nullptr; }));
     auto* sheet = view->photoAnswerSheet()->findChild<QuizPhotoAnswerSheet*>();
     QImage photo(10, 10, QImage::Format_RGB32);
@@ -657,8 +628,9 @@ TEST_F(QuizAttemptCompletionScreen, TheBannerFollowsTheRecording)
         open(quiz);
         startIn(QuizReviewMode::quiz);
         finishAll();
-        if (!c.held)
+        if (!c.held) {
             ASSERT_TRUE(waitUntil([&] { return !model().state().isRecordingCompletion; }));
+        }
         EXPECT_TRUE(waitUntil([&] { return syncTitle() == QString::fromUtf8(c.title); }))
             << "shows " << syncTitle().toStdString();
         if (c.held)
@@ -669,7 +641,7 @@ TEST_F(QuizAttemptCompletionScreen, TheBannerFollowsTheRecording)
 
 TEST_F(QuizAttemptCompletionScreen, TheAnswersListOutcomesAndOpenTheReviewKeepingTheTab)
 {
-    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B")), essay(QStringLiteral("q3"))}));
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B")), longAnswer(QStringLiteral("q3"))}));
     startIn(QuizReviewMode::quiz);
     click(QStringLiteral("quiz.option.q1.A"));
     click(QStringLiteral("quiz.footer.sure"));
@@ -888,7 +860,9 @@ TEST_F(QuizAttemptCompletionScreen, TheRetestCountFieldTakesOneToFifty)
 {
     Quiz quiz = quizOf({single(QStringLiteral("q1"))});
     quiz.fileHash = QStringLiteral("file-1");
-    repository->attempts = {{QuizAttemptReadResult{.attemptResetEpoch = 0}}};
+    QuizAttemptReadResult read;
+    read.attemptResetEpoch = 0;
+    repository->attempts = {{read}};
     PendingGenerationsStore pending{nullptr, clock};
     NewQuizOnTopicsViewModel model({.quizzesRepository = repository}, setId, quiz, std::nullopt,
                                    QuizAttemptAuthorityContext(0, std::nullopt), &pending);

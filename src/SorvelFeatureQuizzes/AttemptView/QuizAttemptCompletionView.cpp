@@ -35,18 +35,8 @@ using Theme::Typography::Design;
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 using QuizViews::label;
+using QuizViews::stackOf;
 QString say(const char* source) { return QuizViews::text(source); }
-
-QWidget* vstack(int spacing)
-{
-    auto* widget = new QWidget;
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return widget;
-}
-
-QVBoxLayout* stackOf(QWidget* widget) { return static_cast<QVBoxLayout*>(widget->layout()); }
 
 // One row of the next steps: an icon tile, title and subtitle, a chevron; the recommended one on
 // the sheen.
@@ -71,7 +61,7 @@ SorvelButton* nextStepRow(const QString& icon, bool brand, const QString& title,
     auto* symbol = new SymbolView(icon, [] { return Theme::Typography::body().font(); }, tint);
     symbol->setFixedSize(28, 28);
     row->addWidget(symbol);
-    QWidget* texts = vstack(2);
+    QWidget* texts = QuizViews::stack(2);
     stackOf(texts)->addWidget(label(title, TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
     auto* second = label(subtitle, TextStyle::caption, highlighted ? Colors::accentText() : Colors::textSecondary());
     second->setMaximumLines(2);
@@ -251,7 +241,7 @@ void QuizAttemptCompletionView::rebuild(const Key& key)
 
 QWidget* QuizAttemptCompletionView::summary(const Key& key)
 {
-    QWidget* box = vstack(24);
+    QWidget* box = QuizViews::stack(24);
     box->setObjectName(QStringLiteral("quiz.completed.summaryTab"));
     auto* score = new QuizResultsSummary(QuizResultsScore{.score = key.score,
                                                           .durationMs = key.duration,
@@ -271,7 +261,7 @@ QWidget* QuizAttemptCompletionView::summary(const Key& key)
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
         row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
-        QWidget* texts = vstack(4);
+        QWidget* texts = QuizViews::stack(4);
         if (key.pending) {
             auto* title = label(say("Finished — syncing"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold);
             title->setObjectName(QStringLiteral("quiz.completed.sync.title"));
@@ -289,7 +279,7 @@ QWidget* QuizAttemptCompletionView::summary(const Key& key)
         stackOf(box)->addWidget(banner);
     }
     if (key.planError) {
-        QWidget* inner = vstack(10);
+        QWidget* inner = QuizViews::stack(10);
         stackOf(inner)->addWidget(label(*key.planError, TextStyle::footnote, Colors::warning()));
         if (!key.recording) {
             auto* retry = new SorvelButton(say("Retry Sync"), SorvelPrimaryButtonStyle{});
@@ -315,7 +305,7 @@ QWidget* QuizAttemptCompletionView::summary(const Key& key)
 
 QWidget* QuizAttemptCompletionView::whatsNext(const Key& key)
 {
-    QWidget* section = vstack(10);
+    QWidget* section = QuizViews::stack(10);
     auto* heading = label(say("WHAT'S NEXT?"), TextStyle::caption2, Colors::textSecondary(), Weight::semibold);
     heading->setTracking(0.6);
     stackOf(section)->addWidget(heading);
@@ -367,7 +357,7 @@ QWidget* QuizAttemptCompletionView::whatsNext(const Key& key)
 
 QWidget* QuizAttemptCompletionView::answers()
 {
-    QWidget* list = vstack(10);
+    QWidget* list = QuizViews::stack(10);
     const QList<QuizQuestion> questions = model_->orderedQuestions();
     for (qsizetype i = 0; i < questions.size(); ++i) {
         const QString id = questions[i].id();
@@ -425,15 +415,12 @@ void QuizAttemptCompletionView::openRetest()
                                                 context ? context->planTaskPageIndices : std::nullopt, authority,
                                                 inputs_.pendingStore, this);
     retestCreated_ = false;
-    auto holder = std::make_shared<QPointer<QDialog>>();
-    auto* sheet = new QuizNewQuizSheet({.model = retestModel_,
-                                        .onCreated = [this] { retestCreated_ = true; },
-                                        .close = [holder] {
-                                            if (*holder)
-                                                (*holder)->accept();
-                                        }});
-    QDialog* dialog = makeSorvelSheet(this, QStringLiteral("quiz.forkPracticeSheet"), say("New quiz on these topics"), sheet);
-    *holder = dialog;
+    QDialog* dialog = QuizViews::openSheet(this, QStringLiteral("quiz.forkPracticeSheet"), say("New quiz on these topics"),
+                                           QSize(520, 560), [this](std::function<void()> close) {
+                                               return new QuizNewQuizSheet({.model = retestModel_,
+                                                                            .onCreated = [this] { retestCreated_ = true; },
+                                                                            .close = std::move(close)});
+                                           });
     retestSheet_ = dialog;
     // Told once the sheet has gone, whatever closed it.
     connect(dialog, &QDialog::finished, this, [this] {
@@ -444,8 +431,6 @@ void QuizAttemptCompletionView::openRetest()
                 inputs_.onCreatedQuiz();
         }, Qt::QueuedConnection);
     });
-    dialog->resize(520, 560);
-    dialog->open();
 }
 
 void QuizAttemptCompletionView::updateObjectives()

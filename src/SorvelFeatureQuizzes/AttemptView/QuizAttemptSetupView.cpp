@@ -26,6 +26,7 @@ using Theme::Typography::Design;
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 using QuizViews::label;
+using QuizViews::stackOf;
 using QuizViews::text;
 
 constexpr int timerMinutes[] = {5, 10, 15, 30, 45, 60};
@@ -44,17 +45,6 @@ ButtonLook choiceLook(bool selected, const ThemeColor& idle)
     look.expands = true;
     return look;
 }
-
-QWidget* vstack(int spacing)
-{
-    auto* widget = new QWidget;
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return widget;
-}
-
-QVBoxLayout* stackOf(QWidget* widget) { return static_cast<QVBoxLayout*>(widget->layout()); }
 
 // The number of a preview row on a tinted circle.
 class NumberDot : public QWidget {
@@ -151,7 +141,7 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     start_ = nullptr;
     QuizViews::clear(column_);
 
-    QWidget* header = vstack(10);
+    QWidget* header = QuizViews::stack(10);
     auto* title = label(key.title, TextStyle::largeTitle, Colors::textPrimary(), Weight::bold);
     title->setObjectName(QStringLiteral("quiz.setup.title"));
     stackOf(header)->addWidget(title);
@@ -171,7 +161,7 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     }
 
     // Mode.
-    QWidget* modes = vstack(16);
+    QWidget* modes = QuizViews::stack(16);
     stackOf(modes)->addWidget(label(text("Mode"), TextStyle::body, Colors::textPrimary(), Weight::semibold));
     auto* cards = new QHBoxLayout;
     cards->setSpacing(10);
@@ -195,7 +185,7 @@ void QuizAttemptSetupView::rebuild(const Key& key)
             look.expands = false;
             return look;
         });
-        QWidget* content = vstack(6);
+        QWidget* content = QuizViews::stack(6);
         auto* top = new QHBoxLayout;
         top->setSpacing(8);
         top->addWidget(label(text(card.title), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold), 1);
@@ -221,7 +211,7 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     column_->addWidget(sorvelPanel(modes, 16));
 
     // Attempt setup.
-    QWidget* setup = vstack(16);
+    QWidget* setup = QuizViews::stack(16);
     stackOf(setup)->addWidget(label(text("Attempt setup"), TextStyle::body, Colors::textPrimary(), Weight::semibold));
     if (key.imported) {
         auto* row = new QHBoxLayout;
@@ -256,7 +246,7 @@ void QuizAttemptSetupView::rebuild(const Key& key)
             model_->setShuffleAnswers(on);
     });
     stackOf(setup)->addWidget(shuffleAnswers_);
-    timer_ = vstack(8);
+    timer_ = QuizViews::stack(8);
     stackOf(timer_)->addWidget(label(text("Timer"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
@@ -284,7 +274,7 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     column_->addWidget(sorvelPanel(setup, 16));
 
     // Preview.
-    QWidget* preview = vstack(10);
+    QWidget* preview = QuizViews::stack(10);
     stackOf(preview)->addWidget(label(text("Preview"), TextStyle::body, Colors::textPrimary(), Weight::semibold));
     for (qsizetype i = 0; i < std::min<qsizetype>(3, questions.size()); ++i) {
         auto* row = new QWidget;
@@ -354,7 +344,7 @@ void QuizAttemptSetupView::addImportStatus(const Key& key)
 
 void QuizAttemptSetupView::addUngradedReview(const Key& key)
 {
-    QWidget* group = vstack(0);
+    QWidget* group = QuizViews::stack(0);
     auto* toggle = new SorvelButton(QCoreApplication::translate("Quizzes", "Ungraded review · %n without a source answer",
                                                                 nullptr, int(std::min<qsizetype>(key.ungradedIds.size(), INT_MAX))),
                                     SorvelTextButtonStyle{});
@@ -368,7 +358,7 @@ void QuizAttemptSetupView::addUngradedReview(const Key& key)
     });
     stackOf(group)->addWidget(toggle, 0, Qt::AlignLeft);
     if (key.ungradedOpen) {
-        QWidget* list = vstack(16);
+        QWidget* list = QuizViews::stack(16);
         list->setObjectName(QStringLiteral("quiz.ungraded.list"));
         stackOf(list)->setContentsMargins(0, 10, 0, 0);
         if (key.error) {
@@ -378,7 +368,7 @@ void QuizAttemptSetupView::addUngradedReview(const Key& key)
         }
         const auto& suggested = model_->state().quiz ? model_->state().quiz->suggestedAnswers : std::nullopt;
         for (const auto& question : model_->questionsWithoutSourceAnswer()) {
-            QWidget* row = vstack(10);
+            QWidget* row = QuizViews::stack(10);
             row->setObjectName(QStringLiteral("quiz.ungraded.") + question.id());
             stackOf(row)->addWidget(new MarkdownText(question.question(), TextStyle::body, Weight::regular,
                                                      Colors::textPrimary().current(), MarkdownTheme::fromTokens()));

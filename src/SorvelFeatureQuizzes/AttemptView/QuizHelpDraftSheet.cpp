@@ -5,10 +5,8 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -20,29 +18,6 @@ using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 using QuizViews::label;
 QString say(const char* source) { return QuizViews::text(source); }
-
-// The prompt on its muted box.
-class PromptBox : public QWidget {
-public:
-    explicit PromptBox(const QString& prompt, QWidget* parent = nullptr) : QWidget(parent)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(16, 16, 16, 16);
-        auto* text = label(prompt, TextStyle::footnote, Colors::textPrimary());
-        text->setObjectName(QStringLiteral("quiz.helpDraft.prompt"));
-        layout->addWidget(text);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 14, 14);
-        painter.fillPath(shape, Colors::surfaceMuted().current());
-    }
-};
 
 } // namespace
 
@@ -75,13 +50,11 @@ QuizHelpDraftSheet::QuizHelpDraftSheet(QuizQuestionHelpRequest request, Clipboar
     column->setSpacing(16);
     column->addWidget(label(say("Ask AI draft"), TextStyle::title2, Colors::textPrimary(), Weight::bold));
     column->addWidget(label(say("This is prepared but not sent."), TextStyle::footnote, Colors::textSecondary()));
-    column->addWidget(new PromptBox(request_.prompt), 0, Qt::AlignLeft);
+    auto* prompt = label(request_.prompt, TextStyle::footnote, Colors::textPrimary());
+    prompt->setObjectName(QStringLiteral("quiz.helpDraft.prompt"));
+    column->addWidget(QuizViews::filledPanel(prompt, Colors::surfaceMuted(), 14, 16), 0, Qt::AlignLeft);
     column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(QuizViews::scrolling(page), 1);
 }
 
 void QuizHelpDraftSheet::copy()

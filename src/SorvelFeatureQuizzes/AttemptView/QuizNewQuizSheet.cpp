@@ -7,9 +7,9 @@
 #include "SorvelFeatureQuizzes/Attempt/NewQuizOnTopics.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
+#include <QScrollArea>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -102,13 +102,9 @@ QuizNewQuizSheet::QuizNewQuizSheet(Inputs inputs, QWidget* parent)
     column->addWidget(cancel_);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->addWidget(QuizViews::scrolling(page));
 
     // A creation reported before this sheet showed is not this sheet's to act on.
     created_ = model_ && model_->didCreate();

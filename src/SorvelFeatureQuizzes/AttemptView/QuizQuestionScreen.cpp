@@ -34,32 +34,6 @@ using Theme::Typography::Weight;
 using QuizViews::label;
 using QuizViews::text;
 
-// Content padded on a filled rounded rectangle.
-class FilledPanel : public QWidget {
-public:
-    FilledPanel(QWidget* content, ThemeColor fill, qreal radius, int padding, QWidget* parent = nullptr)
-        : QWidget(parent), fill_(std::move(fill)), radius_(radius)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(padding, padding, padding, padding);
-        layout->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), radius_, radius_);
-        painter.fillPath(shape, fill_.current());
-    }
-
-private:
-    ThemeColor fill_;
-    qreal radius_;
-};
-
 // The outcome of a question in a small capsule.
 class OutcomeBadge : public QWidget {
 public:
@@ -96,16 +70,7 @@ private:
     ThemeColor capsule_;
 };
 
-QWidget* column(int spacing, QWidget* parent = nullptr)
-{
-    auto* widget = new QWidget(parent);
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return widget;
-}
-
-void add(QWidget* to, QWidget* child) { static_cast<QVBoxLayout*>(to->layout())->addWidget(child); }
+void add(QWidget* to, QWidget* child) { QuizViews::stackOf(to)->addWidget(child); }
 
 MarkdownText* markdown(const QString& body, TextStyle style, Weight weight, const ThemeColor& color)
 {
@@ -114,7 +79,7 @@ MarkdownText* markdown(const QString& body, TextStyle style, Weight weight, cons
 
 QWidget* section(const QString& title, const QString& body)
 {
-    QWidget* box = column(6);
+    QWidget* box = QuizViews::stack(6);
     add(box, label(title, TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
     add(box, markdown(body, TextStyle::footnote, Weight::regular, Colors::textSecondary()));
     return box;
@@ -137,11 +102,6 @@ QuizQuestionScreen::QuizQuestionScreen(Inputs inputs, QWidget* parent)
     headerRow->addWidget(header_);
     layout->addLayout(headerRow);
 
-    scroll_ = new QScrollArea;
-    scroll_->setObjectName(QStringLiteral("quiz.questionScroll"));
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget;
     auto* centre = new QHBoxLayout(page);
     centre->setContentsMargins(24, 24, 24, 24 + 96);
@@ -151,7 +111,8 @@ QuizQuestionScreen::QuizQuestionScreen(Inputs inputs, QWidget* parent)
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(24);
     centre->addWidget(body, 1, Qt::AlignTop | Qt::AlignHCenter);
-    scroll_->setWidget(page);
+    scroll_ = QuizViews::scrolling(page);
+    scroll_->setObjectName(QStringLiteral("quiz.questionScroll"));
     layout->addWidget(scroll_, 1);
 }
 
@@ -228,7 +189,7 @@ void QuizQuestionScreen::rebuild(const Key& key)
 
 QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Key& key)
 {
-    QWidget* body = column(16);
+    QWidget* body = QuizViews::stack(16);
     const auto& state = model_->state();
     // Where the answer key comes from.
     const std::optional<QString> origin = question.answerOrigin();
@@ -245,7 +206,7 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
                 if (inputs_.header.openSource)
                     inputs_.header.openSource(request);
             });
-            static_cast<QVBoxLayout*>(body->layout())->addWidget(open, 0, Qt::AlignLeft);
+            QuizViews::stackOf(body)->addWidget(open, 0, Qt::AlignLeft);
         }
     } else if (origin == QStringLiteral("ai")) {
         add(body, label(text("AI-generated suggested answer"), TextStyle::footnote, Colors::textSecondary()));
@@ -253,12 +214,12 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
 
     const std::optional<QuizStimulus> stimulus = model_->stimulusForQuestion(question);
     if (stimulus) {
-        QWidget* inner = column(6);
+        QWidget* inner = QuizViews::stack(6);
         if (stimulus->title && !stimulus->title->isEmpty())
             add(inner, label(*stimulus->title, TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
         if (stimulus->text && !stimulus->text->isEmpty())
             add(inner, markdown(*stimulus->text, TextStyle::footnote, Weight::regular, Colors::textSecondary()));
-        auto* panel = new FilledPanel(inner, Colors::surfaceMuted(), 14, 16);
+        auto* panel = QuizViews::filledPanel(inner, Colors::surfaceMuted(), 14, 16);
         panel->setObjectName(QStringLiteral("quiz.question.stimulus"));
         add(body, panel);
     }
@@ -276,7 +237,7 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
     QList<QuizFigure> shown = QuizFigure::displayableFigures(stimulus ? stimulus->figures : std::nullopt);
     shown += QuizFigure::displayableFigures(question.figures());
     if (!shown.isEmpty()) {
-        QWidget* list = column(10);
+        QWidget* list = QuizViews::stack(10);
         for (const auto& figure : shown) {
             auto* view = new QuizAttemptFigureView(model_, figure, inputs_.imageSource);
             figures_.append(view);
@@ -286,14 +247,14 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
     }
 
     if (question.isLongAnswer()) {
-        QWidget* area = column(10);
+        QWidget* area = QuizViews::stack(10);
         if (key.revealed) {
             add(area, label(text("Your answer"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
             const std::optional<QString> submitted = model_->savedLongAnswer(question.id());
             auto* answer = new ThemedText(submitted.value_or(text("No answer submitted.")),
                                           [] { return Theme::Typography::subheadline().font(); }, Colors::textSecondary());
             answer->setObjectName(QStringLiteral("quiz.longAnswer.submitted"));
-            add(area, new FilledPanel(answer, Colors::background(), 14, 16));
+            add(area, QuizViews::filledPanel(answer, Colors::background(), 14, 16));
         } else {
             editor_ = new QPlainTextEdit;
             editor_->setObjectName(QStringLiteral("quiz.longAnswer.editor"));
@@ -321,7 +282,7 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
         }
         add(body, area);
     } else if (const auto options = question.options()) {
-        QWidget* list = column(10);
+        QWidget* list = QuizViews::stack(10);
         const bool isMultiple = question.mcqMultiple() != nullptr;
         for (const QString& option : model_->shuffledOptions(question)) {
             if (rows_.contains(option))
@@ -358,7 +319,7 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
     rowsQuestionId_ = question.id();
 
     if (key.revealed) {
-        auto* panel = new FilledPanel(feedback(question), Colors::surfaceMuted(), 14, 16);
+        auto* panel = QuizViews::filledPanel(feedback(question), Colors::surfaceMuted(), 14, 16);
         panel->setObjectName(QStringLiteral("quiz.feedback"));
         add(body, panel);
     }
@@ -367,8 +328,8 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
 
 QWidget* QuizQuestionScreen::feedback(const QuizQuestion& question)
 {
-    QWidget* box = column(16);
-    static_cast<QVBoxLayout*>(box->layout())->addWidget(new OutcomeBadge(model_->questionOutcome(question.id())), 0,
+    QWidget* box = QuizViews::stack(16);
+    QuizViews::stackOf(box)->addWidget(new OutcomeBadge(model_->questionOutcome(question.id())), 0,
                                                         Qt::AlignLeft);
     const auto& state = model_->state();
     if (!question.isLongAnswer()) {
