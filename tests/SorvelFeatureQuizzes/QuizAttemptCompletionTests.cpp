@@ -79,30 +79,6 @@ QuizAttemptReadResult noServerAttempt()
                                  .migratedLegacyProgress = false};
 }
 
-PlannedQuizContext plannedContext(const QString& session)
-{
-    PlanTaskAttemptAttachment attachment;
-    attachment.taskId = taskId;
-    attachment.runId = QStringLiteral("run-1");
-    attachment.attemptId = setId + QLatin1Char(':') + quizId + QLatin1Char(':') + session;
-    attachment.quizId = quizId;
-    attachment.completionSpecHash = QStringLiteral("spec");
-    attachment.quizSpecDigest = QStringLiteral("digest");
-    attachment.attemptSessionId = session;
-    attachment.attemptResetEpoch = 0;
-    attachment.progressResetGeneration = 1;
-    PlannedQuizContext context;
-    context.setId = setId;
-    context.taskId = taskId;
-    context.runId = QStringLiteral("run-1");
-    context.completionSpecHash = QStringLiteral("spec");
-    context.quizId = quizId;
-    context.targetQuestionCount = 2;
-    context.observedProgressResetGeneration = 1;
-    context.attachment = attachment;
-    return context;
-}
-
 class ConflictError : public std::runtime_error, public QuizAttemptConflictProviding {
 public:
     explicit ConflictError(QuizAttemptConflict conflict) : std::runtime_error("conflict"), conflict_(std::move(conflict)) {}
@@ -480,7 +456,7 @@ TEST_F(QuizAttemptCompletion, APlannedCompletionIsConfirmedByTheFinalize)
         const qsizetype logged = c.log ? log.of(QString::fromLatin1(c.log)).size() : 0;
         start(twoQuestions(), {.planDependencies = PlanFeatureDependencies{.subjectPlanRepository = plan},
                                .planTaskId = taskId,
-                               .plannedQuizContext = plannedContext(session)});
+                               .plannedQuizContext = attemptSamples::plannedContext(session)});
         ASSERT_EQ(model->state().sessionId, session);
         clock->advance(61s);
         finish();
@@ -685,9 +661,9 @@ TEST_F(QuizAttemptCompletion, AQuizNoTaskLaunchedIsCreditedToThePlanOncePerSessi
 
 TEST_F(QuizAttemptCompletion, APlannedAttemptWithoutRunAuthorityIsNotRecorded)
 {
-    PlannedQuizContext foreign = plannedContext(QStringLiteral("session-a"));
+    PlannedQuizContext foreign = attemptSamples::plannedContext(QStringLiteral("session-a"));
     foreign.attachment->quizSpecDigest = QStringLiteral(" ");
-    PlannedQuizContext unbound = plannedContext(QStringLiteral("session-b"));
+    PlannedQuizContext unbound = attemptSamples::plannedContext(QStringLiteral("session-b"));
     unbound.observedProgressResetGeneration.reset();
     const struct {
         const char* name;

@@ -6,6 +6,7 @@
 
 #include "QuizzesFakes.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Plan/PlannedQuizContext.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 
@@ -52,6 +53,35 @@ inline Quiz quizOf(const QList<QuizQuestion>& questions)
     quiz.settings.questionCount = questions.size();
     quiz.questions = questions;
     return quiz;
+}
+
+// The plan's context of a quiz "quiz-1" of task "task-1" in run "run-1" of subject "set-1", admitted
+// for `session` at generation 1, expecting `targetCount` answers.
+inline PlannedQuizContext plannedContext(const QString& session, qint64 targetCount = 2)
+{
+    const QString set = QStringLiteral("set-1");
+    const QString quiz = QStringLiteral("quiz-1");
+    const QString task = QStringLiteral("task-1");
+    PlanTaskAttemptAttachment attachment;
+    attachment.taskId = task;
+    attachment.runId = QStringLiteral("run-1");
+    attachment.attemptId = set + QLatin1Char(':') + quiz + QLatin1Char(':') + session;
+    attachment.quizId = quiz;
+    attachment.completionSpecHash = QStringLiteral("spec");
+    attachment.quizSpecDigest = QStringLiteral("digest");
+    attachment.attemptSessionId = session;
+    attachment.attemptResetEpoch = 0;
+    attachment.progressResetGeneration = 1;
+    PlannedQuizContext context;
+    context.setId = set;
+    context.taskId = task;
+    context.runId = QStringLiteral("run-1");
+    context.completionSpecHash = QStringLiteral("spec");
+    context.quizId = quiz;
+    context.targetQuestionCount = targetCount;
+    context.observedProgressResetGeneration = 1;
+    context.attachment = attachment;
+    return context;
 }
 
 } // namespace attemptSamples

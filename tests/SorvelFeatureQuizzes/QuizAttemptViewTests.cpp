@@ -786,25 +786,7 @@ public:
 
 TEST_F(QuizAttemptCompletionScreen, APlannedCompletionContinuesWithItsReceipt)
 {
-    const QString session = QStringLiteral("plan-session");
-    PlanTaskAttemptAttachment attachment;
-    attachment.taskId = QStringLiteral("task-1");
-    attachment.runId = QStringLiteral("run-1");
-    attachment.attemptId = setId + QLatin1Char(':') + quizId + QLatin1Char(':') + session;
-    attachment.quizId = quizId;
-    attachment.completionSpecHash = QStringLiteral("spec");
-    attachment.quizSpecDigest = QStringLiteral("digest");
-    attachment.attemptSessionId = session;
-    attachment.progressResetGeneration = 1;
-    PlannedQuizContext context;
-    context.setId = setId;
-    context.taskId = QStringLiteral("task-1");
-    context.runId = QStringLiteral("run-1");
-    context.completionSpecHash = QStringLiteral("spec");
-    context.quizId = quizId;
-    context.targetQuestionCount = 1;
-    context.observedProgressResetGeneration = 1;
-    context.attachment = attachment;
+    const PlannedQuizContext context = plannedContext(QStringLiteral("plan-session"), 1);
     std::optional<std::pair<QString, std::optional<qint64>>> continued;
     QuizAttemptViewInputs inputs{.onContinueStudying = [&](const QString& reference, std::optional<qint64> generation) {
         continued = std::pair(reference, generation);
