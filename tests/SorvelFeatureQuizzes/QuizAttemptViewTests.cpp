@@ -355,6 +355,78 @@ TEST_F(QuizAttemptScreen, TheRingCountsAndColoursTheQuestion)
     EXPECT_EQ(ring(), (Looks::Ring{.number = 1, .count = 1, .fraction = 1.0, .state = State::normal}));
 }
 
+TEST_F(QuizAttemptScreen, TheFrameAsksOnlyWhatItNeedsOfItsHost)
+{
+    // The source check: only for an imported quiz with a file hash; its answer hides the source links.
+    const struct {
+        const char* name;
+        bool imported;
+        bool exists;
+        int checks;
+        bool sourceShown;
+    } sources[] = {
+        {"an imported quiz whose file is gone", true, false, 1, false},
+        {"an imported quiz whose file is there", true, true, 1, true},
+        {"a quiz that is not imported", false, false, 0, true},
+    };
+    for (const auto& c : sources) {
+        SCOPED_TRACE(c.name);
+        progress = std::make_shared<MemoryQuizProgress>();
+        QuizQuestion::MCQSingle question = std::get<QuizQuestion::MCQSingle>(single(QStringLiteral("q1")).value);
+        question.answerOrigin = QStringLiteral("source");
+        question.answerEvidencePageIndices = QList<qint64>{4};
+        question.sourcePageIndices = QList<qint64>{4};
+        Quiz quiz = quizOf({question});
+        quiz.fileHash = QStringLiteral("file-1");
+        if (c.imported)
+            quiz.settings.intent = QStringLiteral("import");
+        int checks = 0;
+        QuizAttemptViewInputs inputs{
+            .onOpenPdfSource = [](const QuizPdfSourceRequest&) {},
+            .sourceFileExists = [&](const QString& hash, std::function<void(bool)> answer) {
+                ++checks;
+                EXPECT_EQ(hash, QStringLiteral("file-1"));
+                answer(c.exists);
+            },
+        };
+        open(quiz, std::move(inputs));
+        EXPECT_EQ(checks, c.checks);
+        startIn(QuizReviewMode::quiz);
+        EXPECT_EQ(find(QStringLiteral("quiz.question.sourceAnswer")) != nullptr, c.sourceShown);
+        EXPECT_EQ(find(QStringLiteral("quiz.header.source")) != nullptr, c.sourceShown);
+        view.reset();
+    }
+
+    // The photo hand-off: blank ids and questions that are not long answers open nothing.
+    for (const char* id : {"  ", "q1"}) {
+        SCOPED_TRACE(id);
+        progress = std::make_shared<MemoryQuizProgress>();
+        open(quizOf({single(QStringLiteral("q1")), longAnswer(QStringLiteral("q2"))}),
+             {.photoAnswerQuestionId = QString::fromLatin1(id)});
+        EXPECT_EQ(view->photoAnswerSheet(), nullptr);
+        EXPECT_EQ(model().state().phase, Phase::preparation);
+        view.reset();
+    }
+
+    // The launch milestone: once, and only with a launch time.
+    for (const bool timed : {false, true}) {
+        SCOPED_TRACE(timed);
+        progress = std::make_shared<MemoryQuizProgress>();
+        const qsizetype before = log.of(QStringLiteral("quiz.launch.question_visible")).size();
+        QuizAttemptViewInputs inputs;
+        if (timed)
+            inputs.model.launchStartedAt = clock->now();
+        open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"))}), std::move(inputs));
+        startIn(QuizReviewMode::quiz);
+        click(QStringLiteral("quiz.option.q1.A"));
+        click(QStringLiteral("quiz.footer.sure"));
+        ASSERT_TRUE(waitUntil([&] { return model().state().showingAnswer; }));
+        click(QStringLiteral("quiz.footer.next"));
+        EXPECT_EQ(log.of(QStringLiteral("quiz.launch.question_visible")).size(), before + (timed ? 1 : 0));
+        view.reset();
+    }
+}
+
 TEST_F(QuizAttemptScreen, OptionCardsFollowTheAnswerInEachMode)
 {
     const struct {
