@@ -760,9 +760,43 @@ public:
         waitFor(QStringLiteral("assessment.host"));
         EXPECT_EQ(shown(QStringLiteral("quiz.list")), nullptr) << "the host covers the list";
         checkStep("a quiz opened from the list");
+        takeTheQuiz();
         click(QStringLiteral("assessment.exit"));
         waitFor(QStringLiteral("quiz.list"));
         waitUntilGone(QStringLiteral("assessment.host"));
+    }
+
+    // The attempt screen: the setup, a choice answered and shown, a long answer typed, the score.
+    void takeTheQuiz()
+    {
+        click(QStringLiteral("quiz.setup.start"));
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        click(QStringLiteral("quiz.footer.sure"));
+        waitFor(QStringLiteral("quiz.feedback"));
+        checkStep("a quiz question answered");
+        click(QStringLiteral("quiz.footer.next"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Mitosis copies; meiosis halves."));
+        click(QStringLiteral("quiz.footer.sure"));
+        waitFor(QStringLiteral("quiz.completed.summary"));
+        checkStep("a finished quiz");
+        // The answers, the review of one of them, back on the Answers tab, then a fresh attempt.
+        // The control is built again with the tab it shows: a tab is its left or right half.
+        const auto chooseTab = [this](bool answers) {
+            auto* tabs = waitFor<SorvelSegmentedControl>(QStringLiteral("quiz.completed.tabs"));
+            ASSERT_NE(tabs, nullptr);
+            clickOn(tabs, QPoint(tabs->width() * (answers ? 3 : 1) / 4, tabs->height() / 2));
+        };
+        chooseTab(true);
+        click(QStringLiteral("quiz.completed.answer.q1"));
+        waitFor(QStringLiteral("quiz.feedback"));
+        checkStep("the answer review");
+        click(QStringLiteral("quiz.footer.done"));
+        waitFor(QStringLiteral("quiz.completed.answers"));
+        chooseTab(false);
+        click(QStringLiteral("quiz.completed.restart"));
+        waitFor(QStringLiteral("quiz.setup.start"));
+        checkStep("a restarted quiz");
     }
 
     // From the quizzes place: "Make Quizzes" opens the generation sheet over the newest file; the

@@ -250,7 +250,12 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "largecircle.fill.circle", "xmark.circle.fill", "exclamationmark.circle.fill", "arrow.up",
                            "books.vertical", "doc.richtext", "wifi.exclamationmark",
                            // the dashboard: the Up next kinds, the streak gauge's shape
-                           "rectangle.on.rectangle", "sorvel.logo"};
+                           "rectangle.on.rectangle", "sorvel.logo",
+                           // the quiz attempt: option markers, the timer chip, figures that failed
+                           "timer",
+                           "circle.dashed", "photo.badge.exclamationmark",
+                           // the auto-start card and the restart row
+                           "book.closed", "arrow.counterclockwise"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

@@ -17,6 +17,7 @@ using namespace std::chrono_literals;
 using Phase = QuizAttemptPhase;
 using Look = QuizOptionVisualState;
 using Kind = PlannerCompletionRefusal::Kind;
+using namespace sorvel::testing::attemptSamples;
 
 namespace {
 
@@ -30,18 +31,6 @@ const QString hashB = QString(64, QLatin1Char('b'));
 const QString hashC = QString(64, QLatin1Char('c'));
 const QString hashD = QString(64, QLatin1Char('d'));
 
-QuizQuestion single(const QString& id, QList<QString> options = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
-                    const QString& correct = QStringLiteral("A"))
-{
-    QuizQuestion::MCQSingle question{};
-    question.id = id;
-    question.question = QStringLiteral("Question ") + id;
-    question.options = std::move(options);
-    question.correctAnswer = correct;
-    question.reason = QStringLiteral("Because.");
-    return question;
-}
-
 QuizQuestion multiple(const QString& id)
 {
     QuizQuestion::MCQMultiple question{};
@@ -50,25 +39,6 @@ QuizQuestion multiple(const QString& id)
     question.options = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
     question.correctAnswers = {QStringLiteral("a"), QStringLiteral("c")};
     return question;
-}
-
-QuizQuestion longAnswer(const QString& id)
-{
-    QuizQuestion::LongAnswer question{};
-    question.id = id;
-    question.question = QStringLiteral("Explain ") + id;
-    question.modelAnswer = QStringLiteral("Model");
-    return question;
-}
-
-Quiz quizOf(const QList<QuizQuestion>& questions)
-{
-    Quiz quiz;
-    quiz.id = quizId;
-    quiz.name = QStringLiteral("Cells");
-    quiz.settings.questionCount = questions.size();
-    quiz.questions = questions;
-    return quiz;
 }
 
 QList<QuizQuestion> choices(int count)

@@ -1,5 +1,8 @@
 #include "QuizAttemptFakes.h"
+#include "SorvelData/APIs/PlanAPI.h"
+#include "SorvelData/Plan/LiveSubjectPlanRepository.h"
 #include "SorvelData/QuizSync/DurableQuizzesRepository.h"
+#include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -8,12 +11,15 @@
 #include "SorvelFeatureQuizzes/Attempt/AdHocQuizCreditPoster.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "support/DurableQuizStack.h"
+#include "support/LoopbackPlannerServer.h"
 #include "support/LoopbackQuizServer.h"
 #include "support/LoopbackServer.h"
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -71,30 +77,6 @@ QuizAttemptReadResult noServerAttempt()
 {
     return QuizAttemptReadResult{.attempt = std::nullopt, .answers = {}, .attemptResetEpoch = std::nullopt,
                                  .migratedLegacyProgress = false};
-}
-
-PlannedQuizContext plannedContext(const QString& session)
-{
-    PlanTaskAttemptAttachment attachment;
-    attachment.taskId = taskId;
-    attachment.runId = QStringLiteral("run-1");
-    attachment.attemptId = setId + QLatin1Char(':') + quizId + QLatin1Char(':') + session;
-    attachment.quizId = quizId;
-    attachment.completionSpecHash = QStringLiteral("spec");
-    attachment.quizSpecDigest = QStringLiteral("digest");
-    attachment.attemptSessionId = session;
-    attachment.attemptResetEpoch = 0;
-    attachment.progressResetGeneration = 1;
-    PlannedQuizContext context;
-    context.setId = setId;
-    context.taskId = taskId;
-    context.runId = QStringLiteral("run-1");
-    context.completionSpecHash = QStringLiteral("spec");
-    context.quizId = quizId;
-    context.targetQuestionCount = 2;
-    context.observedProgressResetGeneration = 1;
-    context.attachment = attachment;
-    return context;
 }
 
 class ConflictError : public std::runtime_error, public QuizAttemptConflictProviding {
@@ -257,6 +239,31 @@ TEST_F(QuizAttemptCompletion, ARecordedCompletionIsConfirmedByTheServersAttempt)
     EXPECT_EQ(server.appliedCount(finishKey), 1);
     EXPECT_EQ(attempts().size(), 1);
     model.reset();
+}
+
+TEST_F(QuizAttemptCompletion, TheCompletionIsRecordedOnlyAfterAPositionWriteOnItsWay)
+{
+    // The durable road raises a late position write's base revision to the completion's, so a
+    // write that reached the server after the completion would put its attempt back to reviewing.
+    start(twoQuestions());
+    ASSERT_TRUE(processEventsUntil([&] { return model->remoteCursorSyncQueue().writesOnWire() == 0; }));
+    std::promise<void> release;
+    repository->cursorReplies = {{.outcome = std::optional<QuizAttemptCursorWriteOutcome>(),
+                                  .gate = release.get_future().share()}};
+    const int writesBefore = repository->cursorWriteCount();
+    answer(QStringLiteral("A"));
+    ASSERT_TRUE(processEventsUntil([&] { return repository->cursorWriteCount() > writesBefore; }));
+    answer(QStringLiteral("A"));
+    ASSERT_EQ(model->state().phase, Phase::completed);
+    EXPECT_FALSE(processEventsUntil([&] { return !repository->recorded([](auto& r) { return r.completionCommands.isEmpty(); }); },
+                                    300ms));
+    EXPECT_TRUE(model->state().isRecordingCompletion);
+
+    release.set_value();
+    settle();
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.completionCommands.size(); }), 1);
+    EXPECT_EQ(repository->cursorWriteCount(), writesBefore + 1) << "the waiting position write was dropped";
+    EXPECT_TRUE(model->state().didPersistCompletion);
 }
 
 TEST_F(QuizAttemptCompletion, AFailedRecordingIsRepeatedWholeUnderTheSameFinishKey)
@@ -449,7 +456,7 @@ TEST_F(QuizAttemptCompletion, APlannedCompletionIsConfirmedByTheFinalize)
         const qsizetype logged = c.log ? log.of(QString::fromLatin1(c.log)).size() : 0;
         start(twoQuestions(), {.planDependencies = PlanFeatureDependencies{.subjectPlanRepository = plan},
                                .planTaskId = taskId,
-                               .plannedQuizContext = plannedContext(session)});
+                               .plannedQuizContext = attemptSamples::plannedContext(session)});
         ASSERT_EQ(model->state().sessionId, session);
         clock->advance(61s);
         finish();
@@ -488,11 +495,175 @@ TEST_F(QuizAttemptCompletion, APlannedCompletionIsConfirmedByTheFinalize)
     }
 }
 
+// The live plan repository of user "u1" over the planner server at `baseUrl`; failures are not
+// retried, so each fault reaches the view model.
+std::shared_ptr<LiveSubjectPlanRepository> livePlanRepository(const QUrl& baseUrl)
+{
+    BuildConfig config;
+    config.environment = BuildConfig::EnvironmentName::development;
+    config.apiBaseURL = baseUrl;
+    config.uploadsBaseURL = baseUrl;
+    PlanAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("token")); }),
+                            QStringLiteral("test-1.0"))};
+    api.currentTimeZoneId = [] { return QStringLiteral("UTC"); };
+    api.rest.transientRetryBackoffNanoseconds.clear();
+    api.rest.readinessGateBackoffNanoseconds.clear();
+    return std::make_shared<LiveSubjectPlanRepository>(api, QStringLiteral("u1"));
+}
+
+// The planned context of a quiz the planner admitted for the task, as the plan hands it over.
+PlannedQuizContext admittedContext(const PlanTaskStartResult& admitted)
+{
+    PlannedQuizContext context;
+    context.setId = setId;
+    context.taskId = admitted.attachment->taskId;
+    context.runId = admitted.attachment->runId;
+    context.completionSpecHash = admitted.completionSpecHash;
+    context.quizId = quizId;
+    context.targetQuestionCount = 2;
+    context.observedProgressResetGeneration = admitted.attachment->progressResetGeneration;
+    context.attachment = admitted.attachment;
+    return context;
+}
+
+TEST_F(QuizAttemptCompletion, APlannedCompletionIsFinalizedOnThePlannerServer)
+{
+    using Fault = LoopbackPlannerServer::Fault;
+    // A reply lost on a reused connection is sent again by libcurl at once, so that first run may
+    // already get the receipt.
+    enum class FirstRun { confirms, fails, eitherWay };
+    const struct {
+        const char* name;
+        std::optional<Fault> fault;
+        FirstRun firstRun;
+    } cases[] = {
+        {"answered at once", std::nullopt, FirstRun::confirms},
+        {"unavailable, then finalized by the next run", Fault::answer(503), FirstRun::fails},
+        {"applied but its reply lost, then answered with the first receipt", Fault::serveThenDrop(), FirstRun::eitherWay},
+    };
+    LoopbackServer http;
+    LoopbackPlannerServer planner(http, clock);
+    // A task per row: a settled task is not admitted again.
+    QJsonArray tasks;
+    for (int row = 1; row <= int(std::size(cases)); ++row)
+        tasks.append(LoopbackPlannerServer::task(QStringLiteral("task-%1").arg(row)));
+    planner.putPlan(setId, LoopbackPlannerServer::snapshot(setId, tasks));
+    const auto plan = livePlanRepository(http.baseUrl());
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress = std::make_shared<MemoryQuizProgress>();
+        activity = std::make_shared<RecordingStudyActivity>();
+        const QString task = QStringLiteral("task-%1").arg(++row);
+        const auto admitted = plan->admitAssessmentActivity(
+            setId, task, {.offer = QStringLiteral("o"), .operationId = QStringLiteral("op-%1").arg(row), .quizId = quizId});
+        ASSERT_TRUE(admitted && admitted->attachment);
+        const QString runId = admitted->attachment->runId;
+        const QString identity = QStringLiteral("finalize:set-1:ios-finalize:") + runId;
+        if (c.fault)
+            planner.failNext("POST", ".*/finalize$", {*c.fault});
+        start(twoQuestions(), {.planDependencies = PlanFeatureDependencies{.subjectPlanRepository = plan},
+                               .planTaskId = task,
+                               .plannedQuizContext = admittedContext(*admitted)});
+        ASSERT_EQ(model->state().sessionId, admitted->attachment->attemptSessionId);
+        clock->advance(61s);
+        finish();
+        if (c.firstRun == FirstRun::fails || (c.firstRun == FirstRun::eitherWay && model->state().planCompletionError)) {
+            EXPECT_EQ(model->state().planCompletionError, finalizeFailed);
+            EXPECT_TRUE(model->state().completionPendingSync);
+            EXPECT_TRUE(savedProgressKept());
+            rerun();
+        }
+        const auto& state = model->state();
+        EXPECT_FALSE(state.completionPendingSync);
+        EXPECT_FALSE(state.planCompletionError);
+        ASSERT_TRUE(state.confirmedCompletionReceipt);
+        EXPECT_EQ(state.confirmedCompletionReceipt->id, QStringLiteral("receipt-") + runId);
+        EXPECT_EQ(planner.appliedCount(identity), 1);
+        EXPECT_FALSE(savedProgressKept());
+        EXPECT_EQ(attempts().size(), 1);
+        EXPECT_EQ(model->completionHandoffReference(std::nullopt)->reference, QStringLiteral("receipt-") + runId);
+        model.reset();
+    }
+}
+
+TEST_F(QuizAttemptCompletion, AQuizNoTaskLaunchedIsCreditedToThePlanOncePerSession)
+{
+    using Fault = LoopbackPlannerServer::Fault;
+    LoopbackServer http;
+    LoopbackPlannerServer planner(http, clock);
+    planner.putPlan(setId, LoopbackPlannerServer::snapshot(setId, QJsonArray{LoopbackPlannerServer::task(taskId)}));
+    const auto plan = livePlanRepository(http.baseUrl());
+    const auto posts = [&] {
+        std::vector<QJsonObject> found;
+        for (const auto& request : http.requests())
+            if (request.method == "POST" && request.path.ends_with("/plan/activity"))
+                found.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object());
+        return found;
+    };
+    // Waits out the poster's pauses on the manual clock until `count` posts were made and `event`
+    // (when the outcome logs one) was logged once more than `before`.
+    const auto creditEnded = [&](std::size_t count, const char* event, qsizetype before) {
+        return processEventsUntil([&] {
+            if (clock->sleeperCount() > 0)
+                clock->advance(5s);
+            return posts().size() == count && (!event || log.of(QString::fromLatin1(event)).size() == before + 1);
+        });
+    };
+    const char* saved = "quiz.adhoc-credit.saved";
+    const struct {
+        const char* name;
+        std::vector<Fault> faults;
+        // Declined credits are not logged.
+        const char* logged;
+        // Posts of the first run, and of a later one.
+        std::size_t firstPosts;
+        std::size_t laterPosts;
+    } cases[] = {
+        {"credited", {}, saved, 1, 0},
+        {"declined by the plan", {Fault::answer(409, R"({"code":"quiz_credit_rejected"})")}, nullptr, 1, 0},
+        {"failed after its retries, posted again by a later run", std::vector<Fault>(4, Fault::answer(503)),
+         "quiz.adhoc-credit.failed", 4, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        http.clearRequests();
+        if (!c.faults.empty())
+            planner.failNext("POST", ".*/plan/activity$", c.faults);
+        const qsizetype before = c.logged ? log.of(QString::fromLatin1(c.logged)).size() : 0;
+        const qsizetype savedBefore = log.of(QString::fromLatin1(saved)).size();
+        // The read-back is offline: the credit does not wait for the completion's confirmation.
+        repository->attempts = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
+        start(twoQuestions(), {.planDependencies = PlanFeatureDependencies{.subjectPlanRepository = plan}},
+              QuizReviewMode::quiz);
+        finish();
+        EXPECT_TRUE(model->state().completionPendingSync);
+        ASSERT_TRUE(creditEnded(c.firstPosts, c.logged, before));
+        const auto first = posts();
+        const QString activityId = QStringLiteral("set-1:quiz-1:") + model->state().sessionId;
+        EXPECT_EQ(first[0].value("activityId").toString(), activityId);
+        EXPECT_EQ(first[0].value("type").toString(), QStringLiteral("quiz_complete"));
+        EXPECT_EQ(first[0].value("fileHash").toString(), QStringLiteral("file-1"));
+        EXPECT_EQ(planner.appliedCount(QStringLiteral("activity:set-1:") + activityId), c.faults.empty() ? 1 : 0);
+
+        // The next run credits again only after a failure, and under the same id.
+        rerun();
+        if (c.laterPosts > 0)
+            ASSERT_TRUE(creditEnded(c.firstPosts + c.laterPosts, saved, savedBefore));
+        else
+            EXPECT_FALSE(processEventsUntil([&] { return posts().size() > c.firstPosts; }, 300ms));
+        for (const auto& post : posts())
+            EXPECT_EQ(post.value("activityId").toString(), activityId);
+        progress->snapshots.clear();
+        model.reset();
+    }
+}
+
 TEST_F(QuizAttemptCompletion, APlannedAttemptWithoutRunAuthorityIsNotRecorded)
 {
-    PlannedQuizContext foreign = plannedContext(QStringLiteral("session-a"));
+    PlannedQuizContext foreign = attemptSamples::plannedContext(QStringLiteral("session-a"));
     foreign.attachment->quizSpecDigest = QStringLiteral(" ");
-    PlannedQuizContext unbound = plannedContext(QStringLiteral("session-b"));
+    PlannedQuizContext unbound = attemptSamples::plannedContext(QStringLiteral("session-b"));
     unbound.observedProgressResetGeneration.reset();
     const struct {
         const char* name;

@@ -6,13 +6,85 @@
 
 #include "QuizzesFakes.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Plan/PlannedQuizContext.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 
+#include <QFile>
 #include <QStringList>
 #include <mutex>
 
 namespace sorvel::testing {
+
+// Questions and quizzes of quiz "quiz-1" named "Cells" for the attempt's tests.
+namespace attemptSamples {
+
+inline QuizQuestion single(const QString& id, QList<QString> options, const QString& correct = QStringLiteral("A"))
+{
+    QuizQuestion::MCQSingle question{};
+    question.id = id;
+    question.question = QStringLiteral("Question ") + id;
+    question.options = std::move(options);
+    question.correctAnswer = correct;
+    question.reason = QStringLiteral("Because.");
+    return question;
+}
+
+// Options A, B and C.
+inline QuizQuestion single(const QString& id, const QString& correct = QStringLiteral("A"))
+{
+    return single(id, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, correct);
+}
+
+inline QuizQuestion longAnswer(const QString& id)
+{
+    QuizQuestion::LongAnswer question{};
+    question.id = id;
+    question.question = QStringLiteral("Explain ") + id;
+    question.modelAnswer = QStringLiteral("Model");
+    return question;
+}
+
+inline Quiz quizOf(const QList<QuizQuestion>& questions)
+{
+    Quiz quiz;
+    quiz.id = QStringLiteral("quiz-1");
+    quiz.name = QStringLiteral("Cells");
+    quiz.settings.questionCount = questions.size();
+    quiz.questions = questions;
+    return quiz;
+}
+
+// The plan's context of a quiz "quiz-1" of task "task-1" in run "run-1" of subject "set-1", admitted
+// for `session` at generation 1, expecting `targetCount` answers.
+inline PlannedQuizContext plannedContext(const QString& session, qint64 targetCount = 2)
+{
+    const QString set = QStringLiteral("set-1");
+    const QString quiz = QStringLiteral("quiz-1");
+    const QString task = QStringLiteral("task-1");
+    PlanTaskAttemptAttachment attachment;
+    attachment.taskId = task;
+    attachment.runId = QStringLiteral("run-1");
+    attachment.attemptId = set + QLatin1Char(':') + quiz + QLatin1Char(':') + session;
+    attachment.quizId = quiz;
+    attachment.completionSpecHash = QStringLiteral("spec");
+    attachment.quizSpecDigest = QStringLiteral("digest");
+    attachment.attemptSessionId = session;
+    attachment.attemptResetEpoch = 0;
+    attachment.progressResetGeneration = 1;
+    PlannedQuizContext context;
+    context.setId = set;
+    context.taskId = task;
+    context.runId = QStringLiteral("run-1");
+    context.completionSpecHash = QStringLiteral("spec");
+    context.quizId = quiz;
+    context.targetQuestionCount = targetCount;
+    context.observedProgressResetGeneration = 1;
+    context.attachment = attachment;
+    return context;
+}
+
+} // namespace attemptSamples
 
 class AttemptQuizzesRepository : public QuizzesRepositoryMock {
 public:
@@ -88,6 +160,35 @@ public:
         reply.take();
     }
 
+    // Records the photo answer and what its file held during the call (it must be there then),
+    // sends half and then all of it, and answers ungraded.
+    std::optional<QuizAttemptAnswerSubmitResult>
+    submitImageAnswer(const QString&, const QString&, const QString& questionId, const QString&, const QString& imageFileURL,
+                      std::optional<qint64>, const std::optional<QString>&, const std::optional<QuestionRubric>&,
+                      const QuizAttemptAuthorityContext&, const QuizAnswerTelemetry&,
+                      const std::optional<QuizAttemptCursor>&, const UploadProgressHandler& onProgress) override
+    {
+        QFile file(imageFileURL);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        HeldReply<bool> reply{true};
+        {
+            QMutexLocker lock(&mutex);
+            photoPaths.append(imageFileURL);
+            photoBytes.append(bytes);
+            if (!photoSaves.isEmpty())
+                reply = photoSaves.takeFirst();
+        }
+        if (onProgress) {
+            onProgress(bytes.size() / 2, bytes.size());
+            onProgress(bytes.size(), bytes.size());
+        }
+        reply.take();
+        QuizAttemptAnswerRecord record;
+        record.questionId = questionId;
+        record.status = QuizAttemptAnswerStatus::pending;
+        return QuizAttemptAnswerSubmitResult{.answer = record, .attempt = std::nullopt};
+    }
+
     // The objectives read: the next scripted reply, the last one repeating.
     QuizCompletionObjectives readAttemptObjectives(const QString&, const QString&) override
     {
@@ -112,6 +213,9 @@ public:
         }
         return next(importStatuses).take();
     }
+
+    // The next scripted quiz with its suggested answer.
+    Quiz generateSuggestedAnswer(const QString&, const QString&, const QString&) override { return next(remadeQuizzes).take(); }
 
     // Records the reset and answers the next scripted reply.
     QuizAttemptResetResult resetAttempt(const QString&, const QString&, const QuizAttemptResetCommand& command) override
@@ -189,8 +293,12 @@ public:
     QList<HeldReply<QString>> importReplies;
     QList<QString> statusChecks;
     QList<HeldReply<QuizImportRequestStatus>> importStatuses;
+    QList<HeldReply<Quiz>> remadeQuizzes;
     QList<QuizAttemptResetCommand> resetCommands;
     QList<HeldReply<QuizAttemptResetResult>> resets;
+    QList<QString> photoPaths;
+    QList<QByteArray> photoBytes;
+    QList<HeldReply<bool>> photoSaves;
     QList<QuizAttemptCursorCommand> cursorWrites;
     QList<HeldReply<std::optional<QuizAttemptCursorWriteOutcome>>> cursorReplies;
     QList<HeldReply<LongAnswerGrade>> grades;

@@ -485,8 +485,10 @@ Answer LoopbackPlannerServer::State::admit(Subject& subject, const QString& setI
                                       {"completionReceipt", *it->receipt}});
         const qint64 number = subject.nextRun++;
         const QString runId = QStringLiteral("run-%1").arg(number);
-        const QString attemptId = QStringLiteral("attempt-%1").arg(number);
         const QString quizId = text(body, "quizId");
+        // The client holds an attempt to the run only under "<set>:<quiz>:<session>".
+        const QString session = QStringLiteral("session-%1").arg(number);
+        const QString attemptId = setId + QLatin1Char(':') + quizId + QLatin1Char(':') + session;
         subject.runs.insert(runId, Run{text(task, "id"), activityId, attemptId, quizId, std::nullopt});
         QJsonObject reply{{"operationId", operationId},
                           {"task", task},
@@ -499,7 +501,7 @@ Answer LoopbackPlannerServer::State::admit(Subject& subject, const QString& setI
                                                      {"quizId", quizId},
                                                      {"completionSpecHash", specHash},
                                                      {"quizSpecDigest", QStringLiteral("digest-%1").arg(quizId)},
-                                                     {"attemptSessionId", QStringLiteral("session-%1").arg(number)},
+                                                     {"attemptSessionId", session},
                                                      {"attemptResetEpoch", 0},
                                                      {"progressResetGeneration", subject.generation}}}};
         if (body.value("includeLaunch").toBool())

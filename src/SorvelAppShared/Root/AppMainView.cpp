@@ -420,9 +420,15 @@ QWidget* AppMainView::makeAssessmentHost(const Route::Assessment& assessment)
             },
         .onProgressResetGeneration = {},
     };
-    return new AssessmentSessionHost(dependencies.quizDependencies, dependencies.planDependencies,
-                                     dependencies.chatDependencies, dependencies.documentsDependencies, setId,
-                                     assessment.request, std::move(actions));
+    auto* host = new AssessmentSessionHost(dependencies.quizDependencies, dependencies.planDependencies,
+                                           dependencies.chatDependencies, dependencies.documentsDependencies, setId,
+                                           assessment.request, std::move(actions),
+                                           {.clock = Clock::system(), .random = RandomSource::system(),
+                                            .fetcher = std::make_shared<TransportUrlFetcher>()});
+    if (appState_)
+        connect(appState_, &AppStateSource::phaseChanged, host,
+                [host](ScenePhase phase) { host->setApplicationActive(phase == ScenePhase::active); });
+    return host;
 }
 
 void AppMainView::setShowingSettings(bool showing)

@@ -1,6 +1,7 @@
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 
 #include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
+#include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
@@ -77,7 +78,9 @@ void QuizzesTabView::open(const Quiz& quiz)
                                       inputs_.context.setId,
                                       AssessmentLaunchRequest{.target = AssessmentLaunchRequest::QuizTarget{.quizId = quiz.id},
                                                               .tappedAt = now},
-                                      std::move(actions));
+                                      std::move(actions),
+                                      {.clock = inputs_.clock, .random = inputs_.random,
+                                       .fetcher = std::make_shared<TransportUrlFetcher>()});
     stack_->addWidget(host_);
     stack_->setCurrentWidget(host_);
 }

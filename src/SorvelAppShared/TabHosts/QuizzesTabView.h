@@ -15,6 +15,7 @@ namespace sorvel {
 class AssessmentSessionHost;
 class Clock;
 class PendingGenerationsStore;
+class RandomSource;
 class QuizListView;
 struct Quiz;
 struct QuizGenerationRequest;
@@ -23,6 +24,7 @@ struct QuizzesTabInputs {
     SubjectQuizzesTabContext context{};
     SubjectWorkspaceDependencies dependencies{};
     std::shared_ptr<Clock> clock{};
+    std::shared_ptr<RandomSource> random{};
     QTimeZone timeZone = QTimeZone::systemTimeZone();
     // The process's shared store when null.
     PendingGenerationsStore* pendingStore = nullptr;

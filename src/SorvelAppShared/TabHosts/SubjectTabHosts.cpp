@@ -157,6 +157,7 @@ QWidget* makeQuizzesTabHost(const SubjectQuizzesTabContext& context, const Subje
         .context = context,
         .dependencies = dependencies,
         .clock = Clock::system(),
+        .random = RandomSource::system(),
         .timeZone = QTimeZone::systemTimeZone(),
         .pendingStore = &PendingGenerationsStore::shared(),
     });

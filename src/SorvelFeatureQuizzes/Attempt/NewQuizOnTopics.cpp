@@ -19,7 +19,8 @@ namespace sorvel {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Quizzes", text); }
+// Not `tr`: inside the view models that would be QObject::tr, under the class's own context.
+QString say(const char* text) { return QCoreApplication::translate("Quizzes", text); }
 
 constexpr qint64 maxQuestionCount = 50;
 constexpr qsizetype listedMissed = 12;
@@ -224,23 +225,23 @@ std::optional<QString> pageLabel(const std::optional<QList<qint64>>& indices)
     const qint64 first = pages->first() + 1;
     const qint64 last = pages->last() + 1;
     if (first == last)
-        return tr("Page %1").arg(first);
-    return tr("Pages %1\u2013%2").arg(first).arg(last);
+        return say("Page %1").arg(first);
+    return say("Pages %1\u2013%2").arg(first).arg(last);
 }
 
 QString formatLabel(const Defaults& defaults)
 {
     if (defaults.questionFormat == QuestionFormat::shortAnswer)
-        return tr("short answer");
+        return say("short answer");
     switch (defaults.answerMode) {
     case QuizSettings::AnswerMode::mixed:
-        return tr("multiple choice, mixed");
+        return say("multiple choice, mixed");
     case QuizSettings::AnswerMode::multiple:
-        return tr("multiple choice, several answers");
+        return say("multiple choice, several answers");
     case QuizSettings::AnswerMode::single:
         break;
     }
-    return tr("multiple choice");
+    return say("multiple choice");
 }
 
 } // namespace NewQuizOnTopics
@@ -287,8 +288,8 @@ QString NewQuizOnTopicsViewModel::title() const
 {
     const auto scope = NewQuizOnTopics::sourceScope(quiz_, planPageIndices_);
     if (const auto label = scope ? NewQuizOnTopics::pageLabel(scope->pageIndices) : std::nullopt)
-        return tr("New quiz · %1").arg(*label);
-    return tr("New quiz on these topics");
+        return say("New quiz · %1").arg(*label);
+    return say("New quiz on these topics");
 }
 
 QString NewQuizOnTopicsViewModel::sourceSummary() const
@@ -296,26 +297,26 @@ QString NewQuizOnTopicsViewModel::sourceSummary() const
     const auto scope = NewQuizOnTopics::sourceScope(quiz_, planPageIndices_);
     QStringList parts;
     if (scope)
-        parts.append(tr("Same file"));
+        parts.append(say("Same file"));
     if (const auto label = scope ? NewQuizOnTopics::pageLabel(scope->pageIndices) : std::nullopt)
         parts.append(*label);
     parts.append(NewQuizOnTopics::formatLabel(defaults_));
-    return parts.join(QStringLiteral(" · ")) + tr(". Your previous attempt is kept.");
+    return parts.join(QStringLiteral(" · ")) + say(". Your previous attempt is kept.");
 }
 
 QString NewQuizOnTopicsViewModel::emphasisText() const
 {
     switch (emphasis_.kind) {
     case Emphasis::Kind::loading:
-        return tr("Checking your last attempt…");
+        return say("Checking your last attempt…");
     case Emphasis::Kind::unavailable:
-        return tr("Your last attempt could not be read, so the new quiz covers the same topics without extra emphasis.");
+        return say("Your last attempt could not be read, so the new quiz covers the same topics without extra emphasis.");
     case Emphasis::Kind::ready:
         break;
     }
     if (emphasis_.missed.isEmpty())
-        return tr("No missed answers found. The new quiz covers the same topics.");
-    return tr("Emphasis on the %1 questions you missed.").arg(emphasis_.missed.size());
+        return say("No missed answers found. The new quiz covers the same topics.");
+    return say("Emphasis on the %1 questions you missed.").arg(emphasis_.missed.size());
 }
 
 void NewQuizOnTopicsViewModel::loadEmphasis(std::function<void()> done)
@@ -362,7 +363,7 @@ void NewQuizOnTopicsViewModel::submit(std::function<void()> done)
     } catch (const NewQuizOnTopics::BuildFailure& failure) {
         errorMessage_ = failure.kind() == NewQuizOnTopics::BuildFailure::Kind::invalidScope
                             ? failure.message()
-                            : tr("No source file is linked to this quiz.");
+                            : say("No source file is linked to this quiz.");
         emit changed();
         finish();
         return;
@@ -410,7 +411,7 @@ void NewQuizOnTopicsViewModel::submit(std::function<void()> done)
         },
         [this, finish](const std::exception_ptr& error) {
             const QString message = text::trimmed(FeatureLog::userMessage(error));
-            errorMessage_ = message.isEmpty() || message.startsWith(QLatin1Char('{')) ? tr("Could not start the new quiz.")
+            errorMessage_ = message.isEmpty() || message.startsWith(QLatin1Char('{')) ? say("Could not start the new quiz.")
                                                                                       : message;
             isSubmitting_ = false;
             emit changed();

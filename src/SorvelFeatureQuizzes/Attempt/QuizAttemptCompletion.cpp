@@ -28,7 +28,8 @@ namespace {
 const QString route = QStringLiteral("QuizAttemptView");
 const QString nilText = QStringLiteral("nil");
 
-QString tr(const char* text) { return QCoreApplication::translate("Quizzes", text); }
+// Not `tr`: inside the view models that would be QObject::tr, under the class's own context.
+QString say(const char* text) { return QCoreApplication::translate("Quizzes", text); }
 
 QString internetTime(qint64 ms) { return formatInternetDateTime(QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc())); }
 
@@ -91,8 +92,8 @@ bool QuizAttemptViewModel::sealMatchesSession(const QuizCompletionSeal& seal) co
 
 PlanTaskAttemptAttachment QuizAttemptViewModel::validatedPlanAttemptAttachment(const QString& sessionId)
 {
-    const QString missing = tr("This planned quiz is missing server run authority.");
-    const QString mismatch = tr("The quiz attempt attachment did not match the started planner run.");
+    const QString missing = say("This planned quiz is missing server run authority.");
+    const QString mismatch = say("The quiz attempt attachment did not match the started planner run.");
     const auto& context = inputs_.plannedQuizContext;
     if (!context || !context->attachment)
         throw SorvelError::validation(missing);
@@ -251,20 +252,25 @@ void QuizAttemptViewModel::recordCompletion()
                                            authorityOf(state_.currentAttemptResetEpoch,
                                                        inputs_.sessionProgressResetGeneration));
     notify();
-    tasks_.add(runTask(
-        this,
-        [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
-         submissions = answerSubmissions(run->submitted), command, planned = run->planned] {
-            repository->saveQuizAttemptCompletion(setId, quizId, submissions, command, planned);
-        },
-        [this, run] {
-            state_.didPersistCompletion = true;
-            state_.completionPendingSync = true;
-            state_.planCompletionError.reset();
-            notify();
-            confirmCompletion(run);
-        },
-        [this, run](const std::exception_ptr& error) { completionRecordingFailed(run, error); }));
+    // A position write still on its way would land after the completion and put the server's
+    // attempt back to "reviewing" (its base revision is raised to the completion's): the
+    // completion is recorded only once every such write has ended.
+    cursorQueue_.whenWritesEnded([this, run, command, submissions = answerSubmissions(run->submitted)] {
+        tasks_.add(runTask(
+            this,
+            [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
+             submissions, command, planned = run->planned] {
+                repository->saveQuizAttemptCompletion(setId, quizId, submissions, command, planned);
+            },
+            [this, run] {
+                state_.didPersistCompletion = true;
+                state_.completionPendingSync = true;
+                state_.planCompletionError.reset();
+                notify();
+                confirmCompletion(run);
+            },
+            [this, run](const std::exception_ptr& error) { completionRecordingFailed(run, error); }));
+    });
 }
 
 void QuizAttemptViewModel::completionRecordingFailed(const std::shared_ptr<CompletionRun>& run,
@@ -272,9 +278,9 @@ void QuizAttemptViewModel::completionRecordingFailed(const std::shared_ptr<Compl
 {
     handleAttemptConflict(error, [this, run, error](bool handled) {
         if (handled) {
-            state_.planCompletionError = tr("The server attempt changed. Your saved answers remain on this device.");
+            state_.planCompletionError = say("The server attempt changed. Your saved answers remain on this device.");
         } else {
-            const QString message = tr("We couldn't save your answers. Keep this open and try again.");
+            const QString message = say("We couldn't save your answers. Keep this open and try again.");
             state_.planCompletionError = message;
             ClientFailureReport::report(QStringLiteral("quiz-complete.save"), route, error, message, inputs_.setId,
                                         inputs_.planTaskId, inputs_.quizId, std::nullopt, run->finishKey);
@@ -386,7 +392,7 @@ void QuizAttemptViewModel::finalizePlannedCompletion(const QuizAttemptPlannedCom
         } catch (...) {
         }
         FeatureLog::error(QStringLiteral("quiz.attempt.finalize.failed"), logged);
-        const QString message = tr("Quiz saved locally, but planner task completion failed. Return to the plan to retry.");
+        const QString message = say("Quiz saved locally, but planner task completion failed. Return to the plan to retry.");
         state_.planCompletionError = message;
         ClientFailureReport::report(QStringLiteral("quiz-complete.finalize"), route, error, message, inputs_.setId,
                                     planned.taskId, inputs_.quizId, std::nullopt, planned.attemptId);
@@ -398,11 +404,11 @@ void QuizAttemptViewModel::finalizePlannedCompletion(const QuizAttemptPlannedCom
         },
         [this, fields, fail, done](const std::optional<PlanTaskCompletionResult>& result) {
             if (!result) {
-                fail(std::make_exception_ptr(SorvelError::validation(tr("Completion has no server acknowledgment."))));
+                fail(std::make_exception_ptr(SorvelError::validation(say("Completion has no server acknowledgment."))));
             } else if (result->progressResetInvalidated.value_or(false)) {
                 state_.didCompletePlanTask = false;
                 state_.completionPendingSync = false;
-                state_.planCompletionError = tr("Your plan was reset. Your saved completion belongs to the earlier plan.");
+                state_.planCompletionError = say("Your plan was reset. Your saved completion belongs to the earlier plan.");
             } else if (result->completionReceipt) {
                 state_.completionPendingSync = false;
                 state_.confirmedCompletionReceipt = result->completionReceipt;

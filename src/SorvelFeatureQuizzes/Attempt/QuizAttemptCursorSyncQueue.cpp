@@ -6,6 +6,7 @@
 #include "SorvelDomain/Foundation/Text.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 namespace sorvel {
 
@@ -137,12 +138,20 @@ void QuizAttemptCursorSyncQueue::performWrite(const std::shared_ptr<DrainRun>& r
                                            request.commandId, request.clientSessionId, request.authority);
     QPointer<QuizAttemptCursorSyncQueue> guard(this);
     auto replied = std::make_shared<bool>(false);
+    ++writesOnWire_;
     request.operations.write(command, [guard, replied, run, request, done = std::move(done)](
                                           const std::optional<QuizAttemptCursorWriteOutcome>& written,
                                           const std::exception_ptr& error) {
         if (!guard || std::exchange(*replied, true))
             return;
         QuizAttemptCursorSyncQueue& queue = *guard;
+        --queue.writesOnWire_;
+        // Writes the drain starts from here are waited for too.
+        const auto tellQuiet = qScopeGuard([guard] {
+            if (guard && guard->writesOnWire_ == 0)
+                for (const auto& next : std::exchange(guard->quietWaiters_, {}))
+                    next();
+        });
         if (error || !written) {
             done({std::nullopt, error ? error : cancelled()});
             return;
@@ -193,6 +202,14 @@ void QuizAttemptCursorSyncQueue::finishWrite(const std::shared_ptr<DrainRun>& ru
     resume(dropped, {std::nullopt, cancelled()});
     resume(waiters, result);
     drainTurn(run);
+}
+
+void QuizAttemptCursorSyncQueue::whenWritesEnded(std::function<void()> next)
+{
+    if (writesOnWire_ == 0)
+        next();
+    else
+        quietWaiters_.append(std::move(next));
 }
 
 void QuizAttemptCursorSyncQueue::drainDidFinish()

@@ -55,6 +55,11 @@ public:
     bool hasPending() const { return pending_.has_value(); }
     bool isWriting() const { return inFlightSignature_.has_value(); }
     bool isDraining() const { return bool(drain_); }
+    // Writes whose reply has not come, of any generation: a reset forgets them, the server does not.
+    qint64 writesOnWire() const { return writesOnWire_; }
+    // Runs `next` on the GUI thread once no write of any generation is on the wire (at once when
+    // none is). What must reach the server after every position written so far waits here.
+    void whenWritesEnded(std::function<void()> next);
 
     // A new generation based on `revision`: waiting and in-flight writes are dropped (their
     // waiters get CancellationError) and a write still on the wire no longer counts.
@@ -102,6 +107,8 @@ private:
     qint64 generation_ = 0;
     std::optional<Outcome> lastOutcome_{};
     std::optional<qint64> revision_{};
+    qint64 writesOnWire_ = 0;
+    QList<std::function<void()>> quietWaiters_{};
 };
 
 } // namespace sorvel

@@ -8,7 +8,8 @@ namespace sorvel {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Quizzes", text); }
+// Not `tr`: inside the view models that would be QObject::tr, under the class's own context.
+QString say(const char* text) { return QCoreApplication::translate("Quizzes", text); }
 
 // 0-based indices as 1-based page numbers in ascending order; repeats stay.
 QList<qint64> helpPages(const QList<qint64>& indices)
@@ -34,8 +35,8 @@ QString decimal(double value)
 QString QuizAttemptViewModel::sourcePageLabel(const QList<qint64>& pages)
 {
     if (pages.size() == 1)
-        return tr("Quiz source page %1").arg(pages.first());
-    return tr("Quiz source pages %1-%2").arg(pages.isEmpty() ? 1 : pages.first()).arg(pages.isEmpty() ? 1 : pages.last());
+        return say("Quiz source page %1").arg(pages.first());
+    return say("Quiz source pages %1-%2").arg(pages.isEmpty() ? 1 : pages.first()).arg(pages.isEmpty() ? 1 : pages.last());
 }
 
 std::optional<QString> QuizAttemptViewModel::helpAnswerText(const QuizQuestion& question) const
@@ -52,28 +53,28 @@ std::optional<QString> QuizAttemptViewModel::helpAnswerText(const QuizQuestion& 
 
 QString QuizAttemptViewModel::askAIPrompt(const QuizQuestion& question) const
 {
-    QStringList lines{tr("Help me understand this quiz question. Do not just give the answer; explain the reasoning "
+    QStringList lines{say("Help me understand this quiz question. Do not just give the answer; explain the reasoning "
                          "and diagnose my misconception.")};
     if (const auto number = question.questionNum())
-        lines.append(tr("Question number: %1").arg(*number));
+        lines.append(say("Question number: %1").arg(*number));
     if (const auto part = question.partLabel(); part && !part->isEmpty())
-        lines.append(tr("Part: %1").arg(*part));
+        lines.append(say("Part: %1").arg(*part));
     if (const auto level = question.cognitiveLevel(); level && !level->isEmpty())
-        lines.append(tr("Cognitive level: %1").arg(*level));
+        lines.append(say("Cognitive level: %1").arg(*level));
     if (const auto indices = question.sourcePageIndices(); indices && !indices->isEmpty()) {
         QStringList pages;
         for (const qint64 page : helpPages(*indices))
             pages.append(QString::number(page));
-        lines.append(tr("Source pages: %1").arg(pages.join(QStringLiteral(", "))));
+        lines.append(say("Source pages: %1").arg(pages.join(QStringLiteral(", "))));
     }
     if (const auto heading = question.sourceHeadingPath()) {
         const QString path = QStringList(*heading).join(QStringLiteral(" > "));
         if (!path.isEmpty())
-            lines.append(tr("Source heading: %1").arg(path));
+            lines.append(say("Source heading: %1").arg(path));
     }
-    lines << QString() << tr("Question:") << question.question();
+    lines << QString() << say("Question:") << question.question();
     if (const auto answer = helpAnswerText(question); answer && !answer->isEmpty())
-        lines << QString() << tr("My answer:") << *answer;
+        lines << QString() << say("My answer:") << *answer;
     const auto optionsEntry = [](const QList<QString>& options) {
         QStringList entries;
         for (const auto& option : options)
@@ -82,23 +83,23 @@ QString QuizAttemptViewModel::askAIPrompt(const QuizQuestion& question) const
     };
     const auto explanation = [&](const std::optional<QString>& reason) {
         if (reason && !reason->isEmpty())
-            lines.append(tr("Existing explanation: %1").arg(*reason));
+            lines.append(say("Existing explanation: %1").arg(*reason));
     };
     if (const auto* single = question.mcqSingle()) {
-        lines << QString() << tr("Options:") << optionsEntry(single->options)
-              << tr("Correct answer: %1").arg(single->correctAnswer);
+        lines << QString() << say("Options:") << optionsEntry(single->options)
+              << say("Correct answer: %1").arg(single->correctAnswer);
         explanation(single->reason);
     } else if (const auto* multiple = question.mcqMultiple()) {
-        lines << QString() << tr("Options:") << optionsEntry(multiple->options)
-              << tr("Correct answers: %1").arg(QStringList(multiple->correctAnswers).join(QStringLiteral(", ")));
+        lines << QString() << say("Options:") << optionsEntry(multiple->options)
+              << say("Correct answers: %1").arg(QStringList(multiple->correctAnswers).join(QStringLiteral(", ")));
         explanation(multiple->reason);
     } else if (const auto* essay = question.longAnswer()) {
         if (essay->modelAnswer && !essay->modelAnswer->isEmpty())
-            lines << QString() << tr("Model answer:") << *essay->modelAnswer;
+            lines << QString() << say("Model answer:") << *essay->modelAnswer;
         if (const auto grade = state_.gradeByQuestionId.constFind(question.id()); grade != state_.gradeByQuestionId.cend()) {
-            lines << QString() << tr("Grading feedback:");
+            lines << QString() << say("Grading feedback:");
             lines << (grade->feedback ? *grade->feedback
-                                      : tr("Score %1 / %2").arg(decimal(grade->score), decimal(grade->maxScore)));
+                                      : say("Score %1 / %2").arg(decimal(grade->score), decimal(grade->maxScore)));
         }
     }
     return lines.join(QLatin1Char('\n'));

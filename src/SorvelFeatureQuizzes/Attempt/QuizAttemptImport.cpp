@@ -12,7 +12,8 @@ namespace sorvel {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Quizzes", text); }
+// Not `tr`: inside the view models that would be QObject::tr, under the class's own context.
+QString say(const char* text) { return QCoreApplication::translate("Quizzes", text); }
 
 std::optional<qint64> statusOf(const std::exception_ptr& error)
 {
@@ -37,13 +38,13 @@ QString QuizAttemptViewModel::importSummaryText() const
         state_.quiz && state_.quiz->importSummary ? state_.quiz->importSummary->failedPageIndices.size() : 0;
     QStringList sentences;
     if (total != 0)
-        sentences.append(tr("Imported %1 questions.").arg(playable));
+        sentences.append(say("Imported %1 questions.").arg(playable));
     if (missing != 0)
-        sentences.append(tr("%1 questions without a source answer are left out.").arg(missing));
+        sentences.append(say("%1 questions without a source answer are left out.").arg(missing));
     if (repeated > 0)
-        sentences.append(tr("%1 repeated questions are left out.").arg(repeated));
+        sentences.append(say("%1 repeated questions are left out.").arg(repeated));
     if (failedPages != 0)
-        sentences.append(tr("%1 pages could not be processed.").arg(failedPages));
+        sentences.append(say("%1 pages could not be processed.").arg(failedPages));
     return sentences.join(QLatin1Char(' '));
 }
 
@@ -107,7 +108,7 @@ void QuizAttemptViewModel::checkImportRetryStatus(std::function<void()> done)
             } else if (status.status == QLatin1String("failed")) {
                 clearImportRetry();
                 state_.importRetryError =
-                    status.error.value_or(tr("Could not recover these pages. Your imported questions are preserved."));
+                    status.error.value_or(say("Could not recover these pages. Your imported questions are preserved."));
             } else {
                 state_.importRetryError.reset();
             }
@@ -118,7 +119,7 @@ void QuizAttemptViewModel::checkImportRetryStatus(std::function<void()> done)
         [this, done](const std::exception_ptr& error) {
             if (statusOf(error) == 404)
                 clearImportRetry();
-            state_.importRetryError = tr("Could not check status");
+            state_.importRetryError = say("Could not check status");
             notify();
             if (done)
                 done();

@@ -85,6 +85,14 @@ void QuizAttemptViewModel::setSelectedMode(QuizReviewMode mode)
     notify();
 }
 
+void QuizAttemptViewModel::setCompletionTab(QuizCompletionTab tab)
+{
+    if (state_.completionTab == tab)
+        return;
+    state_.completionTab = tab;
+    notify();
+}
+
 void QuizAttemptViewModel::setShuffleQuestions(bool shuffle)
 {
     state_.shuffleQuestions = shuffle;

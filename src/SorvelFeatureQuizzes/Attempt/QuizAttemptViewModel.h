@@ -92,6 +92,10 @@ struct QuizAttemptState {
     QSet<QString> failedFigureHashes{};
     QSet<QString> loadingFigureHashes{};
     QSet<QString> imageAnswerQuestionIds{};
+    // A photo answer on its way: its upload's part sent (0 to 1), or the sentence of its failure.
+    bool isSubmittingPhotoAnswer = false;
+    double photoAnswerProgress = 0;
+    std::optional<QString> photoAnswerError{};
     bool isRestarting = false;
     std::optional<qint64> restartsRemaining{};
     QuizCompletionTab completionTab = QuizCompletionTab::summary;
@@ -152,6 +156,7 @@ public:
     ~QuizAttemptViewModel() override;
 
     const QuizAttemptState& state() const { return state_; }
+    const QuizFeatureDependencies& dependencies() const { return inputs_.dependencies; }
     const QString& setId() const { return inputs_.setId; }
     const QString& quizId() const { return inputs_.quizId; }
     const std::optional<QString>& planTaskId() const { return inputs_.planTaskId; }
@@ -165,6 +170,8 @@ public:
     void setShuffleAnswers(bool shuffle);
     void setSelectedTimerDurationMinutes(qint64 minutes);
     void setImportPracticeCount(qint64 count);
+    // The completion screen's tab; kept through the answer review.
+    void setCompletionTab(QuizCompletionTab tab);
     // The current question's draft; a different value touches activity, stores the draft and saves.
     void setSelectedOptions(const QSet<QString>& options);
     void setLongAnswerText(const QString& text);
@@ -202,6 +209,10 @@ public:
     qint64 targetQuestionCount() const;
     QList<QString> requiredQuestionIds() const;
     void clearQuestionRun();
+
+    // The load found a quiz that says it has questions and no generation error, yet none to take:
+    // loading again may help.
+    bool canRetryLoad() const;
 
     // Imported quizzes.
     bool isImportedQuiz() const;
@@ -283,6 +294,12 @@ public:
     void moveInOrder(qint64 step);
     void moveReviewIndex(qint64 step);
     std::optional<QuizQuestion::LongAnswer> openPhotoAnswer(const QString& questionId);
+    // Sends the image file at `imagePath` as the answer of the current long-answer question
+    // (QuizAttemptPhotoAnswer.cpp). The file is removed once the call returned, whatever it
+    // answered. Success counts the question as answered by photo, keeps a returned grade, saves
+    // the progress on the device and moves on; a failure leaves its sentence in photoAnswerError.
+    // `done` runs on the GUI thread when it ended (or did nothing).
+    void submitPhotoAnswer(const QString& imagePath, std::function<void()> done = {});
     void finishAttempt();
     void finishReview();
     void resumeCompletionIfNeeded();
@@ -344,6 +361,8 @@ public:
     bool completionObjectivesHidden() const;
     std::optional<QString> completionObjectivesNotice(qint64 nowMs) const;
     QString completionObjectivesScope() const;
+    // The injected clock's time, in milliseconds since 1970.
+    qint64 nowMilliseconds() const { return nowMs(); }
 
     // The tutor draft for the current question (QuizAttemptHelp.cpp).
     std::optional<QuizQuestionHelpRequest> makeHelpRequest() const;

@@ -1,21 +1,12 @@
 #pragma once
 
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptTypes.h"
+
 #include <QString>
 #include <QWidget>
 #include <optional>
 
 namespace sorvel {
-
-// The explanation under one option of a choice question: whether it explains a right or a wrong
-// option, the tone it is drawn in, and the (trimmed, non-empty) reason.
-struct QuizOptionNote {
-    enum class Verdict { wrong, right };
-    enum class Tone { danger, neutral, success };
-    Verdict verdict = Verdict::wrong;
-    Tone tone = Tone::neutral;
-    QString reason;
-    bool operator==(const QuizOptionNote&) const = default;
-};
 
 // Draws a note tucked under its option's card: "Why this is right" or "Why this is wrong" in the
 // tone's colour over the reason, with a bar of that colour at the leading edge. Empty, and no

@@ -57,11 +57,16 @@ void QuizRemoteImage::setUrl(const std::optional<QUrl>& url)
     fetch_.cancel();
     const quint64 generation = ++generation_;
     image_ = QImage();
+    failed_ = false;
     placeholder_->show();
     updateGeometry();
     update();
-    if (!url || !source_.fetcher || !source_.accepts(*url))
+    if (!url || !source_.fetcher || !source_.accepts(*url)) {
+        failed_ = url.has_value();
+        if (failed_)
+            emit loadEnded();
         return;
+    }
     ++fetches_;
     fetch_ = runTask(
         this,
@@ -77,14 +82,25 @@ void QuizRemoteImage::setUrl(const std::optional<QUrl>& url)
             return reader.read();
         },
         [this, generation](const QImage& image) {
-            if (generation != generation_ || image.isNull())
+            if (generation != generation_)
                 return;
+            if (image.isNull()) {
+                failed_ = true;
+                emit loadEnded();
+                return;
+            }
             image_ = image;
             placeholder_->hide();
             updateGeometry();
             update();
+            emit loadEnded();
         },
-        [](const std::exception_ptr&) {});
+        [this, generation](const std::exception_ptr&) {
+            if (generation != generation_)
+                return;
+            failed_ = true;
+            emit loadEnded();
+        });
 }
 
 QSize QuizRemoteImage::sizeHint() const

@@ -38,6 +38,8 @@ public:
 
     void setUrl(const std::optional<QUrl>& url);
     bool hasImage() const { return !image_.isNull(); }
+    // The last address could not be fetched, decoded or was refused.
+    bool hasFailed() const { return failed_; }
     QString placeholderText() const;
     // How many addresses were handed to the fetcher.
     int fetchCount() const { return fetches_; }
@@ -46,6 +48,10 @@ public:
     bool hasHeightForWidth() const override { return !image_.isNull(); }
     int heightForWidth(int width) const override;
 
+signals:
+    // The image arrived or its address failed.
+    void loadEnded();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -53,6 +59,7 @@ private:
     QuizImageSource source_;
     QLabel* placeholder_;
     QImage image_;
+    bool failed_ = false;
     TaskHandle fetch_;
     quint64 generation_ = 0;
     int fetches_ = 0;

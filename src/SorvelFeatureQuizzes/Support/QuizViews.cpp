@@ -1,13 +1,51 @@
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Theme/ThemeColor.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <memory>
 
 namespace sorvel::QuizViews {
+
+namespace {
+
+class FilledPanel : public QWidget {
+public:
+    FilledPanel(QWidget* content, ThemeColor fill, qreal radius, int padding)
+        : fill_(std::move(fill)), radius_(radius)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(padding, padding, padding, padding);
+        layout->addWidget(content);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), radius_, radius_);
+        painter.fillPath(shape, fill_.current());
+    }
+
+private:
+    ThemeColor fill_;
+    qreal radius_;
+};
+
+} // namespace
 
 QString text(const char* source, const char* key) { return QCoreApplication::translate("Quizzes", source, key); }
 
@@ -42,6 +80,48 @@ void clear(QLayout* layout)
         }
         delete item;
     }
+}
+
+QWidget* stack(int spacing)
+{
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return widget;
+}
+
+QVBoxLayout* stackOf(QWidget* widget) { return static_cast<QVBoxLayout*>(widget->layout()); }
+
+QWidget* filledPanel(QWidget* content, const ThemeColor& fill, qreal radius, int padding)
+{
+    return new FilledPanel(content, fill, radius, padding);
+}
+
+QScrollArea* scrolling(QWidget* content)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QDialog* openSheet(QWidget* parent, const QString& objectName, const QString& title, const QSize& size,
+                   const std::function<QWidget*(std::function<void()> close)>& content)
+{
+    // The content is made before its sheet: it reaches the sheet through this holder.
+    auto holder = std::make_shared<QPointer<QDialog>>();
+    QWidget* made = content([holder] {
+        if (*holder)
+            (*holder)->accept();
+    });
+    QDialog* dialog = makeSorvelSheet(parent, objectName, title, made);
+    *holder = dialog;
+    dialog->resize(size);
+    dialog->open();
+    return dialog;
 }
 
 } // namespace sorvel::QuizViews

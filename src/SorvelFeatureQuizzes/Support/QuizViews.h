@@ -5,7 +5,11 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
 class QLayout;
+class QScrollArea;
+class QSize;
+class QVBoxLayout;
 class QWidget;
 
 namespace sorvel {
@@ -29,6 +33,22 @@ void addRefreshAction(QWidget* screen, const QString& name, std::function<void()
 
 // Deletes every item of `layout`, widgets later (one of them may be running a click now).
 void clear(QLayout* layout);
+
+// A widget whose layout stacks its children top to bottom `spacing` apart, edge to edge; and that
+// layout of a widget made so.
+QWidget* stack(int spacing);
+QVBoxLayout* stackOf(QWidget* widget);
+
+// `content` padded by `padding` on a rounded rectangle of `radius` filled with `fill`.
+QWidget* filledPanel(QWidget* content, const ThemeColor& fill, qreal radius, int padding);
+
+// `content` in a frameless vertical scroll area that gives it its width.
+QScrollArea* scrolling(QWidget* content);
+
+// A sheet over `parent`'s window holding what `content` makes; `content` gets the sheet's close
+// action. Opened at `size`; the sheet deletes itself once closed.
+QDialog* openSheet(QWidget* parent, const QString& objectName, const QString& title, const QSize& size,
+                   const std::function<QWidget*(std::function<void()> close)>& content);
 
 } // namespace QuizViews
 } // namespace sorvel

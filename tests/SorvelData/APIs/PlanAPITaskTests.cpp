@@ -157,19 +157,20 @@ TEST_F(PlanTasks, AQuizIsAdmittedFinalizedAndThenSuperseded)
     ASSERT_TRUE(admitted.launchQuiz && admitted.launchAttempt);
     EXPECT_EQ(admitted.launchQuiz->id, "q1");
 
+    EXPECT_EQ(admitted.attachment->attemptId, "s:q1:session-1");
     FinalizePlanTaskAttemptInput evidence;
     evidence.quizId = "q1";
     evidence.runId = "run-1";
-    evidence.attemptId = "attempt-1";
-    const auto finalized = api.finalizeRunAssessment("s", "t1", "attempt-1", evidence);
-    EXPECT_EQ(last().target, "/api/flashcard-set/s/plan/runs/run-1/assessments/attempt-1/finalize");
+    evidence.attemptId = admitted.attachment->attemptId;
+    const auto finalized = api.finalizeRunAssessment("s", "t1", *evidence.attemptId, evidence);
+    EXPECT_EQ(last().target, "/api/flashcard-set/s/plan/runs/run-1/assessments/s:q1:session-1/finalize");
     EXPECT_EQ(json::parseOrThrow(QByteArray::fromStdString(last().body))["operationId"].toString(), "ios-finalize:run-1");
     ASSERT_TRUE(finalized.completionReceipt);
     EXPECT_EQ(finalized.completionReceipt->proofId, "proof-run-1");
     EXPECT_EQ(finalized.completionReceipt->completedTaskId, "t1");
 
     // Every delivery of the run's finalize is one operation, settled once.
-    EXPECT_EQ(api.finalizeRunAssessment("s", "t1", "attempt-1", evidence), finalized);
+    EXPECT_EQ(api.finalizeRunAssessment("s", "t1", *evidence.attemptId, evidence), finalized);
     EXPECT_EQ(planner.appliedCount("finalize:s:ios-finalize:run-1"), 1);
 
     const PlanTaskStartResult again = api.admitActivityAssessment("s", "t1", {.offer = "o", .operationId = "op-2", .quizId = "q1"});

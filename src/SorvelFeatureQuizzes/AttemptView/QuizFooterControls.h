@@ -1,0 +1,42 @@
+#pragma once
+
+#include "SorvelFeatureQuizzes/AttemptView/QuizAttemptLooks.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QHBoxLayout;
+
+namespace sorvel {
+
+class QuizAttemptViewModel;
+class SorvelButton;
+
+// The row of buttons under a question: Previous, Unsure, Sure and Skip while answering; Previous
+// and Next or Finish once the answer shows; Previous, Done and Next in the answer review. Every
+// button calls the view model; none has a keyboard shortcut. Buttons are named
+// "quiz.footer.<kind>" ("previous", "unsure", "sure", "skip", "next", "finish", "done").
+class QuizFooterControls : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuizFooterControls(QuizAttemptViewModel* model, QWidget* parent = nullptr);
+
+    // Reads the view model again: the same buttons are updated in place (focus stays), another set
+    // is built anew, and a focus that was in the row moves to its main button.
+    void refresh();
+    const QList<QuizAttemptLooks::FooterButton>& buttons() const { return shown_; }
+    SorvelButton* button(QuizAttemptLooks::FooterButton::Kind kind) const;
+
+    static QString objectNameOf(QuizAttemptLooks::FooterButton::Kind kind);
+
+private:
+    void trigger(QuizAttemptLooks::FooterButton::Kind kind);
+
+    QPointer<QuizAttemptViewModel> model_;
+    QHBoxLayout* row_;
+    QList<QuizAttemptLooks::FooterButton> shown_;
+    QList<SorvelButton*> widgets_;
+    bool reclaimFocus_ = false;
+};
+
+} // namespace sorvel

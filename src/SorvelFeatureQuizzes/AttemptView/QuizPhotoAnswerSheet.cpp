@@ -1,0 +1,199 @@
+#include "SorvelFeatureQuizzes/AttemptView/QuizPhotoAnswerSheet.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/Support/QuizViews.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+
+namespace Colors = Theme::Colors;
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+using QuizViews::label;
+using QuizViews::text;
+
+} // namespace
+
+QuizPhotoAnswerSheet::QuizPhotoAnswerSheet(Inputs inputs, QWidget* parent)
+    : QWidget(parent), inputs_(std::move(inputs)), model_(inputs_.model)
+{
+    setObjectName(QStringLiteral("quiz.photoAnswer"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    column->addWidget(label(text("Answer with a photo"), TextStyle::title3, Colors::textPrimary(), Weight::semibold));
+    column->addWidget(label(inputs_.questionText, TextStyle::footnote, Colors::textSecondary()));
+
+    preview_ = new QLabel;
+    preview_->setObjectName(QStringLiteral("quiz.photoAnswer.preview"));
+    preview_->setTextFormat(Qt::PlainText);
+    preview_->setAlignment(Qt::AlignCenter);
+    preview_->setMinimumHeight(160);
+    preview_->setText(text("Choose an image of your answer, or paste one."));
+    column->addWidget(preview_, 1);
+
+    auto* pick = new QHBoxLayout;
+    pick->setSpacing(10);
+    auto* choose = new SorvelButton(text("Choose Image…"), SorvelSecondaryButtonStyle{});
+    choose->setObjectName(QStringLiteral("quiz.photoAnswer.choose"));
+    connect(choose, &QAbstractButton::clicked, this, &QuizPhotoAnswerSheet::chooseFile);
+    auto* paste = new SorvelButton(text("Paste Image"), SorvelSecondaryButtonStyle{});
+    paste->setObjectName(QStringLiteral("quiz.photoAnswer.paste"));
+    connect(paste, &QAbstractButton::clicked, this, [this] { pasteImage(); });
+    pick->addWidget(choose);
+    pick->addWidget(paste);
+    pick->addStretch(1);
+    column->addLayout(pick);
+
+    progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("quiz.photoAnswer.progress"));
+    progress_->setRange(0, 100);
+    progress_->setTextVisible(false);
+    progress_->hide();
+    column->addWidget(progress_);
+    error_ = label(QString(), TextStyle::footnote, Colors::destructive());
+    error_->setObjectName(QStringLiteral("quiz.photoAnswer.error"));
+    error_->hide();
+    column->addWidget(error_);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* cancel = new SorvelButton(text("Cancel"), SorvelSecondaryButtonStyle{});
+    cancel->setObjectName(QStringLiteral("quiz.photoAnswer.cancel"));
+    connect(cancel, &QAbstractButton::clicked, this, [this] {
+        if (!sending_ && inputs_.close)
+            inputs_.close();
+    });
+    send_ = new SorvelButton(text("Send Answer"), SorvelPrimaryButtonStyle{});
+    send_->setObjectName(QStringLiteral("quiz.photoAnswer.send"));
+    connect(send_, &QAbstractButton::clicked, this, &QuizPhotoAnswerSheet::send);
+    actions->addWidget(cancel);
+    actions->addWidget(send_);
+    column->addLayout(actions);
+    if (model_)
+        connect(model_, &QuizAttemptViewModel::changed, this, &QuizPhotoAnswerSheet::refresh);
+    refresh();
+}
+
+void QuizPhotoAnswerSheet::setImage(const QImage& image)
+{
+    image_ = image;
+    if (image_.isNull()) {
+        preview_->setPixmap({});
+        preview_->setText(text("Choose an image of your answer, or paste one."));
+    } else {
+        preview_->setPixmap(QPixmap::fromImage(image_.scaled(480, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    refresh();
+}
+
+bool QuizPhotoAnswerSheet::pasteImage()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage())
+        return false;
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull())
+        return false;
+    setImage(image);
+    return true;
+}
+
+void QuizPhotoAnswerSheet::chooseFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, text("Choose an image of your answer"), QString(),
+                                                      text("Images (*.png *.jpg *.jpeg *.heic *.webp *.bmp *.gif)"));
+    if (path.isEmpty())
+        return;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        error_->setText(text("This file is not an image this app can read."));
+        error_->show();
+        return;
+    }
+    setImage(image);
+}
+
+QString QuizPhotoAnswerSheet::writeJpeg(const QImage& image, const QString& folder, RandomSource& random)
+{
+    if (image.isNull() || !QDir().mkpath(folder))
+        return QString();
+    const QString path = QDir(folder).filePath(QStringLiteral("photo-answer-") + randomUuidText(random).toLower() +
+                                               QStringLiteral(".jpg"));
+    QImageWriter writer(path, "jpeg");
+    writer.setQuality(85);
+    // A JPEG has no transparency: flatten on white.
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+    }
+    if (!writer.write(flat)) {
+        QFile::remove(path);
+        return QString();
+    }
+    return path;
+}
+
+void QuizPhotoAnswerSheet::send()
+{
+    if (!model_ || image_.isNull() || sending_ || !inputs_.random)
+        return;
+    const QString path = writeJpeg(image_, inputs_.folder, *inputs_.random);
+    if (path.isEmpty()) {
+        error_->setText(text("The image could not be prepared. Try another one."));
+        error_->show();
+        return;
+    }
+    sending_ = true;
+    error_->hide();
+    refresh();
+    const QPointer<QuizPhotoAnswerSheet> self(this);
+    model_->submitPhotoAnswer(path, [self] {
+        if (!self)
+            return;
+        self->sending_ = false;
+        const bool failed = self->model_ && self->model_->state().photoAnswerError;
+        self->refresh();
+        if (!failed && self->inputs_.close)
+            self->inputs_.close();
+    });
+}
+
+void QuizPhotoAnswerSheet::refresh()
+{
+    const bool uploading = sending_ || (model_ && model_->state().isSubmittingPhotoAnswer);
+    progress_->setVisible(uploading);
+    if (model_)
+        progress_->setValue(int(std::lround(model_->state().photoAnswerProgress * 100)));
+    if (!sending_ && model_ && model_->state().photoAnswerError) {
+        error_->setText(*model_->state().photoAnswerError);
+        error_->show();
+    }
+    send_->setEnabled(!image_.isNull() && !uploading);
+}
+
+} // namespace sorvel
+
+#include "moc_QuizPhotoAnswerSheet.cpp"

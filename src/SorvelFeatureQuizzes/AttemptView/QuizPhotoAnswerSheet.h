@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+
+namespace sorvel {
+
+class QuizAttemptViewModel;
+class RandomSource;
+class SorvelButton;
+class ThemedText;
+
+// The photo answer of a long-answer question: the learner picks an image file or pastes one, then
+// sends it. The image is written again as a JPEG into `folder` (the user's cache) and handed to the
+// view model, which removes the file when the call returns. The sheet shows the upload's progress
+// and a failure's sentence, and calls `close` once the answer was sent.
+class QuizPhotoAnswerSheet : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        QuizAttemptViewModel* model = nullptr;
+        QString questionText{};
+        QString folder{};
+        std::shared_ptr<RandomSource> random{};
+        std::function<void()> close{};
+    };
+
+    explicit QuizPhotoAnswerSheet(Inputs inputs, QWidget* parent = nullptr);
+
+    // The image to send, as picked or pasted; a null image takes the choice back.
+    void setImage(const QImage& image);
+    const QImage& image() const { return image_; }
+    // Takes the clipboard's image, when it holds one.
+    bool pasteImage();
+    void send();
+    void refresh();
+
+    SorvelButton* sendButton() const { return send_; }
+
+    // Writes `image` as a JPEG under a new name in `folder`; the path, or empty when it failed.
+    static QString writeJpeg(const QImage& image, const QString& folder, RandomSource& random);
+
+private:
+    void chooseFile();
+
+    Inputs inputs_;
+    QPointer<QuizAttemptViewModel> model_;
+    QImage image_;
+    QLabel* preview_;
+    QProgressBar* progress_;
+    ThemedText* error_;
+    SorvelButton* send_;
+    bool sending_ = false;
+};
+
+} // namespace sorvel

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/QuizResults/QuizResultsImages.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace sorvel {
+
+class PendingGenerationsStore;
+class QuizAttemptCompletionView;
+class QuizAttemptSetupView;
+class QuizFooterControls;
+class QuizQuestionScreen;
+class SorvelButton;
+class ThemedText;
+
+struct QuizAttemptViewInputs {
+    QuizAttemptInputs model{};
+    // A long-answer question to open for a photo answer once the quiz has loaded.
+    std::optional<QString> photoAnswerQuestionId{};
+    // Each may be empty.
+    std::function<void(const QuizQuestionHelpRequest&)> onAskAI{};
+    std::function<void(const QuizPdfSourceRequest&)> onOpenPdfSource{};
+    // Answers, later and on the GUI thread, whether the file of that content hash still exists.
+    std::function<void(const QString& fileHash, std::function<void(bool)> answer)> sourceFileExists{};
+    std::function<void(const QString& reference, std::optional<qint64> progressResetGeneration)> onContinueStudying{};
+    std::function<void()> onBackHome{};
+    // Closes the screen in whatever shows it.
+    std::function<void()> dismiss{};
+    QuizImageSource imageSource{};
+    // Where photo answers are written before they are sent; empty: the user's cache folder.
+    QString photoAnswerFolder{};
+    // Where a started retest quiz is tracked; the shared store when null.
+    PendingGenerationsStore* pendingStore = nullptr;
+};
+
+// The screen on which a learner takes one quiz. It owns the attempt's view model and shows its
+// phase: "Loading quiz...", the error panel ("Try again" when loading again may help, "Back to
+// quizzes"), the attempt setup, the question screen with the footer controls, or the finished
+// completion screen. Every learner action is a call on the view model; every change redraws.
+// While shown it polls a pending import retry every 2 s and retries a completion waiting for the
+// server every 5 s, both on the injected clock; the host reports the application's activity
+// (`setApplicationActive`), which pauses and resumes the attempt's timing.
+class QuizAttemptView : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuizAttemptView(QuizAttemptViewInputs inputs, QWidget* parent = nullptr);
+    ~QuizAttemptView() override;
+
+    QuizAttemptViewModel* viewModel() const { return model_; }
+    QuizQuestionScreen* questionScreen() const { return question_; }
+    QuizAttemptSetupView* setupView() const { return setup_; }
+    QuizAttemptCompletionView* completionView() const { return completion_; }
+    QuizFooterControls* footer() const { return footer_; }
+    bool sourceFileRemoved() const { return sourceFileRemoved_; }
+    // The photo-answer sheet while it is open.
+    QWidget* photoAnswerSheet() const { return photoSheet_; }
+    // The tutor draft of a question while it is open.
+    QWidget* helpDraftSheet() const { return helpSheet_; }
+
+    void setApplicationActive(bool active);
+    // The tutor hand-off of the current question; without `onAskAI` its draft opens in a sheet.
+    void askAI();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void render();
+    void renderPhase();
+    void renderChrome();
+    QWidget* errorPanel();
+    void afterLoad();
+    void openPhotoAnswer(const QString& questionId);
+    void checkSourceFile();
+    void restartImportPolling();
+    void pollImport(quint64 generation);
+    void restartCompletionRetry();
+    void retryCompletion(quint64 generation);
+    void close();
+
+    QuizAttemptViewInputs inputs_;
+    QuizAttemptViewModel* model_;
+    QVBoxLayout* content_;
+    ThemedText* title_;
+    SorvelButton* home_;
+    SorvelButton* ask_;
+    QWidget* footerBar_;
+    ThemedText* footerNotice_;
+    QuizFooterControls* footer_;
+    QWidget* phaseWidget_ = nullptr;
+    std::optional<QuizAttemptPhase> renderedPhase_;
+    QuizQuestionScreen* question_ = nullptr;
+    QuizAttemptSetupView* setup_ = nullptr;
+    QuizAttemptCompletionView* completion_ = nullptr;
+    QPointer<QWidget> photoSheet_;
+    QPointer<QWidget> helpSheet_;
+    bool started_ = false;
+    bool didPresentInitialPhotoAnswer_ = false;
+    bool sourceFileRemoved_ = false;
+    std::optional<QString> checkedFileHash_;
+    QString importKey_;
+    quint64 importGeneration_ = 0;
+    TaskHandle importSleep_;
+    std::optional<bool> retryKey_;
+    quint64 retryGeneration_ = 0;
+    TaskHandle retrySleep_;
+};
+
+} // namespace sorvel

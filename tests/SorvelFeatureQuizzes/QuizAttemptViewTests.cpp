@@ -1,0 +1,1174 @@
+#include "QuizAttemptFakes.h"
+#include "SorvelData/Repositories/DemoQuizzesRepository.h"
+#include "SorvelData/Repositories/GenerationRepositories.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelFeatureQuizzes/Attempt/NewQuizOnTopics.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizAttemptCompletionView.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizHelpDraftSheet.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizNewQuizSheet.h"
+#include "support/Mocks/SubjectPlanRepositoryMock.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizAttemptFigureView.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizAttemptLooks.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizAttemptSetupView.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizFooterControls.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizOptionRow.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizPhotoAnswerSheet.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h"
+#include "SorvelFeatureQuizzes/QuizAttemptView.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <future>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using namespace std::chrono_literals;
+using Phase = QuizAttemptPhase;
+using State = QuizOptionVisualState;
+namespace Looks = QuizAttemptLooks;
+namespace Colors = Theme::Colors;
+using namespace sorvel::testing::attemptSamples;
+
+namespace {
+
+const QString setId = QStringLiteral("set-1");
+const QString quizId = QStringLiteral("quiz-1");
+const QString hashA = QString(64, QLatin1Char('a'));
+const QString hashB = QString(64, QLatin1Char('b'));
+
+QByteArray png()
+{
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QColor light(const ThemeColor& color) { return color.resolve(Theme::ColorScheme::light); }
+
+// ---- the screen's decisions ----
+
+TEST(QuizAttemptLooks, PracticeCountsEndWithAllTheQuestions)
+{
+    const struct {
+        qint64 questions;
+        QStringList labels;
+    } cases[] = {
+        {7, {"All 7"}},
+        {10, {"All 10"}},
+        {15, {"10", "All 15"}},
+        {20, {"10", "All 20"}},
+        {35, {"10", "20", "All 35"}},
+        {50, {"10", "20", "All 50"}},
+        {120, {"10", "20", "50", "All 120"}},
+    };
+    for (const auto& c : cases) {
+        QStringList labels;
+        for (const auto& option : Looks::practiceCountOptions(c.questions))
+            labels << option.label;
+        EXPECT_EQ(labels, c.labels) << c.questions;
+    }
+}
+
+TEST(QuizAttemptLooks, ClockTextsAndWordCounts)
+{
+    const std::pair<qint64, const char*> clocks[] = {{0, "0:00"}, {9, "0:09"}, {65, "1:05"}, {600, "10:00"}, {3600, "60:00"}};
+    for (const auto& [seconds, text] : clocks)
+        EXPECT_EQ(Looks::clockText(seconds), QString::fromLatin1(text)) << seconds;
+    const std::pair<QString, qint64> words[] = {
+        {QString(), 0},
+        {QStringLiteral("  \n \r\n  "), 0},
+        {QStringLiteral("one  two\nthree"), 3},
+        {QStringLiteral("  lead and trail  "), 3},
+        {QStringLiteral("a\u2028b\u2029c\u0085d"), 4},
+        {QStringLiteral("x"), 1},
+    };
+    for (const auto& [text, count] : words)
+        EXPECT_EQ(Looks::wordCount(text), count) << text.toStdString();
+}
+
+TEST(QuizAttemptLooks, OutcomesAndOptionStatesHaveTheirColours)
+{
+    const struct {
+        QuizQuestionOutcome outcome;
+        const char* label;
+        const ThemeColor& text;
+        const ThemeColor& capsule;
+        State state;
+    } outcomes[] = {
+        {QuizQuestionOutcome::unanswered, "Unanswered", Colors::textSecondary(), Colors::textTertiary(), State::normal},
+        {QuizQuestionOutcome::pending, "Pending", Colors::textSecondary(), Colors::textSecondary(), State::eliminated},
+        {QuizQuestionOutcome::correct, "Correct", Colors::successText(), Colors::success(), State::correct},
+        {QuizQuestionOutcome::partial, "Partial", Colors::warningText(), Colors::warning(), State::missed},
+        {QuizQuestionOutcome::incorrect, "Wrong", Colors::dangerText(), Colors::destructive(), State::wrong},
+    };
+    for (const auto& c : outcomes) {
+        const auto badge = Looks::outcomeBadge(c.outcome);
+        EXPECT_EQ(badge.label, QString::fromLatin1(c.label));
+        EXPECT_TRUE(badge.textColor.isSameObject(c.text)) << c.label;
+        EXPECT_TRUE(badge.capsuleColor.isSameObject(c.capsule)) << c.label;
+        EXPECT_EQ(Looks::outcomeState(c.outcome), c.state) << c.label;
+    }
+    const struct {
+        State state;
+        QColor tint;
+        QColor fill;
+        const char* single;
+        const char* multiple;
+    } states[] = {
+        {State::normal, light(Colors::surfaceMuted().opacity(0.78)), light(Colors::surface()), "circle", "square"},
+        {State::selected, light(Colors::accent().opacity(0.85)), light(Colors::accentTint()), "largecircle.fill.circle",
+         "checkmark.square.fill"},
+        {State::eliminated, light(Colors::textSecondary().opacity(0.34)), light(Colors::surfaceMuted().opacity(0.65)),
+         "minus.circle", "minus.circle"},
+        {State::correct, light(Colors::success().opacity(0.72)), light(Colors::success().opacity(0.12)),
+         "checkmark.circle.fill", "checkmark.circle.fill"},
+        {State::missed, light(Colors::warning().opacity(0.68)), light(Colors::accentTint()), "circle.dashed", "circle.dashed"},
+        {State::wrong, light(Colors::destructive().opacity(0.68)), light(Colors::destructive().opacity(0.10)),
+         "xmark.circle.fill", "xmark.circle.fill"},
+    };
+    for (const auto& c : states) {
+        SCOPED_TRACE(int(c.state));
+        EXPECT_EQ(light(Looks::optionStateTint(c.state)), c.tint);
+        EXPECT_EQ(light(Looks::optionStateFill(c.state)), c.fill);
+        EXPECT_EQ(Looks::optionMarker(c.state, false), QString::fromLatin1(c.single));
+        EXPECT_EQ(Looks::optionMarker(c.state, true), QString::fromLatin1(c.multiple));
+    }
+    const std::pair<qint64, const ThemeColor&> timers[] = {
+        {60, Colors::textPrimary()}, {59, Colors::warning()}, {10, Colors::warning()}, {9, Colors::destructive()},
+        {0, Colors::destructive()}};
+    for (const auto& [seconds, color] : timers)
+        EXPECT_TRUE(Looks::timerColor(seconds).isSameObject(color)) << seconds;
+}
+
+TEST(QuizAttemptLooks, MasksCoverAndOpenByMode)
+{
+    QuizOcclusion occlusion;
+    occlusion.target = QStringLiteral("m1  m3");
+    for (const char* id : {"m1", "m2", "m3"})
+        occlusion.masks.append({.id = QString::fromLatin1(id), .x = 0.1, .y = 0.2, .w = 0.3, .h = 0.1});
+    const struct {
+        QuizOcclusion::Mode mode;
+        bool revealed;
+        // m1 (asked about) and m2 (not): covered, and the badge of m1.
+        bool targetCovered;
+        bool otherCovered;
+        const char* badge;
+    } cases[] = {
+        {QuizOcclusion::Mode::hideAllGuessOne, false, true, true, "?"},
+        {QuizOcclusion::Mode::hideAllGuessOne, true, false, true, "✓"},
+        {QuizOcclusion::Mode::hideOneGuessOne, false, true, false, "?"},
+        {QuizOcclusion::Mode::hideOneGuessOne, true, false, false, "✓"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.mode) << " revealed " << c.revealed);
+        occlusion.mode = c.mode;
+        const auto looks = Looks::maskLooks(occlusion, c.revealed);
+        ASSERT_EQ(looks.size(), 3);
+        EXPECT_TRUE(looks[0].target);
+        EXPECT_FALSE(looks[1].target);
+        EXPECT_TRUE(looks[2].target) << "two spaces still part two ids";
+        EXPECT_EQ(looks[0].covered, c.targetCovered);
+        EXPECT_EQ(looks[1].covered, c.otherCovered);
+        EXPECT_EQ(looks[0].badge, QString::fromUtf8(c.badge));
+        EXPECT_FALSE(looks[1].badge);
+    }
+}
+
+TEST(QuizAttemptLooks, SourceAnswersAndScreenNames)
+{
+    const auto answer = Looks::sourceAnswer(QStringLiteral("file"), QList<qint64>{7, 3, 5}, QStringLiteral("q1"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->page, 4);
+    EXPECT_EQ(answer->request.startPage, 4);
+    EXPECT_EQ(answer->request.endPage, 8);
+    EXPECT_EQ(answer->request.targetPage, 4);
+    EXPECT_EQ(answer->request.label, QStringLiteral("Source answer"));
+    EXPECT_EQ(answer->request.questionId, QStringLiteral("q1"));
+    const auto first = Looks::sourceAnswer(QStringLiteral("file"), QList<qint64>{0}, QStringLiteral("q1"));
+    EXPECT_EQ(first->request.startPage, 1);
+    EXPECT_EQ(first->request.endPage, 1);
+    EXPECT_FALSE(Looks::sourceAnswer(std::nullopt, QList<qint64>{1}, QStringLiteral("q1")));
+    EXPECT_FALSE(Looks::sourceAnswer(QStringLiteral("file"), QList<qint64>{}, QStringLiteral("q1")));
+    for (const auto& [task, name] : std::initializer_list<std::pair<std::optional<QString>, const char*>>{
+             {std::nullopt, "quiz.task.standalone"},
+             {QString(), "quiz.task.standalone"},
+             {QStringLiteral(" \n"), "quiz.task.standalone"},
+             {QStringLiteral("task-9"), "quiz.task.task-9"}})
+        EXPECT_EQ(Looks::screenName(task), QString::fromLatin1(name));
+}
+
+// ---- the screen over a scripted repository and the manual clock ----
+
+class QuizAttemptScreen : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        view.reset();
+        // A photo sheet is a window of its own.
+        QApplication::processEvents();
+    }
+
+    // Shows the screen over `quiz` (no saved progress, no server attempt) and waits for its setup.
+    void open(const Quiz& quiz, QuizAttemptViewInputs inputs = {})
+    {
+        inputs.model.dependencies.quizzesRepository = repository;
+        inputs.model.dependencies.studyActivityRepository = activity;
+        inputs.model.dependencies.progressRepository = progress;
+        inputs.model.setId = setId;
+        inputs.model.quizId = quiz.id;
+        inputs.model.clock = clock;
+        inputs.model.random = random;
+        inputs.model.preloadedQuiz = quiz;
+        inputs.model.preloadedAttempt = QuizAttemptReadResult{.attempt = std::nullopt, .answers = {},
+                                                              .attemptResetEpoch = std::nullopt,
+                                                              .migratedLegacyProgress = false};
+        inputs.imageSource = {.fetcher = fetcher};
+        view = std::make_unique<QuizAttemptView>(std::move(inputs));
+        view->resize(900, 900);
+        view->show();
+        ASSERT_TRUE(processEventsUntil([&] { return model().state().phase != Phase::loading; }));
+    }
+    QuizAttemptViewModel& model() { return *view->viewModel(); }
+    template <class T = QWidget>
+    T* find(const QString& name) const
+    {
+        // Widgets added to a shown screen show a few turns of the event loop later.
+        T* found = nullptr;
+        processEventsUntil([&] {
+            for (T* widget : view->findChildren<T*>(name))
+                if (widget->isVisibleTo(view.get()))
+                    return (found = widget) != nullptr;
+            return false;
+        }, 200ms);
+        return found;
+    }
+    void click(const QString& name)
+    {
+        QApplication::processEvents();
+        auto* widget = find(name);
+        ASSERT_NE(widget, nullptr) << name.toStdString();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        QApplication::processEvents();
+    }
+    void startIn(QuizReviewMode mode)
+    {
+        ASSERT_EQ(model().state().phase, Phase::preparation);
+        click(QStringLiteral("quiz.setup.mode.") + (mode == QuizReviewMode::test ? "test" : "quiz"));
+        click(QStringLiteral("quiz.setup.start"));
+        ASSERT_EQ(model().state().phase, Phase::reviewing);
+    }
+    bool waitUntil(const std::function<bool()>& condition) { return processEventsUntil(condition, 5s); }
+
+    std::shared_ptr<AttemptQuizzesRepository> repository = std::make_shared<AttemptQuizzesRepository>();
+    std::shared_ptr<MemoryQuizProgress> progress = std::make_shared<MemoryQuizProgress>();
+    std::shared_ptr<RecordingStudyActivity> activity = std::make_shared<RecordingStudyActivity>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<SeededRandom> random = std::make_shared<SeededRandom>(5);
+    std::shared_ptr<RecordingUrlFetcher> fetcher = std::make_shared<RecordingUrlFetcher>();
+    FeatureLogEntries log;
+    std::unique_ptr<QuizAttemptView> view;
+};
+
+TEST_F(QuizAttemptScreen, TheTimerChipCountsTheTestDownInColour)
+{
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"))}));
+    click(QStringLiteral("quiz.setup.mode.test"));
+    click(QStringLiteral("quiz.setup.timer.5"));
+    EXPECT_EQ(model().state().selectedTimerDurationMinutes, 5);
+    model().setSelectedTimerDurationMinutes(1);
+    click(QStringLiteral("quiz.setup.start"));
+    auto* header = view->questionScreen()->header();
+    EXPECT_EQ(header->timerText(), QStringLiteral("1:00"));
+    const struct {
+        std::chrono::seconds advance;
+        const char* shown;
+    } steps[] = {{1s, "0:59"}, {50s, "0:09"}};
+    for (const auto& step : steps) {
+        clock->advance(step.advance);
+        EXPECT_TRUE(waitUntil([&] { return header->timerText() == QString::fromLatin1(step.shown); }))
+            << step.shown << " not shown; it reads " << header->timerText().toStdString();
+    }
+    // At 0 the attempt ends unanswered and the completion screen replaces the question.
+    clock->advance(9s);
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.completed.summary")) != nullptr; }));
+    EXPECT_EQ(model().state().timerRemainingSeconds, 0);
+    EXPECT_EQ(find(QStringLiteral("quiz.footerBar")), nullptr);
+    EXPECT_NE(find(QStringLiteral("quiz.completed.home")), nullptr);
+}
+
+TEST_F(QuizAttemptScreen, TheRingCountsAndColoursTheQuestion)
+{
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B")), single(QStringLiteral("q3"))}));
+    startIn(QuizReviewMode::quiz);
+    const auto ring = [&] { return Looks::progressRing(model()); };
+    const auto expect = [&](qint64 number, State state) {
+        EXPECT_EQ(ring(), (Looks::Ring{.number = number, .count = 3, .fraction = double(number) / 3.0, .state = state}));
+        EXPECT_EQ(view->questionScreen()->header()->ring()->accessibleDescription(),
+                  QStringLiteral("Question %1 of 3").arg(number));
+    };
+    expect(1, State::selected);
+    click(QStringLiteral("quiz.option.q1.A"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().showingAnswer; }));
+    expect(1, State::correct);
+    click(QStringLiteral("quiz.footer.next"));
+    expect(2, State::selected);
+    click(QStringLiteral("quiz.option.q2.A"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().showingAnswer; }));
+    expect(2, State::wrong);
+    view.reset();
+
+    // In a test an answered question is faded until the review; a quiz without questions is 1 of 1.
+    progress = std::make_shared<MemoryQuizProgress>();
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2")), single(QStringLiteral("q3"))}));
+    startIn(QuizReviewMode::test);
+    click(QStringLiteral("quiz.option.q1.A"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().currentQuestionId == QStringLiteral("q2"); }));
+    click(QStringLiteral("quiz.footer.previous"));
+    expect(1, State::eliminated);
+    view.reset();
+    progress = std::make_shared<MemoryQuizProgress>();
+    open(quizOf({}));
+    EXPECT_EQ(ring(), (Looks::Ring{.number = 1, .count = 1, .fraction = 1.0, .state = State::normal}));
+}
+
+TEST_F(QuizAttemptScreen, TheFrameAsksOnlyWhatItNeedsOfItsHost)
+{
+    // The source check: only for an imported quiz with a file hash; its answer hides the source links.
+    const struct {
+        const char* name;
+        bool imported;
+        bool exists;
+        int checks;
+        bool sourceShown;
+    } sources[] = {
+        {"an imported quiz whose file is gone", true, false, 1, false},
+        {"an imported quiz whose file is there", true, true, 1, true},
+        {"a quiz that is not imported", false, false, 0, true},
+    };
+    for (const auto& c : sources) {
+        SCOPED_TRACE(c.name);
+        progress = std::make_shared<MemoryQuizProgress>();
+        QuizQuestion::MCQSingle question = std::get<QuizQuestion::MCQSingle>(single(QStringLiteral("q1")).value);
+        question.answerOrigin = QStringLiteral("source");
+        question.answerEvidencePageIndices = QList<qint64>{4};
+        question.sourcePageIndices = QList<qint64>{4};
+        Quiz quiz = quizOf({question});
+        quiz.fileHash = QStringLiteral("file-1");
+        if (c.imported)
+            quiz.settings.intent = QStringLiteral("import");
+        int checks = 0;
+        QuizAttemptViewInputs inputs{
+            .onOpenPdfSource = [](const QuizPdfSourceRequest&) {},
+            .sourceFileExists = [&](const QString& hash, std::function<void(bool)> answer) {
+                ++checks;
+                EXPECT_EQ(hash, QStringLiteral("file-1"));
+                answer(c.exists);
+            },
+        };
+        open(quiz, std::move(inputs));
+        EXPECT_EQ(checks, c.checks);
+        startIn(QuizReviewMode::quiz);
+        EXPECT_EQ(find(QStringLiteral("quiz.question.sourceAnswer")) != nullptr, c.sourceShown);
+        EXPECT_EQ(find(QStringLiteral("quiz.header.source")) != nullptr, c.sourceShown);
+        view.reset();
+    }
+
+    // The photo hand-off: blank ids and questions that are not long answers open nothing.
+    for (const char* id : {"  ", "q1"}) {
+        SCOPED_TRACE(id);
+        progress = std::make_shared<MemoryQuizProgress>();
+        open(quizOf({single(QStringLiteral("q1")), longAnswer(QStringLiteral("q2"))}),
+             {.photoAnswerQuestionId = QString::fromLatin1(id)});
+        EXPECT_EQ(view->photoAnswerSheet(), nullptr);
+        EXPECT_EQ(model().state().phase, Phase::preparation);
+        view.reset();
+    }
+
+    // The launch milestone: once, and only with a launch time.
+    for (const bool timed : {false, true}) {
+        SCOPED_TRACE(timed);
+        progress = std::make_shared<MemoryQuizProgress>();
+        const qsizetype before = log.of(QStringLiteral("quiz.launch.question_visible")).size();
+        QuizAttemptViewInputs inputs;
+        if (timed)
+            inputs.model.launchStartedAt = clock->now();
+        open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"))}), std::move(inputs));
+        startIn(QuizReviewMode::quiz);
+        click(QStringLiteral("quiz.option.q1.A"));
+        click(QStringLiteral("quiz.footer.sure"));
+        ASSERT_TRUE(waitUntil([&] { return model().state().showingAnswer; }));
+        click(QStringLiteral("quiz.footer.next"));
+        EXPECT_EQ(log.of(QStringLiteral("quiz.launch.question_visible")).size(), before + (timed ? 1 : 0));
+        view.reset();
+    }
+}
+
+TEST_F(QuizAttemptScreen, OptionCardsFollowTheAnswerInEachMode)
+{
+    const struct {
+        QuizReviewMode mode;
+        // After B (wrong) was chosen and C eliminated, then Sure.
+        State a, b, c;
+        bool hintShown;
+        bool feedbackShown;
+    } cases[] = {
+        {QuizReviewMode::quiz, State::missed, State::wrong, State::normal, false, true},
+        // In a test the answer moves on; going back shows the choice, still unjudged.
+        {QuizReviewMode::test, State::normal, State::selected, State::eliminated, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        // A quiz opened before starts by itself.
+        progress = std::make_shared<MemoryQuizProgress>();
+        open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"))}));
+        startIn(c.mode);
+        auto* screen = view->questionScreen();
+        auto* rowB = screen->optionRow(QStringLiteral("B"));
+        ASSERT_NE(rowB, nullptr);
+        EXPECT_EQ(rowB->objectName(), QStringLiteral("quiz.option.q1.B"));
+        EXPECT_FALSE(view->footer()->button(Looks::FooterButton::Kind::sure)->isEnabled()) << "nothing chosen";
+        click(QStringLiteral("quiz.option.q1.B"));
+        EXPECT_EQ(rowB->state(), State::selected);
+        EXPECT_EQ(rowB->accessibleDescription(), QStringLiteral("Selected"));
+        model().toggleOptionElimination(QStringLiteral("C"));
+        EXPECT_EQ(screen->optionRow(QStringLiteral("C"))->state(), State::eliminated);
+        EXPECT_EQ(screen->optionRow(QStringLiteral("C"))->eliminationActionTitle(), QStringLiteral("Restore option"));
+        EXPECT_EQ(screen->optionRow(QStringLiteral("C"))->accessibleDescription(), QStringLiteral("Eliminated"));
+        click(QStringLiteral("quiz.footer.sure"));
+        ASSERT_TRUE(waitUntil([&] { return !model().state().isAnswerInFlight; }));
+        if (c.mode == QuizReviewMode::test) {
+            ASSERT_EQ(model().state().currentQuestionId, QStringLiteral("q2"));
+            click(QStringLiteral("quiz.footer.previous"));
+        }
+        ASSERT_EQ(model().state().currentQuestionId, QStringLiteral("q1"));
+        screen = view->questionScreen();
+        EXPECT_EQ(screen->optionRow(QStringLiteral("A"))->state(), c.a);
+        EXPECT_EQ(screen->optionRow(QStringLiteral("B"))->state(), c.b);
+        EXPECT_EQ(screen->optionRow(QStringLiteral("C"))->state(), c.c);
+        EXPECT_EQ(find(QStringLiteral("quiz.option.eliminateHint")) != nullptr, c.hintShown);
+        EXPECT_EQ(find(QStringLiteral("quiz.feedback")) != nullptr, c.feedbackShown);
+        if (c.feedbackShown) {
+            auto* outcome = find(QStringLiteral("quiz.feedback.outcome"));
+            ASSERT_NE(outcome, nullptr);
+            EXPECT_EQ(outcome->accessibleName(), QStringLiteral("Wrong"));
+            EXPECT_NE(find(QStringLiteral("quiz.footer.next")), nullptr) << "the answer shows: Next follows";
+            EXPECT_EQ(find(QStringLiteral("quiz.footer.sure")), nullptr);
+        }
+        view.reset();
+    }
+}
+
+TEST_F(QuizAttemptScreen, FiguresShowLoadingThenFailedOrTheirImage)
+{
+    QuizQuestion::MCQSingle question = std::get<QuizQuestion::MCQSingle>(single(QStringLiteral("q1")).value);
+    question.figures = QList<QuizFigure>{{.imageId = "f1", .hash = hashA.toUpper(), .width = 400, .height = 200},
+                                         {.imageId = "f2", .hash = hashB},
+                                         {.imageId = "f3", .hash = QStringLiteral("short")}};
+    std::promise<void> release;
+    repository->figures.insert(hashA, {.outcome = std::optional<QString>(QStringLiteral("https://assets.test/a.png")),
+                                       .gate = release.get_future().share()});
+    repository->figures.insert(hashB, {.outcome = std::make_exception_ptr(HttpFailure(404))});
+    fetcher->body = png();
+    open(quizOf({question}));
+    startIn(QuizReviewMode::quiz);
+    const auto figures = view->questionScreen()->figures();
+    ASSERT_EQ(figures.size(), 2) << "a hash that is not 64 hexadecimal digits shows nothing";
+    EXPECT_EQ(figures[0]->hash(), hashA) << "looked up in lower case";
+    EXPECT_EQ(figures[0]->aspectRatio(), 2.0);
+    EXPECT_EQ(figures[0]->look(), QuizAttemptFigureView::Look::loading);
+    ASSERT_TRUE(waitUntil([&] { return figures[1]->look() == QuizAttemptFigureView::Look::failed; }));
+    EXPECT_EQ(figures[0]->look(), QuizAttemptFigureView::Look::loading);
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return figures[0]->look() == QuizAttemptFigureView::Look::image; }));
+    EXPECT_EQ(fetcher->requestedUrls(), QList<QUrl>{QUrl(QStringLiteral("https://assets.test/a.png"))});
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.figureCalls.count(hashA); }), 1);
+}
+
+TEST_F(QuizAttemptScreen, APastedPhotoIsSentAsOneJpegAndLeavesNoFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    open(quizOf({longAnswer(QStringLiteral("q1")), single(QStringLiteral("q2"))}),
+         {.photoAnswerQuestionId = QStringLiteral(" q1 "), .photoAnswerFolder = folder.path()});
+    ASSERT_TRUE(waitUntil([&] { return view->photoAnswerSheet() != nullptr; }));
+    EXPECT_EQ(model().state().phase, Phase::reviewing);
+    EXPECT_EQ(model().state().currentQuestionId, QStringLiteral("q1"));
+    auto* sheet = view->photoAnswerSheet()->findChild<QuizPhotoAnswerSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->sendButton()->isEnabled()) << "no image yet";
+    QImage photo(64, 48, QImage::Format_ARGB32);
+    photo.fill(QColor(200, 30, 30, 128));
+    QApplication::clipboard()->setImage(photo);
+    ASSERT_TRUE(sheet->pasteImage());
+    ASSERT_TRUE(sheet->sendButton()->isEnabled());
+    QTest::mouseClick(sheet->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->photoAnswerSheet() == nullptr; }));
+    const auto [paths, bytes] = repository->recorded([](auto& r) { return std::pair(r.photoPaths, r.photoBytes); });
+    ASSERT_EQ(paths.size(), 1);
+    EXPECT_TRUE(paths[0].startsWith(folder.path()));
+    ASSERT_GE(bytes[0].size(), 3);
+    EXPECT_EQ(bytes[0].left(3), QByteArray("\xFF\xD8\xFF")) << "a JPEG";
+    EXPECT_FALSE(QFile::exists(paths[0]));
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(model().state().imageAnswerQuestionIds.contains(QStringLiteral("q1")));
+    EXPECT_EQ(model().questionOutcome(QStringLiteral("q1")), QuizQuestionOutcome::pending);
+    EXPECT_EQ(model().state().currentQuestionId, QStringLiteral("q2")) << "the attempt moved on";
+    EXPECT_FALSE(progress->snapshots.isEmpty());
+}
+
+TEST_F(QuizAttemptScreen, AFailedPhotoKeepsTheSheetWithItsSentence)
+{
+    QTemporaryDir folder;
+    repository->photoSaves = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
+    open(quizOf({longAnswer(QStringLiteral("q1"))}), {.photoAnswerQuestionId = QStringLiteral("q1"), .photoAnswerFolder = folder.path()});
+    ASSERT_TRUE(waitUntil([&] { return view->photoAnswerSheet() != nullptr; }));
+    auto* sheet = view->photoAnswerSheet()->findChild<QuizPhotoAnswerSheet*>();
+    QImage photo(10, 10, QImage::Format_RGB32);
+    photo.fill(Qt::green);
+    sheet->setImage(photo);
+    sheet->send();
+    ASSERT_TRUE(waitUntil([&] { return model().state().photoAnswerError.has_value(); }));
+    EXPECT_NE(view->photoAnswerSheet(), nullptr);
+    auto* error = view->photoAnswerSheet()->findChild<ThemedText*>(QStringLiteral("quiz.photoAnswer.error"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_FALSE(error->text().isEmpty());
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty()) << "the file went with the failed call";
+    EXPECT_FALSE(model().state().imageAnswerQuestionIds.contains(QStringLiteral("q1")));
+}
+
+TEST_F(QuizAttemptScreen, ADoubleClickOnSureSavesOnceAndMovesOnce)
+{
+    std::promise<void> release;
+    repository->saves = {{.outcome = true, .gate = release.get_future().share()}};
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2")), single(QStringLiteral("q3"))}));
+    startIn(QuizReviewMode::test);
+    click(QStringLiteral("quiz.option.q1.A"));
+    auto* sure = find<SorvelButton>(QStringLiteral("quiz.footer.sure"));
+    ASSERT_NE(sure, nullptr);
+    QTest::mouseDClick(sure, Qt::LeftButton);
+    QTest::mouseClick(sure, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(find<SorvelButton>(QStringLiteral("quiz.footer.sure"))->isEnabled()) << "held while it saves";
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return !model().state().isAnswerInFlight; }));
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.savedAnswers.size(); }), 1);
+    EXPECT_EQ(model().state().currentQuestionId, QStringLiteral("q2"));
+    EXPECT_EQ(model().state().answeredIds, QList<QString>{QStringLiteral("q1")});
+}
+
+TEST_F(QuizAttemptScreen, TheErrorPanelOffersTryAgainOnlyWhenLoadingAgainMayHelp)
+{
+    const struct {
+        const char* name;
+        std::function<void(Quiz&)> change;
+        bool retry;
+    } cases[] = {
+        {"questions announced but none arrived", [](Quiz& quiz) { quiz.questionCount = 3; }, true},
+        {"a generation error", [](Quiz& quiz) {
+             quiz.questionCount = 3;
+             quiz.generationError = QStringLiteral("failed");
+         }, false},
+        {"no question count", [](Quiz&) {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quiz quiz = quizOf({});
+        quiz.questions = QList<QuizQuestion>{};
+        quiz.settings.questionCount = 0;
+        c.change(quiz);
+        // Empty quizzes are waited for: every wait of the load is passed on the manual clock.
+        repository->quizzes = {{quiz}};
+        QuizAttemptViewInputs inputs;
+        inputs.model.dependencies.quizzesRepository = repository;
+        inputs.model.dependencies.progressRepository = progress;
+        inputs.model.setId = setId;
+        inputs.model.quizId = quizId;
+        inputs.model.clock = clock;
+        inputs.model.random = random;
+        repository->attempts = {{QuizAttemptReadResult{}}};
+        view = std::make_unique<QuizAttemptView>(std::move(inputs));
+        view->show();
+        ASSERT_TRUE(waitUntil([&] {
+            if (clock->sleeperCount() > 0)
+                clock->advance(5s);
+            return model().state().phase == Phase::error;
+        }));
+        ASSERT_NE(find(QStringLiteral("quiz.error")), nullptr);
+        EXPECT_EQ(find(QStringLiteral("quiz.error.retry")) != nullptr, c.retry);
+        EXPECT_NE(find(QStringLiteral("quiz.error.back")), nullptr);
+        view.reset();
+    }
+}
+
+// Answers every question with A in quiz mode and moves on, up to the completion screen.
+class QuizAttemptCompletionScreen : public QuizAttemptScreen {
+protected:
+    void finishAll()
+    {
+        while (model().state().phase == Phase::reviewing) {
+            if (model().state().showingAnswer) {
+                click(find(QStringLiteral("quiz.footer.next")) ? QStringLiteral("quiz.footer.next")
+                                                               : QStringLiteral("quiz.footer.finish"));
+                continue;
+            }
+            click(QStringLiteral("quiz.option.") + *model().state().currentQuestionId + QStringLiteral(".A"));
+            click(QStringLiteral("quiz.footer.sure"));
+            ASSERT_TRUE(waitUntil([&] { return !model().state().isAnswerInFlight; }));
+        }
+        ASSERT_EQ(model().state().phase, Phase::completed);
+    }
+    QString syncTitle()
+    {
+        auto* title = find<ThemedText>(QStringLiteral("quiz.completed.sync.title"));
+        return title ? title->text() : QString();
+    }
+};
+
+TEST_F(QuizAttemptCompletionScreen, APendingCompletionSaysSoAndIsRetriedEveryFiveSecondsAndOnActivation)
+{
+    // The read-back is offline twice, then confirms.
+    repository->attempts = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B"))}));
+    startIn(QuizReviewMode::quiz);
+    finishAll();
+    ASSERT_TRUE(waitUntil([&] { return !model().state().isRecordingCompletion; }));
+    ASSERT_TRUE(model().state().completionPendingSync);
+    ASSERT_TRUE(waitUntil([&] { return syncTitle() == QStringLiteral("Finished — syncing"); }));
+    const int reads = repository->attemptReads.load();
+
+    // Every 5 s on the clock while the screen shows.
+    ASSERT_TRUE(waitUntil([&] { return clock->sleeperCount() > 0; }));
+    clock->advance(4s);
+    EXPECT_FALSE(processEventsUntil([&] { return repository->attemptReads.load() > reads; }, 100ms));
+    clock->advance(1s);
+    ASSERT_TRUE(waitUntil([&] { return repository->attemptReads.load() == reads + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return !model().state().isRecordingCompletion; }));
+
+    // Coming back to the application tries at once.
+    view->setApplicationActive(false);
+    view->setApplicationActive(true);
+    ASSERT_TRUE(waitUntil([&] { return repository->attemptReads.load() == reads + 2; }));
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.completionCommands.size(); }), 1) << "recorded once";
+}
+
+TEST_F(QuizAttemptCompletionScreen, TheBannerFollowsTheRecording)
+{
+    const struct {
+        const char* name;
+        QString quizId;
+        bool held;
+        const char* title;
+    } cases[] = {
+        {"recording", quizId, true, "Saving completion..."},
+        {"recorded, waiting for the server", quizId, false, "Finished — syncing"},
+        {"a warm-up quiz", QStringLiteral("warmup:cells"), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress = std::make_shared<MemoryQuizProgress>();
+        repository = std::make_shared<AttemptQuizzesRepository>();
+        std::promise<void> release;
+        if (c.held)
+            repository->completionSaves = {{.outcome = true, .gate = release.get_future().share()}};
+        repository->attempts = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
+        Quiz quiz = quizOf({single(QStringLiteral("q1"))});
+        quiz.id = c.quizId;
+        open(quiz);
+        startIn(QuizReviewMode::quiz);
+        finishAll();
+        if (!c.held) {
+            ASSERT_TRUE(waitUntil([&] { return !model().state().isRecordingCompletion; }));
+        }
+        EXPECT_TRUE(waitUntil([&] { return syncTitle() == QString::fromUtf8(c.title); }))
+            << "shows " << syncTitle().toStdString();
+        if (c.held)
+            release.set_value();
+        view.reset();
+    }
+}
+
+TEST_F(QuizAttemptCompletionScreen, TheAnswersListOutcomesAndOpenTheReviewKeepingTheTab)
+{
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B")), longAnswer(QStringLiteral("q3"))}));
+    startIn(QuizReviewMode::quiz);
+    click(QStringLiteral("quiz.option.q1.A"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().showingAnswer; }));
+    click(QStringLiteral("quiz.footer.next"));
+    click(QStringLiteral("quiz.option.q2.A"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().showingAnswer; }));
+    click(QStringLiteral("quiz.footer.next"));
+    // The long answer is left empty: skipping is not possible on the last question, so it is typed.
+    std::promise<void> grade;
+    repository->grades = {{.outcome = LongAnswerGrade{.score = 0, .maxScore = 5}, .gate = grade.get_future().share()}};
+    model().setLongAnswerText(QStringLiteral("Something"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
+    model().setCompletionTab(QuizCompletionTab::answers);
+    const struct {
+        const char* id;
+        const char* badge;
+    } rows[] = {{"q1", "Correct"}, {"q2", "Wrong"}, {"q3", "Pending"}};
+    for (const auto& row : rows) {
+        auto* button = find(QStringLiteral("quiz.completed.answer.") + QString::fromLatin1(row.id));
+        ASSERT_NE(button, nullptr) << row.id;
+        EXPECT_EQ(button->accessibleDescription(), QString::fromLatin1(row.badge)) << row.id;
+    }
+    grade.set_value();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* button = find(QStringLiteral("quiz.completed.answer.q3"));
+        return button && button->accessibleDescription() == QStringLiteral("Wrong");
+    })) << "the grade replaces Pending in place";
+
+    click(QStringLiteral("quiz.completed.answer.q2"));
+    ASSERT_EQ(model().state().phase, Phase::reviewingAnswers);
+    EXPECT_EQ(model().state().currentQuestionId, QStringLiteral("q2"));
+    EXPECT_NE(find(QStringLiteral("quiz.feedback")), nullptr);
+    click(QStringLiteral("quiz.footer.done"));
+    ASSERT_EQ(model().state().phase, Phase::completed);
+    EXPECT_EQ(model().state().completionTab, QuizCompletionTab::answers);
+    EXPECT_NE(find(QStringLiteral("quiz.completed.answers")), nullptr) << "the Answers tab is kept";
+}
+
+TEST_F(QuizAttemptCompletionScreen, TheContinueRowNeedsATargetAndAHost)
+{
+    // Without plan dependencies there is no next task, so no target: restart only.
+    std::optional<QString> continued;
+    open(quizOf({single(QStringLiteral("q1"))}),
+         {.onContinueStudying = [&](const QString& reference, std::optional<qint64>) { continued = reference; }});
+    startIn(QuizReviewMode::quiz);
+    finishAll();
+    EXPECT_EQ(find(QStringLiteral("quiz.completed.continue")), nullptr);
+    EXPECT_NE(find(QStringLiteral("quiz.completed.restart")), nullptr);
+    click(QStringLiteral("quiz.completed.restart"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::preparation; }));
+    EXPECT_EQ(model().state().completionTab, QuizCompletionTab::summary);
+    EXPECT_FALSE(continued);
+}
+
+TEST(QuizAttemptLooks, TheCountdownFillsAsTheSecondsGo)
+{
+    const std::pair<qint64, double> cases[] = {{4, 0.0}, {3, 0.0}, {2, 1.0 / 3.0}, {1, 2.0 / 3.0}, {0, 1.0}, {-1, 1.0}};
+    for (const auto& [seconds, fraction] : cases)
+        EXPECT_DOUBLE_EQ(Looks::autoStartFraction(seconds), fraction) << seconds;
+}
+
+// A plan whose read has one open task of another quiz.
+class PlanWithANextTask : public SubjectPlanRepositoryMock {
+public:
+    PlanSnapshotReadResult fetchPlanWithBarrier(const QString&, bool) override
+    {
+        SubjectPlanSnapshot snapshot;
+        SubjectPlanTask task;
+        task.id = QStringLiteral("task-next");
+        task.status = PlanTaskStatus::of(PlanTaskStatusCase::todo);
+        snapshot.tasks = {task};
+        return PlanSnapshotReadResult{.snapshot = snapshot, .progressResetGeneration = 7};
+    }
+};
+
+TEST_F(QuizAttemptCompletionScreen, NextStepsShowWhatCanBeDone)
+{
+    const struct {
+        const char* name;
+        bool plan;
+        bool host;
+        std::optional<QString> fileHash;
+        bool continueRow;
+        bool retestRow;
+    } cases[] = {
+        {"a next plan task and a host", true, true, QStringLiteral("file-1"), true, true},
+        {"no host to continue with", true, false, QStringLiteral("file-1"), false, true},
+        {"no plan to read", false, true, QStringLiteral("file-1"), false, true},
+        {"a file hash of white space", true, true, QStringLiteral(" \n"), true, false},
+        {"no file hash", true, true, std::nullopt, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        progress = std::make_shared<MemoryQuizProgress>();
+        repository = std::make_shared<AttemptQuizzesRepository>();
+        QuizAttemptReadResult read;
+        read.attemptResetEpoch = 0;
+        repository->attempts = {{read}};
+        std::optional<std::pair<QString, std::optional<qint64>>> continued;
+        QuizAttemptViewInputs inputs;
+        if (c.plan)
+            inputs.model.planDependencies = PlanFeatureDependencies{.subjectPlanRepository = std::make_shared<PlanWithANextTask>()};
+        if (c.host)
+            inputs.onContinueStudying = [&](const QString& reference, std::optional<qint64> generation) {
+                continued = std::pair(reference, generation);
+            };
+        Quiz quiz = quizOf({single(QStringLiteral("q1"))});
+        quiz.fileHash = c.fileHash;
+        open(quiz, std::move(inputs));
+        startIn(QuizReviewMode::quiz);
+        finishAll();
+        ASSERT_TRUE(waitUntil([&] { return !model().state().isRecordingCompletion; }));
+        ASSERT_TRUE(model().state().didPersistCompletion);
+        EXPECT_EQ(waitUntil([&] { return find(QStringLiteral("quiz.completed.continue")) != nullptr; }), c.continueRow);
+        EXPECT_EQ(find(QStringLiteral("quiz.forkPractice")) != nullptr, c.retestRow);
+        EXPECT_NE(find(QStringLiteral("quiz.completed.restart")), nullptr);
+        if (c.continueRow) {
+            click(QStringLiteral("quiz.completed.continue"));
+            ASSERT_TRUE(continued);
+            EXPECT_EQ(continued->first, QStringLiteral("quiz-1:") + model().state().sessionId);
+            EXPECT_EQ(continued->second, 7);
+        }
+        view.reset();
+    }
+}
+
+// A plan that confirms every finalize with a receipt of generation 4.
+class ReceiptPlan : public SubjectPlanRepositoryMock {
+public:
+    std::optional<PlanTaskCompletionResult> finalizeTaskAttemptWithReceipt(const QString&, const QString&, const QString&,
+                                                                           const FinalizePlanTaskAttemptInput&) override
+    {
+        PlannerCompletionReceipt receipt;
+        receipt.id = QStringLiteral("receipt-9");
+        receipt.progressResetGeneration = 4;
+        return PlanTaskCompletionResult{.completionReceipt = receipt};
+    }
+};
+
+TEST_F(QuizAttemptCompletionScreen, APlannedCompletionContinuesWithItsReceipt)
+{
+    const PlannedQuizContext context = plannedContext(QStringLiteral("plan-session"), 1);
+    std::optional<std::pair<QString, std::optional<qint64>>> continued;
+    QuizAttemptViewInputs inputs{.onContinueStudying = [&](const QString& reference, std::optional<qint64> generation) {
+        continued = std::pair(reference, generation);
+    }};
+    inputs.model.planDependencies = PlanFeatureDependencies{.subjectPlanRepository = std::make_shared<ReceiptPlan>()};
+    inputs.model.planTaskId = QStringLiteral("task-1");
+    inputs.model.plannedQuizContext = context;
+    open(quizOf({single(QStringLiteral("q1"))}), std::move(inputs));
+    ASSERT_EQ(model().state().phase, Phase::preparation);
+    startIn(QuizReviewMode::quiz);
+    finishAll();
+    ASSERT_TRUE(waitUntil([&] { return model().state().confirmedCompletionReceipt.has_value(); }));
+    click(QStringLiteral("quiz.completed.continue"));
+    ASSERT_TRUE(continued);
+    EXPECT_EQ(continued->first, QStringLiteral("receipt-9"));
+    EXPECT_EQ(continued->second, 4);
+}
+
+TEST_F(QuizAttemptCompletionScreen, ARetestIsCreatedAndTheSheetClosesBeforeTheScreen)
+{
+    PendingGenerationsStore pending{nullptr, clock};
+    std::vector<std::string> closed;
+    QuizAttemptViewInputs inputs{.dismiss = [&] {
+                                     closed.push_back(view->completionView()->retestSheet() ? "screen, sheet still open"
+                                                                                             : "screen");
+                                 },
+                                 .pendingStore = &pending};
+    inputs.model.dependencies.generationRepository = std::make_shared<DemoGenerationRepository>();
+    QuizAttemptReadResult read;
+    read.attemptResetEpoch = 0;
+    repository->attempts = {{read}};
+    Quiz quiz = quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"))});
+    quiz.fileHash = QStringLiteral("file-1");
+    open(quiz, std::move(inputs));
+    startIn(QuizReviewMode::quiz);
+    finishAll();
+    click(QStringLiteral("quiz.forkPractice"));
+    QWidget* dialog = view->completionView()->retestSheet();
+    ASSERT_NE(dialog, nullptr);
+    auto* sheet = dialog->findChild<QuizNewQuizSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return sheet->createButton()->isEnabled(); })) << "once the last attempt was read";
+    EXPECT_EQ(sheet->countField()->text(), QStringLiteral("2"));
+    QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !closed.empty(); }));
+    EXPECT_EQ(closed, std::vector<std::string>{"screen"}) << "the sheet went first, and once";
+    processEventsUntil([] { return false; }, 50ms);
+    EXPECT_EQ(closed.size(), 1u);
+    EXPECT_EQ(pending.records(setId, PendingGenerationKind::quiz).size(), 1);
+}
+
+TEST_F(QuizAttemptCompletionScreen, TheRetestCountFieldTakesOneToFifty)
+{
+    Quiz quiz = quizOf({single(QStringLiteral("q1"))});
+    quiz.fileHash = QStringLiteral("file-1");
+    QuizAttemptReadResult read;
+    read.attemptResetEpoch = 0;
+    repository->attempts = {{read}};
+    PendingGenerationsStore pending{nullptr, clock};
+    NewQuizOnTopicsViewModel model({.quizzesRepository = repository}, setId, quiz, std::nullopt,
+                                   QuizAttemptAuthorityContext(0, std::nullopt), &pending);
+    QuizNewQuizSheet sheet({.model = &model});
+    sheet.show();
+    ASSERT_TRUE(waitUntil([&] { return model.emphasis().kind != NewQuizOnTopicsViewModel::Emphasis::Kind::loading; }));
+    const std::pair<const char*, bool> cases[] = {
+        {"", false}, {"0", false}, {"51", false}, {"-3", false}, {"+5", false}, {"1.5", false}, {"12a", false},
+        {" 12 ", true}, {"050", true}, {"1", true}, {"50", true}};
+    for (const auto& [typed, valid] : cases) {
+        SCOPED_TRACE(typed);
+        sheet.countField()->selectAll();
+        QTest::keyClick(sheet.countField(), Qt::Key_Backspace);
+        QTest::keyClicks(sheet.countField(), QString::fromLatin1(typed));
+        EXPECT_EQ(sheet.showsInvalidCount(), !valid);
+        EXPECT_EQ(sheet.createButton()->isEnabled(), valid);
+    }
+}
+
+TEST_F(QuizAttemptScreen, RetryingFailedPagesPostsOnceAndReadsTheStatusEveryTwoSeconds)
+{
+    Quiz quiz = quizOf({single(QStringLiteral("q1"))});
+    quiz.settings.intent = QStringLiteral("import");
+    quiz.importSummary = QuizImportSummary(4, {2, 3}, 0, std::nullopt, QList<QString>{QStringLiteral("f1"), QStringLiteral("f2")});
+    std::promise<void> accepted;
+    repository->importReplies = {{.outcome = QStringLiteral("request-1"), .gate = accepted.get_future().share()}};
+    QuizImportRequestStatus running;
+    running.status = QStringLiteral("running");
+    repository->importStatuses = {{running}};
+    open(quiz);
+    ASSERT_NE(find(QStringLiteral("quiz.import.summary")), nullptr);
+    EXPECT_EQ(find<ThemedText>(QStringLiteral("quiz.import.figures"))->text(),
+              QStringLiteral("2 source images could not be recovered. Check the source PDF."));
+    auto* retry = find<SorvelButton>(QStringLiteral("quiz.import.retry"));
+    ASSERT_NE(retry, nullptr);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return find<SorvelButton>(QStringLiteral("quiz.import.retry")) &&
+                                       !find<SorvelButton>(QStringLiteral("quiz.import.retry"))->isEnabled(); }));
+    QTest::mouseClick(find<SorvelButton>(QStringLiteral("quiz.import.retry")), Qt::LeftButton);
+    EXPECT_FALSE(view->setupView()->startButton()->isEnabled()) << "no practice while the retry runs";
+    accepted.set_value();
+    ASSERT_TRUE(waitUntil([&] { return !model().state().importRetryPosting; }));
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.importPosts.size(); }), 1);
+    EXPECT_NE(find(QStringLiteral("quiz.import.checkStatus")), nullptr);
+    // The screen reads the status at once, then every 2 s on the clock.
+    ASSERT_TRUE(waitUntil([&] { return repository->recorded([](auto& r) { return r.statusChecks.size(); }) == 1; }));
+    for (int reads = 2; reads <= 3; ++reads) {
+        // The next sleep starts once the GUI thread took the last answer: wait with events.
+        ASSERT_TRUE(waitUntil([&] { return clock->sleeperCount() > 0; }));
+        clock->advance(2s);
+        ASSERT_TRUE(waitUntil([&] { return repository->recorded([](auto& r) { return r.statusChecks.size(); }) == reads; }));
+    }
+    EXPECT_EQ(repository->recorded([](auto& r) { return r.statusChecks.last(); }), QStringLiteral("request-1"));
+}
+
+TEST_F(QuizAttemptScreen, GeneratingASuggestedAnswerHoldsEveryButtonUntilItReturns)
+{
+    QList<QuizQuestion> questions;
+    for (const char* id : {"u1", "u2", "u3"}) {
+        QuizQuestion::MCQSingle question = std::get<QuizQuestion::MCQSingle>(single(QString::fromLatin1(id)).value);
+        question.answerOrigin = QStringLiteral("missing");
+        questions.append(question);
+    }
+    questions.append(single(QStringLiteral("q1")));
+    Quiz quiz = quizOf(questions);
+    quiz.settings.intent = QStringLiteral("import");
+    Quiz answered = quiz;
+    answered.suggestedAnswers = QMap<QString, QString>{{QStringLiteral("u2"), QStringLiteral("It is A.")}};
+    std::promise<void> release;
+    repository->remadeQuizzes = {{.outcome = answered, .gate = release.get_future().share()}};
+    open(quiz);
+    click(QStringLiteral("quiz.ungraded.toggle"));
+    ASSERT_NE(find(QStringLiteral("quiz.ungraded.list")), nullptr);
+    click(QStringLiteral("quiz.ungraded.generate.u2"));
+    for (const char* id : {"u1", "u2", "u3"}) {
+        auto* button = find<SorvelButton>(QStringLiteral("quiz.ungraded.generate.") + QString::fromLatin1(id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_FALSE(button->isEnabled()) << id;
+        EXPECT_EQ(button->text(), QStringLiteral("Generating suggested answer…"));
+    }
+    release.set_value();
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.ungraded.answer.u2")) != nullptr; }));
+    EXPECT_TRUE(find<SorvelButton>(QStringLiteral("quiz.ungraded.generate.u1"))->isEnabled());
+    EXPECT_TRUE(find<SorvelButton>(QStringLiteral("quiz.ungraded.generate.u3"))->isEnabled());
+    EXPECT_EQ(find(QStringLiteral("quiz.ungraded.generate.u2")), nullptr);
+    EXPECT_NE(find(QStringLiteral("quiz.ungraded.list")), nullptr) << "the group stays open";
+}
+
+TEST_F(QuizAttemptScreen, CopyPutsTheDraftOnTheClipboardAndLeavesTheSheetOpen)
+{
+    QStringList copied;
+    QuizAttemptViewInputs inputs;
+    inputs.model.dependencies.clipboard = ClipboardClient{.copyString = [&](const QString& text) {
+        copied << text;
+        return true;
+    }};
+    open(quizOf({single(QStringLiteral("q1"))}), std::move(inputs));
+    startIn(QuizReviewMode::quiz);
+    click(QStringLiteral("quiz.header.askAI"));
+    ASSERT_NE(view->helpDraftSheet(), nullptr);
+    auto* sheet = view->helpDraftSheet()->findChild<QuizHelpDraftSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    const QString prompt = sheet->request().prompt;
+    EXPECT_EQ(prompt, model().makeHelpRequest()->prompt);
+    auto* copy = sheet->findChild<SorvelButton*>(QStringLiteral("quiz.helpDraft.copy"));
+    QTest::mouseClick(copy, Qt::LeftButton);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(copied, (QStringList{prompt, prompt}));
+    EXPECT_NE(view->helpDraftSheet(), nullptr) << "the sheet stays";
+    QTest::mouseClick(sheet->findChild<SorvelButton*>(QStringLiteral("quiz.helpDraft.close")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->helpDraftSheet() == nullptr; }));
+    // With a tutor to take it, no sheet opens.
+    view.reset();
+    std::optional<QuizQuestionHelpRequest> handed;
+    progress = std::make_shared<MemoryQuizProgress>();
+    open(quizOf({single(QStringLiteral("q1"))}),
+         {.onAskAI = [&](const QuizQuestionHelpRequest& request) { handed = request; }});
+    startIn(QuizReviewMode::quiz);
+    click(QStringLiteral("quiz.toolbar.askAI"));
+    EXPECT_TRUE(handed);
+    EXPECT_EQ(view->helpDraftSheet(), nullptr);
+}
+
+// ---- the demo quiz, taken by a learner ----
+
+class DemoQuizAttempt : public QuizAttemptScreen {
+protected:
+    void openDemo()
+    {
+        auto demo = std::make_shared<DemoQuizzesRepository>(clock);
+        QuizAttemptViewInputs inputs;
+        inputs.model.dependencies.quizzesRepository = demo;
+        inputs.model.dependencies.studyActivityRepository = activity;
+        inputs.model.dependencies.progressRepository = progress;
+        inputs.model.setId = setId;
+        inputs.model.quizId = QStringLiteral("demo-quiz-1");
+        inputs.model.clock = clock;
+        inputs.model.random = random;
+        inputs.dismiss = [this] { ++dismissed; };
+        view = std::make_unique<QuizAttemptView>(std::move(inputs));
+        view->resize(900, 900);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        view->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::preparation; }));
+    }
+    // Tab until the focus is on `name`; false when it never gets there.
+    bool tabTo(const QString& name)
+    {
+        for (int i = 0; i < 40; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused && focused->objectName() == name)
+                return true;
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), Qt::Key_Tab);
+            QApplication::processEvents();
+        }
+        return false;
+    }
+    void space()
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QApplication::processEvents();
+    }
+    // Opens the option's context menu and picks its one item.
+    void pickFromContextMenu(QuizOptionRow* row)
+    {
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            title = menu->actions().value(0)->text();
+            menu->actions().value(0)->trigger();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, row->rect().center(), row->mapToGlobal(row->rect().center()));
+        QApplication::sendEvent(row, &event);
+        QApplication::processEvents();
+        lastMenuTitle = title;
+    }
+
+    int dismissed = 0;
+    QString lastMenuTitle;
+};
+
+TEST_F(DemoQuizAttempt, IsTakenWithTheMouse)
+{
+    openDemo();
+    EXPECT_EQ(find<ThemedText>(QStringLiteral("quiz.setup.title"))->text(), QStringLiteral("Demo Quiz"));
+    click(QStringLiteral("quiz.setup.start"));
+    ASSERT_NE(find(QStringLiteral("quiz.question.q1")), nullptr);
+    auto* golgi = view->questionScreen()->optionRow(QStringLiteral("Golgi apparatus"));
+    pickFromContextMenu(golgi);
+    EXPECT_EQ(lastMenuTitle, QStringLiteral("Eliminate option"));
+    EXPECT_EQ(view->questionScreen()->optionRow(QStringLiteral("Golgi apparatus"))->state(), State::eliminated);
+    pickFromContextMenu(view->questionScreen()->optionRow(QStringLiteral("Golgi apparatus")));
+    EXPECT_EQ(lastMenuTitle, QStringLiteral("Restore option"));
+    EXPECT_EQ(view->questionScreen()->optionRow(QStringLiteral("Golgi apparatus"))->state(), State::normal);
+
+    click(QStringLiteral("quiz.option.q1.Ribosome"));
+    click(QStringLiteral("quiz.option.q1.Nucleus"));
+    EXPECT_EQ(view->questionScreen()->optionRow(QStringLiteral("Ribosome"))->state(), State::normal) << "one choice";
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.feedback")) != nullptr; }));
+    EXPECT_EQ(view->questionScreen()->optionRow(QStringLiteral("Nucleus"))->state(), State::correct);
+    click(QStringLiteral("quiz.footer.next"));
+    ASSERT_NE(find(QStringLiteral("quiz.question.q2")), nullptr);
+    // Back to the answered question, which shows its answer, and forward again.
+    click(QStringLiteral("quiz.footer.previous"));
+    ASSERT_NE(find(QStringLiteral("quiz.question.q1")), nullptr);
+    EXPECT_NE(find(QStringLiteral("quiz.feedback")), nullptr);
+    click(QStringLiteral("quiz.footer.next"));
+    auto* editor = view->questionScreen()->longAnswerEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(find<SorvelButton>(QStringLiteral("quiz.footer.sure"))->isEnabled());
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton);
+    QTest::keyClicks(editor, QStringLiteral("Mitosis  copies"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("cells"));
+    EXPECT_EQ(view->questionScreen()->wordCountLabel()->text(), QStringLiteral("3 words"));
+    EXPECT_EQ(model().state().longAnswerText, QStringLiteral("Mitosis  copies\ncells"));
+    click(QStringLiteral("quiz.footer.sure"));
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
+    ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.completed.summary")) != nullptr; }));
+    click(QStringLiteral("quiz.completed.home"));
+    EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(DemoQuizAttempt, IsTakenWithTheKeyboardAlone)
+{
+    openDemo();
+    ASSERT_TRUE(tabTo(QStringLiteral("quiz.setup.start")));
+    space();
+    ASSERT_EQ(model().state().phase, Phase::reviewing);
+    ASSERT_TRUE(tabTo(QStringLiteral("quiz.option.q1.Nucleus")));
+    space();
+    EXPECT_EQ(model().state().selectedOptions, QSet<QString>{QStringLiteral("Nucleus")});
+    ASSERT_TRUE(tabTo(QStringLiteral("quiz.footer.sure")));
+    space();
+    ASSERT_TRUE(waitUntil([&] { return model().state().showingAnswer; }));
+    // The row changed under the focus: it moves to the row's main button.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("quiz.footer.next"));
+    space();
+    ASSERT_EQ(model().state().currentQuestionId, QStringLiteral("q2"));
+    ASSERT_TRUE(tabTo(QStringLiteral("quiz.longAnswer.editor")));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Two cells, then four."));
+    ASSERT_TRUE(tabTo(QStringLiteral("quiz.footer.sure")));
+    space();
+    ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
+    EXPECT_EQ(model().state().answeredIds, (QList<QString>{QStringLiteral("q1"), QStringLiteral("q2")}));
+}
+
+} // namespace
