@@ -88,6 +88,8 @@ protected:
         scope.userStateListenerFactory = listeners.factory();
         scope.hostedServices = &hostedServices;
         scope.cachesRoot = caches.path();
+        scope.random = std::make_shared<SeededRandom>(7);
+        scope.uploadSessionsRoot = caches.filePath("UploadSessions");
         return scope;
     }
 

@@ -37,6 +37,8 @@ SessionScope::Environment SessionScope::Environment::process()
         .hostedServices = &HostedServices::shared(),
         .reviewAccountUid = InfoDictionary::main().object(QStringLiteral("SORVEL_REVIEW_ACCOUNT_UID")).toString(),
         .cachesRoot = QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
+        .random = RandomSource::system(),
+        .uploadSessionsRoot = UploadSessions::defaultRoot(),
     };
 }
 
@@ -61,6 +63,8 @@ SessionScope::SessionScope(const AuthenticatedIdentity& user, const BuildConfig&
 {
     if (!environment_.clock)
         environment_.clock = Clock::system();
+    if (!environment_.random)
+        environment_.random = RandomSource::system();
 }
 
 SessionScope::~SessionScope() = default;
@@ -228,7 +232,9 @@ UploadSessions& SessionScope::uploadSessions()
     if (!madeUploadSessions_) {
         UploadFeatureDependencies uploads = featureDependencyFactory()->makeUploadDependencies();
         uploads.durableUploads = durableUploads();
-        madeUploadSessions_ = std::make_unique<UploadSessions>(std::move(uploads), user_.uid);
+        madeUploadSessions_ = std::make_unique<UploadSessions>(
+            std::move(uploads), user_.uid, environment_.uploadSessionsRoot,
+            UploadViewModelServices{.clock = environment_.clock, .random = environment_.random});
     }
     return *madeUploadSessions_;
 }

@@ -50,9 +50,13 @@ public:
         QString reviewAccountUid;
         // The user's cache folder, where the per-user caches live; none is cleared when empty.
         QString cachesRoot;
+        // Ids of new upload items and staged copies; the system's when null.
+        std::shared_ptr<RandomSource> random;
+        // Where the upload sessions keep each subject's list; nothing saved when absent.
+        std::optional<QString> uploadSessionsRoot;
 
         // The standard preferences, the process's arguments, the system clock, the build's review uid,
-        // the user's cache folder.
+        // the user's cache folder, the system's randomness, AppDataLocation/"UploadSessions".
         static Environment process();
     };
 

@@ -1,7 +1,7 @@
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
 
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
-#include "SorvelFeatureGeneration/Upload/UploadSessions.h"
+#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>

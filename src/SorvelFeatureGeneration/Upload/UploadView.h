@@ -8,9 +8,7 @@
 namespace sorvel {
 
 class UploadViewModel;
-
-// What an upload screen accepts.
-enum class UploadSourceKind { pdf, ankiDeck };
+enum class UploadSourceKind;
 
 // The upload screen of a subject over its shared upload view model (observed, not owned). So far a
 // titled page; the transfers and the preparation card come with the upload flow. `onStartWarmup`
