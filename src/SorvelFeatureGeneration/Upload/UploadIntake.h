@@ -16,6 +16,9 @@ public:
     static void addFiles(UploadViewModel& model, const QList<QUrl>& urls, UploadSourceKind accepts);
     // "Not added: …" naming the refused files, or nothing when every file has the accepted type.
     static std::optional<QString> refusal(const QList<QUrl>& urls, UploadSourceKind accepts);
+    // An accepted batch (any mix of kinds): PDFs and decks go to the durable coordinator when it
+    // takes them, the rest are staged and sent from the app. Nothing while a run is on.
+    static void stageFiles(UploadViewModel& model, const QList<QUrl>& urls);
 
 private:
     struct Batch {
@@ -23,7 +26,6 @@ private:
         // One fresh id per file: its durable upload id, or the folder of its staged copy.
         QList<QUuid> ids;
     };
-    static void stageFiles(UploadViewModel& model, const QList<QUrl>& urls);
     // On the worker pool: hands PDFs and decks over one at a time and answers the files left for
     // the in-app run, each with its id.
     static Batch handOffToDurableUploads(const QPointer<UploadViewModel>& model, const Batch& batch,
