@@ -16,8 +16,11 @@
 
 // The values the file preparation views are written against, so that any feature (the upload flow,
 // onboarding) can fill them from its own models, and the rules over them that several views share.
+class QWidget;
+
 namespace sorvel {
 
+class SorvelObjectivesReport;
 struct Quiz;
 
 // A file's first quiz as the preparation views show it.
@@ -102,6 +105,12 @@ struct SorvelBookMapActions {
 
 // How far a file's learning objectives are, as its objectives view sees them.
 enum class SorvelObjectivesPhase { starting, writing, publishing, published, empty, attention, unavailable };
+
+// The caller's extra content per file (buttons, notices), made anew for each change of the file;
+// null shows nothing.
+using SorvelFileAccessory = std::function<QWidget*(const SorvelFilePreparationFile& file)>;
+// The caller's learning-objectives view of a file, made once per row; it reports through `report`.
+using SorvelFileObjectives = std::function<QWidget*(const SorvelFilePreparationFile& file, SorvelObjectivesReport& report)>;
 
 // "12 of 340 pages read": the spoken form of a step's counts.
 QString stepCountsLabel(const MaterialPreparationStep& step, double done, double total);
