@@ -25,20 +25,4 @@ public:
     explicit SorvelWarmupReadyCard(Content content, QWidget* parent = nullptr);
 };
 
-// The large dashed tile that starts choosing a file to upload; the whole tile is the click target.
-class SorvelFileChooserTile : public QWidget {
-    Q_OBJECT
-public:
-    SorvelFileChooserTile(const QString& title, const QString& subtitle, std::function<void()> action, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    std::function<void()> action_;
-};
-
 } // namespace sorvel

@@ -49,6 +49,7 @@ public:
     ~UploadViewModel() override;
 
     const UploadFeatureDependencies& dependencies() const { return dependencies_; }
+    const std::shared_ptr<Clock>& clock() const { return services_.clock; }
     const QString& setId() const { return setId_; }
     const std::optional<QString>& statePath() const { return statePath_; }
     bool isUploading() const { return isUploading_; }
