@@ -433,8 +433,9 @@ void BookMapView::addChaptersLine(QVBoxLayout* into, const SorvelFilePreparation
         }
         into->addLayout(header);
         if (const std::optional<BookMap> map = file.bookMap()) {
+            // Browse: the least-form browser opens rows only in that mode (its wait mode is still).
             auto* browser = new SorvelBookMapBrowser(
-                *map, SorvelBookMapMode::wait, QStringLiteral("bookMap.open.") + idText(file.id), QTimeZone::systemTimeZone(), std::nullopt,
+                *map, SorvelBookMapMode::browse, QStringLiteral("bookMap.open.") + idText(file.id), QTimeZone::systemTimeZone(), std::nullopt,
                 [reader = in_.actions.openReader, id = file.id](const BookMapFile&, const BookMapRow& row) {
                     if (reader && row.pageStart)
                         reader(id, *row.pageStart);
