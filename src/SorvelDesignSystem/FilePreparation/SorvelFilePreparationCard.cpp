@@ -120,8 +120,11 @@ void SorvelFilePreparationCard::render()
     for (const SorvelFilePreparationFile& file : std::as_const(in_.files)) {
         if (batch) {
             auto* line = new QFrame;
-            line->setFrameShape(QFrame::HLine);
             line->setFixedHeight(1);
+            line->setAutoFillBackground(true);
+            QPalette palette = line->palette();
+            palette.setColor(QPalette::Window, C::border().current());
+            line->setPalette(palette);
             listLayout_->addWidget(line);
         }
         listLayout_->addWidget(rows_.value(file.id));
