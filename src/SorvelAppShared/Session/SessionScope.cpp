@@ -16,6 +16,7 @@
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
+#include "SorvelFeaturePlan/StatusCards/SubjectMasteryView.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "SorvelDomain/SetFiles/SectionDatesRouteGate.h"
 #include "SorvelFeatureSubjects/NewSubjectViewModel.h"
@@ -232,6 +233,11 @@ UploadSessions& SessionScope::uploadSessions()
     if (!madeUploadSessions_) {
         UploadFeatureDependencies uploads = featureDependencyFactory()->makeUploadDependencies();
         uploads.durableUploads = durableUploads();
+        // "View all objectives" shows the subject's learning objectives screen.
+        uploads.objectiveBrowser = [plan = featureDependencyFactory()->makePlanDependencies(),
+                                    clock = environment_.clock](const QString& setId) -> QWidget* {
+            return new SubjectMasteryView(plan, setId, clock);
+        };
         madeUploadSessions_ = std::make_unique<UploadSessions>(
             std::move(uploads), user_.uid, environment_.uploadSessionsRoot,
             UploadViewModelServices{.clock = environment_.clock, .random = environment_.random});
