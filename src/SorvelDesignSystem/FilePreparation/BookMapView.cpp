@@ -68,17 +68,6 @@ ThemeColor lineColor(const BookMapProgress& progress, bool inRow)
     return inRow ? C::textSecondary() : C::textPrimary();
 }
 
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, C::border().current());
-    line->setPalette(palette);
-    return line;
-}
-
 SorvelButton* button(const QString& title, SorvelButtonStyle style, const QString& name, std::function<void()> action)
 {
     auto* made = new SorvelButton(title, std::move(style));
@@ -89,16 +78,6 @@ SorvelButton* button(const QString& title, SorvelButtonStyle style, const QStrin
             action();
     }, Qt::QueuedConnection);
     return made;
-}
-
-void retire(QWidget*& widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-    widget = nullptr;
 }
 
 } // namespace
@@ -231,7 +210,7 @@ void BookMapView::render()
         if (view)
             view->setParent(this), view->hide();
     }
-    retire(content_);
+    S::retire(content_);
     content_ = new QWidget;
     auto* stack = new QVBoxLayout(content_);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -293,7 +272,7 @@ QWidget* BookMapView::readyNowPanel(const QList<BookMapMilestone>& milestones)
                                        C::textSecondary()));
             list->addLayout(header);
             for (const SorvelFilePreparationFile& file : std::as_const(quizFiles)) {
-                list->addWidget(divider());
+                list->addWidget(S::divider());
                 auto* row = new QHBoxLayout;
                 row->setContentsMargins(0, 6, 0, 6);
                 row->setSpacing(10);
@@ -458,6 +437,18 @@ void BookMapView::addChaptersLine(QVBoxLayout* into, const SorvelFilePreparation
     }
 }
 
+void BookMapView::addFileTail(QVBoxLayout* into, const SorvelFilePreparationFile& file, int indent)
+{
+    auto* failure = new QVBoxLayout;
+    failure->setContentsMargins(indent, 0, 0, 0);
+    addFailureBlock(failure, file);
+    into->addLayout(failure);
+    if (in_.accessory) {
+        if (QWidget* accessory = in_.accessory(file))
+            into->addWidget(accessory);
+    }
+}
+
 QWidget* BookMapView::singleFile(const SorvelFilePreparationFile& file)
 {
     auto* panel = new QWidget;
@@ -500,13 +491,7 @@ QWidget* BookMapView::singleFile(const SorvelFilePreparationFile& file)
         stack->addWidget(objectives);
         objectives->show();
     }
-    auto* failure = new QVBoxLayout;
-    addFailureBlock(failure, file);
-    stack->addLayout(failure);
-    if (in_.accessory) {
-        if (QWidget* accessory = in_.accessory(file))
-            stack->addWidget(accessory);
-    }
+    addFileTail(stack, file, 0);
     return panel;
 }
 
@@ -522,7 +507,7 @@ QWidget* BookMapView::fileList()
     for (const SorvelFilePreparationFile& file : in_.files) {
         const BookMapProgress progress = file.bookMapProgress();
         const bool isOpen = open == file.id;
-        stack->addWidget(divider());
+        stack->addWidget(S::divider());
         auto* label = new QWidget;
         auto* row = new QHBoxLayout(label);
         row->setContentsMargins(0, 0, 0, 0);
@@ -564,14 +549,7 @@ QWidget* BookMapView::fileList()
                                 0, Qt::AlignLeft);
             stack->addLayout(body);
         }
-        auto* failure = new QVBoxLayout;
-        failure->setContentsMargins(30, 0, 0, 0);
-        addFailureBlock(failure, file);
-        stack->addLayout(failure);
-        if (in_.accessory) {
-            if (QWidget* accessory = in_.accessory(file))
-                stack->addWidget(accessory);
-        }
+        addFileTail(stack, file, 30);
     }
     return panel;
 }

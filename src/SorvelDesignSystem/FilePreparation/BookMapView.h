@@ -56,6 +56,8 @@ private:
     void addStatusBlock(QVBoxLayout* into, const SorvelFilePreparationFile& file);
     void addChaptersLine(QVBoxLayout* into, const SorvelFilePreparationFile& file);
     void addFailureBlock(QVBoxLayout* into, const SorvelFilePreparationFile& file);
+    // The failure block (indented) and the caller's accessory that end a file.
+    void addFileTail(QVBoxLayout* into, const SorvelFilePreparationFile& file, int indent);
     QWidget* objectivesOf(const SorvelFilePreparationFile& file);
     void announceChanges();
     void scheduleTick();

@@ -5,6 +5,7 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QCoreApplication>
+#include <QFrame>
 #include <QString>
 
 // The few pieces every preparation view draws with: texts in a type style and weight, and the
@@ -36,6 +37,30 @@ inline ThemedText* label(const QString& text, TextStyle style, Weight weight, co
 inline SymbolView* symbol(const QString& name, TextStyle style, Weight weight, const ThemeColor& color)
 {
     return new SymbolView(name, font(style, weight), color);
+}
+
+// A 1 px line in the border colour.
+inline QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, Theme::Colors::border().current());
+    line->setPalette(palette);
+    return line;
+}
+
+// Takes a widget of the last redraw off the screen; it goes after the event that replaced it, since
+// a click inside it may still be on the stack.
+inline void retire(QWidget*& widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+    widget = nullptr;
 }
 
 } // namespace sorvel::FilePreparationStyle

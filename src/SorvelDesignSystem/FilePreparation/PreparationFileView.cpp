@@ -37,17 +37,6 @@ QWidget* working(const ThemeColor& color)
     return new ActivityIndicator(ActivityIndicator::Size::small, color);
 }
 
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, C::border().current());
-    line->setPalette(palette);
-    return line;
-}
-
 ThemeColor toneColor(Rules::StepTone tone)
 {
     switch (tone) {
@@ -86,18 +75,6 @@ QWidget* fixed(QWidget* content, int width)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content, 0, Qt::AlignCenter);
     return slot;
-}
-
-// A widget of the last render goes after the event that replaced it (a click inside it may still
-// be on the stack).
-void retire(QWidget*& widget)
-{
-    if (!widget)
-        return;
-    widget->hide();
-    widget->setParent(nullptr);
-    widget->deleteLater();
-    widget = nullptr;
 }
 
 } // namespace
@@ -168,7 +145,7 @@ void PreparationFileView::renderNow()
     bar_->hide();
     if (objectivesView_)
         objectivesView_->setParent(this);
-    retire(dynamic_);
+    S::retire(dynamic_);
     dynamic_ = new QWidget;
     auto* stack = new QVBoxLayout(dynamic_);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -225,7 +202,7 @@ void PreparationFileView::renderNow()
         auto* column = new QVBoxLayout(outputs);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
-        column->addWidget(divider());
+        column->addWidget(S::divider());
         auto* line = new QHBoxLayout;
         line->setSpacing(10);
         line->addWidget(fixed(status.outputs->failed
@@ -323,7 +300,7 @@ QWidget* PreparationFileView::sectionsList()
     constexpr qsizetype limit = 6;
     const qsizetype shown = showAllSections_ || sections.size() <= limit ? sections.size() : limit;
     for (qsizetype i = 0; i < shown; ++i) {
-        column->addWidget(divider());
+        column->addWidget(S::divider());
         auto* line = new QWidget;
         line->setObjectName(QStringLiteral("preparation.section.") + sections[i].id);
         auto* row = new QHBoxLayout(line);

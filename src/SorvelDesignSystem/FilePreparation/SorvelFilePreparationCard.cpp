@@ -44,10 +44,7 @@ void SorvelFilePreparationCard::render()
 {
     if (wantsBookMap()) {
         if (list_) {
-            list_->hide();
-            list_->setParent(nullptr);
-            list_->deleteLater();
-            list_ = nullptr;
+            S::retire(list_);
             rows_.clear();
         }
         if (!bookMapView_) {
@@ -64,9 +61,8 @@ void SorvelFilePreparationCard::render()
         return;
     }
     if (bookMapView_) {
-        bookMapView_->hide();
-        bookMapView_->setParent(nullptr);
-        bookMapView_->deleteLater();
+        QWidget* retired = bookMapView_;
+        S::retire(retired);
         bookMapView_ = nullptr;
     }
     if (!list_) {
@@ -119,13 +115,7 @@ void SorvelFilePreparationCard::render()
     }
     for (const SorvelFilePreparationFile& file : std::as_const(in_.files)) {
         if (batch) {
-            auto* line = new QFrame;
-            line->setFixedHeight(1);
-            line->setAutoFillBackground(true);
-            QPalette palette = line->palette();
-            palette.setColor(QPalette::Window, C::border().current());
-            line->setPalette(palette);
-            listLayout_->addWidget(line);
+            listLayout_->addWidget(S::divider());
         }
         listLayout_->addWidget(rows_.value(file.id));
     }
