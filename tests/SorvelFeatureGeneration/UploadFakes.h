@@ -64,6 +64,12 @@ public:
         std::lock_guard lock(mutex);
         return calls_;
     }
+    // What was handed over so far (the hand-off runs on the worker pool).
+    QList<std::pair<QString, UploadIntent>> enqueuedUploads() const
+    {
+        std::lock_guard lock(mutex);
+        return enqueued;
+    }
 
     mutable std::mutex mutex;
     QList<DurableUploadSnapshot> current;

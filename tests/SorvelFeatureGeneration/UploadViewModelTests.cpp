@@ -170,11 +170,12 @@ TEST_F(UploadModelTest, DurableHandOffTakesPdfsAndDecksAndLeavesTheRest)
     model = kit.make(true);
     UploadIntake::stageFiles(*model, {kit.pick("a.pdf"), kit.pick("b.apkg"), kit.pick("c.txt")});
     ASSERT_TRUE(processEventsUntil([&] { return named("c.txt") && named("c.txt")->state == State::failed; }));
-    ASSERT_EQ(kit.durable->enqueued.size(), 2);
-    EXPECT_TRUE(kit.durable->enqueued[0].first.endsWith("a.pdf"));
-    EXPECT_EQ(kit.durable->enqueued[0].second, UploadIntent{});
-    EXPECT_TRUE(kit.durable->enqueued[1].first.endsWith("b.apkg"));
-    EXPECT_EQ(kit.durable->enqueued[1].second.sourceKind, UploadIntent::SourceKind::deck);
+    const auto enqueued = kit.durable->enqueuedUploads();
+    ASSERT_EQ(enqueued.size(), 2);
+    EXPECT_TRUE(enqueued[0].first.endsWith("a.pdf"));
+    EXPECT_EQ(enqueued[0].second, UploadIntent{});
+    EXPECT_TRUE(enqueued[1].first.endsWith("b.apkg"));
+    EXPECT_EQ(enqueued[1].second.sourceKind, UploadIntent::SourceKind::deck);
     EXPECT_EQ(model->items().size(), 1) << "handed-over files come back through the snapshots";
     EXPECT_EQ(named("c.txt")->message, "Choose a PDF or Anki deck (.apkg).");
 }
@@ -186,7 +187,7 @@ TEST_F(UploadModelTest, AFileTheServerDoesNotAdmitGoesThroughTheApp)
     EXPECT_CALL(*kit.uploads, uploadPdf(_, ::testing::Truly([](const QString& path) { return path.endsWith("a.pdf"); }), _)).Times(1);
     model = kit.make(true);
     model->addFiles({kit.pick("a.pdf"), kit.pick("b.pdf"), kit.pick("c.pdf")}, UploadSourceKind::pdf);
-    ASSERT_TRUE(processEventsUntil([&] { return kit.durable->enqueued.size() == 3 && named("a.pdf") && !model->isUploading(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return kit.durable->enqueuedUploads().size() == 3 && named("a.pdf") && !model->isUploading(); }));
     ASSERT_TRUE(settles());
     EXPECT_EQ(model->items().size(), 1);
     EXPECT_EQ(named("a.pdf")->state, State::succeeded);
