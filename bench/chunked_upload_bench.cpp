@@ -7,6 +7,7 @@
 // Usage: chunked_upload_bench [rounds]   (build with CMAKE_BUILD_TYPE=Release)
 
 #include "BenchSupport.h"
+#include "UploadBenchSupport.h"
 #include "SorvelData/APIs/ChunkedUploadAPI.h"
 #include "support/LoopbackServer.h"
 
@@ -82,21 +83,9 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const QString path = dir.filePath("book.pdf");
-    {
-        QFile file(path);
-        QByteArray block(1024 * 1024, Qt::Uninitialized);
-        for (qsizetype i = 0; i < block.size(); ++i)
-            block[i] = char(i * 7);
-        if (!file.open(QIODevice::WriteOnly))
-            std::abort();
-        for (qint64 written = 0; written < fileSize; written += block.size())
-            file.write(block);
-    }
+    bench::writePatternedFile(path, fileSize);
 
-    BuildConfig config;
-    config.environment = BuildConfig::EnvironmentName::development;
-    config.apiBaseURL = server.baseUrl();
-    config.uploadsBaseURL = server.baseUrl();
+    const BuildConfig config = bench::loopbackConfig(server.baseUrl());
     const ChunkedUploadAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("t"); }),
                                            QStringLiteral("bench"))};
 

@@ -8,6 +8,7 @@
 // Usage: upload_manager_bench [rounds]   (build with CMAKE_BUILD_TYPE=Release)
 
 #include "BenchSupport.h"
+#include "UploadBenchSupport.h"
 #include "SorvelData/APIs/ChunkedUploadAPI.h"
 #include "SorvelData/Uploads/BackgroundUploadManager.h"
 #include "SorvelData/Uploads/DurableUploadJournal.h"
@@ -57,21 +58,9 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const QString path = dir.filePath("book.pdf");
-    {
-        QFile file(path);
-        QByteArray block(1024 * 1024, Qt::Uninitialized);
-        for (qsizetype i = 0; i < block.size(); ++i)
-            block[i] = char(i * 7);
-        if (!file.open(QIODevice::WriteOnly))
-            std::abort();
-        for (qint64 written = 0; written < fileSize; written += block.size())
-            file.write(block);
-    }
+    bench::writePatternedFile(path, fileSize);
 
-    BuildConfig config;
-    config.environment = BuildConfig::EnvironmentName::development;
-    config.apiBaseURL = http.baseUrl();
-    config.uploadsBaseURL = http.baseUrl();
+    const BuildConfig config = bench::loopbackConfig(http.baseUrl());
     const auto tokens = FunctionTokenProvider::make([](bool) { return std::optional<QString>("t"); });
     const ChunkedUploadAPI api{RestService(config, tokens, QStringLiteral("bench"))};
     auto journal = std::make_shared<DurableUploadJournal>(dir.filePath("DurableUploads"), Clock::system());

@@ -8,7 +8,9 @@
 #include "support/Mocks/SetFilesRepositoryMock.h"
 #include "support/Mocks/UploadsRepositoryMock.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
