@@ -239,7 +239,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the quiz list and results
                            "arrow.up.doc", "arrow.left", "receipt",
                            // the generation flow's option menus
-                           "chevron.up.chevron.down"};
+                           "chevron.up.chevron.down",
+                           // the file preparation views
+                           "exclamationmark.circle.fill", "circle.fill", "book.closed", "minus.circle"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();
