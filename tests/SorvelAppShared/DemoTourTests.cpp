@@ -18,6 +18,7 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
+#include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 
 #include <QAbstractButton>
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <mutex>
 
@@ -70,12 +72,20 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
+// The file dialog's stand-in: it answers the files it is given.
+class PickedFiles : public UploadFileChooser {
+public:
+    void choose(QWidget*, UploadSourceKind, Chosen chosen, Failed) override { chosen(files); }
+    QList<QUrl> files;
+};
+
 class DemoTour : public SessionFixture {
 protected:
     void SetUp() override
     {
         SessionFixture::SetUp();
         ThemeEnvironment::shared().applyToApplication(); // as the program does at start
+        UploadFileChooser::setShared(chooser);
         launchArguments << QStringLiteral("-ui-testing-support");
         root = std::make_unique<SorvelAppRootView>(&start(), &appState);
         root->resize(1360, 860);
@@ -86,6 +96,7 @@ protected:
     void TearDown() override
     {
         root.reset();
+        UploadFileChooser::setShared(nullptr);
         SessionFixture::TearDown();
         EXPECT_EQ(MessageTrap::take(), QStringList{});
     }
@@ -993,7 +1004,47 @@ public:
         const std::optional<QString> id = mainView()->menu()->currentSubjectId();
         ASSERT_TRUE(id && id->startsWith(QLatin1String("demo-set-")));
         EXPECT_NE(waitFor(QStringLiteral("subjects.select.") + *id), nullptr) << "listed at once";
+        EXPECT_NE(waitFor(QStringLiteral("upload.choose")), nullptr) << "a new subject opens on its upload screen";
         checkStep("the new subject");
+    }
+
+    // The documents place: "Upload PDFs" opens the upload screen, a chosen PDF is sent and listed on
+    // its preparation card, and back returns to the files.
+    void uploadAPdf()
+    {
+        click(QStringLiteral("subject.tab.documents"));
+        waitFor(QStringLiteral("documents.root"));
+        click(QStringLiteral("documents.uploadPDFs"));
+        waitFor(QStringLiteral("upload.choose"));
+        checkStep("the upload screen");
+        const QString pdf = picked.filePath(QStringLiteral("chapter-1.pdf"));
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        file.close();
+        chooser->files = {QUrl::fromLocalFile(pdf)};
+        click(QStringLiteral("upload.choose"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* name = shown<ThemedText>(QStringLiteral("preparation.fileName"));
+            return name && name->text() == QStringLiteral("chapter-1.pdf");
+        })) << "the chosen PDF is listed";
+        checkStep("an uploaded PDF");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.root"));
+    }
+
+    // Flashcards > Add cards > Import Anki opens the deck upload screen.
+    void importAnki()
+    {
+        click(QStringLiteral("subject.tab.flashcards"));
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.importAnki"));
+        waitFor(QStringLiteral("upload.ankiDeck"));
+        checkStep("Import Anki");
+        click(QStringLiteral("flashcards.back"));
+        waitFor(QStringLiteral("flashcards.root"));
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
     }
 
     void signOut()
@@ -1005,6 +1056,8 @@ public:
     }
 
     MessageTrap trap;
+    QTemporaryDir picked;
+    std::shared_ptr<PickedFiles> chooser = std::make_shared<PickedFiles>();
     ManualAppStateSource appState;
     std::unique_ptr<SorvelAppRootView> root;
 };
@@ -1035,6 +1088,8 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
         {"a skipped task", &DemoTour::skipATask},
         {"the other places", &DemoTour::visitTheOtherPlaces},
         {"the tutor chat", &DemoTour::talkToTheTutor},
+        {"uploading a PDF", &DemoTour::uploadAPdf},
+        {"Import Anki", &DemoTour::importAnki},
         {"the subject settings", &DemoTour::visitTheSubjectSettings},
         {"a new subject", &DemoTour::createASubject},
         {"sign out", &DemoTour::signOut},

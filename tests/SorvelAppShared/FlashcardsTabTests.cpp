@@ -16,6 +16,7 @@
 #include "SorvelFeatureFlashcards/Shelf/FlashcardShelfTutorial.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
+#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 
 #include <QTest>
 #include <atomic>
@@ -169,6 +170,8 @@ protected:
             preferences->setBool(FlashcardShelfTutorial::acknowledgedKey(), *acknowledged);
         auto* model = new FlashcardsTabViewModel({
             .dependencies = {.flashcardsRepository = cards, .studyActivityRepository = {}, .mediaRepository = {}},
+            .uploadViewModel = std::make_shared<UploadViewModel>(UploadFeatureDependencies{}, QStringLiteral("set"), std::nullopt,
+                                                                 UploadViewModelServices{.clock = clock, .random = random}),
             .setFilesRepository = files,
             .setId = QStringLiteral("set"),
             .clock = clock,
@@ -222,6 +225,7 @@ protected:
     std::shared_ptr<UserDefaultsStore> preferences =
         std::make_shared<UserDefaultsStore>(dir.filePath(QStringLiteral("preferences.json")));
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<SeededRandom> random = std::make_shared<SeededRandom>(5);
     PendingGenerationsStore pending{preferences, clock};
     std::shared_ptr<CountingCards> cards = std::make_shared<CountingCards>();
     std::shared_ptr<MockSetFilesRepository> files = std::make_shared<MockSetFilesRepository>();

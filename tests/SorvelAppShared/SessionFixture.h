@@ -89,6 +89,7 @@ protected:
         scope.hostedServices = &hostedServices;
         scope.cachesRoot = caches.path();
         scope.random = std::make_shared<SeededRandom>(11);
+        scope.uploadSessionsRoot = caches.filePath("UploadSessions");
         return scope;
     }
 

@@ -255,7 +255,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "timer",
                            "circle.dashed", "photo.badge.exclamationmark",
                            // the auto-start card and the restart row
-                           "book.closed", "arrow.counterclockwise"};
+                           "book.closed", "arrow.counterclockwise",
+                           // the file preparation views
+                           "circle.fill"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

@@ -19,6 +19,7 @@
 #include "SorvelFeatureDashboard/Widget/NextStudyMoveWidgetSnapshotStore.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
+#include "SorvelFeaturePlan/StatusCards/SubjectMasteryView.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "SorvelDomain/SetFiles/SectionDatesRouteGate.h"
 #include "SorvelAppShared/Moves/MoveNoticeToast.h"
@@ -55,6 +56,7 @@ SessionScope::Environment SessionScope::Environment::process()
                 return nullptr;
             return std::make_shared<UserDefaultsStore>(PreferencesFile::open(QDir(data).filePath(group + QStringLiteral(".json"))));
         },
+        .uploadSessionsRoot = UploadSessions::defaultRoot(),
     };
 }
 
@@ -79,6 +81,8 @@ SessionScope::SessionScope(const AuthenticatedIdentity& user, const BuildConfig&
 {
     if (!environment_.clock)
         environment_.clock = Clock::system();
+    if (!environment_.random)
+        environment_.random = RandomSource::system();
 }
 
 SessionScope::~SessionScope() = default;
@@ -306,7 +310,14 @@ UploadSessions& SessionScope::uploadSessions()
     if (!madeUploadSessions_) {
         UploadFeatureDependencies uploads = featureDependencyFactory()->makeUploadDependencies();
         uploads.durableUploads = durableUploads();
-        madeUploadSessions_ = std::make_unique<UploadSessions>(std::move(uploads), user_.uid);
+        // "View all objectives" shows the subject's learning objectives screen.
+        uploads.objectiveBrowser = [plan = featureDependencyFactory()->makePlanDependencies(),
+                                    clock = environment_.clock](const QString& setId) -> QWidget* {
+            return new SubjectMasteryView(plan, setId, clock);
+        };
+        madeUploadSessions_ = std::make_unique<UploadSessions>(
+            std::move(uploads), user_.uid, environment_.uploadSessionsRoot,
+            UploadViewModelServices{.clock = environment_.clock, .random = environment_.random});
     }
     return *madeUploadSessions_;
 }

@@ -52,13 +52,16 @@ public:
         QString reviewAccountUid;
         // The user's cache folder, where the per-user caches live; none is cleared when empty.
         QString cachesRoot;
-        // Ids of the session's own making (move decisions); without one no moves are offered.
+        // Ids of the session's own making (move decisions, new upload items and staged copies);
+        // without one no moves are offered, and uploads take the system's.
         std::shared_ptr<RandomSource> random;
         // The preferences shared with the next-study-move widget; none: the standard ones stand in.
         std::function<std::shared_ptr<PreferencesStore>()> widgetSuite;
+        // Where the upload sessions keep each subject's list; nothing saved when absent.
+        std::optional<QString> uploadSessionsRoot;
 
         // The standard preferences, the process's arguments, the system clock, the build's review uid,
-        // the user's cache folder.
+        // the user's cache folder, the system's randomness, AppDataLocation/"UploadSessions".
         static Environment process();
     };
 

@@ -22,6 +22,7 @@
 #include "SorvelFeatureFlashcards/Shelf/FlashcardTodayBand.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
+#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>

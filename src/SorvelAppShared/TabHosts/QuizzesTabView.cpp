@@ -33,7 +33,11 @@ QuizzesTabView::QuizzesTabView(QuizzesTabInputs inputs, QWidget* parent) : QWidg
         .timeZone = inputs_.timeZone,
         .onOpenQuiz = [this](const Quiz& quiz) { open(quiz); },
         .onGenerateQuiz = [this](const std::optional<QuizGenerationRequest>& request) { openGeneration(request); },
-        .onUploadPDF = {},
+        // The documents place's upload screen takes the PDF.
+        .onUploadPDF = [onSelectTab = inputs_.context.onSelectTab] {
+            if (onSelectTab)
+                onSelectTab(SubjectTab::documents, SubjectTabPayload{});
+        },
     });
     stack_ = new QStackedWidget;
     stack_->addWidget(list_);

@@ -32,8 +32,8 @@ struct QuizzesTabInputs {
 
 // A subject's quizzes place: the quiz list, and a quiz opened from it in the assessment host pushed
 // on the place's own stack; leaving the quiz pops it. Making a quiz opens the generation sheet for
-// the quiz tool (from a failed import's request, when the list gives one); uploading a PDF does
-// nothing yet.
+// the quiz tool (from a failed import's request, when the list gives one); uploading a PDF opens
+// the documents place's upload screen.
 class QuizzesTabView : public QWidget {
     Q_OBJECT
 public:

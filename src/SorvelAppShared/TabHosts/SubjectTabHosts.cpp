@@ -1,5 +1,6 @@
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 
+#include "SorvelAppShared/Documents/DocumentsTabView.h"
 #include "SorvelAppShared/TabHosts/ChatTabView.h"
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
@@ -118,12 +119,13 @@ QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWork
     });
 }
 
-QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const SubjectWorkspaceDependencies&,
-                              UploadSessions&)
+QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const SubjectWorkspaceDependencies& dependencies,
+                              UploadSessions& uploadSessions)
 {
     if (context.opensAssistant)
         return titledPage(QStringLiteral("subject.place.documents.assistant"), localized("Tutor"), QStringLiteral("sparkles"));
-    return titledPage(QStringLiteral("subject.place.documents"), localized("Documents"), QStringLiteral("doc.text"));
+    return new DocumentsTabView(
+        {.context = context, .dependencies = dependencies, .uploadViewModel = uploadSessions.viewModelForSet(context.setId)});
 }
 
 QWidget* makeFlashcardsTabHost(const SubjectFlashcardsTabContext& context, const SubjectWorkspaceDependencies& dependencies,

@@ -1,5 +1,7 @@
 #include "SorvelData/Uploads/BackgroundUploadManager.h"
 
+#include "SorvelData/Uploads/UploadReconciliation.h"
+
 #include "SorvelData/Rest/TransferURLPolicy.h"
 #include "SorvelData/Uploads/DurableUploadJournal.h"
 #include "SorvelData/Uploads/UploadStagingStore.h"
@@ -20,47 +22,14 @@ namespace {
 
 using Phase = DurableUploadRecord::Phase;
 using Blocker = DurableUploadRecord::Blocker;
-using Kind = BackgroundUploadManager::PartAction::Kind;
+using Kind = UploadPartAction::Kind;
 
 QString uploadsText(const char* text) { return QCoreApplication::translate("Uploads", text); }
-
-DurableUploadRecord::Receipt recordReceipt(const DurableUploadReceipt& receipt)
-{
-    return {receipt.acceptedAt, receipt.fileHash, receipt.fileName};
-}
-
-std::optional<qint64> httpStatus(const std::exception_ptr& error)
-{
-    std::optional<qint64> status;
-    inspectError(error, [&](const std::exception& failure) {
-        if (const auto* http = dynamic_cast<const HTTPError*>(&failure))
-            status = http->statusCode;
-    });
-    return status;
-}
-
-std::optional<QString> httpMessage(const std::exception_ptr& error)
-{
-    std::optional<QString> message;
-    inspectError(error, [&](const std::exception& failure) {
-        if (const auto* http = dynamic_cast<const HTTPError*>(&failure))
-            message = http->message;
-    });
-    return message;
-}
 
 void rethrowCancellation(const std::exception_ptr& error)
 {
     if (isError<CancellationError>(error))
         std::rethrow_exception(error);
-}
-
-// Whether the admission is for this record as asked: its id, and the same kind of source.
-bool admissionMatches(const DurableUploadAdmission& admission, const DurableUploadRecord& record)
-{
-    const std::optional<QString> wanted =
-        record.intent.sourceKind ? std::optional(toRaw(*record.intent.sourceKind)) : std::nullopt;
-    return admission.uploadId && *admission.uploadId == record.uploadId && admission.sourceKind == wanted;
 }
 
 // A guarded provider: a request that runs after the user signed out or changed carries no token.
@@ -397,7 +366,7 @@ QUuid BackgroundUploadManager::enqueueUpload(const QString& fileURL, const QStri
             if (!isActiveUser(userId))
                 return;
             const Blocker blocker = blockerForServerError(error);
-            const std::optional<qint64> status = httpStatus(error);
+            const std::optional<qint64> status = UploadPartDecisions::httpStatus(error);
             journal_->update(uploadId, [&](DurableUploadRecord& r) {
                 if (r.isTerminal())
                     return;
@@ -409,7 +378,7 @@ QUuid BackgroundUploadManager::enqueueUpload(const QString& fileURL, const QStri
         });
         std::rethrow_exception(error);
     }
-    if (!admissionMatches(admission, record)) {
+    if (!UploadPartDecisions::admissionMatches(admission, record)) {
         actor_.run([&] {
             journal_->remove(record);
             publishSnapshots();
@@ -508,172 +477,7 @@ void BackgroundUploadManager::backgroundEventsDidFinish()
     spawnFlow([](BackgroundUploadManager& self) { self.reconcileUploads(); });
 }
 
-void BackgroundUploadManager::recordPartOutcome(DurableUploadRecord& r, const DurableUploadPartOutcome& outcome,
-                                                const PartAction& action, const QDateTime& now)
-{
-    if (r.isTerminal())
-        return;
-    r.submittedParts.remove(outcome.part);
-    switch (action.kind) {
-    case Kind::retry:
-        ++r.retryCount;
-        ++r.attempt;
-        r.earliestRetryAt = now.addMSecs(qint64(action.delay * 1000));
-        break;
-    case Kind::confirmed:
-        r.confirmedParts.insert(outcome.part);
-        r.retryCount = 0;
-        r.earliestRetryAt.reset();
-        r.blocker.reset();
-        break;
-    case Kind::reconcile: {
-        const bool expired = outcome.authorizationExpired();
-        if (expired && outcome.attempt < r.attempt)
-            break; // the expiry of an attempt already replaced
-        ++r.attempt;
-        ++r.retryCount;
-        if (expired || outcome.statusCode == 401)
-            r.credentialAccount.reset();
-        break;
-    }
-    case Kind::blocked:
-        r.phase = Phase::blocked;
-        r.blocker = action.blocker;
-        break;
-    case Kind::cancelled: break;
-    }
-}
-
-// ---- decisions ----
-
-Blocker BackgroundUploadManager::blockerForServerError(const std::exception_ptr& error)
-{
-    std::optional<Blocker> blocker;
-    inspectError(error, [&](const std::exception& failure) {
-        if (const auto* staging = dynamic_cast<const UploadStagingFailure*>(&failure)) {
-            if (staging->kind() == UploadStagingError::insufficientStorage)
-                blocker = Blocker{uploadsText("Not enough space on this device to prepare the file."), DurableUploadRepair::freeStorage};
-            else
-                blocker = Blocker{uploadsText("That file could not be read. Add it again."), DurableUploadRepair::replaceFile};
-        } else if (const auto* sorvel = dynamic_cast<const SorvelError*>(&failure);
-                   sorvel && sorvel->errorCase() == SorvelError::Case::unauthorized) {
-            blocker = Blocker{uploadsText("Sign in to finish this upload."), DurableUploadRepair::signIn};
-        } else if (const auto* http = dynamic_cast<const HTTPError*>(&failure)) {
-            blocker = Blocker{http->message, DurableUploadRepair::retry};
-        } else {
-            blocker = Blocker{errorDescription(failure), DurableUploadRepair::retry};
-        }
-    });
-    return blocker.value_or(Blocker{uploadsText("This upload stopped. Try again."), DurableUploadRepair::retry});
-}
-
-double BackgroundUploadManager::jitter(RandomSource& random)
-{
-    constexpr quint64 top = quint64(1) << 53;
-    const quint64 k = random.next64() % (top + 1);
-    if (k == top)
-        return 1.2;
-    return 0.8 + 0.3999999999999999 * double(k) * std::ldexp(1.0, -53);
-}
-
-double BackgroundUploadManager::backoffSeconds(qint64 n, RandomSource& random)
-{
-    const qint64 exponent = std::clamp<qint64>(n, 0, 6);
-    const double base = std::min(2.0 * double(qint64(1) << exponent), 120.0);
-    return base * jitter(random);
-}
-
-BackgroundUploadManager::PartAction BackgroundUploadManager::partAction(const DurableUploadPartOutcome& outcome, qint64 retryCount,
-                                                                        bool signedURL, RandomSource& random)
-{
-    const auto messageOr = [&](const char* text) { return outcome.message.value_or(uploadsText(text)); };
-    const auto retryOrBlock = [&] {
-        if (retryCount > 7)
-            return PartAction::blockedBy({messageOr("This upload could not finish. Try again."), DurableUploadRepair::retry});
-        return PartAction::retryAfter(backoffSeconds(retryCount, random));
-    };
-    if (outcome.urlErrorCode)
-        return *outcome.urlErrorCode == -999 ? PartAction::of(Kind::cancelled) : retryOrBlock();
-    if (!outcome.statusCode)
-        return retryOrBlock();
-    const int status = *outcome.statusCode;
-    if (status >= 200 && status <= 299)
-        return PartAction::of(Kind::confirmed);
-    if ((status >= 500 && status <= 599) || status == 408)
-        return retryOrBlock();
-    if (status == 429) {
-        // The server's wait, within reason: one that is negative or no number takes the back-off.
-        const std::optional<double> after = outcome.retryAfterSeconds;
-        if (after && std::isfinite(*after) && *after >= 0)
-            return PartAction::retryAfter(std::min(*after, longestRetryAfterSeconds));
-        return PartAction::retryAfter(backoffSeconds(retryCount, random));
-    }
-    const bool expiredToken = status == 400 && outcome.message && outcome.message->contains(QLatin1String("<Code>ExpiredToken</Code>"));
-    const auto reconcileOrBlock = [&] {
-        if (retryCount < 8)
-            return PartAction::of(Kind::reconcile);
-        return PartAction::blockedBy({messageOr("This upload could not finish. Try again."), DurableUploadRepair::retry});
-    };
-    if ((status == 403 || expiredToken) && signedURL)
-        return reconcileOrBlock();
-    if (status == 400 || status == 413 || status == 422)
-        return PartAction::blockedBy({messageOr("This file could not be uploaded. Add it again."), DurableUploadRepair::replaceFile});
-    if (status == 401 || status == 409)
-        return reconcileOrBlock();
-    if (status == 403)
-        return PartAction::blockedBy({messageOr("This upload could not be authorised. Add the file again."), DurableUploadRepair::replaceFile});
-    return PartAction::blockedBy({messageOr("This upload stopped. Try again."), DurableUploadRepair::retry});
-}
-
 // ---- admission, part requests, status ----
-
-void BackgroundUploadManager::applyAdmission(DurableUploadRecord& r, const DurableUploadAdmission& admission, const BuildConfig& config)
-{
-    if (admission.partSize >= 1)
-        r.partSize = admission.partSize;
-    r.expiresAt = admission.expiresAt;
-    r.confirmedParts = admission.receivedParts;
-    r.partUrls.reset();
-    if (admission.partUrls) {
-        QMap<qint64, QUrl> allowed;
-        for (auto it = admission.partUrls->constBegin(); it != admission.partUrls->constEnd(); ++it)
-            if (isAllowedTransferURL(it.value(), config))
-                allowed.insert(it.key(), it.value());
-        r.partUrls = allowed;
-    }
-    if (admission.credential)
-        r.credentialAccount = durableUploadIdText(r.uploadId);
-    if (admission.receipt && admission.state == QLatin1String("accepted")) {
-        r.receipt = recordReceipt(*admission.receipt);
-        r.phase = Phase::accepted;
-        return;
-    }
-    if (admission.alreadyAvailable) {
-        r.confirmedParts.clear();
-        if (r.partSize > 0)
-            for (qint64 part = 0; part < r.partCount(); ++part)
-                r.confirmedParts.insert(part);
-        r.adoptedCanonicalBytes = true;
-    }
-    r.phase = Phase::admitted;
-    r.blocker.reset();
-}
-
-DurableUploadPartRequest BackgroundUploadManager::makePartRequest(qint64 part, const QString& partFile, const DurableUploadRecord& record,
-                                                                  const QUrl& uploadsBaseURL, const QString& fileHash,
-                                                                  const std::optional<QString>& credential)
-{
-    DurableUploadPartRequest request{record.uploadId, part, record.attempt, {}, partFile, credential, std::nullopt, std::nullopt};
-    if (record.partUrls && record.partUrls->contains(part)) {
-        request.url = record.partUrls->value(part);
-        request.signedLength = record.partLength(part);
-        return request;
-    }
-    const QUrl url = uploadsBaseURL.resolved(QUrl(QStringLiteral("/api/upload-files/chunked/") + fileHash + QStringLiteral("/parts/")
-                                                  + QString::number(part)));
-    request.url = url.isValid() ? url : uploadsBaseURL;
-    return request;
-}
 
 std::optional<DurableUploadRecord> BackgroundUploadManager::admit(const DurableUploadRecord& record)
 {
@@ -687,7 +491,7 @@ std::optional<DurableUploadRecord> BackgroundUploadManager::admit(const DurableU
         const std::exception_ptr error = std::current_exception();
         rethrowCancellation(error);
         static const QSet<qint64> refusals{400, 403, 404, 409, 413, 422};
-        const std::optional<qint64> status = httpStatus(error);
+        const std::optional<qint64> status = UploadPartDecisions::httpStatus(error);
         if (status && refusals.contains(*status)) {
             actor_.run([&] {
                 if (!isActiveUser(record.userId))
@@ -698,7 +502,7 @@ std::optional<DurableUploadRecord> BackgroundUploadManager::admit(const DurableU
         }
         return std::nullopt;
     }
-    if (!admissionMatches(admission, record)) {
+    if (!UploadPartDecisions::admissionMatches(admission, record)) {
         if ((admission.uploadId && *admission.uploadId == record.uploadId) || !record.expiresAt)
             bestEffort("uploads.cancel", [&] { session->api->cancelUpload(record.uploadId); });
         const Blocker blocker = blockerForServerError(std::make_exception_ptr(DurableUploadNotAdmitted()));
@@ -727,12 +531,12 @@ BackgroundUploadManager::StatusRead BackgroundUploadManager::readStatus(const Du
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         rethrowCancellation(error);
-        if (httpStatus(error) != 404)
+        if (UploadPartDecisions::httpStatus(error) != 404)
             return StatusReadEnd::unknown;
         const bool settled = actor_.run([&] {
             if (!isActiveUser(record.userId))
                 return false;
-            journal_->update(record.uploadId, DurableUploadUpdates::blockReplaceFile(httpMessage(error)));
+            journal_->update(record.uploadId, DurableUploadUpdates::blockReplaceFile(UploadPartDecisions::httpMessage(error)));
             publishSnapshots();
             return true;
         });
@@ -740,7 +544,7 @@ BackgroundUploadManager::StatusRead BackgroundUploadManager::readStatus(const Du
     }
     std::optional<DurableUploadRecord> changed;
     if (status.state == QLatin1String("accepted") && status.receipt) {
-        changed = journal_->update(record.uploadId, DurableUploadUpdates::markAccepted(recordReceipt(*status.receipt)));
+        changed = journal_->update(record.uploadId, DurableUploadUpdates::markAccepted(UploadPartDecisions::recordReceipt(*status.receipt)));
         if (changed)
             finishAccepted(*changed);
     } else if (status.state == QLatin1String("cancelled")) {
@@ -768,7 +572,7 @@ void BackgroundUploadManager::cancelOnServer(const QUuid& uploadId)
         rethrowCancellation(error);
         if (!actor_.run([&] { return isActiveUser(record->userId); }))
             return;
-        if (httpStatus(error) == 404)
+        if (UploadPartDecisions::httpStatus(error) == 404)
             forgetCancelled(uploadId);
         else
             settleAfterFailedCancel(uploadId);
@@ -802,7 +606,7 @@ void BackgroundUploadManager::settleAfterFailedCancel(const QUuid& uploadId)
         return;
     }
     if (status.state == QLatin1String("accepted") && status.receipt) {
-        if (const auto changed = journal_->update(uploadId, DurableUploadUpdates::markAccepted(recordReceipt(*status.receipt))))
+        if (const auto changed = journal_->update(uploadId, DurableUploadUpdates::markAccepted(UploadPartDecisions::recordReceipt(*status.receipt))))
             finishAccepted(*changed);
     } else if (status.state == QLatin1String("cancelled")) {
         journal_->update(uploadId, DurableUploadUpdates::markCancelled());
@@ -962,7 +766,7 @@ void BackgroundUploadManager::finalize(const DurableUploadRecord& record)
         const DurableUploadFinalizeResult result = session->api->finalizeUpload(record, *record.fileHash, record.adoptedCanonicalBytes);
         std::optional<DurableUploadRecord> resulting;
         if (result.state == QLatin1String("accepted") && result.receipt) {
-            resulting = journal_->update(record.uploadId, DurableUploadUpdates::markAccepted(recordReceipt(*result.receipt)));
+            resulting = journal_->update(record.uploadId, DurableUploadUpdates::markAccepted(UploadPartDecisions::recordReceipt(*result.receipt)));
             if (resulting)
                 finishAccepted(*resulting);
         } else if (result.state == QLatin1String("cancelled")) {
@@ -1043,128 +847,7 @@ void BackgroundUploadManager::applyPartAction(qint64 part, const DurableUploadRe
 
 // ---- reconciliation ----
 
-void BackgroundUploadManager::reconcileUploads()
-{
-    struct Start {
-        QString userId;
-        QList<DurableUploadRecord> records;
-    };
-    const auto start = actor_.run([&]() -> std::optional<Start> {
-        if (reconciling_) {
-            // Not run twice at once, and not lost either: the pass goes round once more at its end.
-            reconcileAgain_ = true;
-            return std::nullopt;
-        }
-        if (!session_) {
-            publishSnapshots();
-            return std::nullopt;
-        }
-        const DurableUploadJournalRead read = journal_->readJobs(session_->userId);
-        if (read.kind == DurableUploadJournalRead::Kind::waitingForUnlock) {
-            publishSnapshots();
-            return std::nullopt;
-        }
-        reconciling_ = true;
-        return Start{session_->userId, read.records};
-    });
-    if (!start)
-        return;
-    std::exception_ptr failure;
-    try {
-        reconcilePass(start->userId, start->records);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    actor_.run([&] {
-        const bool again = std::exchange(reconcileAgain_, false);
-        if (!isActiveUser(start->userId) || again)
-            spawnFlow([](BackgroundUploadManager& self) { self.reconcileUploads(); });
-        publishSnapshots();
-        reconciling_ = false;
-    });
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
-void BackgroundUploadManager::reconcilePass(const QString& userId, const QList<DurableUploadRecord>& records)
-{
-    const QList<DurableUploadTaskHandle> live = liveTasks();
-    const QDateTime now = clock_->now();
-    for (const DurableUploadRecord& record : records) {
-        if (record.phase != Phase::accepted)
-            continue;
-        if (record.receipt && record.receipt->acceptedAt.secsTo(now) > acceptedRecordLifetimeSeconds) {
-            journal_->remove(record);
-        } else {
-            // The clean-up after acceptance again: a run that ended between the two left it undone.
-            journal_->deleteParts(record);
-            credentialStore()->deleteCredential(durableUploadIdText(record.uploadId));
-        }
-    }
-    for (const DurableUploadRecord& record : records)
-        if (record.phase == Phase::cancelled)
-            cancelOnServer(record.uploadId);
-
-    for (const DurableUploadRecord& record : records) {
-        if (record.isTerminal())
-            continue;
-        enum class Source { present, missing, stagingHere };
-        const Source source = actor_.run([&] {
-            // A record this process is still staging has no copy yet; one left by an earlier run does.
-            if (stagingNow_.contains(record.uploadId))
-                return Source::stagingHere;
-            if (staging_->sourceExists(record))
-                return Source::present;
-            journal_->update(record.uploadId, [&](DurableUploadRecord& r) {
-                if (!r.isTerminal() && r.relativePath == record.relativePath && !stagingNow_.contains(r.uploadId)) {
-                    r.phase = Phase::blocked;
-                    r.blocker = blockerForServerError(std::make_exception_ptr(UploadStagingFailure(UploadStagingError::sourceUnreadable)));
-                }
-            });
-            publishSnapshots();
-            return Source::missing;
-        });
-        if (source != Source::present || record.phase == Phase::preparing)
-            continue;
-        if (record.phase == Phase::staged) {
-            if (const auto admitted = admit(record))
-                advance(*admitted);
-            continue;
-        }
-        DurableUploadRecord current = record;
-        const StatusRead read = readStatus(record);
-        if (const auto* end = std::get_if<StatusReadEnd>(&read); end && *end == StatusReadEnd::settled)
-            continue;
-        if (const auto* open = std::get_if<StatusReadOpen>(&read)) {
-            if (open->status.state == QLatin1String("expired")) {
-                const auto admitted = admit(record);
-                if (!admitted)
-                    continue;
-                current = *admitted;
-            } else {
-                const DurableUploadStatus status = open->status;
-                current = journal_->update(record.uploadId, [&](DurableUploadRecord& r) {
-                              if (status.partSize > 0)
-                                  r.partSize = status.partSize;
-                              r.confirmedParts = status.receivedParts;
-                          }).value_or(record);
-            }
-        }
-        if (current.phase == Phase::blocked || current.isTerminal())
-            continue;
-        const bool hasCredential =
-            current.credentialAccount && credentialStore()->readCredential(*current.credentialAccount).has_value();
-        if (!hasCredential)
-            current = admit(current).value_or(current);
-        QSet<qint64> liveParts;
-        for (const DurableUploadTaskHandle& handle : live)
-            if (handle.uploadId == current.uploadId)
-                liveParts.insert(handle.part);
-        current = journal_->update(current.uploadId, DurableUploadUpdates::keepLiveSubmissions(liveParts)).value_or(current);
-        advance(current);
-    }
-    (void)userId;
-}
+void BackgroundUploadManager::reconcileUploads() { UploadReconciliation::run(*this); }
 
 bool DurableUploadRollout::isEnabled(const UserDefaultsStore& preferences)
 {

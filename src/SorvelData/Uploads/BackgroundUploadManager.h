@@ -7,6 +7,7 @@
 #include "SorvelData/Uploads/DurableUploadRecord.h"
 #include "SorvelData/Uploads/UploadActor.h"
 #include "SorvelData/Uploads/UploadCredentialStore.h"
+#include "SorvelData/Uploads/UploadPartDecisions.h"
 #include "SorvelData/Uploads/UploadSnapshotFeed.h"
 #include "SorvelDomain/Core/BuildConfig.h"
 #include "SorvelDomain/Repositories/DurableUploadCoordinating.h"
@@ -58,18 +59,7 @@ public:
     };
 
     // What to do once a part upload has finished.
-    struct PartAction {
-        enum class Kind { retry, blocked, confirmed, reconcile, cancelled };
-        Kind kind = Kind::confirmed;
-        // retry: seconds to wait.
-        double delay = 0;
-        std::optional<DurableUploadRecord::Blocker> blocker{};
-
-        static PartAction retryAfter(double seconds) { return {Kind::retry, seconds, std::nullopt}; }
-        static PartAction blockedBy(DurableUploadRecord::Blocker blocker) { return {Kind::blocked, 0, std::move(blocker)}; }
-        static PartAction of(Kind kind) { return {kind, 0, std::nullopt}; }
-        bool operator==(const PartAction&) const = default;
-    };
+    using PartAction = UploadPartAction;
 
     // What a status read found: the server's open upload, a final answer already applied to the
     // record, or nothing (another or no user, no API, a failure other than 404).
@@ -83,7 +73,7 @@ public:
     static constexpr qint64 finalizeRetryLimit = 8;
     static constexpr qint64 acceptedRecordLifetimeSeconds = 86'400;
     // The longest a server's Retry-After is waited.
-    static constexpr double longestRetryAfterSeconds = 3600;
+    static constexpr double longestRetryAfterSeconds = UploadPartDecisions::longestRetryAfterSeconds;
     static constexpr std::chrono::milliseconds progressInterval{100};
 
     // The process's manager over DurableUploadJournal::defaultRoot() and the system clock; made on
@@ -128,29 +118,39 @@ public:
     void partDidFinish(const DurableUploadPartOutcome& outcome) override;
     void backgroundEventsDidFinish() override;
 
-    // ---- decisions, pure apart from the random draw ----
+    // ---- decisions (UploadPartDecisions), pure apart from the random draw ----
 
-    static DurableUploadRecord::Blocker blockerForServerError(const std::exception_ptr& error);
-    static PartAction partAction(const DurableUploadPartOutcome& outcome, qint64 retryCount, bool signedURL,
-                                 RandomSource& random);
-    // A factor uniformly drawn from [0.8, 1.2], both ends included.
-    static double jitter(RandomSource& random);
-    // min(2 x 2^min(n, 6), 120) seconds, times the jitter.
-    static double backoffSeconds(qint64 n, RandomSource& random);
-    // The record changes of one finished part.
-    static void recordPartOutcome(DurableUploadRecord& record, const DurableUploadPartOutcome& outcome,
-                                  const PartAction& action, const QDateTime& now);
-    // Server part URLs that are not https (or loopback http in a development build) are dropped, so
-    // those parts go through the uploads service.
-    static void applyAdmission(DurableUploadRecord& record, const DurableUploadAdmission& admission,
-                               const BuildConfig& config);
+    static DurableUploadRecord::Blocker blockerForServerError(const std::exception_ptr& error)
+    {
+        return UploadPartDecisions::blockerForServerError(error);
+    }
+    static PartAction partAction(const DurableUploadPartOutcome& outcome, qint64 retryCount, bool signedURL, RandomSource& random)
+    {
+        return UploadPartDecisions::partAction(outcome, retryCount, signedURL, random);
+    }
+    static double jitter(RandomSource& random) { return UploadPartDecisions::jitter(random); }
+    static double backoffSeconds(qint64 n, RandomSource& random) { return UploadPartDecisions::backoffSeconds(n, random); }
+    static void recordPartOutcome(DurableUploadRecord& record, const DurableUploadPartOutcome& outcome, const PartAction& action,
+                                  const QDateTime& now)
+    {
+        UploadPartDecisions::recordPartOutcome(record, outcome, action, now);
+    }
+    static void applyAdmission(DurableUploadRecord& record, const DurableUploadAdmission& admission, const BuildConfig& config)
+    {
+        UploadPartDecisions::applyAdmission(record, admission, config);
+    }
     static DurableUploadPartRequest makePartRequest(qint64 part, const QString& partFile, const DurableUploadRecord& record,
                                                     const QUrl& uploadsBaseURL, const QString& fileHash,
-                                                    const std::optional<QString>& credential);
+                                                    const std::optional<QString>& credential)
+    {
+        return UploadPartDecisions::makePartRequest(part, partFile, record, uploadsBaseURL, fileHash, credential);
+    }
     static DurableUploadSnapshot snapshot(const DurableUploadRecord& record, const QMap<qint64, qint64>& liveBytes,
                                           const QString& journalRoot);
 
 private:
+    friend class UploadReconciliation;
+
     explicit BackgroundUploadManager(Dependencies dependencies);
 
     struct Session {
@@ -180,7 +180,6 @@ private:
     void cancelOnServer(const QUuid& uploadId);
     void forgetCancelled(const QUuid& uploadId);
     void settleAfterFailedCancel(const QUuid& uploadId);
-    void reconcilePass(const QString& userId, const QList<DurableUploadRecord>& records);
     void blockIfOpen(const QUuid& uploadId, const DurableUploadRecord::Blocker& blocker);
 
     std::shared_ptr<DurableUploadJournal> journal_;

@@ -6,6 +6,8 @@
 #include "SorvelDesignSystem/Controls/SorvelActionBar.h"
 #include "SorvelDesignSystem/Controls/SorvelBadge.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/FilePreparation/SorvelFilePreparationCard.h"
+#include "SorvelDesignSystem/FilePreparation/SorvelWarmupReadyCard.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
@@ -35,6 +37,52 @@ namespace C = Theme::Colors;
 using namespace Theme::Typography;
 
 namespace {
+
+// Sample files of the preparation card, one in each state a learner meets.
+QList<SorvelFilePreparationFile> preparationSamples()
+{
+    using Step = MaterialPreparationStep;
+    const auto step = [](Step::Kind kind, Step::State state, std::optional<double> done = {}, std::optional<double> total = {}) {
+        Step s;
+        s.kind = kind;
+        s.state = state;
+        s.done = done;
+        s.total = total;
+        s.decimals = kind == Step::Kind::upload ? 1 : 0;
+        s.summary = state == Step::State::queued ? QStringLiteral("Waiting") : QStringLiteral("Done");
+        return s;
+    };
+    const auto file = [](int n, const QString& name, MaterialPreparationStatus status) {
+        SorvelFilePreparationFile f;
+        f.id = QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')));
+        f.fileName = name;
+        f.status = std::move(status);
+        return f;
+    };
+    MaterialPreparationStatus sending;
+    sending.steps = {step(Step::Kind::upload, Step::State::running, 4.2, 12), step(Step::Kind::read, Step::State::queued)};
+    sending.steps[0].summary = QStringLiteral("4.2 / 12.0 MB");
+    MaterialPreparationStatus reading;
+    reading.stage = MaterialPreparationStatus::Stage::processing;
+    reading.steps = {step(Step::Kind::upload, Step::State::done, 8, 8), step(Step::Kind::read, Step::State::running, 35, 240),
+                     step(Step::Kind::structure, Step::State::queued), step(Step::Kind::search, Step::State::queued),
+                     step(Step::Kind::objectives, Step::State::queued)};
+    MaterialPreparationStatus failed;
+    failed.failed = true;
+    failed.detail = QStringLiteral("File preparation failed.");
+    failed.steps = {step(Step::Kind::upload, Step::State::done, 2, 2), step(Step::Kind::read, Step::State::failed)};
+    failed.steps[1].activity = QStringLiteral("The pages could not be read.");
+    MaterialPreparationStatus ready;
+    ready.stage = MaterialPreparationStatus::Stage::ready;
+    ready.fileReady = true;
+    ready.steps = {step(Step::Kind::upload, Step::State::done, 5, 5), step(Step::Kind::read, Step::State::done, 80, 80)};
+    MaterialPreparationStatus errata;
+    errata.studySource = false;
+    auto failedFile = file(3, QStringLiteral("Scanned notes.pdf"), failed);
+    failedFile.canRetryIndexing = true;
+    return {file(1, QStringLiteral("Biology chapter 3.pdf"), sending), file(2, QStringLiteral("Lecture slides.pdf"), reading),
+            failedFile, file(4, QStringLiteral("Cell atlas.pdf"), ready), file(5, QStringLiteral("Errata.pdf"), errata)};
+}
 
 class Swatches : public QWidget {
 public:
@@ -283,6 +331,24 @@ int main(int argc, char** argv)
     loading->setFixedHeight(260);
     chromeColumn->addWidget(loading);
     section(QStringLiteral("Chrome and loading view"), chrome);
+
+    auto* preparation = new QWidget;
+    auto* preparationColumn = new QVBoxLayout(preparation);
+    preparationColumn->setSpacing(16);
+    preparationColumn->addWidget(new SorvelWarmupReadyCard({.headline = "Quick quiz ready",
+                                                            .title = "Cell structure",
+                                                            .message = "Practice from your file while it prepares.",
+                                                            .onStart = [] {},
+                                                            .onLater = [] {},
+                                                            .laterHint = QString("It waits in Quizzes.")}));
+    preparationColumn->addWidget(new SorvelFilePreparationCard({.files = preparationSamples(), .transferRate = 1'800'000.0, .showsOutputs = true}));
+    QList<SorvelFilePreparationFile> mapped = preparationSamples().mid(1, 1);
+    mapped[0].firstLook = SetFileFirstLook{};
+    mapped[0].firstLook->pageCount = 240;
+    mapped[0].firstQuiz = SorvelFirstQuiz{"Cells and membranes", 6, std::pair<qint64, qint64>(11, 19)};
+    preparationColumn->addWidget(new SorvelFilePreparationCard(
+        {.files = mapped, .bookMap = SorvelBookMapActions{.addsToExistingPlan = true, .openPlan = [] {}}}));
+    section(QStringLiteral("File preparation"), preparation);
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

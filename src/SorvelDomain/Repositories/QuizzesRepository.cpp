@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Core/CodedError.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Error.h"
 
 #include <QCoreApplication>
 
@@ -29,6 +30,18 @@ QuizCompletionObjectivesResult QuizzesRepository::readCompletionObjectives(const
 QuizCompletionObjectives QuizzesRepository::readAttemptObjectives(const QString&, const QString&)
 {
     throw SorvelError::validation(QCoreApplication::translate("sorvel", "Attempt objectives are unavailable."));
+}
+
+bool QuizzesRepository::isAttemptCompleted(const QString& setId, const QString& quizId)
+{
+    try {
+        const QuizAttemptReadResult result = readAttempt(setId, quizId, QuizAttemptAuthorityContext::initial);
+        return result.attempt && result.attempt->cursor.value == QLatin1String("completed");
+    } catch (const CancellationError&) {
+        throw;
+    } catch (...) {
+        return false;
+    }
 }
 
 std::optional<qint64> QuizzesRepository::countQuizzes(const QString&)

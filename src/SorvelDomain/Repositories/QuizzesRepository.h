@@ -57,6 +57,9 @@ public:
     virtual Quiz readQuiz(const QString& setId, const QString& quizId) = 0;
     virtual QuizAttemptReadResult readAttempt(const QString& setId, const QString& quizId,
                                               const QuizAttemptAuthorityContext& authority) = 0;
+    // True only when the learner's attempt exists and reads "completed"; a failed read answers
+    // false (a cancellation still ends the caller).
+    bool isAttemptCompleted(const QString& setId, const QString& quizId);
     // Default: a copy of the earlier read when one is given, else readAttempt.
     virtual QuizAttemptReadResult readQuizAttempt(const QString& setId, const QString& quizId,
                                                   const QuizAttemptAuthorityContext& authority,

@@ -22,7 +22,8 @@ struct ClipboardClient {
 };
 
 // Keeps a local copy of a PDF the learner picked, under its content hash, so that the viewer opens
-// it without downloading it.
+// it without downloading it. Unlike the other clients it copies a file: callers run it off the GUI
+// thread.
 class LocalDocumentStore {
 public:
     using Store = std::function<void(const QUrl& sourceFile, const QString& fileHash,

@@ -109,6 +109,25 @@ QString PdfCache::storeMoving(const QString& sourcePath, const QString& key,
     return destination;
 }
 
+QString PdfCache::storeCopy(const QString& sourcePath, const QString& key) const
+{
+    if (!isUsableKey(key))
+        throw Error(QStringLiteral("A PDF cache key must be a plain file name."));
+    if (!QDir().mkpath(dir_))
+        throw Error(QStringLiteral("The PDF cache folder could not be made."));
+    // A copy beside the entry first, so the move into place stays on one file system.
+    const QString copy = QDir(dir_).filePath(QStringLiteral(".copy-") + key + QStringLiteral(".tmp"));
+    QFile::remove(copy);
+    if (!QFile::copy(sourcePath, copy))
+        throw Error(QStringLiteral("The PDF could not be copied into the cache."));
+    try {
+        return storeMoving(copy, key, std::nullopt);
+    } catch (...) {
+        QFile::remove(copy);
+        throw;
+    }
+}
+
 void PdfCache::writeMeta(const QString& key, const std::optional<QString>& fingerprint) const
 {
     QJsonObject object;

@@ -29,6 +29,9 @@ public:
     // Moves the file into the cache under the key (through a temporary name) and records the
     // fingerprint; answers the entry's path.
     QString storeMoving(const QString& sourcePath, const QString& key, const std::optional<QString>& fingerprint) const;
+    // Copies the file into the cache under the key, leaving the source in place (a PDF the learner
+    // uploaded, kept so that the reader opens it without a download); answers the entry's path.
+    QString storeCopy(const QString& sourcePath, const QString& key) const;
 
     // The byte size a fingerprint carries: the first ";"-separated part starting "sz=", after an
     // optional leading "v1:".

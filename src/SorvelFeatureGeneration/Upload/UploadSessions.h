@@ -1,53 +1,41 @@
 #pragma once
 
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 
 #include <QMap>
-#include <QObject>
-#include <QSet>
+#include <QString>
 #include <memory>
+#include <optional>
 
 namespace sorvel {
 
-// The uploads of one subject and their preparation card. So far it keeps what the learner
-// dismissed and whether its in-app transfers are paused; the transfers come with the upload flow.
-class UploadViewModel : public QObject {
-    Q_OBJECT
-public:
-    UploadViewModel(UploadFeatureDependencies dependencies, QString setId, QObject* parent = nullptr);
-
-    const QString& setId() const { return setId_; }
-    const QSet<QString>& dismissedItems() const { return dismissed_; }
-    bool areTransfersPaused() const { return paused_; }
-
-    // Hides the item from the preparation card for good.
-    void dismissItems(const QString& itemId);
-    void pauseTransfers();
-
-signals:
-    void changed();
-
-private:
-    UploadFeatureDependencies dependencies_;
-    QString setId_;
-    QSet<QString> dismissed_;
-    bool paused_ = false;
-};
-
-// One upload view model per subject for the signed-in user, made on first request.
+// One upload view model per subject for the signed-in user, made on first request and kept for the
+// session, so the upload screen and every preparation card share the same uploads. Each saves its
+// session in <root>/<user>/<subject>.json, both ids made single safe path components. GUI thread.
 class UploadSessions {
 public:
-    UploadSessions(UploadFeatureDependencies dependencies, QString userId);
+    // `root` is the "UploadSessions" folder; none: no view model saves or restores anything.
+    UploadSessions(UploadFeatureDependencies dependencies, QString userId, std::optional<QString> root,
+                   UploadViewModelServices services);
+
+    // AppDataLocation/"UploadSessions", or nothing without an application data folder.
+    static std::optional<QString> defaultRoot();
 
     const QString& userId() const { return userId_; }
     const UploadFeatureDependencies& dependencies() const { return dependencies_; }
     std::shared_ptr<UploadViewModel> viewModelForSet(const QString& setId);
-    // Pauses the in-app transfers of every view model made so far.
+    // The saved session file of a subject; nothing without a root.
+    std::optional<QString> stateFile(const QString& setId) const;
+    // Cancels the in-app transfers and pauses the waiting in-app items of every view model made so
+    // far; durable uploads go on.
     void pauseAllTransfers();
 
 private:
     UploadFeatureDependencies dependencies_;
     QString userId_;
+    std::optional<QString> root_;
+    UploadViewModelServices services_;
     QMap<QString, std::shared_ptr<UploadViewModel>> viewModels_;
 };
 

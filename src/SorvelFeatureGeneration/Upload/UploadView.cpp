@@ -1,12 +1,31 @@
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
 
+#include "SorvelDesignSystem/FilePreparation/SorvelWarmupReadyCard.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
-#include "SorvelFeatureGeneration/Upload/UploadSessions.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
+#include "SorvelFeatureGeneration/Upload/UploadPreparationCard.h"
+#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace sorvel {
+
+namespace {
+
+namespace C = Theme::Colors;
+namespace T = Theme::Typography;
+
+QString text(const char* source) { return QCoreApplication::translate("Upload", source); }
+
+} // namespace
 
 UploadView::UploadView(std::shared_ptr<UploadViewModel> viewModel, UploadSourceKind accepts,
                        std::function<void(const QString&)> onStartWarmup, QWidget* parent)
@@ -14,13 +33,93 @@ UploadView::UploadView(std::shared_ptr<UploadViewModel> viewModel, UploadSourceK
 {
     const bool deck = accepts == UploadSourceKind::ankiDeck;
     setObjectName(deck ? QStringLiteral("upload.ankiDeck") : QStringLiteral("upload.pdf"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new SorvelEmptyState(deck ? QCoreApplication::translate("Upload", "Import Anki")
-                                                : QCoreApplication::translate("Upload", "Upload a PDF"),
-                                           std::nullopt,
-                                           deck ? QStringLiteral("square.and.arrow.down") : QStringLiteral("doc.text"),
-                                           {}));
+    setAccessibleName(title());
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("upload.content"));
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(24, 24, 24, 24);
+    stack->setSpacing(24);
+    stack->addWidget(new ThemedText(title(), [] { return T::title2().font(); }, C::textPrimary()));
+    top_ = new QVBoxLayout;
+    top_->setSpacing(24);
+    stack->addLayout(top_);
+    card_ = new UploadPreparationCard({.viewModel = viewModel_, .onStartWarmup = onStartWarmup_, .onOpenPlan = {}});
+    stack->addWidget(card_);
+    tile_ = new SorvelFileChooserTile(deck ? text("Choose Anki decks") : text("Choose PDFs"), deck ? text(".apkg files") : text("PDF files"),
+                                      [this] { choose(); });
+    tile_->setObjectName(QStringLiteral("upload.choose"));
+    stack->addWidget(tile_);
+    stack->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    connect(viewModel_.get(), &UploadViewModel::changed, this, [this] {
+        if (std::exchange(renderQueued_, true))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            renderQueued_ = false;
+            render();
+        });
+    });
+    render();
+}
+
+QString UploadView::title() const { return accepts_ == UploadSourceKind::ankiDeck ? text("Import Anki") : text("Upload sources"); }
+
+void UploadView::choose()
+{
+    if (viewModel_->isUploading())
+        return;
+    UploadFileChooser::shared().choose(
+        this, accepts_,
+        [self = QPointer(this)](const QList<QUrl>& files) {
+            if (self)
+                self->viewModel_->addFiles(files, self->accepts_);
+        },
+        [self = QPointer(this)](const QString& description) {
+            if (self)
+                self->viewModel_->setErrorMessage(description);
+        });
+}
+
+void UploadView::render()
+{
+    tile_->setEnabled(!viewModel_->isUploading());
+    if (header_) {
+        header_->hide();
+        header_->setParent(nullptr);
+        header_->deleteLater();
+        header_ = nullptr;
+    }
+    header_ = new QWidget;
+    auto* column = new QVBoxLayout(header_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+    const std::optional<QString>& error = viewModel_->errorMessage();
+    // The row of an item with the same message shows it; the screen never shows it twice.
+    const bool shownByItem = error && std::any_of(viewModel_->items().cbegin(), viewModel_->items().cend(),
+                                                  [&](const UploadItem& item) { return item.message == error; });
+    if (error && !shownByItem) {
+        auto* line = new ThemedText(*error, [] { return T::footnote().font(); }, C::destructive());
+        line->setObjectName(QStringLiteral("upload.error"));
+        column->addWidget(line);
+    }
+    if (const std::optional<Quiz>& quiz = viewModel_->warmupQuiz(); quiz && onStartWarmup_ && !viewModel_->hasFirstLook()) {
+        auto* ready = new SorvelWarmupReadyCard({
+            .headline = text("Quick quiz ready"),
+            .title = quiz->name.value_or(QString()),
+            .message = text("Practice from your file while it prepares."),
+            .onStart = [start = onStartWarmup_, id = quiz->id] { start(id); },
+        });
+        ready->setObjectName(QStringLiteral("upload.quickQuiz"));
+        column->addWidget(ready);
+    }
+    header_->setVisible(column->count() > 0);
+    top_->addWidget(header_);
 }
 
 } // namespace sorvel

@@ -3,18 +3,20 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <optional>
+
+class QVBoxLayout;
 
 namespace sorvel {
 
+class SorvelFileChooserTile;
+class UploadPreparationCard;
 class UploadViewModel;
+enum class UploadSourceKind;
 
-// What an upload screen accepts.
-enum class UploadSourceKind { pdf, ankiDeck };
-
-// The upload screen of a subject over its shared upload view model (observed, not owned). So far a
-// titled page; the transfers and the preparation card come with the upload flow. `onStartWarmup`
-// hands over the id of a warm-up quiz the learner starts.
+// The screen on which a learner adds material to a subject over its shared upload view model: an
+// error line, a quick-quiz card while a warm-up quiz is ready and no file has a first look yet, the
+// preparation card, and the tile that opens the file chooser ("upload.choose", off during an
+// in-app run). `onStartWarmup` opens a warm-up quiz; without it no quick quiz is offered.
 class UploadView : public QWidget {
     Q_OBJECT
 public:
@@ -23,11 +25,21 @@ public:
 
     UploadSourceKind accepts() const { return accepts_; }
     bool offersWarmup() const { return bool(onStartWarmup_); }
+    QString title() const;
+    UploadPreparationCard* preparationCard() const { return card_; }
 
 private:
+    void choose();
+    void render();
+
     std::shared_ptr<UploadViewModel> viewModel_;
     UploadSourceKind accepts_;
     std::function<void(const QString&)> onStartWarmup_;
+    QVBoxLayout* top_;
+    QWidget* header_ = nullptr;
+    UploadPreparationCard* card_;
+    SorvelFileChooserTile* tile_;
+    bool renderQueued_ = false;
 };
 
 } // namespace sorvel

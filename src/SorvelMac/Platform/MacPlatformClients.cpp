@@ -3,6 +3,7 @@
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
 #include "SorvelData/Rest/RestService.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
 #include "SorvelMac/Platform/MacPushPermissionService.h"
 #include "SorvelRealtimeAdapter/LiveTovoRealtimeClient.h"
 
@@ -60,9 +61,10 @@ AppPlatformClients makeDesktopPlatformClients(std::shared_ptr<AuthenticationClie
             clipboard->setText(text);
             return clipboard->text() == text;
         }},
-        // The PDF cache keeps the learner's own copies once the PDF viewer is built; until then nothing
-        // is kept and the viewer downloads.
-        .localDocumentStore = LocalDocumentStore::noop(),
+        // The learner's own PDFs go into the PDF cache, so the reader opens them without a download.
+        .localDocumentStore = LocalDocumentStore([](const QUrl& file, const QString& fileHash, const std::optional<QString>&) {
+            PdfCache().storeCopy(file.isLocalFile() ? file.toLocalFile() : file.path(), fileHash);
+        }),
         .pushPermissionService = std::make_shared<MacPushPermissionService>(std::move(notifications)),
         .readingActivity = ReadingActivityClient::noop(),
         .realtimeClient = [](const QUrl& baseURL, const QString& sessionId, std::shared_ptr<TokenProvider> tokenProvider)

@@ -78,6 +78,7 @@ TEST_F(ChunkedUpload, SendsTheMissingPartsAndAssemblesTheFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::unique_lock lock(server.mutex);
         server.puts.clear();
         server.stored.clear();
         server.received = c.received;
@@ -89,6 +90,7 @@ TEST_F(ChunkedUpload, SendsTheMissingPartsAndAssemblesTheFile)
             if (part * 1024 < c.size)
                 server.stored[part] = bytes.mid(part * 1024, 1024).toStdString();
         }
+        lock.unlock();
 
         const Outcome outcome = upload(path);
 
@@ -177,8 +179,12 @@ TEST_F(ChunkedUpload, PartFailuresAreRetriedOnTheClockOrReported)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         h.clock = std::make_shared<ManualClock>();
-        server.received.clear();
-        server.scripts = {{1, c.script}};
+        {
+            // A part the last case gave up on may still be in the server's handler.
+            std::lock_guard lock(server.mutex);
+            server.received.clear();
+            server.scripts = {{1, c.script}};
+        }
         const QString path = writePatternFile(dir, QString::fromLatin1(c.name), 2048);
         const std::exception_ptr error = failingUpload(path);
         const auto waits = h.clock->requestedSleeps();
@@ -214,10 +220,13 @@ TEST_F(ChunkedUpload, ARefusedSignatureGetsOneFreshSession)
     EXPECT_EQ(server.assembled(), *posix::readFile(path));
 
     // Refused in both sessions (an expired token the second time): the second refusal is reported.
-    server.sessions = 0;
-    server.received.clear();
-    server.scripts = {{0, {Reply(403), Reply(400, "<Error><Code>ExpiredToken</Code></Error>", "application/xml")}}};
-    server.partDelay = 0ms;
+    {
+        std::lock_guard lock(server.mutex);
+        server.sessions = 0;
+        server.received.clear();
+        server.scripts = {{0, {Reply(403), Reply(400, "<Error><Code>ExpiredToken</Code></Error>", "application/xml")}}};
+        server.partDelay = 0ms;
+    }
     try {
         upload(path);
         ADD_FAILURE() << "no failure";

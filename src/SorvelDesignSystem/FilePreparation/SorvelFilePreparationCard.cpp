@@ -1,0 +1,126 @@
+#include "SorvelDesignSystem/FilePreparation/SorvelFilePreparationCard.h"
+
+#include "SorvelDesignSystem/FilePreparation/BookMapView.h"
+#include "SorvelDesignSystem/FilePreparation/FilePreparationStyle.h"
+#include "SorvelDesignSystem/FilePreparation/PreparationFileView.h"
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+
+#include <QFrame>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace sorvel {
+
+namespace {
+
+namespace C = Theme::Colors;
+namespace S = FilePreparationStyle;
+
+} // namespace
+
+SorvelFilePreparationCard::SorvelFilePreparationCard(Inputs inputs, QWidget* parent) : QWidget(parent), in_(std::move(inputs))
+{
+    setObjectName(QStringLiteral("preparation.card"));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    render();
+}
+
+void SorvelFilePreparationCard::setFiles(QList<SorvelFilePreparationFile> files, std::optional<double> transferRate,
+                                         std::optional<SorvelBookMapActions> bookMap)
+{
+    in_.files = std::move(files);
+    in_.transferRate = transferRate;
+    in_.bookMap = std::move(bookMap);
+    render();
+}
+
+bool SorvelFilePreparationCard::wantsBookMap() const
+{
+    return in_.bookMap && std::any_of(in_.files.cbegin(), in_.files.cend(), [](const auto& file) { return file.firstLook.has_value(); });
+}
+
+void SorvelFilePreparationCard::render()
+{
+    if (wantsBookMap()) {
+        if (list_) {
+            S::retire(list_);
+            rows_.clear();
+        }
+        if (!bookMapView_) {
+            bookMapView_ = new BookMapView({.files = in_.files,
+                                            .summary = summary(in_.files),
+                                            .actions = *in_.bookMap,
+                                            .onRetryIndexing = in_.onRetryIndexing,
+                                            .accessory = in_.accessory,
+                                            .objectives = in_.objectives});
+            layout_->addWidget(bookMapView_);
+        } else {
+            bookMapView_->setFiles(in_.files, summary(in_.files), *in_.bookMap);
+        }
+        return;
+    }
+    if (bookMapView_) {
+        QWidget* retired = bookMapView_;
+        S::retire(retired);
+        bookMapView_ = nullptr;
+    }
+    if (!list_) {
+        auto* body = new QWidget;
+        listLayout_ = new QVBoxLayout(body);
+        listLayout_->setContentsMargins(0, 0, 0, 0);
+        listLayout_->setSpacing(16);
+        list_ = sorvelPanel(body, 16);
+        layout_->addWidget(list_);
+    }
+    // Rows stay with their files; their order, dividers and the summary are laid out anew.
+    QMap<QUuid, PreparationFileView*> kept;
+    const bool batch = in_.files.size() >= 2;
+    for (const SorvelFilePreparationFile& file : std::as_const(in_.files)) {
+        PreparationFileView* row = rows_.take(file.id);
+        if (row) {
+            row->setFile(file, batch, in_.transferRate);
+        } else {
+            const QUuid id = file.id;
+            row = new PreparationFileView({.file = file,
+                                           .batch = batch,
+                                           .transferRate = in_.transferRate,
+                                           .showsOutputs = in_.showsOutputs,
+                                           .onRetryIndexing = [retry = in_.onRetryIndexing, id] {
+                                               if (retry)
+                                                   retry(id);
+                                           },
+                                           .accessory = in_.accessory,
+                                           .objectives = in_.objectives});
+        }
+        kept.insert(file.id, row);
+    }
+    for (PreparationFileView* gone : std::as_const(rows_)) {
+        gone->hide();
+        gone->setParent(nullptr);
+        gone->deleteLater();
+    }
+    rows_ = kept;
+    while (QLayoutItem* item = listLayout_->takeAt(0)) {
+        if (QWidget* widget = item->widget(); widget && !qobject_cast<PreparationFileView*>(widget)) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (batch) {
+        auto* line = S::label(summary(in_.files), S::TextStyle::footnote, S::Weight::semibold, C::textSecondary(),
+                              QStringLiteral("preparation.summary"));
+        listLayout_->addWidget(line);
+    }
+    for (const SorvelFilePreparationFile& file : std::as_const(in_.files)) {
+        if (batch) {
+            listLayout_->addWidget(S::divider());
+        }
+        listLayout_->addWidget(rows_.value(file.id));
+    }
+}
+
+} // namespace sorvel
+
+#include "moc_SorvelFilePreparationCard.cpp"

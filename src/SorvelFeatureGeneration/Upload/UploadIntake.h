@@ -1,0 +1,36 @@
+#pragma once
+
+#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+
+#include <QList>
+#include <QPointer>
+#include <QUrl>
+
+namespace sorvel {
+
+// Files the learner picks, on their way into the upload list: the type check of the batch, the
+// hand-off of PDFs and decks to the durable coordinator, and the staged copies of the rest beside
+// the saved session, before the in-app run sends them.
+class UploadIntake {
+public:
+    static void addFiles(UploadViewModel& model, const QList<QUrl>& urls, UploadSourceKind accepts);
+    // "Not added: …" naming the refused files, or nothing when every file has the accepted type.
+    static std::optional<QString> refusal(const QList<QUrl>& urls, UploadSourceKind accepts);
+    // An accepted batch (any mix of kinds): PDFs and decks go to the durable coordinator when it
+    // takes them, the rest are staged and sent from the app. Nothing while a run is on.
+    static void stageFiles(UploadViewModel& model, const QList<QUrl>& urls);
+
+private:
+    struct Batch {
+        QList<QUrl> urls;
+        // One fresh id per file: its durable upload id, or the folder of its staged copy.
+        QList<QUuid> ids;
+    };
+    // On the worker pool: hands PDFs and decks over one at a time and answers the files left for
+    // the in-app run, each with its id.
+    static Batch handOffToDurableUploads(const QPointer<UploadViewModel>& model, const Batch& batch,
+                                         const std::shared_ptr<DurableUploadCoordinating>& durable, const QString& setId);
+    static void stage(const QPointer<UploadViewModel>& model, const Batch& batch, const std::optional<QString>& statePath);
+};
+
+} // namespace sorvel

@@ -1,0 +1,283 @@
+#include "SorvelFeatureGeneration/Upload/UploadObjectivePreviewView.h"
+
+#include "SorvelDesignSystem/Accessibility/Announcer.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/FilePreparation/SorvelObjectivesReport.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Repositories/UploadsRepository.h"
+#include "SorvelFeatureGeneration/Upload/UploadChapterMapView.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+
+namespace C = Theme::Colors;
+namespace T = Theme::Typography;
+using State = UploadObjectivePreview::State;
+using Stage = MaterialPreparationStatus::Stage;
+
+QString text(const char* source) { return QCoreApplication::translate("Upload", source); }
+
+MaterialPreparationStatus phase(Stage stage, double fraction, const QString& detail, bool failed)
+{
+    return {.stage = stage, .fraction = fraction, .detail = detail, .failed = failed};
+}
+
+// A sheet with a title and "Done" over the host's view (empty when there is none).
+QWidget* sheet(const QString& name, const QString& title, QWidget* content)
+{
+    auto* body = new QWidget;
+    body->setObjectName(name);
+    auto* column = new QVBoxLayout(body);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new ThemedText(title, [] { return T::headline().font(); }, C::textPrimary()), 1);
+    auto* done = new SorvelButton(text("Done"), SorvelTextButtonStyle{});
+    done->setObjectName(name + QStringLiteral(".done"));
+    bar->addWidget(done);
+    column->addLayout(bar);
+    if (content)
+        column->addWidget(content, 1);
+    QObject::connect(done, &QAbstractButton::clicked, body, [body] {
+        if (SorvelSheetHost* host = SorvelSheetHost::containing(body))
+            host->dismiss();
+    });
+    return body;
+}
+
+} // namespace
+
+std::optional<MaterialPreparationStatus> UploadObjectivePreviewView::phaseStatus(const std::optional<UploadObjectivePreview>& preview,
+                                                                                 bool unavailable)
+{
+    if (unavailable)
+        return phase(Stage::preprocessing, 1.0 / 3.0, text("Objective preview unavailable."), true);
+    if (!preview)
+        return std::nullopt;
+    switch (preview->state) {
+    case State::processing:
+        if (preview->sections.isEmpty())
+            return std::nullopt;
+        return phase(Stage::processing, 2.0 / 3.0, text("Writing learning objectives"), false);
+    case State::finalizing: return phase(Stage::processing, 2.0 / 3.0, text("Publishing objectives"), false);
+    case State::ready:
+        if (preview->publishedRevisionId)
+            return phase(Stage::ready, 1, text("Objectives ready"), false);
+        return phase(Stage::processing, 2.0 / 3.0, text("Publishing objectives"), false);
+    case State::empty: return phase(Stage::ready, 1, text("No learning objectives found"), false);
+    case State::blocked: return phase(Stage::processing, 2.0 / 3.0, text("Objectives unavailable"), true);
+    }
+    return std::nullopt;
+}
+
+std::optional<SorvelObjectivesPhase> UploadObjectivePreviewView::objectivesPhase(const std::optional<UploadObjectivePreview>& preview,
+                                                                                 bool unavailable)
+{
+    using Phase = SorvelObjectivesPhase;
+    if (unavailable)
+        return Phase::unavailable;
+    if (!preview)
+        return std::nullopt;
+    switch (preview->state) {
+    case State::processing: return preview->sections.isEmpty() ? Phase::starting : Phase::writing;
+    case State::finalizing: return Phase::publishing;
+    case State::ready:
+        if (!preview->publishedRevisionId)
+            return Phase::publishing;
+        return std::any_of(preview->sections.cbegin(), preview->sections.cend(),
+                           [](const auto& section) { return section.status == UploadObjectivePreview::Section::Status::blocked; })
+                   ? Phase::attention
+                   : Phase::published;
+    case State::empty: return Phase::empty;
+    case State::blocked: return Phase::attention;
+    }
+    return std::nullopt;
+}
+
+std::chrono::seconds UploadObjectivePreviewView::pollDelay(const UploadObjectivePreview& preview)
+{
+    switch (preview.state) {
+    case State::processing:
+    case State::finalizing: return std::chrono::seconds(3);
+    case State::ready: return preview.publishedRevisionId ? std::chrono::seconds(300) : std::chrono::seconds(30);
+    case State::empty:
+    case State::blocked: break;
+    }
+    return std::chrono::seconds(300);
+}
+
+UploadObjectivePreviewView::UploadObjectivePreviewView(Inputs inputs, QWidget* parent) : QWidget(parent), in_(std::move(inputs))
+{
+    setObjectName(QStringLiteral("upload.objectives"));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    if (in_.report) {
+        slot_ = in_.report->join();
+        connect(in_.report, &SorvelObjectivesReport::detailShownChanged, this, &UploadObjectivePreviewView::render);
+    }
+    render();
+    load();
+}
+
+UploadObjectivePreviewView::~UploadObjectivePreviewView()
+{
+    load_.cancel();
+    wait_.cancel();
+}
+
+void UploadObjectivePreviewView::setFileReady(bool ready)
+{
+    if (ready == in_.fileReady)
+        return;
+    in_.fileReady = ready;
+    render();
+}
+
+void UploadObjectivePreviewView::setSceneActive(bool active)
+{
+    if (active == active_)
+        return;
+    active_ = active;
+    load_.cancel();
+    wait_.cancel();
+    if (active_)
+        load();
+}
+
+void UploadObjectivePreviewView::retry()
+{
+    ++retry_;
+    load_.cancel();
+    wait_.cancel();
+    load();
+}
+
+void UploadObjectivePreviewView::load()
+{
+    if (!active_ || !in_.repository)
+        return;
+    if (preview_ && preview_->fileHash != in_.fileHash)
+        preview_.reset();
+    unavailable_ = false;
+    render();
+    load_ = runTask(
+        this,
+        [repository = in_.repository, setId = in_.setId, hash = in_.fileHash] { return repository->loadObjectivePreview(setId, hash); },
+        [this](const std::optional<UploadObjectivePreview>& reply) { received(reply); },
+        [this](const std::exception_ptr&) { failed(); });
+}
+
+void UploadObjectivePreviewView::failed()
+{
+    unavailable_ = true;
+    reportUp();
+    render();
+}
+
+void UploadObjectivePreviewView::received(const std::optional<UploadObjectivePreview>& reply)
+{
+    if (!reply || reply->fileHash != in_.fileHash) {
+        failed();
+        return;
+    }
+    if (const std::optional<QString> landed = UploadChapterMapView::landedAnnouncement(preview_, *reply))
+        Announcer::shared().announce(*landed);
+    preview_ = reply;
+    unavailable_ = false;
+    reportUp();
+    render();
+    wait_ = runTask(
+        this, [clock = in_.clock, delay = pollDelay(*reply)] { clock->sleep(delay); }, [this] { load(); },
+        [](const std::exception_ptr&) {});
+}
+
+void UploadObjectivePreviewView::reportUp()
+{
+    if (!in_.report)
+        return;
+    in_.report->report(slot_, objectivesPhase(preview_, unavailable_),
+                       preview_ ? std::optional(preview_->sortedSections()) : std::nullopt);
+}
+
+void UploadObjectivePreviewView::render()
+{
+    const bool detail = !in_.report || in_.report->detailShown();
+    if (map_)
+        map_->setParent(this);
+    if (content_) {
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+        content_ = nullptr;
+    }
+    if (map_)
+        map_->hide();
+    if (!detail)
+        return;
+    content_ = new QWidget;
+    auto* stack = new QVBoxLayout(content_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+    const bool hasSections = preview_ && !preview_->sections.isEmpty();
+    if (const auto status = phaseStatus(preview_, unavailable_); status && (unavailable_ || !hasSections)) {
+        stack->addWidget(new ThemedText(status->detail, [] { return T::caption().font(); },
+                                        status->failed ? C::warningText() : C::textSecondary()));
+        stack->itemAt(stack->count() - 1)->widget()->setObjectName(QStringLiteral("upload.objectives.phase"));
+    }
+    if (unavailable_) {
+        auto* again = new SorvelButton(text("Retry objective preview"), SorvelSecondaryButtonStyle{});
+        again->setObjectName(QStringLiteral("upload.objectives.retry"));
+        connect(again, &QAbstractButton::clicked, this, &UploadObjectivePreviewView::retry, Qt::QueuedConnection);
+        stack->addWidget(again, 0, Qt::AlignLeft);
+    }
+    if (hasSections) {
+        const MaterialPreparationStatus headline = phaseStatus(preview_, false).value_or(MaterialPreparationStatus{});
+        // A new compilation of the file starts a fresh map.
+        if (map_ && mapCompilation_ != preview_->compilationInputId) {
+            map_->deleteLater();
+            map_ = nullptr;
+        }
+        if (!map_) {
+            map_ = new UploadChapterMapView({.preview = *preview_,
+                                             .headline = headline,
+                                             .fileReady = in_.fileReady,
+                                             .openPages = in_.pdfViewer ? std::function<void(qint64)>([this](qint64 page) { openPage(page); })
+                                                                        : std::function<void(qint64)>()});
+            mapCompilation_ = preview_->compilationInputId;
+        } else {
+            map_->setPreview(*preview_, headline, in_.fileReady);
+        }
+        stack->addWidget(map_);
+        map_->show();
+    }
+    if (preview_ && preview_->state == State::ready && preview_->publishedRevisionId && in_.objectiveBrowser) {
+        auto* all = new SorvelButton(text("View all objectives"), SorvelTextButtonStyle{});
+        all->setObjectName(QStringLiteral("upload.objectives.viewAll"));
+        connect(all, &QAbstractButton::clicked, this, &UploadObjectivePreviewView::showObjectives, Qt::QueuedConnection);
+        stack->addWidget(all, 0, Qt::AlignLeft);
+    }
+    layout_->addWidget(content_);
+}
+
+void UploadObjectivePreviewView::showObjectives()
+{
+    QWidget* browser = in_.objectiveBrowser ? in_.objectiveBrowser(in_.setId) : nullptr;
+    SorvelSheetHost::present(this, sheet(QStringLiteral("upload.objectives.sheet"), text("Learning Objectives"), browser));
+}
+
+void UploadObjectivePreviewView::openPage(qint64 pageIndex)
+{
+    QWidget* reader = in_.pdfViewer ? in_.pdfViewer(in_.setId, in_.fileHash, pageIndex, !in_.fileReady) : nullptr;
+    SorvelSheetHost::present(this, sheet(QStringLiteral("upload.objectives.reader"), QString(), reader));
+}
+
+} // namespace sorvel
+
+#include "moc_UploadObjectivePreviewView.cpp"

@@ -1,0 +1,297 @@
+// The preparation card offscreen: the stage bar's pixels, the list form with its steps and
+// retries, the book map once a file has a first look (Ready now, "Open book", contents rows) and
+// the spoken status changes.
+#include "DesignSystemTesting.h"
+
+#include "SorvelDesignSystem/Accessibility/Announcer.h"
+#include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/FilePreparation/BookMapView.h"
+#include "SorvelDesignSystem/FilePreparation/PreparationFileView.h"
+#include "SorvelDesignSystem/FilePreparation/SorvelFilePreparationCard.h"
+#include "SorvelDesignSystem/FilePreparation/StageBar.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using Kind = MaterialPreparationStep::Kind;
+using StepState = MaterialPreparationStep::State;
+
+namespace {
+
+QUuid uuid(int n) { return QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'))); }
+
+MaterialPreparationStep step(Kind kind, StepState state, std::optional<double> done = {}, std::optional<double> total = {})
+{
+    MaterialPreparationStep s;
+    s.kind = kind;
+    s.state = state;
+    s.done = done;
+    s.total = total;
+    s.summary = QStringLiteral("waiting");
+    return s;
+}
+
+SorvelFilePreparationFile reading(int n, double done = 10)
+{
+    SorvelFilePreparationFile f;
+    f.id = uuid(n);
+    f.fileName = QStringLiteral("file%1.pdf").arg(n);
+    f.status.stage = MaterialPreparationStatus::Stage::processing;
+    f.status.steps = {step(Kind::upload, StepState::done, 1, 1), step(Kind::read, StepState::running, done, 100),
+                      step(Kind::structure, StepState::queued), step(Kind::search, StepState::queued)};
+    return f;
+}
+
+SetFileFirstLook look(std::optional<qint64> contentStart, std::optional<qint64> pages)
+{
+    SetFileFirstLook first;
+    first.pageCount = pages;
+    first.inspectedPages = 10;
+    first.pagesNeedingOcr = 0;
+    first.book = SetFileFirstLook::Book{};
+    first.book->contentStart = contentStart;
+    return first;
+}
+
+class FilePreparationViewTest : public DesignSystemTest {
+protected:
+    void SetUp() override
+    {
+        DesignSystemTest::SetUp();
+        ThemeEnvironment::shared().setClock(clock);
+        Announcer::setShared(announcer);
+    }
+    void TearDown() override
+    {
+        Announcer::setShared(nullptr);
+        DesignSystemTest::TearDown();
+    }
+
+    template <class T = QWidget>
+    static T* shown(QWidget& root, const QString& name)
+    {
+        for (T* widget : root.findChildren<T*>(name))
+            if (widget->isVisible())
+                return widget;
+        return nullptr;
+    }
+    static QStringList shownTexts(QWidget& root)
+    {
+        QStringList texts;
+        for (ThemedText* text : root.findChildren<ThemedText*>())
+            if (text->isVisible())
+                texts << text->text();
+        return texts;
+    }
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    static void click(QWidget* widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    std::unique_ptr<SorvelFilePreparationCard> show(SorvelFilePreparationCard::Inputs inputs)
+    {
+        auto card = std::make_unique<SorvelFilePreparationCard>(std::move(inputs));
+        card->resize(640, 900);
+        card->show();
+        QCoreApplication::processEvents();
+        return card;
+    }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
+    QList<QUuid> retried;
+    QList<std::pair<QUuid, qint64>> opened;
+};
+
+int filled(const QImage& image, const QColor& color)
+{
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, 3);
+        count += std::abs(pixel.red() - color.red()) <= 8 && std::abs(pixel.green() - color.green()) <= 8 &&
+                 std::abs(pixel.blue() - color.blue()) <= 8;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(FilePreparationViewTest, TheStageBarFillsItsFraction)
+{
+    const QColor tint = Theme::Colors::tint().current();
+    struct Case {
+        const char* name;
+        StageBarValue value;
+        QColor color;
+        int pixels;
+    } cases[] = {
+        {"a sliver is one dot", {.fraction = 0.001}, tint, 6},
+        {"half", {.fraction = 0.5}, tint, 150},
+        {"nothing at 0", {.fraction = 0.0}, tint, 0},
+        {"failed wins over finalizing", {.fraction = 0.5, .finalizing = true, .failed = true}, Theme::Colors::danger().current(), 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StageBar bar(c.value);
+        bar.resize(300, 6);
+        const int count = filled(render(bar), c.color);
+        EXPECT_NEAR(count, c.pixels, 2);
+    }
+    ThemeEnvironment::shared().setReduceMotion(true);
+    StageBar still({});
+    still.resize(300, 6);
+    still.show();
+    const QImage drawn = render(still);
+    const QColor band = over(Theme::Colors::tint().opacity(0.6).current(), Theme::Colors::track().current());
+    EXPECT_NEAR(filled(drawn, band), 90, 3) << "a still segment 30 % wide";
+    EXPECT_TRUE(near(drawn.pixelColor(2, 3), band, 8)) << "at the leading edge";
+}
+
+TEST_F(FilePreparationViewTest, TheListFormShowsEveryFileAndItsSteps)
+{
+    SorvelFilePreparationFile failed = reading(2);
+    failed.status.failed = true;
+    failed.status.steps[1].state = StepState::failed;
+    failed.canRetryIndexing = true;
+    auto card = show({.files = {reading(1), failed, reading(3)},
+                      .onRetryIndexing = [&](const QUuid& id) { retried << id; },
+                      .bookMap = SorvelBookMapActions{.addsToExistingPlan = true}});
+    EXPECT_FALSE(card->showsBookMap());
+    EXPECT_TRUE(shownTexts(*card).contains("3 files · 1 stopped · 2 reading"));
+    EXPECT_EQ(card->findChildren<PreparationFileView*>().size(), 3);
+
+    click(shown(*card->row(uuid(2)), "preparation.retry"));
+    EXPECT_EQ(retried, QList<QUuid>{uuid(2)});
+
+    PreparationFileView* row = card->row(uuid(1));
+    click(shown(*row, "preparation.toggleSteps"));
+    EXPECT_TRUE(row->showsSteps());
+    EXPECT_NE(shown(*row, "preparation.card.read"), nullptr) << "the running step opens its card";
+    EXPECT_EQ(shown(*row, "preparation.card.structure"), nullptr);
+    EXPECT_EQ(qobject_cast<SorvelButton*>(shown(*row, "preparation.toggleSteps"))->text(), "Hide steps");
+    // The keyboard reaches the toggle too.
+    auto* toggle = shown(*row, "preparation.toggleSteps");
+    toggle->setFocus();
+    QTest::keyClick(toggle, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(row->showsSteps());
+
+    // A newer status of the same file keeps its row and the bar's peak.
+    SorvelFilePreparationFile slower = reading(1, 5);
+    card->setFiles({slower, failed, reading(3)}, std::nullopt, SorvelBookMapActions{.addsToExistingPlan = true});
+        settle();
+    EXPECT_EQ(card->row(uuid(1)), row);
+    EXPECT_DOUBLE_EQ(row->displayedFraction(), 0.08);
+}
+
+TEST_F(FilePreparationViewTest, AFirstLookSwitchesToTheBookMapAndOpensTheReader)
+{
+    SorvelBookMapActions actions{.addsToExistingPlan = true,
+                                 .openReader = [&](const QUuid& id, qint64 page) { opened << std::pair(id, page); },
+                                 .startQuiz = [&](const QUuid& id) { retried << id; },
+                                 .later = [&] { retried << QUuid(); }};
+    auto card = show({.files = {reading(1)}, .bookMap = actions});
+    ASSERT_FALSE(card->showsBookMap());
+
+    struct Case {
+        const char* name;
+        std::optional<qint64> contentStart;
+        std::optional<qint64> pages;
+        qint64 opens;
+    } cases[] = {
+        {"start 12", 12, 300, 12}, {"400 of 300", 400, 300, 299}, {"before the start", -3, 300, 0},
+        {"no start", std::nullopt, 300, 0}, {"50 without a count", 50, std::nullopt, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SorvelFilePreparationFile looked = reading(1);
+        looked.firstLook = look(c.contentStart, c.pages);
+        card->setFiles({looked}, std::nullopt, actions);
+        settle();
+        ASSERT_TRUE(card->showsBookMap());
+        opened.clear();
+        click(shown(*card, "bookMap.openBook"));
+        EXPECT_EQ(opened, (QList<std::pair<QUuid, qint64>>{{uuid(1), c.opens}}));
+    }
+
+    // Ready now: one file's first quiz starts from its card; Later puts it off.
+    SorvelFilePreparationFile quizzed = reading(1);
+    quizzed.firstLook = look(0, 300);
+    quizzed.firstQuiz = SorvelFirstQuiz{"Cells", 4, std::pair<qint64, qint64>(4, 9)};
+    card->setFiles({quizzed}, std::nullopt, actions);
+        settle();
+    EXPECT_TRUE(shownTexts(*card).contains("Your first quiz covers PDF pp. 5–10"));
+    retried.clear();
+    click(shown(*card, "readyNow.start"));
+    click(shown(*card, "readyNow.later"));
+    EXPECT_EQ(retried, (QList<QUuid>{uuid(1), QUuid()}));
+    opened.clear();
+    click(shown(*card, "bookMap.openQuizPages"));
+    EXPECT_EQ(opened, (QList<std::pair<QUuid, qint64>>{{uuid(1), 4}}));
+}
+
+TEST_F(FilePreparationViewTest, ContentsRowsOpenTheirPage)
+{
+    SorvelFilePreparationFile f = reading(1);
+    f.firstLook = look(0, 300);
+    QList<SetFileFirstLook::Row> rows;
+    for (int i = 0; i < 2; ++i) {
+        rows.append({.title = QStringLiteral("Chapter %1").arg(i + 1), .printedPage = 1 + 20 * i, .level = 1, .pdfPage = 10 + 20 * i});
+        rows.append({.title = QStringLiteral("Section %1.1").arg(i + 1), .printedPage = 3 + 20 * i, .level = 2, .pdfPage = 12 + 20 * i});
+    }
+    f.firstLook->book->rows = rows;
+    auto card = show({.files = {f},
+                      .bookMap = SorvelBookMapActions{.addsToExistingPlan = true,
+                                                      .openReader = [&](const QUuid& id, qint64 page) { opened << std::pair(id, page); }}});
+    auto* browser = card->findChild<SorvelBookMapBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    const BookMapFile& mapped = browser->map().files.value(0);
+    ASSERT_FALSE(mapped.chapters.isEmpty());
+    ASSERT_FALSE(mapped.chapters.value(0).rows.isEmpty());
+    const BookMapRow row = mapped.chapters.value(0).rows.value(0);
+    ASSERT_TRUE(row.pageStart);
+    browser->openRow(row.id);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].first, uuid(1));
+    EXPECT_EQ(opened[0].second, row.pageStart.value_or(-1));
+}
+
+TEST_F(FilePreparationViewTest, StatusChangesAreSpokenButNotTheFirstOnes)
+{
+    SorvelFilePreparationFile f = reading(1, 10);
+    f.firstLook = look(0, 100);
+    SorvelFilePreparationFile other = reading(2, 1);
+    other.firstLook = look(0, 100);
+    const SorvelBookMapActions actions{.addsToExistingPlan = true, .quizzesHidden = true};
+    auto card = show({.files = {f, other}, .bookMap = actions});
+    ASSERT_TRUE(card->showsBookMap());
+    EXPECT_TRUE(announcer->announcements.isEmpty());
+    clock->advance(std::chrono::seconds(16));
+    f.status.steps[1].done = 40;
+    card->setFiles({f, other}, std::nullopt, actions);
+        settle();
+    EXPECT_EQ(announcer->announcements, QStringList{"file1.pdf: 40 of 100 pages read"});
+    // Within 15 s a change waits, and is said once the gap has passed.
+    f.status.steps[1].done = 50;
+    card->setFiles({f, other}, std::nullopt, actions);
+        settle();
+    EXPECT_EQ(announcer->announcements.size(), 1);
+    clock->advance(std::chrono::seconds(15));
+    EXPECT_TRUE(processEventsUntil([&] { return announcer->announcements.size() == 2; }));
+    EXPECT_EQ(announcer->announcements.value(1), "file1.pdf: 50 of 100 pages read");
+}

@@ -1,0 +1,416 @@
+// The upload screens offscreen: the chapter map's phrases and layout, the objectives preview's
+// polling and announcements, and the upload screen driven by mouse and keys.
+#include "UploadFakes.h"
+
+#include "SorvelDesignSystem/Accessibility/Announcer.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/FilePreparation/PreparationFileView.h"
+#include "SorvelDesignSystem/FilePreparation/SorvelObjectivesReport.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Cancellation.h"
+#include "SorvelFeatureGeneration/Upload/UploadChapterMapView.h"
+#include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
+#include "SorvelFeatureGeneration/Upload/UploadObjectivePreviewView.h"
+#include "SorvelFeatureGeneration/Upload/UploadPreparationCard.h"
+#include "SorvelFeatureGeneration/Upload/UploadSavedSession.h"
+#include "SorvelDesignSystem/FilePreparation/SorvelFilePreparationCard.h"
+#include "SorvelFeatureGeneration/Upload/UploadView.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QThread>
+#include <QVBoxLayout>
+#include <atomic>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using ::testing::_;
+using ::testing::Invoke;
+using Section = UploadObjectivePreview::Section;
+using State = UploadObjectivePreview::State;
+
+namespace {
+
+const QString S1 = QStringLiteral("s1");
+
+Section section(const QString& id, qint64 start, qint64 end, Section::Status status = Section::Status::processing, int objectives = 0)
+{
+    Section s;
+    s.id = id;
+    s.title = QStringLiteral("Section ") + id;
+    s.startPage = start;
+    s.endPage = end;
+    s.status = status;
+    s.objectives = QList<Section::Objective>(objectives, Section::Objective{QStringLiteral("Explain osmosis")});
+    return s;
+}
+
+UploadObjectivePreview preview(State state, QList<Section> sections, std::optional<QString> published = std::nullopt,
+                               std::optional<QString> compilation = QStringLiteral("c1"))
+{
+    UploadObjectivePreview p;
+    p.fileHash = hashOf('a');
+    p.state = state;
+    p.sections = std::move(sections);
+    p.publishedRevisionId = std::move(published);
+    p.compilationInputId = std::move(compilation);
+    return p;
+}
+
+template <class T = QWidget>
+T* shown(QWidget& root, const QString& name)
+{
+    for (T* widget : root.findChildren<T*>(name))
+        if (widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+void click(QWidget* widget)
+{
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    settle();
+}
+
+} // namespace
+
+TEST(ChapterMapPhrases, PagesStatusesAndTheLandedAnnouncement)
+{
+    EXPECT_EQ(UploadChapterMapView::pagesLabel(section("a", 7, 7)), "Page 7");
+    EXPECT_EQ(UploadChapterMapView::spokenPages(section("a", 7, 7)), "page 7");
+    EXPECT_EQ(UploadChapterMapView::pagesLabel(section("a", 12, 18)), "Pages 12–18");
+    EXPECT_EQ(UploadChapterMapView::spokenPages(section("a", 12, 18)), "pages 12 to 18");
+    EXPECT_EQ(UploadChapterMapView::pagesLabel(section("a", 1200, 1201)), "Pages 1200–1201");
+    EXPECT_EQ(UploadChapterMapView::spokenStatus(section("a", 1, 1, Section::Status::ready, 4)), "4 objectives");
+    EXPECT_EQ(UploadChapterMapView::spokenStatus(section("a", 1, 1, Section::Status::blocked)), "objectives not written");
+
+    const UploadObjectivePreview before = preview(State::processing, {section("a", 1, 2), section("b", 3, 4), section("c", 12, 18),
+                                                                      section("d", 20, 21), section("e", 30, 31)});
+    EXPECT_EQ(UploadChapterMapView::landedAnnouncement(std::nullopt, before), std::nullopt) << "the first fetch";
+    UploadObjectivePreview after = before;
+    after.sections[2] = section("c", 12, 18, Section::Status::ready, 4);
+    EXPECT_EQ(UploadChapterMapView::landedAnnouncement(before, after), "Just written: 3. Section c, 4 objectives");
+    after.sections[1] = section("b", 3, 4, Section::Status::empty);
+    after.sections[4] = section("e", 30, 31, Section::Status::blocked);
+    EXPECT_EQ(UploadChapterMapView::landedAnnouncement(before, after),
+              "Just written: 2. Section b, no objectives; 3. Section c, 4 objectives; 5. Section e, objectives not written");
+    EXPECT_EQ(UploadChapterMapView::landedAnnouncement(after, after), std::nullopt) << "already landed";
+    UploadObjectivePreview recompiled = after;
+    recompiled.compilationInputId = QStringLiteral("c2");
+    EXPECT_EQ(UploadChapterMapView::landedAnnouncement(before, recompiled), std::nullopt);
+}
+
+TEST(ObjectivePreviewRules, PhaseStatusesAndPolling)
+{
+    using Phase = SorvelObjectivesPhase;
+    struct Case {
+        const char* name;
+        std::optional<UploadObjectivePreview> preview;
+        bool unavailable;
+        std::optional<Phase> phase;
+        std::optional<QString> detail;
+        std::chrono::seconds delay;
+    } cases[] = {
+        {"unavailable", preview(State::ready, {section("a", 1, 1)}, "r1"), true, Phase::unavailable, "Objective preview unavailable.", std::chrono::seconds(300)},
+        {"starting", preview(State::processing, {}), false, Phase::starting, std::nullopt, std::chrono::seconds(3)},
+        {"writing", preview(State::processing, {section("a", 1, 1)}), false, Phase::writing, "Writing learning objectives", std::chrono::seconds(3)},
+        {"publishing", preview(State::ready, {section("a", 1, 1)}), false, Phase::publishing, "Publishing objectives", std::chrono::seconds(30)},
+        {"published", preview(State::ready, {section("a", 1, 1, Section::Status::ready)}, "r1"), false, Phase::published, "Objectives ready",
+         std::chrono::seconds(300)},
+        {"one blocked of several", preview(State::ready, {section("a", 1, 1), section("b", 2, 2, Section::Status::blocked)}, "r1"), false,
+         Phase::attention, "Objectives ready", std::chrono::seconds(300)},
+        {"empty", preview(State::empty, {}), false, Phase::empty, "No learning objectives found", std::chrono::seconds(300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UploadObjectivePreviewView::objectivesPhase(c.preview, c.unavailable), c.phase);
+        const auto status = UploadObjectivePreviewView::phaseStatus(c.preview, c.unavailable);
+        EXPECT_EQ(status ? std::optional(status->detail) : std::nullopt, c.detail);
+        EXPECT_EQ(UploadObjectivePreviewView::pollDelay(*c.preview), c.delay);
+    }
+}
+
+TEST(ChapterMapLayout, LeadersFromFiveHundredTwentyAndShowAll)
+{
+    QList<Section> nine;
+    for (int i = 1; i <= 9; ++i)
+        nine.append(section(QString::number(i), i * 10, i * 10 + 5, Section::Status::ready, 2));
+    UploadChapterMapView map({.preview = preview(State::ready, nine, "r1"), .headline = {}, .fileReady = true, .openPages = {}});
+    map.resize(519, 900);
+    map.show();
+    settle();
+    EXPECT_FALSE(map.fitsLeaders());
+    EXPECT_EQ(shown(map, "upload.chapterMap.columnHead"), nullptr);
+    map.resize(520, 900);
+    settle();
+    EXPECT_TRUE(map.fitsLeaders());
+    EXPECT_NE(shown(map, "upload.chapterMap.columnHead"), nullptr);
+    EXPECT_NE(shown(map, "upload.chapterMap.leader"), nullptr);
+
+    EXPECT_EQ(shown(map, "upload.chapterMap.section.9"), nullptr) << "eight sections until Show all";
+    auto* more = shown<SorvelButton>(map, "upload.chapterMap.showAll");
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text(), "Show all 9 sections");
+    click(more);
+    EXPECT_NE(shown(map, "upload.chapterMap.section.9"), nullptr);
+    EXPECT_EQ(shown<SorvelButton>(map, "upload.chapterMap.showAll")->text(), "Show fewer");
+}
+
+TEST(ChapterMapLayout, ASectionOpensItsObjectivesAndItsFirstPage)
+{
+    std::optional<qint64> opened;
+    UploadChapterMapView map({.preview = preview(State::processing, {section("x", 1, 4, Section::Status::ready, 1)}),
+                              .headline = {},
+                              .fileReady = false,
+                              .openPages = [&](qint64 page) { opened = page; }});
+    map.resize(600, 600);
+    map.show();
+    settle();
+    click(shown(map, "upload.chapterMap.section.x"));
+    auto* open = shown<SorvelButton>(map, "upload.chapterMap.open.x");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(), "Open pages 1–4");
+    EXPECT_FALSE(open->isEnabled()) << "the PDF opens once it is ready";
+    map.setPreview(preview(State::processing, {section("x", 1, 4, Section::Status::ready, 1)}), {}, true);
+    settle();
+    click(shown(map, "upload.chapterMap.open.x"));
+    EXPECT_EQ(opened, 0) << "page 1 is index 0";
+}
+
+namespace {
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ThemeEnvironment::shared().setClock(kit.clock);
+        Announcer::setShared(announcer);
+    }
+    void TearDown() override
+    {
+        Announcer::setShared(nullptr);
+        ThemeEnvironment::shared().setClock(nullptr);
+    }
+
+    void serve(UploadObjectivePreview next)
+    {
+        std::lock_guard lock(mutex);
+        served = std::move(next);
+    }
+    std::unique_ptr<UploadObjectivePreviewView> make()
+    {
+        ON_CALL(*kit.uploads, loadObjectivePreview(S1, hashOf('a')))
+            .WillByDefault(Invoke([this](const QString&, const QString&) -> std::optional<UploadObjectivePreview> {
+                ++loads;
+                std::lock_guard lock(mutex);
+                if (!served)
+                    throw SorvelError::validation("offline");
+                return served;
+            }));
+        auto view = std::make_unique<UploadObjectivePreviewView>(UploadObjectivePreviewView::Inputs{
+            .setId = S1, .fileHash = hashOf('a'), .repository = kit.uploads, .clock = kit.clock, .report = &report});
+        view->resize(600, 600);
+        view->show();
+        return view;
+    }
+    // The next load: after `wait` on the clock, the view asks again.
+    void after(std::chrono::seconds wait)
+    {
+        const int before = loads;
+        ASSERT_TRUE(processEventsUntil([&] { return kit.clock->sleeperCount() >= 1; }));
+        EXPECT_EQ(kit.clock->requestedSleeps().last(), wait);
+        kit.clock->advance(wait);
+        ASSERT_TRUE(processEventsUntil([&] { return loads > before; }));
+        settle();
+    }
+
+    UploadModelKit kit;
+    SorvelObjectivesReport report;
+    std::shared_ptr<RecordingAnnouncer> announcer = std::make_shared<RecordingAnnouncer>();
+    std::mutex mutex;
+    std::optional<UploadObjectivePreview> served;
+    std::atomic<int> loads = 0;
+};
+
+} // namespace
+
+TEST_F(PreviewTest, PollsSlowerAsTheObjectivesAdvanceAndAnnouncesWhatLanded)
+{
+    serve(preview(State::processing, {section("a", 1, 2), section("b", 3, 4)}));
+    auto view = make();
+    ASSERT_TRUE(processEventsUntil([&] { return view->preview().has_value(); }));
+    EXPECT_EQ(report.phase(), SorvelObjectivesPhase::writing);
+    EXPECT_EQ(report.sections()->size(), 2);
+    EXPECT_TRUE(announcer->announcements.isEmpty());
+
+    serve(preview(State::ready, {section("a", 1, 2, Section::Status::ready, 3), section("b", 3, 4)}));
+    after(std::chrono::seconds(3));
+    EXPECT_EQ(announcer->announcements, QStringList{"Just written: 1. Section a, 3 objectives"});
+    EXPECT_EQ(report.phase(), SorvelObjectivesPhase::publishing);
+
+    serve(preview(State::ready, {section("a", 1, 2, Section::Status::ready, 3), section("b", 3, 4, Section::Status::ready, 1)}, "r1"));
+    after(std::chrono::seconds(30));
+    EXPECT_EQ(report.phase(), SorvelObjectivesPhase::published);
+    after(std::chrono::seconds(300));
+}
+
+TEST_F(PreviewTest, AFailureStopsUntilRetryAndAnInactiveSceneWaits)
+{
+    auto view = make();
+    ASSERT_TRUE(processEventsUntil([&] { return view->isUnavailable(); }));
+    settle();
+    EXPECT_EQ(report.phase(), SorvelObjectivesPhase::unavailable);
+    EXPECT_EQ(kit.clock->sleeperCount(), 0) << "no polling after a failure";
+    serve(preview(State::processing, {}));
+    click(shown(*view, "upload.objectives.retry"));
+    ASSERT_TRUE(processEventsUntil([&] { return view->preview().has_value(); }));
+    EXPECT_EQ(view->retryCount(), 1);
+    EXPECT_EQ(report.phase(), SorvelObjectivesPhase::starting);
+
+    ASSERT_TRUE(processEventsUntil([&] { return kit.clock->sleeperCount() >= 1; }));
+    view->setSceneActive(false);
+    const int before = loads;
+    kit.clock->advance(std::chrono::seconds(10));
+    settle();
+    EXPECT_EQ(loads, before) << "inactive: no request";
+    view->setSceneActive(true);
+    ASSERT_TRUE(processEventsUntil([&] { return loads == before + 1; })) << "active again: a request at once";
+}
+
+namespace {
+
+class UploadScreenTest : public ::testing::Test {
+protected:
+    class Picked : public UploadFileChooser {
+    public:
+        void choose(QWidget*, UploadSourceKind, Chosen chosen, Failed failed) override
+        {
+            ++asked;
+            if (error)
+                failed(*error);
+            else
+                chosen(files);
+        }
+        QList<QUrl> files;
+        std::optional<QString> error;
+        int asked = 0;
+    };
+
+    void SetUp() override
+    {
+        ThemeEnvironment::shared().setClock(kit.clock);
+        UploadFileChooser::setShared(chooser);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        UploadFileChooser::setShared(nullptr);
+        ThemeEnvironment::shared().setClock(nullptr);
+    }
+
+    UploadView* open(UploadSourceKind kind = UploadSourceKind::pdf)
+    {
+        model = std::shared_ptr<UploadViewModel>(kit.make());
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        auto* view = new UploadView(model, kind, [this](const QString& id) { started << id; });
+        layout->addWidget(view);
+        window->resize(800, 900);
+        window->show();
+        settle();
+        return view;
+    }
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (ThemedText* text : window->findChildren<ThemedText*>())
+            if (text->isVisible())
+                texts << text->text();
+        return texts;
+    }
+
+    UploadModelKit kit;
+    std::shared_ptr<Picked> chooser = std::make_shared<Picked>();
+    std::shared_ptr<UploadViewModel> model;
+    std::unique_ptr<QWidget> window;
+    QStringList started;
+};
+
+} // namespace
+
+TEST_F(UploadScreenTest, TwoChosenPdfsAreSentWithTheirBytesShownAndCanBeCancelled)
+{
+    std::atomic<bool> release = false;
+    ON_CALL(*kit.uploads, uploadPdf(_, _, _))
+        .WillByDefault(Invoke([&](const QString&, const QString& path, const UploadProgressHandler& progress) -> UploadedPdf {
+            progress(1'500'000, 3'000'000);
+            while (!release && !isCancelled())
+                QThread::msleep(1);
+            checkCancellation();
+            return UploadedPdf{.fileHash = hashOf(QFileInfo(path).fileName().at(0).toLatin1()), .fileName = QFileInfo(path).fileName()};
+        }));
+    UploadView* view = open();
+    chooser->files = {kit.pick("a.pdf", 3'000'000), kit.pick("b.pdf", 2'000'000)};
+    click(shown(*window, "upload.choose"));
+    EXPECT_EQ(chooser->asked, 1);
+    ASSERT_TRUE(processEventsUntil([&] { return shownTexts().contains("1.5 / 3.0 MB"); })) << shownTexts().join(" | ").toStdString();
+    EXPECT_FALSE(shown(*window, "upload.choose")->isEnabled()) << "no second batch during a run";
+    EXPECT_EQ(view->preparationCard()->card()->findChildren<PreparationFileView*>().size(), 2);
+
+    // The first transfer is cancelled from its row; the second runs to its end.
+    auto* cancel = shown(*view->preparationCard()->card()->row(model->items()[0].id), "upload.cancelTransfer");
+    click(cancel);
+    ASSERT_TRUE(processEventsUntil([&] { return model->items()[0].state == UploadItem::State::failed; }));
+    release = true;
+    ASSERT_TRUE(processEventsUntil([&] { return !model->isUploading(); }));
+    settle();
+    EXPECT_EQ(model->items()[1].state, UploadItem::State::succeeded);
+
+    // "Retry failed files", pressed with the keyboard, sends the cancelled one again.
+    SorvelButton* retry = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (retry = shown<SorvelButton>(*window, "upload.retryFailed")) && retry->isEnabled(); }));
+    retry->setFocus();
+    QTest::keyClick(retry, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return !model->hasFailedItems() && !model->isUploading(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return shown(*window, "upload.retryFailed") == nullptr; }));
+}
+
+TEST_F(UploadScreenTest, ReadyFilesAreDismissedAndErrorsShowOnce)
+{
+    UploadItem done;
+    done.id = QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-000000000001"));
+    done.url = kit.pick("ready.pdf");
+    done.state = UploadItem::State::succeeded;
+    done.fileHash = hashOf('f');
+    UploadSavedSession::of({done}, {}).write(kit.statePath());
+    ON_CALL(*kit.setFiles, fetchSetFilesWithPlanConfig(S1))
+        .WillByDefault(::testing::Return(QList<SetFile>{serverFile(hashOf('f'), SetFileIngestState::ready, "ready.pdf")}));
+    open();
+    ASSERT_TRUE(processEventsUntil([&] { return shown(*window, "upload.dismissReady") != nullptr; }));
+    click(shown(*window, "upload.dismissReady"));
+    EXPECT_TRUE(model->items().isEmpty());
+    EXPECT_TRUE(model->dismissed().contains(hashOf('f')));
+
+    chooser->error = QStringLiteral("The folder could not be read.");
+    click(shown(*window, "upload.choose"));
+    settle();
+    ASSERT_NE(shown(*window, "upload.error"), nullptr);
+    EXPECT_TRUE(shownTexts().contains("The folder could not be read."));
+    chooser->error.reset();
+    chooser->files = {kit.pick("notes.txt")};
+    click(shown(*window, "upload.choose"));
+    settle();
+    EXPECT_TRUE(shownTexts().contains("Not added: notes.txt. Choose PDF files. Import Anki decks from Flashcards > Import Anki."));
+}
+
