@@ -32,7 +32,7 @@ PdfStudySessionViewModel::PdfStudySessionViewModel(QString setId, SubjectPlanTas
                                                    ReadingSessionServices services, QObject* parent)
     : QObject(parent), setId_(std::move(setId)), task_(std::move(task)),
       planDependencies_(std::move(planDependencies)), documentsDependencies_(std::move(documentsDependencies)),
-      services_(std::move(services)), cache_(services_.pdfCacheDirectory),
+      services_(std::move(services)), cache_(services_.pdfCacheDirectory, services_.clock),
       narrationController_(services_.makePlayer, services_.mediaControls, services_.clock)
 {
     if (mapSection) {
