@@ -123,7 +123,7 @@ TEST(OcrPlainText, DropsImagesAndMarkupAndKeepsTheText)
         {QStringLiteral("# Heading\n\n- one\n- two"), QStringLiteral("Heading\none\ntwo")},
         {QStringLiteral("See [the link](https://example.com) &amp; `code`"), QStringLiteral("See the link & code")},
         {QStringLiteral("| A | B |\n|---|---|\n| 1 | 2 |"), QStringLiteral("A B\n1 2")},
-        {QStringLiteral("x <b>bold</b> y"), QStringLiteral("x bold y")},
+        {QStringLiteral("x <b>bold</b> y"), QStringLiteral("x <b>bold</b> y")},
         {QStringLiteral("![only](img.png)"), QString()},
     };
     for (const auto& c : cases)
@@ -144,8 +144,7 @@ TEST(OcrPlainText, MatchesTheTextContentOfTheCommonMarkExamples)
     ASSERT_GT(examples.size(), 600);
     static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     const auto squeezed = [](QString text) { return text.remove(space); };
-    // Raw HTML is markup, not text; the reference keeps it in its output, so those examples say
-    // nothing here. Images are dropped before parsing; tabs the spec draws as arrows.
+    // Raw HTML stays text here and markup in the reference, so those examples say nothing here. Images are dropped before parsing; tabs the spec draws as arrows.
     static const QRegularExpression markup(QStringLiteral("<[A-Za-z/!?]|!\\[|\\t"));
     int compared = 0;
     QStringList failures;

@@ -61,8 +61,6 @@ int text(MD_TEXTTYPE type, const MD_CHAR* chars, MD_SIZE size, void* userdata)
 {
     auto& collector = *static_cast<Collector*>(userdata);
     switch (type) {
-    case MD_TEXT_HTML:
-        break;
     case MD_TEXT_NULLCHAR:
         collector.text.append(QChar(0xFFFD));
         break;
