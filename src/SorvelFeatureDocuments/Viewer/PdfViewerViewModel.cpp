@@ -77,6 +77,7 @@ void PdfViewerViewModel::setCurrentPageNumber(qint64 page)
 void PdfViewerViewModel::setTargetPageIndex(std::optional<qint64> index)
 {
     targetPageIndex_ = index;
+    ++targetPageRevision_;
     publish();
 }
 
@@ -432,6 +433,7 @@ void PdfViewerViewModel::setContentMode(PdfViewerContentMode mode, std::function
         return;
     }
     targetPageIndex_ = std::max<qint64>(currentPageNumber_ - 1, 0);
+    ++targetPageRevision_;
     contentMode_ = mode;
     searchHits_.clear();
     ocrSearchHits_.clear();

@@ -9,6 +9,7 @@
 #include "SorvelDomain/Materials/OcrPageNumbering.h"
 #include "SorvelDomain/SetFiles/IngestStatus.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureDocuments/OcrReader/OcrImageSource.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrSearch.h"
 #include "SorvelFeatureDocuments/OcrReader/SavedExhibitMarks.h"
 #include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
@@ -34,6 +35,8 @@ struct PdfViewerServices {
     std::shared_ptr<RandomSource> random{};
     // None: the application's PDF cache folders.
     std::optional<QString> pdfCacheDirectory{};
+    // My copy's page images.
+    OcrImageSource images{};
 };
 
 struct PdfViewerInput {
@@ -88,6 +91,8 @@ public:
     // 0-based; the screen may set it (a jump from a search hit).
     std::optional<qint64> targetPageIndex() const { return targetPageIndex_; }
     void setTargetPageIndex(std::optional<qint64> index);
+    // Grows with every setting of the target, so a reader moves again to the same page asked twice.
+    quint64 targetPageRevision() const { return targetPageRevision_; }
     bool fileProcessing() const { return fileProcessing_; }
     bool fileFailed() const { return fileFailed_; }
     bool fileRefused() const { return fileRefused_; }
@@ -180,6 +185,7 @@ private:
     std::optional<QString> ocrErrorMessage_;
     QList<PdfChapter> outline_;
     std::optional<qint64> targetPageIndex_;
+    quint64 targetPageRevision_ = 0;
     bool fileProcessing_ = false;
     bool fileFailed_ = false;
     bool fileRefused_ = false;
