@@ -182,15 +182,18 @@ void PdfViewerViewModel::setPdfPath(const QString& path)
 {
     if (pdfPath_ == path)
         return;
-    pdfPath_ = path;
-    publish();
-    // In the PDF the reader reports the count once it has opened the file.
+    // In the PDF the reader reports the count once it has opened the file, which it does as it hears
+    // of the new path: the count is settled before anyone hears.
     std::optional<qint64> count;
     if (contentMode_ == PdfViewerContentMode::ocr) {
         if (ReadingMedia* media = ReadingMedia::shared())
             count = media->pdfPageCount(path);
     }
-    setPdfPageCount(count);
+    pdfPath_ = path;
+    pdfPageCount_ = count;
+    if (ocrBundle_)
+        ocrNumbering_ = OcrPageNumbering::make(ocrBundle_->document.pages, pdfPageCount_);
+    publish();
 }
 
 void PdfViewerViewModel::setPdfPageCount(std::optional<qint64> count)
