@@ -80,9 +80,11 @@ OcrReaderView::OcrReaderView(QWidget* parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("reader.myCopy.scroll"));
-    scroll_->setWidgetResizable(true);
+    // The reader sizes its column itself, so a card built near the view is placed at once.
+    scroll_->setWidgetResizable(false);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setFocusPolicy(Qt::StrongFocus);
     column_ = new QWidget;
     columnLayout_ = new QVBoxLayout(column_);
@@ -148,6 +150,8 @@ void OcrReaderView::rebuild()
                                       QStringLiteral("doc.text.magnifyingglass"));
         empty_->setObjectName(QStringLiteral("reader.myCopy.empty"));
         columnLayout_->insertWidget(0, empty_);
+        empty_->show();
+        layoutNow();
         shown_.clear();
         updating_ = false;
         return;
@@ -172,6 +176,8 @@ void OcrReaderView::rebuild()
         if (!tracked.isEmpty() && row->number == tracked.back())
             inside->addWidget(boundaryLabel(docText("Reading End"), QStringLiteral("reader.myCopy.boundary.end")));
         columnLayout_->insertWidget(at++, row->container);
+        // Shown now rather than when the layout gets round to it, so it is measured at once.
+        row->container->show();
         rows_.push_back(std::move(row));
     }
     // With a tracked range every card is built, so every one reports where it is.
@@ -215,6 +221,7 @@ OcrPageView* OcrReaderView::realize(Row& row)
     auto* inside = static_cast<QVBoxLayout*>(row.container->layout());
     const int at = inside->indexOf(row.placeholder);
     inside->insertWidget(at, row.page);
+    row.page->show();
     delete row.placeholder;
     row.placeholder = nullptr;
     return row.page;
@@ -260,6 +267,7 @@ void OcrReaderView::layoutNow()
                                                           : columnLayout_->totalSizeHint().height();
     column_->resize(width, std::max(height, scroll_->viewport()->height()));
     columnLayout_->setGeometry(column_->rect());
+    columnLayout_->activate();
 }
 
 void OcrReaderView::updatePages()
