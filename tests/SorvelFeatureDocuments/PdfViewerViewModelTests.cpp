@@ -73,10 +73,11 @@ TEST_F(PdfViewerModelTest, ShowsTheCachedCopyBeforeAnyRequestAndKeepsAValidCopy)
     meta.write(R"({"savedAt":1})");
     meta.close();
 
-    bool sawCopyFirst = false;
+    std::promise<void> answer;
+    auto answered = answer.get_future().share();
     auto model = makeModel(std::nullopt, false, key);
-    EXPECT_CALL(*uploads, fetchPdfURL(QStringLiteral("set"), key)).WillOnce([&](auto, auto) {
-        sawCopyFirst = true;
+    EXPECT_CALL(*uploads, fetchPdfURL(QStringLiteral("set"), key)).WillOnce([&, answered](auto, auto) {
+        answered.wait();
         return signedUrl(QStringLiteral("v1:sz=%1").arg(size));
     });
     EXPECT_CALL(*uploads, downloadPdf(_)).Times(0);
@@ -92,7 +93,7 @@ TEST_F(PdfViewerModelTest, ShowsTheCachedCopyBeforeAnyRequestAndKeepsAValidCopy)
     model->loadDocument();
     EXPECT_EQ(model->pdfPath(), cachedPath(key)) << "shown before the server answered";
     EXPECT_TRUE(model->isLoading());
-    EXPECT_FALSE(sawCopyFirst);
+    answer.set_value();
     ASSERT_TRUE(processEventsUntil([&] { return !model->isLoading(); }));
     EXPECT_EQ(model->pdfPath(), cachedPath(key));
     EXPECT_EQ(model->pdfInfo()->fileName, QStringLiteral("Biology.pdf"));

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -140,7 +141,8 @@ SavedExhibitDetailView::SavedExhibitDetailView(Input input, SavedExhibitsLibrary
         viewModel_.updateNote(currentExhibit(), SavedExhibitRules::normalizedNote(note_->toPlainText()));
     });
     connect(tagField_, &QLineEdit::textChanged, this, &SavedExhibitDetailView::refresh);
-    connect(tagField_, &QLineEdit::returnPressed, this, &SavedExhibitDetailView::addTag);
+    // Return in the field adds the tag and goes no further (it would press a button of the screen).
+    tagField_->installEventFilter(this);
     connect(addTag_, &QAbstractButton::clicked, this, &SavedExhibitDetailView::addTag);
     connect(saveTags_, &QAbstractButton::clicked, this, [this] {
         viewModel_.updateTags(currentExhibit(), SavedExhibitRules::normalizedTags(tagsDraft_));
@@ -166,6 +168,18 @@ SavedExhibitDetailView::SavedExhibitDetailView(Input input, SavedExhibitsLibrary
     connect(&viewModel_, &SavedExhibitsLibraryViewModel::changed, this, &SavedExhibitDetailView::refresh);
     refreshChips();
     refresh();
+}
+
+bool SavedExhibitDetailView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tagField_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            addTag();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 SavedExhibit SavedExhibitDetailView::currentExhibit() const

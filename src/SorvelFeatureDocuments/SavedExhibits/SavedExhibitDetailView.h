@@ -47,6 +47,9 @@ public:
     // Adds the field's tag (normalised) unless there are 8 or it is there already.
     void addTag();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
     void refreshChips();
