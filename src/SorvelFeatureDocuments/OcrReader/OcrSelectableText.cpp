@@ -39,6 +39,9 @@ OcrSelectableText::OcrSelectableText(SelectionChanged onSelectionChanged, QWidge
 
 void OcrSelectableText::setContent(const Content& content)
 {
+    // The page around it is updated often (tracking, bookmarks): the same content renders nothing.
+    if (content == content_ && !renderKey_.isEmpty())
+        return;
     content_ = content;
     render();
 }

@@ -22,6 +22,8 @@ public:
         // Set only on the page narration reads.
         std::optional<QString> narrationHighlightText{};
         bool isNarrationPlaying = false;
+
+        bool operator==(const Content&) const = default;
     };
     using SelectionChanged = std::function<void(const std::optional<PdfSelectionExcerpt>&)>;
 

@@ -39,6 +39,13 @@ PdfReaderView::~PdfReaderView()
 
 QWidget* PdfReaderView::pagesWidget() const { return surface_ ? surface_->widget() : nullptr; }
 
+QRectF PdfReaderView::pageRectInView(qint64 pageIndex) const
+{
+    if (!surface_ || pageIndex < 0 || pageIndex >= pageCount())
+        return {};
+    return surface_->pageRect(int(pageIndex)).translated(0, -surface_->visibleRect().top());
+}
+
 void PdfReaderView::setDocumentPath(const QString& path)
 {
     if (path == path_)

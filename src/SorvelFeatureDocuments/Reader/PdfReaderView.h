@@ -70,8 +70,10 @@ public:
     void showPage(qint64 pageIndex);
     // The learner's current selection as an excerpt.
     std::optional<PdfSelectionExcerpt> selection() const;
-    // The widget that shows the pages (takes the keys and the mouse).
+    // The widget that shows the pages (takes the keys and the mouse), and where a page stands in its
+    // viewport now.
     QWidget* pagesWidget() const;
+    QRectF pageRectInView(qint64 pageIndex) const;
 
     // Progress through a range whose first page's top is `top` and last page's bottom is
     // `bottom` (y downwards), at the visible bottom edge `edge`: 0 to 1; none for a flat range.

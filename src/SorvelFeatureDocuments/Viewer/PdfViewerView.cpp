@@ -66,6 +66,7 @@ PdfViewerView::PdfViewerView(Input input, QWidget* parent)
     connect(back, &QAbstractButton::clicked, this, [this] {
         if (input_.onDismiss)
             input_.onDismiss();
+        emit dismissRequested();
     });
     barRow->addWidget(back);
     title_ = new ThemedText(QString(), fontOf(Theme::Typography::headline()), Theme::Colors::textPrimary(), bar);

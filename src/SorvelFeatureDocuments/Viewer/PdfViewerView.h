@@ -46,7 +46,8 @@ public:
         std::function<void(const PdfExcerptHandoff&)> onExcerptHandoff{};
         // Offered to the ask chat; run once its sheet has gone.
         std::function<void()> onUploadFile{};
-        // "Back to documents".
+        // "Back to documents"; dismissRequested() is emitted as well, for hosts that got the screen
+        // from a factory.
         std::function<void()> onDismiss{};
         PdfViewerServices services{};
     };
@@ -67,6 +68,9 @@ public:
     SorvelSegmentedControl* modeControl() const { return modeControl_; }
     // The text of the toast, when one shows.
     std::optional<QString> toastText() const;
+
+signals:
+    void dismissRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

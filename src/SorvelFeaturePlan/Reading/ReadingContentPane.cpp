@@ -42,6 +42,20 @@ ReadingContentPane::ReadingContentPane(PdfStudySessionViewModel& model, std::sha
              }},
         this);
     ocrReader_ = new OcrReaderView(this);
+    ocrReader_->setServices({.clock = model_.clock(), .images = model_.images()});
+    ocrReader_->setCallbacks({
+        .onVisiblePageChanged = [session](qint64 page) { session->recordPageVisit(page); },
+        .onTrackedRangeProgressChange = [session](double fraction) { session->updateReadingProgress(fraction); },
+        .onTrackedPagesOnScreen = [session](const QList<qint64>& pages) { session->markPagesSeen(pages); },
+        .onScrollDirectionChanged =
+            [this](PdfReaderScrollDirection direction) {
+                if (onScrollDirection_)
+                    onScrollDirection_(direction);
+                if (answers_)
+                    answers_->collapse();
+            },
+        .onSelectionChanged = [session](const std::optional<PdfSelectionExcerpt>& s) { session->setPendingSelection(s); },
+    });
     stack->addWidget(pdfReader_);
     stack->addWidget(ocrReader_);
     watchForActivity(pdfReader_);
@@ -144,7 +158,27 @@ void ReadingContentPane::refresh()
         pdfReader_->setTargetPageIndex(sceneActive_ ? model_.narrationTargetPageIndex() : std::nullopt);
         pdfReader_->setNarration(narrationForReader());
     } else if (next == Shown::myCopyReader) {
-        ocrReader_->setBundle(*model_.ocrBundle(), model_.ocrNumbering());
+        // The assignment's pages are both what shows and what is tracked.
+        std::optional<OcrPageRange> pages;
+        if (range)
+            pages = OcrPageRange(range->first, range->second);
+        const auto& spoken = model_.activeNarrationSegment();
+        ocrReader_->setContent({
+            .bundle = *model_.ocrBundle(),
+            .numbering = model_.ocrNumbering(),
+            .visiblePageRange = pages,
+            .trackedPageRange = pages,
+            .narrationHighlightText = model_.activeNarrationText(),
+            .narrationHighlightPageNumber = spoken ? std::optional<qint64>(spoken->pageIndex + 1) : std::nullopt,
+            .isNarrationPlaying = model_.isNarrationPlaying(),
+            .savedExhibits = model_.ocrSavedExhibitsContext(),
+        });
+        ocrReader_->setSceneActive(sceneActive_);
+        const auto target = sceneActive_ ? model_.narrationTargetPageIndex() : std::nullopt;
+        if (target && target != ocrTargetPageIndex_) {
+            ocrTargetPageIndex_ = target;
+            ocrReader_->setTargetPageNumber(*target + 1);
+        }
     }
     if (next == shown_ && (next == Shown::pdfReader || next == Shown::myCopyReader || state_))
         return;

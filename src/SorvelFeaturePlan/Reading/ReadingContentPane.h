@@ -61,6 +61,8 @@ private:
     Shown shown_ = Shown::nothing;
     bool sceneActive_ = true;
     std::optional<double> narrationPanelTopY_;
+    // The page My copy was last sent to, so a refresh does not pull the reader back to it.
+    std::optional<qint64> ocrTargetPageIndex_;
     bool built_ = false;
 };
 
