@@ -15,6 +15,7 @@
 #include "SorvelFeatureDocuments/Viewer/ToolbarToggleButton.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -298,4 +299,34 @@ TEST_F(PdfViewerScreenTest, WithoutAChatOrExhibitsTheirButtonsAreAbsent)
     EXPECT_TRUE(view->toolBar()->isVisible()) << "an empty pill stays";
     view->setActiveSheet(PdfViewerView::ToolSheet::exhibits);
     EXPECT_TRUE(find(view.get(), QStringLiteral("pdfViewer.exhibits.unavailable")));
+}
+
+TEST_F(PdfViewerScreenTest, OpeningASavedExhibitsPageClosesTheSheetAndMovesMyCopy)
+{
+    exhibits->exhibits = {exhibitOf(QStringLiteral("hash"), QStringLiteral("img-0"), 3)};
+    ON_CALL(*uploads, fetchPdfURL(_, _)).WillByDefault(Throw(std::runtime_error("offline")));
+    ON_CALL(*uploads, fetchOcrBundle(_, _))
+        .WillByDefault(Return(bundleWithPages({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+                                               QStringLiteral("four")})));
+    auto view = open();
+    QTest::mouseClick(view->toolBar()->savedButton(), Qt::LeftButton);
+    const QString row = QStringLiteral("exhibits.row.") + exhibits->exhibits[0].id();
+    ASSERT_TRUE(processEventsUntil([&] { return find(view.get(), row) != nullptr; }));
+    QTest::mouseClick(find(view.get(), row), Qt::LeftButton);
+    auto* openPage = find<SorvelButton>(view.get(), QStringLiteral("exhibits.detail.openPage"));
+    ASSERT_TRUE(openPage);
+    QTest::mouseClick(openPage, Qt::LeftButton);
+    EXPECT_FALSE(view->activeSheet());
+    ASSERT_TRUE(processEventsUntil([&] { return view->ocrReader()->isVisible(); }));
+    EXPECT_EQ(view->model().contentMode(), PdfViewerContentMode::ocr);
+    ASSERT_TRUE(processEventsUntil([&] { return view->ocrReader()->lastObservedPageNumber() == 3; }));
+    EXPECT_EQ(view->model().targetPageIndex(), 2);
+
+    // A removal in the library unmarks the exhibit in My copy at once.
+    ASSERT_TRUE(processEventsUntil([&] { return view->model().savedExhibitIds().size() == 1; }));
+    QTest::mouseClick(view->toolBar()->savedButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return find(view.get(), row) != nullptr; }));
+    find<SorvelButton>(view.get(), row)->actions().front()->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return view->model().savedExhibitIds().isEmpty(); }));
+    EXPECT_EQ(view->activeSheet(), PdfViewerView::ToolSheet::exhibits) << "the library stays open";
 }
