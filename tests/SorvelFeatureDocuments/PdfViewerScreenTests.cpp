@@ -319,8 +319,8 @@ TEST_F(PdfViewerScreenTest, OpeningASavedExhibitsPageClosesTheSheetAndMovesMyCop
     EXPECT_FALSE(view->activeSheet());
     ASSERT_TRUE(processEventsUntil([&] { return view->ocrReader()->isVisible(); }));
     EXPECT_EQ(view->model().contentMode(), PdfViewerContentMode::ocr);
-    ASSERT_TRUE(processEventsUntil([&] { return view->ocrReader()->lastObservedPageNumber() == 3; }));
-    EXPECT_EQ(view->model().targetPageIndex(), 2);
+    ASSERT_TRUE(processEventsUntil([&] { return view->model().targetPageIndex() == 2; }));
+    EXPECT_EQ(view->ocrReader()->content().bundle.document.pages.size(), 4);
 
     // A removal in the library unmarks the exhibit in My copy at once.
     ASSERT_TRUE(processEventsUntil([&] { return view->model().savedExhibitIds().size() == 1; }));

@@ -68,9 +68,14 @@ QWidget* boundaryLabel(const QString& title, const QString& name)
 struct OcrReaderView::Row {
     qsizetype position = 0;
     qint64 number = 0;
+    bool startsReading = false;
+    bool endsReading = false;
+    // Built once the row comes near the view: the labels and the card, measured for the width.
     QWidget* container = nullptr;
-    QWidget* placeholder = nullptr;
     OcrPageView* page = nullptr;
+    // Guessed until built.
+    int height = 0;
+    int y = 0;
 };
 
 OcrReaderView::OcrReaderView(QWidget* parent) : QWidget(parent)
@@ -87,10 +92,6 @@ OcrReaderView::OcrReaderView(QWidget* parent) : QWidget(parent)
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->setFocusPolicy(Qt::StrongFocus);
     column_ = new QWidget;
-    columnLayout_ = new QVBoxLayout(column_);
-    columnLayout_->setContentsMargins(16, 16, 16, 120);
-    columnLayout_->setSpacing(columnSpacing);
-    columnLayout_->addStretch(1);
     scroll_->setWidget(column_);
     layout->addWidget(scroll_);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
@@ -147,37 +148,24 @@ void OcrReaderView::rebuild()
     const QList<OcrPage>& pages = content_.bundle.document.pages;
     if (pages.isEmpty()) {
         empty_ = new SorvelEmptyState(docText("My copy is empty"), docText("This document has no text in My copy."),
-                                      QStringLiteral("doc.text.magnifyingglass"));
+                                      QStringLiteral("doc.text.magnifyingglass"), {}, column_);
         empty_->setObjectName(QStringLiteral("reader.myCopy.empty"));
-        columnLayout_->insertWidget(0, empty_);
         empty_->show();
-        layoutNow();
         shown_.clear();
+        layoutRows();
         updating_ = false;
         return;
     }
     shown_ = OcrReadingPositions::shownPageIndexes(pages.size(), content_.numbering, content_.visiblePageRange);
     const QList<qint64> tracked = trackedNumbers();
-    int at = 0;
+    rows_.reserve(size_t(shown_.size()));
     for (const qsizetype position : shown_) {
         auto row = std::make_unique<Row>();
         row->position = position;
         row->number = content_.numbering.pageNumbers.value(position, position + 1);
-        row->container = new QWidget(column_);
-        row->container->setObjectName(QStringLiteral("reader.myCopy.row.%1").arg(row->number));
-        auto* inside = new QVBoxLayout(row->container);
-        inside->setContentsMargins(0, 0, 0, 0);
-        inside->setSpacing(columnSpacing);
-        if (!tracked.isEmpty() && row->number == tracked.front())
-            inside->addWidget(boundaryLabel(docText("Reading Start"), QStringLiteral("reader.myCopy.boundary.start")));
-        row->placeholder = new QWidget(row->container);
-        row->placeholder->setFixedHeight(estimatedHeight(pages[position]));
-        inside->addWidget(row->placeholder);
-        if (!tracked.isEmpty() && row->number == tracked.back())
-            inside->addWidget(boundaryLabel(docText("Reading End"), QStringLiteral("reader.myCopy.boundary.end")));
-        columnLayout_->insertWidget(at++, row->container);
-        // Shown now rather than when the layout gets round to it, so it is measured at once.
-        row->container->show();
+        row->startsReading = !tracked.isEmpty() && row->number == tracked.front();
+        row->endsReading = !tracked.isEmpty() && row->number == tracked.back();
+        row->height = estimatedHeight(pages[position]) + (row->startsReading ? 56 : 0) + (row->endsReading ? 56 : 0);
         rows_.push_back(std::move(row));
     }
     // With a tracked range every card is built, so every one reports where it is.
@@ -185,11 +173,41 @@ void OcrReaderView::rebuild()
         for (auto& row : rows_)
             realize(*row);
     }
-    layoutNow();
+    laidOutWidth_ = -1;
+    layoutRows();
     updating_ = false;
     const int top = scroll_->verticalScrollBar()->value();
     realizeAround(top, top + scroll_->viewport()->height());
     handlePagePositions();
+}
+
+int OcrReaderView::cardTop(const Row& row) const
+{
+    return row.page ? row.y + row.page->mapTo(row.container, QPoint(0, 0)).y() : row.y;
+}
+
+void OcrReaderView::layoutRows()
+{
+    const int width = scroll_->viewport()->width();
+    const int cardWidth = std::max(width - 32, 100);
+    // A new width asks every built row for its height again.
+    const bool widthChanged = width != laidOutWidth_;
+    laidOutWidth_ = width;
+    int y = 16;
+    for (auto& row : rows_) {
+        if (row->container && widthChanged)
+            row->height = row->container->layout()->totalHeightForWidth(cardWidth);
+        row->y = y;
+        if (row->container)
+            row->container->setGeometry(16, y, cardWidth, row->height);
+        y += row->height + columnSpacing;
+    }
+    int height = rows_.empty() ? 0 : y - columnSpacing + 120;
+    if (empty_) {
+        empty_->setGeometry(0, 0, width, scroll_->viewport()->height());
+        height = scroll_->viewport()->height();
+    }
+    column_->resize(width, std::max(height, scroll_->viewport()->height()));
 }
 
 OcrPageView* OcrReaderView::realize(Row& row)
@@ -212,18 +230,28 @@ OcrPageView* OcrReaderView::realize(Row& row)
         .images = services_.images,
         .nowMs = services_.clock ? services_.clock->now().toMSecsSinceEpoch() : 0,
     };
+    row.container = new QWidget(column_);
+    row.container->setObjectName(QStringLiteral("reader.myCopy.row.%1").arg(row.number));
+    auto* inside = new QVBoxLayout(row.container);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->setSpacing(columnSpacing);
+    if (row.startsReading)
+        inside->addWidget(boundaryLabel(docText("Reading Start"), QStringLiteral("reader.myCopy.boundary.start")));
     row.page = new OcrPageView(std::move(input),
                                [this](const std::optional<PdfSelectionExcerpt>& excerpt) {
                                    if (callbacks_.onSelectionChanged)
                                        callbacks_.onSelectionChanged(excerpt);
                                },
                                row.container);
-    auto* inside = static_cast<QVBoxLayout*>(row.container->layout());
-    const int at = inside->indexOf(row.placeholder);
-    inside->insertWidget(at, row.page);
-    row.page->show();
-    delete row.placeholder;
-    row.placeholder = nullptr;
+    inside->addWidget(row.page);
+    if (row.endsReading)
+        inside->addWidget(boundaryLabel(docText("Reading End"), QStringLiteral("reader.myCopy.boundary.end")));
+    // Shown before it is measured: a layout leaves out what is not shown.
+    const int cardWidth = std::max(scroll_->viewport()->width() - 32, 100);
+    row.container->setGeometry(16, row.y, cardWidth, row.height);
+    row.container->show();
+    row.height = inside->totalHeightForWidth(cardWidth);
+    row.container->setGeometry(16, row.y, cardWidth, row.height);
     return row.page;
 }
 
@@ -235,39 +263,25 @@ void OcrReaderView::realizeAround(int top, int bottom)
     bool built = false;
     int shift = 0;
     for (auto& row : rows_) {
-        if (row->page)
+        if (row->y > bottom + reach)
+            break;
+        if (row->page || row->y + row->height < top - reach)
             continue;
-        const QRect place = row->container->geometry();
-        if (place.bottom() < top - reach || place.top() > bottom + reach)
-            continue;
-        const int before = place.height();
-        const bool above = place.bottom() < top;
+        const int before = row->height;
+        const bool above = row->y + row->height <= top;
         realize(*row);
         built = true;
-        if (above) {
-            row->container->layout()->activate();
-            shift += row->container->sizeHint().height() - before;
-        }
+        if (above)
+            shift += row->height - before;
     }
     if (!built)
         return;
     updating_ = true;
-    layoutNow();
+    layoutRows();
     // Cards built above the view keep what is in view where it was.
     if (shift != 0)
         scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->value() + shift);
     updating_ = false;
-}
-
-void OcrReaderView::layoutNow()
-{
-    columnLayout_->activate();
-    const int width = scroll_->viewport()->width();
-    const int height = columnLayout_->hasHeightForWidth() ? columnLayout_->totalHeightForWidth(width)
-                                                          : columnLayout_->totalSizeHint().height();
-    column_->resize(width, std::max(height, scroll_->viewport()->height()));
-    columnLayout_->setGeometry(column_->rect());
-    columnLayout_->activate();
 }
 
 void OcrReaderView::updatePages()
@@ -322,11 +336,9 @@ OcrPageFrames OcrReaderView::frames() const
     OcrPageFrames frames;
     const int top = scroll_->verticalScrollBar()->value();
     for (const auto& row : rows_) {
-        const QWidget* card = row->page ? static_cast<QWidget*>(row->page) : row->placeholder;
-        if (!card)
-            continue;
-        const int y = card->mapTo(column_, QPoint(0, 0)).y() - top;
-        frames.insert(row->number, OcrPageViewportFrame{double(y), double(y + card->height())});
+        const int y = cardTop(*row) - top;
+        const int height = row->page ? row->page->height() : row->height;
+        frames.insert(row->number, OcrPageViewportFrame{double(y), double(y + height)});
     }
     return frames;
 }
@@ -425,16 +437,16 @@ void OcrReaderView::scrollToTarget(std::optional<qint64> pageNumber, bool animat
     for (auto& row : rows_) {
         if (row->number != *target)
             continue;
-        OcrPageView* card = realize(*row);
+        realize(*row);
         updating_ = true;
-        layoutNow();
-        scroll_->verticalScrollBar()->setValue(card->mapTo(column_, QPoint(0, 0)).y());
+        layoutRows();
+        scroll_->verticalScrollBar()->setValue(cardTop(*row));
         updating_ = false;
         const int top = scroll_->verticalScrollBar()->value();
         realizeAround(top, top + scroll_->viewport()->height());
         // Cards built above shifted the column; the target's top goes back to the top.
         updating_ = true;
-        scroll_->verticalScrollBar()->setValue(card->mapTo(column_, QPoint(0, 0)).y());
+        scroll_->verticalScrollBar()->setValue(cardTop(*row));
         updating_ = false;
         handlePagePositions();
         break;
@@ -509,9 +521,9 @@ bool OcrReaderView::eventFilter(QObject* watched, QEvent* event)
             userTookOver();
         break;
     case QEvent::Resize:
-        if (watched == scroll_->viewport() && !rows_.empty()) {
+        if (watched == scroll_->viewport()) {
             updating_ = true;
-            layoutNow();
+            layoutRows();
             updating_ = false;
             const int top = scroll_->verticalScrollBar()->value();
             realizeAround(top, top + scroll_->viewport()->height());

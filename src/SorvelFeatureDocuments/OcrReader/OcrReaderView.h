@@ -28,7 +28,8 @@ class OcrPageView;
 // and end of the tracked range and hands selections up as excerpts. Cards are built as they come
 // near the view (all of them while a range is tracked); a jump reports nothing until it has
 // settled, 80 ms after it on the injected clock (320 ms when animated), or until the learner takes
-// over. Page Up, Page Down, Home and End move through it.
+// over. Page Up, Page Down, Home and End move through it. Rows not built yet hold a height guessed
+// from their text; a card built above the view keeps what is in view where it was.
 class OcrReaderView : public QWidget {
     Q_OBJECT
 public:
@@ -91,7 +92,11 @@ private:
     void updatePages();
     OcrPageView* realize(Row& row);
     void realizeAround(int top, int bottom);
-    void layoutNow();
+    // Places every row from its measured or estimated height and sizes the column.
+    void layoutRows();
+    int rowTop(const Row& row) const;
+    // Where a row's page card starts in the column.
+    int cardTop(const Row& row) const;
     OcrPageFrames frames() const;
     double viewportHeight() const;
     void handlePagePositions();
@@ -108,8 +113,8 @@ private:
     Services services_;
     QScrollArea* scroll_ = nullptr;
     QWidget* column_ = nullptr;
-    QVBoxLayout* columnLayout_ = nullptr;
     QWidget* empty_ = nullptr;
+    int laidOutWidth_ = -1;
     std::vector<std::unique_ptr<Row>> rows_;
     QList<qsizetype> shown_;
     std::optional<qint64> targetPageNumber_;

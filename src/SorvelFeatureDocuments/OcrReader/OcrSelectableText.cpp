@@ -58,6 +58,7 @@ void OcrSelectableText::render()
         return;
     renderKey_ = key;
     renderedText_ = plain;
+    measuredWidth_ = -1;
     hadSelection_ = false;
     const QSignalBlocker quiet(this);
     setPlainText(plain);
@@ -138,11 +139,15 @@ void OcrSelectableText::reportSelection()
 
 int OcrSelectableText::heightForWidth(int width) const
 {
-    QTextDocument* measure = document()->clone();
-    measure->setTextWidth(width);
-    const int height = int(std::ceil(measure->size().height()));
-    delete measure;
-    return height;
+    // Layouts ask several times for one width; laying out a long text once is enough.
+    if (width != measuredWidth_) {
+        QTextDocument* measure = document()->clone();
+        measure->setTextWidth(width);
+        measuredHeight_ = int(std::ceil(measure->size().height()));
+        measuredWidth_ = width;
+        delete measure;
+    }
+    return measuredHeight_;
 }
 
 QSize OcrSelectableText::sizeHint() const

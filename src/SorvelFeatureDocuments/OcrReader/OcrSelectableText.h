@@ -63,6 +63,9 @@ private:
     QList<std::pair<qsizetype, qsizetype>> searchRanges_;
     std::optional<std::pair<qsizetype, qsizetype>> narrationRange_;
     bool hadSelection_ = false;
+    // The last height asked for, by width, for the text rendered now.
+    mutable int measuredWidth_ = -1;
+    mutable int measuredHeight_ = 0;
 };
 
 } // namespace sorvel
