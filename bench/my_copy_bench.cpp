@@ -51,12 +51,7 @@ OcrBundle book()
     return bundle;
 }
 
-struct Times {
-    double firstPaint = 0;
-    double jump = 0;
-};
-
-Times ours(const OcrBundle& bundle)
+bench::TwoPhases ours(const OcrBundle& bundle)
 {
     OcrPageNumbering numbering = OcrPageNumbering::make(bundle.document.pages, std::nullopt);
     QElapsedTimer timer;
@@ -66,18 +61,18 @@ Times ours(const OcrBundle& bundle)
     reader.show();
     reader.setContent({.bundle = bundle, .numbering = numbering});
     reader.repaint();
-    Times times;
-    times.firstPaint = double(timer.nsecsElapsed()) / 1e6;
+    bench::TwoPhases times;
+    times.first = double(timer.nsecsElapsed()) / 1e6;
     timer.restart();
     reader.setTargetPageNumber(400);
     reader.repaint();
-    times.jump = double(timer.nsecsElapsed()) / 1e6;
+    times.second = double(timer.nsecsElapsed()) / 1e6;
     if (reader.lastObservedPageNumber() != 400)
         fail("the reader did not reach page 400");
     return times;
 }
 
-Times bare(const QString& text)
+bench::TwoPhases bare(const QString& text)
 {
     QElapsedTimer timer;
     timer.start();
@@ -86,14 +81,14 @@ Times bare(const QString& text)
     browser.show();
     browser.setPlainText(text);
     browser.repaint();
-    Times times;
-    times.firstPaint = double(timer.nsecsElapsed()) / 1e6;
+    bench::TwoPhases times;
+    times.first = double(timer.nsecsElapsed()) / 1e6;
     timer.restart();
     if (!browser.find(QStringLiteral("Section 400")))
         fail("the bare browser lacks page 400");
     browser.ensureCursorVisible();
     browser.repaint();
-    times.jump = double(timer.nsecsElapsed()) / 1e6;
+    times.second = double(timer.nsecsElapsed()) / 1e6;
     return times;
 }
 
@@ -112,26 +107,8 @@ int main(int argc, char** argv)
     const QString text = pages.join(QStringLiteral("\n\n"));
     ours(bundle); // warm-up: fonts, md4c, the layouts
     bare(text);
-    std::vector<double> paintRatios, jumpRatios, oursPaint, barePaint, oursJump, bareJump;
-    for (int round = 0; round < rounds; ++round) {
-        Times mine, theirs;
-        if (round % 2) {
-            mine = ours(bundle);
-            theirs = bare(text);
-        } else {
-            theirs = bare(text);
-            mine = ours(bundle);
-        }
-        paintRatios.push_back(mine.firstPaint / theirs.firstPaint);
-        jumpRatios.push_back(mine.jump / theirs.jump);
-        oursPaint.push_back(mine.firstPaint);
-        barePaint.push_back(theirs.firstPaint);
-        oursJump.push_back(mine.jump);
-        bareJump.push_back(theirs.jump);
-    }
-    bench::printRatios("500 pages to the first paint (ours / bare)", paintRatios);
-    std::printf("  median ms: %.1f / %.1f\n", bench::median(oursPaint), bench::median(barePaint));
-    bench::printRatios("a jump to page 400 to the next paint (ours / bare)", jumpRatios);
-    std::printf("  median ms: %.1f / %.1f\n", bench::median(oursJump), bench::median(bareJump));
+    bench::compareTwoPhases(
+        rounds, [&] { return ours(bundle); }, [&] { return bare(text); }, "500 pages to the first paint (ours / bare)",
+        "a jump to page 400 to the next paint (ours / bare)");
     return 0;
 }

@@ -64,13 +64,8 @@ bool showsText(QWidget* view)
     return false;
 }
 
-struct Times {
-    double firstPaint = 0;
-    double pagedToEnd = 0;
-};
-
 template <class Show>
-Times run(QWidget& view, QScrollBar* bar, Show open)
+bench::TwoPhases run(QWidget& view, QScrollBar* bar, Show open)
 {
     QElapsedTimer timer;
     timer.start();
@@ -79,8 +74,8 @@ Times run(QWidget& view, QScrollBar* bar, Show open)
     view.show();
     if (!processEventsUntil([&] { return showsText(&view); }, std::chrono::seconds(60)))
         fail("the first page never showed");
-    Times times;
-    times.firstPaint = double(timer.nsecsElapsed()) / 1e6;
+    bench::TwoPhases times;
+    times.first = double(timer.nsecsElapsed()) / 1e6;
     timer.restart();
     while (bar->value() < bar->maximum()) {
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
@@ -89,29 +84,29 @@ Times run(QWidget& view, QScrollBar* bar, Show open)
     }
     if (!processEventsUntil([&] { return showsText(&view); }, std::chrono::seconds(60)))
         fail("the last page never showed");
-    times.pagedToEnd = double(timer.nsecsElapsed()) / 1e6;
+    times.second = double(timer.nsecsElapsed()) / 1e6;
     return times;
 }
 
-Times ours(const QString& path)
+bench::TwoPhases ours(const QString& path)
 {
     PdfReaderView reader({});
     auto* area = reader.findChild<QAbstractScrollArea*>();
     if (!area)
         fail("the reading media plugin is missing");
-    const Times times = run(reader, area->verticalScrollBar(), [&] { reader.setDocumentPath(path); });
+    const bench::TwoPhases times = run(reader, area->verticalScrollBar(), [&] { reader.setDocumentPath(path); });
     if (reader.currentPageIndex() < pageCount - 2)
         fail("the reader did not reach the end");
     return times;
 }
 
-Times bare(const QString& path)
+bench::TwoPhases bare(const QString& path)
 {
     QPdfDocument document;
     QPdfView view;
     view.setPageMode(QPdfView::PageMode::MultiPage);
     view.setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    const Times times = run(view, view.verticalScrollBar(), [&] {
+    const bench::TwoPhases times = run(view, view.verticalScrollBar(), [&] {
         document.load(path);
         view.setDocument(&document);
     });
@@ -131,26 +126,8 @@ int main(int argc, char** argv)
     const QString path = writeBook(dir.filePath(QStringLiteral("book.pdf")));
     ours(path); // warm-up: the plugin, fonts, the render thread
     bare(path);
-    std::vector<double> paintRatios, endRatios, oursPaint, barePaint, oursEnd, bareEnd;
-    for (int round = 0; round < rounds; ++round) {
-        Times mine, theirs;
-        if (round % 2) {
-            mine = ours(path);
-            theirs = bare(path);
-        } else {
-            theirs = bare(path);
-            mine = ours(path);
-        }
-        paintRatios.push_back(mine.firstPaint / theirs.firstPaint);
-        endRatios.push_back(mine.pagedToEnd / theirs.pagedToEnd);
-        oursPaint.push_back(mine.firstPaint);
-        barePaint.push_back(theirs.firstPaint);
-        oursEnd.push_back(mine.pagedToEnd);
-        bareEnd.push_back(theirs.pagedToEnd);
-    }
-    bench::printRatios("open to the first page's text, 300 pages (ours / bare)", paintRatios);
-    std::printf("  median ms: %.1f / %.1f\n", bench::median(oursPaint), bench::median(barePaint));
-    bench::printRatios("paged to the end, each step painted (ours / bare)", endRatios);
-    std::printf("  median ms: %.1f / %.1f\n", bench::median(oursEnd), bench::median(bareEnd));
+    bench::compareTwoPhases(
+        rounds, [&] { return ours(path); }, [&] { return bare(path); }, "open to the first page's text, 300 pages (ours / bare)",
+        "paged to the end, each step painted (ours / bare)");
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QUrl>
 #include <memory>
 
@@ -14,6 +15,9 @@ struct OcrImageSource {
     bool allowsLoopbackHttp = false;
 
     bool accepts(const QUrl& url) const;
+    // Fetches and decodes the image; a null image for a refused address, a reply other than 2xx or
+    // bytes that are no image. Blocks: on the worker pool only.
+    QImage fetch(const QUrl& url) const;
 };
 
 } // namespace sorvel

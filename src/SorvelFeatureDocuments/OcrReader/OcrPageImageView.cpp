@@ -4,12 +4,9 @@
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
-#include "SorvelDomain/Core/UrlFetching.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrExhibitBookmarkButton.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -40,18 +37,7 @@ void OcrPageImageView::fetch()
         return;
     }
     task_ = runTask(
-        this,
-        [fetcher = input_.source.fetcher, url = *input_.url] {
-            const UrlFetching::Reply reply = fetcher->get(url);
-            if (reply.statusCode < 200 || reply.statusCode > 299)
-                return QImage();
-            QBuffer buffer;
-            buffer.setData(reply.body);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            reader.setAutoTransform(true);
-            return reader.read();
-        },
+        this, [source = input_.source, url = *input_.url] { return source.fetch(url); },
         [this](QImage image) {
             image_ = std::move(image);
             unavailable_ = image_.isNull();

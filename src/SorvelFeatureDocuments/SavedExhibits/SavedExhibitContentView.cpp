@@ -4,16 +4,13 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
-#include "SorvelDomain/Core/UrlFetching.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrMarkdownSegments.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrSearch.h"
 #include "SorvelFeatureDocuments/SavedExhibits/SavedExhibitsLibraryViewModel.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -139,16 +136,7 @@ void SavedExhibitContentView::fetch(const QUrl& url)
         return;
     }
     fetch_ = runTask(
-        this,
-        [fetcher = images_.fetcher, url] {
-            const UrlFetching::Reply reply = fetcher->get(url);
-            if (reply.statusCode < 200 || reply.statusCode > 299)
-                return QImage();
-            QBuffer buffer;
-            buffer.setData(reply.body);
-            buffer.open(QIODevice::ReadOnly);
-            return QImageReader(&buffer).read();
-        },
+        this, [source = images_, url] { return source.fetch(url); },
         [this](QImage image) {
             image_ = std::move(image);
             fetchFailed_ = image_.isNull();

@@ -27,13 +27,7 @@ ReadingContentPane::ReadingContentPane(PdfStudySessionViewModel& model, std::sha
          .onVisiblePageChanged = [session](qint64 page) { session->recordPageVisit(page); },
          .onTrackedRangeProgressChange = [session](double fraction) { session->updateReadingProgress(fraction); },
          .onTrackedPagesOnScreen = [session](const QList<qint64>& pages) { session->markPagesSeen(pages); },
-         .onScrollDirectionChanged =
-             [this](PdfReaderScrollDirection direction) {
-                 if (onScrollDirection_)
-                     onScrollDirection_(direction);
-                 if (answers_)
-                     answers_->collapse();
-             },
+         .onScrollDirectionChanged = [this](PdfReaderScrollDirection direction) { scrolled(direction); },
          .onSelectionChanged = [session](const std::optional<PdfSelectionExcerpt>& s) { session->setPendingSelection(s); },
          .onPageTapped =
              [this, session](qint64 index) {
@@ -47,13 +41,7 @@ ReadingContentPane::ReadingContentPane(PdfStudySessionViewModel& model, std::sha
         .onVisiblePageChanged = [session](qint64 page) { session->recordPageVisit(page); },
         .onTrackedRangeProgressChange = [session](double fraction) { session->updateReadingProgress(fraction); },
         .onTrackedPagesOnScreen = [session](const QList<qint64>& pages) { session->markPagesSeen(pages); },
-        .onScrollDirectionChanged =
-            [this](PdfReaderScrollDirection direction) {
-                if (onScrollDirection_)
-                    onScrollDirection_(direction);
-                if (answers_)
-                    answers_->collapse();
-            },
+        .onScrollDirectionChanged = [this](PdfReaderScrollDirection direction) { scrolled(direction); },
         .onSelectionChanged = [session](const std::optional<PdfSelectionExcerpt>& s) { session->setPendingSelection(s); },
     });
     stack->addWidget(pdfReader_);
@@ -71,6 +59,14 @@ ReadingContentPane::~ReadingContentPane()
     if (modelAlive_)
         disconnect(&model_, nullptr, this, nullptr);
     pdfReader_->setCallbacks({});
+}
+
+void ReadingContentPane::scrolled(PdfReaderScrollDirection direction)
+{
+    if (onScrollDirection_)
+        onScrollDirection_(direction);
+    if (answers_)
+        answers_->collapse();
 }
 
 std::optional<std::pair<qint64, qint64>> ReadingContentPane::trackedPages(const SubjectPlanTask& task)

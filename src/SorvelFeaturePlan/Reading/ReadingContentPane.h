@@ -46,6 +46,8 @@ protected:
 
 private:
     void refresh();
+    // Either reader scrolled: the screen's chrome follows and the answer card folds.
+    void scrolled(PdfReaderScrollDirection direction);
     void watchForActivity(QWidget* widget);
     void showState(QWidget* view);
     PdfReaderView::Narration narrationForReader() const;
