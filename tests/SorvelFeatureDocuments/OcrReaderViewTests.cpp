@@ -243,10 +243,10 @@ TEST_F(OcrReaderTest, ABookmarkSavesThenTakesANoteAndARefusalAlerts)
     OcrExhibitBookmarkButton* bookmark = page->tables().front()->bookmark();
     QTest::mouseClick(bookmark->button(), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return bookmark->notePrompt() && bookmark->notePrompt()->isVisible(); }));
-    ASSERT_EQ(exhibits->exhibits.size(), 1);
-    EXPECT_EQ(exhibits->exhibits[0].kind, SavedExhibitKind::markdown);
-    EXPECT_EQ(exhibits->exhibits[0].caption, QStringLiteral("Table 1: Rates"));
-    EXPECT_EQ(exhibits->exhibits[0].savedAtMs, clock->now().toMSecsSinceEpoch());
+    ASSERT_EQ(exhibits->stored().size(), 1);
+    EXPECT_EQ(exhibits->stored()[0].kind, SavedExhibitKind::markdown);
+    EXPECT_EQ(exhibits->stored()[0].caption, QStringLiteral("Table 1: Rates"));
+    EXPECT_EQ(exhibits->stored()[0].savedAtMs, clock->now().toMSecsSinceEpoch());
     refresh();
     EXPECT_TRUE(bookmark->isSaved());
 
@@ -256,7 +256,7 @@ TEST_F(OcrReaderTest, ABookmarkSavesThenTakesANoteAndARefusalAlerts)
     EXPECT_TRUE(bookmark->saveNoteButton()->isEnabled());
     QTest::mouseClick(bookmark->saveNoteButton(), Qt::LeftButton);
     ASSERT_TRUE(processEventsUntil([&] { return !bookmark->notePrompt()->isVisible(); }));
-    EXPECT_EQ(exhibits->exhibits[0].note, QString(500, u'n'));
+    EXPECT_EQ(exhibits->stored()[0].note, QString(500, u'n'));
 
     // The figure's save is refused: it stays unsaved and the alert says so.
     exhibits->failing = true;

@@ -310,7 +310,7 @@ TEST_F(PdfViewerScreenTest, OpeningASavedExhibitsPageClosesTheSheetAndMovesMyCop
                                                QStringLiteral("four")})));
     auto view = open();
     QTest::mouseClick(view->toolBar()->savedButton(), Qt::LeftButton);
-    const QString row = QStringLiteral("exhibits.row.") + exhibits->exhibits[0].id();
+    const QString row = QStringLiteral("exhibits.row.") + exhibits->stored()[0].id();
     ASSERT_TRUE(processEventsUntil([&] { return find(view.get(), row) != nullptr; }));
     QTest::mouseClick(find(view.get(), row), Qt::LeftButton);
     auto* openPage = find<SorvelButton>(view.get(), QStringLiteral("exhibits.detail.openPage"));

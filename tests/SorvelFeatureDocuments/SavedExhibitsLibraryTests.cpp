@@ -220,7 +220,7 @@ TEST_F(LibraryTest, TheLibraryFiltersByTagsRemovesAndOpensAPage)
     // Removing the only exhibit with "zinc" while it filters: its chip goes, the filter falls back.
     library.clearTags();
     library.toggleTag(QStringLiteral("zinc"));
-    auto* row = library.findChild<SorvelButton*>(QStringLiteral("exhibits.row.") + exhibits->exhibits[0].id());
+    auto* row = library.findChild<SorvelButton*>(QStringLiteral("exhibits.row.") + exhibits->stored()[0].id());
     ASSERT_TRUE(row);
     row->actions().front()->trigger();
     ASSERT_TRUE(processEventsUntil([&] { return removedIds.size() == 1; }));
@@ -257,7 +257,7 @@ TEST_F(LibraryTest, TheLibraryFiltersByTagsRemovesAndOpensAPage)
     EXPECT_FALSE(detail->tagField()->isEnabled());
     EXPECT_EQ(detail->tagField()->placeholderText(), QStringLiteral("Maximum tags reached"));
     QTest::mouseClick(detail->saveTagsButton(), Qt::LeftButton);
-    ASSERT_TRUE(processEventsUntil([&] { return exhibits->exhibits.back().tags.size() == 8; }));
+    ASSERT_TRUE(processEventsUntil([&] { return exhibits->stored().back().tags.size() == 8; }));
     detail->noteEditor()->setPlainText(QString(600, u'x'));
     EXPECT_EQ(detail->noteEditor()->toPlainText().size(), 500);
 

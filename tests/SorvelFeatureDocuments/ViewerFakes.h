@@ -16,6 +16,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <mutex>
 
 namespace sorvel::testing {
@@ -84,12 +85,19 @@ public:
         std::lock_guard lock(mutex);
         return changes;
     }
+    // What the store holds now (the repository is called on the worker pool).
+    QList<SavedExhibit> stored()
+    {
+        std::lock_guard lock(mutex);
+        return exhibits;
+    }
 
     std::mutex mutex;
+    // Set before any work starts; read through stored() afterwards.
     QList<SavedExhibit> exhibits;
-    bool failing = false;
-    bool failingFetch = false;
-    int fetches = 0;
+    std::atomic<bool> failing = false;
+    std::atomic<bool> failingFetch = false;
+    std::atomic<int> fetches = 0;
     int changes = 0;
 
 private:
