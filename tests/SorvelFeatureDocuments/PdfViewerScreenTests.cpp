@@ -330,3 +330,21 @@ TEST_F(PdfViewerScreenTest, OpeningASavedExhibitsPageClosesTheSheetAndMovesMyCop
     ASSERT_TRUE(processEventsUntil([&] { return view->model().savedExhibitIds().isEmpty(); }));
     EXPECT_EQ(view->activeSheet(), PdfViewerView::ToolSheet::exhibits) << "the library stays open";
 }
+
+TEST_F(PdfViewerScreenTest, OpensAtTheInitialPage)
+{
+    cacheCopy(6);
+    ON_CALL(*uploads, fetchPdfURL(_, _)).WillByDefault(Throw(std::runtime_error("offline")));
+    auto view = std::make_unique<PdfViewerView>(PdfViewerView::Input{
+        .dependencies = bundle,
+        .setId = QStringLiteral("set"),
+        .fileHash = QStringLiteral("hash"),
+        .initialPageIndex = 4,
+        .services = {.clock = clock, .random = random, .pdfCacheDirectory = cacheFolder()},
+    });
+    view->resize(800, 700);
+    view->show();
+    ASSERT_TRUE(processEventsUntil([&] { return view->model().pdfPageCount() == 6; }));
+    EXPECT_EQ(view->pdfReader()->currentPageIndex(), 4);
+    EXPECT_EQ(view->model().currentPageNumber(), 5);
+}

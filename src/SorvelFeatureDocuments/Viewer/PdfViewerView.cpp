@@ -214,6 +214,7 @@ void PdfViewerView::refreshContent()
     if (!myCopy) {
         if (const auto& path = model_->pdfPath()) {
             key = QStringLiteral("pdf");
+            // The file first, so the page asked for is one of its pages.
             pdfReader_->setDocumentPath(*path);
             if (model_->targetPageRevision() != appliedTargetRevision_) {
                 appliedTargetRevision_ = model_->targetPageRevision();

@@ -113,7 +113,8 @@ private:
     QPointer<SorvelSheetHost> sheetHost_;
     std::function<void()> afterSheet_;
     std::optional<QString> askConversationId_;
-    quint64 appliedTargetRevision_ = 0;
+    // The model's target last handed to a reader; none before the first.
+    std::optional<quint64> appliedTargetRevision_;
     bool loaded_ = false;
     std::optional<bool> watchedProcessing_;
     std::optional<QString> watchedNotice_;
