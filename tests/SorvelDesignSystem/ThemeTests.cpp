@@ -239,7 +239,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the quiz list and results
                            "arrow.up.doc", "arrow.left", "receipt",
                            // the generation flow's option menus
-                           "chevron.up.chevron.down"};
+                           "chevron.up.chevron.down",
+                           // the PDF viewer's saved exhibits, My copy's tables and unloadable images
+                           "bookmark", "bookmark.fill", "bookmark.slash", "tablecells", "photo.badge.exclamationmark"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();
