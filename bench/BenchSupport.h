@@ -125,4 +125,39 @@ inline void printInterleaved(const char* label, const Interleaved& result)
                 bench::median(result.ours), bench::median(result.baseline));
 }
 
+// Wall times in milliseconds of the two phases one side of a screen benchmark goes through (a first
+// paint, then one action).
+struct TwoPhases {
+    double first = 0;
+    double second = 0;
+};
+
+// Runs `ours` and `bare` (each giving TwoPhases) once each round, in alternating order, and prints
+// each phase's ratios ours / bare with both sides' median times.
+template <class Ours, class Bare>
+void compareTwoPhases(int rounds, Ours&& ours, Bare&& bare, const char* firstLabel, const char* secondLabel)
+{
+    std::vector<double> firstRatios, secondRatios, oursFirst, bareFirst, oursSecond, bareSecond;
+    for (int round = 0; round < rounds; ++round) {
+        TwoPhases mine, theirs;
+        if (round % 2) {
+            mine = ours();
+            theirs = bare();
+        } else {
+            theirs = bare();
+            mine = ours();
+        }
+        firstRatios.push_back(mine.first / theirs.first);
+        secondRatios.push_back(mine.second / theirs.second);
+        oursFirst.push_back(mine.first);
+        bareFirst.push_back(theirs.first);
+        oursSecond.push_back(mine.second);
+        bareSecond.push_back(theirs.second);
+    }
+    printRatios(firstLabel, firstRatios);
+    std::printf("  median ms: %.1f / %.1f\n", median(oursFirst), median(bareFirst));
+    printRatios(secondLabel, secondRatios);
+    std::printf("  median ms: %.1f / %.1f\n", median(oursSecond), median(bareSecond));
+}
+
 } // namespace sorvel::bench

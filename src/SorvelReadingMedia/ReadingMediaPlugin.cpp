@@ -1,10 +1,10 @@
 #include "SorvelReadingMedia/ReadingMediaPlugin.h"
 
+#include "SorvelReadingMedia/PdfPageColumn.h"
+
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 #include <QPointer>
 
 namespace sorvel {
@@ -13,44 +13,56 @@ namespace {
 
 class QtPdfPagesSurface final : public PdfPagesSurface {
 public:
-    explicit QtPdfPagesSurface(QWidget* parent) : view_(new QPdfView(parent)), document_(std::make_unique<QPdfDocument>())
-    {
-        view_->setPageMode(QPdfView::PageMode::MultiPage);
-        view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-        view_->setDocument(document_.get());
-    }
+    explicit QtPdfPagesSurface(QWidget* parent) : column_(new PdfPageColumn(parent)) {}
 
-    // The document goes first: closing it tells the view, which must still be whole to hear it.
-    ~QtPdfPagesSurface() override
-    {
-        document_.reset();
-        delete view_.data();
-    }
+    ~QtPdfPagesSurface() override { delete column_.data(); }
 
-    QWidget* widget() override { return view_; }
-
-    bool load(const QString& path) override
-    {
-        document_->load(path);
-        return document_->status() == QPdfDocument::Status::Ready;
-    }
-
-    int pageCount() const override { return document_->pageCount(); }
-    int currentPage() const override { return view_->pageNavigator()->currentPage(); }
-    void jump(int page) override { view_->pageNavigator()->jump(page, QPointF(), view_->zoomFactor()); }
+    QWidget* widget() override { return column_; }
+    bool load(const QString& path) override { return column_->load(path); }
+    int pageCount() const override { return column_->pageCount(); }
+    int currentPage() const override { return column_->currentPage(); }
+    void jump(int page) override { column_->jump(page); }
 
     void setCurrentPageChanged(std::function<void(int)> changed) override
     {
-        QObject::disconnect(connection_);
+        QObject::disconnect(pageConnection_);
         if (changed)
-            connection_ = QObject::connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, view_,
-                                           [changed = std::move(changed)](int page) { changed(page); });
+            pageConnection_ = QObject::connect(column_, &PdfPageColumn::currentPageChanged, column_,
+                                               [changed = std::move(changed)](int page) { changed(page); });
+    }
+
+    QRectF pageRect(int page) const override { return column_->pageRect(page); }
+    QRectF visibleRect() const override { return column_->visibleRect(); }
+    QList<int> visiblePages() const override { return column_->visiblePages(); }
+
+    void setViewChanged(std::function<void()> changed) override
+    {
+        QObject::disconnect(viewConnection_);
+        if (changed)
+            viewConnection_ = QObject::connect(column_, &PdfPageColumn::viewChanged, column_, std::move(changed));
+    }
+
+    std::optional<Selection> selection() const override
+    {
+        const auto& selected = column_->selection();
+        if (!selected)
+            return std::nullopt;
+        return Selection{selected->text, selected->firstPage};
+    }
+
+    void setSelectionChanged(std::function<void(const std::optional<Selection>&)> changed) override
+    {
+        QObject::disconnect(selectionConnection_);
+        if (changed)
+            selectionConnection_ = QObject::connect(column_, &PdfPageColumn::selectionChanged, column_,
+                                                    [this, changed = std::move(changed)] { changed(selection()); });
     }
 
 private:
-    QPointer<QPdfView> view_;
-    std::unique_ptr<QPdfDocument> document_;
-    QMetaObject::Connection connection_;
+    QPointer<PdfPageColumn> column_;
+    QMetaObject::Connection pageConnection_;
+    QMetaObject::Connection viewConnection_;
+    QMetaObject::Connection selectionConnection_;
 };
 
 class QtAudioPlayback final : public AudioPlayback {

@@ -638,6 +638,18 @@ public:
             return reader && !reader->documentPath().isEmpty();
         })) << "the reading screen shows the demo PDF";
         checkStep("the reading screen");
+        // A drag across the page's line of text selects it and raises the excerpt bar.
+        dragAcrossTheReadingLine();
+        ASSERT_NE(waitFor(QStringLiteral("reader.excerptBar")), nullptr);
+        EXPECT_TRUE(textOf(QStringLiteral("reader.excerpt.preview")).contains(QStringLiteral("basic units")));
+        // The bar slides in from the bottom edge before it can be clicked.
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* bar = shown(QStringLiteral("reader.excerptBar"));
+            return bar && bar->mapTo(bar->window(), QPoint(0, bar->height())).y() <= bar->window()->height();
+        }));
+        checkStep("a selection's excerpt bar");
+        click(QStringLiteral("reader.excerpt.dismiss"));
+        waitUntilGone(QStringLiteral("reader.excerptBar"));
         // My copy: the demo's readable text.
         auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("reader.contentMode"));
         ASSERT_NE(mode, nullptr);
@@ -665,6 +677,30 @@ public:
         checkStep("narration in the demo");
         click(QStringLiteral("reader.back"));
         waitUntilGone(QStringLiteral("reader.content"));
+    }
+
+    // The demo PDF's pages (612 points wide) carry a line of text 120 points down from their top.
+    void dragAcrossTheReadingLine()
+    {
+        auto* reader = shown<PdfReaderView>(QStringLiteral("reader.pdf"));
+        ASSERT_NE(reader, nullptr);
+        auto* pages = qobject_cast<QAbstractScrollArea*>(reader->pagesWidget());
+        ASSERT_NE(pages, nullptr);
+        QWidget* viewport = pages->viewport();
+        // The shown page's top at the top of the reader, as the learner would scroll it.
+        reader->showPage(reader->currentPageIndex());
+        const QRectF page = reader->pageRectInView(reader->currentPageIndex());
+        ASSERT_FALSE(page.isEmpty());
+        const double scale = page.width() / 612.0;
+        const auto at = [&](double x, double y) {
+            return viewport->mapTo(viewport->window(),
+                                   QPoint(qRound(page.left() + x * scale), qRound(page.top() + y * scale)));
+        };
+        QWindow* window = viewport->window()->windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, {}, at(60, 116));
+        QTest::mouseMove(window, at(200, 116));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at(380, 116));
+        settled();
     }
 
     QString cardText()

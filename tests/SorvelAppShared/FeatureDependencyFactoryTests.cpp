@@ -1,4 +1,5 @@
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -49,4 +50,56 @@ TEST_F(FeatureFactoryTest, ABundleOutlivingItsSessionAnswersEmptyValues)
     EXPECT_TRUE(chat.scopeSelection.processingGenerationsProvider().isEmpty());
     EXPECT_FALSE(settings.currentTovoProfile().has_value());
     settings.onTovoProfileUpdated(TovoProfile{});
+}
+
+TEST(FeatureFactoryPdfPageLink, OpensAFileOfTheSameSubjectAtItsPage)
+{
+    const struct {
+        const char* link;
+        std::optional<qint64> page;
+        const char* fileHash;
+    } cases[] = {
+        {"sorvel://subjects/set-1?fileHash=abc&page=5", 4, "abc"},
+        {"sorvel://subjects/set-1?fileHash=abc&page=1", 0, "abc"},
+        {"sorvel://subjects/set-1?fileHash=abc&page=0", 0, "abc"},
+        {"sorvel://subjects/set-1?fileHash=abc", 0, "abc"},
+        {"sorvel://subjects/set-1?open=pdf&fileHash=abc&conversationId=c&page=3", 2, "abc"},
+        {"sorvel://subjects/set-1?fileHash=abc&conversationId=c", std::nullopt, ""},
+        {"sorvel://subjects/set-1?open=study_guides&fileHash=abc", std::nullopt, ""},
+        {"sorvel://subjects/set-1", std::nullopt, ""},
+        {"sorvel://subjects/other?fileHash=abc", std::nullopt, ""},
+        {"sorvel://dashboard", std::nullopt, ""},
+        {"sorvel://subjects/set-1/quiz-results/q1", std::nullopt, ""},
+        {"mailto:someone@example.com", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        QString fileHash;
+        EXPECT_EQ(DefaultFeatureDependencyFactory::pdfPageIndex(QUrl(QString::fromLatin1(c.link)), QStringLiteral("set-1"),
+                                                                &fileHash),
+                  c.page)
+            << c.link;
+        EXPECT_EQ(fileHash, QString::fromLatin1(c.fileHash)) << c.link;
+    }
+}
+
+TEST_F(FeatureFactoryTest, TheViewerFactoriesOpenTheViewer)
+{
+    AppEnvironment& env = start();
+    env.authSession()->enterDemoMode();
+    const auto factory = env.sessionScope()->featureDependencyFactory();
+    const DocumentsFeatureDependencies documents = factory->makeDocumentsDependencies();
+    ASSERT_TRUE(documents.pdfViewer);
+    std::unique_ptr<QWidget> viewer(documents.pdfViewer(QStringLiteral("set-1"), QStringLiteral("abc"), 3, true));
+    auto* pdf = qobject_cast<PdfViewerView*>(viewer.get());
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->model().targetPageIndex(), 3);
+    EXPECT_TRUE(pdf->model().fileProcessing());
+    EXPECT_TRUE(factory->makeUploadDependencies().pdfViewer);
+    EXPECT_TRUE(factory->makeOnboardingDependencies().pdfViewer);
+    const ChatFeatureDependencies chat = factory->makeChatDependencies();
+    EXPECT_EQ(chat.pdfPageLink(QUrl(QStringLiteral("sorvel://dashboard")), QStringLiteral("set-1")), nullptr);
+    std::unique_ptr<QWidget> linked(chat.pdfPageLink(QUrl(QStringLiteral("sorvel://subjects/set-1?fileHash=abc&page=2")),
+                                                     QStringLiteral("set-1")));
+    ASSERT_TRUE(qobject_cast<PdfViewerView*>(linked.get()));
+    EXPECT_EQ(qobject_cast<PdfViewerView*>(linked.get())->model().targetPageIndex(), 1);
 }

@@ -257,7 +257,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the auto-start card and the restart row
                            "book.closed", "arrow.counterclockwise",
                            // the file preparation views
-                           "circle.fill"};
+                           "circle.fill",
+                           // the PDF viewer's saved exhibits, My copy's tables and unloadable images
+                           "bookmark", "bookmark.fill", "bookmark.slash", "tablecells"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

@@ -4,6 +4,7 @@
 #include "SorvelFeatureDocuments/OcclusionTestFakes.h"
 #include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "support/Mocks/UploadsRepositoryMock.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
@@ -86,6 +87,7 @@ protected:
             .setId = QStringLiteral("set"),
             .fileHash = QStringLiteral("hash"),
             .cacheDirectory = directory.filePath(QStringLiteral("cache")),
+            .clock = clock,
             .pixelRatio = 1});
     }
 
@@ -98,6 +100,7 @@ protected:
     }
 
     QTemporaryDir directory;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     QString fixture;
     int downloads = 0;
     std::shared_ptr<MockUploadsRepository> uploads = std::make_shared<MockUploadsRepository>();
@@ -123,7 +126,7 @@ TEST_F(OcclusionThumbnailsTest, TenRowsShareOneDownloadAndGetTheirRegionsCutFrom
     EXPECT_EQ(QColor(first.pixel(240, 240)), QColor(Qt::red));
     EXPECT_EQ(QColor(pictures->images().value(QStringLiteral("1")).pixel(10, 10)), QColor(Qt::green));
     EXPECT_FALSE(pictures->images().contains(QStringLiteral("9")));
-    EXPECT_TRUE(PdfCache(directory.filePath(QStringLiteral("cache"))).cachedFilePath(QStringLiteral("hash"), QStringLiteral("fp")))
+    EXPECT_TRUE(PdfCache(directory.filePath(QStringLiteral("cache")), clock).cachedFilePath(QStringLiteral("hash"), QStringLiteral("fp")))
         << "stored with the server's fingerprint";
 
     // A later screen opens the cached copy without asking the server.

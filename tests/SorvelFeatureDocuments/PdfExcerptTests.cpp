@@ -1,3 +1,4 @@
+#include "SorvelDomain/Chat/ChatAttachment.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptActionBar.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 
@@ -49,6 +50,19 @@ TEST(PdfExcerptActionBar, PreviewCutsAfterEightyCharactersNeverInsideOne)
     EXPECT_EQ(PdfExcerptActionBar::previewText(flags), flags);
     EXPECT_EQ(PdfExcerptActionBar::previewText(flags + flag), flags + QChar(0x2026));
     EXPECT_EQ(PdfExcerptActionBar::previewText(QStringLiteral("two\nlines")), QStringLiteral("two\nlines"));
+}
+
+TEST(PdfExcerptHandoff, ChatAttachmentPointsAtTheExcerptsPage)
+{
+    const PdfSelectionExcerpt onPage7{.selectedText = QStringLiteral("x"), .pageNumber = 7};
+    const PdfExcerptHandoff handoff{.excerpt = onPage7, .fileHash = QStringLiteral("abc")};
+    const ChatAttachment page7{ChatAttachment::PdfPages{
+        .fileHash = QStringLiteral("abc"), .startPage = 7, .endPage = 7, .label = QStringLiteral("Page 7")}};
+    EXPECT_EQ(handoff.chatAttachment(), page7);
+    EXPECT_FALSE((PdfExcerptHandoff{.excerpt = onPage7, .fileHash = QString()}.chatAttachment()));
+    EXPECT_FALSE((PdfExcerptHandoff{.excerpt = onPage7}.chatAttachment()));
+    EXPECT_FALSE((PdfExcerptHandoff{.excerpt = {.selectedText = QStringLiteral("x")}, .fileHash = QStringLiteral("abc")}
+                      .chatAttachment()));
 }
 
 } // namespace

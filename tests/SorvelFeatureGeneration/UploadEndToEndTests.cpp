@@ -16,7 +16,7 @@ TEST_F(UploadManagerFixture, AChosenPdfIsAcceptedPreparedAndKeptForTheReader)
 {
     activate();
     UploadModelKit kit;
-    const PdfCache cache(kit.folder.filePath("pdf-cache"));
+    const PdfCache cache(kit.folder.filePath("pdf-cache"), kit.clock);
     std::atomic<bool> prepared = false;
     ON_CALL(*kit.setFiles, fetchSetFilesWithPlanConfig(QString("set-1"))).WillByDefault(Invoke([&](const QString&) {
         // The server lists the file once it holds it, and it is ready after a while.
@@ -32,7 +32,7 @@ TEST_F(UploadManagerFixture, AChosenPdfIsAcceptedPreparedAndKeptForTheReader)
     UploadFeatureDependencies dependencies = kit.dependencies();
     dependencies.durableUploads = manager;
     dependencies.localDocumentStore = LocalDocumentStore([cache](const QUrl& file, const QString& hash, const std::optional<QString>&) {
-        cache.storeCopy(file.toLocalFile(), hash);
+        cache.storeCopy(file.toLocalFile(), hash, std::nullopt, std::nullopt);
     });
     UploadViewModel model(dependencies, "set-1", kit.statePath(), {.clock = kit.clock, .random = kit.random});
     model.surfaceDidAppear();

@@ -289,7 +289,7 @@ TEST_F(NarrationSessionTest, NarrationIsOnlyForPlannedReadingsWithAFile)
 TEST_F(NarrationSessionTest, TheReaderFollowsTheSpokenSegmentAndKnowsWhereThePanelCoversIt)
 {
     const QString pdf = writePdf(dir.filePath(QStringLiteral("book.pdf")), 12);
-    PdfCache(dir.filePath(QStringLiteral("pdf-cache"))).storeMoving(pdf, QStringLiteral("H"), std::nullopt);
+    PdfCache(dir.filePath(QStringLiteral("pdf-cache")), clock).storeMoving(pdf, QStringLiteral("H"), std::nullopt);
     make();
     PdfStudySessionViewModel* session = model.get();
     PdfStudySessionView view(std::move(model), {});

@@ -76,7 +76,7 @@ struct ReadingScreenTest : ReadingSessionTest {
     void cachePdf(int pages = 12)
     {
         const QString pdf = writePdf(dir.filePath(QStringLiteral("book.pdf")), pages);
-        PdfCache(dir.filePath(QStringLiteral("pdf-cache"))).storeMoving(pdf, QStringLiteral("H"), std::nullopt);
+        PdfCache(dir.filePath(QStringLiteral("pdf-cache")), clock).storeMoving(pdf, QStringLiteral("H"), std::nullopt);
     }
 
     static SubjectPlanSnapshot planWith(qint64 target, qint64 completed, QList<SubjectPlanTask> tasks)

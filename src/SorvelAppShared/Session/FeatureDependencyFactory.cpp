@@ -1,12 +1,82 @@
 #include "SorvelAppShared/Session/FeatureDependencyFactory.h"
 
+#include "SorvelAppShared/Navigation/Route.h"
 #include "SorvelAppShared/TabHosts/UserDefaultsReviewTabPreferencesRepository.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 #include "SorvelFeatureContracts/Clients/WidgetTimelines.h"
+#include "SorvelData/Rest/TransportUrlFetcher.h"
+#include "SorvelDomain/Foundation/Text.h"
+#include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
 #include "SorvelFeatureFlashcards/CardRendering/FlashcardHTMLPreview.h"
 #include "SorvelFeaturePlan/Reading/CitationPdfView.h"
 
 namespace sorvel {
+
+namespace {
+
+struct PdfPageTarget {
+    QString fileHash;
+    // 1-based.
+    std::optional<qint64> page;
+};
+
+// The file a subject link opens in the documents place, when it opens one: an "open=pdf" link with a
+// file; otherwise a conversation goes first, then a file.
+std::optional<PdfPageTarget> pdfPageTarget(const std::optional<SubjectTabPayload>& payload)
+{
+    if (!payload)
+        return std::nullopt;
+    const QString fileHash = text::trimmed(payload->fileHash.value_or(QString()));
+    if (payload->open == SubjectOpenTarget::studyGuides)
+        return std::nullopt;
+    if (payload->open == SubjectOpenTarget::pdf && !fileHash.isEmpty())
+        return PdfPageTarget{fileHash, payload->page};
+    if (!text::trimmed(payload->conversationId.value_or(QString())).isEmpty() || fileHash.isEmpty())
+        return std::nullopt;
+    return PdfPageTarget{fileHash, payload->page};
+}
+
+} // namespace
+
+QWidget* DefaultFeatureDependencyFactory::makePdfViewer(const FeatureFactoryContext& context, const QString& setId,
+                                                        const QString& fileHash, std::optional<qint64> pageIndex,
+                                                        bool fileProcessing)
+{
+    const bool development = context.config.environment == BuildConfig::EnvironmentName::development;
+    return new PdfViewerView(PdfViewerView::Input{
+        .dependencies = DefaultFeatureDependencyFactory(context).makeDocumentsDependencies(),
+        .setId = setId,
+        .fileHash = fileHash,
+        .initialPageIndex = pageIndex,
+        .usesAnswerCard = false,
+        .fileProcessing = fileProcessing,
+        .services = {.clock = Clock::system(),
+                     .random = RandomSource::system(),
+                     .images = {.fetcher = std::make_shared<TransportUrlFetcher>(), .allowsLoopbackHttp = development}},
+    });
+}
+
+PdfViewerFactory DefaultFeatureDependencyFactory::pdfViewerFactory() const
+{
+    return [context = context_](const QString& setId, const QString& fileHash, qint64 page, bool processing) -> QWidget* {
+        return makePdfViewer(context, setId, fileHash, page, processing);
+    };
+}
+
+std::optional<qint64> DefaultFeatureDependencyFactory::pdfPageIndex(const QUrl& link, const QString& setId,
+                                                                    QString* fileHash)
+{
+    const auto route = Route::parse(link);
+    const auto* subject = route ? route->as<Route::Subject>() : nullptr;
+    if (!subject || subject->setId != setId)
+        return std::nullopt;
+    const auto target = pdfPageTarget(subject->payload);
+    if (!target)
+        return std::nullopt;
+    if (fileHash)
+        *fileHash = target->fileHash;
+    return std::max<qint64>(target->page.value_or(1) - 1, 0);
+}
 
 ScopeSelectionDependencies DefaultFeatureDependencyFactory::scopeSelection() const
 {
@@ -28,6 +98,11 @@ ChatFeatureDependencies DefaultFeatureDependencyFactory::makeChatDependencies() 
         .studyActivityRepository = r.studyActivityRepository,
         .scopeSelection = scopeSelection(),
         .realtimeClient = context_.tovoRealtimeClientProvider(),
+        .pdfPageLink = [context = context_](const QUrl& link, const QString& setId) -> QWidget* {
+            QString fileHash;
+            const auto page = pdfPageIndex(link, setId, &fileHash);
+            return page ? makePdfViewer(context, setId, fileHash, page, false) : nullptr;
+        },
         .citationSource =
             [plan = makePlanDependencies(), documents = makeDocumentsDependencies()](const ChatCitation& citation,
                                                                                     const QString& setId) -> QWidget* {
@@ -70,6 +145,7 @@ DocumentsFeatureDependencies DefaultFeatureDependencyFactory::makeDocumentsDepen
             [media = r.flashcardMediaRepository](const QString& setId, const QString& html) -> QWidget* {
             return new FlashcardHTMLPreview(setId, html, media);
         },
+        .pdfViewer = pdfViewerFactory(),
     };
 }
 
@@ -109,6 +185,7 @@ OnboardingFeatureDependencies DefaultFeatureDependencyFactory::makeOnboardingDep
         .processingGenerationsProvider = context_.processingGenerationsProvider,
         .pushPermissionService = demo ? nullptr : context_.platformClients.pushPermissionService,
         .pushNotificationRepository = demo ? nullptr : r.pushNotificationRepository,
+        .pdfViewer = pdfViewerFactory(),
     };
 }
 
@@ -213,6 +290,7 @@ UploadFeatureDependencies DefaultFeatureDependencyFactory::makeUploadDependencie
         .documentsRepository = r.documentsRepository,
         .quizzesRepository = r.quizzesRepository,
         .processingGenerationsProvider = context_.processingGenerationsProvider,
+        .pdfViewer = pdfViewerFactory(),
     };
 }
 

@@ -101,8 +101,16 @@ public:
     SubjectsFeatureDependencies makeSubjectsDependencies() const override;
     UploadFeatureDependencies makeUploadDependencies() const override;
 
+    // Where a subject link of `setId` opens its file: the 0-based page (page 1 and page 0 both give
+    // 0), or none for another subject, another place or no file. The file hash goes to `fileHash`.
+    static std::optional<qint64> pdfPageIndex(const QUrl& link, const QString& setId, QString* fileHash);
+    // The viewer of a file, with a documents bundle of its own.
+    static QWidget* makePdfViewer(const FeatureFactoryContext& context, const QString& setId, const QString& fileHash,
+                                  std::optional<qint64> pageIndex, bool fileProcessing);
+
 private:
     ScopeSelectionDependencies scopeSelection() const;
+    PdfViewerFactory pdfViewerFactory() const;
 
     FeatureFactoryContext context_;
 };

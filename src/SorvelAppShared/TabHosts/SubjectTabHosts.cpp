@@ -64,6 +64,7 @@ PlanHomeViewPlatform planHomePlatform(const PlanFeatureDependencies& dependencie
 {
     PlanHomeViewPlatform platform;
     platform.reading.mediaControls = NarrationMediaControls::desktop();
+    platform.reading.images.fetcher = std::make_shared<TransportUrlFetcher>();
     const QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (!caches.isEmpty())
         platform.reading.narrationCache = std::make_shared<ReadingNarrationCache>(

@@ -1,4 +1,5 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Core/UploadProcessingRefusal.h"
 
 #include "SorvelDomain/Core/ErrorPorts.h"
 #include "SorvelDomain/Core/SorvelError.h"
@@ -81,18 +82,6 @@ QString httpSentence(const std::exception& error, const QString& message)
     return sentence("The server returned an error. Please retry.");
 }
 
-bool isFileStillBeingRead(const std::exception& error)
-{
-    if (statusOf(error) != 503)
-        return false;
-    const auto* response = dynamic_cast<const HTTPResponseProviding*>(&error);
-    const std::optional<QByteArray> body = response ? response->httpResponseBody() : std::nullopt;
-    if (!body)
-        return false;
-    const QJsonDocument document = QJsonDocument::fromJson(*body);
-    return document.isObject() && document.object().value(QLatin1String("code")) == QLatin1String("upload_processing");
-}
-
 template <class Message>
 QString fromPointer(const std::exception_ptr& error, Message message)
 {
@@ -148,7 +137,7 @@ QString FeatureLog::userMessage(const std::exception_ptr& error)
 
 QString FeatureLog::fileOpenMessage(const std::exception& error)
 {
-    if (isFileStillBeingRead(error))
+    if (isUploadProcessingRefusal(error))
         return sentence("Retry opens once this file is read.");
     return userMessage(error);
 }

@@ -153,6 +153,10 @@ struct DashboardFeatureDependencies {
     std::function<QTimeZone()> deviceTimeZone{};
 };
 
+// A file of a subject in the PDF viewer, opened at a 0-based page, `flag` telling it that the file
+// is still being prepared.
+using PdfViewerFactory = std::function<QWidget*(const QString& setId, const QString& fileHash, qint64 page, bool flag)>;
+
 struct DocumentsFeatureDependencies {
     std::shared_ptr<DocumentsRepository> documentsRepository{};
     std::shared_ptr<UploadsRepository> uploadsRepository{};
@@ -167,6 +171,8 @@ struct DocumentsFeatureDependencies {
     std::function<QWidget*(const std::shared_ptr<ReaderAnswerSession>& session, const QString& setId)> answerCard{};
     // The chat about a PDF selection.
     std::function<QWidget*(const ReaderAskRequest& request)> askChat{};
+    // A file of the subject in the viewer (the documents place opens its files through it).
+    PdfViewerFactory pdfViewer{};
 
     bool isReadingFile(const QString& setId, const QString& fileHash) const
     {
@@ -193,8 +199,6 @@ struct QuizFeatureDependencies {
 
 // The subject's learning objectives.
 using ObjectiveBrowserFactory = std::function<QWidget*(const QString& setId)>;
-// A PDF opened at a page; the flag goes to the viewer unchanged.
-using PdfViewerFactory = std::function<QWidget*(const QString& setId, const QString& fileHash, qint64 page, bool flag)>;
 
 struct OnboardingFeatureDependencies {
     std::shared_ptr<OnboardingRepository> onboardingRepository{};

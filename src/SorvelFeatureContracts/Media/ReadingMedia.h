@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -13,20 +15,42 @@ class QWidget;
 
 namespace sorvel {
 
-// A PDF shown as one scrolling column of pages fitted to the width.
+// A PDF shown as one scrolling column of pages fitted to the width, drawn off the GUI thread. The
+// learner drags across text to select it (drawn over the pages; Ctrl+C copies it) and pages with
+// Page Up, Page Down, Home and End.
 class PdfPagesSurface {
 public:
+    // What the learner selected: its text as the document gives it and the first page it touches.
+    struct Selection {
+        QString text;
+        // 0-based.
+        int firstPage = 0;
+    };
+
     virtual ~PdfPagesSurface() = default;
     // The widget showing the pages; the surface owns it.
     virtual QWidget* widget() = 0;
     // Opens the file; whether it could be read.
     virtual bool load(const QString& path) = 0;
     virtual int pageCount() const = 0;
-    // 0-based.
+    // 0-based: the page at the vertical centre of the shown part.
     virtual int currentPage() const = 0;
+    // Shows the page's top at the top.
     virtual void jump(int page) = 0;
     // Called when the page on screen changes, by scrolling or by a jump.
     virtual void setCurrentPageChanged(std::function<void(int page)> changed) = 0;
+
+    // Places in the column, y downwards: a page's rectangle and the part shown.
+    virtual QRectF pageRect(int page) const = 0;
+    virtual QRectF visibleRect() const = 0;
+    // The pages at least partly shown, top to bottom.
+    virtual QList<int> visiblePages() const = 0;
+    // Called after the shown part moved or changed its size.
+    virtual void setViewChanged(std::function<void()> changed) = 0;
+
+    virtual std::optional<Selection> selection() const = 0;
+    // Called when a drag ends with a new selection, or the selection goes.
+    virtual void setSelectionChanged(std::function<void(const std::optional<Selection>&)> changed) = 0;
 };
 
 // A PDF opened to draw its pages as pictures. Not for the GUI thread: open and draw on a worker,

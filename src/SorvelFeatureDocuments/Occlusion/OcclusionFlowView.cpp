@@ -148,7 +148,7 @@ void OcclusionFlowView::renderStage()
     const auto after = [this](std::function<void()> action) { requestLeave(std::move(action)); };
     switch (model_->stage()) {
     case Stage::pick: {
-        OcclusionPickView::Inputs pick{.viewModel = model_, .onReupload = {}, .pdfCacheDirectory = inputs_.pdfCacheDirectory};
+        OcclusionPickView::Inputs pick{.viewModel = model_, .onReupload = {}, .pdfCacheDirectory = inputs_.pdfCacheDirectory, .clock = inputs_.clock};
         if (inputs_.onReupload)
             pick.onReupload = [after, reupload = inputs_.onReupload] { after(reupload); };
         next = new OcclusionPickView(std::move(pick));

@@ -69,7 +69,7 @@ QImage OcclusionPdfThumbnails::render(PdfPageRenderer& renderer, const Occlusion
 
 std::unique_ptr<PdfPageRenderer> OcclusionPdfThumbnails::openStoredPdf(const Inputs& inputs, ReadingMedia* media)
 {
-    const PdfCache cache(inputs.cacheDirectory);
+    const PdfCache cache(inputs.cacheDirectory, inputs.clock);
     if (auto cached = cache.cachedFilePath(inputs.fileHash, std::nullopt))
         return media ? media->openPdfRenderer(*cached) : nullptr;
     QString stored;

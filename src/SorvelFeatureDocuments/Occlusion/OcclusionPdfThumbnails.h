@@ -16,6 +16,7 @@
 
 namespace sorvel {
 
+class Clock;
 class PdfPageRenderer;
 class ReadingMedia;
 class UploadsRepository;
@@ -34,6 +35,8 @@ public:
         QString fileHash{};
         // The PDF cache's folder; its default one when absent.
         std::optional<QString> cacheDirectory{};
+        // Dates the cache's records.
+        std::shared_ptr<Clock> clock{};
         // Device pixels per point of the screen the pictures are shown on.
         qreal pixelRatio = 1;
     };

@@ -80,6 +80,7 @@ OcclusionPickView::OcclusionPickView(Inputs inputs, QWidget* parent) : QWidget(p
          .setId = model->setId(),
          .fileHash = model->fileHash(),
          .cacheDirectory = inputs_.pdfCacheDirectory,
+         .clock = inputs_.clock,
          .pixelRatio = devicePixelRatioF()},
         this);
 

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QBoxLayout;
@@ -11,6 +12,7 @@ class QScrollArea;
 
 namespace sorvel {
 
+class Clock;
 class OcclusionFlowViewModel;
 class OcclusionPdfThumbnails;
 class SorvelButton;
@@ -28,6 +30,7 @@ public:
         std::function<void()> onReupload{};
         // The PDF cache's folder for the pictures; the default one when absent.
         std::optional<QString> pdfCacheDirectory{};
+        std::shared_ptr<Clock> clock{};
     };
 
     explicit OcclusionPickView(Inputs inputs, QWidget* parent = nullptr);

@@ -1,37 +1,560 @@
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 
+#include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
+#include "SorvelFeatureDocuments/OcrReader/OcrSearch.h"
+
 #include <QCoreApplication>
-#include <QTextBrowser>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace sorvel {
 
-OcrReaderView::OcrReaderView(QWidget* parent) : QWidget(parent), browser_(new QTextBrowser(this))
+namespace {
+
+QString docText(const char* source) { return QCoreApplication::translate("Documents", source); }
+
+constexpr int columnSpacing = 16;
+constexpr double directionThreshold = 4;
+
+// A guess of a card's height before it is built, from its text and images.
+int estimatedHeight(const OcrPage& page)
+{
+    const qsizetype characters = page.markdown.size();
+    return 24 * 2 + 24 + int(22 * (characters / 80 + page.markdown.count(u'\n') / 2 + 1)) + int(page.images.size()) * 160;
+}
+
+// "READING START" between two bars, as one element for a screen reader.
+QWidget* boundaryLabel(const QString& title, const QString& name)
+{
+    auto* label = new QWidget;
+    label->setObjectName(name);
+    label->setAccessibleName(title);
+    auto* row = new QHBoxLayout(label);
+    row->setContentsMargins(0, 8, 0, 8);
+    row->setSpacing(10);
+    const auto bar = [] {
+        auto* line = new QWidget;
+        line->setFixedHeight(2);
+        line->setAutoFillBackground(true);
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Window, Theme::Colors::textPrimary().current());
+        line->setPalette(palette);
+        return line;
+    };
+    row->addWidget(bar(), 1);
+    auto* caption = new ThemedText(title.toUpper(), [] {
+        return Theme::Typography::font(Theme::Typography::TextStyle::subheadline, Theme::Typography::Design::default_,
+                                       Theme::Typography::Weight::semibold);
+    }, Theme::Colors::textPrimary());
+    caption->setObjectName(name + QStringLiteral(".title"));
+    caption->setWrap(false);
+    row->addWidget(caption);
+    row->addWidget(bar(), 1);
+    return label;
+}
+
+} // namespace
+
+struct OcrReaderView::Row {
+    qsizetype position = 0;
+    qint64 number = 0;
+    bool startsReading = false;
+    bool endsReading = false;
+    // Built once the row comes near the view: the labels and the card, measured for the width.
+    QWidget* container = nullptr;
+    OcrPageView* page = nullptr;
+    // Guessed until built.
+    int height = 0;
+    int y = 0;
+};
+
+OcrReaderView::OcrReaderView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("reader.myCopy"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(browser_);
-    browser_->setOpenLinks(false);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("reader.myCopy.scroll"));
+    // The reader sizes its column itself, so a card built near the view is placed at once.
+    scroll_->setWidgetResizable(false);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setFocusPolicy(Qt::StrongFocus);
+    column_ = new QWidget;
+    scroll_->setWidget(column_);
+    layout->addWidget(scroll_);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (updating_)
+            return;
+        const int top = scroll_->verticalScrollBar()->value();
+        realizeAround(top, top + scroll_->viewport()->height());
+        handlePagePositions();
+    });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::sliderPressed, this, &OcrReaderView::userTookOver);
+    scroll_->installEventFilter(this);
+    scroll_->viewport()->installEventFilter(this);
 }
+
+OcrReaderView::~OcrReaderView() { tasks_.cancelAll(); }
 
 void OcrReaderView::setBundle(const OcrBundle& bundle, const OcrPageNumbering& numbering)
 {
-    if (bundle_ == bundle && numbering_ == numbering)
-        return;
-    bundle_ = bundle;
-    numbering_ = numbering;
-    QStringList parts;
-    const QList<OcrPage>& pages = bundle.document.pages;
-    for (qsizetype k = 0; k < pages.size(); ++k) {
-        const qint64 label = k < numbering.pageNumbers.size() ? numbering.pageNumbers[k] : k + 1;
-        parts.append(QCoreApplication::translate("Documents", "Page %1").arg(label) + u'\n' +
-                     pages[k].markdown);
-    }
-    // Server text is never interpreted.
-    browser_->setPlainText(parts.join(QStringLiteral("\n\n")));
+    Content content = content_;
+    content.bundle = bundle;
+    content.numbering = numbering;
+    setContent(std::move(content));
 }
 
-QString OcrReaderView::text() const { return browser_->toPlainText(); }
+void OcrReaderView::setContent(Content content)
+{
+    const bool structure = !rows_.size() || content.bundle != content_.bundle || content.numbering != content_.numbering ||
+                           content.visiblePageRange != content_.visiblePageRange ||
+                           content.trackedPageRange != content_.trackedPageRange;
+    content_ = std::move(content);
+    if (structure) {
+        rebuild();
+        // New pages open at the page asked for, without animation.
+        lastObserved_.reset();
+        scrollToTarget(targetPageNumber_, false);
+        return;
+    }
+    updatePages();
+}
+
+QList<qint64> OcrReaderView::trackedNumbers() const
+{
+    return OcrReadingPositions::trackedPageNumbers(shown_, content_.numbering, content_.trackedPageRange);
+}
+
+void OcrReaderView::rebuild()
+{
+    updating_ = true;
+    for (auto& row : rows_)
+        delete row->container;
+    rows_.clear();
+    delete empty_;
+    empty_ = nullptr;
+    const QList<OcrPage>& pages = content_.bundle.document.pages;
+    if (pages.isEmpty()) {
+        empty_ = new SorvelEmptyState(docText("My copy is empty"), docText("This document has no text in My copy."),
+                                      QStringLiteral("doc.text.magnifyingglass"), {}, column_);
+        empty_->setObjectName(QStringLiteral("reader.myCopy.empty"));
+        empty_->show();
+        shown_.clear();
+        layoutRows();
+        updating_ = false;
+        return;
+    }
+    shown_ = OcrReadingPositions::shownPageIndexes(pages.size(), content_.numbering, content_.visiblePageRange);
+    const QList<qint64> tracked = trackedNumbers();
+    rows_.reserve(size_t(shown_.size()));
+    for (const qsizetype position : shown_) {
+        auto row = std::make_unique<Row>();
+        row->position = position;
+        row->number = content_.numbering.pageNumbers.value(position, position + 1);
+        row->startsReading = !tracked.isEmpty() && row->number == tracked.front();
+        row->endsReading = !tracked.isEmpty() && row->number == tracked.back();
+        row->height = estimatedHeight(pages[position]) + (row->startsReading ? 56 : 0) + (row->endsReading ? 56 : 0);
+        rows_.push_back(std::move(row));
+    }
+    // With a tracked range every card is built, so every one reports where it is.
+    if (!tracked.isEmpty()) {
+        for (auto& row : rows_)
+            realize(*row);
+    }
+    laidOutWidth_ = -1;
+    layoutRows();
+    updating_ = false;
+    const int top = scroll_->verticalScrollBar()->value();
+    realizeAround(top, top + scroll_->viewport()->height());
+    handlePagePositions();
+}
+
+int OcrReaderView::cardTop(const Row& row) const
+{
+    return row.page ? row.y + row.page->mapTo(row.container, QPoint(0, 0)).y() : row.y;
+}
+
+void OcrReaderView::layoutRows()
+{
+    const int width = scroll_->viewport()->width();
+    const int cardWidth = std::max(width - 32, 100);
+    // A new width asks every built row for its height again.
+    const bool widthChanged = width != laidOutWidth_;
+    laidOutWidth_ = width;
+    int y = 16;
+    for (auto& row : rows_) {
+        if (row->container && widthChanged)
+            row->height = row->container->layout()->totalHeightForWidth(cardWidth);
+        row->y = y;
+        if (row->container)
+            row->container->setGeometry(16, y, cardWidth, row->height);
+        y += row->height + columnSpacing;
+    }
+    int height = rows_.empty() ? 0 : y - columnSpacing + 120;
+    if (empty_) {
+        empty_->setGeometry(0, 0, width, scroll_->viewport()->height());
+        height = scroll_->viewport()->height();
+    }
+    column_->resize(width, std::max(height, scroll_->viewport()->height()));
+}
+
+OcrPageView* OcrReaderView::realize(Row& row)
+{
+    if (row.page)
+        return row.page;
+    const bool trusted = content_.numbering.isTrustworthy;
+    const OcrPage& page = content_.bundle.document.pages[row.position];
+    OcrPageView::Input input{
+        .page = page,
+        .pageNumber = row.number,
+        .trustedPageNumber = trusted ? std::optional(row.number) : std::nullopt,
+        .imageUrls = content_.bundle.imageUrls,
+        .searchQuery = content_.searchQuery,
+        .narrationHighlightText = trusted && content_.narrationHighlightPageNumber == row.number
+                                      ? content_.narrationHighlightText
+                                      : std::nullopt,
+        .isNarrationPlaying = content_.isNarrationPlaying,
+        .savedExhibits = content_.savedExhibits,
+        .images = services_.images,
+        .nowMs = services_.clock ? services_.clock->now().toMSecsSinceEpoch() : 0,
+    };
+    row.container = new QWidget(column_);
+    row.container->setObjectName(QStringLiteral("reader.myCopy.row.%1").arg(row.number));
+    auto* inside = new QVBoxLayout(row.container);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->setSpacing(columnSpacing);
+    if (row.startsReading)
+        inside->addWidget(boundaryLabel(docText("Reading Start"), QStringLiteral("reader.myCopy.boundary.start")));
+    row.page = new OcrPageView(std::move(input),
+                               [this](const std::optional<PdfSelectionExcerpt>& excerpt) {
+                                   if (callbacks_.onSelectionChanged)
+                                       callbacks_.onSelectionChanged(excerpt);
+                               },
+                               row.container);
+    inside->addWidget(row.page);
+    if (row.endsReading)
+        inside->addWidget(boundaryLabel(docText("Reading End"), QStringLiteral("reader.myCopy.boundary.end")));
+    // Shown before it is measured: a layout leaves out what is not shown.
+    const int cardWidth = std::max(scroll_->viewport()->width() - 32, 100);
+    row.container->setGeometry(16, row.y, cardWidth, row.height);
+    row.container->show();
+    row.height = inside->totalHeightForWidth(cardWidth);
+    row.container->setGeometry(16, row.y, cardWidth, row.height);
+    return row.page;
+}
+
+void OcrReaderView::realizeAround(int top, int bottom)
+{
+    if (rows_.empty())
+        return;
+    const int reach = std::max(scroll_->viewport()->height(), 200);
+    bool built = false;
+    int shift = 0;
+    for (auto& row : rows_) {
+        if (row->y > bottom + reach)
+            break;
+        if (row->page || row->y + row->height < top - reach)
+            continue;
+        const int before = row->height;
+        const bool above = row->y + row->height <= top;
+        realize(*row);
+        built = true;
+        if (above)
+            shift += row->height - before;
+    }
+    if (!built)
+        return;
+    updating_ = true;
+    layoutRows();
+    // Cards built above the view keep what is in view where it was.
+    if (shift != 0)
+        scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->value() + shift);
+    updating_ = false;
+}
+
+void OcrReaderView::updatePages()
+{
+    const bool trusted = content_.numbering.isTrustworthy;
+    const qint64 now = services_.clock ? services_.clock->now().toMSecsSinceEpoch() : 0;
+    for (auto& row : rows_) {
+        if (!row->page)
+            continue;
+        OcrPageView::Input input = row->page->input();
+        input.searchQuery = content_.searchQuery;
+        input.narrationHighlightText =
+            trusted && content_.narrationHighlightPageNumber == row->number ? content_.narrationHighlightText : std::nullopt;
+        input.isNarrationPlaying = content_.isNarrationPlaying;
+        input.savedExhibits = content_.savedExhibits;
+        input.nowMs = now;
+        row->page->update(input);
+    }
+}
+
+QString OcrReaderView::text() const
+{
+    QStringList parts;
+    const QList<OcrPage>& pages = content_.bundle.document.pages;
+    for (const qsizetype position : shown_)
+        parts.append(docText("Page %1").arg(content_.numbering.pageNumbers.value(position, position + 1)) + u'\n' +
+                     ocrPlainText(pages[position].markdown));
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+QList<qint64> OcrReaderView::shownPageNumbers() const
+{
+    QList<qint64> numbers;
+    for (const auto& row : rows_)
+        numbers.append(row->number);
+    return numbers;
+}
+
+OcrPageView* OcrReaderView::pageView(qint64 pageNumber) const
+{
+    for (const auto& row : rows_) {
+        if (row->number == pageNumber)
+            return row->page;
+    }
+    return nullptr;
+}
+
+double OcrReaderView::viewportHeight() const { return scroll_->viewport()->height(); }
+
+OcrPageFrames OcrReaderView::frames() const
+{
+    OcrPageFrames frames;
+    const int top = scroll_->verticalScrollBar()->value();
+    for (const auto& row : rows_) {
+        const int y = cardTop(*row) - top;
+        const int height = row->page ? row->page->height() : row->height;
+        frames.insert(row->number, OcrPageViewportFrame{double(y), double(y + height)});
+    }
+    return frames;
+}
+
+void OcrReaderView::handlePagePositions()
+{
+    if (!sceneActive_ || rows_.empty())
+        return;
+    const OcrPageFrames now = frames();
+    const double height = viewportHeight();
+    const auto current = OcrReadingPositions::currentPageNumber(now, height);
+    if (!current)
+        return;
+    lastObserved_ = current;
+    // Positions passing during a jump report nothing and move no anchor.
+    if (suppressed_)
+        return;
+    publishObservedPage();
+    reportVisiblePage();
+    const QList<qint64> tracked = trackedNumbers();
+    if (!tracked.isEmpty() && !trackingPaused_ && callbacks_.onTrackedRangeProgressChange) {
+        callbacks_.onTrackedRangeProgressChange(OcrReadingPositions::trackedRangeProgress(now, tracked, height));
+        if (callbacks_.onTrackedPagesOnScreen) {
+            QList<qint64> onScreen;
+            for (const qint64 page : tracked) {
+                const auto frame = now.constFind(page);
+                if (frame != now.cend() && frame->maxY > 0 && frame->minY < height)
+                    onScreen.append(page);
+            }
+            callbacks_.onTrackedPagesOnScreen(onScreen);
+        }
+    }
+    const auto frame = now.constFind(*current);
+    if (anchorPage_ == current && anchorY_ && frame != now.cend()) {
+        const double moved = frame->minY - *anchorY_;
+        if (std::abs(moved) >= directionThreshold && callbacks_.onScrollDirectionChanged)
+            callbacks_.onScrollDirectionChanged(moved < 0 ? PdfReaderScrollDirection::down : PdfReaderScrollDirection::up);
+    }
+    anchorPage_ = current;
+    anchorY_ = frame != now.cend() ? std::optional(frame->minY) : std::nullopt;
+}
+
+void OcrReaderView::publishObservedPage()
+{
+    if (!content_.numbering.isTrustworthy || !sceneActive_ || suppressed_ || !lastObserved_)
+        return;
+    if (lastObserved_ == lastPublishedObserved_)
+        return;
+    lastPublishedObserved_ = lastObserved_;
+    if (callbacks_.onObservedPageChanged)
+        callbacks_.onObservedPageChanged(*lastObserved_);
+}
+
+void OcrReaderView::reportVisiblePage()
+{
+    if (!content_.numbering.isTrustworthy || !sceneActive_ || suppressed_ || trackingPaused_ || !lastObserved_)
+        return;
+    if (lastObserved_ == lastReported_)
+        return;
+    lastReported_ = lastObserved_;
+    if (callbacks_.onVisiblePageChanged)
+        callbacks_.onVisiblePageChanged(*lastObserved_);
+}
+
+void OcrReaderView::reevaluatePositions()
+{
+    if (rows_.empty() || viewportHeight() <= 0)
+        return;
+    // No direction comes from a jump, a resumed tracking or a reactivation.
+    anchorPage_.reset();
+    anchorY_.reset();
+    handlePagePositions();
+}
+
+void OcrReaderView::setTargetPageNumber(std::optional<qint64> pageNumber)
+{
+    targetPageNumber_ = pageNumber;
+    scrollToTarget(pageNumber, true);
+}
+
+void OcrReaderView::scrollToTarget(std::optional<qint64> pageNumber, bool animated)
+{
+    if (!pageNumber || !sceneActive_)
+        return;
+    const auto target = OcrReadingPositions::resolvedScrollTarget(*pageNumber, shown_, content_.numbering);
+    if (!target)
+        return;
+    if (lastObserved_ == target) {
+        reevaluatePositions();
+        return;
+    }
+    ++programmaticGeneration_;
+    suppressed_ = true;
+    anchorPage_.reset();
+    anchorY_.reset();
+    for (auto& row : rows_) {
+        if (row->number != *target)
+            continue;
+        realize(*row);
+        updating_ = true;
+        layoutRows();
+        scroll_->verticalScrollBar()->setValue(cardTop(*row));
+        updating_ = false;
+        const int top = scroll_->verticalScrollBar()->value();
+        realizeAround(top, top + scroll_->viewport()->height());
+        // Cards built above shifted the column; the target's top goes back to the top.
+        updating_ = true;
+        scroll_->verticalScrollBar()->setValue(cardTop(*row));
+        updating_ = false;
+        handlePagePositions();
+        break;
+    }
+    endProgrammaticScrollAfterDelay(animated);
+}
+
+void OcrReaderView::endProgrammaticScrollAfterDelay(bool animated)
+{
+    const quint64 generation = programmaticGeneration_;
+    const auto settle = [this, generation] {
+        if (programmaticGeneration_ != generation || !sceneActive_)
+            return;
+        suppressed_ = false;
+        reevaluatePositions();
+    };
+    if (!services_.clock) {
+        QMetaObject::invokeMethod(this, settle, Qt::QueuedConnection);
+        return;
+    }
+    const auto delay = animated ? std::chrono::milliseconds(320) : std::chrono::milliseconds(80);
+    // A cancelled sleep still ends in the same check.
+    tasks_.add(runTask(
+        this, [clock = services_.clock, delay] { clock->sleep(delay); },
+        settle, [settle](std::exception_ptr) { settle(); }));
+}
+
+void OcrReaderView::userTookOver()
+{
+    if (!suppressed_)
+        return;
+    ++programmaticGeneration_;
+    suppressed_ = false;
+    reevaluatePositions();
+}
+
+void OcrReaderView::setSceneActive(bool active)
+{
+    if (active == sceneActive_)
+        return;
+    sceneActive_ = active;
+    if (!active) {
+        ++programmaticGeneration_;
+        suppressed_ = false;
+        return;
+    }
+    if (targetPageNumber_) {
+        const auto target = OcrReadingPositions::resolvedScrollTarget(*targetPageNumber_, shown_, content_.numbering);
+        if (target && lastObserved_ != target)
+            return;
+    }
+    reevaluatePositions();
+}
+
+void OcrReaderView::setTrackingPaused(bool paused)
+{
+    if (paused == trackingPaused_)
+        return;
+    trackingPaused_ = paused;
+    if (!paused)
+        reevaluatePositions();
+}
+
+bool OcrReaderView::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Wheel:
+        userTookOver();
+        break;
+    case QEvent::MouseMove:
+        if (static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton)
+            userTookOver();
+        break;
+    case QEvent::Resize:
+        if (watched == scroll_->viewport()) {
+            updating_ = true;
+            layoutRows();
+            updating_ = false;
+            const int top = scroll_->verticalScrollBar()->value();
+            realizeAround(top, top + scroll_->viewport()->height());
+            handlePagePositions();
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched == scroll_) {
+            QScrollBar* bar = scroll_->verticalScrollBar();
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_PageDown:
+                bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                return true;
+            case Qt::Key_PageUp:
+                bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+                return true;
+            case Qt::Key_Home:
+                bar->triggerAction(QAbstractSlider::SliderToMinimum);
+                return true;
+            case Qt::Key_End:
+                bar->triggerAction(QAbstractSlider::SliderToMaximum);
+                return true;
+            default:
+                break;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 } // namespace sorvel

@@ -1,7 +1,7 @@
 #include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
 
-#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/BestEffort.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelStorage/AtomicFileWriter.h"
 
@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace sorvel {
 
@@ -49,13 +50,91 @@ bool isUsableKey(const QString& key)
            !key.contains(QChar(0));
 }
 
+void requireUsableKey(const QString& key)
+{
+    if (!isUsableKey(key))
+        throw Error(QStringLiteral("A PDF cache key must be a plain file name."));
+}
+
+// A copy of `source` in a temporary file of `directory`, which goes away with the returned object
+// unless it has been moved on.
+std::unique_ptr<QTemporaryFile> copyBeside(const QString& source, const QString& directory, const QString& key)
+{
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Could not read %1: %2").arg(source, input.errorString()));
+    auto copy = std::make_unique<QTemporaryFile>(directory + QStringLiteral("/.") + key + QStringLiteral(".XXXXXX.copy"));
+    if (!copy->open())
+        throw Error(QStringLiteral("Could not write into %1: %2").arg(directory, copy->errorString()));
+    while (true) {
+        const QByteArray chunk = input.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        if (copy->write(chunk) != chunk.size())
+            throw Error(QStringLiteral("Could not write into %1: %2").arg(directory, copy->errorString()));
+    }
+    if (input.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Could not read %1: %2").arg(source, input.errorString()));
+    copy->close();
+    return copy;
+}
+
+bool copyRecursively(const QString& from, const QString& to)
+{
+    const QFileInfo info(from);
+    if (!info.isDir())
+        return QFile::copy(from, to);
+    if (!QDir().mkpath(to))
+        return false;
+    bool copied = true;
+    const QDir source(from);
+    for (const QString& name : source.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        copied = copyRecursively(source.filePath(name), to + u'/' + name) && copied;
+    return copied;
+}
+
 } // namespace
 
-PdfCache::PdfCache(std::optional<QString> directory)
+PdfCache::Folders PdfCache::applicationFolders()
 {
-    dir_ = directory ? *directory
-                     : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/pdf-cache");
+    Folders folders{.directory = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                 QStringLiteral("/pdf-cache")};
+    if (const QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation); !caches.isEmpty())
+        folders.legacyDirectory = caches + QStringLiteral("/pdf-cache");
+    return folders;
+}
+
+PdfCache::PdfCache(const std::optional<QString>& directory, std::shared_ptr<Clock> clock)
+    : PdfCache(directory ? Folders{.directory = *directory} : applicationFolders(), std::move(clock))
+{
+}
+
+PdfCache::PdfCache(Folders folders, std::shared_ptr<Clock> clock) : dir_(std::move(folders.directory)), clock_(std::move(clock))
+{
     bestEffort("pdfCache.folder.create", [&] { posix::makeDirectories(dir_, Durability::cache); });
+    if (folders.legacyDirectory)
+        migrateLegacyDirectory(*folders.legacyDirectory);
+}
+
+void PdfCache::migrateLegacyDirectory(const QString& legacyDirectory) const
+{
+    const QFileInfo legacy(legacyDirectory);
+    if (!legacy.exists() || QDir::cleanPath(legacy.absoluteFilePath()) == QDir::cleanPath(QFileInfo(dir_).absoluteFilePath()))
+        return;
+    QDir folder(legacyDirectory);
+    if (!folder.isReadable())
+        return;
+    const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                               QDir::Unsorted);
+    for (const QString& name : names) {
+        const QString target = dir_ + u'/' + name;
+        // What the current folder already holds wins.
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            continue;
+        if (!QDir().rename(folder.filePath(name), target))
+            copyRecursively(folder.filePath(name), target);
+    }
+    folder.removeRecursively();
 }
 
 QString PdfCache::filePath(const QString& key) const { return dir_ + u'/' + key + QStringLiteral(".pdf"); }
@@ -81,9 +160,12 @@ std::optional<QString> PdfCache::validatedFilePath(const QString& key, const std
         return path;
     if (!fingerprint)
         return std::nullopt;
+    // The size is compared before anything is hashed.
     const auto size = fingerprintByteSize(*fingerprint);
+    if (!size)
+        return std::nullopt;
     auto meta = readMeta(metaPath(key));
-    if (!size || !meta || meta->fingerprint)
+    if (!meta || meta->fingerprint)
         return std::nullopt;
     const QFileInfo info(filePath(key));
     if (!info.exists() || info.size() != *size || entryKey(info.filePath()) != key.toLower())
@@ -97,44 +179,48 @@ std::optional<QString> PdfCache::validatedFilePath(const QString& key, const std
     return info.filePath();
 }
 
-QString PdfCache::storeMoving(const QString& sourcePath, const QString& key,
-                              const std::optional<QString>& fingerprint) const
+QString PdfCache::store(const QString& sourcePath, const QString& key, const std::optional<QString>& fingerprint,
+                        const std::optional<QString>& fileName, bool move) const
 {
-    if (!isUsableKey(key))
-        throw Error(QStringLiteral("A PDF cache key must be a plain file name."));
+    requireUsableKey(key);
+    posix::makeDirectories(dir_, Durability::cache);
     const QString destination = filePath(key);
-    if (QFileInfo(sourcePath).absoluteFilePath() != QFileInfo(destination).absoluteFilePath())
-        AtomicFileWriter(destination, {.durability = Durability::cache}).moveIn(sourcePath);
-    writeMeta(key, fingerprint);
+    if (QDir::cleanPath(QFileInfo(sourcePath).absoluteFilePath()) != QDir::cleanPath(QFileInfo(destination).absoluteFilePath())) {
+        const AtomicFileWriter writer(destination, {.durability = Durability::cache});
+        if (move) {
+            writer.moveIn(sourcePath);
+        } else {
+            const auto copy = copyBeside(sourcePath, dir_, key);
+            writer.moveIn(copy->fileName());
+        }
+    }
+    writeMeta(key, fingerprint, fileName);
     return destination;
 }
 
-QString PdfCache::storeCopy(const QString& sourcePath, const QString& key) const
+QString PdfCache::storeMoving(const QString& sourcePath, const QString& key,
+                              const std::optional<QString>& fingerprint) const
 {
-    if (!isUsableKey(key))
-        throw Error(QStringLiteral("A PDF cache key must be a plain file name."));
-    if (!QDir().mkpath(dir_))
-        throw Error(QStringLiteral("The PDF cache folder could not be made."));
-    // A copy beside the entry first, so the move into place stays on one file system.
-    const QString copy = QDir(dir_).filePath(QStringLiteral(".copy-") + key + QStringLiteral(".tmp"));
-    QFile::remove(copy);
-    if (!QFile::copy(sourcePath, copy))
-        throw Error(QStringLiteral("The PDF could not be copied into the cache."));
-    try {
-        return storeMoving(copy, key, std::nullopt);
-    } catch (...) {
-        QFile::remove(copy);
-        throw;
-    }
+    return store(sourcePath, key, fingerprint, std::nullopt, true);
 }
 
-void PdfCache::writeMeta(const QString& key, const std::optional<QString>& fingerprint) const
+QString PdfCache::storeCopy(const QString& sourcePath, const QString& key, const std::optional<QString>& fingerprint,
+                            const std::optional<QString>& fileName) const
+{
+    return store(sourcePath, key, fingerprint, fileName, false);
+}
+
+void PdfCache::writeMeta(const QString& key, const std::optional<QString>& fingerprint,
+                         const std::optional<QString>& fileName) const
 {
     QJsonObject object;
     if (fingerprint)
         object.insert(QLatin1String("fingerprint"), *fingerprint);
+    if (fileName)
+        object.insert(QLatin1String("fileName"), *fileName);
+    // Seconds since 2001-01-01 UTC, as earlier versions wrote them.
     const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
-    object.insert(QLatin1String("savedAt"), double(reference.msecsTo(Clock::system()->now())) / 1000.0);
+    object.insert(QLatin1String("savedAt"), double(reference.msecsTo(clock_->now())) / 1000.0);
     writeJsonAtomically(metaPath(key), object);
 }
 
@@ -146,8 +232,17 @@ std::optional<qint64> PdfCache::fingerprintByteSize(const QString& fingerprint)
     for (const QStringView part : rest.split(u';', Qt::SkipEmptyParts)) {
         if (!part.startsWith(u"sz="))
             continue;
+        // That part alone decides: a sign and digits, nothing else.
+        const QStringView digits = part.mid(3);
+        qsizetype at = digits.startsWith(u'+') || digits.startsWith(u'-') ? 1 : 0;
+        if (at == digits.size())
+            return std::nullopt;
+        for (qsizetype k = at; k < digits.size(); ++k) {
+            if (digits[k] < u'0' || digits[k] > u'9')
+                return std::nullopt;
+        }
         bool ok = false;
-        const qint64 size = part.mid(3).toLongLong(&ok, 10);
+        const qint64 size = digits.toLongLong(&ok, 10);
         return ok ? std::optional(size) : std::nullopt;
     }
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 
+#include "SorvelDomain/Chat/ChatAttachment.h"
+
 #include <QCoreApplication>
 
 namespace sorvel {
@@ -54,6 +56,20 @@ QString PdfExcerptHandoff::composeSeedText(PdfExcerptIntent intent, const PdfSel
     if (const auto line = instruction(intent))
         seed += QStringLiteral("\n\n") + *line;
     return seed;
+}
+
+std::optional<ChatAttachment> PdfExcerptHandoff::chatAttachment() const
+{
+    if (!fileHash || fileHash->isEmpty() || !excerpt.pageNumber)
+        return std::nullopt;
+    const qint64 page = *excerpt.pageNumber;
+    return ChatAttachment{ChatAttachment::PdfPages{
+        .fileHash = *fileHash,
+        .startPage = page,
+        .endPage = page,
+        .label = QCoreApplication::translate("Documents", "Page %1").arg(QString::number(page)),
+        .query = std::nullopt,
+    }};
 }
 
 } // namespace sorvel

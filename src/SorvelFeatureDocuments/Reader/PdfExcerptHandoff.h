@@ -7,6 +7,8 @@
 
 namespace sorvel {
 
+struct ChatAttachment;
+
 // What the learner wants done with a selected excerpt.
 enum class PdfExcerptIntent { askSorvel, teach, addToChat, flashcards, quiz };
 
@@ -26,6 +28,10 @@ struct PdfExcerptHandoff {
     // The chat's opening message: "Excerpt (p. N):", the selection in [[ ]] between its contexts,
     // quoted, then the intent's instruction (none for addToChat).
     static QString composeSeedText(PdfExcerptIntent intent, const PdfSelectionExcerpt& excerpt);
+
+    // The excerpt's page of its file ("Page N"), which points a chat at it; none without a file hash
+    // or a page.
+    std::optional<ChatAttachment> chatAttachment() const;
 };
 
 } // namespace sorvel

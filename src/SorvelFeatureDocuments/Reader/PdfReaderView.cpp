@@ -1,5 +1,6 @@
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureContracts/Media/ReadingMedia.h"
 
 #include <QVBoxLayout>
@@ -14,14 +15,35 @@ PdfReaderView::PdfReaderView(Callbacks callbacks, QWidget* parent) : QWidget(par
     if (ReadingMedia* media = ReadingMedia::shared()) {
         surface_ = media->makePdfSurface(this);
         layout->addWidget(surface_->widget());
-        surface_->setCurrentPageChanged([this](int page) { reportPosition(page); });
+        setFocusProxy(surface_->widget());
+        surface_->setCurrentPageChanged([this](int page) {
+            if (loaded_)
+                reportPosition(page);
+        });
+        surface_->setViewChanged([this] {
+            if (loaded_)
+                reportTrackedRange();
+        });
+        surface_->setSelectionChanged([this](const auto&) { reportSelection(); });
     }
 }
 
 PdfReaderView::~PdfReaderView()
 {
-    if (surface_)
+    if (surface_) {
         surface_->setCurrentPageChanged({});
+        surface_->setViewChanged({});
+        surface_->setSelectionChanged({});
+    }
+}
+
+QWidget* PdfReaderView::pagesWidget() const { return surface_ ? surface_->widget() : nullptr; }
+
+QRectF PdfReaderView::pageRectInView(qint64 pageIndex) const
+{
+    if (!surface_ || pageIndex < 0 || pageIndex >= pageCount())
+        return {};
+    return surface_->pageRect(int(pageIndex)).translated(0, -surface_->visibleRect().top());
 }
 
 void PdfReaderView::setDocumentPath(const QString& path)
@@ -30,10 +52,21 @@ void PdfReaderView::setDocumentPath(const QString& path)
         return;
     path_ = path;
     lastPage_ = -1;
-    if (surface_ && surface_->load(path) && callbacks_.onDocumentLoaded)
+    loaded_ = false;
+    if (!surface_)
+        return;
+    // Reports wait until the document is whole: its count first, then its page.
+    const bool opened = surface_->load(path);
+    loaded_ = opened;
+    if (!opened)
+        return;
+    if (callbacks_.onDocumentLoaded)
         callbacks_.onDocumentLoaded(path, surface_->pageCount());
-    if (targetPageIndex_)
+    if (targetPageIndex_ && *targetPageIndex_ >= 0 && *targetPageIndex_ < pageCount())
         showPage(*targetPageIndex_);
+    else
+        reportPosition(surface_->currentPage());
+    reportTrackedRange();
 }
 
 void PdfReaderView::setTargetPageIndex(std::optional<qint64> pageIndex)
@@ -43,7 +76,25 @@ void PdfReaderView::setTargetPageIndex(std::optional<qint64> pageIndex)
         showPage(*pageIndex);
 }
 
-qint64 PdfReaderView::pageCount() const { return surface_ ? surface_->pageCount() : 0; }
+void PdfReaderView::setTrackedPageRange(std::optional<std::pair<qint64, qint64>> range)
+{
+    if (range == trackedRange_)
+        return;
+    trackedRange_ = range;
+    if (loaded_)
+        reportTrackedRange();
+}
+
+void PdfReaderView::setTrackingPaused(bool paused)
+{
+    if (paused == trackingPaused_)
+        return;
+    trackingPaused_ = paused;
+    if (!paused && loaded_)
+        reportPosition(surface_->currentPage());
+}
+
+qint64 PdfReaderView::pageCount() const { return surface_ && loaded_ ? surface_->pageCount() : 0; }
 
 qint64 PdfReaderView::currentPageIndex() const { return surface_ ? surface_->currentPage() : 0; }
 
@@ -57,26 +108,75 @@ void PdfReaderView::showPage(qint64 pageIndex)
 
 void PdfReaderView::reportPosition(int pageIndex)
 {
-    if (pageIndex == lastPage_ || pageIndex < 0)
+    if (trackingPaused_ || pageIndex == lastPage_ || pageIndex < 0)
         return;
     if (lastPage_ >= 0 && callbacks_.onScrollDirectionChanged)
         callbacks_.onScrollDirectionChanged(pageIndex > lastPage_ ? PdfReaderScrollDirection::down
                                                                   : PdfReaderScrollDirection::up);
     lastPage_ = pageIndex;
-    const qint64 page = pageIndex + 1;
     if (callbacks_.onVisiblePageChanged)
-        callbacks_.onVisiblePageChanged(page);
+        callbacks_.onVisiblePageChanged(pageIndex + 1);
+}
+
+std::optional<std::pair<int, int>> PdfReaderView::trackedIndices() const
+{
     if (!trackedRange_)
+        return std::nullopt;
+    const auto [start, end] = *trackedRange_;
+    const qint64 first = std::max<qint64>(start, 1) - 1;
+    const qint64 last = std::min(pageCount(), std::max(end, start)) - 1;
+    if (first >= pageCount() || last < 0 || last < first)
+        return std::nullopt;
+    return std::pair(int(first), int(last));
+}
+
+std::optional<double> PdfReaderView::trackedProgress(double top, double bottom, double edge)
+{
+    if (top == bottom)
+        return std::nullopt;
+    return std::clamp((edge - top) / (bottom - top), 0.0, 1.0);
+}
+
+void PdfReaderView::reportTrackedRange()
+{
+    // Without a progress callback no pages-on-screen report is made either.
+    if (!callbacks_.onTrackedRangeProgressChange || !surface_)
         return;
-    const auto [first, last] = *trackedRange_;
-    if (page >= first && page <= last && callbacks_.onTrackedPagesOnScreen)
-        callbacks_.onTrackedPagesOnScreen({page});
-    if (callbacks_.onTrackedRangeProgressChange) {
-        // The range ends where the document does when the document is shorter.
-        const qint64 end = std::max(first, std::min(last, pageCount()));
-        const double fraction = end == first ? (page >= first ? 1.0 : 0.0) : double(page - first) / double(end - first);
-        callbacks_.onTrackedRangeProgressChange(std::clamp(fraction, 0.0, 1.0));
+    const auto indices = trackedIndices();
+    if (!indices)
+        return;
+    const auto [first, last] = *indices;
+    const qint64 upper = std::max(trackedRange_->second, trackedRange_->first);
+    QList<qint64> onScreen;
+    for (const int page : surface_->visiblePages()) {
+        const qint64 number = page + 1;
+        if (number >= trackedRange_->first && number <= upper)
+            onScreen.append(number);
     }
+    if (callbacks_.onTrackedPagesOnScreen)
+        callbacks_.onTrackedPagesOnScreen(onScreen);
+    const auto progress = trackedProgress(surface_->pageRect(first).top(), surface_->pageRect(last).bottom(),
+                                          surface_->visibleRect().bottom());
+    if (progress && callbacks_.onTrackedRangeProgressChange)
+        callbacks_.onTrackedRangeProgressChange(*progress);
+}
+
+std::optional<PdfSelectionExcerpt> PdfReaderView::selection() const
+{
+    const auto selected = surface_ ? surface_->selection() : std::nullopt;
+    if (!selected)
+        return std::nullopt;
+    const QString text = text::trimmed(selected->text);
+    if (text.isEmpty())
+        return std::nullopt;
+    return PdfSelectionExcerpt{.selectedText = text, .pageNumber = selected->firstPage + 1};
+}
+
+void PdfReaderView::reportSelection()
+{
+    // Selections are reported also while page tracking is paused.
+    if (callbacks_.onSelectionChanged)
+        callbacks_.onSelectionChanged(selection());
 }
 
 } // namespace sorvel

@@ -137,7 +137,7 @@ CitationPdfView::CitationPdfView(const PlanFeatureDependencies& planDependencies
                                  const ChatCitation& citation, CitationNarrationModel::Services services,
                                  std::optional<QString> pdfCacheDirectory, QWidget* parent)
     : QWidget(parent), documents_(documentsDependencies), setId_(setId), pdfCacheDirectory_(std::move(pdfCacheDirectory)),
-      narration_(std::make_unique<CitationNarrationModel>(planDependencies.subjectPlanRepository, setId, citation,
+      clock_(services.clock), narration_(std::make_unique<CitationNarrationModel>(planDependencies.subjectPlanRepository, setId, citation,
                                                           std::move(services)))
 {
     setObjectName(QStringLiteral("citation.pdf"));
@@ -192,7 +192,7 @@ void CitationPdfView::hideEvent(QHideEvent* event)
 void CitationPdfView::loadDocument()
 {
     const QString fileHash = narration_->fileHash();
-    const PdfCache cache(pdfCacheDirectory_);
+    const PdfCache cache(pdfCacheDirectory_, clock_);
     if (const auto cached = cache.cachedFilePath(fileHash, std::nullopt)) {
         reader_->setDocumentPath(*cached);
         return;

@@ -96,6 +96,7 @@ private:
     DocumentsFeatureDependencies documents_;
     QString setId_;
     std::optional<QString> pdfCacheDirectory_;
+    std::shared_ptr<Clock> clock_;
     std::unique_ptr<CitationNarrationModel> narration_;
     PdfReaderView* reader_ = nullptr;
     SorvelButton* button_ = nullptr;

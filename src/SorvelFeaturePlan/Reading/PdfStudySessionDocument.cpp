@@ -2,7 +2,6 @@
 #include "SorvelDomain/Core/CodedError.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
-#include "SorvelDomain/Repositories/SavedExhibitsRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
 #include "SorvelFeatureContracts/Media/ReadingMedia.h"
@@ -12,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QPointer>
 
 namespace sorvel {
 
@@ -201,152 +199,36 @@ void PdfStudySessionViewModel::reportPdfPageCount(const std::optional<QString>& 
 
 void PdfStudySessionViewModel::loadSavedExhibits()
 {
-    auto repository = documentsDependencies_.savedExhibitsRepository;
-    if (savedExhibitsReady_ || isLoadingSavedExhibits_ || !repository)
-        return;
-    isLoadingSavedExhibits_ = true;
-    tasks_.add(runTask(
-        this, [repository, setId = setId_] { return repository->fetchSavedExhibits(setId); },
-        [this](QList<SavedExhibit> exhibits) {
-            savedExhibitIds_.clear();
-            for (const SavedExhibit& exhibit : exhibits)
-                savedExhibitIds_.insert(SavedExhibitRules::documentId(exhibit.fileHash, exhibit.imageId));
-            savedExhibitsReady_ = true;
-            isLoadingSavedExhibits_ = false;
-            emit changed();
-        },
-        [this](std::exception_ptr error) {
-            FeatureLog::warn(QStringLiteral("pdf-study-session.ocr-exhibits.load.failed"),
-                             {{QStringLiteral("setId"), setId_}, {QStringLiteral("error"), errorDescription(error)}});
-            isLoadingSavedExhibits_ = false;
-        }));
+    marks_.load(setId_, QStringLiteral("pdf-study-session.ocr-exhibits.load.failed"));
 }
 
 std::optional<OcrSavedExhibitsContext> PdfStudySessionViewModel::ocrSavedExhibitsContext()
 {
     const auto fileHash = task_.primaryFileHash();
-    if (!savedExhibitsReady_ || !documentsDependencies_.savedExhibitsRepository || !fileHash || !ocrBundle_)
+    if (!marks_.isReady() || !marks_.hasRepository() || !fileHash || !ocrBundle_)
         return std::nullopt;
     QString fileName = task_.title;
     if (pdfInfo_ && pdfInfo_->fileName)
         fileName = *pdfInfo_->fileName;
     else if (const auto title = task_.primarySourceTitle())
         fileName = *title;
-    QPointer<PdfStudySessionViewModel> self(this);
-    return OcrSavedExhibitsContext{
-        .flashcardSetId = setId_,
-        .fileHash = *fileHash,
-        .fileName = fileName,
-        .imageUrlsExpireAt = ocrBundle_->expiresAt,
-        .savedIds = savedExhibitIds_,
-        .pendingIds = pendingExhibitIds_,
-        .save =
-            [self](const SavedExhibit& exhibit, std::function<void(bool)> done) {
-                if (self)
-                    self->saveExhibit(exhibit, std::move(done));
-                else if (done)
-                    done(false);
-            },
-        .remove =
-            [self](const SavedExhibit& exhibit, std::function<void(bool)> done) {
-                if (self)
-                    self->removeExhibit(exhibit, std::move(done));
-                else if (done)
-                    done(false);
-            },
-        .updateNote =
-            [self](const SavedExhibit& exhibit, const std::optional<QString>& note, std::function<void(bool)> done) {
-                if (self)
-                    self->updateExhibitNote(exhibit, note, std::move(done));
-                else if (done)
-                    done(false);
-            },
-    };
-}
-
-void PdfStudySessionViewModel::runExhibitChange(const QString& id,
-                                                std::function<void(SavedExhibitsRepository&)> change,
-                                                std::function<void()> rollback, std::function<void(bool)> done)
-{
-    pendingExhibitIds_.insert(id);
-    emit changed();
-    const auto settle = [this, id, done](bool stored) {
-        pendingExhibitIds_.remove(id);
-        emit changed();
-        if (done)
-            done(stored);
-    };
-    tasks_.add(runTask(
-        this, [repository = documentsDependencies_.savedExhibitsRepository, change] { change(*repository); },
-        [settle] { settle(true); },
-        [settle, rollback](std::exception_ptr) {
-            if (rollback)
-                rollback();
-            settle(false);
-        }));
-}
-
-bool PdfStudySessionViewModel::canChangeExhibit(const QString& id, const std::function<void(bool)>& done) const
-{
-    if (documentsDependencies_.savedExhibitsRepository && !pendingExhibitIds_.contains(id))
-        return true;
-    if (done)
-        done(false);
-    return false;
+    return marks_.context(setId_, *fileHash, fileName, ocrBundle_->expiresAt);
 }
 
 void PdfStudySessionViewModel::saveExhibit(const SavedExhibit& exhibit, std::function<void(bool)> done)
 {
-    const QString id = SavedExhibitRules::documentId(exhibit.fileHash, exhibit.imageId);
-    if (!canChangeExhibit(id, done))
-        return;
-    const bool wasSaved = savedExhibitIds_.contains(id);
-    savedExhibitIds_.insert(id);
-    runExhibitChange(
-        id, [exhibit](SavedExhibitsRepository& repository) { repository.saveExhibit(exhibit); },
-        [this, id, wasSaved] {
-            if (!wasSaved)
-                savedExhibitIds_.remove(id);
-        },
-        std::move(done));
+    marks_.save(exhibit, std::move(done));
 }
 
 void PdfStudySessionViewModel::removeExhibit(const SavedExhibit& exhibit, std::function<void(bool)> done)
 {
-    const QString id = SavedExhibitRules::documentId(exhibit.fileHash, exhibit.imageId);
-    if (!canChangeExhibit(id, done))
-        return;
-    const bool wasSaved = savedExhibitIds_.remove(id);
-    runExhibitChange(
-        id,
-        [exhibit](SavedExhibitsRepository& repository) {
-            repository.deleteExhibit(exhibit.flashcardSetId, exhibit.fileHash, exhibit.imageId);
-        },
-        [this, id, wasSaved] {
-            if (wasSaved)
-                savedExhibitIds_.insert(id);
-        },
-        std::move(done));
+    marks_.remove(exhibit, std::move(done));
 }
 
 void PdfStudySessionViewModel::updateExhibitNote(const SavedExhibit& exhibit, const std::optional<QString>& note,
                                                  std::function<void(bool)> done)
 {
-    const QString id = SavedExhibitRules::documentId(exhibit.fileHash, exhibit.imageId);
-    // Only saved exhibits carry notes.
-    if (!savedExhibitIds_.contains(id)) {
-        if (done)
-            done(false);
-        return;
-    }
-    if (!canChangeExhibit(id, done))
-        return;
-    runExhibitChange(
-        id,
-        [exhibit, note](SavedExhibitsRepository& repository) {
-            repository.updateExhibitNote(exhibit.flashcardSetId, exhibit.fileHash, exhibit.imageId, note);
-        },
-        {}, std::move(done));
+    marks_.updateNote(exhibit, note, std::move(done));
 }
 
 // The PDF ------------------------------------------------------------------------------------------

@@ -32,8 +32,9 @@ PdfStudySessionViewModel::PdfStudySessionViewModel(QString setId, SubjectPlanTas
                                                    ReadingSessionServices services, QObject* parent)
     : QObject(parent), setId_(std::move(setId)), task_(std::move(task)),
       planDependencies_(std::move(planDependencies)), documentsDependencies_(std::move(documentsDependencies)),
-      services_(std::move(services)), cache_(services_.pdfCacheDirectory),
-      narrationController_(services_.makePlayer, services_.mediaControls, services_.clock)
+      services_(std::move(services)), cache_(services_.pdfCacheDirectory, services_.clock),
+      narrationController_(services_.makePlayer, services_.mediaControls, services_.clock),
+      marks_(this, tasks_, documentsDependencies_.savedExhibitsRepository, [this] { emit changed(); })
 {
     if (mapSection) {
         mapRead_ = std::make_unique<MapReadSession>(setId_, *mapSection, lowercaseUuid(*services_.random),

@@ -10,7 +10,9 @@
 #include "SorvelDomain/Plan/PlanTaskStartResult.h"
 #include "SorvelDomain/SetFiles/SavedExhibit.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureDocuments/OcrReader/OcrImageSource.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrSavedExhibitsContext.h"
+#include "SorvelFeatureDocuments/OcrReader/SavedExhibitMarks.h"
 #include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
 #include "SorvelFeatureDocuments/Reader/PdfSelectionExcerpt.h"
 #include "SorvelFeaturePlan/Narration/NarrationRecords.h"
@@ -44,6 +46,8 @@ struct ReadingSessionServices {
     std::shared_ptr<NarrationMediaControls> mediaControls{};
     // None: the application's PDF cache folder.
     std::optional<QString> pdfCacheDirectory{};
+    // My copy's page images.
+    OcrImageSource images{};
     // How long a narration page jump can be undone.
     std::chrono::milliseconds narrationUndoWindow{4000};
 };
@@ -75,6 +79,7 @@ public:
     const std::optional<QString>& timerStorageKey() const { return timerStorageKey_; }
     const PlanFeatureDependencies& planDependencies() const { return planDependencies_; }
     const std::shared_ptr<Clock>& clock() const { return services_.clock; }
+    const OcrImageSource& images() const { return services_.images; }
     NarrationClock& narrationClock() { return narrationClock_; }
     ReadingNarrationController& narrationController() { return narrationController_; }
 
@@ -91,9 +96,9 @@ public:
     bool isOcrLoading() const { return isOcrLoading_; }
     const std::optional<QString>& ocrErrorMessage() const { return ocrErrorMessage_; }
     void clearOcrErrorMessage();
-    const QSet<QString>& savedExhibitIds() const { return savedExhibitIds_; }
-    const QSet<QString>& pendingExhibitIds() const { return pendingExhibitIds_; }
-    bool savedExhibitsReady() const { return savedExhibitsReady_; }
+    const QSet<QString>& savedExhibitIds() const { return marks_.savedIds(); }
+    const QSet<QString>& pendingExhibitIds() const { return marks_.pendingIds(); }
+    bool savedExhibitsReady() const { return marks_.isReady(); }
     const ReadingNarrationState& narrationState() const { return narrationState_; }
     const std::optional<PlanTaskNarrationManifest>& narrationManifest() const { return narrationManifest_; }
     const QList<PlanTaskNarrationSegment>& narrationSegments() const { return narrationSegments_; }
@@ -208,11 +213,6 @@ private:
     void applyOcrBundle(const OcrBundle& bundle);
     void scheduleOcrRefresh(const OcrBundle& bundle);
     void setPdfPageCount(std::optional<qint64> count);
-    // An exhibit change: pending while it runs, `rollback` undoes the optimistic change on failure.
-    void runExhibitChange(const QString& id, std::function<void(SavedExhibitsRepository&)> change,
-                          std::function<void()> rollback, std::function<void(bool)> done);
-    // False (and `done` told so) without a repository or while the exhibit has a change in flight.
-    bool canChangeExhibit(const QString& id, const std::function<void(bool)>& done) const;
     // PDF.
     void recordView();
     void failPdfLoad(const std::exception_ptr& error, bool hadCachedCopy, const QString& fileHash);
@@ -239,9 +239,6 @@ private:
     OcrPageNumbering ocrNumbering_;
     bool isOcrLoading_ = false;
     std::optional<QString> ocrErrorMessage_;
-    QSet<QString> savedExhibitIds_;
-    QSet<QString> pendingExhibitIds_;
-    bool savedExhibitsReady_ = false;
     ReadingNarrationState narrationState_;
     std::optional<PlanTaskNarrationManifest> narrationManifest_;
     QList<PlanTaskNarrationSegment> narrationSegments_;
@@ -278,13 +275,13 @@ private:
     NarrationPreparationGeneration narrationPreparationGeneration_;
     TaskHandle ocrRefreshTask_;
     std::optional<qint64> modeSwitchTargetPageIndex_;
-    bool isLoadingSavedExhibits_ = false;
     QSet<qint64> sentStartedPageNumbers_;
     QSet<qint64> seenRangePages_;
     bool didReachRangeEnd_ = false;
     bool didRecordView_ = false;
     std::optional<QString> lastLoggedNarrationSegmentId_;
     std::optional<NarrationHighlightTally> narrationHighlightTally_;
+    SavedExhibitMarks marks_; // last: works in the task bag
 };
 
 } // namespace sorvel

@@ -27,13 +27,7 @@ ReadingContentPane::ReadingContentPane(PdfStudySessionViewModel& model, std::sha
          .onVisiblePageChanged = [session](qint64 page) { session->recordPageVisit(page); },
          .onTrackedRangeProgressChange = [session](double fraction) { session->updateReadingProgress(fraction); },
          .onTrackedPagesOnScreen = [session](const QList<qint64>& pages) { session->markPagesSeen(pages); },
-         .onScrollDirectionChanged =
-             [this](PdfReaderScrollDirection direction) {
-                 if (onScrollDirection_)
-                     onScrollDirection_(direction);
-                 if (answers_)
-                     answers_->collapse();
-             },
+         .onScrollDirectionChanged = [this](PdfReaderScrollDirection direction) { scrolled(direction); },
          .onSelectionChanged = [session](const std::optional<PdfSelectionExcerpt>& s) { session->setPendingSelection(s); },
          .onPageTapped =
              [this, session](qint64 index) {
@@ -42,6 +36,14 @@ ReadingContentPane::ReadingContentPane(PdfStudySessionViewModel& model, std::sha
              }},
         this);
     ocrReader_ = new OcrReaderView(this);
+    ocrReader_->setServices({.clock = model_.clock(), .images = model_.images()});
+    ocrReader_->setCallbacks({
+        .onVisiblePageChanged = [session](qint64 page) { session->recordPageVisit(page); },
+        .onTrackedRangeProgressChange = [session](double fraction) { session->updateReadingProgress(fraction); },
+        .onTrackedPagesOnScreen = [session](const QList<qint64>& pages) { session->markPagesSeen(pages); },
+        .onScrollDirectionChanged = [this](PdfReaderScrollDirection direction) { scrolled(direction); },
+        .onSelectionChanged = [session](const std::optional<PdfSelectionExcerpt>& s) { session->setPendingSelection(s); },
+    });
     stack->addWidget(pdfReader_);
     stack->addWidget(ocrReader_);
     watchForActivity(pdfReader_);
@@ -57,6 +59,14 @@ ReadingContentPane::~ReadingContentPane()
     if (modelAlive_)
         disconnect(&model_, nullptr, this, nullptr);
     pdfReader_->setCallbacks({});
+}
+
+void ReadingContentPane::scrolled(PdfReaderScrollDirection direction)
+{
+    if (onScrollDirection_)
+        onScrollDirection_(direction);
+    if (answers_)
+        answers_->collapse();
 }
 
 std::optional<std::pair<qint64, qint64>> ReadingContentPane::trackedPages(const SubjectPlanTask& task)
@@ -144,7 +154,27 @@ void ReadingContentPane::refresh()
         pdfReader_->setTargetPageIndex(sceneActive_ ? model_.narrationTargetPageIndex() : std::nullopt);
         pdfReader_->setNarration(narrationForReader());
     } else if (next == Shown::myCopyReader) {
-        ocrReader_->setBundle(*model_.ocrBundle(), model_.ocrNumbering());
+        // The assignment's pages are both what shows and what is tracked.
+        std::optional<OcrPageRange> pages;
+        if (range)
+            pages = OcrPageRange(range->first, range->second);
+        const auto& spoken = model_.activeNarrationSegment();
+        ocrReader_->setContent({
+            .bundle = *model_.ocrBundle(),
+            .numbering = model_.ocrNumbering(),
+            .visiblePageRange = pages,
+            .trackedPageRange = pages,
+            .narrationHighlightText = model_.activeNarrationText(),
+            .narrationHighlightPageNumber = spoken ? std::optional<qint64>(spoken->pageIndex + 1) : std::nullopt,
+            .isNarrationPlaying = model_.isNarrationPlaying(),
+            .savedExhibits = model_.ocrSavedExhibitsContext(),
+        });
+        ocrReader_->setSceneActive(sceneActive_);
+        const auto target = sceneActive_ ? model_.narrationTargetPageIndex() : std::nullopt;
+        if (target && target != ocrTargetPageIndex_) {
+            ocrTargetPageIndex_ = target;
+            ocrReader_->setTargetPageNumber(*target + 1);
+        }
     }
     if (next == shown_ && (next == Shown::pdfReader || next == Shown::myCopyReader || state_))
         return;

@@ -46,6 +46,8 @@ protected:
 
 private:
     void refresh();
+    // Either reader scrolled: the screen's chrome follows and the answer card folds.
+    void scrolled(PdfReaderScrollDirection direction);
     void watchForActivity(QWidget* widget);
     void showState(QWidget* view);
     PdfReaderView::Narration narrationForReader() const;
@@ -61,6 +63,8 @@ private:
     Shown shown_ = Shown::nothing;
     bool sceneActive_ = true;
     std::optional<double> narrationPanelTopY_;
+    // The page My copy was last sent to, so a refresh does not pull the reader back to it.
+    std::optional<qint64> ocrTargetPageIndex_;
     bool built_ = false;
 };
 

@@ -62,8 +62,9 @@ AppPlatformClients makeDesktopPlatformClients(std::shared_ptr<AuthenticationClie
             return clipboard->text() == text;
         }},
         // The learner's own PDFs go into the PDF cache, so the reader opens them without a download.
-        .localDocumentStore = LocalDocumentStore([](const QUrl& file, const QString& fileHash, const std::optional<QString>&) {
-            PdfCache().storeCopy(file.isLocalFile() ? file.toLocalFile() : file.path(), fileHash);
+        .localDocumentStore = LocalDocumentStore([](const QUrl& file, const QString& fileHash, const std::optional<QString>& fileName) {
+            PdfCache(PdfCache::applicationFolders(), Clock::system())
+                .storeCopy(file.isLocalFile() ? file.toLocalFile() : file.path(), fileHash, std::nullopt, fileName);
         }),
         .pushPermissionService = std::make_shared<MacPushPermissionService>(std::move(notifications)),
         .readingActivity = ReadingActivityClient::noop(),

@@ -1,0 +1,34 @@
+#include "SorvelDomain/Core/UploadProcessingRefusal.h"
+
+#include "SorvelDomain/Core/HTTPStatusProviding.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace sorvel {
+
+bool isUploadProcessingRefusal(const std::exception& error)
+{
+    const auto* response = dynamic_cast<const HTTPResponseProviding*>(&error);
+    if (!response || response->httpStatusCode() != 503)
+        return false;
+    const std::optional<QByteArray> body = response->httpResponseBody();
+    if (!body)
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(*body);
+    return document.isObject() && document.object().value(QLatin1String("code")) == QLatin1String("upload_processing");
+}
+
+bool isUploadProcessingRefusal(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& caught) {
+        return isUploadProcessingRefusal(caught);
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace sorvel

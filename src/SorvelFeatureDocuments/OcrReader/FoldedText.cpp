@@ -1,0 +1,90 @@
+#include "SorvelFeatureDocuments/OcrReader/FoldedText.h"
+
+#include "SorvelDomain/Foundation/Text.h"
+
+#include <QTextBoundaryFinder>
+
+namespace sorvel {
+
+namespace {
+
+bool isAscii(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f)
+            return false;
+    }
+    return true;
+}
+
+QString foldCharacter(QStringView character)
+{
+    // Plain ASCII letters need no decomposition, which most text is made of.
+    if (isAscii(character))
+        return character.toString().toLower();
+    return text::foldedForSearch(character);
+}
+
+bool isWhiteSpace(QStringView character) { return !character.isEmpty() && character.front().isSpace(); }
+
+} // namespace
+
+FoldedText FoldedText::make(QStringView source, Form form)
+{
+    FoldedText folded;
+    folded.folded_.reserve(source.size());
+    folded.origin_.reserve(source.size());
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, source.data(), source.size());
+    qsizetype start = 0;
+    qsizetype index = 0;
+    std::optional<qsizetype> pendingSpace; // first character of a run of white space
+    const auto endRun = [&](qsizetype at) {
+        if (pendingSpace && !folded.folded_.isEmpty() && !folded.folded_.endsWith(u' ')) {
+            folded.folded_.append(u' ');
+            folded.origin_.append({*pendingSpace, at});
+        }
+        pendingSpace.reset();
+    };
+    while (start < source.size()) {
+        qsizetype end = finder.toNextBoundary();
+        if (end < 0)
+            end = source.size();
+        const QStringView character = source.sliced(start, end - start);
+        folded.starts_.append(end);
+        const bool space = isWhiteSpace(character);
+        if (form == Form::collapsedWhitespace && space) {
+            if (!pendingSpace)
+                pendingSpace = index;
+        } else {
+            if (form == Form::collapsedWhitespace)
+                endRun(index);
+            for (const QChar unit : foldCharacter(character)) {
+                if (form == Form::lettersAndDigits && !unit.isLetterOrNumber() && !unit.isMark() && !unit.isSurrogate())
+                    continue;
+                folded.folded_.append(unit);
+                folded.origin_.append({index, index + 1});
+            }
+        }
+        start = end;
+        ++index;
+    }
+    // Trailing white space is dropped with its pending run.
+    return folded;
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> FoldedText::characters(qsizetype from, qsizetype to) const
+{
+    if (from < 0 || from >= to || to > origin_.size())
+        return std::nullopt;
+    return std::pair(origin_[from].first, origin_[to - 1].second);
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> FoldedText::sourceRange(qsizetype from, qsizetype to) const
+{
+    const auto range = characters(from, to);
+    if (!range)
+        return std::nullopt;
+    return std::pair(starts_[range->first], starts_[range->second]);
+}
+
+} // namespace sorvel

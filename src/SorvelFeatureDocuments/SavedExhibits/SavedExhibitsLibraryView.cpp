@@ -1,0 +1,281 @@
+#include "SorvelFeatureDocuments/SavedExhibits/SavedExhibitsLibraryView.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/States/SorvelLoadState.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeatureDocuments/SavedExhibits/SavedExhibitDetailView.h"
+#include "SorvelFeatureDocuments/SavedExhibits/SavedExhibitRow.h"
+#include "SorvelFeatureDocuments/SavedExhibits/SavedExhibitsLibraryViewModel.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+
+QString docText(const char* source) { return QCoreApplication::translate("Documents", source); }
+
+using namespace Theme::Typography;
+
+// A tag chip: the text on a filled rounded rectangle while it filters, an outlined one otherwise.
+SorvelButton* tagChip(const QString& tag, bool selected)
+{
+    auto* chip = new SorvelButton(tag, [selected](const SorvelButton&) {
+        ButtonLook look;
+        look.textStyle = TextStyle::caption;
+        look.weight = Weight::semibold;
+        look.labelColor = selected ? Theme::Colors::background() : Theme::Colors::textSecondary();
+        look.fill = selected ? Theme::Colors::textPrimary() : Theme::Colors::surface();
+        look.outline = Theme::Colors::border();
+        look.outlineWidth = selected ? 0 : 1;
+        look.padding = QMarginsF(12, 8, 12, 8);
+        look.shape = SorvelShape::roundedRect(12);
+        return look;
+    });
+    chip->setObjectName(QStringLiteral("exhibits.tag.") + tag);
+    chip->setCheckable(true);
+    chip->setChecked(selected);
+    return chip;
+}
+
+} // namespace
+
+SavedExhibitsLibraryView::SavedExhibitsLibraryView(Input input, QWidget* parent)
+    : QWidget(parent), input_(std::move(input)),
+      viewModel_(std::make_unique<SavedExhibitsLibraryViewModel>(
+          input_.repository, input_.uploadsRepository, input_.setId,
+          SavedExhibitsLibraryViewModel::Services{.clock = input_.clock,
+                                                  .allowsLoopbackHttp = input_.images.allowsLoopbackHttp}))
+{
+    setObjectName(QStringLiteral("exhibits"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QWidget(this);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 12, 16, 12);
+    done_ = new SorvelButton(docText("Done"), SorvelGhostButtonStyle{}, bar);
+    done_->setObjectName(QStringLiteral("exhibits.done"));
+    connect(done_, &QAbstractButton::clicked, this, [this] {
+        if (input_.onDone)
+            input_.onDone();
+    });
+    back_ = new SorvelButton(docText("Saved Exhibits"), SorvelGhostButtonStyle{}, bar);
+    back_->setObjectName(QStringLiteral("exhibits.back"));
+    back_->setSymbol(QStringLiteral("chevron.left"));
+    connect(back_, &QAbstractButton::clicked, this, &SavedExhibitsLibraryView::closeDetail);
+    barRow->addWidget(done_);
+    barRow->addWidget(back_);
+    auto* title = new ThemedText(docText("Saved Exhibits"), [] { return headline().font(); }, Theme::Colors::textPrimary(), bar);
+    title->setObjectName(QStringLiteral("exhibits.title"));
+    title->setAlignment(Qt::AlignCenter);
+    barRow->addWidget(title, 1);
+    barRow->addSpacing(done_->sizeHint().width());
+    column->addWidget(bar);
+
+    pages_ = new QStackedWidget(this);
+    listPage_ = new QWidget;
+    listLayout_ = new QVBoxLayout(listPage_);
+    listLayout_->setContentsMargins(0, 0, 0, 0);
+    pages_->addWidget(listPage_);
+    column->addWidget(pages_, 1);
+    connect(viewModel_.get(), &SavedExhibitsLibraryViewModel::changed, this, &SavedExhibitsLibraryView::refresh);
+    refresh();
+}
+
+SavedExhibitsLibraryView::~SavedExhibitsLibraryView() { disconnect(viewModel_.get(), nullptr, this, nullptr); }
+
+void SavedExhibitsLibraryView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (loaded_)
+        return;
+    loaded_ = true;
+    viewModel_->load(false);
+}
+
+void SavedExhibitsLibraryView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F5 || (event->key() == Qt::Key_R && event->modifiers() & Qt::ControlModifier)) {
+        viewModel_->load(true);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QStringList SavedExhibitsLibraryView::allTags() const { return SavedExhibitRules::allTags(viewModel_->exhibits()); }
+
+QSet<QString> SavedExhibitsLibraryView::activeTags() const
+{
+    QSet<QString> active;
+    const QStringList tags = allTags();
+    for (const QString& tag : selectedTags_) {
+        if (tags.contains(tag))
+            active.insert(tag);
+    }
+    return active;
+}
+
+QList<SavedExhibit> SavedExhibitsLibraryView::filteredExhibits() const
+{
+    return SavedExhibitRules::exhibitsMatchingTags(viewModel_->exhibits(), activeTags());
+}
+
+void SavedExhibitsLibraryView::toggleTag(const QString& tag)
+{
+    if (activeTags().contains(tag))
+        selectedTags_.remove(tag);
+    else
+        selectedTags_.insert(tag);
+    shownKey_.clear();
+    refresh();
+}
+
+void SavedExhibitsLibraryView::clearTags()
+{
+    selectedTags_.clear();
+    shownKey_.clear();
+    refresh();
+}
+
+void SavedExhibitsLibraryView::removeExhibit(const SavedExhibit& exhibit)
+{
+    viewModel_->remove(exhibit, [onRemoved = input_.onRemoved, exhibit](bool removed) {
+        if (removed && onRemoved)
+            onRemoved(exhibit);
+    });
+}
+
+void SavedExhibitsLibraryView::openDetail(const SavedExhibit& exhibit)
+{
+    closeDetail();
+    detail_ = new SavedExhibitDetailView({.exhibit = exhibit,
+                                          .onOpenSource = input_.onOpenSource,
+                                          .onRemoved = input_.onRemoved,
+                                          .onClose = [this] { closeDetail(); },
+                                          .images = input_.images},
+                                         *viewModel_);
+    pages_->addWidget(detail_);
+    pages_->setCurrentWidget(detail_);
+    refresh();
+}
+
+void SavedExhibitsLibraryView::closeDetail()
+{
+    if (detail_) {
+        pages_->removeWidget(detail_);
+        detail_->deleteLater();
+        detail_ = nullptr;
+    }
+    pages_->setCurrentWidget(listPage_);
+    refresh();
+}
+
+void SavedExhibitsLibraryView::refresh()
+{
+    done_->setVisible(!detail_);
+    back_->setVisible(bool(detail_));
+    const auto& exhibits = viewModel_->exhibits();
+    QString state;
+    if (viewModel_->isLoading() && exhibits.isEmpty())
+        state = QStringLiteral("loading");
+    else if (exhibits.isEmpty() && viewModel_->errorMessage())
+        state = QStringLiteral("failed:") + *viewModel_->errorMessage();
+    else if (exhibits.isEmpty())
+        state = QStringLiteral("empty");
+    else {
+        QStringList ids;
+        for (const SavedExhibit& exhibit : filteredExhibits())
+            ids << exhibit.id() + u'/' + exhibit.tags.join(u',') + u'/' + exhibit.note.value_or(QString());
+        state = QStringLiteral("list:") + allTags().join(u',') + u'|' + QStringList(activeTags().values()).join(u',') + u'|' +
+                ids.join(u'|') + u'|' + viewModel_->errorMessage().value_or(QString());
+    }
+    if (state == shownKey_)
+        return;
+    shownKey_ = state;
+    delete listContent_;
+    listContent_ = nullptr;
+    const QString symbol = QStringLiteral("exclamationmark.triangle");
+    if (state == u"loading") {
+        listContent_ = new SorvelLoadState(SorvelLoadState::Phase::loading(docText("Loading saved exhibits…")), symbol);
+        listContent_->setObjectName(QStringLiteral("exhibits.loading"));
+    } else if (state.startsWith(u"failed:")) {
+        auto* retry = new SorvelButton(docText("Retry"), SorvelPrimaryButtonStyle{});
+        retry->setObjectName(QStringLiteral("exhibits.retry"));
+        connect(retry, &QAbstractButton::clicked, this, [this] { viewModel_->load(true); });
+        listContent_ = new SorvelEmptyState(docText("Saved Exhibits unavailable"), viewModel_->errorMessage(), symbol, {retry});
+        listContent_->setObjectName(QStringLiteral("exhibits.failed"));
+    } else if (state == u"empty") {
+        listContent_ = new SorvelEmptyState(docText("No saved exhibits yet"),
+                                            docText("Open My copy and tap a bookmark beside any figure or table."),
+                                            QStringLiteral("bookmark"));
+        listContent_->setObjectName(QStringLiteral("exhibits.empty"));
+    } else {
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("exhibits.list"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        auto* body = new QWidget;
+        auto* rows = new QVBoxLayout(body);
+        rows->setContentsMargins(16, 10, 16, 16);
+        rows->setSpacing(8);
+        const QStringList tags = allTags();
+        const QSet<QString> active = activeTags();
+        if (!tags.isEmpty()) {
+            auto* bar = new QWidget;
+            bar->setObjectName(QStringLiteral("exhibits.tags"));
+            auto* chips = new QHBoxLayout(bar);
+            chips->setContentsMargins(0, 0, 0, 0);
+            chips->setSpacing(8);
+            for (const QString& tag : tags) {
+                auto* chip = tagChip(tag, active.contains(tag));
+                connect(chip, &QAbstractButton::clicked, this, [this, tag] { toggleTag(tag); });
+                chips->addWidget(chip);
+            }
+            if (!active.isEmpty()) {
+                auto* clear = new SorvelButton(docText("Clear"), SorvelTextButtonStyle{});
+                clear->setObjectName(QStringLiteral("exhibits.clear"));
+                connect(clear, &QAbstractButton::clicked, this, &SavedExhibitsLibraryView::clearTags);
+                chips->addWidget(clear);
+            }
+            chips->addStretch(1);
+            rows->addWidget(bar);
+        }
+        for (const SavedExhibit& exhibit : filteredExhibits()) {
+            auto* row = new SorvelButton(QString(), SorvelPressedRowButtonStyle{});
+            row->setObjectName(QStringLiteral("exhibits.row.") + exhibit.id());
+            row->setContent(new SavedExhibitRow(exhibit, *viewModel_, input_.images));
+            row->setContextMenuPolicy(Qt::ActionsContextMenu);
+            auto* remove = new QAction(docText("Remove"), row);
+            remove->setObjectName(QStringLiteral("exhibits.remove"));
+            remove->setShortcut(QKeySequence::Delete);
+            remove->setShortcutContext(Qt::WidgetShortcut);
+            connect(remove, &QAction::triggered, this, [this, exhibit] { removeExhibit(exhibit); });
+            row->addAction(remove);
+            connect(row, &QAbstractButton::clicked, this, [this, exhibit] { openDetail(exhibit); });
+            rows->addWidget(row);
+        }
+        if (const auto& error = viewModel_->errorMessage()) {
+            auto* line = new ThemedText(*error, [] { return footnote().font(); }, Theme::Colors::destructive());
+            line->setObjectName(QStringLiteral("exhibits.error"));
+            rows->addWidget(line);
+        }
+        rows->addStretch(1);
+        scroll->setWidget(body);
+        listContent_ = scroll;
+    }
+    listLayout_->addWidget(listContent_);
+}
+
+} // namespace sorvel

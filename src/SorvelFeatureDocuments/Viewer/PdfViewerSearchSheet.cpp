@@ -1,0 +1,193 @@
+#include "SorvelFeatureDocuments/Viewer/PdfViewerSearchSheet.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Foundation/Text.h"
+#include "SorvelFeatureDocuments/Viewer/PdfViewerViewModel.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QScrollArea>
+
+namespace sorvel {
+
+namespace {
+
+QString docText(const char* source, const char* comment = nullptr)
+{
+    return QCoreApplication::translate("Documents", source, comment);
+}
+
+ThemedText::FontSource fontOf(const Theme::Typography::FontToken& token) { return [&token] { return token.font(); }; }
+
+} // namespace
+
+PdfViewerSearchSheet::PdfViewerSearchSheet(PdfViewerViewModel& model,
+                                           std::function<void(std::optional<qint64>)> onJump, QWidget* parent)
+    : QWidget(parent), model_(model), onJump_(std::move(onJump))
+{
+    setObjectName(QStringLiteral("pdfViewer.search"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 24, 0, 0);
+    column->setSpacing(16);
+
+    auto* bar = new QWidget(this);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(24, 0, 24, 0);
+    barRow->setSpacing(10);
+    auto* symbol = new SymbolView(QStringLiteral("magnifyingglass"), fontOf(Theme::Typography::body()), Theme::Colors::textSecondary(), bar);
+    barRow->addWidget(symbol);
+    field_ = new QLineEdit(bar);
+    field_->setObjectName(QStringLiteral("pdfViewer.search.field"));
+    field_->setPlaceholderText(docText("Search this PDF"));
+    field_->setText(model_.searchQuery());
+    barRow->addWidget(sorvelFieldStyle(field_), 1);
+    spinner_ = new ActivityIndicator(ActivityIndicator::Size::small, Theme::Colors::textSecondary(), bar);
+    barRow->addWidget(spinner_);
+    go_ = new SorvelButton(docText("Go"), SorvelPrimaryButtonStyle{}, bar);
+    go_->setObjectName(QStringLiteral("pdfViewer.search.go"));
+    barRow->addWidget(go_);
+    column->addWidget(bar);
+
+    message_ = new ThemedText(QString(), fontOf(Theme::Typography::footnote()), Theme::Colors::textSecondary(), this);
+    message_->setObjectName(QStringLiteral("pdfViewer.search.message"));
+    message_->setContentsMargins(24, 0, 24, 0);
+    column->addWidget(message_);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    rows_ = new QWidget;
+    rowsLayout_ = new QVBoxLayout(rows_);
+    rowsLayout_->setContentsMargins(24, 0, 24, 24);
+    rowsLayout_->setSpacing(10);
+    rowsLayout_->addStretch(1);
+    scroll->setWidget(rows_);
+    column->addWidget(scroll, 1);
+
+    connect(field_, &QLineEdit::textEdited, this, [this](const QString& query) { model_.setSearchQuery(query); });
+    connect(field_, &QLineEdit::returnPressed, this, &PdfViewerSearchSheet::search);
+    connect(go_, &QAbstractButton::clicked, this, &PdfViewerSearchSheet::search);
+    connect(&model_, &PdfViewerViewModel::changed, this, &PdfViewerSearchSheet::refresh);
+    refresh();
+}
+
+void PdfViewerSearchSheet::search()
+{
+    // A blank query reaches the model, which ignores it.
+    model_.runSearch();
+}
+
+QString PdfViewerSearchSheet::pageReference(const SemanticSearchHit& hit)
+{
+    const auto page = [](qint64 first, qint64 last) {
+        return first == last ? docText("p. %1").arg(first) : docText("p. %1-%2").arg(first).arg(last);
+    };
+    if (hit.pageStart && hit.pageEnd)
+        return page(*hit.pageStart, *hit.pageEnd);
+    if (hit.pageIndices && !hit.pageIndices->isEmpty()) {
+        const auto [low, high] = std::minmax_element(hit.pageIndices->begin(), hit.pageIndices->end());
+        return page(*low + 1, *high + 1);
+    }
+    return docText("p. ?", "Page reference when the page is unknown");
+}
+
+std::optional<qint64> PdfViewerSearchSheet::targetPageIndex(const SemanticSearchHit& hit)
+{
+    if (hit.pageStart)
+        return std::max<qint64>(*hit.pageStart - 1, 0);
+    if (hit.pageIndices && !hit.pageIndices->isEmpty())
+        return std::max<qint64>(*std::min_element(hit.pageIndices->begin(), hit.pageIndices->end()), 0);
+    return std::nullopt;
+}
+
+QWidget* PdfViewerSearchSheet::hitRow(const QString& id, const QString& heading, const QString& trailing,
+                                      const QString& body, std::optional<qint64> pageIndex)
+{
+    auto* content = new QWidget;
+    auto* lines = new QVBoxLayout(content);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    auto* reference = new ThemedText(heading, fontOf(Theme::Typography::caption()), Theme::Colors::textSecondary());
+    reference->setObjectName(QStringLiteral("pdfViewer.search.page"));
+    top->addWidget(reference);
+    top->addStretch(1);
+    if (!trailing.isEmpty())
+        top->addWidget(new ThemedText(trailing, fontOf(Theme::Typography::caption2()), Theme::Colors::textSecondary()));
+    lines->addLayout(top);
+    auto* excerpt = new ThemedText(body, fontOf(Theme::Typography::footnote()), Theme::Colors::textPrimary());
+    excerpt->setMaximumLines(4);
+    lines->addWidget(excerpt);
+
+    auto* row = new SorvelButton(QString(), [](const SorvelButton&) {
+        ButtonLook look;
+        look.setsFont = false;
+        look.labelColor = Theme::Colors::textPrimary();
+        look.fullWidth = true;
+        look.fill = Theme::Colors::surface();
+        look.shape = SorvelShape::roundedRect(16);
+        look.padding = QMarginsF(16, 16, 16, 16);
+        return look;
+    });
+    row->setObjectName(QStringLiteral("pdfViewer.search.hit.") + id);
+    auto* inside = new QVBoxLayout(row);
+    inside->setContentsMargins(16, 16, 16, 16);
+    inside->addWidget(content);
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(row, &QAbstractButton::clicked, this, [this, pageIndex] {
+        if (onJump_)
+            onJump_(pageIndex);
+    });
+    return row;
+}
+
+void PdfViewerSearchSheet::refresh()
+{
+    const bool searching = model_.isSearching();
+    spinner_->setVisible(searching);
+    go_->setVisible(!searching);
+    go_->setEnabled(!text::isBlank(model_.searchQuery()));
+    if (field_->text() != model_.searchQuery())
+        field_->setText(model_.searchQuery());
+    message_->setVisible(model_.searchMessage().has_value());
+    message_->setText(model_.searchMessage().value_or(QString()));
+
+    const bool myCopy = model_.contentMode() == PdfViewerContentMode::ocr;
+    QStringList ids;
+    for (const OcrSearchHit& hit : model_.ocrSearchHits())
+        ids << hit.id();
+    for (const SemanticSearchHit& hit : model_.searchHits())
+        ids << hit.id;
+    const QString key = QString::number(int(myCopy)) + u'|' + ids.join(u'|');
+    if (key == shownKey_)
+        return;
+    shownKey_ = key;
+    while (rowsLayout_->count() > 1) {
+        QLayoutItem* item = rowsLayout_->takeAt(0);
+        delete item->widget();
+        delete item;
+    }
+    int at = 0;
+    if (myCopy) {
+        for (const OcrSearchHit& hit : model_.ocrSearchHits())
+            rowsLayout_->insertWidget(at++, hitRow(hit.id(), docText("p. %1").arg(hit.pageNumber), QString(), hit.excerpt,
+                                                   std::max<qint64>(hit.pageNumber - 1, 0)));
+        return;
+    }
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    for (const SemanticSearchHit& hit : model_.searchHits())
+        rowsLayout_->insertWidget(at++, hitRow(hit.id, pageReference(hit), locale.toString(hit.score, 'f', 2), hit.text,
+                                               targetPageIndex(hit)));
+}
+
+} // namespace sorvel

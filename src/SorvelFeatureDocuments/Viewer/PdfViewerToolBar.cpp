@@ -1,0 +1,61 @@
+#include "SorvelFeatureDocuments/Viewer/PdfViewerToolBar.h"
+
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelFeatureDocuments/Viewer/ToolbarToggleButton.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+
+namespace sorvel {
+
+PdfViewerToolBar::PdfViewerToolBar(Actions actions, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pdfViewer.toolBar"));
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(24, 10, 24, 10);
+    layout->setSpacing(24);
+    const auto make = [&](const char* name, const QString& symbol, const QString& label, std::function<void()> action) {
+        auto* button = new ToolbarToggleButton(symbol, label, row);
+        button->setObjectName(QString::fromLatin1(name));
+        connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] {
+            if (action)
+                action();
+        });
+        layout->addWidget(button);
+        return button;
+    };
+    search_ = make("pdfViewer.tool.search", QStringLiteral("magnifyingglass"),
+                   QCoreApplication::translate("Documents", "Search"), std::move(actions.search));
+    ask_ = make("pdfViewer.tool.ask", QStringLiteral("sparkles"), QCoreApplication::translate("Documents", "Ask"),
+                std::move(actions.ask));
+    saved_ = make("pdfViewer.tool.saved", QStringLiteral("bookmark"),
+                  QCoreApplication::translate("Documents", "Saved", "Toolbar button that opens saved exhibits"),
+                  std::move(actions.saved));
+    auto* glass = new SorvelGlassSurfaceModifier(row,
+                                                 SorvelGlassSurfaceStyle{
+                                                     .shape = SorvelShape::roundedRect(26),
+                                                     .tint = Theme::Colors::surfaceGlass(),
+                                                     .interactive = true,
+                                                     .fallback = SorvelGlassFallback::color(Theme::Colors::surface()),
+                                                     .variant = SorvelGlassVariant::clear,
+                                                 },
+                                                 this);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(glass);
+    // An empty pill still has its height.
+    row->setMinimumSize(48, 40);
+}
+
+void PdfViewerToolBar::setState(const State& state)
+{
+    search_->setVisible(state.offersSearch);
+    ask_->setVisible(state.offersAsk);
+    ask_->setEnabled(state.askEnabled);
+    saved_->setVisible(state.offersSaved);
+    adjustSize();
+}
+
+} // namespace sorvel

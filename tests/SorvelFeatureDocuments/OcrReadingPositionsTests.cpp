@@ -1,0 +1,101 @@
+#include "SorvelFeatureDocuments/OcrReader/OcrHighlights.h"
+#include "SorvelFeatureDocuments/OcrReader/OcrReadingPositions.h"
+
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::OcrReadingPositions;
+
+namespace {
+
+OcrPageNumbering numbered(QList<qint64> numbers, bool trustworthy = true)
+{
+    return OcrPageNumbering{.pageNumbers = std::move(numbers), .isTrustworthy = trustworthy};
+}
+
+QList<qint64> numbersOf(const QList<qsizetype>& shown, const OcrPageNumbering& numbering)
+{
+    QList<qint64> numbers;
+    for (const qsizetype k : shown)
+        numbers << numbering.pageNumbers[k];
+    return numbers;
+}
+
+} // namespace
+
+TEST(OcrReadingPositions, ShownAndTrackedPages)
+{
+    const OcrPageNumbering ten = numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    EXPECT_EQ(numbersOf(shownPageIndexes(10, ten, OcrPageRange(5, 7)), ten), QList<qint64>({5, 6, 7}));
+    EXPECT_EQ(shownPageIndexes(10, ten, OcrPageRange(50, 60)).size(), 10) << "a range that matches nothing shows all";
+    EXPECT_EQ(shownPageIndexes(10, numbered(ten.pageNumbers, false), OcrPageRange(5, 7)).size(), 10);
+    EXPECT_EQ(shownPageIndexes(12, ten, std::nullopt).size(), 10) << "as many as there are numbers";
+    EXPECT_TRUE(shownPageIndexes(-1, ten, std::nullopt).isEmpty());
+
+    const auto all = shownPageIndexes(10, ten, std::nullopt);
+    EXPECT_EQ(trackedPageNumbers(all, ten, OcrPageRange(3, 4)), QList<qint64>({3, 4}));
+    EXPECT_EQ(trackedPageNumbers(all, ten, OcrPageRange(3, 3)), QList<qint64>({3}));
+    EXPECT_TRUE(trackedPageNumbers(all, numbered(ten.pageNumbers, false), OcrPageRange(3, 4)).isEmpty());
+    EXPECT_TRUE(trackedPageNumbers(all, ten, std::nullopt).isEmpty());
+}
+
+TEST(OcrReadingPositions, CurrentPageProgressAndScrollTarget)
+{
+    const struct {
+        const char* name;
+        OcrPageFrames frames;
+        double height;
+        std::optional<qint64> current;
+    } pages[] = {
+        {"two halves of 800", {{4, {0, 400}}, {5, {400, 800}}}, 800, 4},
+        {"300 beats 299 nearer the middle", {{4, {-700, 300}}, {5, {501, 1200}}}, 800, 4},
+        {"nothing visible: the nearest middle", {{4, {900, 1000}}, {5, {1100, 1200}}}, 800, 4},
+        {"no viewport", {{4, {0, 400}}}, 0, std::nullopt},
+        {"no frames", {}, 800, std::nullopt},
+    };
+    for (const auto& c : pages)
+        EXPECT_EQ(currentPageNumber(c.frames, c.height), c.current) << c.name;
+
+    const QList<qint64> tracked = {3, 4};
+    EXPECT_EQ(trackedRangeProgress({{3, {900, 1900}}, {4, {1900, 2900}}}, tracked, 900), 0.0);
+    EXPECT_EQ(trackedRangeProgress({{3, {-1100, -100}}, {4, {-100, 900}}}, tracked, 900), 1.0);
+    EXPECT_EQ(trackedRangeProgress({{3, {-100, 900}}, {4, {900, 1900}}}, tracked, 900), 0.5);
+    EXPECT_EQ(trackedRangeProgress({{3, {0, 900}}}, tracked, 900), 0.5) << "one end missing: pages read so far";
+    EXPECT_EQ(trackedRangeProgress({}, tracked, 900), 0.0);
+
+    const OcrPageNumbering gaps = numbered({10, 11, 14, 15});
+    const auto shown = shownPageIndexes(4, gaps, std::nullopt);
+    EXPECT_EQ(resolvedScrollTarget(12, shown, gaps), 14);
+    EXPECT_EQ(resolvedScrollTarget(20, shown, gaps), 15);
+    EXPECT_EQ(resolvedScrollTarget(11, shown, gaps), 11);
+    EXPECT_EQ(resolvedScrollTarget(1, shown, gaps), 10);
+    EXPECT_FALSE(resolvedScrollTarget(3, {}, gaps));
+}
+
+TEST(OcrHighlights, NarrationIsFoundThroughEachStage)
+{
+    const QString page = QStringLiteral("Photosynthesis  converts light energy,\ninto chemical energy stored in glucose molecules "
+                                        "within the chloroplasts of plant cells. ÉNERGIE is a word too.");
+    const auto spoken = [&](const QString& narration) {
+        const auto range = OcrHighlights::narrationRange(page, narration);
+        return range ? page.mid(range->first, range->second - range->first) : QString();
+    };
+    // Stage 1: as written, case and accents aside.
+    EXPECT_EQ(spoken(QStringLiteral("energie is a word")), QStringLiteral("ÉNERGIE is a word"));
+    // Stage 2: only the white space differs.
+    EXPECT_EQ(spoken(QStringLiteral("Photosynthesis converts light energy, into chemical")),
+              QStringLiteral("Photosynthesis  converts light energy,\ninto chemical"));
+    // Stage 4: only the punctuation differs.
+    EXPECT_EQ(spoken(QStringLiteral("converts light energy into chemical energy")),
+              QStringLiteral("converts light energy,\ninto chemical energy"));
+    // Windows: a long narration whose start the page lacks, found by a window inside it.
+    const QString longer = QStringLiteral("Something else entirely that the page never says, then ") +
+                           QStringLiteral("energy stored in glucose molecules within the chloroplasts of plant cells");
+    EXPECT_TRUE(spoken(longer).contains(QStringLiteral("glucose molecules")));
+    // A 40-character text found nowhere: windows need more than 47 characters.
+    EXPECT_TRUE(spoken(QStringLiteral("forty characters that are not on the pg")).isEmpty());
+
+    const auto matches = OcrHighlights::searchMatches(QStringLiteral("Cell cell CÉLL"), QStringLiteral("  cell "));
+    EXPECT_EQ(matches, (QList<TextRange>{{0, 4}, {5, 9}, {10, 14}}));
+    EXPECT_TRUE(OcrHighlights::searchMatches(QStringLiteral("x"), QStringLiteral(" ")).isEmpty());
+}

@@ -1,0 +1,350 @@
+#include "ViewerFakes.h"
+
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
+#include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
+#include "SorvelFeatureDocuments/Reader/PdfExcerptActionBar.h"
+#include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
+#include "SorvelFeatureDocuments/Viewer/PdfViewerSearchSheet.h"
+#include "SorvelFeatureDocuments/Viewer/PdfViewerToolBar.h"
+#include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
+#include "SorvelFeatureDocuments/Viewer/ToolbarToggleButton.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <future>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using namespace std::chrono_literals;
+using ::testing::_;
+using ::testing::Return;
+using ::testing::Throw;
+
+namespace {
+
+SetFile fileIn(SetFileIngestState state)
+{
+    SetFile file;
+    file.id = QStringLiteral("hash");
+    file.ingestState = state;
+    return file;
+}
+
+struct PdfViewerScreenTest : ::testing::Test, ViewerFixture {
+    std::unique_ptr<PdfViewerView> open(bool processing = false, bool withHandoff = true,
+                                        std::optional<QString> fileHash = QStringLiteral("hash"))
+    {
+        auto view = std::make_unique<PdfViewerView>(PdfViewerView::Input{
+            .dependencies = bundle,
+            .setId = QStringLiteral("set"),
+            .fileHash = fileHash,
+            .fileProcessing = processing,
+            .onExcerptHandoff = withHandoff ? std::function<void(const PdfExcerptHandoff&)>(
+                                                  [this](const PdfExcerptHandoff& handoff) { handoffs.append(handoff); })
+                                            : nullptr,
+            .onUploadFile = [this] { ++uploads_; },
+            .onDismiss = [this] { ++dismissals; },
+            .services = {.clock = clock, .random = random, .pdfCacheDirectory = cacheFolder()},
+        });
+        view->resize(800, 700);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        return view;
+    }
+
+    template <class Widget = QWidget>
+    Widget* find(QWidget* root, const QString& name)
+    {
+        for (Widget* widget : root->window()->findChildren<Widget*>(name)) {
+            if (widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    }
+
+    DocumentsFeatureDependencies bundle = dependencies();
+    QList<PdfExcerptHandoff> handoffs;
+    int uploads_ = 0;
+    int dismissals = 0;
+};
+
+} // namespace
+
+TEST_F(PdfViewerScreenTest, ShowsTheCachedCopyAtOnceAndStatesInOrder)
+{
+    cacheCopy(5);
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    ON_CALL(*uploads, fetchPdfURL(_, _)).WillByDefault([released](auto, auto) -> PdfViewUrl {
+        released.wait();
+        throw std::runtime_error("offline");
+    });
+    auto view = open();
+    ASSERT_TRUE(processEventsUntil([&] { return view->pdfReader()->isVisible(); }));
+    EXPECT_TRUE(view->model().isLoading()) << "the copy is read while the server is asked";
+    EXPECT_EQ(view->pdfReader()->documentPath(), cachedPath());
+    EXPECT_EQ(view->title(), QStringLiteral("PDF")) << "no name before the server answers";
+    release.set_value();
+    ASSERT_TRUE(processEventsUntil([&] { return !view->model().isLoading(); }));
+    EXPECT_FALSE(view->toastText()) << "a failed refresh with a copy on screen shows nothing";
+
+    QTest::mouseClick(find(view.get(), QStringLiteral("pdfViewer.back")), Qt::LeftButton);
+    EXPECT_EQ(dismissals, 1);
+
+    // Without a file nothing loads.
+    auto none = open(false, true, std::nullopt);
+    ASSERT_TRUE(processEventsUntil([&] { return find(none.get(), QStringLiteral("pdfViewer.noPdf")) != nullptr; }));
+}
+
+TEST_F(PdfViewerScreenTest, WithoutACopyAFailureShowsNoPdfAndTheErrorToast)
+{
+    EXPECT_CALL(*uploads, fetchPdfURL(_, _)).WillOnce(Throw(std::runtime_error("offline")));
+    EXPECT_CALL(*uploads, fetchOcrBundle(_, _)).WillRepeatedly(Throw(std::runtime_error("offline")));
+    ON_CALL(*setFiles, fetchSetFilesWithPlanConfig(_))
+        .WillByDefault(Return(QList<SetFile>{[] {
+            SetFile file;
+            file.id = QStringLiteral("hash");
+            file.ingestState = SetFileIngestState::failed;
+            return file;
+        }()}));
+    auto view = open();
+    ASSERT_TRUE(processEventsUntil([&] { return !view->model().isLoading(); }));
+    EXPECT_TRUE(find(view.get(), QStringLiteral("pdfViewer.noPdf")));
+    EXPECT_EQ(view->toastText(), FeatureLog::userMessage(std::runtime_error("offline"))) << "the error wins in the PDF";
+
+    // In My copy the error of the PDF gives way to the file's state.
+    view->model().setContentMode(PdfViewerContentMode::ocr);
+    ASSERT_TRUE(processEventsUntil([&] { return find(view.get(), QStringLiteral("pdfViewer.myCopy.failed")) != nullptr; }));
+    EXPECT_EQ(view->toastText(), QStringLiteral("We couldn't finish preparing this file. You can still read it."));
+    EXPECT_CALL(*uploads, fetchOcrBundle(_, _)).WillOnce(Return(OcrBundle{}));
+    QTest::mouseClick(find<SorvelButton>(view.get(), QStringLiteral("pdfViewer.myCopy.retry")), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return view->ocrReader()->isVisible(); }));
+    EXPECT_TRUE(find(view.get(), QStringLiteral("reader.myCopy.empty"))) << "a bundle without pages";
+}
+
+TEST_F(PdfViewerScreenTest, WhilePreparedTheSwitchWaitsAndTheReadyNoticeGoesAfterSixSeconds)
+{
+    cacheCopy(3);
+    QList<QList<SetFile>> answers = {{fileIn(SetFileIngestState::processing)}, {fileIn(SetFileIngestState::processing)},
+                                     {fileIn(SetFileIngestState::ready)}};
+    ON_CALL(*uploads, fetchPdfURL(_, _)).WillByDefault(Throw(std::runtime_error("offline")));
+    ON_CALL(*setFiles, fetchSetFilesWithPlanConfig(_)).WillByDefault([&](auto) {
+        return answers.size() > 1 ? answers.takeFirst() : answers.front();
+    });
+    auto view = open(true);
+    ASSERT_TRUE(processEventsUntil([&] { return !view->model().isLoading(); }));
+    EXPECT_FALSE(view->modeControl()->isEnabled());
+    EXPECT_EQ(view->modeControl()->accessibleDescription(), QStringLiteral("My copy is being prepared"));
+    EXPECT_EQ(view->toastText(), QStringLiteral("Chat and generation open when your file is ready. You can read it now."));
+    EXPECT_FALSE(view->toolBar()->searchButton()->isVisibleTo(view.get())) << "no search while the file is prepared";
+
+    // The watch asks every 2 s on the clock; the file becomes ready.
+    ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 1; }));
+    clock->advance(2s);
+    ASSERT_TRUE(processEventsUntil([&] { return !view->model().fileProcessing(); }));
+    EXPECT_TRUE(view->modeControl()->isEnabled());
+    EXPECT_EQ(view->toastText(), QStringLiteral("Your file is ready. Chat and generation are on."));
+    ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 1; }));
+    clock->advance(5s);
+    processEventsUntil([] { return false; }, 30ms);
+    EXPECT_TRUE(view->toastText()) << "still there before 6 s";
+    clock->advance(1s);
+    ASSERT_TRUE(processEventsUntil([&] { return !view->toastText(); }));
+    EXPECT_TRUE(view->toolBar()->searchButton()->isVisibleTo(view.get()));
+}
+
+TEST_F(PdfViewerScreenTest, ASelectionRaisesTheBarAndAChipHandsOffOnce)
+{
+    const QString path = cachedPath();
+    QDir().mkpath(cacheFolder());
+    writePdf(path, 4);
+    ON_CALL(*uploads, fetchPdfURL(_, _)).WillByDefault(Throw(std::runtime_error("offline")));
+    auto view = open();
+    ASSERT_TRUE(processEventsUntil([&] { return view->model().pdfPageCount() == 4; }));
+    QWidget* pages = view->pdfReader()->pagesWidget();
+    auto* area = qobject_cast<QAbstractScrollArea*>(pages);
+    ASSERT_TRUE(area);
+    const double scale = (area->viewport()->width() - 24) / 595.276;
+    const auto at = [&](double x, double y) { return QPoint(qRound(12 + x * scale), qRound(12 + y * scale)); };
+    QTest::mousePress(area->viewport(), Qt::LeftButton, Qt::NoModifier, at(30, 43));
+    QTest::mouseMove(area->viewport(), at(90, 43));
+    QTest::mouseRelease(area->viewport(), Qt::LeftButton, Qt::NoModifier, at(150, 43));
+    ASSERT_TRUE(view->pendingSelection());
+    EXPECT_EQ(view->pendingSelection()->pageNumber, 1);
+    EXPECT_TRUE(view->excerptBar()->isVisible());
+
+    QTest::mouseClick(view->excerptBar()->chip(PdfExcerptIntent::quiz), Qt::LeftButton);
+    ASSERT_EQ(handoffs.size(), 1);
+    EXPECT_EQ(handoffs[0].intent, PdfExcerptIntent::quiz);
+    EXPECT_EQ(handoffs[0].fileHash, QStringLiteral("hash"));
+    EXPECT_EQ(handoffs[0].seedText, PdfExcerptHandoff::composeSeedText(PdfExcerptIntent::quiz, handoffs[0].excerpt));
+    EXPECT_FALSE(view->excerptBar()->isVisible());
+    EXPECT_FALSE(view->pendingSelection());
+
+    // Switching the mode drops a pending excerpt.
+    QTest::mousePress(area->viewport(), Qt::LeftButton, Qt::NoModifier, at(30, 43));
+    QTest::mouseRelease(area->viewport(), Qt::LeftButton, Qt::NoModifier, at(150, 43));
+    ASSERT_TRUE(view->pendingSelection());
+    view->modeControl()->findChildren<QAbstractButton*>()[1]->click();
+    EXPECT_FALSE(view->pendingSelection());
+    EXPECT_EQ(handoffs.size(), 1);
+}
+
+TEST_F(PdfViewerScreenTest, SearchHitsNameTheirPagesAndMoveTheReader)
+{
+    const struct {
+        std::optional<qint64> start;
+        std::optional<qint64> end;
+        std::optional<QList<qint64>> indices;
+        QString reference;
+        std::optional<qint64> target;
+    } hits[] = {
+        {5, 5, std::nullopt, QStringLiteral("p. 5"), 4},
+        {5, 7, std::nullopt, QStringLiteral("p. 5-7"), 4},
+        {std::nullopt, std::nullopt, QList<qint64>{6, 4, 9}, QStringLiteral("p. 5-10"), 4},
+        {std::nullopt, std::nullopt, QList<qint64>{3}, QStringLiteral("p. 4"), 3},
+        {3, std::nullopt, QList<qint64>{7}, QStringLiteral("p. 8"), 2},
+        {1, 1, std::nullopt, QStringLiteral("p. 1"), 0},
+        {0, 0, std::nullopt, QStringLiteral("p. 0"), 0},
+        {-2, -2, std::nullopt, QStringLiteral("p. -2"), 0},
+        {std::nullopt, std::nullopt, std::nullopt, QStringLiteral("p. ?"), std::nullopt},
+    };
+    for (const auto& c : hits) {
+        const SemanticSearchHit hit{.id = QStringLiteral("h"), .pageIndices = c.indices, .pageStart = c.start, .pageEnd = c.end};
+        EXPECT_EQ(PdfViewerSearchSheet::pageReference(hit), c.reference);
+        EXPECT_EQ(PdfViewerSearchSheet::targetPageIndex(hit), c.target) << c.reference.toStdString();
+    }
+
+    cacheCopy(9);
+    ON_CALL(*uploads, fetchPdfURL(_, _)).WillByDefault(Throw(std::runtime_error("offline")));
+    EXPECT_CALL(*uploads, searchFile(_, _, QStringLiteral("cells"), _))
+        .WillOnce(Return(UploadSemanticSearchResult{.hits = {SemanticSearchHit{.id = QStringLiteral("a"), .pageStart = 7,
+                                                                               .pageEnd = 7, .text = QStringLiteral("Cells"),
+                                                                               .score = 0.5}}}));
+    auto view = open();
+    ASSERT_TRUE(processEventsUntil([&] { return view->model().pdfPageCount() == 9; }));
+    QTest::mouseClick(view->toolBar()->searchButton(), Qt::LeftButton);
+    auto* field = find<QLineEdit>(view.get(), QStringLiteral("pdfViewer.search.field"));
+    auto* go = find<SorvelButton>(view.get(), QStringLiteral("pdfViewer.search.go"));
+    ASSERT_TRUE(field && go);
+    QTest::keyClicks(field, QStringLiteral("   "));
+    EXPECT_FALSE(go->isEnabled()) << "Go waits for a query";
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("cells"));
+    EXPECT_TRUE(go->isEnabled());
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return find(view.get(), QStringLiteral("pdfViewer.search.hit.a")) != nullptr; }));
+    auto* row = find<SorvelButton>(view.get(), QStringLiteral("pdfViewer.search.hit.a"));
+    bool showsScore = false;
+    for (const ThemedText* text : row->findChildren<ThemedText*>())
+        showsScore = showsScore || text->text() == QStringLiteral("0.50");
+    EXPECT_TRUE(showsScore);
+    QTest::mouseClick(row, Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return !SorvelSheetHost::containing(row) || !row->isVisible(); }));
+    EXPECT_FALSE(view->activeSheet());
+    EXPECT_EQ(view->model().targetPageIndex(), 6);
+    EXPECT_EQ(view->pdfReader()->currentPageIndex(), 6);
+    EXPECT_EQ(view->model().searchQuery(), QStringLiteral("cells")) << "the query stays for the next opening";
+}
+
+TEST_F(PdfViewerScreenTest, TheAskSheetKeepsItsConversationAndRunsTheUploadOnceItHasGone)
+{
+    std::optional<ReaderAskRequest> asked;
+    bundle.askChat = [&](const ReaderAskRequest& request) -> QWidget* {
+        asked = request;
+        auto* chat = new QWidget;
+        chat->setObjectName(QStringLiteral("test.askChat"));
+        return chat;
+    };
+    ON_CALL(*uploads, fetchPdfURL(_, _)).WillByDefault(Throw(std::runtime_error("offline")));
+    auto view = open();
+    ASSERT_TRUE(view->toolBar()->askButton()->isVisibleTo(view.get()));
+    QTest::mouseClick(view->toolBar()->askButton(), Qt::LeftButton);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->fileName, QStringLiteral("PDF"));
+    asked->conversationId.set(QStringLiteral("conversation-1"));
+    // The chat asks for an upload: the sheet goes first, then the host's upload runs once.
+    asked->onUploadFile();
+    EXPECT_FALSE(view->activeSheet());
+    ASSERT_TRUE(processEventsUntil([&] { return uploads_ == 1; }));
+    QTest::mouseClick(view->toolBar()->askButton(), Qt::LeftButton);
+    EXPECT_EQ(asked->conversationId.get(), QStringLiteral("conversation-1")) << "the conversation goes on";
+    view->setActiveSheet(std::nullopt);
+    processEventsUntil([] { return false; }, 30ms);
+    EXPECT_EQ(uploads_, 1) << "closing by hand runs nothing more";
+
+    // The file going back to being prepared closes the ask sheet.
+    QTest::mouseClick(view->toolBar()->askButton(), Qt::LeftButton);
+    asked->onJumpToPage(1);
+    EXPECT_EQ(view->model().targetPageIndex(), 0);
+    EXPECT_FALSE(view->activeSheet());
+}
+
+TEST_F(PdfViewerScreenTest, WithoutAChatOrExhibitsTheirButtonsAreAbsent)
+{
+    bundle.savedExhibitsRepository = nullptr;
+    ON_CALL(*uploads, fetchPdfURL(_, _)).WillByDefault(Throw(std::runtime_error("offline")));
+    auto view = open(true);
+    EXPECT_FALSE(view->toolBar()->askButton()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->toolBar()->savedButton()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->toolBar()->searchButton()->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->toolBar()->isVisible()) << "an empty pill stays";
+    view->setActiveSheet(PdfViewerView::ToolSheet::exhibits);
+    EXPECT_TRUE(find(view.get(), QStringLiteral("pdfViewer.exhibits.unavailable")));
+}
+
+TEST_F(PdfViewerScreenTest, OpeningASavedExhibitsPageClosesTheSheetAndMovesMyCopy)
+{
+    exhibits->exhibits = {exhibitOf(QStringLiteral("hash"), QStringLiteral("img-0"), 3)};
+    ON_CALL(*uploads, fetchPdfURL(_, _)).WillByDefault(Throw(std::runtime_error("offline")));
+    ON_CALL(*uploads, fetchOcrBundle(_, _))
+        .WillByDefault(Return(bundleWithPages({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+                                               QStringLiteral("four")})));
+    auto view = open();
+    QTest::mouseClick(view->toolBar()->savedButton(), Qt::LeftButton);
+    const QString row = QStringLiteral("exhibits.row.") + exhibits->stored()[0].id();
+    ASSERT_TRUE(processEventsUntil([&] { return find(view.get(), row) != nullptr; }));
+    QTest::mouseClick(find(view.get(), row), Qt::LeftButton);
+    auto* openPage = find<SorvelButton>(view.get(), QStringLiteral("exhibits.detail.openPage"));
+    ASSERT_TRUE(openPage);
+    QTest::mouseClick(openPage, Qt::LeftButton);
+    EXPECT_FALSE(view->activeSheet());
+    ASSERT_TRUE(processEventsUntil([&] { return view->ocrReader()->isVisible(); }));
+    EXPECT_EQ(view->model().contentMode(), PdfViewerContentMode::ocr);
+    ASSERT_TRUE(processEventsUntil([&] { return view->model().targetPageIndex() == 2; }));
+    EXPECT_EQ(view->ocrReader()->content().bundle.document.pages.size(), 4);
+
+    // A removal in the library unmarks the exhibit in My copy at once.
+    ASSERT_TRUE(processEventsUntil([&] { return view->model().savedExhibitIds().size() == 1; }));
+    QTest::mouseClick(view->toolBar()->savedButton(), Qt::LeftButton);
+    ASSERT_TRUE(processEventsUntil([&] { return find(view.get(), row) != nullptr; }));
+    find<SorvelButton>(view.get(), row)->actions().front()->trigger();
+    ASSERT_TRUE(processEventsUntil([&] { return view->model().savedExhibitIds().isEmpty(); }));
+    EXPECT_EQ(view->activeSheet(), PdfViewerView::ToolSheet::exhibits) << "the library stays open";
+}
+
+TEST_F(PdfViewerScreenTest, OpensAtTheInitialPage)
+{
+    cacheCopy(6);
+    ON_CALL(*uploads, fetchPdfURL(_, _)).WillByDefault(Throw(std::runtime_error("offline")));
+    auto view = std::make_unique<PdfViewerView>(PdfViewerView::Input{
+        .dependencies = bundle,
+        .setId = QStringLiteral("set"),
+        .fileHash = QStringLiteral("hash"),
+        .initialPageIndex = 4,
+        .services = {.clock = clock, .random = random, .pdfCacheDirectory = cacheFolder()},
+    });
+    view->resize(800, 700);
+    view->show();
+    ASSERT_TRUE(processEventsUntil([&] { return view->model().pdfPageCount() == 6; }));
+    EXPECT_EQ(view->pdfReader()->currentPageIndex(), 4);
+    EXPECT_EQ(view->model().currentPageNumber(), 5);
+}
