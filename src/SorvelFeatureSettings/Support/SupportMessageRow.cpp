@@ -57,16 +57,20 @@ SupportMessageRow::SupportMessageRow(const SupportMessage& message, std::optiona
     text_->setWordWrap(true);
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text_->setObjectName(QStringLiteral("support.message.text"));
-    bubble_->column()->addWidget(text_, 0, side);
+    text_->setAlignment(side);
+    bubble_->column()->addWidget(text_);
     footer_ = new ThemedText(QString(), [] { return T::caption2().font(); }, C::textTertiary());
     footer_->setWrap(false);
     footer_->setObjectName(QStringLiteral("support.message.footer"));
     bubble_->column()->addWidget(footer_, 0, side);
+    // The far side keeps at least 44 points free; no alignment on the bubble, so its text wraps
+    // to the width it gets.
+    const auto farSide = [row] { row->addSpacerItem(new QSpacerItem(farEdgeGap, 0, QSizePolicy::Expanding, QSizePolicy::Minimum)); };
     if (mine)
-        row->addSpacing(farEdgeGap);
-    row->addWidget(bubble_, 1, side);
+        farSide();
+    row->addWidget(bubble_);
     if (!mine)
-        row->addSpacing(farEdgeGap);
+        farSide();
     onThemeChange(this, [this] {
         QPalette palette = text_->palette();
         palette.setColor(QPalette::WindowText, C::textPrimary().current());

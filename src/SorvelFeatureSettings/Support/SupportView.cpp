@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -152,12 +154,22 @@ SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDi
     composer->column()->addWidget(counter_);
     layout->addWidget(composer);
 
+    // One to five lines, as many as the text takes once laid out.
     const auto fitField = [this] {
-        const int lines = std::clamp(int(field_->document()->size().height()), 1, maximumFieldLines);
-        const QMargins margins = field_->contentsMargins();
-        field_->setFixedHeight(lines * field_->fontMetrics().lineSpacing() + int(field_->document()->documentMargin() * 2)
-                               + margins.top() + margins.bottom());
+        QMetaObject::invokeMethod(
+            field_,
+            [field = field_] {
+                int lines = 0;
+                for (QTextBlock block = field->document()->begin(); block.isValid(); block = block.next())
+                    lines += block.layout() ? std::max(1, block.layout()->lineCount()) : 1;
+                lines = std::clamp(lines, 1, maximumFieldLines);
+                const QMargins margins = field->contentsMargins();
+                field->setFixedHeight(lines * field->fontMetrics().lineSpacing() + int(field->document()->documentMargin() * 2)
+                                      + margins.top() + margins.bottom());
+            },
+            Qt::QueuedConnection);
     };
+    fitField_ = fitField;
     connect(field_, &QPlainTextEdit::textChanged, this, [this, fitField] {
         fitField();
         if (!viewModel_)
@@ -182,6 +194,14 @@ SupportView::SupportView(SupportViewModel& viewModel, std::function<void()> onDi
     new SupportHostRegistration(viewModel, this, SupportHostRegistration::Kind::conversation);
     connect(&viewModel, &SupportViewModel::changed, this, &SupportView::render);
     render();
+}
+
+// The registration among the children unregisters when they go, and the model then tells its
+// observers: this screen must not hear it half destroyed.
+SupportView::~SupportView()
+{
+    if (viewModel_)
+        disconnect(viewModel_, nullptr, this, nullptr);
 }
 
 void SupportView::render()
@@ -323,6 +343,7 @@ void SupportView::renderComposer()
     if (field_->toPlainText() != viewModel_->draft()) {
         const QSignalBlocker quiet(field_);
         field_->setPlainText(viewModel_->draft());
+        fitField_();
     }
     field_->setEnabled(!sending);
     fieldFrame_->setOutline(draft.isOverLimit ? std::optional(C::destructive()) : std::nullopt);

@@ -27,6 +27,7 @@ class SupportView : public QWidget {
 public:
     // `onDismiss` is called when the screen asks to be closed.
     SupportView(SupportViewModel& viewModel, std::function<void()> onDismiss, QWidget* parent = nullptr);
+    ~SupportView() override;
 
     // The draft length from which the counter shows.
     static constexpr qsizetype counterThreshold = 3600;
@@ -58,6 +59,7 @@ private:
     SorvelButton* send_ = nullptr;
     ActivityIndicator* sending_ = nullptr;
     ThemedText* counter_ = nullptr;
+    std::function<void()> fitField_;
 };
 
 } // namespace sorvel

@@ -134,7 +134,13 @@ SettingsView::SettingsView(SettingsFeatureDependencies dependencies, SupportView
     render();
 }
 
-SettingsView::~SettingsView() = default;
+// The support registration among the children unregisters when they go, and the model then tells
+// its observers: this screen must not hear it half destroyed.
+SettingsView::~SettingsView()
+{
+    if (support_)
+        disconnect(support_, nullptr, this, nullptr);
+}
 
 QWidget* SettingsView::accountCard()
 {
@@ -222,6 +228,7 @@ QWidget* SettingsView::supportCard()
     unreadBadge_->setObjectName(QStringLiteral("settings.supportBadge"));
     line->addWidget(unreadBadge_);
     talkToSupport_->setContent(label);
+    talkToSupport_->setSizePolicy(QSizePolicy::Expanding, talkToSupport_->sizePolicy().verticalPolicy());
     connect(talkToSupport_, &QAbstractButton::clicked, this, &SettingsView::presentSupport);
     return sectionCard(localized("Support"), QStringLiteral("settings.support"),
                        columnOf({footnote(localized("Send a private message to the Sorvel team.")), talkToSupport_}, 10));
