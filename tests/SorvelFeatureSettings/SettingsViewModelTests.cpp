@@ -514,8 +514,8 @@ TEST_F(SettingsViewModelTest, TheFileChoiceReadsAsAskUnlessAuto)
         tovo->stored.chatFileChoice = choice;
         auto model = makeModel();
         model->loadChatFileChoice();
-        ASSERT_TRUE(processEventsUntil([&] { return log->calls().size() > 0; }));
-        processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+        const std::optional<bool> wanted = expected;
+        processEventsUntil([&] { return log->calls().size() > 0 && model->screenState().askBeforeSearchingFiles == wanted; });
         EXPECT_EQ(model->screenState().askBeforeSearchingFiles, expected) << choice.value_or("absent").toStdString();
         log->clear();
     }

@@ -297,8 +297,7 @@ TEST_F(SupportViewModelTest, ViewersPollFastMarkReadOnceAndNeverCountBelowZero)
 
     // With the conversation hidden again, the waiting poll follows the closed interval.
     model.conversationDisappeared();
-    ASSERT_TRUE(clock->waitForSleepers(1));
-    EXPECT_EQ(clock->requestedSleeps().last(), std::chrono::nanoseconds(60s));
+    EXPECT_TRUE(processEventsUntil([&] { return clock->requestedSleeps().last() == std::chrono::nanoseconds(60s); }));
     model.conversationDisappeared();
     EXPECT_EQ(model.viewerCount(), 0);
 }

@@ -4,13 +4,13 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
-#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureSettings/Model/SettingsViewModel.h"
 #include "SorvelFeatureSettings/Views/FilledPanel.h"
+#include "SorvelFeatureSettings/Views/SettingsMessages.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -65,9 +65,8 @@ ChatSettingsView::ChatSettingsView(SettingsFeatureDependencies dependencies, std
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(24);
-    messages_ = new QVBoxLayout;
-    messages_->setSpacing(12);
-    column->addLayout(messages_);
+    messages_ = new SettingsMessages(QStringLiteral("chatSettings"));
+    column->addWidget(messages_);
 
     auto* toneBox = new QWidget;
     toneHolder_ = new QVBoxLayout(toneBox);
@@ -207,24 +206,7 @@ void ChatSettingsView::renderTones()
 void ChatSettingsView::render()
 {
     const SettingsScreenState& s = viewModel_->screenState();
-    if (s.statusMessage != shownStatus_ || s.errorMessage != shownError_) {
-        shownStatus_ = s.statusMessage;
-        shownError_ = s.errorMessage;
-        while (QLayoutItem* item = messages_->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        if (s.statusMessage) {
-            auto* callout = new SorvelCallout(*s.statusMessage, std::nullopt, std::nullopt, SorvelCalloutTone::success);
-            callout->setObjectName(QStringLiteral("chatSettings.status"));
-            messages_->addWidget(callout);
-        }
-        if (s.errorMessage) {
-            auto* callout = new SorvelCallout(*s.errorMessage, std::nullopt, std::nullopt, SorvelCalloutTone::critical);
-            callout->setObjectName(QStringLiteral("chatSettings.error"));
-            messages_->addWidget(callout);
-        }
-    }
+    messages_->show(s.statusMessage, s.errorMessage);
     renderTones();
     if (instructions_->toPlainText() != s.tutorStandingInstructions) {
         const QSignalBlocker quiet(instructions_);

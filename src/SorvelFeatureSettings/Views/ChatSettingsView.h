@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class SettingsMessages;
 class SettingsViewModel;
 class SorvelButton;
 class SorvelSegmentedControl;
@@ -46,9 +47,7 @@ private:
 
     std::unique_ptr<SettingsViewModel> viewModel_;
     TaskHandle fileChoiceLoad_;
-    QVBoxLayout* messages_ = nullptr;
-    std::optional<QString> shownStatus_;
-    std::optional<QString> shownError_;
+    SettingsMessages* messages_ = nullptr;
     QVBoxLayout* toneHolder_ = nullptr;
     SorvelSegmentedControl* tones_ = nullptr;
     QStringList shownTones_;

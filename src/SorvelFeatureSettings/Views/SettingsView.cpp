@@ -5,7 +5,6 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
-#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
@@ -16,6 +15,7 @@
 #include "SorvelFeatureSettings/Support/SupportView.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "SorvelFeatureSettings/Views/NotificationPermissionControl.h"
+#include "SorvelFeatureSettings/Views/SettingsMessages.h"
 #include "SorvelFeatureSettings/Views/SettingsSecuritySection.h"
 #include "SorvelFeatureSettings/Views/SettingsSessionsSection.h"
 
@@ -106,9 +106,8 @@ SettingsView::SettingsView(SettingsFeatureDependencies dependencies, SupportView
     loadingRow->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary()));
     loadingRow->addWidget(footnote(localized("Loading settings...")), 1);
     column->addWidget(loading_);
-    messages_ = new QVBoxLayout;
-    messages_->setSpacing(12);
-    column->addLayout(messages_);
+    messages_ = new SettingsMessages(QStringLiteral("settings"));
+    column->addWidget(messages_);
 
     column->addWidget(accountCard());
     column->addWidget(emailCard());
@@ -270,35 +269,11 @@ void SettingsView::presentSupport()
     sheet->open();
 }
 
-void SettingsView::renderMessages()
-{
-    const SettingsScreenState& s = viewModel_->screenState();
-    if (s.statusMessage == shownStatus_ && s.errorMessage == shownError_)
-        return;
-    shownStatus_ = s.statusMessage;
-    shownError_ = s.errorMessage;
-    while (QLayoutItem* item = messages_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    // The texts are the model's sentences, shown as they are.
-    if (s.statusMessage) {
-        auto* callout = new SorvelCallout(*s.statusMessage, std::nullopt, std::nullopt, SorvelCalloutTone::success);
-        callout->setObjectName(QStringLiteral("settings.status"));
-        messages_->addWidget(callout);
-    }
-    if (s.errorMessage) {
-        auto* callout = new SorvelCallout(*s.errorMessage, std::nullopt, std::nullopt, SorvelCalloutTone::critical);
-        callout->setObjectName(QStringLiteral("settings.error"));
-        messages_->addWidget(callout);
-    }
-}
-
 void SettingsView::render()
 {
     const SettingsScreenState& s = viewModel_->screenState();
     loading_->setVisible(s.isLoading);
-    renderMessages();
+    messages_->show(s.statusMessage, s.errorMessage);
     for (const auto& [toggle, field] : std::as_const(switches_)) {
         const QSignalBlocker quiet(toggle);
         toggle->setChecked(s.*field);

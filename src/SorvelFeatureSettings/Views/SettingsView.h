@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class NotificationPermissionControl;
+class SettingsMessages;
 class SettingsViewModel;
 class SorvelBadge;
 class SorvelButton;
@@ -65,7 +66,6 @@ private:
     void addSwitch(QVBoxLayout* column, const QString& title, const std::optional<QString>& detail, const QString& name,
                    bool SettingsScreenState::*field);
     void render();
-    void renderMessages();
     void presentSupport();
 
     std::unique_ptr<SettingsViewModel> viewModel_;
@@ -74,9 +74,7 @@ private:
     std::function<void()> onSignOut_;
     TaskHandle loadTask_;
     QWidget* loading_ = nullptr;
-    QVBoxLayout* messages_ = nullptr;
-    std::optional<QString> shownStatus_;
-    std::optional<QString> shownError_;
+    SettingsMessages* messages_ = nullptr;
     QList<std::pair<QCheckBox*, bool SettingsScreenState::*>> switches_;
     NotificationPermissionControl* permission_ = nullptr;
     SorvelBadge* unreadBadge_ = nullptr;
