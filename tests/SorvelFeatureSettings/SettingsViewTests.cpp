@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <mutex>
 
 using namespace sorvel;
@@ -46,7 +47,7 @@ public:
     }
     SupportSendResult sendMessage(const QString&) override { return {}; }
     void markRead() override {}
-    int reads = 0;
+    std::atomic<int> reads{0};
 
 private:
     std::mutex mutex_;
