@@ -242,7 +242,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "chevron.up.chevron.down",
                            // the image occlusion board, rail and summary
                            "eye", "eye.slash", "nosign", "minus.circle", "square", "checkmark.square.fill",
-                           "arrow.down.right.and.arrow.up.left"};
+                           "arrow.down.right.and.arrow.up.left",
+                           // the support conversation and the settings' support card
+                           "arrow.up", "message", "wifi.exclamationmark"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();
