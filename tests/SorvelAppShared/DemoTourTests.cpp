@@ -382,7 +382,19 @@ public:
     {
         click(QStringLiteral("you.tab"));
         waitFor(QStringLiteral("app.settings"));
+        EXPECT_EQ(textOf(QStringLiteral("settings.account.uid")), "demo");
+        EXPECT_EQ(textOf(QStringLiteral("settings.notificationPermission.status")), "Notifications are simulated in demo mode.");
         checkStep("the account settings");
+        // The demo's sessions are empty and its switches save in demo mode.
+        reveal(QStringLiteral("settings.sessions.none"));
+        checkStep("the account settings' sessions");
+        reveal(QStringLiteral("settings.talkToSupport"));
+        click(QStringLiteral("settings.talkToSupport"));
+        waitFor(QStringLiteral("settings.supportSheet"));
+        waitFor(QStringLiteral("support.message.demo-support-reply"));
+        checkStep("the support conversation from the settings", {QStringLiteral("settings.supportSheet")});
+        click(QStringLiteral("support.close"));
+        waitUntilGone(QStringLiteral("settings.supportSheet"));
         click(QStringLiteral("nav.dashboard"));
         waitFor(QStringLiteral("dashboard"));
     }
@@ -391,6 +403,9 @@ public:
     {
         click(QStringLiteral("nav.chatSettings"));
         waitFor(QStringLiteral("app.chatSettingsSheet"));
+        auto* tones = waitFor<SorvelSegmentedControl>(QStringLiteral("chatSettings.tone"));
+        ASSERT_NE(tones, nullptr);
+        EXPECT_FALSE(tones->segments().isEmpty());
         checkStep("the chat settings", {QStringLiteral("app.chatSettingsSheet")});
         click(QStringLiteral("chatSettings.done"));
         waitUntilGone(QStringLiteral("app.chatSettingsSheet"));
@@ -401,10 +416,12 @@ public:
         SupportLauncherButton* launcher = mainView()->supportLauncher()->button();
         ASSERT_NE(launcher, nullptr);
         ASSERT_TRUE(processEventsUntil([&] { return launcher->isVisible(); }));
+        EXPECT_TRUE(processEventsUntil([&] { return launcher->badgeText() == QStringLiteral("1"); })) << "the canned reply is unread";
         click(launcher->objectName());
         waitFor(QStringLiteral("app.supportSheet"));
+        waitFor(QStringLiteral("support.message.demo-support-reply"));
         checkStep("the support conversation", {QStringLiteral("app.supportSheet")});
-        click(QStringLiteral("support.done"));
+        click(QStringLiteral("support.close"));
         waitUntilGone(QStringLiteral("app.supportSheet"));
     }
 
@@ -1108,9 +1125,9 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
         {"the menu's subjects", &DemoTour::findTheDemoSubjectsInTheMenu},
         {"the library in the menu", &DemoTour::browseTheLibraryInTheMenu},
         {"the dashboard", &DemoTour::visitTheDashboard},
+        {"support", &DemoTour::visitSupport},
         {"account settings", &DemoTour::visitAccountSettings},
         {"chat settings", &DemoTour::visitChatSettings},
-        {"support", &DemoTour::visitSupport},
         {"an unknown subject", &DemoTour::meetAnUnknownSubject},
         {"Biology 101", &DemoTour::openBiology},
         {"the plan home's sheets", &DemoTour::visitThePlanHomeSheets},

@@ -113,7 +113,7 @@ TEST_F(RootViewTest, TheLauncherFloatsOverOnboardingAndOpensTheSupportSheet)
     auto* sheet = root.findChild<QDialog*>("app.supportSheet");
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(launcher->isVisible()) << "no launcher while the conversation is open";
-    auto* done = sheet->findChild<SorvelButton*>("support.done");
+    auto* done = sheet->findChild<SorvelButton*>("support.close");
     ASSERT_NE(done, nullptr);
     QTest::mouseClick(done, Qt::LeftButton, {}, done->rect().center());
     ASSERT_TRUE(processEventsUntil([&] { return !root.findChild<QDialog*>("app.supportSheet"); }));

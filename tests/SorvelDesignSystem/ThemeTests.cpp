@@ -259,7 +259,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the file preparation views
                            "circle.fill",
                            // the PDF viewer's saved exhibits, My copy's tables and unloadable images
-                           "bookmark", "bookmark.fill", "bookmark.slash", "tablecells"};
+                           "bookmark", "bookmark.fill", "bookmark.slash", "tablecells",
+                           // the support conversation and the settings' support card
+                           "message"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

@@ -19,6 +19,7 @@
 #include "SorvelFeatureQuizzes/QuizResultsView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
+#include "SorvelFeatureSettings/Views/ChatSettingsView.h"
 #include "SorvelFeatureSettings/Views/SettingsView.h"
 #include "SorvelFeatureSubjects/NewSubjectSheet.h"
 #include "SorvelFeatureSubjects/NewSubjectViewModel.h"
@@ -450,6 +451,11 @@ void AppMainView::setShowingSettings(bool showing)
         const std::shared_ptr<SessionScope> scope = environment_->sessionScope();
         auto* settings = new SettingsView(scope->featureDependencyFactory()->makeSettingsDependencies(),
                                           scope->supportViewModel(), scope->isSupportAvailable(), [this] { signOut(); });
+        if (appState_)
+            connect(appState_, &AppStateSource::phaseChanged, settings, [settings](ScenePhase phase) {
+                if (phase == ScenePhase::active)
+                    settings->applicationBecameActive();
+            });
         settingsPage_ = centred(settings, 900);
         settingsPage_->setObjectName(QStringLiteral("app.settings"));
         detail_->addWidget(settingsPage_);

@@ -140,6 +140,7 @@ private:
                 guard->accept();
         }));
         connect(sheet, &QDialog::finished, this, [this] { setShowingSupport(false); });
+        sheet->resize(560, 640);
         supportSheet_ = sheet;
         sheet->open();
     }

@@ -10,6 +10,7 @@
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelDomain/Core/InfoDictionary.h"
 #include "SorvelDomain/Foundation/Task.h"
+#include "SorvelData/Repositories/PushAndSupportRepositories.h"
 #include "SorvelDomain/Repositories/PushNotificationRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
@@ -106,6 +107,9 @@ void SessionScope::assemble(std::optional<AppDependencies> dependencies)
     dependencies_.infra = InfraContext{preferences};
     if (isDemoMode_) {
         dependencies_.repositories = SorvelDataAssembly::makeDemoRepositories(user_.uid, context);
+        // The canned support thread follows the session's own launch arguments and clock.
+        dependencies_.repositories.supportRepository =
+            std::make_shared<DemoSupportRepository>(environment_.launchArguments, nullptr, environment_.clock);
         return;
     }
     SorvelDataAssembly::LiveRepositories live = SorvelDataAssembly::makeRepositories(user_.uid, context);

@@ -8,7 +8,7 @@ namespace sorvel {
 
 ClipboardClient ClipboardClient::noop()
 {
-    return {[](const QString&) { return false; }};
+    return {[](const QString&) { return false; }, [](const QString&) { return false; }};
 }
 
 bool LocalDocumentStore::isContentHash(QStringView text)

@@ -16,6 +16,9 @@ namespace sorvel {
 // Puts text on the system clipboard, replacing what was there; false when the clipboard refused it.
 struct ClipboardClient {
     std::function<bool(const QString& text)> copyString{};
+    // The same for a secret (recovery codes): marked so that clipboard histories and managers do not
+    // keep it.
+    std::function<bool(const QString& text)> copySecretString{};
 
     // Returns false for every text and touches nothing.
     static ClipboardClient noop();

@@ -7,8 +7,8 @@
 
 namespace sorvel {
 
-SupportHostRegistration::SupportHostRegistration(SupportViewModel& viewModel, QWidget* host)
-    : QObject(host), viewModel_(&viewModel)
+SupportHostRegistration::SupportHostRegistration(SupportViewModel& viewModel, QWidget* host, Kind kind)
+    : QObject(host), viewModel_(&viewModel), kind_(kind)
 {
     host->installEventFilter(this);
     if (host->isVisible())
@@ -31,10 +31,16 @@ void SupportHostRegistration::setHosting(bool hosting)
     if (hosting == hosting_ || !viewModel_)
         return;
     hosting_ = hosting;
-    if (hosting)
+    const bool viewer = kind_ == Kind::conversation;
+    if (hosting) {
         viewModel_->hostAppeared(true);
-    else
+        if (viewer)
+            viewModel_->conversationAppeared();
+    } else {
+        if (viewer)
+            viewModel_->conversationDisappeared();
         viewModel_->hostDisappeared();
+    }
 }
 
 } // namespace sorvel

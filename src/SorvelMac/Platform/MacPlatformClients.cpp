@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 namespace sorvel {
 
@@ -46,6 +47,20 @@ void MacFirebasePasswordResetter::sendPasswordReset(const QString& email)
     client_->sendPasswordReset(email);
 }
 
+bool copyToClipboard(const QString& text, bool secret)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->clear();
+    auto* data = new QMimeData;
+    data->setText(text);
+    if (secret)
+        data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    clipboard->setMimeData(data);
+    return clipboard->text() == text;
+}
+
 AppPlatformClients makeDesktopPlatformClients(std::shared_ptr<AuthenticationClient> client, std::function<bool()> isReady,
                                               std::shared_ptr<DesktopNotifications> notifications)
 {
@@ -53,14 +68,8 @@ AppPlatformClients makeDesktopPlatformClients(std::shared_ptr<AuthenticationClie
         .clientMetadata = [] { return ClientAppMetadata::current(); },
         .tokenProvider = std::make_shared<AuthenticationTokenProvider>(client),
         .passwordResetter = std::make_shared<MacFirebasePasswordResetter>(client, std::move(isReady)),
-        .clipboard = ClipboardClient{[](const QString& text) {
-            QClipboard* clipboard = QGuiApplication::clipboard();
-            if (!clipboard)
-                return false;
-            clipboard->clear();
-            clipboard->setText(text);
-            return clipboard->text() == text;
-        }},
+        .clipboard = ClipboardClient{[](const QString& text) { return copyToClipboard(text, false); },
+                                     [](const QString& text) { return copyToClipboard(text, true); }},
         // The learner's own PDFs go into the PDF cache, so the reader opens them without a download.
         .localDocumentStore = LocalDocumentStore([](const QUrl& file, const QString& fileHash, const std::optional<QString>& fileName) {
             PdfCache(PdfCache::applicationFolders(), Clock::system())

@@ -37,6 +37,11 @@ private:
     std::function<bool()> isReady_;
 };
 
+// Replaces the clipboard's text; a secret carries the hint "x-kde-passwordManagerHint" = "secret",
+// which clipboard histories (Klipper, GNOME's and others) honour by not keeping it. False when the
+// clipboard did not take the text.
+bool copyToClipboard(const QString& text, bool secret);
+
 // The desktop's platform clients.
 AppPlatformClients makeDesktopPlatformClients(std::shared_ptr<AuthenticationClient> client, std::function<bool()> isReady,
                                               std::shared_ptr<DesktopNotifications> notifications);

@@ -1,0 +1,189 @@
+#include "SettingsFakes.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelFeatureSettings/Model/SettingsViewModel.h"
+#include "SorvelFeatureSettings/Views/ChatSettingsView.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ChatSettingsViewTest : public ::testing::Test, public SettingsFixture {
+protected:
+    void SetUp() override { ensureCoreApplication(); }
+
+    static TovoProfile profileWith(const QString& tone, std::optional<QList<QString>> tones, std::optional<QString> defaultTone = {},
+                                   std::optional<qint64> maxLength = {})
+    {
+        TovoProfile profile;
+        profile.bot.tone = tone;
+        profile.bot.standingInstructions = QStringLiteral("Be brief.");
+        profile.options = TovoProfileOptions{
+            .tone = TovoProfileOptions::Tone{.values = std::move(tones), .defaultValue = std::move(defaultTone)},
+            .customInstructions = TovoProfileOptions::CustomInstructions{.maxLength = maxLength},
+        };
+        return profile;
+    }
+
+    std::unique_ptr<ChatSettingsView> show()
+    {
+        auto view = std::make_unique<ChatSettingsView>(dependencies(), [this] { ++dones; });
+        view->resize(600, 800);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        settle();
+        return view;
+    }
+
+    static void settle() { processEventsUntil([] { return false; }, 20ms); }
+
+    static QStringList segmentTitles(QWidget* view)
+    {
+        QStringList titles;
+        auto* tones = view->findChild<SorvelSegmentedControl*>("chatSettings.tone");
+        EXPECT_NE(tones, nullptr);
+        if (tones)
+            for (QAbstractButton* segment : tones->segments())
+                titles << segment->text();
+        return titles;
+    }
+
+    int dones = 0;
+};
+
+} // namespace
+
+TEST_F(ChatSettingsViewTest, OffersTheServersKnownTonesOnceInItsOrder)
+{
+    struct Case {
+        const char* name;
+        std::optional<QList<QString>> values;
+        QStringList titles;
+    };
+    const QList<Case> cases{
+        {"known, repeated and unknown", QList<QString>{"brutally_honest", "friendly", "friendly", "sarcastic"}, {"Tough love", "Friendly"}},
+        {"empty", QList<QString>{}, {"Friendly", "Pragmatic", "Tough love"}},
+        {"absent", std::nullopt, {"Friendly", "Pragmatic", "Tough love"}},
+        {"only unknown", QList<QString>{"sarcastic"}, {"Friendly", "Pragmatic", "Tough love"}},
+    };
+    for (const Case& c : cases) {
+        *currentProfile = profileWith("friendly", c.values);
+        auto view = show();
+        EXPECT_EQ(segmentTitles(view.get()), c.titles) << c.name;
+    }
+    currentProfile->reset();
+    auto view = show();
+    EXPECT_EQ(segmentTitles(view.get()), (QStringList{"Friendly", "Pragmatic", "Tough love"})) << "no profile";
+}
+
+TEST_F(ChatSettingsViewTest, ASavedToneThatIsNotOfferedFallsBack)
+{
+    struct Case {
+        QList<QString> offered;
+        std::optional<QString> defaultTone;
+        QString shown;
+    };
+    for (const Case& c : {Case{{"friendly", "brutally_honest"}, QStringLiteral("brutally_honest"), "brutally_honest"},
+                          Case{{"friendly", "pragmatic"}, QStringLiteral("unknown"), "pragmatic"},
+                          Case{{"brutally_honest", "friendly"}, std::nullopt, "brutally_honest"}}) {
+        *currentProfile = profileWith("sarcastic", c.offered, c.defaultTone);
+        auto view = show();
+        EXPECT_EQ(view->viewModel().screenState().tutorTone, c.shown);
+        auto* tones = view->findChild<SorvelSegmentedControl*>("chatSettings.tone");
+        ASSERT_NE(tones, nullptr);
+        EXPECT_EQ(tones->selectedIndex(), c.offered.indexOf(c.shown));
+        EXPECT_FALSE(view->findChild<QWidget*>("chatSettings.save")->isEnabled()) << "the fallback counts as saved";
+    }
+}
+
+TEST_F(ChatSettingsViewTest, InstructionsStayWithinTheLimitInCharactersAsSeen)
+{
+    *currentProfile = profileWith("friendly", std::nullopt, std::nullopt, 10);
+    auto view = show();
+    auto* instructions = view->findChild<QPlainTextEdit*>("chatSettings.instructions");
+    ASSERT_NE(instructions, nullptr);
+    instructions->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("Short 👍🏽 answers, please"));
+    instructions->setFocus();
+    QTest::keyClick(instructions, Qt::Key_V, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(instructions->toPlainText(), QStringLiteral("Short 👍🏽 an")) << "an emoji with its skin tone is one character";
+    EXPECT_EQ(view->findChild<ThemedText*>("chatSettings.counter")->text(), "10 / 10");
+    EXPECT_EQ(view->viewModel().screenState().tutorStandingInstructions, QStringLiteral("Short 👍🏽 an"));
+
+    for (const std::optional<qint64> maximum : {std::optional<qint64>(0), std::optional<qint64>(-3), std::optional<qint64>()}) {
+        *currentProfile = profileWith("friendly", std::nullopt, std::nullopt, maximum);
+        view = show();
+        EXPECT_EQ(view->findChild<ThemedText*>("chatSettings.counter")->text(), "9 / 4000") << maximum.value_or(-100);
+    }
+}
+
+TEST_F(ChatSettingsViewTest, DiscardPutsTheProfileBackAndSaveWaitsForChanges)
+{
+    *currentProfile = profileWith("friendly", std::nullopt);
+    auto view = show();
+    auto* save = view->findChild<SorvelButton*>("chatSettings.save");
+    auto* discard = view->findChild<SorvelButton*>("chatSettings.discard");
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(discard->isVisible());
+
+    auto* tones = view->findChild<SorvelSegmentedControl*>("chatSettings.tone");
+    QAbstractButton* toughLove = tones->segments().at(2);
+    QTest::mouseClick(toughLove, Qt::LeftButton, {}, toughLove->rect().center());
+    settle();
+    EXPECT_TRUE(save->isEnabled());
+    ASSERT_TRUE(discard->isVisible());
+    QAbstractButton* friendly = tones->segments().at(0);
+    QTest::mouseClick(friendly, Qt::LeftButton, {}, friendly->rect().center());
+    settle();
+    EXPECT_FALSE(save->isEnabled()) << "changed and changed back";
+
+    auto* instructions = view->findChild<QPlainTextEdit*>("chatSettings.instructions");
+    instructions->setFocus();
+    QTest::keyClicks(instructions, " Really.");
+    settle();
+    ASSERT_TRUE(discard->isVisible());
+    QTest::mouseClick(discard, Qt::LeftButton, {}, discard->rect().center());
+    settle();
+    EXPECT_EQ(instructions->toPlainText(), "Be brief.");
+    EXPECT_FALSE(discard->isVisible());
+
+    QTest::mouseClick(view->findChild<QWidget*>("chatSettings.done"), Qt::LeftButton);
+    EXPECT_EQ(dones, 1);
+    EXPECT_FALSE(log->calls().contains("updateTovoProfile")) << "Done saves nothing";
+}
+
+TEST_F(ChatSettingsViewTest, TheFileSwitchShowsOnceTheChoiceIsKnown)
+{
+    tovo->stored.chatFileChoice.reset();
+    auto view = show();
+    ASSERT_TRUE(processEventsUntil([&] { return log->calls().contains("fetchTovoProfile"); }));
+    settle();
+    auto* ask = view->findChild<QCheckBox*>("chatSettings.askBeforeSearchingFiles");
+    ASSERT_NE(ask, nullptr);
+    EXPECT_FALSE(ask->isVisible()) << "no choice yet";
+
+    tovo->stored.chatFileChoice = QStringLiteral("auto");
+    view = show();
+    ask = view->findChild<QCheckBox*>("chatSettings.askBeforeSearchingFiles");
+    ASSERT_TRUE(processEventsUntil([&] { return ask->isVisible(); }));
+    EXPECT_FALSE(ask->isChecked());
+    log->fail({"updateFileChoice"});
+    ask->setFocus();
+    QTest::keyClick(ask, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return view->findChild<QWidget*>("chatSettings.error") != nullptr; }));
+    settle();
+    EXPECT_FALSE(ask->isChecked()) << "back where it was";
+}

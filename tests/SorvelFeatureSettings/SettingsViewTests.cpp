@@ -1,0 +1,305 @@
+#include "SettingsFakes.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Controls/SorvelBadge.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureSettings/Model/SettingsViewModel.h"
+#include "SorvelFeatureSettings/Support/SupportViewModel.h"
+#include "SorvelFeatureSettings/Views/SettingsSecuritySection.h"
+#include "SorvelFeatureSettings/Views/SettingsView.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <mutex>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+class SnapshotSupportRepository final : public SupportRepository {
+public:
+    void setUnread(std::optional<qint64> unread)
+    {
+        std::lock_guard lock(mutex_);
+        snapshot_ = {};
+        if (unread) {
+            snapshot_.thread = SupportThread{};
+            snapshot_.thread->unreadForUser = *unread;
+        }
+    }
+    SupportSnapshot fetchThread() override
+    {
+        std::lock_guard lock(mutex_);
+        ++reads;
+        return snapshot_;
+    }
+    SupportSendResult sendMessage(const QString&) override { return {}; }
+    void markRead() override {}
+    std::atomic<int> reads{0};
+
+private:
+    std::mutex mutex_;
+    SupportSnapshot snapshot_;
+};
+
+QString pngDataBase64()
+{
+    QImage image(21, 21, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int i = 0; i < 21; ++i)
+        image.setPixel(i, i, qRgb(0, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+class SettingsViewTest : public ::testing::Test, public SettingsFixture {
+protected:
+    void SetUp() override { ensureCoreApplication(); }
+
+    std::unique_ptr<SettingsView> show(bool showsSupport = true, std::optional<QString> email = QStringLiteral("ada@example.com"))
+    {
+        auto view = std::make_unique<SettingsView>(dependencies(false, std::move(email)), support, showsSupport, [this] { ++signOuts; });
+        view->resize(800, 2600);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        EXPECT_TRUE(processEventsUntil([&] { return !view->viewModel().screenState().isLoading; }));
+        settle();
+        return view;
+    }
+
+    static void settle() { processEventsUntil([] { return false; }, 20ms); }
+
+    template <class T = QWidget>
+    static T* find(QWidget* root, const QString& name)
+    {
+        T* widget = root->findChild<T*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+
+    static void click(QWidget* root, const QString& name)
+    {
+        QWidget* widget = find(root, name);
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->isVisible() && widget->isEnabled()) << name.toStdString();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        settle();
+    }
+
+    static QStringList rowTexts(QWidget* row)
+    {
+        QStringList texts;
+        for (ThemedText* text : row->findChildren<ThemedText*>())
+            if (text->isVisibleTo(row))
+                texts << text->text();
+        return texts;
+    }
+
+    std::shared_ptr<SnapshotSupportRepository> supportRepository = std::make_shared<SnapshotSupportRepository>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    SupportViewModel support{supportRepository, 60s, 3s, clock};
+    int signOuts = 0;
+};
+
+} // namespace
+
+TEST_F(SettingsViewTest, TheSupportCardCountsUnreadMessagesUpToNinetyNine)
+{
+    struct Case {
+        std::optional<qint64> unread;
+        std::optional<QString> badge;
+    };
+    auto view = show();
+    int reads = supportRepository->reads;
+    for (const Case& c : {Case{std::nullopt, std::nullopt}, Case{0, std::nullopt}, Case{-1, std::nullopt}, Case{1, "1"},
+                          Case{99, "99"}, Case{100, "99+"}, Case{250, "99+"}}) {
+        supportRepository->setUnread(c.unread);
+        clock->advance(60s);
+        ASSERT_TRUE(processEventsUntil([&] { return supportRepository->reads > reads && !support.pollingState().isInFlight; }));
+        reads = supportRepository->reads;
+        settle();
+        auto* badge = find<SorvelBadge>(view.get(), "settings.supportBadge");
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->isVisible(), c.badge.has_value()) << c.unread.value_or(-100);
+        if (c.badge) {
+            EXPECT_EQ(badge->text(), *c.badge);
+        }
+    }
+    EXPECT_EQ(support.hostCount(), 1) << "the screen is a host while shown";
+    view->hide();
+    EXPECT_EQ(support.hostCount(), 0);
+}
+
+TEST_F(SettingsViewTest, WithoutSupportThereIsNoCardAndNoHost)
+{
+    auto view = show(false, std::nullopt);
+    EXPECT_EQ(view->findChild<QWidget*>("settings.support"), nullptr);
+    EXPECT_EQ(support.hostCount(), 0);
+    EXPECT_EQ(find<ThemedText>(view.get(), "settings.account.email")->text(), "-");
+    EXPECT_EQ(find<ThemedText>(view.get(), "settings.account.uid")->text(), "uid-1");
+}
+
+TEST_F(SettingsViewTest, SessionRowsNameTheDeviceAndOfferRevokeExceptForThisOne)
+{
+    account->sessions = {FakeAccountRepository::session("s1", true), FakeAccountRepository::session("s2", false, QString()),
+                         FakeAccountRepository::session("s3", false)};
+    account->sessions[1].platform = QStringLiteral("Linux");
+    account->sessions[1].userAgent = QStringLiteral("Sorvel/1.0");
+    account->sessions[1].lastSeenAt = QStringLiteral("2026-03-05T14:07:09.250Z");
+    account->sessions[1].timezone = QStringLiteral("Europe/Paris");
+    account->sessions[2].lastSeenAt = QStringLiteral("2026-03-05");
+    account->sessions[2].timezone = QString();
+    auto view = show();
+
+    QWidget* current = find(view.get(), "settings.session.s1");
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(rowTexts(current).first(), "This device");
+    EXPECT_EQ(current->findChild<QWidget*>("settings.session.revoke"), nullptr);
+    EXPECT_EQ(current->findChildren<SorvelBadge*>().first()->text(), "Current");
+    EXPECT_TRUE(rowTexts(current).contains("Last active unknown"));
+
+    QWidget* platformRow = find(view.get(), "settings.session.s2");
+    ASSERT_NE(platformRow, nullptr);
+    const QStringList texts = rowTexts(platformRow);
+    EXPECT_EQ(texts.first(), "Linux") << "an empty device name falls back to the platform";
+    EXPECT_TRUE(texts.contains("Sorvel/1.0"));
+    EXPECT_TRUE(texts.contains("Timezone: Europe/Paris"));
+    EXPECT_EQ(SettingsView::lastActiveText(QStringLiteral("2026-03-05T14:07:09Z")),
+              SettingsView::lastActiveText(QStringLiteral("2026-03-05T14:07:09.000Z")))
+        << "with and without fractional seconds";
+
+    QWidget* unknown = find(view.get(), "settings.session.s3");
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(rowTexts(unknown).first(), "Unknown device");
+    EXPECT_TRUE(rowTexts(unknown).contains("Last active 2026-03-05")) << "a text that is no date-time stays as it came";
+    EXPECT_EQ(rowTexts(unknown).filter("Timezone").size(), 0);
+
+    EXPECT_TRUE(find(view.get(), "settings.signOutOthers")->isEnabled());
+    log->hold("revokeSession");
+    QWidget* revoke = platformRow->findChild<QWidget*>("settings.session.revoke");
+    QTest::mouseClick(revoke, Qt::LeftButton, {}, revoke->rect().center());
+    EXPECT_EQ(static_cast<SorvelButton*>(revoke)->text(), "Revoking...");
+    EXPECT_FALSE(revoke->isEnabled());
+    EXPECT_TRUE(unknown->findChild<QWidget*>("settings.session.revoke")->isEnabled()) << "another row stays available";
+    log->release("revokeSession");
+    ASSERT_TRUE(processEventsUntil([&] { return log->calls().contains("revokeSession s2"); }));
+
+    account->sessions = {FakeAccountRepository::session("s1", true)};
+    view = show();
+    EXPECT_FALSE(find(view.get(), "settings.signOutOthers")->isEnabled()) << "one session: nobody else to sign out";
+}
+
+TEST_F(SettingsViewTest, TheEnrolmentShowsItsQrCodeWhenItCanBeReadAndAlwaysTheSecret)
+{
+    const QString png = pngDataBase64();
+    struct Case {
+        const char* name;
+        QString dataUrl;
+        bool image;
+    };
+    const QList<Case> cases{
+        {"data URL", "data:image/png;base64," + png, true},
+        {"bare Base64", png, true},
+        {"a line break", png.left(20) + "\n" + png.mid(20), false},
+        {"empty", QString(), false},
+        {"not an image", QString::fromLatin1(QByteArray("hello").toBase64()), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(!SettingsView::qrImage(c.dataUrl).isNull(), c.image);
+        account->enrollment.qrCodeDataUrl = c.dataUrl;
+        auto view = show();
+        click(view.get(), "settings.twoFactor.enable");
+        ASSERT_TRUE(processEventsUntil([&] { return view->findChild<QWidget*>("settings.twoFactor.setup") != nullptr; }));
+        settle();
+        EXPECT_EQ(view->findChild<QLabel*>("settings.twoFactor.qr") != nullptr, c.image);
+        EXPECT_EQ(find<ThemedText>(view.get(), "settings.twoFactor.secret")->text(), "JBSWY3DP");
+        // Five characters keep Verify off; six digits around a space turn it on.
+        auto* code = find<QLineEdit>(view.get(), "settings.twoFactor.code");
+        QTest::keyClicks(code, "12345");
+        EXPECT_FALSE(find(view.get(), "settings.twoFactor.verify")->isEnabled());
+        QTest::keyClicks(code, " 6");
+        EXPECT_TRUE(find(view.get(), "settings.twoFactor.verify")->isEnabled());
+        click(view.get(), "settings.twoFactor.cancelSetup");
+        EXPECT_EQ(view->findChild<QWidget*>("settings.twoFactor.setup"), nullptr);
+        EXPECT_TRUE(view->viewModel().screenState().twoFactorCode.isEmpty());
+    }
+}
+
+TEST_F(SettingsViewTest, DeletionAsksFirstKeepsTheWordOnFailureAndSignsOutOnSuccess)
+{
+    auto view = show();
+    auto* word = find<QLineEdit>(view.get(), "settings.deleteConfirmation");
+    auto* remove = find<SorvelButton>(view.get(), "settings.deleteAccount");
+    QTest::keyClicks(word, "delet");
+    EXPECT_FALSE(remove->isEnabled());
+    QTest::keyClicks(word, "e ");
+    ASSERT_TRUE(remove->isEnabled()) << "any case, spaces around";
+
+    auto* security = find<SettingsSecuritySection>(view.get(), "settings.security.content");
+    const auto answer = [&](const QString& button) {
+        click(view.get(), "settings.deleteAccount");
+        QMessageBox* dialog = security->deleteConfirmation();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->text(), "Delete account?");
+        auto* choice = dialog->findChild<QPushButton*>(button);
+        ASSERT_NE(choice, nullptr);
+        QTest::mouseClick(choice, Qt::LeftButton);
+        ASSERT_TRUE(processEventsUntil([&] { return !security->deleteConfirmation(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return !view->viewModel().screenState().isDeletingAccount; }));
+        settle();
+    };
+    answer("settings.deleteCancel");
+    EXPECT_FALSE(log->calls().contains("deleteAccount"));
+
+    log->fail({"deleteAccount"});
+    answer("settings.deleteForever");
+    EXPECT_TRUE(log->calls().contains("deleteAccount"));
+    EXPECT_EQ(signOuts, 0);
+    EXPECT_EQ(word->text(), "delete ") << "the word stays";
+    EXPECT_EQ(find<QWidget>(view.get(), "settings.error")->findChildren<ThemedText*>().last()->text(), "Could not delete account.");
+
+    log->fail({});
+    answer("settings.deleteForever");
+    EXPECT_EQ(signOuts, 1);
+}
+
+TEST_F(SettingsViewTest, AFlippedSwitchSavesAtOnceAndTheNameSavesTrimmed)
+{
+    auto view = show();
+    auto* nudges = find(view.get(), "settings.deadlineNudges");
+    log->clear();
+    log->hold("updatePreferences");
+    nudges->setFocus();
+    QTest::keyClick(nudges, Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return log->calls().contains("updatePreferences"); }));
+    EXPECT_FALSE(nudges->isEnabled()) << "off while the save runs";
+    EXPECT_FALSE(find(view.get(), "settings.paceAlerts")->isEnabled());
+    log->release("updatePreferences");
+    ASSERT_TRUE(processEventsUntil([&] { return nudges->isEnabled(); }));
+    EXPECT_TRUE(push->lastWritten && push->lastWritten->deadlineNudgesEnabled);
+
+    auto* name = find<QLineEdit>(view.get(), "settings.displayName");
+    auto* save = find<SorvelButton>(view.get(), "settings.saveProfile");
+    EXPECT_EQ(name->text(), "Ada");
+    QTest::keyClicks(name, "  ");
+    EXPECT_FALSE(save->isEnabled()) << "only spaces added";
+    QTest::keyClicks(name, "L");
+    click(view.get(), "settings.saveProfile");
+    ASSERT_TRUE(processEventsUntil([&] { return log->calls().contains("updateProfile name=Ada  L"); }));
+}

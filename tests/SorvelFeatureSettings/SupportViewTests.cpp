@@ -1,0 +1,176 @@
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureSettings/Support/SupportMessageRow.h"
+#include "SorvelFeatureSettings/Support/SupportView.h"
+#include "SorvelFeatureSettings/Support/SupportViewModel.h"
+#include "support/TestSupport.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <mutex>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ConversationRepository final : public SupportRepository {
+public:
+    void set(std::optional<SupportSnapshot> snapshot)
+    {
+        std::lock_guard lock(mutex_);
+        snapshot_ = std::move(snapshot);
+    }
+    SupportSnapshot fetchThread() override
+    {
+        std::lock_guard lock(mutex_);
+        ++reads;
+        if (!snapshot_)
+            throw SorvelError::validation(QStringLiteral("Support thread read failed."));
+        return *snapshot_;
+    }
+    SupportSendResult sendMessage(const QString&) override
+    {
+        throw SorvelError::validation(QStringLiteral("Support message send failed."));
+    }
+    void markRead() override {}
+    int readCount()
+    {
+        std::lock_guard lock(mutex_);
+        return reads;
+    }
+
+private:
+    std::mutex mutex_;
+    std::optional<SupportSnapshot> snapshot_ = SupportSnapshot{};
+    int reads = 0;
+};
+
+SupportMessage message(const QString& id, SupportRole role, const QString& text, qint64 second)
+{
+    return {id, role, QStringLiteral("u"), text, QDateTime::fromSecsSinceEpoch(1'700'000'000 + second, Qt::UTC)};
+}
+
+class SupportViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { ensureCoreApplication(); }
+
+    std::unique_ptr<SupportView> show()
+    {
+        auto view = std::make_unique<SupportView>(model, [this] { ++dismissals; });
+        view->resize(560, 640);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        return view;
+    }
+
+    bool readsSettled(int count)
+    {
+        const bool done = processEventsUntil([&] { return repository->readCount() >= count && !model.pollingState().isInFlight; });
+        processEventsUntil([] { return false; }, 20ms);
+        return done;
+    }
+
+    static bool shown(QWidget* root, const QString& name)
+    {
+        QWidget* widget = root->findChild<QWidget*>(name);
+        return widget && widget->isVisible();
+    }
+
+    std::shared_ptr<ConversationRepository> repository = std::make_shared<ConversationRepository>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    SupportViewModel model{repository, 60s, 3s, clock};
+    int dismissals = 0;
+};
+
+} // namespace
+
+TEST_F(SupportViewTest, TheListSaysWhatThereIsBeforeTheFirstMessage)
+{
+    auto view = show();
+    EXPECT_EQ(model.hostCount(), 1);
+    EXPECT_EQ(model.viewerCount(), 1);
+    ASSERT_TRUE(readsSettled(1));
+    EXPECT_TRUE(shown(view.get(), "support.empty")) << "no thread, no messages";
+    EXPECT_EQ(view->findChild<ThemedText*>("support.presence")->text(), "Offline");
+
+    repository->set(std::nullopt);
+    clock->advance(3s);
+    ASSERT_TRUE(readsSettled(2));
+    ASSERT_TRUE(shown(view.get(), "support.unavailable"));
+    auto* retry = view->findChild<SorvelButton*>("support.retry");
+    ASSERT_NE(retry, nullptr);
+    EXPECT_TRUE(retry->isEnabled());
+
+    SupportSnapshot snapshot;
+    snapshot.thread = SupportThread{};
+    snapshot.thread->messageCount = 3;
+    snapshot.thread->adminLastReadAt = message("x", SupportRole::user, "", 10).createdAt;
+    snapshot.messages = {message("u1", SupportRole::user, "First", 1), message("n1", SupportRole::system, "Thread reopened", 2),
+                         message("u2", SupportRole::user, "Second", 3)};
+    repository->set(snapshot);
+    QTest::mouseClick(retry, Qt::LeftButton, {}, retry->rect().center());
+    ASSERT_TRUE(readsSettled(3));
+    EXPECT_FALSE(shown(view.get(), "support.unavailable"));
+    auto* notice = view->findChild<SupportMessageRow*>("support.message.n1");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->accessibleName(), "Support update: Thread reopened");
+    EXPECT_EQ(view->findChild<SupportMessageRow*>("support.message.u1")->accessibleName(), "You: First");
+    EXPECT_EQ(view->findChild<SupportMessageRow*>("support.message.u2")->accessibleName(), "You: Second, Read");
+
+    // A failed read above loaded messages keeps them, under a callout.
+    repository->set(std::nullopt);
+    clock->advance(3s);
+    ASSERT_TRUE(readsSettled(4));
+    EXPECT_TRUE(shown(view.get(), "support.readError"));
+    EXPECT_TRUE(shown(view.get(), "support.message.u1"));
+
+    QTest::mouseClick(view->findChild<QWidget*>("support.close"), Qt::LeftButton);
+    EXPECT_EQ(dismissals, 1);
+    view->hide();
+    EXPECT_EQ(model.viewerCount(), 0);
+    EXPECT_EQ(model.hostCount(), 0);
+}
+
+TEST_F(SupportViewTest, TheCounterShowsNearTheLimitAndTheLimitBlocksSending)
+{
+    auto view = show();
+    ASSERT_TRUE(readsSettled(1));
+    auto* field = view->findChild<QPlainTextEdit*>("support.draft");
+    auto* counter = view->findChild<ThemedText*>("support.counter");
+    auto* send = view->findChild<SorvelButton*>("support.send");
+    auto* notice = view->findChild<ThemedText*>("support.composer.error");
+    struct Case {
+        qsizetype length;
+        std::optional<QString> counter;
+        bool sendable;
+    };
+    for (const Case& c : {Case{3599, std::nullopt, true}, Case{3600, "3600 of 4000 characters", true},
+                          Case{4000, "4000 of 4000 characters", true}, Case{4001, "4001/4000", false}}) {
+        field->setPlainText(QString(c.length, 'x'));
+        processEventsUntil([] { return false; }, 10ms);
+        EXPECT_EQ(counter->isVisible(), c.counter.has_value()) << c.length;
+        if (c.counter) {
+            EXPECT_EQ(counter->text(), *c.counter);
+        }
+        EXPECT_EQ(send->isEnabled(), c.sendable) << c.length;
+        EXPECT_EQ(notice->isVisible(), !c.sendable) << c.length;
+    }
+    EXPECT_EQ(notice->text(), "Too long — 4001 chars (max 4000). Trim it down.");
+
+    // A failed send shows its sentence until the next keystroke.
+    field->setPlainText(QStringLiteral("Hello"));
+    QTest::mouseClick(send, Qt::LeftButton, {}, send->rect().center());
+    ASSERT_TRUE(processEventsUntil([&] { return model.sendErrorMessage().has_value(); }));
+    processEventsUntil([] { return false; }, 10ms);
+    EXPECT_EQ(notice->text(), "The message did not send. Your text is still available. Support message send failed.");
+    EXPECT_EQ(field->toPlainText(), "Hello");
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Exclam);
+    processEventsUntil([] { return false; }, 10ms);
+    EXPECT_FALSE(notice->isVisible());
+}
