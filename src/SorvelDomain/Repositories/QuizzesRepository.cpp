@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Core/CodedError.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Error.h"
 
 #include <QCoreApplication>
 
@@ -67,6 +68,18 @@ QuizAttemptReadResult QuizzesRepository::readQuizAttempt(const QString& setId, c
     if (preloaded)
         return *preloaded;
     return readAttempt(setId, quizId, authority);
+}
+
+bool QuizzesRepository::isAttemptCompleted(const QString& setId, const QString& quizId)
+{
+    try {
+        const QuizAttemptReadResult read = readAttempt(setId, quizId, QuizAttemptAuthorityContext::initial);
+        return read.attempt && read.attempt->cursor.value == QLatin1String("completed");
+    } catch (const CancellationError&) {
+        throw;
+    } catch (...) {
+        return false;
+    }
 }
 
 void QuizzesRepository::saveQuizAttemptAnswers(const QString& setId, const QString& quizId,
