@@ -1,6 +1,7 @@
 #include "OnboardingFlowFixture.h"
 
 #include "SorvelData/Uploads/UploadSnapshotFeed.h"
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
 #include "support/TestSupport.h"
 
@@ -46,6 +47,27 @@ std::optional<UploadIntent> FakeDurableUploads::lastIntent() const
 {
     std::lock_guard lock(state_->mutex);
     return state_->intent;
+}
+
+FeatureLogEvents::FeatureLogEvents()
+{
+    FeatureLog::setSink([log = log_](const QString& level, const QString& event, const QString& message) {
+        log->add(level + u' ' + event + u' ' + message);
+    });
+}
+
+FeatureLogEvents::~FeatureLogEvents() { FeatureLog::setSink(nullptr); }
+
+QStringList FeatureLogEvents::entries() const
+{
+    FeatureLog::flush();
+    return log_->calls();
+}
+
+qsizetype FeatureLogEvents::count(const QString& event) const
+{
+    const QStringList all = entries();
+    return std::count_if(all.begin(), all.end(), [&](const QString& entry) { return entry.section(u' ', 1, 1) == event; });
 }
 
 OnboardingFlowTest::OnboardingFlowTest()

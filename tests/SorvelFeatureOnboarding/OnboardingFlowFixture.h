@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <condition_variable>
 #include <mutex>
 
 namespace sorvel::testing {
@@ -44,6 +45,38 @@ public:
 private:
     mutable std::mutex mutex_;
     QStringList calls_;
+};
+
+// Holds a fake's call until the test opens it; opens itself when it goes.
+class Gate {
+public:
+    ~Gate() { open(); }
+    void open()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    void pass()
+    {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_; });
+    }
+    bool hasCaller()
+    {
+        std::lock_guard lock(mutex_);
+        return waiting_ > 0;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    int waiting_ = 0;
 };
 
 // The device's draft store in memory; the model uses it on the GUI thread only.
@@ -211,6 +244,19 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;
+};
+
+// The feature log's entries while it lives, as "LEVEL event message".
+class FeatureLogEvents {
+public:
+    FeatureLogEvents();
+    ~FeatureLogEvents();
+    // Waits for the log's queue, then lists what reached it.
+    QStringList entries() const;
+    qsizetype count(const QString& event) const;
+
+private:
+    std::shared_ptr<CallLog> log_ = std::make_shared<CallLog>();
 };
 
 // A model over fakes, the manual clock and a staging folder in a temporary directory. The zone is
