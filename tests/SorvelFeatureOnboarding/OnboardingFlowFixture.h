@@ -277,8 +277,11 @@ protected:
     // Keys of future days as the draft keeps them.
     QString dayKey(int daysFromToday) const;
     OnboardingMaterialFile stagedFile(const QString& name, const std::optional<QString>& hash = std::nullopt) const;
+
+public:
     static SetFile readyRecord(const QString& hash, const QString& name = QStringLiteral("Notes.pdf"));
 
+protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<SeededRandom> random = std::make_shared<SeededRandom>(7);
     QTemporaryDir folder;
