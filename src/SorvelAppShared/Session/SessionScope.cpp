@@ -1,5 +1,7 @@
 #include "SorvelAppShared/Session/SessionScope.h"
 
+#include "SorvelAppShared/Session/StudyReminderScheduler.h"
+
 #include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
@@ -92,6 +94,16 @@ void SessionScope::assemble(std::optional<AppDependencies> dependencies)
     planReplayEngine_ = std::move(live.planReplayEngine);
     quizAttemptSyncEngine_ = std::move(live.quizAttemptSyncEngine);
     tovoCapabilities_ = std::move(live.tovoCapabilities);
+    auto& push = dependencies_.repositories.pushNotificationRepository;
+    if (platformClients_.showNotification && push && dependencies_.repositories.plannerHomeRepository) {
+        reminders_ = std::make_unique<StudyReminderScheduler>(StudyReminderScheduler::Services{
+            .push = push,
+            .planner = dependencies_.repositories.plannerHomeRepository,
+            .post = platformClients_.showNotification,
+            .clock = environment_.clock,
+        });
+        push = reminders_->observing(push);
+    }
     if (environment_.hostedServices)
         environment_.hostedServices->setIdTokenProvider(tokenProvider_);
 }
@@ -259,6 +271,8 @@ std::shared_ptr<DurableUploadCoordinating> SessionScope::durableUploads()
 void SessionScope::start()
 {
     lifecycleCoordinator().bootstrap();
+    if (reminders_)
+        reminders_->start();
     if (const auto plan = dependencies_.repositories.subjectPlanRepository)
         runDetached([plan] { plan->replayPendingStudyWork(); });
 }
@@ -266,6 +280,8 @@ void SessionScope::start()
 void SessionScope::teardown()
 {
     lifecycleCoordinator().teardown();
+    if (reminders_)
+        reminders_->stop();
     supportViewModel().resetForSignOut();
     if (durableUploadManager_)
         durableUploadManager_->deactivate();
