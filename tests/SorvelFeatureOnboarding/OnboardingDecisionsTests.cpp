@@ -121,7 +121,7 @@ TEST_F(OnboardingDecisions, NothingIsRemovedOrReplacedWhileFilesAreSent)
     };
     const auto model = withBatch({stagedFile(QStringLiteral("a.pdf")), stagedFile(QStringLiteral("b.pdf"), QStringLiteral("h2"))});
     const TaskHandle run = model->transferMaterials();
-    ASSERT_TRUE(processEventsUntil([&] { return gate.hasCaller(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return uploads->log.calls().size() == 1; }));
     const QUuid second = model->draft().materialBatch()[1].id;
     finish(model->removeMaterial(second));
     finish(model->replaceMaterial(second, makePdf(QStringLiteral("New.pdf"))));

@@ -10,6 +10,7 @@
 #include "support/Mocks/OnboardingRepositoryMock.h"
 #include "support/Mocks/QuizzesRepositoryMock.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
+#include "support/Gate.h"
 #include "support/Mocks/UploadsRepositoryMock.h"
 
 #include "SorvelDomain/Core/SorvelError.h"
@@ -45,38 +46,6 @@ public:
 private:
     mutable std::mutex mutex_;
     QStringList calls_;
-};
-
-// Holds a fake's call until the test opens it; opens itself when it goes.
-class Gate {
-public:
-    ~Gate() { open(); }
-    void open()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void pass()
-    {
-        std::unique_lock lock(mutex_);
-        ++waiting_;
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return open_; });
-    }
-    bool hasCaller()
-    {
-        std::lock_guard lock(mutex_);
-        return waiting_ > 0;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-    int waiting_ = 0;
 };
 
 // The device's draft store in memory; the model uses it on the GUI thread only.

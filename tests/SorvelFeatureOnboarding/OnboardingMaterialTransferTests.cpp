@@ -48,7 +48,7 @@ TEST_F(OnboardingTransfer, ASecondRunReturnsAndLeavesTheFirstAlone)
     };
     const auto model = withDraft({stagedFile(QStringLiteral("a.pdf"))});
     const TaskHandle first = model->transferMaterials();
-    ASSERT_TRUE(processEventsUntil([&] { return gate.hasCaller() && !model->materialTelemetry().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return uploads->log.calls().size() == 1 && !model->materialTelemetry().isEmpty(); }));
     finish(model->transferMaterials());
     EXPECT_TRUE(model->isUploadingMaterials());
     EXPECT_EQ(model->materialTelemetry().first().sent, 3);
@@ -144,7 +144,7 @@ TEST_F(OnboardingTransfer, OneFailedFileDoesNotStopTheOthersButHoldsThePoll)
         return UploadedPdf{.fileHash = QStringLiteral("hash-b"), .fileName = QFileInfo(path).fileName()};
     };
     const TaskHandle retry = model->transferMaterials();
-    ASSERT_TRUE(processEventsUntil([&] { return gate.hasCaller(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return uploads->log.calls().size() == 4; }));
     EXPECT_FALSE(model->materialErrors().contains(batch[1].id));
     gate.open();
     finish(retry);
@@ -161,7 +161,7 @@ TEST_F(OnboardingTransfer, ACancelledFileStopsTheRun)
     };
     const auto model = withDraft({stagedFile(QStringLiteral("a.pdf")), stagedFile(QStringLiteral("b.pdf"))});
     const TaskHandle run = model->transferMaterials();
-    ASSERT_TRUE(processEventsUntil([&] { return gate.hasCaller(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return uploads->log.calls().size() == 1; }));
     model->cancelMaterialTransfer();
     gate.open();
     finish(run);
@@ -190,7 +190,7 @@ TEST_F(OnboardingTransfer, RowsBytesAndRate)
         return UploadedPdf{.fileHash = QStringLiteral("ha"), .fileName = QStringLiteral("a.pdf")};
     };
     const TaskHandle run = model->transferMaterials();
-    ASSERT_TRUE(processEventsUntil([&] { return gate.hasCaller() && !model->materialTelemetry().isEmpty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return uploads->log.calls().size() == 1 && !model->materialTelemetry().isEmpty(); }));
     EXPECT_EQ(model->totalSentBytes(), 160);
     EXPECT_EQ(model->materialTransferRate(), std::nullopt); // no time has passed
     clock->advance(std::chrono::seconds(4));

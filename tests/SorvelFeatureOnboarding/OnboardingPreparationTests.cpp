@@ -103,11 +103,12 @@ TEST_F(OnboardingPreparationTest, ACancelledRefreshPublishesNothing)
     serve({readyRecord(QStringLiteral("h1"))});
     Gate gate;
     setFiles->onIngest = [&](const QString&) {
-        gate.pass();
+        // The read succeeds even though the refresh is cancelled meanwhile.
+        gate.wait();
         return std::optional<UploadIngestProgress>();
     };
     const TaskHandle refresh = model->refreshPreparation();
-    ASSERT_TRUE(processEventsUntil([&] { return gate.hasCaller(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return setFiles->log.count(QStringLiteral("ingest")) == 1; }));
     refresh.cancel();
     gate.open();
     finish(refresh);
@@ -208,7 +209,7 @@ TEST_F(OnboardingReadiness, AFailedTransferWinsOverFilesStillUploading)
     };
     const auto model = withBatch({stagedFile(QStringLiteral("a.pdf")), stagedFile(QStringLiteral("b.pdf")), stagedFile(QStringLiteral("c.pdf"))});
     const TaskHandle run = model->transferMaterials();
-    ASSERT_TRUE(processEventsUntil([&] { return gate.hasCaller(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return uploads->log.calls().size() == 2; }));
     EXPECT_EQ(model->batchDecisionStatus(),
               (Model::BatchDecisionStatus{QStringLiteral("1 files need a decision before the next step"),
                                           QStringLiteral("Retry it, replace it, or remove it from this batch. Your other files keep their progress.")}));

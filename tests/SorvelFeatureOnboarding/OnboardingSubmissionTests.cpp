@@ -130,7 +130,7 @@ TEST_F(OnboardingSubmit, StudyOptionsStillOfferedTakeTheCataloguesCurrentEntries
     submissionGate = std::make_unique<Gate>();
     const int saves = drafts->saves;
     const TaskHandle running = model->submit();
-    ASSERT_TRUE(processEventsUntil([&] { return submissionGate->hasCaller(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return onboarding->log.count(QStringLiteral("submit")) == 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(drafts->saves, saves);
     EXPECT_EQ(model->draft().studyOptionSelections, (QList<OnboardingStudySelection>{{renamed}, {a}}));
@@ -173,7 +173,7 @@ TEST_F(OnboardingSubmit, OnlyTheReminderActionOfTheNewerAttemptHandsOver)
     submissionGate = std::make_unique<Gate>();
     const auto model = onGoalStep(noMaterialsDraft());
     const TaskHandle first = model->submit();
-    ASSERT_TRUE(processEventsUntil([&] { return submissionGate->hasCaller(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return onboarding->log.count(QStringLiteral("submit")) == 1; }));
     ASSERT_TRUE(processEventsUntil([&] { return model->currentStep() == Step::reminders; }));
     const TaskHandle olderAction = model->handleReminders(Model::RemindersControl::skip);
     submissionGate->open();
