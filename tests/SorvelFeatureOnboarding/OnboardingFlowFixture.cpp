@@ -118,6 +118,19 @@ QString OnboardingFlowTest::dayKey(int daysFromToday) const
     return formatDateKey(clock->now().addDays(daysFromToday), QTimeZone::utc());
 }
 
+OnboardingDraft OnboardingFlowTest::readyToSubmitDraft() const
+{
+    OnboardingDraft draft;
+    draft.noMaterialsYet = true;
+    draft.noMaterialsSubjectName = QStringLiteral("Biology");
+    draft.studyTrack = OnboardingStudyTrack::course_or_degree;
+    draft.major = QStringLiteral("Biology");
+    draft.pureLearningMode = true;
+    draft.lastStepIndex = 2;
+    draft.setUpcomingExams({{QStringLiteral("Exam"), dayKey(30)}}, clock->now(), QTimeZone::utc());
+    return draft;
+}
+
 OnboardingMaterialFile OnboardingFlowTest::stagedFile(const QString& name, const std::optional<QString>& hash) const
 {
     const QString path = stagingRoot + QStringLiteral("/batch/") + QUuid::createUuid().toString(QUuid::WithoutBraces) + u'/' + name;

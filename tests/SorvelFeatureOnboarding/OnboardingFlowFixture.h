@@ -245,6 +245,8 @@ protected:
     QString makePdf(const QString& name, qint64 bytes = 1024) const;
     // Keys of future days as the draft keeps them.
     QString dayKey(int daysFromToday) const;
+    // A learner without materials on the goal step (Biology, an exam 30 days ahead), ready to submit.
+    OnboardingDraft readyToSubmitDraft() const;
     OnboardingMaterialFile stagedFile(const QString& name, const std::optional<QString>& hash = std::nullopt) const;
 
 public:

@@ -44,15 +44,7 @@ TEST_F(OnboardingFlowTest, TheAnswersAndTheReminderPreferencesReachTheServer)
     permissions->status = QStringLiteral("authorized");
     dependencies.pushPermissionService = permissions;
 
-    OnboardingDraft draft;
-    draft.noMaterialsYet = true;
-    draft.noMaterialsSubjectName = QStringLiteral("Biology");
-    draft.studyTrack = OnboardingStudyTrack::course_or_degree;
-    draft.major = QStringLiteral("Biology");
-    draft.pureLearningMode = true;
-    draft.lastStepIndex = 2;
-    draft.setUpcomingExams({{QStringLiteral("Biology exam"), dayKey(30)}}, clock->now(), QTimeZone::utc());
-    drafts->stored = draft;
+    drafts->stored = readyToSubmitDraft();
     const auto model = makeModel();
     ASSERT_EQ(model->currentStep(), Step::track);
     finish(model->submit());

@@ -32,19 +32,6 @@ protected:
         });
     }
 
-    // A learner without materials on the goal step, ready to submit.
-    OnboardingDraft noMaterialsDraft() const
-    {
-        OnboardingDraft draft;
-        draft.noMaterialsYet = true;
-        draft.noMaterialsSubjectName = QStringLiteral("Biology");
-        draft.studyTrack = OnboardingStudyTrack::course_or_degree;
-        draft.major = QStringLiteral("Biology");
-        draft.pureLearningMode = true;
-        draft.lastStepIndex = 2;
-        draft.setUpcomingExams({{QStringLiteral("Exam"), dayKey(30)}}, clock->now(), QTimeZone::utc());
-        return draft;
-    }
     std::unique_ptr<Model> onGoalStep(OnboardingDraft draft)
     {
         drafts->stored = draft;
@@ -81,7 +68,7 @@ protected:
 TEST_F(OnboardingSubmit, ASecondStartWhileTheFirstRunsReturnsAtOnce)
 {
     submissionGate = std::make_unique<Gate>();
-    const auto model = onGoalStep(noMaterialsDraft());
+    const auto model = onGoalStep(readyToSubmitDraft());
     const TaskHandle first = model->submit();
     ASSERT_TRUE(processEventsUntil([&] { return model->currentStep() == Step::reminders; }));
     finish(model->submit());
@@ -157,7 +144,7 @@ TEST_F(OnboardingSubmit, ABatchOfOnlyErrataGoesBackToMaterials)
 TEST_F(OnboardingSubmit, RejectedAnswersBringTheStepBackWithTheServersReason)
 {
     rejection = SorvelError::validation(QStringLiteral("Pick an exam date after today."));
-    const auto model = onGoalStep(noMaterialsDraft());
+    const auto model = onGoalStep(readyToSubmitDraft());
     submitFrom(*model);
     EXPECT_EQ(model->currentStep(), Step::track);
     EXPECT_EQ(model->errorMessage(), QStringLiteral("Pick an exam date after today."));
@@ -171,7 +158,7 @@ TEST_F(OnboardingSubmit, OnlyTheReminderActionOfTheNewerAttemptHandsOver)
 {
     rejection = SorvelError::validation(QStringLiteral("Try again."));
     submissionGate = std::make_unique<Gate>();
-    const auto model = onGoalStep(noMaterialsDraft());
+    const auto model = onGoalStep(readyToSubmitDraft());
     const TaskHandle first = model->submit();
     ASSERT_TRUE(processEventsUntil([&] { return onboarding->log.count(QStringLiteral("submit")) == 1; }));
     ASSERT_TRUE(processEventsUntil([&] { return model->currentStep() == Step::reminders; }));
@@ -194,7 +181,7 @@ TEST_F(OnboardingSubmit, OnlyTheReminderActionOfTheNewerAttemptHandsOver)
 
 TEST_F(OnboardingSubmit, AfterTheSubmissionTheDraftIsNeverWrittenAgain)
 {
-    const auto model = onGoalStep(noMaterialsDraft());
+    const auto model = onGoalStep(readyToSubmitDraft());
     submitFrom(*model);
     ASSERT_TRUE(model->isSubmitted());
     EXPECT_EQ(drafts->clears, 1);
@@ -283,7 +270,7 @@ protected:
     }
     std::unique_ptr<Model> onRemindersStep()
     {
-        auto model = onGoalStep(noMaterialsDraft());
+        auto model = onGoalStep(readyToSubmitDraft());
         submitFrom(*model);
         EXPECT_EQ(model->currentStep(), Step::reminders);
         return model;

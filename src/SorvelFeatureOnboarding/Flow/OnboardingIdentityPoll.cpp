@@ -1,8 +1,6 @@
 #include "SorvelFeatureOnboarding/Flow/OnboardingIdentityPoll.h"
 
-#include "SorvelDomain/Core/HTTPStatusProviding.h"
-#include "SorvelDomain/Core/SorvelError.h"
-#include "SorvelDomain/Core/TransportErrorProviding.h"
+#include "SorvelDomain/Core/RetryableFailure.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
 #include "SorvelDomain/Onboarding/UploadIdentity.h"
@@ -134,27 +132,6 @@ bool OnboardingIdentityPoll::apply(OnboardingContainerViewModel& model, const Up
     });
 }
 
-bool OnboardingIdentityPoll::isTransient(const std::exception& error)
-{
-    if (const auto* http = dynamic_cast<const HTTPStatusProviding*>(&error))
-        if (const auto status = http->httpStatusCode())
-            return *status == 429 || *status == 502 || *status == 503 || *status == 504;
-    if (const auto* transport = dynamic_cast<const TransportErrorProviding*>(&error)) {
-        switch (transport->transportErrorCode()) {
-        case TransportErrorCode::timedOut:
-        case TransportErrorCode::networkConnectionLost:
-        case TransportErrorCode::notConnectedToInternet:
-        case TransportErrorCode::cannotConnectToHost:
-        case TransportErrorCode::cannotFindHost:
-            return true;
-        case TransportErrorCode::cancelled:
-        case TransportErrorCode::other:
-            break;
-        }
-    }
-    if (const auto* sorvelError = dynamic_cast<const SorvelError*>(&error))
-        return sorvelError->errorCase() == SorvelError::Case::network;
-    return false;
-}
+bool OnboardingIdentityPoll::isTransient(const std::exception& error) { return isRetryableFailure(error); }
 
 } // namespace sorvel
