@@ -33,7 +33,12 @@ SyllabusExtractionItem syllabus(QList<AcademicDeadline> deadlines = {})
 
 AcademicDeadline deadline(AcademicDeadlineKind kind, const QString& date)
 {
-    return AcademicDeadline{.id = date, .title = QStringLiteral("Exam"), .kind = kind, .date = date};
+    AcademicDeadline deadline;
+    deadline.id = date;
+    deadline.title = QStringLiteral("Exam");
+    deadline.kind = kind;
+    deadline.date = date;
+    return deadline;
 }
 
 class OnboardingIdentity : public OnboardingFlowTest {

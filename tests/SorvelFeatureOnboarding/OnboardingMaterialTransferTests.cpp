@@ -68,9 +68,13 @@ TEST_F(OnboardingTransfer, ASentBatchOnlyPollsAndGuessesTheCurriculum)
     for (const Case& c : {Case{"atThreshold", 0.9, QStringLiteral("cur-1")}, Case{"below", 0.89, std::nullopt}}) {
         SCOPED_TRACE(c.name);
         onboarding->onResolve = [&](const QString&) {
-            OnboardingCurriculumMatch match{.curriculum = {.id = QStringLiteral("cur-1"), .displayName = QStringLiteral("Biology")},
-                                            .confidence = c.confidence};
-            return OnboardingCurriculumResolution{.autoMatch = match};
+            OnboardingCurriculumMatch match;
+            match.curriculum.id = QStringLiteral("cur-1");
+            match.curriculum.displayName = QStringLiteral("Biology");
+            match.confidence = c.confidence;
+            OnboardingCurriculumResolution resolution;
+            resolution.autoMatch = match;
+            return resolution;
         };
         OnboardingMaterialFile sent = stagedFile(QStringLiteral("a.pdf"), QStringLiteral("h1"));
         const QString longName = QString(150, u'a') + QString(100, u'b');

@@ -124,7 +124,8 @@ TEST_F(OnboardingPreparationTest, ThePlanIsServedOnlyForTheExactWord)
     ON_CALL(*setFiles, fetchSubjectBuildMetadata(_)).WillByDefault([&](const QString&) {
         SubjectBuildMetadata metadata;
         metadata.buildStatus = SubjectBuildStatus{};
-        metadata.buildStatus->plan = SubjectBuildStatus::Facet{.state = state};
+        metadata.buildStatus->plan = SubjectBuildStatus::Facet{};
+        metadata.buildStatus->plan->state = state;
         return std::optional(metadata);
     });
     finish(model->refreshPreparation());

@@ -299,7 +299,7 @@ TEST_F(OnboardingReminders, ProvisionalPermissionSavesTheChosenHourWithoutAPromp
 
 TEST_F(OnboardingReminders, ARefusedPromptSavesNothingAndStillHandsOver)
 {
-    for (const QString status : {QStringLiteral("denied"), QStringLiteral("notDetermined")}) {
+    for (const QString& status : {QStringLiteral("denied"), QStringLiteral("notDetermined")}) {
         SCOPED_TRACE(status.toStdString());
         completions.clear();
         permissions->status = status;

@@ -13,11 +13,10 @@
 
 namespace sorvel {
 
-namespace {
-
-void poll(const QPointer<OnboardingContainerViewModel>& model, const std::shared_ptr<OnboardingRepository>& repository,
-          const std::shared_ptr<Clock>& clock, const QString& setId, std::chrono::nanoseconds end,
-          std::chrono::nanoseconds interval)
+void OnboardingIdentityPoll::pollUploadIdentity(const QPointer<OnboardingContainerViewModel>& model,
+                                                const std::shared_ptr<OnboardingRepository>& repository,
+                                                const std::shared_ptr<Clock>& clock, const QString& setId,
+                                                std::chrono::nanoseconds end, std::chrono::nanoseconds interval)
 {
     QSet<QString> applied;
     while (clock->uptime() < end) {
@@ -25,7 +24,7 @@ void poll(const QPointer<OnboardingContainerViewModel>& model, const std::shared
         const std::exception_ptr failure = failureOf([&] { identity = repository->fetchUploadIdentity(setId); });
         if (failure) {
             bool transient = false;
-            inspectError(failure, [&](const std::exception& error) { transient = OnboardingIdentityPoll::isTransient(error); });
+            inspectError(failure, [&](const std::exception& error) { transient = isTransient(error); });
             if (!model || !transient)
                 return;
         } else {
@@ -40,8 +39,6 @@ void poll(const QPointer<OnboardingContainerViewModel>& model, const std::shared
         clock->sleep(interval);
     }
 }
-
-} // namespace
 
 void OnboardingIdentityPoll::schedule(OnboardingContainerViewModel& model, std::chrono::nanoseconds interval,
                                       std::chrono::nanoseconds window)
@@ -61,7 +58,7 @@ void OnboardingIdentityPoll::schedule(OnboardingContainerViewModel& model, std::
         model.spawn([guard = QPointer(&model), repository = model.dependencies_.onboardingRepository, clock,
                      setId = *setId, end, interval] {
             if (repository)
-                poll(guard, repository, clock, setId, end, interval);
+                pollUploadIdentity(guard, repository, clock, setId, end, interval);
         });
 }
 

@@ -197,19 +197,23 @@ UploadedPdf OnboardingMaterialImport::awaitDurableUpload(DurableUploadCoordinati
     throw CancellationError();
 }
 
+void OnboardingMaterialImport::recordTransferProgress(const QPointer<Model>& model, const QUuid& fileId, qint64 sent,
+                                                      qint64 expected)
+{
+    postToModel(model, [fileId, sent, expected](Model& m) {
+        const auto& batch = m.draft_.materialBatch();
+        const auto file = std::find_if(batch.begin(), batch.end(), [&](const OnboardingMaterialFile& f) { return f.id == fileId; });
+        // A late report for a file that has its hash changes nothing.
+        if (file == batch.end() || file->fileHash)
+            return;
+        m.materialTelemetry_.insert(fileId, MaterialTransfer{.sent = sent, .expected = expected, .measuredAt = m.now()});
+        emit m.changed();
+    });
+}
+
 UploadProgressHandler OnboardingMaterialImport::progressHandler(const QPointer<Model>& model, const QUuid& fileId)
 {
-    return [model, fileId](qint64 sent, qint64 expected) {
-        postToModel(model, [fileId, sent, expected](Model& m) {
-            const auto& batch = m.draft_.materialBatch();
-            const auto file = std::find_if(batch.begin(), batch.end(), [&](const OnboardingMaterialFile& f) { return f.id == fileId; });
-            // A late report for a file that has its hash changes nothing.
-            if (file == batch.end() || file->fileHash)
-                return;
-            m.materialTelemetry_.insert(fileId, MaterialTransfer{.sent = sent, .expected = expected, .measuredAt = m.now()});
-            emit m.changed();
-        });
-    };
+    return [model, fileId](qint64 sent, qint64 expected) { recordTransferProgress(model, fileId, sent, expected); };
 }
 
 } // namespace sorvel

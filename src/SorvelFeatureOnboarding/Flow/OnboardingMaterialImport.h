@@ -34,7 +34,10 @@ public:
     // Follows one durable upload until the server accepted the file; blocks, cancellable.
     static UploadedPdf awaitDurableUpload(DurableUploadCoordinating& coordinator, const QString& setId,
                                           const OnboardingMaterialFile& file, const UploadProgressHandler& onProgress);
-    // The progress handler of one file; any thread. Reports for a file that has its hash are dropped.
+    // Records bytes sent of one batch file; any thread (it hops to the model's). Reports for a file
+    // that has its hash are dropped.
+    static void recordTransferProgress(const QPointer<Model>& model, const QUuid& fileId, qint64 sent, qint64 expected);
+    // The progress handler of one file for the upload: recordTransferProgress.
     static UploadProgressHandler progressHandler(const QPointer<Model>& model, const QUuid& fileId);
 };
 
