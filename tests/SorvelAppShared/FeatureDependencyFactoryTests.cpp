@@ -1,4 +1,5 @@
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelData/Repositories/OnboardingRepositories.h"
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -17,6 +18,10 @@ TEST_F(FeatureFactoryTest, TheDemoOnboardingHasNoPushWhileSettingsKeepsThePermis
     EXPECT_EQ(onboarding.pushPermissionService, nullptr);
     EXPECT_EQ(onboarding.pushNotificationRepository, nullptr);
     EXPECT_EQ(onboarding.durableUploads, nullptr);
+    // The draft is kept in the session's preferences, under the user.
+    const auto drafts = std::dynamic_pointer_cast<UserDefaultsOnboardingDraftRepository>(onboarding.draftRepository);
+    ASSERT_NE(drafts, nullptr);
+    EXPECT_EQ(drafts->draftKey().rawValue, QStringLiteral("onboarding.draft.demo"));
     EXPECT_FALSE(onboarding.onDismissPreparation);
     ASSERT_TRUE(onboarding.quizDependencies.has_value());
     EXPECT_NE(onboarding.quizDependencies->progressRepository, nullptr);

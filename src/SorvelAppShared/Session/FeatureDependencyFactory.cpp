@@ -2,6 +2,7 @@
 
 #include "SorvelAppShared/TabHosts/UserDefaultsReviewTabPreferencesRepository.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
+#include "SorvelData/Repositories/OnboardingRepositories.h"
 #include "SorvelFeatureFlashcards/CardRendering/FlashcardHTMLPreview.h"
 
 namespace sorvel {
@@ -88,8 +89,9 @@ OnboardingFeatureDependencies DefaultFeatureDependencyFactory::makeOnboardingDep
     return OnboardingFeatureDependencies{
         .onboardingRepository = r.onboardingRepository,
         .uploadsRepository = r.uploadsRepository,
-        // The preference-backed draft store (UserDefaultsOnboardingDraftRepository) fills this.
-        .draftRepository = {},
+        .draftRepository = context_.infra.userDefaults ? std::make_shared<UserDefaultsOnboardingDraftRepository>(
+                                                             *context_.infra.userDefaults, context_.user.uid)
+                                                       : nullptr,
         .setFilesRepository = r.setFilesRepository,
         .documentsRepository = r.documentsRepository,
         .quizDependencies = makeQuizDependencies(),
