@@ -1,5 +1,6 @@
 #include "SorvelAppShared/SessionFixture.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
+#include "SorvelData/Repositories/OnboardingRepositories.h"
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -18,6 +19,10 @@ TEST_F(FeatureFactoryTest, TheDemoOnboardingHasNoPushWhileSettingsKeepsThePermis
     EXPECT_EQ(onboarding.pushPermissionService, nullptr);
     EXPECT_EQ(onboarding.pushNotificationRepository, nullptr);
     EXPECT_EQ(onboarding.durableUploads, nullptr);
+    // The draft is kept in the session's preferences, under the user.
+    const auto drafts = std::dynamic_pointer_cast<UserDefaultsOnboardingDraftRepository>(onboarding.draftRepository);
+    ASSERT_NE(drafts, nullptr);
+    EXPECT_EQ(drafts->draftKey().rawValue, QStringLiteral("onboarding.draft.demo"));
     EXPECT_FALSE(onboarding.onDismissPreparation);
     ASSERT_TRUE(onboarding.quizDependencies.has_value());
     EXPECT_NE(onboarding.quizDependencies->progressRepository, nullptr);

@@ -8,6 +8,7 @@
 #include "SorvelFeatureContracts/Clients/ServiceProtocols.h"
 
 #include <QUrl>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,9 @@ struct AppPlatformClients {
     LocalDocumentStore localDocumentStore = LocalDocumentStore::noop();
     std::shared_ptr<PushPermissionService> pushPermissionService;
     ReadingActivityClient readingActivity = ReadingActivityClient::noop();
+    // Shows a notification of the running app; clicking it routes `userInfo` as a pushed one would.
+    // Empty where the platform shows none. GUI thread.
+    std::function<void(const QString& title, const QString& body, const QVariantMap& userInfo)> showNotification;
     // Makes the tutor's realtime client (not connected); GUI thread.
     RealtimeClientFactory realtimeClient;
 };

@@ -7,6 +7,7 @@
 #include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
+#include "SorvelData/Repositories/OnboardingRepositories.h"
 #include "SorvelFeatureFlashcards/CardRendering/FlashcardHTMLPreview.h"
 #include "SorvelFeaturePlan/Reading/CitationPdfView.h"
 
@@ -177,8 +178,9 @@ OnboardingFeatureDependencies DefaultFeatureDependencyFactory::makeOnboardingDep
     return OnboardingFeatureDependencies{
         .onboardingRepository = r.onboardingRepository,
         .uploadsRepository = r.uploadsRepository,
-        // The preference-backed draft store (UserDefaultsOnboardingDraftRepository) fills this.
-        .draftRepository = {},
+        .draftRepository = context_.infra.userDefaults ? std::make_shared<UserDefaultsOnboardingDraftRepository>(
+                                                             *context_.infra.userDefaults, context_.user.uid)
+                                                       : nullptr,
         .setFilesRepository = r.setFilesRepository,
         .documentsRepository = r.documentsRepository,
         .quizDependencies = makeQuizDependencies(),

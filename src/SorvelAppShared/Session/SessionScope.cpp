@@ -1,5 +1,7 @@
 #include "SorvelAppShared/Session/SessionScope.h"
 
+#include "SorvelAppShared/Session/StudyReminderScheduler.h"
+
 #include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
@@ -118,6 +120,16 @@ void SessionScope::assemble(std::optional<AppDependencies> dependencies)
     planReplayEngine_ = std::move(live.planReplayEngine);
     quizAttemptSyncEngine_ = std::move(live.quizAttemptSyncEngine);
     tovoCapabilities_ = std::move(live.tovoCapabilities);
+    auto& push = dependencies_.repositories.pushNotificationRepository;
+    if (platformClients_.showNotification && push && dependencies_.repositories.plannerHomeRepository) {
+        reminders_ = std::make_unique<StudyReminderScheduler>(StudyReminderScheduler::Services{
+            .push = push,
+            .planner = dependencies_.repositories.plannerHomeRepository,
+            .post = platformClients_.showNotification,
+            .clock = environment_.clock,
+        });
+        push = reminders_->observing(push);
+    }
     if (environment_.hostedServices)
         environment_.hostedServices->setIdTokenProvider(tokenProvider_);
 }
@@ -352,6 +364,8 @@ std::shared_ptr<DurableUploadCoordinating> SessionScope::durableUploads()
 void SessionScope::start()
 {
     lifecycleCoordinator().bootstrap();
+    if (reminders_)
+        reminders_->start();
     if (const auto plan = dependencies_.repositories.subjectPlanRepository)
         runDetached([plan] { plan->replayPendingStudyWork(); });
 }
@@ -368,6 +382,8 @@ void SessionScope::teardown()
     lifecycleCoordinator().teardown();
     // The next learner on this desktop account must not see this one's subjects on the widget.
     NextStudyMoveWidgetSnapshotStore(widgetSuite(), dependencies_.infra.userDefaults, std::make_shared<WidgetTimelines>()).clear();
+    if (reminders_)
+        reminders_->stop();
     supportViewModel().resetForSignOut();
     if (durableUploadManager_)
         durableUploadManager_->deactivate();

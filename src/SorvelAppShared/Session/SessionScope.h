@@ -27,6 +27,7 @@ class PlannerMutationReplayEngine;
 class QuizAttemptSyncEngine;
 class TovoCapabilitiesStore;
 class SessionTokenProvider;
+class StudyReminderScheduler;
 
 // Everything that exists for exactly one signed-in user: the identity, the data layer built for that
 // user, the upload manager, the lifecycle coordinator, the tutor's realtime client, the view models
@@ -79,6 +80,7 @@ public:
     const AppPlatformClients& platformClients() const { return platformClients_; }
     const AppDependencies& dependencies() const { return dependencies_; }
     const std::shared_ptr<BackgroundUploadManager>& durableUploadManager() const { return durableUploadManager_; }
+    StudyReminderScheduler* studyReminders() const { return reminders_.get(); }
     // The token provider of this session's data layer; it stops answering at teardown.
     std::shared_ptr<TokenProvider> tokenProvider() const;
 
@@ -160,6 +162,8 @@ private:
     std::unique_ptr<LibraryViewModel> libraryNavViewModel_;
     std::shared_ptr<MoveTracker> moveTracker_;
     std::unique_ptr<UploadSessions> madeUploadSessions_;
+    // The daily study reminder; not in demo mode.
+    std::unique_ptr<StudyReminderScheduler> reminders_;
     std::optional<QString> reportedNotificationAuthorization_;
     std::optional<std::shared_ptr<BackgroundUploadManager>> durableUploadRecovery_;
     std::optional<std::shared_ptr<DurableUploadCoordinating>> durableUploads_;

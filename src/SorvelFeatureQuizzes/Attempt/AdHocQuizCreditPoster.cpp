@@ -2,8 +2,7 @@
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
-#include "SorvelDomain/Core/SorvelError.h"
-#include "SorvelDomain/Core/TransportErrorProviding.h"
+#include "SorvelDomain/Core/RetryableFailure.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
@@ -32,23 +31,7 @@ std::optional<qint64> AdHocQuizCreditPoster::httpStatus(const std::exception& er
 
 bool AdHocQuizCreditPoster::isRetryable(const std::exception& error, std::optional<qint64> status)
 {
-    if (status)
-        return *status == 429 || *status == 502 || *status == 503 || *status == 504;
-    if (const auto* transport = dynamic_cast<const TransportErrorProviding*>(&error)) {
-        switch (transport->transportErrorCode()) {
-        case TransportErrorCode::timedOut:
-        case TransportErrorCode::networkConnectionLost:
-        case TransportErrorCode::notConnectedToInternet:
-        case TransportErrorCode::cannotConnectToHost:
-        case TransportErrorCode::cannotFindHost:
-            return true;
-        case TransportErrorCode::cancelled:
-        case TransportErrorCode::other:
-            return false;
-        }
-    }
-    const auto* domain = dynamic_cast<const SorvelError*>(&error);
-    return domain && domain->errorCase() == SorvelError::Case::network;
+    return status ? isRetryableStatus(*status) : isRetryableFailure(error);
 }
 
 AdHocQuizCreditResult AdHocQuizCreditPoster::post(const QString& setId, const PlanQuizComplete& report) const

@@ -75,8 +75,13 @@ AppPlatformClients makeDesktopPlatformClients(std::shared_ptr<AuthenticationClie
             PdfCache(PdfCache::applicationFolders(), Clock::system())
                 .storeCopy(file.isLocalFile() ? file.toLocalFile() : file.path(), fileHash, std::nullopt, fileName);
         }),
-        .pushPermissionService = std::make_shared<MacPushPermissionService>(std::move(notifications)),
+        .pushPermissionService = std::make_shared<MacPushPermissionService>(notifications),
         .readingActivity = ReadingActivityClient::noop(),
+        .showNotification =
+            [notifications](const QString& title, const QString& body, const QVariantMap& userInfo) {
+                if (notifications)
+                    notifications->show(title, body, userInfo);
+            },
         .realtimeClient = [](const QUrl& baseURL, const QString& sessionId, std::shared_ptr<TokenProvider> tokenProvider)
             -> std::shared_ptr<TovoRealtimeClientProtocol> {
             return std::make_shared<LiveTovoRealtimeClient>(baseURL, sessionId, std::move(tokenProvider), Clock::system(),

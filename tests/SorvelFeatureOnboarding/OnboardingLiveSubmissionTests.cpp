@@ -1,0 +1,75 @@
+#include "OnboardingFlowFixture.h"
+
+#include "SorvelData/Repositories/OnboardingRepositories.h"
+#include "SorvelData/Repositories/PushAndSupportRepositories.h"
+#include "SorvelData/Rest/TokenProvider.h"
+#include "SorvelDomain/Foundation/Json.h"
+#include "support/LoopbackServer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+QJsonObject bodyOf(const LoopbackRequest& request)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object();
+}
+
+// The submission and the reminders reach a real server through the live repositories.
+TEST_F(OnboardingFlowTest, TheAnswersAndTheReminderPreferencesReachTheServer)
+{
+    LoopbackServer server;
+    server.handleRegex("PUT", ".*/account/onboarding", [](const LoopbackRequest&, LoopbackResponse& response) {
+        response.setContent(R"({"version":2,"completed":true,"firstUploadSetId":null})", "application/json");
+    });
+    server.handleRegex("PUT", ".*/notifications/preferences", [](const LoopbackRequest& request, LoopbackResponse& response) {
+        response.setContent(request.body, "application/json");
+    });
+    BuildConfig config;
+    config.environment = BuildConfig::EnvironmentName::development;
+    config.apiBaseURL = server.baseUrl();
+    config.uploadsBaseURL = server.baseUrl();
+    RestService rest(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("token")); }),
+                     QStringLiteral("test-1.0"));
+    rest.clock = clock;
+    rest.random = random;
+    dependencies.onboardingRepository = std::make_shared<LiveOnboardingRepository>(OnboardingAPI{rest}, rest);
+    dependencies.pushNotificationRepository =
+        std::make_shared<LivePushNotificationRepository>(PushNotificationAPI{rest, ClientAppMetadata{}});
+    auto permissions = std::make_shared<FakePushPermissionService>();
+    permissions->status = QStringLiteral("authorized");
+    dependencies.pushPermissionService = permissions;
+
+    drafts->stored = readyToSubmitDraft();
+    const auto model = makeModel();
+    ASSERT_EQ(model->currentStep(), Step::track);
+    finish(model->submit());
+    ASSERT_TRUE(model->isSubmitted()) << model->errorMessage().value_or(QString()).toStdString();
+
+    const auto submitted = server.lastRequest();
+    ASSERT_TRUE(submitted);
+    EXPECT_EQ(submitted->method, "PUT");
+    const QJsonObject answers = bodyOf(*submitted).value(QStringLiteral("answers")).toObject();
+    EXPECT_EQ(answers.value(QStringLiteral("major")).toString(), QStringLiteral("Biology"));
+    EXPECT_EQ(answers.value(QStringLiteral("studyTrack")).toString(), QStringLiteral("course_or_degree"));
+    EXPECT_EQ(answers.value(QStringLiteral("upcomingExams")).toArray().first().toObject().value(QStringLiteral("examDate")).toString(),
+              dayKey(30));
+
+    model->setReminderHour(7);
+    finish(model->handleReminders(Model::RemindersControl::primary));
+    const auto preferences = server.lastRequest();
+    ASSERT_TRUE(preferences);
+    EXPECT_NE(preferences->target.find("notifications/preferences"), std::string::npos);
+    EXPECT_EQ(bodyOf(*preferences), (QJsonObject{{"studyRemindersEnabled", true},
+                                                  {"deadlineNudgesEnabled", true},
+                                                  {"paceAlertsEnabled", true},
+                                                  {"reminderHourLocal", 7},
+                                                  {"timezone", "UTC"}}));
+    EXPECT_EQ(completions, (QList<std::optional<OnboardingCompletionDestination>>{std::nullopt}));
+}
+
+} // namespace
