@@ -82,18 +82,6 @@ QuizAttemptReadResult QuizzesRepository::readQuizAttempt(const QString& setId, c
     return readAttempt(setId, quizId, authority);
 }
 
-bool QuizzesRepository::isAttemptCompleted(const QString& setId, const QString& quizId)
-{
-    try {
-        const QuizAttemptReadResult read = readAttempt(setId, quizId, QuizAttemptAuthorityContext::initial);
-        return read.attempt && read.attempt->cursor.value == QLatin1String("completed");
-    } catch (const CancellationError&) {
-        throw;
-    } catch (...) {
-        return false;
-    }
-}
-
 void QuizzesRepository::saveQuizAttemptAnswers(const QString& setId, const QString& quizId,
                                                const QList<QuizAttemptAnswerSubmission>& answers,
                                                const QuizAttemptAuthorityContext& authority,

@@ -64,9 +64,6 @@ public:
     virtual QuizAttemptReadResult readQuizAttempt(const QString& setId, const QString& quizId,
                                                   const QuizAttemptAuthorityContext& authority,
                                                   const std::optional<QuizAttemptReadResult>& preloaded);
-    // Whether the learner's attempt is completed (its status word "completed"); a failed read
-    // answers false, a cancellation passes.
-    bool isAttemptCompleted(const QString& setId, const QString& quizId);
     virtual std::optional<QuizAttemptAnswerSubmitResult> submitAnswer(const QString& setId, const QString& quizId,
                                                                       const QString& questionId,
                                                                       const QuizAttemptUserAnswer& answer,
