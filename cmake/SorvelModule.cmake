@@ -54,13 +54,30 @@ endfunction()
 # Moc runs only for targets whose sources declare Qt meta-objects; scanning every target costs a
 # step and a compiled file each.
 function(sorvel_moc_if_needed target)
+  set(declaring)
   foreach(source IN LISTS ARGN)
     file(STRINGS "${source}" declarations REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
     if(declarations)
-      set_target_properties(${target} PROPERTIES AUTOMOC ON)
-      return()
+      list(APPEND declaring "${source}")
     endif()
   endforeach()
+  if(NOT declaring)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  # The moc step reruns only when a file it read last time changed, so one that declares a
+  # meta-object and was added to an existing build would never be read: when the list of declaring
+  # files changes, the step's stamp goes and it runs again.
+  string(SHA1 inputs "${declaring}")
+  set(known "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}.moc-inputs")
+  set(previous "")
+  if(EXISTS "${known}")
+    file(READ "${known}" previous)
+  endif()
+  if(NOT previous STREQUAL inputs)
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    file(WRITE "${known}" "${inputs}")
+  endif()
 endfunction()
 
 # The precompiled header kind of a target with these dependencies: widgets when it sees Qt Widgets,
