@@ -33,7 +33,7 @@ struct PeeksFixture : testing::PlanHomeFixture {
     {
         repository->read = [plan](bool) { return readOf(plan); };
         make();
-        model().loadPlan();
+        model().reads().loadPlan();
         until([&] { return model().snapshot().has_value(); });
         window.resize(800, 700);
         window.show();

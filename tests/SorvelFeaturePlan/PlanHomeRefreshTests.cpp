@@ -171,7 +171,7 @@ struct CoverageFixture : testing::PlanHomeFixture {
             return settings;
         };
         make();
-        model().loadPlan();
+        model().reads().loadPlan();
         until([&] { return model().snapshot().has_value(); });
         refresh = std::make_unique<PlanHomeRefresh>(PlanHomeModels{&model(), nullptr, nullptr, nullptr, nullptr}, screen,
                                                     PlanHomePlatform{clock, std::make_shared<SeededRandom>(1),

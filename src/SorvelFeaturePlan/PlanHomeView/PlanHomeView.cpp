@@ -12,7 +12,12 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
 #include "SorvelDomain/SetFiles/IngestStatus.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
+#include "SorvelFeaturePlan/PlanHomeSuccessor.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeeks.h"
@@ -46,18 +51,19 @@ namespace {
 
 BuildingPlanState buildingStateOf(const PlanHomeViewModel& model)
 {
+    const PlanHomeBuild& build = model.build();
     BuildingPlanState state;
-    state.stage = model.buildStage();
-    state.studyBuildFiles = model.studyBuildFiles();
-    state.steps = model.buildSteps();
-    state.buildTimeNote = model.buildRemainingTimeNote();
-    state.buildElapsedSeconds = model.buildElapsedSeconds();
-    state.isBuildActive = model.isBuildActive();
-    state.readyWarmupQuizzes = model.buildWarmupQuizzes();
-    state.buildMetadata = model.buildMetadata();
-    state.buildIngest = model.buildIngest();
-    state.warmupOpenedIds = model.warmupOpenedIds();
-    state.isLoading = model.isLoading();
+    state.stage = build.buildStage();
+    state.studyBuildFiles = build.studyBuildFiles();
+    state.steps = build.buildSteps();
+    state.buildTimeNote = build.buildRemainingTimeNote();
+    state.buildElapsedSeconds = build.buildElapsedSeconds();
+    state.isBuildActive = build.isBuildActive();
+    state.readyWarmupQuizzes = model.objectives().buildWarmupQuizzes();
+    state.buildMetadata = build.buildMetadata();
+    state.buildIngest = build.buildIngest();
+    state.warmupOpenedIds = model.objectives().warmupOpenedIds();
+    state.isLoading = model.reads().isLoading();
     return state;
 }
 
@@ -165,22 +171,31 @@ void PlanHomeView::makeHelpers()
 void PlanHomeView::connectModels()
 {
     const auto redraw = [this] { scheduleRender(); };
-    for (auto signal :
-         {&PlanHomeViewModel::snapshotChanged, &PlanHomeViewModel::isLoadingChanged, &PlanHomeViewModel::errorMessageChanged,
-          &PlanHomeViewModel::planReadPresentationChanged, &PlanHomeViewModel::showLoadingRetryChanged,
-          &PlanHomeViewModel::completingTaskIdsChanged, &PlanHomeViewModel::recomputePendingChanged,
-          &PlanHomeViewModel::budgetPausedSubjectsChanged,
-          &PlanHomeViewModel::warmupCreditTextChanged, &PlanHomeViewModel::spanObjectivesChanged,
-          &PlanHomeViewModel::dismissedPlanNoticeIdsChanged,
-          &PlanHomeViewModel::successorLaunchStateChanged, &PlanHomeViewModel::buildFilesChanged,
-          &PlanHomeViewModel::buildMetadataChanged, &PlanHomeViewModel::buildIngestChanged,
-          &PlanHomeViewModel::buildClockChanged, &PlanHomeViewModel::planNotConfiguredChanged,
-          &PlanHomeViewModel::planStillConvergingChanged, &PlanHomeViewModel::warmupQuizzesChanged,
-          &PlanHomeViewModel::warmupOpenedIdsChanged,
-          &PlanHomeViewModel::buildSchedulesChanged})
-        connect(viewModel_, signal, this, redraw);
-    connect(&viewModel_->settings(), &PlanHomeSettings::changed, this, redraw);
-    connect(viewModel_, &PlanHomeViewModel::excerptToastChanged, this, &PlanHomeView::renderToast);
+    // Each part tells every change at once; the screen follows what it draws of them.
+    PlanHomeViewModel* model = viewModel_;
+    onPartChanged(model, this, [model] { return std::tuple(model->snapshot(), model->dismissedPlanNoticeIds()); }, redraw);
+    onPartChanged(model, this, [model] { return model->excerptToast(); }, [this] { renderToast(); });
+    const PlanHomeReads* reads = &model->reads();
+    onPartChanged(&model->reads(), this,
+                  [reads] {
+                      return std::tuple(reads->isLoading(), reads->errorMessage(), reads->planReadPresentation(),
+                                        reads->showLoadingRetry(), reads->recomputePending(), reads->planNotConfigured(),
+                                        reads->planStillConverging());
+                  },
+                  redraw);
+    const PlanHomeTasks* tasks = &model->tasks();
+    onPartChanged(&model->tasks(), this, [tasks] { return std::tuple(tasks->completingTaskIds(), tasks->budgetPausedSubjects()); },
+                  redraw);
+    const PlanHomeObjectives* objectives = &model->objectives();
+    onPartChanged(&model->objectives(), this,
+                  [objectives] {
+                      return std::tuple(objectives->warmupCreditText(), objectives->spanObjectives(),
+                                        objectives->warmupQuizzes(), objectives->warmupOpenedIds());
+                  },
+                  redraw);
+    connect(&model->successor(), &PlanHomeSuccessor::changed, this, redraw);
+    connect(&model->build(), &PlanHomeBuild::changed, this, redraw);
+    connect(&model->settings(), &PlanHomeSettings::changed, this, redraw);
     // The companion models tell every change at once; the toast and the screen follow their parts.
     const auto toast = [this] { renderToast(); };
     onPartChanged(sectionMap_, this, [map = sectionMap_] { return std::tuple(map->readyQuizId(), map->toast()); }, toast);
@@ -369,8 +384,8 @@ bool PlanHomeView::showsSettledPlan()
 {
     PlanHomeViewModel* model = viewModel();
     return PlanHomeContent::showsSettledPlan(model->snapshot().has_value(), model->passedExamDate().has_value(),
-                                             model->buildStage(), model->onlyGenerationsPending(),
-                                             model->filesOutOfPlanCount());
+                                             model->build().buildStage(), model->build().onlyGenerationsPending(),
+                                             model->build().filesOutOfPlanCount());
 }
 
 // ---- actions ----
@@ -476,18 +491,18 @@ void PlanHomeView::scheduleRender()
 PlanHomeContent::ScreenInputs PlanHomeView::screenInputs() const
 {
     PlanHomeContent::ScreenInputs in;
-    in.readPresentation = viewModel_->planReadPresentation();
-    in.buildStage = viewModel_->buildStage();
-    in.onlyGenerationsPending = viewModel_->onlyGenerationsPending();
-    in.filesOutOfPlanCount = viewModel_->filesOutOfPlanCount();
-    in.isLoading = viewModel_->isLoading();
+    in.readPresentation = viewModel_->reads().planReadPresentation();
+    in.buildStage = viewModel_->build().buildStage();
+    in.onlyGenerationsPending = viewModel_->build().onlyGenerationsPending();
+    in.filesOutOfPlanCount = viewModel_->build().filesOutOfPlanCount();
+    in.isLoading = viewModel_->reads().isLoading();
     in.hasSnapshot = viewModel_->snapshot().has_value();
     in.planView = planView_;
     in.presentation = presentation_;
     in.focusOnly = focusOnly_;
     in.examPassed = viewModel_->passedExamDate().has_value();
-    in.hasError = viewModel_->errorMessage().has_value();
-    if (const auto files = viewModel_->studyBuildFiles())
+    in.hasError = viewModel_->reads().errorMessage().has_value();
+    if (const auto files = viewModel_->build().studyBuildFiles())
         in.studyFileCount = SetFileIngestSummary::summarize(*files).total;
     return in;
 }
@@ -540,7 +555,7 @@ QWidget* PlanHomeView::makeScreen(Screen screen)
     case Screen::mapWithoutPlan:
         return makeMapScreen(QTimeZone::systemTimeZone());
     case Screen::unavailable: {
-        auto* page = makeUnavailableScreen(*viewModel_->planReadPresentation().availability);
+        auto* page = makeUnavailableScreen(*viewModel_->reads().planReadPresentation().availability);
         page->setObjectName(QStringLiteral("plan.unavailable"));
         return page;
     }
@@ -571,7 +586,7 @@ QWidget* PlanHomeView::makeScreen(Screen screen)
 QWidget* PlanHomeView::makeLoading()
 {
     std::function<void()> retry;
-    if (viewModel_->showLoadingRetry())
+    if (viewModel_->reads().showLoadingRetry())
         retry = [this] { reloadPlan(); };
     auto* state = new SorvelLoadState(SorvelLoadState::Phase::loading(tr("Loading study plan...")),
                                       QStringLiteral("exclamationmark.triangle"), std::move(retry));
@@ -581,7 +596,7 @@ QWidget* PlanHomeView::makeLoading()
 
 QWidget* PlanHomeView::makeReadError()
 {
-    auto* state = new SorvelLoadState(SorvelLoadState::Phase::failed(viewModel_->errorMessage().value_or(QString())),
+    auto* state = new SorvelLoadState(SorvelLoadState::Phase::failed(viewModel_->reads().errorMessage().value_or(QString())),
                                       QStringLiteral("calendar.badge.exclamationmark"), [this] { reloadPlan(); });
     state->setObjectName(QStringLiteral("plan.readError"));
     return state;
@@ -619,8 +634,8 @@ void PlanHomeView::renderBar(const std::optional<SubjectPlanSnapshot>& snapshot)
         return;
     }
     bar_ = new PlanNextTaskBar(
-        *task, viewModel_->completingTaskIds().contains(task->id),
-        PlanHomeViewModel::objectivesState(*task, viewModel_->spanObjectives()), 0.4 * viewportHeight_,
+        *task, viewModel_->tasks().completingTaskIds().contains(task->id),
+        PlanHomeObjectives::objectivesState(*task, viewModel_->objectives().spanObjectives()), 0.4 * viewportHeight_,
         Binding<bool>{[this] { return barObjectivesOpen_; }, [this](const bool& open) { setBarObjectivesOpen(open); }},
         [this, task = *task] { actions_->perform(PlanHomeControl::nextTaskBarOpen, {.task = task}); },
         [this, task = *task] { actions_->perform(PlanHomeControl::nextTaskBarStart, {.task = task}); });

@@ -10,7 +10,12 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusViews.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
+#include "SorvelFeaturePlan/PlanHomeSuccessor.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeRefresh.h"
@@ -55,7 +60,7 @@ QScrollArea* scrollAround(QWidget* content, const QString& objectName)
 
 PlanGlance glanceOf(const PlanHomeViewModel& model, const SubjectPlanSnapshot& snapshot)
 {
-    return PlanGlance{snapshot, model.budgetPausedSubjects(), model.outOfPlanNoticeCount()};
+    return PlanGlance{snapshot, model.tasks().budgetPausedSubjects(), model.build().outOfPlanNoticeCount()};
 }
 
 } // namespace
@@ -90,9 +95,9 @@ void PlanHomeView::fillColumn(const SubjectPlanSnapshot& snapshot)
     in.hasOnboardingRepository = bool(dependencies_.onboardingRepository);
     in.hasPreparation = bool(preparation_);
     in.showsUpdateNotice = notice && !viewModel_->dismissedPlanNoticeIds().contains(notice->id);
-    in.hasWarmupCredit = viewModel_->warmupCreditText().has_value();
+    in.hasWarmupCredit = viewModel_->objectives().warmupCreditText().has_value();
     in.focusOnly = focusOnly_;
-    in.outOfPlanNoticeCount = viewModel_->outOfPlanNoticeCount();
+    in.outOfPlanNoticeCount = viewModel_->build().outOfPlanNoticeCount();
     in.snapshotHasTasks = !snapshot.tasks.isEmpty();
     in.hasReviewDueLine = ReviewDueLineModel::fromSnapshot(snapshot).has_value();
     sections_ = PlanHomeContent::columnSections(in);
@@ -127,9 +132,9 @@ QWidget* PlanHomeView::makeSection(Section section, const SubjectPlanSnapshot& s
     case Section::planUpdateCard:
         return nullptr;
     case Section::quickQuizSummary:
-        return makeQuickQuizSummary(*viewModel_->warmupCreditText());
+        return makeQuickQuizSummary(*viewModel_->objectives().warmupCreditText());
     case Section::readNotice:
-        return new PlanReadNotice(viewModel_->planReadPresentation(),
+        return new PlanReadNotice(viewModel_->reads().planReadPresentation(),
                                   [this] { actions_->perform(PlanHomeControl::planReadNoticeRetry); });
     case Section::todayCard: {
         const PlanGlance glance = glanceOf(*viewModel_, snapshot);
@@ -142,7 +147,7 @@ QWidget* PlanHomeView::makeSection(Section section, const SubjectPlanSnapshot& s
         return card;
     }
     case Section::filesOutOfPlan: {
-        auto* panel = makeFilesOutOfPlanActions(viewModel_->outOfPlanNoticeCount());
+        auto* panel = makeFilesOutOfPlanActions(viewModel_->build().outOfPlanNoticeCount());
         panel->setObjectName(QStringLiteral("plan.filesOutOfPlan"));
         return panel;
     }
@@ -173,9 +178,9 @@ QWidget* PlanHomeView::makeSection(Section section, const SubjectPlanSnapshot& s
     case Section::laterToday: {
         auto* later = new PlanLaterTodaySection(
             PlanLaterTodaySection::laterTasks(snapshot),
-            viewModel_->isDoneForToday() ? snapshot.nextSessionPreview : std::nullopt, viewModel_->completingTaskIds(),
+            viewModel_->isDoneForToday() ? snapshot.nextSessionPreview : std::nullopt, viewModel_->tasks().completingTaskIds(),
             [this](const SubjectPlanTask& task) {
-                return PlanHomeViewModel::objectivesState(task, viewModel_->spanObjectives());
+                return PlanHomeObjectives::objectivesState(task, viewModel_->objectives().spanObjectives());
             },
             [this](const SubjectPlanTask& task) { actions_->perform(PlanHomeControl::laterTodayOpen, {.task = task}); },
             [this](const SubjectPlanTask& task) { actions_->perform(PlanHomeControl::laterTodayStart, {.task = task}); },
@@ -231,7 +236,7 @@ QWidget* PlanHomeView::makeQuickQuizSummary(const QString& text)
 
 QWidget* PlanHomeView::makeSuccessorRow()
 {
-    const PlanHomeContent::SuccessorRow kind = PlanHomeContent::successorRow(viewModel_->successorLaunchState());
+    const PlanHomeContent::SuccessorRow kind = PlanHomeContent::successorRow(viewModel_->successor().successorLaunchState());
     if (kind == PlanHomeContent::SuccessorRow::none)
         return nullptr;
     auto* group = new SorvelRowGroup;

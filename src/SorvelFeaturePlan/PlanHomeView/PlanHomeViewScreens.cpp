@@ -6,6 +6,8 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Plan/PlanEntryRole.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
@@ -115,12 +117,12 @@ QWidget* PlanHomeView::makeExamDateScreen()
     auto* stack = centredStack(page, 16, 0);
     stack->addStretch(1);
     stack->addWidget(makeExamDatePrompt());
-    if (viewModel_->canStartPlanBuild()) {
+    if (viewModel_->build().canStartPlanBuild()) {
         auto* hint = centredText(tr("Already added your materials? Build today's plan from them now."),
                                  [] { return footnote().font(); }, C::textTertiary());
         hint->setContentsMargins(32, 10, 32, 0);
         stack->addWidget(hint);
-        const bool pending = viewModel_->recomputePending();
+        const bool pending = viewModel_->reads().recomputePending();
         auto* build = button(pending ? tr("Generating…") : tr("Build plan"), SorvelPrimaryButtonStyle{},
                              QStringLiteral("plan.buildPlan"));
         // While the recompute runs the symbol gives way to the spinner of the disabled button.
@@ -133,7 +135,7 @@ QWidget* PlanHomeView::makeExamDateScreen()
         auto* documents = button(tr("Review your documents"), SorvelPrimaryButtonStyle{}, QStringLiteral("plan.reviewDocuments"));
         connect(documents, &QAbstractButton::clicked, this, [this] { openTab(QStringLiteral("documents")); });
         stack->addWidget(documents, 0, Qt::AlignHCenter);
-        if (viewModel_->planNotConfigured()) {
+        if (viewModel_->reads().planNotConfigured()) {
             auto* settings = button(tr("Plan settings"), SorvelSecondaryButtonStyle{}, QStringLiteral("plan.planSettings"));
             connect(settings, &QAbstractButton::clicked, this, [this] { setShowingPlanSettings(true); });
             stack->addWidget(settings, 0, Qt::AlignHCenter);
@@ -152,8 +154,8 @@ QWidget* PlanHomeView::makeExamDateScreen()
 void PlanHomeView::buildPlanNow()
 {
     // The model guards against a second recompute while one runs.
-    if (!viewModel()->recomputePending())
-        viewModel_->recomputePlan();
+    if (!viewModel()->reads().recomputePending())
+        viewModel_->reads().recomputePlan();
 }
 
 QWidget* PlanHomeView::makeUnavailableScreen(PlanReadAvailability availability)
@@ -161,8 +163,8 @@ QWidget* PlanHomeView::makeUnavailableScreen(PlanReadAvailability availability)
     auto* page = new QWidget;
     auto* stack = centredStack(page, 16, 32);
     stack->addStretch(1);
-    switch (PlanHomeContent::unavailableBody(availability, viewModel_->onlyGenerationsPending(),
-                                             viewModel_->filesOutOfPlanCount())) {
+    switch (PlanHomeContent::unavailableBody(availability, viewModel_->build().onlyGenerationsPending(),
+                                             viewModel_->build().filesOutOfPlanCount())) {
     case PlanHomeContent::UnavailableBody::openStudy:
         stack->addWidget(centredText(tr("Open study"), [] { return headline().font(); }, C::textPrimary(),
                                      QStringLiteral("plan.openStudy")));
@@ -187,7 +189,7 @@ QWidget* PlanHomeView::makeUnavailableScreen(PlanReadAvailability availability)
                                      [] { return body().font(); }, C::textSecondary()));
         break;
     case PlanHomeContent::UnavailableBody::filesOutOfPlan:
-        stack->addWidget(makeFilesOutOfPlanActions(viewModel_->filesOutOfPlanCount()));
+        stack->addWidget(makeFilesOutOfPlanActions(viewModel_->build().filesOutOfPlanCount()));
         break;
     }
     auto* mastery = button(tr("View mastery"), SorvelSecondaryButtonStyle{}, QStringLiteral("plan.viewMastery"));
@@ -208,16 +210,16 @@ QWidget* PlanHomeView::makeFilesOutOfPlanActions(qint64 count)
     stack->addWidget(centredText(PlanGlance::filesOutOfPlanHint(count), [] { return body().font(); }, C::textSecondary()));
 
     QList<AddAllToPlanRow> rows;
-    const auto& files = viewModel_->buildFiles();
-    const auto& schedules = viewModel_->buildSchedules();
+    const auto& files = viewModel_->build().buildFiles();
+    const auto& schedules = viewModel_->build().buildSchedules();
     if (addAll_->hasRepository() && files && schedules)
         rows = AddAllToPlanRow::makeRows(*files, *schedules, {});
     if (!rows.isEmpty()) {
         auto* add = button(AddAllToPlanTexts::buttonTitle(rows.size(), count), SorvelPrimaryButtonStyle{},
                            QStringLiteral("plan.addAllToPlan"));
         connect(add, &QAbstractButton::clicked, this, [this] {
-            const auto& files = viewModel_->buildFiles();
-            const auto& schedules = viewModel_->buildSchedules();
+            const auto& files = viewModel_->build().buildFiles();
+            const auto& schedules = viewModel_->build().buildSchedules();
             if (files && schedules)
                 addAll_->open(*files, *schedules);
         });
