@@ -2,6 +2,9 @@
 
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 #include "PlanHomeFixture.h"
+#include "SorvelFeaturePlan/PlanHomeNarration.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
 
 #include <gtest/gtest.h>
 

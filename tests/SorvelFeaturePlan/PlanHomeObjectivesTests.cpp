@@ -3,6 +3,9 @@
 #include "SorvelDomain/Repositories/MasteryRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "support/Mocks/QuizzesRepositoryMock.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -12,6 +12,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanPeekLead.h"
 #include "SorvelFeaturePlan/Settings/PlanSheetView.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <QAbstractButton>
 #include <QScrollArea>

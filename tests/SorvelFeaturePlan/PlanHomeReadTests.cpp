@@ -4,6 +4,7 @@
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <gtest/gtest.h>
 #include <atomic>

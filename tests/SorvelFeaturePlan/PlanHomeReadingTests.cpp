@@ -4,6 +4,8 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReadingSessions.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

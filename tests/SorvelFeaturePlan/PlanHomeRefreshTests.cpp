@@ -5,6 +5,7 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeRefresh.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
 #include "support/Mocks/FlashcardSetsRepositoryMock.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <QJsonArray>
 #include <gmock/gmock.h>

@@ -8,6 +8,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeSettingsPort.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeSheets.h"
 #include "SorvelFeaturePlan/Settings/PlanSettingsSheet.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -3,6 +3,8 @@
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

@@ -3,6 +3,9 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
+#include "SorvelFeaturePlan/PlanHomeSuccessor.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 
 #include <QRegularExpression>
 #include <QUuid>

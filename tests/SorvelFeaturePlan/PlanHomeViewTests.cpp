@@ -19,6 +19,8 @@
 #include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
 #include "support/Mocks/OnboardingRepositoryMock.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 
 #include <QAction>
 #include <QElapsedTimer>

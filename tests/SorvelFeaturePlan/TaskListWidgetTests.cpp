@@ -16,6 +16,7 @@
 #include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
 #include "SorvelFeaturePlan/TaskList/UpcomingDeadlinesCard.h"
 #include "SorvelFeaturePlan/TaskList/WeakTopicsCard.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
