@@ -60,8 +60,6 @@ PlanHomeObjectives::~PlanHomeObjectives() = default;
 
 PlanHomeObjectives& PlanHomeObjectives::of(PlanHomeViewModel& model) { return model.objectives(); }
 
-// ---- warm-up quizzes ----
-
 QString PlanHomeObjectives::warmupCreditDismissedKey() const
 {
     return QStringLiteral("warmupCreditDismissed.") + owner_.dependencies_.userId.value_or(QStringLiteral("anonymous")) + u'.'
@@ -208,8 +206,6 @@ void PlanHomeObjectives::refreshWarmupCreditFlow(const PlanHomeFlowContext& cont
         setPublished(objectives, objectives.warmupCreditText_, std::optional<QString>(warmupCreditMessage(count)));
     });
 }
-
-// ---- learning objectives ----
 
 PlanHomeObjectives::ObjectivesFingerprint PlanHomeObjectives::objectivesFingerprint(const std::optional<SubjectBuildMetadata>& metadata)
 {

@@ -103,8 +103,6 @@ std::optional<SubjectPlanSnapshot> PlanHomeReads::steadySnapshot() const
     return steady ? owner_.snapshot() : std::nullopt;
 }
 
-// ---- loads ----
-
 qint64 PlanHomeReads::beginPlanRead(bool wasEmpty)
 {
     const qint64 generation = ++planReadGeneration_;
@@ -398,8 +396,6 @@ void PlanHomeReads::pulse(bool PlanHomeReads::*flag)
         onPart<PlanHomeReads>(context, [flag](PlanHomeReads& reads) { setPublished(reads, reads.*flag, false); });
     });
 }
-
-// ---- live projection ----
 
 void PlanHomeReads::startLiveProjection()
 {

@@ -74,8 +74,6 @@ void PlanHomeSettings::setPlanSettingsError(std::optional<QString> text)
     assign(planSettingsError_, std::move(text));
 }
 
-// ---- loads ----
-
 void PlanHomeSettings::loadPlanSettings()
 {
     if (learningPlanSettingsLoadPending_ || scheduleUpdatePending_)
@@ -178,8 +176,6 @@ void PlanHomeSettings::loadAccountOnboarding(const std::optional<LearningPlanCon
         });
     });
 }
-
-// ---- writes ----
 
 void PlanHomeSettings::savePlanSettings(const LearningPlanConfigUpdate& update, bool preserveTodayTasks, SaveDone done)
 {
@@ -435,8 +431,6 @@ std::optional<QString> PlanHomeSettings::saveDailyStudyTimeFlow(const PlanHomeFl
     PlanHomeReads::refetchFlow(context);
     return std::nullopt;
 }
-
-// ---- follow-up ----
 
 const std::vector<std::chrono::nanoseconds>& PlanHomeSettings::republishRefetchDelays() const
 {

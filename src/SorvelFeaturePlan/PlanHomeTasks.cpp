@@ -65,8 +65,6 @@ void PlanHomeTasks::layPendingWritesOver(SubjectPlanSnapshot& snapshot) const
             snapshot.applyLocalSkip(it.key());
 }
 
-// ---- the open step ----
-
 QString PlanHomeTasks::noTaskMessage() const
 {
     if (owner_.snapshot_ && owner_.snapshot_->today.budgetPaused) {
@@ -157,8 +155,6 @@ void PlanHomeTasks::loadBudgetPausedSubjects()
         });
     });
 }
-
-// ---- launching a task ----
 
 bool PlanHomeTasks::isLaunchingTask(const QString& taskId) const
 {
@@ -350,8 +346,6 @@ std::optional<SubjectPlanTask> PlanHomeTasks::acceptTaskStart(const SubjectPlanT
                       task.observedProgressResetGeneration});
     return opened;
 }
-
-// ---- completion and skip ----
 
 void PlanHomeTasks::writeOptimistically(const SubjectPlanTask& task, bool isSkip)
 {

@@ -118,8 +118,6 @@ std::optional<QTimeZone> PlanHomeViewModel::zoneNamed(const QString& identifier)
     return QTimeZone(id);
 }
 
-// ---- derived values ----
-
 std::optional<QString> PlanHomeViewModel::passedExamDate() const
 {
     if (!snapshot_)
@@ -171,8 +169,6 @@ void PlanHomeViewModel::dismissPlanNotice(const QString& noticeId)
     emit changed();
 }
 
-// ---- the toast ----
-
 void PlanHomeViewModel::showToast(const QString& text)
 {
     setPublished(*this, excerptToast_, text);
@@ -182,8 +178,6 @@ void PlanHomeViewModel::showToast(const QString& text)
         onModel(context.model, [](PlanHomeViewModel& model) { setPublished(model, model.excerptToast_, std::nullopt); });
     });
 }
-
-// ---- excerpt hand-off ----
 
 void PlanHomeViewModel::sendExcerptToChat(const PdfExcerptHandoff& handoff)
 {
@@ -215,8 +209,6 @@ QString PlanHomeViewModel::excerptToastText(const PdfExcerptHandoff& handoff, bo
     }
     return {};
 }
-
-// ---- snapshots ----
 
 SubjectPlanSnapshot PlanHomeViewModel::stampResetGeneration(SubjectPlanSnapshot snapshot)
 {
