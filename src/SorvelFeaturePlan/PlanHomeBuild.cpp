@@ -188,8 +188,8 @@ void PlanHomeBuild::loadBuildFilesFlow(const PlanHomeFlowContext& context)
 }
 
 PlanHomeBuild::IngestMap PlanHomeBuild::loadIngestProgress(const PlanHomeFlowContext& context,
-                                                                 const std::shared_ptr<SetFilesRepository>& repository,
-                                                                 const QList<SetFile>& files, const IngestMap& fallback)
+                                                           const std::shared_ptr<SetFilesRepository>& repository,
+                                                           const QList<SetFile>& files, const IngestMap& fallback)
 {
     std::vector<std::pair<QString, ChildTask<std::optional<UploadIngestProgress>>>> reads;
     for (const SetFile& file : files) {

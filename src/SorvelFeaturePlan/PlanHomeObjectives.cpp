@@ -88,7 +88,7 @@ QString PlanHomeObjectives::warmupCreditMessage(qint64 objectiveCount)
 }
 
 void PlanHomeObjectives::warmupPass(const PlanHomeFlowContext& context, const std::shared_ptr<QuizzesRepository>& quizzes,
-                                   const std::optional<QList<Quiz>>& listed)
+                                    const std::optional<QList<Quiz>>& listed)
 {
     QList<Quiz> offered;
     const QList<Quiz> all = listed.value_or(QList<Quiz>()).mid(0, quizListLimit);
@@ -238,7 +238,7 @@ void PlanHomeObjectives::refreshObjectivesFlow(const PlanHomeFlowContext& contex
         QList<QString> keys;
         std::shared_ptr<MasteryRepository> mastery;
     };
-    const std::optional<Start> start = onPart<PlanHomeObjectives>(context, [force](PlanHomeObjectives& objectives) -> std::optional<Start> {
+    const auto start = onPart<PlanHomeObjectives>(context, [force](PlanHomeObjectives& objectives) -> std::optional<Start> {
         const QDateTime now = objectives.owner_.platform_.clock->now();
         if (!force && objectives.objectivesRefreshedAt_
             && objectives.objectivesRefreshedAt_->msecsTo(now) < std::chrono::milliseconds(objectivesSpacing).count())
@@ -312,7 +312,7 @@ LearningObjectivesCardModel PlanHomeObjectives::learningObjectivesCard() const
 }
 
 std::optional<PlanTaskObjectivesState> PlanHomeObjectives::objectivesState(const SubjectPlanTask& task,
-                                                                          const PlanObjectivesAvailability& availability)
+                                                                           const PlanObjectivesAvailability& availability)
 {
     const auto key = taskSpanKey(task);
     if (!key)
@@ -336,7 +336,7 @@ std::optional<PlanTaskObjectivesState> PlanHomeObjectives::objectivesState(const
 }
 
 std::optional<QString> PlanHomeObjectives::objectivesSummaryText(bool projectionPending,
-                                                                const std::optional<QList<QuizLoProgress::Objective>>& objectives)
+                                                                 const std::optional<QList<QuizLoProgress::Objective>>& objectives)
 {
     if (!objectives || projectionPending)
         return std::nullopt;

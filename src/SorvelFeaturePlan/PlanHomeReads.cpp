@@ -364,7 +364,8 @@ void PlanHomeReads::runPlanAction(PlanAction action)
 
 void PlanHomeReads::recomputePlan()
 {
-    if (owner_.build_->buildStage() == PlanBuildStage::building || recomputePending_ || resetProgressPending_ || owner_.settings_->scheduleUpdatePending())
+    if (owner_.build_->buildStage() == PlanBuildStage::building || recomputePending_ || resetProgressPending_
+        || owner_.settings_->scheduleUpdatePending())
         return;
     runPlanAction({
         .call = [](SubjectPlanRepository& repository, const QString& setId) { return repository.recomputePlan(setId); },

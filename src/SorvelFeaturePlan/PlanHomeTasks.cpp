@@ -103,8 +103,8 @@ void PlanHomeTasks::handleTaskLaunchOutcome(const SubjectPlanTask& task, const s
     if (kind == QStringLiteral("generate_quiz")) {
         owner_.showToast(planTr("Quiz is being prepared \u2014 we'll open it as soon as it's ready."));
         if (owner_.onOpenTab_)
-            owner_.onOpenTab_(kind, fileHash, page, std::nullopt, task.id, std::nullopt, task.observedProgressResetGeneration,
-                       PlanQuizLaunchRequest{task, tappedAt});
+            owner_.onOpenTab_(kind, fileHash, page, std::nullopt, task.id, std::nullopt,
+                              task.observedProgressResetGeneration, PlanQuizLaunchRequest{task, tappedAt});
         return;
     }
     if (!launcher) {
@@ -112,8 +112,8 @@ void PlanHomeTasks::handleTaskLaunchOutcome(const SubjectPlanTask& task, const s
         return;
     }
     if (owner_.onOpenTab_)
-        owner_.onOpenTab_(kind, fileHash, page, std::nullopt, task.id, std::nullopt, task.observedProgressResetGeneration,
-                   std::nullopt);
+        owner_.onOpenTab_(kind, fileHash, page, std::nullopt, task.id, std::nullopt,
+                          task.observedProgressResetGeneration, std::nullopt);
 }
 
 void PlanHomeTasks::clearReadingTask()
@@ -162,8 +162,8 @@ bool PlanHomeTasks::isLaunchingTask(const QString& taskId) const
 }
 
 void PlanHomeTasks::launchTask(const QString& taskId, const std::optional<SubjectPlanTask>& task,
-                                   std::optional<qint64> observedProgressResetGeneration,
-                                   const std::optional<QDateTime>& tappedAt)
+                               std::optional<qint64> observedProgressResetGeneration,
+                               const std::optional<QDateTime>& tappedAt)
 {
     if (task) {
         if (task->status.value == PlanTaskStatusCase::todo && opensReader(*task)) {
@@ -249,8 +249,8 @@ void PlanHomeTasks::launchFlow(const PlanHomeFlowContext& context, const QString
 }
 
 PlanHomeTasks::RefreshedTask PlanHomeTasks::takeRefreshedPlan(const QString& taskId,
-                                                                      const SubjectPlanSnapshot& refreshed,
-                                                                      std::optional<SubjectPlanTask>& candidate)
+                                                              const SubjectPlanSnapshot& refreshed,
+                                                              std::optional<SubjectPlanTask>& candidate)
 {
     owner_.applySnapshot(refreshed, false);
     if (owner_.snapshot_) {

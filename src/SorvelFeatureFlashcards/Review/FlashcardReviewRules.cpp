@@ -35,7 +35,7 @@ QDateTime FlashcardReviewRules::studyDayStart(const QDateTime& moment, const QTi
 }
 
 qint64 FlashcardReviewRules::remainingNewCardAllowance(const QList<Flashcard>& cards, const QDateTime& now,
-                                                             qint64 target, const QTimeZone& zone)
+                                                       qint64 target, const QTimeZone& zone)
 {
     if (target < 1)
         return 0;
