@@ -1,11 +1,11 @@
 #include "SorvelFeatureFlashcards/FlashcardReviewerViewModel.h"
 
+#include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
+#include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/ErrorPorts.h"
-#include "SorvelDomain/Flashcards/FlashcardBlankHTML.h"
 #include "SorvelDomain/Foundation/DateTime.h"
-#include "SorvelDomain/Foundation/HtmlText.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Plan/PlanInputs.h"
 #include "SorvelDomain/Plan/PlanResults.h"
@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <cmath>
 
 namespace sorvel {
 
@@ -43,22 +42,6 @@ bool isCardMissingError(const std::exception_ptr& error)
     }
 }
 
-bool isBlankText(const std::optional<QString>& text)
-{
-    return !text || text->trimmed().isEmpty();
-}
-
-qint64 roundHalfAway(double value)
-{
-    return qint64(std::round(value));
-}
-
-// Ceiling of a positive quotient of whole numbers.
-qint64 ceilDiv(qint64 value, qint64 divisor)
-{
-    return (value + divisor - 1) / divisor;
-}
-
 } // namespace
 
 void FlashcardReviewStats::record(FlashcardReviewRating rating)
@@ -75,11 +58,15 @@ FlashcardReviewerViewModel::FlashcardReviewerViewModel(FlashcardReviewerInputs i
                                                        QObject* parent)
     : QObject(parent), inputs_(std::move(inputs)), environment_(std::move(environment))
 {
+    FlashcardReviewPlanTask::Inputs plan{.plans = inputs_.planDependencies ? inputs_.planDependencies->subjectPlanRepository : nullptr,
+                                         .setId = inputs_.setId,
+                                         .observedProgressResetGeneration = inputs_.observedProgressResetGeneration};
     if (inputs_.planTaskId) {
         const QString trimmed = inputs_.planTaskId->trimmed();
         if (!trimmed.isEmpty())
-            planTaskId_ = trimmed;
+            plan.taskId = trimmed;
     }
+    planTask_ = new FlashcardReviewPlanTask(std::move(plan), this);
     if (!environment_.clock)
         environment_.clock = Clock::system();
     if (!environment_.random)
@@ -217,7 +204,7 @@ void FlashcardReviewerViewModel::loadSession(DoneFlag done)
                 isHydrating_ = false;
                 intervalPreviews_.clear();
                 reviewSaveError_.reset();
-                nextTask_.reset();
+                planTask_->clearNextTask();
                 isLoading_ = false;
                 isChangingSession_ = false;
                 publish();
@@ -246,43 +233,11 @@ void FlashcardReviewerViewModel::reloadSession(Done done)
     });
 }
 
-QDateTime FlashcardReviewerViewModel::studyDayStart(const QDateTime& moment, const QTimeZone& zone)
-{
-    QDateTime local = moment.toTimeZone(zone);
-    if (local.time().hour() < 4) {
-        const QDateTime dayBefore = local.addDays(-1);
-        if (dayBefore.isValid())
-            local = dayBefore;
-    }
-    return local.date().startOfDay(zone);
-}
-
-qint64 FlashcardReviewerViewModel::remainingNewCardAllowance(const QList<Flashcard>& cards, const QDateTime& now,
-                                                             qint64 target, const QTimeZone& zone)
-{
-    if (target < 1)
-        return 0;
-    const QDateTime today = studyDayStart(now, zone);
-    qint64 learned = 0;
-    for (const Flashcard& card : cards) {
-        if (!card.meta || !card.meta->reviewDetails)
-            continue;
-        const FSRSCard& state = card.meta->reviewDetails->card;
-        if (state.firstReview) {
-            if (studyDayStart(*state.firstReview, zone) == today)
-                ++learned;
-        } else if (state.reps == 1 && state.lastReview && studyDayStart(*state.lastReview, zone) == today) {
-            ++learned;
-        }
-    }
-    return std::max<qint64>(0, target - learned);
-}
-
 void FlashcardReviewerViewModel::rebuildQueue(const QDateTime& now)
 {
     qint64 allowance = sessionDailyNewRemaining_
                            ? *sessionDailyNewRemaining_
-                           : remainingNewCardAllowance(snapshotCards_, now, targetNewCardsPerDay_, zone());
+                           : FlashcardReviewRules::remainingNewCardAllowance(snapshotCards_, now, targetNewCardsPerDay_, zone());
     allowance = std::max<qint64>(0, allowance);
 
     QList<Flashcard> due;
@@ -334,8 +289,8 @@ void FlashcardReviewerViewModel::startReview(Done done)
     cardStartedAt_ = start;
     sessionDurationMs_.reset();
     avgMsPerCard_.reset();
-    planCompletionError_.reset();
-    nextTask_.reset();
+    planTask_->clearError();
+    planTask_->clearNextTask();
     resetActiveTime();
     if (!cards_.isEmpty()) {
         phase_ = FlashcardReviewPhase::reviewing;
@@ -351,30 +306,6 @@ void FlashcardReviewerViewModel::startReview(Done done)
 
 // MARK: the card shown
 
-QString FlashcardReviewerViewModel::reviewSectionHTML(const QString& label, const QString& content)
-{
-    const QString escaped = text::escapedHtml(label);
-    return QStringLiteral("<section class=\"fc-review-section\" aria-label=\"%1\">\n"
-                          "  <div class=\"fc-review-section__label\">%1</div>\n"
-                          "  <div class=\"fc-review-section__content\">%2</div>\n"
-                          "</section>")
-        .arg(escaped, content);
-}
-
-QString FlashcardReviewerViewModel::cardHTML(const Flashcard& card, bool answerSide)
-{
-    QString html = card.questionHTML.value_or(QString());
-    if (!answerSide)
-        return html;
-    if (FlashcardBlankHTML::containsBlanks(html))
-        html = FlashcardBlankHTML::backHTML(html);
-    else if (!isBlankText(card.answerHTML))
-        html += reviewSectionHTML(flashcardsText("Answer"), *card.answerHTML);
-    if (!isBlankText(card.extrasHTML))
-        html += reviewSectionHTML(flashcardsText("Extras"), *card.extrasHTML);
-    return html;
-}
-
 void FlashcardReviewerViewModel::renderCurrentCard(Done done)
 {
     const QUuid request = QUuid::createUuid();
@@ -389,7 +320,7 @@ void FlashcardReviewerViewModel::renderCurrentCard(Done done)
     }
     isHydrating_ = true;
     publish();
-    const QString html = cardHTML(*card, showingAnswer_);
+    const QString html = FlashcardReviewRules::cardHTML(*card, showingAnswer_);
     auto finish = [this, request, done](const QString& hydrated) {
         if (renderRequestId_ == request) {
             renderedHTML_ = hydrated;
@@ -474,49 +405,6 @@ void FlashcardReviewerViewModel::refreshIntervalPreviews(Done done)
         finish, [finish](std::exception_ptr) { finish({}); });
 }
 
-// MARK: wording
-
-FlashcardReviewerViewModel::SplitInterval FlashcardReviewerViewModel::splitInterval(double seconds)
-{
-    if (std::isnan(seconds) || seconds < 60)
-        return {0, IntervalUnit::underAMinute};
-    if (seconds < 3'600)
-        return {roundHalfAway(seconds / 60), IntervalUnit::minutes};
-    if (seconds < 86'400)
-        return {roundHalfAway(seconds / 3'600), IntervalUnit::hours};
-    if (seconds < 2'592'000)
-        return {roundHalfAway(seconds / 86'400), IntervalUnit::days};
-    if (seconds < 31'536'000)
-        return {roundHalfAway(seconds / 2'592'000), IntervalUnit::months};
-    return {roundHalfAway(seconds / 31'536'000), IntervalUnit::years};
-}
-
-QString FlashcardReviewerViewModel::intervalPreviewText(double seconds)
-{
-    const SplitInterval split = splitInterval(seconds);
-    const QString count = QString::number(split.count);
-    switch (split.unit) {
-    case IntervalUnit::underAMinute: return flashcardsText("<1m");
-    case IntervalUnit::minutes: return flashcardsText("%1m").arg(count);
-    case IntervalUnit::hours: return flashcardsText("%1h").arg(count);
-    case IntervalUnit::days: return flashcardsText("%1d").arg(count);
-    case IntervalUnit::months: return flashcardsText("%1mo").arg(count);
-    case IntervalUnit::years: return flashcardsText("%1y").arg(count);
-    }
-    return {};
-}
-
-QString FlashcardReviewerViewModel::ratingLabel(FlashcardReviewRating rating)
-{
-    switch (rating) {
-    case FlashcardReviewRating::again: return flashcardsText("Again");
-    case FlashcardReviewRating::hard: return flashcardsText("Hard");
-    case FlashcardReviewRating::good: return flashcardsText("Good");
-    case FlashcardReviewRating::easy: return flashcardsText("Easy");
-    }
-    return {};
-}
-
 // MARK: ratings
 
 void FlashcardReviewerViewModel::rate(FlashcardReviewRating rating, Done done)
@@ -567,7 +455,7 @@ void FlashcardReviewerViewModel::rate(FlashcardReviewRating rating, Done done)
             phase_ = FlashcardReviewPhase::completed;
         }
         queuedRating_ = queued;
-        pendingUndo_ = PendingUndo{cardId, rating, flashcardsText("Rated %1").arg(ratingLabel(rating))};
+        pendingUndo_ = PendingUndo{cardId, rating, flashcardsText("Rated %1").arg(FlashcardReviewRules::ratingLabel(rating))};
         startUndoWindow(queued.id);
         publish();
         renderCurrentCard([this, done] {
@@ -882,11 +770,11 @@ void FlashcardReviewerViewModel::completePlanTask(Done done)
 {
     if (!done)
         done = [] {};
-    if (didCompletePlanTask_) {
+    if (planTask_->completed()) {
         done();
         return;
     }
-    planCompletionError_.reset();
+    planTask_->clearError();
     publish();
     const qint64 duration = sessionDurationMs_.value_or(0);
     const bool timed = duration >= 1;
@@ -903,105 +791,15 @@ void FlashcardReviewerViewModel::completePlanTask(Done done)
 
 void FlashcardReviewerViewModel::submitPlanTaskCompletion(const Completion& completion, Done done)
 {
-    const qint64 reviewed = completion.reviewedCount.value_or(stats_.total());
-    const auto plans = inputs_.planDependencies ? inputs_.planDependencies->subjectPlanRepository : nullptr;
-    if (didCompletePlanTask_ || !plans || !planTaskId_ || (reviewed < 1 && !completion.emptyReview)) {
-        done();
-        return;
-    }
-    didCompletePlanTask_ = true;
-    const qint64 ms = std::max<qint64>(0, completion.durationMs);
-    const qint64 seconds = ms >= 1 ? std::max<qint64>(1, ceilDiv(ms, 1000)) : 0;
-    const qint64 minutes = ms >= 1 ? std::max<qint64>(1, ceilDiv(ms, 60'000)) : 0;
-
-    PlanTaskCompletionEvidence evidence;
-    evidence.actualDurationMs = ms;
-    evidence.actualSeconds = seconds;
-    evidence.minutesSpent = minutes;
-    evidence.reviewedCardCount = reviewed;
-    evidence.targetCount = completion.targetCount.value_or(cards_.size());
-    evidence.timerSource = completion.timerSource;
-    evidence.timerReliability = completion.timerReliability;
-
-    CompletePlanTaskInput input;
-    input.status = QStringLiteral("done");
-    input.completedAt = formatInternetDateTime(completion.end, DateTimePrecision::seconds);
-    if (completion.start)
-        input.startedAt = formatInternetDateTime(*completion.start, DateTimePrecision::seconds);
-    input.actualDurationMs = ms;
-    input.actualSeconds = seconds;
-    input.actualMinutes = minutes;
-    input.evidence = evidence;
-    input.observedProgressResetGeneration = inputs_.observedProgressResetGeneration;
-
-    perform([plans, setId = inputs_.setId, taskId = *planTaskId_,
-             input] { return plans->completeTaskWithReceipt(setId, taskId, input); },
-            [this, done](std::optional<PlanTaskCompletionResult> result) {
-                if (!result || !result->completionReceipt) {
-                    if (result && result->progressResetInvalidated.value_or(false)) {
-                        didCompletePlanTask_ = false;
-                        nextTask_.reset();
-                        planCompletionError_ = flashcardsText("Review saved, but your plan was reset. Reopen the current task "
-                                                  "from the plan.");
-                    } else {
-                        planCompletionError_ = flashcardsText("Review saved locally. Completion is syncing.");
-                    }
-                    publish();
-                    done();
-                    return;
-                }
-                if (result->progressResetInvalidated.value_or(false)) {
-                    didCompletePlanTask_ = false;
-                    nextTask_.reset();
-                    planCompletionError_ =
-                        flashcardsText("Review saved, but your plan was reset. Reopen the current task from the plan.");
-                    publish();
-                    done();
-                    return;
-                }
-                startSuccessor(result->completionReceipt->id, done);
-            },
-            [this, done](std::exception_ptr) {
-                didCompletePlanTask_ = false;
-                nextTask_.reset();
-                planCompletionError_ =
-                    flashcardsText("Review saved, but planner task completion failed. Return to the plan and mark it done.");
-                publish();
-                done();
-            });
-}
-
-void FlashcardReviewerViewModel::startSuccessor(const QString& receiptId, Done done)
-{
-    const auto plans = inputs_.planDependencies->subjectPlanRepository;
-    StartNextPlanTaskInput input;
-    input.clientSource = QStringLiteral("iosFlashcardReviewSuccessor");
-    input.clientRequestId = QStringLiteral("ios-successor:") + receiptId;
-    perform([plans, setId = inputs_.setId, input] { return plans->startNextTask(setId, input); },
-            [this, done](std::optional<PlanTaskStartResult> result) {
-                nextTask_.reset();
-                if (result) {
-                    nextTask_ = result->taskToOpen();
-                    if (nextTask_) {
-                        std::optional<qint64> generation;
-                        if (result->snapshot)
-                            generation = result->snapshot->progressResetGeneration;
-                        if (!generation && result->plan)
-                            generation = result->plan->progressResetGeneration;
-                        if (!generation)
-                            generation = inputs_.observedProgressResetGeneration;
-                        nextTask_->observedProgressResetGeneration = generation;
-                    }
-                }
-                publish();
-                done();
-            },
-            [this, done](std::exception_ptr) {
-                nextTask_.reset();
-                planCompletionError_ = flashcardsText("Review complete. The next task cannot start yet. Return to the plan.");
-                publish();
-                done();
-            });
+    FlashcardReviewPlanTask::Completion resolved{.end = completion.end,
+                                                 .durationMs = completion.durationMs,
+                                                 .reviewedCount = completion.reviewedCount.value_or(stats_.total()),
+                                                 .targetCount = completion.targetCount.value_or(cards_.size()),
+                                                 .start = completion.start,
+                                                 .timerSource = completion.timerSource,
+                                                 .timerReliability = completion.timerReliability,
+                                                 .emptyReview = completion.emptyReview};
+    planTask_->submit(resolved, std::move(done));
 }
 
 // MARK: active time

@@ -5,7 +5,6 @@
 #include "SorvelDomain/Flashcards/FlashcardShelf.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
-#include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndo.h"
 #include "SorvelFeatureFlashcards/Review/ActiveStudyTime.h"
@@ -22,6 +21,8 @@
 #include <optional>
 
 namespace sorvel {
+
+class FlashcardReviewPlanTask;
 
 enum class FlashcardReviewPhase { idle, preparation, reviewing, completed, sessionEnded };
 
@@ -110,8 +111,6 @@ public:
     const FlashcardReviewStats& stats() const { return stats_; }
     const std::optional<qint64>& sessionDurationMs() const { return sessionDurationMs_; }
     const std::optional<qint64>& avgMsPerCard() const { return avgMsPerCard_; }
-    const std::optional<QString>& planCompletionError() const { return planCompletionError_; }
-    const std::optional<SubjectPlanTask>& nextTask() const { return nextTask_; }
     const QString& renderedHTML() const { return renderedHTML_; }
     bool isHydrating() const { return isHydrating_; }
     const std::optional<PendingUndo>& pendingUndo() const { return pendingUndo_; }
@@ -124,10 +123,13 @@ public:
     qint64 sessionCardCount() const { return sessionCardCount_; }
     qint64 dueCardCount() const { return dueCardCount_; }
     qint64 newCardCount() const { return newCardCount_; }
-    const std::optional<QString>& planTaskId() const { return planTaskId_; }
     const QString& setId() const { return inputs_.setId; }
     std::optional<Flashcard> currentCard() const;
     qint64 currentActiveMs() const;
+
+    // The plan task the review was opened for (a child of the model with its own changed()).
+    FlashcardReviewPlanTask& planTask() { return *planTask_; }
+    const FlashcardReviewPlanTask& planTask() const { return *planTask_; }
 
     // Loading and the review.
     void loadSession(DoneFlag done = {});
@@ -149,24 +151,6 @@ public:
     // The end of a review. endSession: true when the screen may close.
     void endSession(DoneFlag done = {});
     void completePlanTask(Done done = {});
-
-    // Pure rules of the review.
-    enum class IntervalUnit { minutes, hours, days, months, years, underAMinute };
-    struct SplitInterval {
-        qint64 count = 0;
-        IntervalUnit unit = IntervalUnit::underAMinute;
-        bool operator==(const SplitInterval&) const = default;
-    };
-    static SplitInterval splitInterval(double seconds);
-    static QString intervalPreviewText(double seconds);
-    // 04:00 to 04:00 local time in `zone`.
-    static QDateTime studyDayStart(const QDateTime& moment, const QTimeZone& zone);
-    static qint64 remainingNewCardAllowance(const QList<Flashcard>& cards, const QDateTime& now, qint64 target,
-                                            const QTimeZone& zone);
-    // The card's HTML for the side shown, with the answer and extras sections on the answer side.
-    static QString cardHTML(const Flashcard& card, bool answerSide);
-    static QString reviewSectionHTML(const QString& label, const QString& content);
-    static QString ratingLabel(FlashcardReviewRating rating);
 
 signals:
     void changed();
@@ -212,7 +196,6 @@ private:
         bool emptyReview = false;
     };
     void submitPlanTaskCompletion(const Completion& completion, Done done);
-    void startSuccessor(const QString& receiptId, Done done);
     void startIdleWatch();
     void resetActiveTime();
     void startActiveTimer(const QDateTime& at);
@@ -221,7 +204,7 @@ private:
 
     FlashcardReviewerInputs inputs_;
     Environment environment_;
-    std::optional<QString> planTaskId_;
+    FlashcardReviewPlanTask* planTask_ = nullptr;
 
     FlashcardReviewPhase phase_ = FlashcardReviewPhase::idle;
     bool isLoading_ = false;
@@ -232,8 +215,6 @@ private:
     FlashcardReviewStats stats_;
     std::optional<qint64> sessionDurationMs_;
     std::optional<qint64> avgMsPerCard_;
-    std::optional<QString> planCompletionError_;
-    std::optional<SubjectPlanTask> nextTask_;
     QString renderedHTML_;
     bool isHydrating_ = false;
     std::optional<PendingUndo> pendingUndo_;
@@ -254,7 +235,6 @@ private:
     bool isWritingRating_ = false;
     QList<DoneFlag> commitWaiters_;
     QUuid renderRequestId_ = QUuid::createUuid();
-    bool didCompletePlanTask_ = false;
     std::optional<QDateTime> sessionStartedAt_;
     std::optional<QDateTime> cardStartedAt_;
     QList<Flashcard> snapshotCards_;

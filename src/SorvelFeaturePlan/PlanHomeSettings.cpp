@@ -2,12 +2,12 @@
 
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
 #include "SorvelDomain/Core/PreferencesStore.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
-#include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelFeaturePlan/PlanDailyTimeFollowUp.h"
 #include "SorvelFeaturePlan/PlanHomeFlowContext.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
 
@@ -32,51 +32,14 @@ std::optional<qint64> httpStatusOf(const std::exception_ptr& error)
     }
 }
 
-// Runs one step of a settings flow with the part on the GUI thread (see onModel).
-template <class Step>
-auto onPart(const PlanHomeFlowContext& context, Step step)
-{
-    return onModel(context.model, [step = std::move(step)](PlanHomeViewModel& model) mutable { return step(model.settings()); });
-}
-
-using ProjectionKey = PlanHomeViewModel::ProjectionKey;
-
-// The current projection of the shown plan, none without one.
-std::optional<ProjectionKey> shownProjection(const PlanHomeViewModel& model)
-{
-    return model.snapshot() ? std::optional(ProjectionKey::of(*model.snapshot())) : std::nullopt;
-}
-
-// Re-reads the plan after each delay until its projection moved past `baseline`.
-void runDailyTimeFollowUp(const PlanHomeFlowContext& context, const std::vector<std::chrono::nanoseconds>& delays,
-                          const std::optional<ProjectionKey>& baseline)
-{
-    for (const std::chrono::nanoseconds delay : delays) {
-        context.clock->sleep(delay);
-        checkCancellation();
-        std::optional<SubjectPlanSnapshot> plan;
-        try {
-            plan = context.repository->fetchPlanWithBarrier(context.setId, false).snapshot;
-        } catch (...) {
-            checkCancellation();
-        }
-        const std::optional<ProjectionKey> shown = onModel(context.model, [plan](PlanHomeViewModel& model) {
-            if (plan)
-                model.applySnapshot(plan, false);
-            return shownProjection(model);
-        });
-        if (!shown)
-            continue;
-        if (!baseline || *shown > *baseline)
-            return;
-    }
-}
-
 } // namespace
 
-PlanHomeSettings::PlanHomeSettings(PlanHomeViewModel& owner) : QObject(&owner), owner_(owner) {}
+PlanHomeSettings::PlanHomeSettings(PlanHomeViewModel& owner)
+    : QObject(&owner), owner_(owner), dailyTimeFollowUp_(std::make_unique<PlanDailyTimeFollowUp>(owner))
+{
+}
 
-PlanHomeSettings::~PlanHomeSettings() { dailyTimeFollowUpTask_.cancel(); }
+PlanHomeSettings::~PlanHomeSettings() = default;
 
 PlanHomeSettings& PlanHomeSettings::of(PlanHomeViewModel& model) { return model.settings(); }
 
@@ -91,13 +54,13 @@ void PlanHomeSettings::pulseSaved()
     assign(scheduleUpdateJustSucceeded_, true);
     owner_.spawn([context = owner_.flowContext()] {
         context.clock->sleep(PlanHomeViewModel::successFlash);
-        onPart(context, [](PlanHomeSettings& part) { part.assign(part.scheduleUpdateJustSucceeded_, false); });
+        onPart<PlanHomeSettings>(context, [](PlanHomeSettings& part) { part.assign(part.scheduleUpdateJustSucceeded_, false); });
     });
 }
 
 bool PlanHomeSettings::beginSettingsWrite(bool guardPlanActions)
 {
-    if (scheduleUpdatePending_ || (guardPlanActions && (owner_.recomputePending() || owner_.resetProgressPending())))
+    if (scheduleUpdatePending_ || (guardPlanActions && (owner_.reads().recomputePending() || owner_.reads().resetProgressPending())))
         return false;
     assign(scheduleUpdatePending_, true);
     setPlanSettingsError(std::nullopt);
@@ -110,8 +73,6 @@ void PlanHomeSettings::setPlanSettingsError(std::optional<QString> text)
 {
     assign(planSettingsError_, std::move(text));
 }
-
-// ---- loads ----
 
 void PlanHomeSettings::loadPlanSettings()
 {
@@ -126,7 +87,7 @@ void PlanHomeSettings::loadPlanSettings()
         } catch (...) {
             checkCancellation();
         }
-        onPart(context, [settings](PlanHomeSettings& model) {
+        onPart<PlanHomeSettings>(context, [settings](PlanHomeSettings& model) {
             if (settings) {
                 model.assign(model.learningPlanSettings_, settings);
                 model.assign(model.learningPlanSettingsConflictDetected_, false);
@@ -143,13 +104,13 @@ void PlanHomeSettings::loadStudyBudget(std::function<void()> done)
     owner_.spawn([context = owner_.flowContext(), done = std::move(done)] {
         loadStudyBudgetFlow(context);
         if (done)
-            onPart(context, [&done](PlanHomeSettings&) { done(); });
+            onPart<PlanHomeSettings>(context, [&done](PlanHomeSettings&) { done(); });
     });
 }
 
 void PlanHomeSettings::loadStudyBudgetFlow(const PlanHomeFlowContext& context)
 {
-    const auto onboarding = onPart(context, [](PlanHomeSettings& model) { return model.owner_.dependencies().onboardingRepository; });
+    const auto onboarding = onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) { return model.owner_.dependencies().onboardingRepository; });
     if (!onboarding)
         return;
     std::optional<qint64> minutes;
@@ -159,7 +120,7 @@ void PlanHomeSettings::loadStudyBudgetFlow(const PlanHomeFlowContext& context)
         checkCancellation();
     }
     if (minutes)
-        onPart(context, [minutes](PlanHomeSettings& model) {
+        onPart<PlanHomeSettings>(context, [minutes](PlanHomeSettings& model) {
             model.assign(model.studyBudgetMinutes_, minutes);
         });
 }
@@ -197,7 +158,7 @@ void PlanHomeSettings::loadAccountOnboarding(const std::optional<LearningPlanCon
             checkCancellation();
             failure = std::current_exception();
         }
-        onPart(context, [response, failure, done, setId = context.setId](PlanHomeSettings& model) {
+        onPart<PlanHomeSettings>(context, [response, failure, done, setId = context.setId](PlanHomeSettings& model) {
             std::optional<QString> examDate;
             std::optional<QString> reviewStartDate;
             const auto answers = response ? response->answers : std::nullopt;
@@ -216,22 +177,20 @@ void PlanHomeSettings::loadAccountOnboarding(const std::optional<LearningPlanCon
     });
 }
 
-// ---- writes ----
-
 void PlanHomeSettings::savePlanSettings(const LearningPlanConfigUpdate& update, bool preserveTodayTasks, SaveDone done)
 {
     owner_.spawn([context = owner_.flowContext(), update, preserveTodayTasks, done] {
         const bool saved = savePlanSettingsFlow(context, update, preserveTodayTasks);
         if (done)
-            onPart(context, [done, saved](PlanHomeSettings&) { done(saved); });
+            onPart<PlanHomeSettings>(context, [done, saved](PlanHomeSettings&) { done(saved); });
     });
 }
 
 bool PlanHomeSettings::savePlanSettingsFlow(const PlanHomeFlowContext& context, const LearningPlanConfigUpdate& update,
                                              bool preserveTodayTasks)
 {
-    const auto started = onPart(context, [](PlanHomeSettings& model) -> std::optional<LearningPlanSettingsSnapshot> {
-        if (model.scheduleUpdatePending_ || model.owner_.recomputePending() || model.owner_.resetProgressPending())
+    const auto started = onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) -> std::optional<LearningPlanSettingsSnapshot> {
+        if (model.scheduleUpdatePending_ || model.owner_.reads().recomputePending() || model.owner_.reads().resetProgressPending())
             return std::nullopt;
         if (!model.learningPlanSettings_) {
             model.setPlanSettingsError(planTr("Reload the latest plan settings before saving."));
@@ -249,7 +208,7 @@ bool PlanHomeSettings::savePlanSettingsFlow(const PlanHomeFlowContext& context, 
     qint64 revision = started->plannerInputRevision;
     bool retryLeft = true;
     const auto finish = [&context](std::optional<QString> error, bool conflict) {
-        onPart(context, [error, conflict](PlanHomeSettings& model) {
+        onPart<PlanHomeSettings>(context, [error, conflict](PlanHomeSettings& model) {
             if (conflict)
                 model.assign(model.learningPlanSettingsConflictDetected_, true);
             if (error)
@@ -260,19 +219,19 @@ bool PlanHomeSettings::savePlanSettingsFlow(const PlanHomeFlowContext& context, 
     for (;;) {
         try {
             const LearningPlanSettingsSnapshot reply = context.repository->updateLearningPlanSettings(context.setId, revision, update);
-            onPart(context, [reply](PlanHomeSettings& model) {
+            onPart<PlanHomeSettings>(context, [reply](PlanHomeSettings& model) {
                 model.assign(model.learningPlanSettings_, std::optional(reply));
             });
             if (changesHours)
                 loadStudyBudgetFlow(context);
             const bool refreshed = refreshAfterSettingsSave(context, preserveTodayTasks);
             if (changesHours)
-                onPart(context, [](PlanHomeSettings& model) { model.scheduleDailyTimeFollowUp(); });
+                onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) { model.scheduleDailyTimeFollowUp(); });
             finish(std::nullopt, false);
             return refreshed;
         } catch (const LearningPlanSettingsConflict& conflict) {
             const LearningPlanSettingsSnapshot current = conflict.current();
-            onPart(context, [current](PlanHomeSettings& model) {
+            onPart<PlanHomeSettings>(context, [current](PlanHomeSettings& model) {
                 model.assign(model.learningPlanSettings_, std::optional(current));
             });
             const LearningPlanConfigUpdate server = LearningPlanConfigUpdate::fromConfig(current.learningPlanConfig);
@@ -311,22 +270,22 @@ bool PlanHomeSettings::refreshAfterSettingsSave(const PlanHomeFlowContext& conte
         plan = context.repository->recompute(context.setId, true, preserveTodayTasks);
     } catch (...) {
         checkCancellation();
-        onPart(context, [](PlanHomeSettings& model) {
+        onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) {
             model.setPlanSettingsError(planTr("Settings saved, but the plan couldn't refresh. Try recomputing."));
         });
         return false;
     }
     if (plan)
-        onPart(context, [plan](PlanHomeSettings& model) { model.owner_.applySnapshot(plan, false); });
-    PlanHomeViewModel::refetchFlow(context);
-    onPart(context, [](PlanHomeSettings& model) { model.pulseSaved(); });
+        onPart<PlanHomeSettings>(context, [plan](PlanHomeSettings& model) { model.owner_.applySnapshot(plan, false); });
+    PlanHomeReads::refetchFlow(context);
+    onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) { model.pulseSaved(); });
     return true;
 }
 
 void PlanHomeSettings::updateStudyBudget(qint64 minutesPerDay, bool refreshPlan, SaveDone done)
 {
     owner_.spawn([context = owner_.flowContext(), minutesPerDay, refreshPlan, done] {
-        const auto onboarding = onPart(context, [](PlanHomeSettings& model) -> std::optional<std::shared_ptr<OnboardingRepository>> {
+        const auto onboarding = onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) -> std::optional<std::shared_ptr<OnboardingRepository>> {
             if (!model.beginSettingsWrite(true))
                 return std::nullopt;
             model.assign(model.scheduleUpdateJustSucceeded_, false);
@@ -334,12 +293,12 @@ void PlanHomeSettings::updateStudyBudget(qint64 minutesPerDay, bool refreshPlan,
         });
         const auto report = [&context, &done](bool saved) {
             if (done)
-                onPart(context, [done, saved](PlanHomeSettings&) { done(saved); });
+                onPart<PlanHomeSettings>(context, [done, saved](PlanHomeSettings&) { done(saved); });
         };
         if (!onboarding)
             return report(false);
         if (!*onboarding) {
-            onPart(context, [](PlanHomeSettings& model) { model.endSettingsWrite(); });
+            onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) { model.endSettingsWrite(); });
             return report(false);
         }
         qint64 stored = 0;
@@ -347,17 +306,17 @@ void PlanHomeSettings::updateStudyBudget(qint64 minutesPerDay, bool refreshPlan,
             stored = (*onboarding)->saveStudyBudget(minutesPerDay);
         } catch (...) {
             checkCancellation();
-            onPart(context, [](PlanHomeSettings& model) {
+            onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) {
                 model.setPlanSettingsError(saveFailedText());
                 model.endSettingsWrite();
             });
             return report(false);
         }
-        onPart(context, [stored](PlanHomeSettings& model) {
+        onPart<PlanHomeSettings>(context, [stored](PlanHomeSettings& model) {
             model.assign(model.studyBudgetMinutes_, std::optional(stored));
         });
         const bool refreshed = !refreshPlan || refreshAfterSettingsSave(context, true);
-        onPart(context, [](PlanHomeSettings& model) {
+        onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) {
             model.scheduleDailyTimeFollowUp();
             model.endSettingsWrite();
         });
@@ -368,14 +327,14 @@ void PlanHomeSettings::updateStudyBudget(qint64 minutesPerDay, bool refreshPlan,
 void PlanHomeSettings::saveNewCardsPerDay(qint64 count, SaveDone done)
 {
     owner_.spawn([context = owner_.flowContext(), count, done] {
-        const auto started = onPart(context, [](PlanHomeSettings& model) -> std::optional<LearningPlanSettingsSnapshot> {
+        const auto started = onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) -> std::optional<LearningPlanSettingsSnapshot> {
             if (model.scheduleUpdatePending_ || !model.learningPlanSettings_)
                 return std::nullopt;
             model.beginSettingsWrite(false);
             return model.learningPlanSettings_;
         });
         const auto finish = [&context, &done](bool saved, std::optional<QString> error) {
-            onPart(context, [saved, error, done](PlanHomeSettings& model) {
+            onPart<PlanHomeSettings>(context, [saved, error, done](PlanHomeSettings& model) {
                 if (error)
                     model.setPlanSettingsError(error);
                 model.endSettingsWrite();
@@ -385,7 +344,7 @@ void PlanHomeSettings::saveNewCardsPerDay(qint64 count, SaveDone done)
         };
         if (!started) {
             if (done)
-                onPart(context, [done](PlanHomeSettings&) { done(false); });
+                onPart<PlanHomeSettings>(context, [done](PlanHomeSettings&) { done(false); });
             return;
         }
         const std::optional<qint64> startingCount = started->targetNewCardsPerDay;
@@ -394,13 +353,13 @@ void PlanHomeSettings::saveNewCardsPerDay(qint64 count, SaveDone done)
         for (;;) {
             try {
                 const LearningPlanSettingsSnapshot reply = context.repository->updateTargetNewCardsPerDay(context.setId, revision, count);
-                onPart(context, [reply](PlanHomeSettings& model) {
+                onPart<PlanHomeSettings>(context, [reply](PlanHomeSettings& model) {
                     model.assign(model.learningPlanSettings_, std::optional(reply));
                 });
                 return finish(true, std::nullopt);
             } catch (const LearningPlanSettingsConflict& conflict) {
                 const LearningPlanSettingsSnapshot current = conflict.current();
-                onPart(context, [current](PlanHomeSettings& model) {
+                onPart<PlanHomeSettings>(context, [current](PlanHomeSettings& model) {
                     model.assign(model.learningPlanSettings_, std::optional(current));
                 });
                 if (current.targetNewCardsPerDay == count)
@@ -425,7 +384,7 @@ void PlanHomeSettings::saveDailyStudyTime(std::optional<double> hours,
     owner_.spawn([context = owner_.flowContext(), hours, excludedParts, done] {
         const std::optional<QString> failure = saveDailyStudyTimeFlow(context, hours, excludedParts);
         if (done)
-            onPart(context, [done, failure](PlanHomeSettings&) { done(failure); });
+            onPart<PlanHomeSettings>(context, [done, failure](PlanHomeSettings&) { done(failure); });
     });
 }
 
@@ -437,7 +396,7 @@ std::optional<QString> PlanHomeSettings::saveDailyStudyTimeFlow(const PlanHomeFl
         std::optional<LearningPlanConfig> config;
         std::shared_ptr<OnboardingRepository> onboarding;
     };
-    const Known known = onPart(context, [](PlanHomeSettings& model) {
+    const Known known = onPart<PlanHomeSettings>(context, [](PlanHomeSettings& model) {
         return Known{model.studyBudgetMinutes_,
                      model.learningPlanSettings_ ? model.learningPlanSettings_->learningPlanConfig : std::nullopt,
                      model.owner_.dependencies().onboardingRepository};
@@ -449,7 +408,7 @@ std::optional<QString> PlanHomeSettings::saveDailyStudyTimeFlow(const PlanHomeFl
         update.targetStudyHoursPerDay = hours;
         if (!savePlanSettingsFlow(context, update, true)) {
             // A conflict may already carry the hours asked for.
-            const bool heldAnyway = onPart(context, [hours](PlanHomeSettings& model) {
+            const bool heldAnyway = onPart<PlanHomeSettings>(context, [hours](PlanHomeSettings& model) {
                 const auto& settings = model.learningPlanSettings_;
                 return settings && settings->learningPlanConfig && settings->learningPlanConfig->targetStudyHoursPerDay == hours;
             });
@@ -469,48 +428,16 @@ std::optional<QString> PlanHomeSettings::saveDailyStudyTimeFlow(const PlanHomeFl
             return planTr("Your parts were not saved. Try again.");
         }
     }
-    PlanHomeViewModel::refetchFlow(context);
+    PlanHomeReads::refetchFlow(context);
     return std::nullopt;
 }
 
-// ---- follow-up ----
-
-void PlanHomeSettings::scheduleDailyTimeFollowUp()
+const std::vector<std::chrono::nanoseconds>& PlanHomeSettings::republishRefetchDelays() const
 {
-    const std::optional<ProjectionKey> baseline = shownProjection(owner_);
-    dailyTimeFollowUpTask_.cancel();
-    dailyTimeFollowUpTask_ = owner_.spawn([context = owner_.flowContext(), delays = republishRefetchDelays_, baseline] {
-        recomputeOtherSubjects(context);
-        runDailyTimeFollowUp(context, delays, baseline);
-    });
+    return dailyTimeFollowUp_->delays();
 }
 
-void PlanHomeSettings::recomputeOtherSubjects(const PlanHomeFlowContext& context)
-{
-    const auto subjects = onPart(context, [](PlanHomeSettings& model) { return model.owner_.dependencies().flashcardSetsRepository; });
-    if (!subjects)
-        return;
-    QList<FlashcardSet> sets;
-    try {
-        sets = subjects->fetchFlashcardSets();
-    } catch (...) {
-        checkCancellation();
-        return;
-    }
-    for (const FlashcardSet& set : sets) {
-        if (set.id == context.setId || !set.learningPlanConfig)
-            continue;
-        onPart(context, [id = set.id](PlanHomeSettings& model) {
-            if (model.owner_.dependencies().preferences)
-                removeCachedPlanSnapshot(*model.owner_.dependencies().preferences, id, model.owner_.dependencies().userId);
-        });
-        try {
-            context.repository->recompute(set.id, true, true);
-        } catch (...) {
-            checkCancellation();
-        }
-    }
-}
+void PlanHomeSettings::scheduleDailyTimeFollowUp() { dailyTimeFollowUp_->start(); }
 
 } // namespace sorvel
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Plan/CoveragePreviewRequest.h"
 #include "SorvelDomain/Plan/LearningPlanSettings.h"
 
@@ -9,11 +8,13 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace sorvel {
 
+class PlanDailyTimeFollowUp;
 class PlanHomeViewModel;
 struct PlanHomeFlowContext;
 
@@ -40,6 +41,9 @@ public:
     explicit PlanHomeSettings(PlanHomeViewModel& owner);
     ~PlanHomeSettings() override;
 
+    // The settings part of `model`.
+    static PlanHomeSettings& of(PlanHomeViewModel& model);
+
     const std::optional<LearningPlanSettingsSnapshot>& learningPlanSettings() const { return learningPlanSettings_; }
     bool learningPlanSettingsLoadPending() const { return learningPlanSettingsLoadPending_; }
     bool learningPlanSettingsConflictDetected() const { return learningPlanSettingsConflictDetected_; }
@@ -49,7 +53,7 @@ public:
     const std::optional<QString>& planSettingsError() const { return planSettingsError_; }
     const std::optional<qint64>& studyBudgetMinutes() const { return studyBudgetMinutes_; }
     // The waits between the re-reads that follow a change of the daily study time.
-    const std::vector<std::chrono::nanoseconds>& republishRefetchDelays() const { return republishRefetchDelays_; }
+    const std::vector<std::chrono::nanoseconds>& republishRefetchDelays() const;
 
     // The request with its hours taken from the study budget (none while the budget is unknown).
     CoveragePreviewRequest withStudyBudgetHours(CoveragePreviewRequest request) const;
@@ -91,14 +95,12 @@ private:
     bool beginSettingsWrite(bool guardPlanActions);
     void endSettingsWrite();
     void pulseSaved();
-    static PlanHomeSettings& of(PlanHomeViewModel& model);
     static void loadStudyBudgetFlow(const PlanHomeFlowContext& context);
     static bool savePlanSettingsFlow(const PlanHomeFlowContext& context, const LearningPlanConfigUpdate& update,
                                      bool preserveTodayTasks);
     static bool refreshAfterSettingsSave(const PlanHomeFlowContext& context, bool preserveTodayTasks);
     static std::optional<QString> saveDailyStudyTimeFlow(const PlanHomeFlowContext& context, std::optional<double> hours,
                                                          const std::optional<QList<OnboardingPageRange>>& excludedParts);
-    static void recomputeOtherSubjects(const PlanHomeFlowContext& context);
 
     PlanHomeViewModel& owner_;
     std::optional<LearningPlanSettingsSnapshot> learningPlanSettings_{};
@@ -108,8 +110,7 @@ private:
     bool scheduleUpdateJustSucceeded_ = false;
     std::optional<QString> planSettingsError_{};
     std::optional<qint64> studyBudgetMinutes_{};
-    TaskHandle dailyTimeFollowUpTask_{};
-    std::vector<std::chrono::nanoseconds> republishRefetchDelays_{std::chrono::seconds(3), std::chrono::seconds(7)};
+    std::unique_ptr<PlanDailyTimeFollowUp> dailyTimeFollowUp_;
 };
 
 } // namespace sorvel

@@ -1,21 +1,28 @@
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 #include "SorvelDomain/Core/PreferencesStore.h"
-#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlannerTime.h"
-#include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeFlowContext.h"
+#include "SorvelFeaturePlan/PlanHomeNarration.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
+#include "SorvelFeaturePlan/PlanHomeSuccessor.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
 
-#include <QLocale>
-#include <QStringList>
+#include <QCoreApplication>
 #include <limits>
 
 namespace sorvel {
 
+using namespace std::chrono_literals;
+
 namespace {
 
+constexpr auto toastLifetime = 4s;
 constexpr qint64 smallest = std::numeric_limits<qint64>::min();
 
 // A "yyyy-MM-dd" shape: ten characters, hyphens at 4 and 7, anything numeric elsewhere.
@@ -30,6 +37,8 @@ bool isPlanDay(const QString& text)
     }
     return true;
 }
+
+QString planTr(const char* text) { return QCoreApplication::translate("Plan", text); }
 
 } // namespace
 
@@ -72,10 +81,11 @@ std::strong_ordering PlanHomeViewModel::ProjectionKey::operator<=>(const Project
 PlanHomeViewModel::PlanHomeViewModel(PlanFeatureDependencies dependencies, QString setId, OpenTab onOpenTab,
                                      Platform platform, QObject* parent)
     : QObject(parent), dependencies_(std::move(dependencies)), setId_(std::move(setId)),
-      onOpenTab_(std::move(onOpenTab)), platform_(std::move(platform)), settings_(new PlanHomeSettings(*this))
+      onOpenTab_(std::move(onOpenTab)), platform_(std::move(platform)), reads_(new PlanHomeReads(*this)),
+      tasks_(new PlanHomeTasks(*this)), successor_(new PlanHomeSuccessor(*this)), build_(new PlanHomeBuild(*this)),
+      objectives_(new PlanHomeObjectives(*this)), narration_(new PlanHomeNarration(*this)),
+      settings_(new PlanHomeSettings(*this))
 {
-    buildClock_ = platform_.clock->now();
-    restoreBuildStart();
     if (!dependencies_.preferences)
         return;
     auto cached = loadCachedPlanSnapshot(*dependencies_.preferences, setId_, dependencies_.userId);
@@ -89,27 +99,16 @@ PlanHomeViewModel::PlanHomeViewModel(PlanFeatureDependencies dependencies, QStri
 PlanHomeViewModel::~PlanHomeViewModel()
 {
     excerptToastDismissTask_.cancel();
-    successorRetryTask_.cancel();
-    liveProjectionTask_.cancel();
-    planLoadingRetryTask_.cancel();
-    planRecoveryTask_.cancel();
-    for (const TaskHandle& preparation : std::as_const(narrationPreparationTasks_))
-        preparation.cancel();
-    tasks_.cancelAll();
+    taskBag_.cancelAll();
 }
 
-PlanHomeViewModel::FlowContext PlanHomeViewModel::flowContext()
+PlanHomeFlowContext PlanHomeViewModel::flowContext()
 {
     return {QPointer<PlanHomeViewModel>(this), dependencies_.subjectPlanRepository, setId_, platform_.clock,
             platform_.random};
 }
 
-TaskHandle PlanHomeViewModel::spawn(std::function<void()> flow)
-{
-    TaskHandle handle = runTask(this, std::move(flow), [] {}, [](const std::exception_ptr&) {});
-    tasks_.add(handle);
-    return handle;
-}
+TaskHandle PlanHomeViewModel::spawn(std::function<void()> flow) { return spawnFlow(this, taskBag_, std::move(flow)); }
 
 std::optional<QTimeZone> PlanHomeViewModel::zoneNamed(const QString& identifier) const
 {
@@ -118,8 +117,6 @@ std::optional<QTimeZone> PlanHomeViewModel::zoneNamed(const QString& identifier)
         return std::nullopt;
     return QTimeZone(id);
 }
-
-// ---- derived values ----
 
 std::optional<QString> PlanHomeViewModel::passedExamDate() const
 {
@@ -169,46 +166,49 @@ void PlanHomeViewModel::dismissPlanNotice(const QString& noticeId)
     if (dismissedPlanNoticeIds_.contains(noticeId))
         return;
     dismissedPlanNoticeIds_.insert(noticeId);
-    emit dismissedPlanNoticeIdsChanged();
+    emit changed();
 }
 
-void PlanHomeViewModel::loadBudgetPausedSubjects()
+void PlanHomeViewModel::showToast(const QString& text)
 {
-    const auto none = [this] { assign(budgetPausedSubjects_, std::optional<QString>(), &PlanHomeViewModel::budgetPausedSubjectsChanged); };
-    if (!snapshot_ || !snapshot_->today.budgetPaused || !dependencies_.flashcardSetsRepository) {
-        none();
-        return;
-    }
-    const QList<QString> ids = snapshot_->today.budgetPaused->forSubjectIds;
-    auto repository = dependencies_.flashcardSetsRepository;
-    spawn([context = flowContext(), ids, repository] {
-        std::optional<QList<FlashcardSet>> subjects;
-        try {
-            subjects = repository->fetchFlashcardSets();
-        } catch (...) {
-            checkCancellation();
-        }
-        onModel(context.model, [ids, subjects](PlanHomeViewModel& model) {
-            QStringList names;
-            if (subjects) {
-                for (const QString& id : ids) {
-                    for (const FlashcardSet& subject : *subjects) {
-                        if (subject.id == id) {
-                            names.append(subject.name);
-                            break;
-                        }
-                    }
-                }
-            }
-            std::optional<QString> joined;
-            if (!names.isEmpty())
-                joined = QLocale().createSeparatedList(names);
-            model.assign(model.budgetPausedSubjects_, joined, &PlanHomeViewModel::budgetPausedSubjectsChanged);
-        });
+    setPublished(*this, excerptToast_, text);
+    excerptToastDismissTask_.cancel();
+    excerptToastDismissTask_ = spawn([context = flowContext()] {
+        context.clock->sleep(toastLifetime);
+        onModel(context.model, [](PlanHomeViewModel& model) { setPublished(model, model.excerptToast_, std::nullopt); });
     });
 }
 
-// ---- snapshots ----
+void PlanHomeViewModel::sendExcerptToChat(const PdfExcerptHandoff& handoff)
+{
+    tasks_->clearReadingTask();
+    const bool copied = dependencies_.clipboard.copyString && dependencies_.clipboard.copyString(handoff.seedText);
+    if (onOpenTab_) {
+        const QString destination =
+            handoff.intent == PdfExcerptIntent::teach ? QStringLiteral("chat_teach") : QStringLiteral("chat");
+        onOpenTab_(destination, handoff.fileHash, handoff.excerpt.pageNumber, std::nullopt, std::nullopt,
+                   handoff.seedText, std::nullopt, std::nullopt);
+        return;
+    }
+    showToast(excerptToastText(handoff, copied));
+}
+
+QString PlanHomeViewModel::excerptToastText(const PdfExcerptHandoff& handoff, bool copied)
+{
+    switch (handoff.intent) {
+    case PdfExcerptIntent::askSorvel:
+        return copied ? planTr("Explain prompt copied \u2014 Chat is ready") : planTr("Chat is ready to explain the excerpt");
+    case PdfExcerptIntent::teach:
+        return copied ? planTr("Walkthrough prompt copied \u2014 Chat is ready") : planTr("Chat is ready for a walkthrough");
+    case PdfExcerptIntent::addToChat:
+        return copied ? planTr("Excerpt copied \u2014 Chat is ready") : planTr("Chat is ready with the excerpt");
+    case PdfExcerptIntent::flashcards:
+        return copied ? planTr("Flashcard prompt copied \u2014 Chat is ready") : planTr("Chat is ready to make flashcards");
+    case PdfExcerptIntent::quiz:
+        return copied ? planTr("Quiz prompt copied \u2014 Chat is ready") : planTr("Chat is ready to make a quiz");
+    }
+    return {};
+}
 
 SubjectPlanSnapshot PlanHomeViewModel::stampResetGeneration(SubjectPlanSnapshot snapshot)
 {
@@ -219,7 +219,7 @@ SubjectPlanSnapshot PlanHomeViewModel::stampResetGeneration(SubjectPlanSnapshot 
 
 void PlanHomeViewModel::setSnapshot(std::optional<SubjectPlanSnapshot> snapshot)
 {
-    assign(snapshot_, std::move(snapshot), &PlanHomeViewModel::snapshotChanged);
+    setPublished(*this, snapshot_, std::move(snapshot));
 }
 
 void PlanHomeViewModel::clearShownPlan()
@@ -227,11 +227,6 @@ void PlanHomeViewModel::clearShownPlan()
     setSnapshot(std::nullopt);
     if (dependencies_.preferences)
         removeCachedPlanSnapshot(*dependencies_.preferences, setId_, dependencies_.userId);
-}
-
-void PlanHomeViewModel::setPlanReadPresentation(PlanReadPresentation presentation)
-{
-    assign(planReadPresentation_, std::move(presentation), &PlanHomeViewModel::planReadPresentationChanged);
 }
 
 void PlanHomeViewModel::applySnapshot(const std::optional<SubjectPlanSnapshot>& incoming, bool isBuilding)
@@ -243,21 +238,8 @@ void PlanHomeViewModel::applySnapshot(const std::optional<SubjectPlanSnapshot>& 
         return;
     if (dependencies_.preferences)
         saveCachedPlanSnapshot(*dependencies_.preferences, stamped, setId_, dependencies_.userId);
-
-    const qint64 generation = stamped.progressResetGeneration.value_or(0);
-    for (auto it = pendingOptimisticCompletedTaskGenerations_.cbegin(); it != pendingOptimisticCompletedTaskGenerations_.cend(); ++it)
-        if (it->generation == generation)
-            stamped.applyLocalCompletion(it.key(), it->completedAt);
-    for (auto it = pendingOptimisticSkippedTaskGenerations_.cbegin(); it != pendingOptimisticSkippedTaskGenerations_.cend(); ++it)
-        if (*it == generation)
-            stamped.applyLocalSkip(it.key());
-
-    if (!isBuilding)
-        planRecoveryTask_.cancel();
-    setPlanReadPresentation(PlanReadPresentation::idle());
-    assign(errorMessage_, std::optional<QString>(), &PlanHomeViewModel::errorMessageChanged);
-    assign(planStillConverging_, false, &PlanHomeViewModel::planStillConvergingChanged);
-    assign(planNotConfigured_, false, &PlanHomeViewModel::planNotConfiguredChanged);
+    tasks_->layPendingWritesOver(stamped);
+    reads_->snapshotArrived(isBuilding);
 
     const auto doneIds = [](const SubjectPlanSnapshot& plan) {
         QList<QString> ids;
@@ -271,37 +253,10 @@ void PlanHomeViewModel::applySnapshot(const std::optional<SubjectPlanSnapshot>& 
     const QList<QString> doneAfter = doneIds(stamped);
     setSnapshot(std::move(stamped));
     if (hasTasks)
-        clearBuildStart();
+        build_->clearBuildStart();
     // Newly finished tasks may have measured objectives.
     if (doneBefore && *doneBefore != doneAfter)
-        startObjectivesRefresh();
-}
-
-void PlanHomeViewModel::rollbackOptimisticChange(const QString& taskId, bool wasSkip)
-{
-    const auto kept = preCompletionSnapshotsByTaskId_.constFind(taskId);
-    if (kept == preCompletionSnapshotsByTaskId_.cend() || !snapshot_)
-        return;
-    if (snapshot_->progressResetGeneration.value_or(0) != kept->progressResetGeneration.value_or(0))
-        return;
-    if (ProjectionKey::of(*snapshot_) == ProjectionKey::of(*kept)) {
-        setSnapshot(*kept);
-        return;
-    }
-    SubjectPlanSnapshot reverted = *snapshot_;
-    if (wasSkip)
-        reverted.revertLocalSkip(taskId);
-    else
-        reverted.revertLocalCompletion(taskId);
-    setSnapshot(std::move(reverted));
-}
-
-std::optional<SubjectPlanSnapshot> PlanHomeViewModel::steadySnapshot() const
-{
-    const bool steady = planReadPresentation_ == PlanReadPresentation::idle() && !errorMessage_ && !planStillConverging_
-        && !planNotConfigured_ && pendingOptimisticCompletedTaskGenerations_.isEmpty()
-        && pendingOptimisticSkippedTaskGenerations_.isEmpty();
-    return steady ? snapshot_ : std::nullopt;
+        objectives_->refreshObjectives(true);
 }
 
 } // namespace sorvel

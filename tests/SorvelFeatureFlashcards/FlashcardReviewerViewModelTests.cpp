@@ -3,6 +3,8 @@
 #include "SorvelDomain/Plan/PlanInputs.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Plan/PlanTaskStartResult.h"
+#include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
+#include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
 #include <atomic>
 #include <gmock/gmock.h>
@@ -159,10 +161,10 @@ TEST_F(FlashcardReviewerViewModelTest, FallbackAllowanceCountsCardsFirstStudiedS
         studied("twiceToday", std::nullopt, 2, QDateTime(QDate(2026, 3, 10), QTime(1, 0), zone)),
         card("unscheduled"),
     };
-    EXPECT_EQ(FlashcardReviewerViewModel::remainingNewCardAllowance(cards, now, 10, zone), 8);
-    EXPECT_EQ(FlashcardReviewerViewModel::remainingNewCardAllowance(cards, now, 1, zone), 0);
-    EXPECT_EQ(FlashcardReviewerViewModel::remainingNewCardAllowance(cards, now, 0, zone), 0);
-    EXPECT_EQ(FlashcardReviewerViewModel::studyDayStart(now, zone), QDateTime(QDate(2026, 3, 9), QTime(0, 0), zone));
+    EXPECT_EQ(FlashcardReviewRules::remainingNewCardAllowance(cards, now, 10, zone), 8);
+    EXPECT_EQ(FlashcardReviewRules::remainingNewCardAllowance(cards, now, 1, zone), 0);
+    EXPECT_EQ(FlashcardReviewRules::remainingNewCardAllowance(cards, now, 0, zone), 0);
+    EXPECT_EQ(FlashcardReviewRules::studyDayStart(now, zone), QDateTime(QDate(2026, 3, 9), QTime(0, 0), zone));
 }
 
 TEST_F(FlashcardReviewerViewModelTest, LoadingAsksForTheTargetAndAFailureKeepsThePhase)
@@ -173,7 +175,7 @@ TEST_F(FlashcardReviewerViewModelTest, LoadingAsksForTheTargetAndAFailureKeepsTh
     inputs.newCardTargetOverride = -3;
     inputs.planTaskId = QStringLiteral(" \n ");
     auto model = make(inputs);
-    EXPECT_FALSE(model->planTaskId().has_value());
+    EXPECT_FALSE(model->planTask().planTaskId().has_value());
     bool result = true;
     bool finished = false;
     model->loadSession([&](bool ok) { result = ok, finished = true; });
@@ -372,7 +374,7 @@ TEST_F(FlashcardReviewerViewModelTest, TheLastRatingCompletesAndItsWriteRecordsT
     rate(*model, FlashcardReviewRating::easy);
     bool ended = false;
     model->endSession([&](bool ok) { ended = ok; });
-    ASSERT_TRUE(pumpUntil([&] { return ended && model->nextTask().has_value(); }));
+    ASSERT_TRUE(pumpUntil([&] { return ended && model->planTask().nextTask().has_value(); }));
     EXPECT_TRUE(model->isChangingSession());
     EXPECT_EQ(flashcards->takenSubmits().size(), 3);
 
@@ -402,13 +404,13 @@ TEST_F(FlashcardReviewerViewModelTest, TheLastRatingCompletesAndItsWriteRecordsT
     ASSERT_TRUE(startInput.has_value());
     EXPECT_EQ(startInput->clientRequestId, "ios-successor:r1");
     EXPECT_EQ(startInput->clientSource, "iosFlashcardReviewSuccessor");
-    EXPECT_EQ(model->nextTask()->id, "task-2");
-    EXPECT_EQ(model->nextTask()->observedProgressResetGeneration, 4);
+    EXPECT_EQ(model->planTask().nextTask()->id, "task-2");
+    EXPECT_EQ(model->planTask().nextTask()->observedProgressResetGeneration, 4);
 
     // Completed once: a retry does nothing.
     model->completePlanTask();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(model->planCompletionError().has_value());
+    EXPECT_FALSE(model->planTask().planCompletionError().has_value());
 }
 
 TEST_F(FlashcardReviewerViewModelTest, PlanCompletionOutcomes)
@@ -454,15 +456,15 @@ TEST_F(FlashcardReviewerViewModelTest, PlanCompletionOutcomes)
         auto model = make(inputs);
         loadAndStart(*model);
         EXPECT_EQ(model->phase(), FlashcardReviewPhase::sessionEnded);
-        ASSERT_TRUE(pumpUntil([&] { return calls == 1 && model->planCompletionError().has_value(); }));
-        EXPECT_EQ(model->planCompletionError(), c.error);
+        ASSERT_TRUE(pumpUntil([&] { return calls == 1 && model->planTask().planCompletionError().has_value(); }));
+        EXPECT_EQ(model->planTask().planCompletionError(), c.error);
         EXPECT_EQ(sent->actualDurationMs, 0);
         EXPECT_EQ(sent->actualSeconds, 0);
         EXPECT_EQ(sent->evidence->reviewedCardCount, 0);
         EXPECT_EQ(sent->evidence->targetCount, 0);
         EXPECT_FALSE(sent->startedAt.has_value());
         EXPECT_FALSE(sent->evidence->timerSource.has_value());
-        EXPECT_FALSE(model->nextTask().has_value());
+        EXPECT_FALSE(model->planTask().nextTask().has_value());
 
         bool retried = false;
         model->completePlanTask([&] { retried = true; });

@@ -2,6 +2,7 @@
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
 #include "SorvelFeatureFlashcards/Review/ActiveStudyTime.h"
+#include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 namespace sorvel {
 namespace {
 
-using Unit = FlashcardReviewerViewModel::IntervalUnit;
+using Unit = FlashcardReviewRules::IntervalUnit;
 
 TEST(ReviewIntervalWording, RoundingTable)
 {
@@ -44,9 +45,9 @@ TEST(ReviewIntervalWording, RoundingTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
-        EXPECT_EQ(FlashcardReviewerViewModel::splitInterval(c.seconds),
-                  (FlashcardReviewerViewModel::SplitInterval{c.count, c.unit}));
-        EXPECT_EQ(FlashcardReviewerViewModel::intervalPreviewText(c.seconds), c.shortText);
+        EXPECT_EQ(FlashcardReviewRules::splitInterval(c.seconds),
+                  (FlashcardReviewRules::SplitInterval{c.count, c.unit}));
+        EXPECT_EQ(FlashcardReviewRules::intervalPreviewText(c.seconds), c.shortText);
         EXPECT_EQ(FlashcardReviewerView::intervalAccessibilityText(c.seconds), c.longText);
     }
 }
@@ -95,23 +96,23 @@ TEST(ReviewCardHTML, AnswerSideSectionsAndBlanks)
                    .answerHTML = "<p>A</p>",
                    .extrasHTML = " \n ",
                    .meta = std::nullopt};
-    EXPECT_EQ(FlashcardReviewerViewModel::cardHTML(card, false), "<p>Q</p>");
-    EXPECT_EQ(FlashcardReviewerViewModel::cardHTML(card, true),
+    EXPECT_EQ(FlashcardReviewRules::cardHTML(card, false), "<p>Q</p>");
+    EXPECT_EQ(FlashcardReviewRules::cardHTML(card, true),
               "<p>Q</p><section class=\"fc-review-section\" aria-label=\"Answer\">\n"
               "  <div class=\"fc-review-section__label\">Answer</div>\n"
               "  <div class=\"fc-review-section__content\"><p>A</p></div>\n"
               "</section>");
     card.answerHTML = " \n";
     card.extrasHTML = "x";
-    EXPECT_EQ(FlashcardReviewerViewModel::cardHTML(card, true),
-              "<p>Q</p>" + FlashcardReviewerViewModel::reviewSectionHTML("Extras", "x"));
+    EXPECT_EQ(FlashcardReviewRules::cardHTML(card, true),
+              "<p>Q</p>" + FlashcardReviewRules::reviewSectionHTML("Extras", "x"));
     card.questionHTML = "<p>The <span data-blank>cell</span></p>";
     card.answerHTML = "<p>A</p>";
-    const QString back = FlashcardReviewerViewModel::cardHTML(card, true);
+    const QString back = FlashcardReviewRules::cardHTML(card, true);
     EXPECT_TRUE(back.contains("data-reveal=\"true\"")) << back.toStdString();
     EXPECT_FALSE(back.contains("aria-label=\"Answer\""));
     EXPECT_TRUE(back.contains("aria-label=\"Extras\""));
-    EXPECT_EQ(FlashcardReviewerViewModel::reviewSectionHTML("R&D <\"'>", "c"),
+    EXPECT_EQ(FlashcardReviewRules::reviewSectionHTML("R&D <\"'>", "c"),
               "<section class=\"fc-review-section\" aria-label=\"R&amp;D &lt;&quot;&#39;&gt;\">\n"
               "  <div class=\"fc-review-section__label\">R&amp;D &lt;&quot;&#39;&gt;</div>\n"
               "  <div class=\"fc-review-section__content\">c</div>\n"

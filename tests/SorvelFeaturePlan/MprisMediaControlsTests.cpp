@@ -1,12 +1,14 @@
 #include "SorvelFeaturePlan/Narration/MprisMediaControls.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <optional>
 
 using namespace sorvel;
 
@@ -18,11 +20,21 @@ TEST(MprisMediaControls, TheDesktopSeesTheNarrationAndDrivesIt)
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (daemon.isEmpty())
         GTEST_SKIP() << "no dbus-daemon on this machine";
-    QProcess bus;
-    bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!bus.waitForStarted() || !bus.waitForReadyRead(5000))
+    // Started with fork and exec: a QProcess start would leave ThreadSanitizer blind to this
+    // thread's later locks.
+    std::optional<sorvel::testing::ChildProcess> bus;
+    try {
+        bus.emplace(daemon, QStringList{QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")},
+                    sorvel::testing::ChildProcess::Options{});
+    } catch (const std::exception&) {
         GTEST_SKIP() << "no private session bus could be started";
-    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    }
+    while (!bus->hasLine() && bus->waitForOutput(std::chrono::seconds(5))) {
+    }
+    const std::optional<QByteArray> line = bus->takeLine();
+    if (!line)
+        GTEST_SKIP() << "no private session bus could be started";
+    const QString address = QString::fromUtf8(*line).trimmed();
     {
         const QDBusConnection server = QDBusConnection::connectToBus(address, QStringLiteral("mpris-server"));
         const QDBusConnection client = QDBusConnection::connectToBus(address, QStringLiteral("mpris-client"));
@@ -64,6 +76,6 @@ TEST(MprisMediaControls, TheDesktopSeesTheNarrationAndDrivesIt)
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("mpris-server"));
     QDBusConnection::disconnectFromBus(QStringLiteral("mpris-client"));
-    bus.kill();
-    bus.waitForFinished();
+    bus->kill();
+    bus->waitForExit(std::chrono::seconds(5));
 }

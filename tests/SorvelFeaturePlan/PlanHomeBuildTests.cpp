@@ -2,6 +2,9 @@
 
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -42,11 +45,11 @@ TEST(PlanHomeBuild, StallsAfterNinetySecondsOfAFailedReadWithoutActivity)
         storeBuildStart(fixture, c.startedSecondsAgo);
         fixture.repository->read = [](bool) -> PlanSnapshotReadResult { throw std::runtime_error("offline"); };
         PlanHomeViewModel& model = fixture.make();
-        EXPECT_EQ(model.buildElapsedSeconds(), std::max(0.0, c.startedSecondsAgo)) << "a start in the future is ignored";
-        model.setLiveProjectionPaused(true);
-        model.loadPlan();
-        ASSERT_TRUE(fixture.until([&] { return model.planReadPresentation() == PlanReadPresentation::persistentError(); }));
-        EXPECT_EQ(model.buildStage(), c.stage);
+        EXPECT_EQ(model.build().buildElapsedSeconds(), std::max(0.0, c.startedSecondsAgo)) << "a start in the future is ignored";
+        model.reads().setLiveProjectionPaused(true);
+        model.reads().loadPlan();
+        ASSERT_TRUE(fixture.until([&] { return model.reads().planReadPresentation() == PlanReadPresentation::persistentError(); }));
+        EXPECT_EQ(model.build().buildStage(), c.stage);
     }
 }
 
@@ -60,42 +63,42 @@ TEST(PlanHomeBuild, RunningGenerationsMeanBuildingAndAPlanWithTasksEndsTheBuild)
     fixture.generations = [&running] { return running; };
     fixture.repository->read = [](bool) -> PlanSnapshotReadResult { throw SubjectPlanReadError::notConfigured(); };
     PlanHomeViewModel& model = fixture.make();
-    model.setLiveProjectionPaused(true);
-    model.loadPlan();
-    ASSERT_TRUE(fixture.until([&] { return model.planNotConfigured(); }));
-    EXPECT_EQ(model.processingGenerations().size(), 1) << "other subjects and other kinds of work do not count";
-    EXPECT_EQ(model.buildStage(), PlanBuildStage::building) << "a generation with no chunks yet is running";
-    EXPECT_TRUE(model.isBuildActive());
+    model.reads().setLiveProjectionPaused(true);
+    model.reads().loadPlan();
+    ASSERT_TRUE(fixture.until([&] { return model.reads().planNotConfigured(); }));
+    EXPECT_EQ(model.build().processingGenerations().size(), 1) << "other subjects and other kinds of work do not count";
+    EXPECT_EQ(model.build().buildStage(), PlanBuildStage::building) << "a generation with no chunks yet is running";
+    EXPECT_TRUE(model.build().isBuildActive());
     running.clear();
-    EXPECT_EQ(model.buildStage(), PlanBuildStage::waitingForMaterial);
+    EXPECT_EQ(model.build().buildStage(), PlanBuildStage::waitingForMaterial);
 
     model.applySnapshot(planOf({planTask(QStringLiteral("t1"))}), false);
-    EXPECT_EQ(model.buildStage(), PlanBuildStage::ready);
+    EXPECT_EQ(model.build().buildStage(), PlanBuildStage::ready);
     EXPECT_FALSE(fixture.preferences->number(PreferenceKey{QStringLiteral("plan.buildStart.user-1.set-1")}).has_value());
-    EXPECT_EQ(model.buildStartedAt(), std::nullopt);
+    EXPECT_EQ(model.build().buildStartedAt(), std::nullopt);
 }
 
 TEST(PlanHomeBuild, WarmupCreditDismissalBelongsToOneUser)
 {
     PlanHomeFixture fixture;
     PlanHomeViewModel& model = fixture.make();
-    model.dismissWarmupCredit();
+    model.objectives().dismissWarmupCredit();
     EXPECT_TRUE(fixture.preferences->boolValue(PreferenceKey{QStringLiteral("warmupCreditDismissed.user-1.set-1")}));
     EXPECT_FALSE(fixture.preferences->boolValue(PreferenceKey{QStringLiteral("warmupCreditDismissed.set-1")}));
-    EXPECT_EQ(model.warmupCreditText(), std::nullopt);
+    EXPECT_EQ(model.objectives().warmupCreditText(), std::nullopt);
 }
 
 TEST(PlanHomeBuild, StepsAndRemainingTimeComeFromTheBuildFiles)
 {
     PlanHomeFixture fixture;
     PlanHomeViewModel& model = fixture.make();
-    EXPECT_EQ(model.studyBuildFiles(), std::nullopt);
-    const QList<PlanBuildStep> steps = model.buildSteps();
+    EXPECT_EQ(model.build().studyBuildFiles(), std::nullopt);
+    const QList<PlanBuildStep> steps = model.build().buildSteps();
     ASSERT_EQ(steps.size(), 3);
     EXPECT_EQ(steps[0].state, PlanBuildStep::State::queued);
-    EXPECT_EQ(model.buildRemainingTimeNote(), std::nullopt) << "nothing to estimate without files";
-    EXPECT_FALSE(model.canStartPlanBuild());
-    EXPECT_FALSE(model.onlyGenerationsPending());
+    EXPECT_EQ(model.build().buildRemainingTimeNote(), std::nullopt) << "nothing to estimate without files";
+    EXPECT_FALSE(model.build().canStartPlanBuild());
+    EXPECT_FALSE(model.build().onlyGenerationsPending());
 }
 
 } // namespace
@@ -117,11 +120,11 @@ TEST(PlanHomeBuildFiles, ReadsIngestOnlyForStudyFilesStillBeingReadAndOneRunAtAT
     dependencies.preferences = fixture.preferences;
     dependencies.userId = fixture.userId;
     PlanHomeViewModel model(dependencies, fixture.setId, {}, {.clock = fixture.clock});
-    model.loadBuildFiles();
+    model.build().loadBuildFiles();
     ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 1; }));
-    model.loadBuildFiles();
+    model.build().loadBuildFiles();
     setFiles->gate.send(1);
-    ASSERT_TRUE(fixture.until([&] { return model.buildFiles().has_value(); }));
+    ASSERT_TRUE(fixture.until([&] { return model.build().buildFiles().has_value(); }));
     fixture.settle();
     EXPECT_EQ(setFiles->fileReads, 1) << "the second call came during the run";
     {
@@ -130,14 +133,14 @@ TEST(PlanHomeBuildFiles, ReadsIngestOnlyForStudyFilesStillBeingReadAndOneRunAtAT
         reads.sort();
         EXPECT_EQ(reads, (QStringList{QStringLiteral("reading"), QStringLiteral("unknown")}));
     }
-    EXPECT_EQ(model.buildIngest().keys(), (QList<QString>{QStringLiteral("reading"), QStringLiteral("unknown")}));
-    EXPECT_EQ(model.buildSteps()[0].count, QStringLiteral("8 of 20 pages"));
+    EXPECT_EQ(model.build().buildIngest().keys(), (QList<QString>{QStringLiteral("reading"), QStringLiteral("unknown")}));
+    EXPECT_EQ(model.build().buildSteps()[0].count, QStringLiteral("8 of 20 pages"));
 
     // With a plan on screen no progress is read and the kept progress goes.
     model.applySnapshot(planOf({planTask(QStringLiteral("t1"))}), false);
     setFiles->held = false;
-    model.loadBuildFiles();
-    ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 2 && model.buildIngest().isEmpty(); }));
+    model.build().loadBuildFiles();
+    ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 2 && model.build().buildIngest().isEmpty(); }));
     std::lock_guard lock(setFiles->mutex);
     EXPECT_EQ(setFiles->ingestReads.size(), 2);
 }
@@ -149,22 +152,22 @@ TEST(PlanHomeBuildFiles, TheBuildStartOnlyMovesBack)
     QList<ProcessingGeneration> running{generationFor(QStringLiteral("set-1"), QStringLiteral("ocr"))};
     fixture.generations = [&running] { return running; };
     PlanHomeViewModel& model = fixture.make();
-    model.updateBuildClock(now);
-    EXPECT_EQ(model.buildStartedAt(), now);
+    model.build().updateBuildClock(now);
+    EXPECT_EQ(model.build().buildStartedAt(), now);
     running[0].startedAt = now.addSecs(-120);
-    model.updateBuildClock(now.addSecs(10));
-    EXPECT_EQ(model.buildStartedAt(), now.addSecs(-120));
+    model.build().updateBuildClock(now.addSecs(10));
+    EXPECT_EQ(model.build().buildStartedAt(), now.addSecs(-120));
     running[0].startedAt = now.addSecs(3600);
-    model.updateBuildClock(now.addSecs(20));
-    EXPECT_EQ(model.buildStartedAt(), now.addSecs(-120)) << "a start in the future and a later time change nothing";
+    model.build().updateBuildClock(now.addSecs(20));
+    EXPECT_EQ(model.build().buildStartedAt(), now.addSecs(-120)) << "a start in the future and a later time change nothing";
     EXPECT_EQ(fixture.preferences->number(PreferenceKey{QStringLiteral("plan.buildStart.user-1.set-1")}),
               double(now.addSecs(-120).toMSecsSinceEpoch()) / 1000.0);
 
     PlanHomeFixture idle;
     PlanHomeViewModel& quiet = idle.make();
-    quiet.updateBuildClock(now.addSecs(5));
-    EXPECT_EQ(quiet.buildClock(), now.addSecs(5));
-    EXPECT_EQ(quiet.buildStartedAt(), std::nullopt) << "no activity seen, no start kept";
+    quiet.build().updateBuildClock(now.addSecs(5));
+    EXPECT_EQ(quiet.build().buildClock(), now.addSecs(5));
+    EXPECT_EQ(quiet.build().buildStartedAt(), std::nullopt) << "no activity seen, no start kept";
 }
 
 TEST(PlanHomeBuildFiles, TheBuildClockLoopLoadsEveryTenSecondsWhileSomethingMayChange)
@@ -178,16 +181,16 @@ TEST(PlanHomeBuildFiles, TheBuildClockLoopLoadsEveryTenSecondsWhileSomethingMayC
     Channel<PlanSnapshotReadResult> answer;
     fixture.repository->read = [answer](bool) { return *answer.next(); };
     PlanHomeViewModel model(dependencies, fixture.setId, {}, {.clock = fixture.clock});
-    model.setLiveProjectionPaused(true);
-    model.loadPlan(); // a plan read runs: the subject waiting for material keeps being loaded
-    ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 1 && model.buildFiles().has_value(); }));
+    model.reads().setLiveProjectionPaused(true);
+    model.reads().loadPlan(); // a plan read runs: the subject waiting for material keeps being loaded
+    ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 1 && model.build().buildFiles().has_value(); }));
     fixture.settle();
-    TaskHandle loop = model.runBuildClock();
+    TaskHandle loop = model.build().runBuildClock();
     ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 2; }));
     ASSERT_TRUE(fixture.until([&] { return fixture.clock->requestedSleeps().contains(std::chrono::nanoseconds(10s)); }));
-    EXPECT_EQ(model.buildStage(), PlanBuildStage::waitingForMaterial);
+    EXPECT_EQ(model.build().buildStage(), PlanBuildStage::waitingForMaterial);
     answer.send(readOf(std::nullopt, PlanReadAvailability::materialRequired));
-    ASSERT_TRUE(fixture.until([&] { return !model.isLoading(); }));
+    ASSERT_TRUE(fixture.until([&] { return !model.reads().isLoading(); }));
     fixture.clock->advance(10s);
     ASSERT_TRUE(fixture.until([&] { return loop.isFinished(); })) << "files known, no read running: the loop ends";
     EXPECT_EQ(setFiles->fileReads, 3);
@@ -203,11 +206,11 @@ TEST(PlanHomeBuildFiles, TheBuildClockLoopStopsAfterFortyFiveMinutes)
     Channel<PlanSnapshotReadResult> never;
     fixture.repository->read = [never](bool) { return *never.next(); };
     PlanHomeViewModel model(dependencies, fixture.setId, {}, {.clock = fixture.clock});
-    model.setLiveProjectionPaused(true);
-    model.loadPlan(); // held: the loop has no reason to stop early
-    ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 1 && model.buildFiles().has_value(); }));
+    model.reads().setLiveProjectionPaused(true);
+    model.reads().loadPlan(); // held: the loop has no reason to stop early
+    ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == 1 && model.build().buildFiles().has_value(); }));
     fixture.settle();
-    TaskHandle loop = model.runBuildClock();
+    TaskHandle loop = model.build().runBuildClock();
     // Loads at 0, 10, ..., 2690 s; at 2700 s the loop ends without another.
     for (int load = 2; load <= 271; ++load) {
         ASSERT_TRUE(fixture.until([&] { return setFiles->fileReads == load; })) << load;
@@ -238,12 +241,12 @@ TEST(PlanHomeBuildFiles, ABuildStatusIsLiveForLessThanTenMinutes)
         setFiles->metadata->buildStatus = status;
         fixture.moreDependencies = [setFiles](PlanFeatureDependencies& dependencies) { dependencies.setFilesRepository = setFiles; };
         PlanHomeViewModel& model = fixture.make();
-        model.loadBuildFiles();
-        ASSERT_TRUE(fixture.until([&] { return model.buildMetadata().has_value(); }));
+        model.build().loadBuildFiles();
+        ASSERT_TRUE(fixture.until([&] { return model.build().buildMetadata().has_value(); }));
         fixture.settle();
-        EXPECT_EQ(model.buildClock(), fixture.clock->now());
-        EXPECT_EQ(model.buildStage(), c.stage);
-        EXPECT_EQ(model.isBuildActive(), c.stage == PlanBuildStage::building);
+        EXPECT_EQ(model.build().buildClock(), fixture.clock->now());
+        EXPECT_EQ(model.build().buildStage(), c.stage);
+        EXPECT_EQ(model.build().isBuildActive(), c.stage == PlanBuildStage::building);
     }
 }
 
@@ -290,11 +293,11 @@ TEST(PlanHomeBuildFiles, FilesOutOfThePlanCountOnlyWhenNoCardsExist)
             dependencies.documentsRepository = documents;
         };
         PlanHomeViewModel& model = fixture.make();
-        EXPECT_EQ(model.outOfPlanNoticeCount(), 0) << "nothing known yet";
-        model.loadBuildFiles();
-        ASSERT_TRUE(fixture.until([&] { return model.buildSchedules().has_value(); }));
-        EXPECT_EQ(model.filesOutOfPlanCount(), 2) << "errata and failed files are passed over";
-        EXPECT_EQ(model.outOfPlanNoticeCount(), c.notice);
+        EXPECT_EQ(model.build().outOfPlanNoticeCount(), 0) << "nothing known yet";
+        model.build().loadBuildFiles();
+        ASSERT_TRUE(fixture.until([&] { return model.build().buildSchedules().has_value(); }));
+        EXPECT_EQ(model.build().filesOutOfPlanCount(), 2) << "errata and failed files are passed over";
+        EXPECT_EQ(model.build().outOfPlanNoticeCount(), c.notice);
     }
 }
 

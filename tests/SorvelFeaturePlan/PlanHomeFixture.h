@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlanTestRecords.h"
+
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDomain/Diagnostics/ClientFailureReportSink.h"
 #include "SorvelDomain/Foundation/Channel.h"
@@ -215,18 +217,6 @@ public:
     QMap<QString, SetFileSchedule> fileSchedules(const QString&) override { return schedules; }
     QMap<QString, SetFileSchedule> schedules;
 };
-
-SubjectPlanTask planTask(const QString& id, PlanTaskKindCase kind = PlanTaskKindCase::read_section,
-                         PlanTaskStatusCase status = PlanTaskStatusCase::todo);
-// A plan of 2026-01-05 in UTC (the manual clock's day) with the given tasks.
-SubjectPlanSnapshot planOf(QList<SubjectPlanTask> tasks, std::optional<qint64> resetGeneration = std::nullopt,
-                           std::optional<qint64> planRevision = std::nullopt);
-PlanSnapshotReadResult readOf(std::optional<SubjectPlanSnapshot> snapshot,
-                              std::optional<PlanReadAvailability> availability = std::nullopt,
-                              std::optional<qint64> nextPollAfterMilliseconds = std::nullopt);
-
-// A file of the subject in the given ingest state (and source kind).
-SetFile buildFile(const QString& id, std::optional<SetFileIngestState> state, std::optional<QString> sourceKind = std::nullopt);
 
 // One plan home over the scripted repository, a manual clock and real preferences in a temporary
 // folder. The model lives on this (the GUI) thread; `until` turns the event loop while the flows run.

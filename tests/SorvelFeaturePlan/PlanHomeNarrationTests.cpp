@@ -1,4 +1,6 @@
 #include "PlanHomeFixture.h"
+#include "SorvelFeaturePlan/PlanHomeNarration.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
 
 #include <gtest/gtest.h>
 
@@ -33,22 +35,22 @@ TEST(PlanHomeNarration, PreparesOnlyReadingTasksOnceAtATime)
         return artifactIn(PlanTaskArtifactStatusCase::ready);
     };
     PlanHomeViewModel& model = fixture.make();
-    model.prepareNarration(planTask(QStringLiteral("no-file")));
-    model.prepareNarration(planTask(QStringLiteral("quiz"), PlanTaskKindCase::quiz));
-    EXPECT_TRUE(model.narrationStatusByTaskId().isEmpty());
+    model.narration().prepareNarration(planTask(QStringLiteral("no-file")));
+    model.narration().prepareNarration(planTask(QStringLiteral("quiz"), PlanTaskKindCase::quiz));
+    EXPECT_TRUE(model.narration().narrationStatusByTaskId().isEmpty());
 
     const SubjectPlanTask task = readingTask(QStringLiteral("r1"));
-    model.prepareNarration(task);
-    model.prepareNarration(task);
-    EXPECT_EQ(model.narrationStatusByTaskId().value(task.id), PlanRowNarrationStatus::preparing);
+    model.narration().prepareNarration(task);
+    model.narration().prepareNarration(task);
+    EXPECT_EQ(model.narration().narrationStatusByTaskId().value(task.id), PlanRowNarrationStatus::preparing);
     gate.send(1);
-    ASSERT_TRUE(fixture.until([&] { return model.narrationStatusByTaskId().value(task.id) == PlanRowNarrationStatus::ready; }));
+    ASSERT_TRUE(fixture.until([&] { return model.narration().narrationStatusByTaskId().value(task.id) == PlanRowNarrationStatus::ready; }));
     EXPECT_EQ(model.excerptToast(), QStringLiteral("Narration ready."));
     EXPECT_EQ(fixture.repository->narrationRequests().size(), 1);
     EXPECT_EQ(fixture.repository->narrationFetches(), 0) << "a ready reply needs no read";
 
     // A ready narration can be asked for again, as a launch.
-    model.prepareNarration(task);
+    model.narration().prepareNarration(task);
     gate.send(1);
     ASSERT_TRUE(fixture.until([&] { return fixture.repository->narrationRequests().size() == 2; }));
     EXPECT_EQ(fixture.repository->narrationRequests()[1], std::make_pair(QStringLiteral("launch"), std::optional<bool>(false)));
@@ -63,12 +65,12 @@ TEST(PlanHomeNarration, PollsEveryTwoSecondsSixtyTimesAtMostThenRegeneratesOnThe
     fixture.repository->fetchNarration = [] { return artifactIn(PlanTaskArtifactStatusCase::generating); };
     PlanHomeViewModel& model = fixture.make();
     const SubjectPlanTask task = readingTask(QStringLiteral("r1"));
-    model.prepareNarration(task);
+    model.narration().prepareNarration(task);
     for (int fetch = 1; fetch <= 60; ++fetch) {
         ASSERT_TRUE(fixture.advanceWhenSleeping(2s));
         ASSERT_TRUE(fixture.until([&] { return fixture.repository->narrationFetches() == fetch; }));
     }
-    ASSERT_TRUE(fixture.until([&] { return model.narrationStatusByTaskId().value(task.id) == PlanRowNarrationStatus::failed; }));
+    ASSERT_TRUE(fixture.until([&] { return model.narration().narrationStatusByTaskId().value(task.id) == PlanRowNarrationStatus::failed; }));
     EXPECT_EQ(model.excerptToast(), QStringLiteral("Couldn't generate narration."));
     fixture.clock->advance(10s);
     fixture.settle();
@@ -77,10 +79,10 @@ TEST(PlanHomeNarration, PollsEveryTwoSecondsSixtyTimesAtMostThenRegeneratesOnThe
     fixture.repository->prepareNarration = [](const QString&, std::optional<bool>) {
         return artifactIn(PlanTaskArtifactStatusCase::stale);
     };
-    model.prepareNarration(task);
+    model.narration().prepareNarration(task);
     ASSERT_TRUE(fixture.until([&] { return fixture.repository->narrationRequests().size() == 2; }));
     EXPECT_EQ(fixture.repository->narrationRequests()[1], std::make_pair(QStringLiteral("regenerate"), std::optional<bool>(true)));
-    ASSERT_TRUE(fixture.until([&] { return model.narrationStatusByTaskId().value(task.id) == PlanRowNarrationStatus::failed; }));
+    ASSERT_TRUE(fixture.until([&] { return model.narration().narrationStatusByTaskId().value(task.id) == PlanRowNarrationStatus::failed; }));
     fixture.settle();
     EXPECT_EQ(fixture.repository->narrationFetches(), 60) << "a stale reply fails at once";
 }
@@ -93,7 +95,7 @@ TEST(PlanHomeNarration, ClosingTheScreenStopsAPreparationThatHasBegun)
     };
     fixture.repository->fetchNarration = [] { return artifactIn(PlanTaskArtifactStatusCase::ready); };
     PlanHomeViewModel& model = fixture.make();
-    model.prepareNarration(readingTask(QStringLiteral("r1")));
+    model.narration().prepareNarration(readingTask(QStringLiteral("r1")));
     ASSERT_TRUE(fixture.until([&] { return fixture.clock->sleeperCount() == 1; }));
     fixture.destroyModel();
     ASSERT_TRUE(fixture.until([&] { return fixture.clock->sleeperCount() == 0; }));
@@ -104,10 +106,10 @@ TEST(PlanHomeNarration, ClosingTheScreenStopsAPreparationThatHasBegun)
 
 TEST(PlanHomeNarration, QuickQuizCreditText)
 {
-    EXPECT_EQ(PlanHomeViewModel::warmupCreditMessage(0), QStringLiteral("Quick quiz done. Your answers are saved."));
-    EXPECT_EQ(PlanHomeViewModel::warmupCreditMessage(-2), QStringLiteral("Quick quiz done. Your answers are saved."));
-    EXPECT_EQ(PlanHomeViewModel::warmupCreditMessage(3), QStringLiteral("Quick quiz counted: progress on 3 objectives."));
-    EXPECT_EQ(PlanHomeViewModel::warmupCreditMessage(1), QStringLiteral("Quick quiz counted: progress on 1 objectives."));
+    EXPECT_EQ(PlanHomeObjectives::warmupCreditMessage(0), QStringLiteral("Quick quiz done. Your answers are saved."));
+    EXPECT_EQ(PlanHomeObjectives::warmupCreditMessage(-2), QStringLiteral("Quick quiz done. Your answers are saved."));
+    EXPECT_EQ(PlanHomeObjectives::warmupCreditMessage(3), QStringLiteral("Quick quiz counted: progress on 3 objectives."));
+    EXPECT_EQ(PlanHomeObjectives::warmupCreditMessage(1), QStringLiteral("Quick quiz counted: progress on 1 objectives."));
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "SorvelDomain/Repositories/MasteryRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "support/Mocks/QuizzesRepositoryMock.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -151,8 +154,8 @@ struct WarmupFixture : PlanHomeFixture {
     {
         const int before = loads;
         clock->advance(1ms);
-        model.loadBuildFiles();
-        ASSERT_TRUE(until([&] { return loads > before && model.buildClock() == clock->now(); }));
+        model.build().loadBuildFiles();
+        ASSERT_TRUE(until([&] { return loads > before && model.build().buildClock() == clock->now(); }));
         settle();
     }
 
@@ -198,13 +201,13 @@ TEST(PlanHomeWarmup, ThePassListsUnfinishedWarmupQuizzesAndMarksStartedOnes)
     PlanHomeViewModel& model = fixture.make();
     fixture.load(model);
 
-    EXPECT_EQ(idsOf(model.warmupQuizzes()),
+    EXPECT_EQ(idsOf(model.objectives().warmupQuizzes()),
               (QStringList{QStringLiteral("warmup:case"), QStringLiteral("warmup:spaced"), QStringLiteral("warmup:answered"),
                            QStringLiteral("warmup:offline"), QStringLiteral("warmup:failedFile"), QStringLiteral("warmup:")}));
-    EXPECT_EQ(model.warmupDoneIds(), (QSet<QString>{QStringLiteral("warmup:done")}));
-    EXPECT_EQ(model.warmupOpenedIds(),
+    EXPECT_EQ(model.objectives().warmupDoneIds(), (QSet<QString>{QStringLiteral("warmup:done")}));
+    EXPECT_EQ(model.objectives().warmupOpenedIds(),
               (QSet<QString>{QStringLiteral("warmup:case"), QStringLiteral("warmup:spaced"), QStringLiteral("warmup:answered")}));
-    EXPECT_EQ(idsOf(model.buildWarmupQuizzes()),
+    EXPECT_EQ(idsOf(model.objectives().buildWarmupQuizzes()),
               (QStringList{QStringLiteral("warmup:case"), QStringLiteral("warmup:spaced"), QStringLiteral("warmup:answered"),
                            QStringLiteral("warmup:offline"), QStringLiteral("warmup:")}))
         << "a quiz of a failed file is not offered on the build screen";
@@ -222,9 +225,9 @@ TEST(PlanHomeWarmup, ThePassListsUnfinishedWarmupQuizzesAndMarksStartedOnes)
     }
     fixture.listed.reset();
     fixture.load(model);
-    EXPECT_TRUE(model.warmupQuizzes().isEmpty());
-    EXPECT_EQ(model.warmupOpenedIds().size(), 3);
-    EXPECT_EQ(model.warmupDoneIds().size(), 1);
+    EXPECT_TRUE(model.objectives().warmupQuizzes().isEmpty());
+    EXPECT_EQ(model.objectives().warmupOpenedIds().size(), 3);
+    EXPECT_EQ(model.objectives().warmupDoneIds().size(), 1);
 }
 
 TEST(PlanHomeWarmup, OnlyTheNewestHundredQuizzesAreConsidered)
@@ -237,8 +240,8 @@ TEST(PlanHomeWarmup, OnlyTheNewestHundredQuizzesAreConsidered)
     ON_CALL(*fixture.quizzes, readAttempt(_, _, _)).WillByDefault([](auto&, auto&, auto&) { return QuizAttemptReadResult{}; });
     PlanHomeViewModel& model = fixture.make();
     fixture.load(model);
-    EXPECT_EQ(model.warmupQuizzes().size(), 100);
-    EXPECT_EQ(model.warmupQuizzes().last().id, QStringLiteral("warmup:99"));
+    EXPECT_EQ(model.objectives().warmupQuizzes().size(), 100);
+    EXPECT_EQ(model.objectives().warmupQuizzes().last().id, QStringLiteral("warmup:99"));
 }
 
 TEST(PlanHomeWarmup, TheCreditNoteCountsDistinctMeasuredObjectivesOnceAPlanExists)
@@ -275,16 +278,16 @@ TEST(PlanHomeWarmup, TheCreditNoteCountsDistinctMeasuredObjectivesOnceAPlanExist
                                      quizOf(QStringLiteral("warmup:open"))};
         PlanHomeViewModel& model = fixture.make();
         fixture.load(model);
-        EXPECT_EQ(model.warmupCreditText(), std::nullopt) << "no note before a plan exists";
+        EXPECT_EQ(model.objectives().warmupCreditText(), std::nullopt) << "no note before a plan exists";
 
         model.applySnapshot(planOf({planTask(QStringLiteral("t1"))}, -3), false);
         {
             std::lock_guard lock(authorityMutex);
             authorities.clear();
         }
-        model.refreshWarmupCredit();
-        ASSERT_TRUE(fixture.until([&] { return model.warmupCreditText().has_value(); }));
-        EXPECT_EQ(model.warmupCreditText(), c.text);
+        model.objectives().refreshWarmupCredit();
+        ASSERT_TRUE(fixture.until([&] { return model.objectives().warmupCreditText().has_value(); }));
+        EXPECT_EQ(model.objectives().warmupCreditText(), c.text);
         std::lock_guard lock(authorityMutex);
         ASSERT_FALSE(authorities.isEmpty());
         for (const auto& authority : authorities)
@@ -302,21 +305,21 @@ TEST(PlanHomeWarmup, ADismissedNoteStaysHiddenInLaterModelsOfTheSameSubject)
     PlanHomeViewModel& first = fixture.make();
     first.applySnapshot(planOf({planTask(QStringLiteral("t1"))}), false);
     fixture.load(first);
-    ASSERT_TRUE(fixture.until([&] { return first.warmupCreditText().has_value(); }));
-    first.dismissWarmupCredit();
+    ASSERT_TRUE(fixture.until([&] { return first.objectives().warmupCreditText().has_value(); }));
+    first.objectives().dismissWarmupCredit();
 
     PlanHomeViewModel& second = fixture.make(); // a new screen of the same subject and user
     second.applySnapshot(planOf({planTask(QStringLiteral("t1"))}), false);
     fixture.load(second);
-    second.refreshWarmupCredit();
+    second.objectives().refreshWarmupCredit();
     fixture.settle();
-    EXPECT_EQ(second.warmupCreditText(), std::nullopt);
+    EXPECT_EQ(second.objectives().warmupCreditText(), std::nullopt);
 
     fixture.setId = QStringLiteral("set-2");
     PlanHomeViewModel& other = fixture.make();
     other.applySnapshot(planOf({planTask(QStringLiteral("t1"))}), false);
     fixture.load(other);
-    EXPECT_TRUE(fixture.until([&] { return other.warmupCreditText().has_value(); })) << "another subject keeps its note";
+    EXPECT_TRUE(fixture.until([&] { return other.objectives().warmupCreditText().has_value(); })) << "another subject keeps its note";
 }
 
 TEST(PlanHomeWarmup, TheFirstPlanOfAReadStartsTheCreditRefresh)
@@ -328,11 +331,11 @@ TEST(PlanHomeWarmup, TheFirstPlanOfAReadStartsTheCreditRefresh)
     fixture.listed = QList<Quiz>{quizOf(QStringLiteral("warmup:a"))};
     PlanHomeViewModel& model = fixture.make();
     fixture.load(model);
-    EXPECT_EQ(model.warmupCreditText(), std::nullopt);
+    EXPECT_EQ(model.objectives().warmupCreditText(), std::nullopt);
     fixture.repository->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("t1"))})); };
-    model.setLiveProjectionPaused(true);
-    model.loadPlan();
-    EXPECT_TRUE(fixture.until([&] { return model.warmupCreditText().has_value(); }));
+    model.reads().setLiveProjectionPaused(true);
+    model.reads().loadPlan();
+    EXPECT_TRUE(fixture.until([&] { return model.objectives().warmupCreditText().has_value(); }));
 }
 
 // ---- objectives ----
@@ -353,7 +356,7 @@ TEST(PlanHomeObjectives, SpanKeysComeFromTheFirstUsableReference)
                           Case{spanTask(QStringLiteral("t"), QStringLiteral("abc"), 9, 3), QStringLiteral("abc:9-9")},
                           Case{spanTask(QStringLiteral("t"), QStringLiteral("abc"), std::nullopt, 3), std::nullopt},
                           Case{twoRefs, QStringLiteral("h2:4-4")}}) {
-        EXPECT_EQ(PlanHomeViewModel::taskSpanKey(c.task), c.key);
+        EXPECT_EQ(PlanHomeObjectives::taskSpanKey(c.task), c.key);
     }
 }
 
@@ -371,15 +374,15 @@ TEST(PlanHomeObjectives, TaskStatesFollowTheSpanEntries)
             .spans);
     using Case = PlanTaskObjectivesState::Case;
     const auto caseOf = [](const std::optional<PlanTaskObjectivesState>& state) { return state ? std::optional(state->value) : std::nullopt; };
-    EXPECT_EQ(caseOf(PlanHomeViewModel::objectivesState(ready, loaded)), Case::ready);
-    EXPECT_EQ(caseOf(PlanHomeViewModel::objectivesState(pending, loaded)), Case::pending);
-    EXPECT_EQ(caseOf(PlanHomeViewModel::objectivesState(none, loaded)), Case::none);
-    EXPECT_EQ(PlanHomeViewModel::objectivesState(ready, loaded)->entry->status, SpanObjectives::Status::ready);
-    EXPECT_EQ(PlanHomeViewModel::objectivesState(unknown, loaded), std::nullopt);
-    EXPECT_EQ(caseOf(PlanHomeViewModel::objectivesState(ready, PlanObjectivesAvailability::loading())), Case::loading);
+    EXPECT_EQ(caseOf(PlanHomeObjectives::objectivesState(ready, loaded)), Case::ready);
+    EXPECT_EQ(caseOf(PlanHomeObjectives::objectivesState(pending, loaded)), Case::pending);
+    EXPECT_EQ(caseOf(PlanHomeObjectives::objectivesState(none, loaded)), Case::none);
+    EXPECT_EQ(PlanHomeObjectives::objectivesState(ready, loaded)->entry->status, SpanObjectives::Status::ready);
+    EXPECT_EQ(PlanHomeObjectives::objectivesState(unknown, loaded), std::nullopt);
+    EXPECT_EQ(caseOf(PlanHomeObjectives::objectivesState(ready, PlanObjectivesAvailability::loading())), Case::loading);
     for (const SubjectPlanTask& task : {ready, pending, none, noSpan})
-        EXPECT_EQ(PlanHomeViewModel::objectivesState(task, PlanObjectivesAvailability::unavailable()), std::nullopt);
-    EXPECT_EQ(PlanHomeViewModel::objectivesState(noSpan, PlanObjectivesAvailability::loading()), std::nullopt);
+        EXPECT_EQ(PlanHomeObjectives::objectivesState(task, PlanObjectivesAvailability::unavailable()), std::nullopt);
+    EXPECT_EQ(PlanHomeObjectives::objectivesState(noSpan, PlanObjectivesAvailability::loading()), std::nullopt);
 }
 
 TEST(PlanHomeObjectives, SummaryTextsCountMeasuredObjectivesAndTheirPages)
@@ -400,9 +403,9 @@ TEST(PlanHomeObjectives, SummaryTextsCountMeasuredObjectivesAndTheirPages)
                           Case{false, QList<Objective>{unpaged, unpaged}, QStringLiteral("Assessed 2 objectives. Mastery updated on each.")},
                           Case{false, QList<Objective>{late, unmeasured, early},
                                QStringLiteral("Assessed 2 objectives from %1. Mastery updated on each.").arg(range)}}) {
-        EXPECT_EQ(PlanHomeViewModel::objectivesSummaryText(c.pending, c.objectives), c.text);
+        EXPECT_EQ(PlanHomeObjectives::objectivesSummaryText(c.pending, c.objectives), c.text);
     }
-    EXPECT_EQ(PlanHomeViewModel::objectiveCountText(3), QStringLiteral("3 objectives"));
+    EXPECT_EQ(PlanHomeObjectives::objectiveCountText(3), QStringLiteral("3 objectives"));
 }
 
 TEST(PlanHomeObjectives, ARefreshAsksForTheFortySmallestSpansAtMostEveryThirtySeconds)
@@ -418,7 +421,7 @@ TEST(PlanHomeObjectives, ARefreshAsksForTheFortySmallestSpansAtMostEveryThirtySe
     // Whether the refresh read; `expected` only chooses how long to wait for it.
     const auto refreshAndWait = [&](bool force, bool expected = true) {
         const int before = fixture.mastery->overviewReads;
-        model.refreshObjectives(force);
+        model.objectives().refreshObjectives(force);
         if (expected)
             fixture.until([&] { return fixture.mastery->overviewReads > before; });
         fixture.settle();
@@ -430,8 +433,8 @@ TEST(PlanHomeObjectives, ARefreshAsksForTheFortySmallestSpansAtMostEveryThirtySe
     for (int i = 0; i < 40; ++i)
         expected.append(QStringLiteral("h%1:1-2").arg(i, 2, 10, QChar(u'0')));
     EXPECT_EQ(fixture.mastery->requests().last(), expected) << "done tasks and repeats ask for nothing";
-    EXPECT_EQ(model.spanObjectives(), PlanObjectivesAvailability::unavailable()) << "both reads failed before any worked";
-    EXPECT_EQ(model.loOverview(), std::nullopt);
+    EXPECT_EQ(model.objectives().spanObjectives(), PlanObjectivesAvailability::unavailable()) << "both reads failed before any worked";
+    EXPECT_EQ(model.objectives().loOverview(), std::nullopt);
 
     fixture.clock->advance(29s);
     EXPECT_FALSE(refreshAndWait(false, false));
@@ -439,14 +442,14 @@ TEST(PlanHomeObjectives, ARefreshAsksForTheFortySmallestSpansAtMostEveryThirtySe
     fixture.mastery->spans = spansOf({{QStringLiteral("h00:1-2"), QStringLiteral("ready")}});
     fixture.mastery->overview = SubjectLoOverview{.moduleCount = 1, .loCount = 4};
     ASSERT_TRUE(refreshAndWait(false));
-    EXPECT_EQ(model.spanObjectives().value, PlanObjectivesAvailability::Case::loaded);
-    EXPECT_EQ(model.loOverview()->loCount, 4);
+    EXPECT_EQ(model.objectives().spanObjectives().value, PlanObjectivesAvailability::Case::loaded);
+    EXPECT_EQ(model.objectives().loOverview()->loCount, 4);
 
     fixture.mastery->spans.reset();
     fixture.mastery->overview.reset();
     ASSERT_TRUE(refreshAndWait(true)) << "a forced refresh skips the spacing";
-    EXPECT_EQ(model.spanObjectives().value, PlanObjectivesAvailability::Case::loaded) << "a failed read keeps what was loaded";
-    EXPECT_EQ(model.loOverview()->loCount, 4);
+    EXPECT_EQ(model.objectives().spanObjectives().value, PlanObjectivesAvailability::Case::loaded) << "a failed read keeps what was loaded";
+    EXPECT_EQ(model.objectives().loOverview()->loCount, 4);
 }
 
 TEST(PlanHomeObjectives, NewlyDoneTasksAndMovedObjectivesRefreshThem)
@@ -491,22 +494,22 @@ TEST(PlanHomeObjectives, NewlyDoneTasksAndMovedObjectivesRefreshThem)
     // Published objectives missing from an empty overview keep refreshing on every load.
     fixture.mastery->overview = SubjectLoOverview{};
     EXPECT_EQ(loadWith(QStringLiteral("published")), 4);
-    EXPECT_TRUE(model.objectivesAwaitingOverview());
+    EXPECT_TRUE(model.objectives().objectivesAwaitingOverview());
     EXPECT_EQ(loadWith(QStringLiteral("published")), 5);
     fixture.mastery->overview = SubjectLoOverview{.loCount = 1};
     EXPECT_EQ(loadWith(QStringLiteral("published")), 6);
-    EXPECT_FALSE(model.objectivesAwaitingOverview());
+    EXPECT_FALSE(model.objectives().objectivesAwaitingOverview());
     EXPECT_EQ(loadWith(QStringLiteral("published")), 6);
 
     // The card reads the loaded facet and overview; the only task is done, so no span is today's.
     QMap<QString, QString> names;
-    for (const SetFile& file : model.buildFiles().value_or(QList<SetFile>()))
+    for (const SetFile& file : model.build().buildFiles().value_or(QList<SetFile>()))
         names.insert(file.id, file.fileName);
-    EXPECT_EQ(model.learningObjectivesCard(),
+    EXPECT_EQ(model.objectives().learningObjectivesCard(),
               LearningObjectivesCardModel::build(metadataWith(QStringLiteral("published")).buildStatus->objectives,
                                                  SubjectLoOverview{.loCount = 1}, {}, names));
     model.applySnapshot(planOf({open}, std::nullopt, 4), false);
-    EXPECT_EQ(model.learningObjectivesCard(),
+    EXPECT_EQ(model.objectives().learningObjectivesCard(),
               LearningObjectivesCardModel::build(metadataWith(QStringLiteral("published")).buildStatus->objectives,
                                                  SubjectLoOverview{.loCount = 1}, {{QStringLiteral("h"), 1, 2}}, names))
         << "an open task adds its first page span";

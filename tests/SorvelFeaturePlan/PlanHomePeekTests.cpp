@@ -1,4 +1,4 @@
-#include "PlanHomeFixture.h"
+#include "PlanTestRecords.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeek.h"
 
 #include <QSet>

@@ -12,6 +12,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanPeekLead.h"
 #include "SorvelFeaturePlan/Settings/PlanSheetView.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <QAbstractButton>
 #include <QScrollArea>
@@ -33,7 +34,7 @@ struct PeeksFixture : testing::PlanHomeFixture {
     {
         repository->read = [plan](bool) { return readOf(plan); };
         make();
-        model().loadPlan();
+        model().reads().loadPlan();
         until([&] { return model().snapshot().has_value(); });
         window.resize(800, 700);
         window.show();

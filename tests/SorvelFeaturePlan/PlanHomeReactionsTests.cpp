@@ -7,6 +7,8 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <gtest/gtest.h>
 
@@ -127,9 +129,9 @@ TEST(PlanHomeReactions, AnAddAllHandsItsSchedulesOverBeforeThePlanIsReadAndTheMa
     PlanHomeReactions reactions({&f.model(), f.map.get(), nullptr, nullptr, &addAll}, f.clock, false);
     reactions.appear(false);
     std::optional<std::optional<QMap<QString, SetFileSchedule>>> schedulesAtRead;
-    QObject::connect(&f.model(), &PlanHomeViewModel::isLoadingChanged, [&] {
-        if (f.model().isLoading() && !schedulesAtRead)
-            schedulesAtRead = f.model().buildSchedules();
+    QObject::connect(&f.model().reads(), &PlanHomeReads::changed, [&] {
+        if (f.model().reads().isLoading() && !schedulesAtRead)
+            schedulesAtRead = f.model().build().buildSchedules();
     });
 
     SetFile file;
@@ -272,7 +274,7 @@ TEST(PlanHomeActions, TheNextTaskBarStartsItsTask)
     const auto task = testing::practiceTask(QStringLiteral("t-1"));
     f.repository->read = [task](bool) { return readOf(planOf({task})); };
     f.make();
-    f.model().loadPlan();
+    f.model().reads().loadPlan();
     ASSERT_TRUE(f.until([&] { return f.model().snapshot().has_value(); }));
     testing::FakePlanHomeScreen screen;
     PlanHomeActions actions({&f.model(), nullptr, nullptr, nullptr, nullptr}, screen, f.clock);

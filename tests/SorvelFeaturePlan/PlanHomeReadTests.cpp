@@ -1,8 +1,10 @@
 #include "PlanHomeFixture.h"
 
+#include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -29,21 +31,21 @@ TEST(PlanHomeReads, OnlyTheNewestLoadChangesTheScreen)
         return *(index == 0 ? held->first : held->second).next();
     };
     PlanHomeViewModel& model = fixture.make();
-    model.loadPlan();
+    model.reads().loadPlan();
     ASSERT_TRUE(fixture.until([&] { return held->started == 1; }));
-    model.loadPlan();
-    EXPECT_EQ(model.planReadGeneration(), 2);
+    model.reads().loadPlan();
+    EXPECT_EQ(model.reads().planReadGeneration(), 2);
     ASSERT_TRUE(fixture.until([&] { return held->started == 2; }));
     EXPECT_EQ(fixture.repository->readForms(), (QList<bool>{true, true})) << "the screen's loads read the projection";
 
     held->second.send(readOf(planOf({planTask(QStringLiteral("second"))})));
     ASSERT_TRUE(fixture.until([&] { return model.snapshot().has_value(); }));
-    EXPECT_FALSE(model.isLoading());
+    EXPECT_FALSE(model.reads().isLoading());
     held->first.send(readOf(std::nullopt, PlanReadAvailability::materialRequired));
     fixture.settle();
     ASSERT_TRUE(model.snapshot());
     EXPECT_EQ(model.snapshot()->tasks[0].id, QStringLiteral("second"));
-    EXPECT_EQ(model.planReadPresentation(), PlanReadPresentation::idle());
+    EXPECT_EQ(model.reads().planReadPresentation(), PlanReadPresentation::idle());
 }
 
 TEST(PlanHomeReads, RevealsTheLoadingRetryAfterEightSecondsOnAnEmptyScreenOnly)
@@ -56,23 +58,23 @@ TEST(PlanHomeReads, RevealsTheLoadingRetryAfterEightSecondsOnAnEmptyScreenOnly)
         if (cachedPlan)
             saveCachedPlanSnapshot(*fixture.preferences, planOf({planTask(QStringLiteral("t1"))}), fixture.setId, fixture.userId);
         PlanHomeViewModel& model = fixture.make();
-        model.loadPlan();
-        EXPECT_TRUE(model.isLoading());
-        EXPECT_EQ(model.planReadPresentation(), PlanReadPresentation::refreshing());
+        model.reads().loadPlan();
+        EXPECT_TRUE(model.reads().isLoading());
+        EXPECT_EQ(model.reads().planReadPresentation(), PlanReadPresentation::refreshing());
         if (!cachedPlan) {
             ASSERT_TRUE(fixture.advanceWhenSleeping(7900ms));
             fixture.settle();
-            EXPECT_FALSE(model.showLoadingRetry());
+            EXPECT_FALSE(model.reads().showLoadingRetry());
             fixture.clock->advance(100ms);
-            ASSERT_TRUE(fixture.until([&] { return model.showLoadingRetry(); }));
+            ASSERT_TRUE(fixture.until([&] { return model.reads().showLoadingRetry(); }));
         } else {
             fixture.clock->advance(9s);
             fixture.settle();
-            EXPECT_FALSE(model.showLoadingRetry());
+            EXPECT_FALSE(model.reads().showLoadingRetry());
         }
         answer.send(readOf(planOf({planTask(QStringLiteral("t1"))})));
-        ASSERT_TRUE(fixture.until([&] { return !model.isLoading(); }));
-        EXPECT_FALSE(model.showLoadingRetry());
+        ASSERT_TRUE(fixture.until([&] { return !model.reads().isLoading(); }));
+        EXPECT_FALSE(model.reads().showLoadingRetry());
     }
 }
 
@@ -83,23 +85,23 @@ TEST(PlanHomeReads, AppliesReadResultsByAvailabilityAndResetGeneration)
     const auto load = [&](PlanSnapshotReadResult result) {
         fixture.repository->read = [result](bool) { return result; };
         const int reads = fixture.repository->readCount();
-        model.loadPlan();
-        return fixture.until([&] { return fixture.repository->readCount() > reads && !model.isLoading(); });
+        model.reads().loadPlan();
+        return fixture.until([&] { return fixture.repository->readCount() > reads && !model.reads().isLoading(); });
     };
     ASSERT_TRUE(load(readOf(planOf({planTask(QStringLiteral("t1"))}, 3))));
-    ASSERT_TRUE(model.liveProjectionRunning());
+    ASSERT_TRUE(model.reads().liveProjectionRunning());
 
     // A result from before the shown plan's reset is ignored whole.
     PlanSnapshotReadResult stale = readOf(planOf({planTask(QStringLiteral("old"))}, 2), PlanReadAvailability::setupRequired);
     ASSERT_TRUE(load(stale));
     EXPECT_EQ(model.snapshot()->tasks[0].id, QStringLiteral("t1"));
-    EXPECT_FALSE(model.planNotConfigured());
+    EXPECT_FALSE(model.reads().planNotConfigured());
 
     // Building without a plan keeps the shown one unless its reset is newer.
     ASSERT_TRUE(load(readOf(std::nullopt, PlanReadAvailability::building)));
     EXPECT_TRUE(model.snapshot());
-    EXPECT_TRUE(model.planStillConverging());
-    EXPECT_EQ(model.planReadPresentation(), PlanReadPresentation::unavailable(PlanReadAvailability::building));
+    EXPECT_TRUE(model.reads().planStillConverging());
+    EXPECT_EQ(model.reads().planReadPresentation(), PlanReadPresentation::unavailable(PlanReadAvailability::building));
     PlanSnapshotReadResult newerReset = readOf(std::nullopt, PlanReadAvailability::building);
     newerReset.progressResetGeneration = 4;
     ASSERT_TRUE(load(newerReset));
@@ -110,8 +112,8 @@ TEST(PlanHomeReads, AppliesReadResultsByAvailabilityAndResetGeneration)
     ASSERT_TRUE(load(readOf(std::nullopt, PlanReadAvailability::materialRequired)));
     EXPECT_FALSE(model.snapshot());
     EXPECT_FALSE(loadCachedPlanSnapshot(*fixture.preferences, fixture.setId, fixture.userId));
-    EXPECT_EQ(model.planReadPresentation(), PlanReadPresentation::unavailable(PlanReadAvailability::materialRequired));
-    EXPECT_FALSE(model.liveProjectionRunning()) << "no live plan until the next load";
+    EXPECT_EQ(model.reads().planReadPresentation(), PlanReadPresentation::unavailable(PlanReadAvailability::materialRequired));
+    EXPECT_FALSE(model.reads().liveProjectionRunning()) << "no live plan until the next load";
 }
 
 TEST(PlanHomeReads, PollsWhileBuildingWithTheHintClamped)
@@ -125,11 +127,11 @@ TEST(PlanHomeReads, PollsWhileBuildingWithTheHintClamped)
         PlanHomeFixture fixture;
         fixture.repository->read = [hint = c.hint](bool) { return readOf(std::nullopt, PlanReadAvailability::building, hint); };
         PlanHomeViewModel& model = fixture.make();
-        model.setLiveProjectionPaused(true);
-        model.loadPlan();
+        model.reads().setLiveProjectionPaused(true);
+        model.reads().loadPlan();
         // The loading-retry reveal may have slept and been cancelled by the read's end; the poll sleeps now.
         ASSERT_TRUE(fixture.until([&] {
-            return fixture.clock->requestedSleeps().contains(c.wait) && fixture.clock->sleeperCount() == 1 && !model.isLoading();
+            return fixture.clock->requestedSleeps().contains(c.wait) && fixture.clock->sleeperCount() == 1 && !model.reads().isLoading();
         }));
         ASSERT_TRUE(fixture.advanceWhenSleeping(c.wait));
         ASSERT_TRUE(fixture.until([&] { return fixture.repository->readCount() == 2; }));
@@ -144,11 +146,11 @@ TEST(PlanHomeReads, RecoversFromAFailedReadEveryThirtySecondsTenTimesAtMost)
     PlanHomeFixture fixture;
     fixture.repository->read = [](bool) -> PlanSnapshotReadResult { throw SubjectPlanReadError::refreshing(std::nullopt, std::nullopt); };
     PlanHomeViewModel& model = fixture.make();
-    model.setLiveProjectionPaused(true);
-    model.loadPlan();
-    ASSERT_TRUE(fixture.until([&] { return model.planReadPresentation() == PlanReadPresentation::persistentError(); }));
-    EXPECT_EQ(model.errorMessage(), QStringLiteral("We couldn't load your study plan."));
-    EXPECT_TRUE(model.planStillConverging());
+    model.reads().setLiveProjectionPaused(true);
+    model.reads().loadPlan();
+    ASSERT_TRUE(fixture.until([&] { return model.reads().planReadPresentation() == PlanReadPresentation::persistentError(); }));
+    EXPECT_EQ(model.reads().errorMessage(), QStringLiteral("We couldn't load your study plan."));
+    EXPECT_TRUE(model.reads().planStillConverging());
     for (int attempt = 1; attempt <= 10; ++attempt) {
         ASSERT_TRUE(fixture.until([&] { return fixture.clock->requestedSleeps().count(30s) == attempt; }));
         fixture.clock->advance(30s);
@@ -156,16 +158,16 @@ TEST(PlanHomeReads, RecoversFromAFailedReadEveryThirtySecondsTenTimesAtMost)
     }
     fixture.settle();
     EXPECT_EQ(fixture.clock->requestedSleeps().count(30s), 10) << "no eleventh wait";
-    EXPECT_EQ(model.planReadPresentation(), PlanReadPresentation::persistentError());
+    EXPECT_EQ(model.reads().planReadPresentation(), PlanReadPresentation::persistentError());
 
     // Not configured: no text and no recovery.
     PlanHomeFixture second;
     second.repository->read = [](bool) -> PlanSnapshotReadResult { throw SubjectPlanReadError::notConfigured(); };
     PlanHomeViewModel& other = second.make();
-    other.setLiveProjectionPaused(true);
-    other.loadPlan();
-    ASSERT_TRUE(second.until([&] { return other.planNotConfigured(); }));
-    EXPECT_EQ(other.errorMessage(), std::nullopt);
+    other.reads().setLiveProjectionPaused(true);
+    other.reads().loadPlan();
+    ASSERT_TRUE(second.until([&] { return other.reads().planNotConfigured(); }));
+    EXPECT_EQ(other.reads().errorMessage(), std::nullopt);
     second.settle();
     EXPECT_EQ(second.clock->requestedSleeps().count(30s), 0);
 }
@@ -175,8 +177,8 @@ TEST(PlanHomeReads, RecoveryEndsQuietlyWhenTheModelGoes)
     PlanHomeFixture fixture;
     fixture.repository->read = [](bool) -> PlanSnapshotReadResult { throw std::runtime_error("offline"); };
     PlanHomeViewModel& model = fixture.make();
-    model.setLiveProjectionPaused(true);
-    model.loadPlan();
+    model.reads().setLiveProjectionPaused(true);
+    model.reads().loadPlan();
     ASSERT_TRUE(fixture.until([&] { return fixture.clock->requestedSleeps().count(30s) == 1; }));
     fixture.destroyModel();
     fixture.clock->advance(30s);
@@ -190,8 +192,8 @@ TEST(PlanHomeReads, ForegroundRefreshesAtMostEveryFiveMinutes)
     PlanHomeFixture fixture;
     fixture.repository->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("t1"))})); };
     PlanHomeViewModel& model = fixture.make();
-    model.refreshOnForeground();
-    ASSERT_TRUE(fixture.until([&] { return fixture.repository->readCount() == 1 && !model.isLoading(); }));
+    model.reads().refreshOnForeground();
+    ASSERT_TRUE(fixture.until([&] { return fixture.repository->readCount() == 1 && !model.reads().isLoading(); }));
     fixture.settle();
     struct Step {
         std::chrono::seconds later;
@@ -199,9 +201,9 @@ TEST(PlanHomeReads, ForegroundRefreshesAtMostEveryFiveMinutes)
     };
     for (const Step& step : {Step{200s, 1}, Step{101s, 2}, Step{299s, 2}}) {
         fixture.clock->advance(step.later);
-        model.refreshOnForeground();
+        model.reads().refreshOnForeground();
         fixture.settle();
-        ASSERT_TRUE(fixture.until([&] { return !model.isLoading(); }));
+        ASSERT_TRUE(fixture.until([&] { return !model.reads().isLoading(); }));
         EXPECT_EQ(fixture.repository->readCount(), step.reads);
     }
 }
@@ -213,24 +215,24 @@ TEST(PlanHomeReads, RecomputeAndResetAreGuardedAndPulseTheirSuccess)
     fixture.repository->reset = [] { return std::optional(planOf({planTask(QStringLiteral("t1"))}, 1, 1)); };
     PlanHomeViewModel& model = fixture.make();
     model.applySnapshot(planOf({planTask(QStringLiteral("t1"))}, std::nullopt, 1), false);
-    model.recomputePlan();
-    model.resetProgress();
-    EXPECT_TRUE(model.recomputePending());
-    EXPECT_FALSE(model.resetProgressPending()) << "one plan action at a time";
-    ASSERT_TRUE(fixture.until([&] { return !model.recomputePending(); }));
-    EXPECT_TRUE(model.recomputeJustSucceeded());
+    model.reads().recomputePlan();
+    model.reads().resetProgress();
+    EXPECT_TRUE(model.reads().recomputePending());
+    EXPECT_FALSE(model.reads().resetProgressPending()) << "one plan action at a time";
+    ASSERT_TRUE(fixture.until([&] { return !model.reads().recomputePending(); }));
+    EXPECT_TRUE(model.reads().recomputeJustSucceeded());
     EXPECT_EQ(model.snapshot()->planRevision, 2);
     ASSERT_TRUE(fixture.advanceWhenSleeping(1200ms));
-    ASSERT_TRUE(fixture.until([&] { return !model.recomputeJustSucceeded(); }));
+    ASSERT_TRUE(fixture.until([&] { return !model.reads().recomputeJustSucceeded(); }));
 
-    model.resetProgress();
-    ASSERT_TRUE(fixture.until([&] { return !model.resetProgressPending(); }));
-    EXPECT_TRUE(model.resetProgressJustSucceeded());
+    model.reads().resetProgress();
+    ASSERT_TRUE(fixture.until([&] { return !model.reads().resetProgressPending(); }));
+    EXPECT_TRUE(model.reads().resetProgressJustSucceeded());
     EXPECT_EQ(model.snapshot()->progressResetGeneration, 1);
 
     fixture.repository->plainRecompute = []() -> std::optional<SubjectPlanSnapshot> { throw std::runtime_error("down"); };
-    model.recomputePlan();
-    ASSERT_TRUE(fixture.until([&] { return !model.recomputePending(); }));
+    model.reads().recomputePlan();
+    ASSERT_TRUE(fixture.until([&] { return !model.reads().recomputePending(); }));
     EXPECT_EQ(model.settings().planSettingsError(), QStringLiteral("Couldn't recompute plan right now."));
 }
 
@@ -241,8 +243,8 @@ TEST(PlanHomeLiveProjection, SkipsTimestampOnlyChangesInTheSteadyState)
     const SubjectPlanSnapshot shown = planOf({planTask(QStringLiteral("t1"))}, std::nullopt, 1);
     model.applySnapshot(shown, false);
     int changes = 0;
-    QObject::connect(&model, &PlanHomeViewModel::snapshotChanged, [&] { ++changes; });
-    model.startLiveProjection();
+    onPartChanged(&model, &model, [&model] { return model.snapshot(); }, [&] { ++changes; });
+    model.reads().startLiveProjection();
     ASSERT_EQ(fixture.repository->streams().size(), 1);
     const auto stream = fixture.repository->streams()[0];
 
@@ -258,18 +260,18 @@ TEST(PlanHomeLiveProjection, SkipsTimestampOnlyChangesInTheSteadyState)
 
     // Outside the steady state the same plan is applied, and so clears the error state.
     fixture.repository->read = [](bool) -> PlanSnapshotReadResult { throw std::runtime_error("offline"); };
-    model.loadPlan();
-    ASSERT_TRUE(fixture.until([&] { return model.planReadPresentation() == PlanReadPresentation::persistentError(); }));
+    model.reads().loadPlan();
+    ASSERT_TRUE(fixture.until([&] { return model.reads().planReadPresentation() == PlanReadPresentation::persistentError(); }));
     ASSERT_EQ(fixture.repository->streams().size(), 2);
     fixture.repository->streams()[1].send(changed);
-    ASSERT_TRUE(fixture.until([&] { return model.planReadPresentation() == PlanReadPresentation::idle(); }));
+    ASSERT_TRUE(fixture.until([&] { return model.reads().planReadPresentation() == PlanReadPresentation::idle(); }));
 }
 
 TEST(PlanHomeLiveProjection, ReopensEndedStreamsWithGrowingDelaysEachFollowedByARefetch)
 {
     PlanHomeFixture fixture;
     PlanHomeViewModel& model = fixture.make();
-    model.startLiveProjection();
+    model.reads().startLiveProjection();
     const QList<std::chrono::seconds> delays{2s, 4s, 8s, 16s, 32s, 60s, 60s};
     for (qsizetype i = 0; i < delays.size(); ++i) {
         ASSERT_TRUE(fixture.until([&] { return fixture.repository->streams().size() == i + 1; }));
@@ -298,13 +300,13 @@ TEST(PlanHomeLiveProjection, ResumeStartsOnlyWhenNothingRunsAndKeepsToItsGenerat
     PlanHomeFixture fixture;
     fixture.repository->fresh = true;
     PlanHomeViewModel& model = fixture.make();
-    model.setLiveProjectionPaused(true);
-    model.resumeLiveProjection();
+    model.reads().setLiveProjectionPaused(true);
+    model.reads().resumeLiveProjection();
     EXPECT_TRUE(fixture.repository->streams().isEmpty()) << "paused";
-    model.setLiveProjectionPaused(false);
-    model.resumeLiveProjection();
+    model.reads().setLiveProjectionPaused(false);
+    model.reads().resumeLiveProjection();
     EXPECT_EQ(fixture.repository->streams().size(), 1);
-    model.resumeLiveProjection();
+    model.reads().resumeLiveProjection();
     EXPECT_EQ(fixture.repository->streams().size(), 1) << "one projection at a time";
 
     // A resume read overtaken by a load changes nothing and starts no projection of its own.
@@ -320,11 +322,11 @@ TEST(PlanHomeLiveProjection, ResumeStartsOnlyWhenNothingRunsAndKeepsToItsGenerat
         return readOf(planOf({planTask(QStringLiteral("load"))}));
     };
     PlanHomeViewModel& other = second.make();
-    other.resumeLiveProjection();
+    other.reads().resumeLiveProjection();
     ASSERT_TRUE(second.until([&] { return *reads == 1; }));
-    other.resumeLiveProjection();
+    other.reads().resumeLiveProjection();
     EXPECT_EQ(second.repository->readCount(), 1) << "a resume read is already running";
-    other.loadPlan();
+    other.reads().loadPlan();
     ASSERT_TRUE(second.until([&] { return other.snapshot() && other.snapshot()->tasks[0].id == QStringLiteral("load"); }));
     const auto streams = second.repository->streams().size();
     gate.send(1);

@@ -4,6 +4,8 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReadingSessions.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -64,12 +66,12 @@ TEST(PlanHomeReadingSessions, TheTaskReadingReportsToThePlan)
     const auto second = planTask(QStringLiteral("t-2"), PlanTaskKindCase::quiz);
     f.repository->read = [&](bool) { return readOf(planOf({first, second})); };
     f.make();
-    f.model().loadPlan();
+    f.model().reads().loadPlan();
     ASSERT_TRUE(f.until([&] { return f.model().snapshot().has_value(); }));
     PlanHomeReadingSessions sessions({&f.model()}, std::nullopt, {}, nullptr);
 
-    f.model().handleTaskLaunchOutcome(first, std::nullopt);
-    ASSERT_TRUE(f.model().readingTask());
+    f.model().tasks().handleTaskLaunchOutcome(first, std::nullopt);
+    ASSERT_TRUE(f.model().tasks().readingTask());
     // Without the documents bundle no sheet shows and the reading stays set.
     EXPECT_FALSE(sessions.taskSheet());
 
@@ -78,7 +80,7 @@ TEST(PlanHomeReadingSessions, TheTaskReadingReportsToThePlan)
     EXPECT_EQ(opener.currentSnapshot, f.model().snapshot());
     EXPECT_EQ(opener.todayPlannedMinutes, PlanHomeReadingSessions::todayPlannedMinutes(f.model().snapshot()));
     opener.onDismiss();
-    EXPECT_FALSE(f.model().readingTask());
+    EXPECT_FALSE(f.model().tasks().readingTask());
     opener.onOpenNextTask(first);
     ASSERT_TRUE(f.until([&] { return f.repository->startNextInputs().size() == 1; }));
 }
@@ -89,26 +91,26 @@ TEST(PlanHomeReadingSessions, AnExcerptFromEitherReadingReachesThePlan)
     const auto reading = testing::readingTaskWithFile(QStringLiteral("r1"));
     f.repository->read = [&](bool) { return readOf(planOf({reading})); };
     f.make();
-    f.model().loadPlan();
+    f.model().reads().loadPlan();
     ASSERT_TRUE(f.until([&] { return f.model().snapshot().has_value(); }));
     PlanHomeReadingSessions sessions({&f.model()}, std::nullopt, {}, nullptr);
     PdfExcerptHandoff handoff;
     handoff.seedText = QStringLiteral("Excerpt");
 
-    f.model().handleTaskLaunchOutcome(reading, std::nullopt);
-    ASSERT_TRUE(f.model().readingTask());
+    f.model().tasks().handleTaskLaunchOutcome(reading, std::nullopt);
+    ASSERT_TRUE(f.model().tasks().readingTask());
     const PdfStudySessionView::Opener task = sessions.taskOpener(reading);
     ASSERT_TRUE(task.onExcerptHandoff);
     task.onExcerptHandoff(handoff);
-    EXPECT_FALSE(f.model().readingTask()) << "the reading ends for the chat";
+    EXPECT_FALSE(f.model().tasks().readingTask()) << "the reading ends for the chat";
     EXPECT_TRUE(f.model().excerptToast());
 
-    f.model().handleTaskLaunchOutcome(reading, std::nullopt);
-    ASSERT_TRUE(f.model().readingTask());
+    f.model().tasks().handleTaskLaunchOutcome(reading, std::nullopt);
+    ASSERT_TRUE(f.model().tasks().readingTask());
     const PdfStudySessionView::Opener section = sessions.sectionOpener();
     ASSERT_TRUE(section.onExcerptHandoff);
     section.onExcerptHandoff(handoff);
-    EXPECT_FALSE(f.model().readingTask());
+    EXPECT_FALSE(f.model().tasks().readingTask());
 }
 
 TEST(PlanHomeReactions, AReadingPausesTheLivePlanAndClosingItResumesOnce)
@@ -118,16 +120,16 @@ TEST(PlanHomeReactions, AReadingPausesTheLivePlanAndClosingItResumesOnce)
         testing::PlanHomeFixture f;
         f.repository->read = [](bool) { return readOf(planOf({testing::readingTaskWithFile(QStringLiteral("r1"))})); };
         f.make();
-        f.model().loadPlan();
-        ASSERT_TRUE(f.until([&] { return f.model().liveProjectionRunning(); }));
+        f.model().reads().loadPlan();
+        ASSERT_TRUE(f.until([&] { return f.model().reads().liveProjectionRunning(); }));
         PlanHomeReactions reactions({&f.model()}, f.clock, hasDocuments);
 
-        f.model().handleTaskLaunchOutcome(testing::readingTaskWithFile(QStringLiteral("r1")), std::nullopt);
-        EXPECT_EQ(f.model().liveProjectionPaused(), hasDocuments);
-        EXPECT_EQ(f.model().liveProjectionRunning(), !hasDocuments);
-        f.model().clearReadingTask();
-        ASSERT_TRUE(f.until([&] { return !f.model().liveProjectionPaused(); }));
-        ASSERT_TRUE(f.until([&] { return f.model().liveProjectionRunning(); }));
+        f.model().tasks().handleTaskLaunchOutcome(testing::readingTaskWithFile(QStringLiteral("r1")), std::nullopt);
+        EXPECT_EQ(f.model().reads().liveProjectionPaused(), hasDocuments);
+        EXPECT_EQ(f.model().reads().liveProjectionRunning(), !hasDocuments);
+        f.model().tasks().clearReadingTask();
+        ASSERT_TRUE(f.until([&] { return !f.model().reads().liveProjectionPaused(); }));
+        ASSERT_TRUE(f.until([&] { return f.model().reads().liveProjectionRunning(); }));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeRefresh.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -171,7 +172,7 @@ struct CoverageFixture : testing::PlanHomeFixture {
             return settings;
         };
         make();
-        model().loadPlan();
+        model().reads().loadPlan();
         until([&] { return model().snapshot().has_value(); });
         refresh = std::make_unique<PlanHomeRefresh>(PlanHomeModels{&model(), nullptr, nullptr, nullptr, nullptr}, screen,
                                                     PlanHomePlatform{clock, std::make_shared<SeededRandom>(1),

@@ -5,6 +5,7 @@
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
 #include "support/Mocks/FlashcardSetsRepositoryMock.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <QJsonArray>
 #include <gmock/gmock.h>
@@ -95,7 +96,7 @@ struct SettingsFixture : PlanHomeFixture {
     {
         repository->fetchSettings = [settings] { return settings; };
         PlanHomeViewModel& made = make();
-        made.setLiveProjectionPaused(true);
+        made.reads().setLiveProjectionPaused(true);
         made.settings().loadPlanSettings();
         EXPECT_TRUE(until([&] { return made.settings().learningPlanSettings() == settings; }));
         return made;
@@ -136,8 +137,8 @@ TEST(PlanHomeSettings, APendingRecomputeBlocksSettingsButNotNewCards)
         release.next();
         return std::optional<SubjectPlanSnapshot>();
     };
-    model.recomputePlan();
-    ASSERT_TRUE(model.recomputePending());
+    model.reads().recomputePlan();
+    ASSERT_TRUE(model.reads().recomputePending());
     const LearningPlanConfigUpdate update = LearningPlanConfigUpdate::fromConfig(model.settings().learningPlanSettings()->learningPlanConfig);
     EXPECT_EQ(fixture.save([&](auto done) { model.settings().savePlanSettings(update, true, done); }), false);
     EXPECT_EQ(fixture.save([&](auto done) { model.settings().updateStudyBudget(60, true, done); }), false);
@@ -146,7 +147,7 @@ TEST(PlanHomeSettings, APendingRecomputeBlocksSettingsButNotNewCards)
     EXPECT_EQ(fixture.save([&](auto done) { model.settings().saveNewCardsPerDay(20, done); }), true);
     EXPECT_EQ(model.settings().learningPlanSettings()->targetNewCardsPerDay, 20);
     release.send(1);
-    ASSERT_TRUE(fixture.until([&] { return !model.recomputePending(); }));
+    ASSERT_TRUE(fixture.until([&] { return !model.reads().recomputePending(); }));
 }
 
 TEST(PlanHomeSettings, AConflictHoldingTheDraftAlreadyCountsAsSaved)

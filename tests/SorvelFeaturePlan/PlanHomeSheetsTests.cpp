@@ -8,6 +8,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeSettingsPort.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeSheets.h"
 #include "SorvelFeaturePlan/Settings/PlanSettingsSheet.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -29,8 +30,8 @@ struct SheetsFixture : testing::PlanHomeFixture {
         if (withPlan)
             plans->read = [](bool) { return readOf(planOf({planTask(QStringLiteral("t-1"))})); };
         make();
-        model().loadPlan();
-        until([&] { return !model().isLoading(); });
+        model().reads().loadPlan();
+        until([&] { return !model().reads().isLoading(); });
         map = std::make_unique<SectionMapViewModel>(setId, plans, nullptr, std::nullopt, nullptr, clock);
         focuses = std::make_unique<FocusesViewModel>(setId, plans, clock);
         window.resize(800, 700);

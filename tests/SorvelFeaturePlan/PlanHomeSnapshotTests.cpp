@@ -3,6 +3,8 @@
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -130,7 +132,7 @@ TEST(PlanHomeSnapshots, DropsOlderSnapshotsAndCachesOnlyWhatItApplies)
     PlanHomeFixture fixture;
     PlanHomeViewModel& model = fixture.make();
     model.applySnapshot(std::nullopt, false);
-    EXPECT_EQ(model.planReadPresentation(), PlanReadPresentation::idle());
+    EXPECT_EQ(model.reads().planReadPresentation(), PlanReadPresentation::idle());
     EXPECT_FALSE(model.snapshot());
 
     const SubjectPlanSnapshot newer = planOf({planTask(QStringLiteral("t1"))}, 3, 4);
@@ -159,11 +161,11 @@ TEST(PlanHomeSnapshots, LaysCompletionsInFlightOverSnapshotsOfTheirGenerationWit
     };
     PlanHomeViewModel& model = fixture.make();
     model.applySnapshot(planOf({planTask(QStringLiteral("t1")), planTask(QStringLiteral("t2"))}, 3, 1), false);
-    model.completeTask(model.snapshot()->tasks[0]);
+    model.tasks().completeTask(model.snapshot()->tasks[0]);
     ASSERT_TRUE(fixture.until([&] { return fixture.repository->completeInputs().size() == 1; }));
     const auto completedAt = model.snapshot()->tasks[0].completedAt;
     ASSERT_TRUE(completedAt);
-    EXPECT_EQ(model.pendingOptimisticCompletedTaskGenerations().value(QStringLiteral("t1")).generation, 3);
+    EXPECT_EQ(model.tasks().pendingOptimisticCompletedTaskGenerations().value(QStringLiteral("t1")).generation, 3);
 
     fixture.clock->advance(90s);
     model.applySnapshot(planOf({planTask(QStringLiteral("t1")), planTask(QStringLiteral("t2"))}, 3, 2), false);
@@ -176,7 +178,7 @@ TEST(PlanHomeSnapshots, LaysCompletionsInFlightOverSnapshotsOfTheirGenerationWit
     model.applySnapshot(planOf({planTask(QStringLiteral("t1")), planTask(QStringLiteral("t2"))}, 4, 1), false);
     EXPECT_EQ(model.snapshot()->tasks[0].status.value, PlanTaskStatusCase::todo) << "another generation is shown as sent";
     gates[0].send(1);
-    ASSERT_TRUE(fixture.until([&] { return model.completingTaskIds().isEmpty(); }));
+    ASSERT_TRUE(fixture.until([&] { return model.tasks().completingTaskIds().isEmpty(); }));
 }
 
 TEST(PlanHomeSnapshots, RollbackRestoresTheKeptPlanOrRevertsOnlyTheOneTask)
@@ -193,15 +195,15 @@ TEST(PlanHomeSnapshots, RollbackRestoresTheKeptPlanOrRevertsOnlyTheOneTask)
         const SubjectPlanSnapshot before = planOf({planTask(QStringLiteral("t1")), planTask(QStringLiteral("t2"))}, std::nullopt, 1);
         model.applySnapshot(before, false);
         const SubjectPlanSnapshot shownBefore = *model.snapshot();
-        model.completeTask(shownBefore.tasks[0]);
-        EXPECT_EQ(model.pendingOptimisticCompletedTaskGenerations().value(QStringLiteral("t1")).generation, 0);
+        model.tasks().completeTask(shownBefore.tasks[0]);
+        EXPECT_EQ(model.tasks().pendingOptimisticCompletedTaskGenerations().value(QStringLiteral("t1")).generation, 0);
         SubjectPlanSnapshot newer = before;
         newer.planRevision = 2;
         newer.tasks[1].title = QStringLiteral("changed on the server");
         if (newerPlanInBetween)
             model.applySnapshot(newer, false);
         gate.send(1);
-        ASSERT_TRUE(fixture.until([&] { return model.completingTaskIds().isEmpty(); }));
+        ASSERT_TRUE(fixture.until([&] { return model.tasks().completingTaskIds().isEmpty(); }));
         EXPECT_EQ(model.excerptToast(), QStringLiteral("Couldn't save \u2014 try again."));
         EXPECT_EQ(fixture.repository->readCount(), 1) << "the plan is read again quietly";
         if (newerPlanInBetween) {
@@ -273,15 +275,15 @@ TEST(PlanHomeDerived, PausedSubjectsSkipUnknownIdsAndFeedTheNoTaskMessage)
     dependencies.subjectPlanRepository = fixture.repository;
     dependencies.flashcardSetsRepository = std::make_shared<FakeSubjects>();
     PlanHomeViewModel model(dependencies, fixture.setId, {}, {.clock = fixture.clock});
-    EXPECT_EQ(model.noTaskMessage(), QStringLiteral("You're done for today."));
+    EXPECT_EQ(model.tasks().noTaskMessage(), QStringLiteral("You're done for today."));
     SubjectPlanSnapshot plan = planOf({});
     plan.today.budgetPaused = SubjectPlanSnapshot::Today::BudgetPaused{{QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")}};
     model.applySnapshot(plan, false);
-    EXPECT_EQ(model.noTaskMessage(), QStringLiteral("Today your study time goes to your other subjects."));
-    model.loadBudgetPausedSubjects();
-    ASSERT_TRUE(fixture.until([&] { return model.budgetPausedSubjects().has_value(); }));
-    EXPECT_EQ(model.budgetPausedSubjects(), QStringLiteral("Biology and Chemistry"));
-    EXPECT_EQ(model.noTaskMessage(), QStringLiteral("Today your study time goes to Biology and Chemistry."));
+    EXPECT_EQ(model.tasks().noTaskMessage(), QStringLiteral("Today your study time goes to your other subjects."));
+    model.tasks().loadBudgetPausedSubjects();
+    ASSERT_TRUE(fixture.until([&] { return model.tasks().budgetPausedSubjects().has_value(); }));
+    EXPECT_EQ(model.tasks().budgetPausedSubjects(), QStringLiteral("Biology and Chemistry"));
+    EXPECT_EQ(model.tasks().noTaskMessage(), QStringLiteral("Today your study time goes to Biology and Chemistry."));
     QLocale::setDefault(previous);
 }
 

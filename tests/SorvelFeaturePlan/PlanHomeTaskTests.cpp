@@ -1,7 +1,11 @@
 #include "PlanHomeFixture.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "SorvelFeaturePlan/PlanSnapshotCache.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
+#include "SorvelFeaturePlan/PlanHomeSuccessor.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 
 #include <QRegularExpression>
 #include <QUuid>
@@ -123,7 +127,7 @@ TEST(PlanHomeOpening, RefusesStaleTasksAndOpensTheRightPlace)
         std::optional<qint64> page;
     };
     for (const Case& c : {Case{0, 1}, Case{9, 10}, Case{-4, 1}, Case{std::nullopt, std::nullopt}}) {
-        model.handleTaskLaunchOutcome(withLauncher(planTask(QStringLiteral("p"), PlanTaskKindCase::practice_set), QStringLiteral("practice"), c.launcherPage),
+        model.tasks().handleTaskLaunchOutcome(withLauncher(planTask(QStringLiteral("p"), PlanTaskKindCase::practice_set), QStringLiteral("practice"), c.launcherPage),
                                       std::nullopt);
         ASSERT_FALSE(opened.isEmpty());
         EXPECT_EQ(opened.last().page, c.page);
@@ -133,14 +137,14 @@ TEST(PlanHomeOpening, RefusesStaleTasksAndOpensTheRightPlace)
     }
 
     // A reading task without any file hash goes on to the launcher steps.
-    model.handleTaskLaunchOutcome(planTask(QStringLiteral("r0")), std::nullopt);
-    EXPECT_EQ(model.readingTask(), std::nullopt);
+    model.tasks().handleTaskLaunchOutcome(planTask(QStringLiteral("r0")), std::nullopt);
+    EXPECT_EQ(model.tasks().readingTask(), std::nullopt);
     EXPECT_EQ(model.excerptToast(), QStringLiteral("Your plan advanced \u2014 open the next task from the plan list."));
-    model.handleTaskLaunchOutcome(withFile(planTask(QStringLiteral("r1"))), std::nullopt);
-    EXPECT_EQ(model.readingTask()->id, QStringLiteral("r1"));
+    model.tasks().handleTaskLaunchOutcome(withFile(planTask(QStringLiteral("r1"))), std::nullopt);
+    EXPECT_EQ(model.tasks().readingTask()->id, QStringLiteral("r1"));
 
     const QDateTime tapped = fixture.clock->now();
-    model.handleTaskLaunchOutcome(withLauncher(planTask(QStringLiteral("g"), PlanTaskKindCase::quiz), QStringLiteral("generate_quiz"), 2), tapped);
+    model.tasks().handleTaskLaunchOutcome(withLauncher(planTask(QStringLiteral("g"), PlanTaskKindCase::quiz), QStringLiteral("generate_quiz"), 2), tapped);
     EXPECT_EQ(opened.last().destination, QStringLiteral("generate_quiz"));
     EXPECT_EQ(opened.last().page, 3);
     ASSERT_TRUE(opened.last().launch);
@@ -152,10 +156,10 @@ TEST(PlanHomeOpening, RefusesStaleTasksAndOpensTheRightPlace)
     SubjectPlanTask stale = withLauncher(planTask(QStringLiteral("q1"), PlanTaskKindCase::practice_set), QStringLiteral("quizzes"), 0);
     stale.observedProgressResetGeneration = 1;
     opened.clear();
-    model.handleTaskLaunchOutcome(stale, std::nullopt);
+    model.tasks().handleTaskLaunchOutcome(stale, std::nullopt);
     EXPECT_EQ(opened.size(), 1);
     model.applySnapshot(planOf({}, 2), false);
-    model.handleTaskLaunchOutcome(stale, std::nullopt);
+    model.tasks().handleTaskLaunchOutcome(stale, std::nullopt);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(model.excerptToast(), QStringLiteral("Your plan was reset. Reopen the current task from the refreshed plan."));
     const QStringList warnings = log.messages(QStringLiteral("plan.home.launch.reset_generation_mismatch"));
@@ -183,11 +187,11 @@ TEST(PlanHomeExcerpt, TheReaderClosesAndTheChatOpensWithThePrompt)
     for (const Case& c : {Case{PdfExcerptIntent::teach, QStringLiteral("chat_teach")}, Case{PdfExcerptIntent::askSorvel, QStringLiteral("chat")},
                           Case{PdfExcerptIntent::addToChat, QStringLiteral("chat")}, Case{PdfExcerptIntent::flashcards, QStringLiteral("chat")},
                           Case{PdfExcerptIntent::quiz, QStringLiteral("chat")}}) {
-        model.handleTaskLaunchOutcome(withFile(planTask(QStringLiteral("r1"))), std::nullopt);
-        ASSERT_TRUE(model.readingTask());
+        model.tasks().handleTaskLaunchOutcome(withFile(planTask(QStringLiteral("r1"))), std::nullopt);
+        ASSERT_TRUE(model.tasks().readingTask());
         model.sendExcerptToChat({.intent = c.intent, .excerpt = {.selectedText = QStringLiteral("abc"), .pageNumber = 12},
                                  .fileHash = QStringLiteral("f1"), .seedText = QStringLiteral("Excerpt (p. 12)")});
-        EXPECT_EQ(model.readingTask(), std::nullopt);
+        EXPECT_EQ(model.tasks().readingTask(), std::nullopt);
         ASSERT_FALSE(opened.isEmpty());
         EXPECT_EQ(opened.last().destination, c.destination);
         EXPECT_EQ(opened.last().fileHash, QStringLiteral("f1"));
@@ -215,9 +219,9 @@ TEST(PlanHomeExcerpt, WithoutAWorkspaceAToastSaysWhereThePromptWent)
             dependencies.clipboard.copyString = [copies](const QString&) { return copies; };
         };
         PlanHomeViewModel& model = fixture.make();
-        model.handleTaskLaunchOutcome(withFile(planTask(QStringLiteral("r1"))), std::nullopt);
+        model.tasks().handleTaskLaunchOutcome(withFile(planTask(QStringLiteral("r1"))), std::nullopt);
         model.sendExcerptToChat({.intent = PdfExcerptIntent::quiz, .seedText = QStringLiteral("prompt")});
-        EXPECT_EQ(model.readingTask(), std::nullopt) << "the reader closes without navigation too";
+        EXPECT_EQ(model.tasks().readingTask(), std::nullopt) << "the reader closes without navigation too";
         EXPECT_EQ(model.excerptToast(), c.text);
     }
     PdfExcerptHandoff handoff;
@@ -236,7 +240,7 @@ TEST(PlanHomeOpening, QuizGenerationIsAnnouncedEvenWithoutNavigation)
 {
     PlanHomeFixture fixture;
     PlanHomeViewModel& model = fixture.make();
-    model.handleTaskLaunchOutcome(withLauncher(planTask(QStringLiteral("g"), PlanTaskKindCase::quiz), QStringLiteral("generate_quiz"), 0),
+    model.tasks().handleTaskLaunchOutcome(withLauncher(planTask(QStringLiteral("g"), PlanTaskKindCase::quiz), QStringLiteral("generate_quiz"), 0),
                                   std::nullopt);
     EXPECT_EQ(model.excerptToast(), QStringLiteral("Quiz is being prepared \u2014 we'll open it as soon as it's ready."));
 }
@@ -253,16 +257,16 @@ TEST(PlanHomeLaunch, StartsATaskOnceWithAFreshIdempotencyKeyPerLaunch)
     };
     QList<OpenedTab> opened;
     PlanHomeViewModel& model = fixture.make(recordInto(opened));
-    model.launchTask(task.id, task, std::nullopt, fixture.clock->now());
+    model.tasks().launchTask(task.id, task, std::nullopt, fixture.clock->now());
     ASSERT_TRUE(fixture.until([&] { return fixture.repository->startInputs().size() == 1; }));
-    model.launchTask(task.id, task, std::nullopt, fixture.clock->now());
+    model.tasks().launchTask(task.id, task, std::nullopt, fixture.clock->now());
     gate.send(1);
     ASSERT_TRUE(fixture.until([&] { return opened.size() == 1; }));
     fixture.settle();
     EXPECT_EQ(fixture.repository->startInputs().size(), 1) << "the second tap joined the first launch";
     EXPECT_EQ(fixture.repository->readForms(), QList<bool>{false}) << "the launch reads the hydrated plan";
 
-    model.launchTask(task.id, task, std::nullopt, fixture.clock->now());
+    model.tasks().launchTask(task.id, task, std::nullopt, fixture.clock->now());
     gate.send(1);
     ASSERT_TRUE(fixture.until([&] { return opened.size() == 2; }));
     const auto inputs = fixture.repository->startInputs();
@@ -288,8 +292,8 @@ TEST(PlanHomeLaunch, ShortCutsAndStartRepliesDecideWhatOpens)
     QList<OpenedTab> opened;
     PlanHomeViewModel& model = fixture.make(recordInto(opened));
 
-    model.launchTask(QStringLiteral("r1"), withFile(planTask(QStringLiteral("r1"))), std::nullopt, std::nullopt);
-    EXPECT_EQ(model.readingTask()->id, QStringLiteral("r1"));
+    model.tasks().launchTask(QStringLiteral("r1"), withFile(planTask(QStringLiteral("r1"))), std::nullopt, std::nullopt);
+    EXPECT_EQ(model.tasks().readingTask()->id, QStringLiteral("r1"));
     EXPECT_EQ(fixture.repository->readCount(), 0) << "a reading task opens without a request";
 
     struct Case {
@@ -313,7 +317,7 @@ TEST(PlanHomeLaunch, ShortCutsAndStartRepliesDecideWhatOpens)
         SCOPED_TRACE(c.name);
         fixture.repository->start = [reply = c.reply](const QString&, const StartPlanTaskInput&) { return std::optional(reply); };
         const auto starts = fixture.repository->startInputs().size();
-        model.launchTask(practices[qsizetype(i)].id, practices[qsizetype(i)], std::nullopt, std::nullopt);
+        model.tasks().launchTask(practices[qsizetype(i)].id, practices[qsizetype(i)], std::nullopt, std::nullopt);
         ASSERT_TRUE(fixture.until([&] { return fixture.repository->startInputs().size() > starts && model.excerptToast() == c.toast; }));
     }
     EXPECT_TRUE(opened.isEmpty());
@@ -322,7 +326,7 @@ TEST(PlanHomeLaunch, ShortCutsAndStartRepliesDecideWhatOpens)
     fixture.repository->start = [practice](const QString&, const StartPlanTaskInput&) {
         return std::optional(startOf(std::nullopt, practice));
     };
-    model.launchTask(QStringLiteral(" p5 "), std::nullopt, 0, std::nullopt);
+    model.tasks().launchTask(QStringLiteral(" p5 "), std::nullopt, 0, std::nullopt);
     ASSERT_TRUE(fixture.until([&] { return opened.size() == 1; }));
     EXPECT_EQ(fixture.repository->startInputs().last().observedProgressResetGeneration, 0);
 }
@@ -338,7 +342,7 @@ TEST(PlanHomeLaunch, FinishedOrMissingTasksStartTheNextOne)
     QList<OpenedTab> opened;
     PlanHomeViewModel& model = fixture.make(recordInto(opened));
 
-    model.launchTask(done.id, std::nullopt, std::nullopt, std::nullopt);
+    model.tasks().launchTask(done.id, std::nullopt, std::nullopt, std::nullopt);
     ASSERT_TRUE(fixture.until([&] { return opened.size() == 1; }));
     EXPECT_EQ(opened[0].planTaskId, next.id);
     EXPECT_EQ(fixture.repository->startNextInputs()[0].clientSource, QStringLiteral("iosPlanHomeAdvancedTask"));
@@ -347,7 +351,7 @@ TEST(PlanHomeLaunch, FinishedOrMissingTasksStartTheNextOne)
     ASSERT_EQ(advanced.size(), 1);
     EXPECT_TRUE(advanced[0].contains(QStringLiteral("refreshedStatus=done")));
 
-    model.launchTask(QStringLiteral("gone"), std::nullopt, std::nullopt, std::nullopt);
+    model.tasks().launchTask(QStringLiteral("gone"), std::nullopt, std::nullopt, std::nullopt);
     ASSERT_TRUE(fixture.until([&] { return opened.size() == 2; }));
     EXPECT_EQ(fixture.repository->startNextInputs()[1].clientSource, QStringLiteral("iosPlanHomeMissingTask"));
     const QStringList missing = log.messages(QStringLiteral("plan.home.launch.missing_task"));
@@ -367,14 +371,14 @@ TEST(PlanHomeSuccessor, KeepsAPreparingSuccessorAndResendsTheSameRequestOnSchedu
     preparing.completionReceipt->id = QStringLiteral("r1");
     fixture.repository->startNext = [preparing](const StartNextPlanTaskInput&) { return std::optional(preparing); };
     PlanHomeViewModel& model = fixture.make();
-    model.startNextTask(QStringLiteral("iosPlanHomeAdvancedTask"));
-    ASSERT_TRUE(fixture.until([&] { return model.successorLaunchState().has_value(); }));
-    const auto* state = std::get_if<PlanTaskOpeningState::Preparing>(&model.successorLaunchState()->value);
+    model.successor().startNextTask(QStringLiteral("iosPlanHomeAdvancedTask"));
+    ASSERT_TRUE(fixture.until([&] { return model.successor().successorLaunchState().has_value(); }));
+    const auto* state = std::get_if<PlanTaskOpeningState::Preparing>(&model.successor().successorLaunchState()->value);
     ASSERT_TRUE(state);
     const StartNextPlanTaskInput sent = fixture.repository->startNextInputs()[0];
     EXPECT_EQ(state->continuation.completionReceiptId, QStringLiteral("r1"));
     EXPECT_EQ(state->continuation.clientRequestId, *sent.clientRequestId);
-    EXPECT_EQ(model.pendingStartNextInput(), sent);
+    EXPECT_EQ(model.successor().pendingStartNextInput(), sent);
     EXPECT_EQ(model.excerptToast(), QStringLiteral("Your next quiz is preparing. We'll keep checking."));
 
     // Re-sent about 1, 3, 7 and 15 s later, unchanged, and then no more. The toast's timer sleeps
@@ -404,17 +408,17 @@ TEST(PlanHomeSuccessor, StopsRetryingOnceTheSuccessorIsHandedOver)
     };
     QList<OpenedTab> opened;
     PlanHomeViewModel& model = fixture.make(recordInto(opened));
-    model.openNextTaskAfterReset(StartNextPlanTaskInput{.clientSource = QStringLiteral("iosQuizCompletionNavigation"),
+    model.successor().openNextTaskAfterReset(StartNextPlanTaskInput{.clientSource = QStringLiteral("iosQuizCompletionNavigation"),
                                                         .clientRequestId = QStringLiteral("nav-1")},
                                  std::nullopt);
-    ASSERT_TRUE(fixture.until([&] { return model.successorLaunchState().has_value(); }));
-    EXPECT_TRUE(std::holds_alternative<PlanTaskOpeningState::Queued>(model.successorLaunchState()->value));
+    ASSERT_TRUE(fixture.until([&] { return model.successor().successorLaunchState().has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<PlanTaskOpeningState::Queued>(model.successor().successorLaunchState()->value));
     ASSERT_TRUE(fixture.advanceWhenSleeping(1s));
     ASSERT_TRUE(fixture.until([&] { return *calls == 2; }));
     ASSERT_TRUE(fixture.advanceWhenSleeping(2s));
     ASSERT_TRUE(fixture.until([&] { return opened.size() == 1; }));
-    EXPECT_TRUE(std::holds_alternative<PlanTaskOpeningState::Ready>(model.successorLaunchState()->value));
-    EXPECT_EQ(model.pendingStartNextInput(), std::nullopt);
+    EXPECT_TRUE(std::holds_alternative<PlanTaskOpeningState::Ready>(model.successor().successorLaunchState()->value));
+    EXPECT_EQ(model.successor().pendingStartNextInput(), std::nullopt);
     fixture.clock->advance(30s);
     fixture.settle();
     EXPECT_EQ(*calls, 3);
@@ -430,15 +434,15 @@ TEST(PlanHomeSuccessor, RepeatedFailuresOfOneRequestAreReportedOnce)
     // Once-keys are remembered for the life of the process, so each run uses its own.
     const QString key = QStringLiteral("nav-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     model.applySnapshot(planOf({}, 4), false);
-    model.openNextTaskAfterReset({.clientSource = QStringLiteral("iosQuizCompletionNavigation"), .clientRequestId = key}, 3);
+    model.successor().openNextTaskAfterReset({.clientSource = QStringLiteral("iosQuizCompletionNavigation"), .clientRequestId = key}, 3);
     EXPECT_EQ(model.excerptToast(), QStringLiteral("Your plan was reset. Open the next task from the current plan."));
-    EXPECT_EQ(model.pendingStartNextInput(), std::nullopt);
+    EXPECT_EQ(model.successor().pendingStartNextInput(), std::nullopt);
 
-    model.openNextTaskAfterReset({.clientSource = QStringLiteral("iosQuizCompletionNavigation"), .clientRequestId = key}, 4);
+    model.successor().openNextTaskAfterReset({.clientSource = QStringLiteral("iosQuizCompletionNavigation"), .clientRequestId = key}, 4);
     ASSERT_TRUE(fixture.until([&] { return fixture.repository->startNextInputs().size() == 1; }));
-    ASSERT_TRUE(fixture.until([&] { return model.successorLaunchState().has_value(); }));
-    EXPECT_TRUE(std::holds_alternative<PlanTaskOpeningState::Failed>(model.successorLaunchState()->value));
-    model.retrySuccessorLaunch();
+    ASSERT_TRUE(fixture.until([&] { return model.successor().successorLaunchState().has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<PlanTaskOpeningState::Failed>(model.successor().successorLaunchState()->value));
+    model.successor().retrySuccessorLaunch();
     ASSERT_TRUE(fixture.until([&] { return fixture.repository->startNextInputs().size() == 2; }));
     fixture.settle();
     const auto reports = fixture.reports();
@@ -446,7 +450,7 @@ TEST(PlanHomeSuccessor, RepeatedFailuresOfOneRequestAreReportedOnce)
     EXPECT_EQ(reports[0].feature, QStringLiteral("quiz-complete.open-next-task"));
     EXPECT_EQ(reports[0].userMessage, QStringLiteral("The next task could not start yet. Try again."));
     EXPECT_EQ(reports[0].extra->value(QStringLiteral("clientRequestId")), key);
-    EXPECT_EQ(model.pendingStartNextInput()->clientRequestId, key) << "kept for the next try";
+    EXPECT_EQ(model.successor().pendingStartNextInput()->clientRequestId, key) << "kept for the next try";
 }
 
 TEST(PlanHomeSuccessor, RepliesSettleTheStateAndAReportedResetKeepsItsNotice)
@@ -471,15 +475,15 @@ TEST(PlanHomeSuccessor, RepliesSettleTheStateAndAReportedResetKeepsItsNotice)
         SCOPED_TRACE(c.name);
         fixture.repository->startNext = [reply = c.reply](const StartNextPlanTaskInput&) { return reply; };
         model.showToast(QStringLiteral("before"));
-        model.startNextTask(QStringLiteral("iosPlanHomeAdvancedTask"));
+        model.successor().startNextTask(QStringLiteral("iosPlanHomeAdvancedTask"));
         ASSERT_TRUE(fixture.until([&] { return model.excerptToast() != QStringLiteral("before"); }));
         EXPECT_EQ(model.excerptToast(), c.toast);
     }
-    EXPECT_EQ(model.successorLaunchState(), PlanTaskOpeningState::failed(QStringLiteral("No quiz yet")));
+    EXPECT_EQ(model.successor().successorLaunchState(), PlanTaskOpeningState::failed(QStringLiteral("No quiz yet")));
 
     // A kept request without an idempotency key cannot wait.
-    model.applySuccessorStart(startOf(PlanTaskLaunchStateCase::queued), StartNextPlanTaskInput{.clientRequestId = QStringLiteral(" ")}, false);
-    EXPECT_EQ(model.successorLaunchState(), PlanTaskOpeningState::failed(QStringLiteral("The start request is missing its idempotency key.")));
+    model.successor().applySuccessorStart(startOf(PlanTaskLaunchStateCase::queued), StartNextPlanTaskInput{.clientRequestId = QStringLiteral(" ")}, false);
+    EXPECT_EQ(model.successor().successorLaunchState(), PlanTaskOpeningState::failed(QStringLiteral("The start request is missing its idempotency key.")));
 }
 
 TEST(PlanHomeCompletion, CompletesOptimisticallyAndStartsTheSuccessorOnAReceipt)
@@ -498,27 +502,27 @@ TEST(PlanHomeCompletion, CompletesOptimisticallyAndStartsTheSuccessorOnAReceipt)
     PlanHomeViewModel& model = fixture.make();
     model.applySnapshot(planOf({reading, planTask(QStringLiteral("q1"), PlanTaskKindCase::quiz)}, std::nullopt, 1), false);
 
-    model.completeTask(model.snapshot()->tasks[1]);
+    model.tasks().completeTask(model.snapshot()->tasks[1]);
     EXPECT_EQ(model.excerptToast(), QStringLiteral("Complete this task in its study flow."));
-    model.completeTask(reading);
-    model.completeTask(reading);
+    model.tasks().completeTask(reading);
+    model.tasks().completeTask(reading);
     EXPECT_EQ(model.snapshot()->tasks[0].status.value, PlanTaskStatusCase::done) << "shown done at once";
-    EXPECT_TRUE(model.completingTaskIds().contains(QStringLiteral("r1")));
+    EXPECT_TRUE(model.tasks().completingTaskIds().contains(QStringLiteral("r1")));
     gate.send(1);
-    ASSERT_TRUE(fixture.until([&] { return model.completingTaskIds().isEmpty(); }));
+    ASSERT_TRUE(fixture.until([&] { return model.tasks().completingTaskIds().isEmpty(); }));
     EXPECT_EQ(fixture.repository->completeInputs().size(), 1) << "the second completion did nothing";
     EXPECT_EQ(fixture.repository->completeInputs()[0].status, QStringLiteral("done"));
     const auto successor = fixture.repository->startNextInputs();
     ASSERT_EQ(successor.size(), 1);
     EXPECT_EQ(successor[0].clientSource, QStringLiteral("iosPlanHomeSuccessor"));
     EXPECT_TRUE(successor[0].clientRequestId->startsWith(QStringLiteral("ios-successor-")));
-    EXPECT_EQ(model.successorLaunchState(), PlanTaskOpeningState::none());
+    EXPECT_EQ(model.successor().successorLaunchState(), PlanTaskOpeningState::none());
 
     // Accepted for later delivery: the change stays.
     fixture.repository->complete = [](const QString&, const CompletePlanTaskInput&) { return std::optional<PlanTaskCompletionResult>(); };
     model.applySnapshot(planOf({reading, planTask(QStringLiteral("r2"))}, std::nullopt, 2), false);
-    model.completeTask(model.snapshot()->tasks[1]);
-    ASSERT_TRUE(fixture.until([&] { return model.completingTaskIds().isEmpty(); }));
+    model.tasks().completeTask(model.snapshot()->tasks[1]);
+    ASSERT_TRUE(fixture.until([&] { return model.tasks().completingTaskIds().isEmpty(); }));
     EXPECT_EQ(model.excerptToast(), QStringLiteral("Saved \u2014 syncing when you're online."));
     EXPECT_EQ(model.snapshot()->tasks[1].status.value, PlanTaskStatusCase::done);
 }
@@ -536,10 +540,10 @@ TEST(PlanHomeCompletion, AReportedResetReplacesThePlanAndNamesTheFlow)
         PlanHomeViewModel& model = fixture.make();
         model.applySnapshot(planOf({planTask(QStringLiteral("r1"))}, 2, 1), false);
         if (skip)
-            model.skipTask(model.snapshot()->tasks[0]);
+            model.tasks().skipTask(model.snapshot()->tasks[0]);
         else
-            model.completeTask(model.snapshot()->tasks[0]);
-        ASSERT_TRUE(fixture.until([&] { return model.completingTaskIds().isEmpty(); }));
+            model.tasks().completeTask(model.snapshot()->tasks[0]);
+        ASSERT_TRUE(fixture.until([&] { return model.tasks().completingTaskIds().isEmpty(); }));
         EXPECT_EQ(fixture.repository->completeInputs()[0].status, skip ? QStringLiteral("skipped") : QStringLiteral("done"));
         EXPECT_EQ(fixture.repository->completeInputs()[0].observedProgressResetGeneration, 2);
         EXPECT_FALSE(model.snapshot());
@@ -558,9 +562,9 @@ TEST(PlanHomeTeardown, DestroyingTheModelCancelsEveryTask)
         return std::nullopt;
     };
     PlanHomeViewModel& model = fixture.make();
-    model.startLiveProjection();
+    model.reads().startLiveProjection();
     model.showToast(QStringLiteral("hello"));
-    model.startNextTask(QStringLiteral("iosPlanHomeAdvancedTask"));
+    model.successor().startNextTask(QStringLiteral("iosPlanHomeAdvancedTask"));
     ASSERT_TRUE(fixture.until([&] { return fixture.repository->startNextInputs().size() == 1; }));
     fixture.destroyModel();
     EXPECT_TRUE(fixture.until([&] { return fixture.clock->sleeperCount() == 0; }));

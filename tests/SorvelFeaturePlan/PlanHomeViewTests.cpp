@@ -19,6 +19,8 @@
 #include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
 #include "support/Mocks/OnboardingRepositoryMock.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -207,7 +209,7 @@ TEST(PlanHomeViewScreens, EveryFileOutOfThePlanOffersAddAllBesideChooseWhich)
     PlanHomeView& view = f.make();
     view.show();
     ASSERT_TRUE(f.base.until([&] { return f.find("plan.addAllToPlan") != nullptr; }))
-        << int(view.screen()) << " out of plan: " << view.viewModel()->filesOutOfPlanCount();
+        << int(view.screen()) << " out of plan: " << view.viewModel()->build().filesOutOfPlanCount();
     const QList<SorvelButton*> choose = view.findChildren<SorvelButton*>(QStringLiteral("plan.chooseFilesForPlan"));
     ASSERT_EQ(choose.size(), 1);
     EXPECT_EQ(choose.first()->text(), QStringLiteral("Choose which"));
@@ -386,7 +388,7 @@ TEST(PlanHomeViewWiring, TheBarStartsItsTaskAndItsPeeksStartRunsOnlyOnceTheSheet
     QTest::mouseClick(view.nextTaskBar()->actionBar()->startButton(), Qt::LeftButton);
     ASSERT_TRUE(f.base.until([&] { return f.base.repository->startInputs().size() == 1; }));
     // A start chosen while the first launch still runs would join it.
-    ASSERT_TRUE(f.base.until([&] { return !view.viewModel()->isLaunchingTask(QStringLiteral("a")); }));
+    ASSERT_TRUE(f.base.until([&] { return !view.viewModel()->tasks().isLaunchingTask(QStringLiteral("a")); }));
     f.base.settle();
 
     ASSERT_NE(view.nextTaskBar(), nullptr);

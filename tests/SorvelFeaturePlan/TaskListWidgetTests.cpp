@@ -16,6 +16,7 @@
 #include "SorvelFeaturePlan/TaskList/PlanTaskSheet.h"
 #include "SorvelFeaturePlan/TaskList/UpcomingDeadlinesCard.h"
 #include "SorvelFeaturePlan/TaskList/WeakTopicsCard.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -312,15 +313,15 @@ TEST(PlanTaskSheetView, MarkDoneAndConfirmedSkipReachThePlanRepository)
     model.applySnapshot(planOf({planTask(QStringLiteral("r1")), planTask(QStringLiteral("r2"))}), false);
 
     const SubjectPlanTask first = model.snapshot()->tasks[0];
-    PlanTaskSheet doneSheet(first, model.completingTaskIds().contains(first.id), PlanRowNarrationStatus::hidden, [] {},
-                            [&] { model.completeTask(first); }, [&] { model.skipTask(first); }, [] {});
+    PlanTaskSheet doneSheet(first, model.tasks().completingTaskIds().contains(first.id), PlanRowNarrationStatus::hidden, [] {},
+                            [&] { model.tasks().completeTask(first); }, [&] { model.tasks().skipTask(first); }, [] {});
     named<QAbstractButton>(doneSheet, QStringLiteral("plan.taskSheet.complete"))->click();
-    ASSERT_TRUE(fixture.until([&] { return fixture.repository->completeInputs().size() == 1 && model.completingTaskIds().isEmpty(); }));
+    ASSERT_TRUE(fixture.until([&] { return fixture.repository->completeInputs().size() == 1 && model.tasks().completingTaskIds().isEmpty(); }));
     EXPECT_EQ(fixture.repository->completeInputs()[0].status, QStringLiteral("done"));
 
     const SubjectPlanTask second = model.snapshot()->tasks[1];
-    PlanTaskSheet skipSheet(second, false, PlanRowNarrationStatus::hidden, [] {}, [&] { model.completeTask(second); },
-                            [&] { model.skipTask(second); }, [] {});
+    PlanTaskSheet skipSheet(second, false, PlanRowNarrationStatus::hidden, [] {}, [&] { model.tasks().completeTask(second); },
+                            [&] { model.tasks().skipTask(second); }, [] {});
     // Skip only asks; Keep takes the question back; nothing reaches the repository.
     named<QAbstractButton>(skipSheet, QStringLiteral("plan.taskSheet.skip"))->click();
     EXPECT_TRUE(skipSheet.isConfirmingSkip());
@@ -335,7 +336,7 @@ TEST(PlanTaskSheetView, MarkDoneAndConfirmedSkipReachThePlanRepository)
     named<QAbstractButton>(skipSheet, QStringLiteral("plan.taskSheet.skip"))->click();
     named<QAbstractButton>(skipSheet, QStringLiteral("plan.taskSheet.skipConfirm"))->click();
     EXPECT_TRUE(skipSheet.isConfirmingSkip()); // the creator closes the sheet
-    ASSERT_TRUE(fixture.until([&] { return fixture.repository->completeInputs().size() == 2 && model.completingTaskIds().isEmpty(); }));
+    ASSERT_TRUE(fixture.until([&] { return fixture.repository->completeInputs().size() == 2 && model.tasks().completingTaskIds().isEmpty(); }));
     EXPECT_EQ(fixture.repository->completeInputs()[1].status, QStringLiteral("skipped"));
 }
 

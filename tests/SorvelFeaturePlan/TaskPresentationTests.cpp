@@ -1,4 +1,4 @@
-#include "PlanHomeFixture.h"
+#include "PlanTestRecords.h"
 #include "TaskListFixtures.h"
 
 #include "SorvelFeaturePlan/TaskList/PlanTaskObjectives.h"

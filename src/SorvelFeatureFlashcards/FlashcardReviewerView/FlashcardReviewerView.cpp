@@ -12,6 +12,8 @@
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardSuspendDateSheet.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardSuspendPresets.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/ReviewerPanels.h"
+#include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
+#include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -42,13 +44,13 @@ const QList<FlashcardReviewRatingOption>& FlashcardReviewerView::ratingOptions()
 {
     using Rating = FlashcardReviewRating;
     static const QList<FlashcardReviewRatingOption> options{
-        {Rating::again, FlashcardReviewerViewModel::ratingLabel(Rating::again), QStringLiteral("xmark.circle"),
+        {Rating::again, FlashcardReviewRules::ratingLabel(Rating::again), QStringLiteral("xmark.circle"),
          Theme::Colors::danger(), Theme::Colors::dangerText()},
-        {Rating::hard, FlashcardReviewerViewModel::ratingLabel(Rating::hard), QStringLiteral("exclamationmark.triangle"),
+        {Rating::hard, FlashcardReviewRules::ratingLabel(Rating::hard), QStringLiteral("exclamationmark.triangle"),
          Theme::Colors::highlight(), Theme::Colors::warningText()},
-        {Rating::good, FlashcardReviewerViewModel::ratingLabel(Rating::good), QStringLiteral("checkmark.circle"),
+        {Rating::good, FlashcardReviewRules::ratingLabel(Rating::good), QStringLiteral("checkmark.circle"),
          Theme::Colors::success(), Theme::Colors::successText()},
-        {Rating::easy, FlashcardReviewerViewModel::ratingLabel(Rating::easy), QStringLiteral("star.circle"),
+        {Rating::easy, FlashcardReviewRules::ratingLabel(Rating::easy), QStringLiteral("star.circle"),
          Theme::Colors::info(), Theme::Colors::infoText()},
     };
     return options;
@@ -56,8 +58,8 @@ const QList<FlashcardReviewRatingOption>& FlashcardReviewerView::ratingOptions()
 
 QString FlashcardReviewerView::intervalAccessibilityText(double seconds)
 {
-    using Unit = FlashcardReviewerViewModel::IntervalUnit;
-    const auto split = FlashcardReviewerViewModel::splitInterval(seconds);
+    using Unit = FlashcardReviewRules::IntervalUnit;
+    const auto split = FlashcardReviewRules::splitInterval(seconds);
     const QString count = QString::number(split.count);
     switch (split.unit) {
     case Unit::underAMinute: return flashcardsText("less than a minute");
@@ -192,6 +194,7 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     frame->addLayout(overlay_);
 
     connect(model_, &FlashcardReviewerViewModel::changed, this, [this] { refresh(); });
+    connect(&model_->planTask(), &FlashcardReviewPlanTask::changed, this, [this] { refresh(); });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
             model_->resumeAfterLifecyclePause();

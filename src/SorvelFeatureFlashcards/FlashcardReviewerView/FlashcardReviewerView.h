@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SorvelDesignSystem/Theme/ThemeColor.h"
+#include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerViewModel.h"
 
 #include <QWidget>

@@ -11,6 +11,8 @@
 #include "SorvelDesignSystemCore/Text/DurationText.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerView/FlashcardReviewerView.h"
+#include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
+#include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -305,7 +307,7 @@ void ReviewCardPanel::refresh()
     for (int i = 0; i < options.size(); ++i) {
         const auto preview = previews.constFind(options[i].rating);
         if (preview != previews.constEnd()) {
-            intervalTexts_[i]->setText(FlashcardReviewerViewModel::intervalPreviewText(*preview));
+            intervalTexts_[i]->setText(FlashcardReviewRules::intervalPreviewText(*preview));
             intervalTexts_[i]->show();
             ratingButtons_[i]->setAccessibleName(
                 flashcardsText("%1, next in %2").arg(options[i].label, FlashcardReviewerView::intervalAccessibilityText(*preview)));
@@ -325,7 +327,7 @@ QWidget* makeReviewLeaveButtons(const FlashcardReviewerViewModel& model, const R
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    const std::optional<SubjectPlanTask> next = model.nextTask();
+    const std::optional<SubjectPlanTask> next = model.planTask().nextTask();
     if (next) {
         auto* button = new SorvelButton(flashcardsText("Next task"), SorvelPrimaryButtonStyle{}, box);
         button->setObjectName(QStringLiteral("flashcards.reviewer.nextTask"));
@@ -340,7 +342,7 @@ QWidget* makeReviewLeaveButtons(const FlashcardReviewerViewModel& model, const R
         QObject::connect(button, &SorvelButton::clicked, box, [actions] { actions.reviewMore(); });
         layout->addWidget(button);
     }
-    const bool fromPlan = model.planTaskId().has_value();
+    const bool fromPlan = model.planTask().planTaskId().has_value();
     // The caught-up screen's only primary button is "Plan"/"Done" when no task follows.
     const bool primary = !withReviewMore && !next;
     auto* leave = primary ? new SorvelButton(fromPlan ? flashcardsText("Plan") : flashcardsText("Done"), SorvelPrimaryButtonStyle{}, box)
@@ -421,8 +423,8 @@ void ReviewSummaryPanel::refresh()
                                     QString::number(stats.hardCount),
                                     QString::number(stats.goodCount),
                                     QString::number(stats.easyCount),
-                                    model_->planCompletionError().value_or(QString()),
-                                    model_->nextTask() ? model_->nextTask()->id : QStringLiteral("-"),
+                                    model_->planTask().planCompletionError().value_or(QString()),
+                                    model_->planTask().nextTask() ? model_->planTask().nextTask()->id : QStringLiteral("-"),
                                     QString::number(int(model_->isChangingSession()))}
                             .join(QChar(0x1f));
     if (key == shownKey_)
@@ -457,8 +459,8 @@ void ReviewSummaryPanel::refresh()
     reviewedRow->setAccessibleName(flashcardsText("%1, %2").arg(flashcardsText("Cards reviewed"), reviewed));
     counts_.append({reviewedValue, model_->stats().total()});
 
-    planError_->setVisible(model_->planCompletionError().has_value());
-    planErrorText_->setText(model_->planCompletionError().value_or(QString()));
+    planError_->setVisible(model_->planTask().planCompletionError().has_value());
+    planErrorText_->setText(model_->planTask().planCompletionError().value_or(QString()));
 
     clearLayout(tiles_->layout());
     const qint64 counts[] = {stats.againCount, stats.hardCount, stats.goodCount, stats.easyCount};
@@ -546,7 +548,7 @@ ReviewCaughtUpPanel::ReviewCaughtUpPanel(FlashcardReviewerViewModel* model, Revi
 
 void ReviewCaughtUpPanel::refresh(bool rebuild)
 {
-    const QString key = model_->nextTask() ? model_->nextTask()->id : QStringLiteral("-");
+    const QString key = model_->planTask().nextTask() ? model_->planTask().nextTask()->id : QStringLiteral("-");
     if (!rebuild && shownKey_ == key)
         return;
     shownKey_ = key;

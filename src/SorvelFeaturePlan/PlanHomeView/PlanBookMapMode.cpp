@@ -11,6 +11,7 @@
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 #include "SorvelFeaturePlan/Settings/PlanSheetView.h"
@@ -64,10 +65,10 @@ PlanBookMapMode::PlanBookMapMode(PlanHomeModels models, PlanHomeScreenPort& scre
     connect(reload, &QAction::triggered, this, [this] { reloadMapAndHolds(); });
     addAction(reload);
     auto redraw = [this] { refresh(); };
-    if (models_.viewModel) {
-        connect(models_.viewModel, &PlanHomeViewModel::snapshotChanged, this, redraw);
-        connect(models_.viewModel, &PlanHomeViewModel::readingTaskChanged, this, redraw);
-        connect(&models_.viewModel->settings(), &PlanHomeSettings::changed, this, redraw);
+    if (PlanHomeViewModel* model = models_.viewModel) {
+        onPartChanged(model, this, [model] { return model->snapshot(); }, redraw);
+        onPartChanged(&model->tasks(), this, [tasks = &model->tasks()] { return tasks->readingTask(); }, redraw);
+        connect(&model->settings(), &PlanHomeSettings::changed, this, redraw);
     }
     if (SectionMapViewModel* map = models_.sectionMap)
         onPartChanged(map, this, [map] { return std::tuple(map->phase(), map->reading(), map->listedFiles()); }, redraw);
@@ -119,7 +120,7 @@ FocusCalendar PlanBookMapMode::focusCalendar(const SubjectPlanSnapshot& snapshot
 
 bool PlanBookMapMode::isCovered() const
 {
-    return (models_.viewModel && models_.viewModel->readingTask()) || (models_.sectionMap && models_.sectionMap->reading())
+    return (models_.viewModel && models_.viewModel->tasks().readingTask()) || (models_.sectionMap && models_.sectionMap->reading())
         || screen_.peek() || screen_.showingPlanSettings();
 }
 
@@ -184,7 +185,7 @@ void PlanBookMapMode::refresh()
     QPointer<PlanHomeViewModel> viewModel = models_.viewModel;
     mapInputs.onStartTask = [viewModel, clock = clock_](const SubjectPlanTask& task) {
         if (viewModel)
-            viewModel->launchTask(task.id, task, std::nullopt, clock->now());
+            viewModel->tasks().launchTask(task.id, task, std::nullopt, clock->now());
     };
     mapInputs.decor = decor(mapInputs.timeZone);
     map_->setInputs(std::move(mapInputs));

@@ -6,6 +6,11 @@
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
+#include "SorvelFeaturePlan/PlanHomeSuccessor.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 namespace sorvel {
@@ -80,11 +85,11 @@ void PlanHomeActions::perform(PlanHomeControl control, const PlanHomeControlInpu
     case E::closeBarObjectives: screen_.setBarObjectivesOpen(false); return;
     case E::dismissWarmupCredit:
         if (viewModel)
-            viewModel->dismissWarmupCredit();
+            viewModel->objectives().dismissWarmupCredit();
         return;
     case E::retrySuccessorLaunch:
         if (viewModel)
-            viewModel->retrySuccessorLaunch();
+            viewModel->successor().retrySuccessorLaunch();
         return;
     case E::dismissPlanNotice:
         if (viewModel)
@@ -92,8 +97,8 @@ void PlanHomeActions::perform(PlanHomeControl control, const PlanHomeControlInpu
         return;
     case E::openAddAll:
         // The control is offered only once both are known; it opens with them as they are now.
-        if (models_.addAll && viewModel && viewModel->buildFiles() && viewModel->buildSchedules())
-            models_.addAll->open(*viewModel->buildFiles(), *viewModel->buildSchedules());
+        if (models_.addAll && viewModel && viewModel->build().buildFiles() && viewModel->build().buildSchedules())
+            models_.addAll->open(*viewModel->build().buildFiles(), *viewModel->build().buildSchedules());
         return;
     case E::openReadyQuiz:
         if (models_.sectionMap)
@@ -113,20 +118,20 @@ void PlanHomeActions::perform(PlanHomeControl control, const PlanHomeControlInpu
         return;
     case E::recomputePlan:
         if (viewModel)
-            viewModel->recomputePlan();
+            viewModel->reads().recomputePlan();
         return;
     case E::loadPlan:
         if (viewModel)
-            viewModel->loadPlan();
+            viewModel->reads().loadPlan();
         return;
     case E::refreshObjectives:
         if (viewModel)
-            viewModel->refreshObjectives(false);
+            viewModel->objectives().refreshObjectives(false);
         return;
     case E::launchTask:
         // The time of the tap, not of the start.
         if (viewModel && input.task)
-            viewModel->launchTask(input.task->id, input.task, std::nullopt, clock_->now());
+            viewModel->tasks().launchTask(input.task->id, input.task, std::nullopt, clock_->now());
         return;
     }
 }

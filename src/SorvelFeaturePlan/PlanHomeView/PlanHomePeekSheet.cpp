@@ -5,6 +5,11 @@
 #include "SorvelDesignSystem/States/SorvelGlance.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanPeekLead.h"
+#include "SorvelDomain/Foundation/PartChange.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeNarration.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelFeaturePlan/PlanWidgets.h"
 #include "SorvelFeaturePlan/StatusCards/LearningObjectivesCard.h"
@@ -49,9 +54,11 @@ PlanHomePeekSheet::PlanHomePeekSheet(PlanHomePeek peek, PlanHomeViewModel* viewM
     layout_->setContentsMargins(0, 0, 0, 0);
     if (viewModel_) {
         // The sheet reads the model live: a new plan, a completion in flight, narration progress.
-        connect(viewModel_, &PlanHomeViewModel::snapshotChanged, this, &PlanHomePeekSheet::rebuild);
-        connect(viewModel_, &PlanHomeViewModel::completingTaskIdsChanged, this, &PlanHomePeekSheet::rebuild);
-        connect(viewModel_, &PlanHomeViewModel::narrationStatusByTaskIdChanged, this, &PlanHomePeekSheet::rebuild);
+        const auto rebuild = [this] { this->rebuild(); };
+        onPartChanged(viewModel, this, [viewModel] { return viewModel->snapshot(); }, rebuild);
+        onPartChanged(&viewModel->tasks(), this, [tasks = &viewModel->tasks()] { return tasks->completingTaskIds(); },
+                      rebuild);
+        connect(&viewModel->narration(), &PlanHomeNarration::changed, this, &PlanHomePeekSheet::rebuild);
     }
     rebuild();
 }
@@ -60,7 +67,7 @@ std::optional<PlanGlance> PlanHomePeekSheet::glanceOf(const PlanHomeViewModel& v
 {
     if (!viewModel.snapshot())
         return std::nullopt;
-    return PlanGlance{*viewModel.snapshot(), viewModel.budgetPausedSubjects(), viewModel.outOfPlanNoticeCount()};
+    return PlanGlance{*viewModel.snapshot(), viewModel.tasks().budgetPausedSubjects(), viewModel.build().outOfPlanNoticeCount()};
 }
 
 PlanRowNarrationStatus PlanHomePeekSheet::narrationStatus(const SubjectPlanTask& task,
@@ -96,13 +103,13 @@ void PlanHomePeekSheet::rebuild()
 
     if (peek_.kind() == PlanHomePeek::Kind::task) {
         const SubjectPlanTask task = *peek_.planTask();
-        QPointer<PlanHomeViewModel> model = viewModel_;
+        QPointer<PlanHomeNarration> narration = &viewModel_->narration();
         taskSheet_ = new PlanTaskSheet(
-            task, viewModel_->completingTaskIds().contains(task.id),
-            narrationStatus(task, viewModel_->narrationStatusByTaskId()),
-            [model, task] {
-                if (model)
-                    model->prepareNarration(task);
+            task, viewModel_->tasks().completingTaskIds().contains(task.id),
+            narrationStatus(task, viewModel_->narration().narrationStatusByTaskId()),
+            [narration, task] {
+                if (narration)
+                    narration->prepareNarration(task);
             },
             [this, task] { finishWith(PlanHomePeekFollowUp::complete(task)); },
             [this, task] { finishWith(PlanHomePeekFollowUp::skip(task)); },
@@ -163,7 +170,7 @@ QWidget* PlanHomePeekSheet::summaryContent(const PlanGlance& glance, QWidget*& f
                                       : planTr("Not yet", "Mastery tile before any quiz has measured mastery");
         auto* progress = mastery ? new SorvelProgressBar(*mastery, SorvelProgressBar::Tone::mastery) : nullptr;
         layout->addWidget(new PlanPeekLead(title, PlanGlanceTiles::unitsCoveredText(glance), progress));
-        layout->addWidget(new LearningObjectivesCard(viewModel_->learningObjectivesCard(), openObjectives_));
+        layout->addWidget(new LearningObjectivesCard(viewModel_->objectives().learningObjectivesCard(), openObjectives_));
         break;
     }
     case PlanHomePeek::Kind::focus: {

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 namespace sorvel {
@@ -87,15 +88,15 @@ void PlanHomePeeks::handlePeekFollowUp()
     case PlanHomePeekFollowUp::Kind::start:
         // The time the sheet went, not the time the action was chosen.
         if (viewModel)
-            viewModel->launchTask(followUp->planTask()->id, followUp->planTask(), std::nullopt, clock_->now());
+            viewModel->tasks().launchTask(followUp->planTask()->id, followUp->planTask(), std::nullopt, clock_->now());
         return;
     case PlanHomePeekFollowUp::Kind::complete:
         if (viewModel)
-            viewModel->completeTask(*followUp->planTask());
+            viewModel->tasks().completeTask(*followUp->planTask());
         return;
     case PlanHomePeekFollowUp::Kind::skip:
         if (viewModel)
-            viewModel->skipTask(*followUp->planTask());
+            viewModel->tasks().skipTask(*followUp->planTask());
         return;
     case PlanHomePeekFollowUp::Kind::receipt:
         if (onOpenQuizResults_)

@@ -8,14 +8,19 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelDomain/Foundation/PartChange.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
+#include "SorvelFeaturePlan/PlanHomeSuccessor.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
 
 namespace sorvel {
 
-void whenPlanReadEnds(PlanHomeViewModel* viewModel, QObject* context, std::function<void()> done)
+void whenPlanReadEnds(PlanHomeReads* reads, QObject* context, std::function<void()> done)
 {
-    whenCleared(viewModel, &PlanHomeViewModel::isLoading, &PlanHomeViewModel::isLoadingChanged, context, std::move(done));
+    whenCleared(reads, &PlanHomeReads::isLoading, &PlanHomeReads::changed, context, std::move(done));
 }
 
 PlanHomeReactions::PlanHomeReactions(PlanHomeModels models, std::shared_ptr<Clock> clock, bool hasDocuments,
@@ -29,7 +34,8 @@ PlanHomeReactions::PlanHomeReactions(PlanHomeModels models, std::shared_ptr<Cloc
     if (models_.addAll)
         connect(models_.addAll, &AddAllToPlanModel::changed, this, &PlanHomeReactions::addAllRevisionChanged);
     if (models_.viewModel)
-        connect(models_.viewModel, &PlanHomeViewModel::readingTaskChanged, this, &PlanHomeReactions::readingChanged);
+        onPartChanged(&models_.viewModel->tasks(), this, [tasks = &models_.viewModel->tasks()] { return tasks->readingTask(); },
+                      [this] { readingChanged(); });
     if (models_.sectionMap)
         connect(models_.sectionMap, &SectionMapViewModel::changed, this, &PlanHomeReactions::readingChanged);
     readingOpen_ = readingOpen();
@@ -45,14 +51,14 @@ bool PlanHomeReactions::readingOpen() const
 {
     if (!hasDocuments_)
         return false;
-    return (models_.viewModel && models_.viewModel->readingTask()) || (models_.sectionMap && models_.sectionMap->reading());
+    return (models_.viewModel && models_.viewModel->tasks().readingTask()) || (models_.sectionMap && models_.sectionMap->reading());
 }
 
 void PlanHomeReactions::appear(bool applicationActive)
 {
     shown_ = true;
     if (models_.viewModel && models_.viewModel->snapshot())
-        models_.viewModel->resumeLiveProjection();
+        models_.viewModel->reads().resumeLiveProjection();
     focusRevisionChanged();
     holdRevisionChanged();
     addAllRevisionChanged();
@@ -61,7 +67,7 @@ void PlanHomeReactions::appear(bool applicationActive)
     applicationActive_ = applicationActive;
     buildClock_.cancel();
     if (applicationActive && models_.viewModel)
-        buildClock_ = models_.viewModel->runBuildClock();
+        buildClock_ = models_.viewModel->build().runBuildClock();
 }
 
 void PlanHomeReactions::disappear()
@@ -85,8 +91,8 @@ void PlanHomeReactions::setPayload(const std::optional<SubjectTabPayload>& paylo
         return;
     }
     // The screen's first load; the payload waits for its plan.
-    viewModel->loadPlan();
-    whenPlanReadEnds(viewModel, this, [this, run, payload, onConsumePayload = std::move(onConsumePayload)] {
+    viewModel->reads().loadPlan();
+    whenPlanReadEnds(&viewModel->reads(), this, [this, run, payload, onConsumePayload = std::move(onConsumePayload)] {
         if (run == payloadRun_)
             runPayload(payload, onConsumePayload);
     });
@@ -98,7 +104,7 @@ void PlanHomeReactions::runPayload(std::optional<SubjectTabPayload> payload, Con
     if (!payload || !viewModel)
         return;
     if (payload->startNextTask) {
-        viewModel->openNextTaskAfterReset(*payload->startNextTask, payload->observedProgressResetGeneration);
+        viewModel->successor().openNextTaskAfterReset(*payload->startNextTask, payload->observedProgressResetGeneration);
         if (onConsumePayload)
             onConsumePayload();
         return;
@@ -106,7 +112,7 @@ void PlanHomeReactions::runPayload(std::optional<SubjectTabPayload> payload, Con
     const QString taskId = payload->planTaskId.value_or(QString()).trimmed();
     if (taskId.isEmpty())
         return;
-    viewModel->launchTask(taskId, std::nullopt, payload->observedProgressResetGeneration, std::nullopt);
+    viewModel->tasks().launchTask(taskId, std::nullopt, payload->observedProgressResetGeneration, std::nullopt);
     if (onConsumePayload)
         onConsumePayload();
 }
@@ -114,7 +120,7 @@ void PlanHomeReactions::runPayload(std::optional<SubjectTabPayload> payload, Con
 void PlanHomeReactions::planRefreshTokenChanged()
 {
     if (models_.viewModel)
-        models_.viewModel->refetchSnapshot();
+        models_.viewModel->reads().refetchSnapshot();
 }
 
 void PlanHomeReactions::setApplicationActive(bool active)
@@ -125,10 +131,10 @@ void PlanHomeReactions::setApplicationActive(bool active)
         // Keyed by the phase: leaving the foreground ends the clock, coming back starts it anew.
         buildClock_.cancel();
         if (active && models_.viewModel)
-            buildClock_ = models_.viewModel->runBuildClock();
+            buildClock_ = models_.viewModel->build().runBuildClock();
     }
     if (changed && active && shown_ && models_.viewModel)
-        models_.viewModel->refreshOnForeground();
+        models_.viewModel->reads().refreshOnForeground();
 }
 
 void PlanHomeReactions::focusRevisionChanged()
@@ -165,9 +171,9 @@ void PlanHomeReactions::addAllRevisionChanged()
     handledAddAllRevision_ = revision;
     const qint64 run = ++addAllRun_;
     if (const auto& stored = models_.addAll->storedSchedules())
-        models_.viewModel->setBuildSchedules(*stored);
-    models_.viewModel->loadPlan();
-    whenPlanReadEnds(models_.viewModel, this, [this, run] {
+        models_.viewModel->build().setBuildSchedules(*stored);
+    models_.viewModel->reads().loadPlan();
+    whenPlanReadEnds(&models_.viewModel->reads(), this, [this, run] {
         if (run == addAllRun_ && models_.sectionMap)
             models_.sectionMap->load();
     });
@@ -179,21 +185,21 @@ void PlanHomeReactions::readingChanged()
     if (open == readingOpen_)
         return;
     readingOpen_ = open;
-    PlanHomeViewModel* viewModel = models_.viewModel;
-    if (!viewModel)
+    if (!models_.viewModel)
         return;
+    PlanHomeReads* reads = &models_.viewModel->reads();
     if (open) {
-        viewModel->setLiveProjectionPaused(true);
+        reads->setLiveProjectionPaused(true);
         return;
     }
     // Tested when it runs, not now: another path may have resumed the projection meanwhile.
     QMetaObject::invokeMethod(
-        viewModel,
-        [viewModel] {
-            if (!viewModel->liveProjectionPaused())
+        reads,
+        [reads] {
+            if (!reads->liveProjectionPaused())
                 return;
-            viewModel->setLiveProjectionPaused(false);
-            viewModel->resumeLiveProjection();
+            reads->setLiveProjectionPaused(false);
+            reads->resumeLiveProjection();
         },
         Qt::QueuedConnection);
 }

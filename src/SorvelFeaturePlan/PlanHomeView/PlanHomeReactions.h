@@ -17,6 +17,7 @@ namespace sorvel {
 class AddAllToPlanModel;
 class Clock;
 class FocusesViewModel;
+class PlanHomeReads;
 class PlanHomeViewModel;
 class SectionHoldsViewModel;
 class SectionMapViewModel;
@@ -130,6 +131,6 @@ void whenCleared(Object* object, bool (Object::*busy)() const, void (Object::*ch
 }
 
 // Runs `done` once the plan read in progress (if any) has ended.
-void whenPlanReadEnds(PlanHomeViewModel* viewModel, QObject* context, std::function<void()> done);
+void whenPlanReadEnds(PlanHomeReads* reads, QObject* context, std::function<void()> done);
 
 } // namespace sorvel

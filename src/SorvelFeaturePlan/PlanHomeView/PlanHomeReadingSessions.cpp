@@ -4,6 +4,9 @@
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/Plan/PlanActivity.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
+#include "SorvelFeaturePlan/PlanHomeSuccessor.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 namespace sorvel {
@@ -14,7 +17,8 @@ PlanHomeReadingSessions::PlanHomeReadingSessions(PlanHomeModels models, std::opt
       anchor_(anchor)
 {
     if (models_.viewModel)
-        connect(models_.viewModel, &PlanHomeViewModel::readingTaskChanged, this, &PlanHomeReadingSessions::sync);
+        onPartChanged(&models_.viewModel->tasks(), this, [tasks = &models_.viewModel->tasks()] { return tasks->readingTask(); },
+                      [this] { sync(); });
     if (models_.sectionMap)
         onPartChanged(models_.sectionMap, this, [map = models_.sectionMap] { return map->reading(); },
                       [this] { sync(); });
@@ -58,7 +62,7 @@ PdfStudySessionView::Opener PlanHomeReadingSessions::taskOpener(const SubjectPla
     opener.todayPlannedMinutes = todayPlannedMinutes(opener.currentSnapshot);
     opener.onDismiss = [viewModel] {
         if (viewModel)
-            viewModel->clearReadingTask();
+            viewModel->tasks().clearReadingTask();
     };
     opener.onCompleted = [viewModel](const std::optional<SubjectPlanSnapshot>& snapshot) {
         if (viewModel)
@@ -67,7 +71,7 @@ PdfStudySessionView::Opener PlanHomeReadingSessions::taskOpener(const SubjectPla
     // The model starts the next plan task itself; the task handed over is not needed.
     opener.onOpenNextTask = [viewModel](const SubjectPlanTask&) {
         if (viewModel)
-            viewModel->continueAfterReading();
+            viewModel->successor().continueAfterReading();
     };
     opener.onExcerptHandoff = [self = QPointer<PlanHomeReadingSessions>(this)](const PdfExcerptHandoff& handoff) {
         if (self)
@@ -98,7 +102,7 @@ void PlanHomeReadingSessions::sectionReadSaved(const PlanActivityResult& result)
     if (models_.sectionMap)
         models_.sectionMap->load();
     if ((!result.snapshot || result.projectionPending) && models_.viewModel)
-        models_.viewModel->refetchSnapshot();
+        models_.viewModel->reads().refetchSnapshot();
 }
 
 void PlanHomeReadingSessions::sendTaskExcerpt(const PdfExcerptHandoff& handoff)
@@ -116,7 +120,7 @@ void PlanHomeReadingSessions::sendSectionExcerpt(const PdfExcerptHandoff& handof
 
 void PlanHomeReadingSessions::sync()
 {
-    const std::optional<SubjectPlanTask> task = models_.viewModel ? models_.viewModel->readingTask() : std::nullopt;
+    const std::optional<SubjectPlanTask> task = models_.viewModel ? models_.viewModel->tasks().readingTask() : std::nullopt;
     const std::optional<MapSectionRead> section = models_.sectionMap ? models_.sectionMap->reading() : std::nullopt;
     // Without the documents bundle nothing can be read here; the readings stay set.
     if (!documents_ || !anchor_)
@@ -134,7 +138,7 @@ void PlanHomeReadingSessions::sync()
         taskSheet_ = SorvelSheetHost::present(anchor_, view, [self = QPointer<PlanHomeReadingSessions>(this)] {
             if (self && self->models_.viewModel && self->taskSheet_) {
                 self->taskSheet_ = nullptr;
-                self->models_.viewModel->clearReadingTask();
+                self->models_.viewModel->tasks().clearReadingTask();
             }
         });
     }

@@ -6,7 +6,10 @@
 #include "SorvelDomain/Repositories/OnboardingRepository.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreenPort.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
@@ -31,10 +34,10 @@ void PlanHomeRefresh::refreshEverything(Done done)
             done();
         return;
     }
-    viewModel->loadPlan();
-    whenPlanReadEnds(viewModel, this, [this, done = std::move(done)] {
+    viewModel->reads().loadPlan();
+    whenPlanReadEnds(&viewModel->reads(), this, [this, done = std::move(done)] {
         if (models_.viewModel)
-            models_.viewModel->refreshObjectives(true);
+            models_.viewModel->objectives().refreshObjectives(true);
         loadFocuses(done);
     });
 }
@@ -42,7 +45,7 @@ void PlanHomeRefresh::refreshEverything(Done done)
 void PlanHomeRefresh::refreshObjectivesQuietly()
 {
     if (models_.viewModel)
-        models_.viewModel->refreshObjectives(false);
+        models_.viewModel->objectives().refreshObjectives(false);
 }
 
 void PlanHomeRefresh::loadFocuses(Done done)
@@ -58,7 +61,7 @@ void PlanHomeRefresh::loadFocuses(Done done)
 void PlanHomeRefresh::loadBudgetPausedSubjects()
 {
     if (models_.viewModel)
-        models_.viewModel->loadBudgetPausedSubjects();
+        models_.viewModel->tasks().loadBudgetPausedSubjects();
 }
 
 void PlanHomeRefresh::loadCoverageCard(Done done)

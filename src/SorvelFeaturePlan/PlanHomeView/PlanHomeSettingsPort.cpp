@@ -1,5 +1,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeSettingsPort.h"
 
+#include "SorvelDomain/Foundation/PartChange.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
@@ -11,9 +13,12 @@ PlanHomeSettingsPort::PlanHomeSettingsPort(PlanHomeViewModel* viewModel, QObject
 {
     if (!viewModel)
         return;
-    for (auto signal : {&PlanHomeViewModel::snapshotChanged, &PlanHomeViewModel::recomputePendingChanged,
-                        &PlanHomeViewModel::resetProgressPendingChanged, &PlanHomeViewModel::resetProgressJustSucceededChanged})
-        connect(viewModel, signal, this, &PlanSettingsPort::changed);
+    const auto tell = [this] { emit changed(); };
+    onPartChanged(viewModel, this, [viewModel] { return viewModel->snapshot(); }, tell);
+    PlanHomeReads* reads = &viewModel->reads();
+    onPartChanged(reads, this,
+                  [reads] { return std::tuple(reads->recomputePending(), reads->resetProgressPending(), reads->resetProgressJustSucceeded()); },
+                  tell);
     connect(&viewModel->settings(), &PlanHomeSettings::changed, this, &PlanSettingsPort::changed);
 }
 
@@ -49,17 +54,17 @@ bool PlanHomeSettingsPort::scheduleUpdateJustSucceeded() const
 
 bool PlanHomeSettingsPort::recomputePending() const
 {
-    return viewModel_ && viewModel_->recomputePending();
+    return viewModel_ && viewModel_->reads().recomputePending();
 }
 
 bool PlanHomeSettingsPort::resetProgressPending() const
 {
-    return viewModel_ && viewModel_->resetProgressPending();
+    return viewModel_ && viewModel_->reads().resetProgressPending();
 }
 
 bool PlanHomeSettingsPort::resetProgressJustSucceeded() const
 {
-    return viewModel_ && viewModel_->resetProgressJustSucceeded();
+    return viewModel_ && viewModel_->reads().resetProgressJustSucceeded();
 }
 
 std::optional<QString> PlanHomeSettingsPort::planSettingsError() const
@@ -75,7 +80,7 @@ std::optional<qint64> PlanHomeSettingsPort::studyBudgetMinutes() const
 void PlanHomeSettingsPort::refetchSnapshot(Done done)
 {
     if (viewModel_)
-        viewModel_->refetchSnapshot(std::move(done));
+        viewModel_->reads().refetchSnapshot(std::move(done));
 }
 
 void PlanHomeSettingsPort::loadStudyBudget(Done done)
@@ -112,9 +117,8 @@ void PlanHomeSettingsPort::resetProgress(Done done)
 {
     if (!viewModel_)
         return;
-    viewModel_->resetProgress();
-    whenCleared(viewModel_.data(), &PlanHomeViewModel::resetProgressPending, &PlanHomeViewModel::resetProgressPendingChanged,
-                this, std::move(done));
+    viewModel_->reads().resetProgress();
+    whenCleared(&viewModel_->reads(), &PlanHomeReads::resetProgressPending, &PlanHomeReads::changed, this, std::move(done));
 }
 
 void PlanHomeSettingsPort::saveNewCardsPerDay(qint64 target, Result done)

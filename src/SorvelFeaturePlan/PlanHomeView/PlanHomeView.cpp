@@ -1,32 +1,28 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 
-#include "SorvelDesignSystem/Buttons/SorvelButton.h"
-#include "SorvelDesignSystem/States/SorvelLoadState.h"
-#include "SorvelDesignSystem/Support/MotionTransitions.h"
-#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
 #include "SorvelDomain/Foundation/PartChange.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
-#include "SorvelFeaturePlan/BookMap/SectionHoldViews.h"
 #include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
-#include "SorvelFeaturePlan/BookMap/SectionMapView.h"
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
-#include "SorvelDomain/SetFiles/IngestStatus.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
+#include "SorvelFeaturePlan/PlanHomeSuccessor.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeBottom.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomePeeks.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReadingSessions.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeRefresh.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreens.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeSheets.h"
-#include "SorvelFeaturePlan/PlanHomeView/PlanReadNotice.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
-#include "SorvelFeaturePlan/PlanWidgets.h"
 #include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
-#include "SorvelFeaturePlan/StatusCards/AddAllToPlanSheet.h"
-#include "SorvelFeaturePlan/StatusCards/BuildingPlanStateView.h"
-#include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
 #include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
 #include "SorvelFeaturePlan/TaskList/PlanText.h"
 
@@ -42,27 +38,6 @@ namespace sorvel {
 using TaskListText::tr;
 using Screen = PlanHomeContent::Screen;
 
-namespace {
-
-BuildingPlanState buildingStateOf(const PlanHomeViewModel& model)
-{
-    BuildingPlanState state;
-    state.stage = model.buildStage();
-    state.studyBuildFiles = model.studyBuildFiles();
-    state.steps = model.buildSteps();
-    state.buildTimeNote = model.buildRemainingTimeNote();
-    state.buildElapsedSeconds = model.buildElapsedSeconds();
-    state.isBuildActive = model.isBuildActive();
-    state.readyWarmupQuizzes = model.buildWarmupQuizzes();
-    state.buildMetadata = model.buildMetadata();
-    state.buildIngest = model.buildIngest();
-    state.warmupOpenedIds = model.warmupOpenedIds();
-    state.isLoading = model.isLoading();
-    return state;
-}
-
-} // namespace
-
 PlanHomeView::PlanHomeView(Inputs inputs, QWidget* parent)
     : QWidget(parent), dependencies_(std::move(inputs.dependencies)), setId_(std::move(inputs.setId)),
       onOpenTab_(std::move(inputs.onOpenTab)), platform_(std::move(inputs.platform)),
@@ -71,7 +46,8 @@ PlanHomeView::PlanHomeView(Inputs inputs, QWidget* parent)
       onPlanUpdated_(std::move(inputs.onPlanUpdated)), planRefreshToken_(inputs.planRefreshToken),
       subjectActions_(std::move(inputs.subjectActions)), documentsDependencies_(std::move(inputs.documentsDependencies)),
       preparation_(std::move(inputs.preparation)), materialUpload_(std::move(inputs.materialUpload)),
-      presentation_(inputs.presentation)
+      presentation_(inputs.presentation), columnPart_(std::make_unique<PlanHomeColumn>(*this)),
+      screens_(std::make_unique<PlanHomeScreens>(*this)), bottom_(std::make_unique<PlanHomeBottom>(*this))
 {
     setObjectName(QStringLiteral("plan.home"));
     layout_ = new QVBoxLayout(this);
@@ -143,7 +119,7 @@ void PlanHomeView::makeHelpers()
         const auto& snapshot = viewModel_->snapshot();
         return snapshot ? doneTodaySection(*snapshot, true) : nullptr;
     };
-    peeks_ = new PlanHomePeeks(models, *this, this, clock, onOpenQuizResults_, doneToday, [this] { openMastery(); }, this);
+    peeks_ = new PlanHomePeeks(models, *this, this, clock, onOpenQuizResults_, doneToday, [this] { screens_->openMastery(); }, this);
     sheets_ = new PlanHomeSheets(models, *this, this,
                                  {onPlanUpdated_, subjectActions_, actions_->chooseFilesAction(), platform_.model.deviceTimeZone},
                                  this);
@@ -165,24 +141,33 @@ void PlanHomeView::makeHelpers()
 void PlanHomeView::connectModels()
 {
     const auto redraw = [this] { scheduleRender(); };
-    for (auto signal :
-         {&PlanHomeViewModel::snapshotChanged, &PlanHomeViewModel::isLoadingChanged, &PlanHomeViewModel::errorMessageChanged,
-          &PlanHomeViewModel::planReadPresentationChanged, &PlanHomeViewModel::showLoadingRetryChanged,
-          &PlanHomeViewModel::completingTaskIdsChanged, &PlanHomeViewModel::recomputePendingChanged,
-          &PlanHomeViewModel::budgetPausedSubjectsChanged,
-          &PlanHomeViewModel::warmupCreditTextChanged, &PlanHomeViewModel::spanObjectivesChanged,
-          &PlanHomeViewModel::dismissedPlanNoticeIdsChanged,
-          &PlanHomeViewModel::successorLaunchStateChanged, &PlanHomeViewModel::buildFilesChanged,
-          &PlanHomeViewModel::buildMetadataChanged, &PlanHomeViewModel::buildIngestChanged,
-          &PlanHomeViewModel::buildClockChanged, &PlanHomeViewModel::planNotConfiguredChanged,
-          &PlanHomeViewModel::planStillConvergingChanged, &PlanHomeViewModel::warmupQuizzesChanged,
-          &PlanHomeViewModel::warmupOpenedIdsChanged,
-          &PlanHomeViewModel::buildSchedulesChanged})
-        connect(viewModel_, signal, this, redraw);
-    connect(&viewModel_->settings(), &PlanHomeSettings::changed, this, redraw);
-    connect(viewModel_, &PlanHomeViewModel::excerptToastChanged, this, &PlanHomeView::renderToast);
+    // Each part tells every change at once; the screen follows what it draws of them.
+    PlanHomeViewModel* model = viewModel_;
+    onPartChanged(model, this, [model] { return std::tuple(model->snapshot(), model->dismissedPlanNoticeIds()); }, redraw);
+    onPartChanged(model, this, [model] { return model->excerptToast(); }, [this] { bottom_->renderToast(); });
+    const PlanHomeReads* reads = &model->reads();
+    onPartChanged(&model->reads(), this,
+                  [reads] {
+                      return std::tuple(reads->isLoading(), reads->errorMessage(), reads->planReadPresentation(),
+                                        reads->showLoadingRetry(), reads->recomputePending(), reads->planNotConfigured(),
+                                        reads->planStillConverging());
+                  },
+                  redraw);
+    const PlanHomeTasks* tasks = &model->tasks();
+    onPartChanged(&model->tasks(), this, [tasks] { return std::tuple(tasks->completingTaskIds(), tasks->budgetPausedSubjects()); },
+                  redraw);
+    const PlanHomeObjectives* objectives = &model->objectives();
+    onPartChanged(&model->objectives(), this,
+                  [objectives] {
+                      return std::tuple(objectives->warmupCreditText(), objectives->spanObjectives(),
+                                        objectives->warmupQuizzes(), objectives->warmupOpenedIds());
+                  },
+                  redraw);
+    connect(&model->successor(), &PlanHomeSuccessor::changed, this, redraw);
+    connect(&model->build(), &PlanHomeBuild::changed, this, redraw);
+    connect(&model->settings(), &PlanHomeSettings::changed, this, redraw);
     // The companion models tell every change at once; the toast and the screen follow their parts.
-    const auto toast = [this] { renderToast(); };
+    const auto toast = [this] { bottom_->renderToast(); };
     onPartChanged(sectionMap_, this, [map = sectionMap_] { return std::tuple(map->readyQuizId(), map->toast()); }, toast);
     onPartChanged(sectionMap_, this, [map = sectionMap_] { return map->phase(); }, redraw);
     onPartChanged(focuses_, this, [focuses = focuses_] { return focuses->toast(); }, toast);
@@ -191,7 +176,7 @@ void PlanHomeView::connectModels()
                   toast);
     // The add-all model tells every change at once; the toast and the out-of-plan actions read it.
     connect(addAll_, &AddAllToPlanModel::changed, this, [this] {
-        renderToast();
+        bottom_->renderToast();
         if (screen_ != Screen::plan)
             scheduleRender();
     });
@@ -301,7 +286,7 @@ void PlanHomeView::closeBarObjectives()
     setBarObjectivesOpen(false);
     // The bar reads the flag when it is made, so a close from outside makes it again.
     if (viewModel_ && screen_ == Screen::plan)
-        renderBar(viewModel_->snapshot());
+        bottom_->renderBar(viewModel_->snapshot());
 }
 
 void PlanHomeView::setViewportHeight(qreal height)
@@ -369,8 +354,8 @@ bool PlanHomeView::showsSettledPlan()
 {
     PlanHomeViewModel* model = viewModel();
     return PlanHomeContent::showsSettledPlan(model->snapshot().has_value(), model->passedExamDate().has_value(),
-                                             model->buildStage(), model->onlyGenerationsPending(),
-                                             model->filesOutOfPlanCount());
+                                             model->build().buildStage(), model->build().onlyGenerationsPending(),
+                                             model->build().filesOutOfPlanCount());
 }
 
 // ---- actions ----
@@ -438,7 +423,7 @@ void PlanHomeView::hideEvent(QHideEvent* event)
 void PlanHomeView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    placeToast();
+    bottom_->placeToast();
 }
 
 bool PlanHomeView::eventFilter(QObject* watched, QEvent* event)
@@ -453,7 +438,7 @@ bool PlanHomeView::eventFilter(QObject* watched, QEvent* event)
     if (watched == barHost_
         && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show
             || event->type() == QEvent::Hide))
-        placeToast();
+        bottom_->placeToast();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -473,239 +458,17 @@ void PlanHomeView::scheduleRender()
     QMetaObject::invokeMethod(this, [this] { render(); }, Qt::QueuedConnection);
 }
 
-PlanHomeContent::ScreenInputs PlanHomeView::screenInputs() const
+void PlanHomeView::render() { screens_->render(); }
+
+FocusCalendar PlanHomeView::focusCalendar(const SubjectPlanSnapshot& snapshot)
 {
-    PlanHomeContent::ScreenInputs in;
-    in.readPresentation = viewModel_->planReadPresentation();
-    in.buildStage = viewModel_->buildStage();
-    in.onlyGenerationsPending = viewModel_->onlyGenerationsPending();
-    in.filesOutOfPlanCount = viewModel_->filesOutOfPlanCount();
-    in.isLoading = viewModel_->isLoading();
-    in.hasSnapshot = viewModel_->snapshot().has_value();
-    in.planView = planView_;
-    in.presentation = presentation_;
-    in.focusOnly = focusOnly_;
-    in.examPassed = viewModel_->passedExamDate().has_value();
-    in.hasError = viewModel_->errorMessage().has_value();
-    if (const auto files = viewModel_->studyBuildFiles())
-        in.studyFileCount = SetFileIngestSummary::summarize(*files).total;
-    return in;
+    return PlanHomeContent::focusCalendar(snapshot, viewModel()->settings().learningPlanSettings(), platform_.model.clock->now(),
+                                          platform_.model.deviceTimeZone());
 }
 
-void PlanHomeView::render()
+QWidget* PlanHomeView::doneTodaySection(const SubjectPlanSnapshot& snapshot, bool inSheet)
 {
-    renderScheduled_ = false;
-    makeModels();
-    hasRendered_ = true;
-    const Screen screen = PlanHomeContent::selectScreen(screenInputs());
-    const auto& snapshot = viewModel_->snapshot();
-
-    // The building view follows the model in place, so its announcements see each change once.
-    if (screen == Screen::building && building_ && screen_ == Screen::building) {
-        building_->setState(buildingStateOf(*viewModel_));
-    } else if (screen == Screen::plan && screen_ == Screen::plan && planScroll_) {
-        fillColumn(*snapshot);
-    } else if (screen == screen_ && content_ && (screen == Screen::mapWithPlan || screen == Screen::mapWithoutPlan)) {
-        // The Book map follows its own model; made again it would read the map again.
-    } else {
-        discardWidget(content_);
-        content_ = nullptr;
-        planScroll_ = nullptr;
-        planViewport_ = nullptr;
-        column_ = nullptr;
-        building_ = nullptr;
-        sections_.clear();
-        const bool planArrived = screen == Screen::plan && screen_ != Screen::plan;
-        screen_ = screen;
-        content_ = makeScreen(screen);
-        layout_->insertWidget(0, content_, 1);
-        if (planArrived)
-            planContentShown();
-    }
-    screen_ = screen;
-    // The Book map mode has its own Refresh; two for one key would make the key do nothing.
-    refreshAction_->setEnabled(!bookMap_ || (screen != Screen::mapWithPlan && screen != Screen::mapWithoutPlan));
-    renderBar(screen == Screen::plan ? snapshot : std::nullopt);
-    renderToast();
-    emit rendered();
-}
-
-QWidget* PlanHomeView::makeScreen(Screen screen)
-{
-    switch (screen) {
-    case Screen::building:
-        return makeBuilding();
-    case Screen::loading:
-        return makeLoading();
-    case Screen::mapWithoutPlan:
-        return makeMapScreen(QTimeZone::systemTimeZone());
-    case Screen::unavailable: {
-        auto* page = makeUnavailableScreen(*viewModel_->planReadPresentation().availability);
-        page->setObjectName(QStringLiteral("plan.unavailable"));
-        return page;
-    }
-    case Screen::examPassed:
-        return new PastAssessmentStateView([this] { setShowingPlanSettings(true); });
-    case Screen::mapWithPlan:
-        return makeMapScreen(PlanHomeContent::snapshotTimeZone(*viewModel_->snapshot(), QTimeZone::systemTimeZone()));
-    case Screen::plan:
-        return makePlanScreen(*viewModel_->snapshot());
-    case Screen::readError:
-        return makeReadError();
-    case Screen::noMaterial: {
-        auto* page = new QWidget;
-        page->setObjectName(QStringLiteral("plan.noMaterial"));
-        auto* stack = new QVBoxLayout(page);
-        stack->setContentsMargins(32, 32, 32, 32);
-        stack->addStretch(1);
-        stack->addWidget(makeMaterialPrompt());
-        stack->addStretch(1);
-        return page;
-    }
-    case Screen::examDate:
-        return makeExamDateScreen();
-    }
-    return new QWidget;
-}
-
-QWidget* PlanHomeView::makeLoading()
-{
-    std::function<void()> retry;
-    if (viewModel_->showLoadingRetry())
-        retry = [this] { reloadPlan(); };
-    auto* state = new SorvelLoadState(SorvelLoadState::Phase::loading(tr("Loading study plan...")),
-                                      QStringLiteral("exclamationmark.triangle"), std::move(retry));
-    state->setObjectName(QStringLiteral("plan.loading"));
-    return state;
-}
-
-QWidget* PlanHomeView::makeReadError()
-{
-    auto* state = new SorvelLoadState(SorvelLoadState::Phase::failed(viewModel_->errorMessage().value_or(QString())),
-                                      QStringLiteral("calendar.badge.exclamationmark"), [this] { reloadPlan(); });
-    state->setObjectName(QStringLiteral("plan.readError"));
-    return state;
-}
-
-
-QWidget* PlanHomeView::makeBuilding()
-{
-    BuildingPlanStateView::Actions actions;
-    actions.openTab = [this](const QString& tab, const std::optional<QString>& quizId) {
-        if (onOpenTab_)
-            onOpenTab_(tab, std::nullopt, std::nullopt, quizId, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-    };
-    actions.loadPlan = [this] { actions_->perform(PlanHomeControl::loadingRetry); };
-    building_ = new BuildingPlanStateView(buildingStateOf(*viewModel_), std::move(actions));
-    building_->setObjectName(QStringLiteral("plan.building"));
-    return building_;
-}
-
-void PlanHomeView::renderBar(const std::optional<SubjectPlanSnapshot>& snapshot)
-{
-    const std::optional<SubjectPlanTask> task = snapshot ? PlanHomeContent::nextTask(*snapshot) : std::nullopt;
-    const std::optional<QString> taskId = task ? std::optional<QString>(task->id) : std::nullopt;
-    // An objectives drawer opened for one task never stays open for the next.
-    if (barTaskId_ && taskId != barTaskId_ && barObjectivesOpen_) {
-        barObjectivesOpen_ = false;
-        emit barObjectivesOpenChanged();
-    }
-    if (taskId)
-        barTaskId_ = taskId;
-    discardWidget(bar_);
-    bar_ = nullptr;
-    if (!task) {
-        barHost_->hide();
-        return;
-    }
-    bar_ = new PlanNextTaskBar(
-        *task, viewModel_->completingTaskIds().contains(task->id),
-        PlanHomeViewModel::objectivesState(*task, viewModel_->spanObjectives()), 0.4 * viewportHeight_,
-        Binding<bool>{[this] { return barObjectivesOpen_; }, [this](const bool& open) { setBarObjectivesOpen(open); }},
-        [this, task = *task] { actions_->perform(PlanHomeControl::nextTaskBarOpen, {.task = task}); },
-        [this, task = *task] { actions_->perform(PlanHomeControl::nextTaskBarStart, {.task = task}); });
-    bar_->setObjectName(QStringLiteral("plan.nextTaskBar"));
-    barHost_->layout()->addWidget(bar_);
-    barHost_->show();
-}
-
-void PlanHomeView::renderToast()
-{
-    if (!viewModel_)
-        return;
-    PlanHomeContent::ToastSources sources;
-    sources.readyQuiz = sectionMap_->readyQuizId().has_value();
-    sources.holdUndo = holds_->undo().has_value();
-    sources.addAllUndo = addAll_->undo().has_value();
-    sources.excerptToast = viewModel_->excerptToast();
-    sources.mapToast = sectionMap_->toast();
-    sources.focusesToast = focuses_->toast();
-    sources.holdsToast = holds_->toast();
-    sources.addAllToast = addAll_->toast();
-    const PlanHomeContent::Toast chosen = PlanHomeContent::chooseToast(sources);
-    // The undo toasts redraw for their sending flag even when the winner stays the same.
-    if (chosen == shownToast_ && chosen.kind != PlanHomeContent::Toast::Kind::holdUndo
-        && chosen.kind != PlanHomeContent::Toast::Kind::addAllUndo && (toast_ || chosen.kind == PlanHomeContent::Toast::Kind::none))
-        return;
-    // A new toast comes in from the bottom edge and the old one leaves that way; a redraw stays put.
-    const bool changed = !(chosen == shownToast_);
-    const MotionTransition toastMotion{.curve = Theme::Motion::standard(), .edge = MotionEdge::bottom};
-    shownToast_ = chosen;
-    if (changed)
-        leaveWithMotion(toast_, toastMotion);
-    else
-        discardWidget(toast_);
-    toast_ = nullptr;
-    switch (chosen.kind) {
-    case PlanHomeContent::Toast::Kind::none:
-        return;
-    case PlanHomeContent::Toast::Kind::quizReady: {
-        auto* actions = new QWidget;
-        auto* row = new QHBoxLayout(actions);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
-        auto* open = new SorvelButton(StatusCardTexts::text("Open", "map.quizReady.open"),
-                                      SorvelTextButtonStyle{});
-        open->setObjectName(QStringLiteral("map.quizReady.open"));
-        connect(open, &QAbstractButton::clicked, this, [this] { actions_->perform(PlanHomeControl::quizReadyOpen); });
-        auto* dismiss = new SorvelButton(QString(), SorvelTextButtonStyle{});
-        dismiss->setSymbol(QStringLiteral("xmark"));
-        dismiss->setAccessibleName(tr("Dismiss"));
-        dismiss->setObjectName(QStringLiteral("map.quizReady.dismiss"));
-        connect(dismiss, &QAbstractButton::clicked, this, [this] { actions_->perform(PlanHomeControl::quizReadyDismiss); });
-        row->addWidget(open);
-        row->addWidget(dismiss);
-        toast_ = new SorvelToast(tr("Your new quiz is ready."), actions);
-        break;
-    }
-    case PlanHomeContent::Toast::Kind::holdUndo:
-        toast_ = new SectionHoldUndoToast(*holds_->undo(), holds_->undoSending(), [this] { actions_->perform(PlanHomeControl::sectionHoldUndo); });
-        break;
-    case PlanHomeContent::Toast::Kind::addAllUndo:
-        toast_ = new AddAllToPlanUndoToast(*addAll_->undo(), addAll_->undoSending(), [this] { actions_->perform(PlanHomeControl::addAllUndo); });
-        break;
-    case PlanHomeContent::Toast::Kind::message:
-        toast_ = new SorvelToast(chosen.text);
-        break;
-    }
-    toast_->setObjectName(QStringLiteral("plan.toast"));
-    toast_->setParent(this);
-    toast_->show();
-    placeToast();
-    if (changed)
-        enterWithMotion(toast_, toastMotion);
-}
-
-void PlanHomeView::placeToast()
-{
-    if (!toast_)
-        return;
-    // 24 points above the bottom of the screen, or of the plan above its next-task bar.
-    const int bottom = (barHost_->isVisible() ? barHost_->geometry().top() : height()) - 24;
-    const QSize hint = toast_->sizeHint();
-    const int width = std::min(hint.width(), std::max(0, this->width() - 32));
-    toast_->setGeometry((this->width() - width) / 2, std::max(0, bottom - hint.height()), width, hint.height());
-    toast_->raise();
+    return columnPart_->doneTodaySection(snapshot, inSheet);
 }
 
 } // namespace sorvel

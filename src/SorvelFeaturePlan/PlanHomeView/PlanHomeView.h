@@ -28,10 +28,13 @@ class AddAllToPlanModel;
 class DoneTodaySection;
 class PlanBookMapMode;
 class PlanHomeActions;
+class PlanHomeBottom;
+class PlanHomeColumn;
 class PlanHomePeeks;
 class PlanHomeReactions;
 class PlanHomeReadingSessions;
 class PlanHomeRefresh;
+class PlanHomeScreens;
 class PlanHomeSheets;
 class PlanHomeViewModel;
 class FocusesViewModel;
@@ -203,41 +206,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The pieces that draw the screen read and change its state.
+    friend class PlanHomeBottom;
+    friend class PlanHomeColumn;
+    friend class PlanHomeScreens;
+
     void makeModels();
     void connectModels();
     void makeHelpers();
-    void applicationStateChanged(Qt::ApplicationState state);
     // Redraws on the next turn of the event loop, once however many values changed.
     void scheduleRender();
     void render();
-    void renderToast();
-    void renderBar(const std::optional<SubjectPlanSnapshot>& snapshot);
-    void placeToast();
     // The loads that follow the day's plan coming on screen.
     void planContentShown();
-    // The subject's mastery in a sheet over the screen.
-    void openMastery();
-
-    PlanHomeContent::ScreenInputs screenInputs() const;
-    QWidget* makeScreen(PlanHomeContent::Screen screen);
-    QWidget* makeLoading();
-    QWidget* makeReadError();
-    QWidget* makeBuilding();
-    QWidget* makeMapScreen(const QTimeZone& zone);
-    QWidget* makePlanScreen(const SubjectPlanSnapshot& snapshot);
-    void fillColumn(const SubjectPlanSnapshot& snapshot);
-    QWidget* makeSection(PlanHomeContent::Section section, const SubjectPlanSnapshot& snapshot);
-    QWidget* makeQuickQuizSummary(const QString& text);
-    QWidget* makeSuccessorRow();
-    QWidget* makeBookMapEntryRow(const QList<SubjectPlanTask>& tasks, const QSet<QString>& due, bool plannerOn);
-
-    // The prompts and screens of a subject without a plan.
-    QWidget* makeMaterialPrompt();
-    QWidget* makeExamDatePrompt();
-    QWidget* makeExamDateScreen();
-    QWidget* makeUnavailableScreen(PlanReadAvailability availability);
-    QWidget* makeFilesOutOfPlanActions(qint64 count);
-    void buildPlanNow();
 
     PlanFeatureDependencies dependencies_;
     QString setId_;
@@ -255,6 +236,10 @@ private:
     Preparation preparation_;
     MaterialUpload materialUpload_;
     PlanHomePresentation presentation_;
+
+    std::unique_ptr<PlanHomeColumn> columnPart_;
+    std::unique_ptr<PlanHomeScreens> screens_;
+    std::unique_ptr<PlanHomeBottom> bottom_;
 
     bool showingPlanSettings_ = false;
     std::optional<PlanHomePeek> peek_;

@@ -1,3 +1,6 @@
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeColumn.h"
+
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeScreens.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
@@ -10,7 +13,12 @@
 #include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
 #include "SorvelFeaturePlan/Focus/FocusViews.h"
 #include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
+#include "SorvelFeaturePlan/PlanHomeSuccessor.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanBookMapMode.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeRefresh.h"
@@ -55,54 +63,56 @@ QScrollArea* scrollAround(QWidget* content, const QString& objectName)
 
 PlanGlance glanceOf(const PlanHomeViewModel& model, const SubjectPlanSnapshot& snapshot)
 {
-    return PlanGlance{snapshot, model.budgetPausedSubjects(), model.outOfPlanNoticeCount()};
+    return PlanGlance{snapshot, model.tasks().budgetPausedSubjects(), model.build().outOfPlanNoticeCount()};
 }
 
 } // namespace
 
-QWidget* PlanHomeView::makePlanScreen(const SubjectPlanSnapshot& snapshot)
+PlanHomeColumn::PlanHomeColumn(PlanHomeView& view) : view_(view) {}
+
+QWidget* PlanHomeColumn::makePlanScreen(const SubjectPlanSnapshot& snapshot)
 {
-    column_ = new QWidget;
-    column_->setObjectName(QStringLiteral("plan.column"));
-    auto* stack = new QVBoxLayout(column_);
+    view_.column_ = new QWidget;
+    view_.column_->setObjectName(QStringLiteral("plan.column"));
+    auto* stack = new QVBoxLayout(view_.column_);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(16);
-    planScroll_ = scrollAround(column_, QStringLiteral("plan.scroll"));
-    planViewport_ = planScroll_->viewport();
-    planViewport_->installEventFilter(this);
-    column_->installEventFilter(this);
-    fillColumn(snapshot);
-    return planScroll_;
+    view_.planScroll_ = scrollAround(view_.column_, QStringLiteral("plan.scroll"));
+    view_.planViewport_ = view_.planScroll_->viewport();
+    view_.planViewport_->installEventFilter(&view_);
+    view_.column_->installEventFilter(&view_);
+    fill(snapshot);
+    return view_.planScroll_;
 }
 
-void PlanHomeView::fillColumn(const SubjectPlanSnapshot& snapshot)
+void PlanHomeColumn::fill(const SubjectPlanSnapshot& snapshot)
 {
-    auto* stack = static_cast<QVBoxLayout*>(column_->layout());
-    const int scrolled = planScroll_->verticalScrollBar()->value();
+    auto* stack = static_cast<QVBoxLayout*>(view_.column_->layout());
+    const int scrolled = view_.planScroll_->verticalScrollBar()->value();
     while (QLayoutItem* item = stack->takeAt(0)) {
         discardWidget(item->widget());
         delete item;
     }
 
-    const std::optional<PlanUpdateNotice> notice = focusOnly_ ? std::nullopt : PlanUpdateNotice::make(snapshot);
+    const std::optional<PlanUpdateNotice> notice = view_.focusOnly_ ? std::nullopt : PlanUpdateNotice::make(snapshot);
     PlanHomeContent::ColumnInputs in;
-    in.hasCoverage = coverage_.has_value() && bool(coverageCardFactory_);
-    in.hasOnboardingRepository = bool(dependencies_.onboardingRepository);
-    in.hasPreparation = bool(preparation_);
-    in.showsUpdateNotice = notice && !viewModel_->dismissedPlanNoticeIds().contains(notice->id);
-    in.hasWarmupCredit = viewModel_->warmupCreditText().has_value();
-    in.focusOnly = focusOnly_;
-    in.outOfPlanNoticeCount = viewModel_->outOfPlanNoticeCount();
+    in.hasCoverage = view_.coverage_.has_value() && bool(view_.coverageCardFactory_);
+    in.hasOnboardingRepository = bool(view_.dependencies_.onboardingRepository);
+    in.hasPreparation = bool(view_.preparation_);
+    in.showsUpdateNotice = notice && !view_.viewModel_->dismissedPlanNoticeIds().contains(notice->id);
+    in.hasWarmupCredit = view_.viewModel_->objectives().warmupCreditText().has_value();
+    in.focusOnly = view_.focusOnly_;
+    in.outOfPlanNoticeCount = view_.viewModel_->build().outOfPlanNoticeCount();
     in.snapshotHasTasks = !snapshot.tasks.isEmpty();
     in.hasReviewDueLine = ReviewDueLineModel::fromSnapshot(snapshot).has_value();
-    sections_ = PlanHomeContent::columnSections(in);
+    view_.sections_ = PlanHomeContent::columnSections(in);
 
-    for (const Section section : sections_) {
+    for (const Section section : view_.sections_) {
         QWidget* widget = nullptr;
         if (section == Section::planUpdateCard)
             widget = new PlanUpdateCard(
-                *notice, [this] { actions_->perform(PlanHomeControl::planUpdateAdjustPace); },
-                [this, id = notice->id] { actions_->perform(PlanHomeControl::planUpdateDismiss, {.noticeId = id}); });
+                *notice, [this] { view_.actions_->perform(PlanHomeControl::planUpdateAdjustPace); },
+                [this, id = notice->id] { view_.actions_->perform(PlanHomeControl::planUpdateDismiss, {.noticeId = id}); });
         else
             widget = makeSection(section, snapshot);
         if (widget)
@@ -112,28 +122,28 @@ void PlanHomeView::fillColumn(const SubjectPlanSnapshot& snapshot)
     // Laid out now, so that every later change inside the column asks for a layout again (a layout
     // never activated stays silent), and the scroll area sizes the column anew.
     stack->activate();
-    QCoreApplication::postEvent(planScroll_, new QEvent(QEvent::LayoutRequest));
-    planScroll_->verticalScrollBar()->setValue(scrolled);
+    QCoreApplication::postEvent(view_.planScroll_, new QEvent(QEvent::LayoutRequest));
+    view_.planScroll_->verticalScrollBar()->setValue(scrolled);
 }
 
-QWidget* PlanHomeView::makeSection(Section section, const SubjectPlanSnapshot& snapshot)
+QWidget* PlanHomeColumn::makeSection(Section section, const SubjectPlanSnapshot& snapshot)
 {
-    const FocusCalendar calendar = focusCalendar(snapshot);
+    const FocusCalendar calendar = view_.focusCalendar(snapshot);
     switch (section) {
     case Section::coverageCard:
-        return coverageCardFactory_(*coverage_, [this] { refresh_->dismissCoverageCard(); });
+        return view_.coverageCardFactory_(*view_.coverage_, [this] { view_.refresh_->dismissCoverageCard(); });
     case Section::preparation:
-        return preparation_();
+        return view_.preparation_();
     case Section::planUpdateCard:
         return nullptr;
     case Section::quickQuizSummary:
-        return makeQuickQuizSummary(*viewModel_->warmupCreditText());
+        return makeQuickQuizSummary(*view_.viewModel_->objectives().warmupCreditText());
     case Section::readNotice:
-        return new PlanReadNotice(viewModel_->planReadPresentation(),
-                                  [this] { actions_->perform(PlanHomeControl::planReadNoticeRetry); });
+        return new PlanReadNotice(view_.viewModel_->reads().planReadPresentation(),
+                                  [this] { view_.actions_->perform(PlanHomeControl::planReadNoticeRetry); });
     case Section::todayCard: {
-        const PlanGlance glance = glanceOf(*viewModel_, snapshot);
-        const QTimeZone zone = platform_.model.deviceTimeZone();
+        const PlanGlance glance = glanceOf(*view_.viewModel_, snapshot);
+        const QTimeZone zone = view_.platform_.model.deviceTimeZone();
         auto* card = new TodayPlanCard(TodayPlanCard::Glance{glance.todayMinutesText(zone), glance.todayProgressLine(zone),
                                                              glance.minutesDoneToday(zone), glance.minutesPlannedToday(zone),
                                                              snapshot.today},
@@ -142,12 +152,12 @@ QWidget* PlanHomeView::makeSection(Section section, const SubjectPlanSnapshot& s
         return card;
     }
     case Section::filesOutOfPlan: {
-        auto* panel = makeFilesOutOfPlanActions(viewModel_->outOfPlanNoticeCount());
+        auto* panel = view_.screens_->makeFilesOutOfPlanActions(view_.viewModel_->build().outOfPlanNoticeCount());
         panel->setObjectName(QStringLiteral("plan.filesOutOfPlan"));
         return panel;
     }
     case Section::glanceTiles: {
-        auto* tiles = new PlanGlanceTiles(glanceOf(*viewModel_, snapshot), [this](PlanGlanceTiles::Tile tile) {
+        auto* tiles = new PlanGlanceTiles(glanceOf(*view_.viewModel_, snapshot), [this](PlanGlanceTiles::Tile tile) {
             const PlanHomePeek peek = [tile] {
                 switch (tile) {
                 case PlanGlanceTiles::Tile::today: return PlanHomePeek::today();
@@ -157,14 +167,14 @@ QWidget* PlanHomeView::makeSection(Section section, const SubjectPlanSnapshot& s
                 }
                 return PlanHomePeek::focus();
             }();
-            actions_->perform(PlanHomeControl::glanceTile, {.peek = peek});
+            view_.actions_->perform(PlanHomeControl::glanceTile, {.peek = peek});
         });
         tiles->setObjectName(QStringLiteral("plan.glanceTiles"));
         tiles->setFocusPolicy(Qt::TabFocus);
         return tiles;
     }
     case Section::focusBar: {
-        auto* bar = new FocusBar(focuses_, snapshot.coverageProjection, calendar);
+        auto* bar = new FocusBar(view_.focuses_, snapshot.coverageProjection, calendar);
         bar->setObjectName(QStringLiteral("plan.focusBar"));
         return bar;
     }
@@ -173,12 +183,12 @@ QWidget* PlanHomeView::makeSection(Section section, const SubjectPlanSnapshot& s
     case Section::laterToday: {
         auto* later = new PlanLaterTodaySection(
             PlanLaterTodaySection::laterTasks(snapshot),
-            viewModel_->isDoneForToday() ? snapshot.nextSessionPreview : std::nullopt, viewModel_->completingTaskIds(),
+            view_.viewModel_->isDoneForToday() ? snapshot.nextSessionPreview : std::nullopt, view_.viewModel_->tasks().completingTaskIds(),
             [this](const SubjectPlanTask& task) {
-                return PlanHomeViewModel::objectivesState(task, viewModel_->spanObjectives());
+                return PlanHomeObjectives::objectivesState(task, view_.viewModel_->objectives().spanObjectives());
             },
-            [this](const SubjectPlanTask& task) { actions_->perform(PlanHomeControl::laterTodayOpen, {.task = task}); },
-            [this](const SubjectPlanTask& task) { actions_->perform(PlanHomeControl::laterTodayStart, {.task = task}); },
+            [this](const SubjectPlanTask& task) { view_.actions_->perform(PlanHomeControl::laterTodayOpen, {.task = task}); },
+            [this](const SubjectPlanTask& task) { view_.actions_->perform(PlanHomeControl::laterTodayStart, {.task = task}); },
             PlanLaterTodaySection::showsAnyOrder(snapshot));
         later->setObjectName(QStringLiteral("plan.laterToday"));
         return later;
@@ -206,7 +216,7 @@ QWidget* PlanHomeView::makeSection(Section section, const SubjectPlanSnapshot& s
     return nullptr;
 }
 
-QWidget* PlanHomeView::makeQuickQuizSummary(const QString& text)
+QWidget* PlanHomeColumn::makeQuickQuizSummary(const QString& text)
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("plan.quickQuizSummary"));
@@ -224,14 +234,14 @@ QWidget* PlanHomeView::makeQuickQuizSummary(const QString& text)
     dismiss->setSymbol(QStringLiteral("xmark"));
     dismiss->setObjectName(QStringLiteral("plan.quickQuizSummary.dismiss"));
     dismiss->setAccessibleName(tr("Dismiss quick quiz summary"));
-    connect(dismiss, &QAbstractButton::clicked, this, [this] { actions_->perform(PlanHomeControl::dismissQuickQuizNote); });
+    QObject::connect(dismiss, &QAbstractButton::clicked, &view_, [this] { view_.actions_->perform(PlanHomeControl::dismissQuickQuizNote); });
     row->addWidget(dismiss, 0, Qt::AlignTop);
     return panel;
 }
 
-QWidget* PlanHomeView::makeSuccessorRow()
+QWidget* PlanHomeColumn::makeSuccessorRow()
 {
-    const PlanHomeContent::SuccessorRow kind = PlanHomeContent::successorRow(viewModel_->successorLaunchState());
+    const PlanHomeContent::SuccessorRow kind = PlanHomeContent::successorRow(view_.viewModel_->successor().successorLaunchState());
     if (kind == PlanHomeContent::SuccessorRow::none)
         return nullptr;
     auto* group = new SorvelRowGroup;
@@ -241,12 +251,12 @@ QWidget* PlanHomeView::makeSuccessorRow()
             .icon = SorvelRowIcon::symbol(QStringLiteral("arrow.forward")),
             .title = tr("Open the next task"),
             .identifier = QStringLiteral("plan.successor.open"),
-            .onOpen = [this] { actions_->perform(PlanHomeControl::openNextTaskRow); },
+            .onOpen = [this] { view_.actions_->perform(PlanHomeControl::openNextTaskRow); },
         }));
     } else {
         auto* check = new SorvelButton(tr("Check again"), SorvelTextButtonStyle{});
         check->setObjectName(QStringLiteral("plan.successor.checkAgain"));
-        connect(check, &QAbstractButton::clicked, this, [this] { actions_->perform(PlanHomeControl::successorCheckAgain); });
+        QObject::connect(check, &QAbstractButton::clicked, &view_, [this] { view_.actions_->perform(PlanHomeControl::successorCheckAgain); });
         group->addRow(new SorvelListRow({
             .title = tr("Your next quiz is preparing"),
             .identifier = QStringLiteral("plan.successor.preparing"),
@@ -256,56 +266,50 @@ QWidget* PlanHomeView::makeSuccessorRow()
     return group;
 }
 
-FocusCalendar PlanHomeView::focusCalendar(const SubjectPlanSnapshot& snapshot)
+QWidget* PlanHomeColumn::doneTodaySection(const SubjectPlanSnapshot& snapshot, bool inSheet)
 {
-    return PlanHomeContent::focusCalendar(snapshot, viewModel()->settings().learningPlanSettings(), platform_.model.clock->now(),
-                                          platform_.model.deviceTimeZone());
-}
-
-QWidget* PlanHomeView::doneTodaySection(const SubjectPlanSnapshot& snapshot, bool inSheet)
-{
-    DoneTodaySection::OpenQuizResults open = onOpenQuizResults_;
+    DoneTodaySection::OpenQuizResults open = view_.onOpenQuizResults_;
     // In a peek the results open only once the sheet has closed.
-    if (inSheet && onOpenQuizResults_)
-        open = [this](const QuizCompletionReference& reference) { refresh_->openReceiptFollowUp(reference); };
-    auto* section = new DoneTodaySection(dependencies_.subjectPlanRepository, dependencies_.masteryRepository, setId_,
-                                         std::move(open), PlanHomeContent::doneTodayRefreshToken(planRefreshToken_, snapshot),
+    if (inSheet && view_.onOpenQuizResults_)
+        open = [this](const QuizCompletionReference& reference) { view_.refresh_->openReceiptFollowUp(reference); };
+    auto* section = new DoneTodaySection(view_.dependencies_.subjectPlanRepository, view_.dependencies_.masteryRepository, view_.setId_,
+                                         std::move(open), PlanHomeContent::doneTodayRefreshToken(view_.planRefreshToken_, snapshot),
                                          inSheet, snapshot.tasks);
     section->setObjectName(QStringLiteral("plan.doneToday"));
     return section;
 }
 
-QWidget* PlanHomeView::makeBookMapEntryRow(const QList<SubjectPlanTask>& tasks, const QSet<QString>& due, bool plannerOn)
+QWidget* PlanHomeColumn::makeBookMapEntryRow(const QList<SubjectPlanTask>& tasks, const QSet<QString>& due, bool plannerOn)
 {
     std::optional<qint64> sectionCount;
     qint64 dueCount = 0;
-    if (sectionMap_->phase().phase != SectionMapViewModel::Phase::Case::loading) {
-        const BookMap map = sectionMap_->bookMap(tasks, due, plannerOn);
+    if (view_.sectionMap_->phase().phase != SectionMapViewModel::Phase::Case::loading) {
+        const BookMap map = view_.sectionMap_->bookMap(tasks, due, plannerOn);
         sectionCount = map.counts.all;
         dueCount = map.counts.due;
-    } else if (!mapLoadStarted_) {
+    } else if (!view_.mapLoadStarted_) {
         // The map is read once, the first time the row shows without one.
-        mapLoadStarted_ = true;
-        sectionMap_->load();
+        view_.mapLoadStarted_ = true;
+        view_.sectionMap_->load();
     }
-    return new AllSectionsRow(sectionCount, dueCount, [this] { actions_->perform(PlanHomeControl::allSectionsRow); });
+    return new AllSectionsRow(sectionCount, dueCount, [this] { view_.actions_->perform(PlanHomeControl::allSectionsRow); });
 }
 
-QWidget* PlanHomeView::makeMapScreen(const QTimeZone& zone)
+QWidget* PlanHomeColumn::makeMapScreen(const QTimeZone& zone)
 {
     QWidget* content = nullptr;
-    if (sectionMapContentFactory_) {
-        content = sectionMapContentFactory_(zone);
+    if (view_.sectionMapContentFactory_) {
+        content = view_.sectionMapContentFactory_(zone);
     } else {
         // The mode reads its zone from the plan and the device itself; it reads the holds when shown.
-        bookMap_ = new PlanBookMapMode({viewModel_, sectionMap_, focuses_, holds_, addAll_}, *this, presentation_,
-                                       platform_.model.clock, platform_.model.deviceTimeZone);
-        bookMap_->setContextMenuPolicy(Qt::ActionsContextMenu);
-        content = bookMap_;
+        view_.bookMap_ = new PlanBookMapMode({view_.viewModel_, view_.sectionMap_, view_.focuses_, view_.holds_, view_.addAll_}, view_, view_.presentation_,
+                                       view_.platform_.model.clock, view_.platform_.model.deviceTimeZone);
+        view_.bookMap_->setContextMenuPolicy(Qt::ActionsContextMenu);
+        content = view_.bookMap_;
         // A map read the all-sections row started is not started again.
-        if (!mapLoadStarted_) {
-            mapLoadStarted_ = true;
-            bookMap_->loadMapIfNeeded();
+        if (!view_.mapLoadStarted_) {
+            view_.mapLoadStarted_ = true;
+            view_.bookMap_->loadMapIfNeeded();
         }
     }
     return scrollAround(content, QStringLiteral("plan.map"));

@@ -1,17 +1,19 @@
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Foundation/ChildTask.h"
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelFeaturePlan/PlanHomeFlowContext.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelFeaturePlan/PlanHomeReads.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 #include <QSet>
 #include <algorithm>
 #include <chrono>
 
-// What the build screen reads while a subject has no usable plan: the stage, the steps, the
-// elapsed time with the build start kept across launches, and the warm-up credit dismissal.
 namespace sorvel {
 
 namespace {
@@ -32,47 +34,46 @@ bool isBuildGeneration(const QString& type)
 
 } // namespace
 
-QString PlanHomeViewModel::buildStartKey() const
+PlanHomeBuild::PlanHomeBuild(PlanHomeViewModel& owner) : QObject(&owner), owner_(owner)
 {
-    return QStringLiteral("plan.buildStart.") + dependencies_.userId.value_or(QStringLiteral("anonymous")) + u'.' + setId_;
+    buildClock_ = owner_.platform_.clock->now();
+    restoreBuildStart();
 }
 
-QString PlanHomeViewModel::warmupCreditDismissedKey() const
+PlanHomeBuild::~PlanHomeBuild() = default;
+
+PlanHomeBuild& PlanHomeBuild::of(PlanHomeViewModel& model) { return model.build(); }
+
+bool PlanHomeBuild::hasPlanTasks() const { return owner_.snapshot_ && !owner_.snapshot_->tasks.isEmpty(); }
+
+QString PlanHomeBuild::buildStartKey() const
 {
-    return QStringLiteral("warmupCreditDismissed.") + dependencies_.userId.value_or(QStringLiteral("anonymous")) + u'.'
-        + setId_;
+    return QStringLiteral("plan.buildStart.") + owner_.dependencies_.userId.value_or(QStringLiteral("anonymous")) + u'.' + owner_.setId_;
 }
 
-void PlanHomeViewModel::dismissWarmupCredit()
+void PlanHomeBuild::restoreBuildStart()
 {
-    if (dependencies_.preferences)
-        dependencies_.preferences->setBool(PreferenceKey{warmupCreditDismissedKey()}, true);
-    assign(warmupCreditText_, std::optional<QString>(), &PlanHomeViewModel::warmupCreditTextChanged);
-}
-
-void PlanHomeViewModel::restoreBuildStart()
-{
-    if (!dependencies_.preferences)
+    if (!owner_.dependencies_.preferences)
         return;
-    const auto seconds = dependencies_.preferences->number(PreferenceKey{buildStartKey()});
-    const double now = double(platform_.clock->now().toMSecsSinceEpoch()) / 1000.0;
+    const auto seconds = owner_.dependencies_.preferences->number(PreferenceKey{buildStartKey()});
+    const double now = double(owner_.platform_.clock->now().toMSecsSinceEpoch()) / 1000.0;
     if (seconds && *seconds > 0 && *seconds <= now)
         buildStartedAt_ = QDateTime::fromMSecsSinceEpoch(qint64(*seconds * 1000.0), QTimeZone::utc());
 }
 
-void PlanHomeViewModel::clearBuildStart()
+void PlanHomeBuild::clearBuildStart()
 {
-    if (dependencies_.preferences)
-        dependencies_.preferences->remove(PreferenceKey{buildStartKey()});
+    if (owner_.dependencies_.preferences)
+        owner_.dependencies_.preferences->remove(PreferenceKey{buildStartKey()});
     buildStartedAt_.reset();
     sawActiveIngest_ = false;
 }
 
-void PlanHomeViewModel::advanceBuildClock() { updateBuildClock(platform_.clock->now()); }
+void PlanHomeBuild::advanceBuildClock() { updateBuildClock(owner_.platform_.clock->now()); }
 
-void PlanHomeViewModel::updateBuildClock(const QDateTime& now)
+void PlanHomeBuild::updateBuildClock(const QDateTime& now)
 {
-    assign(buildClock_, now, &PlanHomeViewModel::buildClockChanged);
+    setPublished(*this, buildClock_, now);
     const QList<ProcessingGeneration> running = processingGenerations();
     if (!running.isEmpty() || studyCounts().processing > 0)
         sawActiveIngest_ = true;
@@ -84,28 +85,28 @@ void PlanHomeViewModel::updateBuildClock(const QDateTime& now)
             candidate = generation.startedAt;
     if (!buildStartedAt_ || candidate < *buildStartedAt_)
         buildStartedAt_ = candidate;
-    if (dependencies_.preferences)
-        dependencies_.preferences->setNumber(PreferenceKey{buildStartKey()}, double(buildStartedAt_->toMSecsSinceEpoch()) / 1000.0);
+    if (owner_.dependencies_.preferences)
+        owner_.dependencies_.preferences->setNumber(PreferenceKey{buildStartKey()}, double(buildStartedAt_->toMSecsSinceEpoch()) / 1000.0);
 }
 
-void PlanHomeViewModel::loadBuildFiles()
+void PlanHomeBuild::loadBuildFiles()
 {
-    spawn([context = flowContext()] { loadBuildFilesFlow(context); });
+    owner_.spawn([context = owner_.flowContext()] { loadBuildFilesFlow(context); });
 }
 
-void PlanHomeViewModel::loadBuildFilesFlow(const FlowContext& context)
+void PlanHomeBuild::loadBuildFilesFlow(const PlanHomeFlowContext& context)
 {
     struct Repositories {
         std::shared_ptr<SetFilesRepository> files;
         std::shared_ptr<DocumentsRepository> documents;
         std::shared_ptr<QuizzesRepository> quizzes;
     };
-    const Repositories taken = onModel(context.model, [](PlanHomeViewModel& model) {
-        if (model.buildFilesLoading_ || !model.dependencies_.setFilesRepository)
+    const Repositories taken = onPart<PlanHomeBuild>(context, [](PlanHomeBuild& build) {
+        if (build.buildFilesLoading_ || !build.owner_.dependencies_.setFilesRepository)
             return Repositories{};
-        model.buildFilesLoading_ = true;
-        return Repositories{model.dependencies_.setFilesRepository, model.dependencies_.documentsRepository,
-                            model.dependencies_.quizzesRepository};
+        build.buildFilesLoading_ = true;
+        return Repositories{build.owner_.dependencies_.setFilesRepository, build.owner_.dependencies_.documentsRepository,
+                            build.owner_.dependencies_.quizzesRepository};
     });
     const auto& files = taken.files;
     const auto& documents = taken.documents;
@@ -114,7 +115,7 @@ void PlanHomeViewModel::loadBuildFilesFlow(const FlowContext& context)
     // The run ends on every path, a cancelled one included, so the next run is not locked out.
     struct EndOfRun {
         QPointer<PlanHomeViewModel> model;
-        ~EndOfRun() { postToModel(model, [](PlanHomeViewModel& m) { m.buildFilesLoading_ = false; }); }
+        ~EndOfRun() { postToModel(model, [](PlanHomeViewModel& m) { PlanHomeBuild::of(m).buildFilesLoading_ = false; }); }
     } endOfRun{context.model};
 
     ChildTask<std::optional<QList<SetFile>>> fileRead([files, setId = context.setId]() -> std::optional<QList<SetFile>> {
@@ -148,46 +149,47 @@ void PlanHomeViewModel::loadBuildFilesFlow(const FlowContext& context)
     const std::optional<QList<Quiz>> quizList = quizRead.get();
 
     if (fileList) {
-        const auto [hasPlan, fallback] = onModel(context.model, [](PlanHomeViewModel& model) {
-            return std::make_pair(model.snapshot_ && !model.snapshot_->tasks.isEmpty(), model.buildIngest_);
+        const auto [hasPlan, fallback] = onPart<PlanHomeBuild>(context, [](PlanHomeBuild& build) {
+            return std::make_pair(build.hasPlanTasks(), build.buildIngest_);
         });
         const IngestMap ingest = hasPlan ? IngestMap() : loadIngestProgress(context, files, *fileList, fallback);
         checkCancellation();
-        onModel(context.model, [fileList, ingest](PlanHomeViewModel& model) {
-            model.assign(model.buildFiles_, fileList, &PlanHomeViewModel::buildFilesChanged);
-            model.assign(model.buildIngest_, ingest, &PlanHomeViewModel::buildIngestChanged);
+        onPart<PlanHomeBuild>(context, [fileList, ingest](PlanHomeBuild& build) {
+            setPublished(build, build.buildFiles_, fileList);
+            setPublished(build, build.buildIngest_, ingest);
         });
     }
     checkCancellation();
-    const bool objectivesMoved = onModel(context.model, [metadata](PlanHomeViewModel& model) {
-        const auto before = objectivesFingerprint(model.buildMetadata_);
+    const bool objectivesMoved = onPart<PlanHomeBuild>(context, [metadata](PlanHomeBuild& build) {
+        const auto before = PlanHomeObjectives::objectivesFingerprint(build.buildMetadata_);
         if (metadata)
-            model.assign(model.buildMetadata_, metadata, &PlanHomeViewModel::buildMetadataChanged);
-        return model.objectivesAwaitingOverview() || objectivesFingerprint(model.buildMetadata_) != before;
+            setPublished(build, build.buildMetadata_, metadata);
+        return build.owner_.objectives_->objectivesAwaitingOverview()
+            || PlanHomeObjectives::objectivesFingerprint(build.buildMetadata_) != before;
     });
     if (objectivesMoved)
-        refreshObjectivesFlow(context, true);
-    const bool readSchedules = onModel(context.model, [hasDocuments = bool(documents)](PlanHomeViewModel& model) {
-        return hasDocuments && !(model.snapshot_ && !model.snapshot_->tasks.isEmpty()) && !model.isBuildActive();
+        PlanHomeObjectives::refreshObjectivesFlow(context, true);
+    const bool readSchedules = onPart<PlanHomeBuild>(context, [hasDocuments = bool(documents)](PlanHomeBuild& build) {
+        return hasDocuments && !build.hasPlanTasks() && !build.isBuildActive();
     });
     if (readSchedules) {
         try {
             const QMap<QString, SetFileSchedule> schedules = documents->fileSchedules(context.setId);
-            onModel(context.model, [schedules](PlanHomeViewModel& model) { model.setBuildSchedules(schedules); });
+            onPart<PlanHomeBuild>(context, [schedules](PlanHomeBuild& build) { build.setBuildSchedules(schedules); });
         } catch (...) {
             checkCancellation();
         }
     }
-    warmupPass(context, taken.quizzes, quizList);
-    onModel(context.model, [](PlanHomeViewModel& model) {
-        model.updateBuildClock(model.platform_.clock->now());
-        model.startWarmupCreditRefresh();
+    PlanHomeObjectives::warmupPass(context, taken.quizzes, quizList);
+    onPart<PlanHomeBuild>(context, [](PlanHomeBuild& build) {
+        build.updateBuildClock(build.owner_.platform_.clock->now());
+        build.owner_.objectives_->refreshWarmupCredit();
     });
 }
 
-PlanHomeViewModel::IngestMap PlanHomeViewModel::loadIngestProgress(const FlowContext& context,
-                                                                 const std::shared_ptr<SetFilesRepository>& repository,
-                                                                 const QList<SetFile>& files, const IngestMap& fallback)
+PlanHomeBuild::IngestMap PlanHomeBuild::loadIngestProgress(const PlanHomeFlowContext& context,
+                                                           const std::shared_ptr<SetFilesRepository>& repository,
+                                                           const QList<SetFile>& files, const IngestMap& fallback)
 {
     std::vector<std::pair<QString, ChildTask<std::optional<UploadIngestProgress>>>> reads;
     for (const SetFile& file : files) {
@@ -211,14 +213,14 @@ PlanHomeViewModel::IngestMap PlanHomeViewModel::loadIngestProgress(const FlowCon
     return progress;
 }
 
-void PlanHomeViewModel::setBuildSchedules(std::optional<QMap<QString, SetFileSchedule>> schedules)
+void PlanHomeBuild::setBuildSchedules(std::optional<QMap<QString, SetFileSchedule>> schedules)
 {
-    assign(buildSchedules_, std::move(schedules), &PlanHomeViewModel::buildSchedulesChanged);
+    setPublished(*this, buildSchedules_, std::move(schedules));
 }
 
-TaskHandle PlanHomeViewModel::runBuildClock()
+TaskHandle PlanHomeBuild::runBuildClock()
 {
-    return spawn([context = flowContext()] {
+    return owner_.spawn([context = owner_.flowContext()] {
         const auto deadline = context.clock->uptime() + std::chrono::nanoseconds(buildClockSpan);
         for (;;) {
             checkCancellation();
@@ -226,13 +228,14 @@ TaskHandle PlanHomeViewModel::runBuildClock()
                 return;
             loadBuildFilesFlow(context);
             checkCancellation();
-            const bool goOn = onModel(context.model, [](PlanHomeViewModel& model) {
-                if (model.snapshot_ && !model.snapshot_->tasks.isEmpty()) {
-                    const auto& status = model.buildMetadata_ ? model.buildMetadata_->buildStatus : std::nullopt;
+            const bool goOn = onPart<PlanHomeBuild>(context, [](PlanHomeBuild& build) {
+                if (build.hasPlanTasks()) {
+                    const auto& status = build.buildMetadata_ ? build.buildMetadata_->buildStatus : std::nullopt;
                     return (status && status->objectives && status->objectives->hasActiveInflight())
-                        || model.objectivesAwaitingOverview();
+                        || build.owner_.objectives_->objectivesAwaitingOverview();
                 }
-                return !(model.buildStage() == PlanBuildStage::waitingForMaterial && model.buildFiles_ && !model.isLoading_);
+                return !(build.buildStage() == PlanBuildStage::waitingForMaterial && build.buildFiles_
+                         && !build.owner_.reads_->isLoading());
             });
             if (!goOn)
                 return;
@@ -241,7 +244,7 @@ TaskHandle PlanHomeViewModel::runBuildClock()
     });
 }
 
-std::optional<QList<SetFile>> PlanHomeViewModel::studyBuildFiles() const
+std::optional<QList<SetFile>> PlanHomeBuild::studyBuildFiles() const
 {
     if (!buildFiles_)
         return std::nullopt;
@@ -252,19 +255,19 @@ std::optional<QList<SetFile>> PlanHomeViewModel::studyBuildFiles() const
     return files;
 }
 
-SetFileIngestSummary PlanHomeViewModel::studyCounts() const
+SetFileIngestSummary PlanHomeBuild::studyCounts() const
 {
     const auto files = studyBuildFiles();
     return files ? SetFileIngestSummary::summarize(*files) : SetFileIngestSummary{};
 }
 
-QList<ProcessingGeneration> PlanHomeViewModel::processingGenerations() const
+QList<ProcessingGeneration> PlanHomeBuild::processingGenerations() const
 {
     QList<ProcessingGeneration> running;
-    if (!dependencies_.processingGenerationsProvider)
+    if (!owner_.dependencies_.processingGenerationsProvider)
         return running;
-    for (const ProcessingGeneration& generation : dependencies_.processingGenerationsProvider()) {
-        if (generation.flashcardSetId != setId_ || !isBuildGeneration(generation.generationType))
+    for (const ProcessingGeneration& generation : owner_.dependencies_.processingGenerationsProvider()) {
+        if (generation.flashcardSetId != owner_.setId_ || !isBuildGeneration(generation.generationType))
             continue;
         const bool stillRunning = generation.overallTotal && *generation.overallTotal > 0
             ? generation.overallDone.value_or(0) < *generation.overallTotal
@@ -275,43 +278,44 @@ QList<ProcessingGeneration> PlanHomeViewModel::processingGenerations() const
     return running;
 }
 
-bool PlanHomeViewModel::isBuildStatusLive() const
+bool PlanHomeBuild::isBuildStatusLive() const
 {
     return buildMetadata_ && buildMetadata_->buildStatus && buildMetadata_->buildStatus->isLive(buildClock_);
 }
 
-bool PlanHomeViewModel::isBuildActive() const
+bool PlanHomeBuild::isBuildActive() const
 {
-    return !processingGenerations().isEmpty() || studyCounts().processing > 0 || planStillConverging_
+    return !processingGenerations().isEmpty() || studyCounts().processing > 0 || owner_.reads_->planStillConverging()
         || isBuildStatusLive();
 }
 
-double PlanHomeViewModel::buildElapsedSeconds() const
+double PlanHomeBuild::buildElapsedSeconds() const
 {
     if (!buildStartedAt_)
         return 0;
     return std::max(0.0, double(buildStartedAt_->msecsTo(buildClock_)) / 1000.0);
 }
 
-PlanBuildStage PlanHomeViewModel::buildStage() const
+PlanBuildStage PlanHomeBuild::buildStage() const
 {
-    if (snapshot_ && !snapshot_->tasks.isEmpty())
+    const PlanHomeReads& reads = *owner_.reads_;
+    if (hasPlanTasks())
         return PlanBuildStage::ready;
     const bool hasStudyFiles = buildFiles_.has_value();
     const SetFileIngestSummary counts = studyCounts();
     const bool active = !processingGenerations().isEmpty() || counts.processing > 0;
     const bool live = isBuildStatusLive();
     const bool slow = buildElapsedSeconds() >= stallSeconds;
-    const bool failedRead = planReadPresentation_.value == PlanReadPresentation::Case::persistentError;
+    const bool failedRead = reads.planReadPresentation().value == PlanReadPresentation::Case::persistentError;
 
     if (hasStudyFiles && counts.total > 0 && counts.failed == counts.total && !active)
         return PlanBuildStage::stalled;
     if (hasStudyFiles && counts.total == 0 && !active)
         return PlanBuildStage::waitingForMaterial;
-    if (planNotConfigured_ && !active)
+    if (reads.planNotConfigured() && !active)
         return PlanBuildStage::waitingForMaterial;
-    if (active || planStillConverging_)
-        return failedRead && !live && !planStillConverging_ && slow ? PlanBuildStage::stalled : PlanBuildStage::building;
+    if (active || reads.planStillConverging())
+        return failedRead && !live && !reads.planStillConverging() && slow ? PlanBuildStage::stalled : PlanBuildStage::building;
     if (!live && sawActiveIngest_ && slow)
         return PlanBuildStage::stalled;
     if (failedRead && slow)
@@ -321,13 +325,13 @@ PlanBuildStage PlanHomeViewModel::buildStage() const
     return PlanBuildStage::waitingForMaterial;
 }
 
-QList<PlanBuildStep> PlanHomeViewModel::buildSteps() const
+QList<PlanBuildStep> PlanHomeBuild::buildSteps() const
 {
     const std::optional<SubjectBuildStatus> status = buildMetadata_ ? buildMetadata_->buildStatus : std::nullopt;
     return PlanBuildSteps::steps(studyBuildFiles().value_or(QList<SetFile>()), buildIngest_, status);
 }
 
-std::optional<QString> PlanHomeViewModel::buildRemainingTimeNote() const
+std::optional<QString> PlanHomeBuild::buildRemainingTimeNote() const
 {
     if (buildMetadata_ && buildMetadata_->hasCorpusBinding())
         return std::nullopt;
@@ -345,7 +349,7 @@ std::optional<QString> PlanHomeViewModel::buildRemainingTimeNote() const
                                              buildElapsedSeconds());
 }
 
-bool PlanHomeViewModel::onlyGenerationsPending() const
+bool PlanHomeBuild::onlyGenerationsPending() const
 {
     if (!buildFiles_ || buildFiles_->isEmpty() || !studyBuildFiles()->isEmpty())
         return false;
@@ -357,14 +361,14 @@ bool PlanHomeViewModel::onlyGenerationsPending() const
                        [&](const ProcessingGeneration& generation) { return ids.contains(generation.fileHash); });
 }
 
-qint64 PlanHomeViewModel::filesOutOfPlanCount() const
+qint64 PlanHomeBuild::filesOutOfPlanCount() const
 {
     if (!buildFiles_ || !buildSchedules_ || isBuildActive())
         return 0;
     return SetFile::excludedStudyFileCount(*buildFiles_, *buildSchedules_);
 }
 
-qint64 PlanHomeViewModel::outOfPlanNoticeCount() const
+qint64 PlanHomeBuild::outOfPlanNoticeCount() const
 {
     if (!buildMetadata_)
         return 0;
@@ -378,11 +382,13 @@ qint64 PlanHomeViewModel::outOfPlanNoticeCount() const
     return hasCards ? 0 : filesOutOfPlanCount();
 }
 
-bool PlanHomeViewModel::canStartPlanBuild() const
+bool PlanHomeBuild::canStartPlanBuild() const
 {
     const auto files = studyBuildFiles();
     return buildStage() == PlanBuildStage::waitingForMaterial && files && SetFileIngestSummary::summarize(*files).ready > 0
-        && !planNotConfigured_ && !planStillConverging_;
+        && !owner_.reads_->planNotConfigured() && !owner_.reads_->planStillConverging();
 }
 
 } // namespace sorvel
+
+#include "moc_PlanHomeBuild.cpp"

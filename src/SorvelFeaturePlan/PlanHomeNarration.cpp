@@ -1,13 +1,12 @@
+#include "SorvelFeaturePlan/PlanHomeNarration.h"
+
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelFeaturePlan/PlanHomeFlowContext.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <chrono>
-#include <limits>
 
-// Narration of reading tasks, prepared from the plan home, and the quick quiz credit text.
 namespace sorvel {
 
 using namespace std::chrono_literals;
@@ -17,7 +16,7 @@ namespace {
 constexpr auto narrationPollInterval = 2s;
 constexpr int narrationPollLimit = 60;
 
-QString planTr(const char* text, int n = -1) { return QCoreApplication::translate("Plan", text, nullptr, n); }
+QString planTr(const char* text) { return QCoreApplication::translate("Plan", text); }
 
 bool isPending(const PlanTaskArtifactResponse& response)
 {
@@ -27,16 +26,26 @@ bool isPending(const PlanTaskArtifactResponse& response)
 
 } // namespace
 
-void PlanHomeViewModel::setNarrationStatus(const QString& taskId, PlanRowNarrationStatus status)
+PlanHomeNarration::PlanHomeNarration(PlanHomeViewModel& owner) : QObject(&owner), owner_(owner) {}
+
+PlanHomeNarration::~PlanHomeNarration()
+{
+    for (const TaskHandle& preparation : std::as_const(narrationPreparationTasks_))
+        preparation.cancel();
+}
+
+PlanHomeNarration& PlanHomeNarration::of(PlanHomeViewModel& model) { return model.narration(); }
+
+void PlanHomeNarration::setNarrationStatus(const QString& taskId, PlanRowNarrationStatus status)
 {
     const auto it = narrationStatusByTaskId_.constFind(taskId);
     if (it != narrationStatusByTaskId_.cend() && *it == status)
         return;
     narrationStatusByTaskId_.insert(taskId, status);
-    emit narrationStatusByTaskIdChanged();
+    emit changed();
 }
 
-void PlanHomeViewModel::prepareNarration(const SubjectPlanTask& task)
+void PlanHomeNarration::prepareNarration(const SubjectPlanTask& task)
 {
     if (task.kind.value != PlanTaskKindCase::read_section || !task.primaryFileHash())
         return;
@@ -45,12 +54,12 @@ void PlanHomeViewModel::prepareNarration(const SubjectPlanTask& task)
     const bool wasFailed = narrationStatusByTaskId_.value(task.id, PlanRowNarrationStatus::idle) == PlanRowNarrationStatus::failed;
     setNarrationStatus(task.id, PlanRowNarrationStatus::preparing);
     // Held weakly like every task of the model: closing the screen ends the polling and its toasts.
-    narrationPreparationTasks_.insert(task.id, spawn([context = flowContext(), taskId = task.id, wasFailed] {
+    narrationPreparationTasks_.insert(task.id, owner_.spawn([context = owner_.flowContext(), taskId = task.id, wasFailed] {
         runNarrationPreparation(context, taskId, wasFailed);
     }));
 }
 
-void PlanHomeViewModel::runNarrationPreparation(const FlowContext& context, const QString& taskId, bool wasFailed)
+void PlanHomeNarration::runNarrationPreparation(const PlanHomeFlowContext& context, const QString& taskId, bool wasFailed)
 {
     bool ready = false;
     try {
@@ -61,14 +70,14 @@ void PlanHomeViewModel::runNarrationPreparation(const FlowContext& context, cons
         checkCancellation();
     }
     // One step, so that the status and the end of the preparation are seen together.
-    onModel(context.model, [taskId, ready](PlanHomeViewModel& model) {
-        model.setNarrationStatus(taskId, ready ? PlanRowNarrationStatus::ready : PlanRowNarrationStatus::failed);
-        model.showToast(ready ? planTr("Narration ready.") : planTr("Couldn't generate narration."));
-        model.narrationPreparationTasks_.remove(taskId);
+    onPart<PlanHomeNarration>(context, [taskId, ready](PlanHomeNarration& narration) {
+        narration.setNarrationStatus(taskId, ready ? PlanRowNarrationStatus::ready : PlanRowNarrationStatus::failed);
+        narration.owner_.showToast(ready ? planTr("Narration ready.") : planTr("Couldn't generate narration."));
+        narration.narrationPreparationTasks_.remove(taskId);
     });
 }
 
-bool PlanHomeViewModel::pollNarration(const FlowContext& context, const QString& taskId, const PlanTaskArtifactResponse& first)
+bool PlanHomeNarration::pollNarration(const PlanHomeFlowContext& context, const QString& taskId, const PlanTaskArtifactResponse& first)
 {
     PlanTaskArtifactResponse response = first;
     for (int polls = 0;; ++polls) {
@@ -81,12 +90,6 @@ bool PlanHomeViewModel::pollNarration(const FlowContext& context, const QString&
     }
 }
 
-QString PlanHomeViewModel::warmupCreditMessage(qint64 objectiveCount)
-{
-    if (objectiveCount < 1)
-        return planTr("Quick quiz done. Your answers are saved.");
-    return planTr("Quick quiz counted: progress on %n objectives.",
-                  int(std::min<qint64>(objectiveCount, std::numeric_limits<int>::max())));
-}
-
 } // namespace sorvel
+
+#include "moc_PlanHomeNarration.cpp"

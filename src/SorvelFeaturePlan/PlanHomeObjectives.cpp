@@ -1,8 +1,11 @@
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Foundation/ChildTask.h"
 #include "SorvelDomain/Repositories/MasteryRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeFlowContext.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 #include "SorvelMarkdown/Objective/ObjectiveLine.h"
 
@@ -11,8 +14,6 @@
 #include <chrono>
 #include <limits>
 
-// Warm-up quizzes and their credit note, the learning objectives of the plan home, and the hand-off
-// of a reader's excerpt to the chat.
 namespace sorvel {
 
 using namespace std::chrono_literals;
@@ -53,10 +54,41 @@ std::optional<PageSpan> firstPageSpan(const SubjectPlanTask& task)
 
 } // namespace
 
-// ---- warm-up quizzes ----
+PlanHomeObjectives::PlanHomeObjectives(PlanHomeViewModel& owner) : QObject(&owner), owner_(owner) {}
 
-void PlanHomeViewModel::warmupPass(const FlowContext& context, const std::shared_ptr<QuizzesRepository>& quizzes,
-                                   const std::optional<QList<Quiz>>& listed)
+PlanHomeObjectives::~PlanHomeObjectives() = default;
+
+PlanHomeObjectives& PlanHomeObjectives::of(PlanHomeViewModel& model) { return model.objectives(); }
+
+QString PlanHomeObjectives::warmupCreditDismissedKey() const
+{
+    return QStringLiteral("warmupCreditDismissed.") + owner_.dependencies_.userId.value_or(QStringLiteral("anonymous")) + u'.'
+        + owner_.setId_;
+}
+
+bool PlanHomeObjectives::warmupCreditDismissed() const
+{
+    const auto& preferences = owner_.dependencies_.preferences;
+    return preferences && preferences->boolValue(PreferenceKey{warmupCreditDismissedKey()});
+}
+
+void PlanHomeObjectives::dismissWarmupCredit()
+{
+    if (owner_.dependencies_.preferences)
+        owner_.dependencies_.preferences->setBool(PreferenceKey{warmupCreditDismissedKey()}, true);
+    setPublished(*this, warmupCreditText_, std::nullopt);
+}
+
+QString PlanHomeObjectives::warmupCreditMessage(qint64 objectiveCount)
+{
+    if (objectiveCount < 1)
+        return planTr("Quick quiz done. Your answers are saved.");
+    return planTr("Quick quiz counted: progress on %n objectives.",
+                  int(std::min<qint64>(objectiveCount, std::numeric_limits<int>::max())));
+}
+
+void PlanHomeObjectives::warmupPass(const PlanHomeFlowContext& context, const std::shared_ptr<QuizzesRepository>& quizzes,
+                                    const std::optional<QList<Quiz>>& listed)
 {
     QList<Quiz> offered;
     const QList<Quiz> all = listed.value_or(QList<Quiz>()).mid(0, quizListLimit);
@@ -64,7 +96,7 @@ void PlanHomeViewModel::warmupPass(const FlowContext& context, const std::shared
         if (!isWarmupQuiz(quiz.id))
             continue;
         const QString id = quiz.id;
-        if (onModel(context.model, [id](PlanHomeViewModel& model) { return model.warmupDoneIds_.contains(id); }))
+        if (onPart<PlanHomeObjectives>(context, [id](PlanHomeObjectives& objectives) { return objectives.warmupDoneIds_.contains(id); }))
             continue;
         std::optional<QuizAttemptReadResult> read;
         if (quizzes) {
@@ -75,33 +107,34 @@ void PlanHomeViewModel::warmupPass(const FlowContext& context, const std::shared
             }
         }
         if (read && isFinished(*read)) {
-            onModel(context.model, [id](PlanHomeViewModel& model) { model.warmupDoneIds_.insert(id); });
+            onPart<PlanHomeObjectives>(context, [id](PlanHomeObjectives& objectives) { objectives.warmupDoneIds_.insert(id); });
             continue;
         }
         if (read && (read->attempt || !read->answers.isEmpty())) {
-            onModel(context.model, [id](PlanHomeViewModel& model) {
-                if (model.warmupOpenedIds_.contains(id))
+            onPart<PlanHomeObjectives>(context, [id](PlanHomeObjectives& objectives) {
+                if (objectives.warmupOpenedIds_.contains(id))
                     return;
-                model.warmupOpenedIds_.insert(id);
-                emit model.warmupOpenedIdsChanged();
+                objectives.warmupOpenedIds_.insert(id);
+                emit objectives.changed();
             });
         }
         offered.append(quiz);
     }
     checkCancellation();
-    onModel(context.model, [offered](PlanHomeViewModel& model) {
-        model.assign(model.warmupQuizzes_, offered, &PlanHomeViewModel::warmupQuizzesChanged);
+    onPart<PlanHomeObjectives>(context, [offered](PlanHomeObjectives& objectives) {
+        setPublished(objectives, objectives.warmupQuizzes_, offered);
     });
 }
 
-QList<Quiz> PlanHomeViewModel::buildWarmupQuizzes() const
+QList<Quiz> PlanHomeObjectives::buildWarmupQuizzes() const
 {
-    if (!buildFiles_)
+    const PlanHomeBuild& build = *owner_.build_;
+    if (!build.buildFiles())
         return warmupQuizzes_;
     QSet<QString> excluded;
-    for (const SetFile& file : *buildFiles_) {
-        const auto entry = buildIngest_.constFind(file.id);
-        const auto ingest = entry == buildIngest_.cend() ? std::nullopt : std::optional(*entry);
+    for (const SetFile& file : *build.buildFiles()) {
+        const auto entry = build.buildIngest().constFind(file.id);
+        const auto ingest = entry == build.buildIngest().cend() ? std::nullopt : std::optional(*entry);
         if (!file.isStudySource() || PlanBuildSteps::fileState(file, ingest) == PlanBuildSteps::FileState::failed)
             excluded.insert(file.id);
     }
@@ -112,14 +145,12 @@ QList<Quiz> PlanHomeViewModel::buildWarmupQuizzes() const
     return offered;
 }
 
-void PlanHomeViewModel::refreshWarmupCredit() { startWarmupCreditRefresh(); }
-
-void PlanHomeViewModel::startWarmupCreditRefresh()
+void PlanHomeObjectives::refreshWarmupCredit()
 {
-    spawn([context = flowContext()] { refreshWarmupCreditFlow(context); });
+    owner_.spawn([context = owner_.flowContext()] { refreshWarmupCreditFlow(context); });
 }
 
-void PlanHomeViewModel::refreshWarmupCreditFlow(const FlowContext& context)
+void PlanHomeObjectives::refreshWarmupCreditFlow(const PlanHomeFlowContext& context)
 {
     struct Start {
         QuizAttemptAuthorityContext authority{};
@@ -127,17 +158,15 @@ void PlanHomeViewModel::refreshWarmupCreditFlow(const FlowContext& context)
         std::shared_ptr<QuizzesRepository> quizzes{};
         std::shared_ptr<MasteryRepository> mastery{};
     };
-    const auto dismissed = [](const PlanHomeViewModel& model) {
-        return model.dependencies_.preferences && model.dependencies_.preferences->boolValue(PreferenceKey{model.warmupCreditDismissedKey()});
-    };
-    const std::optional<Start> start = onModel(context.model, [dismissed](PlanHomeViewModel& model) -> std::optional<Start> {
-        if (!model.snapshot_ || model.warmupCreditText_ || dismissed(model))
+    const std::optional<Start> start = onPart<PlanHomeObjectives>(context, [](PlanHomeObjectives& objectives) -> std::optional<Start> {
+        if (!objectives.owner_.snapshot_ || objectives.warmupCreditText_ || objectives.warmupCreditDismissed())
             return std::nullopt;
-        Start begun{.quizzes = model.dependencies_.quizzesRepository, .mastery = model.dependencies_.masteryRepository};
-        if (const auto generation = model.snapshot_->progressResetGeneration)
+        const PlanFeatureDependencies& dependencies = objectives.owner_.dependencies_;
+        Start begun{.quizzes = dependencies.quizzesRepository, .mastery = dependencies.masteryRepository};
+        if (const auto generation = objectives.owner_.snapshot_->progressResetGeneration)
             begun.authority.observedProgressResetGeneration = std::max<qint64>(*generation, 0);
-        begun.candidates = model.warmupDoneIds_;
-        for (const Quiz& quiz : model.warmupQuizzes_)
+        begun.candidates = objectives.warmupDoneIds_;
+        for (const Quiz& quiz : objectives.warmupQuizzes_)
             begun.candidates.insert(quiz.id);
         return begun;
     });
@@ -171,18 +200,14 @@ void PlanHomeViewModel::refreshWarmupCreditFlow(const FlowContext& context)
     if (!anyFinished)
         return;
     const qint64 count = objectives.size();
-    onModel(context.model, [count, dismissed](PlanHomeViewModel& model) {
-        if (dismissed(model))
+    onPart<PlanHomeObjectives>(context, [count](PlanHomeObjectives& objectives) {
+        if (objectives.warmupCreditDismissed())
             return;
-        model.assign(model.warmupCreditText_, std::optional<QString>(warmupCreditMessage(count)),
-                     &PlanHomeViewModel::warmupCreditTextChanged);
+        setPublished(objectives, objectives.warmupCreditText_, std::optional<QString>(warmupCreditMessage(count)));
     });
 }
 
-// ---- learning objectives ----
-
-// The objectives facet's inflight states by source key; none when any level is missing.
-PlanHomeViewModel::ObjectivesFingerprint PlanHomeViewModel::objectivesFingerprint(const std::optional<SubjectBuildMetadata>& metadata)
+PlanHomeObjectives::ObjectivesFingerprint PlanHomeObjectives::objectivesFingerprint(const std::optional<SubjectBuildMetadata>& metadata)
 {
     if (!metadata || !metadata->buildStatus || !metadata->buildStatus->objectives || !metadata->buildStatus->objectives->inflight)
         return std::nullopt;
@@ -194,7 +219,7 @@ PlanHomeViewModel::ObjectivesFingerprint PlanHomeViewModel::objectivesFingerprin
 }
 
 
-std::optional<QString> PlanHomeViewModel::taskSpanKey(const SubjectPlanTask& task)
+std::optional<QString> PlanHomeObjectives::taskSpanKey(const SubjectPlanTask& task)
 {
     const auto span = firstPageSpan(task);
     if (!span)
@@ -202,32 +227,30 @@ std::optional<QString> PlanHomeViewModel::taskSpanKey(const SubjectPlanTask& tas
     return SpanObjectives::spanKey(span->fileHash, span->first, span->last);
 }
 
-void PlanHomeViewModel::refreshObjectives(bool force)
+void PlanHomeObjectives::refreshObjectives(bool force)
 {
-    spawn([context = flowContext(), force] { refreshObjectivesFlow(context, force); });
+    owner_.spawn([context = owner_.flowContext(), force] { refreshObjectivesFlow(context, force); });
 }
 
-void PlanHomeViewModel::startObjectivesRefresh() { refreshObjectives(true); }
-
-void PlanHomeViewModel::refreshObjectivesFlow(const FlowContext& context, bool force)
+void PlanHomeObjectives::refreshObjectivesFlow(const PlanHomeFlowContext& context, bool force)
 {
     struct Start {
         QList<QString> keys;
         std::shared_ptr<MasteryRepository> mastery;
     };
-    const std::optional<Start> start = onModel(context.model, [force](PlanHomeViewModel& model) -> std::optional<Start> {
-        const QDateTime now = model.platform_.clock->now();
-        if (!force && model.objectivesRefreshedAt_
-            && model.objectivesRefreshedAt_->msecsTo(now) < std::chrono::milliseconds(objectivesSpacing).count())
+    const auto start = onPart<PlanHomeObjectives>(context, [force](PlanHomeObjectives& objectives) -> std::optional<Start> {
+        const QDateTime now = objectives.owner_.platform_.clock->now();
+        if (!force && objectives.objectivesRefreshedAt_
+            && objectives.objectivesRefreshedAt_->msecsTo(now) < std::chrono::milliseconds(objectivesSpacing).count())
             return std::nullopt;
-        model.objectivesRefreshedAt_ = now;
+        objectives.objectivesRefreshedAt_ = now;
         QSet<QString> unique;
-        for (const SubjectPlanTask& task : model.todoTasks())
+        for (const SubjectPlanTask& task : objectives.owner_.todoTasks())
             if (const auto key = taskSpanKey(task))
                 unique.insert(*key);
         QList<QString> keys(unique.cbegin(), unique.cend());
         std::sort(keys.begin(), keys.end());
-        return Start{keys.mid(0, spanKeyLimit), model.dependencies_.masteryRepository};
+        return Start{keys.mid(0, spanKeyLimit), objectives.owner_.dependencies_.masteryRepository};
     });
     if (!start || !start->mastery)
         return;
@@ -251,46 +274,45 @@ void PlanHomeViewModel::refreshObjectivesFlow(const FlowContext& context, bool f
     const std::optional<SubjectLoOverview> overview = overviewRead.get();
     const std::optional<SpanObjectives> spans = spansRead.get();
     checkCancellation();
-    onModel(context.model, [overview, spans](PlanHomeViewModel& model) {
+    onPart<PlanHomeObjectives>(context, [overview, spans](PlanHomeObjectives& objectives) {
         if (overview)
-            model.assign(model.loOverview_, overview, &PlanHomeViewModel::loOverviewChanged);
+            setPublished(objectives, objectives.loOverview_, overview);
         if (spans)
-            model.assign(model.spanObjectives_, PlanObjectivesAvailability::loaded(spans->spans),
-                         &PlanHomeViewModel::spanObjectivesChanged);
-        else if (model.spanObjectives_.value == PlanObjectivesAvailability::Case::loading)
-            model.assign(model.spanObjectives_, PlanObjectivesAvailability::unavailable(),
-                         &PlanHomeViewModel::spanObjectivesChanged);
+            setPublished(objectives, objectives.spanObjectives_, PlanObjectivesAvailability::loaded(spans->spans));
+        else if (objectives.spanObjectives_.value == PlanObjectivesAvailability::Case::loading)
+            setPublished(objectives, objectives.spanObjectives_, PlanObjectivesAvailability::unavailable());
     });
 }
 
-bool PlanHomeViewModel::objectivesAwaitingOverview() const
+bool PlanHomeObjectives::objectivesAwaitingOverview() const
 {
     if (!loOverview_ || loOverview_->loCount != 0)
         return false;
-    const auto fingerprint = objectivesFingerprint(buildMetadata_);
+    const auto fingerprint = objectivesFingerprint(owner_.build_->buildMetadata());
     if (!fingerprint)
         return false;
     return std::any_of(fingerprint->cbegin(), fingerprint->cend(),
                        [](const std::optional<QString>& state) { return state == QStringLiteral("published"); });
 }
 
-LearningObjectivesCardModel PlanHomeViewModel::learningObjectivesCard() const
+LearningObjectivesCardModel PlanHomeObjectives::learningObjectivesCard() const
 {
     QList<LearningObjectivesCardModel::TaskSpan> spans;
-    for (const SubjectPlanTask& task : todoTasks())
+    for (const SubjectPlanTask& task : owner_.todoTasks())
         if (const auto span = firstPageSpan(task))
             spans.append({span->fileHash, span->first, span->last});
+    const PlanHomeBuild& build = *owner_.build_;
     QMap<QString, QString> fileNames;
-    for (const SetFile& file : buildFiles_.value_or(QList<SetFile>()))
+    for (const SetFile& file : build.buildFiles().value_or(QList<SetFile>()))
         fileNames.insert(file.id, file.fileName);
     std::optional<SubjectBuildStatus::Facet> facet;
-    if (buildMetadata_ && buildMetadata_->buildStatus)
-        facet = buildMetadata_->buildStatus->objectives;
+    if (build.buildMetadata() && build.buildMetadata()->buildStatus)
+        facet = build.buildMetadata()->buildStatus->objectives;
     return LearningObjectivesCardModel::build(facet, loOverview_, spans, fileNames);
 }
 
-std::optional<PlanTaskObjectivesState> PlanHomeViewModel::objectivesState(const SubjectPlanTask& task,
-                                                                          const PlanObjectivesAvailability& availability)
+std::optional<PlanTaskObjectivesState> PlanHomeObjectives::objectivesState(const SubjectPlanTask& task,
+                                                                           const PlanObjectivesAvailability& availability)
 {
     const auto key = taskSpanKey(task);
     if (!key)
@@ -313,8 +335,8 @@ std::optional<PlanTaskObjectivesState> PlanHomeViewModel::objectivesState(const 
     return PlanTaskObjectivesState{state, *entry};
 }
 
-std::optional<QString> PlanHomeViewModel::objectivesSummaryText(bool projectionPending,
-                                                                const std::optional<QList<QuizLoProgress::Objective>>& objectives)
+std::optional<QString> PlanHomeObjectives::objectivesSummaryText(bool projectionPending,
+                                                                 const std::optional<QList<QuizLoProgress::Objective>>& objectives)
 {
     if (!objectives || projectionPending)
         return std::nullopt;
@@ -341,42 +363,11 @@ std::optional<QString> PlanHomeViewModel::objectivesSummaryText(bool projectionP
     return planTr("Assessed %n objectives from %1. Mastery updated on each.", measured).arg(*range);
 }
 
-QString PlanHomeViewModel::objectiveCountText(qint64 count)
+QString PlanHomeObjectives::objectiveCountText(qint64 count)
 {
     return planTr("%n objectives", int(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max())));
 }
 
-// ---- excerpt hand-off ----
-
-void PlanHomeViewModel::sendExcerptToChat(const PdfExcerptHandoff& handoff)
-{
-    assign(readingTask_, std::optional<SubjectPlanTask>(), &PlanHomeViewModel::readingTaskChanged);
-    const bool copied = dependencies_.clipboard.copyString && dependencies_.clipboard.copyString(handoff.seedText);
-    if (onOpenTab_) {
-        const QString destination =
-            handoff.intent == PdfExcerptIntent::teach ? QStringLiteral("chat_teach") : QStringLiteral("chat");
-        onOpenTab_(destination, handoff.fileHash, handoff.excerpt.pageNumber, std::nullopt, std::nullopt,
-                   handoff.seedText, std::nullopt, std::nullopt);
-        return;
-    }
-    showToast(excerptToastText(handoff, copied));
-}
-
-QString PlanHomeViewModel::excerptToastText(const PdfExcerptHandoff& handoff, bool copied)
-{
-    switch (handoff.intent) {
-    case PdfExcerptIntent::askSorvel:
-        return copied ? planTr("Explain prompt copied \u2014 Chat is ready") : planTr("Chat is ready to explain the excerpt");
-    case PdfExcerptIntent::teach:
-        return copied ? planTr("Walkthrough prompt copied \u2014 Chat is ready") : planTr("Chat is ready for a walkthrough");
-    case PdfExcerptIntent::addToChat:
-        return copied ? planTr("Excerpt copied \u2014 Chat is ready") : planTr("Chat is ready with the excerpt");
-    case PdfExcerptIntent::flashcards:
-        return copied ? planTr("Flashcard prompt copied \u2014 Chat is ready") : planTr("Chat is ready to make flashcards");
-    case PdfExcerptIntent::quiz:
-        return copied ? planTr("Quiz prompt copied \u2014 Chat is ready") : planTr("Chat is ready to make a quiz");
-    }
-    return {};
-}
-
 } // namespace sorvel
+
+#include "moc_PlanHomeObjectives.cpp"

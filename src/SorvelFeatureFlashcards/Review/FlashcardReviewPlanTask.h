@@ -1,0 +1,78 @@
+#pragma once
+
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelDomain/Plan/PlanTask.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sorvel {
+
+class SubjectPlanRepository;
+
+// The plan task a flashcard review was opened for: the end of the review is recorded as its
+// completion (once, with the active time and the cards reviewed as evidence), then the plan's next
+// task is asked for under the completion receipt. A refused or failed completion can be tried again.
+//
+// Owned by the reviewer's model; its calls run on the worker pool and report on the GUI thread only
+// while it lives. changed() follows every change its calls make.
+class FlashcardReviewPlanTask : public QObject {
+    Q_OBJECT
+public:
+    struct Inputs {
+        // None when no plan is attached.
+        std::shared_ptr<SubjectPlanRepository> plans{};
+        QString setId{};
+        // Trimmed; none when empty.
+        std::optional<QString> taskId{};
+        std::optional<qint64> observedProgressResetGeneration{};
+    };
+    // What the end of a review tells the plan.
+    struct Completion {
+        QDateTime end;
+        qint64 durationMs = 0;
+        qint64 reviewedCount = 0;
+        qint64 targetCount = 0;
+        std::optional<QDateTime> start;
+        std::optional<QString> timerSource;
+        std::optional<QString> timerReliability;
+        bool emptyReview = false;
+    };
+    using Done = std::function<void()>;
+
+    explicit FlashcardReviewPlanTask(Inputs inputs, QObject* parent = nullptr);
+    ~FlashcardReviewPlanTask() override;
+
+    const std::optional<QString>& planTaskId() const { return inputs_.taskId; }
+    const std::optional<QString>& planCompletionError() const { return planCompletionError_; }
+    // The plan's next task once the completion went through.
+    const std::optional<SubjectPlanTask>& nextTask() const { return nextTask_; }
+    bool completed() const { return completed_; }
+
+    // Records the completion unless it was recorded already, no plan task is attached, or nothing
+    // was reviewed in a review that had cards. `done` runs when it has ended.
+    void submit(const Completion& completion, Done done);
+
+    // Quiet: these belong to the reviewer's own change of state, which it tells.
+    void clearNextTask() { nextTask_.reset(); }
+    void clearError() { planCompletionError_.reset(); }
+
+signals:
+    void changed();
+
+private:
+    void startSuccessor(const QString& receiptId, Done done);
+    void fail(QString text, Done done);
+
+    Inputs inputs_;
+    std::optional<QString> planCompletionError_;
+    std::optional<SubjectPlanTask> nextTask_;
+    bool completed_ = false;
+    TaskBag tasks_;
+};
+
+} // namespace sorvel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Enum.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <exception>
+#include <initializer_list>
+#include <optional>
+
+// What the plan home's task launches and its start-next share: the failure reports' route, the reset
+// notice, and the values their log lines and results are made of.
+namespace sorvel::planlaunch {
+
+inline const QString route = QStringLiteral("PlanHomeView");
+
+inline QString resetReopenMessage()
+{
+    return QCoreApplication::translate("Plan", "Your plan was reset. Reopen the current task from the refreshed plan.");
+}
+
+// The case name, or unknown("raw") for a value outside the vocabulary.
+template <class E>
+QString caseName(const RawEnum<E>& value)
+{
+    if (value.value == sorvelEnumFallback(E{}))
+        return QStringLiteral("unknown(\"%1\")").arg(value.raw);
+    return toRaw(value.value);
+}
+
+inline FeatureLog::Fields errorFieldsOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return FeatureLog::errorFields(failure);
+    } catch (...) {
+        return {};
+    }
+}
+
+inline std::optional<qint64> firstPresent(std::initializer_list<std::optional<qint64>> values)
+{
+    for (const auto& value : values)
+        if (value)
+            return value;
+    return std::nullopt;
+}
+
+} // namespace sorvel::planlaunch

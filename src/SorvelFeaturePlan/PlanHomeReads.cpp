@@ -1,0 +1,482 @@
+#include "SorvelFeaturePlan/PlanHomeReads.h"
+
+#include "SorvelDomain/Core/TransportErrorProviding.h"
+#include "SorvelDomain/Plan/PlannerTime.h"
+#include "SorvelDomain/Plan/SubjectPlanReadError.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelFeaturePlan/PlanHomeBuild.h"
+#include "SorvelFeaturePlan/PlanHomeFlowContext.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelFeaturePlan/PlanHomeSettings.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+
+namespace sorvel {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto loadingRetryReveal = 8s;
+constexpr auto recoveryInterval = 30s;
+constexpr int recoveryAttempts = 10;
+constexpr auto buildingPollDefault = 30s;
+constexpr qint64 buildingPollMinimumMs = 500;
+constexpr qint64 buildingPollMaximumMs = 60'000;
+constexpr auto foregroundRefreshSpacing = 300s;
+
+QString planTr(const char* text) { return QCoreApplication::translate("Plan", text); }
+
+// The plan reads of the screen never ask for the hydrated plan; the quiet ones do.
+PlanSnapshotReadResult readPlan(const std::shared_ptr<SubjectPlanRepository>& repository, const QString& setId,
+                                bool hydrate)
+{
+    return repository->fetchPlanWithBarrier(setId, !hydrate);
+}
+
+template <class Predicate>
+bool errorIs(const std::exception_ptr& error, Predicate predicate)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& failure) {
+        return predicate(failure);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool isCancellation(const std::exception_ptr& error)
+{
+    return errorIs(error, [](const std::exception& failure) {
+        if (dynamic_cast<const CancellationError*>(&failure))
+            return true;
+        const auto* transport = dynamic_cast<const TransportErrorProviding*>(&failure);
+        return transport && transport->transportErrorCode() == TransportErrorCode::cancelled;
+    });
+}
+
+bool isReadError(const std::exception_ptr& error, SubjectPlanReadError::Case which)
+{
+    return errorIs(error, [which](const std::exception& failure) {
+        const auto* read = dynamic_cast<const SubjectPlanReadError*>(&failure);
+        return read && read->errorCase() == which;
+    });
+}
+
+} // namespace
+
+PlanHomeReads::PlanHomeReads(PlanHomeViewModel& owner) : QObject(&owner), owner_(owner) {}
+
+PlanHomeReads::~PlanHomeReads()
+{
+    liveProjectionTask_.cancel();
+    planLoadingRetryTask_.cancel();
+    planRecoveryTask_.cancel();
+}
+
+PlanHomeReads& PlanHomeReads::of(PlanHomeViewModel& model) { return model.reads(); }
+
+void PlanHomeReads::setPlanReadPresentation(PlanReadPresentation presentation)
+{
+    setPublished(*this, planReadPresentation_, std::move(presentation));
+}
+
+void PlanHomeReads::snapshotArrived(bool isBuilding)
+{
+    if (!isBuilding)
+        planRecoveryTask_.cancel();
+    setPlanReadPresentation(PlanReadPresentation::idle());
+    setPublished(*this, errorMessage_, std::nullopt);
+    setPublished(*this, planStillConverging_, false);
+    setPublished(*this, planNotConfigured_, false);
+}
+
+std::optional<SubjectPlanSnapshot> PlanHomeReads::steadySnapshot() const
+{
+    const bool steady = planReadPresentation_ == PlanReadPresentation::idle() && !errorMessage_ && !planStillConverging_
+        && !planNotConfigured_ && !owner_.tasks().hasWritesInFlight();
+    return steady ? owner_.snapshot() : std::nullopt;
+}
+
+qint64 PlanHomeReads::beginPlanRead(bool wasEmpty)
+{
+    const qint64 generation = ++planReadGeneration_;
+    planLoadingRetryTask_.cancel();
+    planRecoveryTask_.cancel();
+    setPublished(*this, isLoading_, true);
+    setPublished(*this, errorMessage_, std::optional<QString>());
+    setPublished(*this, showLoadingRetry_, false);
+    setPlanReadPresentation(PlanReadPresentation::refreshing());
+    if (wasEmpty) {
+        planLoadingRetryTask_ = owner_.spawn([context = owner_.flowContext(), generation] {
+            context.clock->sleep(loadingRetryReveal);
+            onPart<PlanHomeReads>(context, [generation](PlanHomeReads& reads) {
+                if (reads.planReadGeneration_ == generation && !reads.owner_.snapshot_ && reads.isLoading_)
+                    setPublished(reads, reads.showLoadingRetry_, true);
+            });
+        });
+    }
+    return generation;
+}
+
+void PlanHomeReads::finishPlanRead(qint64 generation)
+{
+    if (generation != planReadGeneration_)
+        return;
+    setPublished(*this, isLoading_, false);
+    setPublished(*this, showLoadingRetry_, false);
+    planLoadingRetryTask_.cancel();
+    setPlanReadPresentation(PlanReadPresentation::idle());
+    setPublished(*this, errorMessage_, std::optional<QString>());
+}
+
+void PlanHomeReads::applyReadResult(const PlanSnapshotReadResult& result)
+{
+    if (result.progressResetGeneration && owner_.snapshot_ && owner_.snapshot_->progressResetGeneration
+        && *result.progressResetGeneration < *owner_.snapshot_->progressResetGeneration)
+        return;
+    const bool building = result.availability == PlanReadAvailability::building;
+    const bool firstArrival = !owner_.snapshot_ && result.snapshot;
+    setPublished(*this, planNotConfigured_, result.availability == PlanReadAvailability::setupRequired);
+    setPublished(*this, planStillConverging_, building);
+    if (result.snapshot) {
+        owner_.applySnapshot(result.snapshot, building);
+    } else if (building) {
+        const qint64 shown = owner_.snapshot_ ? owner_.snapshot_->progressResetGeneration.value_or(0) : 0;
+        if (result.progressResetGeneration.value_or(0) > shown)
+            owner_.clearShownPlan();
+    } else {
+        owner_.clearShownPlan();
+    }
+    if (firstArrival && owner_.snapshot_)
+        owner_.objectives_->refreshWarmupCredit();
+    if (result.availability) {
+        setPlanReadPresentation(PlanReadPresentation::unavailable(*result.availability));
+        setPublished(*this, errorMessage_, std::optional<QString>());
+        owner_.build_->advanceBuildClock();
+        if (!building)
+            liveProjectionTask_.cancel();
+    }
+}
+
+void PlanHomeReads::scheduleBuildingRecovery(std::optional<qint64> nextPollAfterMilliseconds)
+{
+    if (!planReadPresentation_.isUnavailable(PlanReadAvailability::building))
+        return;
+    planRecoveryTask_.cancel();
+    planRecoveryTask_ = owner_.spawn([context = owner_.flowContext(), hint = nextPollAfterMilliseconds]() mutable {
+        for (;;) {
+            const auto wait = hint ? std::chrono::milliseconds(std::clamp(*hint, buildingPollMinimumMs, buildingPollMaximumMs))
+                                   : std::chrono::milliseconds(buildingPollDefault);
+            context.clock->sleep(wait);
+            const bool stillBuilding = onPart<PlanHomeReads>(context, [](PlanHomeReads& reads) {
+                return reads.planReadPresentation_.isUnavailable(PlanReadAvailability::building);
+            });
+            if (!stillBuilding)
+                return;
+            PlanSnapshotReadResult result;
+            try {
+                result = readPlan(context.repository, context.setId, false);
+            } catch (...) {
+                const auto error = std::current_exception();
+                onPart<PlanHomeReads>(context, [error](PlanHomeReads& reads) {
+                    reads.handleReadFailure(error, reads.planReadGeneration_);
+                });
+                return;
+            }
+            checkCancellation();
+            onPart<PlanHomeReads>(context, [result](PlanHomeReads& reads) { reads.applyReadResult(result); });
+            if (result.availability != PlanReadAvailability::building)
+                return;
+            hint = result.nextPollAfterMilliseconds;
+        }
+    });
+}
+
+void PlanHomeReads::handleReadFailure(const std::exception_ptr& error, qint64 generation)
+{
+    if (generation != planReadGeneration_)
+        return;
+    setPublished(*this, isLoading_, false);
+    setPublished(*this, showLoadingRetry_, false);
+    planLoadingRetryTask_.cancel();
+    if (isCancellation(error))
+        return;
+    setPublished(*this, planNotConfigured_, isReadError(error, SubjectPlanReadError::Case::notConfigured));
+    setPublished(*this, planStillConverging_, isReadError(error, SubjectPlanReadError::Case::refreshing));
+    owner_.build_->advanceBuildClock();
+    setPlanReadPresentation(PlanReadPresentation::persistentError());
+    std::optional<QString> message;
+    if (!owner_.snapshot_ && !planNotConfigured_)
+        message = planTr("We couldn't load your study plan.");
+    setPublished(*this, errorMessage_, message);
+    if (!planNotConfigured_)
+        startPlanRecovery();
+}
+
+void PlanHomeReads::startPlanRecovery()
+{
+    planRecoveryTask_.cancel();
+    planRecoveryTask_ = owner_.spawn([context = owner_.flowContext()] {
+        for (int attempt = 0; attempt < recoveryAttempts; ++attempt) {
+            context.clock->sleep(recoveryInterval);
+            const bool failing = onPart<PlanHomeReads>(context, [](PlanHomeReads& reads) {
+                return reads.planReadPresentation_ == PlanReadPresentation::persistentError();
+            });
+            if (!failing)
+                return;
+            try {
+                const PlanSnapshotReadResult result = readPlan(context.repository, context.setId, false);
+                onPart<PlanHomeReads>(context, [result](PlanHomeReads& reads) {
+                    reads.setPlanReadPresentation(PlanReadPresentation::idle());
+                    reads.applyReadResult(result);
+                    reads.scheduleBuildingRecovery(result.nextPollAfterMilliseconds);
+                    setPublished(reads, reads.errorMessage_, std::optional<QString>());
+                });
+                return;
+            } catch (...) {
+                const auto error = std::current_exception();
+                checkCancellation();
+                const bool finished = onPart<PlanHomeReads>(context, [error](PlanHomeReads& reads) {
+                    const bool notConfigured = isReadError(error, SubjectPlanReadError::Case::notConfigured);
+                    setPublished(reads, reads.planNotConfigured_, notConfigured);
+                    setPublished(reads, reads.planStillConverging_, isReadError(error, SubjectPlanReadError::Case::refreshing));
+                    if (notConfigured)
+                        setPublished(reads, reads.errorMessage_, std::optional<QString>());
+                    return notConfigured;
+                });
+                if (finished)
+                    return;
+            }
+        }
+    });
+}
+
+qint64 PlanHomeReads::startLoadPlan()
+{
+    const qint64 generation = beginPlanRead(!owner_.snapshot_);
+    startLiveProjection();
+    owner_.build_->loadBuildFiles();
+    return generation;
+}
+
+void PlanHomeReads::loadPlanFlow(const PlanHomeFlowContext& context, qint64 generation, bool stampForeground)
+{
+    try {
+        const PlanSnapshotReadResult result = readPlan(context.repository, context.setId, false);
+        onPart<PlanHomeReads>(context, [generation, result, stampForeground](PlanHomeReads& reads) {
+            if (generation != reads.planReadGeneration_)
+                return;
+            if (stampForeground)
+                reads.lastForegroundRefreshAt_ = reads.owner_.platform_.clock->now();
+            reads.finishPlanRead(generation);
+            reads.applyReadResult(result);
+            reads.scheduleBuildingRecovery(result.nextPollAfterMilliseconds);
+        });
+    } catch (...) {
+        const auto error = std::current_exception();
+        onPart<PlanHomeReads>(context, [error, generation](PlanHomeReads& reads) { reads.handleReadFailure(error, generation); });
+    }
+}
+
+void PlanHomeReads::loadPlan()
+{
+    const qint64 generation = startLoadPlan();
+    owner_.spawn([context = owner_.flowContext(), generation] { loadPlanFlow(context, generation); });
+}
+
+void PlanHomeReads::refetchFlow(const PlanHomeFlowContext& context)
+{
+    std::optional<SubjectPlanSnapshot> snapshot;
+    try {
+        snapshot = readPlan(context.repository, context.setId, true).snapshot;
+    } catch (...) {
+        checkCancellation();
+        return;
+    }
+    if (snapshot)
+        onModel(context.model, [snapshot](PlanHomeViewModel& model) { model.applySnapshot(snapshot, false); });
+}
+
+void PlanHomeReads::refetchSnapshot(std::function<void()> done)
+{
+    owner_.spawn([context = owner_.flowContext(), done = std::move(done)] {
+        refetchFlow(context);
+        if (done)
+            onPart<PlanHomeReads>(context, [&done](PlanHomeReads&) { done(); });
+    });
+}
+
+void PlanHomeReads::refreshOnForeground()
+{
+    if (isLoading_)
+        return;
+    if (!owner_.snapshot_ || owner_.build_->buildStage() == PlanBuildStage::building) {
+        const qint64 generation = startLoadPlan();
+        owner_.spawn([context = owner_.flowContext(), generation] {
+            loadPlanFlow(context, generation);
+            onPart<PlanHomeReads>(context, [](PlanHomeReads& reads) { reads.lastForegroundRefreshAt_ = reads.owner_.platform_.clock->now(); });
+        });
+        return;
+    }
+    if (lastForegroundRefreshAt_
+        && lastForegroundRefreshAt_->msecsTo(owner_.platform_.clock->now()) < std::chrono::milliseconds(foregroundRefreshSpacing).count())
+        return;
+    const qint64 generation = beginPlanRead(false);
+    startLiveProjection();
+    owner_.spawn([context = owner_.flowContext(), generation] { loadPlanFlow(context, generation, true); });
+}
+
+void PlanHomeReads::runPlanAction(PlanAction action)
+{
+    setPublished(*this, this->*action.pending, true);
+    owner_.settings_->setPlanSettingsError(std::nullopt);
+    owner_.spawn([context = owner_.flowContext(), action] {
+        std::optional<SubjectPlanSnapshot> plan;
+        try {
+            plan = action.call(*context.repository, context.setId);
+        } catch (...) {
+            checkCancellation();
+            onPart<PlanHomeReads>(context, [action](PlanHomeReads& reads) {
+                reads.owner_.settings_->setPlanSettingsError(action.failureText);
+                setPublished(reads, reads.*action.pending, false);
+            });
+            return;
+        }
+        onPart<PlanHomeReads>(context, [plan, action](PlanHomeReads& reads) {
+            if (plan)
+                reads.owner_.applySnapshot(plan, false);
+            else if (action.clearsWithoutPlan)
+                reads.owner_.clearShownPlan();
+        });
+        refetchFlow(context);
+        onPart<PlanHomeReads>(context, [action](PlanHomeReads& reads) {
+            reads.pulse(action.succeeded);
+            setPublished(reads, reads.*action.pending, false);
+        });
+    });
+}
+
+void PlanHomeReads::recomputePlan()
+{
+    if (owner_.build_->buildStage() == PlanBuildStage::building || recomputePending_ || resetProgressPending_
+        || owner_.settings_->scheduleUpdatePending())
+        return;
+    runPlanAction({
+        .call = [](SubjectPlanRepository& repository, const QString& setId) { return repository.recomputePlan(setId); },
+        .failureText = planTr("Couldn't recompute plan right now."),
+        .pending = &PlanHomeReads::recomputePending_,
+        .succeeded = &PlanHomeReads::recomputeJustSucceeded_,
+        .clearsWithoutPlan = false,
+    });
+}
+
+void PlanHomeReads::resetProgress()
+{
+    if (recomputePending_ || resetProgressPending_ || owner_.settings_->scheduleUpdatePending())
+        return;
+    runPlanAction({
+        .call = [](SubjectPlanRepository& repository, const QString& setId) { return repository.resetProgress(setId); },
+        .failureText = planTr("Couldn't reset progress right now."),
+        .pending = &PlanHomeReads::resetProgressPending_,
+        .succeeded = &PlanHomeReads::resetProgressJustSucceeded_,
+        .clearsWithoutPlan = true,
+    });
+}
+
+void PlanHomeReads::pulse(bool PlanHomeReads::*flag)
+{
+    setPublished(*this, this->*flag, true);
+    owner_.spawn([context = owner_.flowContext(), flag] {
+        context.clock->sleep(PlanHomeViewModel::successFlash);
+        onPart<PlanHomeReads>(context, [flag](PlanHomeReads& reads) { setPublished(reads, reads.*flag, false); });
+    });
+}
+
+void PlanHomeReads::startLiveProjection()
+{
+    if (liveProjectionPaused_)
+        return;
+    liveProjectionTask_.cancel();
+    Channel<SubjectPlanSnapshot> stream = owner_.dependencies_.subjectPlanRepository->watchPlan(owner_.setId_);
+    liveProjectionTask_ = owner_.spawn([context = owner_.flowContext(), stream] { projectionFlow(context, stream); });
+}
+
+void PlanHomeReads::projectionFlow(const PlanHomeFlowContext& context, Channel<SubjectPlanSnapshot> stream)
+{
+    StreamResubscribeBackoff backoff;
+    auto opened = context.clock->uptime();
+    for (;;) {
+        while (const std::optional<SubjectPlanSnapshot> incoming = stream.next()) {
+            checkCancellation();
+            const std::optional<SubjectPlanSnapshot> shown =
+                onPart<PlanHomeReads>(context, [](PlanHomeReads& reads) { return reads.steadySnapshot(); });
+            bool unchanged = false;
+            if (shown) {
+                // Compared here, off the GUI thread: equal but for the times means nothing to show.
+                SubjectPlanSnapshot candidate = PlanHomeViewModel::stampResetGeneration(*incoming);
+                candidate.asOf = shown->asOf;
+                candidate.serverGeneratedAt = shown->serverGeneratedAt;
+                unchanged = candidate == *shown;
+            }
+            onPart<PlanHomeReads>(context, [incoming, shown, unchanged](PlanHomeReads& reads) {
+                if (unchanged && reads.steadySnapshot() == shown)
+                    return;
+                reads.owner_.applySnapshot(incoming, false);
+            });
+        }
+        checkCancellation();
+        const std::chrono::duration<double> attached = context.clock->uptime() - opened;
+        context.clock->sleep(std::chrono::duration_cast<std::chrono::nanoseconds>(backoff.nextDelay(attached)));
+        opened = context.clock->uptime();
+        stream = context.repository->watchPlan(context.setId);
+        refetchFlow(context);
+    }
+}
+
+void PlanHomeReads::resumeLiveProjection()
+{
+    if (liveProjectionPaused_ || cachedPlanResumePending_ || liveProjectionRunning())
+        return;
+    if (owner_.dependencies_.subjectPlanRepository->planReadIsCurrent(owner_.setId_)) {
+        startLiveProjection();
+        return;
+    }
+    cachedPlanResumePending_ = true;
+    owner_.spawn([context = owner_.flowContext(), generation = planReadGeneration_] {
+        try {
+            const PlanSnapshotReadResult result = readPlan(context.repository, context.setId, true);
+            onPart<PlanHomeReads>(context, [generation, result](PlanHomeReads& reads) {
+                if (generation == reads.planReadGeneration_) {
+                    reads.startLiveProjection();
+                    reads.applyReadResult(result);
+                    reads.scheduleBuildingRecovery(result.nextPollAfterMilliseconds);
+                }
+                reads.cachedPlanResumePending_ = false;
+            });
+        } catch (...) {
+            const auto error = std::current_exception();
+            onPart<PlanHomeReads>(context, [error, generation](PlanHomeReads& reads) {
+                if (!isCancellation(error)) {
+                    reads.startLiveProjection();
+                    reads.handleReadFailure(error, generation);
+                }
+                reads.cachedPlanResumePending_ = false;
+            });
+        }
+    });
+}
+
+void PlanHomeReads::setLiveProjectionPaused(bool paused)
+{
+    liveProjectionPaused_ = paused;
+    if (paused)
+        liveProjectionTask_.cancel();
+}
+
+} // namespace sorvel

@@ -1,0 +1,139 @@
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeBottom.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
+#include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
+#include "SorvelFeaturePlan/BookMap/SectionHoldViews.h"
+#include "SorvelFeaturePlan/BookMap/SectionHoldsViewModel.h"
+#include "SorvelFeaturePlan/BookMap/SectionMapViewModel.h"
+#include "SorvelFeaturePlan/Focus/FocusesViewModel.h"
+#include "SorvelFeaturePlan/PlanHomeObjectives.h"
+#include "SorvelFeaturePlan/PlanHomeTasks.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeActions.h"
+#include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+#include "SorvelFeaturePlan/PlanWidgets.h"
+#include "SorvelFeaturePlan/StatusCards/AddAllToPlanModel.h"
+#include "SorvelFeaturePlan/StatusCards/AddAllToPlanSheet.h"
+#include "SorvelFeaturePlan/StatusCards/StatusCardTexts.h"
+#include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
+#include "SorvelFeaturePlan/TaskList/PlanText.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace sorvel {
+
+using TaskListText::tr;
+
+PlanHomeBottom::PlanHomeBottom(PlanHomeView& view) : view_(view) {}
+
+void PlanHomeBottom::renderBar(const std::optional<SubjectPlanSnapshot>& snapshot)
+{
+    const std::optional<SubjectPlanTask> task = snapshot ? PlanHomeContent::nextTask(*snapshot) : std::nullopt;
+    const std::optional<QString> taskId = task ? std::optional<QString>(task->id) : std::nullopt;
+    // An objectives drawer opened for one task never stays open for the next.
+    if (view_.barTaskId_ && taskId != view_.barTaskId_ && view_.barObjectivesOpen_) {
+        view_.barObjectivesOpen_ = false;
+        emit view_.barObjectivesOpenChanged();
+    }
+    if (taskId)
+        view_.barTaskId_ = taskId;
+    discardWidget(view_.bar_);
+    view_.bar_ = nullptr;
+    if (!task) {
+        view_.barHost_->hide();
+        return;
+    }
+    view_.bar_ = new PlanNextTaskBar(
+        *task, view_.viewModel_->tasks().completingTaskIds().contains(task->id),
+        PlanHomeObjectives::objectivesState(*task, view_.viewModel_->objectives().spanObjectives()), 0.4 * view_.viewportHeight_,
+        Binding<bool>{[this] { return view_.barObjectivesOpen_; }, [this](const bool& open) { view_.setBarObjectivesOpen(open); }},
+        [this, task = *task] { view_.actions_->perform(PlanHomeControl::nextTaskBarOpen, {.task = task}); },
+        [this, task = *task] { view_.actions_->perform(PlanHomeControl::nextTaskBarStart, {.task = task}); });
+    view_.bar_->setObjectName(QStringLiteral("plan.nextTaskBar"));
+    view_.barHost_->layout()->addWidget(view_.bar_);
+    view_.barHost_->show();
+}
+
+void PlanHomeBottom::renderToast()
+{
+    if (!view_.viewModel_)
+        return;
+    PlanHomeContent::ToastSources sources;
+    sources.readyQuiz = view_.sectionMap_->readyQuizId().has_value();
+    sources.holdUndo = view_.holds_->undo().has_value();
+    sources.addAllUndo = view_.addAll_->undo().has_value();
+    sources.excerptToast = view_.viewModel_->excerptToast();
+    sources.mapToast = view_.sectionMap_->toast();
+    sources.focusesToast = view_.focuses_->toast();
+    sources.holdsToast = view_.holds_->toast();
+    sources.addAllToast = view_.addAll_->toast();
+    const PlanHomeContent::Toast chosen = PlanHomeContent::chooseToast(sources);
+    // The undo toasts redraw for their sending flag even when the winner stays the same.
+    if (chosen == view_.shownToast_ && chosen.kind != PlanHomeContent::Toast::Kind::holdUndo
+        && chosen.kind != PlanHomeContent::Toast::Kind::addAllUndo && (view_.toast_ || chosen.kind == PlanHomeContent::Toast::Kind::none))
+        return;
+    // A new toast comes in from the bottom edge and the old one leaves that way; a redraw stays put.
+    const bool changed = !(chosen == view_.shownToast_);
+    const MotionTransition toastMotion{.curve = Theme::Motion::standard(), .edge = MotionEdge::bottom};
+    view_.shownToast_ = chosen;
+    if (changed)
+        leaveWithMotion(view_.toast_, toastMotion);
+    else
+        discardWidget(view_.toast_);
+    view_.toast_ = nullptr;
+    switch (chosen.kind) {
+    case PlanHomeContent::Toast::Kind::none:
+        return;
+    case PlanHomeContent::Toast::Kind::quizReady: {
+        auto* actions = new QWidget;
+        auto* row = new QHBoxLayout(actions);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        auto* open = new SorvelButton(StatusCardTexts::text("Open", "map.quizReady.open"),
+                                      SorvelTextButtonStyle{});
+        open->setObjectName(QStringLiteral("map.quizReady.open"));
+        QObject::connect(open, &QAbstractButton::clicked, &view_, [this] { view_.actions_->perform(PlanHomeControl::quizReadyOpen); });
+        auto* dismiss = new SorvelButton(QString(), SorvelTextButtonStyle{});
+        dismiss->setSymbol(QStringLiteral("xmark"));
+        dismiss->setAccessibleName(tr("Dismiss"));
+        dismiss->setObjectName(QStringLiteral("map.quizReady.dismiss"));
+        QObject::connect(dismiss, &QAbstractButton::clicked, &view_, [this] { view_.actions_->perform(PlanHomeControl::quizReadyDismiss); });
+        row->addWidget(open);
+        row->addWidget(dismiss);
+        view_.toast_ = new SorvelToast(tr("Your new quiz is ready."), actions);
+        break;
+    }
+    case PlanHomeContent::Toast::Kind::holdUndo:
+        view_.toast_ = new SectionHoldUndoToast(*view_.holds_->undo(), view_.holds_->undoSending(), [this] { view_.actions_->perform(PlanHomeControl::sectionHoldUndo); });
+        break;
+    case PlanHomeContent::Toast::Kind::addAllUndo:
+        view_.toast_ = new AddAllToPlanUndoToast(*view_.addAll_->undo(), view_.addAll_->undoSending(), [this] { view_.actions_->perform(PlanHomeControl::addAllUndo); });
+        break;
+    case PlanHomeContent::Toast::Kind::message:
+        view_.toast_ = new SorvelToast(chosen.text);
+        break;
+    }
+    view_.toast_->setObjectName(QStringLiteral("plan.toast"));
+    view_.toast_->setParent(&view_);
+    view_.toast_->show();
+    placeToast();
+    if (changed)
+        enterWithMotion(view_.toast_, toastMotion);
+}
+
+void PlanHomeBottom::placeToast()
+{
+    if (!view_.toast_)
+        return;
+    // 24 points above the bottom of the screen, or of the plan above its next-task bar.
+    const int bottom = (view_.barHost_->isVisible() ? view_.barHost_->geometry().top() : view_.height()) - 24;
+    const QSize hint = view_.toast_->sizeHint();
+    const int width = std::min(hint.width(), std::max(0, view_.width() - 32));
+    view_.toast_->setGeometry((view_.width() - width) / 2, std::max(0, bottom - hint.height()), width, hint.height());
+    view_.toast_->raise();
+}
+
+} // namespace sorvel
