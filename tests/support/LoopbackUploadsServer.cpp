@@ -139,11 +139,18 @@ LoopbackUploadsServer::Upload* LoopbackUploadsServer::uploadForPart(const Loopba
         const auto it = sessionUploads.find(session);
         return it == sessionUploads.end() ? nullptr : &uploads[it->second];
     }
+    // Uploads of the same bytes share a hash; the credential tells them apart.
     const std::string hash = request.path.substr(std::string("/api/upload-files/chunked/").size(), 64);
-    for (auto& [id, upload] : uploads)
-        if (upload.fileHash == hash && !upload.cancelled && !upload.acceptedAt)
+    Upload* first = nullptr;
+    for (auto& [id, upload] : uploads) {
+        if (upload.fileHash != hash || upload.cancelled || upload.acceptedAt)
+            continue;
+        if (request.header("Authorization") == "Upload " + upload.credential)
             return &upload;
-    return nullptr;
+        if (!first)
+            first = &upload;
+    }
+    return first;
 }
 
 void LoopbackUploadsServer::part(const LoopbackRequest& request, LoopbackResponse& response, bool direct)
