@@ -1,7 +1,8 @@
 // Building a 5,000-unit book map beside copying the same units into rows, in processor time. The
 // map has five files of 1,000 units: chapters from an outline, from printed contents, from
 // headings, one flat file, and one with planner flags on. The first baseline makes the rows the map
-// holds (search keys included), the second copies only id, title and state.
+// holds, the second copies only id, title and state. Search forms are made by the first search, so
+// neither side folds any text.
 //
 // Usage: book_map_bench [rounds [repeats]]   (default 15 rounds of 20 builds)
 #include "BenchSupport.h"
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
         bench::keep(out);
     };
     std::printf("%-58s %6s / %6s / %6s   (ours / baseline)\n", "ratio", "min", "median", "max");
-    bench::printInterleaved("book map build / rows with search keys", bench::interleavedCpu(rounds, repeats, build, rows));
+    bench::printInterleaved("book map build / the same rows", bench::interleavedCpu(rounds, repeats, build, rows));
     bench::printInterleaved("book map build / bare copies", bench::interleavedCpu(rounds, repeats, build, bare));
     return 0;
 }
