@@ -250,7 +250,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            "largecircle.fill.circle", "xmark.circle.fill", "exclamationmark.circle.fill", "arrow.up",
                            "books.vertical", "doc.richtext", "wifi.exclamationmark",
                            // the dashboard: the Up next kinds, the streak gauge's shape
-                           "rectangle.on.rectangle", "sorvel.logo"};
+                           "rectangle.on.rectangle", "sorvel.logo",
+                           // the book map's partly picked chapter
+                           "minus.square.fill"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();
