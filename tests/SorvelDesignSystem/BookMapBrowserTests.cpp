@@ -267,10 +267,6 @@ TEST_F(BookMapBrowserTest, PickMarksAndTogglesFollowTheShownRows)
     // A search that leaves two of the second chapter's five rows.
     SorvelBookMapBrowser browser(map, SorvelBookMapMode::pick, "p", QTimeZone::utc(),
                                  pickOf({"u1_1"}, SorvelBookMapPick::Granularity::section));
-    browser.setChip(BookMapChip::all);
-    QList<BookMapChapter> shown;
-    for (const BookMapChapter& chapter : BookMapModel::filtered(map, BookMapChip::all, "Topic 1.1").first[0].chapters)
-        shown << chapter;
     BookMap searched = map;
     searched.files[0].chapters[1].rows = {map.files[0].chapters[1].rows[1], map.files[0].chapters[1].rows[3]};
     EXPECT_EQ(browser.pick()->chapterMark(searched.files[0].chapters[1], searched.files[0]), SorvelBookMapPickMark::mixed);
@@ -389,10 +385,16 @@ TEST_F(BookMapBrowserTest, SearchFollowsTypingAfter120MillisecondsOnTheClock)
     QLineEdit* search = browser.toolbar()->searchField();
     EXPECT_EQ(search->objectName(), "bookMap.search");
     EXPECT_EQ(search->placeholderText(), "Search sections");
+    // The wait of the last keystroke, once the earlier (cancelled) ones have ended.
+    const auto lastWait = [&] {
+        const bool one = processEventsUntil([&] { return clock->sleeperCount() == 1; });
+        QTest::qWait(20);
+        return one && clock->sleeperCount() == 1;
+    };
     QTest::keyClicks(search, "resume");
     EXPECT_EQ(browser.query(), "resume");
     EXPECT_TRUE(browser.needle().isEmpty());
-    ASSERT_TRUE(clock->waitForSleepers(1));
+    ASSERT_TRUE(lastWait());
     clock->advance(std::chrono::milliseconds(119));
     QTest::qWait(20);
     EXPECT_TRUE(browser.needle().isEmpty()) << "not before 120 ms";
@@ -404,7 +406,7 @@ TEST_F(BookMapBrowserTest, SearchFollowsTypingAfter120MillisecondsOnTheClock)
     const auto searchFor = [&](const QString& text) {
         browser.setQuery(text);
         if (!text.isEmpty()) {
-            clock->waitForSleepers(1);
+            lastWait();
             clock->advance(std::chrono::milliseconds(120));
             processEventsUntil([&] { return browser.needle() == text; });
         }
