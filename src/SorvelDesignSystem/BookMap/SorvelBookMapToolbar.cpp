@@ -121,7 +121,7 @@ SorvelBookMapToolbar::SorvelBookMapToolbar(QWidget* parent) : QWidget(parent)
     }, C::textSecondary(), this);
     count_->setObjectName(QStringLiteral("bookMap.count"));
     count_->setWrap(false);
-    countRow->addWidget(count_);
+    countRow->addWidget(count_, 0, Qt::AlignVCenter);
     countRow->addStretch(1);
     expandAll_ = new SorvelButton(mapTr("Expand all", "bookMap.browser.expandAll"), SorvelTextButtonStyle{}, this);
     expandAll_->setObjectName(QStringLiteral("bookMap.expandAll"));
