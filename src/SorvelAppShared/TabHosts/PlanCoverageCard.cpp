@@ -9,6 +9,16 @@
 
 namespace sorvel {
 
+std::optional<QList<OnboardingPageRange>> coveragePartsToSave(std::optional<QList<OnboardingPageRange>> parts,
+                                                              const OnboardingPlanPreview::Ready& ready)
+{
+    const QList<OnboardingPageRange> already = ready.excludedPageRanges();
+    if (parts && QSet<OnboardingPageRange>(parts->cbegin(), parts->cend()) ==
+                     QSet<OnboardingPageRange>(already.cbegin(), already.cend()))
+        return std::nullopt;
+    return parts;
+}
+
 PlanHomeView::CoverageCardFactory planCoverageCardFactory(PlanHomeView& view, std::shared_ptr<OnboardingRepository> repository,
                                                           PlanHomePlatform platform, std::function<void()> onPlanUpdated)
 {
@@ -27,16 +37,13 @@ PlanHomeView::CoverageCardFactory planCoverageCardFactory(PlanHomeView& view, st
         in.loaded = loaded;
         in.repository = repository;
         in.onboarding = false;
-        in.onDone = [guard, already = loaded.ready.excludedPageRanges(), onPlanUpdated](
-                        std::optional<double> hours, std::optional<QList<OnboardingPageRange>> parts,
-                        DailyStudyTimeSheet::SaveDone done) {
+        in.onDone = [guard, ready = loaded.ready, onPlanUpdated](std::optional<double> hours,
+                                                                 std::optional<QList<OnboardingPageRange>> parts,
+                                                                 DailyStudyTimeSheet::SaveDone done) {
             if (!guard || !guard->viewModel())
                 return done(QCoreApplication::translate("Plan", "Something went wrong. Please try again."));
-            if (parts && QSet<OnboardingPageRange>(parts->cbegin(), parts->cend()) ==
-                             QSet<OnboardingPageRange>(already.cbegin(), already.cend()))
-                parts.reset();
             guard->viewModel()->settings().saveDailyStudyTime(
-                hours, parts, [onPlanUpdated, done](const std::optional<QString>& failure) {
+                hours, coveragePartsToSave(std::move(parts), ready), [onPlanUpdated, done](const std::optional<QString>& failure) {
                     if (!failure && onPlanUpdated)
                         onPlanUpdated();
                     done(failure);

@@ -8,6 +8,11 @@ namespace sorvel {
 // hours, saved through the plan's daily study time (parts the preview already leaves out, in any
 // order, count as no change); a dismiss or a save marks the card as seen. `onPlanUpdated` runs
 // after a save that worked.
+// The parts a save hands on: none when they are, in any order, the ones the preview already leaves
+// out (the plan keeps its own), else as they came.
+std::optional<QList<OnboardingPageRange>> coveragePartsToSave(std::optional<QList<OnboardingPageRange>> parts,
+                                                              const OnboardingPlanPreview::Ready& ready);
+
 PlanHomeView::CoverageCardFactory planCoverageCardFactory(PlanHomeView& view, std::shared_ptr<OnboardingRepository> repository,
                                                           PlanHomePlatform platform, std::function<void()> onPlanUpdated);
 
