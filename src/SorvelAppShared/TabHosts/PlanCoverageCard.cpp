@@ -1,6 +1,8 @@
 #include "SorvelAppShared/TabHosts/PlanCoverageCard.h"
 
 #include "SorvelDesignSystem/Coverage/CoverageCard.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelFeaturePlan/PlanHomeSettings.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
 
@@ -8,6 +10,12 @@
 #include <QPointer>
 
 namespace sorvel {
+
+namespace {
+
+constexpr auto coverageTimeLimit = std::chrono::seconds(600);
+
+} // namespace
 
 std::optional<QList<OnboardingPageRange>> coveragePartsToSave(std::optional<QList<OnboardingPageRange>> parts,
                                                               const OnboardingPlanPreview::Ready& ready)
@@ -37,15 +45,33 @@ PlanHomeView::CoverageCardFactory planCoverageCardFactory(PlanHomeView& view, st
         in.loaded = loaded;
         in.repository = repository;
         in.onboarding = false;
-        in.onDone = [guard, ready = loaded.ready, onPlanUpdated](std::optional<double> hours,
-                                                                 std::optional<QList<OnboardingPageRange>> parts,
-                                                                 DailyStudyTimeSheet::SaveDone done) {
+        in.onDone = [guard, loaded, repository, platform, onPlanUpdated](std::optional<double> hours,
+                                                                         std::optional<QList<OnboardingPageRange>> parts,
+                                                                         DailyStudyTimeSheet::SaveDone done) {
             if (!guard || !guard->viewModel())
                 return done(QCoreApplication::translate("Plan", "Something went wrong. Please try again."));
             guard->viewModel()->settings().saveDailyStudyTime(
-                hours, coveragePartsToSave(std::move(parts), ready), [onPlanUpdated, done](const std::optional<QString>& failure) {
-                    if (!failure && onPlanUpdated)
-                        onPlanUpdated();
+                hours, coveragePartsToSave(std::move(parts), loaded.ready),
+                [guard, loaded, repository, platform, onPlanUpdated, done](const std::optional<QString>& failure) {
+                    if (!failure) {
+                        if (onPlanUpdated)
+                            onPlanUpdated();
+                    } else if (guard && guard->viewModel()) {
+                        // The card stays: it shows the preview of what the plan holds now.
+                        const CoveragePreviewRequest request = guard->viewModel()->settings().withStudyBudgetHours(loaded.request);
+                        runTask(
+                            guard.data(),
+                            [request, repository, platform] {
+                                return loadCoveragePreview(request, *repository, coverageTimeLimit, *platform.clock, [platform] {
+                                    return QString::fromUtf8(platform.deviceTimeZone().id());
+                                });
+                            },
+                            [guard](const std::optional<CoveragePreviewLoaded>& reloaded) {
+                                if (guard && reloaded)
+                                    guard->setCoverage(reloaded);
+                            },
+                            [](const std::exception_ptr&) {});
+                    }
                     done(failure);
                 });
         };
