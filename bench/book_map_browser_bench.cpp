@@ -137,15 +137,7 @@ int main(int argc, char** argv)
     ours(map, *clock); // warm-up: fonts, symbols
     bare(map);
     std::vector<double> paint, first, next, oursPaint, barePaint, oursFirst, bareFirst, oursNext, bareNext;
-    for (int round = 0; round < rounds; ++round) {
-        Times mine, theirs;
-        if (round % 2) {
-            mine = ours(map, *clock);
-            theirs = bare(map);
-        } else {
-            theirs = bare(map);
-            mine = ours(map, *clock);
-        }
+    for (const auto& [mine, theirs] : bench::alternating(rounds, [&] { return ours(map, *clock); }, [&] { return bare(map); })) {
         paint.push_back(mine.firstPaint / theirs.firstPaint);
         first.push_back(mine.firstKeystroke / theirs.firstKeystroke);
         next.push_back(mine.nextKeystroke / theirs.nextKeystroke);
