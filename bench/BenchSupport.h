@@ -11,6 +11,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace sorvel::bench {
@@ -113,6 +114,28 @@ Interleaved interleavedCpu(int rounds, int repeats, Ours&& ours, Baseline&& base
         out.ratios.push_back(oursTime / baselineTime);
         out.ours.push_back(oursTime / repeats);
         out.baseline.push_back(baselineTime / repeats);
+    }
+    return out;
+}
+
+// One call of `ours` and one of `baseline` per round, alternating which goes first (the machine's
+// state drifts; both sides see the same drift); the pairs (ours, baseline) in round order.
+template <class Ours, class Baseline>
+auto alternating(int rounds, Ours&& ours, Baseline&& baseline)
+{
+    using Result = decltype(ours());
+    std::vector<std::pair<Result, Result>> out;
+    for (int round = 0; round < rounds; ++round) {
+        Result mine{};
+        Result theirs{};
+        if (round % 2) {
+            mine = ours();
+            theirs = baseline();
+        } else {
+            theirs = baseline();
+            mine = ours();
+        }
+        out.emplace_back(mine, theirs);
     }
     return out;
 }

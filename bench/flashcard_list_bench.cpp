@@ -143,15 +143,8 @@ int main(int argc, char** argv)
     ours(repository); // warm-up: fonts, symbols, the collator
     bare(cards);
     std::vector<double> paintRatios, keyRatios, oursPaint, barePaint, oursKey, bareKey;
-    for (int round = 0; round < rounds; ++round) {
-        Times mine, theirs;
-        if (round % 2) {
-            mine = ours(repository);
-            theirs = bare(cards);
-        } else {
-            theirs = bare(cards);
-            mine = ours(repository);
-        }
+    for (const auto& [mine, theirs] :
+         bench::alternating(rounds, [&] { return ours(repository); }, [&] { return bare(cards); })) {
         paintRatios.push_back(mine.firstPaint / theirs.firstPaint);
         keyRatios.push_back(mine.keystroke / theirs.keystroke);
         oursPaint.push_back(mine.firstPaint);

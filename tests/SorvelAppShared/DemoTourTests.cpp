@@ -10,6 +10,8 @@
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelDesignSystem/BookMap/SorvelBookMapItemModel.h"
+#include "SorvelDesignSystem/BookMap/SorvelBookMapTree.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
@@ -520,6 +522,28 @@ public:
         click(QStringLiteral("plan.focus.add"));
         type(QStringLiteral("focus.editor.title"), QStringLiteral("Cells"));
         click(waitForNameStartingWith(QStringLiteral("focus.editor.file.")));
+        // The file's sections in the Book map: a section picked off and on again.
+        click(waitForNameStartingWith(QStringLiteral("focus.editor.sections.")));
+        auto* sections = waitFor<SorvelBookMapTree>(QStringLiteral("bookMap"));
+        ASSERT_NE(sections, nullptr);
+        const auto picked = [] {
+            auto* count = shown<ThemedText>(QStringLiteral("bookMap.count"));
+            return count ? count->text() : QString();
+        };
+        const QString before = picked();
+        EXPECT_TRUE(before.endsWith(QStringLiteral(" selected"))) << before.toStdString();
+        const auto tapFirstSection = [&] {
+            auto* list = shown<SorvelBookMapTree>(QStringLiteral("bookMap"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_FALSE(sectionRows(list).isEmpty());
+            const QModelIndex first = sectionRows(list).first();
+            clickOn(list->viewport(), list->visualRect(first).center());
+        };
+        tapFirstSection();
+        EXPECT_TRUE(processEventsUntil([&] { return picked() != before; })) << "the pick count follows the tap";
+        checkStep("a section picked in the focus editor");
+        tapFirstSection();
+        EXPECT_TRUE(processEventsUntil([&] { return picked() == before; }));
         click(QStringLiteral("focus.editor.save"));
         waitUntilGone(QStringLiteral("focus.editor"));
         EXPECT_FALSE(waitForNameStartingWith(QStringLiteral("plan.focus.chip.")).isEmpty());
@@ -580,31 +604,65 @@ public:
         clickOn(before, before->rect().center());
     }
 
-    // The Book map's first section, chosen with the mouse and opened with the keyboard, once the map
-    // has stopped being rebuilt by its loads.
-    void openFirstSection()
+    // The Book map's list, once its loads have stopped rebuilding it.
+    SorvelBookMapTree* bookMapList()
     {
-        const auto sectionTree = []() -> QTreeWidget* {
+        const auto list = []() -> SorvelBookMapTree* {
             QWidget* map = shown(QStringLiteral("plan.bookMap"));
-            auto* tree = map ? map->findChild<QTreeWidget*>() : nullptr;
-            const bool ready = tree && tree->isVisible() && tree->topLevelItemCount() > 0 &&
-                               tree->topLevelItem(0)->childCount() > 0;
-            return ready ? tree : nullptr;
+            auto* tree = map ? map->findChild<SorvelBookMapTree*>(QStringLiteral("bookMap")) : nullptr;
+            return tree && tree->isVisible() && tree->model()->rowCount() > 0 ? tree : nullptr;
         };
-        QTreeWidget* tree = nullptr;
+        SorvelBookMapTree* tree = nullptr;
         int unchanged = 0;
         processEventsUntil([&] {
-            QTreeWidget* now = sectionTree();
+            SorvelBookMapTree* now = list();
             unchanged = now && now == tree ? unchanged + 1 : 0;
             tree = now;
             return unchanged >= 10;
         });
-        ASSERT_NE(tree, nullptr) << "the Book map lists no section";
-        QTreeWidgetItem* section = tree->topLevelItem(0)->child(0);
-        clickOn(tree->viewport(), tree->visualItemRect(section).center());
-        ASSERT_EQ(sectionTree(), tree) << "the map was rebuilt under the click";
-        EXPECT_EQ(tree->currentItem(), section);
-        press(Qt::Key_Return);
+        EXPECT_NE(tree, nullptr) << "the Book map lists no section";
+        return tree;
+    }
+
+    // The section rows of a Book map list, in order (notes, headers and bank lines left out).
+    static QList<QModelIndex> sectionRows(const SorvelBookMapTree* tree)
+    {
+        QList<QModelIndex> rows;
+        const QAbstractItemModel* lines = tree->model();
+        const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int i = 0; i < lines->rowCount(parent); ++i) {
+                const QModelIndex at = lines->index(i, 0, parent);
+                if (at.data(SorvelBookMapItemModel::kindRole).toInt() == int(SorvelBookMapItemModel::Kind::row))
+                    rows << at;
+                walk(at);
+            }
+        };
+        walk({});
+        return rows;
+    }
+
+    QStringList bookMapTitles()
+    {
+        QStringList titles;
+        for (const QModelIndex& row : sectionRows(bookMapList()))
+            titles << row.data().toString();
+        return titles;
+    }
+
+    // The Book map's first section, opened with the mouse or with the keyboard.
+    void openFirstSection(bool byKeyboard)
+    {
+        SorvelBookMapTree* tree = bookMapList();
+        ASSERT_NE(tree, nullptr);
+        ASSERT_FALSE(sectionRows(tree).isEmpty());
+        const QModelIndex section = sectionRows(tree).first();
+        if (byKeyboard) {
+            tree->setFocus();
+            tree->setCurrentIndex(section);
+            press(Qt::Key_Return);
+        } else {
+            clickOn(tree->viewport(), tree->visualRect(section).center());
+        }
         waitFor(QStringLiteral("map.sheet"));
     }
 
@@ -614,16 +672,23 @@ public:
         waitFor(QStringLiteral("plan.bookMap"));
         checkStep("the Book map");
 
-        openFirstSection();
-        // The demo file has no outline, contents or headings: its four sections sit right under it.
-        const QTreeWidget* tree = shown(QStringLiteral("plan.bookMap"))->findChild<QTreeWidget*>();
-        ASSERT_EQ(tree->topLevelItemCount(), 1);
-        QStringList sections;
-        for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i) {
-            EXPECT_EQ(tree->topLevelItem(0)->child(i)->childCount(), 0);
-            sections << tree->topLevelItem(0)->child(i)->text(0);
-        }
-        EXPECT_EQ(sections, (QStringList{"3.1 Cell structure", "3.2 Membranes", "3.3 Organelles", "3.4 Cell division"}));
+        // The demo file has no outline, contents or headings: its four sections sit right at the top.
+        const QStringList sections{"3.1 Cell structure", "3.2 Membranes", "3.3 Organelles", "3.4 Cell division"};
+        EXPECT_EQ(bookMapTitles(), sections);
+        // A filter chip, then a search 120 ms after typing; Clear and All bring everything back.
+        click(QStringLiteral("bookMap.filter.notStarted"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* chip = shown<QAbstractButton>(QStringLiteral("bookMap.filter.notStarted"));
+            return chip && chip->isChecked();
+        }));
+        click(QStringLiteral("bookMap.filter.all"));
+        type(QStringLiteral("bookMap.search"), QStringLiteral("membr"));
+        EXPECT_TRUE(processEventsUntil([&] { return bookMapTitles() == QStringList{"3.2 Membranes"}; }));
+        checkStep("a Book map search");
+        click(QStringLiteral("bookMap.search.clear"));
+        EXPECT_EQ(bookMapTitles(), sections);
+
+        openFirstSection(false);
         checkStep("a section's sheet", {QStringLiteral("map.sheet.dialog")});
         click(QStringLiteral("map.action.date"));
         waitFor(QStringLiteral("map.date"));
@@ -634,7 +699,7 @@ public:
         waitUntilGone(QStringLiteral("map.sheet"));
 
         // The section read, from the section's sheet.
-        openFirstSection();
+        openFirstSection(true);
         click(QStringLiteral("map.action.read"));
         waitFor(QStringLiteral("reader.content"));
         checkStep("a section's reading");

@@ -1,5 +1,7 @@
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelAppShared/TabHosts/PlanCoverageCard.h"
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
+#include "SorvelDesignSystem/Coverage/CoverageCard.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 #include "SorvelFeaturePlan/PlanHomeViewModel.h"
@@ -7,6 +9,7 @@
 #include "SorvelFeaturePlan/TaskList/PlanNextTaskBar.h"
 #include "SorvelFeaturePlan/TaskList/PlanTaskRow.h"
 
+#include <QAbstractButton>
 #include <QTest>
 
 using namespace sorvel;
@@ -133,4 +136,41 @@ TEST(PlanIntentTest, LauncherWordsLeadToTheirPlaces)
     };
     for (const auto& c : cases)
         EXPECT_EQ(tabForIntent(QString::fromUtf8(c.intent)), c.tab) << c.intent;
+}
+
+TEST_F(PlanHomeTabTest, TheHomePlaceShowsTheCoverageCardAndADismissLeavesTheColumn)
+{
+    const auto view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->screen() == PlanHomeContent::Screen::plan; }, 5000));
+    OnboardingPlanPreview::Ready ready;
+    ready.examDate = QStringLiteral("2026-06-20");
+    ready.reviewDate = QStringLiteral("2026-06-03");
+    ready.minutesPerDay = 40;
+    ready.fits = true;
+    CoveragePreviewRequest request;
+    request.setId = QStringLiteral("demo-set");
+    request.examDate = ready.examDate;
+    view->setCoverage(CoveragePreviewLoaded{ready, request});
+    CoverageCard* card = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (card = view->findChild<CoverageCard*>("coverage.card")) != nullptr; }, 5000));
+    EXPECT_TRUE(card->copy().title.startsWith(QStringLiteral("You will cover all your content")));
+    auto* dismiss = card->findChild<QAbstractButton*>("coverage.card.dismiss");
+    ASSERT_NE(dismiss, nullptr);
+    QTest::mouseClick(dismiss, Qt::LeftButton);
+    EXPECT_EQ(view->coverage(), std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->findChild<CoverageCard*>("coverage.card"); }, 5000));
+}
+
+TEST(PlanCoverageCardTest, PartsThePreviewAlreadyLeavesOutAreNoChange)
+{
+    OnboardingPlanPreview::Ready ready;
+    ready.files = {{"a", "A.pdf", {{"1", "One", 0, 4, 10, false}, {"2", "Two", 5, 9, 10, true}, {"3", "Three", 10, 14, 10, false}}}};
+    const QList<OnboardingPageRange> same{{"a", 10, 14}, {"a", 0, 4}};
+    const QList<OnboardingPageRange> other{{"a", 0, 4}};
+    EXPECT_EQ(coveragePartsToSave(same, ready), std::nullopt) << "the same parts in another order";
+    EXPECT_EQ(coveragePartsToSave(other, ready), other);
+    EXPECT_EQ(coveragePartsToSave(std::nullopt, ready), std::nullopt);
+    ready.files[0].parts[0].included = ready.files[0].parts[2].included = true;
+    EXPECT_EQ(coveragePartsToSave(QList<OnboardingPageRange>{}, ready), std::nullopt) << "none left out either way";
 }

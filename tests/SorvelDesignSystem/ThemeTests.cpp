@@ -261,7 +261,9 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the PDF viewer's saved exhibits, My copy's tables and unloadable images
                            "bookmark", "bookmark.fill", "bookmark.slash", "tablecells",
                            // the support conversation and the settings' support card
-                           "message"};
+                           "message",
+                           // the book map's partly picked chapter
+                           "minus.square.fill"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace sorvel {
@@ -40,7 +39,6 @@ QList<SetFile> scopeFiles(const DocumentsSectionsSheet::Scope& scope)
     return std::get<QList<SetFile>>(scope);
 }
 
-PreferenceKey openChaptersKey(const QString& browserId) { return {QStringLiteral("bookMap.open.") + browserId}; }
 
 } // namespace
 
@@ -190,43 +188,25 @@ void DocumentsSectionsSheet::render()
             content_->setObjectName(QStringLiteral("documents.sections.empty"));
             break;
         }
-        auto* browser = new SorvelBookMapBrowser(
-            *map_, SorvelBookMapMode::browse, browserId(), QTimeZone::systemTimeZone(), std::nullopt,
-            [onRead = inputs_.onRead](const BookMapFile& file, const BookMapRow& row) {
+        auto* browser = new SorvelBookMapBrowser({
+            .map = *map_,
+            .mode = SorvelBookMapMode::browse,
+            .openKey = browserId(),
+            .timeZone = QTimeZone::systemTimeZone(),
+            .onOpen = [onRead = inputs_.onRead](const BookMapFile& file, const BookMapRow& row) {
                 // A row without a first page has nowhere to open.
                 if (row.pageStart && onRead)
                     onRead(file.fileHash, *row.pageStart);
-            });
+            },
+            .preferences = inputs_.preferences,
+        });
         browser->setObjectName(QStringLiteral("documents.sections.browser"));
-        if (inputs_.preferences) {
-            if (const auto open = inputs_.preferences->loadCodable<QList<QString>>(openChaptersKey(browserId()))) {
-                for (const BookMapFile& file : map_->files)
-                    for (const BookMapChapter& chapter : file.chapters)
-                        if (QTreeWidgetItem* item = browser->chapterItem(chapter.id))
-                            item->setExpanded(open->contains(chapter.id));
-            }
-            connect(browser->tree(), &QTreeWidget::itemExpanded, this, &DocumentsSectionsSheet::rememberOpenChapters);
-            connect(browser->tree(), &QTreeWidget::itemCollapsed, this, &DocumentsSectionsSheet::rememberOpenChapters);
-        }
         browser_ = browser;
         content_ = browser;
         break;
     }
     column_->insertWidget(column_->count() - 1, content_);
     content_->show();
-}
-
-void DocumentsSectionsSheet::rememberOpenChapters()
-{
-    auto* browser = static_cast<SorvelBookMapBrowser*>(browser_);
-    if (!browser || !map_ || !inputs_.preferences)
-        return;
-    QList<QString> open;
-    for (const BookMapFile& file : map_->files)
-        for (const BookMapChapter& chapter : file.chapters)
-            if (QTreeWidgetItem* item = browser->chapterItem(chapter.id); item && item->isExpanded())
-                open.append(chapter.id);
-    inputs_.preferences->saveCodable<QList<QString>>(openChaptersKey(browserId()), open);
 }
 
 } // namespace sorvel

@@ -56,7 +56,6 @@ protected:
 private:
     void load(bool tiedToSheet);
     void render();
-    void rememberOpenChapters();
 
     Inputs inputs_;
     Phase phase_ = Phase::loading;

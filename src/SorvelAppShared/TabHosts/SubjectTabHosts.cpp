@@ -3,6 +3,7 @@
 #include "SorvelAppShared/Documents/DocumentsTabView.h"
 #include "SorvelAppShared/TabHosts/ChatTabView.h"
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
+#include "SorvelAppShared/TabHosts/PlanCoverageCard.h"
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 #include "SorvelAppShared/TabHosts/SettingsTabView.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
@@ -103,7 +104,8 @@ SubjectTab tabForIntent(const QString& intent)
 QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWorkspaceDependencies& dependencies,
                          UploadSessions&)
 {
-    return new PlanHomeView({
+    const PlanHomeViewPlatform platform = planHomePlatform(dependencies.planDependencies);
+    auto* view = new PlanHomeView({
         .dependencies = dependencies.planDependencies,
         .setId = context.setId,
         .onOpenQuizResults = context.onOpenQuizResults,
@@ -116,8 +118,11 @@ QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWork
         .subjectActions = context.subjectActions,
         .documentsDependencies = dependencies.documentsDependencies,
         .presentation = PlanHomePresentation::tab,
-        .platform = planHomePlatform(dependencies.planDependencies),
+        .platform = platform,
     });
+    view->setCoverageCardFactory(planCoverageCardFactory(*view, dependencies.planDependencies.onboardingRepository,
+                                                         platform.model, context.onPlanUpdated));
+    return view;
 }
 
 QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const SubjectWorkspaceDependencies& dependencies,

@@ -1,25 +1,64 @@
 #pragma once
 
+#include "SorvelDesignSystem/Coverage/CoverageCopy.h"
+#include "SorvelDesignSystem/Coverage/DailyStudyTimeSheet.h"
+
+#include <QPointer>
 #include <QString>
+#include <QWidget>
+
+class QDialog;
 
 namespace sorvel {
 
 class OnboardingRepository;
 class PreferencesStore;
 
-// The plan coverage card. So far only whether it was shown for a subject; the card's view comes
-// with the coverage views.
-class CoverageCard {
+// Whether the subject's material is covered before the exam at the daily time in effect, in a
+// title and a detail, with one button that opens the daily study time sheet (or, in onboarding,
+// its leave-parts-out page). The sheet belongs to the window, not to the card: a host that redraws
+// the card meanwhile leaves it open, and its save still reaches the host.
+class CoverageCard : public QWidget {
+    Q_OBJECT
 public:
+    struct Inputs {
+        // What the host wants the preview for now, and the latest one it has.
+        CoveragePreviewRequest request{};
+        CoveragePreviewLoaded loaded{};
+        std::shared_ptr<OnboardingRepository> repository{};
+        bool onboarding = false;
+        DailyStudyTimeSheet::Save onDone{};
+        std::function<void()> onDismiss{};
+        // After the sheet has closed following a successful save, once.
+        std::function<void()> onSaved{};
+        std::shared_ptr<Clock> clock{};
+        std::function<QTimeZone()> deviceTimeZone{};
+    };
+
+    explicit CoverageCard(Inputs inputs, QWidget* parent = nullptr);
+
+    CoverageCopy::Card copy() const;
+    // The open sheet, while there is one.
+    QDialog* sheet() const;
+    void openSheet();
+
     // "coverageCardShown.<set>" in the preferences, else the account's guide mark
-    // "coverageCard:<set>". Blocks; a failed read of the marks counts as not shown.
-    static bool wasShown(const QString& setId, OnboardingRepository& repository, const PreferencesStore& preferences);
+    // "coverageCard:<set>". Blocks; a failed read of the marks counts as shown, so a card is never
+    // pressed on a learner because the server could not answer.
+    static bool hasBeenShown(const QString& setId, OnboardingRepository& repository, const PreferencesStore& preferences);
     // Sets the preference first, so the card stays seen on this device when the server call fails,
     // then records the guide mark (its failure is dropped). Blocks.
     static void markShown(const QString& setId, OnboardingRepository& repository, const PreferencesStore& preferences);
 
     static QString preferenceKey(const QString& setId) { return QStringLiteral("coverageCardShown.") + setId; }
     static QString guideKey(const QString& setId) { return QStringLiteral("coverageCard:") + setId; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Inputs inputs_;
+    QPointer<QObject> sheet_;
 };
 
 } // namespace sorvel

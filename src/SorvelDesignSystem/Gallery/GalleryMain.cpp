@@ -1,6 +1,7 @@
 // The design-system gallery: every control in one scrolling page, with the appearance switch at
 // the top. Options: --appearance system|light|dark, --text-size <0..11>, --sheet (opens the peek
 // sheet), --screenshot <file> (saves the page in parts a screen high and quits).
+#include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 #include "SorvelDesignSystem/Controls/SorvelActionBar.h"
@@ -8,6 +9,7 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelFilePreparationCard.h"
 #include "SorvelDesignSystem/FilePreparation/SorvelWarmupReadyCard.h"
+#include "SorvelDesignSystem/Coverage/CoverageCard.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
@@ -23,6 +25,7 @@
 #include "SorvelDesignSystem/Theme/Typography.h"
 
 #include <QApplication>
+#include <array>
 #include <QCommandLineParser>
 #include <QGridLayout>
 #include <QLabel>
@@ -142,6 +145,52 @@ SorvelButton* button(const QString& title, SorvelButtonStyle style, bool enabled
 }
 
 } // namespace
+
+// A sample coverage preview: two files, the second part of the first left out.
+OnboardingPlanPreview::Ready samplePreview(bool fits)
+{
+    OnboardingPlanPreview::Ready ready;
+    ready.examDate = QStringLiteral("2026-06-20");
+    ready.reviewDate = QStringLiteral("2026-06-03");
+    ready.finishDate = fits ? std::nullopt : std::optional<QString>(QStringLiteral("2026-06-24"));
+    ready.minutesPerDay = 50;
+    ready.fits = fits;
+    ready.finishesAfterExam = !fits;
+    ready.overMinutes = fits ? 0 : 25;
+    ready.keptMinutes = 190;
+    ready.totalMinutes = 240;
+    ready.files = {{"a", "Physiology.pdf", {{"p1", "The cell", 0, 11, 60, true}, {"p2", "Tissues", 12, 29, 50, false}}},
+                   {"b", "Past papers.pdf", {{"p3", "Paper 1", 0, 3, 80, true}}}};
+    return ready;
+}
+
+// A small book map: three heading chapters, a due and held section, one in today's plan.
+BookMap sampleBookMap()
+{
+    BookMapInput input;
+    input.plannerOn = true;
+    CoverageUnitsFile file;
+    file.fileHash = QStringLiteral("gallery");
+    file.fileTitle = QStringLiteral("Physiology.pdf");
+    const QStringList chapters{"Cells", "Tissues", "Organs"};
+    for (int u = 0; u < 9; ++u) {
+        CoverageUnit unit;
+        unit.id = QStringLiteral("u%1").arg(u);
+        unit.kind = CoverageUnitKind::tocSection;
+        unit.title = QStringLiteral("%1.%2 %3").arg(u / 3 + 1).arg(u % 3 + 1).arg(chapters[u / 3]);
+        unit.headingPath = {chapters[u / 3]};
+        unit.pageStart = unit.pageEnd = u * 3;
+        unit.mapState = std::array{CoverageMapState::solid, CoverageMapState::checked, CoverageMapState::read,
+                                   CoverageMapState::new_}[size_t(u % 4)];
+        if (u == 4)
+            unit.held = CoverageUnitHold{CoverageUnitHold::Kind::buried, QStringLiteral("2026-06-10")};
+        file.units.append(unit);
+    }
+    input.files = {file};
+    input.dueUnitIds = {QStringLiteral("u2")};
+    input.todayUnitIds = {QStringLiteral("u3")};
+    return BookMapModel::build(input);
+}
 
 int main(int argc, char** argv)
 {
@@ -349,6 +398,25 @@ int main(int argc, char** argv)
     preparationColumn->addWidget(new SorvelFilePreparationCard(
         {.files = mapped, .bookMap = SorvelBookMapActions{.addsToExistingPlan = true, .openPlan = [] {}}}));
     section(QStringLiteral("File preparation"), preparation);
+    // Over sample previews and without a server: the sheet shows the card's preview.
+    auto* coverage = new QWidget;
+    auto* coverageColumn = new QVBoxLayout(coverage);
+    coverageColumn->setSpacing(12);
+    for (const bool fits : {true, false}) {
+        CoverageCard::Inputs in;
+        in.request = {QStringLiteral("gallery"), QStringLiteral("2026-06-20"), 1.0, std::nullopt, std::nullopt, std::nullopt};
+        in.loaded = {samplePreview(fits), in.request};
+        in.onDone = [](std::optional<double>, std::optional<QList<OnboardingPageRange>>, DailyStudyTimeSheet::SaveDone done) {
+            done(std::nullopt);
+        };
+        in.onDismiss = [] {};
+        coverageColumn->addWidget(new CoverageCard(std::move(in)));
+    }
+    section(QStringLiteral("Coverage cards"), coverage);
+    auto* map = new SorvelBookMapBrowser(sampleBookMap(), SorvelBookMapMode::browse, QStringLiteral("gallery"),
+                                         QTimeZone::utc());
+    map->setScrollsItself(false);
+    section(QStringLiteral("Book map"), map);
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

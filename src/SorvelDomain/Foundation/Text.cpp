@@ -85,6 +85,17 @@ QString prefixUtf16(QStringView text, qsizetype maxUnits)
 
 QString foldedForSearch(QStringView text)
 {
+    // ASCII decomposes to itself, holds no marks and lowercases letter by letter: the common title
+    // needs no trip through ICU.
+    if (std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x80; })) {
+        QString lower(text.size(), Qt::Uninitialized);
+        QChar* out = lower.data();
+        for (const QChar unit : text) {
+            const char16_t code = unit.unicode();
+            *out++ = QChar(code >= u'A' && code <= u'Z' ? char16_t(code + 32) : code);
+        }
+        return lower;
+    }
     const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
     QString kept;
     kept.reserve(decomposed.size());

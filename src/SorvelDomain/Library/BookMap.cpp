@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <vector>
 
 namespace sorvel {
 
@@ -24,8 +25,49 @@ BookMapRow::BookMapRow(QString id, QString title, qint64 level, CoverageMapState
     , printedPage(printedPage)
     , pageStart(pageStart)
     , pageEnd(pageEnd)
-    , searchKey(BookMapModel::searchKey(this->title))
 {
+}
+
+struct BookMapSearchForm::Stored {
+    QString title;
+    QString form;
+    std::atomic<int> references{1};
+};
+
+BookMapSearchForm::Stored* BookMapSearchForm::share() const
+{
+    Stored* stored = stored_.load(std::memory_order_acquire);
+    if (stored)
+        stored->references.fetch_add(1, std::memory_order_relaxed);
+    return stored;
+}
+
+void BookMapSearchForm::release(Stored* stored)
+{
+    if (stored && stored->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete stored;
+}
+
+BookMapSearchForm& BookMapSearchForm::operator=(const BookMapSearchForm& other)
+{
+    if (this != &other)
+        release(stored_.exchange(other.share(), std::memory_order_acq_rel));
+    return *this;
+}
+
+QString BookMapSearchForm::of(const QString& title) const
+{
+    const Stored* stored = stored_.load(std::memory_order_acquire);
+    if (stored && stored->title == title)
+        return stored->form;
+    QString form = BookMapModel::searchKey(title);
+    if (!stored) {
+        auto* fresh = new Stored{title, form};
+        Stored* expected = nullptr;
+        if (!stored_.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel))
+            delete fresh;
+    }
+    return form;
 }
 
 qint64 BookMapCounts::count(BookMapChip chip) const
@@ -196,13 +238,80 @@ namespace {
 
 QString pageId(const QString& fileHash, qint64 page) { return fileHash + QStringLiteral(":p") + QString::number(page); }
 
-BookMapRow unitRow(const CoverageUnit& unit, qint64 level, bool plannerOn, const BookMapInput& input,
+// The planner's marks of the units, looked up once per unit rather than once per set. The table
+// keeps each id's hash beside it and stays sparse, so a unit without marks (most of them) is
+// answered by one probe without comparing text.
+enum PlannerMark : quint8 { dueMark = 1, todayMark = 2 };
+
+class PlannerMarks {
+public:
+    PlannerMarks() = default;
+    explicit PlannerMarks(const BookMapInput& input)
+    {
+        const qsizetype count = input.dueUnitIds.size() + input.todayUnitIds.size();
+        if (count == 0)
+            return;
+        size_t size = 16;
+        while (size < size_t(count) * 8)
+            size *= 2;
+        slots_.resize(size);
+        ids_.reserve(count);
+        for (const QString& id : input.dueUnitIds)
+            add(id, dueMark);
+        for (const QString& id : input.todayUnitIds)
+            add(id, todayMark);
+    }
+
+    quint8 of(const QString& id) const
+    {
+        if (slots_.empty())
+            return 0;
+        const size_t hash = qHash(id);
+        for (size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[at];
+            if (slot.mark == 0)
+                return 0;
+            if (slot.hash == hash && ids_.at(slot.id) == id)
+                return slot.mark;
+        }
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        qsizetype id = 0;
+        quint8 mark = 0;
+    };
+
+    void add(const QString& id, quint8 mark)
+    {
+        const size_t hash = qHash(id);
+        for (size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[at];
+            if (slot.mark == 0) {
+                slot = {hash, ids_.size(), mark};
+                ids_.append(id);
+                return;
+            }
+            if (slot.hash == hash && ids_.at(slot.id) == id) {
+                slot.mark |= mark;
+                return;
+            }
+        }
+    }
+
+    std::vector<Slot> slots_;
+    QList<QString> ids_;
+};
+
+BookMapRow unitRow(const CoverageUnit& unit, qint64 level, bool plannerOn, const PlannerMarks& marks,
                    std::optional<qint64> offset)
 {
-    return BookMapRow(unit.id, unit.title, level, unit.effectiveMapState(),
-                      plannerOn && input.dueUnitIds.contains(unit.id), plannerOn ? unit.held : std::nullopt,
-                      plannerOn ? unit.finishBy : std::nullopt, plannerOn && input.todayUnitIds.contains(unit.id),
-                      plannerOn && !unit.focusIds.isEmpty(), BookMapModel::printedPage(unit.pageStart, offset),
+    const quint8 mark = plannerOn ? marks.of(unit.id) : 0;
+    return BookMapRow(unit.id, unit.title, level, unit.effectiveMapState(), mark & dueMark,
+                      plannerOn ? unit.held : std::nullopt, plannerOn ? unit.finishBy : std::nullopt, mark & todayMark,
+                      plannerOn && !unit.focusIds.isEmpty(),
+                      offset ? BookMapModel::printedPage(unit.pageStart, offset) : std::nullopt,
                       unit.pageStart, unit.pageEnd);
 }
 
@@ -211,7 +320,6 @@ BookMapChapter chapterOf(QString id, QString title, std::optional<qint64> printe
 {
     BookMapChapter chapter{std::move(id), std::move(title), printedPage, start, end, {}, std::move(rows), {}};
     chapter.summary = BookMapModel::summarize(chapter.rows);
-    chapter.searchKey = BookMapModel::searchKey(chapter.title);
     return chapter;
 }
 
@@ -231,11 +339,11 @@ std::optional<qint64> pageCountOf(const BookMapInput& input, const QString& file
     return std::nullopt;
 }
 
-} // namespace
 
-BookMapFile BookMapModel::buildFile(const CoverageUnitsFile& file, const QList<BookMapContentsRow>& rows,
-                                    const BookMapInput& input, bool plannerOn)
+BookMapFile markedFile(const CoverageUnitsFile& file, const QList<BookMapContentsRow>& rows, const BookMapInput& input,
+                       bool plannerOn, const PlannerMarks& marks)
 {
+    using namespace BookMapModel;
     const std::optional<qint64> offset = pageOffset(rows);
     QList<const CoverageUnit*> sections;
     QList<const CoverageUnit*> bank;
@@ -260,12 +368,19 @@ BookMapFile BookMapModel::buildFile(const CoverageUnitsFile& file, const QList<B
             QList<qint64> reach(frameList.size());
             for (qsizetype i = 0; i < frameList.size(); ++i)
                 reach[i] = i == 0 ? frameList[i].end : std::max(reach[i - 1], frameList[i].end);
-            QList<QList<BookMapRow>> placed(frameList.size());
-            for (const CoverageUnit* unit : sections) {
-                const auto at = std::lower_bound(reach.cbegin(), reach.cend(), unit->pageStart);
-                const qsizetype frame = at == reach.cend() ? frameList.size() - 1 : at - reach.cbegin();
-                placed[frame].append(unitRow(*unit, 2, plannerOn, input, offset));
+            // Placed in two passes so each chapter's rows are allocated once.
+            QList<qsizetype> frameOf(sections.size());
+            QList<qsizetype> sizes(frameList.size(), 0);
+            for (qsizetype u = 0; u < sections.size(); ++u) {
+                const auto at = std::lower_bound(reach.cbegin(), reach.cend(), sections.at(u)->pageStart);
+                frameOf[u] = at == reach.cend() ? frameList.size() - 1 : at - reach.cbegin();
+                ++sizes[frameOf[u]];
             }
+            QList<QList<BookMapRow>> placed(frameList.size());
+            for (qsizetype i = 0; i < frameList.size(); ++i)
+                placed[i].reserve(sizes[i]);
+            for (qsizetype u = 0; u < sections.size(); ++u)
+                placed[frameOf.at(u)].append(unitRow(*sections.at(u), 2, plannerOn, marks, offset));
             for (qsizetype i = 0; i < frameList.size(); ++i) {
                 const Frame& frame = frameList[i];
                 const QString id = uniqueId(pageId(file.fileHash, frame.start), used);
@@ -296,7 +411,7 @@ BookMapFile BookMapModel::buildFile(const CoverageUnitsFile& file, const QList<B
                     chapterRows.reserve(group.units.size());
                     for (const CoverageUnit* unit : group.units) {
                         end = std::max(end, unit->pageEnd);
-                        chapterRows.append(unitRow(*unit, 2, plannerOn, input, offset));
+                        chapterRows.append(unitRow(*unit, 2, plannerOn, marks, offset));
                     }
                     const QString id = uniqueId(pageId(file.fileHash, start), used);
                     out.chapters.append(chapterOf(id, group.heading.isEmpty() ? group.units.first()->title : group.heading,
@@ -306,7 +421,7 @@ BookMapFile BookMapModel::buildFile(const CoverageUnitsFile& file, const QList<B
                 QList<BookMapRow> flatRows;
                 flatRows.reserve(sections.size());
                 for (const CoverageUnit* unit : sections)
-                    flatRows.append(unitRow(*unit, 1, plannerOn, input, offset));
+                    flatRows.append(unitRow(*unit, 1, plannerOn, marks, offset));
                 const qint64 start = sections.first()->pageStart;
                 out.chapters.append(chapterOf(uniqueId(pageId(file.fileHash, start), used), QString(), std::nullopt,
                                               start, lastEnd, std::move(flatRows)));
@@ -326,6 +441,14 @@ BookMapFile BookMapModel::buildFile(const CoverageUnitsFile& file, const QList<B
         rows.isEmpty() && !out.chapters.isEmpty())
         out.note = BookMapNote::noContents;
     return out;
+}
+
+} // namespace
+
+BookMapFile BookMapModel::buildFile(const CoverageUnitsFile& file, const QList<BookMapContentsRow>& rows,
+                                    const BookMapInput& input, bool plannerOn)
+{
+    return markedFile(file, rows, input, plannerOn, plannerOn ? PlannerMarks(input) : PlannerMarks());
 }
 
 BookMapFile BookMapModel::contentsOnlyFile(const QString& fileHash, const QList<BookMapContentsRow>& rows,
@@ -354,6 +477,22 @@ BookMapFile BookMapModel::contentsOnlyFile(const QString& fileHash, const QList<
     return out;
 }
 
+namespace {
+
+void addCounts(BookMapCounts& counts, const BookMapFile& file)
+{
+    for (const BookMapChapter& chapter : file.chapters)
+        for (const BookMapRow& row : chapter.rows) {
+            ++counts.all;
+            counts.due += row.due ? 1 : 0;
+            counts.inFocus += row.inFocus ? 1 : 0;
+            counts.notStarted += row.state == CoverageMapState::new_ ? 1 : 0;
+            counts.held += row.held ? 1 : 0;
+        }
+}
+
+} // namespace
+
 BookMap BookMapModel::build(const BookMapInput& input)
 {
     QHash<QString, const QList<BookMapContentsRow>*> contentsByHash;
@@ -362,6 +501,7 @@ BookMap BookMapModel::build(const BookMapInput& input)
             contentsByHash.insert(contents.fileHash, &contents.rows);
 
     BookMap map;
+    const PlannerMarks marks = input.plannerOn ? PlannerMarks(input) : PlannerMarks();
     QSet<QString> mapped;
     for (const CoverageUnitsFile& file : input.files) {
         if (!input.scope.includes(file.fileHash) || file.units.isEmpty())
@@ -372,7 +512,8 @@ BookMap BookMapModel::build(const BookMapInput& input)
                 map.progressKnown = false;
         const bool plannerOn = input.plannerOn && !input.excludedFileHashes.contains(file.fileHash);
         const auto rows = contentsByHash.value(file.fileHash);
-        map.files.append(buildFile(file, rows ? *rows : QList<BookMapContentsRow>(), input, plannerOn));
+        map.files.append(markedFile(file, rows ? *rows : QList<BookMapContentsRow>(), input, plannerOn, marks));
+        addCounts(map.counts, map.files.constLast()); // while its rows are still in the cache
     }
     QSet<QString> handled;
     for (const BookMapFileContents& contents : input.contents) {
@@ -381,16 +522,8 @@ BookMap BookMapModel::build(const BookMapInput& input)
             continue;
         handled.insert(contents.fileHash);
         map.files.append(contentsOnlyFile(contents.fileHash, contents.rows, input));
+        addCounts(map.counts, map.files.constLast());
     }
-    for (const BookMapFile& file : map.files)
-        for (const BookMapChapter& chapter : file.chapters)
-            for (const BookMapRow& row : chapter.rows) {
-                ++map.counts.all;
-                map.counts.due += row.due ? 1 : 0;
-                map.counts.inFocus += row.inFocus ? 1 : 0;
-                map.counts.notStarted += row.state == CoverageMapState::new_ ? 1 : 0;
-                map.counts.held += row.held ? 1 : 0;
-            }
     return map;
 }
 
@@ -425,10 +558,10 @@ std::pair<QList<BookMapFile>, qint64> BookMapModel::filtered(const BookMap& map,
     for (const BookMapFile& file : map.files) {
         QList<BookMapChapter> chapters;
         for (const BookMapChapter& chapter : file.chapters) {
-            const bool chapterMatches = needle.isEmpty() || chapter.searchKey.contains(needle);
+            const bool chapterMatches = needle.isEmpty() || chapter.searchKey().contains(needle);
             QList<BookMapRow> kept;
             for (const BookMapRow& row : chapter.rows)
-                if (passes(row, chip) && (chapterMatches || row.searchKey.contains(needle)))
+                if (passes(row, chip) && (chapterMatches || row.searchKey().contains(needle)))
                     kept.append(row);
             shown += kept.size();
             if (!kept.isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <atomic>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -61,8 +62,29 @@ struct BookMapScope {
     bool operator==(const BookMapScope&) const = default;
 };
 
-// One section. Only `due`, `held` and `inToday` change after it is made; the search key always
-// follows the title.
+// The search form of a title, made the first time a search asks for it and kept with the value
+// (its copies share it), so building a map does no Unicode folding. Safe to read from several
+// threads: the first form stored wins, and a title changed since it was stored is folded afresh.
+// Never part of equality: it follows the title.
+class BookMapSearchForm {
+public:
+    BookMapSearchForm() = default;
+    BookMapSearchForm(const BookMapSearchForm& other) : stored_(other.share()) {}
+    BookMapSearchForm& operator=(const BookMapSearchForm& other);
+    ~BookMapSearchForm() { release(stored_.load(std::memory_order_relaxed)); }
+    bool operator==(const BookMapSearchForm&) const { return true; }
+
+    QString of(const QString& title) const;
+
+private:
+    struct Stored;
+    Stored* share() const;
+    static void release(Stored* stored);
+
+    mutable std::atomic<Stored*> stored_{nullptr};
+};
+
+// One section. Only `due`, `held` and `inToday` change after it is made.
 struct BookMapRow {
     QString id{};
     QString title{};
@@ -77,13 +99,15 @@ struct BookMapRow {
     std::optional<qint64> printedPage{};
     std::optional<qint64> pageStart{};
     std::optional<qint64> pageEnd{};
-    QString searchKey{};
+    BookMapSearchForm searchForm{};
 
     BookMapRow() = default;
     BookMapRow(QString id, QString title, qint64 level, CoverageMapState state, bool due,
                std::optional<CoverageUnitHold> held, std::optional<QString> finishBy, bool inToday, bool inFocus,
                std::optional<qint64> printedPage, std::optional<qint64> pageStart, std::optional<qint64> pageEnd);
     bool operator==(const BookMapRow&) const = default;
+    // The title's search form (`BookMapModel::searchKey`).
+    QString searchKey() const { return searchForm.of(title); }
 };
 
 // Counts over a list of rows; a row in state `unknown` counts only in `total`.
@@ -108,8 +132,9 @@ struct BookMapChapter {
     std::optional<qint64> endPage{};
     BookMapSummary summary{};
     QList<BookMapRow> rows{};
-    QString searchKey{};
+    BookMapSearchForm searchForm{};
     bool operator==(const BookMapChapter&) const = default;
+    QString searchKey() const { return searchForm.of(title); }
 };
 
 // Progress through a file's question bank.

@@ -169,11 +169,13 @@ void SectionMapView::rebuildContent()
             content_ = plainTextLabel(mapTr("Sections appear here after a document finishes processing."),
                                   Theme::Typography::subheadline().font(), QStringLiteral("bookMap.empty"), this);
         } else {
-            content_ = new SorvelBookMapBrowser(map, SorvelBookMapMode::browse, model_->setId(), inputs_.timeZone,
-                                                std::nullopt,
-                                                [this](const BookMapFile& file, const BookMapRow& row) {
-                                                    openSection(file, row);
-                                                },
+            content_ = new SorvelBookMapBrowser({.map = map,
+                                                 .mode = SorvelBookMapMode::browse,
+                                                 .openKey = model_->setId(),
+                                                 .timeZone = inputs_.timeZone,
+                                                 .onOpen = [this](const BookMapFile& file,
+                                                                  const BookMapRow& row) { openSection(file, row); },
+                                                 .preferences = model_->preferences()},
                                                 this);
         }
         break;

@@ -50,6 +50,7 @@ SectionMapViewModel::SectionMapViewModel(const PlanFeatureDependencies& dependen
     : SectionMapViewModel(std::move(setId), dependencies.subjectPlanRepository, dependencies.setFilesRepository,
                           starterFor(dependencies, clock), std::move(openQuiz), clock, parent)
 {
+    preferences_ = dependencies.preferences;
 }
 
 SectionMapViewModel::SectionMapViewModel(QString setId, std::shared_ptr<SubjectPlanRepository> repository,

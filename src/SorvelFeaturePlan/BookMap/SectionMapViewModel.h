@@ -18,6 +18,7 @@
 namespace sorvel {
 
 class Clock;
+class PreferencesStore;
 class SetFilesRepository;
 class SubjectPlanRepository;
 struct PlanFeatureDependencies;
@@ -79,6 +80,8 @@ public:
     void setShowing(bool showing) { isShowing_ = showing; }
     void setQuizWait(std::chrono::nanoseconds wait) { quizWait_ = wait; }
     const QString& setId() const { return setId_; }
+    // Where the map's browser keeps its open chapters (none when built without the bundle).
+    const std::shared_ptr<PreferencesStore>& preferences() const { return preferences_; }
 
     void load(std::function<void()> done = {});
     BookMap bookMap(const QList<SubjectPlanTask>& tasks, const QSet<QString>& due, bool plannerOn);
@@ -108,6 +111,7 @@ private:
     std::optional<SectionQuizStarter> quizStarter_;
     std::function<void(const QString&)> openQuiz_;
     std::shared_ptr<Clock> clock_;
+    std::shared_ptr<PreferencesStore> preferences_;
     Phase phase_;
     std::optional<SectionMapSelection> selection_;
     std::optional<MapSectionRead> reading_;

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -449,6 +450,12 @@ void FocusEditorSheet::render()
     errorLine_->setVisible(error_.has_value());
     errorLine_->setText(error_.value_or(QString()));
 
+    // A file's browser lives across renders, so its search and chip stay while sections are picked.
+    QHash<QString, QPointer<SorvelBookMapBrowser>> browsers;
+    browsers.swap(browsers_);
+    for (const QPointer<SorvelBookMapBrowser>& browser : std::as_const(browsers))
+        if (browser)
+            browser->setParent(nullptr);
     if (checklistContent_) {
         checklist_->removeWidget(checklistContent_);
         discardWidget(checklistContent_);
@@ -516,16 +523,30 @@ void FocusEditorSheet::render()
                                                this, [this, hash, ids] { pickSections(hash, ids); }, Qt::QueuedConnection);
                                        },
                                        false};
-                auto* browser = new SorvelBookMapBrowser(maps_.value(group.fileHash), SorvelBookMapMode::pick,
-                                                         QStringLiteral("focus.") + group.fileHash, calendar_.timeZone,
-                                                         pick, {}, checklistContent_);
-                browser->setContentsMargins(24, 0, 0, 0);
+                SorvelBookMapBrowser* browser = browsers.take(group.fileHash);
+                if (browser) {
+                    browser->setParent(checklistContent_);
+                    if (!(browser->map() == maps_.value(group.fileHash)))
+                        browser->setMap(maps_.value(group.fileHash));
+                    browser->setPick(pick);
+                } else {
+                    browser = new SorvelBookMapBrowser(maps_.value(group.fileHash), SorvelBookMapMode::pick,
+                                                       QStringLiteral("focus.") + group.fileHash, calendar_.timeZone,
+                                                       pick, {}, checklistContent_);
+                    browser->setContentsMargins(24, 0, 0, 0);
+                    browser->setScrollsItself(false);
+                }
+                browsers_.insert(group.fileHash, browser);
                 list->addWidget(browser);
+                browser->show();
             }
             list->addWidget(divider(checklistContent_));
         }
         break;
     }
+    for (const QPointer<SorvelBookMapBrowser>& closed : std::as_const(browsers))
+        if (closed)
+            closed->deleteLater();
     checklist_->addWidget(checklistContent_);
     rendering_ = false;
 }

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace sorvel {
 
+class SorvelBookMapBrowser;
 class SorvelButton;
 class SorvelSegmentedControl;
 
@@ -83,6 +84,7 @@ private:
     SorvelSegmentedControl* order_;
     QVBoxLayout* checklist_;
     QWidget* checklistContent_ = nullptr;
+    QHash<QString, QPointer<SorvelBookMapBrowser>> browsers_;
     QLabel* outOfPlanLine_;
     QWidget* chooseFiles_ = nullptr;
     QLabel* errorLine_;

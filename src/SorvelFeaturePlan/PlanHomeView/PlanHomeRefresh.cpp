@@ -83,7 +83,7 @@ void PlanHomeRefresh::loadCoverageCard(Done done)
     const QString setId = viewModel->setId();
     QPointer<PlanHomeRefresh> self(this);
     spawnFlow(this, tasks_, [self, onboarding, preferences, setId, finish] {
-        const bool shown = CoverageCard::wasShown(setId, *onboarding, *preferences);
+        const bool shown = CoverageCard::hasBeenShown(setId, *onboarding, *preferences);
         onModel(self, [&](PlanHomeRefresh& refresh) {
             PlanHomeViewModel* model = refresh.models_.viewModel;
             if (shown || !model)

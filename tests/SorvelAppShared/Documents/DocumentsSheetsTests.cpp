@@ -9,6 +9,7 @@
 #include "SorvelAppShared/Documents/DocumentsSectionsSheet.h"
 #include "SorvelData/Stores/UserDefaultsStore.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapBrowser.h"
+#include "SorvelDesignSystem/BookMap/SorvelBookMapItemModel.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Support/FitLayout.h"
@@ -30,7 +31,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace sorvel {
@@ -554,16 +554,16 @@ TEST_F(SectionsSheetTest, RemembersOpenChaptersPerBrowser)
         ASSERT_TRUE(testing::processEventsUntil([&] { return view->phase() == DocumentsSectionsSheet::Phase::loaded; }));
         auto* browser = shown<SorvelBookMapBrowser>(*view, "documents.sections.browser");
         chapterId = view->map()->files[0].chapters[0].id;
-        QTreeWidgetItem* chapter = browser->chapterItem(chapterId);
-        ASSERT_NE(chapter, nullptr);
-        chapter->setExpanded(!chapter->isExpanded());
-        const bool open = chapter->isExpanded();
+        ASSERT_TRUE(browser->lines()->chapterIndex(chapterId).isValid());
+        const bool wasOpen = browser->isChapterExpanded(chapterId);
+        browser->tapChapter(chapterId);
+        const bool open = browser->isChapterExpanded(chapterId);
+        EXPECT_NE(open, wasOpen);
         auto reopened = sectionsSheet(pdf());
         ASSERT_TRUE(testing::processEventsUntil([&] { return reopened->phase() == DocumentsSectionsSheet::Phase::loaded; }));
-        EXPECT_EQ(shown<SorvelBookMapBrowser>(*reopened, "documents.sections.browser")->chapterItem(chapterId)->isExpanded(),
-                  open);
-        EXPECT_EQ(preferences_->loadCodable<QList<QString>>({"bookMap.open.set.f1"}).has_value(), true);
-        EXPECT_FALSE(preferences_->loadCodable<QList<QString>>({"bookMap.open.set"}).has_value())
+        EXPECT_EQ(shown<SorvelBookMapBrowser>(*reopened, "documents.sections.browser")->isChapterExpanded(chapterId), open);
+        EXPECT_TRUE(preferences_->string({"bookMap.open.set.f1"}).value_or("").startsWith("v1"));
+        EXPECT_FALSE(preferences_->string({"bookMap.open.set"}).has_value())
             << "the subject's browser keeps its own";
     }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 
 using namespace sorvel;
 
@@ -97,7 +98,7 @@ TEST(BookMapRecords, SearchKeysChipsCountsAndEquality)
     EXPECT_EQ(BookMapModel::searchKey(QStringLiteral(" \u00DCber ")), " uber ");
     for (const QString& text : {QStringLiteral("Ǆ ΣΑΣ ﬁ"), QStringLiteral("İ\u20DD한")})
         EXPECT_EQ(BookMapModel::searchKey(text), text::foldedForSearch(text)); // the ICU-checked library key
-    EXPECT_EQ(BookMapRow("u", "Ça Va", 2, CoverageMapState::new_, false, {}, {}, false, false, {}, {}, {}).searchKey, "ca va");
+    EXPECT_EQ(BookMapRow("u", "Ça Va", 2, CoverageMapState::new_, false, {}, {}, false, false, {}, {}, {}).searchKey(), "ca va");
 
     QStringList raws;
     for (const BookMapChip chip : BookMapModel::chips())
@@ -122,6 +123,33 @@ TEST(BookMapRecords, SearchKeysChipsCountsAndEquality)
     EXPECT_EQ(a, b);
     b.dueUnitIds.insert("u");
     EXPECT_NE(a, b);
+}
+
+TEST(BookMapRecords, SearchFormsAreMadeWhenFirstReadAndFollowTheTitle)
+{
+    BookMapRow row("u", "R\u00E9sum\u00E9", 2, CoverageMapState::new_, false, {}, {}, false, false, {}, {}, {});
+    const BookMapRow unread = row; // copied before any search
+    EXPECT_EQ(row.searchKey(), "resume");
+    const BookMapRow read = row;
+    EXPECT_EQ(unread.searchKey(), "resume");
+    EXPECT_EQ(read.searchKey(), "resume");
+    EXPECT_EQ(unread, read); // the stored form takes no part in equality
+    row.title = QStringLiteral("\u00C9tude");
+    EXPECT_EQ(row.searchKey(), "etude");
+    BookMapChapter chapter;
+    chapter.title = QStringLiteral("Ça");
+    EXPECT_EQ(chapter.searchKey(), "ca");
+
+    // Many searches of one map at once agree on every form.
+    const BookMapRow shared("s", "\u00DCBER \u00C9COLE", 2, CoverageMapState::new_, false, {}, {}, false, false, {}, {}, {});
+    std::vector<QString> seen(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] { seen[i] = BookMapRow(shared).searchKey() + shared.searchKey(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const QString& form : seen)
+        EXPECT_EQ(form, "uber ecoleuber ecole");
 }
 
 TEST(BookMapBuilder, PageOffsetAndContentsSpans)

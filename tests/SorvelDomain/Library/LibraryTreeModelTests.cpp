@@ -396,6 +396,12 @@ TEST(LibrarySearchKey, AgreesWithIcu)
         }
         ASSERT_EQ(text::foldedForSearch(text), icuSearchKey(text)) << text.toStdString();
     }
+    // Every ASCII unit, which takes the short way round.
+    QString ascii;
+    for (char16_t unit = 0; unit < 0x80; ++unit)
+        ascii += QChar(unit);
+    EXPECT_EQ(text::foldedForSearch(ascii), icuSearchKey(ascii));
+    EXPECT_EQ(text::foldedForSearch(u"Cell DIVISION 3.4"), "cell division 3.4");
 }
 
 } // namespace

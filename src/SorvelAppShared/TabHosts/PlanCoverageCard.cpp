@@ -1,0 +1,86 @@
+#include "SorvelAppShared/TabHosts/PlanCoverageCard.h"
+
+#include "SorvelDesignSystem/Coverage/CoverageCard.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelFeaturePlan/PlanHomeSettings.h"
+#include "SorvelFeaturePlan/PlanHomeViewModel.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace sorvel {
+
+namespace {
+
+constexpr auto coverageTimeLimit = std::chrono::seconds(600);
+
+} // namespace
+
+std::optional<QList<OnboardingPageRange>> coveragePartsToSave(std::optional<QList<OnboardingPageRange>> parts,
+                                                              const OnboardingPlanPreview::Ready& ready)
+{
+    const QList<OnboardingPageRange> already = ready.excludedPageRanges();
+    if (parts && QSet<OnboardingPageRange>(parts->cbegin(), parts->cend()) ==
+                     QSet<OnboardingPageRange>(already.cbegin(), already.cend()))
+        return std::nullopt;
+    return parts;
+}
+
+PlanHomeView::CoverageCardFactory planCoverageCardFactory(PlanHomeView& view, std::shared_ptr<OnboardingRepository> repository,
+                                                          PlanHomePlatform platform, std::function<void()> onPlanUpdated)
+{
+    const QPointer<PlanHomeView> guard(&view);
+    return [guard, repository, platform, onPlanUpdated](const CoveragePreviewLoaded& loaded,
+                                                        std::function<void()> markSeen) -> QWidget* {
+        if (!guard || !repository || !guard->viewModel())
+            return nullptr;
+        // The sheet may outlive the card it came from, and the plan home too.
+        const auto seen = [guard, markSeen] {
+            if (guard && markSeen)
+                markSeen();
+        };
+        CoverageCard::Inputs in;
+        in.request = guard->viewModel()->settings().withStudyBudgetHours(loaded.request);
+        in.loaded = loaded;
+        in.repository = repository;
+        in.onboarding = false;
+        in.onDone = [guard, loaded, repository, platform, onPlanUpdated](std::optional<double> hours,
+                                                                         std::optional<QList<OnboardingPageRange>> parts,
+                                                                         DailyStudyTimeSheet::SaveDone done) {
+            if (!guard || !guard->viewModel())
+                return done(QCoreApplication::translate("Plan", "Something went wrong. Please try again."));
+            guard->viewModel()->settings().saveDailyStudyTime(
+                hours, coveragePartsToSave(std::move(parts), loaded.ready),
+                [guard, loaded, repository, platform, onPlanUpdated, done](const std::optional<QString>& failure) {
+                    if (!failure) {
+                        if (onPlanUpdated)
+                            onPlanUpdated();
+                    } else if (guard && guard->viewModel()) {
+                        // The card stays: it shows the preview of what the plan holds now.
+                        const CoveragePreviewRequest request = guard->viewModel()->settings().withStudyBudgetHours(loaded.request);
+                        runTask(
+                            guard.data(),
+                            [request, repository, platform] {
+                                return loadCoveragePreview(request, *repository, coverageTimeLimit, *platform.clock, [platform] {
+                                    return QString::fromUtf8(platform.deviceTimeZone().id());
+                                });
+                            },
+                            [guard](const std::optional<CoveragePreviewLoaded>& reloaded) {
+                                if (guard && reloaded)
+                                    guard->setCoverage(reloaded);
+                            },
+                            [](const std::exception_ptr&) {});
+                    }
+                    done(failure);
+                });
+        };
+        in.onDismiss = seen;
+        in.onSaved = seen;
+        in.clock = platform.clock;
+        in.deviceTimeZone = platform.deviceTimeZone;
+        return new CoverageCard(std::move(in));
+    };
+}
+
+} // namespace sorvel
