@@ -1,6 +1,7 @@
 #include "SorvelFeatureChat/ReaderAsk/ReaderAskChatView.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QMenu>
@@ -97,6 +99,10 @@ ReaderAskChatView::ReaderAskChatView(Inputs inputs, QWidget* parent)
     connect(close, &QAbstractButton::clicked, this, [this] {
         if (inputs_.onDismiss)
             inputs_.onDismiss();
+        else if (SorvelSheetHost* host = SorvelSheetHost::containing(this))
+            host->dismiss();
+        else if (auto* dialog = qobject_cast<QDialog*>(window()))
+            dialog->close();
     });
     toolbar->addWidget(close);
     pastChats_ = new SorvelButton(chatTr("Past chats", "chatHome.recent.pastChats"), SorvelTextButtonStyle{}, this);

@@ -45,7 +45,7 @@ public:
         ReaderAskRequest request;
         ChatViewModelServices services;
         ChatPhotoChooser photoChooser{};
-        // Closes the sheet.
+        // Closes the sheet; without it Close dismisses the sheet or dialog the chat is shown in.
         std::function<void()> onDismiss{};
     };
 
