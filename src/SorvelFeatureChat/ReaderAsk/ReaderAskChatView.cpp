@@ -277,8 +277,8 @@ void ReaderAskChatView::rebuildContent()
 {
     const std::optional<QString> bound = boundId();
     // The same conversation keeps its chat and view model.
-    const std::optional<std::optional<QString>> wanted =
-        bound ? std::optional(bound) : (firstTurn_ ? std::optional(std::optional<QString>()) : std::nullopt);
+    using Shown = std::optional<std::optional<QString>>;
+    const Shown wanted = bound ? Shown(std::in_place, bound) : (firstTurn_ ? Shown(std::in_place) : Shown());
     if (shownContent_ && wanted == shownConversation_)
         return;
     shownConversation_ = wanted;
@@ -381,11 +381,17 @@ void ReaderAskChatView::refreshEmptyState()
         .isEnabled = !starting_,
         .canAddImage = true,
         .onAddImage = [self = QPointer(this)] {
-            if (!self)
-                return;
-            self->errorMessage_.reset();
-            self->refreshEmptyState();
-            self->photos_->presentLibrary(self, photoLimit);
+            // After the menu's own turn: what the pick starts rebuilds the menu.
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (!self)
+                        return;
+                    self->errorMessage_.reset();
+                    self->refreshEmptyState();
+                    self->photos_->presentLibrary(self, photoLimit);
+                },
+                Qt::QueuedConnection);
         },
         .onUploadFile = dependencies_.uploadFile,
     });
