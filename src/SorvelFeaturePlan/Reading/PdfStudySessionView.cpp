@@ -154,7 +154,7 @@ void PdfStudySessionView::build()
     if (documents.askChat && task.primaryFileHash()) {
         ask_ = new SorvelButton(planText("Ask"), SorvelGlassButtonStyle{}, this);
         ask_->setSymbol(QStringLiteral("sparkles"));
-        ask_->setObjectName(QStringLiteral("reader.ask"));
+        ask_->setObjectName(QStringLiteral("reader.tool.ask"));
         connect(ask_, &SorvelButton::clicked, this, &PdfStudySessionView::openAskSheet);
         toolbar->addWidget(ask_);
     }
@@ -353,6 +353,9 @@ void PdfStudySessionView::layoutOverlays()
         answerCard_->setGeometry(area);
         answerCard_->raise();
         answerCard_->show();
+        // A selection's actions stay within reach over the answers.
+        if (!excerptBar_->isHidden())
+            excerptBar_->raise();
     }
     bubble_->raise();
     errorBanner_->raise();
