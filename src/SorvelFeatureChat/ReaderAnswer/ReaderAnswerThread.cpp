@@ -236,7 +236,7 @@ void ReaderAnswerThread::sendAsk(const ReaderAnswerSession::Ask& ask, std::funct
         return;
     }
     if (ask.teach)
-        model_->beginTeaching();
+        model_->startTeaching();
     if (ask.attachment)
         model_->attachFile(*ask.attachment);
     QList<ChatAttachment> attachments = model_->screenState().attachments;

@@ -68,7 +68,7 @@ QString SubjectChatScopeChip::chipTitle(const State& state)
     if (std::holds_alternative<ChatScope::All>(state.scope.value))
         return allSubjects();
     if (std::holds_alternative<ChatScope::Folder>(state.scope.value))
-        return state.scope.title();
+        return state.scope.label();
     if (state.pinned)
         if (const auto document = documentHashAndLabel(*state.pinned))
             return document->second;
@@ -158,7 +158,7 @@ QMenu* SubjectChatScopeChip::makeMenu(QWidget* parent) const
         const auto* value = std::get_if<ChatScope::Folder>(&folder.value);
         if (!value)
             continue;
-        add(folder.title(), QStringLiteral("folder"), state.scope == folder, QStringLiteral("chat.scope.folder.") + value->folderId,
+        add(folder.label(), QStringLiteral("folder"), state.scope == folder, QStringLiteral("chat.scope.folder.") + value->folderId,
             [select = actions_.selectFolder, folder] {
                 if (select)
                     select(folder);
