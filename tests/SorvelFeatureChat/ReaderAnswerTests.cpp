@@ -7,6 +7,7 @@
 #include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerThread.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
+#include "support/LogCapture.h"
 
 #include <QTest>
 
@@ -227,6 +228,9 @@ protected:
         dependencies.chatRepository = repository;
         dependencies.studyActivityRepository = activity;
         dependencies.realtimeClient = realtime;
+        dependencies.citationSource = citationSource;
+        dependencies.pdfPageLink = pdfPageLink;
+        dependencies.openAppLink = openAppLink;
         card = std::make_unique<ReaderAnswerCardView>(ReaderAnswerCardView::Inputs{
             .dependencies = dependencies,
             .setId = QStringLiteral("s1"),
@@ -262,6 +266,9 @@ protected:
     std::shared_ptr<FakeStudyActivity> activity = std::make_shared<FakeStudyActivity>();
     std::shared_ptr<FakeRealtimeClient> realtime = std::make_shared<FakeRealtimeClient>();
     std::shared_ptr<ReaderAnswerSession> session = std::make_shared<ReaderAnswerSession>();
+    std::function<QWidget*(const ChatCitation&, const QString&)> citationSource{};
+    std::function<QWidget*(const QUrl&, const QString&)> pdfPageLink{};
+    std::function<void(const QUrl&)> openAppLink{};
     std::deque<Gate> gates;
     QWidget host;
     std::unique_ptr<ReaderAnswerCardView> card;
@@ -420,6 +427,13 @@ TEST_F(ReaderAnswerFixture, CompactShowsTheLatestQuestionAndTheCapsuleCountsQues
 
 TEST_F(ReaderAnswerFixture, ACitationWithoutAViewerClosesTheOpenPage)
 {
+    citationSource = [](const ChatCitation& citation, const QString& setId) -> QWidget* {
+        if (citation.fileHash != QStringLiteral("h1") || setId != QStringLiteral("s1"))
+            return nullptr;
+        auto* viewer = new QWidget;
+        viewer->setObjectName(QStringLiteral("cited"));
+        return viewer;
+    };
     session->setConversationId(QStringLiteral("c1"));
     show();
     ReaderAnswerThread* thread = waitForThread();
@@ -427,7 +441,40 @@ TEST_F(ReaderAnswerFixture, ACitationWithoutAViewerClosesTheOpenPage)
     citation.fileHash = QStringLiteral("h1");
     citation.pageStart = 4;
     thread->openCitation(citation);
-    EXPECT_EQ(thread->pageSheet(), nullptr);
+    ASSERT_NE(thread->pageSheet(), nullptr);
+    EXPECT_NE(thread->pageSheet()->findChild<QWidget*>(QStringLiteral("cited")), nullptr);
+    EXPECT_TRUE(thread->pageSheet()->isVisible());
+
+    citation.fileHash = QStringLiteral("gone");
+    thread->openCitation(citation);
+    EXPECT_TRUE(processEventsUntil([&] { return !thread->pageSheet() || !thread->pageSheet()->isVisible(); }))
+        << "a citation nothing can show closes the page that was open";
+}
+
+// A link the page viewer cannot show follows the chat's link rule: app links go to the app and
+// anything but https is refused.
+TEST_F(ReaderAnswerFixture, LinksOpenAsPagesOrFollowTheChatsLinkRule)
+{
+    pdfPageLink = [](const QUrl& link, const QString&) -> QWidget* {
+        return link.scheme() == QStringLiteral("sorvel") && link.path().endsWith(QStringLiteral("/page")) ? new QWidget
+                                                                                                           : nullptr;
+    };
+    QList<QUrl> toApp;
+    openAppLink = [&toApp](const QUrl& link) { toApp << link; };
+    session->setConversationId(QStringLiteral("c1"));
+    show();
+    ReaderAnswerThread* thread = waitForThread();
+
+    thread->openLink(QUrl(QStringLiteral("sorvel://pdf/page")));
+    EXPECT_NE(thread->pageSheet(), nullptr) << "a page link opens in the page sheet";
+    EXPECT_TRUE(toApp.isEmpty());
+
+    LogCapture log;
+    thread->openLink(QUrl(QStringLiteral("sorvel://subjects/s1?tab=chat")));
+    thread->openLink(QUrl(QStringLiteral("file:///etc/passwd")));
+    thread->openLink(QUrl(QStringLiteral("javascript:alert(1)")));
+    EXPECT_EQ(toApp, QList<QUrl>{QUrl(QStringLiteral("sorvel://subjects/s1?tab=chat"))});
+    EXPECT_EQ(log.everything().join(u'\n').count(QStringLiteral("chat.link.refused")), 2);
 }
 
 } // namespace
