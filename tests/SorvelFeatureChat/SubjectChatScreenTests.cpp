@@ -46,6 +46,13 @@ public:
     }
     void deleteConversation(const QString&, const QString& id) override
     {
+        std::function<void(const QString&)> before;
+        {
+            std::lock_guard lock(mutex);
+            before = onDelete;
+        }
+        if (before)
+            before(id);
         std::lock_guard lock(mutex);
         deleted << id;
     }
@@ -57,6 +64,8 @@ public:
 
     std::mutex mutex;
     std::function<QList<ChatThread>()> onListThreads;
+    // Runs before a deletion counts; may wait or throw.
+    std::function<void(const QString&)> onDelete;
     QStringList deleted;
     int listings = 0;
 };
@@ -596,6 +605,69 @@ TEST_F(SubjectChatFixture, TheHistoryOpensAndDeletesConversations)
     history->findChild<SorvelButton*>(QStringLiteral("chat.history.c2"))->click();
     ASSERT_TRUE(processEventsUntil([&] { return screen.historySheet() == nullptr; }));
     EXPECT_EQ(screen.thread()->id, QStringLiteral("c2"));
+}
+
+TEST_F(SubjectChatFixture, TheHistoryShowsLoadingThenItsRowsOrThatThereAreNone)
+{
+    Gate& listing = gates.emplace_back();
+    repository->onListThreads = [&listing] {
+        listing.wait();
+        ChatThread untitled = listed(QStringLiteral("c1"));
+        untitled.lastMessagePreview = QString();
+        return QList<ChatThread>{untitled};
+    };
+    SubjectChatScreen& screen = show(SubjectChatOpening());
+    screen.showHistory();
+    SubjectChatHistory* history = screen.history();
+    ASSERT_TRUE(processEventsUntil([&] { return listing.hasCaller(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return history->findChild<QWidget*>(QStringLiteral("chat.history.loading")); }));
+    EXPECT_EQ(history->findChild<QWidget*>(QStringLiteral("chat.history.empty")), nullptr);
+    listing.open();
+    ASSERT_TRUE(processEventsUntil([&] { return history->findChild<SorvelButton*>(QStringLiteral("chat.history.c1")); }));
+    EXPECT_EQ(history->findChild<SorvelButton*>(QStringLiteral("chat.history.c1"))->text(), QStringLiteral("Conversation"));
+    EXPECT_EQ(history->findChild<QWidget*>(QStringLiteral("chat.history.loading")), nullptr);
+
+    // A folder scope hides the subject's conversations: none of them is the folder's.
+    screen.historySheet()->close();
+    ASSERT_TRUE(processEventsUntil([&] { return screen.historySheet() == nullptr; }));
+    screen.selectFolder(ChatScope::folder(QStringLiteral("f1"), QStringLiteral("Year 1"), {QStringLiteral("s1")}));
+    screen.showHistory();
+    ASSERT_TRUE(processEventsUntil([&] { return screen.history()->findChild<QWidget*>(QStringLiteral("chat.history.empty")); }));
+    EXPECT_EQ(screen.history()->findChild<QWidget*>(QStringLiteral("chat.history.loading")), nullptr);
+}
+
+TEST_F(SubjectChatFixture, ADeletionFinishesAfterTheSheetClosedAndAFailedOneChangesNothing)
+{
+    repository->onListThreads = [] { return QList<ChatThread>{listed(QStringLiteral("c1")), listed(QStringLiteral("c2"))}; };
+    Gate& deleting = gates.emplace_back();
+    repository->onDelete = [&deleting](const QString&) { deleting.wait(); };
+    SubjectChatScreen& screen = show(SubjectChatOpening());
+    screen.openPastConversation(listed(QStringLiteral("c1")));
+    const auto confirmDeletion = [&](const QString& id) {
+        screen.showHistory();
+        SubjectChatHistory* history = screen.history();
+        EXPECT_TRUE(processEventsUntil([&] { return history->visibleThreads().size() == 2; }));
+        history->findChild<SorvelButton*>(QStringLiteral("chat.history.delete.") + id)->click();
+        history->deleteConfirmation()->findChild<QAbstractButton*>(QStringLiteral("chat.history.confirmDelete.confirm"))->click();
+    };
+
+    confirmDeletion(QStringLiteral("c1"));
+    ASSERT_TRUE(processEventsUntil([&] { return deleting.hasCaller(); }));
+    screen.findChild<QDialog*>(QStringLiteral("chat.history.sheet"))->close();
+    ASSERT_TRUE(processEventsUntil([&] { return screen.historySheet() == nullptr; }));
+    const QUuid before = screen.shown();
+    deleting.open();
+    ASSERT_TRUE(processEventsUntil([&] { return screen.shown() != before; })) << "the closed sheet's deletion still counts";
+    EXPECT_EQ(screen.thread()->id, std::nullopt);
+
+    repository->onDelete = [](const QString&) { throw FakeTransportError(TransportErrorCode::timedOut); };
+    screen.openPastConversation(listed(QStringLiteral("c2")));
+    const QUuid shown = screen.shown();
+    confirmDeletion(QStringLiteral("c2"));
+    ASSERT_TRUE(processEventsUntil([&] { return screen.history()->findChild<QWidget*>(QStringLiteral("chat.history.error")); }));
+    EXPECT_EQ(screen.shown(), shown);
+    EXPECT_EQ(screen.thread()->id, QStringLiteral("c2"));
+    EXPECT_EQ(remembered(), QStringLiteral("c2")) << "a failed deletion forgets nothing";
 }
 
 } // namespace
