@@ -719,19 +719,17 @@ public:
             const auto* reader = shown<PdfReaderView>(QStringLiteral("reader.pdf"));
             return reader && !reader->documentPath().isEmpty();
         })) << "the reading screen shows the demo PDF";
+        // The task's first page (index 45, as the plan counts pages) is in view.
+        auto* reader = shown<PdfReaderView>(QStringLiteral("reader.pdf"));
+        EXPECT_TRUE(processEventsUntil([&] { return reader->currentPageIndex() == 45; }));
         checkStep("the reading screen");
         // A drag across the page's line of text selects it and raises the excerpt bar.
-        dragAcrossTheReadingLine();
-        ASSERT_NE(waitFor(QStringLiteral("reader.excerptBar")), nullptr);
+        raiseTheExcerptBar();
         EXPECT_TRUE(textOf(QStringLiteral("reader.excerpt.preview")).contains(QStringLiteral("basic units")));
-        // The bar slides in from the bottom edge before it can be clicked.
-        EXPECT_TRUE(processEventsUntil([&] {
-            QWidget* bar = shown(QStringLiteral("reader.excerptBar"));
-            return bar && bar->mapTo(bar->window(), QPoint(0, bar->height())).y() <= bar->window()->height();
-        }));
         checkStep("a selection's excerpt bar");
         click(QStringLiteral("reader.excerpt.dismiss"));
         waitUntilGone(QStringLiteral("reader.excerptBar"));
+        askAboutTheReading();
         // My copy: the demo's readable text.
         auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("reader.contentMode"));
         ASSERT_NE(mode, nullptr);
@@ -757,8 +755,65 @@ public:
         }));
         EXPECT_FALSE(shown(QStringLiteral("reader.narration.main"))->isEnabled());
         checkStep("narration in the demo");
-        click(QStringLiteral("reader.back"));
+        // Adding a selection to the chat opens the subject's chat with the excerpt.
+        raiseTheExcerptBar();
+        click(QStringLiteral("reader.excerpt.addToChat"));
         waitUntilGone(QStringLiteral("reader.content"));
+        waitFor(QStringLiteral("chat.subject"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* field = shown<QPlainTextEdit>(QStringLiteral("chat.composer"));
+            return field && field->toPlainText().contains(QStringLiteral("[[")) ;
+        })) << "the excerpt waits in the composer";
+        checkStep("an excerpt in the subject chat");
+        click(QStringLiteral("chat.newChat"));
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
+    // Explain on a selection answers in the panel over the reader; "Ask" opens the chat about the PDF.
+    void askAboutTheReading()
+    {
+        raiseTheExcerptBar();
+        click(QStringLiteral("reader.excerpt.askSorvel"));
+        waitUntilGone(QStringLiteral("reader.excerptBar"));
+        waitFor(QStringLiteral("reader.answer.thread"));
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("reader.answer.quote")) != nullptr; }))
+            << "the question shows as a quote of the selection";
+        EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("reader.answer.text")) != nullptr; }))
+            << "the tutor answers";
+        checkStep("the answer panel");
+        click(QStringLiteral("reader.answer.header"));
+        ASSERT_NE(waitFor(QStringLiteral("reader.answer.collapse")), nullptr);
+        checkStep("every answer of the reading");
+        // Dragged down, the card folds into its capsule.
+        click(QStringLiteral("reader.answer.collapse"));
+        QWidget* header = waitFor(QStringLiteral("reader.answer.header"));
+        ASSERT_NE(header, nullptr);
+        QWindow* window = header->window()->windowHandle();
+        const QPoint from = header->mapTo(header->window(), header->rect().center());
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        QTest::mouseMove(window, from + QPoint(0, 30));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(0, 60));
+        ASSERT_NE(waitFor(QStringLiteral("reader.answer.capsule")), nullptr);
+        checkStep("the answers capsule");
+
+        click(QStringLiteral("reader.tool.ask"));
+        waitFor(QStringLiteral("reader.ask"));
+        waitFor(QStringLiteral("reader.ask.composer"));
+        checkStep("the chat about the PDF");
+        click(QStringLiteral("reader.ask.close"));
+        waitUntilGone(QStringLiteral("reader.ask"));
+    }
+
+    void raiseTheExcerptBar()
+    {
+        dragAcrossTheReadingLine();
+        ASSERT_NE(waitFor(QStringLiteral("reader.excerptBar")), nullptr);
+        // The bar slides in from the bottom edge before it can be clicked.
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* bar = shown(QStringLiteral("reader.excerptBar"));
+            return bar && bar->mapTo(bar->window(), QPoint(0, bar->height())).y() <= bar->window()->height();
+        }));
     }
 
     // The demo PDF's pages (612 points wide) carry a line of text 120 points down from their top.
@@ -1050,8 +1105,8 @@ public:
         checkStep("back from image occlusion");
     }
 
-    // The tutor chat of a subject, opened by its link: a question typed and sent by keys gets the
-    // demo's answer; "Conversations" lists the subject's chats, and Back returns to the chat.
+    // The tutor chat of a subject, opened by its link with its scope chip: a question typed and sent
+    // by keys gets the demo's answer; "Conversations" lists the subject's chats, and Close returns.
     void talkToTheTutor()
     {
         environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat")));
@@ -1064,12 +1119,14 @@ public:
         QTest::keyClicks(field, QStringLiteral("What is osmosis?"));
         press(Qt::Key_Return);
         EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("chat.surface.review")) != nullptr; }));
+        EXPECT_NE(shown(QStringLiteral("chat.scope")), nullptr);
         checkStep("the tutor chat");
-        click(QStringLiteral("chat.tab.history"));
-        waitFor(QStringLiteral("chat.threads"));
-        waitFor(QStringLiteral("chat.threads.row.demo-conv-1"));
-        checkStep("the conversations");
-        click(QStringLiteral("chat.back"));
+        click(QStringLiteral("chat.history"));
+        waitFor(QStringLiteral("chat.history.list"));
+        waitFor(QStringLiteral("chat.history.demo-conv-1"));
+        checkStep("the conversations", {QStringLiteral("chat.history.sheet")});
+        click(QStringLiteral("chat.history.close"));
+        waitUntilGone(QStringLiteral("chat.history.list"));
         waitFor(QStringLiteral("chat.screen"));
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));

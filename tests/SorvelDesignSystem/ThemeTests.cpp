@@ -232,6 +232,8 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the documents place's file sheet, schedule menus, editor route and cards
                            "flag.checkered", "calendar.badge.minus", "bubble.left", "note.text",
                            "icloud.and.arrow.up", "ellipsis.circle",
+                           // the subject chat's panel bar
+                           "sidebar.trailing", "clock.arrow.circlepath",
                            // the flashcards shelf, today band, tutorial and add-cards sheet
                            "archivebox", "pause.circle", "square.dashed", "square.and.pencil", "checkmark.square",
                            "square.stack.3d.up", "doc", "rectangle.dashed", "square.and.arrow.down", "list.bullet",

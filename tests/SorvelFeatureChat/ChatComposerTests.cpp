@@ -231,17 +231,17 @@ TEST_F(ComposerBarScreen, RemovingTheMiddleChipRemovesExactlyIt)
 TEST_F(ComposerBarScreen, TeachingIsAnnouncedOnceEachTimeItIsTurnedOn)
 {
     show();
-    model->beginTeaching();
+    model->startTeaching();
     EXPECT_EQ(announcer->announcements, QStringList{"Teaching on"});
     EXPECT_FALSE(model->screenState().teachingAnnouncementPending);
-    model->beginTeaching();
+    model->startTeaching();
     EXPECT_EQ(announcer->announcements.size(), 1);
     auto* chip = bar->findChild<QWidget*>("chat.teaching");
     ASSERT_TRUE(chip->isVisibleTo(bar.get()));
     bar->findChild<QAbstractButton*>("chat.teaching.turnOff")->click();
     EXPECT_FALSE(model->screenState().isTeaching);
     EXPECT_FALSE(chip->isVisibleTo(bar.get()));
-    model->beginTeaching();
+    model->startTeaching();
     EXPECT_EQ(announcer->announcements, (QStringList{"Teaching on", "Teaching on"}));
 }
 

@@ -96,11 +96,11 @@ TEST(ChatScope, NamesSubjectsAndAttachments)
 {
     const ChatScope file = ChatScope::file("s1", "Bio", "h1", "Book.pdf");
     EXPECT_EQ(file.setId(), "s1");
-    EXPECT_EQ(file.title(), "Book.pdf");
+    EXPECT_EQ(file.label(), "Book.pdf");
     EXPECT_EQ(file.scopeAttachments(), (QList<ChatAttachment>{ChatAttachment{ChatAttachment::Pdf{"h1", "Book.pdf"}}}));
     EXPECT_EQ(ChatScope::subject("s1", "Bio").scopeAttachments(),
               (QList<ChatAttachment>{ChatAttachment{ChatAttachment::Corpus{"", "All files"}}}));
-    EXPECT_EQ(ChatScope::all().title(), "All subjects");
+    EXPECT_EQ(ChatScope::all().label(), "All subjects");
     EXPECT_FALSE(ChatScope::all().setId());
     EXPECT_TRUE(ChatScope::folder("f", "F", {"s1"}).scopeAttachments().isEmpty());
     EXPECT_FALSE(ChatScope::folder("f", "F", {"s1"}).subjectsScopeAttachment(false));

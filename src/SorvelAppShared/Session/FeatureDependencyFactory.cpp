@@ -6,6 +6,9 @@
 #include "SorvelFeatureContracts/Clients/WidgetTimelines.h"
 #include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDomain/Foundation/Text.h"
+#include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerCardView.h"
+#include "SorvelFeatureChat/ReaderAsk/ReaderAskChatView.h"
+#include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
 #include "SorvelData/Repositories/OnboardingRepositories.h"
 #include "SorvelFeatureFlashcards/CardRendering/FlashcardHTMLPreview.h"
@@ -35,6 +38,19 @@ std::optional<PdfPageTarget> pdfPageTarget(const std::optional<SubjectTabPayload
     if (!text::trimmed(payload->conversationId.value_or(QString())).isEmpty() || fileHash.isEmpty())
         return std::nullopt;
     return PdfPageTarget{fileHash, payload->page};
+}
+
+// What the chats over a reader run on: the system clock and randomness, the session's preferences
+// and the app's fetches of photos.
+ChatViewModelServices readerChatServices(const FeatureFactoryContext& context)
+{
+    return ChatViewModelServices{
+        .clock = Clock::system(),
+        .random = RandomSource::system(),
+        .preferences = context.infra.userDefaults,
+        .allowsLoopbackHttp = context.config.environment == BuildConfig::EnvironmentName::development,
+        .imageFetcher = std::make_shared<TransportUrlFetcher>(),
+    };
 }
 
 } // namespace
@@ -145,6 +161,19 @@ DocumentsFeatureDependencies DefaultFeatureDependencyFactory::makeDocumentsDepen
         .cardPreview =
             [media = r.flashcardMediaRepository](const QString& setId, const QString& html) -> QWidget* {
             return new FlashcardHTMLPreview(setId, html, media);
+        },
+        .answerCard = [context = context_](const std::shared_ptr<ReaderAnswerSession>& session,
+                                           const QString& setId) -> QWidget* {
+            return new ReaderAnswerCardView({.dependencies = DefaultFeatureDependencyFactory(context).makeChatDependencies(),
+                                             .setId = setId,
+                                             .session = session,
+                                             .services = readerChatServices(context)});
+        },
+        .askChat = [context = context_](const ReaderAskRequest& request) -> QWidget* {
+            ChatFeatureDependencies chat = DefaultFeatureDependencyFactory(context).makeChatDependencies();
+            chat.uploadFile = {};
+            return new ReaderAskChatView(
+                {.dependencies = std::move(chat), .request = request, .services = readerChatServices(context)});
         },
         .pdfViewer = pdfViewerFactory(),
     };

@@ -1,7 +1,7 @@
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
 
 #include "SorvelAppShared/Documents/DocumentsTabView.h"
-#include "SorvelAppShared/TabHosts/ChatTabView.h"
+#include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 #include "SorvelAppShared/TabHosts/PlanCoverageCard.h"
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
@@ -9,6 +9,8 @@
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/SubjectChat/SubjectChatScreen.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
 #include "SorvelFeaturePlan/Narration/NarrationMediaControls.h"
@@ -177,9 +179,24 @@ QWidget* makeSettingsTabHost(const SubjectSettingsTabContext& context, const Sub
 }
 
 QWidget* makeChatTabHost(const SubjectChatContext& context, const SubjectWorkspaceDependencies& dependencies, UploadSessions&,
-                         LibraryTreeProvider)
+                         LibraryTreeProvider libraryTree)
 {
-    return new ChatTabView(context, dependencies);
+    auto* screen = new SubjectChatScreen({
+        .dependencies = dependencies.chatDependencies,
+        .context = context,
+        .loadLibraryTree = std::move(libraryTree),
+        .services = {.clock = Clock::system(),
+                     .random = RandomSource::system(),
+                     .preferences = dependencies.planDependencies.preferences,
+                     .imageFetcher = std::make_shared<TransportUrlFetcher>()},
+    });
+    // Back in the foreground, the chat's suggested changes catch up with the time.
+    auto* appState = new ApplicationStateSource(screen);
+    QObject::connect(appState, &AppStateSource::phaseChanged, screen, [screen](ScenePhase phase) {
+        if (phase == ScenePhase::active && screen->chat())
+            screen->chat()->sceneBecameActive();
+    });
+    return screen;
 }
 
 } // namespace sorvel

@@ -377,14 +377,20 @@ void ChatView::openLink(const QUrl& url)
                 return;
             }
     }
+    followOutsideLink(url, model_->dependencies(), inputs_.openInBrowser);
+}
+
+void ChatView::followOutsideLink(const QUrl& url, const ChatFeatureDependencies& dependencies,
+                                 const std::function<void(const QUrl&)>& openInBrowser)
+{
     const QString scheme = url.scheme().toLower();
-    if (scheme == u"sorvel" && model_->dependencies().openAppLink) {
-        model_->dependencies().openAppLink(url);
+    if (scheme == u"sorvel" && dependencies.openAppLink) {
+        dependencies.openAppLink(url);
         return;
     }
     if (scheme == u"https" && !url.host().isEmpty()) {
-        if (inputs_.openInBrowser)
-            inputs_.openInBrowser(url);
+        if (openInBrowser)
+            openInBrowser(url);
         else
             QDesktopServices::openUrl(url);
         return;

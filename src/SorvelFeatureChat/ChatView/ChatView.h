@@ -68,6 +68,10 @@ public:
     void sceneBecameActive();
     // Where a link from the tutor's text goes.
     void openLink(const QUrl& url) override;
+    // A link no page viewer took: the app's own scheme in the app, https in the browser (the
+    // desktop's when `openInBrowser` is empty), nothing else.
+    static void followOutsideLink(const QUrl& url, const ChatFeatureDependencies& dependencies,
+                                  const std::function<void(const QUrl&)>& openInBrowser);
     ChatMessageRow* row(const QString& messageId) const { return rows_.value(messageId); }
     bool showsReconnectedBanner() const { return showReconnectedToast_; }
     QDialog* presentedSheet() const { return sheet_; }

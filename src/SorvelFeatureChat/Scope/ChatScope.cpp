@@ -46,7 +46,7 @@ private:
 
 } // namespace
 
-QString ChatScope::title() const
+QString ChatScope::label() const
 {
     return std::visit(Overloaded{[](const All&) {
                                      return QCoreApplication::translate("Chat", "All subjects",

@@ -44,7 +44,7 @@ struct ChatScope {
     }
 
     // The name shown for the chat: the subject's, the file's, the folder's, or "All subjects".
-    QString title() const;
+    QString label() const;
     // The subject of a subject or file chat; nothing for a chat over several subjects.
     std::optional<QString> setId() const;
     // What repositories receive as the subject: the set id, or the empty text for several subjects.

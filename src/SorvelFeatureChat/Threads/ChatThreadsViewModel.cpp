@@ -4,6 +4,8 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Repositories/ChatRepository.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <algorithm>
 
 namespace sorvel {
@@ -60,26 +62,37 @@ void ChatThreadsViewModel::load()
         }));
 }
 
-void ChatThreadsViewModel::deleteThread(const QString& threadId)
+void ChatThreadsViewModel::deleteThread(const QString& threadId, std::function<void(bool deleted)> done)
 {
     errorMessage_.reset();
     emit changed();
-    tasks_.add(runTask(
-        this,
+    // Not cancelled with the model: a deletion asked for finishes, and `done` hears of it, even
+    // when the list has gone meanwhile.
+    QPointer<ChatThreadsViewModel> self(this);
+    runTask(
+        QCoreApplication::instance(),
         [repository = dependencies_.chatRepository, setId = setId_, threadId] {
             if (!repository)
                 throw SorvelError::notConfigured(QStringLiteral("Chat"));
             repository->deleteConversation(setId, threadId);
         },
-        [this, threadId] {
-            deleted_.insert(threadId);
-            threads_.removeIf([&](const ChatThread& thread) { return thread.id == threadId; });
-            emit changed();
+        [self, threadId, done] {
+            if (self) {
+                self->deleted_.insert(threadId);
+                self->threads_.removeIf([&](const ChatThread& thread) { return thread.id == threadId; });
+                emit self->changed();
+            }
+            if (done)
+                done(true);
         },
-        [this](const std::exception_ptr& error) {
-            errorMessage_ = FeatureLog::userMessage(error);
-            emit changed();
-        }));
+        [self, done](const std::exception_ptr& error) {
+            if (self) {
+                self->errorMessage_ = FeatureLog::userMessage(error);
+                emit self->changed();
+            }
+            if (done)
+                done(false);
+        });
 }
 
 } // namespace sorvel

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <functional>
 #include <optional>
 
 namespace sorvel {
@@ -28,7 +29,8 @@ public:
     const QList<ChatThread>& threads() const { return threads_; }
 
     void load();
-    void deleteThread(const QString& threadId);
+    // `done` hears whether the conversation was deleted, also after the model has gone.
+    void deleteThread(const QString& threadId, std::function<void(bool deleted)> done = {});
 
     // Latest `updatedAt` first, a stable sort.
     static QList<ChatThread> sorted(QList<ChatThread> threads);

@@ -94,7 +94,7 @@ void ChatViewModel::setTeaching(bool teaching, bool announcementPending)
     publish();
 }
 
-void ChatViewModel::beginTeaching()
+void ChatViewModel::startTeaching()
 {
     if (state_.isTeaching)
         return;

@@ -95,7 +95,7 @@ public:
     void setAttachments(const QList<ChatAttachment>& attachments);
     void setTeaching(bool teaching, bool announcementPending);
     // Turns step-by-step teaching on with its announcement owed; nothing when it is on already.
-    void beginTeaching();
+    void startTeaching();
     // What another screen hands the composer: exactly these attachments, followed by the photos
     // the composer holds (so a request can also take a file away).
     void applyContextAttachments(const QList<ChatAttachment>& attachments);

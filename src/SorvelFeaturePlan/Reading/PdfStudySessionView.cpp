@@ -2,12 +2,14 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptActionBar.h"
+#include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeaturePlan/Reading/ActiveStudyBubble.h"
 #include "SorvelFeaturePlan/Reading/NarrationPanel.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
@@ -83,6 +85,8 @@ PdfStudySessionView::~PdfStudySessionView()
     transitions_.clear();
     if (dialog_)
         delete dialog_;
+    if (auto* host = qobject_cast<SorvelSheetHost*>(askSheet_.data()))
+        host->dismiss();
     delete contentRoot_;
     contentRoot_ = nullptr;
 }
@@ -146,6 +150,14 @@ void PdfStudySessionView::build()
         modeControl_->setFixedWidth(200);
         toolbar->addWidget(modeControl_);
     }
+    const DocumentsFeatureDependencies& documents = model_->documentsDependencies();
+    if (documents.askChat && task.primaryFileHash()) {
+        ask_ = new SorvelButton(planText("Ask"), SorvelGlassButtonStyle{}, this);
+        ask_->setSymbol(QStringLiteral("sparkles"));
+        ask_->setObjectName(QStringLiteral("reader.tool.ask"));
+        connect(ask_, &SorvelButton::clicked, this, &PdfStudySessionView::openAskSheet);
+        toolbar->addWidget(ask_);
+    }
     column->addLayout(toolbar);
 
     contentRoot_ = new QWidget(this);
@@ -195,6 +207,11 @@ void PdfStudySessionView::build()
         },
         this);
     celebrationView_->hide();
+    if (documents.answerCard) {
+        answerCard_ = documents.answerCard(answerSession_, model_->setId());
+        if (answerCard_)
+            answerCard_->setParent(contentRoot_);
+    }
     using Motion = ReadingTransition::Motion;
     for (QWidget* item : {static_cast<QWidget*>(narrationPanel_), static_cast<QWidget*>(finishBar_),
                           static_cast<QWidget*>(mapBar_), static_cast<QWidget*>(completeCard_),
@@ -331,6 +348,15 @@ void PdfStudySessionView::layoutOverlays()
         narrationPanel_->raise();
     }
     reportNarrationPanelTop();
+    if (answerCard_) {
+        // It takes pointer events only where its card or capsule is.
+        answerCard_->setGeometry(area);
+        answerCard_->raise();
+        answerCard_->show();
+        // A selection's actions stay within reach over the answers.
+        if (!excerptBar_->isHidden())
+            excerptBar_->raise();
+    }
     bubble_->raise();
     errorBanner_->raise();
     celebrationView_->setGeometry(rect());
@@ -404,11 +430,52 @@ void PdfStudySessionView::handOffExcerpt(PdfExcerptIntent intent)
     if (!excerpt)
         return;
     model_->setPendingSelection(std::nullopt);
+    const std::optional<QString> fileHash = model_->task().primaryFileHash();
+    // Explaining and teaching are answered over the reader; the other intents go to their places.
+    if (answerCard_ && (intent == PdfExcerptIntent::askSorvel || intent == PdfExcerptIntent::teach)) {
+        std::optional<ChatAttachment> file;
+        if (fileHash)
+            file = ChatAttachment{ChatAttachment::Pdf{*fileHash, title()}};
+        answerSession_->ask(PdfExcerptHandoff::composeSeedText(intent, *excerpt), file, intent == PdfExcerptIntent::teach);
+        return;
+    }
     if (opener_.onExcerptHandoff)
         opener_.onExcerptHandoff({.intent = intent,
                                   .excerpt = *excerpt,
                                   .fileHash = model_->task().primaryFileHash(),
                                   .seedText = PdfExcerptHandoff::composeSeedText(intent, *excerpt)});
+}
+
+void PdfStudySessionView::openAskSheet()
+{
+    const DocumentsFeatureDependencies& documents = model_->documentsDependencies();
+    const std::optional<QString> fileHash = model_->task().primaryFileHash();
+    if (askSheet_ || !documents.askChat || !fileHash)
+        return;
+    const QPointer<PdfStudySessionView> self(this);
+    QWidget* chat = documents.askChat(ReaderAskRequest{
+        .setId = model_->setId(),
+        .fileHash = *fileHash,
+        .fileName = title(),
+        .conversationId = {[self] { return self ? self->askConversationId_ : std::nullopt; },
+                           [self](const std::optional<QString>& id) {
+                               if (self)
+                                   self->askConversationId_ = id;
+                           }},
+        .onJumpToPage =
+            [self](qint64 page) {
+                if (!self)
+                    return;
+                if (auto* host = qobject_cast<SorvelSheetHost*>(self->askSheet_.data()))
+                    host->dismiss();
+                if (PdfReaderView* reader = self->content_->pdfReader())
+                    reader->showPage(std::max<qint64>(page - 1, 0));
+            },
+    });
+    if (!chat)
+        return;
+    chat->setMinimumHeight(480);
+    askSheet_ = SorvelSheetHost::present(this, chat);
 }
 
 void PdfStudySessionView::dismiss()

@@ -96,6 +96,13 @@ public:
     DailyGoalCelebrationView* celebrationView() const { return celebrationView_; }
     SorvelSegmentedControl* contentModeControl() const { return modeControl_; }
     SorvelButton* backButton() const { return back_; }
+    // The tutor's answers over the reader; none without the bundle's answer card.
+    QWidget* answerCard() const { return answerCard_; }
+    // "Ask" about the task's PDF; none without the bundle's ask chat or a file.
+    SorvelButton* askButton() const { return ask_; }
+    // The ask sheet's host while it shows.
+    QWidget* askSheet() const { return askSheet_; }
+    void openAskSheet();
     QDialog* completionDialog() const { return dialog_; }
     ReadingCompletionSheet* completionSheet() const { return sheet_; }
     const std::optional<SubjectPlanTask>& completedNextTask() const { return completedNextTask_; }
@@ -130,6 +137,11 @@ private:
     std::optional<DailyGoalCelebration> dailyGoalCelebration_;
 
     SorvelButton* back_ = nullptr;
+    SorvelButton* ask_ = nullptr;
+    QWidget* answerCard_ = nullptr;
+    QPointer<QWidget> askSheet_;
+    // The conversation of the ask sheet, kept while the screen lasts.
+    std::optional<QString> askConversationId_;
     ThemedText* title_ = nullptr;
     SorvelSegmentedControl* modeControl_ = nullptr;
     QWidget* contentRoot_ = nullptr;

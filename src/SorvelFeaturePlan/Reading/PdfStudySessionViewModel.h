@@ -73,6 +73,7 @@ public:
     ~PdfStudySessionViewModel() override;
 
     const QString& setId() const { return setId_; }
+    const DocumentsFeatureDependencies& documentsDependencies() const { return documentsDependencies_; }
     const SubjectPlanTask& task() const { return task_; }
     // The Book map read this session is for; none for a plan task.
     MapReadSession* mapRead() const { return mapRead_.get(); }

@@ -255,11 +255,15 @@ QWidget* SubjectReviewView::makeContent()
     }
     case SubjectPlace::documents:
         // The tutor chat stands in the documents place while it has no place of its own.
-        if (macShowsAssistant_ && tabFactories_.makeChat)
+        if (macShowsAssistant_ && tabFactories_.makeChat) {
+            // One opening while the workspace lasts, so a chat hidden and shown again goes on; a new
+            // payload (an excerpt, a conversation) asks for a new one.
+            if (!chat_.panel || (payload && chat_.panel->payload != payload))
+                chat_.panel = SubjectChatOpening(std::nullopt, payload);
             return tabFactories_.makeChat(SubjectChatContext{
                 .setId = setId,
                 .subjectName = viewModel_->subjectTitle(),
-                .opening = SubjectChatOpening(std::nullopt, payload),
+                .opening = *chat_.panel,
                 .onOpenSurface =
                     [select = selectTabAction()](SubjectTab tab) {
                         select(tab, std::nullopt);
@@ -268,7 +272,12 @@ QWidget* SubjectReviewView::makeContent()
                     [select = selectTabAction()](const SubjectChatLeave& leave) {
                         select(leave.tab, leave.payload);
                     },
+                .onClose =
+                    [select = selectTabAction()] {
+                        select(SubjectTab::documents, std::nullopt);
+                    },
             });
+        }
         if (!tabFactories_.makeDocuments)
             return nullptr;
         return tabFactories_.makeDocuments(SubjectDocumentsTabContext{

@@ -1,0 +1,403 @@
+#include "SorvelFeatureChat/ReaderAsk/ReaderAskChatView.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Text.h"
+#include "SorvelDomain/Repositories/ChatRepository.h"
+#include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/ComposerBar/ChatAttachmentPreview.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
+#include "SorvelFeatureChat/Support/ChatNavigationStack.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
+#include "SorvelFeatureChat/Support/ChatWidgets.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QMenu>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace Colors = Theme::Colors;
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+
+namespace {
+
+constexpr int photoLimit = 6;
+
+// The bundle the sheet's chats use: the reader's upload action, and citations of the open file
+// moving the reader instead of opening a viewer.
+ChatFeatureDependencies sheetDependencies(ChatFeatureDependencies dependencies, const ReaderAskRequest& request)
+{
+    dependencies.uploadFile = request.onUploadFile;
+    if (request.onJumpToPage) {
+        dependencies.citationSource = [previous = dependencies.citationSource, fileHash = request.fileHash,
+                                       jump = request.onJumpToPage](const ChatCitation& citation,
+                                                                    const QString& setId) -> QWidget* {
+            if (citation.fileHash == fileHash) {
+                jump(citation.pageStart);
+                return nullptr;
+            }
+            return previous ? previous(citation, setId) : nullptr;
+        };
+    }
+    return dependencies;
+}
+
+} // namespace
+
+QString ReaderAskChatView::threadTitle(const ChatThread& thread)
+{
+    const QString title = text::trimmed(thread.title.value_or(QString()));
+    return title.isEmpty() ? chatTr("New chat", "chatHome.header.newChat") : title;
+}
+
+ReaderAskFirstTurn ReaderAskChatView::makeFirstTurn(const std::optional<QString>& text,
+                                                    const QList<ChatImageSelection>& images, const ChatScope& scope,
+                                                    ChatRepository& repository)
+{
+    const QString setId = scope.repositorySetId();
+    const std::optional<QString> present = text && !text->isEmpty() ? text : std::nullopt;
+    if (!images.isEmpty()) {
+        QList<ChatAttachment> attachments = scope.scopeAttachments();
+        attachments.append(ChatViewModel::uploadImageAttachments(images, setId, repository));
+        return {.id = std::nullopt, .text = present, .attachments = attachments, .sends = false};
+    }
+    if (present)
+        return {.id = repository.createConversation(setId, std::nullopt),
+                .text = present,
+                .attachments = scope.scopeAttachments(),
+                .sends = true};
+    return {.attachments = scope.scopeAttachments()};
+}
+
+ReaderAskChatView::ReaderAskChatView(Inputs inputs, QWidget* parent)
+    : QWidget(parent), inputs_(std::move(inputs)), dependencies_(sheetDependencies(inputs_.dependencies, inputs_.request)),
+      scope_(ChatScope::file(inputs_.request.setId, QString(), inputs_.request.fileHash, inputs_.request.fileName))
+{
+    setObjectName(QStringLiteral("reader.ask"));
+    sorvelScreenStyle(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(16, 10, 16, 6);
+    toolbar->setSpacing(8);
+    auto* close = new SorvelButton(chatTr("Close"), SorvelTextButtonStyle{}, this);
+    close->setObjectName(QStringLiteral("reader.ask.close"));
+    close->setRole(SorvelButton::Role::cancel);
+    connect(close, &QAbstractButton::clicked, this, [this] {
+        if (inputs_.onDismiss)
+            inputs_.onDismiss();
+        else if (SorvelSheetHost* host = SorvelSheetHost::containing(this))
+            host->dismiss();
+        else if (auto* dialog = qobject_cast<QDialog*>(window()))
+            dialog->close();
+    });
+    toolbar->addWidget(close);
+    pastChats_ = new SorvelButton(chatTr("Past chats", "chatHome.recent.pastChats"), SorvelTextButtonStyle{}, this);
+    pastChats_->setSymbol(QStringLiteral("clock.arrow.circlepath"));
+    pastChats_->setObjectName(QStringLiteral("reader.ask.pastChats"));
+    pastChats_->hide();
+    connect(pastChats_, &QAbstractButton::clicked, this, [this] {
+        QMenu* menu = makePastChatsMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(pastChats_->mapToGlobal(QPoint(0, pastChats_->height())));
+    });
+    toolbar->addWidget(pastChats_);
+    toolbar->addStretch(1);
+    auto* title = chatText(chatTr("Ask about this PDF", "reader.ask.title"), TextStyle::headline, Weight::semibold,
+                           Colors::textPrimary());
+    title->setObjectName(QStringLiteral("reader.ask.title"));
+    toolbar->addWidget(title);
+    toolbar->addStretch(1);
+    column->addLayout(toolbar);
+    content_ = new QVBoxLayout;
+    content_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(content_, 1);
+    photos_ = new ChatPhotoSources(
+        {.chooser = inputs_.photoChooser ? inputs_.photoChooser : ChatPhotoSources::fileDialogChooser(),
+         .onPick = [self = QPointer(this)](const QList<ChatImageSelection>& images) {
+             if (self)
+                 self->handlePickedImages(images);
+         },
+         .onError = [self = QPointer(this)](const std::optional<QString>& message) {
+             if (!self)
+                 return;
+             self->errorMessage_ = message;
+             self->refreshEmptyState();
+         }},
+        this);
+    rebuildContent();
+}
+
+ReaderAskChatView::~ReaderAskChatView() { listing_.cancelAll(); }
+
+std::optional<QString> ReaderAskChatView::boundId() const
+{
+    return inputs_.request.conversationId.get ? inputs_.request.conversationId.get() : std::nullopt;
+}
+
+void ReaderAskChatView::setBoundId(const std::optional<QString>& id)
+{
+    if (inputs_.request.conversationId.set)
+        inputs_.request.conversationId.set(id);
+    rebuildContent();
+    loadThreads();
+}
+
+void ReaderAskChatView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        loadThreads();
+}
+
+void ReaderAskChatView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        adoptMadeThread();
+}
+
+void ReaderAskChatView::loadThreads()
+{
+    listing_.cancelAll();
+    listing_.add(runTask(
+        this, [repository = inputs_.dependencies.chatRepository, setId = scope_.repositorySetId()] {
+            return repository->listConversations(setId);
+        },
+        [this](const QList<ChatThread>& threads) {
+            threads_ = threads;
+            pastChats_->setVisible(!threads_.isEmpty());
+        },
+        [this](const std::exception_ptr&) {
+            // No list, no menu: nothing to say.
+            threads_.clear();
+            pastChats_->hide();
+        }));
+}
+
+QMenu* ReaderAskChatView::makePastChatsMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("reader.ask.pastChats.menu"));
+    for (const ChatThread& thread : std::as_const(threads_)) {
+        QAction* row = menu->addAction(threadTitle(thread));
+        row->setObjectName(QStringLiteral("reader.ask.pastChats.") + thread.id);
+        connect(row, &QAction::triggered, this, [this, thread] { openThread(thread); });
+    }
+    return menu;
+}
+
+void ReaderAskChatView::openThread(const ChatThread& thread)
+{
+    // Reopening the first message's conversation must not send it again.
+    firstTurn_.reset();
+    setBoundId(thread.id);
+}
+
+void ReaderAskChatView::adoptMadeThread()
+{
+    if (!boundId() && madeThread_ && inputs_.request.conversationId.set)
+        inputs_.request.conversationId.set(madeThread_);
+}
+
+void ReaderAskChatView::setDraft(const QString& draft)
+{
+    draft_ = draft;
+    if (composer_)
+        composer_->refresh();
+}
+
+void ReaderAskChatView::sendDraft()
+{
+    const QString text = text::trimmed(draft_);
+    if (text.isEmpty() || starting_)
+        return;
+    errorMessage_.reset();
+    startConversation(text, {});
+}
+
+void ReaderAskChatView::handlePickedImages(const QList<ChatImageSelection>& images)
+{
+    // A pick with an image that could not be read was reported and is dropped whole.
+    if (images.isEmpty() || starting_ || errorMessage_)
+        return;
+    startConversation(text::trimmed(draft_), images);
+}
+
+void ReaderAskChatView::startConversation(const QString& text, const QList<ChatImageSelection>& images)
+{
+    starting_ = true;
+    refreshEmptyState();
+    // Not cancelled with the sheet: a conversation made just before it closed still reaches the reader.
+    const QPointer<ReaderAskChatView> self(this);
+    runTask(
+        QCoreApplication::instance(),
+        [text, images, scope = scope_, repository = inputs_.dependencies.chatRepository] {
+            return makeFirstTurn(text, images, scope, *repository);
+        },
+        [self, binding = inputs_.request.conversationId](const ReaderAskFirstTurn& turn) {
+            if (!self) {
+                if (turn.id && binding.set)
+                    binding.set(turn.id);
+                return;
+            }
+            self->draft_.clear();
+            self->firstTurn_ = turn;
+            self->starting_ = false;
+            if (turn.id)
+                self->setBoundId(turn.id);
+            else
+                self->rebuildContent();
+        },
+        [self](const std::exception_ptr& error) {
+            if (!self)
+                return;
+            self->errorMessage_ = FeatureLog::userMessage(error);
+            self->starting_ = false;
+            self->refreshEmptyState();
+        });
+}
+
+// ---- content ----
+
+void ReaderAskChatView::rebuildContent()
+{
+    const std::optional<QString> bound = boundId();
+    // The same conversation keeps its chat and view model.
+    using Shown = std::optional<std::optional<QString>>;
+    const Shown wanted = bound ? Shown(std::in_place, bound) : (firstTurn_ ? Shown(std::in_place) : Shown());
+    if (shownContent_ && wanted == shownConversation_)
+        return;
+    shownConversation_ = wanted;
+    if (shownContent_) {
+        content_->removeWidget(shownContent_);
+        shownContent_->hide();
+        shownContent_->deleteLater();
+    }
+    chat_ = nullptr;
+    composer_ = nullptr;
+    error_ = nullptr;
+    if (!wanted) {
+        shownContent_ = makeEmptyState();
+        content_->addWidget(shownContent_);
+        refreshEmptyState();
+        return;
+    }
+    ChatViewModelOptions options;
+    if (bound) {
+        options.conversationId = bound;
+        if (firstTurn_ && firstTurn_->id && firstTurn_->id == bound) {
+            options.initialComposerText = firstTurn_->text;
+            options.initialAttachments = firstTurn_->attachments;
+            options.sendsInitialDraft = firstTurn_->sends;
+        } else {
+            options.initialAttachments = scope_.scopeAttachments();
+        }
+    } else {
+        options.initialComposerText = firstTurn_->text;
+        options.initialAttachments = firstTurn_->attachments;
+        options.onConversationCreated = [self = QPointer(this)](const QString& id) {
+            if (self)
+                self->madeThread_ = id;
+        };
+    }
+    chat_ = new ChatView({
+        .dependencies = dependencies_,
+        .scope = scope_,
+        .options = options,
+        .services = inputs_.services,
+        .showsNewChat = true,
+        .focusesComposer = false,
+        .dismissesOnSurface = true,
+        .onOpenSurface = [](SubjectTab) {},
+        .photoChooser = inputs_.photoChooser,
+    });
+    // "New chat" pushes a fresh chat over this one.
+    shownContent_ = new ChatNavigationStack(chat_);
+    content_->addWidget(shownContent_, 1);
+}
+
+QWidget* ReaderAskChatView::makeEmptyState()
+{
+    auto* state = new QWidget;
+    state->setObjectName(QStringLiteral("reader.ask.empty"));
+    auto* column = new QVBoxLayout(state);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    sorvelListBackground(scroll);
+    scroll->setWidget(new SorvelEmptyState(chatTr("Ask anything about your uploads"),
+                                           chatTr("Tap + to add a PDF, note or photo, then ask a question."),
+                                           QStringLiteral("bubble.left.and.bubble.right")));
+    column->addWidget(scroll, 1);
+    error_ = chatText(QString(), TextStyle::footnote, Weight::regular, Colors::dangerText());
+    error_->setObjectName(QStringLiteral("reader.ask.error"));
+    column->addWidget(error_);
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    for (const ChatAttachment& attachment : scope_.scopeAttachments()) {
+        auto* chip = new ChatPanel(std::optional(Colors::surfaceMuted()), std::nullopt, -1);
+        auto* inside = new QHBoxLayout(chip);
+        inside->setContentsMargins(10, 4, 10, 4);
+        inside->addWidget(new ChatAttachmentPreview({.attachment = attachment, .compact = true}));
+        chip->setObjectName(QStringLiteral("reader.ask.fileChip"));
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    column->addLayout(chips);
+    composer_ = new ChatComposerView({
+        .text = Binding<QString>{[this] { return draft_; }, [this](const QString& text) { draft_ = text; }},
+        .isSending = [this] { return starting_; },
+        .plusMenu = std::nullopt,
+        .onSend = [this] { sendDraft(); },
+    });
+    composer_->setObjectName(QStringLiteral("reader.ask.composer"));
+    column->addWidget(composer_);
+    return state;
+}
+
+void ReaderAskChatView::refreshEmptyState()
+{
+    if (!composer_)
+        return;
+    error_->setVisible(errorMessage_.has_value());
+    error_->setText(errorMessage_.value_or(QString()));
+    composer_->setPlusMenu(ChatComposerPlusMenu::Inputs{
+        .isEnabled = !starting_,
+        .canAddImage = true,
+        .onAddImage = [self = QPointer(this)] {
+            // After the menu's own turn: what the pick starts rebuilds the menu.
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (!self)
+                        return;
+                    self->errorMessage_.reset();
+                    self->refreshEmptyState();
+                    self->photos_->presentLibrary(self, photoLimit);
+                },
+                Qt::QueuedConnection);
+        },
+        .onUploadFile = dependencies_.uploadFile,
+    });
+    composer_->refresh();
+}
+
+} // namespace sorvel
+
+#include "moc_ReaderAskChatView.cpp"

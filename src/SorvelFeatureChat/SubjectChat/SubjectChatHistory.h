@@ -1,0 +1,59 @@
+#pragma once
+
+#include "SorvelDomain/Chat/ChatSendRecords.h"
+#include "SorvelFeatureChat/Scope/ChatScope.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace sorvel {
+
+class ChatThreadsViewModel;
+
+// The past conversations of a subject chat's scope, in a sheet: a row reopens one, the pencil
+// starts a new one (both close the sheet first), the trash deletes one after a confirmation. A
+// folder scope lists only the conversations last held in that folder.
+class SubjectChatHistory final : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        ChatFeatureDependencies dependencies;
+        ChatScope scope;
+        std::optional<QString> openId;
+        std::function<void(const ChatThread&)> onOpen;
+        std::function<void()> onNewChat;
+        std::function<void(const QString&)> onDeleted;
+        // Closes the sheet.
+        std::function<void()> onDismiss{};
+    };
+
+    explicit SubjectChatHistory(Inputs inputs, QWidget* parent = nullptr);
+
+    void setDismiss(std::function<void()> dismiss) { inputs_.onDismiss = std::move(dismiss); }
+    ChatThreadsViewModel* viewModel() const { return model_; }
+    QDialog* deleteConfirmation() const { return confirmation_; }
+    QList<ChatThread> visibleThreads() const;
+    void askToDelete(const ChatThread& thread);
+
+    // The threads a scope lists: all of them, or for a folder those whose last scope is that folder.
+    static QList<ChatThread> visibleThreads(const QList<ChatThread>& threads, const ChatScope& scope);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void render();
+    void dismiss();
+
+    Inputs inputs_;
+    ChatThreadsViewModel* model_;
+    QVBoxLayout* rows_;
+    QPointer<QDialog> confirmation_;
+};
+
+} // namespace sorvel

@@ -1,0 +1,249 @@
+#include "ChatFakes.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDomain/Repositories/ForwardingChatRepository.h"
+#include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerPlusMenu.h"
+#include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
+#include "SorvelFeatureChat/ReaderAsk/ReaderAskChatView.h"
+
+#include <QAction>
+#include <QMenu>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+QByteArray png(char tail) { return QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(16, tail); }
+ChatPhotoItem item(QByteArray bytes) { return {[bytes] { return bytes; }}; }
+
+ChatThread titled(const QString& id, std::optional<QString> title)
+{
+    ChatThread thread;
+    thread.id = id;
+    thread.title = std::move(title);
+    return thread;
+}
+
+class ListingChat final : public ForwardingChatRepository {
+public:
+    using ForwardingChatRepository::ForwardingChatRepository;
+    QList<ChatThread> listConversations(const QString&) override
+    {
+        std::lock_guard lock(mutex);
+        if (fails)
+            throw FakeTransportError(TransportErrorCode::notConnectedToInternet);
+        return threads;
+    }
+    std::mutex mutex;
+    QList<ChatThread> threads;
+    bool fails = false;
+};
+
+class ReaderAskFixture : public ::testing::Test {
+protected:
+    ReaderAskFixture()
+    {
+        ensureCoreApplication();
+        base->onUpload = [](const QByteArray& data, const QString&) {
+            return ChatImageUpload{QString::number(qHash(data)), "p", "https://x/y"};
+        };
+    }
+    ~ReaderAskFixture() override { views.clear(); }
+
+    ReaderAskChatView& show(ReaderAskRequest request = {})
+    {
+        request.setId = QStringLiteral("s1");
+        request.fileHash = QStringLiteral("h1");
+        request.fileName = QStringLiteral("Cells.pdf");
+        request.conversationId = {[this] { return bound; }, [this](const std::optional<QString>& id) { bound = id; }};
+        ChatFeatureDependencies dependencies;
+        dependencies.chatRepository = repository;
+        dependencies.studyActivityRepository = activity;
+        dependencies.realtimeClient = realtime;
+        dependencies.uploadFile = [] {};
+        dependencies.citationSource = [this](const ChatCitation&, const QString&) -> QWidget* {
+            ++citationViews;
+            return nullptr;
+        };
+        auto view = std::make_unique<ReaderAskChatView>(ReaderAskChatView::Inputs{
+            .dependencies = dependencies,
+            .request = request,
+            .services = {.clock = clock, .random = random, .preferences = preferences},
+            .photoChooser = [this](QWidget*, int max, std::function<void(QList<ChatPhotoItem>)> done) {
+                maxPick = max;
+                done(picked);
+            },
+        });
+        view->resize(480, 640);
+        view->show();
+        views.push_back(std::move(view));
+        return *views.back();
+    }
+    QList<ChatMessage> noMessages() const { return {}; }
+
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<SeededRandom> random = std::make_shared<SeededRandom>(5);
+    QTemporaryDir directory;
+    std::shared_ptr<UserDefaultsStore> preferences =
+        std::make_shared<UserDefaultsStore>(directory.filePath(QStringLiteral("prefs.json")));
+    std::shared_ptr<FakeChatRepository> base = std::make_shared<FakeChatRepository>(clock);
+    std::shared_ptr<ListingChat> repository = std::make_shared<ListingChat>(base);
+    std::shared_ptr<FakeStudyActivity> activity = std::make_shared<FakeStudyActivity>();
+    std::shared_ptr<FakeRealtimeClient> realtime = std::make_shared<FakeRealtimeClient>();
+    std::optional<QString> bound;
+    QList<ChatPhotoItem> picked;
+    int maxPick = 0;
+    int citationViews = 0;
+    std::vector<std::unique_ptr<ReaderAskChatView>> views;
+};
+
+const ChatAttachment cellsPdf{ChatAttachment::Pdf{"h1", "Cells.pdf"}};
+
+TEST_F(ReaderAskFixture, ATextFirstMessageCreatesOnceBindsItAndIsSentOnce)
+{
+    ReaderAskChatView& view = show();
+    view.setDraft(QStringLiteral(" \n "));
+    view.sendDraft();
+    EXPECT_FALSE(view.isStarting()) << "a blank message does nothing";
+
+    view.setDraft(QStringLiteral("  What is this about?  "));
+    view.sendDraft();
+    ASSERT_TRUE(processEventsUntil([&] { return base->sends().size() == 1; }));
+    EXPECT_EQ(bound, QStringLiteral("t-new"));
+    EXPECT_EQ(base->count(QStringLiteral("create s1 -")), 1);
+    const auto send = base->sends()[0];
+    EXPECT_EQ(send.text, QStringLiteral("What is this about?"));
+    EXPECT_EQ(send.threadId, QStringLiteral("t-new"));
+    EXPECT_EQ(send.attachments, QList<ChatAttachment>{cellsPdf});
+    EXPECT_EQ(view.draft(), QString());
+
+    // Reopened from Past chats it sends nothing more, nor does a sheet opened on it later.
+    view.openThread(titled(QStringLiteral("t-new"), std::nullopt));
+    EXPECT_EQ(view.firstTurn(), std::nullopt);
+    ReaderAskChatView& later = show();
+    ASSERT_NE(later.chat(), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return !later.chat()->viewModel()->screenState().isLoading; }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    EXPECT_EQ(base->sends().size(), 1u);
+    EXPECT_EQ(later.chat()->viewModel()->screenState().attachments, QList<ChatAttachment>{cellsPdf})
+        << "an empty conversation's composer gets the file";
+}
+
+TEST_F(ReaderAskFixture, PhotosOpenAChatThatCreatesItsConversationAtItsFirstSend)
+{
+    picked = {item(png('a')), item(png('b')), item(png('c'))};
+    ReaderAskChatView& view = show();
+    view.setDraft(QStringLiteral(" Which organelle? "));
+    view.composer()->plusMenu()->inputs().onAddImage();
+    ASSERT_TRUE(processEventsUntil([&] { return view.chat() != nullptr; }));
+    EXPECT_EQ(maxPick, 6);
+    ASSERT_TRUE(view.firstTurn());
+    EXPECT_EQ(view.firstTurn()->id, std::nullopt);
+    EXPECT_EQ(view.firstTurn()->text, QStringLiteral("Which organelle?"));
+    ASSERT_EQ(view.firstTurn()->attachments.size(), 4);
+    EXPECT_EQ(view.firstTurn()->attachments[0], cellsPdf);
+    EXPECT_EQ(base->count(QStringLiteral("create s1 -")), 0);
+    ChatViewModel* model = view.chat()->viewModel();
+    ASSERT_TRUE(processEventsUntil([&] { return model->screenState().composerText == QStringLiteral("Which organelle?"); }));
+    EXPECT_EQ(model->screenState().attachments.size(), 4);
+    EXPECT_TRUE(base->sends().empty()) << "nothing goes before the learner sends";
+
+    bool sent = false;
+    model->submit([&] { sent = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return sent; }));
+    EXPECT_EQ(view.madeThread(), QStringLiteral("t-new"));
+    EXPECT_EQ(bound, std::nullopt);
+    view.hide();
+    EXPECT_EQ(bound, QStringLiteral("t-new")) << "the chat's own conversation reaches the reader as the sheet goes";
+}
+
+TEST_F(ReaderAskFixture, APickWithAnUnreadableImageStartsNothing)
+{
+    picked = {item(png('a')), item(QByteArray("II*\0rest", 8))};
+    ReaderAskChatView& view = show();
+    view.composer()->plusMenu()->inputs().onAddImage();
+    ASSERT_TRUE(processEventsUntil([&] { return view.errorMessage().has_value(); }));
+    EXPECT_EQ(*view.errorMessage(), QStringLiteral("Use a PNG, JPEG, WebP, or GIF image."));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    EXPECT_FALSE(view.isStarting());
+    EXPECT_EQ(view.chat(), nullptr);
+    EXPECT_TRUE(base->uploads().empty());
+}
+
+TEST_F(ReaderAskFixture, AFailedStartKeepsTheTextForAnotherTry)
+{
+    std::atomic<int> attempts = 0;
+    base->onCreate = [&attempts]() -> QString {
+        if (++attempts == 1)
+            throw FakeTransportError(TransportErrorCode::timedOut);
+        return QStringLiteral("t-2");
+    };
+    ReaderAskChatView& view = show();
+    view.setDraft(QStringLiteral("Why?"));
+    view.sendDraft();
+    ASSERT_TRUE(processEventsUntil([&] { return view.errorMessage().has_value(); }));
+    EXPECT_EQ(view.draft(), QStringLiteral("Why?"));
+    EXPECT_EQ(bound, std::nullopt);
+    view.sendDraft();
+    ASSERT_TRUE(processEventsUntil([&] { return bound == QStringLiteral("t-2"); }));
+}
+
+TEST_F(ReaderAskFixture, PastChatsAreTitledAndShownOnlyWhenListed)
+{
+    const struct {
+        std::optional<QString> title;
+        QString shown;
+    } titles[] = {{std::nullopt, "New chat"}, {QString(), "New chat"}, {" \n ", "New chat"}, {" Cells \n", "Cells"}};
+    for (const auto& t : titles)
+        EXPECT_EQ(ReaderAskChatView::threadTitle(titled("x", t.title)), t.shown);
+
+    repository->threads = {titled("b", QStringLiteral("Second")), titled("a", std::nullopt)};
+    ReaderAskChatView& view = show();
+    ASSERT_TRUE(processEventsUntil([&] { return !view.pastChatsButton()->isHidden(); }));
+    std::unique_ptr<QMenu> menu(view.makePastChatsMenu(nullptr));
+    QStringList rows;
+    for (QAction* action : menu->actions())
+        rows << action->text();
+    EXPECT_EQ(rows, (QStringList{"Second", "New chat"}));
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(bound, QStringLiteral("a"));
+    ASSERT_NE(view.chat(), nullptr);
+
+    repository->fails = true;
+    ReaderAskChatView& offline = show();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    EXPECT_TRUE(offline.pastChatsButton()->isHidden());
+}
+
+TEST_F(ReaderAskFixture, ACitationOfTheOpenFileMovesTheReader)
+{
+    QList<qint64> jumps;
+    ReaderAskRequest request;
+    request.onJumpToPage = [&jumps](qint64 page) { jumps << page; };
+    ReaderAskChatView& view = show(request);
+    ChatCitation here;
+    here.fileHash = QStringLiteral("h1");
+    here.pageStart = 45;
+    ChatCitation elsewhere;
+    elsewhere.fileHash = QStringLiteral("h2");
+    elsewhere.pageStart = 3;
+    EXPECT_EQ(view.dependencies().citationSource(here, QStringLiteral("s1")), nullptr);
+    EXPECT_EQ(jumps, QList<qint64>{45});
+    EXPECT_EQ(citationViews, 0);
+    view.dependencies().citationSource(elsewhere, QStringLiteral("s1"));
+    EXPECT_EQ(citationViews, 1);
+    EXPECT_EQ(jumps.size(), 1);
+}
+
+TEST_F(ReaderAskFixture, TheUploadEntryIsTheReadersOwn)
+{
+    ReaderAskChatView& without = show();
+    EXPECT_FALSE(without.composer()->plusMenu()->items().contains(ChatComposerPlusMenu::Item::uploadFile));
+    ReaderAskRequest request;
+    request.onUploadFile = [] {};
+    ReaderAskChatView& with = show(request);
+    EXPECT_TRUE(with.composer()->plusMenu()->items().contains(ChatComposerPlusMenu::Item::uploadFile));
+}
+
+} // namespace
