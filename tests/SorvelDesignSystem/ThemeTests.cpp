@@ -261,7 +261,10 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the PDF viewer's saved exhibits, My copy's tables and unloadable images
                            "bookmark", "bookmark.fill", "bookmark.slash", "tablecells",
                            // the support conversation and the settings' support card
-                           "message"};
+                           "message",
+                           // the onboarding steps: the e-mail reminder, the catalogue's categories, the
+                           // goal step's note
+                           "envelope", "airplane", "scalemass", "stethoscope", "cloud", "arrow.left.circle"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();
