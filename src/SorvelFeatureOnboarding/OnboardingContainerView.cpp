@@ -1,35 +1,305 @@
 #include "SorvelFeatureOnboarding/OnboardingContainerView.h"
 
-#include "SorvelDesignSystem/Buttons/SorvelButton.h"
-#include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/States/FormPieces.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelFeatureOnboarding/Host/OnboardingFooter.h"
+#include "SorvelFeatureOnboarding/Host/OnboardingHeader.h"
+#include "SorvelFeatureOnboarding/Steps/MaterialsStepView.h"
+#include "SorvelFeatureOnboarding/Steps/ReadingsStepView.h"
+#include "SorvelFeatureOnboarding/Steps/RemindersStepView.h"
+#include "SorvelFeatureOnboarding/Steps/StudyOptionDatesView.h"
+#include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
+#include "SorvelFeatureQuizzes/QuizAttemptView.h"
 
-#include <QCoreApplication>
+#include <QDialog>
+#include <QLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sorvel {
 
+namespace {
+namespace C = Theme::Colors;
+using Step = OnboardingContainerViewModel::Step;
+using Control = OnboardingContainerViewModel::RemindersControl;
+} // namespace
+
 OnboardingContainerView::OnboardingContainerView(
     OnboardingFeatureDependencies dependencies,
-    std::function<void(const std::optional<OnboardingCompletionDestination>&)> onComplete,
-    std::function<void()> onSignOut, QWidget* parent)
-    : QWidget(parent), dependencies_(std::move(dependencies))
+    std::function<void(const std::optional<OnboardingCompletionDestination>&)> onComplete, std::function<void()> onSignOut,
+    OnboardingViewModelServices services, QWidget* parent)
+    : QWidget(parent), onSignOut_(std::move(onSignOut)),
+      model_(new OnboardingContainerViewModel(std::move(dependencies), std::move(onComplete), std::move(services), this))
 {
     setObjectName(QStringLiteral("onboarding"));
-    auto* start = new SorvelButton(QCoreApplication::translate("Onboarding", "Get started"), SorvelPrimaryButtonStyle{});
-    start->setObjectName(QStringLiteral("onboarding.complete"));
-    connect(start, &QAbstractButton::clicked, this, [onComplete = std::move(onComplete)] {
-        if (onComplete)
-            onComplete(std::nullopt);
+    sorvelScreenStyle(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 24, 0, 24);
+    auto* column = new QWidget;
+    column->setMaximumSize(768, 768);
+    auto* inner = new QVBoxLayout(column);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    header_ = new OnboardingHeader([this] {
+        // Straight away: no confirmation and no save first.
+        if (onSignOut_)
+            onSignOut_();
     });
-    auto* signOut = new SorvelButton(QCoreApplication::translate("Onboarding", "Sign out"), SorvelGhostButtonStyle{});
-    signOut->setObjectName(QStringLiteral("onboarding.signOut"));
-    connect(signOut, &QAbstractButton::clicked, this, [onSignOut = std::move(onSignOut)] {
-        if (onSignOut)
-            onSignOut();
+    inner->addWidget(header_);
+    body_ = new QVBoxLayout;
+    body_->setContentsMargins(0, 0, 0, 0);
+    inner->addLayout(body_, 1);
+    footer_ = new OnboardingFooter({
+        .clear = [this] {
+            const OnboardingDraft& draft = model_->draft();
+            OnboardingDraft cleared = draft;
+            cleared.applyStudyOptionSelections({}, model_->services().clock->now(), model_->services().zone);
+            model_->setDraft(cleared);
+            model_->saveDraft();
+        },
+        .notNow = [this] { primaryTapped(Control::skip); },
+        .back = [this] { model_->goBack(); },
+        .primary = [this] { primaryTapped(Control::primary); },
     });
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new SorvelEmptyState(QCoreApplication::translate("Onboarding", "Welcome to Sorvel"), std::nullopt,
-                                           QStringLiteral("sparkles"), {start, signOut}));
+    inner->addWidget(footer_);
+    outer->addWidget(column, 1, Qt::AlignHCenter);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    noMaterialsYet_ = model_->draft().noMaterialsYet;
+    connect(model_, &OnboardingContainerViewModel::changed, this, &OnboardingContainerView::refresh);
+    render();
 }
 
+OnboardingContainerView::~OnboardingContainerView()
+{
+    watch_.cancel();
+    startUp_.cancel();
+    model_->saveDraft();
+}
+
+bool OnboardingContainerView::pushRemindersAvailable() const
+{
+    return model_->dependencies().pushPermissionService && model_->dependencies().pushNotificationRepository;
+}
+
+int OnboardingContainerView::stepPosition() const { return std::max(0, int(model_->steps().indexOf(model_->currentStep()))); }
+
+void OnboardingContainerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(started_, true))
+        return;
+    startUp_ = model_->resumeFromServerIfNeeded();
+    watchMaterials();
+}
+
+void OnboardingContainerView::refresh()
+{
+    // A click inside a step may have led here; its widgets are replaced only after it.
+    if (std::exchange(renderQueued_, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        renderQueued_ = false;
+        render();
+    });
+}
+
+void OnboardingContainerView::render()
+{
+    const bool noMaterials = model_->draft().noMaterialsYet;
+    if (noMaterials != std::exchange(noMaterialsYet_, noMaterials) && noMaterials)
+        model_->enterNoMaterialsFlow();
+    if (started_)
+        watchMaterials();
+    if (builtStep_ != model_->currentStep())
+        buildStep();
+    else if (refreshStep_)
+        refreshStep_();
+    renderChrome();
+    if (model_->presentedWarmup() && !warmupSheet_)
+        presentWarmup();
+}
+
+void OnboardingContainerView::watchMaterials()
+{
+    const bool inFlight = model_->hasMaterialsInFlight();
+    if (watching_ == inFlight)
+        return;
+    watching_ = inFlight;
+    watch_.cancel();
+    watch_ = inFlight ? model_->watchPreparation() : TaskHandle{};
+}
+
+void OnboardingContainerView::buildStep()
+{
+    if (step_) {
+        step_->hide();
+        step_->deleteLater();
+        step_ = nullptr;
+    }
+    refreshStep_ = nullptr;
+    builtStep_ = model_->currentStep();
+    const OnboardingStepContext context{
+        .draft = Binding<OnboardingDraft>{[model = model_] { return model->draft(); },
+                                          [model = model_](const OnboardingDraft& draft) {
+                                              model->setDraft(draft);
+                                              model->saveDraft();
+                                          }},
+        .clock = model_->services().clock,
+        .zone = model_->services().zone,
+    };
+    switch (*builtStep_) {
+    case Step::materials: {
+        auto* view = new MaterialsStepView({
+            .context = context,
+            .preparation = model_,
+            .onWorkingChanged = [this](bool working) {
+                materialBusy_ = working;
+                renderChrome();
+            },
+            .onCatalogAvailabilityChanged = [this](bool ready) {
+                studyCatalogReady_ = ready;
+                renderChrome();
+            },
+        });
+        refreshStep_ = [view] { view->refresh(); };
+        step_ = view;
+        break;
+    }
+    case Step::readings: {
+        auto* view = new ReadingsStepView({.context = context,
+                                           .repository = model_->dependencies().onboardingRepository,
+                                           .setFiles = model_->preparationFiles()});
+        refreshStep_ = [view, model = model_] {
+            view->setSetFiles(model->preparationFiles());
+            view->refresh();
+        };
+        step_ = view;
+        break;
+    }
+    case Step::track: {
+        auto* view = new TrackStepView({.context = context, .onChooseMaterials = [model = model_] { model->chooseMaterials(); }});
+        refreshStep_ = [view] { view->refresh(); };
+        step_ = view;
+        break;
+    }
+    case Step::studyDates: {
+        auto* view = new StudyOptionDatesView({.context = context, .onChangeOptions = [model = model_] { model->goBack(); }});
+        refreshStep_ = [view] { view->refresh(); };
+        step_ = view;
+        break;
+    }
+    case Step::reminders: {
+        const auto tutor = model_->draft().makeTutor();
+        auto* view = new RemindersStepView({
+            .reminderHour = Binding<int>{[model = model_] { return model->reminderHour(); },
+                                         [model = model_](const int& hour) { model->setReminderHour(hour); }},
+            .showsHourPicker = pushRemindersAvailable(),
+            .subjectName = tutor ? std::optional(tutor->firstFocusSubject) : std::nullopt,
+        });
+        refreshStep_ = [view] { view->refresh(); };
+        step_ = view;
+        break;
+    }
+    }
+    body_->addWidget(step_);
+    step_->show();
+}
+
+void OnboardingContainerView::renderChrome()
+{
+    const Step step = model_->currentStep();
+    const QList<Step> steps = model_->steps();
+    const int position = stepPosition();
+    header_->show({.title = OnboardingContainerViewModel::stepTitle(step),
+                   .position = position,
+                   .count = int(steps.size()),
+                   .signOutEnabled = !model_->isSubmitting() && !materialBusy_});
+
+    OnboardingFooter::State footer;
+    if (const auto& error = model_->errorMessage()) {
+        footer.message = *error;
+        footer.messageColor = C::destructive();
+    } else if (auto note = model_->validationMessage() ? model_->validationMessage() : model_->continueNote()) {
+        footer.message = *note;
+        footer.messageColor = C::textSecondary();
+    }
+    const bool reminders = step == Step::reminders;
+    const bool showsClear = model_->showsClearStudyOptions();
+    const auto& running = model_->remindersRunning();
+    if (showsClear) {
+        footer.secondary = OnboardingFooter::Secondary::clear;
+        footer.secondaryEnabled = !model_->draft().studyOptionSelections.isEmpty();
+    } else if (reminders) {
+        if (pushRemindersAvailable() && !model_->reminderPermissionState()) {
+            footer.secondary = OnboardingFooter::Secondary::notNow;
+            footer.secondaryEnabled = !running;
+            footer.secondaryBusy = running == Control::skip;
+        }
+    } else if (steps.contains(step) && position > 0) {
+        footer.secondary = OnboardingFooter::Secondary::back;
+    }
+    footer.primaryTitle = model_->continueTitle();
+    footer.primaryName = reminders ? QStringLiteral("onboarding.reminders.primary") : QStringLiteral("onboarding.continue");
+    footer.primaryBusy = reminders ? running == Control::primary : model_->isSubmitting();
+    footer.primaryEnabled = reminders ? !running
+                                      : model_->canContinue() && !model_->isSubmitting() && !materialBusy_
+            && !(showsClear && !studyCatalogReady_);
+    footer.primaryChevron = !showsClear;
+    footer.disabled = materialBusy_;
+    footer_->show(footer);
+}
+
+void OnboardingContainerView::primaryTapped(Control control)
+{
+    // The flow drops a tap that comes too soon after a step change; the button stays on meanwhile.
+    model_->continueTapped(control, model_->services().clock->uptime());
+}
+
+void OnboardingContainerView::presentWarmup()
+{
+    const std::optional<Quiz>& quiz = model_->presentedWarmup();
+    if (!quiz)
+        return;
+    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("onboarding.warmup"), quiz->name.value_or(QString()));
+    warmupSheet_ = sheet;
+    const OnboardingFeatureDependencies& dependencies = model_->dependencies();
+    const auto& setId = model_->draft().firstUploadedSetId();
+    if (dependencies.quizDependencies && setId) {
+        QuizAttemptViewInputs inputs;
+        inputs.model.dependencies = *dependencies.quizDependencies;
+        inputs.model.setId = *setId;
+        inputs.model.quizId = quiz->id;
+        inputs.model.autoStartOnLoad = true;
+        inputs.model.clock = model_->services().clock;
+        inputs.model.random = model_->services().random;
+        inputs.dismiss = [sheet] { sheet->close(); };
+        if (dependencies.warmupQuizHelp)
+            inputs.onAskAI = [this, setId = *setId](const QuizQuestionHelpRequest& request) {
+                if (helpSheet_ || !warmupSheet_)
+                    return;
+                QDialog* help = makeSorvelSheet(warmupSheet_, QStringLiteral("onboarding.warmup.help"), QString());
+                helpSheet_ = help;
+                if (QWidget* view = model_->dependencies().warmupQuizHelp(
+                        WarmupQuizHelpLaunch{.setId = setId, .prompt = request.prompt, .attachments = request.attachments()}))
+                    help->layout()->addWidget(view);
+                help->resize(560, 720);
+                help->open();
+            };
+        sheet->layout()->addWidget(new QuizAttemptView(std::move(inputs)));
+    }
+    // However the sheet goes: settle the batch first, then look for finished warm-ups.
+    connect(sheet, &QDialog::finished, this, [this] {
+        model_->setPresentedWarmup(std::nullopt);
+        model_->syncMaterialPreparationComplete();
+        model_->sweepFinishedWarmups();
+    });
+    sheet->resize(720, 760);
+    sheet->open();
+}
+
+QDialog* OnboardingContainerView::warmupSheet() const { return warmupSheet_.data(); }
+
 } // namespace sorvel
+
+#include "moc_OnboardingContainerView.cpp"

@@ -9,6 +9,7 @@
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace sorvel;
@@ -28,6 +29,28 @@ protected:
         root->show();
         session->enterDemoMode();
         return root;
+    }
+
+    // Onboarding of the demo session the short way: no PDF yet, an exam named, the reminders step
+    // left with its primary button.
+    void finishOnboarding(SorvelAppRootView& root)
+    {
+        const auto click = [&](const char* name) {
+            QAbstractButton* button = nullptr;
+            ASSERT_TRUE(processEventsUntil([&] {
+                button = root.findChild<QAbstractButton*>(name);
+                return button && button->isVisible() && button->isEnabled();
+            })) << name;
+            // Past the flow's guard against a double click.
+            clock->advance(std::chrono::seconds(1));
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        };
+        click("onboarding.materials.noPdf");
+        QLineEdit* exam = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (exam = root.findChild<QLineEdit*>("onboarding.examName")) && exam->isVisible(); }));
+        QTest::keyClicks(exam, "Biology");
+        click("onboarding.continue");
+        click("onboarding.reminders.primary");
     }
 
     ManualAppStateSource appState;
@@ -77,16 +100,14 @@ TEST_F(RootViewTest, OnboardingComesBeforeTheMainWindowUntilItIsFinished)
     ASSERT_NE(root.findChild<QWidget*>("onboarding"), nullptr);
     EXPECT_EQ(root.findChild<AppMainView*>(), nullptr);
 
-    auto* finish = root.findChild<SorvelButton*>("onboarding.complete");
-    ASSERT_TRUE(processEventsUntil([&] { return finish->isVisible(); }));
-    QTest::mouseClick(finish, Qt::LeftButton, {}, finish->rect().center());
-    EXPECT_EQ(env.onboardingCompleted(), true);
+    finishOnboarding(root);
+    ASSERT_TRUE(processEventsUntil([&] { return env.onboardingCompleted() == true; }));
     auto* mainView = root.findChild<AppMainView*>();
     ASSERT_NE(mainView, nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return mainView->isVisible(); }));
     auto* onboarding = root.findChild<QWidget*>("onboarding");
     EXPECT_TRUE(!onboarding || !onboarding->isVisible());
-    EXPECT_TRUE(env.router().path().isEmpty()) << "finished without a subject: nothing is opened";
+    EXPECT_TRUE(env.router().path().isEmpty()) << "the demo's onboarding names no subject: nothing is opened";
 }
 
 TEST_F(RootViewTest, TheLauncherFloatsOverOnboardingAndOpensTheSupportSheet)
@@ -120,11 +141,11 @@ TEST_F(RootViewTest, TheLauncherFloatsOverOnboardingAndOpensTheSupportSheet)
     EXPECT_TRUE(launcher->isVisible());
 
     // Past onboarding the main window floats its own launcher.
-    auto* finish = root.findChild<SorvelButton*>("onboarding.complete");
-    ASSERT_TRUE(processEventsUntil([&] { return finish->isVisible(); }));
-    QTest::mouseClick(finish, Qt::LeftButton, {}, finish->rect().center());
-    auto* mainView = root.findChild<AppMainView*>();
-    ASSERT_NE(mainView, nullptr);
+    finishOnboarding(root);
+    if (HasFatalFailure())
+        return;
+    AppMainView* mainView = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (mainView = root.findChild<AppMainView*>()) != nullptr; }));
     ASSERT_TRUE(processEventsUntil([&] { return mainView->isVisible(); }));
     EXPECT_FALSE(launcher->isVisible());
     SupportLauncherButton* mainLauncher = mainView->supportLauncher()->button();

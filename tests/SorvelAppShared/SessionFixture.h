@@ -90,6 +90,7 @@ protected:
         scope.cachesRoot = caches.path();
         scope.random = std::make_shared<SeededRandom>(11);
         scope.uploadSessionsRoot = caches.filePath("UploadSessions");
+        scope.onboardingStagingRoot = caches.filePath("OnboardingMaterials");
         return scope;
     }
 

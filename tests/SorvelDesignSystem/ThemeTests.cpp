@@ -265,7 +265,10 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
                            // the support conversation and the settings' support card
                            "message",
                            // the book map's partly picked chapter
-                           "minus.square.fill"};
+                           "minus.square.fill",
+                           // the onboarding steps: the e-mail reminder, the catalogue's categories, the
+                           // goal step's note
+                           "envelope", "airplane", "scalemass", "stethoscope", "cloud", "arrow.left.circle"};
     QStringList bundled = IconProvider::symbolNames();
     QStringList expected = used;
     bundled.sort();

@@ -2,7 +2,7 @@
 // the options, and loads, deletes, state changes, share and export over a repository held by the test.
 #include "FlashcardListTestSupport.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardTagNode.h"
-#include "SorvelFeatureFlashcards/Browse/LocalizedText.h"
+#include "SorvelDomain/Foundation/LocalizedText.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndo.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListRules.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"

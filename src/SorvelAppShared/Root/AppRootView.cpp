@@ -181,7 +181,10 @@ private:
             [self] {
                 if (self)
                     self->environment_->signOut();
-            });
+            },
+            OnboardingViewModelServices{.clock = scope->environment().clock,
+                                        .random = scope->environment().random,
+                                        .stagingRoot = scope->environment().onboardingStagingRoot});
         stack_->addWidget(onboarding_);
         stack_->setCurrentWidget(onboarding_);
         // A launch that lands in onboarding makes no launch timing report.

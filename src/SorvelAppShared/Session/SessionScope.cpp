@@ -22,6 +22,7 @@
 #include "SorvelFeatureDashboard/Widget/NextStudyMoveWidgetSnapshotStore.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeatureGeneration/Upload/UploadSessions.h"
+#include "SorvelFeatureOnboarding/Flow/OnboardingStagingFolder.h"
 #include "SorvelFeaturePlan/StatusCards/SubjectMasteryView.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "SorvelDomain/SetFiles/SectionDatesRouteGate.h"
@@ -60,6 +61,7 @@ SessionScope::Environment SessionScope::Environment::process()
             return std::make_shared<UserDefaultsStore>(PreferencesFile::open(QDir(data).filePath(group + QStringLiteral(".json"))));
         },
         .uploadSessionsRoot = UploadSessions::defaultRoot(),
+        .onboardingStagingRoot = OnboardingStagingFolder::standardRoot(),
     };
 }
 

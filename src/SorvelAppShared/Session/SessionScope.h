@@ -60,9 +60,12 @@ public:
         std::function<std::shared_ptr<PreferencesStore>()> widgetSuite;
         // Where the upload sessions keep each subject's list; nothing saved when absent.
         std::optional<QString> uploadSessionsRoot;
+        // Where onboarding stages the PDFs it is given; empty: nothing is staged.
+        QString onboardingStagingRoot;
 
         // The standard preferences, the process's arguments, the system clock, the build's review uid,
-        // the user's cache folder, the system's randomness, AppDataLocation/"UploadSessions".
+        // the user's cache folder, the system's randomness, AppDataLocation/"UploadSessions" and
+        // AppDataLocation/"OnboardingMaterials".
         static Environment process();
     };
 
@@ -78,6 +81,8 @@ public:
     const BuildConfig& config() const { return config_; }
     bool isDemoMode() const { return isDemoMode_; }
     const AppPlatformClients& platformClients() const { return platformClients_; }
+    // The clock, randomness and folders the scope was made with.
+    const Environment& environment() const { return environment_; }
     const AppDependencies& dependencies() const { return dependencies_; }
     const std::shared_ptr<BackgroundUploadManager>& durableUploadManager() const { return durableUploadManager_; }
     StudyReminderScheduler* studyReminders() const { return reminders_.get(); }

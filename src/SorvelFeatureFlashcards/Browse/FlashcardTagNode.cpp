@@ -1,6 +1,6 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardTagNode.h"
 
-#include "SorvelFeatureFlashcards/Browse/LocalizedText.h"
+#include "SorvelDomain/Foundation/LocalizedText.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardTagNode.h"
-#include "SorvelFeatureFlashcards/Browse/LocalizedText.h"
+#include "SorvelDomain/Foundation/LocalizedText.h"
 
 #include <algorithm>
 #include <functional>

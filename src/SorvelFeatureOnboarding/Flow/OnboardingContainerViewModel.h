@@ -113,6 +113,7 @@ public:
     bool isSubmitted() const { return submitted_; }
     bool isHandedOff() const { return handedOff_; }
     const OnboardingFeatureDependencies& dependencies() const { return dependencies_; }
+    const OnboardingViewModelServices& services() const { return services_; }
 
     // What the step views write through their bindings; no rules run here.
     void setDraft(OnboardingDraft draft);

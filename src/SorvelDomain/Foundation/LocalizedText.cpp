@@ -1,4 +1,4 @@
-#include "SorvelFeatureFlashcards/Browse/LocalizedText.h"
+#include "SorvelDomain/Foundation/LocalizedText.h"
 
 #include <QLocale>
 

@@ -6,8 +6,8 @@
 
 namespace sorvel {
 
-// Text comparisons the browse list shares with the desktop's file lists: in the current locale,
-// ignoring case, and numbers by value ("Chapter 2" before "Chapter 10").
+// Text comparisons in the current locale, as the desktop's file lists make them: ignoring case,
+// and numbers by value ("Chapter 2" before "Chapter 10").
 int localizedStandardCompare(const QString& left, const QString& right);
 
 // Whether texts hold one query in the current locale, ignoring case and diacritics ("cafe" finds

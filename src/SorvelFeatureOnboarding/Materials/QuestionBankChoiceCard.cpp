@@ -1,0 +1,68 @@
+#include "SorvelFeatureOnboarding/Materials/QuestionBankChoiceCard.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/Painting.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelFeatureOnboarding/Support/OnboardingText.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace {
+namespace C = Theme::Colors;
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+} // namespace
+
+QuestionBankChoiceCard::QuestionBankChoiceCard(Inputs inputs, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("onboarding.questionBank"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(10);
+    column->addWidget(onboardingLabel(onboardingText("Question bank"), TextStyle::caption, Weight::bold, C::accentText()));
+    column->addWidget(onboardingLabel(onboardingText("We'll quiz you on your own questions"), TextStyle::headline, Weight::semibold,
+                                      C::textPrimary()));
+    column->addWidget(onboardingLabel(explanation(inputs.fileName, inputs.questionBank), TextStyle::footnote, Weight::regular,
+                                      C::textSecondary(), QStringLiteral("onboarding.questionBank.explanation")));
+    const auto choose = [inputs](SetFileQuestionBank::Mode mode) {
+        return [choose = inputs.choose, hash = inputs.fileHash, mode] {
+            if (choose)
+                choose(mode, hash);
+        };
+    };
+    auto* practice = new SorvelButton(onboardingText("Use mine"), SorvelPrimaryButtonStyle{});
+    practice->setObjectName(QStringLiteral("onboarding.questionBank.practice"));
+    connect(practice, &QAbstractButton::clicked, this, choose(SetFileQuestionBank::Mode::verbatim));
+    column->addWidget(practice);
+    auto* generate = new SorvelButton(onboardingText("New questions"), SorvelSecondaryButtonStyle{});
+    generate->setObjectName(QStringLiteral("onboarding.questionBank.generate"));
+    connect(generate, &QAbstractButton::clicked, this, choose(SetFileQuestionBank::Mode::generate));
+    column->addWidget(generate);
+    if (inputs.saveError)
+        column->addWidget(onboardingLabel(*inputs.saveError, TextStyle::footnote, Weight::regular, C::destructive(),
+                                          QStringLiteral("onboarding.questionBank.error")));
+}
+
+QString QuestionBankChoiceCard::explanation(const QString& fileName, const SetFileQuestionBank& questionBank)
+{
+    if (questionBank.answerKey == QStringLiteral("none"))
+        return onboardingText("%1 is a question bank. Your plan serves its questions in sets. Your file has no answer key, so we'll suggest answers.")
+            .arg(fileName);
+    return onboardingText("%1 is a question bank. Your plan serves its questions in sets, checked against the answers marked in your file; "
+                          "we suggest any that are missing.")
+        .arg(fileName);
+}
+
+void QuestionBankChoiceCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(continuousRoundedRect(rect(), 14), C::surfaceMuted().current());
+}
+
+} // namespace sorvel
+
+#include "moc_QuestionBankChoiceCard.cpp"

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "SorvelDomain/SetFiles/SetFile.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+namespace sorvel {
+
+// Asks, for one question-bank file of the batch, whether the plan quizzes the learner on its own
+// questions ("Use mine") or writes new ones ("New questions"). The choice and its saving are the
+// flow's; a save that failed comes back as `saveError`.
+class QuestionBankChoiceCard : public QWidget {
+    Q_OBJECT
+public:
+    struct Inputs {
+        QString fileHash;
+        QString fileName;
+        SetFileQuestionBank questionBank;
+        std::optional<QString> saveError;
+        std::function<void(SetFileQuestionBank::Mode mode, const QString& fileHash)> choose;
+    };
+
+    explicit QuestionBankChoiceCard(Inputs inputs, QWidget* parent = nullptr);
+
+    // The file name, then how its questions are served: an answer key of exactly "none" means the
+    // answers are suggested.
+    static QString explanation(const QString& fileName, const SetFileQuestionBank& questionBank);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace sorvel

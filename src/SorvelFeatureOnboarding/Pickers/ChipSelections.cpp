@@ -1,0 +1,191 @@
+#include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
+
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
+#include "SorvelFeatureOnboarding/Support/OnboardingText.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+#include <QResizeEvent>
+
+namespace sorvel {
+
+namespace {
+namespace C = Theme::Colors;
+using Theme::Typography::TextStyle;
+using Theme::Typography::Weight;
+
+// The chip of both pickers: label over an optional second line, and a check mark while chosen.
+class ChipOption : public OnboardingChoiceCard {
+public:
+    explicit ChipOption(const ChipChoice& choice)
+        : OnboardingChoiceCard({.fill = C::surface(),
+                                .selectedFill = C::accent(),
+                                .stroke = C::border(),
+                                .selectedStroke = C::accent(),
+                                .radius = 10,
+                                .padding = 16})
+    {
+        setText(choice.label);
+        setAccessibleName(choice.subtitle ? choice.label + QStringLiteral(", ") + *choice.subtitle : choice.label);
+        auto* texts = new QWidget;
+        auto* column = new QVBoxLayout(texts);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        label_ = onboardingLabel(choice.label, TextStyle::callout, Weight::medium, C::textPrimary());
+        column->addWidget(label_);
+        if (choice.subtitle) {
+            subtitle_ = onboardingLabel(*choice.subtitle, TextStyle::footnote, Weight::regular, C::textSecondary());
+            column->addWidget(subtitle_);
+        }
+        contentLayout()->setSpacing(8);
+        contentLayout()->addWidget(texts, 1);
+        check_ = new SymbolView(QStringLiteral("checkmark.circle.fill"), onboardingFont(TextStyle::callout), C::onAccent());
+        contentLayout()->addWidget(check_, 0, Qt::AlignVCenter);
+        restyle(false);
+    }
+
+    void restyle(bool selected)
+    {
+        setSelected(selected);
+        label_->setFontSource(onboardingFont(TextStyle::callout, selected ? Weight::semibold : Weight::medium));
+        label_->setColor(selected ? C::onAccent() : C::textPrimary());
+        if (subtitle_)
+            subtitle_->setColor(selected ? C::onAccent().opacity(0.8) : C::textSecondary());
+        check_->setVisible(selected);
+    }
+
+private:
+    ThemedText* label_ = nullptr;
+    ThemedText* subtitle_ = nullptr;
+    SymbolView* check_ = nullptr;
+};
+
+bool sameOptions(const QList<ChipChoice>& left, const QList<ChipChoice>& right)
+{
+    return std::equal(left.begin(), left.end(), right.begin(), right.end(), [](const ChipChoice& a, const ChipChoice& b) {
+        return a.value == b.value && a.label == b.label && a.subtitle == b.subtitle;
+    });
+}
+
+QList<OnboardingChoiceCard*> makeChips(QWidget* owner, const QList<ChipChoice>& options,
+                                       const Binding<std::optional<QString>>& selection)
+{
+    QList<OnboardingChoiceCard*> chips;
+    for (const ChipChoice& choice : options) {
+        auto* chip = new ChipOption(choice);
+        QObject::connect(chip, &QAbstractButton::clicked, owner, [selection, value = choice.value] { selection.set(value); });
+        chips << chip;
+    }
+    return chips;
+}
+
+void restyle(const QList<OnboardingChoiceCard*>& chips, const QList<ChipChoice>& options, const std::optional<QString>& chosen)
+{
+    for (qsizetype i = 0; i < chips.size(); ++i)
+        static_cast<ChipOption*>(chips[i])->restyle(chosen && *chosen == options[i].value);
+}
+
+void discard(QList<OnboardingChoiceCard*>& chips)
+{
+    // A chip may be in the middle of its own click.
+    for (OnboardingChoiceCard* chip : std::exchange(chips, {})) {
+        chip->hide();
+        chip->deleteLater();
+    }
+}
+} // namespace
+
+FullWidthChipSelection::FullWidthChipSelection(Binding<std::optional<QString>> selection, QWidget* parent)
+    : QWidget(parent), selection_(std::move(selection))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+}
+
+void FullWidthChipSelection::setOptions(const QList<ChipChoice>& options)
+{
+    if (!chips_.isEmpty() && sameOptions(options, options_)) {
+        refresh();
+        return;
+    }
+    discard(chips_);
+    options_ = options;
+    chips_ = makeChips(this, options_, selection_);
+    for (OnboardingChoiceCard* chip : chips_)
+        layout()->addWidget(chip);
+    refresh();
+}
+
+void FullWidthChipSelection::refresh() { restyle(chips_, options_, selection_.get()); }
+
+ChipSelectionGrid::ChipSelectionGrid(Binding<std::optional<QString>> selection, QWidget* parent)
+    : QWidget(parent), selection_(std::move(selection))
+{
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setHorizontalSpacing(spacing);
+    grid_->setVerticalSpacing(spacing);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int ChipSelectionGrid::columnsForWidth(int width) { return std::max(1, (width + spacing) / (minimumColumnWidth + spacing)); }
+
+void ChipSelectionGrid::setOptions(const QList<ChipChoice>& options)
+{
+    if (!chips_.isEmpty() && sameOptions(options, options_)) {
+        refresh();
+        return;
+    }
+    discard(chips_);
+    options_ = options;
+    chips_ = makeChips(this, options_, selection_);
+    place(columnsForWidth(width()));
+    refresh();
+}
+
+void ChipSelectionGrid::refresh() { restyle(chips_, options_, selection_.get()); }
+
+void ChipSelectionGrid::place(int columns)
+{
+    columns_ = columns;
+    for (OnboardingChoiceCard* chip : chips_)
+        grid_->removeWidget(chip);
+    for (int column = 0; column < grid_->columnCount(); ++column)
+        grid_->setColumnStretch(column, 0);
+    for (qsizetype i = 0; i < chips_.size(); ++i)
+        grid_->addWidget(chips_[i], int(i) / columns, int(i) % columns);
+    for (int column = 0; column < columns; ++column)
+        grid_->setColumnStretch(column, 1);
+    updateGeometry();
+}
+
+int ChipSelectionGrid::heightForWidth(int width) const
+{
+    if (chips_.isEmpty())
+        return 0;
+    const int columns = columnsForWidth(width);
+    const int rows = int((chips_.size() + columns - 1) / columns);
+    const int chipHeight = chips_.first()->sizeHint().height();
+    return rows * chipHeight + (rows - 1) * spacing;
+}
+
+QSize ChipSelectionGrid::sizeHint() const
+{
+    const int width = 2 * minimumColumnWidth + spacing;
+    return {width, heightForWidth(width)};
+}
+
+void ChipSelectionGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (const int columns = columnsForWidth(event->size().width()); columns != columns_)
+        place(columns);
+}
+
+} // namespace sorvel
+
+#include "moc_ChipSelections.cpp"
