@@ -78,12 +78,30 @@ struct Screen {
         QTest::mouseClick(button, Qt::LeftButton);
         view->updateNow();
     }
-    QMenu* openMenu(const QString& button, const QString& menu) const
+    // Rows are painted: a row's part is clicked where the list draws it.
+    void clickRow(const QString& key, FlashcardRowList::Part part = FlashcardRowList::Part::content) const
     {
-        click(button);
+        view->updateNow();
+        const QRect at = view->rows()->partRect(key, part);
+        ASSERT_FALSE(at.isEmpty()) << key.toStdString();
+        QTest::mouseClick(view->rows()->viewport(), Qt::LeftButton, {}, at.center());
+        view->updateNow();
+    }
+    QMenu* waitForMenu(const QString& menu) const
+    {
         QMenu* found = nullptr;
         processEventsUntil([&] { return (found = view->findChild<QMenu*>(menu)) && found->isVisible(); });
         return found;
+    }
+    QMenu* openMenu(const QString& button, const QString& menu) const
+    {
+        click(button);
+        return waitForMenu(menu);
+    }
+    QMenu* openRowActions(const QString& key) const
+    {
+        clickRow(key, FlashcardRowList::Part::actions);
+        return waitForMenu("flashcards.browse.actionsMenu");
     }
 };
 
@@ -100,8 +118,8 @@ TEST(FlashcardListView, APresetBuryOfTheSelectionOffersUndoThatRestoresExactlyTh
     EXPECT_EQ(screen.find<QWidget>("flashcards.list.title") != nullptr, true);
     screen.click("flashcards.browse.select");
     ASSERT_TRUE(screen.view->selectedIds());
-    screen.click("flashcards.browse.row.a");
-    screen.click("flashcards.browse.row.s");
+    screen.clickRow("a");
+    screen.clickRow("s");
     EXPECT_EQ(screen.view->selectedCardIds(), (QList<QString>{"a", "s"}));
     EXPECT_TRUE(screen.find("flashcards.browse.bury")->isEnabled()) << "one card is not set aside";
 
@@ -133,7 +151,7 @@ TEST(FlashcardListView, APresetBuryOfTheSelectionOffersUndoThatRestoresExactlyTh
 TEST(FlashcardListView, DeletingAsksWithTheCountAndCancelKeepsEverything)
 {
     Screen screen({card("a"), card("b"), card("c")});
-    QMenu* actions = screen.openMenu("flashcards.browse.actions.a", "flashcards.browse.actionsMenu");
+    QMenu* actions = screen.openRowActions("a");
     ASSERT_NE(actions, nullptr);
     action(actions, "flashcards.browse.delete")->trigger();
     auto* confirm = screen.view->findChild<QMessageBox*>("flashcards.list.deleteConfirm");
@@ -273,8 +291,8 @@ TEST(FlashcardListView, ATutorChangeToThisSubjectsCardsReloadsOnce)
 TEST(FlashcardListView, ASearchKeepsTheRowsThatStayAndAChangeOfLookRebuildsThem)
 {
     Screen screen({card("a1"), card("a2"), card("b1", true)});
-    QPointer<QWidget> kept = screen.view->rows()->rowWidget("a1");
-    QPointer<QWidget> dropped = screen.view->rows()->rowWidget("b1");
+    QPointer<FlashcardBrowseRow> kept = screen.view->rows()->row("a1");
+    QPointer<FlashcardBrowseRow> dropped = screen.view->rows()->row("b1");
     ASSERT_TRUE(kept && dropped);
 
     const QDateTime later = now.addSecs(3600);
@@ -284,11 +302,11 @@ TEST(FlashcardListView, ASearchKeepsTheRowsThatStayAndAChangeOfLookRebuildsThem)
     QTest::keyClicks(search, "Question a");
     ASSERT_TRUE(processEventsUntil([&] { return screen.view->rows()->keys() == QList<QString>{"a1", "a2"}; }));
     screen.view->updateNow();
-    EXPECT_EQ(screen.view->rows()->rowWidget("a1"), kept.data()) << "typing does not rebuild a row that stays";
+    EXPECT_EQ(screen.view->rows()->row("a1"), kept.data()) << "typing does not rebuild a row that stays";
     EXPECT_FALSE(dropped) << "a row that leaves goes";
-    EXPECT_EQ(qobject_cast<FlashcardBrowseRow*>(kept.data())->inputs().now, later) << "its bury choices count from now";
+    EXPECT_EQ(kept->inputs().now, later) << "its bury choices count from now";
 
     screen.click("flashcards.browse.select");
-    EXPECT_NE(screen.view->rows()->rowWidget("a1"), kept.data()) << "selecting draws a mark on every row";
+    EXPECT_NE(screen.view->rows()->row("a1"), kept.data()) << "selecting draws a mark on every row";
     EXPECT_FALSE(kept);
 }
