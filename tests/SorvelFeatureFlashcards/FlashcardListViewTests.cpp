@@ -9,6 +9,8 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseBar.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseRow.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardDeckShareSheet.h"
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailViewModel.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
@@ -16,7 +18,11 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -309,4 +315,71 @@ TEST(FlashcardListView, ASearchKeepsTheRowsThatStayAndAChangeOfLookRebuildsThem)
     screen.click("flashcards.browse.select");
     EXPECT_NE(screen.view->rows()->row("a1"), kept.data()) << "selecting draws a mark on every row";
     EXPECT_FALSE(kept);
+}
+
+TEST(FlashcardListView, PaintedRowsAnswerKeysContextMenusAndAssistiveTechnology)
+{
+    Screen screen({card("a"), card("b")});
+    FlashcardRowList* rows = screen.view->rows();
+    // The card sheet the last tap opened, taken off the screen; whether it opened into editing.
+    const auto takeSheet = [&]() -> std::optional<bool> {
+        auto* sheet = screen.view->findChild<QDialog*>("flashcards.list.cardSheet");
+        if (!sheet)
+            return std::nullopt;
+        auto* detail = sheet->findChild<FlashcardDetailView*>();
+        const bool editing = detail && detail->viewModel()->isEditing();
+        delete sheet;
+        return editing;
+    };
+
+    QTest::keyClick(rows, Qt::Key_Down);
+    EXPECT_EQ(rows->focusedKey(), "a") << "the first key lands on the top row";
+    QTest::keyClick(rows, Qt::Key_Down);
+    EXPECT_EQ(rows->focusedKey(), "b");
+    QTest::keyClick(rows, Qt::Key_Up);
+    QTest::keyClick(rows, Qt::Key_Up);
+    EXPECT_EQ(rows->focusedKey(), "a") << "Up stops at the first row";
+    QTest::keyClick(rows, Qt::Key_Return);
+    EXPECT_EQ(takeSheet(), std::optional(false)) << "Return opens the card";
+    QTest::keyClick(rows, Qt::Key_Right);
+    QTest::keyClick(rows, Qt::Key_Space);
+    EXPECT_EQ(takeSheet(), std::optional(true)) << "the edit button opens it into editing";
+    QTest::keyClick(rows, Qt::Key_Menu);
+    QMenu* menu = screen.waitForMenu("flashcards.browse.actionsMenu");
+    ASSERT_NE(menu, nullptr) << "the menu key opens the card's actions";
+    delete menu;
+
+    const QPoint overB = rows->rowRect("b").center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, overB, rows->viewport()->mapToGlobal(overB));
+    QApplication::sendEvent(rows->viewport(), &request);
+    menu = screen.waitForMenu("flashcards.browse.actionsMenu");
+    ASSERT_NE(menu, nullptr) << "a context menu over a row offers its actions";
+    action(menu, "flashcards.browse.delete")->trigger();
+    EXPECT_EQ(screen.view->pendingDeleteIds(), QList<QString>{"b"}) << "the actions are the row's under the pointer";
+    delete screen.view->findChild<QMessageBox*>("flashcards.list.deleteConfirm");
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(rows);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 3) << "the header, then each row";
+    QAccessibleInterface* first = list->child(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(QAccessible::Name), "Question a");
+    EXPECT_EQ(first->text(QAccessible::Description), "New");
+    EXPECT_EQ(list->indexOfChild(first), 1);
+    EXPECT_EQ(first->actionInterface()->actionNames(),
+              (QStringList{QAccessibleActionInterface::pressAction(), "Edit card", QAccessibleActionInterface::showMenuAction()}));
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(takeSheet(), std::optional(false)) << "pressing the row opens the card";
+
+    screen.click("flashcards.browse.select");
+    first = list->child(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->state().checkable);
+    EXPECT_FALSE(first->state().checked);
+    EXPECT_EQ(first->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    screen.view->updateNow();
+    EXPECT_EQ(screen.view->selectedCardIds(), QList<QString>{"a"});
+    EXPECT_TRUE(list->child(1)->state().checked);
 }

@@ -578,16 +578,20 @@ void FlashcardRowList::keyPressEvent(QKeyEvent* event)
     QAbstractScrollArea::keyPressEvent(event);
 }
 
+bool FlashcardRowList::openContextMenu(QContextMenuEvent* event, const QPoint& viewportPosition)
+{
+    const Hit hit = event->reason() == QContextMenuEvent::Keyboard && focused_ ? Hit{*focused_, Part::actions} : hitAt(viewportPosition);
+    const FlashcardBrowseRow* made = live_.value(hit.key);
+    if (!made || hit.part == Part::none)
+        return false;
+    made->openActions(this, event->globalPos());
+    return true;
+}
+
 void FlashcardRowList::contextMenuEvent(QContextMenuEvent* event)
 {
-    const Hit hit = event->reason() == QContextMenuEvent::Keyboard && focused_ ? Hit{*focused_, Part::actions}
-                                                                                : hitAt(viewport()->mapFrom(this, event->pos()));
-    FlashcardBrowseRow* made = live_.value(hit.key);
-    if (!made || (hit.part == Part::none && event->reason() != QContextMenuEvent::Keyboard)) {
+    if (!openContextMenu(event, viewport()->mapFrom(this, event->pos())))
         QAbstractScrollArea::contextMenuEvent(event);
-        return;
-    }
-    made->openActions(this, event->globalPos());
 }
 
 void FlashcardRowList::focusInEvent(QFocusEvent* event)
@@ -625,6 +629,11 @@ bool FlashcardRowList::viewportEvent(QEvent* event)
     case QEvent::Paint:
         paintRows(static_cast<QPaintEvent*>(event));
         return true;
+    case QEvent::ContextMenu: {
+        auto* menu = static_cast<QContextMenuEvent*>(event);
+        // Elsewhere it goes on to the list's ancestors.
+        return openContextMenu(menu, menu->pos());
+    }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -76,6 +76,8 @@ private:
     int rowWidth() const;
     Hit hitAt(const QPoint& point) const;
     void press(const Hit& hit);
+    // The actions of the row the menu was asked over (or, from the keyboard, of the focused row).
+    bool openContextMenu(QContextMenuEvent* event, const QPoint& viewportPosition);
     void paintRows(QPaintEvent* event);
     void placeDeletingMarks();
     void moveFocus(int rows);
