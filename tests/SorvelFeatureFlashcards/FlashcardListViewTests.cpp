@@ -14,6 +14,7 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
+#include "SorvelMarkdown/Math/LatexSandbox.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
@@ -382,4 +383,18 @@ TEST(FlashcardListView, PaintedRowsAnswerKeysContextMenusAndAssistiveTechnology)
     screen.view->updateNow();
     EXPECT_EQ(screen.view->selectedCardIds(), QList<QString>{"a"});
     EXPECT_TRUE(list->child(1)->state().checked);
+}
+
+TEST(FlashcardListView, ARowGrowsWhenItsFormulaIsTypeset)
+{
+    if (!LatexSandbox::toolsAvailable())
+        GTEST_SKIP() << "latex and dvipng are not installed (scripts/install-deps installs them)";
+    Flashcard tall = card("m");
+    tall.questionHTML = QStringLiteral("<p>Take $\\begin{matrix}a\\\\b\\\\c\\end{matrix}$ now</p>");
+    Screen screen({tall, card("b")});
+    const int before = screen.view->rows()->rowRect("m").height();
+    ASSERT_GT(before, 0);
+    EXPECT_TRUE(processEventsUntil([&] { return screen.view->rows()->rowRect("m").height() > before; }, std::chrono::seconds(20)))
+        << "the row takes the image's height once it arrives";
+    EXPECT_EQ(screen.view->rows()->rowRect("b").top(), screen.view->rows()->rowRect("m").bottom() + 1) << "the rows below move down";
 }

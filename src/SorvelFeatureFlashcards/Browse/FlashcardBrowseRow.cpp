@@ -12,11 +12,11 @@
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 
 #include <QFontMetrics>
-#include <QHash>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPaintDevice>
+#include <QPixmapCache>
 
 #include <cmath>
 
@@ -54,18 +54,16 @@ int symbolSide(const QFont& font)
 // Rows draw the same few symbols over and over; each is rasterised once per size and colour.
 void drawSymbol(QPainter& painter, const QRect& rect, const QString& name, const QColor& color)
 {
-    static QHash<QString, QPixmap> drawn;
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QString key = name + u'/' + QString::number(rect.width()) + u'x' + QString::number(rect.height()) + u'/'
-        + QString::number(color.rgba()) + u'/' + QString::number(ratio);
-    auto found = drawn.constFind(key);
-    if (found == drawn.cend()) {
-        if (drawn.size() > 256)
-            drawn.clear();
-        found = drawn.insert(key, IconProvider::pixmap(name, rect.size(), color, ratio));
+    const QString key = QStringLiteral("sorvel.flashcards.row.") + name + u'/' + QString::number(rect.width()) + u'x'
+        + QString::number(rect.height()) + u'/' + QString::number(color.rgba()) + u'/' + QString::number(ratio);
+    QPixmap glyph;
+    if (!QPixmapCache::find(key, &glyph)) {
+        glyph = IconProvider::pixmap(name, rect.size(), color, ratio);
+        QPixmapCache::insert(key, glyph);
     }
-    if (!found->isNull())
-        painter.drawPixmap(rect.topLeft(), *found);
+    if (!glyph.isNull())
+        painter.drawPixmap(rect.topLeft(), glyph);
 }
 
 QString questionText(const FlashcardListItem& item)

@@ -4,6 +4,7 @@
 #include "SorvelMarkdown/Views/MarkdownInlineText.h"
 #include "SorvelMarkdown/Views/MarkdownText.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QLayout>
 #include <QPainter>
@@ -32,7 +33,11 @@ struct Cache {
 
 Cache& cache()
 {
-    static Cache shared;
+    static Cache shared = [] {
+        // Rich previews hold widgets, which must go while the application is still there.
+        qAddPostRoutine(&FlashcardRowPreview::dropAll);
+        return Cache();
+    }();
     return shared;
 }
 

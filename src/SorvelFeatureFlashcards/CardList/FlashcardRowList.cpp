@@ -18,6 +18,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace sorvel {
 
@@ -234,11 +235,19 @@ FlashcardRowList::FlashcardRowList(QWidget* parent) : QAbstractScrollArea(parent
             each->invalidate();
         relayout();
     });
-    // A formula's image makes its preview taller once typeset.
+    // A formula's image makes its preview taller once typeset. The preview's own text views take
+    // the image in a queued call posted when they heard of it; measuring waits until after that.
     connect(&MathTypesetEngine::shared(), &MathTypesetEngine::rendered, this, [this] {
-        for (FlashcardBrowseRow* each : std::as_const(live_))
-            each->invalidate();
-        QMetaObject::invokeMethod(this, &FlashcardRowList::relayout, Qt::QueuedConnection);
+        if (std::exchange(formulaRelayoutPosted_, true))
+            return;
+        QMetaObject::invokeMethod(this, [this] {
+            formulaRelayoutPosted_ = false;
+            QMetaObject::invokeMethod(this, [this] {
+                for (FlashcardBrowseRow* each : std::as_const(live_))
+                    each->invalidate();
+                relayout();
+            }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
     });
 }
 

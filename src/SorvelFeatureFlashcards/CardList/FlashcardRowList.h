@@ -105,6 +105,7 @@ private:
     bool keyboardFocus_ = false;
     std::optional<QString> reportedTop_;
     bool laying_ = false;
+    bool formulaRelayoutPosted_ = false;
 };
 
 } // namespace sorvel
