@@ -392,9 +392,11 @@ TEST(FlashcardListView, ARowGrowsWhenItsFormulaIsTypeset)
     Flashcard tall = card("m");
     tall.questionHTML = QStringLiteral("<p>Take $\\begin{matrix}a\\\\b\\\\c\\end{matrix}$ now</p>");
     Screen screen({tall, card("b")});
-    const int before = screen.view->rows()->rowRect("m").height();
-    ASSERT_GT(before, 0);
-    EXPECT_TRUE(processEventsUntil([&] { return screen.view->rows()->rowRect("m").height() > before; }, std::chrono::seconds(20)))
+    // Until the image is there the formula shows as its one line of source, as high as "b"'s
+    // question; the image may come at once from the disk cache.
+    const auto rows = screen.view->rows();
+    EXPECT_TRUE(processEventsUntil([&] { return rows->rowRect("m").height() > rows->rowRect("b").height() + 1; },
+                                   std::chrono::seconds(20)))
         << "the row takes the image's height once it arrives";
-    EXPECT_EQ(screen.view->rows()->rowRect("b").top(), screen.view->rows()->rowRect("m").bottom() + 1) << "the rows below move down";
+    EXPECT_EQ(rows->rowRect("b").top(), rows->rowRect("m").bottom() + 1) << "the rows below move down";
 }
