@@ -94,20 +94,7 @@ std::shared_ptr<const FlashcardRowPreview> FlashcardRowPreview::laidOut(const QS
         QString joined;
         QList<QTextLayout::FormatRange> formats;
         for (const InlineRun& run : attributed.runs) {
-            QTextCharFormat format;
-            format.setFont(run.styles & InlineRun::code ? codeFont : font);
-            if (run.styles & InlineRun::strong)
-                format.setFontWeight(QFont::Bold);
-            if (run.styles & InlineRun::emphasis)
-                format.setFontItalic(true);
-            if (run.styles & InlineRun::strikethrough)
-                format.setFontStrikeOut(true);
-            format.setForeground(look.color);
-            if (!run.link.isEmpty()) {
-                format.setForeground(theme.accentText);
-                format.setFontUnderline(true);
-            }
-            formats.append({int(joined.size()), int(run.text.size()), format});
+            formats.append({int(joined.size()), int(run.text.size()), MarkdownInlineText::runFormat(run, font, codeFont, look.color, theme)});
             joined += run.text;
         }
         // A line feed breaks the line, as in the markdown views.
