@@ -1,7 +1,9 @@
 // The card list of 5,000 cards beside a bare QListView of the same previews, offscreen: from the
 // screen being shown to its first rows painted (the bare side strips the same HTML into a string
 // model), then one search keystroke to the next paint (the bare side filters through a proxy
-// model). Wall clock, both sides alternating over the rounds; the ratio ours / bare is printed.
+// model). Both sides alternate over the rounds; the ratios ours / bare are printed in wall-clock
+// time and in processor time of the whole process (the list builds its items on a worker thread),
+// the steadier figure on a loaded machine.
 //
 // Usage: flashcard_list_bench [rounds]   (default 5)
 #include "BenchSupport.h"
@@ -72,15 +74,38 @@ void fail(const char* what)
     std::exit(1);
 }
 
+// Processor time of every thread of this process, in milliseconds.
+double processCpuMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 struct Times {
     double firstPaint = 0;
     double keystroke = 0;
+    double firstPaintCpu = 0;
+    double keystrokeCpu = 0;
+};
+
+// Wall-clock and processor time from the last restart.
+struct Stopwatch {
+    QElapsedTimer wall;
+    double cpuStart = 0;
+    void restart()
+    {
+        cpuStart = processCpuMs();
+        wall.restart();
+    }
+    double wallMs() const { return double(wall.nsecsElapsed()) / 1e6; }
+    double cpuMs() const { return processCpuMs() - cpuStart; }
 };
 
 Times ours(const std::shared_ptr<DeckRepository>& repository)
 {
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
+    timer.restart();
     FlashcardListView view({.dependencies = {.flashcardsRepository = repository}, .setId = "bench"});
     view.resize(520, 900);
     view.show();
@@ -90,13 +115,15 @@ Times ours(const std::shared_ptr<DeckRepository>& repository)
     view.updateNow();
     view.repaint();
     Times times;
-    times.firstPaint = double(timer.nsecsElapsed()) / 1e6;
+    times.firstPaint = timer.wallMs();
+    times.firstPaintCpu = timer.cpuMs();
     auto* search = view.findChild<QLineEdit*>("flashcards.list.search");
     timer.restart();
     QTest::keyClick(search, Qt::Key_7);
     view.updateNow();
     view.repaint();
-    times.keystroke = double(timer.nsecsElapsed()) / 1e6;
+    times.keystroke = timer.wallMs();
+    times.keystrokeCpu = timer.cpuMs();
     if (view.rows()->keys().size() >= cardCount || view.rows()->liveRowCount() == 0)
         fail("the search did not narrow the list");
     return times;
@@ -104,8 +131,8 @@ Times ours(const std::shared_ptr<DeckRepository>& repository)
 
 Times bare(const QList<Flashcard>& cards)
 {
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch timer;
+    timer.restart();
     QStringList previews;
     previews.reserve(cards.size());
     for (const Flashcard& card : cards)
@@ -122,13 +149,31 @@ Times bare(const QList<Flashcard>& cards)
     QCoreApplication::processEvents();
     view.repaint();
     Times times;
-    times.firstPaint = double(timer.nsecsElapsed()) / 1e6;
+    times.firstPaint = timer.wallMs();
+    times.firstPaintCpu = timer.cpuMs();
     timer.restart();
     proxy.setFilterFixedString(QStringLiteral("7"));
     view.repaint();
-    times.keystroke = double(timer.nsecsElapsed()) / 1e6;
+    times.keystroke = timer.wallMs();
+    times.keystrokeCpu = timer.cpuMs();
     return times;
 }
+
+// One figure over the rounds: ours / bare per round, and each side's times.
+struct Series {
+    std::vector<double> ratios, ours, bare;
+    void add(double mine, double theirs)
+    {
+        ratios.push_back(mine / theirs);
+        ours.push_back(mine);
+        bare.push_back(theirs);
+    }
+    void print(const char* label) const
+    {
+        bench::printRatios(label, ratios);
+        std::printf("  median ms: %.1f / %.1f\n", bench::median(ours), bench::median(bare));
+    }
+};
 
 } // namespace
 
@@ -142,19 +187,18 @@ int main(int argc, char** argv)
     const auto repository = std::make_shared<DeckRepository>(cards);
     ours(repository); // warm-up: fonts, symbols, the collator
     bare(cards);
-    std::vector<double> paintRatios, keyRatios, oursPaint, barePaint, oursKey, bareKey;
+    Series paint, key, paintCpu, keyCpu;
     for (const auto& [mine, theirs] :
          bench::alternating(rounds, [&] { return ours(repository); }, [&] { return bare(cards); })) {
-        paintRatios.push_back(mine.firstPaint / theirs.firstPaint);
-        keyRatios.push_back(mine.keystroke / theirs.keystroke);
-        oursPaint.push_back(mine.firstPaint);
-        barePaint.push_back(theirs.firstPaint);
-        oursKey.push_back(mine.keystroke);
-        bareKey.push_back(theirs.keystroke);
+        paint.add(mine.firstPaint, theirs.firstPaint);
+        key.add(mine.keystroke, theirs.keystroke);
+        paintCpu.add(mine.firstPaintCpu, theirs.firstPaintCpu);
+        keyCpu.add(mine.keystrokeCpu, theirs.keystrokeCpu);
     }
-    bench::printRatios("load to first painted rows, 5,000 cards (ours / bare)", paintRatios);
-    std::printf("  median ms: %.1f / %.1f\n", bench::median(oursPaint), bench::median(barePaint));
-    bench::printRatios("one search keystroke to the next paint (ours / bare)", keyRatios);
-    std::printf("  median ms: %.1f / %.1f\n", bench::median(oursKey), bench::median(bareKey));
+    std::printf("min / median / max of %d rounds\n", rounds);
+    paint.print("load to first painted rows, 5,000 cards (ours / bare)");
+    paintCpu.print("  the same in processor time");
+    key.print("one search keystroke to the next paint (ours / bare)");
+    keyCpu.print("  the same in processor time");
     return 0;
 }

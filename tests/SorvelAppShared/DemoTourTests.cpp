@@ -16,6 +16,7 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
@@ -142,6 +143,15 @@ protected:
         processEventsUntil([&] { return !(name = shownNameStartingWith(prefix)).isEmpty(); });
         EXPECT_FALSE(name.isEmpty()) << "nothing shown named " << prefix.toStdString() << "...";
         return name;
+    }
+
+    // The card list paints its rows: a made row is a card on screen.
+    void waitForCardRows()
+    {
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* rows = shown<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
+            return rows && rows->liveRowCount() > 0;
+        })) << "no card rows shown";
     }
 
     template <class T = QWidget>
@@ -1037,7 +1047,7 @@ public:
 
         click(QStringLiteral("flashcards.shelf.browseAll"));
         waitFor(QStringLiteral("flashcards.list"));
-        waitForNameStartingWith(QStringLiteral("flashcards.browse.row."));
+        waitForCardRows();
         waitFor(QStringLiteral("flashcards.browse.bar"));
         checkStep("all cards");
         click(QStringLiteral("flashcards.browse.filter"));
@@ -1051,7 +1061,7 @@ public:
         click(QStringLiteral("flashcards.shelf.tile.browse"));
         waitFor(QStringLiteral("flashcards.drawer"));
         waitFor(QStringLiteral("flashcards.drawer.toolbar"));
-        waitForNameStartingWith(QStringLiteral("flashcards.browse.row."));
+        waitForCardRows();
         checkStep("a tile's cards");
         click(QStringLiteral("flashcards.drawer.close"));
         waitUntilGone(QStringLiteral("flashcards.drawer"));

@@ -268,6 +268,39 @@ TEST(FlashcardListRules, LocalizedComparisonsIgnoreCaseAndAccentsAndReadNumbers)
     }
 }
 
+// Text that is ASCII but for a few symbols is searched piece by piece between them; whatever the
+// mix, the answer must be the collator's own. Accents, ligatures, full-width digits, ignorable and
+// combining characters can take part in a match and must leave the decision to the collator.
+TEST(FlashcardListRules, SearchingAroundSymbolsAgreesWithTheCollator)
+{
+    std::mt19937 random(11);
+    const QStringList pieces = {
+        "a", "A", "b", "e", "E", "s", "S", "f", "i", "l", "L", "7", "0", " ", ".", "-", "\t", "\n", "\r",
+        QStringLiteral("é"), QStringLiteral("α"), QStringLiteral("€"), QStringLiteral("ß"), QStringLiteral("ﬁ"),
+        QString(QChar(0x00AD)), QString(QChar(0x0301)), QString(QChar(0x0903)), QStringLiteral("·"), QStringLiteral("７"),
+        QStringLiteral("–"), QStringLiteral("’"), QStringLiteral("→"), QStringLiteral("×"), QStringLiteral("😀"),
+    };
+    const QString asciiQueries = QStringLiteral("aAbeEsSfilL70 .-");
+    const auto draw = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += pieces[int(random() % pieces.size())];
+        return text;
+    };
+    int found = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QString query;
+        for (int i = 0, length = 1 + int(random() % 3); i < length; ++i)
+            query += asciiQueries[int(random() % asciiQueries.size())];
+        const QString text = draw(int(random() % 14));
+        const bool shortcut = LocalizedContains(query)(text);
+        EXPECT_EQ(shortcut, LocalizedContains(query, {.shortcuts = false})(text))
+            << text.toStdString() << " / " << query.toStdString();
+        found += shortcut ? 1 : 0;
+    }
+    EXPECT_GT(found, 400) << "the draws find matches as well as misses";
+}
+
 TEST(FlashcardListRules, StateChangesTouchOnlyTheCardsTheyApplyToAndUndoInverts)
 {
     const QList<FlashcardListItem> cards = items({card("n", Style::new_), card("d", Style::due), card("o", Style::done),

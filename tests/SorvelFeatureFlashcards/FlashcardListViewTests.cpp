@@ -9,14 +9,21 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseBar.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseRow.h"
 #include "SorvelFeatureFlashcards/Browse/FlashcardDeckShareSheet.h"
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailView.h"
+#include "SorvelFeatureFlashcards/CardEditor/FlashcardDetailViewModel.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListView.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardListViewModel.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
+#include "SorvelMarkdown/Math/LatexSandbox.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -78,12 +85,30 @@ struct Screen {
         QTest::mouseClick(button, Qt::LeftButton);
         view->updateNow();
     }
-    QMenu* openMenu(const QString& button, const QString& menu) const
+    // Rows are painted: a row's part is clicked where the list draws it.
+    void clickRow(const QString& key, FlashcardRowList::Part part = FlashcardRowList::Part::content) const
     {
-        click(button);
+        view->updateNow();
+        const QRect at = view->rows()->partRect(key, part);
+        ASSERT_FALSE(at.isEmpty()) << key.toStdString();
+        QTest::mouseClick(view->rows()->viewport(), Qt::LeftButton, {}, at.center());
+        view->updateNow();
+    }
+    QMenu* waitForMenu(const QString& menu) const
+    {
         QMenu* found = nullptr;
         processEventsUntil([&] { return (found = view->findChild<QMenu*>(menu)) && found->isVisible(); });
         return found;
+    }
+    QMenu* openMenu(const QString& button, const QString& menu) const
+    {
+        click(button);
+        return waitForMenu(menu);
+    }
+    QMenu* openRowActions(const QString& key) const
+    {
+        clickRow(key, FlashcardRowList::Part::actions);
+        return waitForMenu("flashcards.browse.actionsMenu");
     }
 };
 
@@ -100,8 +125,8 @@ TEST(FlashcardListView, APresetBuryOfTheSelectionOffersUndoThatRestoresExactlyTh
     EXPECT_EQ(screen.find<QWidget>("flashcards.list.title") != nullptr, true);
     screen.click("flashcards.browse.select");
     ASSERT_TRUE(screen.view->selectedIds());
-    screen.click("flashcards.browse.row.a");
-    screen.click("flashcards.browse.row.s");
+    screen.clickRow("a");
+    screen.clickRow("s");
     EXPECT_EQ(screen.view->selectedCardIds(), (QList<QString>{"a", "s"}));
     EXPECT_TRUE(screen.find("flashcards.browse.bury")->isEnabled()) << "one card is not set aside";
 
@@ -133,7 +158,7 @@ TEST(FlashcardListView, APresetBuryOfTheSelectionOffersUndoThatRestoresExactlyTh
 TEST(FlashcardListView, DeletingAsksWithTheCountAndCancelKeepsEverything)
 {
     Screen screen({card("a"), card("b"), card("c")});
-    QMenu* actions = screen.openMenu("flashcards.browse.actions.a", "flashcards.browse.actionsMenu");
+    QMenu* actions = screen.openRowActions("a");
     ASSERT_NE(actions, nullptr);
     action(actions, "flashcards.browse.delete")->trigger();
     auto* confirm = screen.view->findChild<QMessageBox*>("flashcards.list.deleteConfirm");
@@ -273,8 +298,8 @@ TEST(FlashcardListView, ATutorChangeToThisSubjectsCardsReloadsOnce)
 TEST(FlashcardListView, ASearchKeepsTheRowsThatStayAndAChangeOfLookRebuildsThem)
 {
     Screen screen({card("a1"), card("a2"), card("b1", true)});
-    QPointer<QWidget> kept = screen.view->rows()->rowWidget("a1");
-    QPointer<QWidget> dropped = screen.view->rows()->rowWidget("b1");
+    QPointer<FlashcardBrowseRow> kept = screen.view->rows()->row("a1");
+    QPointer<FlashcardBrowseRow> dropped = screen.view->rows()->row("b1");
     ASSERT_TRUE(kept && dropped);
 
     const QDateTime later = now.addSecs(3600);
@@ -284,11 +309,94 @@ TEST(FlashcardListView, ASearchKeepsTheRowsThatStayAndAChangeOfLookRebuildsThem)
     QTest::keyClicks(search, "Question a");
     ASSERT_TRUE(processEventsUntil([&] { return screen.view->rows()->keys() == QList<QString>{"a1", "a2"}; }));
     screen.view->updateNow();
-    EXPECT_EQ(screen.view->rows()->rowWidget("a1"), kept.data()) << "typing does not rebuild a row that stays";
+    EXPECT_EQ(screen.view->rows()->row("a1"), kept.data()) << "typing does not rebuild a row that stays";
     EXPECT_FALSE(dropped) << "a row that leaves goes";
-    EXPECT_EQ(qobject_cast<FlashcardBrowseRow*>(kept.data())->inputs().now, later) << "its bury choices count from now";
+    EXPECT_EQ(kept->inputs().now, later) << "its bury choices count from now";
 
     screen.click("flashcards.browse.select");
-    EXPECT_NE(screen.view->rows()->rowWidget("a1"), kept.data()) << "selecting draws a mark on every row";
+    EXPECT_NE(screen.view->rows()->row("a1"), kept.data()) << "selecting draws a mark on every row";
     EXPECT_FALSE(kept);
+}
+
+TEST(FlashcardListView, PaintedRowsAnswerKeysContextMenusAndAssistiveTechnology)
+{
+    Screen screen({card("a"), card("b")});
+    FlashcardRowList* rows = screen.view->rows();
+    // The card sheet the last tap opened, taken off the screen; whether it opened into editing.
+    const auto takeSheet = [&]() -> std::optional<bool> {
+        auto* sheet = screen.view->findChild<QDialog*>("flashcards.list.cardSheet");
+        if (!sheet)
+            return std::nullopt;
+        auto* detail = sheet->findChild<FlashcardDetailView*>();
+        const bool editing = detail && detail->viewModel()->isEditing();
+        delete sheet;
+        return editing;
+    };
+
+    QTest::keyClick(rows, Qt::Key_Down);
+    EXPECT_EQ(rows->focusedKey(), "a") << "the first key lands on the top row";
+    QTest::keyClick(rows, Qt::Key_Down);
+    EXPECT_EQ(rows->focusedKey(), "b");
+    QTest::keyClick(rows, Qt::Key_Up);
+    QTest::keyClick(rows, Qt::Key_Up);
+    EXPECT_EQ(rows->focusedKey(), "a") << "Up stops at the first row";
+    QTest::keyClick(rows, Qt::Key_Return);
+    EXPECT_EQ(takeSheet(), std::optional(false)) << "Return opens the card";
+    QTest::keyClick(rows, Qt::Key_Right);
+    QTest::keyClick(rows, Qt::Key_Space);
+    EXPECT_EQ(takeSheet(), std::optional(true)) << "the edit button opens it into editing";
+    QTest::keyClick(rows, Qt::Key_Menu);
+    QMenu* menu = screen.waitForMenu("flashcards.browse.actionsMenu");
+    ASSERT_NE(menu, nullptr) << "the menu key opens the card's actions";
+    delete menu;
+
+    const QPoint overB = rows->rowRect("b").center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, overB, rows->viewport()->mapToGlobal(overB));
+    QApplication::sendEvent(rows->viewport(), &request);
+    menu = screen.waitForMenu("flashcards.browse.actionsMenu");
+    ASSERT_NE(menu, nullptr) << "a context menu over a row offers its actions";
+    action(menu, "flashcards.browse.delete")->trigger();
+    EXPECT_EQ(screen.view->pendingDeleteIds(), QList<QString>{"b"}) << "the actions are the row's under the pointer";
+    delete screen.view->findChild<QMessageBox*>("flashcards.list.deleteConfirm");
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(rows);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 3) << "the header, then each row";
+    QAccessibleInterface* first = list->child(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(QAccessible::Name), "Question a");
+    EXPECT_EQ(first->text(QAccessible::Description), "New");
+    EXPECT_EQ(list->indexOfChild(first), 1);
+    EXPECT_EQ(first->actionInterface()->actionNames(),
+              (QStringList{QAccessibleActionInterface::pressAction(), "Edit card", QAccessibleActionInterface::showMenuAction()}));
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(takeSheet(), std::optional(false)) << "pressing the row opens the card";
+
+    screen.click("flashcards.browse.select");
+    first = list->child(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->state().checkable);
+    EXPECT_FALSE(first->state().checked);
+    EXPECT_EQ(first->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    screen.view->updateNow();
+    EXPECT_EQ(screen.view->selectedCardIds(), QList<QString>{"a"});
+    EXPECT_TRUE(list->child(1)->state().checked);
+}
+
+TEST(FlashcardListView, ARowGrowsWhenItsFormulaIsTypeset)
+{
+    if (!LatexSandbox::toolsAvailable())
+        GTEST_SKIP() << "latex and dvipng are not installed (scripts/install-deps installs them)";
+    Flashcard tall = card("m");
+    tall.questionHTML = QStringLiteral("<p>Take $\\begin{matrix}a\\\\b\\\\c\\end{matrix}$ now</p>");
+    Screen screen({tall, card("b")});
+    // Until the image is there the formula shows as its one line of source, as high as "b"'s
+    // question; the image may come at once from the disk cache.
+    const auto rows = screen.view->rows();
+    EXPECT_TRUE(processEventsUntil([&] { return rows->rowRect("m").height() > rows->rowRect("b").height() + 1; },
+                                   std::chrono::seconds(20)))
+        << "the row takes the image's height once it arrives";
+    EXPECT_EQ(rows->rowRect("b").top(), rows->rowRect("m").bottom() + 1) << "the rows below move down";
 }

@@ -2,11 +2,17 @@
 
 #include <QLocale>
 
-#include <algorithm>
+#include <QHash>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include <unicode/coleitr.h>
 #include <unicode/coll.h>
 #include <unicode/stsearch.h>
 #include <unicode/tblcoll.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 namespace sorvel {
@@ -33,14 +39,77 @@ icu::RuleBasedCollator* primaryCollator()
     return dynamic_cast<icu::RuleBasedCollator*>(collator.get());
 }
 
+bool isAsciiUnit(char16_t u) { return (u >= 0x20 && u <= 0x7E) || u == u'\t' || u == u'\n' || u == u'\r'; }
+
 // Printable ASCII and the usual white space: characters that an untailored collator orders by
 // themselves, case aside, none of them ignorable or joined with a neighbour.
 bool isPlainAscii(const QString& text)
 {
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return (u >= 0x20 && u <= 0x7E) || u == u'\t' || u == u'\n' || u == u'\r';
-    });
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return isAsciiUnit(c.unicode()); });
+}
+
+std::vector<int32_t> collationElements(const icu::RuleBasedCollator& collator, const icu::UnicodeString& text)
+{
+    std::vector<int32_t> out;
+    std::unique_ptr<icu::CollationElementIterator> elements(collator.createCollationElementIterator(text));
+    if (!elements)
+        return out;
+    UErrorCode status = U_ZERO_ERROR;
+    for (int32_t order = elements->next(status); U_SUCCESS(status) && order != icu::CollationElementIterator::NULLORDER;
+         order = elements->next(status))
+        out.push_back(order);
+    return out;
+}
+
+// Whether `c` can never be part of a match of a plain ASCII query, so that text around it can be
+// searched piece by piece: it stands alone as a grapheme, it carries a primary weight no ASCII
+// character has (a match holding it would differ from the query at the primary level), and it
+// makes no contraction with an ASCII neighbour on either side. Asked of the collator once per
+// character and thread.
+bool separatesAsciiMatches(char16_t c, const icu::RuleBasedCollator& collator)
+{
+    thread_local QHash<char16_t, bool> known;
+    if (const auto found = known.constFind(c); found != known.cend())
+        return found.value();
+    const auto judge = [&] {
+        if (QChar::isSurrogate(c) || u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_OTHER)
+            return false;
+        thread_local const std::vector<std::pair<char16_t, std::vector<int32_t>>> ascii = [&] {
+            std::vector<std::pair<char16_t, std::vector<int32_t>>> out;
+            for (char16_t u = 0; u < 0x80; ++u) {
+                if (isAsciiUnit(u))
+                    out.emplace_back(u, collationElements(collator, icu::UnicodeString(u)));
+            }
+            return out;
+        }();
+        const std::vector<int32_t> own = collationElements(collator, icu::UnicodeString(c));
+        const bool foreignPrimary = std::any_of(own.cbegin(), own.cend(), [&](int32_t order) {
+            const int32_t primary = icu::CollationElementIterator::primaryOrder(order);
+            return primary != 0 && std::none_of(ascii.cbegin(), ascii.cend(), [&](const auto& each) {
+                       return std::any_of(each.second.cbegin(), each.second.cend(), [&](int32_t other) {
+                           return icu::CollationElementIterator::primaryOrder(other) == primary;
+                       });
+                   });
+        });
+        if (!foreignPrimary)
+            return false;
+        for (const auto& [u, elements] : ascii) {
+            std::vector<int32_t> before = elements;
+            before.insert(before.end(), own.cbegin(), own.cend());
+            std::vector<int32_t> after = own;
+            after.insert(after.end(), elements.cbegin(), elements.cend());
+            icu::UnicodeString pair(u);
+            pair.append(c);
+            icu::UnicodeString reversed(c);
+            reversed.append(u);
+            if (collationElements(collator, pair) != before || collationElements(collator, reversed) != after)
+                return false;
+        }
+        return true;
+    };
+    const bool separates = judge();
+    known.insert(c, separates);
+    return separates;
 }
 
 bool isUntailored(const icu::RuleBasedCollator& collator)
@@ -80,7 +149,7 @@ struct LocalizedContains::Search {
     std::unique_ptr<icu::StringSearch> search;
 };
 
-LocalizedContains::LocalizedContains(const QString& query) : query_(query)
+LocalizedContains::LocalizedContains(const QString& query, Options options) : query_(query), shortcuts_(options.shortcuts)
 {
     icu::RuleBasedCollator* collator = primaryCollator();
     if (query.isEmpty() || !collator)
@@ -97,14 +166,39 @@ LocalizedContains::LocalizedContains(const QString& query) : query_(query)
 
 LocalizedContains::~LocalizedContains() = default;
 
+std::optional<bool> LocalizedContains::asciiPiecesContain(QStringView text) const
+{
+    icu::RuleBasedCollator* collator = primaryCollator();
+    qsizetype start = 0;
+    qsizetype lastSeparator = -2;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (isAsciiUnit(u))
+            continue;
+        // Two in a row might contract with each other: the collator decides.
+        if (lastSeparator == i - 1 || !separatesAsciiMatches(u, *collator))
+            return std::nullopt;
+        if (text.sliced(start, i - start).contains(query_, Qt::CaseInsensitive))
+            return true;
+        start = i + 1;
+        lastSeparator = i;
+    }
+    return text.sliced(start).contains(query_, Qt::CaseInsensitive);
+}
+
 bool LocalizedContains::operator()(const QString& text) const
 {
     if (query_.isEmpty() || text.isEmpty())
         return false;
     if (!search_ || (asciiShortcut_ && isPlainAscii(text)))
         return text.contains(query_, Qt::CaseInsensitive);
+    if (asciiShortcut_ && shortcuts_) {
+        if (const std::optional<bool> found = asciiPiecesContain(text))
+            return *found;
+    }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString target = unicode(text);
+    // Read where it lies: the text outlives the search.
+    const icu::UnicodeString target(false, reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
     search_->search->setText(target, status);
     if (U_FAILURE(status))
         return text.contains(query_, Qt::CaseInsensitive);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace sorvel {
 
@@ -15,7 +16,13 @@ int localizedStandardCompare(const QString& left, const QString& right);
 // empty query is contained in nothing.
 class LocalizedContains {
 public:
-    explicit LocalizedContains(const QString& query);
+    struct Options {
+        // Off: every non-ASCII text goes through the collator (what the shortcuts are checked against).
+        bool shortcuts = true;
+    };
+
+    explicit LocalizedContains(const QString& query) : LocalizedContains(query, Options{}) {}
+    LocalizedContains(const QString& query, Options options);
     ~LocalizedContains();
     LocalizedContains(const LocalizedContains&) = delete;
     LocalizedContains& operator=(const LocalizedContains&) = delete;
@@ -24,11 +31,16 @@ public:
 
 private:
     struct Search;
+    // With a plain ASCII query, text that is ASCII but for characters no such query can match
+    // across is searched piece by piece without the collator; nothing when the collator must decide.
+    std::optional<bool> asciiPiecesContain(QStringView text) const;
+
     QString query_;
     std::unique_ptr<Search> search_;
     // The collator has no tailoring and the query is plain ASCII, so on plain ASCII text a
     // case-insensitive match gives the collator's answer far faster.
     bool asciiShortcut_ = false;
+    bool shortcuts_ = true;
 };
 
 bool localizedStandardContains(const QString& text, const QString& query);

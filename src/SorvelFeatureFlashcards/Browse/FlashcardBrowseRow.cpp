@@ -1,28 +1,29 @@
 #include "SorvelFeatureFlashcards/Browse/FlashcardBrowseRow.h"
 
-#include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
-#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
-#include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelDomain/Repositories/FlashcardsRepository.h"
+#include "SorvelFeatureFlashcards/Browse/FlashcardRowPreview.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardSuspendPresets.h"
 #include "SorvelFeatureFlashcards/CardEditor/FlashcardPlainText.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardFileDrawer.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
-#include "SorvelMarkdown/Views/MarkdownText.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QPaintDevice>
+#include <QPixmapCache>
+
+#include <cmath>
 
 namespace sorvel {
 
 namespace C = Theme::Colors;
+using Theme::Typography::Design;
 using Theme::Typography::TextStyle;
 using Theme::Typography::Weight;
 
@@ -30,19 +31,75 @@ namespace {
 
 // Five years ahead reads as "until further notice".
 constexpr qint64 buriedHorizonSeconds = 157'680'000;
+constexpr int buttonSide = 44;
+constexpr int columnPadding = 12;
+constexpr int lineSpacing = 4;
+constexpr int headerTop = 10;
+constexpr int headerSpacing = 10;
 
 QString shortDate(const QDateTime& date, const QTimeZone& zone)
 {
     return QLocale().toString(date.toTimeZone(zone).date(), QStringLiteral("MMM d"));
 }
 
-QWidget* clamped(QWidget* text, const QFont& font, int lines)
+QFont font(TextStyle style, Weight weight) { return Theme::Typography::font(style, Design::default_, weight); }
+
+// A symbol drawn beside text of `font`, the way a glyph of that font would be.
+int symbolSide(const QFont& font)
 {
-    text->setMaximumHeight(QFontMetrics(font).lineSpacing() * lines + 4);
-    return text;
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    return int(std::lround(pixels * 1.15));
+}
+
+// Rows draw the same few symbols over and over; each is rasterised once per size and colour.
+void drawSymbol(QPainter& painter, const QRect& rect, const QString& name, const QColor& color)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("sorvel.flashcards.row.") + name + u'/' + QString::number(rect.width()) + u'x'
+        + QString::number(rect.height()) + u'/' + QString::number(color.rgba()) + u'/' + QString::number(ratio);
+    QPixmap glyph;
+    if (!QPixmapCache::find(key, &glyph)) {
+        glyph = IconProvider::pixmap(name, rect.size(), color, ratio);
+        QPixmapCache::insert(key, glyph);
+    }
+    if (!glyph.isNull())
+        painter.drawPixmap(rect.topLeft(), glyph);
+}
+
+QString questionText(const FlashcardListItem& item)
+{
+    return item.questionPreview.isEmpty() ? flashcardsText("Untitled card") : item.questionPreview;
+}
+
+QString tagsText(const FlashcardListItem& item)
+{
+    QStringList names;
+    for (const QString& tag : item.visibleTags)
+        names.append(tag.section(QStringLiteral("::"), -1));
+    return names.join(QStringLiteral(", "));
 }
 
 } // namespace
+
+struct FlashcardBrowseRow::Geometry {
+    int width = -1;
+    int height = 0;
+    QRect headerLabel;
+    QRect headerRule;
+    QRect content;
+    QRect edit;
+    QRect actions;
+    QRect mark;
+    std::shared_ptr<const FlashcardRowPreview> question;
+    QPoint questionAt;
+    std::shared_ptr<const FlashcardRowPreview> answer;
+    QPoint answerAt;
+    QRect statusSymbol;
+    QPoint statusBaseline;
+    QString status;
+    QPoint tagsBaseline;
+    QString tags;
+};
 
 QString FlashcardBrowseRow::statusText(const FlashcardListItem& item, const QDateTime& now, const QTimeZone& zone)
 {
@@ -67,131 +124,14 @@ QString FlashcardBrowseRow::statusText(const FlashcardListItem& item, const QDat
     return {};
 }
 
-FlashcardBrowseRow::FlashcardBrowseRow(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
+FlashcardBrowseRow::FlashcardBrowseRow(Inputs inputs, QObject* parent) : QObject(parent), inputs_(std::move(inputs))
 {
-    const FlashcardListItem& item = inputs_.item;
-    const QString id = item.id();
-    setObjectName(QStringLiteral("flashcards.browse.item.") + id);
-    setFocusPolicy(Qt::NoFocus);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, inputs_.showsDivider ? 1 : 0);
-    outer->setSpacing(10);
-    if (inputs_.pageHeader) {
-        auto* header = new QWidget(this);
-        header->setObjectName(QStringLiteral("flashcards.list.pageHeader"));
-        auto* headerRow = new QHBoxLayout(header);
-        headerRow->setContentsMargins(0, 10, 0, 0);
-        headerRow->setSpacing(10);
-        auto* label = new ThemedText(FlashcardFileDrawer::pageTitle(*inputs_.pageHeader), flashcardsFont(TextStyle::footnote, Weight::bold),
-                                     C::textSecondary(), header);
-        label->setAccessibleDescription(QStringLiteral("heading"));
-        headerRow->addWidget(label);
-        auto* rule = new QFrame(header);
-        rule->setFixedHeight(1);
-        rule->setStyleSheet(QStringLiteral("background: %1;").arg(C::border().current().name(QColor::HexArgb)));
-        headerRow->addWidget(rule, 1);
-        outer->addWidget(header);
-    }
-
-    auto* column = new QWidget;
-    auto* lines = new QVBoxLayout(column);
-    lines->setContentsMargins(0, 12, 0, 12);
-    lines->setSpacing(4);
-    const MarkdownTheme theme = MarkdownTheme::fromTokens();
-    const QString question = item.questionPreview.isEmpty() ? flashcardsText("Untitled card") : item.questionPreview;
-    auto* questionText = new MarkdownText(question, TextStyle::subheadline, Weight::semibold, C::textPrimary().current(), theme);
-    questionText->setObjectName(QStringLiteral("flashcards.browse.question"));
-    lines->addWidget(clamped(questionText, Theme::Typography::font(TextStyle::subheadline), 2));
-    if (inputs_.showsAnswer && !item.answerPreview.isEmpty()) {
-        auto* answer = new MarkdownText(item.answerPreview, TextStyle::footnote, Weight::regular, C::textSecondary().current(), theme);
-        answer->setObjectName(QStringLiteral("flashcards.browse.answer"));
-        lines->addWidget(clamped(answer, Theme::Typography::font(TextStyle::footnote), 2));
-    }
-    auto* statusLine = new QHBoxLayout;
-    statusLine->setSpacing(12);
-    auto* statusGroup = new QHBoxLayout;
-    statusGroup->setSpacing(4);
-    const auto footnote = flashcardsFont(TextStyle::footnote, Weight::regular);
-    statusGroup->addWidget(new SymbolView(symbolName(item.status), footnote, listStatusColor(item.status)));
-    status_ = new ThemedText(statusText(item, inputs_.now, inputs_.zone), footnote, listStatusColor(item.status));
-    status_->setObjectName(QStringLiteral("flashcards.browse.status"));
-    statusGroup->addWidget(status_);
-    statusLine->addLayout(statusGroup);
-    if (inputs_.showsTags && !item.visibleTags.isEmpty()) {
-        QStringList names;
-        for (const QString& tag : item.visibleTags)
-            names.append(tag.section(QStringLiteral("::"), -1));
-        auto* tags = new ThemedText(names.join(QStringLiteral(", ")), footnote, C::textSecondary());
-        tags->setObjectName(QStringLiteral("flashcards.browse.tags"));
-        statusLine->addWidget(tags, 1);
-    }
-    statusLine->addStretch();
-    lines->addLayout(statusLine);
-
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(inputs_.isSelected ? 12 : 0);
-    if (inputs_.isSelected) {
-        auto* toggle = new SorvelButton(QString(), SorvelPressedRowButtonStyle{}, this);
-        toggle->setObjectName(QStringLiteral("flashcards.browse.row.") + id);
-        toggle->setCheckable(true);
-        toggle->setChecked(*inputs_.isSelected);
-        auto* content = new QWidget;
-        auto* contentRow = new QHBoxLayout(content);
-        contentRow->setContentsMargins(0, 0, 0, 0);
-        contentRow->setSpacing(12);
-        auto* mark = new SymbolView(*inputs_.isSelected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                                    flashcardsFont(TextStyle::title3, Weight::regular),
-                                    *inputs_.isSelected ? C::accentText() : C::textTertiary());
-        mark->setObjectName(QStringLiteral("flashcards.browse.mark"));
-        contentRow->addWidget(mark);
-        contentRow->addWidget(column, 1);
-        toggle->setContent(content);
-        toggle->setAccessibleName(question);
-        connect(toggle, &QAbstractButton::clicked, this, [this] {
-            if (inputs_.onToggle)
-                inputs_.onToggle();
-        });
-        row->addWidget(toggle, 1);
-    } else {
-        auto* open = new SorvelButton(QString(), SorvelPressedRowButtonStyle{}, this);
-        open->setObjectName(QStringLiteral("flashcards.browse.row.") + id);
-        open->setContent(column);
-        open->setAccessibleName(question);
-        connect(open, &QAbstractButton::clicked, this, [this] {
-            if (inputs_.onOpen)
-                inputs_.onOpen(false);
-        });
-        row->addWidget(open, 1);
-        const Flashcard& card = item.card();
-        if (FlashcardPlainText::isEditable(card)) {
-            auto* edit = new SorvelButton(QString(), SorvelGhostButtonStyle{}, this);
-            edit->setObjectName(QStringLiteral("flashcards.browse.edit.") + id);
-            edit->setSymbol(QStringLiteral("pencil"));
-            edit->setAccessibleName(flashcardsText("Edit card"));
-            edit->setFixedSize(44, 44);
-            connect(edit, &QAbstractButton::clicked, this, [this] {
-                if (inputs_.onOpen)
-                    inputs_.onOpen(true);
-            });
-            row->addWidget(edit);
-        }
-        actions_ = new SorvelButton(QString(), SorvelGhostButtonStyle{}, this);
-        actions_->setObjectName(QStringLiteral("flashcards.browse.actions.") + id);
-        actions_->setSymbol(QStringLiteral("ellipsis"));
-        actions_->setAccessibleName(flashcardsText("Card actions"));
-        actions_->setFixedSize(44, 44);
-        connect(actions_, &QAbstractButton::clicked, this, &FlashcardBrowseRow::openActions);
-        row->addWidget(actions_);
-    }
-    outer->addLayout(row);
-    if (inputs_.deleting) {
-        setEnabled(false);
-        setAccessibleDescription(flashcardsText("Deleting..."));
-        deletingMark_ = new ActivityIndicator(ActivityIndicator::Size::small, C::textSecondary(), this);
-        deletingMark_->setObjectName(QStringLiteral("flashcards.browse.deleting.") + id);
-    }
+    setObjectName(QStringLiteral("flashcards.browse.item.") + inputs_.item.id());
+    editable_ = FlashcardPlainText::isEditable(inputs_.item.card());
+    status_ = statusText(inputs_.item, inputs_.now, inputs_.zone);
 }
+
+FlashcardBrowseRow::~FlashcardBrowseRow() = default;
 
 bool FlashcardBrowseRow::refresh(Inputs next)
 {
@@ -201,19 +141,215 @@ bool FlashcardBrowseRow::refresh(Inputs next)
         || next.deleting != shown.deleting || next.zone != shown.zone)
         return false;
     inputs_ = std::move(next);
-    const QString status = statusText(inputs_.item, inputs_.now, inputs_.zone);
-    if (status_->text() != status)
-        status_->setText(status);
+    QString status = statusText(inputs_.item, inputs_.now, inputs_.zone);
+    if (status != status_) {
+        status_ = std::move(status);
+        invalidate();
+    }
     return true;
 }
 
-void FlashcardBrowseRow::resizeEvent(QResizeEvent* event)
+void FlashcardBrowseRow::invalidate() { geometry_.reset(); }
+
+const FlashcardBrowseRow::Geometry& FlashcardBrowseRow::geometry(int width) const
 {
-    QWidget::resizeEvent(event);
-    if (deletingMark_) {
-        const QSize size = deletingMark_->sizeHint();
-        deletingMark_->setGeometry(width() - size.width() - 8, 8, size.width(), size.height());
-        deletingMark_->raise();
+    width = std::max(1, width);
+    if (geometry_ && geometry_->width == width)
+        return *geometry_;
+    auto g = std::make_unique<Geometry>();
+    g->width = width;
+    const FlashcardListItem& item = inputs_.item;
+    const bool selecting = inputs_.isSelected.has_value();
+    int y = 0;
+    if (inputs_.pageHeader) {
+        const QFontMetrics metrics(font(TextStyle::footnote, Weight::bold));
+        y += headerTop;
+        const int labelWidth = std::min(width, metrics.horizontalAdvance(FlashcardFileDrawer::pageTitle(*inputs_.pageHeader)) + 1);
+        g->headerLabel = QRect(0, y, labelWidth, metrics.height());
+        const int ruleLeft = labelWidth + headerSpacing;
+        if (ruleLeft < width)
+            g->headerRule = QRect(ruleLeft, y + metrics.height() / 2, width - ruleLeft, 1);
+        y += metrics.height() + headerSpacing;
+    }
+    const int contentTop = y;
+    int columnLeft = 0;
+    int columnWidth = width;
+    int markSide = 0;
+    if (selecting) {
+        markSide = symbolSide(font(TextStyle::title3, Weight::regular));
+        columnLeft = markSide + 12;
+        columnWidth = width - columnLeft;
+    } else {
+        columnWidth = width - buttonSide * (editable_ ? 2 : 1);
+    }
+    columnWidth = std::max(1, columnWidth);
+
+    int cy = contentTop + columnPadding;
+    g->question = FlashcardRowPreview::laidOut(
+        item.id(), questionText(item), {TextStyle::subheadline, Weight::semibold, C::textPrimary().current(), 2}, columnWidth);
+    g->questionAt = QPoint(columnLeft, cy);
+    cy += g->question->height() + lineSpacing;
+    if (inputs_.showsAnswer && !item.answerPreview.isEmpty()) {
+        g->answer = FlashcardRowPreview::laidOut(item.id(), item.answerPreview,
+                                                 {TextStyle::footnote, Weight::regular, C::textSecondary().current(), 2}, columnWidth);
+        g->answerAt = QPoint(columnLeft, cy);
+        cy += g->answer->height() + lineSpacing;
+    }
+    const QFont footnote = font(TextStyle::footnote, Weight::regular);
+    const QFontMetrics metrics(footnote);
+    const int side = symbolSide(footnote);
+    const int lineHeight = std::max(side, metrics.height());
+    g->statusSymbol = QRect(columnLeft, cy + (lineHeight - side) / 2, side, side);
+    const int statusLeft = columnLeft + side + 4;
+    const int textBaseline = cy + (lineHeight - metrics.height()) / 2 + metrics.ascent();
+    g->status = metrics.elidedText(status_, Qt::ElideRight, std::max(0, columnLeft + columnWidth - statusLeft));
+    g->statusBaseline = QPoint(statusLeft, textBaseline);
+    if (inputs_.showsTags && !item.visibleTags.isEmpty()) {
+        const int tagsLeft = statusLeft + metrics.horizontalAdvance(g->status) + 12;
+        const int room = columnLeft + columnWidth - tagsLeft;
+        if (room > 0) {
+            g->tags = metrics.elidedText(tagsText(item), Qt::ElideRight, room);
+            g->tagsBaseline = QPoint(tagsLeft, textBaseline);
+        }
+    }
+    cy += lineHeight + columnPadding;
+    const int contentHeight = std::max(cy - contentTop, selecting ? markSide : buttonSide);
+    if (selecting) {
+        g->content = QRect(0, contentTop, width, contentHeight);
+        g->mark = QRect(0, contentTop + (contentHeight - markSide) / 2, markSide, markSide);
+    } else {
+        g->content = QRect(0, contentTop, columnWidth, contentHeight);
+        const int buttonTop = contentTop + (contentHeight - buttonSide) / 2;
+        int x = columnWidth;
+        if (editable_) {
+            g->edit = QRect(x, buttonTop, buttonSide, buttonSide);
+            x += buttonSide;
+        }
+        g->actions = QRect(x, buttonTop, buttonSide, buttonSide);
+    }
+    g->height = contentTop + contentHeight + (inputs_.showsDivider ? 1 : 0);
+    geometry_ = std::move(g);
+    return *geometry_;
+}
+
+int FlashcardBrowseRow::heightForWidth(int width) const { return geometry(width).height; }
+
+QRect FlashcardBrowseRow::partRect(Part part, int width) const
+{
+    const Geometry& g = geometry(width);
+    switch (part) {
+    case Part::none:
+        return {};
+    case Part::content:
+        return g.content;
+    case Part::edit:
+        return g.edit;
+    case Part::actions:
+        return g.actions;
+    }
+    return {};
+}
+
+FlashcardBrowseRow::Part FlashcardBrowseRow::partAt(const QPoint& point, int width) const
+{
+    for (const Part part : parts()) {
+        if (partRect(part, width).contains(point))
+            return part;
+    }
+    return Part::none;
+}
+
+QList<FlashcardBrowseRow::Part> FlashcardBrowseRow::parts() const
+{
+    if (inputs_.isSelected)
+        return {Part::content};
+    if (editable_)
+        return {Part::content, Part::edit, Part::actions};
+    return {Part::content, Part::actions};
+}
+
+void FlashcardBrowseRow::paint(QPainter& painter, const QRect& rect, const Look& look) const
+{
+    const Geometry& g = geometry(rect.width());
+    painter.save();
+    painter.translate(rect.topLeft());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect whole(0, 0, rect.width(), g.height);
+    if (inputs_.isSelected.value_or(false))
+        painter.fillRect(whole, C::accentTint().current());
+    if (inputs_.deleting)
+        painter.setOpacity(0.5);
+    if (inputs_.pageHeader) {
+        painter.setFont(font(TextStyle::footnote, Weight::bold));
+        painter.setPen(C::textSecondary().current());
+        painter.drawText(g.headerLabel, Qt::AlignLeading | Qt::AlignVCenter, FlashcardFileDrawer::pageTitle(*inputs_.pageHeader));
+        if (!g.headerRule.isEmpty())
+            painter.fillRect(g.headerRule, C::border().current());
+    }
+    if (look.pressed == Part::content)
+        painter.fillRect(g.content, C::hoverOverlay().current());
+    if (inputs_.isSelected) {
+        const bool selected = *inputs_.isSelected;
+        drawSymbol(painter, g.mark, selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                   (selected ? C::accentText() : C::textTertiary()).current());
+    }
+    g.question->paint(painter, g.questionAt);
+    if (g.answer)
+        g.answer->paint(painter, g.answerAt);
+    const FlashcardBucketStyle status = inputs_.item.status;
+    drawSymbol(painter, g.statusSymbol, symbolName(status), listStatusColor(status).current());
+    painter.setFont(font(TextStyle::footnote, Weight::regular));
+    painter.setPen(listStatusColor(status).current());
+    painter.drawText(g.statusBaseline, g.status);
+    if (!g.tags.isEmpty()) {
+        painter.setPen(C::textSecondary().current());
+        painter.drawText(g.tagsBaseline, g.tags);
+    }
+    const int iconSide = QFontMetrics(font(TextStyle::subheadline, Weight::semibold)).height();
+    const auto button = [&](Part part, const QRect& frame, const QString& symbol) {
+        if (frame.isEmpty())
+            return;
+        if (look.pressed == part)
+            painter.fillPath(continuousRoundedRect(frame, 12), C::surfaceMuted().current());
+        const QRect icon(frame.center().x() - iconSide / 2 + 1, frame.center().y() - iconSide / 2 + 1, iconSide, iconSide);
+        drawSymbol(painter, icon, symbol, C::textSecondary().current());
+    };
+    button(Part::edit, g.edit, QStringLiteral("pencil"));
+    button(Part::actions, g.actions, QStringLiteral("ellipsis"));
+    if (look.focused != Part::none) {
+        const QRect focused = partRect(look.focused, rect.width());
+        painter.setOpacity(1);
+        // Around the card it reaches out into the list's margin, so that it clears the text.
+        const QRectF ring = QRectF(focused).adjusted(look.focused == Part::content ? -5 : 1, 1, -1, -1);
+        painter.strokePath(continuousRoundedRect(ring, 8), outlinePen(C::tint().current(), 2));
+    }
+    if (inputs_.showsDivider) {
+        painter.setOpacity(1);
+        painter.fillRect(QRect(0, g.height - 1, rect.width(), 1), C::surfaceSelected().current());
+    }
+    painter.restore();
+}
+
+void FlashcardBrowseRow::activate(Part part) const
+{
+    if (inputs_.deleting)
+        return;
+    switch (part) {
+    case Part::content:
+        if (inputs_.isSelected) {
+            if (inputs_.onToggle)
+                inputs_.onToggle();
+        } else if (inputs_.onOpen) {
+            inputs_.onOpen(false);
+        }
+        return;
+    case Part::edit:
+        if (!inputs_.isSelected && editable_ && inputs_.onOpen)
+            inputs_.onOpen(true);
+        return;
+    case Part::none:
+    case Part::actions:
+        return;
     }
 }
 
@@ -260,36 +396,40 @@ void FlashcardBrowseRow::fillActions(QMenu* menu) const
     });
 }
 
-void FlashcardBrowseRow::openActions()
+void FlashcardBrowseRow::openActions(QWidget* parent, const QPoint& globalPosition) const
 {
-    if (!actions_)
+    if (inputs_.isSelected || inputs_.deleting)
         return;
-    auto* menu = new QMenu(this);
+    auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("flashcards.browse.actionsMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     fillActions(menu);
-    menu->popup(actions_->mapToGlobal(QPoint(0, actions_->height())));
+    menu->popup(globalPosition);
 }
 
-void FlashcardBrowseRow::keyPressEvent(QKeyEvent* event)
+QString FlashcardBrowseRow::accessibleName(Part part) const
 {
-    if (event->key() == Qt::Key_Menu && actions_) {
-        openActions();
-        return;
+    switch (part) {
+    case Part::content:
+        return questionText(inputs_.item);
+    case Part::edit:
+        return flashcardsText("Edit card");
+    case Part::actions:
+        return flashcardsText("Card actions");
+    case Part::none:
+        return {};
     }
-    QWidget::keyPressEvent(event);
+    return {};
 }
 
-void FlashcardBrowseRow::paintEvent(QPaintEvent*)
+QString FlashcardBrowseRow::accessibleDescription() const
 {
-    QPainter painter(this);
-    if (inputs_.isSelected.value_or(false))
-        painter.fillRect(rect(), C::accentTint().current());
+    QStringList parts{status_};
+    if (inputs_.showsTags && !inputs_.item.visibleTags.isEmpty())
+        parts.append(tagsText(inputs_.item));
     if (inputs_.deleting)
-        painter.fillRect(rect(), QColor(C::background().current().red(), C::background().current().green(),
-                                        C::background().current().blue(), 128));
-    if (inputs_.showsDivider)
-        painter.fillRect(QRect(0, height() - 1, width(), 1), C::surfaceSelected().current());
+        parts.append(flashcardsText("Deleting..."));
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace sorvel

@@ -3,23 +3,27 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardListItem.h"
 
 #include <QDateTime>
+#include <QObject>
+#include <QRect>
 #include <QTimeZone>
-#include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMenu;
+class QPainter;
+class QWidget;
 
 namespace sorvel {
 
-class SorvelButton;
-class ThemedText;
 struct FlashcardStateChange;
 
 // One card of the card list: its question (and on request its answer) as markdown, its status with
-// the date it carries, its tags, and either its own actions (open, edit, bury, suspend, delete) or a
-// selection mark. It keeps no state: every tap goes out through a callback, one change per tap.
-class FlashcardBrowseRow : public QWidget {
+// the date it carries, its tags, and either its own actions (open, edit, actions menu) or a
+// selection mark. It is painted by the list that holds it rather than built from widgets, so a
+// search that brings twenty new cards on screen lays out twenty texts and nothing more. It keeps
+// no state: every tap goes out through a callback, one change per tap.
+class FlashcardBrowseRow : public QObject {
     Q_OBJECT
 public:
     struct Inputs {
@@ -42,7 +46,19 @@ public:
         std::function<void()> onDelete{};
     };
 
-    explicit FlashcardBrowseRow(Inputs inputs, QWidget* parent = nullptr);
+    // What a point of the row reaches. `content` is the card itself: opening it while browsing,
+    // toggling it while selecting.
+    enum class Part { none, content, edit, actions };
+
+    // How the list draws the row at the moment.
+    struct Look {
+        Part pressed = Part::none;
+        // With a ring: the part the keyboard is on.
+        Part focused = Part::none;
+    };
+
+    explicit FlashcardBrowseRow(Inputs inputs, QObject* parent = nullptr);
+    ~FlashcardBrowseRow() override;
 
     const Inputs& inputs() const { return inputs_; }
     // Takes `next` when it shows the same card the same way, so that only the time and the callbacks
@@ -50,20 +66,40 @@ public:
     bool refresh(Inputs next);
     // "Done · next Mar 4", "Buried until Mar 4", "Due now", ...
     static QString statusText(const FlashcardListItem& item, const QDateTime& now, const QTimeZone& zone);
+
+    // Geometry in the row's own coordinates for a row `width` wide; the layout is kept for the
+    // last width asked.
+    int heightForWidth(int width) const;
+    // Empty for a part the row does not show.
+    QRect partRect(Part part, int width) const;
+    Part partAt(const QPoint& point, int width) const;
+    // The parts the row shows, in reading order.
+    QList<Part> parts() const;
+    void paint(QPainter& painter, const QRect& rect, const Look& look) const;
+    // Lays the texts out again at the next paint (a formula's image arrived, the fonts changed).
+    void invalidate();
+
+    // What a tap on the part does (nothing while the card is being deleted). The actions menu
+    // needs a place on screen: see openActions.
+    void activate(Part part) const;
     // The card's actions, as its menu button shows them.
     void fillActions(QMenu* menu) const;
-    void openActions();
+    // Pops the actions menu up at `globalPosition`, owned by `parent`; nothing while selecting or
+    // deleting.
+    void openActions(QWidget* parent, const QPoint& globalPosition) const;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    QString accessibleName(Part part) const;
+    // The status line as it reads: status, then tags; "Deleting..." while so.
+    QString accessibleDescription() const;
 
 private:
+    struct Geometry;
+    const Geometry& geometry(int width) const;
+
     Inputs inputs_;
-    SorvelButton* actions_ = nullptr;
-    ThemedText* status_ = nullptr;
-    QWidget* deletingMark_ = nullptr;
+    bool editable_ = false;
+    QString status_;
+    mutable std::unique_ptr<Geometry> geometry_;
 };
 
 } // namespace sorvel

@@ -336,11 +336,8 @@ void FlashcardListView::rebuild()
                 .onDelete = [this, id] { askDelete({id}); }};
     };
     rows_->setRows(
-        keys, [inputsAt](qsizetype index) -> QWidget* { return new FlashcardBrowseRow(inputsAt(index)); },
-        [inputsAt](QWidget* row, qsizetype index) {
-            auto* browseRow = qobject_cast<FlashcardBrowseRow*>(row);
-            return browseRow && browseRow->refresh(inputsAt(index));
-        });
+        keys, [inputsAt](qsizetype index) { return std::make_unique<FlashcardBrowseRow>(inputsAt(index)); },
+        [inputsAt](FlashcardBrowseRow& row, qsizetype index) { return row.refresh(inputsAt(index)); });
 
     // Bottom: the generate footer of an empty PDF, else the bar while there are cards.
     retire(std::exchange(bottomBar_, nullptr));

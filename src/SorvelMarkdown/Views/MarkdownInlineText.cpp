@@ -86,6 +86,25 @@ MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(QStringVie
     return result;
 }
 
+QTextCharFormat MarkdownInlineText::runFormat(const InlineRun& run, const QFont& font, const QFont& codeFont,
+                                              const QColor& foreground, const MarkdownTheme& theme)
+{
+    QTextCharFormat format;
+    format.setFont(run.styles & InlineRun::code ? codeFont : font);
+    if (run.styles & InlineRun::strong)
+        format.setFontWeight(QFont::Bold);
+    if (run.styles & InlineRun::emphasis)
+        format.setFontItalic(true);
+    if (run.styles & InlineRun::strikethrough)
+        format.setFontStrikeOut(true);
+    format.setForeground(foreground);
+    if (!run.link.isEmpty()) {
+        format.setForeground(theme.accentText);
+        format.setFontUnderline(true);
+    }
+    return format;
+}
+
 void MarkdownInlineText::compose()
 {
     const AttributedText composed = attributedText(text_);
@@ -96,20 +115,9 @@ void MarkdownInlineText::compose()
     QList<InlinePiece> pieces;
     for (const auto& run : composed.runs) {
         InlinePiece piece;
-        QTextCharFormat& format = piece.format;
-        format.setFont(run.styles & InlineRun::code ? codeFont : font);
-        if (run.styles & InlineRun::strong)
-            format.setFontWeight(QFont::Bold);
-        if (run.styles & InlineRun::emphasis)
-            format.setFontItalic(true);
-        if (run.styles & InlineRun::strikethrough)
-            format.setFontStrikeOut(true);
-        format.setForeground(foregroundColor_);
-        if (!run.link.isEmpty()) {
+        piece.format = runFormat(run, font, codeFont, foregroundColor_, theme_);
+        if (!run.link.isEmpty())
             piece.link = QUrl(run.link, QUrl::TolerantMode);
-            format.setForeground(theme_.accentText);
-            format.setFontUnderline(true);
-        }
         if (run.object >= 0) {
             const QString& latex = composed.formulas[run.object];
             piece.text = u'$' + latex + u'$';

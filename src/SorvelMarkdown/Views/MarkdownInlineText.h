@@ -29,6 +29,10 @@ public:
         std::optional<QString> label;
     };
     static AttributedText attributedText(QStringView text);
+    // How a run is drawn: in `font` (code in `codeFont`) and `foreground`, links in the theme's
+    // accent, underlined.
+    static QTextCharFormat runFormat(const InlineRun& run, const QFont& font, const QFont& codeFont, const QColor& foreground,
+                                     const MarkdownTheme& theme);
 
     const QString& text() const { return text_; }
 
