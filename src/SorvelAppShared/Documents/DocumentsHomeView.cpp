@@ -131,8 +131,12 @@ DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions,
 
 DocumentsHomeView::~DocumentsHomeView()
 {
-    if (sheetHost_)
-        sheetHost_->dismiss();
+    disconnect(model_, nullptr, this, nullptr);
+    // The sheet goes with the home, without its follow-up.
+    if (SorvelSheetHost* host = std::exchange(sheetHost_, nullptr)) {
+        host->hide();
+        host->deleteLater();
+    }
 }
 
 SorvelSheetHost* DocumentsHomeView::sheetHost() const { return sheetHost_; }
@@ -143,9 +147,10 @@ void DocumentsHomeView::showEvent(QShowEvent* event)
     if (const auto& uploads = model_->inputs().uploads)
         uploads->surfaceDidAppear();
     model_->refreshAll();
-    // An upload asked for in the reader waits for the home to be back.
+    // An upload asked for in the reader waits for the home to be back, and for the switch that
+    // brought it back to end.
     if (model_->takeUploadAfterPop() && actions_.onUploadPDF)
-        actions_.onUploadPDF();
+        QMetaObject::invokeMethod(this, [upload = actions_.onUploadPDF] { upload(); }, Qt::QueuedConnection);
     syncSheet();
 }
 

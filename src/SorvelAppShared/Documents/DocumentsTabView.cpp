@@ -132,6 +132,8 @@ DocumentsTabView::DocumentsTabView(DocumentsTabInputs inputs, QWidget* parent) :
 
 DocumentsTabView::~DocumentsTabView()
 {
+    // The home goes after this body has run; what it reports on its way out is not for this tab.
+    disconnect(homeModel(), nullptr, this, nullptr);
     if (generationSheet_)
         generationSheet_->dismiss();
 }
@@ -399,6 +401,7 @@ void DocumentsTabView::sync()
     }
     syncing_ = true;
     bool readerLeft = false;
+    const bool wasAtRoot = stack_->currentWidget() == split_;
     do {
         syncAgain_ = false;
         for (qsizetype i = pushed_.size() - 1; i >= 0; --i) {
@@ -425,8 +428,11 @@ void DocumentsTabView::sync()
         stack_->setCurrentWidget(pushed_.isEmpty() ? split_ : pushed_.last().second.data());
     } while (syncAgain_);
     syncing_ = false;
-    // A reader has gone once the event loop took it off the screen.
-    if (readerLeft)
+    // The root back on screen runs what waited for it (which includes a reader's going); else a
+    // reader has gone once the event loop took it off the screen.
+    if (!wasAtRoot && stack_->currentWidget() == split_)
+        QMetaObject::invokeMethod(this, &DocumentsTabView::flushAfterPop, Qt::QueuedConnection);
+    else if (readerLeft)
         QMetaObject::invokeMethod(this, &DocumentsTabView::handleReaderGone, Qt::QueuedConnection);
 }
 

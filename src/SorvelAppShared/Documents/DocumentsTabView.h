@@ -73,6 +73,7 @@ public:
     static std::optional<DocumentsSubTab> subTab(QStringView raw);
 
     DocumentsHomeView* home() const { return home_; }
+    const SubjectDocumentsTabContext& context() const { return in_.context; }
     DocumentsHomeModel* homeModel() const;
     ChatNavigationStack* chats() const { return chats_; }
     // The screen on top of the place's stack: the split or a pushed screen.
@@ -94,6 +95,8 @@ public:
     void openSurface(SubjectTab tab);
     void routeChat(const RoutedChat& chat);
     void handOffExcerpt(const PdfExcerptHandoff& handoff);
+    // The tab's reader asked for an upload: the reader leaves, the upload screen comes after.
+    void uploadFromReader();
     // Readers report that they have gone: a chat that waited for them opens.
     void handleReaderGone();
 
@@ -108,7 +111,6 @@ private:
     void seedChat(const std::optional<SubjectTabPayload>& payload, const QString& draft);
     void closeReader();
     void clearChat();
-    void uploadFromReader();
     void resetNavigation();
     void flushAfterPop();
 
