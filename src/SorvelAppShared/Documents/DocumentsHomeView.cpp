@@ -334,12 +334,15 @@ QWidget* DocumentsHomeView::sectionTitle(SectionTitle::Kind kind)
     const QPointer<DocumentsHomeModel> model(model_);
     QWidget* trailing = nullptr;
     QString title;
+    QString name;
     switch (kind) {
     case SectionTitle::Kind::setAside:
         title = homeTr("Set aside");
+        name = QStringLiteral("documents.section.setAside");
         break;
     case SectionTitle::Kind::guides: {
         title = homeTr("Study guides");
+        name = QStringLiteral("documents.section.guides");
         auto* generate = new SorvelButton(homeTr("Generate"), SorvelTextButtonStyle{});
         generate->setSymbol(QStringLiteral("sparkles"));
         generate->setObjectName(QStringLiteral("documents.guides.generate"));
@@ -352,6 +355,7 @@ QWidget* DocumentsHomeView::sectionTitle(SectionTitle::Kind kind)
     }
     case SectionTitle::Kind::notes: {
         title = homeTr("Notes");
+        name = QStringLiteral("documents.section.notes");
         auto* create = new SorvelButton(homeTr("New note"), SorvelTextButtonStyle{});
         create->setSymbol(QStringLiteral("square.and.pencil"));
         create->setObjectName(QStringLiteral("documents.notes.new"));
@@ -363,7 +367,9 @@ QWidget* DocumentsHomeView::sectionTitle(SectionTitle::Kind kind)
         break;
     }
     }
-    return padded(new SorvelSectionHeader(title, trailing), 16, 10);
+    auto* header = new SorvelSectionHeader(title, trailing);
+    header->setObjectName(name);
+    return padded(header, 16, 10);
 }
 
 QWidget* DocumentsHomeView::fileRow(const SetFile& file)
@@ -464,12 +470,11 @@ void DocumentsHomeView::showFileMenu(const SetFile& file, const QPoint& globalPo
                     model->applyScheduleAction(file, action);
             },
         });
-    QAction* remove = addEntry(entries, QStringLiteral("trash"), homeTr("Delete PDF"), QStringLiteral("documents.file.menu.delete"),
+    addEntry(entries, QStringLiteral("trash"), homeTr("Delete PDF"), QStringLiteral("documents.file.menu.delete"),
                                [model, file] {
                                    if (model)
                                        model->setFileToDelete(file);
                                });
-    remove->setProperty("sorvel.destructive", true);
     entries->popup(globalPos);
 }
 

@@ -1,6 +1,10 @@
 // The documents home's rules as tables, and its model over gmock repositories: the loads it runs
 // side by side, the deletes, and the schedule changes with their undo.
 #include "SorvelAppShared/Documents/DocumentsHomeModel.h"
+#include "SorvelAppShared/Documents/DocumentsHomeView.h"
+#include "SorvelAppShared/Documents/DocumentsScheduleUndoToast.h"
+#include "SorvelAppShared/ShownWidgets.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelAppShared/Documents/DocumentsPayloadRoute.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -14,10 +18,18 @@
 #include "support/Mocks/QuizzesRepositoryMock.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
+#include "support/Mocks/UploadsRepositoryMock.h"
+#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <atomic>
 
 namespace sorvel {
@@ -231,7 +243,9 @@ TEST(DocumentsHomeRules, ReaderStartsAndDeleteTexts)
     preparing.ingestState = SetFileIngestState::processing;
     SetFileFirstLook look;
     look.pageCount = 10;
-    look.book = SetFileFirstLook::Book{.contentStart = 12};
+    SetFileFirstLook::Book contents;
+    contents.contentStart = 12;
+    look.book = contents;
     preparing.firstLook = look;
     EXPECT_EQ(DocumentsHomeRules::readerStartPage(preparing, std::nullopt), 9) << "12 of 10 gives the last page";
     EXPECT_EQ(DocumentsHomeRules::readerStartPage(preparing, 3), 3) << "a page asked for wins";
@@ -291,11 +305,12 @@ protected:
     }
     ~DocumentsHomeModelTest() override { SetFilesViewModel::resetServerSupport(); }
 
-    std::unique_ptr<DocumentsHomeModel> makeModel(bool withLoads = true)
+    std::unique_ptr<DocumentsHomeModel> makeModel(bool withLoads = true, std::shared_ptr<UploadViewModel> uploads = {})
     {
         auto model = std::make_unique<DocumentsHomeModel>(DocumentsHomeModel::Inputs{
             .documents = {.documentsRepository = documents_, .setFilesRepository = files_},
             .generation = {.quizzesRepository = withLoads ? quizzes_ : nullptr},
+            .uploads = std::move(uploads),
             .setId = "set",
             .planRepository = withLoads ? plan_ : nullptr,
             .clock = clock_,
@@ -368,6 +383,37 @@ TEST_F(DocumentsHomeModelTest, RefreshRunsItsFourLoadsAtOnce)
     EXPECT_CALL(*files_, fetchSetFilesWithPlanConfig(QString("set"))).WillOnce(Return(QList<SetFile>{pdf("b")}));
     loaded(*model);
     EXPECT_EQ(model->sectionCount(), 2);
+}
+
+TEST_F(DocumentsHomeModelTest, AFinishedUploadReloadsOnlyTheFilesAndSections)
+{
+    auto uploadsRepository = std::make_shared<NiceMock<testing::UploadsRepositoryMock>>();
+    ON_CALL(*uploadsRepository, uploadPdf(QString("set"), _, _)).WillByDefault(Return(UploadedPdf{.fileHash = "c", .fileName = "c.pdf"}));
+    auto uploads = std::make_shared<UploadViewModel>(
+        UploadFeatureDependencies{.uploadsRepository = uploadsRepository, .setFilesRepository = std::make_shared<NiceMock<testing::SetFilesRepositoryMock>>()},
+        "set", std::nullopt, UploadViewModelServices{.clock = clock_, .random = std::make_shared<SeededRandom>(5)});
+    auto model = makeModel(true, uploads);
+    std::atomic<int> fileReads{0};
+    std::atomic<int> sectionReads{0};
+    ON_CALL(*files_, fetchSetFilesWithPlanConfig(QString("set"))).WillByDefault([&](const QString&) {
+        ++fileReads;
+        return QList<SetFile>{pdf("a")};
+    });
+    ON_CALL(*plan_, fetchCoverageUnits(QString("set"))).WillByDefault([&](const QString&) {
+        ++sectionReads;
+        return CoverageUnitsResponse{};
+    });
+    EXPECT_CALL(*documents_, listDocuments(_)).Times(0);
+    EXPECT_CALL(*quizzes_, listImportQuizzes(_)).Times(0);
+    QTemporaryDir folder;
+    QFile file(folder.filePath("c.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n");
+    file.close();
+    uploads->addFiles({QUrl::fromLocalFile(file.fileName())}, UploadSourceKind::pdf);
+    ASSERT_TRUE(processEventsUntil([&] { return uploads->countUploadedItems() == 1 && fileReads >= 1 && sectionReads >= 1; }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(fileReads, sectionReads) << "files and sections go together";
 }
 
 TEST_F(DocumentsHomeModelTest, AnOlderSectionReadFinishingLastIsDropped)
@@ -513,6 +559,47 @@ TEST_F(DocumentsHomeModelTest, AStepLeftForAfterTheSheetRunsOnceItHasGone)
     model->openPdfAt(pdf("a"), 4);
     model->setOpenPdf(std::nullopt);
     EXPECT_EQ(model->openPdfPage(), std::nullopt) << "a closed reader forgets its page";
+}
+
+TEST_F(DocumentsHomeModelTest, ARowsMenuSuspendsTheFileWithAnUndoForSixSeconds)
+{
+    QMap<QString, SetFileSchedule> saved{{"a", {.sourceId = "a", .isSuspended = true}}, {"b", {.sourceId = "b"}}};
+    ON_CALL(*documents_, updateSourceSchedule(QString("set"), _)).WillByDefault(Return(SetFileScheduleReply{.schedules = saved}));
+    DocumentsHomeView view(makeModel().release(), {});
+    view.resize(700, 800);
+    view.show();
+    QWidget* row = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (row = testing::shownWidget(QStringLiteral("documents.file.a"))) != nullptr; }));
+    QWidget* group = row->parentWidget();
+    while (group && !group->inherits("sorvel::SorvelRowGroup"))
+        group = group->parentWidget();
+    ASSERT_NE(group, nullptr);
+    QContextMenuEvent ask(QContextMenuEvent::Mouse, group->rect().center(), group->mapToGlobal(group->rect().center()));
+    QApplication::sendEvent(group, &ask);
+    QMenu* menu = testing::shownWidget<QMenu>(QStringLiteral("documents.file.menu"));
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        if (!action->objectName().isEmpty())
+            entries << action->objectName();
+    EXPECT_EQ(entries, (QStringList{"documents.file.menu.open", "documents.file.menu.sections", "documents.schedule.finishBy",
+                                    "documents.schedule.bury", "documents.schedule.suspend", "documents.file.menu.delete"}));
+    for (QAction* action : menu->actions())
+        if (action->objectName() == QStringLiteral("documents.schedule.suspend"))
+            action->trigger();
+    menu->close();
+    QWidget* toast = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (toast = testing::shownWidget(QStringLiteral("documents.undoToast.toast"))) != nullptr; }));
+    EXPECT_NE(testing::shownWidget(QStringLiteral("documents.undoToast.undo")), nullptr);
+    bool says = false;
+    for (auto* text : toast->findChildren<ThemedText*>())
+        says = says || text->text() == QStringLiteral("a.pdf suspended.");
+    EXPECT_TRUE(says);
+    ASSERT_TRUE(clock_->waitForSleepers(1));
+    clock_->advance(std::chrono::seconds(6));
+    EXPECT_TRUE(processEventsUntil([&] { return testing::shownWidget(QStringLiteral("documents.undoToast")) == nullptr; }));
+    EXPECT_EQ(view.model()->scheduleUndo(), std::nullopt);
+    EXPECT_NE(testing::shownWidget(QStringLiteral("documents.section.setAside")), nullptr);
 }
 
 } // namespace
