@@ -430,6 +430,7 @@ TEST_F(DocumentsHomeModelTest, AnOlderSectionReadFinishingLastIsDropped)
     bool olderDone = false;
     bool newerDone = false;
     model->loadSectionUnits([&] { olderDone = true; });
+    ASSERT_TRUE(first.waitForArrivals(1)) << "the older read is on the wire first";
     model->loadSectionUnits([&] { newerDone = true; });
     ASSERT_TRUE(processEventsUntil([&] { return newerDone; }));
     first.open();
