@@ -1111,9 +1111,14 @@ public:
         waitFor(QStringLiteral("documents.file.demo-file-hash"));
     }
 
-    // Demo.pdf's "…": the file sheet, and its sections.
+    // "All sections", then Demo.pdf's "…": the file sheet, and the file's sections.
     void openTheFileSheet()
     {
+        click(QStringLiteral("documents.allSections"));
+        waitFor(QStringLiteral("documents.sections.browser"));
+        checkStep("the subject's sections");
+        click(QStringLiteral("documents.sections.done"));
+        waitUntilGone(QStringLiteral("documents.sections"));
         click(QStringLiteral("documents.file.more.demo-file-hash"));
         waitFor(QStringLiteral("documents.fileSheet.sheet"));
         checkStep("a file's sheet");
