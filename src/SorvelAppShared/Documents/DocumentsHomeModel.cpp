@@ -30,17 +30,6 @@ std::function<void()> afterAll(int count, std::function<void()> done)
     };
 }
 
-bool isCancellation(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancellationError&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 QList<QString> idsOf(const QList<SetFile>& files)
 {
     QList<QString> ids;
@@ -206,7 +195,7 @@ void DocumentsHomeModel::loadSectionUnits(std::function<void()> done)
                 done();
         },
         [this, done](const std::exception_ptr& error) {
-            if (!isCancellation(error))
+            if (!isError<CancellationError>(error))
                 FeatureLog::warn(QStringLiteral("documents.sections.count_failed"),
                                  {{QStringLiteral("setId"), inputs_.setId}, {QStringLiteral("error"), errorDescription(error)}});
             if (done)
