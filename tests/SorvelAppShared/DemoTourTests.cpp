@@ -13,6 +13,7 @@
 #include "SorvelDesignSystem/BookMap/SorvelBookMapItemModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapTree.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -29,6 +30,8 @@
 #include <QLayout>
 #include <QScrollArea>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTemporaryDir>
@@ -1193,6 +1196,164 @@ public:
         checkStep("the new subject");
     }
 
+    // An entry of the open menu of that name, clicked where it is drawn.
+    void clickMenuEntry(const QString& menu, const QString& entry)
+    {
+        QMenu* shownMenu = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (shownMenu = shown<QMenu>(menu)) != nullptr; })) << menu.toStdString();
+        QAction* action = shownMenu->findChild<QAction*>(entry);
+        if (!action)
+            for (QAction* candidate : shownMenu->actions())
+                if (candidate->objectName() == entry)
+                    action = candidate;
+        ASSERT_NE(action, nullptr) << entry.toStdString();
+        QTest::mouseClick(shownMenu, Qt::LeftButton, {}, shownMenu->actionGeometry(action).center());
+        settled();
+    }
+
+    // The documents place: the demo subject's home (Demo.pdf, its study guides and notes) beside
+    // its past chats, and every screen its rows, menus and chats open.
+    void visitTheDocumentsPlace()
+    {
+        click(QStringLiteral("subject.tab.documents"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+        waitFor(QStringLiteral("chat.threads.row.demo-conv-1"));
+        checkStep("the documents place");
+        readTheDemoPdf();
+        openTheFileSheet();
+        makeOcclusionCardsFromTheFile();
+        openTheLectureNotes();
+        generateAStudyGuide();
+        listTheStudyGuides();
+        uploadFromAPastChat();
+    }
+
+    // Demo.pdf's Open: the viewer, My copy, a search hit and the saved exhibits, then back.
+    void readTheDemoPdf()
+    {
+        click(QStringLiteral("documents.file.open.demo-file-hash"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto* reader = shown<PdfReaderView>(QStringLiteral("reader.pdf"));
+            return reader && !reader->documentPath().isEmpty();
+        })) << "the viewer shows the demo PDF";
+        checkStep("the PDF viewer from the documents");
+        auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("pdfViewer.mode"));
+        ASSERT_NE(mode, nullptr);
+        clickOn(mode->segments()[1], mode->segments()[1]->rect().center());
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto* copy = shown<OcrReaderView>(QStringLiteral("reader.myCopy"));
+            return copy && copy->text().contains(QStringLiteral("readable"));
+        })) << "My copy shows the demo text";
+        checkStep("My copy in the viewer");
+        click(QStringLiteral("pdfViewer.tool.search"));
+        type(QStringLiteral("pdfViewer.search.field"), QStringLiteral("readable"));
+        press(Qt::Key_Return);
+        click(waitForNameStartingWith(QStringLiteral("pdfViewer.search.hit.")));
+        waitUntilGone(QStringLiteral("pdfViewer.search"));
+        checkStep("a search hit in the viewer");
+        click(QStringLiteral("pdfViewer.tool.saved"));
+        waitFor(QStringLiteral("exhibits.done"));
+        checkStep("the saved exhibits");
+        click(QStringLiteral("exhibits.done"));
+        waitUntilGone(QStringLiteral("exhibits.done"));
+        click(QStringLiteral("pdfViewer.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+    }
+
+    // "All sections", then Demo.pdf's "…": the file sheet, and the file's sections.
+    void openTheFileSheet()
+    {
+        click(QStringLiteral("documents.allSections"));
+        waitFor(QStringLiteral("documents.sections.browser"));
+        checkStep("the subject's sections");
+        click(QStringLiteral("documents.sections.done"));
+        waitUntilGone(QStringLiteral("documents.sections"));
+        click(QStringLiteral("documents.file.more.demo-file-hash"));
+        waitFor(QStringLiteral("documents.fileSheet.sheet"));
+        checkStep("a file's sheet");
+        click(QStringLiteral("documents.file.sections"));
+        waitFor(QStringLiteral("documents.sections.browser"));
+        checkStep("a file's sections");
+        click(QStringLiteral("documents.sections.done"));
+        waitUntilGone(QStringLiteral("documents.sections"));
+    }
+
+    // Demo.pdf's "…" → Image occlusion cards: the figure pick, closed again.
+    void makeOcclusionCardsFromTheFile()
+    {
+        click(QStringLiteral("documents.file.more.demo-file-hash"));
+        click(QStringLiteral("documents.imageOcclusion"));
+        waitFor(QStringLiteral("occlusion.flow"));
+        waitFor(QStringLiteral("occlusion.pick.3"));
+        checkStep("image occlusion from a file's sheet");
+        click(QStringLiteral("occlusion.close"));
+        waitUntilGone(QStringLiteral("occlusion.flow"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+    }
+
+    // Notes → Lecture Notes in its editor, then a new note.
+    void openTheLectureNotes()
+    {
+        auto* note = waitFor<SorvelListRow>(QStringLiteral("documents.document.doc-1"));
+        ASSERT_NE(note, nullptr);
+        for (QWidget* above = note->parentWidget(); above; above = above->parentWidget())
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(above)) {
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                break;
+            }
+        note = waitFor<SorvelListRow>(QStringLiteral("documents.document.doc-1"));
+        ASSERT_NE(note, nullptr);
+        clickOn(note->mainPart(), note->mainPart()->rect().center());
+        waitFor(QStringLiteral("documents.editorRoute"));
+        EXPECT_TRUE(processEventsUntil([&] {
+            auto* title = shown<QLineEdit>(QStringLiteral("documents.editor.title"));
+            return title && title->text() == QStringLiteral("Lecture Notes");
+        }));
+        checkStep("a note's editor");
+        click(QStringLiteral("documents.back"));
+        waitUntilGone(QStringLiteral("documents.editorRoute"));
+        click(QStringLiteral("documents.notes.new"));
+        waitFor(QStringLiteral("documents.editor"));
+        checkStep("a new note");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.notes.new"));
+    }
+
+    // Study guides → Generate: the generation sheet for a study guide, closed.
+    void generateAStudyGuide()
+    {
+        click(QStringLiteral("documents.guides.generate"));
+        waitFor(QStringLiteral("generation.flow"));
+        checkStep("the study guide sheet");
+        closePeek();
+        waitUntilGone(QStringLiteral("generation.flow"));
+    }
+
+    // A link to the subject's study guides opens their list in the documents place.
+    void listTheStudyGuides()
+    {
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=documents&open=study-guides")));
+        waitFor(QStringLiteral("studyGuides"));
+        checkStep("the study guides");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+    }
+
+    // A past chat beside the documents: its "Upload a file" leaves the chat for the upload screen.
+    void uploadFromAPastChat()
+    {
+        click(QStringLiteral("chat.threads.row.demo-conv-1"));
+        waitFor(QStringLiteral("chat.threads.chat"));
+        checkStep("a past chat beside the documents");
+        click(QStringLiteral("chat.plus"));
+        clickMenuEntry(QStringLiteral("chat.plus.menu"), QStringLiteral("chat.plus.uploadFile"));
+        waitFor(QStringLiteral("upload.choose"));
+        EXPECT_EQ(shown(QStringLiteral("chat.threads.chat")), nullptr) << "the chat left first";
+        checkStep("the upload screen from a chat");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("chat.threads.row.demo-conv-1"));
+    }
+
     // The documents place: "Upload PDFs" opens the upload screen, a chosen PDF is sent and listed on
     // its preparation card, and back returns to the files.
     void uploadAPdf()
@@ -1273,6 +1434,7 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
         {"a skipped task", &DemoTour::skipATask},
         {"the other places", &DemoTour::visitTheOtherPlaces},
         {"the tutor chat", &DemoTour::talkToTheTutor},
+        {"the documents place", &DemoTour::visitTheDocumentsPlace},
         {"uploading a PDF", &DemoTour::uploadAPdf},
         {"Import Anki", &DemoTour::importAnki},
         {"the subject settings", &DemoTour::visitTheSubjectSettings},

@@ -1,5 +1,6 @@
 #include "SorvelAppShared/Documents/DocumentsEditorRoute.h"
 
+#include "SorvelAppShared/Documents/DocumentsHomeRules.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelFeatureDocuments/SetDocuments/SetDocumentEditorView.h"
@@ -59,9 +60,7 @@ DocumentsEditorRoute::DocumentsEditorRoute(Inputs inputs, QWidget* parent) : QWi
 
 QString DocumentsEditorRoute::deleteQuestion(const SetDocumentListItem& document)
 {
-    if (document.generation && document.generation->kind == QLatin1String("studyGuide"))
-        return routeTr("Delete this study guide? This can't be undone.");
-    return routeTr("Delete this note? This can't be undone.");
+    return DocumentsHomeRules::documentDeleteTitle(document);
 }
 
 void DocumentsEditorRoute::askDelete()

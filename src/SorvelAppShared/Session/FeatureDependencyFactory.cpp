@@ -1,5 +1,6 @@
 #include "SorvelAppShared/Session/FeatureDependencyFactory.h"
 
+#include "SorvelAppShared/Documents/DocumentsPayloadRoute.h"
 #include "SorvelAppShared/Navigation/Route.h"
 #include "SorvelAppShared/TabHosts/UserDefaultsReviewTabPreferencesRepository.h"
 #include "SorvelData/Assembly/SorvelDataAssembly.h"
@@ -17,28 +18,6 @@
 namespace sorvel {
 
 namespace {
-
-struct PdfPageTarget {
-    QString fileHash;
-    // 1-based.
-    std::optional<qint64> page;
-};
-
-// The file a subject link opens in the documents place, when it opens one: an "open=pdf" link with a
-// file; otherwise a conversation goes first, then a file.
-std::optional<PdfPageTarget> pdfPageTarget(const std::optional<SubjectTabPayload>& payload)
-{
-    if (!payload)
-        return std::nullopt;
-    const QString fileHash = text::trimmed(payload->fileHash.value_or(QString()));
-    if (payload->open == SubjectOpenTarget::studyGuides)
-        return std::nullopt;
-    if (payload->open == SubjectOpenTarget::pdf && !fileHash.isEmpty())
-        return PdfPageTarget{fileHash, payload->page};
-    if (!text::trimmed(payload->conversationId.value_or(QString())).isEmpty() || fileHash.isEmpty())
-        return std::nullopt;
-    return PdfPageTarget{fileHash, payload->page};
-}
 
 // What the chats over a reader run on: the system clock and randomness, the session's preferences
 // and the app's fetches of photos.
@@ -87,12 +66,13 @@ std::optional<qint64> DefaultFeatureDependencyFactory::pdfPageIndex(const QUrl& 
     const auto* subject = route ? route->as<Route::Subject>() : nullptr;
     if (!subject || subject->setId != setId)
         return std::nullopt;
-    const auto target = pdfPageTarget(subject->payload);
-    if (!target)
+    // The file the documents place itself would open for that link.
+    const auto target = DocumentsPayloadRoute::of(subject->payload);
+    if (!target || target->kind != DocumentsPayloadRoute::Kind::pdf)
         return std::nullopt;
     if (fileHash)
-        *fileHash = target->fileHash;
-    return std::max<qint64>(target->page.value_or(1) - 1, 0);
+        *fileHash = *target->id;
+    return DocumentsPayloadRoute::openPageIndex(target->page.value_or(1));
 }
 
 ScopeSelectionDependencies DefaultFeatureDependencyFactory::scopeSelection() const

@@ -6,7 +6,6 @@
 #include "SorvelAppShared/TabHosts/PlanCoverageCard.h"
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 #include "SorvelAppShared/TabHosts/SettingsTabView.h"
-#include "SorvelDesignSystem/States/SorvelEmptyState.h"
 #include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
@@ -23,15 +22,6 @@
 namespace sorvel {
 
 namespace {
-
-QString localized(const char* text) { return QCoreApplication::translate("SubjectPlaces", text); }
-
-QWidget* titledPage(const QString& name, const QString& title, const QString& symbol, const QList<QWidget*>& actions = {})
-{
-    auto* page = new SorvelEmptyState(title, std::nullopt, symbol, actions);
-    page->setObjectName(name);
-    return page;
-}
 
 // The plan's way of opening another place of the subject: an intent word and what to open there.
 // The payload goes to whichever place the word leads, which reads the fields it knows.
@@ -130,10 +120,15 @@ QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWork
 QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const SubjectWorkspaceDependencies& dependencies,
                               UploadSessions& uploadSessions)
 {
-    if (context.opensAssistant)
-        return titledPage(QStringLiteral("subject.place.documents.assistant"), localized("Tutor"), QStringLiteral("sparkles"));
-    return new DocumentsTabView(
-        {.context = context, .dependencies = dependencies, .uploadViewModel = uploadSessions.viewModelForSet(context.setId)});
+    return new DocumentsTabView({
+        .context = context,
+        .dependencies = dependencies,
+        .uploadViewModel = uploadSessions.viewModelForSet(context.setId),
+        .clock = Clock::system(),
+        .random = RandomSource::system(),
+        .deviceZone = QTimeZone::systemTimeZone(),
+        .pendingStore = &PendingGenerationsStore::shared(),
+    });
 }
 
 QWidget* makeFlashcardsTabHost(const SubjectFlashcardsTabContext& context, const SubjectWorkspaceDependencies& dependencies,

@@ -25,15 +25,28 @@ QDialog* makeSorvelSheet(QWidget* parent, const QString& objectName, const QStri
 QMessageBox* askToConfirm(QWidget* parent, const QString& objectName, const QString& title, const QString& action,
                           std::function<void()> confirmed, std::function<void()> dismissed)
 {
-    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
-    box->setObjectName(objectName);
+    return askToConfirm(parent,
+                        SorvelConfirmation{.objectName = objectName,
+                                           .title = title,
+                                           .action = action,
+                                           .cancel = QCoreApplication::translate("Sheets", "Cancel")},
+                        std::move(confirmed), std::move(dismissed));
+}
+
+QMessageBox* askToConfirm(QWidget* parent, const SorvelConfirmation& question, std::function<void()> confirmed,
+                          std::function<void()> dismissed)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, question.title, question.title, QMessageBox::NoButton, parent);
+    box->setObjectName(question.objectName);
     box->setTextFormat(Qt::PlainText);
+    if (!question.message.isEmpty())
+        box->setInformativeText(question.message);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* confirm = box->addButton(action, QMessageBox::DestructiveRole);
-    confirm->setObjectName(objectName + QStringLiteral(".confirm"));
-    QPushButton* cancel = box->addButton(QCoreApplication::translate("Sheets", "Cancel"), QMessageBox::RejectRole);
-    cancel->setObjectName(objectName + QStringLiteral(".cancel"));
+    QPushButton* confirm = box->addButton(question.action, QMessageBox::DestructiveRole);
+    confirm->setObjectName(question.objectName + QStringLiteral(".confirm"));
+    QPushButton* cancel = box->addButton(question.cancel, QMessageBox::RejectRole);
+    cancel->setObjectName(question.objectName + QStringLiteral(".cancel"));
     // One of the two runs once it is answered; not when it goes with its window (the owner is going too).
     QObject::connect(box, &QDialog::finished, box,
                      [box, confirm, confirmed = std::move(confirmed), dismissed = std::move(dismissed)] {
@@ -41,6 +54,23 @@ QMessageBox* askToConfirm(QWidget* parent, const QString& objectName, const QStr
                          if (answer)
                              answer();
                      });
+    box->open();
+    return box;
+}
+
+QMessageBox* showSorvelAlert(QWidget* parent, const QString& objectName, const QString& title, std::function<void()> dismissed)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent);
+    box->setObjectName(objectName);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* ok = box->addButton(QCoreApplication::translate("Sheets", "OK"), QMessageBox::RejectRole);
+    ok->setObjectName(objectName + QStringLiteral(".ok"));
+    QObject::connect(box, &QDialog::finished, box, [dismissed = std::move(dismissed)] {
+        if (dismissed)
+            dismissed();
+    });
     box->open();
     return box;
 }

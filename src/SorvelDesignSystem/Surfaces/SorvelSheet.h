@@ -20,4 +20,20 @@ QDialog* makeSorvelSheet(QWidget* parent, const QString& objectName, const QStri
 QMessageBox* askToConfirm(QWidget* parent, const QString& objectName, const QString& title, const QString& action,
                           std::function<void()> confirmed, std::function<void()> dismissed = {});
 
+// The same question with a message under the title and a cancel answer of the caller's words.
+struct SorvelConfirmation {
+    QString objectName;
+    QString title;
+    QString message;
+    QString action;
+    QString cancel;
+};
+QMessageBox* askToConfirm(QWidget* parent, const SorvelConfirmation& question, std::function<void()> confirmed,
+                          std::function<void()> dismissed = {});
+
+// A window-modal alert whose title is `title` as given (plain text) and whose one button is "OK"
+// ("<objectName>.ok"); `dismissed` runs once it closed by any way but its window going.
+QMessageBox* showSorvelAlert(QWidget* parent, const QString& objectName, const QString& title,
+                             std::function<void()> dismissed = {});
+
 } // namespace sorvel

@@ -450,6 +450,13 @@ QWidget* PdfViewerView::makeSheet(ToolSheet sheet)
     return new QWidget;
 }
 
+void PdfViewerView::setHandOffs(std::function<void(const PdfExcerptHandoff&)> onExcerptHandoff,
+                                std::function<void()> onUploadFile)
+{
+    input_.onExcerptHandoff = std::move(onExcerptHandoff);
+    input_.onUploadFile = std::move(onUploadFile);
+}
+
 QWidget* PdfViewerView::makeAskSheet()
 {
     QWidget* chat = nullptr;

@@ -61,6 +61,8 @@ public:
     std::optional<ToolSheet> activeSheet() const { return activeSheet_; }
     // Opens a tool sheet or, with none, closes the open one (its after-sheet action then runs).
     void setActiveSheet(std::optional<ToolSheet> sheet);
+    // A host that got the screen from a factory hands over where excerpts and uploads go.
+    void setHandOffs(std::function<void(const PdfExcerptHandoff&)> onExcerptHandoff, std::function<void()> onUploadFile);
     PdfReaderView* pdfReader() const { return pdfReader_; }
     OcrReaderView* ocrReader() const { return ocrReader_; }
     PdfExcerptActionBar* excerptBar() const { return excerptBar_; }

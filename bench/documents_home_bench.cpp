@@ -1,0 +1,183 @@
+// The documents home of a subject with 2,000 PDFs beside a bare QListView of the same file names,
+// offscreen: from the screen being shown to its first rows painted (the home reads its files, their
+// schedules and its documents on the worker pool; the bare side fills a string model), then a
+// refresh to the next paint (the home's four loads; the bare side sets the names again). Wall
+// clock, both sides alternating over the rounds; the ratio ours / bare is printed.
+//
+// Usage: documents_home_bench [rounds]   (default 5)
+#include "BenchSupport.h"
+#include "SorvelAppShared/Documents/DocumentsHomeModel.h"
+#include "SorvelAppShared/Documents/DocumentsHomeView.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Repositories/DocumentsRepository.h"
+#include "SorvelDomain/Repositories/SetFilesRepository.h"
+#include "SorvelFeatureDocuments/SetFilesViewModel.h"
+#include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QStringListModel>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+constexpr int fileCount = 2000;
+
+QList<SetFile> library()
+{
+    QList<SetFile> files;
+    const QDateTime uploaded(QDate(2026, 2, 1), QTime(9, 0), QTimeZone::utc());
+    for (int i = 0; i < fileCount; ++i)
+        files.append({.id = QStringLiteral("hash-%1").arg(i),
+                      .fileName = QStringLiteral("Chapter %1 - Cell biology and the membrane.pdf").arg(i),
+                      .uploadDate = uploaded.addDays(i % 30),
+                      .pageCount = 20 + i % 300,
+                      .ingestState = SetFileIngestState::ready});
+    return files;
+}
+
+class Files final : public SetFilesRepository {
+public:
+    explicit Files(QList<SetFile> files) : files_(std::move(files)) {}
+    std::optional<SubjectBuildMetadata> fetchSubjectBuildMetadata(const QString&) override { return std::nullopt; }
+    QList<SetFile> fetchSetFilesWithPlanConfig(const QString&) override { return files_; }
+
+private:
+    QList<SetFile> files_;
+};
+
+class Documents final : public DocumentsRepository {
+public:
+    QList<SetDocumentListItem> listDocuments(const QString&) override
+    {
+        return {{.id = "n1", .title = QStringLiteral("Lecture Notes")},
+                {.id = "g1", .title = QStringLiteral("Guide"), .generation = SetDocumentGeneration{.kind = "studyGuide"}}};
+    }
+    SetDocument fetchDocument(const QString&, const QString&) override { return {}; }
+    SetDocument createDocument(const QString&, const CreateSetDocumentInput&) override { return {}; }
+    SetDocument updateDocument(const QString&, const QString&, const UpdateSetDocumentInput&) override { return {}; }
+    void deleteDocument(const QString&, const QString&) override {}
+    void deleteUploadedFile(const QString&, const QString&) override {}
+    QSet<QString> fetchExcludedFileHashes(const QString&) override { return {}; }
+    void applyDetectedFileRole(const QString&, const QString&) override {}
+    QMap<QString, SetFileSchedule> fileSchedules(const QString&) override { return {}; }
+};
+
+void fail(const char* what)
+{
+    std::fprintf(stderr, "documents_home_bench: %s\n", what);
+    std::exit(1);
+}
+
+struct Times {
+    double firstPaint = 0;
+    double refresh = 0;
+};
+
+Times ours(const DocumentsFeatureDependencies& dependencies)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto* model = new DocumentsHomeModel({.documents = dependencies,
+                                          .setId = "bench",
+                                          .clock = Clock::system(),
+                                          .random = RandomSource::system(),
+                                          .deviceZone = QTimeZone::utc()});
+    DocumentsHomeView view(model, {});
+    view.resize(700, 900);
+    view.show();
+    const auto listed = [&] {
+        return model->files()->visibleFiles().size() == fileCount && !model->files()->isLoading() &&
+               !model->documents()->isLoading();
+    };
+    if (!processEventsUntil(listed, std::chrono::seconds(60)))
+        fail("the files never loaded");
+    view.renderNow();
+    view.repaint();
+    Times times;
+    times.firstPaint = double(timer.nsecsElapsed()) / 1e6;
+    if (view.rows()->keys().size() < fileCount || view.rows()->liveRowCount() == 0)
+        fail("the rows are not drawn");
+    timer.restart();
+    bool done = false;
+    model->refreshAll([&] { done = true; });
+    if (!processEventsUntil([&] { return done; }, std::chrono::seconds(60)))
+        fail("the refresh never ended");
+    view.renderNow();
+    view.repaint();
+    times.refresh = double(timer.nsecsElapsed()) / 1e6;
+    return times;
+}
+
+Times bare(const QList<SetFile>& files)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QStringList names;
+    names.reserve(files.size());
+    for (const SetFile& file : files)
+        names.append(file.fileName);
+    QStringListModel model(names);
+    QListView view;
+    view.setModel(&model);
+    view.setUniformItemSizes(true);
+    view.resize(700, 900);
+    view.show();
+    QCoreApplication::processEvents();
+    view.repaint();
+    Times times;
+    times.firstPaint = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    QStringList again;
+    again.reserve(files.size());
+    for (const SetFile& file : files)
+        again.append(file.fileName);
+    model.setStringList(again);
+    QCoreApplication::processEvents();
+    view.repaint();
+    times.refresh = double(timer.nsecsElapsed()) / 1e6;
+    return times;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const QList<SetFile> files = library();
+    const DocumentsFeatureDependencies dependencies{.documentsRepository = std::make_shared<Documents>(),
+                                                    .setFilesRepository = std::make_shared<Files>(files)};
+    ours(dependencies); // warm-up: fonts, symbols, the pool
+    bare(files);
+    std::vector<double> paintRatios, refreshRatios, oursPaint, barePaint, oursRefresh, bareRefresh;
+    for (int round = 0; round < rounds; ++round) {
+        Times mine, theirs;
+        if (round % 2) {
+            mine = ours(dependencies);
+            theirs = bare(files);
+        } else {
+            theirs = bare(files);
+            mine = ours(dependencies);
+        }
+        paintRatios.push_back(mine.firstPaint / theirs.firstPaint);
+        refreshRatios.push_back(mine.refresh / theirs.refresh);
+        oursPaint.push_back(mine.firstPaint);
+        barePaint.push_back(theirs.firstPaint);
+        oursRefresh.push_back(mine.refresh);
+        bareRefresh.push_back(theirs.refresh);
+    }
+    bench::printRatios("show to first painted rows, 2,000 PDFs (ours / bare)", paintRatios);
+    std::printf("  median ms: %.1f / %.1f\n", bench::median(oursPaint), bench::median(barePaint));
+    bench::printRatios("a refresh to the next paint (ours / bare)", refreshRatios);
+    std::printf("  median ms: %.1f / %.1f\n", bench::median(oursRefresh), bench::median(bareRefresh));
+    return 0;
+}
