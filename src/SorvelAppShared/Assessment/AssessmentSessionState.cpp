@@ -94,6 +94,7 @@ void AssessmentSessionState::start()
 void AssessmentSessionState::retry()
 {
     launchTask_.cancel();
+    launchTask_ = TaskHandle();
     // The cancelled launch can no longer touch this state, so its claim goes with it.
     values_.activePlanOpenKey.reset();
     values_.activeLaunchToken.reset();
