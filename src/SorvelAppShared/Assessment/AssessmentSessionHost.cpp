@@ -212,7 +212,6 @@ void AssessmentSessionHost::showAttempt(const OpenQuiz& quiz)
 
 void AssessmentSessionHost::checkSourceFile(const QString& fileHash, std::function<void(bool)> answer)
 {
-    // A failed read counts as an existing file, so a network problem never hides a question's source.
     const std::shared_ptr<SetFilesRepository> files = documentsDependencies_.setFilesRepository;
     if (!files) {
         answer(true);

@@ -62,6 +62,9 @@ public:
     PlannedQuizPreparationView* preparationView() const { return preparation_; }
     // The application came to the front again, or went to the back.
     void setApplicationActive(bool active);
+    // Answers, later on the GUI thread, whether the subject still has the file of that content
+    // hash; a failed read answers true, so a network problem never hides a question's source.
+    void checkSourceFile(const QString& fileHash, std::function<void(bool)> answer);
 
     // What continuing to study from a finished quiz asks of the plan: only the generation and the
     // start of the next task, keyed by the completion's continuation key.
@@ -74,7 +77,6 @@ protected:
 private:
     void render();
     void showAttempt(const OpenQuiz& quiz);
-    void checkSourceFile(const QString& fileHash, std::function<void(bool)> answer);
     void leave();
 
     QuizFeatureDependencies dependencies_;
