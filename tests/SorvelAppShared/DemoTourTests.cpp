@@ -902,10 +902,16 @@ public:
         waitFor(QStringLiteral("plan.home"));
     }
 
+    // The quiz task opens the quizzes place and its assessment host, whose launch reaches the
+    // planner's admission: the demo has none, so it ends with that sentence and "Try again".
     void startTheQuizTask()
     {
         click(waitForNameStartingWith(QStringLiteral("plan.start.quiz.")));
         waitFor(QStringLiteral("subject.place.quizzes"));
+        waitFor(QStringLiteral("assessment.host"));
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return textOf(QStringLiteral("quiz.plan.message")) == "This feature is not configured in this build."; }));
+        waitFor(QStringLiteral("quiz.plan.retry"));
         checkStep("the quiz task's place");
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
@@ -936,6 +942,7 @@ public:
             checkStep(place);
         }
         openAQuizFromTheList();
+        followQuizLinks();
         makeAQuiz();
         visitTheFlashcardsPlace();
         makeFlashcards();
@@ -958,6 +965,33 @@ public:
         EXPECT_EQ(shown(QStringLiteral("quiz.list")), nullptr) << "the host covers the list";
         checkStep("a quiz opened from the list");
         takeTheQuiz();
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        waitUntilGone(QStringLiteral("assessment.host"));
+    }
+
+    // A quiz link opens its quiz in the assessment host over the quizzes place; a photo link opens the
+    // photo answer's sheet at its question.
+    void followQuizLinks()
+    {
+        const QString link = QStringLiteral("sorvel://subjects/demo-set-1?tab=quizzes&quizId=demo-quiz-1");
+        environment->handleIncomingURL(QUrl(link));
+        waitFor(QStringLiteral("assessment.host"));
+        waitFor(QStringLiteral("quiz.setup.start"));
+        checkStep("a quiz link");
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+
+        environment->handleIncomingURL(QUrl(link + QStringLiteral("&questionId=q2&answerMode=photo")));
+        QWidget* sheet = waitFor(QStringLiteral("quiz.photoAnswerSheet"));
+        ASSERT_NE(sheet, nullptr);
+        bool atItsQuestion = false;
+        for (const ThemedText* text : sheet->findChildren<ThemedText*>())
+            atItsQuestion = atItsQuestion || text->text() == "Explain the difference between mitosis and meiosis.";
+        EXPECT_TRUE(atItsQuestion);
+        checkStep("a photo answer link", {QStringLiteral("quiz.photoAnswerSheet")});
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("quiz.photoAnswerSheet"));
         click(QStringLiteral("assessment.exit"));
         waitFor(QStringLiteral("quiz.list"));
         waitUntilGone(QStringLiteral("assessment.host"));

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "SorvelAppShared/Assessment/AssessmentLaunchTypes.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
-#include "SorvelFeatureContracts/Navigation/AssessmentLaunchRequest.h"
 #include "SorvelFeatureContracts/Navigation/SubjectTabPayload.h"
 
 #include <QPointer>
@@ -11,17 +12,23 @@
 
 namespace sorvel {
 
-class Clock;
+class AssessmentSessionState;
+class PlannedQuizPreparationView;
 class QuizAttemptView;
-class RandomSource;
+class QuizSupportSheets;
 class UrlFetching;
 
-// Opens and hosts one quiz of a subject. So far a least form: a quiz target shows its attempt
-// screen under a "Leave quiz" button; a plan task target shows only that button. Resolving plan
-// tasks and handing the finished quiz on come with the assessment host.
+// Opens one quiz of a subject from a launch request and hosts its attempt screen. While no quiz is
+// open it shows the preparation view (loading, progress or the failure with "Try again"); its
+// launch runs in `state()`. Once a quiz is open the attempt screen shows, its help and source
+// requests open the support sheets, continuing to study hands a start-next payload to the caller,
+// and going home leaves. "Leave quiz" abandons whatever is shown, a launch in flight included.
 class AssessmentSessionHost : public QWidget {
     Q_OBJECT
 public:
+    using OpenQuiz = AssessmentOpenQuiz;
+    using LaunchKey = AssessmentLaunchKey;
+
     struct Actions {
         std::function<void()> onExit{};
         std::function<void(const SubjectTabPayload& payload)> onContinueStudying{};
@@ -29,11 +36,13 @@ public:
         std::function<void(const SubjectTabPayload& payload)> onExcerptHandoff{};
         // May be empty.
         std::function<void(qint64 generation)> onProgressResetGeneration{};
+        // "Leave quiz", the desktop's way back; onExit when empty.
+        std::function<void()> onLeave{};
     };
     struct Environment {
         std::shared_ptr<Clock> clock{};
         std::shared_ptr<RandomSource> random{};
-        // Figures of the quiz; none shows its placeholder.
+        // Figures of the quiz and page images of its sources; none shows their placeholders.
         std::shared_ptr<UrlFetching> fetcher{};
     };
 
@@ -41,24 +50,50 @@ public:
                           ChatFeatureDependencies chatDependencies, DocumentsFeatureDependencies documentsDependencies,
                           QString setId, AssessmentLaunchRequest request, Actions actions, Environment environment,
                           QWidget* parent = nullptr);
+    ~AssessmentSessionHost() override;
 
     const QString& setId() const { return setId_; }
     const AssessmentLaunchRequest& request() const { return request_; }
     const Actions& actions() const { return actions_; }
-    // The attempt screen of a quiz target.
-    QuizAttemptView* attemptView() const { return attempt_; }
+    AssessmentSessionState* state() const { return state_; }
+    QuizSupportSheets* supportSheets() const { return sheets_; }
+    // The attempt screen while a quiz is open, else the preparation view.
+    QuizAttemptView* attemptView() const;
+    PlannedQuizPreparationView* preparationView() const { return preparation_; }
     // The application came to the front again, or went to the back.
     void setApplicationActive(bool active);
+    // Answers, later on the GUI thread, whether the subject still has the file of that content
+    // hash; a failed read answers true, so a network problem never hides a question's source.
+    void checkSourceFile(const QString& fileHash, std::function<void(bool)> answer);
+
+    // What continuing to study from a finished quiz asks of the plan: only the generation and the
+    // start of the next task, keyed by the completion's continuation key.
+    static SubjectTabPayload continueStudyingPayload(const QString& continuationKey, std::optional<qint64> generation,
+                                                     const QDateTime& now);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void render();
+    void showAttempt(const OpenQuiz& quiz);
+    void leave();
+
     QuizFeatureDependencies dependencies_;
     PlanFeatureDependencies planDependencies_;
-    ChatFeatureDependencies chatDependencies_;
     DocumentsFeatureDependencies documentsDependencies_;
     QString setId_;
     AssessmentLaunchRequest request_;
     Actions actions_;
-    QuizAttemptView* attempt_ = nullptr;
+    Environment environment_;
+    AssessmentSessionState* state_;
+    QuizSupportSheets* sheets_;
+    QWidget* body_;
+    QPointer<QuizAttemptView> attempt_;
+    std::optional<OpenQuiz> shownQuiz_;
+    PlannedQuizPreparationView* preparation_ = nullptr;
+    bool left_ = false;
+    TaskBag tasks_; // last member: cancelled first when the host goes
 };
 
 } // namespace sorvel

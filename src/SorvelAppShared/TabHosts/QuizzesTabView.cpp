@@ -7,6 +7,9 @@
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
 #include "SorvelFeatureQuizzes/QuizList/QuizListView.h"
 #include "SorvelFeatureQuizzes/QuizList/QuizListViewModel.h"
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/Foundation/Text.h"
 
 #include <QDialog>
 #include <QStackedWidget>
@@ -52,41 +55,172 @@ AssessmentSessionHost* QuizzesTabView::openQuiz() const { return qobject_cast<As
 
 QSize QuizzesTabView::sizeHint() const { return QSize(900, 800); }
 
+std::optional<AssessmentLaunchRequest> QuizzesTabView::launchRequest(const std::optional<SubjectTabPayload>& payload,
+                                                                     const QDateTime& now)
+{
+    if (!payload)
+        return std::nullopt;
+    if (const QString quizId = text::trimmed(payload->quizId.value_or(QString())); !quizId.isEmpty()) {
+        std::optional<QString> photo;
+        if (payload->answerMode == QStringLiteral("photo"))
+            photo = payload->questionId;
+        return AssessmentLaunchRequest{
+            .target = AssessmentLaunchRequest::QuizTarget{.quizId = quizId,
+                                                          .requestedPlanTaskId = payload->planTaskId,
+                                                          .observedProgressResetGeneration =
+                                                              payload->observedProgressResetGeneration},
+            .tappedAt = now,
+            .photoAnswerQuestionId = photo,
+        };
+    }
+    if (const QString taskId = text::trimmed(payload->planTaskId.value_or(QString())); !taskId.isEmpty()) {
+        const std::optional<PlanQuizLaunchRequest>& launch = payload->planLaunch;
+        std::optional<SubjectPlanTask> offered;
+        if (launch && launch->offeredTask && launch->offeredTask->matchesTaskId(taskId))
+            offered = launch->offeredTask;
+        return AssessmentLaunchRequest{
+            .target = AssessmentLaunchRequest::PlanTaskTarget{.taskId = taskId,
+                                                              .observedProgressResetGeneration =
+                                                                  payload->observedProgressResetGeneration,
+                                                              .offeredTask = offered},
+            .tappedAt = launch ? launch->tappedAt.value_or(now) : now,
+        };
+    }
+    return std::nullopt;
+}
+
+void QuizzesTabView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (payloadApplied_)
+        return;
+    payloadApplied_ = true;
+    applyPayload();
+}
+
+void QuizzesTabView::applyPayload()
+{
+    const std::optional<SubjectTabPayload>& payload = inputs_.context.payload;
+    const QString& setId = inputs_.context.setId;
+    const auto present = [](const std::optional<QString>& value) {
+        const QString trimmed = text::trimmed(value.value_or(QString()));
+        return trimmed.isEmpty() ? QStringLiteral("nil") : trimmed;
+    };
+    FeatureLog::Fields fields{{"setId", setId}, {"hasPayload", payload ? QStringLiteral("true") : QStringLiteral("false")}};
+    fields.insert("quizId", present(payload ? payload->quizId : std::nullopt));
+    fields.insert("planTaskId", present(payload ? payload->planTaskId : std::nullopt));
+    fields.insert("questionId", present(payload ? payload->questionId : std::nullopt));
+    fields.insert("answerMode", present(payload ? payload->answerMode : std::nullopt));
+    fields.insert("fileHash", present(payload ? payload->fileHash : std::nullopt));
+    fields.insert("page", payload && payload->page ? QString::number(*payload->page) : QStringLiteral("nil"));
+    FeatureLog::info(QStringLiteral("quiz.tab.payload.apply"), fields);
+    if (!payload) {
+        FeatureLog::info(QStringLiteral("quiz.tab.payload.empty"), {{"setId", setId}});
+        return;
+    }
+    if (payload->observedProgressResetGeneration)
+        currentProgressResetGeneration_ = payload->observedProgressResetGeneration;
+    const std::optional<AssessmentLaunchRequest> request = launchRequest(payload, inputs_.clock->now());
+    if (!request) {
+        FeatureLog::info(QStringLiteral("quiz.tab.payload.no_quiz_target"), fields);
+        return;
+    }
+    const QString targetId = request->target.planTaskId().value_or(request->target.quizId().value_or(QString()));
+    if (activeRequest_ && activeRequest_->target.isSameTarget(request->target)) {
+        FeatureLog::info(QStringLiteral("quiz.plan.deeplink.duplicate_ignored"), {{"setId", setId}, {"taskId", targetId}});
+    } else {
+        if (request->target.planTask()) {
+            fields.insert("taskId", targetId);
+            FeatureLog::info(QStringLiteral("quiz.plan.deeplink.received"), fields);
+        }
+        launch(*request);
+    }
+    if (inputs_.context.onConsumePayload)
+        inputs_.context.onConsumePayload();
+}
+
 void QuizzesTabView::open(const Quiz& quiz)
 {
-    if (host_)
-        return;
-    const QDateTime now = inputs_.clock ? inputs_.clock->now() : QDateTime();
+    launch(AssessmentLaunchRequest{
+        .target = AssessmentLaunchRequest::QuizTarget{.quizId = quiz.id,
+                                                      .requestedPlanTaskId = quiz.planTaskId,
+                                                      .observedProgressResetGeneration = currentProgressResetGeneration_},
+        .tappedAt = inputs_.clock ? inputs_.clock->now() : QDateTime(),
+    });
+}
+
+void QuizzesTabView::launch(const AssessmentLaunchRequest& request)
+{
+    if (host_) {
+        // Another target replaces the host shown with a fresh one.
+        QWidget* old = host_;
+        host_ = nullptr;
+        stack_->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    activeRequest_ = request;
     const SubjectWorkspaceDependencies& dependencies = inputs_.dependencies;
     const QPointer<QuizzesTabView> self(this);
     AssessmentSessionHost::Actions actions{
         .onExit = [self] {
             if (self)
-                self->closeQuiz();
+                self->closeQuiz(Selection{SubjectTab::home, std::nullopt});
         },
         .onContinueStudying = [self](const SubjectTabPayload& payload) {
-            if (!self)
-                return;
-            self->closeQuiz();
-            if (self->inputs_.context.onSelectTab)
-                self->inputs_.context.onSelectTab(SubjectTab::home, payload);
+            if (self)
+                self->closeQuiz(Selection{SubjectTab::home, payload});
         },
         .onExcerptHandoff = [self](const SubjectTabPayload& payload) {
-            if (self && self->inputs_.context.onSelectTab)
-                self->inputs_.context.onSelectTab(SubjectTab::chat, payload);
+            if (self)
+                self->closeQuiz(Selection{SubjectTab::chat, payload});
         },
-        .onProgressResetGeneration = {},
+        .onProgressResetGeneration = [self](qint64 generation) {
+            if (self)
+                self->currentProgressResetGeneration_ = generation;
+        },
+        .onLeave = [self] {
+            if (self)
+                self->closeQuiz(std::nullopt);
+        },
     };
     host_ = new AssessmentSessionHost(dependencies.quizDependencies, dependencies.planDependencies,
                                       dependencies.chatDependencies, dependencies.documentsDependencies,
-                                      inputs_.context.setId,
-                                      AssessmentLaunchRequest{.target = AssessmentLaunchRequest::QuizTarget{.quizId = quiz.id},
-                                                              .tappedAt = now},
-                                      std::move(actions),
+                                      inputs_.context.setId, request, std::move(actions),
                                       {.clock = inputs_.clock, .random = inputs_.random,
                                        .fetcher = std::make_shared<TransportUrlFetcher>()});
     stack_->addWidget(host_);
     stack_->setCurrentWidget(host_);
+}
+
+void QuizzesTabView::closeQuiz(const std::optional<Selection>& selection)
+{
+    selectionAfterPop_ = selection;
+    activeRequest_.reset();
+    if (host_) {
+        QWidget* host = host_;
+        host_ = nullptr;
+        stack_->setCurrentWidget(list_);
+        stack_->removeWidget(host);
+        host->hide();
+        // The host may be running the click that closes it.
+        host->deleteLater();
+    }
+    // The list shows again on the next turn, once the host has gone.
+    postCall(this, [self = QPointer<QuizzesTabView>(this)] {
+        if (self)
+            self->applySelectionAfterPop();
+    });
+}
+
+void QuizzesTabView::applySelectionAfterPop()
+{
+    if (!selectionAfterPop_)
+        return;
+    const Selection selection = *selectionAfterPop_;
+    selectionAfterPop_.reset();
+    if (inputs_.context.onSelectTab)
+        inputs_.context.onSelectTab(selection.first, selection.second);
 }
 
 void QuizzesTabView::openGeneration(const std::optional<QuizGenerationRequest>& request)
@@ -108,19 +242,6 @@ void QuizzesTabView::openGeneration(const std::optional<QuizGenerationRequest>& 
     QDialog* sheet = makeSorvelSheet(this, QStringLiteral("quizzes.generationSheet"), view->actionTitle(), view);
     generation_ = sheet;
     sheet->open();
-}
-
-void QuizzesTabView::closeQuiz()
-{
-    if (!host_)
-        return;
-    QWidget* host = host_;
-    host_ = nullptr;
-    stack_->setCurrentWidget(list_);
-    stack_->removeWidget(host);
-    host->hide();
-    // The host may be running the click that closes it.
-    host->deleteLater();
 }
 
 } // namespace sorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelFeatureContracts/Navigation/AssessmentLaunchRequest.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
 
@@ -44,10 +45,27 @@ public:
     // The screen on top of the place's stack: the list or the host.
     QWidget* currentScreen() const;
     QSize sizeHint() const override;
+    const std::optional<AssessmentLaunchRequest>& activeRequest() const { return activeRequest_; }
+    std::optional<qint64> currentProgressResetGeneration() const { return currentProgressResetGeneration_; }
+
+    // The launch a payload asks for: its quiz (the plan task it names as the requested one, a photo
+    // answer when "answerMode" is "photo"), else its plan task (with the offered task when it is that
+    // task's), else none. Ids count once trimmed and not empty.
+    static std::optional<AssessmentLaunchRequest> launchRequest(const std::optional<SubjectTabPayload>& payload,
+                                                                const QDateTime& now);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    using Selection = std::pair<SubjectTab, std::optional<SubjectTabPayload>>;
+
+    void applyPayload();
     void open(const Quiz& quiz);
-    void closeQuiz();
+    void launch(const AssessmentLaunchRequest& request);
+    // Pops the host; the selection, when given, follows once the list shows again.
+    void closeQuiz(const std::optional<Selection>& selection);
+    void applySelectionAfterPop();
     void openGeneration(const std::optional<QuizGenerationRequest>& request);
 
     QuizzesTabInputs inputs_;
@@ -55,6 +73,10 @@ private:
     QuizListView* list_;
     QPointer<QWidget> host_;
     QPointer<QWidget> generation_;
+    std::optional<AssessmentLaunchRequest> activeRequest_;
+    std::optional<qint64> currentProgressResetGeneration_;
+    std::optional<Selection> selectionAfterPop_;
+    bool payloadApplied_ = false;
 };
 
 } // namespace sorvel

@@ -25,9 +25,11 @@ auto raw(const char* text)
 }
 
 SubjectPlanTask snapshotTask(const char* id, const char* title, const char* kind, const char* level, qint64 minutes,
-                             qint64 effort, PlanTaskSourceRef source, SubjectPlanTaskLauncher launcher)
+                             qint64 effort, PlanTaskSourceRef source, SubjectPlanTaskLauncher launcher,
+                             std::optional<PlannerActivityOffer> admission = std::nullopt)
 {
     SubjectPlanTask task;
+    task.admission = std::move(admission);
     task.id = QString::fromLatin1(id);
     task.subjectId = DemoSubjectPlanRepository::setId;
     // A fixed day, whatever today is.
@@ -270,7 +272,10 @@ SubjectPlanSnapshot DemoSubjectPlanRepository::demoSnapshot() const
         snapshotTask("task-1", "Read Chapter 3: Cell Biology", "read_section", "knowledge", 20, 20,
                      sourceRef("document_section", demoSourceTitle, 45, 62), launcher("open_document", demoFileHash, 45)),
         snapshotTask("task-2", "Quiz: Cell Organelles", "quiz", "understanding", 15, 15,
-                     sourceRef("topic", QStringLiteral("Cell Organelles")), launcher("generate_quiz")),
+                     sourceRef("topic", QStringLiteral("Cell Organelles")), launcher("generate_quiz"),
+                     PlannerActivityOffer{.state = QStringLiteral("released"),
+                                          .activityId = QStringLiteral("task-2"),
+                                          .offer = QStringLiteral("demo-offer-task-2")}),
         snapshotTask("task-3", "Review Flashcards", "review_flashcards", "knowledge", 10, 15, sourceRef("flashcard_queue"),
                      launcher("open_review_queue")),
     };
@@ -525,7 +530,19 @@ std::optional<CoverageActivityResult> DemoSubjectPlanRepository::reportCoverageA
 
 PlanTaskArtifactResponse DemoSubjectPlanRepository::fetchQuizArtifact(const QString&, const QString& taskId)
 {
-    return artifact(taskId + QStringLiteral(":quiz:demo"), PlanTaskArtifactStatusCase::ready, QStringLiteral("demo-quiz"));
+    // Ready in full, so a launch reaches the admission, which the demo leaves to the port's default.
+    PlanTaskArtifactResponse response =
+        artifact(taskId + QStringLiteral(":quiz:demo"), PlanTaskArtifactStatusCase::ready, QStringLiteral("demo-quiz"));
+    PlanTaskArtifact record;
+    record.id = *response.artifactId;
+    record.taskId = taskId;
+    record.specHash = QStringLiteral("demo-quiz-spec");
+    record.spec.taskId = taskId;
+    record.spec.quizSettings = PlanTaskQuizLauncherSettings{.questionCount = 2};
+    record.status = response.status;
+    record.quizId = response.quizId;
+    response.artifact = std::move(record);
+    return response;
 }
 
 PlanTaskQuizArtifactPreparationResult DemoSubjectPlanRepository::prepareQuizArtifact(const QString& setId, const QString& taskId,

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureContracts/Navigation/SubjectTabPayload.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptTypes.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace sorvel {
+
+class Clock;
+class RandomSource;
+class UrlFetching;
+struct PdfExcerptHandoff;
+
+// The sheets a quiz screen raises over its host: a question's help (for now its tutor prompt in the
+// help draft sheet, until the tutor chat takes it) and a question's source pages (the PDF viewer at
+// the target page). An excerpt the learner sends on from the viewer reaches `onExcerptHandoff` once
+// the PDF sheet has gone, exactly once. The requests and the help conversations live here, on the
+// host's behalf.
+class QuizSupportSheets : public QObject {
+    Q_OBJECT
+public:
+    struct Inputs {
+        ChatFeatureDependencies chatDependencies{};
+        DocumentsFeatureDependencies documentsDependencies{};
+        QString setId{};
+        // Copy in the help draft.
+        ClipboardClient clipboard = ClipboardClient::noop();
+        // May be empty: the excerpt is dropped.
+        std::function<void(const SubjectTabPayload& payload)> onExcerptHandoff{};
+        std::shared_ptr<Clock> clock{};
+        std::shared_ptr<RandomSource> random{};
+        std::shared_ptr<UrlFetching> fetcher{};
+    };
+
+    // The sheets open over `host`'s window.
+    QuizSupportSheets(Inputs inputs, QWidget* host);
+
+    const std::optional<QuizQuestionHelpRequest>& activeHelpRequest() const { return activeHelpRequest_; }
+    const std::optional<QuizPdfSourceRequest>& activePdfSourceRequest() const { return activePdfSourceRequest_; }
+    // The chat conversation of each help request already asked, by the request's identity.
+    const QHash<QString, QString>& helpConversationIds() const { return helpConversationIds_; }
+    QWidget* helpSheet() const;
+    QWidget* pdfSourceSheet() const;
+
+    // A different request replaces the open sheet; the same one leaves it.
+    void setActiveHelpRequest(const std::optional<QuizQuestionHelpRequest>& request);
+    void setActivePdfSourceRequest(const std::optional<QuizPdfSourceRequest>& request);
+
+    // The payload a viewer's excerpt becomes: its file, page and seed text, and whether to teach.
+    static SubjectTabPayload excerptPayload(const PdfExcerptHandoff& handoff);
+    // The 0-based page a source request opens at.
+    static qint64 pageIndex(const QuizPdfSourceRequest& request);
+
+private:
+    void pdfSheetGone();
+
+    Inputs inputs_;
+    QPointer<QWidget> host_;
+    std::optional<QuizQuestionHelpRequest> activeHelpRequest_;
+    std::optional<QuizPdfSourceRequest> activePdfSourceRequest_;
+    QHash<QString, QString> helpConversationIds_;
+    std::optional<SubjectTabPayload> excerptAfterDismiss_;
+    QPointer<QDialog> helpSheet_;
+    QPointer<QDialog> pdfSheet_;
+};
+
+} // namespace sorvel
