@@ -212,6 +212,9 @@ void LoopbackUploadsServer::finalize(const LoopbackRequest& request, LoopbackRes
         const bool canonical = bodyOf(request).value("source").toString() == "canonical";
         const qint64 count = std::max<qint64>(1, (upload.fileSize + partSize - 1) / partSize);
         std::string bytes;
+        // One allocation: the benchmarks send 100 MiB, and regrowing the copy is no work of the client's.
+        if (!canonical)
+            bytes.reserve(size_t(std::max<qint64>(upload.fileSize, 0)));
         for (qint64 part = 0; part < count && !canonical; ++part) {
             const auto found = upload.parts.find(part);
             if (found == upload.parts.end()) {
