@@ -59,7 +59,7 @@ TEST_F(ManagerTest, AnUploadRunsFromEnqueueToAcceptedAndPublishesEachPhase)
     EXPECT_EQ(server.finishedCopies(bytesOf(path)), 1);
     const auto upload = server.upload(text(idA));
     ASSERT_TRUE(upload);
-    EXPECT_EQ(upload->bytes, bytesOf(path).toStdString());
+    EXPECT_EQ(upload->bytes(), bytesOf(path).toStdString());
     // Parts and credential go right after; the record and the staged copy stay for a day.
     EXPECT_TRUE(waitUntil([&] { return !QDir(journal->userDirectory(user) + "/parts/" + durableUploadIdText(idA)).exists(); }));
     EXPECT_TRUE(waitUntil([&] { return !credentials->readCredential(durableUploadIdText(idA)); }));
@@ -454,7 +454,7 @@ TEST_F(ManagerTest, ReconciliationBringsEveryRecordInLine)
     for (const QUuid& id : {idE, idF, idG}) {
         const auto upload = server.upload(text(id));
         EXPECT_EQ(upload->assemblies, 1);
-        EXPECT_EQ(upload->bytes, bytesOf(journal->stagedFileURL(*journal->load(id))).toStdString());
+        EXPECT_EQ(upload->bytes(), bytesOf(journal->stagedFileURL(*journal->load(id))).toStdString());
     }
     // Expired and credential-less uploads were admitted again; the others kept their admission.
     EXPECT_EQ(serverCount(&LoopbackUploadsServer::sessions), 2);
