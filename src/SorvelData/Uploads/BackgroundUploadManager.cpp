@@ -835,7 +835,9 @@ void BackgroundUploadManager::applyPartAction(qint64 part, const DurableUploadRe
         });
         return;
     case Kind::confirmed:
-        if (!record.missingPartIndices().isEmpty())
+        if (record.phase == Phase::blocked)
+            publish();
+        else if (!record.missingPartIndices().isEmpty())
             submitParts(record);
         else
             finalize(record);

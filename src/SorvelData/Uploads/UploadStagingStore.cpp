@@ -281,11 +281,12 @@ QString UploadStagingStore::stagePart(qint64 index, const DurableUploadRecord& r
     if (in.fd < 0)
         throw UploadStagingFailure(UploadStagingError::sourceUnreadable);
     // Cut beside the part file and moved over it whole, synced, so a part file of the right length
-    // is always a whole part. A cut that a kill interrupted is overwritten by the next cut of that
-    // part, or goes with the folder.
+    // is always a whole part. A cut that a kill interrupted goes before the next cut of that part
+    // (a fresh file, so it has our mode), or with the folder.
     const QString cut = directory + QStringLiteral("/.") + QFileInfo(partPath).fileName() + QStringLiteral(".cut");
     const QByteArray nativeCut = QFile::encodeName(cut);
-    Descriptor out{::open(nativeCut.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, posix::privateFileMode)};
+    ::unlink(nativeCut.constData());
+    Descriptor out{::open(nativeCut.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, posix::privateFileMode)};
     if (out.fd < 0)
         throw PosixError::fromErrno(QStringLiteral("open"), cut);
     bool moved = false;
