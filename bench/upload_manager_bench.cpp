@@ -2,8 +2,8 @@
 // admission, part files cut in batches and sent three at a time, finalize) beside the direct
 // `ChunkedUploadAPI::uploadFile` of the same file (hash, init, parts streamed from the file three
 // at a time, finalize), both to the same loopback uploads server with 8 MiB parts. Wall time from
-// the call to the accepted upload; the two sides alternate within each round; min / median / max
-// of the per-round ratios, manager / direct.
+// the call to the accepted upload (for the manager, its snapshot received on this thread); the two
+// sides alternate within each round; min / median / max of the per-round ratios, manager / direct.
 //
 // Usage: upload_manager_bench [rounds]   (build with CMAKE_BUILD_TYPE=Release)
 
@@ -16,13 +16,13 @@
 #include "support/LoopbackUploadsServer.h"
 #include "support/TestSupport.h"
 
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 using namespace sorvel;
 
@@ -67,30 +67,53 @@ int main(int argc, char** argv)
     auto manager = BackgroundUploadManager::make({.journal = journal, .clock = Clock::system(), .random = RandomSource::system()});
     manager->activate("bench", config, tokens, "bench");
 
+    // The manager's side ends with the accepted snapshot, delivered to this thread as the
+    // application's screens get it.
+    QObject context;
+    QEventLoop loop;
+    QUuid awaited;
+    const auto subscription = manager->snapshotsPublisher(&context, [&](const QList<DurableUploadSnapshot>& list) {
+        for (const DurableUploadSnapshot& snapshot : list) {
+            if (snapshot.uploadId != awaited)
+                continue;
+            if (snapshot.phase == DurableUploadPhase::blocked)
+                std::abort();
+            if (snapshot.phase == DurableUploadPhase::accepted)
+                loop.quit();
+        }
+    });
+    const auto runDirect = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        if (!api.uploadFile("set", path, "book.pdf", std::nullopt))
+            std::abort();
+        const double elapsed = seconds(std::chrono::steady_clock::now() - start);
+        forget(http, server);
+        return elapsed;
+    };
+    const auto runManaged = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        awaited = QUuid::createUuid();
+        manager->enqueueUpload(path, "set", {}, awaited);
+        loop.exec();
+        const double elapsed = seconds(std::chrono::steady_clock::now() - start);
+        manager->removeUpload(awaited);
+        forget(http, server);
+        return elapsed;
+    };
+
     std::vector<double> ratios;
     std::vector<double> managerTimes;
     std::vector<double> directTimes;
     for (int round = 0; round < rounds; ++round) {
-        auto start = std::chrono::steady_clock::now();
-        if (!api.uploadFile("set", path, "book.pdf", std::nullopt))
-            std::abort();
-        const double direct = seconds(std::chrono::steady_clock::now() - start);
-        forget(http, server);
-
-        start = std::chrono::steady_clock::now();
-        const QUuid id = manager->enqueueUpload(path, "set", {}, QUuid::createUuid());
-        for (;;) {
-            const auto record = journal->load(id);
-            if (record && record->phase == DurableUploadRecord::Phase::accepted)
-                break;
-            if (!record || record->phase == DurableUploadRecord::Phase::blocked)
-                std::abort();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        double direct = 0;
+        double managed = 0;
+        if (round % 2) {
+            managed = runManaged();
+            direct = runDirect();
+        } else {
+            direct = runDirect();
+            managed = runManaged();
         }
-        const double managed = seconds(std::chrono::steady_clock::now() - start);
-        manager->removeUpload(id);
-        forget(http, server);
-
         ratios.push_back(managed / direct);
         managerTimes.push_back(managed);
         directTimes.push_back(direct);

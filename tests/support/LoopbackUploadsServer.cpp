@@ -179,7 +179,9 @@ void LoopbackUploadsServer::part(const LoopbackRequest& request, LoopbackRespons
             reply(response, 401, QJsonObject{{"error", "That upload credential is not valid."}});
             return;
         }
-        upload->parts[number] = request.body;
+        // An accepted upload's bytes are settled; a late part changes nothing.
+        if (!upload->acceptedAt)
+            upload->parts[number] = request.body;
         response.status = 200;
         return;
     }
@@ -218,16 +220,13 @@ void LoopbackUploadsServer::finalize(const LoopbackRequest& request, LoopbackRes
     if (!upload.acceptedAt) {
         const bool canonical = bodyOf(request).value("source").toString() == "canonical";
         const qint64 count = std::max<qint64>(1, (upload.fileSize + partSize - 1) / partSize);
-        std::string bytes;
         for (qint64 part = 0; part < count && !canonical; ++part) {
-            const auto found = upload.parts.find(part);
-            if (found == upload.parts.end()) {
+            if (!upload.parts.contains(part)) {
                 reply(response, 409, QJsonObject{{"error", "Parts are missing."}});
                 return;
             }
-            bytes += found->second;
         }
-        upload.bytes = std::move(bytes);
+        upload.assembledParts = canonical ? 0 : count;
         ++upload.assemblies;
         upload.acceptedAt = acceptedAt.empty()
             ? QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()
@@ -305,12 +304,20 @@ std::vector<LoopbackUploadsServer::Upload> LoopbackUploadsServer::allUploads() c
     return all;
 }
 
+std::string LoopbackUploadsServer::Upload::bytes() const
+{
+    std::string all;
+    for (qint64 part = 0; part < assembledParts; ++part)
+        all += parts.at(part);
+    return all;
+}
+
 int LoopbackUploadsServer::finishedCopies(const QByteArray& bytes) const
 {
     std::lock_guard lock(mutex);
     int copies = 0;
     for (const auto& [id, upload] : uploads)
-        if (upload.acceptedAt && upload.bytes == bytes.toStdString())
+        if (upload.acceptedAt && upload.bytes() == bytes.toStdString())
             copies += upload.assemblies;
     return copies;
 }

@@ -56,7 +56,10 @@ struct LoopbackUploadsServer {
         std::optional<std::string> acceptedAt;
         // Times the bytes were put together.
         int assemblies = 0;
-        std::string bytes;
+        // How many parts, from 0, the accepted upload is made of.
+        qint64 assembledParts = 0;
+        // Put together when asked: a copy of every upload at finalize would weigh on the benchmarks.
+        std::string bytes() const;
     };
     // A copy of one background upload, by its id (upper case).
     std::optional<Upload> upload(const std::string& uploadId) const;

@@ -707,26 +707,27 @@ void BackgroundUploadManager::submitParts(const DurableUploadRecord& given)
         return;
     const std::shared_ptr<BackgroundTimeVending> time = backgroundTime();
     const qint64 token = time->beginBackgroundTime(QStringLiteral("durable-upload-enqueue"));
-    QList<QString> files;
-    std::exception_ptr error;
-    try {
-        for (qint64 part : batch->parts)
-            files.append(staging_->stagePart(part, batch->record));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    actor_.run([&] {
-        if (error) {
-            blockIfOpen(given.uploadId, blockerForServerError(error));
-        } else {
-            QList<DurableUploadPartRequest> requests;
-            for (qsizetype i = 0; i < std::min(batch->parts.size(), files.size()); ++i)
-                requests.append(makePartRequest(batch->parts[i], files[i], batch->record, ready->baseURL,
-                                                *batch->record.fileHash, ready->credential));
-            transport_->submitPart(requests);
+    // Each part goes to the transport as soon as its file is cut, so the first is on the wire while
+    // the rest of the batch is cut; the first failure blocks the upload and cuts nothing more.
+    for (qint64 part : batch->parts) {
+        QString file;
+        std::exception_ptr error;
+        try {
+            file = staging_->stagePart(part, batch->record);
+        } catch (...) {
+            error = std::current_exception();
         }
-        publishSnapshots();
-    });
+        actor_.run([&] {
+            if (error)
+                blockIfOpen(given.uploadId, blockerForServerError(error));
+            else
+                transport_->submitPart({makePartRequest(part, file, batch->record, ready->baseURL, *batch->record.fileHash,
+                                                        ready->credential)});
+        });
+        if (error)
+            break;
+    }
+    publish();
     time->endBackgroundTime(token);
 }
 
@@ -834,7 +835,9 @@ void BackgroundUploadManager::applyPartAction(qint64 part, const DurableUploadRe
         });
         return;
     case Kind::confirmed:
-        if (!record.missingPartIndices().isEmpty())
+        if (record.phase == Phase::blocked)
+            publish();
+        else if (!record.missingPartIndices().isEmpty())
             submitParts(record);
         else
             finalize(record);

@@ -72,7 +72,9 @@ void UploadPartDecisions::recordPartOutcome(DurableUploadRecord& r, const Durabl
         r.confirmedParts.insert(outcome.part);
         r.retryCount = 0;
         r.earliestRetryAt.reset();
-        r.blocker.reset();
+        // A part still on its way when the upload was blocked does not lift the block: the learner does.
+        if (r.phase != Phase::blocked)
+            r.blocker.reset();
         break;
     case Kind::reconcile: {
         const bool expired = outcome.authorizationExpired();

@@ -9,9 +9,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QScopeGuard>
 #include <QUrl>
 #include <cerrno>
+#include <condition_variable>
+#include <exception>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace sorvel {
@@ -67,6 +73,114 @@ qint64 readSome(int fd, char* into, qint64 count, const QString& path)
     }
 }
 
+constexpr qint64 overlappedChunkBytes = 65'536;
+
+// Writes the copy on a thread of its own while the caller hashes the same bytes: hashing is most of
+// staging's time, so the writes add next to nothing. One chunk at a time; the caller keeps the
+// chunk's bytes untouched until `wait` returns.
+class ChunkWriter {
+public:
+    ChunkWriter(int fd, QString path) : fd_(fd), path_(std::move(path)), thread_([this] { run(); }) {}
+    ~ChunkWriter()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    ChunkWriter(const ChunkWriter&) = delete;
+    ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+    void write(QByteArrayView bytes)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            pending_ = bytes;
+        }
+        changed_.notify_all();
+    }
+    // Waits for the chunk handed over last; throws what writing it threw.
+    void wait()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !pending_; });
+        if (error_)
+            std::rethrow_exception(std::exchange(error_, nullptr));
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stopping_ || pending_; });
+            if (stopping_)
+                return;
+            const QByteArrayView bytes = *pending_;
+            lock.unlock();
+            std::exception_ptr error;
+            try {
+                posix::writeAll(fd_, QByteArray::fromRawData(bytes.data(), bytes.size()), path_);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            error_ = std::move(error);
+            pending_.reset();
+            changed_.notify_all();
+        }
+    }
+
+    const int fd_;
+    const QString path_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<QByteArrayView> pending_;
+    std::exception_ptr error_;
+    bool stopping_ = false;
+    // Last: it starts once everything it reads is in place.
+    std::thread thread_;
+};
+
+// Copies `length` bytes of `in` from `offset` to the start of `out`, inside the kernel where the
+// file system can; returns how many there were before the end of `in`.
+qint64 copyRange(int in, qint64 offset, int out, qint64 length, const QString& inPath, const QString& outPath)
+{
+    loff_t from = offset;
+    qint64 copied = 0;
+    while (copied < length) {
+        const ssize_t got = ::copy_file_range(in, &from, out, nullptr, size_t(length - copied), 0);
+        if (got > 0) {
+            copied += got;
+            continue;
+        }
+        if (got == 0)
+            return copied;
+        if (errno == EINTR)
+            continue;
+        const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL;
+        if (!unsupported || copied > 0)
+            throw PosixError::fromErrno(QStringLiteral("copy_file_range"), outPath);
+        // A file system that cannot: the bytes pass through this process, in one read.
+        QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+        while (copied < length) {
+            const ssize_t n = ::pread(in, bytes.data() + copied, size_t(length - copied), off_t(offset + copied));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw PosixError::fromErrno(QStringLiteral("read"), inPath);
+            if (n == 0)
+                break;
+            copied += n;
+        }
+        posix::writeAll(out, QByteArray::fromRawData(bytes.constData(), qsizetype(copied)), outPath);
+        return copied;
+    }
+    return copied;
+}
+
 } // namespace
 
 UploadStagingFailure::UploadStagingFailure(UploadStagingError kind)
@@ -118,14 +232,25 @@ StagedUploadSource UploadStagingStore::stage(const QString& source, const QStrin
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray chunk(qsizetype(chunkBytes_), Qt::Uninitialized);
     qint64 total = 0;
-    for (;;) {
-        const qint64 got = readSome(in.fd, chunk.data(), chunkBytes_, sourcePath);
-        if (got == 0)
-            break;
-        const QByteArray piece = QByteArray::fromRawData(chunk.constData(), qsizetype(got));
-        posix::writeAll(out.fd, piece, destination);
-        hash.addData(piece);
-        total += got;
+    {
+        // Small chunks hash faster than a hand-over to another thread takes.
+        std::optional<ChunkWriter> writer;
+        if (chunkBytes_ >= overlappedChunkBytes)
+            writer.emplace(out.fd, destination);
+        for (;;) {
+            const qint64 got = readSome(in.fd, chunk.data(), chunkBytes_, sourcePath);
+            if (got == 0)
+                break;
+            const QByteArrayView piece(chunk.constData(), qsizetype(got));
+            if (writer)
+                writer->write(piece);
+            else
+                posix::writeAll(out.fd, QByteArray::fromRawData(piece.data(), piece.size()), destination);
+            hash.addData(piece);
+            if (writer)
+                writer->wait();
+            total += got;
+        }
     }
     // The record says "staged" once this returns; the copy must outlive a power cut as long.
     if (::fsync(out.fd) != 0)
@@ -148,25 +273,34 @@ QString UploadStagingStore::stagePart(qint64 index, const DurableUploadRecord& r
     const QFileInfo existing(partPath);
     if (existing.isFile() && existing.size() == length)
         return partPath;
-    DurableUploadJournal::ensureDirectory(QFileInfo(partPath).path());
+    const QString directory = QFileInfo(partPath).path();
+    DurableUploadJournal::ensureDirectory(directory);
 
     const QString copy = journal_->stagedFileURL(record);
     Descriptor in{::open(QFile::encodeName(copy).constData(), O_RDONLY | O_CLOEXEC)};
     if (in.fd < 0)
         throw UploadStagingFailure(UploadStagingError::sourceUnreadable);
-    if (::lseek(in.fd, off_t(index * record.partSize), SEEK_SET) < 0)
-        throw PosixError::fromErrno(QStringLiteral("lseek"), copy);
-    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
-    qint64 filled = 0;
-    while (filled < length) {
-        const qint64 got = readSome(in.fd, bytes.data() + filled, length - filled, copy);
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    if (filled == 0 || filled != length)
+    // Cut beside the part file and moved over it whole, synced, so a part file of the right length
+    // is always a whole part. A cut that a kill interrupted goes before the next cut of that part
+    // (a fresh file, so it has our mode), or with the folder.
+    const QString cut = directory + QStringLiteral("/.") + QFileInfo(partPath).fileName() + QStringLiteral(".cut");
+    const QByteArray nativeCut = QFile::encodeName(cut);
+    ::unlink(nativeCut.constData());
+    Descriptor out{::open(nativeCut.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, posix::privateFileMode)};
+    if (out.fd < 0)
+        throw PosixError::fromErrno(QStringLiteral("open"), cut);
+    bool moved = false;
+    const auto removeCut = qScopeGuard([&] {
+        if (!moved)
+            ::unlink(nativeCut.constData());
+    });
+    const qint64 copied = copyRange(in.fd, index * record.partSize, out.fd, length, copy, cut);
+    if (copied == 0 || copied != length)
         throw UploadStagingFailure(UploadStagingError::sourceChanged);
-    AtomicFileWriter(partPath).write(bytes);
+    if (::close(std::exchange(out.fd, -1)) != 0)
+        throw PosixError::fromErrno(QStringLiteral("close"), cut);
+    AtomicFileWriter(partPath).moveIn(cut);
+    moved = true;
     return partPath;
 }
 

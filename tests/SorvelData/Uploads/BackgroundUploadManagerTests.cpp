@@ -59,7 +59,7 @@ TEST_F(ManagerTest, AnUploadRunsFromEnqueueToAcceptedAndPublishesEachPhase)
     EXPECT_EQ(server.finishedCopies(bytesOf(path)), 1);
     const auto upload = server.upload(text(idA));
     ASSERT_TRUE(upload);
-    EXPECT_EQ(upload->bytes, bytesOf(path).toStdString());
+    EXPECT_EQ(upload->bytes(), bytesOf(path).toStdString());
     // Parts and credential go right after; the record and the staged copy stay for a day.
     EXPECT_TRUE(waitUntil([&] { return !QDir(journal->userDirectory(user) + "/parts/" + durableUploadIdText(idA)).exists(); }));
     EXPECT_TRUE(waitUntil([&] { return !credentials->readCredential(durableUploadIdText(idA)); }));
@@ -243,6 +243,43 @@ TEST(BackgroundUploadManagerDecisions, PartOutcomesBecomeActions)
             EXPECT_EQ(action.blocker->message, c.blockerText);
             EXPECT_EQ(action.blocker->repair, c.repair);
         }
+    }
+}
+
+TEST(BackgroundUploadManagerDecisions, PartOutcomesChangeTheRecord)
+{
+    const DurableUploadRecord::Blocker refused{"This file could not be uploaded. Add it again.", DurableUploadRepair::replaceFile};
+    struct Case {
+        const char* name;
+        Phase phase;
+        Action action;
+        Phase after;
+        bool blockerKept;
+        QSet<qint64> confirmed;
+    };
+    const Case cases[] = {
+        {"a confirmation clears the blocker", Phase::transferring, Action::of(Kind::confirmed), Phase::transferring, false, {0, 1}},
+        // The part was on its way when another failure blocked the upload.
+        {"a confirmation keeps a block", Phase::blocked, Action::of(Kind::confirmed), Phase::blocked, true, {0, 1}},
+        {"a cancelled part only leaves", Phase::blocked, Action::of(Kind::cancelled), Phase::blocked, true, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DurableUploadRecord r = DurableUploadRecord::make(idA, "u", "set", "Ten.pdf", {}, QDateTime::fromSecsSinceEpoch(0));
+        r.fileSize = 10;
+        r.partSize = 4;
+        r.phase = c.phase;
+        r.blocker = refused;
+        r.retryCount = 3;
+        r.confirmedParts = {0};
+        r.submittedParts = {1, 2};
+        const DurableUploadPartOutcome outcome{idA, 1, 0, c.action.kind == Kind::confirmed ? std::optional(204) : std::nullopt,
+                                               c.action.kind == Kind::cancelled ? std::optional(-999) : std::nullopt};
+        BackgroundUploadManager::recordPartOutcome(r, outcome, c.action, QDateTime::fromSecsSinceEpoch(60));
+        EXPECT_EQ(r.phase, c.after);
+        EXPECT_EQ(r.blocker.has_value(), c.blockerKept);
+        EXPECT_EQ(r.confirmedParts, c.confirmed);
+        EXPECT_EQ(r.submittedParts, QSet<qint64>({2}));
     }
 }
 
@@ -454,7 +491,7 @@ TEST_F(ManagerTest, ReconciliationBringsEveryRecordInLine)
     for (const QUuid& id : {idE, idF, idG}) {
         const auto upload = server.upload(text(id));
         EXPECT_EQ(upload->assemblies, 1);
-        EXPECT_EQ(upload->bytes, bytesOf(journal->stagedFileURL(*journal->load(id))).toStdString());
+        EXPECT_EQ(upload->bytes(), bytesOf(journal->stagedFileURL(*journal->load(id))).toStdString());
     }
     // Expired and credential-less uploads were admitted again; the others kept their admission.
     EXPECT_EQ(serverCount(&LoopbackUploadsServer::sessions), 2);
@@ -563,6 +600,39 @@ TEST_F(ManagerTest, PartFaultsRecover)
         EXPECT_EQ(server.finishedCopies(bytesOf(path)), 1);
         EXPECT_EQ(serverCount(&LoopbackUploadsServer::sessions) - sessions, c.sessions);
     }
+}
+
+TEST_F(ManagerTest, APartThatCannotBeCutBlocksTheUploadAndStopsTheBatch)
+{
+    // Ten parts in one batch; the copy was cut short inside the third since it was staged.
+    const DurableUploadRecord record = seed(idA, Phase::admitted, 10 * 4096);
+    const QString copy = journal->stagedFileURL(record);
+    ASSERT_TRUE(QFile::resize(copy, 2 * 4096 + 100));
+    // The parts cut before it are confirmed only once the upload is blocked.
+    onServer([&] { server.partDelay = 300ms; });
+    activate();
+
+    ASSERT_TRUE(waitUntil([&] {
+        const auto r = journal->load(idA);
+        return r && r->confirmedParts == QSet<qint64>({0, 1});
+    }));
+    ASSERT_TRUE(waitUntil([&] { return manager.use_count() == 1; }));
+    const auto blocked = journal->load(idA);
+    ASSERT_TRUE(blocked);
+    EXPECT_EQ(blocked->phase, Phase::blocked);
+    ASSERT_TRUE(blocked->blocker);
+    EXPECT_EQ(blocked->blocker->message, "That file could not be read. Add it again.");
+    EXPECT_EQ(blocked->blocker->repair, DurableUploadRepair::replaceFile);
+    const auto shown = snapshotOf(idA);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->phase, DurableUploadPhase::blocked);
+    EXPECT_EQ(shown->message, "That file could not be read. Add it again.");
+    // Nothing after the failed part was cut or sent, and the failed cut left nothing behind.
+    const QDir parts(journal->userDirectory(user) + "/parts/" + durableUploadIdText(idA));
+    EXPECT_EQ(parts.entryList(QDir::Files | QDir::Hidden), QStringList({"0.part", "1.part"}));
+    const auto upload = server.upload(text(idA));
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->parts.size(), 2u);
 }
 
 TEST_F(ManagerTest, ARequestAfterSignOutCarriesNoToken)

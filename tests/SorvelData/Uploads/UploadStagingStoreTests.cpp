@@ -1,6 +1,7 @@
 #include "SorvelData/Uploads/UploadStagingStore.h"
 
 #include "SorvelData/Uploads/DurableUploadJournal.h"
+#include "SorvelStorage/PosixFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,12 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace sorvel;
 
@@ -176,10 +182,58 @@ TEST(UploadStagingStore, PartsAreCutFromTheCopy)
     writeFile(staged.url, bytes.left(5'000'000));
     EXPECT_EQ(failureOf([&] { store.stagePart(1, record); }), UploadStagingError::sourceChanged);
     EXPECT_FALSE(QFileInfo::exists(f.journal->partURL(record, 1)));
+    // A cut that a kill interrupted is cut again in full; no cut stays beside the parts.
+    const QString parts = QFileInfo(last).path();
+    writeFile(parts + "/.1.part.cut", QByteArray(4'194'304 + 9, 'k'));
     writeFile(staged.url, bytes.left(8'388'608));
     EXPECT_EQ(readAll(store.stagePart(1, record)), bytes.mid(4'194'304, 4'194'304));
+    EXPECT_EQ(QDir(parts).entryList(QDir::Files | QDir::Hidden), QStringList({"0.part", "1.part", "2.part"}));
+    EXPECT_EQ(QFileInfo(f.journal->partURL(record, 1)).permissions() & 0x0077, QFile::Permissions()) << "group or others may read";
     record.partSize = 1'000'000;
     EXPECT_EQ(failureOf([&] { store.stagePart(9, record); }), UploadStagingError::sourceChanged);
+}
+
+TEST(UploadStagingStore, AFailedWriteIsThePlatformsErrorAndLeavesNoPart)
+{
+    Fixture f;
+    const QByteArray bytes = randomBytes(3'000'000);
+    const QString source = f.picked(bytes);
+    const StagedUploadSource staged = f.store().stage(source, "u", f.uploadId);
+    const DurableUploadRecord record = f.recordFor(staged, 3'000'000);
+
+    // No file of this process may grow past 2,000,000 bytes while the writes run: a full volume, in effect.
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousSignal = ::signal(SIGXFSZ, SIG_IGN);
+    const auto restore = qScopeGuard([&] {
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        ::signal(SIGXFSZ, previousSignal);
+    });
+    rlimit limited = previous;
+    limited.rlim_cur = 2'000'000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"the copy, written beside the hash", [&] { f.store(1'048'576).stage(source, "u", QUuid::createUuid()); }},
+        {"the copy, in small chunks", [&] { f.store(4096).stage(source, "u", QUuid::createUuid()); }},
+        {"a part", [&] { f.store().stagePart(0, record); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int code = 0;
+        try {
+            c.call();
+        } catch (const PosixError& error) {
+            code = error.code();
+        }
+        EXPECT_EQ(code, EFBIG);
+    }
+    const QString parts = QFileInfo(f.journal->partURL(record, 0)).path();
+    EXPECT_TRUE(QDir(parts).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(UploadStagingStore, BatchesFitTheStagingWindow)
