@@ -8,11 +8,12 @@
 #include "BenchSupport.h"
 #include "SorvelAppShared/Documents/DocumentsHomeModel.h"
 #include "SorvelAppShared/Documents/DocumentsHomeView.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
+#include "SorvelFeatureDocuments/DocumentsViewModel.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
-#include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -10,6 +10,7 @@
 #include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -20,7 +21,6 @@
 #include "SorvelFeatureDocuments/DocumentsViewModel.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowView.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
-#include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowViewModel.h"
 #include "SorvelFeatureGeneration/Upload/UploadPreparationCard.h"
@@ -89,7 +89,7 @@ DocumentsHomeView::DocumentsHomeView(DocumentsHomeModel* model, Actions actions,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    rows_ = new FlashcardRowList;
+    rows_ = new SorvelLazyRowList;
     rows_->setObjectName(QStringLiteral("documents.root"));
     header_ = new QWidget;
     headerSlot_ = new QVBoxLayout(header_);
@@ -173,7 +173,7 @@ void DocumentsHomeView::keyPressEvent(QKeyEvent* event)
 bool DocumentsHomeView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == header_ && event->type() == QEvent::LayoutRequest)
-        QMetaObject::invokeMethod(rows_, &FlashcardRowList::relayout, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(rows_, &SorvelLazyRowList::relayout, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 

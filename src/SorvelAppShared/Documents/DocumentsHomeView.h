@@ -19,7 +19,7 @@ namespace sorvel {
 class Clock;
 class DocumentsHomeModel;
 class DocumentsScheduleUndoToast;
-class FlashcardRowList;
+class SorvelLazyRowList;
 class PendingGenerationsStore;
 class PreferencesStore;
 class SorvelSheetHost;
@@ -53,7 +53,7 @@ public:
     ~DocumentsHomeView() override;
 
     DocumentsHomeModel* model() const { return model_; }
-    FlashcardRowList* rows() const { return rows_; }
+    SorvelLazyRowList* rows() const { return rows_; }
     SorvelSheetHost* sheetHost() const;
     // Draws now what is waiting for the next turn of the event loop.
     void renderNow();
@@ -110,7 +110,7 @@ private:
 
     DocumentsHomeModel* model_;
     Actions actions_;
-    FlashcardRowList* rows_ = nullptr;
+    SorvelLazyRowList* rows_ = nullptr;
     QWidget* header_ = nullptr;
     QVBoxLayout* headerSlot_ = nullptr;
     UploadPreparationCard* uploadCard_ = nullptr;

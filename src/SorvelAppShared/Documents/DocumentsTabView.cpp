@@ -3,7 +3,7 @@
 #include "SorvelAppShared/Documents/DocumentsEditorRoute.h"
 #include "SorvelAppShared/Documents/DocumentsHomeModel.h"
 #include "SorvelAppShared/Documents/DocumentsHomeView.h"
-#include "SorvelAppShared/TabHosts/ChatTabView.h"
+#include "SorvelAppShared/TabHosts/ChatTabServices.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"

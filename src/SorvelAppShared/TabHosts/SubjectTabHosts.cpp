@@ -2,6 +2,7 @@
 
 #include "SorvelAppShared/Documents/DocumentsTabView.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
+#include "SorvelAppShared/TabHosts/ChatTabServices.h"
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 #include "SorvelAppShared/TabHosts/PlanCoverageCard.h"
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
@@ -180,10 +181,7 @@ QWidget* makeChatTabHost(const SubjectChatContext& context, const SubjectWorkspa
         .dependencies = dependencies.chatDependencies,
         .context = context,
         .loadLibraryTree = std::move(libraryTree),
-        .services = {.clock = Clock::system(),
-                     .random = RandomSource::system(),
-                     .preferences = dependencies.planDependencies.preferences,
-                     .imageFetcher = std::make_shared<TransportUrlFetcher>()},
+        .services = chatTabServices(dependencies),
     });
     // Back in the foreground, the chat's suggested changes catch up with the time.
     auto* appState = new ApplicationStateSource(screen);

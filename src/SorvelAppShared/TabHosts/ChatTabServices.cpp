@@ -1,0 +1,20 @@
+#include "SorvelAppShared/TabHosts/ChatTabServices.h"
+
+#include "SorvelData/Rest/TransportUrlFetcher.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
+
+namespace sorvel {
+
+ChatViewModelServices chatTabServices(const SubjectWorkspaceDependencies& dependencies)
+{
+    return ChatViewModelServices{
+        .clock = Clock::system(),
+        .random = RandomSource::system(),
+        .preferences = dependencies.planDependencies.preferences,
+        .imageFetcher = std::make_shared<TransportUrlFetcher>(),
+    };
+}
+
+} // namespace sorvel
