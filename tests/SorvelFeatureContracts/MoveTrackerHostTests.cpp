@@ -133,3 +133,14 @@ TEST_F(MoveTrackerHostTest, ClosingTheDialogDismissesTheSheet)
     installMoveTrackerHost(&plain, nullptr);
     EXPECT_TRUE(plain.children().isEmpty());
 }
+
+TEST_F(MoveTrackerHostTest, AHostTornDownLeavesNoHoldOnTheTracker)
+{
+    // What a host posts on its way out must not keep the tracker: if it outlived its owners in an
+    // event that never ran, it would end inside the application's own teardown.
+    auto a = host("A");
+    a.reset();
+    const std::weak_ptr<MoveTracker> watched = tracker;
+    tracker.reset();
+    EXPECT_TRUE(watched.expired());
+}

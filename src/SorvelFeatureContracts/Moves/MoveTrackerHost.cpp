@@ -29,9 +29,12 @@ public:
     ~MoveTrackerHostLayers() override
     {
         closeSheet();
-        // The view is being torn down: its screen must not hear the tracker's change now.
+        // The view is being torn down: its screen must not hear the tracker's change now. The call
+        // holds no reference of its own: one kept in an event that never runs would end the tracker
+        // inside the application's teardown of its posted events, which then waits on itself.
         QMetaObject::invokeMethod(
-            tracker_.get(), [tracker = tracker_, host = host_] { tracker->unregisterHost(host); }, Qt::QueuedConnection);
+            tracker_.get(), [tracker = tracker_.get(), host = host_] { tracker->unregisterHost(host); },
+            Qt::QueuedConnection);
     }
 
 protected:
