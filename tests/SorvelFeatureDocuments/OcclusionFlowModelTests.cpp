@@ -9,6 +9,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFigureImageLoader.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 #include "SorvelFeatureDocuments/OcclusionTestFakes.h"
+#include "support/Gate.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
@@ -695,17 +696,17 @@ TEST_F(OcclusionMakeTest, NothingIsMadeWithoutCoversOrFromOneQuizAnswerOrWhileSa
 
     Gate gate;
     repository->createCards = [&](const OcclusionCreateRequest&) {
-        gate.wait();
+        gate.pass();
         return OcclusionCardsResult{1, {QStringLiteral("c")}};
     };
     model->setProduct(OcclusionProduct::flashcards);
     model->make(first, false);
-    ASSERT_TRUE(gate.waitForWaiters(1));
+    ASSERT_TRUE(gate.waitForArrivals(1));
     const auto saving = model->session();
     model->make(first, false);
     model->decideCurrent(OcclusionLabel::State::visible, std::nullopt);
     EXPECT_EQ(model->session(), saving) << "a saving figure takes no second make and no edit";
-    gate.release();
+    gate.open();
     waitForCommit(first);
 }
 
@@ -714,18 +715,18 @@ TEST_F(OcclusionMakeTest, FinishSavingWaitsForSavesAndStaysOnAFailureNotAccepted
     Gate gate;
     std::atomic<bool> fail = true;
     repository->createCards = [&](const OcclusionCreateRequest&) -> OcclusionCardsResult {
-        gate.wait();
+        gate.pass();
         if (fail)
             throw StatusError(500);
         return {1, {QStringLiteral("c")}};
     };
     model->make(first, false);
-    ASSERT_TRUE(gate.waitForWaiters(1));
+    ASSERT_TRUE(gate.waitForArrivals(1));
     std::optional<bool> answer;
     model->finishSaving({}, [&](bool closes) { answer = closes; });
     settle();
     EXPECT_FALSE(answer) << "waits for the save";
-    gate.release();
+    gate.open();
     ASSERT_TRUE(processEventsUntil([&] { return answer.has_value(); }));
     EXPECT_FALSE(*answer);
     EXPECT_EQ(model->stage(), Stage::done);

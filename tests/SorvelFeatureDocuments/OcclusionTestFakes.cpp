@@ -11,28 +11,6 @@
 
 namespace sorvel::testing {
 
-void Gate::wait()
-{
-    std::unique_lock lock(mutex_);
-    ++waiting_;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return open_; });
-    --waiting_;
-}
-
-void Gate::release()
-{
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-}
-
-bool Gate::waitForWaiters(int count, std::chrono::milliseconds timeout)
-{
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return waiting_ >= count; });
-}
-
 QStringList ScriptedOcclusionRepository::calls() const
 {
     std::lock_guard lock(mutex_);

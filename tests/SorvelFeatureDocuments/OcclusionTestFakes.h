@@ -1,7 +1,7 @@
 #pragma once
 
 // Pieces the occlusion flow's tests share: a repository whose every answer the test scripts
-// (called on the worker pool), a gate that holds such an answer back, and small figure fixtures.
+// (called on the worker pool) and small figure fixtures.
 
 #include "SorvelDomain/Occlusion/OcclusionCards.h"
 #include "SorvelDomain/Occlusion/OcclusionDetection.h"
@@ -11,26 +11,10 @@
 #include <QStringList>
 #include <QWidget>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 
 namespace sorvel::testing {
-
-// Holds every caller of wait() until release(); then lets everyone through.
-class Gate {
-public:
-    void wait();
-    void release();
-    // Waits (in real time) until `count` callers are held.
-    bool waitForWaiters(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-    int waiting_ = 0;
-};
 
 // Each operation runs the test's function; one that is not set answers an empty value. Set the
 // functions while no call is in flight. Every call is recorded, in order.
