@@ -9,6 +9,7 @@
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFigureImageLoader.h"
 #include "SorvelFeatureDocuments/Occlusion/OcclusionFlowViewModel.h"
 #include "SorvelFeatureDocuments/OcclusionTestFakes.h"
+#include "support/Gate.h"
 #include "support/QtPrinters.h"
 #include "support/TestSupport.h"
 
@@ -695,7 +696,7 @@ TEST_F(OcclusionMakeTest, NothingIsMadeWithoutCoversOrFromOneQuizAnswerOrWhileSa
 
     Gate gate;
     repository->createCards = [&](const OcclusionCreateRequest&) {
-        gate.wait();
+        gate.pass();
         return OcclusionCardsResult{1, {QStringLiteral("c")}};
     };
     model->setProduct(OcclusionProduct::flashcards);
@@ -714,7 +715,7 @@ TEST_F(OcclusionMakeTest, FinishSavingWaitsForSavesAndStaysOnAFailureNotAccepted
     Gate gate;
     std::atomic<bool> fail = true;
     repository->createCards = [&](const OcclusionCreateRequest&) -> OcclusionCardsResult {
-        gate.wait();
+        gate.pass();
         if (fail)
             throw StatusError(500);
         return {1, {QStringLiteral("c")}};

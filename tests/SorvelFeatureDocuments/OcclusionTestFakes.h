@@ -1,7 +1,7 @@
 #pragma once
 
 // Pieces the occlusion flow's tests share: a repository whose every answer the test scripts
-// (called on the worker pool), a gate that holds such an answer back, and small figure fixtures.
+// (called on the worker pool) and small figure fixtures.
 
 #include "SorvelDomain/Occlusion/OcclusionCards.h"
 #include "SorvelDomain/Occlusion/OcclusionDetection.h"
@@ -12,7 +12,6 @@
 #include <QStringList>
 #include <QWidget>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 
