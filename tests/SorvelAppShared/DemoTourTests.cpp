@@ -868,7 +868,8 @@ public:
     }
 
     // In the whole list: a card opened from its row, a new card begun and given up, the share sheet
-    // from the options menu and a selection's delete confirmation, each left again.
+    // from the options menu, and for a selection the bury date sheet and the delete confirmation,
+    // each left again.
     void workTheCardList()
     {
         auto* rows = waitFor<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
@@ -901,6 +902,12 @@ public:
         click(QStringLiteral("flashcards.list.selectAll"));
         waitFor(QStringLiteral("flashcards.browse.bury"));
         checkStep("a selection of cards");
+        click(QStringLiteral("flashcards.browse.bury"));
+        choose(waitFor<QMenu>(QStringLiteral("flashcards.browse.buryMenu")), QStringLiteral("flashcards.buryDate.pick"));
+        waitFor(QStringLiteral("flashcards.buryDate.calendar"));
+        checkStep("the bury date sheet", {QStringLiteral("flashcards.buryDate")});
+        click(QStringLiteral("flashcards.buryDate.cancel"));
+        waitUntilGone(QStringLiteral("flashcards.buryDate"));
         click(QStringLiteral("flashcards.browse.more"));
         choose(waitFor<QMenu>(QStringLiteral("flashcards.browse.moreMenu")), QStringLiteral("flashcards.browse.delete"));
         waitFor(QStringLiteral("flashcards.list.deleteConfirm"));
