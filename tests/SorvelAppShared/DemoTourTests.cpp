@@ -27,6 +27,7 @@
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
