@@ -231,6 +231,19 @@ protected:
         settled();
     }
 
+    // The entry of an open menu picked as the learner would: Down until it is lit, then Return.
+    void choose(QMenu* menu, const QString& entry)
+    {
+        ASSERT_NE(menu, nullptr);
+        const QString name = menu->objectName(); // the menu is gone once the entry is taken
+        const auto lit = [&] { return menu->activeAction() && menu->activeAction()->objectName() == entry; };
+        for (qsizetype steps = 0; !lit() && steps <= menu->actions().size(); ++steps)
+            press(Qt::Key_Down);
+        ASSERT_TRUE(lit()) << "no entry " << entry.toStdString() << " in " << name.toStdString();
+        press(Qt::Key_Return);
+        waitUntilGone(name);
+    }
+
     void type(const QString& name, const QString& text)
     {
         click(name);
@@ -1092,6 +1105,9 @@ public:
         checkStep("the card filter", {QStringLiteral("flashcards.list.filterSheet")});
         click(QStringLiteral("flashcards.filter.done"));
         waitUntilGone(QStringLiteral("flashcards.filter"));
+        workTheCardList();
+        if (HasFatalFailure())
+            return;
         click(QStringLiteral("flashcards.back"));
         waitFor(QStringLiteral("flashcards.today"));
 
@@ -1103,6 +1119,57 @@ public:
         click(QStringLiteral("flashcards.drawer.close"));
         waitUntilGone(QStringLiteral("flashcards.drawer"));
         waitFor(QStringLiteral("flashcards.shelf"));
+    }
+
+    // In the whole list: a card opened from its row, a new card begun and given up, the share sheet
+    // from the options menu, and for a selection the bury date sheet and the delete confirmation,
+    // each left again.
+    void workTheCardList()
+    {
+        auto* rows = waitFor<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
+        ASSERT_NE(rows, nullptr);
+        ASSERT_FALSE(rows->liveKeys().isEmpty());
+        const QRect card = rows->partRect(rows->liveKeys().first(), FlashcardRowList::Part::content);
+        ASSERT_FALSE(card.isEmpty());
+        clickOn(rows->viewport(), card.center());
+        waitFor(QStringLiteral("flashcards.detail.back"));
+        checkStep("a card from the list", {QStringLiteral("flashcards.list.cardSheet")});
+        click(QStringLiteral("flashcards.detail.back"));
+        waitUntilGone(QStringLiteral("flashcards.list.cardSheet"));
+
+        click(QStringLiteral("flashcards.list.createCard"));
+        waitFor(QStringLiteral("flashcards.detail.draft.question"));
+        checkStep("a new card from the list", {QStringLiteral("flashcards.list.createCardSheet")});
+        click(QStringLiteral("flashcards.detail.cancel"));
+        waitUntilGone(QStringLiteral("flashcards.list.createCardSheet"));
+
+        click(QStringLiteral("flashcards.browse.options"));
+        auto* options = waitFor<QMenu>(QStringLiteral("flashcards.browse.optionsMenu"));
+        checkStep("the list's options", {QStringLiteral("flashcards.browse.optionsMenu")});
+        choose(options, QStringLiteral("flashcards.list.share"));
+        waitFor(QStringLiteral("flashcards.share.url"));
+        checkStep("the share sheet", {QStringLiteral("flashcards.list.shareSheet")});
+        click(QStringLiteral("flashcards.share.done"));
+        waitUntilGone(QStringLiteral("flashcards.list.shareSheet"));
+
+        click(QStringLiteral("flashcards.browse.select"));
+        click(QStringLiteral("flashcards.list.selectAll"));
+        waitFor(QStringLiteral("flashcards.browse.bury"));
+        checkStep("a selection of cards");
+        click(QStringLiteral("flashcards.browse.bury"));
+        choose(waitFor<QMenu>(QStringLiteral("flashcards.browse.buryMenu")), QStringLiteral("flashcards.buryDate.pick"));
+        waitFor(QStringLiteral("flashcards.buryDate.calendar"));
+        checkStep("the bury date sheet", {QStringLiteral("flashcards.buryDate")});
+        click(QStringLiteral("flashcards.buryDate.cancel"));
+        waitUntilGone(QStringLiteral("flashcards.buryDate"));
+        click(QStringLiteral("flashcards.browse.more"));
+        choose(waitFor<QMenu>(QStringLiteral("flashcards.browse.moreMenu")), QStringLiteral("flashcards.browse.delete"));
+        waitFor(QStringLiteral("flashcards.list.deleteConfirm"));
+        checkStep("the delete confirmation", {QStringLiteral("flashcards.list.deleteConfirm")});
+        click(QStringLiteral("flashcards.list.deleteConfirm.cancel"));
+        waitUntilGone(QStringLiteral("flashcards.list.deleteConfirm"));
+        click(QStringLiteral("flashcards.browse.select"));
+        waitFor(QStringLiteral("flashcards.browse.filter"));
     }
 
     // From the flashcards place: a new card written through "Add cards" and saved.
