@@ -1,0 +1,338 @@
+#include "OnboardingScreenFixture.h"
+
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
+#include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
+#include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
+#include "SorvelFeatureOnboarding/Pickers/StudyOptionPickerViewModel.h"
+#include "SorvelFeatureOnboarding/Steps/CurriculumMatchSection.h"
+#include "SorvelFeatureOnboarding/Steps/OnboardingGoalDateView.h"
+#include "SorvelFeatureOnboarding/Steps/RemindersStepView.h"
+#include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <cmath>
+#include <limits>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+using OnboardingControls = OnboardingScreenTest;
+
+OnboardingStudyOption option(const QString& id, const QString& title, const QString& category, const QString& code = {})
+{
+    return {.id = id, .title = title, .code = code, .subjectName = title, .parent = category, .provider = QStringLiteral("Board")};
+}
+
+QStringList names(const QList<StudyOptionPickerViewModel::Category>& categories)
+{
+    QStringList result;
+    for (const auto& category : categories)
+        result << category.name;
+    return result;
+}
+
+QStringList titles(const QList<OnboardingStudyOption>& options)
+{
+    QStringList result;
+    for (const auto& each : options)
+        result << each.title;
+    return result;
+}
+
+// ---- the study option catalogue ----
+
+TEST_F(OnboardingControls, TheCatalogueLoadsThenOrdersTheKnownCategoriesFirstAndTheRestByCodePoint)
+{
+    onboarding->onStudyOptions = [] {
+        return QList{option("1", "Botany", "art"), option("2", "Zoo keeping", "Zoology"), option("3", "VAT", "Tax"),
+                     option("4", "Pilot", "Aviation")};
+    };
+    StudyOptionPickerViewModel model(onboarding);
+    EXPECT_TRUE(model.isLoading()) << "a picker shows loading before its first load";
+    std::optional<bool> loaded;
+    model.load([&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(processEventsUntil([&] { return loaded.has_value(); }));
+    EXPECT_TRUE(*loaded);
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_EQ(names(model.categories()), (QStringList{"Aviation", "Tax", "Zoology", "art"}));
+}
+
+TEST_F(OnboardingControls, SearchIgnoresCaseAndAccentsAndOpensCollapsedCategories)
+{
+    onboarding->onStudyOptions = [] {
+        return QList{option("acca", "ACCA Applied Skills", "Tax", "ACCA-AS"), option("med", "Médecine légale", "Medicine"),
+                     option("faa", "Private pilot", "Aviation", "FAA-8083")};
+    };
+    StudyOptionPickerViewModel model(onboarding);
+    bool done = false;
+    model.load([&](bool) { done = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    model.toggleCategory(QStringLiteral("Tax"));
+    EXPECT_FALSE(model.isExpanded(QStringLiteral("Tax")));
+
+    const struct {
+        const char* query;
+        QStringList found;
+    } cases[] = {
+        {"acca", {"ACCA Applied Skills"}},
+        {"  medecine ", {"Médecine légale"}},
+        {"MÉDECINE", {"Médecine légale"}},
+        {"faa-8083", {"Private pilot"}},
+        {"nothing like it", {}},
+        {"", {"ACCA Applied Skills", "Médecine légale", "Private pilot"}},
+    };
+    for (const auto& [query, found] : cases) {
+        SCOPED_TRACE(query);
+        model.setSearchText(QString::fromUtf8(query));
+        EXPECT_EQ(titles(model.filteredOptions()), found);
+    }
+    model.setSearchText(QStringLiteral("acca"));
+    EXPECT_TRUE(model.isExpanded(QStringLiteral("Tax"))) << "a search shows what it found";
+    model.setSearchText({});
+    EXPECT_FALSE(model.isExpanded(QStringLiteral("Tax")));
+}
+
+TEST_F(OnboardingControls, AFailedLoadKeepsTheCatalogueLoadedBefore)
+{
+    bool fails = false;
+    onboarding->onStudyOptions = [&] {
+        if (fails)
+            throw SorvelError::network(QStringLiteral("offline"));
+        return QList{option("1", "Pilot", "Aviation")};
+    };
+    StudyOptionPickerViewModel model(onboarding);
+    std::optional<bool> loaded;
+    model.load([&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(processEventsUntil([&] { return loaded.has_value(); }));
+    fails = true;
+    loaded.reset();
+    model.load([&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(processEventsUntil([&] { return loaded.has_value(); }));
+    EXPECT_FALSE(*loaded);
+    EXPECT_EQ(model.errorMessage(), QStringLiteral("Study options could not load."));
+    EXPECT_EQ(titles(model.options()), QStringList{"Pilot"});
+}
+
+// ---- small rules of the controls ----
+
+TEST(OnboardingControlRules, ChipColumnsFollowTheWidth)
+{
+    const std::pair<int, int> cases[] = {{0, 1}, {289, 1}, {290, 2}, {300, 2}, {439, 2}, {450, 3}};
+    for (const auto& [width, columns] : cases)
+        EXPECT_EQ(ChipSelectionGrid::columnsForWidth(width), columns) << width;
+}
+
+TEST(OnboardingControlRules, ConfidenceShowsAsWholePercentsWithinRange)
+{
+    const std::pair<double, qint64> cases[] = {{1.7, 100}, {-0.2, 0}, {0.456, 45}, {0.999, 99}, {0.9, 90},
+                                               {std::numeric_limits<double>::quiet_NaN(), 0},
+                                               {std::numeric_limits<double>::infinity(), 100}};
+    for (const auto& [confidence, percent] : cases)
+        EXPECT_EQ(CurriculumMatchSection::confidencePercent(confidence), percent) << confidence;
+}
+
+TEST(OnboardingControlRules, ReminderHoursShowWithTwoDigits)
+{
+    EXPECT_EQ(RemindersStepView::hourText(6), QStringLiteral("06:00"));
+    EXPECT_EQ(RemindersStepView::hourText(18), QStringLiteral("18:00"));
+}
+
+// ---- the chips on screen ----
+
+TEST_F(OnboardingControls, TheChipGridFlowsIntoTheColumnsThatFit)
+{
+    std::optional<QString> chosen;
+    auto* grid = show(new ChipSelectionGrid(Binding<std::optional<QString>>{[&] { return chosen; },
+                                                                            [&](const std::optional<QString>& v) { chosen = v; }}));
+    grid->setOptions({{"a", "Alpha"}, {"b", "Beta"}, {"c", "Gamma"}, {"d", "Delta"}});
+    for (const auto& [width, columns] : {std::pair{289, 1}, {300, 2}, {450, 3}}) {
+        grid->resize(width, grid->heightForWidth(width));
+        settle();
+        EXPECT_EQ(grid->columnCount(), columns) << width;
+    }
+    QTest::mouseClick(grid->chips().at(2), Qt::LeftButton, {}, grid->chips().at(2)->rect().center());
+    EXPECT_EQ(chosen, QStringLiteral("c"));
+}
+
+// ---- the goal date ----
+
+TEST_F(OnboardingControls, WithoutAnExamTheSheetStartsTomorrowAndWritesOnlyOnDone)
+{
+    draft.noMaterialsYet = true;
+    auto* view = show(new OnboardingGoalDateView(context(), QStringLiteral("When is your exam?")));
+    EXPECT_EQ(shown(QStringLiteral("onboarding.goalDate")), nullptr);
+    ASSERT_TRUE(click(QStringLiteral("onboarding.goalDate.choose")));
+    auto* calendar = shown<QCalendarWidget>(QStringLiteral("onboarding.goalDate.sheetCalendar"));
+    ASSERT_NE(calendar, nullptr);
+    const QDate tomorrow = clock->now().toUTC().date().addDays(1);
+    EXPECT_EQ(calendar->selectedDate(), tomorrow);
+    EXPECT_EQ(calendar->minimumDate(), tomorrow);
+    EXPECT_FALSE(shown<QAbstractButton>(QStringLiteral("onboarding.goalDate.done"))->isEnabled())
+        << "the day shown first is not one the learner chose";
+
+    // Esc closes the sheet and writes nothing.
+    QTest::keyClick(view->sheet(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(shown(QStringLiteral("onboarding.goalDate.sheet")), nullptr);
+    EXPECT_EQ(writes, 0);
+
+    ASSERT_TRUE(click(QStringLiteral("onboarding.goalDate.choose")));
+    calendar = shown<QCalendarWidget>(QStringLiteral("onboarding.goalDate.sheetCalendar"));
+    calendar->setSelectedDate(tomorrow.addDays(29));
+    ASSERT_TRUE(click(QStringLiteral("onboarding.goalDate.done")));
+    EXPECT_EQ(draft.primaryExamDate(), dayKey(30));
+    view->refresh();
+    settle();
+    EXPECT_NE(shown(QStringLiteral("onboarding.goalDate")), nullptr) << "a date ahead shows inline";
+    EXPECT_EQ(shown(QStringLiteral("onboarding.goalDate.choose")), nullptr);
+}
+
+TEST_F(OnboardingControls, WithoutMaterialsTheExamDateSuggestsWhenReadingsFinish)
+{
+    const struct {
+        int examIn;
+        int readingsFinishIn;
+    } cases[] = {{30, 24}, {3, 2}, {1, 1}};
+    for (const auto& [examIn, finishIn] : cases) {
+        SCOPED_TRACE(examIn);
+        draft = OnboardingDraft{};
+        draft.noMaterialsYet = true;
+        OnboardingGoalDateView::setGoalDate(context(), clock->now().toUTC().date().addDays(examIn));
+        EXPECT_EQ(draft.primaryExamDate(), dayKey(examIn));
+        EXPECT_EQ(draft.reviewStartDate, dayKey(finishIn));
+        EXPECT_TRUE(draft.reviewStartDateIsSuggested);
+    }
+}
+
+// ---- the goal step ----
+
+TEST_F(OnboardingControls, TheExamTextChoosesTheKnownExamChip)
+{
+    draft = readyToSubmitDraft();
+    draft.studyTrack = OnboardingStudyTrack::professional_exam;
+    draft.professionalExamType.reset();
+    auto* view = show(new TrackStepView({.context = context()}));
+    ASSERT_NE(view->goalField(), nullptr);
+    const struct {
+        const char* typed;
+        std::optional<QString> exam;
+    } cases[] = {{"cfa level 2", QStringLiteral("CFA")}, {"CFAX", std::nullopt}};
+    for (const auto& [typed, exam] : cases) {
+        SCOPED_TRACE(typed);
+        view->goalField()->selectAll();
+        QTest::keyClicks(view->goalField(), QString::fromUtf8(typed));
+        settle();
+        EXPECT_EQ(draft.professionalExamType, QString::fromUtf8(typed));
+        EXPECT_EQ(draft.knownProfessionalExam(), exam);
+    }
+}
+
+TEST_F(OnboardingControls, AGoalTextLongerThanTheLimitIsCutWithoutSplittingAnEmoji)
+{
+    draft = readyToSubmitDraft();
+    draft.studyTrack = OnboardingStudyTrack::professional_exam;
+    draft.professionalExamType.reset();
+    auto* view = show(new TrackStepView({.context = context()}));
+    view->goalField()->setFocus();
+    // 99 units, then an emoji of two: the emoji would pass the limit and goes whole.
+    QTest::keyClicks(view->goalField(), QString(99, QLatin1Char('a')));
+    // Typed as one key event: the test library's key clicks take ASCII only.
+    QKeyEvent emoji(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\U0001F600"));
+    QApplication::sendEvent(view->goalField(), &emoji);
+    settle();
+    EXPECT_EQ(draft.professionalExamType, QString(99, QLatin1Char('a')));
+    QTest::keyClicks(view->goalField(), QStringLiteral("bc"));
+    settle();
+    EXPECT_EQ(draft.professionalExamType->size(), 100);
+}
+
+// ---- the reminders ----
+
+TEST_F(OnboardingControls, AnHourOutsideThePickerShowsAsTextWithNoItemChosen)
+{
+    int hour = 6;
+    auto* view = show(new RemindersStepView(
+        {.reminderHour = Binding<int>{[&] { return hour; }, [&](int value) { hour = value; }}, .showsHourPicker = true}));
+    EXPECT_EQ(shown<ThemedText>(QStringLiteral("onboarding.reminders.time"))->text(), QStringLiteral("06:00"));
+    ASSERT_NE(view->hourPicker(), nullptr);
+    EXPECT_EQ(view->hourPicker()->currentIndex(), -1);
+    EXPECT_EQ(shown(QStringLiteral("onboarding.reminders.email")), nullptr);
+
+    view->hourPicker()->setFocus();
+    QTest::keyClick(view->hourPicker(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(hour, RemindersStepView::reminderHourChoices().first());
+}
+
+TEST_F(OnboardingControls, WithoutPushTheDayIsShownAsEmails)
+{
+    int hour = 8;
+    auto* view = show(new RemindersStepView({.reminderHour = Binding<int>{[&] { return hour; }, [&](int value) { hour = value; }},
+                                             .subjectName = QStringLiteral("Biology")}));
+    EXPECT_EQ(view->hourPicker(), nullptr);
+    EXPECT_EQ(shown<ThemedText>(QStringLiteral("onboarding.reminders.email"))->text(), QStringLiteral("Next in Biology: your next task"));
+    EXPECT_EQ(shown<ThemedText>(QStringLiteral("onboarding.reminders.time"))->text(), QStringLiteral("08:00"));
+}
+
+// ---- the curriculum match ----
+
+TEST_F(OnboardingControls, TheCurriculumSearchSendsTwoHundredCharactersAndAppliesOnlyASureMatch)
+{
+    const auto match = [](const QString& id, double confidence, const QString& source = {}) {
+        return OnboardingCurriculumMatch{.curriculum = {.id = id, .displayName = id.toUpper()}, .confidence = confidence, .source = source};
+    };
+    const struct {
+        OnboardingCurriculumResolution reply;
+        bool applied;
+        QStringList listed;
+    } cases[] = {
+        {{.autoMatch = match("sure", 0.9)}, true, {}},
+        {{.autoMatch = match("close", 0.89)}, false, {"close"}},
+        {{.candidates = {match("weak", 0.69), match("alias", 0.69, "alias-exact")}}, false, {"alias"}},
+    };
+    for (const auto& [reply, applied, listed] : cases) {
+        SCOPED_TRACE(listed.join(',').toStdString());
+        draft = OnboardingDraft{};
+        draft.courseSchedules = {{.subjectName = QString(250, QLatin1Char('x'))}};
+        onboarding->onResolve = [reply](const QString&) { return reply; };
+        auto* section = show(new CurriculumMatchSection({.context = context(), .repository = onboarding}));
+        section->search();
+        ASSERT_TRUE(processEventsUntil([&] { return !section->isResolving(); }));
+        section->refresh();
+        settle();
+        EXPECT_EQ(onboarding->log.calls().last(), QStringLiteral("resolve ") + QString(200, QLatin1Char('x')));
+        EXPECT_EQ(draft.curriculumInference, reply);
+        EXPECT_EQ(draft.inferredCurriculumId.has_value(), applied);
+        EXPECT_EQ(shown(QStringLiteral("onboarding.curriculum.candidate.weak")), nullptr);
+        for (const QString& id : listed)
+            EXPECT_NE(shown(QStringLiteral("onboarding.curriculum.candidate.") + id), nullptr) << id.toStdString();
+    }
+}
+
+TEST_F(OnboardingControls, AFailedCurriculumSearchShowsItsMessageAndRetries)
+{
+    int calls = 0;
+    onboarding->onResolve = [&](const QString&) -> OnboardingCurriculumResolution {
+        if (++calls == 1)
+            throw SorvelError::network(QStringLiteral("offline"));
+        return {};
+    };
+    draft.courseSchedules = {{.subjectName = QStringLiteral("Biology")}};
+    auto* section = show(new CurriculumMatchSection({.context = context(), .repository = onboarding}));
+    section->search();
+    ASSERT_TRUE(processEventsUntil([&] { return !section->isResolving(); }));
+    settle();
+    EXPECT_TRUE(section->inferenceError().has_value());
+    ASSERT_TRUE(click(QStringLiteral("onboarding.curriculum.retry")));
+    ASSERT_TRUE(processEventsUntil([&] { return calls == 2 && !section->isResolving(); }));
+    EXPECT_FALSE(section->inferenceError().has_value());
+}
+
+} // namespace
