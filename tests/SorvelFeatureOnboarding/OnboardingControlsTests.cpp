@@ -3,7 +3,9 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
+#include "SorvelFeatureOnboarding/Materials/QuestionBankChoiceCard.h"
 #include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
+#include "SorvelFeatureOnboarding/Pickers/StudyOptionPickerView.h"
 #include "SorvelFeatureOnboarding/Pickers/StudyOptionPickerViewModel.h"
 #include "SorvelFeatureOnboarding/Steps/CurriculumMatchSection.h"
 #include "SorvelFeatureOnboarding/Steps/OnboardingGoalDateView.h"
@@ -333,6 +335,127 @@ TEST_F(OnboardingControls, AFailedCurriculumSearchShowsItsMessageAndRetries)
     ASSERT_TRUE(click(QStringLiteral("onboarding.curriculum.retry")));
     ASSERT_TRUE(processEventsUntil([&] { return calls == 2 && !section->isResolving(); }));
     EXPECT_FALSE(section->inferenceError().has_value());
+}
+
+} // namespace
+
+namespace {
+
+// ---- the catalogue on screen ----
+
+class OnboardingPickerScreen : public OnboardingScreenTest {
+protected:
+    StudyOptionPickerView* picker()
+    {
+        return show(new StudyOptionPickerView(
+            Binding<QList<OnboardingStudySelection>>{[this] { return selections; },
+                                                     [this](const QList<OnboardingStudySelection>& value) {
+                                                         selections = value;
+                                                         ++selectionWrites;
+                                                     }},
+            onboarding, [this](bool available) { availability << available; }));
+    }
+    QStringList chosenIds() const
+    {
+        QStringList ids;
+        for (const auto& each : selections)
+            ids << each.id();
+        return ids;
+    }
+
+    QList<OnboardingStudySelection> selections;
+    int selectionWrites = 0;
+    QList<bool> availability;
+};
+
+TEST_F(OnboardingPickerScreen, LoadingThenTheCatalogueWithTheChosenOptionsRefreshed)
+{
+    Gate gate;
+    onboarding->onStudyOptions = [&] {
+        gate.pass();
+        return QList{option("cfa", "CFA Level I", "Finance"), option("gone", "Gone", "Finance")};
+    };
+    selections = {{.option = option("cfa", "CFA (old title)", "Finance")}, {.option = option("dropped", "Dropped", "Finance")}};
+    picker();
+    EXPECT_NE(shown(QStringLiteral("onboarding.studyOptions.loading")), nullptr);
+    EXPECT_EQ(availability, QList<bool>{false});
+    EXPECT_EQ(selectionWrites, 0) << "nothing is written before the catalogue is known";
+    gate.open();
+    ASSERT_TRUE(processEventsUntil([&] { return availability.size() == 2; }));
+    settle();
+    EXPECT_EQ(availability, (QList<bool>{false, true}));
+    EXPECT_EQ(shown(QStringLiteral("onboarding.studyOptions.loading")), nullptr);
+    EXPECT_EQ(chosenIds(), QStringList{"cfa"}) << "an option the catalogue dropped goes";
+    EXPECT_EQ(selections.first().option.title, QStringLiteral("CFA Level I"));
+    EXPECT_EQ(shown<ThemedText>(QStringLiteral("onboarding.studyOptions.count"))->text(), QStringLiteral("2 options"));
+}
+
+TEST_F(OnboardingPickerScreen, AnEmptyCatalogueAndANoMatchSearchSayDifferentThings)
+{
+    onboarding->onStudyOptions = [] { return QList<OnboardingStudyOption>(); };
+    auto* view = picker();
+    ASSERT_TRUE(processEventsUntil([&] { return availability.size() == 2; }));
+    settle();
+    EXPECT_EQ(shown<ThemedText>(QStringLiteral("onboarding.studyOptions.empty"))->text(), QStringLiteral("No study options are available yet."));
+
+    onboarding->onStudyOptions = [] { return QList{option("cfa", "CFA Level I", "Finance")}; };
+    availability.clear();
+    view->hide();
+    view->show(); // every showing loads again
+    ASSERT_TRUE(processEventsUntil([&] { return availability.size() == 2; }));
+    QTest::keyClicks(view->searchField(), QStringLiteral("zoology"));
+    ASSERT_TRUE(processEventsUntil([&] {
+        auto* empty = shown<ThemedText>(QStringLiteral("onboarding.studyOptions.empty"));
+        return empty && empty->text() == QStringLiteral("No matching study options. Try a subject or exam code.");
+    }));
+    EXPECT_EQ(shown<ThemedText>(QStringLiteral("onboarding.studyOptions.count"))->text(), QStringLiteral("0 options"));
+}
+
+TEST_F(OnboardingPickerScreen, AnExclusiveExamIsChosenAloneAndShowsItsJapaneseNotes)
+{
+    OnboardingStudyOption exam = option("kokushi", "医師国家試験", "Medicine");
+    exam.examOnly = true;
+    exam.exclusive = true;
+    onboarding->onStudyOptions = [exam] { return QList{option("cfa", "CFA Level I", "Finance"), exam}; };
+    picker();
+    ASSERT_TRUE(processEventsUntil([&] { return availability.size() == 2; }));
+    settle();
+    ASSERT_TRUE(click(QStringLiteral("onboarding.studyOptions.option.cfa")));
+    EXPECT_EQ(chosenIds(), QStringList{"cfa"});
+    ASSERT_TRUE(click(QStringLiteral("onboarding.studyOptions.option.kokushi")));
+    EXPECT_EQ(chosenIds(), QStringList{"kokushi"});
+    settle();
+    auto* note = shown<ThemedText>(QStringLiteral("onboarding.studyOptions.examNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->locale().language(), QLocale::Japanese);
+    ASSERT_TRUE(click(QStringLiteral("onboarding.studyOptions.option.kokushi")));
+    EXPECT_EQ(chosenIds(), QStringList{}) << "a second tap takes it off";
+}
+
+// ---- the question-bank choice ----
+
+TEST(OnboardingQuestionBank, OnlyAnAnswerKeyOfExactlyNoneMeansSuggestedAnswers)
+{
+    const std::pair<std::optional<QString>, bool> cases[] = {
+        {QStringLiteral("none"), true}, {QStringLiteral("None"), false}, {QString(), false}, {std::nullopt, false}};
+    for (const auto& [key, suggested] : cases)
+        EXPECT_EQ(QuestionBankChoiceCard::explanation(QStringLiteral("Bank.pdf"), {.answerKey = key}).contains(QStringLiteral("we'll suggest answers")),
+                  suggested)
+            << key.value_or(QStringLiteral("(missing)")).toStdString();
+}
+
+TEST_F(OnboardingControls, TheQuestionBankButtonsHandTheirModeBackAndAFailedSaveShowsItsLine)
+{
+    QList<std::pair<SetFileQuestionBank::Mode, QString>> chosen;
+    show(new QuestionBankChoiceCard({.fileHash = QStringLiteral("h1"),
+                                     .fileName = QStringLiteral("Bank.pdf"),
+                                     .saveError = QStringLiteral("We could not save your choice. Try again."),
+                                     .choose = [&](SetFileQuestionBank::Mode mode, const QString& hash) { chosen.append({mode, hash}); }}));
+    EXPECT_EQ(shown<ThemedText>(QStringLiteral("onboarding.questionBank.error"))->text(), QStringLiteral("We could not save your choice. Try again."));
+    ASSERT_TRUE(click(QStringLiteral("onboarding.questionBank.practice")));
+    ASSERT_TRUE(click(QStringLiteral("onboarding.questionBank.generate")));
+    EXPECT_EQ(chosen, (QList<std::pair<SetFileQuestionBank::Mode, QString>>{{SetFileQuestionBank::Mode::verbatim, "h1"},
+                                                                            {SetFileQuestionBank::Mode::generate, "h1"}}));
 }
 
 } // namespace
