@@ -9,11 +9,14 @@
 #include "SorvelFeatureOnboarding/Pickers/StudyOptionPickerViewModel.h"
 #include "SorvelFeatureOnboarding/Steps/CurriculumMatchSection.h"
 #include "SorvelFeatureOnboarding/Steps/OnboardingGoalDateView.h"
+#include "SorvelFeatureOnboarding/Steps/DailyTimeSection.h"
 #include "SorvelFeatureOnboarding/Steps/RemindersStepView.h"
+#include "SorvelFeatureOnboarding/Steps/StudyOptionDatesView.h"
 #include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -456,6 +459,82 @@ TEST_F(OnboardingControls, TheQuestionBankButtonsHandTheirModeBackAndAFailedSave
     ASSERT_TRUE(click(QStringLiteral("onboarding.questionBank.generate")));
     EXPECT_EQ(chosen, (QList<std::pair<SetFileQuestionBank::Mode, QString>>{{SetFileQuestionBank::Mode::verbatim, "h1"},
                                                                             {SetFileQuestionBank::Mode::generate, "h1"}}));
+}
+
+} // namespace
+
+namespace {
+
+// ---- the dates of study options ----
+
+class OnboardingDatesScreen : public OnboardingScreenTest {
+protected:
+    void choose(const QList<OnboardingStudyOption>& options)
+    {
+        QList<OnboardingStudySelection> chosen;
+        for (const auto& each : options)
+            chosen << OnboardingStudySelection{.option = each};
+        draft.applyStudyOptionSelections(chosen, clock->now(), QTimeZone::utc());
+    }
+    QDate today() const { return clock->now().toUTC().date(); }
+};
+
+TEST_F(OnboardingDatesScreen, OneOptionAsksForTheExamAndTwoForATargetDate)
+{
+    choose({option("cfa", "CFA", "Finance")});
+    EXPECT_EQ(StudyOptionDatesView::goalQuestion(draft), QStringLiteral("When is your exam?"));
+    choose({option("cfa", "CFA", "Finance"), option("frm", "FRM", "Finance")});
+    EXPECT_EQ(StudyOptionDatesView::goalQuestion(draft), QStringLiteral("When is your target date?"));
+}
+
+TEST_F(OnboardingDatesScreen, TheSuggestedReadingFinishFollowsTheExamUntilTheLearnerPicksOne)
+{
+    choose({option("cfa", "CFA", "Finance")});
+    EXPECT_EQ(draft.primaryExamDate(), dayKey(55)) << "choosing proposes an exam";
+    EXPECT_EQ(draft.reviewStartDate, dayKey(44));
+    auto* view = show(new StudyOptionDatesView({.context = context()}));
+
+    OnboardingGoalDateView::setGoalDate(context(), today().addDays(30));
+    view->refresh();
+    settle();
+    ASSERT_NE(shown(QStringLiteral("onboarding.studyOptions.readingFinish")), nullptr);
+    EXPECT_NE(shown(QStringLiteral("onboarding.studyOptions.suggested")), nullptr);
+    EXPECT_EQ(view->readingFinish()->date(), today().addDays(24));
+    EXPECT_EQ(view->readingFinish()->minimumDate(), today().addDays(1));
+    EXPECT_EQ(view->readingFinish()->maximumDate(), today().addDays(30));
+
+    OnboardingGoalDateView::setGoalDate(context(), today().addDays(60));
+    view->refresh();
+    settle();
+    EXPECT_EQ(draft.reviewStartDate, dayKey(48)) << "a suggestion follows the exam";
+
+    view->readingFinish()->setDate(today().addDays(40));
+    EXPECT_EQ(draft.reviewStartDate, dayKey(40));
+    EXPECT_FALSE(draft.reviewStartDateIsSuggested);
+    view->refresh();
+    settle();
+    EXPECT_EQ(shown(QStringLiteral("onboarding.studyOptions.suggested")), nullptr);
+    OnboardingGoalDateView::setGoalDate(context(), today().addDays(50));
+    EXPECT_EQ(draft.reviewStartDate, dayKey(40)) << "the learner's own day stays while it fits";
+}
+
+TEST_F(OnboardingDatesScreen, AnExamTomorrowLeavesAOneDayRangeAndExamOnlyOptionsAskNoDailyTime)
+{
+    choose({option("cfa", "CFA", "Finance")});
+    OnboardingGoalDateView::setGoalDate(context(), today().addDays(1));
+    const auto range = StudyOptionDatesView::readingFinishRange(draft, clock->now(), QTimeZone::utc());
+    ASSERT_TRUE(range.has_value());
+    EXPECT_EQ(range->first, today().addDays(1));
+    EXPECT_EQ(range->second, today().addDays(1));
+    auto* view = show(new StudyOptionDatesView({.context = context()}));
+    EXPECT_TRUE(view->dailyTime()->isVisible());
+
+    OnboardingStudyOption exam = option("kokushi", "医師国家試験", "Medicine");
+    exam.examOnly = true;
+    choose({exam});
+    view->refresh();
+    settle();
+    EXPECT_FALSE(view->dailyTime()->isVisible()) << "exam-only options carry no study budget";
 }
 
 } // namespace
