@@ -538,3 +538,116 @@ TEST_F(OnboardingDatesScreen, AnExamTomorrowLeavesAOneDayRangeAndExamOnlyOptions
 }
 
 } // namespace
+
+namespace {
+
+// ---- confirming the curriculum ----
+
+class OnboardingCurriculumScreen : public OnboardingScreenTest {
+protected:
+    CurriculumMatchSection* section()
+    {
+        auto* shownSection = show(new CurriculumMatchSection({.context = context(), .repository = onboarding}));
+        settle();
+        return shownSection;
+    }
+    static OnboardingCurriculumResolution offering(const QString& id)
+    {
+        return {.candidates = {{.curriculum = {.id = id, .displayName = id.toUpper()}, .confidence = 0.8}}};
+    }
+    void confirmAndWait(CurriculumMatchSection* shownSection)
+    {
+        ASSERT_TRUE(click(QStringLiteral("onboarding.curriculum.confirm")));
+        ASSERT_TRUE(processEventsUntil([&] { return !shownSection->isResolving(); }));
+        shownSection->refresh();
+        settle();
+    }
+};
+
+TEST_F(OnboardingCurriculumScreen, TheConfirmationSendsTheFirstScheduleElseTheCandidate)
+{
+    const struct {
+        QList<OnboardingSubjectSchedule> schedules;
+        QString sent;
+    } cases[] = {
+        {{{.subjectName = "Cell Biology"}, {.subjectName = "Genetics"}}, "Cell Biology"},
+        {{}, "AP-BIO"},
+    };
+    for (const auto& [schedules, sent] : cases) {
+        SCOPED_TRACE(sent.toStdString());
+        draft = OnboardingDraft{};
+        draft.courseSchedules = schedules;
+        draft.curriculumInference = offering(QStringLiteral("ap-bio"));
+        auto* shownSection = section();
+        confirmAndWait(shownSection);
+        EXPECT_EQ(onboarding->log.calls().last(), QStringLiteral("confirm %1 ap-bio").arg(sent));
+        EXPECT_EQ(draft.inferredCurriculumId, QStringLiteral("ap-bio"));
+        EXPECT_NE(shown(QStringLiteral("onboarding.curriculum.name")), nullptr);
+    }
+}
+
+TEST_F(OnboardingCurriculumScreen, NotThisClearsTheMatchAndALaterFailureReplacesTheMessage)
+{
+    draft.courseSchedules = {{.subjectName = QStringLiteral("Biology")}};
+    draft.curriculumInference = offering(QStringLiteral("ap-bio"));
+    int confirms = 0;
+    onboarding->onConfirm = [&](const QString&, const QString&) -> OnboardingCurriculum {
+        throw SorvelError::validation(++confirms == 1 ? QStringLiteral("First failure.") : QStringLiteral("Second failure."));
+    };
+    auto* shownSection = section();
+    confirmAndWait(shownSection);
+    EXPECT_EQ(shown<ThemedText>(QStringLiteral("onboarding.curriculum.error"))->text(), QStringLiteral("First failure."));
+    confirmAndWait(shownSection);
+    EXPECT_EQ(shown<ThemedText>(QStringLiteral("onboarding.curriculum.error"))->text(), QStringLiteral("Second failure."));
+    EXPECT_EQ(draft.inferredCurriculumId, std::nullopt);
+
+    ASSERT_TRUE(click(QStringLiteral("onboarding.curriculum.reject")));
+    settle();
+    EXPECT_EQ(draft.curriculumInference, std::nullopt);
+    EXPECT_EQ(shown(QStringLiteral("onboarding.curriculum.candidate.ap-bio")), nullptr);
+}
+
+// ---- the goal's tracks ----
+
+TEST_F(OnboardingControls, SwitchingTracksBringsBackWhatWasTypedForEach)
+{
+    draft = readyToSubmitDraft();
+    auto* view = show(new TrackStepView({.context = context()}));
+    const auto pick = [&](int chip) {
+        OnboardingChoiceCard* card = view->trackChips()->chips().value(chip);
+        ASSERT_NE(card, nullptr);
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        view->refresh();
+        settle();
+    };
+    ASSERT_EQ(view->goalField()->text(), QStringLiteral("Biology"));
+    pick(1);
+    EXPECT_EQ(draft.studyTrack, OnboardingStudyTrack::professional_exam);
+    EXPECT_EQ(view->goalField()->text(), QString());
+    QTest::keyClicks(view->goalField(), QStringLiteral("MCAT"));
+    pick(0);
+    EXPECT_EQ(draft.major, QStringLiteral("Biology"));
+    EXPECT_EQ(view->goalField()->text(), QStringLiteral("Biology"));
+    pick(1);
+    EXPECT_EQ(draft.professionalExamType, QStringLiteral("MCAT"));
+}
+
+TEST_F(OnboardingControls, AnExamNamedByTheUploadShowsAsACardUntilChange)
+{
+    OnboardingMaterialFile file = stagedFile(QStringLiteral("Review.pdf"), QStringLiteral("h1"));
+    file.examName = QStringLiteral("USMLE Step 1");
+    draft.setFirstUploadedSetId(QStringLiteral("set-1"));
+    draft.setMaterialBatch({file});
+    draft.professionalExamType = QStringLiteral("USMLE Step 1");
+    auto* view = show(new TrackStepView({.context = context()}));
+    EXPECT_EQ(draft.studyTrack, OnboardingStudyTrack::professional_exam) << "the upload's exam chooses the track";
+    EXPECT_TRUE(view->showsCurriculumCard());
+    EXPECT_NE(shown(QStringLiteral("onboarding.track.curriculum")), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("onboarding.track.tracks")), nullptr);
+    ASSERT_TRUE(click(QStringLiteral("onboarding.track.change")));
+    settle();
+    EXPECT_FALSE(view->showsCurriculumCard());
+    EXPECT_NE(shown(QStringLiteral("onboarding.track.tracks")), nullptr);
+}
+
+} // namespace
