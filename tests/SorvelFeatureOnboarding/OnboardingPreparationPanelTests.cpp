@@ -159,4 +159,40 @@ TEST_F(OnboardingPanel, TheWarmupCardGoesAfterLaterAndWhileAFileHasAFirstLook)
     EXPECT_EQ(shown(QStringLiteral("onboarding.materials.warmup")), nullptr);
 }
 
+TEST_F(OnboardingPanel, RowActionsOnlyForAFileThatCannotGoOnAsItIs)
+{
+    uploads->onUpload = [](const QString&, const std::optional<QString>&, const UploadProgressHandler&) -> UploadedPdf {
+        throw SorvelError::network(QStringLiteral("offline"));
+    };
+    prepare({std::nullopt}, {});
+    finish(model->transferMaterials());
+    const QUuid failedId = model->draft().materialBatch().first().id;
+    ASSERT_TRUE(model->materialErrors().contains(failedId));
+
+    const auto status = [](std::function<void(MaterialPreparationStatus&)> change) {
+        MaterialPreparationStatus result;
+        change(result);
+        return result;
+    };
+    const struct {
+        const char* name;
+        bool withError;
+        MaterialPreparationStatus status;
+        bool accessory;
+    } cases[] = {
+        {"on its way", false, status([](auto&) {}), false},
+        {"failed", false, status([](auto& s) { s.failed = true; }), true},
+        {"failed but ready", false, status([](auto& s) { s.failed = s.fileReady = true; }), false},
+        {"no study source", false, status([](auto& s) { s.studySource = false; }), true},
+        {"an error, not ready", true, status([](auto&) {}), true},
+        {"a stale error of a ready file", true, status([](auto& s) { s.fileReady = true; }), false},
+    };
+    for (const auto& [name, withError, rowStatus, accessory] : cases) {
+        SorvelFilePreparationFile row;
+        row.id = withError ? failedId : QUuid::createUuid();
+        row.status = rowStatus;
+        EXPECT_EQ(MaterialPreparationPanel::wantsAccessory(*model, row), accessory) << name;
+    }
+}
+
 } // namespace
