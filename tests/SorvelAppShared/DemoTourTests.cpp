@@ -1131,6 +1131,18 @@ protected:
         click(name);
     }
 
+    using Step = void (DemoOnboardingTour::*)();
+    // The steps in order; the walk stops at the first that fails fatally.
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps)
+    {
+        for (const auto& [name, step] : steps) {
+            SCOPED_TRACE(name);
+            (this->*step)();
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
 public:
     void enterOnboarding()
     {
@@ -1257,37 +1269,23 @@ public:
 
 TEST_F(DemoOnboardingTour, NoPdfYetTheGoalAndTheRemindersOpenTheMainWindow)
 {
-    using Step = void (DemoOnboardingTour::*)();
-    const std::pair<const char*, Step> steps[] = {
+    walk({
         {"the materials step", &DemoOnboardingTour::enterOnboarding},
         {"the goal step", &DemoOnboardingTour::setAGoalWithoutMaterials},
         {"the reminders step", &DemoOnboardingTour::meetTheReminders},
         {"the main window", &DemoOnboardingTour::finishOnboarding},
-    };
-    for (const auto& [name, step] : steps) {
-        SCOPED_TRACE(name);
-        (this->*step)();
-        if (HasFatalFailure())
-            return;
-    }
+    });
 }
 
 TEST_F(DemoOnboardingTour, APdfFromDiskLeadsThroughTheReadingsAndTheGoalToTheMainWindow)
 {
-    using Step = void (DemoOnboardingTour::*)();
-    const std::pair<const char*, Step> steps[] = {
+    walk({
         {"the materials step", &DemoOnboardingTour::enterOnboarding},
         {"the preparation panel", &DemoOnboardingTour::prepareAPdf},
         {"the readings step", &DemoOnboardingTour::readTheReadingsStep},
         {"the exam date", &DemoOnboardingTour::chooseTheExamDate},
         {"the goal and the reminders", &DemoOnboardingTour::reachTheRemindersFromTheGoal},
-    };
-    for (const auto& [name, step] : steps) {
-        SCOPED_TRACE(name);
-        (this->*step)();
-        if (HasFatalFailure())
-            return;
-    }
+    });
 }
 
 TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
