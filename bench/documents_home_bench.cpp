@@ -11,6 +11,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/DocumentsRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
+#include "SorvelFeatureDocuments/DocumentsViewModel.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "support/TestSupport.h"
