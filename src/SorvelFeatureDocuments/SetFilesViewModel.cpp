@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <algorithm>
 
 namespace sorvel {
 
@@ -297,6 +298,9 @@ void SetFilesViewModel::deleteFile(const SetFile& file, std::function<void(bool)
 
 QList<SetFile> SetFilesViewModel::visibleFiles() const
 {
+    // Usually every file is a PDF: the list is then shared, not copied file by file.
+    if (std::all_of(files_.cbegin(), files_.cend(), [](const SetFile& file) { return file.isPdf(); }))
+        return files_;
     QList<SetFile> pdfs;
     for (const SetFile& file : files_) {
         if (file.isPdf())

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
@@ -36,6 +37,28 @@ QString fromIcu(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
+// A pattern generator takes a millisecond or more to build: a list of dates asks once per locale
+// and skeleton, and per thread, so nothing is shared. Patterns only are kept; a format object is
+// made per call.
+std::optional<icu::UnicodeString> bestPattern(const icu::Locale& where, const QString& skeleton)
+{
+    thread_local std::map<std::pair<std::string, QString>, std::optional<icu::UnicodeString>> patterns;
+    const auto key = std::pair{std::string(where.getName()), skeleton};
+    auto found = patterns.find(key);
+    if (found == patterns.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(where, status));
+        std::optional<icu::UnicodeString> pattern;
+        if (U_SUCCESS(status)) {
+            icu::UnicodeString best = generator->getBestPattern(toIcu(skeleton), status);
+            if (U_SUCCESS(status))
+                pattern = best;
+        }
+        found = patterns.emplace(key, std::move(pattern)).first;
+    }
+    return found->second;
+}
+
 } // namespace
 
 QString day(const QDate& day, const QString& skeleton, const QLocale& locale)
@@ -44,11 +67,10 @@ QString day(const QDate& day, const QString& skeleton, const QLocale& locale)
         return {};
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale where = icuLocale(locale);
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(where, status));
-    if (U_FAILURE(status))
+    const std::optional<icu::UnicodeString> pattern = bestPattern(where, skeleton);
+    if (!pattern)
         return day.toString(Qt::ISODate);
-    const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
-    icu::SimpleDateFormat format(pattern, where, status);
+    icu::SimpleDateFormat format(*pattern, where, status);
     if (U_FAILURE(status))
         return day.toString(Qt::ISODate);
     // The day is written at its noon in UTC, in UTC: the text names the very day whatever the zone.
