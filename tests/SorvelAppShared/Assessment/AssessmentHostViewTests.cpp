@@ -3,12 +3,16 @@
 #include "SorvelAppShared/TabHosts/PlannedQuizPreparationView.h"
 #include "SorvelAppShared/TabHosts/QuizSupportSheets.h"
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
+#include "SorvelData/Stores/PreferencesFile.h"
+#include "SorvelData/Stores/QuizProgressStore.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
+#include "support/Mocks/StudyActivityRepositoryMock.h"
 #include "support/TestSupport.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -79,6 +83,7 @@ TEST(PlannedQuizPreparationViewTest, OnlyTheThreeProgressTextsCountAsProgress)
 class HostTest : public ::testing::Test, protected LaunchHarness {
 protected:
     std::shared_ptr<MockSetFilesRepository> files = std::make_shared<MockSetFilesRepository>();
+    QTemporaryDir folder;
     int exits = 0;
     QList<SubjectTabPayload> continued;
 
@@ -90,6 +95,10 @@ protected:
         planned.subjectPlanRepository = plan;
         QuizFeatureDependencies quizzing;
         quizzing.quizzesRepository = quizzes;
+        // The attempt screen, once shown, reads and records what the learner opened.
+        quizzing.progressRepository = std::make_shared<QuizProgressStore>(
+            UserDefaultsStore{std::make_shared<PreferencesFile>(folder.path() + "/prefs.json")}, QStringLiteral("u1"), clock);
+        quizzing.studyActivityRepository = std::make_shared<MockStudyActivityRepository>();
         auto made = std::make_unique<AssessmentSessionHost>(
             quizzing, planned, ChatFeatureDependencies{}, documents, setId, std::move(request),
             AssessmentSessionHost::Actions{.onExit = [this] { ++exits; },
