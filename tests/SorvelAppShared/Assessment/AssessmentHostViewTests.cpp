@@ -148,6 +148,40 @@ TEST_F(HostTest, BackToHomeAbandonsTheLaunchInFlightAndLeaves)
     EXPECT_EQ(view->state()->values().activeLaunchToken, std::nullopt);
 }
 
+TEST_F(HostTest, AQuizLinkOpensOnItsSetupAndAWarmUpQuizOnItsFirstQuestion)
+{
+    const struct {
+        const char* quizId;
+        const char* shownFirst;
+    } cases[] = {
+        {"quiz-7", "quiz.setup.start"},
+        {"warmup:quiz-7", "quiz.questionScreen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quizId);
+        const QString id = QString::fromLatin1(c.quizId);
+        EXPECT_CALL(*quizzes, readQuiz(setId, id)).WillRepeatedly(Return(quiz(id)));
+        const auto view = host(AssessmentLaunchRequest{.target = AssessmentLaunchRequest::QuizTarget{.quizId = id}});
+        EXPECT_EQ(textOf(view.get(), "quiz.plan.message"), say("Opening quiz..."));
+        view->show();
+        ASSERT_TRUE(processEventsUntil([&] { return visible(view.get(), c.shownFirst) != nullptr; }));
+        view->close();
+    }
+}
+
+TEST_F(HostTest, BackToHomeWithoutAPlanLaunchLeavesWithNothingCancelled)
+{
+    EXPECT_CALL(*quizzes, readQuiz).WillRepeatedly([](const QString&, const QString&) -> Quiz {
+        throw std::runtime_error("gone");
+    });
+    const auto view = host(AssessmentLaunchRequest{.target = AssessmentLaunchRequest::QuizTarget{.quizId = "quiz-7"}});
+    view->show();
+    ASSERT_TRUE(processEventsUntil([&] { return visible(view.get(), "quiz.plan.retry") != nullptr; }));
+    QTest::mouseClick(visible(view.get(), "quiz.plan.back"), Qt::LeftButton);
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(view->state()->values().cancelledPlanOpenKeys.isEmpty());
+}
+
 TEST_F(HostTest, TheSourceFileCheckReadsTheFilesEachTimeAndTrustsAFailedRead)
 {
     const auto view = host(AssessmentLaunchRequest{.target = AssessmentLaunchRequest::QuizTarget{.quizId = "q"}});
