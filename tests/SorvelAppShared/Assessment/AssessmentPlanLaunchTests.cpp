@@ -295,6 +295,56 @@ TEST_F(PlanQuizPreparation, AStaleOrFailedArtifactEndsThePollWithItsSentence)
     }
 }
 
+TEST_F(PlanQuizPreparation, StatusesThatAreNotAnEndKeepPollingUntilTheQuizIsReady)
+{
+    PlanTaskArtifactResponse unknown = generating();
+    unknown.status = PlanTaskArtifactStatus::fromRawText(QStringLiteral("warming"));
+    plan->answerArtifacts({generating(), artifact(PlanTaskArtifactStatusCase::missing),
+                           artifact(PlanTaskArtifactStatusCase::obsolete), unknown, generating(), ready()});
+    plan->answerAdmissions({admitted()});
+    make(planTaskRequest(taskWithoutDirectLaunch()));
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(state->values().openQuiz);
+    EXPECT_EQ(state->values().openQuiz->quizId, QStringLiteral("quiz-1"));
+    EXPECT_EQ(plan->artifactReads().size(), 6);
+    EXPECT_EQ(plan->admittedActivities(), QStringList{QStringLiteral("act-1")}) << "admitted once, when ready";
+}
+
+TEST_F(PlanQuizPreparation, AFailedFastCheckStillPreparesUnderThisLaunchsArtifactRequest)
+{
+    EXPECT_CALL(*plan, fetchQuizArtifact)
+        .WillOnce([](const QString&, const QString&) -> PlanTaskArtifactResponse { throw std::runtime_error("offline"); })
+        .WillRepeatedly(::testing::DoDefault());
+    plan->answerArtifacts({ready()});
+    plan->answerAdmissions({admitted()});
+    FeatureLogEvents log;
+    make(planTaskRequest(taskWithoutDirectLaunch()));
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(state->values().openQuiz);
+    EXPECT_EQ(log.count(QStringLiteral("quiz.plan.fastcheck.failed")), 1);
+    const QList<PreparePlanTaskQuizArtifactInput> prepared = plan->preparations();
+    ASSERT_EQ(prepared.size(), 1);
+    const QString requestId = prepared[0].clientRequestId.value_or(QString());
+    EXPECT_TRUE(requestId.startsWith(QStringLiteral("ios-plan-task-start-"))) << qPrintable(requestId);
+    EXPECT_TRUE(requestId.endsWith(QStringLiteral(":artifact"))) << qPrintable(requestId);
+}
+
+TEST_F(PlanQuizPreparation, APreparationForAnotherTaskEndsWithoutPolling)
+{
+    PlanTaskArtifactResponse elsewhere = generating();
+    elsewhere.artifact = PlanTaskArtifact{};
+    elsewhere.artifact->taskId = QStringLiteral("task-9");
+    plan->answerPreparation(elsewhere);
+    FeatureLogEvents log;
+    make(planTaskRequest());
+    ASSERT_TRUE(run());
+    EXPECT_EQ(state->message(),
+              say("The prepared quiz did not match its plan task. Return to the plan and try again."));
+    EXPECT_TRUE(state->isFailure());
+    EXPECT_EQ(plan->artifactReads().size(), 1) << "the fast check only";
+    EXPECT_EQ(log.count(QStringLiteral("quiz.plan.prepare.identity_conflict")), 1);
+}
+
 // ---- an admitted reply ----
 
 struct AdmittedCase {
