@@ -1,5 +1,6 @@
 #include "SorvelAppShared/Assessment/AssessmentLaunchFakes.h"
 #include "SorvelAppShared/TabHosts/PlannedQuizPreparationView.h"
+#include "SorvelAppShared/Assessment/AssessmentPlanAdmission.h"
 #include "SorvelAppShared/Assessment/AssessmentPlanTaskLaunch.h"
 #include "support/CaseNames.h"
 #include "support/Gate.h"
@@ -343,6 +344,49 @@ TEST_F(PlanQuizPreparation, APreparationForAnotherTaskEndsWithoutPolling)
     EXPECT_TRUE(state->isFailure());
     EXPECT_EQ(plan->artifactReads().size(), 1) << "the fast check only";
     EXPECT_EQ(log.count(QStringLiteral("quiz.plan.prepare.identity_conflict")), 1);
+}
+
+TEST_F(PlanQuizPreparation, TheOfferedTaskIsRefreshedOnlyFromTheFirstMatchAtTheTappedGeneration)
+{
+    make(planTaskRequest());
+    const AssessmentPlanAdmission admission(state->scope());
+    SubjectPlanTask later = freshOffer(3);
+    SubjectPlanSnapshot twoMatches = planWith(freshOffer(2));
+    twoMatches.tasks.append(later);
+    const struct {
+        const char* name;
+        std::optional<SubjectPlanSnapshot> snapshot;
+        std::exception_ptr error;
+        std::optional<qint64> tapped;
+        std::optional<QString> offer;
+    } cases[] = {
+        {"absent and 0 are one generation", planWith(freshOffer(0)), nullptr, std::nullopt, QStringLiteral("offer-2")},
+        {"the first match decides", twoMatches, nullptr, 3, std::nullopt},
+        {"a failed read", std::nullopt, std::make_exception_ptr(std::runtime_error("offline")), std::nullopt, std::nullopt},
+        {"no snapshot", std::nullopt, nullptr, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plan->answerSnapshot(c.snapshot, c.error);
+        const std::optional<SubjectPlanTask> refreshed = admission.refreshOfferedTask(QStringLiteral("task-1"), c.tapped);
+        EXPECT_EQ(refreshed ? std::optional(refreshed->admission->offer) : std::nullopt, c.offer);
+    }
+}
+
+TEST_F(PlanQuizPreparation, ReleasingALaunchClearsOnlyWhatIsStillItsOwn)
+{
+    make(planTaskRequest());
+    const PlanQuizLaunchContext mine{.token = QUuid::createUuid(), .taskId = QStringLiteral("task-1")};
+    state->claimPlanLaunch(QStringLiteral("set-1:task-1"), mine);
+
+    state->releasePlanLaunch(QStringLiteral("set-1:task-2"), mine);
+    EXPECT_EQ(state->values().activePlanOpenKey, QStringLiteral("set-1:task-1")) << "another key stays";
+    EXPECT_EQ(state->values().activeLaunchToken, std::nullopt) << "the matching token goes";
+
+    const PlanQuizLaunchContext newer{.token = QUuid::createUuid(), .taskId = QStringLiteral("task-1")};
+    state->claimPlanLaunch(QStringLiteral("set-1:task-1"), newer);
+    state->releasePlanLaunch(QStringLiteral("set-1:task-1"), mine);
+    EXPECT_EQ(state->values().activeLaunchToken, newer.token) << "a newer launch keeps its token";
 }
 
 // ---- an admitted reply ----
