@@ -39,6 +39,17 @@ SubjectPlanTask taskWithoutDirectLaunch()
 
 QString say(const char* text) { return QCoreApplication::translate("Assessment", text); }
 
+// One preparation, asked under the launch's artifact request: its start request id, lowercase, with
+// ":artifact" after it.
+void expectOnePreparationUnderThisLaunch(const QList<PreparePlanTaskQuizArtifactInput>& prepared)
+{
+    ASSERT_EQ(prepared.size(), 1);
+    const QString requestId = prepared[0].clientRequestId.value_or(QString());
+    EXPECT_TRUE(requestId.startsWith(QStringLiteral("ios-plan-task-start-"))) << qPrintable(requestId);
+    EXPECT_TRUE(requestId.endsWith(QStringLiteral(":artifact"))) << qPrintable(requestId);
+    EXPECT_EQ(requestId, requestId.toLower());
+}
+
 class PlanQuizPreparation : public ::testing::Test, protected LaunchHarness {};
 
 TEST_F(PlanQuizPreparation, PollsOneTwoFourThenEightSecondsApartAndGivesUpAfterNinety)
@@ -73,11 +84,8 @@ TEST_F(PlanQuizPreparation, PollsOneTwoFourThenEightSecondsApartAndGivesUpAfterN
     EXPECT_EQ(log.count(QStringLiteral("quiz.plan.prepare.timeout")), 1);
 
     const QList<PreparePlanTaskQuizArtifactInput> prepared = plan->preparations();
+    expectOnePreparationUnderThisLaunch(prepared);
     ASSERT_EQ(prepared.size(), 1);
-    const QString requestId = prepared[0].clientRequestId.value_or(QString());
-    EXPECT_TRUE(requestId.startsWith(QStringLiteral("ios-plan-task-start-"))) << qPrintable(requestId);
-    EXPECT_TRUE(requestId.endsWith(QStringLiteral(":artifact"))) << qPrintable(requestId);
-    EXPECT_EQ(requestId, requestId.toLower());
     EXPECT_EQ(prepared[0].reason, QStringLiteral("launch"));
 }
 
@@ -323,11 +331,7 @@ TEST_F(PlanQuizPreparation, AFailedFastCheckStillPreparesUnderThisLaunchsArtifac
     ASSERT_TRUE(run());
     EXPECT_TRUE(state->values().openQuiz);
     EXPECT_EQ(log.count(QStringLiteral("quiz.plan.fastcheck.failed")), 1);
-    const QList<PreparePlanTaskQuizArtifactInput> prepared = plan->preparations();
-    ASSERT_EQ(prepared.size(), 1);
-    const QString requestId = prepared[0].clientRequestId.value_or(QString());
-    EXPECT_TRUE(requestId.startsWith(QStringLiteral("ios-plan-task-start-"))) << qPrintable(requestId);
-    EXPECT_TRUE(requestId.endsWith(QStringLiteral(":artifact"))) << qPrintable(requestId);
+    expectOnePreparationUnderThisLaunch(plan->preparations());
 }
 
 TEST_F(PlanQuizPreparation, APreparationForAnotherTaskEndsWithoutPolling)
