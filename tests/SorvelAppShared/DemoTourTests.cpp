@@ -995,7 +995,10 @@ public:
         const QString link = QStringLiteral("sorvel://subjects/demo-set-1?tab=quizzes&quizId=demo-quiz-1");
         environment->handleIncomingURL(QUrl(link));
         waitFor(QStringLiteral("assessment.host"));
-        waitFor(QStringLiteral("quiz.setup.start"));
+        // The restart before left an attempt that may already be under way: the link resumes it.
+        EXPECT_TRUE(processEventsUntil([&] {
+            return shown(QStringLiteral("quiz.setup.start")) || shown(QStringLiteral("quiz.questionScreen"));
+        })) << "the link's quiz never showed its attempt";
         checkStep("a quiz link");
         click(QStringLiteral("assessment.exit"));
         waitFor(QStringLiteral("quiz.list"));

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,9 @@ TEST_F(PlannerLoopback, APlanTaskFromThePlanHomeOpensItsAdmittedQuizWithItsPlann
                           .random = std::make_shared<SeededRandom>(4)});
     place.resize(900, 800);
     place.show();
+    // Closed before it goes, as the app's window is: the attempt screen then pauses its timing on
+    // a whole widget tree.
+    const auto closeFirst = qScopeGuard([&] { place.close(); });
     ASSERT_TRUE(processEventsUntil([&] { return place.openQuiz() && place.openQuiz()->attemptView(); },
                                    std::chrono::seconds(30)));
     EXPECT_EQ(consumed, 1);
