@@ -1,13 +1,19 @@
 // The readings step (plan shape, coverage preview requests) and what the learner is on now.
 #include "OnboardingScreenFixture.h"
 
+#include "SorvelData/Stores/UserDefaultsStore.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Coverage/CoverageCard.h"
+#include "SorvelDesignSystem/Coverage/LeavePartsOutView.h"
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
 #include "SorvelFeatureOnboarding/Pickers/CurrentFocusPicker.h"
 #include "SorvelFeatureOnboarding/Steps/ReadingsStepView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QDialog>
+#include <QTemporaryDir>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -20,6 +26,8 @@ public:
     Gate firstAsk;
     std::atomic<int> asks = 0;
     std::atomic<int> cancelled = 0;
+    // What each answer holds besides its exam date and daily minutes; set before the view asks.
+    OnboardingPlanPreview::Ready shape;
 
     OnboardingPlanPreview planPreview(const QString& setId, const QString& examDate, const QString&, std::optional<double> hours,
                                       std::optional<qint64>, const std::optional<QList<OnboardingPageRange>>&,
@@ -34,7 +42,7 @@ public:
                 throw;
             }
         }
-        OnboardingPlanPreview::Ready ready;
+        OnboardingPlanPreview::Ready ready = shape;
         ready.examDate = examDate;
         ready.minutesPerDay = qint64(hours.value_or(0) * 60);
         return {.state = ready};
@@ -141,6 +149,41 @@ TEST_F(OnboardingReadings, AChangeWhileThePreviewLoadsCancelsItAndOnlyTheNewestS
     EXPECT_EQ(view->preview()->request.hours, 2);
     EXPECT_EQ(previews->log.calls(), (QStringList{"preview set-1 " + dayKey(20) + " 1", "preview set-1 " + dayKey(20) + " 2"}));
     EXPECT_FALSE(view->isLoadingPreview());
+}
+
+TEST_F(OnboardingReadings, ALoadedPreviewShowsItsCardMarkedSeenAndItsLeftOutPartsGoIntoTheDraft)
+{
+    QTemporaryDir folder;
+    const auto preferences = std::make_shared<UserDefaultsStore>(folder.filePath(QStringLiteral("prefs.json")));
+    previews->shape = previewOf({{.id = "p1", .title = "Cells", .pageStart = 3, .pageEnd = 8, .minutes = 40, .included = true},
+                                 {.id = "p2", .title = "Membranes", .pageStart = 11, .pageEnd = 11, .minutes = 20, .included = true}});
+    previews->firstAsk.open();
+    draft = readingsDraft();
+    auto* view = show(new ReadingsStepView({.context = context(), .repository = previews, .preferences = preferences}));
+    EXPECT_EQ(view->coverageCard(), nullptr) << "no card before a preview";
+    ASSERT_TRUE(clock->waitForSleepers(1));
+    clock->advance(std::chrono::milliseconds(300));
+    ASSERT_TRUE(processEventsUntil([&] { return view->coverageCard() != nullptr; }));
+    CoverageCard* card = view->coverageCard();
+    EXPECT_TRUE(card->isVisibleTo(view));
+    EXPECT_TRUE(processEventsUntil([&] { return previews->log.calls().contains("marks coverageCard:set-1"); }));
+    EXPECT_TRUE(preferences->boolValue(PreferenceKey{CoverageCard::preferenceKey(QStringLiteral("set-1"))}));
+    view->refresh();
+    EXPECT_EQ(view->coverageCard(), card) << "a redraw with the same preview keeps the card";
+
+    // Leaving a part out writes the draft's parts, and the new request asks for a new preview.
+    card->openSheet();
+    ASSERT_NE(card->sheet(), nullptr);
+    auto* parts = card->sheet()->findChild<LeavePartsOutView*>();
+    ASSERT_NE(parts, nullptr);
+    parts->findChild<QCheckBox*>("coverage.part.toggle.A.p1")->click();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(5));
+    parts = card->sheet()->findChild<LeavePartsOutView*>(); // the page is drawn again after a toggle
+    QTest::mouseClick(parts->doneButton(), Qt::LeftButton);
+    ASSERT_EQ(draft.excludedParts.size(), 1);
+    EXPECT_EQ(draft.excludedParts.first().fileHash, QStringLiteral("A"));
+    EXPECT_TRUE(view->isLoadingPreview());
+    EXPECT_EQ(previews->log.calls().count("marks coverageCard:set-1"), 1) << "marked once for the subject";
 }
 
 // ---- what the learner is on now ----

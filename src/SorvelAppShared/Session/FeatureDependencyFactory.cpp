@@ -192,6 +192,7 @@ OnboardingFeatureDependencies DefaultFeatureDependencyFactory::makeOnboardingDep
                                                        : nullptr,
         .setFilesRepository = r.setFilesRepository,
         .documentsRepository = r.documentsRepository,
+        .preferences = context_.infra.userDefaults,
         .quizDependencies = makeQuizDependencies(),
         .processingGenerationsProvider = context_.processingGenerationsProvider,
         .pushPermissionService = demo ? nullptr : context_.platformClients.pushPermissionService,
