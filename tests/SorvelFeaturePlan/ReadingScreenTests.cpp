@@ -369,21 +369,21 @@ TEST_F(ReadingScreenTest, TheBubbleTogglesOnAClickAndKeepsItsDockAcrossScreens)
     EXPECT_EQ(bubble->displayedCentre(), QPointF(area.width() - 36, std::min(area.height() * 0.88, area.height() - 36.0)))
         << "by default on the right, 88% down";
 
-    const bool pausedBefore = session->isPaused();
+    const bool pausedBefore = session->timer().isPaused();
     dragBubble(bubble, QPoint(3, 4)); // five points: still a click
-    EXPECT_NE(session->isPaused(), pausedBefore);
-    EXPECT_EQ(bubble->isPaused(), session->isPaused());
+    EXPECT_NE(session->timer().isPaused(), pausedBefore);
+    EXPECT_EQ(bubble->isPaused(), session->timer().isPaused());
     EXPECT_FALSE(preferences->string(PreferenceKey{QLatin1String(ActiveStudyBubble::dockSideKey)})) << "a click stores no dock";
 
-    const bool pausedAfterClick = session->isPaused();
+    const bool pausedAfterClick = session->timer().isPaused();
     dragBubble(bubble, QPoint(-area.width() + 60, -300));
-    EXPECT_EQ(session->isPaused(), pausedAfterClick) << "a drag never toggles";
+    EXPECT_EQ(session->timer().isPaused(), pausedAfterClick) << "a drag never toggles";
     EXPECT_EQ(preferences->string(PreferenceKey{QLatin1String(ActiveStudyBubble::dockSideKey)}), QStringLiteral("left"));
     EXPECT_TRUE(bubble->dock().left);
     EXPECT_EQ(bubble->displayedCentre().x(), 36);
     const double fraction = *preferences->number(PreferenceKey{QLatin1String(ActiveStudyBubble::dockTopPercentKey)});
     QTest::keyClick(bubble, Qt::Key_Space);
-    EXPECT_NE(session->isPaused(), pausedAfterClick) << "Space toggles as a click does";
+    EXPECT_NE(session->timer().isPaused(), pausedAfterClick) << "Space toggles as a click does";
 
     // A new screen (a new reading) finds the bubble where it was left.
     view.reset();

@@ -247,7 +247,7 @@ bool ReadingContentPane::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Wheel:
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
-        model_.registerActivity();
+        model_.timer().registerActivity();
         break;
     default:
         break;
