@@ -41,7 +41,9 @@ QJsonObject plannedQuizTask()
 class PlannerLoopback : public PlanApiTest {
 protected:
     std::shared_ptr<DeadlineClock> clock = std::make_shared<DeadlineClock>();
-    std::shared_ptr<LiveSubjectPlanRepository> plan = std::make_shared<LiveSubjectPlanRepository>(api, QStringLiteral("u1"));
+    std::shared_ptr<LiveSubjectPlanRepository> plan = std::make_shared<LiveSubjectPlanRepository>(
+        api, QStringLiteral("u1"),
+        LiveSubjectPlanRepositoryEnvironment{.pacingClock = PlanBeaconReadPacer::Clock::system()});
 
     void SetUp() override { planner.putPlan(set, LoopbackPlannerServer::snapshot(set, QJsonArray{plannedQuizTask()})); }
 
