@@ -20,6 +20,19 @@ namespace {
 bool finishByUnsupported = false;
 bool fileDatesUnsupported = false;
 
+QList<SetFile> pdfsOf(const QList<SetFile>& files)
+{
+    // Usually every file is a PDF: the list is then shared, not copied file by file.
+    if (std::all_of(files.cbegin(), files.cend(), [](const SetFile& file) { return file.isPdf(); }))
+        return files;
+    QList<SetFile> pdfs;
+    for (const SetFile& file : files) {
+        if (file.isPdf())
+            pdfs.append(file);
+    }
+    return pdfs;
+}
+
 void warn(const char* event, const QString& setId, const std::exception_ptr& error)
 {
     FeatureLog::warn(QString::fromLatin1(event), {{QStringLiteral("setId"), setId},
@@ -76,6 +89,7 @@ void SetFilesViewModel::load(std::function<void()> done)
         [this, finishOne](const SetFilesAndPlanConfig& read) {
             if (const auto* files = read.files.value()) {
                 files_ = *files;
+                pdfs_ = pdfsOf(files_);
                 hasListedFiles_ = true;
             } else {
                 errorMessage_ = FeatureLog::userMessage(read.files.error());
@@ -282,6 +296,7 @@ void SetFilesViewModel::deleteFile(const SetFile& file, std::function<void(bool)
         },
         [this, fileId, done] {
             files_.removeIf([&](const SetFile& listed) { return listed.id == fileId; });
+            pdfs_ = pdfsOf(files_);
             deletingIds_.remove(fileId);
             emit changed();
             if (done)
@@ -296,18 +311,7 @@ void SetFilesViewModel::deleteFile(const SetFile& file, std::function<void(bool)
         });
 }
 
-QList<SetFile> SetFilesViewModel::visibleFiles() const
-{
-    // Usually every file is a PDF: the list is then shared, not copied file by file.
-    if (std::all_of(files_.cbegin(), files_.cend(), [](const SetFile& file) { return file.isPdf(); }))
-        return files_;
-    QList<SetFile> pdfs;
-    for (const SetFile& file : files_) {
-        if (file.isPdf())
-            pdfs.append(file);
-    }
-    return pdfs;
-}
+QList<SetFile> SetFilesViewModel::visibleFiles() const { return pdfs_; }
 
 QSet<QString> SetFilesViewModel::excludedSourceIds() const
 {
