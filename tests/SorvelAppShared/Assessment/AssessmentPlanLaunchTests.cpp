@@ -65,15 +65,18 @@ TEST_F(PlanQuizPreparation, PollsOneTwoFourThenEightSecondsApartAndGivesUpAfterN
         }
     }));
 
-    // The fast check at 0, then the poll's reads.
+    // The fast check at 0, then the poll's reads 1, 2, 4 and then 8 s apart. The test drives the
+    // clock in steps of 0.1 s, so a read may come one step after its moment.
     const QList<double> reads = plan->artifactReads();
     ASSERT_GE(reads.size(), 8);
-    const QList<double> expected{0, 0, 1, 3, 7, 15, 23, 31};
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        EXPECT_NEAR(reads[i], expected[i], 0.01) << "read " << i;
-    for (qsizetype i = 7; i < reads.size(); ++i)
-        EXPECT_NEAR(reads[i] - reads[i - 1], 8, 0.01) << "read " << i;
-    EXPECT_NEAR(reads.last(), 95, 0.01) << "the first slot read at 90 s or later ends it";
+    constexpr double step = 0.11;
+    EXPECT_NEAR(reads[0], 0, step);
+    const QList<double> gaps{0, 1, 2, 4, 8, 8, 8};
+    for (qsizetype i = 1; i < reads.size(); ++i)
+        EXPECT_NEAR(reads[i] - reads[i - 1], gaps.value(i - 1, 8), step) << "read " << i;
+    EXPECT_GE(reads.last(), 90) << "the first slot read at 90 s or later ends it";
+    EXPECT_LT(reads[reads.size() - 2], 90);
+    EXPECT_LE(reads.last(), 96);
 
     EXPECT_EQ(midwayMessage, say("Generating quiz from your plan..."));
     EXPECT_FALSE(midwayFailure) << "a launch in flight never looks failed";
