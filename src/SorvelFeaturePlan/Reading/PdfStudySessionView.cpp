@@ -232,8 +232,8 @@ void PdfStudySessionView::build()
     connect(answerSession_.get(), &ReaderAnswerSession::changed, this, [this] {
         const bool showing = answerSession_->isShowingAnswers();
         // Answers coming up pause a narration that plays; closing them does not resume it.
-        if (showing && !answersWereShowing_ && model_->isNarrationPlaying())
-            model_->toggleNarration();
+        if (showing && !answersWereShowing_ && model_->narration().isNarrationPlaying())
+            model_->narration().toggleNarration();
         answersWereShowing_ = showing;
         refresh();
     });
@@ -275,7 +275,7 @@ void PdfStudySessionView::refresh()
     const bool answers = answerSession_->isShowingAnswers();
     const bool canFinish = model_->isReadyToComplete();
     const bool completed = model_->isCompleted();
-    const auto kind = model_->narrationState().kind;
+    const auto kind = model_->narration().narrationState().kind;
 
     rail_->setVisible(task.pageRange() && !canFinish && !completed && !selection);
     rail_->setFlags(model_->timer().isPaused(), completed);
@@ -412,7 +412,7 @@ void PdfStudySessionView::hideEvent(QHideEvent* event)
         transition->setArmed(false);
     // A minimised window is a lifecycle pause, not the screen leaving.
     if (!event->spontaneous())
-        model_->teardownNarration();
+        model_->narration().teardownNarration();
 }
 
 void PdfStudySessionView::applicationStateChanged(Qt::ApplicationState state)

@@ -15,11 +15,10 @@
 #include "SorvelFeatureDocuments/OcrReader/SavedExhibitMarks.h"
 #include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
 #include "SorvelFeatureDocuments/Reader/PdfSelectionExcerpt.h"
-#include "SorvelFeaturePlan/Narration/NarrationRecords.h"
-#include "SorvelFeaturePlan/Narration/ReadingNarrationController.h"
 #include "SorvelFeaturePlan/Reading/ActiveStudyTimer.h"
 #include "SorvelFeaturePlan/Reading/MapReadSession.h"
 #include "SorvelFeaturePlan/Reading/NarrationClock.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionTimer.h"
 
 #include <QObject>
@@ -63,8 +62,6 @@ class PdfStudySessionViewModel : public QObject {
 public:
     using CompletionDone = std::function<void(std::optional<PlanTaskStartResult>)>;
 
-    static constexpr int narrationPollLimit = 60;
-
     PdfStudySessionViewModel(QString setId, SubjectPlanTask task, PlanFeatureDependencies planDependencies,
                              DocumentsFeatureDependencies documentsDependencies,
                              std::optional<MapSectionRead> mapSection = std::nullopt,
@@ -81,9 +78,10 @@ public:
     const std::shared_ptr<Clock>& clock() const { return services_.clock; }
     const OcrImageSource& images() const { return services_.images; }
     NarrationClock& narrationClock() { return narrationClock_; }
-    ReadingNarrationController& narrationController() { return narrationController_; }
     // The measured active time and its pauses.
     PdfStudySessionTimer& timer() const { return *timer_; }
+    // The narration of the pages and its playback.
+    PdfStudySessionNarration& narration() const { return *narration_; }
 
     // Published state.
     bool isLoading() const { return isLoading_; }
@@ -101,16 +99,6 @@ public:
     const QSet<QString>& savedExhibitIds() const { return marks_.savedIds(); }
     const QSet<QString>& pendingExhibitIds() const { return marks_.pendingIds(); }
     bool savedExhibitsReady() const { return marks_.isReady(); }
-    const ReadingNarrationState& narrationState() const { return narrationState_; }
-    const std::optional<PlanTaskNarrationManifest>& narrationManifest() const { return narrationManifest_; }
-    const QList<PlanTaskNarrationSegment>& narrationSegments() const { return narrationSegments_; }
-    const std::optional<PlanTaskNarrationSegment>& activeNarrationSegment() const { return activeNarrationSegment_; }
-    qint64 narrationDurationMs() const { return narrationDurationMs_; }
-    qint64 narrationElapsedMs() const { return narrationElapsedMs_; }
-    bool isNarrationPlaying() const { return isNarrationPlaying_; }
-    bool isTranscriptExpanded() const { return isTranscriptExpanded_; }
-    void setTranscriptExpanded(bool expanded);
-    const std::optional<NarrationPageUndo>& narrationPageUndo() const { return narrationPageUndo_; }
     qint64 currentPage() const { return currentPage_; }
     void setCurrentPage(qint64 page);
     bool isAtFinishLine() const { return isAtFinishLine_; }
@@ -134,23 +122,10 @@ public:
     void setPendingSelection(const std::optional<PdfSelectionExcerpt>& selection);
     bool isReadyToComplete() const;
 
-    // Narration.
-    void toggleNarration();
-    void seekNarration(const PlanTaskNarrationSegment& segment);
-    void jumpNarrationToPage(qint64 pageIndex);
-    void undoNarrationPageJump();
-    void cancelNarrationPageUndo();
-    void recordNarrationHighlight(bool placed);
-    void teardownNarration();
-    bool canUseNarration() const;
+    // Where the narration and the page on screen meet: the page index the narration is reading or
+    // starts from (none once loaded and between segments), and the page number to show with it.
     std::optional<qint64> narrationTargetPageIndex() const;
     qint64 narrationDisplayPageNumber() const;
-    std::optional<QString> activeNarrationText() const;
-    QList<PlanTaskNarrationSegment> activePageNarrationSegments() const;
-    QString narrationButtonTitle() const;
-    QString narrationButtonSymbol() const;
-    bool hasPreviousNarrationSegment() const;
-    bool hasNextNarrationSegment() const;
 
     // Text version and saved exhibits.
     void toggleContentMode();
@@ -179,17 +154,6 @@ private:
     void finishCompletion(const std::optional<PlanTaskCompletionResult>& result, const QDateTime& at, bool confirmed,
                           const CompletionDone& done);
     void handOver(PlanTaskStartResult result, bool confirmed, const CompletionDone& done);
-    // Narration.
-    void wireNarrationCallbacks();
-    void handleNarrationTick(qint64 ms, const std::optional<PlanTaskNarrationSegment>& segment);
-    void handleNarrationPlaybackState(bool playing);
-    void handleNarrationPlaybackFailure(const QString& message);
-    void startNarrationPreparation(bool autoplay, bool force);
-    void loadPreparedNarration(const QUrl& audio, const PlanTaskNarrationManifest& manifest,
-                               const std::optional<QString>& artifactId, bool autoplay);
-    void cancelNarrationPreparation();
-    void updateReadingActivity(const std::optional<PlanTaskNarrationSegment>& segment, bool immediate);
-    void flushNarrationHighlightTally();
     // Text version.
     void refreshOcrBundle();
     void loadSavedExhibits();
@@ -209,9 +173,9 @@ private:
     std::optional<QString> timerStorageKey_;
     NarrationClock narrationClock_;
     PdfCache cache_;
-    ReadingNarrationController narrationController_;
     TaskBag tasks_;
     PdfStudySessionTimer* timer_ = nullptr;
+    PdfStudySessionNarration* narration_ = nullptr;
 
     bool isLoading_ = false;
     std::optional<QString> errorMessage_;
@@ -223,14 +187,6 @@ private:
     OcrPageNumbering ocrNumbering_;
     bool isOcrLoading_ = false;
     std::optional<QString> ocrErrorMessage_;
-    ReadingNarrationState narrationState_;
-    std::optional<PlanTaskNarrationManifest> narrationManifest_;
-    QList<PlanTaskNarrationSegment> narrationSegments_;
-    std::optional<PlanTaskNarrationSegment> activeNarrationSegment_;
-    qint64 narrationDurationMs_ = 0;
-    bool isNarrationPlaying_ = false;
-    bool isTranscriptExpanded_ = false;
-    std::optional<NarrationPageUndo> narrationPageUndo_;
     qint64 currentPage_ = 1;
     bool isAtFinishLine_ = false;
     bool isCompleting_ = false;
@@ -238,19 +194,13 @@ private:
     std::optional<PdfSelectionExcerpt> pendingSelection_;
     bool planConflictDismissalRequested_ = false;
 
-    qint64 narrationElapsedMs_ = 0;
-    TaskHandle narrationPageUndoTask_;
     double trackedProgress_ = 0;
-    TaskHandle narrationPreparationTask_;
-    NarrationPreparationGeneration narrationPreparationGeneration_;
     TaskHandle ocrRefreshTask_;
     std::optional<qint64> modeSwitchTargetPageIndex_;
     QSet<qint64> sentStartedPageNumbers_;
     QSet<qint64> seenRangePages_;
     bool didReachRangeEnd_ = false;
     bool didRecordView_ = false;
-    std::optional<QString> lastLoggedNarrationSegmentId_;
-    std::optional<NarrationHighlightTally> narrationHighlightTally_;
     SavedExhibitMarks marks_; // last: works in the task bag
 };
 

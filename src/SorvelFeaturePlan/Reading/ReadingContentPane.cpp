@@ -31,8 +31,8 @@ ReadingContentPane::ReadingContentPane(PdfStudySessionViewModel& model, std::sha
          .onSelectionChanged = [session](const std::optional<PdfSelectionExcerpt>& s) { session->setPendingSelection(s); },
          .onPageTapped =
              [this, session](qint64 index) {
-                 if (session->isNarrationPlaying() && !(answers_ && answers_->isShowingAnswers()))
-                     session->jumpNarrationToPage(index);
+                 if (session->narration().isNarrationPlaying() && !(answers_ && answers_->isShowingAnswers()))
+                     session->narration().jumpNarrationToPage(index);
              }},
         this);
     ocrReader_ = new OcrReaderView(this);
@@ -112,12 +112,12 @@ void ReadingContentPane::setNarrationPanelTopY(std::optional<double> y)
 
 PdfReaderView::Narration ReadingContentPane::narrationForReader() const
 {
-    PdfReaderView::Narration narration{.highlightText = model_.activeNarrationText(),
-                                       .isPlaying = model_.isNarrationPlaying(),
+    PdfReaderView::Narration narration{.highlightText = model_.narration().activeNarrationText(),
+                                       .isPlaying = model_.narration().isNarrationPlaying(),
                                        .coveredTopY = narrationPanelTopY_};
-    if (const auto& active = model_.activeNarrationSegment()) {
+    if (const auto& active = model_.narration().activeNarrationSegment()) {
         narration.highlightPageIndex = active->pageIndex;
-        for (const PlanTaskNarrationSegment& segment : model_.activePageNarrationSegments()) {
+        for (const PlanTaskNarrationSegment& segment : model_.narration().activePageNarrationSegments()) {
             if (!narration.segmentOrdinal && segment.id == active->id)
                 narration.segmentOrdinal = narration.pageSegments.size();
             narration.pageSegments.append(segment.text);
@@ -164,15 +164,15 @@ void ReadingContentPane::refresh()
         std::optional<OcrPageRange> pages;
         if (range)
             pages = OcrPageRange(range->first, range->second);
-        const auto& spoken = model_.activeNarrationSegment();
+        const auto& spoken = model_.narration().activeNarrationSegment();
         ocrReader_->setContent({
             .bundle = *model_.ocrBundle(),
             .numbering = model_.ocrNumbering(),
             .visiblePageRange = pages,
             .trackedPageRange = pages,
-            .narrationHighlightText = model_.activeNarrationText(),
+            .narrationHighlightText = model_.narration().activeNarrationText(),
             .narrationHighlightPageNumber = spoken ? std::optional<qint64>(spoken->pageIndex + 1) : std::nullopt,
-            .isNarrationPlaying = model_.isNarrationPlaying(),
+            .isNarrationPlaying = model_.narration().isNarrationPlaying(),
             .savedExhibits = model_.ocrSavedExhibitsContext(),
         });
         ocrReader_->setSceneActive(sceneActive_);
