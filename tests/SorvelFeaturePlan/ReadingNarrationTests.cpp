@@ -295,7 +295,7 @@ TEST_F(NarrationSessionTest, TheReaderFollowsTheSpokenSegmentAndKnowsWhereThePan
     PdfStudySessionView view(std::move(model), {});
     view.resize(480, 720);
     view.show();
-    settle([&] { return session->pdfPageCount() == 12; });
+    settle([&] { return session->document().pdfPageCount() == 12; });
     PdfReaderView* reader = view.contentPane()->pdfReader();
     const auto panelTop = [&] { return double(view.narrationPanel()->mapTo(&view, QPoint(0, 0)).y()); };
     EXPECT_EQ(reader->narration(), PdfReaderView::Narration{.coveredTopY = panelTop()}) << "nothing spoken yet";

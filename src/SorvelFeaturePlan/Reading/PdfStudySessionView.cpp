@@ -140,10 +140,10 @@ void PdfStudySessionView::build()
             [](const PlannedReadingContentMode& mode) {
                 return mode == PlannedReadingContentMode::pdf ? planText("PDF") : planText("My copy");
             },
-            Binding<PlannedReadingContentMode>{[this] { return model_->contentMode(); },
+            Binding<PlannedReadingContentMode>{[this] { return model_->document().contentMode(); },
                                                [this](const PlannedReadingContentMode& mode) {
-                                                   if (mode != model_->contentMode())
-                                                       model_->switchContentMode(mode);
+                                                   if (mode != model_->document().contentMode())
+                                                       model_->document().switchContentMode(mode);
                                                }},
             false, this);
         modeControl_->setObjectName(QStringLiteral("reader.contentMode"));
@@ -266,7 +266,7 @@ void PdfStudySessionView::refresh()
         dismiss();
         return;
     }
-    const auto& info = model_->pdfInfo();
+    const auto& info = model_->document().pdfInfo();
     title_->setText(info && info->fileName && !info->fileName->isEmpty() ? *info->fileName : task.title);
     if (modeControl_)
         modeControl_->refresh();
@@ -304,7 +304,7 @@ void PdfStudySessionView::refresh()
     bubble_->setPaused(model_->timer().isPaused());
 
     const auto& error = model_->errorMessage();
-    errorBanner_->setVisible(model_->pdfPath().has_value() && error.has_value());
+    errorBanner_->setVisible(model_->document().pdfPath().has_value() && error.has_value());
     if (error)
         errorBanner_->setMessage(*error);
 
@@ -401,7 +401,7 @@ void PdfStudySessionView::showEvent(QShowEvent* event)
     if (appeared_)
         return;
     appeared_ = true;
-    model_->loadPdf();
+    model_->document().loadPdf();
     model_->startTask();
 }
 

@@ -36,8 +36,7 @@ PdfStudySessionViewModel::PdfStudySessionViewModel(QString setId, SubjectPlanTas
                                                    ReadingSessionServices services, QObject* parent)
     : QObject(parent), setId_(std::move(setId)), task_(std::move(task)),
       planDependencies_(std::move(planDependencies)), documentsDependencies_(std::move(documentsDependencies)),
-      services_(std::move(services)), cache_(services_.pdfCacheDirectory, services_.clock),
-      marks_(this, tasks_, documentsDependencies_.savedExhibitsRepository, [this] { emit changed(); })
+      services_(std::move(services))
 {
     if (mapSection) {
         mapRead_ = std::make_unique<MapReadSession>(setId_, *mapSection, lowercaseUuid(*services_.random),
@@ -67,6 +66,22 @@ PdfStudySessionViewModel::PdfStudySessionViewModel(QString setId, SubjectPlanTas
          .undoWindow = services_.narrationUndoWindow},
         narrationClock_, this);
     connect(narration_, &PdfStudySessionNarration::changed, this, &PdfStudySessionViewModel::changed);
+    document_ = new PdfStudySessionDocument(
+        {.setId = setId_,
+         .task = task_,
+         .dependencies = documentsDependencies_,
+         .clock = services_.clock,
+         .random = services_.random,
+         .pdfCacheDirectory = services_.pdfCacheDirectory,
+         .setErrorMessage = [this](std::optional<QString> message) { errorMessage_ = std::move(message); },
+         .onModeSwitch =
+             [this] {
+                 modeSwitchTargetPageIndex_ = std::max<qint64>(currentPage_ - 1, 0);
+                 pendingSelection_.reset();
+                 timer_->registerActivity();
+             }},
+        this);
+    connect(document_, &PdfStudySessionDocument::changed, this, &PdfStudySessionViewModel::changed);
     const auto start = task_.startPage();
     currentPage_ = (start && *start >= 1 ? *start : 0) + 1;
     timer_->restore(task_.status.value == PlanTaskStatusCase::done);
@@ -76,9 +91,10 @@ PdfStudySessionViewModel::PdfStudySessionViewModel(QString setId, SubjectPlanTas
 PdfStudySessionViewModel::~PdfStudySessionViewModel()
 {
     timer_->stopTicker();
-    ocrRefreshTask_.cancel();
     tasks_.cancelAll();
-    // Playback stops and the activity display ends before the model's own members go.
+    // The parts stop their work (and playback, and the activity display) before the model's own
+    // members go.
+    delete document_;
     delete narration_;
 }
 
@@ -192,11 +208,13 @@ void PdfStudySessionViewModel::markPagesSeen(const QList<qint64>& pageNumbers)
     const qint64 last = range->second + 1;
     for (const qint64 page : pageNumbers)
         seenRangePages_.insert(page);
-    qint64 end = pdfPageCount_ ? std::min(*pdfPageCount_, std::max(start, last)) : last;
+    const auto pageCount = document_->pdfPageCount();
+    qint64 end = pageCount ? std::min(*pageCount, std::max(start, last)) : last;
     end = std::max(start, end);
     QList<qint64> required;
     for (qint64 page = start; page <= end; ++page)
-        if (contentMode_ == PlannedReadingContentMode::pdf || ocrNumbering_.pageNumbers.contains(page))
+        if (document_->contentMode() == PlannedReadingContentMode::pdf ||
+            document_->ocrNumbering().pageNumbers.contains(page))
             required.append(page);
     if (!didReachRangeEnd_ || required.isEmpty())
         return;

@@ -2,22 +2,16 @@
 
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
-#include "SorvelDomain/Materials/MaterialRecords.h"
-#include "SorvelDomain/Materials/OcrBundle.h"
-#include "SorvelDomain/Materials/OcrPageNumbering.h"
 #include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Plan/PlanTaskStartResult.h"
-#include "SorvelDomain/SetFiles/SavedExhibit.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrImageSource.h"
-#include "SorvelFeatureDocuments/OcrReader/OcrSavedExhibitsContext.h"
-#include "SorvelFeatureDocuments/OcrReader/SavedExhibitMarks.h"
-#include "SorvelFeatureDocuments/PdfCache/PdfCache.h"
 #include "SorvelFeatureDocuments/Reader/PdfSelectionExcerpt.h"
 #include "SorvelFeaturePlan/Reading/ActiveStudyTimer.h"
 #include "SorvelFeaturePlan/Reading/MapReadSession.h"
 #include "SorvelFeaturePlan/Reading/NarrationClock.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionTimer.h"
 
@@ -31,10 +25,6 @@
 namespace sorvel {
 
 class ReadingNarrationCache;
-class SavedExhibitsRepository;
-
-// What the reading session shows: the PDF or its text version ("My copy").
-enum class PlannedReadingContentMode { pdf, ocr };
 
 // What a reading session needs besides its dependency bundles; tests give their own.
 struct ReadingSessionServices {
@@ -82,23 +72,12 @@ public:
     PdfStudySessionTimer& timer() const { return *timer_; }
     // The narration of the pages and its playback.
     PdfStudySessionNarration& narration() const { return *narration_; }
+    // The PDF, its text version and the saved exhibits.
+    PdfStudySessionDocument& document() const { return *document_; }
 
     // Published state.
-    bool isLoading() const { return isLoading_; }
     const std::optional<QString>& errorMessage() const { return errorMessage_; }
     void clearErrorMessage();
-    const std::optional<QString>& pdfPath() const { return pdfPath_; }
-    const std::optional<PdfViewUrl>& pdfInfo() const { return pdfInfo_; }
-    std::optional<qint64> pdfPageCount() const { return pdfPageCount_; }
-    PlannedReadingContentMode contentMode() const { return contentMode_; }
-    const std::optional<OcrBundle>& ocrBundle() const { return ocrBundle_; }
-    const OcrPageNumbering& ocrNumbering() const { return ocrNumbering_; }
-    bool isOcrLoading() const { return isOcrLoading_; }
-    const std::optional<QString>& ocrErrorMessage() const { return ocrErrorMessage_; }
-    void clearOcrErrorMessage();
-    const QSet<QString>& savedExhibitIds() const { return marks_.savedIds(); }
-    const QSet<QString>& pendingExhibitIds() const { return marks_.pendingIds(); }
-    bool savedExhibitsReady() const { return marks_.isReady(); }
     qint64 currentPage() const { return currentPage_; }
     void setCurrentPage(qint64 page);
     bool isAtFinishLine() const { return isAtFinishLine_; }
@@ -127,22 +106,6 @@ public:
     std::optional<qint64> narrationTargetPageIndex() const;
     qint64 narrationDisplayPageNumber() const;
 
-    // Text version and saved exhibits.
-    void toggleContentMode();
-    void switchContentMode(PlannedReadingContentMode target);
-    void loadTextVersion();
-    std::optional<OcrSavedExhibitsContext> ocrSavedExhibitsContext();
-    // Each answers through `done` whether the change was stored.
-    void saveExhibit(const SavedExhibit& exhibit, std::function<void(bool)> done = {});
-    void removeExhibit(const SavedExhibit& exhibit, std::function<void(bool)> done = {});
-    void updateExhibitNote(const SavedExhibit& exhibit, const std::optional<QString>& note,
-                           std::function<void(bool)> done = {});
-
-    // The PDF.
-    void loadPdf();
-    void setPdfPath(const QString& path);
-    void reportPdfPageCount(const std::optional<QString>& documentPath, qint64 pageCount);
-
 signals:
     void changed();
 
@@ -154,15 +117,6 @@ private:
     void finishCompletion(const std::optional<PlanTaskCompletionResult>& result, const QDateTime& at, bool confirmed,
                           const CompletionDone& done);
     void handOver(PlanTaskStartResult result, bool confirmed, const CompletionDone& done);
-    // Text version.
-    void refreshOcrBundle();
-    void loadSavedExhibits();
-    void applyOcrBundle(const OcrBundle& bundle);
-    void scheduleOcrRefresh(const OcrBundle& bundle);
-    void setPdfPageCount(std::optional<qint64> count);
-    // PDF.
-    void recordView();
-    void failPdfLoad(const std::exception_ptr& error, bool hadCachedCopy, const QString& fileHash);
 
     QString setId_;
     SubjectPlanTask task_;
@@ -172,21 +126,12 @@ private:
     std::unique_ptr<MapReadSession> mapRead_;
     std::optional<QString> timerStorageKey_;
     NarrationClock narrationClock_;
-    PdfCache cache_;
     TaskBag tasks_;
     PdfStudySessionTimer* timer_ = nullptr;
     PdfStudySessionNarration* narration_ = nullptr;
+    PdfStudySessionDocument* document_ = nullptr;
 
-    bool isLoading_ = false;
     std::optional<QString> errorMessage_;
-    std::optional<QString> pdfPath_;
-    std::optional<PdfViewUrl> pdfInfo_;
-    std::optional<qint64> pdfPageCount_;
-    PlannedReadingContentMode contentMode_ = PlannedReadingContentMode::pdf;
-    std::optional<OcrBundle> ocrBundle_;
-    OcrPageNumbering ocrNumbering_;
-    bool isOcrLoading_ = false;
-    std::optional<QString> ocrErrorMessage_;
     qint64 currentPage_ = 1;
     bool isAtFinishLine_ = false;
     bool isCompleting_ = false;
@@ -195,13 +140,10 @@ private:
     bool planConflictDismissalRequested_ = false;
 
     double trackedProgress_ = 0;
-    TaskHandle ocrRefreshTask_;
     std::optional<qint64> modeSwitchTargetPageIndex_;
     QSet<qint64> sentStartedPageNumbers_;
     QSet<qint64> seenRangePages_;
     bool didReachRangeEnd_ = false;
-    bool didRecordView_ = false;
-    SavedExhibitMarks marks_; // last: works in the task bag
 };
 
 } // namespace sorvel

@@ -23,7 +23,7 @@ ReadingContentPane::ReadingContentPane(PdfStudySessionViewModel& model, std::sha
     stack->setContentsMargins(0, 0, 0, 0);
     PdfStudySessionViewModel* session = &model_;
     pdfReader_ = new PdfReaderView(
-        {.onDocumentLoaded = [session](const QString& path, qint64 count) { session->reportPdfPageCount(path, count); },
+        {.onDocumentLoaded = [session](const QString& path, qint64 count) { session->document().reportPdfPageCount(path, count); },
          .onVisiblePageChanged = [session](qint64 page) { session->recordPageVisit(page); },
          .onTrackedRangeProgressChange = [session](double fraction) { session->updateReadingProgress(fraction); },
          .onTrackedPagesOnScreen = [session](const QList<qint64>& pages) { session->markPagesSeen(pages); },
@@ -80,16 +80,16 @@ std::optional<std::pair<qint64, qint64>> ReadingContentPane::trackedPages(const 
 
 ReadingContentPane::Shown ReadingContentPane::caseFor(const PdfStudySessionViewModel& model)
 {
-    if (model.contentMode() == PlannedReadingContentMode::ocr) {
-        if (model.ocrBundle())
+    if (model.document().contentMode() == PlannedReadingContentMode::ocr) {
+        if (model.document().ocrBundle())
             return Shown::myCopyReader;
-        if (model.isOcrLoading())
+        if (model.document().isOcrLoading())
             return Shown::myCopyLoading;
-        return model.ocrErrorMessage() ? Shown::myCopyFailed : Shown::myCopyEmpty;
+        return model.document().ocrErrorMessage() ? Shown::myCopyFailed : Shown::myCopyEmpty;
     }
-    if (model.isLoading() && !model.pdfPath())
+    if (model.document().isLoading() && !model.document().pdfPath())
         return Shown::pdfLoading;
-    if (model.pdfPath())
+    if (model.document().pdfPath())
         return Shown::pdfReader;
     return model.errorMessage() ? Shown::pdfFailed : Shown::nothing;
 }
@@ -150,7 +150,7 @@ void ReadingContentPane::refresh()
     const auto range = trackedPages(model_.task());
     if (next == Shown::pdfReader) {
         pdfReader_->setTrackedPageRange(range);
-        pdfReader_->setDocumentPath(*model_.pdfPath());
+        pdfReader_->setDocumentPath(*model_.document().pdfPath());
         // Every change of the session refreshes the pane; sending the same page again would take the
         // learner back to it whenever they scroll or jump elsewhere.
         const auto target = sceneActive_ ? model_.narrationTargetPageIndex() : std::nullopt;
@@ -166,14 +166,14 @@ void ReadingContentPane::refresh()
             pages = OcrPageRange(range->first, range->second);
         const auto& spoken = model_.narration().activeNarrationSegment();
         ocrReader_->setContent({
-            .bundle = *model_.ocrBundle(),
-            .numbering = model_.ocrNumbering(),
+            .bundle = *model_.document().ocrBundle(),
+            .numbering = model_.document().ocrNumbering(),
             .visiblePageRange = pages,
             .trackedPageRange = pages,
             .narrationHighlightText = model_.narration().activeNarrationText(),
             .narrationHighlightPageNumber = spoken ? std::optional<qint64>(spoken->pageIndex + 1) : std::nullopt,
             .isNarrationPlaying = model_.narration().isNarrationPlaying(),
-            .savedExhibits = model_.ocrSavedExhibitsContext(),
+            .savedExhibits = model_.document().ocrSavedExhibitsContext(),
         });
         ocrReader_->setSceneActive(sceneActive_);
         const auto target = sceneActive_ ? model_.narrationTargetPageIndex() : std::nullopt;
@@ -200,11 +200,11 @@ void ReadingContentPane::refresh()
         auto* retry = new SorvelButton(QCoreApplication::translate("Plan", "Retry"), SorvelPrimaryButtonStyle{});
         retry->setObjectName(QStringLiteral("reader.myCopy.retry"));
         connect(retry, &QAbstractButton::clicked, this, [session] {
-            session->clearOcrErrorMessage();
-            session->loadTextVersion();
+            session->document().clearOcrErrorMessage();
+            session->document().loadTextVersion();
         });
         showState(new SorvelEmptyState(QCoreApplication::translate("Plan", "My copy unavailable"),
-                                       model_.ocrErrorMessage(), QStringLiteral("doc.text.magnifyingglass"), {retry}));
+                                       model_.document().ocrErrorMessage(), QStringLiteral("doc.text.magnifyingglass"), {retry}));
         break;
     }
     case Shown::myCopyEmpty:
@@ -220,7 +220,7 @@ void ReadingContentPane::refresh()
         // A failed load can be tried again (a task without a file cannot).
         std::function<void()> retry;
         if (model_.task().primaryFileHash())
-            retry = [session] { session->loadPdf(); };
+            retry = [session] { session->document().loadPdf(); };
         auto* failed = new SorvelLoadState(SorvelLoadState::Phase::failed(*model_.errorMessage()), symbol, retry);
         failed->setContentsMargins(16, 16, 16, 16);
         showState(failed);
