@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 #include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
 
 #include <QTest>

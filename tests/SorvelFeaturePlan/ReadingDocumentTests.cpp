@@ -1,4 +1,5 @@
 #include "ReadingSessionFixture.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 #include "SorvelDomain/Core/SorvelError.h"
 
 #include <QCryptographicHash>

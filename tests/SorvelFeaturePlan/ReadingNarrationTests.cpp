@@ -9,6 +9,8 @@
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeaturePlan/Reading/NarrationPanel.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionView.h"
 #include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
 

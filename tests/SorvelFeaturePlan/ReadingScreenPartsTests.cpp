@@ -15,6 +15,7 @@
 #include "SorvelFeaturePlan/Reading/DailyGoalCelebration.h"
 #include "SorvelFeaturePlan/Reading/MapReadSession.h"
 #include "SorvelFeaturePlan/Reading/NarrationPanel.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
 #include "SorvelFeaturePlan/Reading/ReadingTransition.h"
 #include "support/LoopbackServer.h"

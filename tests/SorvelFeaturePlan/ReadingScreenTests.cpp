@@ -9,6 +9,7 @@
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeaturePlan/Reading/ActiveStudyBubble.h"
 #include "SorvelFeaturePlan/Reading/NarrationPanel.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionView.h"
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
 #include "SorvelFeaturePlan/Reading/ReadingCompletionSheet.h"

@@ -1,4 +1,5 @@
 #include "ReadingSessionFixture.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 
 using namespace sorvel;
 using namespace sorvel::testing;

@@ -7,6 +7,7 @@
 #include "SorvelFeaturePlan/Reading/NarrationTimeLabel.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
 #include "SorvelFeaturePlan/Reading/ReadingLooks.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -19,6 +19,8 @@
 #include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
 #include "SorvelFeaturePlan/Reading/ReadingLooks.h"
 #include "SorvelFeaturePlan/Reading/ReadingTransition.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 
 #include <QCoreApplication>
 #include <QDialog>

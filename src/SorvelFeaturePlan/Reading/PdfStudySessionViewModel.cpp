@@ -5,6 +5,8 @@
 #include "SorvelDomain/Diagnostics/ClientFailureReport.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -8,11 +8,10 @@
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrImageSource.h"
 #include "SorvelFeatureDocuments/Reader/PdfSelectionExcerpt.h"
+#include "SorvelFeaturePlan/Narration/ReadingNarrationController.h"
 #include "SorvelFeaturePlan/Reading/ActiveStudyTimer.h"
 #include "SorvelFeaturePlan/Reading/MapReadSession.h"
 #include "SorvelFeaturePlan/Reading/NarrationClock.h"
-#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
-#include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionTimer.h"
 
 #include <QObject>
@@ -24,6 +23,8 @@
 
 namespace sorvel {
 
+class PdfStudySessionDocument;
+class PdfStudySessionNarration;
 class ReadingNarrationCache;
 
 // What a reading session needs besides its dependency bundles; tests give their own.
@@ -70,9 +71,9 @@ public:
     NarrationClock& narrationClock() { return narrationClock_; }
     // The measured active time and its pauses.
     PdfStudySessionTimer& timer() const { return *timer_; }
-    // The narration of the pages and its playback.
+    // The narration of the pages and its playback (PdfStudySessionNarration.h).
     PdfStudySessionNarration& narration() const { return *narration_; }
-    // The PDF, its text version and the saved exhibits.
+    // The PDF, its text version and the saved exhibits (PdfStudySessionDocument.h).
     PdfStudySessionDocument& document() const { return *document_; }
 
     // Published state.

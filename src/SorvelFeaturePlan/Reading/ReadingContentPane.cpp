@@ -6,6 +6,8 @@
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 
 #include <QCoreApplication>
 #include <QEvent>
