@@ -5,7 +5,7 @@
 //
 // Usage: chat_conversation_bench [rounds]   (default 5)
 #include "BenchSupport.h"
-#include "SorvelData/Repositories/ChatRepositories.h"
+#include "SorvelData/Repositories/DemoChatRepository.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Repositories/ForwardingChatRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"

@@ -4,7 +4,7 @@
 
 #include "SorvelData/APIs/TovoAPI.h"
 #include "SorvelData/APIs/TovoCapabilitiesStore.h"
-#include "SorvelData/Repositories/ChatRepositories.h"
+#include "SorvelData/Repositories/LiveChatRepository.h"
 #include "SorvelData/Rest/RestService.h"
 #include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelRealtimeAdapter/LiveTovoRealtimeClient.h"

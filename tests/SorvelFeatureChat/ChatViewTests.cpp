@@ -1,5 +1,5 @@
 #include "ChatFakes.h"
-#include "SorvelData/Repositories/ChatRepositories.h"
+#include "SorvelData/Repositories/DemoChatRepository.h"
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"

@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/States/SorvelLoadState.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 #include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
 
 #include <QTest>
@@ -38,9 +39,9 @@ TEST_F(ReadingSessionTest, PaneShowsTheRealPdfAndReportsItsPageCount)
     ReadingContentPane pane(*model, std::make_shared<ReaderAnswerSession>(), {});
     EXPECT_EQ(pane.shown(), Shown::nothing) << "before the first load nothing shows";
     const QString pdf = writePdf(dir.filePath(QStringLiteral("book.pdf")), 12);
-    model->setPdfPath(pdf);
+    model->document().setPdfPath(pdf);
     EXPECT_EQ(pane.shown(), Shown::pdfReader);
-    EXPECT_EQ(model->pdfPageCount(), 12) << "the reader's count reaches the model";
+    EXPECT_EQ(model->document().pdfPageCount(), 12) << "the reader's count reaches the model";
     EXPECT_EQ(pane.pdfReader()->currentPageIndex(), 9) << "opened at the task's first page";
     pane.pdfReader()->showPage(11);
     EXPECT_EQ(model->currentPage(), 12);
@@ -52,7 +53,7 @@ TEST_F(ReadingSessionTest, PaneStatesAndTheirRetries)
     make();
     ReadingContentPane pane(*model, nullptr, {});
     EXPECT_CALL(*uploads, fetchPdfURL(_, _)).WillOnce([](auto&, auto&) -> PdfViewUrl { throw Error(QStringLiteral("offline")); });
-    model->loadPdf();
+    model->document().loadPdf();
     EXPECT_EQ(pane.shown(), Shown::pdfLoading);
     settle([&] { return pane.shown() == Shown::pdfFailed; });
     auto* failed = qobject_cast<SorvelLoadState*>(pane.stateView());
@@ -63,7 +64,7 @@ TEST_F(ReadingSessionTest, PaneStatesAndTheirRetries)
     settle([&] { return pane.shown() == Shown::pdfFailed; });
 
     EXPECT_CALL(*uploads, fetchOcrBundle(_, _)).WillOnce([](auto&, auto&) -> OcrBundle { throw Error(QStringLiteral("offline")); });
-    model->switchContentMode(PlannedReadingContentMode::ocr);
+    model->document().switchContentMode(PlannedReadingContentMode::ocr);
     EXPECT_EQ(pane.shown(), Shown::myCopyLoading) << "My copy hides the failed PDF";
     settle([&] { return pane.shown() == Shown::myCopyFailed; });
     auto* retry = pane.stateView()->findChild<SorvelButton*>(QStringLiteral("reader.myCopy.retry"));
@@ -77,8 +78,8 @@ TEST_F(ReadingSessionTest, PaneStatesAndTheirRetries)
     make();
     ReadingContentPane empty(*model, nullptr, {});
     EXPECT_CALL(*uploads, fetchOcrBundle(_, _)).WillOnce([](auto&, auto&) -> OcrBundle { throw Error(QStringLiteral("x")); });
-    model->switchContentMode(PlannedReadingContentMode::ocr);
+    model->document().switchContentMode(PlannedReadingContentMode::ocr);
     settle([&] { return empty.shown() == Shown::myCopyFailed; });
-    model->clearOcrErrorMessage();
+    model->document().clearOcrErrorMessage();
     EXPECT_EQ(empty.shown(), Shown::myCopyEmpty);
 }

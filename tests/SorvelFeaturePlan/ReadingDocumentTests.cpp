@@ -1,4 +1,5 @@
 #include "ReadingSessionFixture.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 #include "SorvelDomain/Core/SorvelError.h"
 
 #include <QCryptographicHash>
@@ -43,8 +44,8 @@ TEST_F(ReadingSessionTest, TextVersionRefreshesFiveMinutesBeforeItsImagesExpire)
     for (const Case& c : cases) {
         make();
         ON_CALL(*uploads, fetchOcrBundle(_, _)).WillByDefault(Return(bundleExpiringIn(clock->now(), c.lifetime)));
-        model->switchContentMode(PlannedReadingContentMode::ocr);
-        settle([&] { return model->ocrBundle().has_value(); });
+        model->document().switchContentMode(PlannedReadingContentMode::ocr);
+        settle([&] { return model->document().ocrBundle().has_value(); });
         settle([&] { return clock->requestedSleeps().contains(std::chrono::nanoseconds(c.delay)); });
     }
 }
@@ -56,18 +57,18 @@ TEST_F(ReadingSessionTest, ACachedTextVersionShowsFirstAndSurvivesAFailedRefresh
     const OcrBundle cached = bundleOf({{"pages", QJsonArray{QJsonObject{{"index", 0}}}}});
     EXPECT_CALL(*uploads, cachedOcrBundle(QStringLiteral("s1"), QStringLiteral("H"))).WillOnce(Return(cached));
     EXPECT_CALL(*uploads, fetchOcrBundle(_, _)).WillOnce([](auto&, auto&) -> OcrBundle { throw Error(QStringLiteral("offline")); });
-    model->switchContentMode(PlannedReadingContentMode::ocr);
-    settle([&] { return !model->isOcrLoading() && model->ocrBundle(); });
-    EXPECT_EQ(model->ocrBundle(), cached);
-    EXPECT_FALSE(model->ocrErrorMessage());
+    model->document().switchContentMode(PlannedReadingContentMode::ocr);
+    settle([&] { return !model->document().isOcrLoading() && model->document().ocrBundle(); });
+    EXPECT_EQ(model->document().ocrBundle(), cached);
+    EXPECT_FALSE(model->document().ocrErrorMessage());
     EXPECT_EQ(model->narrationTargetPageIndex(), 11) << "the switch keeps the reader's page";
 
     make();
     EXPECT_CALL(*uploads, cachedOcrBundle(_, _)).WillOnce(Return(std::nullopt));
     EXPECT_CALL(*uploads, fetchOcrBundle(_, _)).WillOnce([](auto&, auto&) -> OcrBundle { throw Error(QStringLiteral("offline")); });
-    model->switchContentMode(PlannedReadingContentMode::ocr);
-    settle([&] { return model->ocrErrorMessage().has_value(); });
-    EXPECT_FALSE(model->isOcrLoading());
+    model->document().switchContentMode(PlannedReadingContentMode::ocr);
+    settle([&] { return model->document().ocrErrorMessage().has_value(); });
+    EXPECT_FALSE(model->document().isOcrLoading());
 }
 
 TEST_F(ReadingSessionTest, ExhibitEditsAreOptimisticAndRolledBackOnFailure)
@@ -75,12 +76,12 @@ TEST_F(ReadingSessionTest, ExhibitEditsAreOptimisticAndRolledBackOnFailure)
     make();
     ON_CALL(*exhibits, fetchSavedExhibits(_)).WillByDefault(Return(QList<SavedExhibit>{}));
     ON_CALL(*uploads, fetchOcrBundle(_, _)).WillByDefault(Return(OcrBundle{}));
-    model->switchContentMode(PlannedReadingContentMode::ocr);
-    settle([&] { return model->savedExhibitsReady() && model->ocrBundle(); });
+    model->document().switchContentMode(PlannedReadingContentMode::ocr);
+    settle([&] { return model->document().savedExhibitsReady() && model->document().ocrBundle(); });
     const QString id = SavedExhibitRules::documentId(QStringLiteral("H"), QStringLiteral("img"));
 
     std::optional<bool> noted;
-    model->updateExhibitNote(exhibit(), QStringLiteral("n"), [&](bool ok) { noted = ok; });
+    model->document().updateExhibitNote(exhibit(), QStringLiteral("n"), [&](bool ok) { noted = ok; });
     EXPECT_EQ(noted, false) << "only saved exhibits carry notes";
 
     std::promise<void> release;
@@ -91,27 +92,27 @@ TEST_F(ReadingSessionTest, ExhibitEditsAreOptimisticAndRolledBackOnFailure)
     });
     std::optional<bool> saved;
     std::optional<bool> second;
-    model->saveExhibit(exhibit(), [&](bool ok) { saved = ok; });
-    EXPECT_TRUE(model->savedExhibitIds().contains(id));
-    EXPECT_TRUE(model->ocrSavedExhibitsContext()->pendingIds.contains(id));
-    model->saveExhibit(exhibit(), [&](bool ok) { second = ok; });
+    model->document().saveExhibit(exhibit(), [&](bool ok) { saved = ok; });
+    EXPECT_TRUE(model->document().savedExhibitIds().contains(id));
+    EXPECT_TRUE(model->document().ocrSavedExhibitsContext()->pendingIds.contains(id));
+    model->document().saveExhibit(exhibit(), [&](bool ok) { second = ok; });
     EXPECT_EQ(second, false) << "one change per exhibit at a time";
     release.set_value();
     settle([&] { return saved.has_value(); });
     EXPECT_FALSE(*saved);
-    EXPECT_FALSE(model->savedExhibitIds().contains(id));
-    EXPECT_TRUE(model->pendingExhibitIds().isEmpty());
+    EXPECT_FALSE(model->document().savedExhibitIds().contains(id));
+    EXPECT_TRUE(model->document().pendingExhibitIds().isEmpty());
 
     EXPECT_CALL(*exhibits, saveExhibit(_)).WillOnce(Return());
-    model->saveExhibit(exhibit(), [&](bool ok) { saved = ok; });
-    settle([&] { return model->pendingExhibitIds().isEmpty(); });
+    model->document().saveExhibit(exhibit(), [&](bool ok) { saved = ok; });
+    settle([&] { return model->document().pendingExhibitIds().isEmpty(); });
     EXPECT_CALL(*exhibits, deleteExhibit(QStringLiteral("s1"), QStringLiteral("H"), QStringLiteral("img")))
         .WillOnce([](auto&, auto&, auto&) { throw Error(QStringLiteral("denied")); });
     std::optional<bool> removed;
-    model->removeExhibit(exhibit(), [&](bool ok) { removed = ok; });
-    EXPECT_FALSE(model->savedExhibitIds().contains(id));
+    model->document().removeExhibit(exhibit(), [&](bool ok) { removed = ok; });
+    EXPECT_FALSE(model->document().savedExhibitIds().contains(id));
     settle([&] { return removed.has_value(); });
-    EXPECT_TRUE(model->savedExhibitIds().contains(id)) << "a failed removal puts it back";
+    EXPECT_TRUE(model->document().savedExhibitIds().contains(id)) << "a failed removal puts it back";
 }
 
 TEST_F(ReadingSessionTest, PdfFromTheCacheFirstThenDownloadedRecordedOnceAndRetriedAfterFailure)
@@ -123,10 +124,10 @@ TEST_F(ReadingSessionTest, PdfFromTheCacheFirstThenDownloadedRecordedOnceAndRetr
 
     make(task);
     EXPECT_CALL(*uploads, fetchPdfURL(_, _)).WillOnce([](auto&, auto&) -> PdfViewUrl { throw Error(QStringLiteral("offline")); });
-    model->loadPdf();
-    settle([&] { return !model->isLoading(); });
+    model->document().loadPdf();
+    settle([&] { return !model->document().isLoading(); });
     EXPECT_TRUE(model->errorMessage().has_value());
-    EXPECT_FALSE(model->pdfPath());
+    EXPECT_FALSE(model->document().pdfPath());
 
     const QString download = dir.filePath(QStringLiteral("download.pdf"));
     EXPECT_CALL(*uploads, fetchPdfURL(QStringLiteral("s1"), hash))
@@ -140,20 +141,20 @@ TEST_F(ReadingSessionTest, PdfFromTheCacheFirstThenDownloadedRecordedOnceAndRetr
     });
     std::atomic<int> views = 0;
     EXPECT_CALL(*activity, recordEvent(_)).WillRepeatedly([&](auto&) { ++views; });
-    model->loadPdf(); // a failed load may be tried again
-    settle([&] { return model->pdfPath().has_value() && !model->isLoading(); });
+    model->document().loadPdf(); // a failed load may be tried again
+    settle([&] { return model->document().pdfPath().has_value() && !model->document().isLoading(); });
     EXPECT_FALSE(model->errorMessage());
     EXPECT_FALSE(QFile::exists(download));
-    EXPECT_EQ(model->pdfInfo()->fileName, QStringLiteral("Bio.pdf"));
+    EXPECT_EQ(model->document().pdfInfo()->fileName, QStringLiteral("Bio.pdf"));
     settle([&] { return views == 1; });
 
     make(task); // a new session finds the cached copy at once and keeps it
     EXPECT_CALL(*uploads, fetchPdfURL(_, _))
         .WillOnce(Return(PdfViewUrl{.url = QStringLiteral("https://cdn.test/x.pdf"), .fingerprint = QStringLiteral("sz=14")}));
     EXPECT_CALL(*uploads, downloadPdf(_)).Times(0);
-    model->loadPdf();
-    EXPECT_TRUE(model->pdfPath().has_value()) << "shown before the server answers";
-    settle([&] { return !model->isLoading(); });
+    model->document().loadPdf();
+    EXPECT_TRUE(model->document().pdfPath().has_value()) << "shown before the server answers";
+    settle([&] { return !model->document().isLoading(); });
 }
 
 TEST_F(ReadingSessionTest, ADownloadTheCacheCannotTakeIsRemoved)
@@ -169,14 +170,14 @@ TEST_F(ReadingSessionTest, ADownloadTheCacheCannotTakeIsRemoved)
         file.write("%PDF");
         return download;
     });
-    model->loadPdf();
-    settle([&] { return !model->isLoading() && model->errorMessage(); });
+    model->document().loadPdf();
+    settle([&] { return !model->document().isLoading() && model->errorMessage(); });
     EXPECT_FALSE(QFile::exists(download));
 
     SubjectPlanTask noFile = readingTask();
     noFile.sourceRefs.clear();
     make(noFile);
-    model->loadPdf();
+    model->document().loadPdf();
     EXPECT_EQ(model->errorMessage(), QStringLiteral("This task has no associated PDF."));
 }
 
@@ -185,23 +186,23 @@ TEST_F(ReadingSessionTest, ADocumentServiceThisBuildLacksReadsAsAnUnavailableDoc
     make();
     const auto unbuilt = [](auto&, auto&) -> PdfViewUrl { throw SorvelError::notConfigured(QStringLiteral("Uploads")); };
     EXPECT_CALL(*uploads, fetchPdfURL(_, _)).WillOnce(unbuilt);
-    model->loadPdf();
-    settle([&] { return !model->isLoading() && model->errorMessage(); });
+    model->document().loadPdf();
+    settle([&] { return !model->document().isLoading() && model->errorMessage(); });
     EXPECT_EQ(model->errorMessage(), QStringLiteral("This PDF is not available."));
 
     EXPECT_CALL(*uploads, fetchOcrBundle(_, _)).WillOnce([](auto&, auto&) -> OcrBundle {
         throw SorvelError::notConfigured(QStringLiteral("Uploads"));
     });
-    model->switchContentMode(PlannedReadingContentMode::ocr);
-    settle([&] { return model->ocrErrorMessage().has_value(); });
-    EXPECT_EQ(model->ocrErrorMessage(), QStringLiteral("My copy of this PDF is not available."));
+    model->document().switchContentMode(PlannedReadingContentMode::ocr);
+    settle([&] { return model->document().ocrErrorMessage().has_value(); });
+    EXPECT_EQ(model->document().ocrErrorMessage(), QStringLiteral("My copy of this PDF is not available."));
 
     // Any other failure keeps its own sentence.
     make();
     EXPECT_CALL(*uploads, fetchPdfURL(_, _)).WillOnce([](auto&, auto&) -> PdfViewUrl {
         throw SorvelError::unauthorized();
     });
-    model->loadPdf();
-    settle([&] { return !model->isLoading() && model->errorMessage(); });
+    model->document().loadPdf();
+    settle([&] { return !model->document().isLoading() && model->errorMessage(); });
     EXPECT_NE(model->errorMessage(), QStringLiteral("This PDF is not available."));
 }

@@ -9,6 +9,8 @@
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
 #include "SorvelFeaturePlan/Reading/NarrationPanel.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionView.h"
 #include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
 
@@ -77,8 +79,8 @@ struct NarrationSessionTest : ReadingSessionTest {
         ON_CALL(*plan, prepareNarrationArtifact(_, _, _, _)).WillByDefault([](auto&, auto&, auto&, auto) {
             return artifact(PlanTaskArtifactStatusCase::ready);
         });
-        model->toggleNarration();
-        settle([&] { return model->narrationState() == ReadingNarrationState::ready(); });
+        model->narration().toggleNarration();
+        settle([&] { return model->narration().narrationState() == ReadingNarrationState::ready(); });
         ASSERT_TRUE(player);
         player->emit timeControlChanged(NarrationAudioPlayer::TimeControl::playing);
     }
@@ -94,22 +96,22 @@ TEST_F(NarrationSessionTest, AReadyReplyLoadsAtOnceAndTogglesWithoutRequests)
                                                 std::optional(false)))
         .WillOnce([](auto&, auto&, auto&, auto) { return artifact(PlanTaskArtifactStatusCase::ready); });
     EXPECT_CALL(*plan, fetchNarrationArtifact(_, _)).Times(0);
-    model->toggleNarration();
-    model->toggleNarration(); // a second press while preparing starts nothing
-    EXPECT_EQ(model->narrationButtonTitle(), QStringLiteral("Preparing"));
-    settle([&] { return model->narrationState() == ReadingNarrationState::ready(); });
-    EXPECT_EQ(model->narrationSegments().size(), 3);
-    EXPECT_EQ(model->narrationDurationMs(), 9000);
-    EXPECT_EQ(model->activeNarrationSegment()->id, QStringLiteral("a"));
-    EXPECT_TRUE(model->isTranscriptExpanded());
+    model->narration().toggleNarration();
+    model->narration().toggleNarration(); // a second press while preparing starts nothing
+    EXPECT_EQ(model->narration().narrationButtonTitle(), QStringLiteral("Preparing"));
+    settle([&] { return model->narration().narrationState() == ReadingNarrationState::ready(); });
+    EXPECT_EQ(model->narration().narrationSegments().size(), 3);
+    EXPECT_EQ(model->narration().narrationDurationMs(), 9000);
+    EXPECT_EQ(model->narration().activeNarrationSegment()->id, QStringLiteral("a"));
+    EXPECT_TRUE(model->narration().isTranscriptExpanded());
     EXPECT_EQ(player->plays, 1) << "autoplay";
     EXPECT_TRUE(player->seeks.isEmpty()) << "nothing to resume at 0 ms";
     EXPECT_EQ(controls->nowPlaying->artist, QStringLiteral("Biology"));
 
-    model->toggleNarration();
-    EXPECT_FALSE(model->narrationController().playbackRequested());
-    model->toggleNarration();
-    EXPECT_TRUE(model->narrationController().playbackRequested());
+    model->narration().toggleNarration();
+    EXPECT_FALSE(model->narration().narrationController().playbackRequested());
+    model->narration().toggleNarration();
+    EXPECT_TRUE(model->narration().narrationController().playbackRequested());
 }
 
 TEST_F(NarrationSessionTest, PollingBacksOffToTwoSecondsAndGivesUpAfterSixtyPolls)
@@ -123,8 +125,8 @@ TEST_F(NarrationSessionTest, PollingBacksOffToTwoSecondsAndGivesUpAfterSixtyPoll
         ++polls;
         return artifact(PlanTaskArtifactStatusCase::generating);
     });
-    model->toggleNarration();
-    settle([&] { return model->narrationState() == ReadingNarrationState::generating(); });
+    model->narration().toggleNarration();
+    settle([&] { return model->narration().narrationState() == ReadingNarrationState::generating(); });
     // A sleep measures from the time it begins, so the clock moves only once the poller sleeps again
     // (beside the session's ticker). The wait turns the event loop: the ticker goes back to sleep
     // from a step on this thread, which a blocking wait would hold up.
@@ -137,14 +139,14 @@ TEST_F(NarrationSessionTest, PollingBacksOffToTwoSecondsAndGivesUpAfterSixtyPoll
     expectPollsAt(1ms, 1);
     expectPollsAt(1s, 2);
     expectPollsAt(2s, 3);
-    for (int poll = 4; poll <= PdfStudySessionViewModel::narrationPollLimit; ++poll)
+    for (int poll = 4; poll <= PdfStudySessionNarration::narrationPollLimit; ++poll)
         expectPollsAt(2s, poll);
-    settle([&] { return model->narrationState().kind == ReadingNarrationState::Kind::failed; });
-    EXPECT_EQ(model->narrationState().message, QStringLiteral("Couldn't prepare narration. Try again."));
-    EXPECT_EQ(model->narrationButtonTitle(), QStringLiteral("Retry"));
+    settle([&] { return model->narration().narrationState().kind == ReadingNarrationState::Kind::failed; });
+    EXPECT_EQ(model->narration().narrationState().message, QStringLiteral("Couldn't prepare narration. Try again."));
+    EXPECT_EQ(model->narration().narrationButtonTitle(), QStringLiteral("Retry"));
     clock->advance(10s);
     processEventsUntil([] { return false; }, 30ms);
-    EXPECT_EQ(polls, PdfStudySessionViewModel::narrationPollLimit);
+    EXPECT_EQ(polls, PdfStudySessionNarration::narrationPollLimit);
 }
 
 TEST_F(NarrationSessionTest, TeardownWhilePollingLeavesIdleAndIgnoresTheLateAnswer)
@@ -156,14 +158,14 @@ TEST_F(NarrationSessionTest, TeardownWhilePollingLeavesIdleAndIgnoresTheLateAnsw
     ON_CALL(*plan, fetchNarrationArtifact(_, _)).WillByDefault([](auto&, auto&) {
         return artifact(PlanTaskArtifactStatusCase::ready);
     });
-    model->toggleNarration();
-    settle([&] { return model->narrationState() == ReadingNarrationState::generating(); });
-    model->teardownNarration();
-    EXPECT_EQ(model->narrationState(), ReadingNarrationState::idle());
+    model->narration().toggleNarration();
+    settle([&] { return model->narration().narrationState() == ReadingNarrationState::generating(); });
+    model->narration().teardownNarration();
+    EXPECT_EQ(model->narration().narrationState(), ReadingNarrationState::idle());
     clock->advance(1s);
     processEventsUntil([] { return false; }, 50ms);
-    EXPECT_EQ(model->narrationState(), ReadingNarrationState::idle());
-    EXPECT_FALSE(model->narrationController().isLoaded());
+    EXPECT_EQ(model->narration().narrationState(), ReadingNarrationState::idle());
+    EXPECT_FALSE(model->narration().narrationController().isLoaded());
 }
 
 TEST_F(NarrationSessionTest, StaleFailsAtOnceAndARetryRegeneratesOnlyWithoutAManifest)
@@ -171,18 +173,18 @@ TEST_F(NarrationSessionTest, StaleFailsAtOnceAndARetryRegeneratesOnlyWithoutAMan
     make();
     EXPECT_CALL(*plan, prepareNarrationArtifact(_, _, QStringLiteral("launch"), std::optional(false)))
         .WillOnce([](auto&, auto&, auto&, auto) { return artifact(PlanTaskArtifactStatusCase::stale); });
-    model->toggleNarration();
-    settle([&] { return model->narrationState().kind == ReadingNarrationState::Kind::failed; });
+    model->narration().toggleNarration();
+    settle([&] { return model->narration().narrationState().kind == ReadingNarrationState::Kind::failed; });
     EXPECT_CALL(*plan, prepareNarrationArtifact(_, _, QStringLiteral("regenerate"), std::optional(true)))
         .WillOnce([](auto&, auto&, auto&, auto) { return artifact(PlanTaskArtifactStatusCase::ready); });
-    model->toggleNarration();
-    settle([&] { return model->narrationState() == ReadingNarrationState::ready(); });
+    model->narration().toggleNarration();
+    settle([&] { return model->narration().narrationState() == ReadingNarrationState::ready(); });
 
     player->emit itemFailed(QStringLiteral("Decoder gone"));
-    EXPECT_EQ(model->narrationState(), ReadingNarrationState::failed(QStringLiteral("Decoder gone")));
+    EXPECT_EQ(model->narration().narrationState(), ReadingNarrationState::failed(QStringLiteral("Decoder gone")));
     player = nullptr;
-    model->narrationController().onPlaybackStateChanged(true);
-    EXPECT_EQ(model->narrationState().kind, ReadingNarrationState::Kind::failed) << "a failure is not undone by a report";
+    model->narration().narrationController().onPlaybackStateChanged(true);
+    EXPECT_EQ(model->narration().narrationState().kind, ReadingNarrationState::Kind::failed) << "a failure is not undone by a report";
 }
 
 TEST_F(NarrationSessionTest, WithoutANarrationServiceThePanelSaysSoOnceAndOffersNothing)
@@ -193,14 +195,14 @@ TEST_F(NarrationSessionTest, WithoutANarrationServiceThePanelSaysSoOnceAndOffers
             throw SorvelError::notConfigured(QStringLiteral("Narration"));
         });
     NarrationPanel panel(*model);
-    model->toggleNarration();
-    settle([&] { return model->narrationState().kind == ReadingNarrationState::Kind::unavailable; });
+    model->narration().toggleNarration();
+    settle([&] { return model->narration().narrationState().kind == ReadingNarrationState::Kind::unavailable; });
     EXPECT_EQ(panel.titleText(), "Narration isn't available here.");
     EXPECT_FALSE(panel.findChild<QAbstractButton*>("reader.narration.main")->isEnabled());
-    EXPECT_NE(model->narrationButtonSymbol(), QStringLiteral("pause.fill"));
-    model->toggleNarration(); // nothing more is asked
+    EXPECT_NE(model->narration().narrationButtonSymbol(), QStringLiteral("pause.fill"));
+    model->narration().toggleNarration(); // nothing more is asked
     processEventsUntil([] { return false; }, 50ms);
-    EXPECT_EQ(model->narrationState().kind, ReadingNarrationState::Kind::unavailable);
+    EXPECT_EQ(model->narration().narrationState().kind, ReadingNarrationState::Kind::unavailable);
 }
 
 TEST_F(NarrationSessionTest, PageJumpsChainTheirUndoAndTheWindowCloses)
@@ -208,25 +210,25 @@ TEST_F(NarrationSessionTest, PageJumpsChainTheirUndoAndTheWindowCloses)
     make();
     playReadyNarration();
     player->tickAt(1500);
-    model->jumpNarrationToPage(10);
-    EXPECT_EQ(model->narrationPageUndo(), (NarrationPageUndo{.pageNumber = 11, .anchorMs = 1500}));
-    EXPECT_EQ(model->activeNarrationSegment()->id, QStringLiteral("b")) << "a caption is a valid target";
-    EXPECT_FALSE(model->activeNarrationText()) << "captions are not highlighted";
-    model->jumpNarrationToPage(9);
-    EXPECT_EQ(model->narrationPageUndo()->anchorMs, 1500) << "undo goes back before the first jump";
-    model->undoNarrationPageJump();
+    model->narration().jumpNarrationToPage(10);
+    EXPECT_EQ(model->narration().narrationPageUndo(), (NarrationPageUndo{.pageNumber = 11, .anchorMs = 1500}));
+    EXPECT_EQ(model->narration().activeNarrationSegment()->id, QStringLiteral("b")) << "a caption is a valid target";
+    EXPECT_FALSE(model->narration().activeNarrationText()) << "captions are not highlighted";
+    model->narration().jumpNarrationToPage(9);
+    EXPECT_EQ(model->narration().narrationPageUndo()->anchorMs, 1500) << "undo goes back before the first jump";
+    model->narration().undoNarrationPageJump();
     EXPECT_EQ(player->position, 1500);
-    EXPECT_FALSE(model->narrationPageUndo());
+    EXPECT_FALSE(model->narration().narrationPageUndo());
 
-    model->jumpNarrationToPage(10);
+    model->narration().jumpNarrationToPage(10);
     ASSERT_TRUE(clock->waitForSleepers(2)); // the ticker and the undo window
     clock->advance(4s);
-    settle([&] { return !model->narrationPageUndo(); });
-    model->jumpNarrationToPage(42); // no narration on that page
-    EXPECT_FALSE(model->narrationPageUndo());
-    model->narrationController().pause();
-    model->jumpNarrationToPage(9);
-    EXPECT_FALSE(model->narrationPageUndo()) << "no jump while paused";
+    settle([&] { return !model->narration().narrationPageUndo(); });
+    model->narration().jumpNarrationToPage(42); // no narration on that page
+    EXPECT_FALSE(model->narration().narrationPageUndo());
+    model->narration().narrationController().pause();
+    model->narration().jumpNarrationToPage(9);
+    EXPECT_FALSE(model->narration().narrationPageUndo()) << "no jump while paused";
 }
 
 TEST_F(NarrationSessionTest, TicksPublishOncePerSecondOrOnANewSegment)
@@ -239,10 +241,10 @@ TEST_F(NarrationSessionTest, TicksPublishOncePerSecondOrOnANewSegment)
     player->tickAt(1900);
     EXPECT_EQ(clockChanges, 1);
     player->tickAt(3100);
-    EXPECT_EQ(model->activeNarrationSegment()->id, QStringLiteral("b"));
+    EXPECT_EQ(model->narration().activeNarrationSegment()->id, QStringLiteral("b"));
     EXPECT_EQ(clockChanges, 2);
-    EXPECT_TRUE(model->hasPreviousNarrationSegment());
-    EXPECT_TRUE(model->hasNextNarrationSegment());
+    EXPECT_TRUE(model->narration().hasPreviousNarrationSegment());
+    EXPECT_TRUE(model->narration().hasNextNarrationSegment());
 }
 
 TEST_F(NarrationSessionTest, TeardownReportsTheHighlightTallyOnce)
@@ -254,16 +256,16 @@ TEST_F(NarrationSessionTest, TeardownReportsTheHighlightTallyOnce)
     readingActivity.endActivity = [&] { ++ended; };
     make();
     playReadyNarration();
-    model->recordNarrationHighlight(false);
-    model->recordNarrationHighlight(true);
+    model->narration().recordNarrationHighlight(false);
+    model->narration().recordNarrationHighlight(true);
     player->tickAt(6500);
-    model->recordNarrationHighlight(false);
-    model->teardownNarration();
-    model->teardownNarration();
+    model->narration().recordNarrationHighlight(false);
+    model->narration().teardownNarration();
+    model->narration().teardownNarration();
     NarrationHighlightSummary::sink().clear(ticket);
     ASSERT_EQ(summaries.size(), 1);
     EXPECT_EQ(summaries[0], (NarrationHighlightSummary{.segments = 3, .captions = 1, .placed = 1, .missed = 1, .finalized = std::nullopt}));
-    EXPECT_FALSE(model->narrationController().isLoaded());
+    EXPECT_FALSE(model->narration().narrationController().isLoaded());
     EXPECT_GE(ended, 1);
     EXPECT_FALSE(controls->nowPlaying) << "the desktop's entry is cleared";
     model.reset(); // its end of activity reaches `ended`, which lives only in this test
@@ -275,12 +277,12 @@ TEST_F(NarrationSessionTest, NarrationIsOnlyForPlannedReadingsWithAFile)
     SubjectPlanTask quiz = readingTask();
     quiz.kind = PlanTaskKind::of(PlanTaskKindCase::quiz);
     make(quiz);
-    model->toggleNarration();
+    model->narration().toggleNarration();
     make(readingTask(), MapSectionRead{.fileHash = QStringLiteral("H")});
-    model->toggleNarration();
-    EXPECT_EQ(model->narrationState(), ReadingNarrationState::idle());
-    EXPECT_EQ(model->narrationButtonTitle(), QStringLiteral("Listen"));
-    EXPECT_EQ(model->narrationButtonSymbol(), QStringLiteral("speaker.wave.2.fill"));
+    model->narration().toggleNarration();
+    EXPECT_EQ(model->narration().narrationState(), ReadingNarrationState::idle());
+    EXPECT_EQ(model->narration().narrationButtonTitle(), QStringLiteral("Listen"));
+    EXPECT_EQ(model->narration().narrationButtonSymbol(), QStringLiteral("speaker.wave.2.fill"));
     EXPECT_EQ(model->narrationTargetPageIndex(), 9);
     model->setCurrentPage(0);
     EXPECT_EQ(model->narrationDisplayPageNumber(), 1);
@@ -295,7 +297,7 @@ TEST_F(NarrationSessionTest, TheReaderFollowsTheSpokenSegmentAndKnowsWhereThePan
     PdfStudySessionView view(std::move(model), {});
     view.resize(480, 720);
     view.show();
-    settle([&] { return session->pdfPageCount() == 12; });
+    settle([&] { return session->document().pdfPageCount() == 12; });
     PdfReaderView* reader = view.contentPane()->pdfReader();
     const auto panelTop = [&] { return double(view.narrationPanel()->mapTo(&view, QPoint(0, 0)).y()); };
     EXPECT_EQ(reader->narration(), PdfReaderView::Narration{.coveredTopY = panelTop()}) << "nothing spoken yet";
@@ -303,12 +305,12 @@ TEST_F(NarrationSessionTest, TheReaderFollowsTheSpokenSegmentAndKnowsWhereThePan
     ON_CALL(*plan, prepareNarrationArtifact(_, _, _, _)).WillByDefault([](auto&, auto&, auto&, auto) {
         return artifact(PlanTaskArtifactStatusCase::ready);
     });
-    session->toggleNarration();
-    settle([&] { return session->narrationState() == ReadingNarrationState::ready(); });
+    session->narration().toggleNarration();
+    settle([&] { return session->narration().narrationState() == ReadingNarrationState::ready(); });
     player->emit timeControlChanged(NarrationAudioPlayer::TimeControl::playing);
     const QList<PlanTaskNarrationSegment> segments = manifest().segments;
 
-    session->seekNarration(segments[2]);
+    session->narration().seekNarration(segments[2]);
     EXPECT_EQ(reader->currentPageIndex(), 10) << "the page follows the spoken segment";
     EXPECT_EQ(reader->narration(), (PdfReaderView::Narration{.highlightText = QStringLiteral("Third"),
                                                              .highlightPageIndex = 10,
@@ -318,14 +320,14 @@ TEST_F(NarrationSessionTest, TheReaderFollowsTheSpokenSegmentAndKnowsWhereThePan
                                                              .coveredTopY = panelTop()}));
 
     // A figure description is spoken but has no words on the page to mark.
-    session->seekNarration(segments[1]);
+    session->narration().seekNarration(segments[1]);
     EXPECT_FALSE(reader->narration().highlightText);
     EXPECT_EQ(reader->narration().highlightPageIndex, 10);
     EXPECT_FALSE(reader->narration().segmentOrdinal);
 
     // While the window is in the background the page stays where the learner left it.
     view.contentPane()->setSceneActive(false);
-    session->seekNarration(segments[0]);
+    session->narration().seekNarration(segments[0]);
     EXPECT_EQ(reader->currentPageIndex(), 10);
     view.contentPane()->setSceneActive(true);
     EXPECT_EQ(reader->currentPageIndex(), 9);

@@ -15,6 +15,7 @@
 #include "SorvelFeaturePlan/Reading/DailyGoalCelebration.h"
 #include "SorvelFeaturePlan/Reading/MapReadSession.h"
 #include "SorvelFeaturePlan/Reading/NarrationPanel.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
 #include "SorvelFeaturePlan/Reading/ReadingTransition.h"
 #include "support/LoopbackServer.h"
@@ -548,7 +549,7 @@ TEST_F(CitationNarrationTest, TheNarrationPanelSteersTheSessionsNarration)
     panel.mainButton()->click();
     EXPECT_EQ(panel.titleText(), QStringLiteral("Preparing narration"));
     EXPECT_FALSE(panel.mainButton()->isEnabled()) << "busy while preparing";
-    settle([&] { return model->narrationState() == ReadingNarrationState::ready(); });
+    settle([&] { return model->narration().narrationState() == ReadingNarrationState::ready(); });
     EXPECT_EQ(panel.timeText(), QStringLiteral("00:00 / 00:12"));
     EXPECT_FALSE(panel.transcriptView()->isHidden()) << "the transcript opens with the narration";
     ASSERT_EQ(panel.transcriptRows().size(), 3);

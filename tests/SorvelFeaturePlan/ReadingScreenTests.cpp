@@ -9,6 +9,7 @@
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeaturePlan/Reading/ActiveStudyBubble.h"
 #include "SorvelFeaturePlan/Reading/NarrationPanel.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionView.h"
 #include "SorvelFeaturePlan/Reading/ReadingBars.h"
 #include "SorvelFeaturePlan/Reading/ReadingCompletionSheet.h"
@@ -102,7 +103,7 @@ TEST_F(ReadingScreenTest, OpensTheTaskPdfWithItsReadingChrome)
     PdfStudySessionViewModel* session = model.get();
     auto view = open();
     view->show();
-    settle([&] { return session->pdfPageCount() == 12; });
+    settle([&] { return session->document().pdfPageCount() == 12; });
     EXPECT_EQ(view->contentPane()->shown(), ReadingContentPane::Shown::pdfReader);
     EXPECT_EQ(view->contentPane()->pdfReader()->currentPageIndex(), 9);
     EXPECT_EQ(view->objectName(), QStringLiteral("plan.reading.task.t1"));
@@ -210,7 +211,7 @@ TEST_F(ReadingScreenTest, TheAnswerCardTakesExplainAndTeachAndAskOpensTheFilesCh
     QList<PdfExcerptHandoff> handoffs;
     auto view = open({.onExcerptHandoff = [&](const PdfExcerptHandoff& handoff) { handoffs.append(handoff); }});
     view->show();
-    settle([&] { return session->pdfPageCount() == 12; });
+    settle([&] { return session->document().pdfPageCount() == 12; });
     ASSERT_NE(view->answerCard(), nullptr);
     EXPECT_EQ(view->answerCard()->objectName(), QStringLiteral("answers.s1"));
     EXPECT_EQ(cardSession, view->answerSession());
@@ -333,11 +334,11 @@ TEST_F(ReadingScreenTest, WhatATaskWithoutAFileACompletedTaskAndTheModePickerSho
     view = open();
     SorvelSegmentedControl* modes = view->contentModeControl();
     modes->segments()[0]->click();
-    EXPECT_EQ(session->contentMode(), PlannedReadingContentMode::pdf);
-    EXPECT_FALSE(session->isOcrLoading());
+    EXPECT_EQ(session->document().contentMode(), PlannedReadingContentMode::pdf);
+    EXPECT_FALSE(session->document().isOcrLoading());
     modes->segments()[1]->click();
-    EXPECT_EQ(session->contentMode(), PlannedReadingContentMode::ocr);
-    settle([&] { return session->ocrBundle().has_value(); });
+    EXPECT_EQ(session->document().contentMode(), PlannedReadingContentMode::ocr);
+    settle([&] { return session->document().ocrBundle().has_value(); });
     EXPECT_CALL(*uploads, fetchOcrBundle(_, _)).Times(0);
     modes->segments()[1]->click();
     processEventsUntil([] { return false; }, 50ms);
@@ -523,7 +524,7 @@ TEST_F(ReadingScreenTest, AFailedCompletionRestoresTheOpenersPlanAndShowsTheErro
     PdfStudySessionViewModel* session = model.get();
     auto view = open({.currentSnapshot = original, .nextTask = next});
     view->show();
-    settle([&] { return session->pdfPath().has_value(); });
+    settle([&] { return session->document().pdfPath().has_value(); });
     EXPECT_CALL(*plan, completeTaskWithReceipt(_, _, _)).WillOnce([](auto&, auto&, auto&) -> std::optional<PlanTaskCompletionResult> {
         throw Error(QStringLiteral("offline"));
     });

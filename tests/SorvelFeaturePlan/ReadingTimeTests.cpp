@@ -1,4 +1,5 @@
 #include "ReadingSessionFixture.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -140,14 +141,14 @@ TEST_F(ReadingSessionTest, FinishLineNeedsEveryRequiredPageAfterTheRangeEnd)
     for (const Case& c : cases) {
         make();
         if (c.pdfPageCount)
-            model->reportPdfPageCount(std::nullopt, *c.pdfPageCount);
+            model->document().reportPdfPageCount(std::nullopt, *c.pdfPageCount);
         if (c.ocr) {
             QJsonArray pages;
             for (const qint64 number : c.ocrNumbers)
                 pages.append(QJsonObject{{"index", number - 1}});
             ON_CALL(*uploads, fetchOcrBundle(_, _)).WillByDefault(Return(bundleOf({{"pages", pages}})));
-            model->switchContentMode(PlannedReadingContentMode::ocr);
-            settle([&] { return model->ocrBundle().has_value(); });
+            model->document().switchContentMode(PlannedReadingContentMode::ocr);
+            settle([&] { return model->document().ocrBundle().has_value(); });
         }
         model->markPagesSeen(c.seen);
         EXPECT_FALSE(model->isAtFinishLine()) << "the range end was not reached yet";

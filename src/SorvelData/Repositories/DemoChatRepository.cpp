@@ -1,4 +1,6 @@
-#include "SorvelData/Repositories/ChatRepositories.h"
+#include "SorvelData/Repositories/DemoChatRepository.h"
+
+#include "SorvelDomain/Foundation/Clock.h"
 
 #include <QUuid>
 
@@ -83,34 +85,6 @@ ChatCitation pageCitation(qint64 page, const std::optional<QString>& subjectId,
 }
 
 } // namespace
-
-std::shared_ptr<DemoChatThreads> DemoChatThreads::shared()
-{
-    static const auto threads = std::make_shared<DemoChatThreads>();
-    return threads;
-}
-
-QString DemoChatThreads::addThread(const QString& setId, const std::optional<QString>& title)
-{
-    ChatThread thread;
-    thread.id = QStringLiteral("demo-made-") + uuidText().left(8).toLower();
-    thread.setId = setId;
-    thread.title = title;
-    std::lock_guard lock(mutex_);
-    threads_.append(thread);
-    return thread.id;
-}
-
-QList<ChatThread> DemoChatThreads::threadsForSubject(const QString& setId) const
-{
-    std::lock_guard lock(mutex_);
-    QList<ChatThread> threads;
-    for (const ChatThread& thread : threads_) {
-        if (thread.setId == setId)
-            threads.append(thread);
-    }
-    return threads;
-}
 
 DemoChatRepository::DemoChatRepository(DemoLaunchArguments arguments, std::shared_ptr<DemoChatThreads> threads,
                                        std::shared_ptr<Clock> clock)

@@ -1,4 +1,4 @@
-#include "SorvelData/Repositories/ChatRepositories.h"
+#include "SorvelData/Repositories/LiveChatRepository.h"
 
 #include "SorvelData/APIs/ChatImageAssetsAPI.h"
 #include "SorvelDomain/Core/SorvelError.h"

@@ -249,6 +249,149 @@ void OnboardingDraft::applyInferredCurriculum(const std::optional<OnboardingCurr
     }
 }
 
+// ---- the draft's goal ----
+
+std::optional<QString>* OnboardingDraft::trackGoalField()
+{
+    return const_cast<std::optional<QString>*>(std::as_const(*this).trackGoalField());
+}
+
+const std::optional<QString>* OnboardingDraft::trackGoalField() const
+{
+    if (!studyTrack)
+        return nullptr;
+    switch (*studyTrack) {
+    case OnboardingStudyTrack::course_or_degree:
+        return &major;
+    case OnboardingStudyTrack::professional_exam:
+        return &professionalExamType;
+    case OnboardingStudyTrack::other:
+        return &learningGoal;
+    }
+    return nullptr;
+}
+
+std::optional<QString> OnboardingDraft::trackGoalText() const
+{
+    const auto* field = trackGoalField();
+    const auto text = field ? nonEmptyTrimmed(*field) : std::nullopt;
+    if (!text || text->size() > OnboardingGoal::textLimit)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> OnboardingDraft::materialGoalSuggestion() const
+{
+    if (!studyTrack)
+        return std::nullopt;
+    return *studyTrack == OnboardingStudyTrack::professional_exam ? firstMaterialExamName() : firstExtractedSubject();
+}
+
+void OnboardingDraft::selectStudyTrack(OnboardingStudyTrack track)
+{
+    if (const auto* old = trackGoalField()) {
+        if (*old)
+            typedStudyGoals.insert(*studyTrack, **old);
+        else
+            typedStudyGoals.remove(*studyTrack);
+    }
+    const std::optional<QString> remembered =
+        typedStudyGoals.contains(track) ? std::optional(typedStudyGoals.value(track)) : std::nullopt;
+    studyTrack = track;
+    aiStudyPlannerEnabled = true;
+    std::optional<QString>* field = trackGoalField();
+    for (std::optional<QString>* other : {&major, &professionalExamType, &learningGoal})
+        if (other != field)
+            other->reset();
+    if (track != OnboardingStudyTrack::professional_exam)
+        publicCurriculumVertical.reset();
+    std::optional<QString> goal;
+    for (const auto& candidate : {remembered, *field, materialGoalSuggestion()}) {
+        if (candidate && !text::isBlank(*candidate)) {
+            goal = candidate;
+            break;
+        }
+    }
+    *field = goal;
+}
+
+void OnboardingDraft::adoptExamTrackFromMaterials()
+{
+    if (!studyTrack && firstMaterialExamName())
+        selectStudyTrack(OnboardingStudyTrack::professional_exam);
+}
+
+void OnboardingDraft::syncPrimaryGoal(const QString& examDateKey, const QDateTime& now, const QTimeZone& zone)
+{
+    const QString primary = QString::fromUtf16(OnboardingGoal::primaryLabel);
+    const QString suffix = QString::fromUtf16(OnboardingGoal::subjectLabelSuffix);
+    QString label = primary;
+    if (hasMaterials()) {
+        std::optional<QString> subject = firstExtractedSubject();
+        if (!subject && !courseSchedules.isEmpty())
+            subject = courseSchedules.first().subjectName;
+        label = primaryGoalLabel(subject);
+    }
+    identityGoalDate.reset();
+    QList<OnboardingExam> exams = upcomingExams_;
+    exams.removeIf([&](const OnboardingExam& exam) { return exam.label == primary || exam.label.endsWith(suffix); });
+    exams.prepend({label, examDateKey});
+    setUpcomingExams(std::move(exams), now, zone);
+
+    if (!studyOptionSelections.isEmpty()) {
+        if (reviewStartDateIsSuggested || !isReviewStartDateValid(reviewStartDate, examDateKey, now, zone)) {
+            reviewStartDate = suggestReviewStartDate(examDateKey, now, zone);
+            reviewStartDateIsSuggested = true;
+        }
+    }
+
+    if (!courseSchedules.isEmpty()) {
+        OnboardingSubjectSchedule& first = courseSchedules.first();
+        const QString id = QString::fromUtf16(OnboardingGoal::primaryDeadlineId);
+        first.deadlines.removeIf([&](const AcademicDeadline& deadline) { return deadline.id == id; });
+        AcademicDeadline deadline;
+        deadline.id = id;
+        deadline.title = first.subjectName + QString::fromUtf16(OnboardingGoal::deadlineTitleSuffix);
+        deadline.kind = AcademicDeadlineKind::exam;
+        deadline.date = examDateKey;
+        first.deadlines.prepend(deadline);
+    }
+}
+
+void OnboardingDraft::startWithoutMaterials(const QDateTime& now, const QTimeZone& zone)
+{
+    studyOptionSelections.clear();
+    setFirstUploadedSetId(std::nullopt);
+    publicCurriculumVertical.reset();
+    curriculumInference.reset();
+    applyInferredCurriculum(std::nullopt);
+    noMaterialsYet = true;
+    materialFileNames.clear();
+    courseSchedules.clear();
+    studyTrack = OnboardingStudyTrack::professional_exam;
+    readingScheduleConfirmed = true;
+    aiStudyPlannerEnabled = true;
+    pureLearningMode = false;
+    const QString goal = formatDateKey(defaultGoalDate(now, zone), zone);
+    syncPrimaryGoal(goal, now, zone);
+    reviewStartDate = suggestReviewStartDate(goal, now, zone);
+    reviewStartDateIsSuggested = true;
+}
+
+std::optional<QString> OnboardingDraft::knownProfessionalExam() const
+{
+    const auto typed = nonEmptyTrimmed(professionalExamType);
+    return typed ? matchKnownProfessionalExam(*typed) : std::nullopt;
+}
+
+void OnboardingDraft::setKnownProfessionalExam(const std::optional<QString>& exam)
+{
+    if (exam)
+        professionalExamType = exam;
+    else if (knownProfessionalExam())
+        professionalExamType.reset();
+}
+
 // ---- study options ----
 
 void OnboardingDraft::applyStudyOptionSelections(QList<OnboardingStudySelection> selections, const QDateTime& now,

@@ -1,11 +1,12 @@
+#include "SorvelDomain/Plan/PlanSnapshotForecasts.h"
+
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/Plan/PlanSnapshot.h"
+#include "SorvelDomain/Plan/PlanDecoding.h"
 #include "SorvelDomain/Foundation/Hash.h"
 
 namespace sorvel {
-using Snapshot = SubjectPlanSnapshot;
 
-Snapshot::Milestones Snapshot::Milestones::fromJson(const json::Value& value)
+SubjectPlanMilestones SubjectPlanMilestones::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.reviewStartDate = in.optional<QString>("reviewStartDate"),
@@ -13,7 +14,7 @@ Snapshot::Milestones Snapshot::Milestones::fromJson(const json::Value& value)
             .activePhase = in.required<SubjectPlanPhase>("activePhase")};
 }
 
-QJsonValue Snapshot::Milestones::toJson() const
+QJsonValue SubjectPlanMilestones::toJson() const
 {
     return json::Writer()
         .setIfPresent("reviewStartDate", reviewStartDate)
@@ -22,14 +23,14 @@ QJsonValue Snapshot::Milestones::toJson() const
         .value();
 }
 
-size_t qHash(const Snapshot::Milestones& m, size_t seed)
+size_t qHash(const SubjectPlanMilestones& m, size_t seed)
 {
     seed = qHash(hashOptional(m.reviewStartDate), seed);
     seed = qHash(hashOptional(m.examDate), seed);
     return qHash(m.activePhase, seed);
 }
 
-Snapshot::SourceMilestone Snapshot::SourceMilestone::fromJson(const json::Value& value)
+SubjectPlanSourceMilestone SubjectPlanSourceMilestone::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.sourceId = in.required<QString>("sourceId"),
@@ -44,7 +45,7 @@ Snapshot::SourceMilestone Snapshot::SourceMilestone::fromJson(const json::Value&
             .feasibleByReviewStart = in.optional<bool>("feasibleByReviewStart")};
 }
 
-QJsonValue Snapshot::SourceMilestone::toJson() const
+QJsonValue SubjectPlanSourceMilestone::toJson() const
 {
     return json::Writer()
         .set("sourceId", sourceId)
@@ -60,7 +61,7 @@ QJsonValue Snapshot::SourceMilestone::toJson() const
         .value();
 }
 
-size_t qHash(const Snapshot::SourceMilestone& m, size_t seed)
+size_t qHash(const SubjectPlanSourceMilestone& m, size_t seed)
 {
     seed = qHashMulti(seed, m.sourceId, m.sourceTitle);
     seed = qHash(hashOptional(m.projectedCompletionDate), seed);
@@ -73,7 +74,7 @@ size_t qHash(const Snapshot::SourceMilestone& m, size_t seed)
     return qHash(hashOptional(m.feasibleByReviewStart), seed);
 }
 
-Snapshot::FocusMilestone Snapshot::FocusMilestone::fromJson(const json::Value& value)
+SubjectPlanFocusMilestone SubjectPlanFocusMilestone::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.focusId = in.required<QString>("focusId"),
@@ -85,7 +86,7 @@ Snapshot::FocusMilestone Snapshot::FocusMilestone::fromJson(const json::Value& v
             .remainingUnits = in.required<qint64>("remainingUnits")};
 }
 
-QJsonValue Snapshot::FocusMilestone::toJson() const
+QJsonValue SubjectPlanFocusMilestone::toJson() const
 {
     return json::Writer()
         .set("focusId", focusId)
@@ -98,7 +99,7 @@ QJsonValue Snapshot::FocusMilestone::toJson() const
         .value();
 }
 
-size_t qHash(const Snapshot::FocusMilestone& m, size_t seed)
+size_t qHash(const SubjectPlanFocusMilestone& m, size_t seed)
 {
     seed = qHashMulti(seed, m.focusId, m.title);
     seed = qHash(hashOptional(m.finishBy), seed);
@@ -107,14 +108,14 @@ size_t qHash(const Snapshot::FocusMilestone& m, size_t seed)
     return qHashMulti(seed, m.remainingMinutes, m.remainingUnits);
 }
 
-Snapshot::RestMilestone Snapshot::RestMilestone::fromJson(const json::Value& value)
+SubjectPlanRestMilestone SubjectPlanRestMilestone::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.projectedFinishDate = in.optional<QString>("projectedFinishDate"),
             .remainingMinutes = in.required<double>("remainingMinutes")};
 }
 
-QJsonValue Snapshot::RestMilestone::toJson() const
+QJsonValue SubjectPlanRestMilestone::toJson() const
 {
     return json::Writer()
         .setIfPresent("projectedFinishDate", projectedFinishDate)
@@ -122,23 +123,23 @@ QJsonValue Snapshot::RestMilestone::toJson() const
         .value();
 }
 
-size_t qHash(const Snapshot::RestMilestone& m, size_t seed)
+size_t qHash(const SubjectPlanRestMilestone& m, size_t seed)
 {
     return qHashMulti(qHash(hashOptional(m.projectedFinishDate), seed), m.remainingMinutes);
 }
 
-Snapshot::CoverageProjection Snapshot::CoverageProjection::fromJson(const json::Value& value)
+SubjectPlanCoverageProjection SubjectPlanCoverageProjection::fromJson(const json::Value& value)
 {
     if (!value.isObject())
         return {};
     const json::Reader in(value);
-    return {.sourceMilestones = in.lenient<QList<SourceMilestone>>("sourceMilestones"),
-            .focusMilestones = in.lenient<QList<FocusMilestone>>("focusMilestones"),
-            .restMilestone = in.lenient<RestMilestone>("restMilestone"),
+    return {.sourceMilestones = in.lenient<QList<SubjectPlanSourceMilestone>>("sourceMilestones"),
+            .focusMilestones = in.lenient<QList<SubjectPlanFocusMilestone>>("focusMilestones"),
+            .restMilestone = in.lenient<SubjectPlanRestMilestone>("restMilestone"),
             .reviewDueUnitIds = in.lenient<QList<QString>>("reviewDueUnitIds")};
 }
 
-QJsonValue Snapshot::CoverageProjection::toJson() const
+QJsonValue SubjectPlanCoverageProjection::toJson() const
 {
     return json::Writer()
         .setIfPresent("sourceMilestones", sourceMilestones)
@@ -148,7 +149,7 @@ QJsonValue Snapshot::CoverageProjection::toJson() const
         .value();
 }
 
-size_t qHash(const Snapshot::CoverageProjection& p, size_t seed)
+size_t qHash(const SubjectPlanCoverageProjection& p, size_t seed)
 {
     seed = qHash(hashOptional(p.sourceMilestones), seed);
     seed = qHash(hashOptional(p.focusMilestones), seed);
@@ -156,7 +157,7 @@ size_t qHash(const Snapshot::CoverageProjection& p, size_t seed)
     return qHash(hashOptional(p.reviewDueUnitIds), seed);
 }
 
-Snapshot::ReviewSchedule Snapshot::ReviewSchedule::fromJson(const json::Value& value)
+SubjectPlanReviewSchedule SubjectPlanReviewSchedule::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.weekday = PlanDecoding::decodeLenientNumber(QStringLiteral("weekday"), in).value_or(0),
@@ -165,7 +166,7 @@ Snapshot::ReviewSchedule Snapshot::ReviewSchedule::fromJson(const json::Value& v
             .nextReviewDate = in.lenient<QString>("nextReviewDate")};
 }
 
-QJsonValue Snapshot::ReviewSchedule::toJson() const
+QJsonValue SubjectPlanReviewSchedule::toJson() const
 {
     return json::Writer()
         .set("weekday", weekday)
@@ -175,7 +176,7 @@ QJsonValue Snapshot::ReviewSchedule::toJson() const
         .value();
 }
 
-size_t qHash(const Snapshot::ReviewSchedule& s, size_t seed)
+size_t qHash(const SubjectPlanReviewSchedule& s, size_t seed)
 {
     return qHash(hashOptional(s.nextReviewDate), qHashMulti(seed, s.weekday, s.mode, s.today));
 }

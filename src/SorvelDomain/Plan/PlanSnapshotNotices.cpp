@@ -1,12 +1,13 @@
+#include "SorvelDomain/Plan/PlanSnapshotNotices.h"
+
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/Plan/PlanSnapshot.h"
+#include "SorvelDomain/Plan/PlanDecoding.h"
 #include "SorvelDomain/Foundation/Hash.h"
 
 namespace sorvel {
 using PlanDecoding::decodeLenientNumber;
-using Snapshot = SubjectPlanSnapshot;
 
-Snapshot::PhaseTransition Snapshot::PhaseTransition::fromJson(const json::Value& value)
+SubjectPlanPhaseTransition SubjectPlanPhaseTransition::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.previousPhase = in.required<SubjectPlanPhase>("previousPhase"),
@@ -15,7 +16,7 @@ Snapshot::PhaseTransition Snapshot::PhaseTransition::fromJson(const json::Value&
             .daysUntilExam = in.optional<qint64>("daysUntilExam")};
 }
 
-QJsonValue Snapshot::PhaseTransition::toJson() const
+QJsonValue SubjectPlanPhaseTransition::toJson() const
 {
     return json::Writer()
         .set("previousPhase", previousPhase)
@@ -25,12 +26,12 @@ QJsonValue Snapshot::PhaseTransition::toJson() const
         .value();
 }
 
-size_t qHash(const Snapshot::PhaseTransition& t, size_t seed)
+size_t qHash(const SubjectPlanPhaseTransition& t, size_t seed)
 {
     return qHash(hashOptional(t.daysUntilExam), qHashMulti(seed, t.previousPhase, t.currentPhase, t.transitionDate));
 }
 
-Snapshot::ScopeTransition Snapshot::ScopeTransition::fromJson(const json::Value& value)
+SubjectPlanScopeTransition SubjectPlanScopeTransition::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.previousScopeLabel = in.required<QString>("previousScopeLabel"),
@@ -39,7 +40,7 @@ Snapshot::ScopeTransition Snapshot::ScopeTransition::fromJson(const json::Value&
             .addedEstimatedMinutes = in.required<qint64>("addedEstimatedMinutes")};
 }
 
-QJsonValue Snapshot::ScopeTransition::toJson() const
+QJsonValue SubjectPlanScopeTransition::toJson() const
 {
     return json::Writer()
         .set("previousScopeLabel", previousScopeLabel)
@@ -49,12 +50,12 @@ QJsonValue Snapshot::ScopeTransition::toJson() const
         .value();
 }
 
-size_t qHash(const Snapshot::ScopeTransition& t, size_t seed)
+size_t qHash(const SubjectPlanScopeTransition& t, size_t seed)
 {
     return qHashMulti(seed, t.previousScopeLabel, t.currentScopeLabel, t.addedSourceCount, t.addedEstimatedMinutes);
 }
 
-Snapshot::PaceDriftImpact Snapshot::PaceDriftImpact::fromJson(const json::Value& value)
+SubjectPlanPaceDriftImpact SubjectPlanPaceDriftImpact::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     const json::Reader& o = in;
@@ -68,7 +69,7 @@ Snapshot::PaceDriftImpact Snapshot::PaceDriftImpact::fromJson(const json::Value&
             .dailySurplusEffortPoints = decodeLenientNumber(QStringLiteral("dailySurplusEffortPoints"), o)};
 }
 
-QJsonValue Snapshot::PaceDriftImpact::toJson() const
+QJsonValue SubjectPlanPaceDriftImpact::toJson() const
 {
     return json::Writer()
         .set("missedStudyDays", missedStudyDays)
@@ -82,7 +83,7 @@ QJsonValue Snapshot::PaceDriftImpact::toJson() const
         .value();
 }
 
-size_t qHash(const Snapshot::PaceDriftImpact& d, size_t seed)
+size_t qHash(const SubjectPlanPaceDriftImpact& d, size_t seed)
 {
     seed = qHashMulti(seed, d.missedStudyDays);
     seed = qHash(hashOptional(d.requiredEffortPerStudyDayBefore), seed);
@@ -94,7 +95,7 @@ size_t qHash(const Snapshot::PaceDriftImpact& d, size_t seed)
     return qHash(hashOptional(d.dailySurplusEffortPoints), seed);
 }
 
-Snapshot::NextSessionPreview Snapshot::NextSessionPreview::fromJson(const json::Value& value)
+SubjectPlanNextSessionPreview SubjectPlanNextSessionPreview::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.taskTitle = in.required<QString>("taskTitle"),
@@ -102,7 +103,7 @@ Snapshot::NextSessionPreview Snapshot::NextSessionPreview::fromJson(const json::
             .sourceTitle = in.optional<QString>("sourceTitle")};
 }
 
-QJsonValue Snapshot::NextSessionPreview::toJson() const
+QJsonValue SubjectPlanNextSessionPreview::toJson() const
 {
     return json::Writer()
         .set("taskTitle", taskTitle)
@@ -111,7 +112,7 @@ QJsonValue Snapshot::NextSessionPreview::toJson() const
         .value();
 }
 
-size_t qHash(const Snapshot::NextSessionPreview& p, size_t seed)
+size_t qHash(const SubjectPlanNextSessionPreview& p, size_t seed)
 {
     return qHash(hashOptional(p.sourceTitle), qHashMulti(seed, p.taskTitle, p.estimatedMinutes));
 }

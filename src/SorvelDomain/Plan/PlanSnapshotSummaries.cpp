@@ -1,10 +1,11 @@
+#include "SorvelDomain/Plan/PlanSnapshotSummaries.h"
+
 #include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/Plan/PlanSnapshot.h"
+#include "SorvelDomain/Plan/PlanDecoding.h"
 #include "SorvelDomain/Foundation/Hash.h"
 
 namespace sorvel {
 using PlanDecoding::decodeLenientNumber;
-using Snapshot = SubjectPlanSnapshot;
 
 SubjectPlanWeakTopic SubjectPlanWeakTopic::fromJson(const json::Value& value)
 {
@@ -35,22 +36,22 @@ size_t qHash(const SubjectPlanWeakTopic& t, size_t seed)
     return qHash(hashOptional(t.coverage), seed);
 }
 
-Snapshot::Today::BudgetPaused Snapshot::Today::BudgetPaused::fromJson(const json::Value& value)
+SubjectPlanToday::BudgetPaused SubjectPlanToday::BudgetPaused::fromJson(const json::Value& value)
 {
     return {.forSubjectIds = json::Reader(value).required<QList<QString>>("forSubjectIds")};
 }
 
-QJsonValue Snapshot::Today::BudgetPaused::toJson() const
+QJsonValue SubjectPlanToday::BudgetPaused::toJson() const
 {
     return json::Writer().set("forSubjectIds", forSubjectIds).value();
 }
 
-size_t qHash(const Snapshot::Today::BudgetPaused& p, size_t seed)
+size_t qHash(const SubjectPlanToday::BudgetPaused& p, size_t seed)
 {
     return qHashMulti(seed, p.forSubjectIds);
 }
 
-Snapshot::Today Snapshot::Today::fromJson(const json::Value& value)
+SubjectPlanToday SubjectPlanToday::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     const json::Reader& o = in;
@@ -65,7 +66,7 @@ Snapshot::Today Snapshot::Today::fromJson(const json::Value& value)
             .budgetPaused = in.optional<BudgetPaused>("budgetPaused")};
 }
 
-QJsonValue Snapshot::Today::toJson() const
+QJsonValue SubjectPlanToday::toJson() const
 {
     return json::Writer()
         .set("targetEffortPoints", targetEffortPoints)
@@ -80,7 +81,7 @@ QJsonValue Snapshot::Today::toJson() const
         .value();
 }
 
-size_t qHash(const Snapshot::Today& t, size_t seed)
+size_t qHash(const SubjectPlanToday& t, size_t seed)
 {
     seed = qHashMulti(seed, t.targetEffortPoints, t.completedEffortPoints, t.remainingEffortPoints,
                       t.recommendedMinutes);
@@ -91,7 +92,7 @@ size_t qHash(const Snapshot::Today& t, size_t seed)
     return qHash(hashOptional(t.budgetPaused), seed);
 }
 
-Snapshot::Pace Snapshot::Pace::fromJson(const json::Value& value)
+SubjectPlanPace SubjectPlanPace::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     const json::Reader& o = in;
@@ -102,7 +103,7 @@ Snapshot::Pace Snapshot::Pace::fromJson(const json::Value& value)
             .paceMultiplier = in.optional<double>("paceMultiplier")};
 }
 
-QJsonValue Snapshot::Pace::toJson() const
+QJsonValue SubjectPlanPace::toJson() const
 {
     return json::Writer()
         .setIfPresent("daysRemaining", daysRemaining)
@@ -113,7 +114,7 @@ QJsonValue Snapshot::Pace::toJson() const
         .value();
 }
 
-size_t qHash(const Snapshot::Pace& p, size_t seed)
+size_t qHash(const SubjectPlanPace& p, size_t seed)
 {
     seed = qHash(hashOptional(p.daysRemaining), seed);
     seed = qHash(hashOptional(p.effortPointsRemaining), seed);
@@ -122,7 +123,7 @@ size_t qHash(const Snapshot::Pace& p, size_t seed)
     return qHash(hashOptional(p.paceMultiplier), seed);
 }
 
-Snapshot::TodayPlainLanguage Snapshot::TodayPlainLanguage::fromJson(const json::Value& value)
+SubjectPlanTodayPlainLanguage SubjectPlanTodayPlainLanguage::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.estimatedMinutes = in.required<qint64>("estimatedMinutes"),
@@ -131,7 +132,7 @@ Snapshot::TodayPlainLanguage Snapshot::TodayPlainLanguage::fromJson(const json::
             .sessionsRemainingAfterToday = in.optional<qint64>("sessionsRemainingAfterToday")};
 }
 
-QJsonValue Snapshot::TodayPlainLanguage::toJson() const
+QJsonValue SubjectPlanTodayPlainLanguage::toJson() const
 {
     return json::Writer()
         .set("estimatedMinutes", estimatedMinutes)
@@ -141,12 +142,12 @@ QJsonValue Snapshot::TodayPlainLanguage::toJson() const
         .value();
 }
 
-size_t qHash(const Snapshot::TodayPlainLanguage& t, size_t seed)
+size_t qHash(const SubjectPlanTodayPlainLanguage& t, size_t seed)
 {
     return qHash(hashOptional(t.sessionsRemainingAfterToday), qHashMulti(seed, t.estimatedMinutes, t.sessionDescription, t.sourceTitles));
 }
 
-Snapshot::Mastery Snapshot::Mastery::fromJson(const json::Value& value)
+SubjectPlanMastery SubjectPlanMastery::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.overallMastery = in.optional<double>("overallMastery"),
@@ -156,7 +157,7 @@ Snapshot::Mastery Snapshot::Mastery::fromJson(const json::Value& value)
             .atRiskSkillCount = in.optional<qint64>("atRiskSkillCount")};
 }
 
-QJsonValue Snapshot::Mastery::toJson() const
+QJsonValue SubjectPlanMastery::toJson() const
 {
     return json::Writer()
         .setIfPresent("overallMastery", overallMastery)
@@ -167,7 +168,7 @@ QJsonValue Snapshot::Mastery::toJson() const
         .value();
 }
 
-size_t qHash(const Snapshot::Mastery& m, size_t seed)
+size_t qHash(const SubjectPlanMastery& m, size_t seed)
 {
     seed = qHash(hashOptional(m.overallMastery), seed);
     seed = qHash(hashOptional(m.overallReadiness), seed);
@@ -176,7 +177,7 @@ size_t qHash(const Snapshot::Mastery& m, size_t seed)
     return qHash(hashOptional(m.atRiskSkillCount), seed);
 }
 
-Snapshot::Coverage Snapshot::Coverage::fromJson(const json::Value& value)
+SubjectPlanCoverage SubjectPlanCoverage::fromJson(const json::Value& value)
 {
     const json::Reader in(value);
     return {.totalUnits = in.required<qint64>("totalUnits"),
@@ -188,7 +189,7 @@ Snapshot::Coverage Snapshot::Coverage::fromJson(const json::Value& value)
             .pendingRevisitUnits = in.optional<qint64>("pendingRevisitUnits")};
 }
 
-QJsonValue Snapshot::Coverage::toJson() const
+QJsonValue SubjectPlanCoverage::toJson() const
 {
     return json::Writer()
         .set("totalUnits", totalUnits)
@@ -201,7 +202,7 @@ QJsonValue Snapshot::Coverage::toJson() const
         .value();
 }
 
-size_t qHash(const Snapshot::Coverage& c, size_t seed)
+size_t qHash(const SubjectPlanCoverage& c, size_t seed)
 {
     seed = qHashMulti(seed, c.totalUnits, c.coveredUnits, c.completedUnits);
     seed = qHash(hashOptional(c.uncoveredLearningObjectiveCount), seed);

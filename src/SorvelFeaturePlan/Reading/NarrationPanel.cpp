@@ -7,6 +7,7 @@
 #include "SorvelFeaturePlan/Reading/NarrationTimeLabel.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
 #include "SorvelFeaturePlan/Reading/ReadingLooks.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -133,11 +134,11 @@ NarrationPanel::NarrationPanel(PdfStudySessionViewModel& model, QWidget* parent)
     header->addLayout(labels, 1);
     undo_ = new SorvelButton(planText("Undo"), pill(), this);
     undo_->setObjectName(QStringLiteral("reader.narration.undo"));
-    connect(undo_, &SorvelButton::clicked, this, [this] { model_.undoNarrationPageJump(); });
+    connect(undo_, &SorvelButton::clicked, this, [this] { model_.narration().undoNarrationPageJump(); });
     transcript_ = new SorvelButton(planText("Transcript"), pill(), this);
     transcript_->setObjectName(QStringLiteral("reader.narration.transcript"));
     connect(transcript_, &SorvelButton::clicked, this,
-            [this] { model_.setTranscriptExpanded(!model_.isTranscriptExpanded()); });
+            [this] { model_.narration().setTranscriptExpanded(!model_.narration().isTranscriptExpanded()); });
     header->addWidget(undo_);
     header->addWidget(transcript_);
     column->addLayout(header);
@@ -151,7 +152,7 @@ NarrationPanel::NarrationPanel(PdfStudySessionViewModel& model, QWidget* parent)
     connect(previous_, &SorvelButton::clicked, this, [this] { skip(false); });
     main_ = control(QString(), true, this);
     main_->setObjectName(QStringLiteral("reader.narration.main"));
-    connect(main_, &SorvelButton::clicked, this, [this] { model_.toggleNarration(); });
+    connect(main_, &SorvelButton::clicked, this, [this] { model_.narration().toggleNarration(); });
     next_ = control(QStringLiteral("forward.end.fill"), false, this);
     next_->setObjectName(QStringLiteral("reader.narration.next"));
     next_->setAccessibleName(planText("Skip to next narration section"));
@@ -218,45 +219,45 @@ QList<SorvelButton*> NarrationPanel::transcriptRows() const
 
 void NarrationPanel::refresh()
 {
-    const auto& state = model_.narrationState();
-    const auto& undo = model_.narrationPageUndo();
-    title_->setText(title(state, model_.isNarrationPlaying(), undo));
+    const auto& state = model_.narration().narrationState();
+    const auto& undo = model_.narration().narrationPageUndo();
+    title_->setText(title(state, model_.narration().isNarrationPlaying(), undo));
     refreshTime();
     const bool ready = state.kind == ReadingNarrationState::Kind::ready;
     undo_->setVisible(ready && undo.has_value());
     if (undo)
         undo_->setAccessibleName(planText("Undo jump to page %1").arg(undo->pageNumber));
-    const bool hasSegments = !model_.narrationSegments().isEmpty();
+    const bool hasSegments = !model_.narration().narrationSegments().isEmpty();
     transcript_->setVisible(hasSegments);
-    transcript_->setText(model_.isTranscriptExpanded() ? planText("Hide") : planText("Transcript"));
+    transcript_->setText(model_.narration().isTranscriptExpanded() ? planText("Hide") : planText("Transcript"));
     previous_->setVisible(hasSegments);
     next_->setVisible(hasSegments);
-    previous_->setEnabled(model_.hasPreviousNarrationSegment());
-    next_->setEnabled(model_.hasNextNarrationSegment());
-    main_->setSymbol(model_.narrationButtonSymbol());
-    main_->setAccessibleName(model_.narrationButtonTitle());
+    previous_->setEnabled(model_.narration().hasPreviousNarrationSegment());
+    next_->setEnabled(model_.narration().hasNextNarrationSegment());
+    main_->setSymbol(model_.narration().narrationButtonSymbol());
+    main_->setAccessibleName(model_.narration().narrationButtonTitle());
     main_->setEnabled(!state.isBusy() && state.kind != ReadingNarrationState::Kind::unavailable);
-    transcriptView_->setVisible(model_.isTranscriptExpanded() && hasSegments);
+    transcriptView_->setVisible(model_.narration().isTranscriptExpanded() && hasSegments);
     rebuildTranscript();
 }
 
 void NarrationPanel::refreshTime()
 {
-    time_->setVisible(model_.narrationState().kind != ReadingNarrationState::Kind::unavailable);
-    time_->setText(NarrationTimeLabel::text(model_.narrationClock().elapsedMs(), model_.narrationDurationMs(),
-                                            model_.narrationState().kind == ReadingNarrationState::Kind::generating));
+    time_->setVisible(model_.narration().narrationState().kind != ReadingNarrationState::Kind::unavailable);
+    time_->setText(NarrationTimeLabel::text(model_.narrationClock().elapsedMs(), model_.narration().narrationDurationMs(),
+                                            model_.narration().narrationState().kind == ReadingNarrationState::Kind::generating));
     // Skipping depends on the position, which only the clock announces.
-    previous_->setEnabled(model_.hasPreviousNarrationSegment());
-    next_->setEnabled(model_.hasNextNarrationSegment());
+    previous_->setEnabled(model_.narration().hasPreviousNarrationSegment());
+    next_->setEnabled(model_.narration().hasNextNarrationSegment());
 }
 
 void NarrationPanel::rebuildTranscript()
 {
-    const auto& segments = model_.narrationSegments();
+    const auto& segments = model_.narration().narrationSegments();
     QStringList ids;
     for (const auto& segment : segments)
         ids.append(segment.id);
-    const auto& active = model_.activeNarrationSegment();
+    const auto& active = model_.narration().activeNarrationSegment();
     const std::optional<QString> activeId = active ? std::optional(active->id) : std::nullopt;
     if (ids == shownSegmentIds_ && activeId == shownActiveId_)
         return;
@@ -296,7 +297,7 @@ void NarrationPanel::rebuildTranscript()
         row->setContent(content);
         row->setAccessibleName(segment.text);
         row->setProperty("segmentId", segment.id);
-        connect(row, &SorvelButton::clicked, this, [this, segment] { model_.seekNarration(segment); });
+        connect(row, &SorvelButton::clicked, this, [this, segment] { model_.narration().seekNarration(segment); });
         rows_->insertWidget(position++, row);
         if (isActive)
             activeRow = row;
@@ -313,12 +314,12 @@ void NarrationPanel::rebuildTranscript()
 
 void NarrationPanel::skip(bool forward)
 {
-    const auto& segments = model_.narrationSegments();
-    const Timeline at(std::max<qint64>(0, model_.narrationElapsedMs()));
+    const auto& segments = model_.narration().narrationSegments();
+    const Timeline at(std::max<qint64>(0, model_.narration().narrationElapsedMs()));
     const auto target = forward ? PlanTaskNarrationSegmentTimeline::nextSegment(segments, at)
                                 : PlanTaskNarrationSegmentTimeline::previousSegment(segments, at);
     if (target)
-        model_.seekNarration(*target);
+        model_.narration().seekNarration(*target);
 }
 
 void NarrationPanel::paintEvent(QPaintEvent*)

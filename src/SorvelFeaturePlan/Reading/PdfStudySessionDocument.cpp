@@ -2,10 +2,12 @@
 #include "SorvelDomain/Core/CodedError.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Core/HTTPStatusProviding.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
 #include "SorvelFeatureContracts/Media/ReadingMedia.h"
-#include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -49,25 +51,36 @@ struct DownloadedPdf {
 
 } // namespace
 
+PdfStudySessionDocument::PdfStudySessionDocument(Inputs inputs, QObject* parent)
+    : QObject(parent), inputs_(std::move(inputs)), cache_(inputs_.pdfCacheDirectory, inputs_.clock),
+      marks_(this, tasks_, inputs_.dependencies.savedExhibitsRepository, [this] { emit changed(); })
+{
+}
+
+PdfStudySessionDocument::~PdfStudySessionDocument()
+{
+    ocrRefreshTask_.cancel();
+    tasks_.cancelAll();
+}
+
 // Text version -------------------------------------------------------------------------------------
 
-void PdfStudySessionViewModel::toggleContentMode()
+void PdfStudySessionDocument::toggleContentMode()
 {
     switchContentMode(contentMode_ == PlannedReadingContentMode::ocr ? PlannedReadingContentMode::pdf
                                                                      : PlannedReadingContentMode::ocr);
 }
 
-void PdfStudySessionViewModel::switchContentMode(PlannedReadingContentMode target)
+void PdfStudySessionDocument::switchContentMode(PlannedReadingContentMode target)
 {
     if (target == contentMode_) {
         if (target == PlannedReadingContentMode::ocr)
             ocrBundle_ ? loadSavedExhibits() : loadTextVersion();
         return;
     }
-    modeSwitchTargetPageIndex_ = std::max<qint64>(currentPage_ - 1, 0);
     contentMode_ = target;
-    pendingSelection_.reset();
-    timer_->registerActivity();
+    if (inputs_.onModeSwitch)
+        inputs_.onModeSwitch();
     emit changed();
     if (target == PlannedReadingContentMode::pdf) {
         ocrRefreshTask_.cancel();
@@ -77,32 +90,32 @@ void PdfStudySessionViewModel::switchContentMode(PlannedReadingContentMode targe
     loadTextVersion();
 }
 
-void PdfStudySessionViewModel::loadTextVersion()
+void PdfStudySessionDocument::loadTextVersion()
 {
     refreshOcrBundle();
     loadSavedExhibits();
 }
 
-void PdfStudySessionViewModel::clearOcrErrorMessage()
+void PdfStudySessionDocument::clearOcrErrorMessage()
 {
     ocrErrorMessage_.reset();
     emit changed();
 }
 
-void PdfStudySessionViewModel::refreshOcrBundle()
+void PdfStudySessionDocument::refreshOcrBundle()
 {
-    const auto fileHash = task_.primaryFileHash();
-    if (task_.kind.value != PlanTaskKindCase::read_section || !fileHash || isOcrLoading_ ||
-        !documentsDependencies_.uploadsRepository)
+    const auto fileHash = inputs_.task.primaryFileHash();
+    if (inputs_.task.kind.value != PlanTaskKindCase::read_section || !fileHash || isOcrLoading_ ||
+        !inputs_.dependencies.uploadsRepository)
         return;
     const bool shown = ocrBundle_.has_value();
     isOcrLoading_ = !shown;
     ocrErrorMessage_.reset();
     emit changed();
-    auto repository = documentsDependencies_.uploadsRepository;
+    auto repository = inputs_.dependencies.uploadsRepository;
     const auto fetch = [this, repository, fileHash] {
         tasks_.add(runTask(
-            this, [repository, setId = setId_, fileHash = *fileHash] { return repository->fetchOcrBundle(setId, fileHash); },
+            this, [repository, setId = inputs_.setId, fileHash = *fileHash] { return repository->fetchOcrBundle(setId, fileHash); },
             [this](OcrBundle bundle) {
                 applyOcrBundle(bundle);
                 isOcrLoading_ = false;
@@ -124,7 +137,7 @@ void PdfStudySessionViewModel::refreshOcrBundle()
         return;
     }
     tasks_.add(runTask(
-        this, [repository, setId = setId_, fileHash = *fileHash] { return repository->cachedOcrBundle(setId, fileHash); },
+        this, [repository, setId = inputs_.setId, fileHash = *fileHash] { return repository->cachedOcrBundle(setId, fileHash); },
         [this, fetch](std::optional<OcrBundle> cached) {
             if (cached)
                 applyOcrBundle(*cached);
@@ -133,7 +146,7 @@ void PdfStudySessionViewModel::refreshOcrBundle()
         [fetch](std::exception_ptr) { fetch(); }));
 }
 
-void PdfStudySessionViewModel::applyOcrBundle(const OcrBundle& bundle)
+void PdfStudySessionDocument::applyOcrBundle(const OcrBundle& bundle)
 {
     ocrBundle_ = bundle;
     ocrNumbering_ = OcrPageNumbering::make(bundle.document.pages, pdfPageCount_);
@@ -141,21 +154,21 @@ void PdfStudySessionViewModel::applyOcrBundle(const OcrBundle& bundle)
     scheduleOcrRefresh(bundle);
 }
 
-void PdfStudySessionViewModel::scheduleOcrRefresh(const OcrBundle& bundle)
+void PdfStudySessionDocument::scheduleOcrRefresh(const OcrBundle& bundle)
 {
     ocrRefreshTask_.cancel();
     ocrRefreshTask_ = {};
-    const auto fileHash = task_.primaryFileHash();
+    const auto fileHash = inputs_.task.primaryFileHash();
     if (contentMode_ != PlannedReadingContentMode::ocr || !fileHash || bundle.imageUrls.isEmpty() ||
-        !documentsDependencies_.uploadsRepository)
+        !inputs_.dependencies.uploadsRepository)
         return;
     const qint64 renewAt = bundle.expiresAt / 1000 - refreshMarginSeconds;
-    const qint64 remaining = renewAt - now().toSecsSinceEpoch();
+    const qint64 remaining = renewAt - inputs_.clock->now().toSecsSinceEpoch();
     const std::chrono::seconds delay(remaining > 0 ? std::min(remaining, longestRefreshDelaySeconds)
                                                    : overdueRefreshDelaySeconds);
     ocrRefreshTask_ = runTask(
         this,
-        [clock = services_.clock, repository = documentsDependencies_.uploadsRepository, setId = setId_,
+        [clock = inputs_.clock, repository = inputs_.dependencies.uploadsRepository, setId = inputs_.setId,
          fileHash = *fileHash, delay] {
             clock->sleep(delay);
             return repository->fetchOcrBundle(setId, fileHash);
@@ -164,7 +177,7 @@ void PdfStudySessionViewModel::scheduleOcrRefresh(const OcrBundle& bundle)
         [this, bundle](std::exception_ptr) { scheduleOcrRefresh(bundle); });
 }
 
-void PdfStudySessionViewModel::setPdfPath(const QString& path)
+void PdfStudySessionDocument::setPdfPath(const QString& path)
 {
     if (pdfPath_ == path)
         return;
@@ -179,7 +192,7 @@ void PdfStudySessionViewModel::setPdfPath(const QString& path)
     emit changed();
 }
 
-void PdfStudySessionViewModel::setPdfPageCount(std::optional<qint64> count)
+void PdfStudySessionDocument::setPdfPageCount(std::optional<qint64> count)
 {
     if (count == pdfPageCount_)
         return;
@@ -189,7 +202,7 @@ void PdfStudySessionViewModel::setPdfPageCount(std::optional<qint64> count)
     emit changed();
 }
 
-void PdfStudySessionViewModel::reportPdfPageCount(const std::optional<QString>& documentPath, qint64 pageCount)
+void PdfStudySessionDocument::reportPdfPageCount(const std::optional<QString>& documentPath, qint64 pageCount)
 {
     if (documentPath == pdfPath_)
         setPdfPageCount(pageCount);
@@ -197,35 +210,35 @@ void PdfStudySessionViewModel::reportPdfPageCount(const std::optional<QString>& 
 
 // Saved exhibits -------------------------------------------------------------------------------------
 
-void PdfStudySessionViewModel::loadSavedExhibits()
+void PdfStudySessionDocument::loadSavedExhibits()
 {
-    marks_.load(setId_, QStringLiteral("pdf-study-session.ocr-exhibits.load.failed"));
+    marks_.load(inputs_.setId, QStringLiteral("pdf-study-session.ocr-exhibits.load.failed"));
 }
 
-std::optional<OcrSavedExhibitsContext> PdfStudySessionViewModel::ocrSavedExhibitsContext()
+std::optional<OcrSavedExhibitsContext> PdfStudySessionDocument::ocrSavedExhibitsContext()
 {
-    const auto fileHash = task_.primaryFileHash();
+    const auto fileHash = inputs_.task.primaryFileHash();
     if (!marks_.isReady() || !marks_.hasRepository() || !fileHash || !ocrBundle_)
         return std::nullopt;
-    QString fileName = task_.title;
+    QString fileName = inputs_.task.title;
     if (pdfInfo_ && pdfInfo_->fileName)
         fileName = *pdfInfo_->fileName;
-    else if (const auto title = task_.primarySourceTitle())
+    else if (const auto title = inputs_.task.primarySourceTitle())
         fileName = *title;
-    return marks_.context(setId_, *fileHash, fileName, ocrBundle_->expiresAt);
+    return marks_.context(inputs_.setId, *fileHash, fileName, ocrBundle_->expiresAt);
 }
 
-void PdfStudySessionViewModel::saveExhibit(const SavedExhibit& exhibit, std::function<void(bool)> done)
+void PdfStudySessionDocument::saveExhibit(const SavedExhibit& exhibit, std::function<void(bool)> done)
 {
     marks_.save(exhibit, std::move(done));
 }
 
-void PdfStudySessionViewModel::removeExhibit(const SavedExhibit& exhibit, std::function<void(bool)> done)
+void PdfStudySessionDocument::removeExhibit(const SavedExhibit& exhibit, std::function<void(bool)> done)
 {
     marks_.remove(exhibit, std::move(done));
 }
 
-void PdfStudySessionViewModel::updateExhibitNote(const SavedExhibit& exhibit, const std::optional<QString>& note,
+void PdfStudySessionDocument::updateExhibitNote(const SavedExhibit& exhibit, const std::optional<QString>& note,
                                                  std::function<void(bool)> done)
 {
     marks_.updateNote(exhibit, note, std::move(done));
@@ -233,28 +246,28 @@ void PdfStudySessionViewModel::updateExhibitNote(const SavedExhibit& exhibit, co
 
 // The PDF ------------------------------------------------------------------------------------------
 
-void PdfStudySessionViewModel::loadPdf()
+void PdfStudySessionDocument::loadPdf()
 {
-    const auto fileHash = task_.primaryFileHash();
+    const auto fileHash = inputs_.task.primaryFileHash();
     if (!fileHash) {
-        errorMessage_ = QCoreApplication::translate("Plan", "This task has no associated PDF.");
+        inputs_.setErrorMessage(QCoreApplication::translate("Plan", "This task has no associated PDF."));
         emit changed();
         return;
     }
     // A load in flight is not started twice; a failed one may be tried again.
-    if (pdfPath_ || isLoading_ || !documentsDependencies_.uploadsRepository)
+    if (pdfPath_ || isLoading_ || !inputs_.dependencies.uploadsRepository)
         return;
     const auto cached = cache_.cachedFilePath(*fileHash, std::nullopt);
     if (cached)
         setPdfPath(*cached);
     const bool hadCachedCopy = cached.has_value();
     isLoading_ = true;
-    errorMessage_.reset();
+    inputs_.setErrorMessage(std::nullopt);
     emit changed();
-    auto repository = documentsDependencies_.uploadsRepository;
+    auto repository = inputs_.dependencies.uploadsRepository;
     runTask(
         this,
-        [repository, cache = cache_, clock = services_.clock, setId = setId_, fileHash = *fileHash] {
+        [repository, cache = cache_, clock = inputs_.clock, setId = inputs_.setId, fileHash = *fileHash] {
             const auto started = clock->uptime();
             PdfAnswer answer{.info = repository->fetchPdfURL(setId, fileHash), .validated = std::nullopt};
             answer.validated = cache.validatedFilePath(fileHash, answer.info.fingerprint);
@@ -276,7 +289,7 @@ void PdfStudySessionViewModel::loadPdf()
             emit changed();
             runTask(
                 this,
-                [repository, cache = cache_, clock = services_.clock, info = answer.info, fileHash] {
+                [repository, cache = cache_, clock = inputs_.clock, info = answer.info, fileHash] {
                     const auto started = clock->uptime();
                     const QString downloaded = repository->downloadPdf(info.url);
                     DownloadedPdf result{.path = downloaded};
@@ -307,7 +320,7 @@ void PdfStudySessionViewModel::loadPdf()
         [this, hadCachedCopy, fileHash = *fileHash](std::exception_ptr error) { failPdfLoad(error, hadCachedCopy, fileHash); });
 }
 
-void PdfStudySessionViewModel::failPdfLoad(const std::exception_ptr& error, bool hadCachedCopy, const QString& fileHash)
+void PdfStudySessionDocument::failPdfLoad(const std::exception_ptr& error, bool hadCachedCopy, const QString& fileHash)
 {
     QString code = QStringLiteral("sorvel.Error:0");
     QString status = QStringLiteral("0");
@@ -323,22 +336,23 @@ void PdfStudySessionViewModel::failPdfLoad(const std::exception_ptr& error, bool
     } else {
         FeatureLog::warn(QStringLiteral("pdf-study-session.load.failed"),
                          {{QStringLiteral("error"), code}, {QStringLiteral("httpStatus"), status}});
-        errorMessage_ = documentFailureMessage(error, QCoreApplication::translate("Plan", "This PDF is not available."));
+        inputs_.setErrorMessage(
+            documentFailureMessage(error, QCoreApplication::translate("Plan", "This PDF is not available.")));
     }
     isLoading_ = false;
     emit changed();
 }
 
-void PdfStudySessionViewModel::recordView()
+void PdfStudySessionDocument::recordView()
 {
-    const auto fileHash = task_.primaryFileHash();
-    auto repository = documentsDependencies_.studyActivityRepository;
+    const auto fileHash = inputs_.task.primaryFileHash();
+    auto repository = inputs_.dependencies.studyActivityRepository;
     if (didRecordView_ || !repository || !fileHash)
         return;
     didRecordView_ = true;
-    const auto item = StudyActivityItem::pdfs(setId_, *fileHash, pdfInfo_ ? pdfInfo_->fileName : std::nullopt);
-    const StudyActivityEvent event{.id = randomUuidText(*services_.random),
-                                   .at = now().toMSecsSinceEpoch(),
+    const auto item = StudyActivityItem::pdfs(inputs_.setId, *fileHash, pdfInfo_ ? pdfInfo_->fileName : std::nullopt);
+    const StudyActivityEvent event{.id = randomUuidText(*inputs_.random),
+                                   .at = inputs_.clock->now().toMSecsSinceEpoch(),
                                    .type = StudyActivityEventType::view,
                                    .item = item,
                                    .meta = std::nullopt};
@@ -347,3 +361,5 @@ void PdfStudySessionViewModel::recordView()
 }
 
 } // namespace sorvel
+
+#include "moc_PdfStudySessionDocument.cpp"

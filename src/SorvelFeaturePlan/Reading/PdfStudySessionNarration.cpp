@@ -2,10 +2,12 @@
 #include "SorvelDomain/Core/CodedError.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Diagnostics/NarrationHighlightSummary.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
-#include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
+#include "SorvelFeaturePlan/Reading/NarrationClock.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -45,28 +47,55 @@ struct PreparedNarration {
 
 } // namespace
 
-void PdfStudySessionViewModel::wireNarrationCallbacks()
+PdfStudySessionNarration::PdfStudySessionNarration(Inputs inputs, NarrationClock& progress, QObject* parent)
+    : QObject(parent), inputs_(std::move(inputs)), progress_(progress),
+      controller_(inputs_.makePlayer, inputs_.mediaControls, inputs_.clock)
 {
-    QPointer<PdfStudySessionViewModel> self(this);
-    narrationController_.onTick = [self](qint64 ms, const std::optional<PlanTaskNarrationSegment>& segment) {
+    wireNarrationCallbacks();
+}
+
+PdfStudySessionNarration::~PdfStudySessionNarration()
+{
+    narrationPreparationTask_.cancel();
+    narrationPageUndoTask_.cancel();
+    narrationPreparationGeneration_.advance();
+    controller_.onTick = {};
+    controller_.onPlaybackStateChanged = {};
+    controller_.onPlaybackFailed = {};
+    controller_.onRemoteSeek = {};
+    controller_.stop();
+    if (inputs_.readingActivity.endActivity)
+        inputs_.readingActivity.endActivity();
+}
+
+void PdfStudySessionNarration::setTranscriptExpanded(bool expanded)
+{
+    isTranscriptExpanded_ = expanded;
+    emit changed();
+}
+
+void PdfStudySessionNarration::wireNarrationCallbacks()
+{
+    QPointer<PdfStudySessionNarration> self(this);
+    controller_.onTick = [self](qint64 ms, const std::optional<PlanTaskNarrationSegment>& segment) {
         if (self)
             self->handleNarrationTick(ms, segment);
     };
-    narrationController_.onRemoteSeek = [self] {
+    controller_.onRemoteSeek = [self] {
         if (self)
             self->cancelNarrationPageUndo();
     };
-    narrationController_.onPlaybackStateChanged = [self](bool playing) {
+    controller_.onPlaybackStateChanged = [self](bool playing) {
         if (self)
             self->handleNarrationPlaybackState(playing);
     };
-    narrationController_.onPlaybackFailed = [self](const QString& message) {
+    controller_.onPlaybackFailed = [self](const QString& message) {
         if (self)
             self->handleNarrationPlaybackFailure(message);
     };
 }
 
-void PdfStudySessionViewModel::handleNarrationTick(qint64 ms, const std::optional<PlanTaskNarrationSegment>& segment)
+void PdfStudySessionNarration::handleNarrationTick(qint64 ms, const std::optional<PlanTaskNarrationSegment>& segment)
 {
     const std::optional<QString> id = segment ? std::optional(segment->id) : std::nullopt;
     if (id != lastLoggedNarrationSegmentId_)
@@ -77,21 +106,21 @@ void PdfStudySessionViewModel::handleNarrationTick(qint64 ms, const std::optiona
         if (ms / 1000 == narrationElapsedMs_ / 1000)
             return;
         narrationElapsedMs_ = ms;
-        narrationClock_.setElapsedMs(ms);
+        progress_.setElapsedMs(ms);
         updateReadingActivity(activeNarrationSegment_, false);
         return;
     }
     narrationElapsedMs_ = ms;
-    narrationClock_.setElapsedMs(ms);
+    progress_.setElapsedMs(ms);
     activeNarrationSegment_ = segment;
     emit changed();
     updateReadingActivity(segment, false);
 }
 
-void PdfStudySessionViewModel::handleNarrationPlaybackState(bool playing)
+void PdfStudySessionNarration::handleNarrationPlaybackState(bool playing)
 {
-    FeatureLog::info(QStringLiteral("narration.playback.state"), {{QStringLiteral("setId"), setId_},
-                                                                   {QStringLiteral("taskId"), task_.id},
+    FeatureLog::info(QStringLiteral("narration.playback.state"), {{QStringLiteral("setId"), inputs_.setId},
+                                                                   {QStringLiteral("taskId"), inputs_.taskId},
                                                                    {QStringLiteral("playing"), flag(playing)},
                                                                    {QStringLiteral("elapsedMs"),
                                                                     QString::number(narrationElapsedMs_)}});
@@ -102,48 +131,43 @@ void PdfStudySessionViewModel::handleNarrationPlaybackState(bool playing)
     updateReadingActivity(activeNarrationSegment_, true);
 }
 
-void PdfStudySessionViewModel::handleNarrationPlaybackFailure(const QString& message)
+void PdfStudySessionNarration::handleNarrationPlaybackFailure(const QString& message)
 {
     logNarrationError(QStringLiteral("narration.playback.failed"),
-                      {{QStringLiteral("setId"), setId_}, {QStringLiteral("taskId"), task_.id},
+                      {{QStringLiteral("setId"), inputs_.setId}, {QStringLiteral("taskId"), inputs_.taskId},
                        {QStringLiteral("error"), message}});
-    narrationController_.stop();
+    controller_.stop();
     isNarrationPlaying_ = false;
     narrationState_ = ReadingNarrationState::failed(message);
     emit changed();
     updateReadingActivity(activeNarrationSegment_, true);
 }
 
-void PdfStudySessionViewModel::teardownNarration()
+void PdfStudySessionNarration::teardownNarration()
 {
     FeatureLog::info(QStringLiteral("narration.teardown"),
-                     {{QStringLiteral("setId"), setId_},
-                      {QStringLiteral("taskId"), task_.id},
-                      {QStringLiteral("loaded"), flag(narrationController_.isLoaded())},
+                     {{QStringLiteral("setId"), inputs_.setId},
+                      {QStringLiteral("taskId"), inputs_.taskId},
+                      {QStringLiteral("loaded"), flag(controller_.isLoaded())},
                       {QStringLiteral("playing"), flag(isNarrationPlaying_)},
                       {QStringLiteral("elapsedMs"), QString::number(narrationElapsedMs_)}});
     cancelNarrationPreparation();
     cancelNarrationPageUndo();
-    narrationController_.stop();
+    controller_.stop();
     isNarrationPlaying_ = false;
-    if (planDependencies_.readingActivity.endActivity)
-        planDependencies_.readingActivity.endActivity();
+    if (inputs_.readingActivity.endActivity)
+        inputs_.readingActivity.endActivity();
     flushNarrationHighlightTally();
     emit changed();
 }
 
-bool PdfStudySessionViewModel::canUseNarration() const
-{
-    return task_.kind.value == PlanTaskKindCase::read_section && task_.primaryFileHash() && !mapRead_;
-}
-
-void PdfStudySessionViewModel::toggleNarration()
+void PdfStudySessionNarration::toggleNarration()
 {
     if (!canUseNarration() || narrationState_.kind == ReadingNarrationState::Kind::unavailable)
         return;
     if (narrationState_.kind != ReadingNarrationState::Kind::failed) {
-        if (narrationController_.isLoaded()) {
-            narrationController_.playbackRequested() ? narrationController_.pause() : narrationController_.play();
+        if (controller_.isLoaded()) {
+            controller_.playbackRequested() ? controller_.pause() : controller_.play();
             return;
         }
         startNarrationPreparation(true, false);
@@ -151,7 +175,7 @@ void PdfStudySessionViewModel::toggleNarration()
     }
     const bool force = !narrationManifest_;
     cancelNarrationPageUndo();
-    narrationController_.stop();
+    controller_.stop();
     narrationManifest_.reset();
     narrationSegments_.clear();
     activeNarrationSegment_.reset();
@@ -162,7 +186,7 @@ void PdfStudySessionViewModel::toggleNarration()
     startNarrationPreparation(true, force);
 }
 
-void PdfStudySessionViewModel::startNarrationPreparation(bool autoplay, bool force)
+void PdfStudySessionNarration::startNarrationPreparation(bool autoplay, bool force)
 {
     if (narrationPreparationTask_.isValid())
         return;
@@ -172,7 +196,7 @@ void PdfStudySessionViewModel::startNarrationPreparation(bool autoplay, bool for
     narrationState_ = ReadingNarrationState::preparing();
     emit changed();
 
-    QPointer<PdfStudySessionViewModel> self(this);
+    QPointer<PdfStudySessionNarration> self(this);
     auto markGenerating = [self, generation] {
         postCall(self.data(), [self, generation] {
             if (!self || self->narrationPreparationGeneration_.current != generation)
@@ -181,8 +205,8 @@ void PdfStudySessionViewModel::startNarrationPreparation(bool autoplay, bool for
             emit self->changed();
         });
     };
-    auto work = [repository = planDependencies_.subjectPlanRepository, cache = services_.narrationCache,
-                 clock = services_.clock, setId = setId_, taskId = task_.id, force, markGenerating] {
+    auto work = [repository = inputs_.repository, cache = inputs_.cache,
+                 clock = inputs_.clock, setId = inputs_.setId, taskId = inputs_.taskId, force, markGenerating] {
         checkCancellation();
         PlanTaskArtifactResponse reply = repository->prepareNarrationArtifact(
             setId, taskId, force ? QStringLiteral("regenerate") : QStringLiteral("launch"), force);
@@ -228,8 +252,8 @@ void PdfStudySessionViewModel::startNarrationPreparation(bool autoplay, bool for
             }
         }();
         logNarrationError(QStringLiteral("narration.prepare.failed"),
-                          {{QStringLiteral("setId"), setId_},
-                           {QStringLiteral("taskId"), task_.id},
+                          {{QStringLiteral("setId"), inputs_.setId},
+                           {QStringLiteral("taskId"), inputs_.taskId},
                            {QStringLiteral("force"), flag(force)},
                            {QStringLiteral("error"), errorDescription(error)}});
         narrationState_ = unavailable
@@ -254,12 +278,12 @@ void PdfStudySessionViewModel::startNarrationPreparation(bool autoplay, bool for
         failed);
 }
 
-void PdfStudySessionViewModel::loadPreparedNarration(const QUrl& audio, const PlanTaskNarrationManifest& manifest,
+void PdfStudySessionNarration::loadPreparedNarration(const QUrl& audio, const PlanTaskNarrationManifest& manifest,
                                                      const std::optional<QString>& artifactId, bool autoplay)
 {
-    narrationController_.load(audio, manifest, task_.title);
+    controller_.load(audio, manifest, inputs_.taskTitle);
     if (narrationElapsedMs_ >= 1)
-        narrationController_.seek(narrationElapsedMs_);
+        controller_.seek(narrationElapsedMs_);
     narrationManifest_ = manifest;
     if (!narrationHighlightTally_)
         narrationHighlightTally_ = NarrationHighlightTally{};
@@ -271,21 +295,21 @@ void PdfStudySessionViewModel::loadPreparedNarration(const QUrl& audio, const Pl
     isTranscriptExpanded_ = true;
     emit changed();
     FeatureLog::info(QStringLiteral("narration.load.ready"),
-                     {{QStringLiteral("setId"), setId_},
-                      {QStringLiteral("taskId"), task_.id},
+                     {{QStringLiteral("setId"), inputs_.setId},
+                      {QStringLiteral("taskId"), inputs_.taskId},
                       {QStringLiteral("autoplay"), flag(autoplay)},
                       {QStringLiteral("artifactId"), artifactId.value_or(QStringLiteral("nil"))},
                       {QStringLiteral("segmentCount"), QString::number(narrationSegments_.size())},
                       {QStringLiteral("durationMs"), QString::number(narrationDurationMs_)}});
-    if (planDependencies_.readingActivity.startActivity)
-        planDependencies_.readingActivity.startActivity(setId_, task_.id, task_.title, manifest.source.sourceTitle,
+    if (inputs_.readingActivity.startActivity)
+        inputs_.readingActivity.startActivity(inputs_.setId, inputs_.taskId, inputs_.taskTitle, manifest.source.sourceTitle,
                                                         std::chrono::milliseconds(manifest.audio.totalDurationMs));
     updateReadingActivity(activeNarrationSegment_, true);
     if (autoplay)
-        narrationController_.play();
+        controller_.play();
 }
 
-void PdfStudySessionViewModel::cancelNarrationPreparation()
+void PdfStudySessionNarration::cancelNarrationPreparation()
 {
     narrationPreparationGeneration_.advance();
     narrationPreparationTask_.cancel();
@@ -296,49 +320,49 @@ void PdfStudySessionViewModel::cancelNarrationPreparation()
     }
 }
 
-void PdfStudySessionViewModel::seekNarration(const PlanTaskNarrationSegment& segment)
+void PdfStudySessionNarration::seekNarration(const PlanTaskNarrationSegment& segment)
 {
     cancelNarrationPageUndo();
-    narrationController_.seek(segment.startMs);
-    narrationController_.play();
+    controller_.seek(segment.startMs);
+    controller_.play();
     activeNarrationSegment_ = segment;
     narrationElapsedMs_ = segment.startMs;
-    narrationClock_.setElapsedMs(segment.startMs);
+    progress_.setElapsedMs(segment.startMs);
     emit changed();
 }
 
-void PdfStudySessionViewModel::jumpNarrationToPage(qint64 pageIndex)
+void PdfStudySessionNarration::jumpNarrationToPage(qint64 pageIndex)
 {
-    if (narrationState_.kind != ReadingNarrationState::Kind::ready || !narrationController_.isLoaded() ||
+    if (narrationState_.kind != ReadingNarrationState::Kind::ready || !controller_.isLoaded() ||
         !isNarrationPlaying_)
         return;
     const auto target = PlanTaskNarrationSegmentTimeline::firstSegmentOnPage(narrationSegments_, pageIndex);
     if (!target) {
         FeatureLog::info(QStringLiteral("narration.page_seek.no_segment"),
-                         {{QStringLiteral("setId"), setId_},
-                          {QStringLiteral("taskId"), task_.id},
+                         {{QStringLiteral("setId"), inputs_.setId},
+                          {QStringLiteral("taskId"), inputs_.taskId},
                           {QStringLiteral("pageIndex"), QString::number(pageIndex)}});
         return;
     }
-    const qint64 anchor = narrationPageUndo_ ? narrationPageUndo_->anchorMs : narrationController_.currentPositionMs();
+    const qint64 anchor = narrationPageUndo_ ? narrationPageUndo_->anchorMs : controller_.currentPositionMs();
     seekNarration(*target);
     narrationPageUndo_ = NarrationPageUndo{.pageNumber = target->pageNumber, .anchorMs = anchor};
     emit changed();
     narrationPageUndoTask_ = runTask(
-        this, [clock = services_.clock, window = services_.narrationUndoWindow] { clock->sleep(window); },
+        this, [clock = inputs_.clock, window = inputs_.undoWindow] { clock->sleep(window); },
         [this] { cancelNarrationPageUndo(); }, [](std::exception_ptr) {});
 }
 
-void PdfStudySessionViewModel::undoNarrationPageJump()
+void PdfStudySessionNarration::undoNarrationPageJump()
 {
     if (!narrationPageUndo_)
         return;
     const qint64 anchor = narrationPageUndo_->anchorMs;
     cancelNarrationPageUndo();
-    narrationController_.seek(anchor);
+    controller_.seek(anchor);
 }
 
-void PdfStudySessionViewModel::cancelNarrationPageUndo()
+void PdfStudySessionNarration::cancelNarrationPageUndo()
 {
     narrationPageUndoTask_.cancel();
     narrationPageUndoTask_ = {};
@@ -348,25 +372,25 @@ void PdfStudySessionViewModel::cancelNarrationPageUndo()
     }
 }
 
-void PdfStudySessionViewModel::updateReadingActivity(const std::optional<PlanTaskNarrationSegment>& segment,
+void PdfStudySessionNarration::updateReadingActivity(const std::optional<PlanTaskNarrationSegment>& segment,
                                                      bool immediate)
 {
-    if (!narrationManifest_ || !planDependencies_.readingActivity.updateActivity)
+    if (!narrationManifest_ || !inputs_.readingActivity.updateActivity)
         return;
-    planDependencies_.readingActivity.updateActivity(
-        task_.title, narrationManifest_->source.sourceTitle,
+    inputs_.readingActivity.updateActivity(
+        inputs_.taskTitle, narrationManifest_->source.sourceTitle,
         segment ? std::optional(segment->text) : std::nullopt,
         segment ? std::optional(segment->pageNumber) : std::nullopt, std::chrono::milliseconds(narrationElapsedMs_),
         std::chrono::milliseconds(narrationManifest_->audio.totalDurationMs), isNarrationPlaying_, immediate);
 }
 
-void PdfStudySessionViewModel::recordNarrationHighlight(bool placed)
+void PdfStudySessionNarration::recordNarrationHighlight(bool placed)
 {
     if (activeNarrationSegment_ && narrationHighlightTally_)
         narrationHighlightTally_->record(activeNarrationSegment_->id, placed);
 }
 
-void PdfStudySessionViewModel::flushNarrationHighlightTally()
+void PdfStudySessionNarration::flushNarrationHighlightTally()
 {
     if (!narrationHighlightTally_ || !narrationManifest_)
         return;
@@ -375,31 +399,14 @@ void PdfStudySessionViewModel::flushNarrationHighlightTally()
     NarrationHighlightSummary::sink().deliver(summary);
 }
 
-std::optional<qint64> PdfStudySessionViewModel::narrationTargetPageIndex() const
-{
-    if (activeNarrationSegment_)
-        return activeNarrationSegment_->pageIndex;
-    if (modeSwitchTargetPageIndex_)
-        return modeSwitchTargetPageIndex_;
-    if (narrationManifest_)
-        return std::nullopt;
-    const auto start = task_.startPage();
-    return start && *start >= 0 ? *start : 0;
-}
-
-qint64 PdfStudySessionViewModel::narrationDisplayPageNumber() const
-{
-    return activeNarrationSegment_ ? activeNarrationSegment_->pageNumber : std::max<qint64>(currentPage_, 1);
-}
-
-std::optional<QString> PdfStudySessionViewModel::activeNarrationText() const
+std::optional<QString> PdfStudySessionNarration::activeNarrationText() const
 {
     if (!activeNarrationSegment_ || activeNarrationSegment_->caption.value_or(false))
         return std::nullopt;
     return activeNarrationSegment_->text;
 }
 
-QList<PlanTaskNarrationSegment> PdfStudySessionViewModel::activePageNarrationSegments() const
+QList<PlanTaskNarrationSegment> PdfStudySessionNarration::activePageNarrationSegments() const
 {
     QList<PlanTaskNarrationSegment> result;
     if (!activeNarrationSegment_)
@@ -410,7 +417,7 @@ QList<PlanTaskNarrationSegment> PdfStudySessionViewModel::activePageNarrationSeg
     return result;
 }
 
-QString PdfStudySessionViewModel::narrationButtonTitle() const
+QString PdfStudySessionNarration::narrationButtonTitle() const
 {
     switch (narrationState_.kind) {
     case ReadingNarrationState::Kind::idle:
@@ -429,7 +436,7 @@ QString PdfStudySessionViewModel::narrationButtonTitle() const
     return {};
 }
 
-QString PdfStudySessionViewModel::narrationButtonSymbol() const
+QString PdfStudySessionNarration::narrationButtonSymbol() const
 {
     switch (narrationState_.kind) {
     case ReadingNarrationState::Kind::preparing:
@@ -445,16 +452,18 @@ QString PdfStudySessionViewModel::narrationButtonSymbol() const
     return QStringLiteral("speaker.wave.2.fill");
 }
 
-bool PdfStudySessionViewModel::hasPreviousNarrationSegment() const
+bool PdfStudySessionNarration::hasPreviousNarrationSegment() const
 {
     return PlanTaskNarrationSegmentTimeline::previousSegment(narrationSegments_, Timeline(std::max<qint64>(0, narrationElapsedMs_)))
         .has_value();
 }
 
-bool PdfStudySessionViewModel::hasNextNarrationSegment() const
+bool PdfStudySessionNarration::hasNextNarrationSegment() const
 {
     return PlanTaskNarrationSegmentTimeline::nextSegment(narrationSegments_, Timeline(std::max<qint64>(0, narrationElapsedMs_)))
         .has_value();
 }
 
 } // namespace sorvel
+
+#include "moc_PdfStudySessionNarration.cpp"

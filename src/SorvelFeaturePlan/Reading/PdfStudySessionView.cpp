@@ -19,6 +19,8 @@
 #include "SorvelFeaturePlan/Reading/ReadingContentPane.h"
 #include "SorvelFeaturePlan/Reading/ReadingLooks.h"
 #include "SorvelFeaturePlan/Reading/ReadingTransition.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -140,10 +142,10 @@ void PdfStudySessionView::build()
             [](const PlannedReadingContentMode& mode) {
                 return mode == PlannedReadingContentMode::pdf ? planText("PDF") : planText("My copy");
             },
-            Binding<PlannedReadingContentMode>{[this] { return model_->contentMode(); },
+            Binding<PlannedReadingContentMode>{[this] { return model_->document().contentMode(); },
                                                [this](const PlannedReadingContentMode& mode) {
-                                                   if (mode != model_->contentMode())
-                                                       model_->switchContentMode(mode);
+                                                   if (mode != model_->document().contentMode())
+                                                       model_->document().switchContentMode(mode);
                                                }},
             false, this);
         modeControl_->setObjectName(QStringLiteral("reader.contentMode"));
@@ -232,8 +234,8 @@ void PdfStudySessionView::build()
     connect(answerSession_.get(), &ReaderAnswerSession::changed, this, [this] {
         const bool showing = answerSession_->isShowingAnswers();
         // Answers coming up pause a narration that plays; closing them does not resume it.
-        if (showing && !answersWereShowing_ && model_->isNarrationPlaying())
-            model_->toggleNarration();
+        if (showing && !answersWereShowing_ && model_->narration().isNarrationPlaying())
+            model_->narration().toggleNarration();
         answersWereShowing_ = showing;
         refresh();
     });
@@ -266,7 +268,7 @@ void PdfStudySessionView::refresh()
         dismiss();
         return;
     }
-    const auto& info = model_->pdfInfo();
+    const auto& info = model_->document().pdfInfo();
     title_->setText(info && info->fileName && !info->fileName->isEmpty() ? *info->fileName : task.title);
     if (modeControl_)
         modeControl_->refresh();
@@ -275,7 +277,7 @@ void PdfStudySessionView::refresh()
     const bool answers = answerSession_->isShowingAnswers();
     const bool canFinish = model_->isReadyToComplete();
     const bool completed = model_->isCompleted();
-    const auto kind = model_->narrationState().kind;
+    const auto kind = model_->narration().narrationState().kind;
 
     rail_->setVisible(task.pageRange() && !canFinish && !completed && !selection);
     rail_->setFlags(model_->timer().isPaused(), completed);
@@ -304,7 +306,7 @@ void PdfStudySessionView::refresh()
     bubble_->setPaused(model_->timer().isPaused());
 
     const auto& error = model_->errorMessage();
-    errorBanner_->setVisible(model_->pdfPath().has_value() && error.has_value());
+    errorBanner_->setVisible(model_->document().pdfPath().has_value() && error.has_value());
     if (error)
         errorBanner_->setMessage(*error);
 
@@ -401,7 +403,7 @@ void PdfStudySessionView::showEvent(QShowEvent* event)
     if (appeared_)
         return;
     appeared_ = true;
-    model_->loadPdf();
+    model_->document().loadPdf();
     model_->startTask();
 }
 
@@ -412,7 +414,7 @@ void PdfStudySessionView::hideEvent(QHideEvent* event)
         transition->setArmed(false);
     // A minimised window is a lifecycle pause, not the screen leaving.
     if (!event->spontaneous())
-        model_->teardownNarration();
+        model_->narration().teardownNarration();
 }
 
 void PdfStudySessionView::applicationStateChanged(Qt::ApplicationState state)

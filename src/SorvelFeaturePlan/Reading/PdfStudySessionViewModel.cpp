@@ -5,6 +5,8 @@
 #include "SorvelDomain/Diagnostics/ClientFailureReport.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationCache.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -36,9 +38,7 @@ PdfStudySessionViewModel::PdfStudySessionViewModel(QString setId, SubjectPlanTas
                                                    ReadingSessionServices services, QObject* parent)
     : QObject(parent), setId_(std::move(setId)), task_(std::move(task)),
       planDependencies_(std::move(planDependencies)), documentsDependencies_(std::move(documentsDependencies)),
-      services_(std::move(services)), cache_(services_.pdfCacheDirectory, services_.clock),
-      narrationController_(services_.makePlayer, services_.mediaControls, services_.clock),
-      marks_(this, tasks_, documentsDependencies_.savedExhibitsRepository, [this] { emit changed(); })
+      services_(std::move(services))
 {
     if (mapSection) {
         mapRead_ = std::make_unique<MapReadSession>(setId_, *mapSection, lowercaseUuid(*services_.random),
@@ -54,28 +54,50 @@ PdfStudySessionViewModel::PdfStudySessionViewModel(QString setId, SubjectPlanTas
                                        .isCompleted = [this] { return isCompleted_; }},
                                       this);
     connect(timer_, &PdfStudySessionTimer::changed, this, &PdfStudySessionViewModel::changed);
+    narration_ = new PdfStudySessionNarration(
+        {.setId = setId_,
+         .taskId = task_.id,
+         .taskTitle = task_.title,
+         .usable = task_.kind.value == PlanTaskKindCase::read_section && task_.primaryFileHash() && !mapRead_,
+         .repository = planDependencies_.subjectPlanRepository,
+         .cache = services_.narrationCache,
+         .clock = services_.clock,
+         .makePlayer = services_.makePlayer,
+         .mediaControls = services_.mediaControls,
+         .readingActivity = planDependencies_.readingActivity,
+         .undoWindow = services_.narrationUndoWindow},
+        narrationClock_, this);
+    connect(narration_, &PdfStudySessionNarration::changed, this, &PdfStudySessionViewModel::changed);
+    document_ = new PdfStudySessionDocument(
+        {.setId = setId_,
+         .task = task_,
+         .dependencies = documentsDependencies_,
+         .clock = services_.clock,
+         .random = services_.random,
+         .pdfCacheDirectory = services_.pdfCacheDirectory,
+         .setErrorMessage = [this](std::optional<QString> message) { errorMessage_ = std::move(message); },
+         .onModeSwitch =
+             [this] {
+                 modeSwitchTargetPageIndex_ = std::max<qint64>(currentPage_ - 1, 0);
+                 pendingSelection_.reset();
+                 timer_->registerActivity();
+             }},
+        this);
+    connect(document_, &PdfStudySessionDocument::changed, this, &PdfStudySessionViewModel::changed);
     const auto start = task_.startPage();
     currentPage_ = (start && *start >= 1 ? *start : 0) + 1;
     timer_->restore(task_.status.value == PlanTaskStatusCase::done);
-    wireNarrationCallbacks();
     timer_->startTicker();
 }
 
 PdfStudySessionViewModel::~PdfStudySessionViewModel()
 {
     timer_->stopTicker();
-    ocrRefreshTask_.cancel();
-    narrationPreparationTask_.cancel();
-    narrationPageUndoTask_.cancel();
-    narrationPreparationGeneration_.advance();
     tasks_.cancelAll();
-    narrationController_.onTick = {};
-    narrationController_.onPlaybackStateChanged = {};
-    narrationController_.onPlaybackFailed = {};
-    narrationController_.onRemoteSeek = {};
-    narrationController_.stop();
-    if (planDependencies_.readingActivity.endActivity)
-        planDependencies_.readingActivity.endActivity();
+    // The parts stop their work (and playback, and the activity display) before the model's own
+    // members go.
+    delete document_;
+    delete narration_;
 }
 
 void PdfStudySessionViewModel::clearErrorMessage()
@@ -90,17 +112,32 @@ void PdfStudySessionViewModel::acknowledgePlanConflictDismissal()
     emit changed();
 }
 
-void PdfStudySessionViewModel::setTranscriptExpanded(bool expanded)
-{
-    isTranscriptExpanded_ = expanded;
-    emit changed();
-}
-
 void PdfStudySessionViewModel::setCurrentPage(qint64 page)
 {
     currentPage_ = page;
     emit changed();
 }
+
+// Narration and the page on screen ----------------------------------------------------------------
+
+std::optional<qint64> PdfStudySessionViewModel::narrationTargetPageIndex() const
+{
+    if (const auto& active = narration_->activeNarrationSegment())
+        return active->pageIndex;
+    if (modeSwitchTargetPageIndex_)
+        return modeSwitchTargetPageIndex_;
+    if (narration_->narrationManifest())
+        return std::nullopt;
+    const auto start = task_.startPage();
+    return start && *start >= 0 ? *start : 0;
+}
+
+qint64 PdfStudySessionViewModel::narrationDisplayPageNumber() const
+{
+    const auto& active = narration_->activeNarrationSegment();
+    return active ? active->pageNumber : std::max<qint64>(currentPage_, 1);
+}
+
 
 // Start ---------------------------------------------------------------------------------------------
 
@@ -173,11 +210,13 @@ void PdfStudySessionViewModel::markPagesSeen(const QList<qint64>& pageNumbers)
     const qint64 last = range->second + 1;
     for (const qint64 page : pageNumbers)
         seenRangePages_.insert(page);
-    qint64 end = pdfPageCount_ ? std::min(*pdfPageCount_, std::max(start, last)) : last;
+    const auto pageCount = document_->pdfPageCount();
+    qint64 end = pageCount ? std::min(*pageCount, std::max(start, last)) : last;
     end = std::max(start, end);
     QList<qint64> required;
     for (qint64 page = start; page <= end; ++page)
-        if (contentMode_ == PlannedReadingContentMode::pdf || ocrNumbering_.pageNumbers.contains(page))
+        if (document_->contentMode() == PlannedReadingContentMode::pdf ||
+            document_->ocrNumbering().pageNumbers.contains(page))
             required.append(page);
     if (!didReachRangeEnd_ || required.isEmpty())
         return;
@@ -294,7 +333,7 @@ void PdfStudySessionViewModel::completeReading(ReadingCompletionChoice choice, b
             if (isPlanTaskGoneError(error)) {
                 errorMessage_ = QCoreApplication::translate("Plan", "This task is already completed — refreshing your plan.");
                 planConflictDismissalRequested_ = true;
-                teardownNarration();
+                narration_->teardownNarration();
             } else {
                 errorMessage_ = QCoreApplication::translate("Plan", "Couldn't save completion. Try again.");
                 ClientFailureReport::report(QStringLiteral("reading-session.complete"),
@@ -316,7 +355,7 @@ void PdfStudySessionViewModel::finishCompletion(const std::optional<PlanTaskComp
         errorMessage_ = QCoreApplication::translate("Plan", "Your plan was reset. Reopen the current task from the refreshed plan.");
         planConflictDismissalRequested_ = true;
         timer_->removeStoredEntry();
-        teardownNarration();
+        narration_->teardownNarration();
         isCompleting_ = false;
         emit changed();
         if (done)
@@ -371,7 +410,7 @@ void PdfStudySessionViewModel::handOver(PlanTaskStartResult result, bool confirm
     timer_->removeStoredEntry();
     if (confirmed && planDependencies_.preferences)
         planDependencies_.preferences->setBool(PreferenceKey{readingCompletionTimeConfirmedKey()}, true);
-    teardownNarration();
+    narration_->teardownNarration();
     isCompleting_ = false;
     emit changed();
     if (done)

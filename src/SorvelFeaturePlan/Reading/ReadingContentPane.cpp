@@ -6,6 +6,8 @@
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionNarration.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionDocument.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -23,7 +25,7 @@ ReadingContentPane::ReadingContentPane(PdfStudySessionViewModel& model, std::sha
     stack->setContentsMargins(0, 0, 0, 0);
     PdfStudySessionViewModel* session = &model_;
     pdfReader_ = new PdfReaderView(
-        {.onDocumentLoaded = [session](const QString& path, qint64 count) { session->reportPdfPageCount(path, count); },
+        {.onDocumentLoaded = [session](const QString& path, qint64 count) { session->document().reportPdfPageCount(path, count); },
          .onVisiblePageChanged = [session](qint64 page) { session->recordPageVisit(page); },
          .onTrackedRangeProgressChange = [session](double fraction) { session->updateReadingProgress(fraction); },
          .onTrackedPagesOnScreen = [session](const QList<qint64>& pages) { session->markPagesSeen(pages); },
@@ -31,8 +33,8 @@ ReadingContentPane::ReadingContentPane(PdfStudySessionViewModel& model, std::sha
          .onSelectionChanged = [session](const std::optional<PdfSelectionExcerpt>& s) { session->setPendingSelection(s); },
          .onPageTapped =
              [this, session](qint64 index) {
-                 if (session->isNarrationPlaying() && !(answers_ && answers_->isShowingAnswers()))
-                     session->jumpNarrationToPage(index);
+                 if (session->narration().isNarrationPlaying() && !(answers_ && answers_->isShowingAnswers()))
+                     session->narration().jumpNarrationToPage(index);
              }},
         this);
     ocrReader_ = new OcrReaderView(this);
@@ -80,16 +82,16 @@ std::optional<std::pair<qint64, qint64>> ReadingContentPane::trackedPages(const 
 
 ReadingContentPane::Shown ReadingContentPane::caseFor(const PdfStudySessionViewModel& model)
 {
-    if (model.contentMode() == PlannedReadingContentMode::ocr) {
-        if (model.ocrBundle())
+    if (model.document().contentMode() == PlannedReadingContentMode::ocr) {
+        if (model.document().ocrBundle())
             return Shown::myCopyReader;
-        if (model.isOcrLoading())
+        if (model.document().isOcrLoading())
             return Shown::myCopyLoading;
-        return model.ocrErrorMessage() ? Shown::myCopyFailed : Shown::myCopyEmpty;
+        return model.document().ocrErrorMessage() ? Shown::myCopyFailed : Shown::myCopyEmpty;
     }
-    if (model.isLoading() && !model.pdfPath())
+    if (model.document().isLoading() && !model.document().pdfPath())
         return Shown::pdfLoading;
-    if (model.pdfPath())
+    if (model.document().pdfPath())
         return Shown::pdfReader;
     return model.errorMessage() ? Shown::pdfFailed : Shown::nothing;
 }
@@ -112,12 +114,12 @@ void ReadingContentPane::setNarrationPanelTopY(std::optional<double> y)
 
 PdfReaderView::Narration ReadingContentPane::narrationForReader() const
 {
-    PdfReaderView::Narration narration{.highlightText = model_.activeNarrationText(),
-                                       .isPlaying = model_.isNarrationPlaying(),
+    PdfReaderView::Narration narration{.highlightText = model_.narration().activeNarrationText(),
+                                       .isPlaying = model_.narration().isNarrationPlaying(),
                                        .coveredTopY = narrationPanelTopY_};
-    if (const auto& active = model_.activeNarrationSegment()) {
+    if (const auto& active = model_.narration().activeNarrationSegment()) {
         narration.highlightPageIndex = active->pageIndex;
-        for (const PlanTaskNarrationSegment& segment : model_.activePageNarrationSegments()) {
+        for (const PlanTaskNarrationSegment& segment : model_.narration().activePageNarrationSegments()) {
             if (!narration.segmentOrdinal && segment.id == active->id)
                 narration.segmentOrdinal = narration.pageSegments.size();
             narration.pageSegments.append(segment.text);
@@ -150,7 +152,7 @@ void ReadingContentPane::refresh()
     const auto range = trackedPages(model_.task());
     if (next == Shown::pdfReader) {
         pdfReader_->setTrackedPageRange(range);
-        pdfReader_->setDocumentPath(*model_.pdfPath());
+        pdfReader_->setDocumentPath(*model_.document().pdfPath());
         // Every change of the session refreshes the pane; sending the same page again would take the
         // learner back to it whenever they scroll or jump elsewhere.
         const auto target = sceneActive_ ? model_.narrationTargetPageIndex() : std::nullopt;
@@ -164,16 +166,16 @@ void ReadingContentPane::refresh()
         std::optional<OcrPageRange> pages;
         if (range)
             pages = OcrPageRange(range->first, range->second);
-        const auto& spoken = model_.activeNarrationSegment();
+        const auto& spoken = model_.narration().activeNarrationSegment();
         ocrReader_->setContent({
-            .bundle = *model_.ocrBundle(),
-            .numbering = model_.ocrNumbering(),
+            .bundle = *model_.document().ocrBundle(),
+            .numbering = model_.document().ocrNumbering(),
             .visiblePageRange = pages,
             .trackedPageRange = pages,
-            .narrationHighlightText = model_.activeNarrationText(),
+            .narrationHighlightText = model_.narration().activeNarrationText(),
             .narrationHighlightPageNumber = spoken ? std::optional<qint64>(spoken->pageIndex + 1) : std::nullopt,
-            .isNarrationPlaying = model_.isNarrationPlaying(),
-            .savedExhibits = model_.ocrSavedExhibitsContext(),
+            .isNarrationPlaying = model_.narration().isNarrationPlaying(),
+            .savedExhibits = model_.document().ocrSavedExhibitsContext(),
         });
         ocrReader_->setSceneActive(sceneActive_);
         const auto target = sceneActive_ ? model_.narrationTargetPageIndex() : std::nullopt;
@@ -200,11 +202,11 @@ void ReadingContentPane::refresh()
         auto* retry = new SorvelButton(QCoreApplication::translate("Plan", "Retry"), SorvelPrimaryButtonStyle{});
         retry->setObjectName(QStringLiteral("reader.myCopy.retry"));
         connect(retry, &QAbstractButton::clicked, this, [session] {
-            session->clearOcrErrorMessage();
-            session->loadTextVersion();
+            session->document().clearOcrErrorMessage();
+            session->document().loadTextVersion();
         });
         showState(new SorvelEmptyState(QCoreApplication::translate("Plan", "My copy unavailable"),
-                                       model_.ocrErrorMessage(), QStringLiteral("doc.text.magnifyingglass"), {retry}));
+                                       model_.document().ocrErrorMessage(), QStringLiteral("doc.text.magnifyingglass"), {retry}));
         break;
     }
     case Shown::myCopyEmpty:
@@ -220,7 +222,7 @@ void ReadingContentPane::refresh()
         // A failed load can be tried again (a task without a file cannot).
         std::function<void()> retry;
         if (model_.task().primaryFileHash())
-            retry = [session] { session->loadPdf(); };
+            retry = [session] { session->document().loadPdf(); };
         auto* failed = new SorvelLoadState(SorvelLoadState::Phase::failed(*model_.errorMessage()), symbol, retry);
         failed->setContentsMargins(16, 16, 16, 16);
         showState(failed);

@@ -1,4 +1,4 @@
-#include "SorvelData/Repositories/ChatRepositories.h"
+#include "SorvelData/Repositories/DemoChatRepository.h"
 #include "SorvelData/Repositories/TovoRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "support/TestSupport.h"

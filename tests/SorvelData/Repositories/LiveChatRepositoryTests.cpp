@@ -1,6 +1,6 @@
 #include "../APIs/ApiTestSupport.h"
 
-#include "SorvelData/Repositories/ChatRepositories.h"
+#include "SorvelData/Repositories/LiveChatRepository.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Repositories/IdempotentChatSendRepository.h"
 #include "support/LoopbackTutorServer.h"
