@@ -89,6 +89,22 @@ std::optional<AssessmentLaunchRequest> QuizzesTabView::launchRequest(const std::
     return std::nullopt;
 }
 
+QMap<QString, QString> QuizzesTabView::payloadLogFields(const QString& setId, const std::optional<SubjectTabPayload>& payload)
+{
+    const auto present = [](const std::optional<QString>& value) {
+        const QString trimmed = text::trimmed(value.value_or(QString()));
+        return trimmed.isEmpty() ? QStringLiteral("nil") : trimmed;
+    };
+    QMap<QString, QString> fields{{"setId", setId}, {"hasPayload", payload ? QStringLiteral("true") : QStringLiteral("false")}};
+    fields.insert("quizId", present(payload ? payload->quizId : std::nullopt));
+    fields.insert("planTaskId", present(payload ? payload->planTaskId : std::nullopt));
+    fields.insert("questionId", present(payload ? payload->questionId : std::nullopt));
+    fields.insert("answerMode", present(payload ? payload->answerMode : std::nullopt));
+    fields.insert("fileHash", present(payload ? payload->fileHash : std::nullopt));
+    fields.insert("page", payload && payload->page ? QString::number(*payload->page) : QStringLiteral("nil"));
+    return fields;
+}
+
 void QuizzesTabView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -102,17 +118,7 @@ void QuizzesTabView::applyPayload()
 {
     const std::optional<SubjectTabPayload>& payload = inputs_.context.payload;
     const QString& setId = inputs_.context.setId;
-    const auto present = [](const std::optional<QString>& value) {
-        const QString trimmed = text::trimmed(value.value_or(QString()));
-        return trimmed.isEmpty() ? QStringLiteral("nil") : trimmed;
-    };
-    FeatureLog::Fields fields{{"setId", setId}, {"hasPayload", payload ? QStringLiteral("true") : QStringLiteral("false")}};
-    fields.insert("quizId", present(payload ? payload->quizId : std::nullopt));
-    fields.insert("planTaskId", present(payload ? payload->planTaskId : std::nullopt));
-    fields.insert("questionId", present(payload ? payload->questionId : std::nullopt));
-    fields.insert("answerMode", present(payload ? payload->answerMode : std::nullopt));
-    fields.insert("fileHash", present(payload ? payload->fileHash : std::nullopt));
-    fields.insert("page", payload && payload->page ? QString::number(*payload->page) : QStringLiteral("nil"));
+    FeatureLog::Fields fields = payloadLogFields(setId, payload);
     FeatureLog::info(QStringLiteral("quiz.tab.payload.apply"), fields);
     if (!payload) {
         FeatureLog::info(QStringLiteral("quiz.tab.payload.empty"), {{"setId", setId}});

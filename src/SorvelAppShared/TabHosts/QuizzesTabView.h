@@ -4,6 +4,7 @@
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QTimeZone>
 #include <QWidget>
@@ -53,6 +54,9 @@ public:
     // task's), else none. Ids count once trimmed and not empty.
     static std::optional<AssessmentLaunchRequest> launchRequest(const std::optional<SubjectTabPayload>& payload,
                                                                 const QDateTime& now);
+    // What is logged of a payload: the set id, whether there is one, its trimmed ids ("nil" when
+    // absent or blank) and its page.
+    static QMap<QString, QString> payloadLogFields(const QString& setId, const std::optional<SubjectTabPayload>& payload);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QScopedValueRollback>
 #include <QPainter>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -178,6 +179,8 @@ SubjectTab SubjectReviewView::selectedTab() const { return viewModel_->places().
 
 void SubjectReviewView::refresh()
 {
+    if (selecting_)
+        return;
     refreshHeader();
     refreshContent();
 }
@@ -396,8 +399,13 @@ void SubjectReviewView::selectTab(SubjectTab tab, const std::optional<SubjectTab
         return;
     }
     macShowsAssistant_ = tab == SubjectTab::chat;
-    viewModel_->setPayload(payload);
-    viewModel_->show(tab == SubjectTab::chat ? SubjectLanding::at(SubjectPlace::documents) : SubjectLanding::fromTab(tab));
+    {
+        // The place on show must not be built again with a payload meant for the next one.
+        const QScopedValueRollback<bool> selecting(selecting_, true);
+        viewModel_->setPayload(payload);
+        viewModel_->show(tab == SubjectTab::chat ? SubjectLanding::at(SubjectPlace::documents) : SubjectLanding::fromTab(tab));
+    }
+    refresh();
 }
 
 void SubjectReviewView::showSettings()

@@ -98,6 +98,7 @@ private:
     qint64 settingsDismissals_ = 0;
     SubjectChatPlacement chat_;
     bool macShowsAssistant_ = false;
+    bool selecting_ = false;
 
     ThemedText* title_ = nullptr;
     QList<std::pair<SubjectTab, SorvelButton*>> placeButtons_;
