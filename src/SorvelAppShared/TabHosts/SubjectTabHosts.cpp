@@ -4,6 +4,8 @@
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/TabHosts/ChatTabServices.h"
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
+#include "SorvelAppShared/TabHosts/HomeMaterialUpload.h"
+#include "SorvelAppShared/TabHosts/HomeUploadPreparation.h"
 #include "SorvelAppShared/TabHosts/PlanCoverageCard.h"
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 #include "SorvelAppShared/TabHosts/SettingsTabView.h"
@@ -95,8 +97,10 @@ SubjectTab tabForIntent(const QString& intent)
 }
 
 QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWorkspaceDependencies& dependencies,
-                         UploadSessions&)
+                         UploadSessions& uploadSessions)
 {
+    // Every place of the subject works on the one upload model the session keeps for it.
+    const std::shared_ptr<UploadViewModel> uploads = uploadSessions.viewModelForSet(context.setId);
     const PlanHomeViewPlatform platform = planHomePlatform(dependencies.planDependencies);
     auto* view = new PlanHomeView({
         .dependencies = dependencies.planDependencies,
@@ -110,6 +114,12 @@ QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWork
         .planRefreshToken = context.planRefreshToken,
         .subjectActions = context.subjectActions,
         .documentsDependencies = dependencies.documentsDependencies,
+        .preparation = [uploads, select = context.onSelectTab]() -> QWidget* {
+            return new HomeUploadPreparation(uploads, select);
+        },
+        .materialUpload = [uploads, select = context.onSelectTab](std::function<void()> onFileLanded) -> QWidget* {
+            return new HomeMaterialUpload(uploads, select, std::move(onFileLanded));
+        },
         .presentation = PlanHomePresentation::tab,
         .platform = platform,
     });
