@@ -363,13 +363,7 @@ QWidget* AppMainView::makeSubjectWorkspace(const Route::Subject& subject)
                 else
                     receive(LibraryTree::empty());
             };
-            // "Upload a file" in a chat opens the documents place's upload screen.
-            SubjectWorkspaceDependencies chat = dependencies;
-            chat.chatDependencies.uploadFile = [leave = context.onLeave] {
-                if (leave)
-                    leave(SubjectChatLeave{.tab = SubjectTab::documents, .payload = SubjectTabPayload{}});
-            };
-            return makeChatTabHost(context, chat, uploads, std::move(libraryTree));
+            return makeChatTabHost(context, dependencies, uploads, std::move(libraryTree));
         }),
     };
     SubjectWorkspaceNavigationActions actions{

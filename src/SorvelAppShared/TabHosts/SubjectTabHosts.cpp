@@ -9,6 +9,7 @@
 #include "SorvelAppShared/TabHosts/PlanCoverageCard.h"
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 #include "SorvelAppShared/TabHosts/SettingsTabView.h"
+#include "SorvelAppShared/TabHosts/SubjectChatHost.h"
 #include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
@@ -184,22 +185,23 @@ QWidget* makeSettingsTabHost(const SubjectSettingsTabContext& context, const Sub
     return new SettingsTabView(context, dependencies.planDependencies);
 }
 
-QWidget* makeChatTabHost(const SubjectChatContext& context, const SubjectWorkspaceDependencies& dependencies, UploadSessions&,
-                         LibraryTreeProvider libraryTree)
+QWidget* makeChatTabHost(const SubjectChatContext& context, const SubjectWorkspaceDependencies& dependencies,
+                         UploadSessions& uploadSessions, LibraryTreeProvider libraryTree)
 {
-    auto* screen = new SubjectChatScreen({
-        .dependencies = dependencies.chatDependencies,
+    auto* host = new SubjectChatHost({
+        .chatDependencies = dependencies.chatDependencies,
+        .uploadViewModel = uploadSessions.viewModelForSet(context.setId),
         .context = context,
         .loadLibraryTree = std::move(libraryTree),
         .services = chatTabServices(dependencies),
     });
     // Back in the foreground, the chat's suggested changes catch up with the time.
-    auto* appState = new ApplicationStateSource(screen);
-    QObject::connect(appState, &AppStateSource::phaseChanged, screen, [screen](ScenePhase phase) {
+    auto* appState = new ApplicationStateSource(host);
+    QObject::connect(appState, &AppStateSource::phaseChanged, host, [screen = host->screen()](ScenePhase phase) {
         if (phase == ScenePhase::active && screen->chat())
             screen->chat()->sceneBecameActive();
     });
-    return screen;
+    return host;
 }
 
 } // namespace sorvel
