@@ -6,6 +6,7 @@
 #include "SorvelFeatureReviewShell/Views/PlanUpdatedBanner.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
 #include "WorkspaceFakes.h"
 #include "support/TestSupport.h"
 
@@ -27,12 +28,36 @@ struct Recorder {
     std::optional<SubjectQuizzesTabContext> quizzes;
     std::optional<SubjectSettingsTabContext> settings;
     int builds = 0;
+    // Places that take a newer context in place, and what they were handed.
+    bool livePlaces = false;
+    QList<std::optional<SubjectTabPayload>> applied;
+    QList<qint64> appliedTokens;
+};
+
+class LivePage : public QLabel, public SubjectTabHost {
+public:
+    explicit LivePage(Recorder& recorder) : recorder_(recorder) {}
+    void apply(const SubjectHomeTabContext& context) override
+    {
+        recorder_.applied << context.payload;
+        recorder_.appliedTokens << context.planRefreshToken;
+    }
+    void apply(const SubjectQuizzesTabContext& context) override { recorder_.applied << context.payload; }
+    void apply(const SubjectFlashcardsTabContext& context) override
+    {
+        recorder_.applied << context.payload;
+        recorder_.appliedTokens << context.refreshToken;
+    }
+
+private:
+    Recorder& recorder_;
 };
 
 QWidget* page(const QString& name, Recorder& recorder)
 {
     ++recorder.builds;
-    auto* label = new QLabel(name);
+    QLabel* label = recorder.livePlaces ? new LivePage(recorder) : new QLabel;
+    label->setText(name);
     label->setObjectName(name);
     return label;
 }
@@ -355,4 +380,42 @@ TEST_F(SubjectReviewViewTest, ContextsAlwaysCarryTheWorkspaceCallbacksAndNeverAs
     view->selectTab(SubjectTab::settings, std::nullopt);
     ASSERT_TRUE(recorder.settings);
     EXPECT_TRUE(recorder.settings->onDone && recorder.settings->onPlanUpdated && recorder.settings->subjectActions);
+}
+
+TEST_F(SubjectReviewViewTest, APlaceThatTakesContextsInPlaceKeepsItsWidgetUntilThePlaceChanges)
+{
+    recorder.livePlaces = true;
+    const auto view = open(SubjectTab::quizzes);
+    QWidget* quizzes = view->content();
+    const int builds = recorder.builds;
+    const SubjectTabPayload first{.planTaskId = QStringLiteral("t1")};
+    recorder.quizzes->onSelectTab(SubjectTab::quizzes, first);
+    EXPECT_EQ(view->content(), quizzes) << "a new payload reaches the live place";
+    EXPECT_EQ(recorder.builds, builds);
+    ASSERT_EQ(recorder.applied.size(), 1);
+    EXPECT_EQ(recorder.applied.last(), first);
+    recorder.quizzes->onConsumePayload();
+    EXPECT_EQ(recorder.applied.size(), 1) << "a consumed payload is not handed again";
+
+    // Closing the settings above the flashcards grows their counter, which the live place takes.
+    view->selectTab(SubjectTab::flashcards, std::nullopt);
+    EXPECT_NE(view->content(), quizzes);
+    QWidget* flashcards = view->content();
+    view->selectTab(SubjectTab::settings, std::nullopt);
+    view->settingsSheet()->dismiss();
+    EXPECT_EQ(view->content(), flashcards);
+    EXPECT_EQ(recorder.appliedTokens.last(), 1);
+
+    // A plan change saved in the settings reaches the live plan home as a new token.
+    view->selectTab(SubjectTab::home, std::nullopt);
+    QWidget* home = view->content();
+    view->selectTab(SubjectTab::settings, std::nullopt);
+    recorder.settings->onPlanUpdated();
+    EXPECT_EQ(view->content(), home);
+    EXPECT_EQ(recorder.appliedTokens.last(), 1);
+    // The assistant is a place of its own: going to it and back builds the documents again.
+    view->selectTab(SubjectTab::documents, std::nullopt);
+    QWidget* documents = view->content();
+    view->selectTab(SubjectTab::chat, std::nullopt);
+    EXPECT_NE(view->content(), documents);
 }

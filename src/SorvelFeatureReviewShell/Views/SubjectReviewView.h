@@ -77,6 +77,12 @@ private:
     void refreshHeader();
     void refreshContent();
     QWidget* makeContent();
+    SubjectHomeTabContext homeContext();
+    SubjectDocumentsTabContext documentsContext();
+    SubjectFlashcardsTabContext flashcardsContext();
+    SubjectQuizzesTabContext quizzesContext();
+    // Hands the current context to the place on show; false when it cannot take one in place.
+    bool applyToContent();
     QWidget* makeMissingState();
     SubjectSettingsActions settingsActions();
     SubjectSelectTab selectTabAction();
