@@ -395,7 +395,11 @@ TEST_F(SubjectReviewViewTest, APlaceThatTakesContextsInPlaceKeepsItsWidgetUntilT
     ASSERT_EQ(recorder.applied.size(), 1);
     EXPECT_EQ(recorder.applied.last(), first);
     recorder.quizzes->onConsumePayload();
-    EXPECT_EQ(recorder.applied.size(), 1) << "a consumed payload is not handed again";
+    ASSERT_EQ(recorder.applied.size(), 2) << "the place sees its payload consumed";
+    EXPECT_EQ(recorder.applied.last(), std::nullopt);
+    recorder.quizzes->onSelectTab(SubjectTab::quizzes, first);
+    EXPECT_EQ(recorder.applied.last(), first) << "the same payload again reaches it again";
+    EXPECT_EQ(view->content(), quizzes);
 
     // Closing the settings above the flashcards grows their counter, which the live place takes.
     view->selectTab(SubjectTab::flashcards, std::nullopt);

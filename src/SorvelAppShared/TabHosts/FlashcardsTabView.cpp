@@ -889,6 +889,18 @@ void FlashcardsTabView::rootAppeared()
     }
 }
 
+void FlashcardsTabView::apply(const SubjectFlashcardsTabContext& context)
+{
+    const bool reload = context.refreshToken != inputs_.context.refreshToken;
+    const bool newPayload = context.payload && context.payload != inputs_.context.payload;
+    inputs_.context = context;
+    if (reload)
+        model_->load();
+    // Before the root first appeared, its appearance applies the payload.
+    if (newPayload && payloadApplied_)
+        applyPayload(context.payload);
+}
+
 void FlashcardsTabView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

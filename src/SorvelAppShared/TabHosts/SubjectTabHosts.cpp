@@ -7,6 +7,7 @@
 #include "SorvelAppShared/TabHosts/HomeMaterialUpload.h"
 #include "SorvelAppShared/TabHosts/HomeUploadPreparation.h"
 #include "SorvelAppShared/TabHosts/PlanCoverageCard.h"
+#include "SorvelAppShared/TabHosts/PlanHomeTabHost.h"
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 #include "SorvelAppShared/TabHosts/SettingsTabView.h"
 #include "SorvelAppShared/TabHosts/SubjectChatHost.h"
@@ -103,7 +104,7 @@ QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWork
     // Every place of the subject works on the one upload model the session keeps for it.
     const std::shared_ptr<UploadViewModel> uploads = uploadSessions.viewModelForSet(context.setId);
     const PlanHomeViewPlatform platform = planHomePlatform(dependencies.planDependencies);
-    auto* view = new PlanHomeView({
+    auto* view = new PlanHomeTabHost({
         .dependencies = dependencies.planDependencies,
         .setId = context.setId,
         .onOpenQuizResults = context.onOpenQuizResults,

@@ -203,19 +203,20 @@ void SubjectReviewView::refreshContent()
                          places.place == SubjectPlace::documents && macShowsAssistant_, planRefreshToken_,
                          settingsDismissals_};
     const std::optional<SubjectTabPayload>& payload = viewModel_->payload();
-    const bool newPayload = payload && payload != builtPayload_;
-    if (!payload)
-        builtPayload_.reset();
-    if (builtKey_ == key && !newPayload)
+    if (builtKey_ == key && payload == builtPayload_)
         return;
     // Moving to another place fades the new one in; rebuilding the same place does not.
     const bool movedPlace = builtKey_ && (builtKey_->place != key.place || builtKey_->side != key.side);
     const bool samePlace = builtKey_ && !movedPlace && builtKey_->missing == key.missing &&
                            builtKey_->assistant == key.assistant;
+    const bool onlyConsumed = builtKey_ == key && !payload;
     builtKey_ = key;
     builtPayload_ = payload;
-    // The place on show takes the newer payload or counter in place when it can.
+    // The place on show takes the newer payload or counter in place when it can; a place that
+    // cannot is built again, though not merely because it consumed its payload.
     if (samePlace && applyToContent())
+        return;
+    if (onlyConsumed)
         return;
 
     if (content_) {
