@@ -1,10 +1,14 @@
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 
 #include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
+#include "SorvelAppShared/TabHosts/PushedScreenPage.h"
+#include "SorvelAppShared/TabHosts/QuizSupportSheets.h"
 #include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
+#include "SorvelFeatureGeneration/Upload/UploadView.h"
+#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 #include "SorvelFeatureQuizzes/QuizList/QuizListView.h"
 #include "SorvelFeatureQuizzes/QuizList/QuizListViewModel.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -21,6 +25,8 @@ QuizzesTabView::QuizzesTabView(QuizzesTabInputs inputs, QWidget* parent) : QWidg
 {
     setObjectName(QStringLiteral("subject.place.quizzes"));
     const std::optional<SubjectTabPayload>& payload = inputs_.context.payload;
+    if (payload)
+        currentProgressResetGeneration_ = payload->observedProgressResetGeneration;
     // A payload for a plan task opens its quiz through the plan, not as the list's own.
     const std::optional<QString> initialQuizId =
         payload && !payload->planTaskId ? payload->quizId : std::optional<QString>();
@@ -36,12 +42,23 @@ QuizzesTabView::QuizzesTabView(QuizzesTabInputs inputs, QWidget* parent) : QWidg
         .timeZone = inputs_.timeZone,
         .onOpenQuiz = [this](const Quiz& quiz) { open(quiz); },
         .onGenerateQuiz = [this](const std::optional<QuizGenerationRequest>& request) { openGeneration(request); },
-        // The documents place's upload screen takes the PDF.
-        .onUploadPDF = [onSelectTab = inputs_.context.onSelectTab] {
-            if (onSelectTab)
-                onSelectTab(SubjectTab::documents, SubjectTabPayload{});
-        },
+        .onUploadPDF = [this] { showUploadFlow(); },
     });
+    supportSheets_ = new QuizSupportSheets(
+        {
+            .chatDependencies = inputs_.dependencies.chatDependencies,
+            .documentsDependencies = inputs_.dependencies.documentsDependencies,
+            .setId = inputs_.context.setId,
+            .onExcerptHandoff =
+                [self = QPointer<QuizzesTabView>(this)](const SubjectTabPayload& payload) {
+                    if (self && self->inputs_.context.onSelectTab)
+                        self->inputs_.context.onSelectTab(SubjectTab::chat, payload);
+                },
+            .clock = inputs_.clock,
+            .random = inputs_.random,
+            .fetcher = std::make_shared<TransportUrlFetcher>(),
+        },
+        this);
     stack_ = new QStackedWidget;
     stack_->addWidget(list_);
     auto* layout = new QVBoxLayout(this);
@@ -108,10 +125,55 @@ QMap<QString, QString> QuizzesTabView::payloadLogFields(const QString& setId, co
 void QuizzesTabView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (payloadApplied_)
+    if (appeared_)
         return;
-    payloadApplied_ = true;
+    appeared_ = true;
+    rootAppeared();
+}
+
+void QuizzesTabView::apply(const SubjectQuizzesTabContext& context)
+{
+    const bool payloadChanged = context.payload != inputs_.context.payload;
+    inputs_.context = context;
+    if (payloadChanged && appeared_)
+        applyPayload();
+}
+
+void QuizzesTabView::rootAppeared()
+{
+    applySelectionAfterPop();
     applyPayload();
+}
+
+void QuizzesTabView::showUploadFlow()
+{
+    if (upload_ || !inputs_.uploadViewModel)
+        return;
+    auto* screen = new UploadView(inputs_.uploadViewModel, UploadSourceKind::pdf);
+    upload_ = pushedScreenPage(screen, QStringLiteral("quizzes.back"), [self = QPointer<QuizzesTabView>(this)] {
+        if (self)
+            self->closeUploadFlow();
+    });
+    stack_->addWidget(upload_);
+    stack_->setCurrentWidget(upload_);
+}
+
+void QuizzesTabView::closeUploadFlow()
+{
+    if (!upload_)
+        return;
+    QWidget* page = upload_;
+    upload_ = nullptr;
+    stack_->setCurrentWidget(host_ ? host_.data() : list_);
+    stack_->removeWidget(page);
+    page->hide();
+    // The back button's click is still running.
+    page->deleteLater();
+    if (!host_)
+        postCall(this, [self = QPointer<QuizzesTabView>(this)] {
+            if (self)
+                self->rootAppeared();
+        });
 }
 
 void QuizzesTabView::applyPayload()
@@ -215,7 +277,7 @@ void QuizzesTabView::closeQuiz(const std::optional<Selection>& selection)
     // The list shows again on the next turn, once the host has gone.
     postCall(this, [self = QPointer<QuizzesTabView>(this)] {
         if (self)
-            self->applySelectionAfterPop();
+            self->rootAppeared();
     });
 }
 

@@ -169,11 +169,12 @@ QWidget* makeFlashcardsTabHost(const SubjectFlashcardsTabContext& context, const
 }
 
 QWidget* makeQuizzesTabHost(const SubjectQuizzesTabContext& context, const SubjectWorkspaceDependencies& dependencies,
-                            UploadSessions&)
+                            UploadSessions& uploadSessions)
 {
     return new QuizzesTabView({
         .context = context,
         .dependencies = dependencies,
+        .uploadViewModel = uploadSessions.viewModelForSet(context.setId),
         .clock = Clock::system(),
         .random = RandomSource::system(),
         .timeZone = QTimeZone::systemTimeZone(),
