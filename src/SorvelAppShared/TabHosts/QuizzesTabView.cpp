@@ -57,6 +57,7 @@ QuizzesTabView::QuizzesTabView(QuizzesTabInputs inputs, QWidget* parent) : QWidg
             .clock = inputs_.clock,
             .random = inputs_.random,
             .fetcher = std::make_shared<TransportUrlFetcher>(),
+            .preferences = inputs_.dependencies.planDependencies.preferences,
         },
         this);
     stack_ = new QStackedWidget;

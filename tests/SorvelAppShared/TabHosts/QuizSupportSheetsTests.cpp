@@ -1,0 +1,99 @@
+#include "SorvelAppShared/SessionFixture.h"
+#include "SorvelAppShared/TabHosts/QuizHelpPane.h"
+#include "SorvelAppShared/TabHosts/QuizSupportSheets.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QTest>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+// The sheets over a host widget, with the demo session's chat and documents.
+class QuizSupportSheetsTest : public SessionFixture {
+protected:
+    QuizSupportSheets& open()
+    {
+        start();
+        session->enterDemoMode();
+        const SubjectWorkspaceDependencies dependencies =
+            environment->sessionScope()->featureDependencyFactory()->makeSubjectWorkspaceDependencies();
+        host = std::make_unique<QWidget>();
+        host->resize(900, 800);
+        host->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        sheets = new QuizSupportSheets(
+            {
+                .chatDependencies = dependencies.chatDependencies,
+                .documentsDependencies = dependencies.documentsDependencies,
+                .setId = QStringLiteral("demo-set-1"),
+                .onExcerptHandoff = [this](const SubjectTabPayload& payload) { handed << payload; },
+                .clock = std::make_shared<ManualClock>(),
+                .random = std::make_shared<SeededRandom>(3),
+                .preferences = dependencies.planDependencies.preferences,
+            },
+            host.get());
+        return *sheets;
+    }
+
+    void TearDown() override
+    {
+        host.reset();
+        SessionFixture::TearDown();
+    }
+
+    std::unique_ptr<QWidget> host;
+    QuizSupportSheets* sheets = nullptr;
+    QList<SubjectTabPayload> handed;
+};
+
+} // namespace
+
+TEST_F(QuizSupportSheetsTest, AskAIOpensTheSubjectsChatWithTheQuestionInTheComposerAndDoneClosesIt)
+{
+    QuizSupportSheets& support = open();
+    const QuizQuestionHelpRequest request{.prompt = QStringLiteral("  Why is the sky blue?  "),
+                                          .quizId = QStringLiteral("q1"),
+                                          .questionId = QStringLiteral("e1"),
+                                          .fileHash = QStringLiteral("demo-file-hash"),
+                                          .startPage = 3,
+                                          .endPage = 4};
+    support.setActiveHelpRequest(request);
+    ASSERT_NE(support.helpSheet(), nullptr);
+    auto* pane = support.helpSheet()->findChild<QuizHelpPane*>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->findChild<ThemedText*>(QStringLiteral("quiz.helpPane.title"))->text(), QStringLiteral("Ask AI"));
+    ASSERT_TRUE(processEventsUntil([&] { return !pane->chat()->viewModel()->screenState().composerText.isEmpty(); }));
+    EXPECT_EQ(pane->chat()->viewModel()->screenState().composerText, QStringLiteral("Why is the sky blue?"));
+    EXPECT_EQ(pane->chat()->viewModel()->screenState().attachments, request.attachments());
+    EXPECT_TRUE(pane->chat()->viewModel()->screenState().messages.isEmpty()) << "nothing is sent by itself";
+
+    auto* done = pane->findChild<QAbstractButton*>(QStringLiteral("quiz.helpPane.done"));
+    ASSERT_NE(done, nullptr);
+    QTest::mouseClick(done, Qt::LeftButton, {}, done->rect().center());
+    ASSERT_TRUE(processEventsUntil([&] { return support.helpSheet() == nullptr; }));
+    EXPECT_EQ(support.activeHelpRequest(), std::nullopt);
+}
+
+TEST_F(QuizSupportSheetsTest, ASourceSheetOpensTheViewerAtItsPageAndClosingItByHandHandsNothingOff)
+{
+    QuizSupportSheets& support = open();
+    support.setActivePdfSourceRequest(QuizPdfSourceRequest::make(
+        {.fileHash = QStringLiteral("demo-file-hash"), .startPage = 5, .endPage = 9, .targetPage = 7}));
+    ASSERT_NE(support.pdfSourceSheet(), nullptr);
+    auto* viewer = support.pdfSourceSheet()->findChild<PdfViewerView*>();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->model().targetPageIndex(), 6);
+    qobject_cast<QDialog*>(support.pdfSourceSheet())->reject();
+    ASSERT_TRUE(processEventsUntil([&] { return support.pdfSourceSheet() == nullptr; }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(support.activePdfSourceRequest(), std::nullopt);
+    EXPECT_TRUE(handed.isEmpty());
+}
