@@ -1,5 +1,6 @@
 #include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelAppShared/ShownWidgets.h"
 #include "SorvelAppShared/TabHosts/PlannedQuizPreparationView.h"
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 #include "SorvelAppShared/TabHosts/SubjectTabHosts.h"
@@ -71,17 +72,7 @@ protected:
         place->apply(context());
     }
 
-    static void click(QWidget* root, const QString& name)
-    {
-        QAbstractButton* button = nullptr;
-        ASSERT_TRUE(processEventsUntil([&] {
-            for (QAbstractButton* candidate : root->findChildren<QAbstractButton*>(name))
-                if (candidate->isVisible())
-                    button = candidate;
-            return button != nullptr;
-        })) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    }
+    static void click(QWidget* root, const QString& name) { ASSERT_TRUE(clickShown(root, name)) << name.toStdString(); }
 
     SubjectWorkspaceDependencies dependencies;
     std::unique_ptr<QuizzesTabView> place;

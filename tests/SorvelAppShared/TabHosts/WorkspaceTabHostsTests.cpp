@@ -1,5 +1,6 @@
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelAppShared/ShownWidgets.h"
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 #include "SorvelAppShared/TabHosts/PlanHomeTabHost.h"
 #include "SorvelAppShared/TabHosts/SettingsTabView.h"
@@ -35,17 +36,7 @@ protected:
         return workspace;
     }
 
-    static void click(QWidget* root, const QString& name)
-    {
-        QAbstractButton* button = nullptr;
-        ASSERT_TRUE(processEventsUntil([&] {
-            for (QAbstractButton* candidate : root->findChildren<QAbstractButton*>(name))
-                if (candidate->isVisible())
-                    button = candidate;
-            return button != nullptr;
-        })) << name.toStdString();
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    }
+    static void click(QWidget* root, const QString& name) { ASSERT_TRUE(clickShown(root, name)) << name.toStdString(); }
 
     void TearDown() override
     {
