@@ -94,4 +94,11 @@ TEST_F(WorkspaceTabHostsTest, APlacesWidgetAndModelsLiveOnThroughNewCountersAndP
     EXPECT_EQ(workspace->content(), home);
     EXPECT_EQ(home->viewModel(), plan);
     EXPECT_EQ(home->payload(), workspace->viewModel()->payload());
+
+    // The documents place stays for a payload asking for its study guides.
+    workspace->selectTab(SubjectTab::documents, std::nullopt);
+    QWidget* documents = workspace->content();
+    workspace->selectTab(SubjectTab::documents, SubjectTabPayload{.open = SubjectOpenTarget::studyGuides});
+    EXPECT_EQ(workspace->content(), documents);
+    EXPECT_TRUE(processEventsUntil([&] { return documents->findChild<QWidget*>(QStringLiteral("studyGuides")) != nullptr; }));
 }
