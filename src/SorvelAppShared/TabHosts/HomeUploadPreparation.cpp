@@ -30,6 +30,13 @@ void HomeUploadPreparation::openQuiz(const SubjectSelectTab& onSelectTab, const 
 
 void HomeUploadPreparation::render()
 {
+    // Nothing to show takes no room in the plan's column. (Before it has a parent it is only ever
+    // hidden: shown, it would become a window of its own.)
+    const bool wanted = viewModel_->hasItems() || (viewModel_->warmupQuiz() && onSelectTab_);
+    if (!wanted)
+        hide();
+    else if (parentWidget())
+        show();
     const std::optional<Quiz>& quiz = viewModel_->warmupQuiz();
     std::optional<std::pair<QString, QString>> shown;
     if (quiz && onSelectTab_)

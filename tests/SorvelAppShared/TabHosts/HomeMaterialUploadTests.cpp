@@ -5,6 +5,8 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureGeneration/Upload/UploadView.h"
 #include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+#include "SorvelDesignSystem/FilePreparation/SorvelWarmupReadyCard.h"
+#include "support/Mocks/QuizzesRepositoryMock.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
 #include "support/Mocks/UploadsRepositoryMock.h"
 #include "support/TestSupport.h"
@@ -28,11 +30,15 @@ namespace {
 class HomeMaterialUploadTest : public ::testing::Test {
 protected:
     std::shared_ptr<NiceMock<UploadsRepositoryMock>> uploadsRepository = std::make_shared<NiceMock<UploadsRepositoryMock>>();
+    std::shared_ptr<NiceMock<SetFilesRepositoryMock>> setFiles = std::make_shared<NiceMock<SetFilesRepositoryMock>>();
+    std::shared_ptr<MockQuizzesRepository> quizzes = std::make_shared<MockQuizzesRepository>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<UploadViewModel> uploads = std::make_shared<UploadViewModel>(
         UploadFeatureDependencies{.uploadsRepository = uploadsRepository,
-                                  .setFilesRepository = std::make_shared<NiceMock<SetFilesRepositoryMock>>()},
+                                  .setFilesRepository = setFiles,
+                                  .quizzesRepository = quizzes},
         QStringLiteral("set"), std::nullopt,
-        UploadViewModelServices{.clock = std::make_shared<ManualClock>(), .random = std::make_shared<SeededRandom>(5)});
+        UploadViewModelServices{.clock = clock, .random = std::make_shared<SeededRandom>(5)});
     QTemporaryDir folder;
     QList<std::pair<SubjectTab, std::optional<SubjectTabPayload>>> selected;
     int landings = 0;
@@ -82,6 +88,7 @@ TEST_F(HomeMaterialUploadTest, TheInvitationOpensTheSheetThatStaysWhileTheFirstF
     EXPECT_EQ(landings, 1);
 
     // A file leaving lowers the count, which is a change as well.
+    ASSERT_TRUE(processEventsUntil([&] { return !uploads->isUploading(); }));
     uploads->dismissResult(uploads->items().first().id);
     ASSERT_TRUE(processEventsUntil([&] { return landings == 2; }));
     qobject_cast<QDialog*>(panel.uploadSheet())->reject();
@@ -104,6 +111,55 @@ TEST_F(HomeMaterialUploadTest, APanelShownWithFilesAlreadyThereCallsNothingAndWi
     ASSERT_TRUE(panel.showingUpload());
     EXPECT_FALSE(panel.uploadSheet()->findChild<UploadView*>()->offersWarmup());
     qobject_cast<QDialog*>(panel.uploadSheet())->reject();
+}
+
+TEST_F(HomeMaterialUploadTest, AQuickQuizReadyWhileTheFilePreparesOpensInTheQuizzesPlace)
+{
+    const QString hash(64, QLatin1Char('a'));
+    ON_CALL(*uploadsRepository, uploadPdf(QString("set"), _, _)).WillByDefault(Return(UploadedPdf{.fileHash = hash, .fileName = "a.pdf"}));
+    SetFile served;
+    served.id = hash;
+    served.fileName = QStringLiteral("a.pdf");
+    served.ingestState = SetFileIngestState::processing;
+    ON_CALL(*setFiles, fetchSetFilesWithPlanConfig(QString("set"))).WillByDefault(Return(QList<SetFile>{served}));
+    Quiz warmup;
+    warmup.id = QStringLiteral("warmup:a");
+    warmup.fileHash = hash;
+    warmup.name = QStringLiteral("Cells warm-up");
+    warmup.questions = QList<QuizQuestion>(2);
+    ON_CALL(*quizzes, listQuizzes(QString("set"))).WillByDefault(Return(QList<Quiz>{warmup}));
+    ON_CALL(*quizzes, readQuiz(QString("set"), QString("warmup:a"))).WillByDefault(Return(warmup));
+
+    HomeMaterialUpload panel(uploads, select(), [] {});
+    panel.resize(600, 500);
+    panel.show();
+    addPdf(QStringLiteral("a.pdf"));
+    // The preparation is watched on the clock: a pass after the file has landed finds the quiz.
+    ASSERT_TRUE(processEventsUntil([&] {
+        clock->advance(std::chrono::seconds(1));
+        return uploads->warmupQuiz().has_value();
+    }, std::chrono::seconds(10)));
+    SorvelWarmupReadyCard* card = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (card = panel.findChild<SorvelWarmupReadyCard*>()) != nullptr; }));
+    QStringList texts;
+    for (const ThemedText* text : card->findChildren<ThemedText*>())
+        texts << text->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Quick quiz ready")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Cells warm-up")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Practice from your file while it prepares.")));
+    EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("readyNow.later")), nullptr) << "start is its only control";
+    auto* start = card->findChild<QAbstractButton*>(QStringLiteral("readyNow.start"));
+    ASSERT_NE(start, nullptr);
+    QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().first, SubjectTab::quizzes);
+    EXPECT_EQ(selected.first().second, SubjectTabPayload{.quizId = QStringLiteral("warmup:a")});
+
+    // Without the workspace's tab switch the same model shows no card.
+    HomeUploadPreparation alone(uploads, {});
+    alone.show();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(alone.findChild<SorvelWarmupReadyCard*>(), nullptr);
 }
 
 TEST(HomeQuizOpening, AsksForTheQuizzesPlaceWithTheQuizIdAlone)

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QTest>
 
 using namespace sorvel;
@@ -75,11 +76,30 @@ TEST_F(QuizSupportSheetsTest, AskAIOpensTheSubjectsChatWithTheQuestionInTheCompo
     EXPECT_EQ(pane->chat()->viewModel()->screenState().attachments, request.attachments());
     EXPECT_TRUE(pane->chat()->viewModel()->screenState().messages.isEmpty()) << "nothing is sent by itself";
 
+    // The first send makes the conversation, which the host keeps for the question.
+    auto* composer = pane->findChild<QPlainTextEdit*>(QStringLiteral("chat.composer"));
+    ASSERT_NE(composer, nullptr);
+    composer->setFocus();
+    QTest::keyClick(composer, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return support.helpConversationIds().contains(QStringLiteral("q1:e1")); }));
+    const QString conversation = support.helpConversationIds().value(QStringLiteral("q1:e1"));
+    EXPECT_EQ(pane->chat()->viewModel()->conversationId(), conversation);
+
     auto* done = pane->findChild<QAbstractButton*>(QStringLiteral("quiz.helpPane.done"));
     ASSERT_NE(done, nullptr);
     QTest::mouseClick(done, Qt::LeftButton, {}, done->rect().center());
     ASSERT_TRUE(processEventsUntil([&] { return support.helpSheet() == nullptr; }));
     EXPECT_EQ(support.activeHelpRequest(), std::nullopt);
+    EXPECT_EQ(support.helpConversationIds().value(QStringLiteral("q1:e1")), conversation) << "kept after Done";
+
+    // The same question asked again (its ids padded) reopens that conversation.
+    QuizQuestionHelpRequest again = request;
+    again.quizId = QStringLiteral(" q1 ");
+    support.setActiveHelpRequest(again);
+    ASSERT_NE(support.helpSheet(), nullptr);
+    auto* reopened = support.helpSheet()->findChild<QuizHelpPane*>();
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->chat()->viewModel()->conversationId(), conversation);
 }
 
 TEST_F(QuizSupportSheetsTest, ASourceSheetOpensTheViewerAtItsPageAndClosingItByHandHandsNothingOff)
