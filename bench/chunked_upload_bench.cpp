@@ -87,7 +87,7 @@ int main(int argc, char** argv)
 
     const BuildConfig config = bench::loopbackDevelopmentConfig(server.baseUrl());
     const ChunkedUploadAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("t"); }),
-                                           QStringLiteral("bench"))};
+                                           QStringLiteral("bench"), Clock::system())};
 
     std::vector<double> ratios;
     std::vector<double> chunkedTimes;

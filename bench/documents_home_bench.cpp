@@ -76,10 +76,7 @@ void fail(const char* what)
     std::exit(1);
 }
 
-struct Times {
-    double firstPaint = 0;
-    double refresh = 0;
-};
+using Times = bench::TwoPhases;
 
 Times ours(const DocumentsFeatureDependencies& dependencies)
 {
@@ -102,7 +99,7 @@ Times ours(const DocumentsFeatureDependencies& dependencies)
     view.renderNow();
     view.repaint();
     Times times;
-    times.firstPaint = double(timer.nsecsElapsed()) / 1e6;
+    times.first = double(timer.nsecsElapsed()) / 1e6;
     if (view.rows()->keys().size() < fileCount || view.rows()->liveRowCount() == 0)
         fail("the rows are not drawn");
     timer.restart();
@@ -112,7 +109,7 @@ Times ours(const DocumentsFeatureDependencies& dependencies)
         fail("the refresh never ended");
     view.renderNow();
     view.repaint();
-    times.refresh = double(timer.nsecsElapsed()) / 1e6;
+    times.second = double(timer.nsecsElapsed()) / 1e6;
     return times;
 }
 
@@ -133,7 +130,7 @@ Times bare(const QList<SetFile>& files)
     QCoreApplication::processEvents();
     view.repaint();
     Times times;
-    times.firstPaint = double(timer.nsecsElapsed()) / 1e6;
+    times.first = double(timer.nsecsElapsed()) / 1e6;
     timer.restart();
     QStringList again;
     again.reserve(files.size());
@@ -142,7 +139,7 @@ Times bare(const QList<SetFile>& files)
     model.setStringList(again);
     QCoreApplication::processEvents();
     view.repaint();
-    times.refresh = double(timer.nsecsElapsed()) / 1e6;
+    times.second = double(timer.nsecsElapsed()) / 1e6;
     return times;
 }
 
@@ -159,26 +156,8 @@ int main(int argc, char** argv)
                                                     .setFilesRepository = std::make_shared<Files>(files)};
     ours(dependencies); // warm-up: fonts, symbols, the pool
     bare(files);
-    std::vector<double> paintRatios, refreshRatios, oursPaint, barePaint, oursRefresh, bareRefresh;
-    for (int round = 0; round < rounds; ++round) {
-        Times mine, theirs;
-        if (round % 2) {
-            mine = ours(dependencies);
-            theirs = bare(files);
-        } else {
-            theirs = bare(files);
-            mine = ours(dependencies);
-        }
-        paintRatios.push_back(mine.firstPaint / theirs.firstPaint);
-        refreshRatios.push_back(mine.refresh / theirs.refresh);
-        oursPaint.push_back(mine.firstPaint);
-        barePaint.push_back(theirs.firstPaint);
-        oursRefresh.push_back(mine.refresh);
-        bareRefresh.push_back(theirs.refresh);
-    }
-    bench::printRatios("show to first painted rows, 2,000 PDFs (ours / bare)", paintRatios);
-    std::printf("  median ms: %.1f / %.1f\n", bench::median(oursPaint), bench::median(barePaint));
-    bench::printRatios("a refresh to the next paint (ours / bare)", refreshRatios);
-    std::printf("  median ms: %.1f / %.1f\n", bench::median(oursRefresh), bench::median(bareRefresh));
+    bench::compareTwoPhases(
+        rounds, [&] { return ours(dependencies); }, [&] { return bare(files); },
+        "show to first painted rows, 2,000 PDFs (ours / bare)", "a refresh to the next paint (ours / bare)");
     return 0;
 }

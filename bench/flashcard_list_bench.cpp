@@ -50,7 +50,7 @@ QList<Flashcard> deck()
 
 class DeckRepository : public FlashcardsRepository {
 public:
-    explicit DeckRepository(QList<Flashcard> cards) : cards_(std::move(cards)) {}
+    explicit DeckRepository(QList<Flashcard> cards) : FlashcardsRepository(Clock::system()), cards_(std::move(cards)) {}
     QList<Flashcard> fetchFlashcards(const QString&) override { return cards_; }
     FlashcardReviewSession loadReviewSession(const QString&, qint64) override { return {}; }
     QuickStats fetchCachedQuickStats(const QString&) override { return {}; }

@@ -80,7 +80,8 @@ struct Rounds {
 Rounds measure(int pending, int rounds, int appendsPerRound)
 {
     QTemporaryDir dir;
-    PlannerMutationJournal journal(nullptr, QStringLiteral("user"), dir.path() + "/planner-v2.json");
+    PlannerMutationJournal journal(nullptr, QStringLiteral("user"), dir.path() + "/planner-v2.json",
+                                   PlannerMutationJournalEnvironment{.clock = Clock::system()});
     for (int i = 0; i < pending; ++i)
         journal.append(completion(i));
     const QString barePath = dir.path() + "/bare.json";

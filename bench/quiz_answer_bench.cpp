@@ -66,7 +66,7 @@ Figures measure(int waiting, int rounds, int answersPerRound)
     config.environment = BuildConfig::EnvironmentName::development;
     config.apiBaseURL = http.baseUrl();
     const QuizAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("token"); }),
-                                  QStringLiteral("bench-1.0"))};
+                                  QStringLiteral("bench-1.0"), Clock::system())};
 
     QList<QuizAnswerMutationRecord> others;
     for (int i = 0; i < waiting; ++i)

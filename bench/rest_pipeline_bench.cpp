@@ -43,7 +43,8 @@ RestService makeService(std::shared_ptr<HttpTransport> transport)
     config.environment = BuildConfig::EnvironmentName::development;
     config.apiBaseURL = server().baseUrl();
     config.uploadsBaseURL = server().baseUrl();
-    RestService service(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("token"); }), "bench");
+    RestService service(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("token"); }), "bench",
+                        Clock::system());
     service.client = APIClient(std::move(transport));
     // The slow-request check runs after every exchange, as it does for a signed-in user.
     static const std::shared_ptr<ClientTelemetry> telemetry = ClientTelemetry::make(service);

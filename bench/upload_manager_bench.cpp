@@ -62,7 +62,7 @@ int main(int argc, char** argv)
 
     const BuildConfig config = bench::loopbackDevelopmentConfig(http.baseUrl());
     const auto tokens = FunctionTokenProvider::make([](bool) { return std::optional<QString>("t"); });
-    const ChunkedUploadAPI api{RestService(config, tokens, QStringLiteral("bench"))};
+    const ChunkedUploadAPI api{RestService(config, tokens, QStringLiteral("bench"), Clock::system())};
     auto journal = std::make_shared<DurableUploadJournal>(dir.filePath("DurableUploads"), Clock::system());
     auto manager = BackgroundUploadManager::make({.journal = journal, .clock = Clock::system(), .random = RandomSource::system()});
     manager->activate("bench", config, tokens, "bench");

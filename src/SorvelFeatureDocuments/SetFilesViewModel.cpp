@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <algorithm>
 
 namespace sorvel {
 
@@ -18,6 +19,19 @@ namespace {
 // Learnt from the server, for every subject, until the session ends (GUI thread only).
 bool finishByUnsupported = false;
 bool fileDatesUnsupported = false;
+
+QList<SetFile> pdfsOf(const QList<SetFile>& files)
+{
+    // Usually every file is a PDF: the list is then shared, not copied file by file.
+    if (std::all_of(files.cbegin(), files.cend(), [](const SetFile& file) { return file.isPdf(); }))
+        return files;
+    QList<SetFile> pdfs;
+    for (const SetFile& file : files) {
+        if (file.isPdf())
+            pdfs.append(file);
+    }
+    return pdfs;
+}
 
 void warn(const char* event, const QString& setId, const std::exception_ptr& error)
 {
@@ -75,6 +89,7 @@ void SetFilesViewModel::load(std::function<void()> done)
         [this, finishOne](const SetFilesAndPlanConfig& read) {
             if (const auto* files = read.files.value()) {
                 files_ = *files;
+                pdfs_ = pdfsOf(files_);
                 hasListedFiles_ = true;
             } else {
                 errorMessage_ = FeatureLog::userMessage(read.files.error());
@@ -281,6 +296,7 @@ void SetFilesViewModel::deleteFile(const SetFile& file, std::function<void(bool)
         },
         [this, fileId, done] {
             files_.removeIf([&](const SetFile& listed) { return listed.id == fileId; });
+            pdfs_ = pdfsOf(files_);
             deletingIds_.remove(fileId);
             emit changed();
             if (done)
@@ -295,15 +311,7 @@ void SetFilesViewModel::deleteFile(const SetFile& file, std::function<void(bool)
         });
 }
 
-QList<SetFile> SetFilesViewModel::visibleFiles() const
-{
-    QList<SetFile> pdfs;
-    for (const SetFile& file : files_) {
-        if (file.isPdf())
-            pdfs.append(file);
-    }
-    return pdfs;
-}
+QList<SetFile> SetFilesViewModel::visibleFiles() const { return pdfs_; }
 
 QSet<QString> SetFilesViewModel::excludedSourceIds() const
 {

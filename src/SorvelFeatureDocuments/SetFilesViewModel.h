@@ -115,6 +115,8 @@ private:
     bool isLoading_ = false;
     std::optional<QString> errorMessage_;
     QList<SetFile> files_;
+    // The PDFs of files_, kept beside it: every render asks for them.
+    QList<SetFile> pdfs_;
     bool hasListedFiles_ = false;
     QMap<QString, SetFileSchedule> schedules_;
     std::optional<LearningPlanConfig> learningPlanConfig_;

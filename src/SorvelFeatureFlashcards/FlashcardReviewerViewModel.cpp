@@ -1,10 +1,10 @@
 #include "SorvelFeatureFlashcards/FlashcardReviewerViewModel.h"
 
+#include "SorvelFeatureFlashcards/Review/FlashcardRatingQueue.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 #include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
-#include "SorvelDomain/Core/ErrorPorts.h"
 #include "SorvelDomain/Foundation/DateTime.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/Plan/PlanInputs.h"
@@ -14,7 +14,6 @@
 #include "SorvelDomain/Repositories/FlashcardMediaRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
-#include "SorvelDomain/UseCases/StudyUseCases.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -25,34 +24,9 @@ namespace {
 
 constexpr qsizetype prefetchFirstCards = 10;
 constexpr qsizetype prefetchAhead = 2;
-constexpr std::chrono::milliseconds undoWindow{2200};
 constexpr std::chrono::seconds idleWatchInterval{1};
 
-// Only a card the document database no longer has is dropped quietly; any other refusal (a
-// permission denied among them) is a failed save the learner must hear about.
-bool isCardMissingError(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        const auto* database = dynamic_cast<const DocumentDatabaseErrorProviding*>(&e);
-        return database && database->documentDatabaseErrorCode() == 5;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
-
-void FlashcardReviewStats::record(FlashcardReviewRating rating)
-{
-    switch (rating) {
-    case FlashcardReviewRating::again: ++againCount; break;
-    case FlashcardReviewRating::hard: ++hardCount; break;
-    case FlashcardReviewRating::good: ++goodCount; break;
-    case FlashcardReviewRating::easy: ++easyCount; break;
-    }
-}
 
 FlashcardReviewerViewModel::FlashcardReviewerViewModel(FlashcardReviewerInputs inputs, Environment environment,
                                                        QObject* parent)
@@ -71,50 +45,29 @@ FlashcardReviewerViewModel::FlashcardReviewerViewModel(FlashcardReviewerInputs i
         environment_.clock = Clock::system();
     if (!environment_.random)
         environment_.random = RandomSource::system();
-    if (!environment_.waitForUndoWindow)
-        environment_.waitForUndoWindow = [clock = environment_.clock] { clock->sleep(undoWindow); };
-    if (auto* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &FlashcardReviewerViewModel::flushQueuedRatingForQuit);
+    FlashcardRatingQueue::Outcomes outcomes{
+        .written = [this](const FlashcardRatingQueue::Rating& rating,
+                          FlashcardRatingQueue::Done done) { ratingWritten(rating.ratedAt, std::move(done)); },
+        .cardGone =
+            [this](const FlashcardRatingQueue::Rating& rating, FlashcardRatingQueue::Done done) {
+                ratedCardGone(rating.cardId, rating.before, rating.ratedAt, std::move(done));
+            },
+        .failed = [this](const FlashcardRatingQueue::Rating& rating, const std::exception_ptr& error,
+                         FlashcardRatingQueue::Done done) { ratingFailed(rating.before, error, std::move(done)); }};
+    ratings_ = new FlashcardRatingQueue({.flashcards = inputs_.dependencies.flashcardsRepository,
+                                         .activity = inputs_.dependencies.studyActivityRepository,
+                                         .setId = inputs_.setId,
+                                         .clock = environment_.clock,
+                                         .random = environment_.random,
+                                         .waitForUndoWindow = environment_.waitForUndoWindow},
+                                        std::move(outcomes), this);
 }
 
+// A rating still in its undo window is written by the queue, which goes after this.
 FlashcardReviewerViewModel::~FlashcardReviewerViewModel()
 {
     activeTimerTask_.cancel();
-    pendingUndoTask_.cancel();
     tasks_.cancelAll();
-    if (!queuedRating_)
-        return;
-    // The learner left within the undo window: the rating stands, so it is written without us.
-    const QueuedRating rating = *std::exchange(queuedRating_, std::nullopt);
-    SubmitFlashcardReview submit(inputs_.dependencies.flashcardsRepository, inputs_.dependencies.studyActivityRepository,
-                                 environment_.clock, environment_.random);
-    const QString setId = inputs_.setId;
-    runDetached([submit, setId, rating] {
-        submit.execute(setId, rating.cardId, rating.rating,
-                       rating.secondsSpent ? std::optional(std::chrono::seconds(*rating.secondsSpent)) : std::nullopt);
-    });
-}
-
-void FlashcardReviewerViewModel::flushQueuedRatingForQuit()
-{
-    // The application is going away: write the waiting rating now and give the write (or one
-    // already running) a few seconds to land.
-    if (queuedRating_) {
-        cancelUndoWindow();
-        const QueuedRating rating = *std::exchange(queuedRating_, std::nullopt);
-        pendingUndo_.reset();
-        SubmitFlashcardReview submit(inputs_.dependencies.flashcardsRepository,
-                                     inputs_.dependencies.studyActivityRepository, environment_.clock,
-                                     environment_.random);
-        const QString setId = inputs_.setId;
-        runDetached([submit, setId, rating] {
-            submit.execute(setId, rating.cardId, rating.rating,
-                           rating.secondsSpent ? std::optional(std::chrono::seconds(*rating.secondsSpent))
-                                               : std::nullopt);
-        }).waitForFinished(std::chrono::seconds(5));
-    }
-    if (commitTask_.isValid())
-        commitTask_.waitForFinished(std::chrono::seconds(5));
 }
 
 template <class Work, class OnSuccess, class OnFailure>
@@ -275,7 +228,8 @@ void FlashcardReviewerViewModel::startReview(Done done)
 {
     if (!done)
         done = [] {};
-    if (phase_ != FlashcardReviewPhase::preparation || isChangingSession_ || isWritingRating_ || queuedRating_) {
+    if (phase_ != FlashcardReviewPhase::preparation || isChangingSession_ || ratings_->isCommittingRating() ||
+        ratings_->holdsRating()) {
         done();
         return;
     }
@@ -435,12 +389,12 @@ void FlashcardReviewerViewModel::rate(FlashcardReviewRating rating, Done done)
         }
         reviewSaveError_.reset();
         const QDateTime ratedAt = now();
-        QueuedRating queued{.id = QUuid::createUuid(),
-                            .cardId = cardId,
-                            .rating = rating,
-                            .secondsSpent = std::nullopt,
-                            .ratedAt = ratedAt,
-                            .snapshot = {currentIndex_, showingAnswer_, cardStartedAt_, stats_, phase_}};
+        FlashcardRatingQueue::Rating queued{.id = QUuid::createUuid(),
+                                            .cardId = cardId,
+                                            .rating = rating,
+                                            .secondsSpent = std::nullopt,
+                                            .ratedAt = ratedAt,
+                                            .before = {currentIndex_, showingAnswer_, cardStartedAt_, stats_, phase_}};
         if (cardStartedAt_)
             queued.secondsSpent = std::max<qint64>(0, cardStartedAt_->msecsTo(ratedAt)) / 1000;
         stats_.record(rating);
@@ -454,9 +408,7 @@ void FlashcardReviewerViewModel::rate(FlashcardReviewRating rating, Done done)
             cardStartedAt_.reset();
             phase_ = FlashcardReviewPhase::completed;
         }
-        queuedRating_ = queued;
-        pendingUndo_ = PendingUndo{cardId, rating, flashcardsText("Rated %1").arg(FlashcardReviewRules::ratingLabel(rating))};
-        startUndoWindow(queued.id);
+        ratings_->hold(std::move(queued));
         publish();
         renderCurrentCard([this, done] {
             isRating_ = false;
@@ -466,136 +418,70 @@ void FlashcardReviewerViewModel::rate(FlashcardReviewRating rating, Done done)
     });
 }
 
-void FlashcardReviewerViewModel::startUndoWindow(const QUuid& id)
-{
-    cancelUndoWindow();
-    pendingUndoTask_ = runTask(
-        this, environment_.waitForUndoWindow,
-        [this, id] {
-            pendingUndoTask_ = {};
-            if (queuedRating_ && queuedRating_->id == id)
-                commitQueuedRating(true);
-        },
-        [](std::exception_ptr) {});
-}
-
-void FlashcardReviewerViewModel::cancelUndoWindow()
-{
-    pendingUndoTask_.cancel();
-    pendingUndoTask_ = {};
-}
-
 void FlashcardReviewerViewModel::commitQueuedRating(bool commit, DoneFlag done)
 {
     if (!done)
         done = [](bool) {};
-    if (isWritingRating_) {
-        commitWaiters_.append(done);
-        return;
-    }
-    if (!queuedRating_) {
-        done(true);
-        return;
-    }
-    if (!commit) {
+    if (!commit && ratings_->holdsRating() && !ratings_->isCommittingRating()) {
         undoLastRating([done] { done(true); });
         return;
     }
-    cancelUndoWindow();
-    const QueuedRating rating = *std::exchange(queuedRating_, std::nullopt);
-    pendingUndo_.reset();
-    isCommittingRating_ = true;
-    isWritingRating_ = true;
-    commitWaiters_.append(done);
-    publish();
-    writeRating(rating);
+    ratings_->commit(std::move(done));
 }
 
-void FlashcardReviewerViewModel::writeRating(const QueuedRating& rating)
+void FlashcardReviewerViewModel::ratingWritten(const QDateTime& ratedAt, Done done)
 {
-    SubmitFlashcardReview submit(inputs_.dependencies.flashcardsRepository, inputs_.dependencies.studyActivityRepository,
-                                 environment_.clock, environment_.random);
-    // Not in the task bag: a write that has begun is never cancelled; only its outcome is dropped
-    // when the model is gone.
-    commitTask_ = runTask(
-        this,
-        [submit, setId = inputs_.setId, rating] {
-            submit.execute(setId, rating.cardId, rating.rating,
-                           rating.secondsSpent ? std::optional(std::chrono::seconds(*rating.secondsSpent))
-                                               : std::nullopt);
-        },
-        [this, rating] {
-            if (phase_ == FlashcardReviewPhase::completed)
-                logSessionEnd(rating.ratedAt, [this] { finishCommit(true); });
-            else
-                finishCommit(true);
-        },
-        [this, rating](std::exception_ptr error) {
-            failRatingCommit(rating, error, [this](bool result) { finishCommit(result); });
-        });
+    if (phase_ == FlashcardReviewPhase::completed)
+        logSessionEnd(ratedAt, std::move(done));
+    else
+        done();
 }
 
-void FlashcardReviewerViewModel::finishCommit(bool result)
+void FlashcardReviewerViewModel::ratedCardGone(const QString& cardId, const FlashcardReviewPosition& before,
+                                               const QDateTime& ratedAt, Done done)
 {
-    commitTask_ = {};
-    isWritingRating_ = false;
-    isCommittingRating_ = false;
-    publish();
-    const QList<DoneFlag> waiters = std::exchange(commitWaiters_, {});
-    for (const DoneFlag& waiter : waiters)
-        waiter(result);
-}
-
-void FlashcardReviewerViewModel::failRatingCommit(const QueuedRating& rating, const std::exception_ptr& error,
-                                                  DoneFlag done)
-{
-    if (isCardMissingError(error)) {
-        stats_ = rating.snapshot.stats;
-        const auto position = std::find_if(cards_.begin(), cards_.end(),
-                                           [&](const Flashcard& card) { return card.id == rating.cardId; });
-        if (position != cards_.end()) {
-            const qsizetype index = position - cards_.begin();
-            cards_.removeAt(index);
-            if (index < currentIndex_)
-                --currentIndex_;
-        }
-        publish();
-        auto invalidate = [this, done] {
-            auto repository = inputs_.dependencies.flashcardsRepository;
-            runDetached([repository, setId = inputs_.setId] { repository->dropCachedCardMetas(setId); });
-            done(true);
-        };
-        if (phase_ == FlashcardReviewPhase::completed)
-            logSessionEnd(rating.ratedAt, invalidate);
-        else
-            invalidate();
-        return;
+    stats_ = before.stats;
+    const auto position =
+        std::find_if(cards_.begin(), cards_.end(), [&](const Flashcard& card) { return card.id == cardId; });
+    if (position != cards_.end()) {
+        const qsizetype index = position - cards_.begin();
+        cards_.removeAt(index);
+        if (index < currentIndex_)
+            --currentIndex_;
     }
+    publish();
+    if (phase_ == FlashcardReviewPhase::completed)
+        logSessionEnd(ratedAt, std::move(done));
+    else
+        done();
+}
+
+void FlashcardReviewerViewModel::ratingFailed(const FlashcardReviewPosition& before, const std::exception_ptr& error,
+                                              Done done)
+{
     reviewSaveError_ = flashcardsText("Rating was not saved. Rate this card again. %1").arg(FeatureLog::userMessage(error));
-    restoreSnapshot(rating, [done] { done(false); });
+    restorePosition(before, std::move(done));
 }
 
 void FlashcardReviewerViewModel::undoLastRating(Done done)
 {
     if (!done)
         done = [] {};
-    if (!queuedRating_ || isWritingRating_) {
+    const std::optional<FlashcardRatingQueue::Rating> rating = ratings_->takeForUndo();
+    if (!rating) {
         done();
         return;
     }
-    cancelUndoWindow();
-    const QueuedRating rating = *std::exchange(queuedRating_, std::nullopt);
-    pendingUndo_.reset();
-    restoreSnapshot(rating, done);
+    restorePosition(rating->before, done);
 }
 
-void FlashcardReviewerViewModel::restoreSnapshot(const QueuedRating& rating, Done done)
+void FlashcardReviewerViewModel::restorePosition(const FlashcardReviewPosition& before, Done done)
 {
-    currentIndex_ = rating.snapshot.currentIndex;
-    showingAnswer_ = rating.snapshot.showingAnswer;
-    cardStartedAt_ = rating.snapshot.cardStartedAt;
-    stats_ = rating.snapshot.stats;
-    phase_ = rating.snapshot.phase;
+    currentIndex_ = before.currentIndex;
+    showingAnswer_ = before.showingAnswer;
+    cardStartedAt_ = before.cardStartedAt;
+    stats_ = before.stats;
+    phase_ = before.phase;
     intervalPreviews_.clear();
     publish();
     renderCurrentCard([this, done] {
@@ -637,7 +523,7 @@ void FlashcardReviewerViewModel::removeCurrentCard(const FlashcardStateChange& c
     if (!cardStartedAt_) {
         phase_ = FlashcardReviewPhase::completed;
         publish();
-        if (!queuedRating_ && !isWritingRating_) {
+        if (!ratings_->holdsRating() && !ratings_->isCommittingRating()) {
             logSessionEnd(now(), apply);
             return;
         }

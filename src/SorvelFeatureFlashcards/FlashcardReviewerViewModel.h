@@ -8,6 +8,7 @@
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndo.h"
 #include "SorvelFeatureFlashcards/Review/ActiveStudyTime.h"
+#include "SorvelFeatureFlashcards/Review/FlashcardReviewProgress.h"
 
 #include <QDateTime>
 #include <QList>
@@ -22,20 +23,8 @@
 
 namespace sorvel {
 
+class FlashcardRatingQueue;
 class FlashcardReviewPlanTask;
-
-enum class FlashcardReviewPhase { idle, preparation, reviewing, completed, sessionEnded };
-
-struct FlashcardReviewStats {
-    qint64 againCount = 0;
-    qint64 hardCount = 0;
-    qint64 goodCount = 0;
-    qint64 easyCount = 0;
-
-    qint64 total() const { return againCount + hardCount + goodCount + easyCount; }
-    void record(FlashcardReviewRating rating);
-    bool operator==(const FlashcardReviewStats&) const = default;
-};
 
 // What the reviewer is opened with.
 struct FlashcardReviewerInputs {
@@ -70,27 +59,6 @@ struct FlashcardReviewerEnvironment {
 class FlashcardReviewerViewModel : public QObject {
     Q_OBJECT
 public:
-    struct SnapshotState {
-        qsizetype currentIndex = 0;
-        bool showingAnswer = false;
-        std::optional<QDateTime> cardStartedAt;
-        FlashcardReviewStats stats;
-        FlashcardReviewPhase phase = FlashcardReviewPhase::idle;
-    };
-    struct QueuedRating {
-        QUuid id;
-        QString cardId;
-        FlashcardReviewRating rating = FlashcardReviewRating::good;
-        std::optional<qint64> secondsSpent;
-        QDateTime ratedAt;
-        SnapshotState snapshot;
-    };
-    struct PendingUndo {
-        QString cardId;
-        FlashcardReviewRating rating = FlashcardReviewRating::good;
-        QString labelText;
-        bool operator==(const PendingUndo&) const = default;
-    };
     using Environment = FlashcardReviewerEnvironment;
 
     using Done = std::function<void()>;
@@ -113,8 +81,6 @@ public:
     const std::optional<qint64>& avgMsPerCard() const { return avgMsPerCard_; }
     const QString& renderedHTML() const { return renderedHTML_; }
     bool isHydrating() const { return isHydrating_; }
-    const std::optional<PendingUndo>& pendingUndo() const { return pendingUndo_; }
-    bool isCommittingRating() const { return isCommittingRating_; }
     bool isRating() const { return isRating_; }
     bool isChangingSession() const { return isChangingSession_; }
     const std::optional<QString>& reviewSaveError() const { return reviewSaveError_; }
@@ -130,6 +96,9 @@ public:
     // The plan task the review was opened for (a child of the model with its own changed()).
     FlashcardReviewPlanTask& planTask() { return *planTask_; }
     const FlashcardReviewPlanTask& planTask() const { return *planTask_; }
+    // The ratings held for their undo window and their writes (a child with its own changed()).
+    FlashcardRatingQueue& ratings() { return *ratings_; }
+    const FlashcardRatingQueue& ratings() const { return *ratings_; }
 
     // Loading and the review.
     void loadSession(DoneFlag done = {});
@@ -175,12 +144,12 @@ private:
     void renderCurrentCard(Done done);
     void refreshIntervalPreviews(Done done);
     void prefetchUpcomingMedia();
-    void startUndoWindow(const QUuid& id);
-    void cancelUndoWindow();
-    void writeRating(const QueuedRating& rating);
-    void finishCommit(bool result);
-    void failRatingCommit(const QueuedRating& rating, const std::exception_ptr& error, DoneFlag done);
-    void restoreSnapshot(const QueuedRating& rating, Done done);
+    // What a rating's write did to the review.
+    void ratingWritten(const QDateTime& ratedAt, Done done);
+    void ratedCardGone(const QString& cardId, const FlashcardReviewPosition& before, const QDateTime& ratedAt,
+                       Done done);
+    void ratingFailed(const FlashcardReviewPosition& before, const std::exception_ptr& error, Done done);
+    void restorePosition(const FlashcardReviewPosition& before, Done done);
     void applyStateChange(const FlashcardStateChange& change, const QList<QString>& cardIds, DoneFlag done);
     void reinsertCard(const Flashcard& card, Done done);
     void logSessionEnd(const QDateTime& end, Done done);
@@ -200,11 +169,11 @@ private:
     void resetActiveTime();
     void startActiveTimer(const QDateTime& at);
     void noteActivity(const QDateTime& at);
-    void flushQueuedRatingForQuit();
 
     FlashcardReviewerInputs inputs_;
     Environment environment_;
     FlashcardReviewPlanTask* planTask_ = nullptr;
+    FlashcardRatingQueue* ratings_ = nullptr;
 
     FlashcardReviewPhase phase_ = FlashcardReviewPhase::idle;
     bool isLoading_ = false;
@@ -217,8 +186,6 @@ private:
     std::optional<qint64> avgMsPerCard_;
     QString renderedHTML_;
     bool isHydrating_ = false;
-    std::optional<PendingUndo> pendingUndo_;
-    bool isCommittingRating_ = false;
     bool isRating_ = false;
     bool isChangingSession_ = false;
     std::optional<QString> reviewSaveError_;
@@ -228,12 +195,6 @@ private:
     qint64 dueCardCount_ = 0;
     qint64 newCardCount_ = 0;
 
-    TaskHandle pendingUndoTask_;
-    std::optional<QueuedRating> queuedRating_;
-    // The running write and who waits for its result.
-    TaskHandle commitTask_;
-    bool isWritingRating_ = false;
-    QList<DoneFlag> commitWaiters_;
     QUuid renderRequestId_ = QUuid::createUuid();
     std::optional<QDateTime> sessionStartedAt_;
     std::optional<QDateTime> cardStartedAt_;

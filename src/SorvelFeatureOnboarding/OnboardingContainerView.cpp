@@ -169,6 +169,7 @@ void OnboardingContainerView::buildStep()
     case Step::readings: {
         auto* view = new ReadingsStepView({.context = context,
                                            .repository = model_->dependencies().onboardingRepository,
+                                           .preferences = model_->dependencies().preferences,
                                            .setFiles = model_->preparationFiles()});
         refreshStep_ = [view, model = model_] {
             view->setSetFiles(model->preparationFiles());

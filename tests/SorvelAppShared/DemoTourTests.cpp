@@ -13,8 +13,9 @@
 #include "SorvelDesignSystem/BookMap/SorvelBookMapItemModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapTree.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
-#include "SorvelDesignSystem/Lists/SorvelListRow.h"
+#include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
@@ -23,10 +24,14 @@
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
+#include "SorvelFeatureOnboarding/Pickers/ChipSelections.h"
+#include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
+#include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLayout>
 #include <QScrollArea>
 #include <QLineEdit>
@@ -229,6 +234,19 @@ protected:
         }
         QTest::keyClick(window->windowHandle(), key);
         settled();
+    }
+
+    // The entry of an open menu picked as the learner would: Down until it is lit, then Return.
+    void choose(QMenu* menu, const QString& entry)
+    {
+        ASSERT_NE(menu, nullptr);
+        const QString name = menu->objectName(); // the menu is gone once the entry is taken
+        const auto lit = [&] { return menu->activeAction() && menu->activeAction()->objectName() == entry; };
+        for (qsizetype steps = 0; !lit() && steps <= menu->actions().size(); ++steps)
+            press(Qt::Key_Down);
+        ASSERT_TRUE(lit()) << "no entry " << entry.toStdString() << " in " << name.toStdString();
+        press(Qt::Key_Return);
+        waitUntilGone(name);
     }
 
     void type(const QString& name, const QString& text)
@@ -977,7 +995,10 @@ public:
         const QString link = QStringLiteral("sorvel://subjects/demo-set-1?tab=quizzes&quizId=demo-quiz-1");
         environment->handleIncomingURL(QUrl(link));
         waitFor(QStringLiteral("assessment.host"));
-        waitFor(QStringLiteral("quiz.setup.start"));
+        // The restart before left an attempt that may already be under way: the link resumes it.
+        EXPECT_TRUE(processEventsUntil([&] {
+            return shown(QStringLiteral("quiz.setup.start")) || shown(QStringLiteral("quiz.questionScreen"));
+        })) << "the link's quiz never showed its attempt";
         checkStep("a quiz link");
         click(QStringLiteral("assessment.exit"));
         waitFor(QStringLiteral("quiz.list"));
@@ -1092,6 +1113,9 @@ public:
         checkStep("the card filter", {QStringLiteral("flashcards.list.filterSheet")});
         click(QStringLiteral("flashcards.filter.done"));
         waitUntilGone(QStringLiteral("flashcards.filter"));
+        workTheCardList();
+        if (HasFatalFailure())
+            return;
         click(QStringLiteral("flashcards.back"));
         waitFor(QStringLiteral("flashcards.today"));
 
@@ -1103,6 +1127,57 @@ public:
         click(QStringLiteral("flashcards.drawer.close"));
         waitUntilGone(QStringLiteral("flashcards.drawer"));
         waitFor(QStringLiteral("flashcards.shelf"));
+    }
+
+    // In the whole list: a card opened from its row, a new card begun and given up, the share sheet
+    // from the options menu, and for a selection the bury date sheet and the delete confirmation,
+    // each left again.
+    void workTheCardList()
+    {
+        auto* rows = waitFor<FlashcardRowList>(QStringLiteral("flashcards.list.rows"));
+        ASSERT_NE(rows, nullptr);
+        ASSERT_FALSE(rows->liveKeys().isEmpty());
+        const QRect card = rows->partRect(rows->liveKeys().first(), FlashcardRowList::Part::content);
+        ASSERT_FALSE(card.isEmpty());
+        clickOn(rows->viewport(), card.center());
+        waitFor(QStringLiteral("flashcards.detail.back"));
+        checkStep("a card from the list", {QStringLiteral("flashcards.list.cardSheet")});
+        click(QStringLiteral("flashcards.detail.back"));
+        waitUntilGone(QStringLiteral("flashcards.list.cardSheet"));
+
+        click(QStringLiteral("flashcards.list.createCard"));
+        waitFor(QStringLiteral("flashcards.detail.draft.question"));
+        checkStep("a new card from the list", {QStringLiteral("flashcards.list.createCardSheet")});
+        click(QStringLiteral("flashcards.detail.cancel"));
+        waitUntilGone(QStringLiteral("flashcards.list.createCardSheet"));
+
+        click(QStringLiteral("flashcards.browse.options"));
+        auto* options = waitFor<QMenu>(QStringLiteral("flashcards.browse.optionsMenu"));
+        checkStep("the list's options", {QStringLiteral("flashcards.browse.optionsMenu")});
+        choose(options, QStringLiteral("flashcards.list.share"));
+        waitFor(QStringLiteral("flashcards.share.url"));
+        checkStep("the share sheet", {QStringLiteral("flashcards.list.shareSheet")});
+        click(QStringLiteral("flashcards.share.done"));
+        waitUntilGone(QStringLiteral("flashcards.list.shareSheet"));
+
+        click(QStringLiteral("flashcards.browse.select"));
+        click(QStringLiteral("flashcards.list.selectAll"));
+        waitFor(QStringLiteral("flashcards.browse.bury"));
+        checkStep("a selection of cards");
+        click(QStringLiteral("flashcards.browse.bury"));
+        choose(waitFor<QMenu>(QStringLiteral("flashcards.browse.buryMenu")), QStringLiteral("flashcards.buryDate.pick"));
+        waitFor(QStringLiteral("flashcards.buryDate.calendar"));
+        checkStep("the bury date sheet", {QStringLiteral("flashcards.buryDate")});
+        click(QStringLiteral("flashcards.buryDate.cancel"));
+        waitUntilGone(QStringLiteral("flashcards.buryDate"));
+        click(QStringLiteral("flashcards.browse.more"));
+        choose(waitFor<QMenu>(QStringLiteral("flashcards.browse.moreMenu")), QStringLiteral("flashcards.browse.delete"));
+        waitFor(QStringLiteral("flashcards.list.deleteConfirm"));
+        checkStep("the delete confirmation", {QStringLiteral("flashcards.list.deleteConfirm")});
+        click(QStringLiteral("flashcards.list.deleteConfirm.cancel"));
+        waitUntilGone(QStringLiteral("flashcards.list.deleteConfirm"));
+        click(QStringLiteral("flashcards.browse.select"));
+        waitFor(QStringLiteral("flashcards.browse.filter"));
     }
 
     // From the flashcards place: a new card written through "Add cards" and saved.
@@ -1474,7 +1549,173 @@ public:
     std::unique_ptr<SorvelAppRootView> root;
 };
 
+// The demo session started with "-ui-testing-onboarding": onboarding comes before the main window.
+class DemoOnboardingTour : public DemoTour {
+protected:
+    DemoOnboardingTour() { launchArguments << QStringLiteral("-ui-testing-onboarding"); }
+
+    void tap(const QString& name)
+    {
+        clock->advance(std::chrono::seconds(1)); // past the flow's guard against double clicks
+        click(name);
+    }
+
+    using Step = void (DemoOnboardingTour::*)();
+    // The steps in order; the walk stops at the first that fails fatally.
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps)
+    {
+        for (const auto& [name, step] : steps) {
+            SCOPED_TRACE(name);
+            (this->*step)();
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+public:
+    void enterOnboarding()
+    {
+        session->assign(AuthSessionState::signedOut());
+        click(QStringLiteral("auth.demo"));
+        waitFor(QStringLiteral("onboarding.materials"));
+        EXPECT_EQ(textOf(QStringLiteral("onboarding.stepCount")), QStringLiteral("Step 1 of 4"));
+        checkStep("the materials step");
+    }
+
+    // No PDF yet, an exam named, its date and the daily time by the keyboard.
+    void setAGoalWithoutMaterials()
+    {
+        tap(QStringLiteral("onboarding.materials.noPdf"));
+        waitFor(QStringLiteral("onboarding.track"));
+        type(QStringLiteral("onboarding.examName"), QStringLiteral("Biology"));
+        // "No PDF yet" proposes an exam a month ahead: the calendar shows inline; a day later by keys.
+        reveal(QStringLiteral("onboarding.goalDate.calendar"));
+        auto* calendar = waitFor<QCalendarWidget>(QStringLiteral("onboarding.goalDate.calendar"));
+        ASSERT_NE(calendar, nullptr);
+        const QDate proposed = calendar->selectedDate();
+        calendar->setFocus();
+        press(Qt::Key_Right);
+        EXPECT_EQ(calendar->selectedDate(), proposed.addDays(1));
+        reveal(QStringLiteral("onboarding.dailyTime"));
+        auto* daily = waitFor<DailyStudyTimeControl>(QStringLiteral("onboarding.dailyTime"));
+        ASSERT_NE(daily, nullptr);
+        // The segments take the focus by Tab; Space chooses the one that has it.
+        const auto segments = daily->picker()->findChildren<QAbstractButton*>();
+        ASSERT_GE(segments.size(), 3);
+        segments.first()->setFocus();
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab);
+        press(Qt::Key_Space);
+        EXPECT_EQ(daily->picker()->selectedIndex(), 2) << "Tab and Space choose the daily time";
+        checkStep("the goal step");
+        EXPECT_EQ(waitFor<QAbstractButton>(QStringLiteral("onboarding.continue"))->text(), QStringLiteral("Set up Biology"));
+    }
+
+    // The demo has no push reminders: the day shows as e-mails at the default hour, and the
+    // primary button alone finishes onboarding.
+    void meetTheReminders()
+    {
+        tap(QStringLiteral("onboarding.continue"));
+        waitFor(QStringLiteral("onboarding.reminders"));
+        EXPECT_EQ(textOf(QStringLiteral("onboarding.reminders.time")), QStringLiteral("13:00"));
+        EXPECT_EQ(textOf(QStringLiteral("onboarding.reminders.email")), QStringLiteral("Next in Biology: your next task"));
+        EXPECT_EQ(shown(QStringLiteral("onboarding.reminders.skip")), nullptr);
+        checkStep("the reminders step");
+    }
+
+    void finishOnboarding()
+    {
+        tap(QStringLiteral("onboarding.reminders.primary"));
+        waitFor(QStringLiteral("nav.menu"));
+        waitUntilGone(QStringLiteral("onboarding"));
+        checkStep("the main window after onboarding");
+    }
+
+    // A PDF from disk: its row and progress, then Continue to the readings step and its focus picker.
+    void prepareAPdf()
+    {
+        const QString pdf = picked.filePath(QStringLiteral("chapter-1.pdf"));
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        file.close();
+        chooser->files = {QUrl::fromLocalFile(pdf)};
+        tap(QStringLiteral("onboarding.materials.choose"));
+        waitFor(QStringLiteral("onboarding.materials.panel"));
+        checkStep("the preparation panel");
+    }
+
+    void readTheReadingsStep()
+    {
+        // The preparation watch looks again every 2 s of the clock.
+        EXPECT_TRUE(processEventsUntil([&] {
+            clock->advance(std::chrono::seconds(2));
+            auto* next = shown<QAbstractButton>(QStringLiteral("onboarding.continue"));
+            return next && next->isEnabled();
+        })) << textOf(QStringLiteral("onboarding.message")).toStdString();
+        tap(QStringLiteral("onboarding.continue"));
+        waitFor(QStringLiteral("onboarding.readings"));
+        checkStep("the readings step");
+    }
+
+    // The exam date from the sheet by the keyboard; then what the learner is on now.
+    void chooseTheExamDate()
+    {
+        click(QStringLiteral("onboarding.goalDate.choose"));
+        auto* calendar = waitFor<QCalendarWidget>(QStringLiteral("onboarding.goalDate.sheetCalendar"));
+        ASSERT_NE(calendar, nullptr);
+        checkStep("the exam date sheet", {QStringLiteral("onboarding.goalDate.sheet")});
+        for (int week = 0; week < 4; ++week)
+            press(Qt::Key_Down);
+        click(QStringLiteral("onboarding.goalDate.done"));
+        waitUntilGone(QStringLiteral("onboarding.goalDate.sheet"));
+        reveal(QStringLiteral("onboarding.currentFocus"));
+        checkStep("the current focus");
+    }
+
+    void reachTheRemindersFromTheGoal()
+    {
+        tap(QStringLiteral("onboarding.continue"));
+        waitFor(QStringLiteral("onboarding.track"));
+        checkStep("the goal step after the readings");
+        auto* track = root->findChild<TrackStepView*>();
+        ASSERT_NE(track, nullptr);
+        OnboardingChoiceCard* exam = track->trackChips()->chips().value(1);
+        ASSERT_NE(exam, nullptr);
+        clickOn(exam, exam->rect().center());
+        type(QStringLiteral("onboarding.examName"), QStringLiteral("Cell biology"));
+        checkStep("the goal of an exam");
+        tap(QStringLiteral("onboarding.continue"));
+        waitFor(QStringLiteral("onboarding.reminders"));
+        checkStep("the reminders after the readings");
+        tap(QStringLiteral("onboarding.reminders.primary"));
+        waitFor(QStringLiteral("nav.menu"));
+        checkStep("the main window after onboarding with a PDF");
+    }
+};
+
 } // namespace
+
+TEST_F(DemoOnboardingTour, NoPdfYetTheGoalAndTheRemindersOpenTheMainWindow)
+{
+    walk({
+        {"the materials step", &DemoOnboardingTour::enterOnboarding},
+        {"the goal step", &DemoOnboardingTour::setAGoalWithoutMaterials},
+        {"the reminders step", &DemoOnboardingTour::meetTheReminders},
+        {"the main window", &DemoOnboardingTour::finishOnboarding},
+    });
+}
+
+TEST_F(DemoOnboardingTour, APdfFromDiskLeadsThroughTheReadingsAndTheGoalToTheMainWindow)
+{
+    walk({
+        {"the materials step", &DemoOnboardingTour::enterOnboarding},
+        {"the preparation panel", &DemoOnboardingTour::prepareAPdf},
+        {"the readings step", &DemoOnboardingTour::readTheReadingsStep},
+        {"the exam date", &DemoOnboardingTour::chooseTheExamDate},
+        {"the goal and the reminders", &DemoOnboardingTour::reachTheRemindersFromTheGoal},
+    });
+}
 
 TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
 {

@@ -462,7 +462,7 @@ TEST_F(MainWindowTest, MovesAreOnForTheSessionOnlyWhenTheLibraryOffersThem)
         dependencies = [this, offered](const AuthenticatedIdentity&) {
             return demoDependencies([offered](SorvelDataRepositoryBundle& repositories) {
                 const QStringList arguments = offered ? QStringList{"-ui-testing-card-moves"} : QStringList{};
-                repositories.libraryRepository = std::make_shared<DemoLibraryRepository>(arguments);
+                repositories.libraryRepository = std::make_shared<DemoLibraryRepository>(arguments, nullptr, nullptr, Clock::system());
             });
         };
         openMain();

@@ -34,7 +34,7 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     HostedServices hostedServices;
     std::shared_ptr<FakePushPermissionService> permissions = std::make_shared<FakePushPermissionService>();
-    std::shared_ptr<FCMTokenManager> tokenManager = std::make_shared<FCMTokenManager>(preferences.store());
+    std::shared_ptr<FCMTokenManager> tokenManager = std::make_shared<FCMTokenManager>(preferences.store(), Clock::system());
     std::shared_ptr<BackgroundUploadManager> uploads = BackgroundUploadManager::make(
         {.journal = std::make_shared<DurableUploadJournal>(caches.filePath("DurableUploads"), clock),
          .clock = clock,

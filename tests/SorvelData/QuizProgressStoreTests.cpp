@@ -24,8 +24,8 @@ class QuizProgressStoreTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     UserDefaultsStore defaults{std::make_shared<PreferencesFile>(dir.path() + "/prefs.json")};
-    QuizProgressStore user{defaults, QString(" u1\n")};
-    QuizProgressStore anonymous{defaults, QString("  ")};
+    QuizProgressStore user{defaults, QString(" u1\n"), Clock::system()};
+    QuizProgressStore anonymous{defaults, QString("  "), Clock::system()};
 
     bool has(const QString& key) const { return defaults.defaults()->object(key).has_value(); }
 };
@@ -120,7 +120,7 @@ TEST_F(QuizProgressStoreTest, OpenedFlagsBelongToOneUser)
     EXPECT_FALSE(user.hasOpenedQuiz("s", "q"));
     user.markQuizOpened(" s", "q ");
     EXPECT_TRUE(user.hasOpenedQuiz("s", "q"));
-    EXPECT_FALSE(QuizProgressStore(defaults, QString("u2")).hasOpenedQuiz("s", "q"));
+    EXPECT_FALSE(QuizProgressStore(defaults, QString("u2"), Clock::system()).hasOpenedQuiz("s", "q"));
     EXPECT_FALSE(anonymous.hasOpenedQuiz("s", "q"));
 }
 

@@ -1,6 +1,7 @@
 #include "DesignSystemTesting.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -266,6 +267,44 @@ TEST_F(ListTest, AFormSheetTakesItselfAwayOnCancelAndLeavesConfirmingToItsOwner)
     EXPECT_TRUE(dismissed);
     EXPECT_EQ(gone.count(), 1);
     EXPECT_FALSE(host->isVisible()) << "the scrim goes with it";
+}
+
+// A row of one fixed height.
+class Block : public QWidget {
+public:
+    explicit Block(int height) : height_(height) {}
+    QSize sizeHint() const override { return {10, height_}; }
+
+private:
+    int height_;
+};
+
+TEST_F(ListTest, ALazyListMakesOnlyTheRowsThatFitEvenWhenItsEstimateCameFromShorterRows)
+{
+    SorvelLazyRowList list;
+    list.resize(400, 600);
+    list.show();
+    // A few short rows first (a loading line, section titles), then a thousand tall ones.
+    int made = 0;
+    const auto rows = [](int count, const QString& prefix) {
+        QList<QString> keys;
+        for (int i = 0; i < count; ++i)
+            keys << prefix + QString::number(i);
+        return keys;
+    };
+    list.setRows(rows(3, "short."), [&](qsizetype) -> QWidget* { ++made; return new Block(20); });
+    made = 0;
+    list.setRows(rows(1000, "tall."), [&](qsizetype) -> QWidget* { ++made; return new Block(100); });
+    // The viewport and half of it again below: rows starting above 900 px, after the 24 px margin.
+    EXPECT_EQ(list.liveRowCount(), 9);
+    EXPECT_EQ(made, 9) << "no row made only to be dropped";
+
+    made = 0;
+    list.scrollToKey("tall.500");
+    EXPECT_EQ(list.topKey(), std::optional<QString>("tall.500"));
+    EXPECT_NE(list.rowWidget("tall.500"), nullptr);
+    EXPECT_EQ(list.rowWidget("tall.0"), nullptr) << "rows far above are dropped";
+    EXPECT_LE(list.liveRowCount(), 16) << "half a viewport above, the viewport and half of it below";
 }
 
 } // namespace

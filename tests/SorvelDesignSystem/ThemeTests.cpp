@@ -287,5 +287,37 @@ TEST(IconProviderTest, EverySymbolTheControlsNameIsBundledAndDraws)
     EXPECT_TRUE(IconProvider::icon("no.such.symbol").isNull());
 }
 
+TEST(IconProviderTest, ASymbolAskedAgainComesInTheColourSizeAndScaleAskedFor)
+{
+    // The pixmaps are kept per look: each of these must still be drawn as asked.
+    struct Case {
+        QSizeF size;
+        QColor color;
+        qreal scale;
+        QSize pixels;
+    };
+    const Case cases[] = {
+        {QSizeF(24, 24), Qt::red, 1.0, QSize(24, 24)},
+        {QSizeF(24, 24), Qt::blue, 1.0, QSize(24, 24)},
+        {QSizeF(16, 16), Qt::red, 1.0, QSize(16, 16)},
+        {QSizeF(16, 16), Qt::red, 2.0, QSize(32, 32)},
+        {QSizeF(24, 24), Qt::red, 1.0, QSize(24, 24)},
+    };
+    for (const Case& c : cases) {
+        const QPixmap glyph = IconProvider::pixmap(QStringLiteral("trash"), c.size, c.color, c.scale);
+        EXPECT_EQ(glyph.size(), c.pixels);
+        EXPECT_EQ(glyph.devicePixelRatio(), c.scale);
+        const QImage image = glyph.toImage();
+        QColor inked;
+        for (int y = 0; y < image.height() && !inked.isValid(); ++y)
+            for (int x = 0; x < image.width() && !inked.isValid(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    inked = image.pixelColor(x, y);
+        ASSERT_TRUE(inked.isValid());
+        EXPECT_EQ(inked.rgb(), c.color.rgb()) << c.color.name().toStdString();
+    }
+    EXPECT_TRUE(IconProvider::pixmap(QStringLiteral("no.such.symbol"), QSizeF(24, 24), Qt::red).isNull());
+}
+
 } // namespace
 } // namespace sorvel

@@ -100,7 +100,7 @@ protected:
         config.apiBaseURL = http.baseUrl();
         config.uploadsBaseURL = http.baseUrl();
         RestService service(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("token"); }),
-                            "test-1.0");
+                            "test-1.0", Clock::system());
         auto capabilities = std::make_shared<TovoCapabilitiesStore>();
         capabilities->settleCapabilities(ChatScopeCapabilities{});
         auto live = std::make_shared<LiveChatRepository>(TovoAPI{service, capabilities},

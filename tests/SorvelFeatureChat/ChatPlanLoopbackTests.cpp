@@ -24,7 +24,8 @@ protected:
         config.apiBaseURL = http.baseUrl();
         config.uploadsBaseURL = http.baseUrl();
         service = std::make_unique<RestService>(
-            config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("token"); }), "test-1.0");
+            config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("token"); }), "test-1.0",
+            Clock::system());
         auto capabilities = std::make_shared<TovoCapabilitiesStore>();
         capabilities->settleCapabilities(ChatScopeCapabilities{});
         live = std::make_shared<LiveChatRepository>(TovoAPI{*service, capabilities},

@@ -158,6 +158,30 @@ TEST_F(ReaderAskFixture, PhotosOpenAChatThatCreatesItsConversationAtItsFirstSend
     EXPECT_EQ(bound, QStringLiteral("t-new")) << "the chat's own conversation reaches the reader as the sheet goes";
 }
 
+// The first turn carries the file and the pick's images: one per distinct content, at most six.
+TEST_F(ReaderAskFixture, APicksImagesAreMergedByContentAndCappedAtSix)
+{
+    const struct {
+        const char* name;
+        QList<ChatPhotoItem> pick;
+        qsizetype images;
+    } picks[] = {
+        {"two alike", {item(png('a')), item(png('a'))}, 1},
+        {"seven different", {item(png('1')), item(png('2')), item(png('3')), item(png('4')), item(png('5')),
+                             item(png('6')), item(png('7'))}, 6},
+    };
+    for (const auto& p : picks) {
+        picked = p.pick;
+        ReaderAskChatView& view = show();
+        view.composer()->plusMenu()->inputs().onAddImage();
+        ASSERT_TRUE(processEventsUntil([&] { return view.firstTurn().has_value(); })) << p.name;
+        const QList<ChatAttachment>& attachments = view.firstTurn()->attachments;
+        ASSERT_FALSE(attachments.isEmpty()) << p.name;
+        EXPECT_EQ(attachments.first(), cellsPdf) << p.name;
+        EXPECT_EQ(attachments.size() - 1, p.images) << p.name;
+    }
+}
+
 TEST_F(ReaderAskFixture, APickWithAnUnreadableImageStartsNothing)
 {
     picked = {item(png('a')), item(QByteArray("II*\0rest", 8))};

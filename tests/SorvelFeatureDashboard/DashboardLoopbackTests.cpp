@@ -39,7 +39,8 @@ TEST(DashboardOverLoopback, ARefreshAsksForThePlannerHomeAndTheStudyActivityInTh
     f.clock = h.clock;
     f.zone = QTimeZone("Etc/GMT+5");
     DashboardFeatureDependencies bundle = f.bundle();
-    bundle.plannerHomeRepository = std::make_shared<LiveSubjectPlanRepository>(api, QStringLiteral("u1"));
+    bundle.plannerHomeRepository = std::make_shared<LiveSubjectPlanRepository>(
+        api, QStringLiteral("u1"), LiveSubjectPlanRepositoryEnvironment{.pacingClock = PlanBeaconReadPacer::Clock::system()});
     bundle.studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(*f.preferences, QStringLiteral("u1"),
                                                                                       std::nullopt, h.service(), h.clock);
     bundle.onboardingRepository = nullptr;

@@ -75,6 +75,7 @@ private:
 // was asked is recorded.
 class HeldFlashcardsRepository : public FlashcardsRepository {
 public:
+    HeldFlashcardsRepository() : FlashcardsRepository(Clock::system()) {}
     using FlashcardsRepository::loadReviewSession;
     HeldCalls<QList<Flashcard>> lists;
     HeldCalls<void> deletes;

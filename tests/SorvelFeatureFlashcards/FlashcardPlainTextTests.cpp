@@ -125,8 +125,9 @@ TEST(FlashcardPlainText, OneSaveSendsTheDocumentAsItsDoc)
     config.apiBaseURL = server.baseUrl();
     auto clock = std::make_shared<ManualClock>();
     RestService rest(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("token"); }),
-                     QStringLiteral("test-1.0"));
-    LiveFlashcardsRepository repository(CardsStore(QStringLiteral("u1")), std::make_shared<QuickStatsCache>(clock), rest,
+                     QStringLiteral("test-1.0"), Clock::system());
+    LiveFlashcardsRepository repository(CardsStore(QStringLiteral("u1"), HostedServices::shared(), Clock::system()),
+                                        std::make_shared<QuickStatsCache>(clock), rest,
                                         clock);
     const QString document = *FlashcardPlainText::documentJSON("Question", "Answer\n", "");
     repository.saveCard("s1", "c1", document, {"bio"});

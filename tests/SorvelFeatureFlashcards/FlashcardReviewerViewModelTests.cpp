@@ -3,6 +3,7 @@
 #include "SorvelDomain/Plan/PlanInputs.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Plan/PlanTaskStartResult.h"
+#include "SorvelFeatureFlashcards/Review/FlashcardRatingQueue.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
@@ -209,8 +210,8 @@ TEST_F(FlashcardReviewerViewModelTest, UndoWithinTheWindowWritesNothingAndRestor
     rate(*model, FlashcardReviewRating::hard);
     EXPECT_EQ(model->currentIndex(), 1);
     EXPECT_EQ(model->stats().hardCount, 1);
-    ASSERT_TRUE(model->pendingUndo().has_value());
-    EXPECT_EQ(model->pendingUndo()->labelText, "Rated Hard");
+    ASSERT_TRUE(model->ratings().pendingUndo().has_value());
+    EXPECT_EQ(model->ratings().pendingUndo()->labelText, "Rated Hard");
 
     bool undone = false;
     model->undoLastRating([&] { undone = true; });
@@ -218,7 +219,7 @@ TEST_F(FlashcardReviewerViewModelTest, UndoWithinTheWindowWritesNothingAndRestor
     EXPECT_EQ(model->currentIndex(), 0);
     EXPECT_TRUE(model->showingAnswer());
     EXPECT_EQ(model->stats(), FlashcardReviewStats{});
-    EXPECT_FALSE(model->pendingUndo().has_value());
+    EXPECT_FALSE(model->ratings().pendingUndo().has_value());
     ASSERT_TRUE(pumpUntil([&] { return !model->intervalPreviews().isEmpty(); }));
 
     clock->advance(std::chrono::seconds(5));
@@ -229,8 +230,8 @@ TEST_F(FlashcardReviewerViewModelTest, UndoWithinTheWindowWritesNothingAndRestor
     rate(*model, FlashcardReviewRating::good);
     passUndoWindow(2);
     ASSERT_TRUE(pumpUntil([&] { return flashcards->takenSubmits().size() == 1; }));
-    ASSERT_TRUE(pumpUntil([&] { return !model->isCommittingRating(); }));
-    EXPECT_FALSE(model->pendingUndo().has_value());
+    ASSERT_TRUE(pumpUntil([&] { return !model->ratings().isCommittingRating(); }));
+    EXPECT_FALSE(model->ratings().pendingUndo().has_value());
     const auto submits = flashcards->takenSubmits();
     EXPECT_EQ(submits[0].cardId, "c1");
     EXPECT_EQ(submits[0].rating, FlashcardReviewRating::good);
@@ -257,7 +258,7 @@ TEST_F(FlashcardReviewerViewModelTest, ANewRatingWaitsForThePreviousWrite)
     reveal(*model);
     bool secondTaken = false;
     model->rate(FlashcardReviewRating::easy, [&] { secondTaken = true; });
-    ASSERT_TRUE(pumpUntil([&] { return model->isCommittingRating(); }));
+    ASSERT_TRUE(pumpUntil([&] { return model->ratings().isCommittingRating(); }));
     EXPECT_TRUE(model->isRating());
     // Undo is refused once the write runs, and so is a second rating.
     model->undoLastRating();
@@ -266,9 +267,35 @@ TEST_F(FlashcardReviewerViewModelTest, ANewRatingWaitsForThePreviousWrite)
     gate.unlock();
     ASSERT_TRUE(pumpUntil([&] { return secondTaken; }));
     EXPECT_EQ(model->currentIndex(), 2);
-    ASSERT_TRUE(model->pendingUndo().has_value());
-    EXPECT_EQ(model->pendingUndo()->cardId, "c2");
+    ASSERT_TRUE(model->ratings().pendingUndo().has_value());
+    EXPECT_EQ(model->ratings().pendingUndo()->cardId, "c2");
     EXPECT_EQ(flashcards->takenSubmits().size(), 1);
+}
+
+TEST_F(FlashcardReviewerViewModelTest, TheRatingQueueTellsEachChangeOfItsOwn)
+{
+    seed();
+    auto model = make();
+    loadAndStart(*model);
+    // What the screen would read at each of the queue's signals: the undo toast and the saving line.
+    QList<std::pair<bool, bool>> told;
+    QObject::connect(&model->ratings(), &FlashcardRatingQueue::changed, [&] {
+        told.append({model->ratings().pendingUndo().has_value(), model->ratings().isCommittingRating()});
+    });
+    reveal(*model);
+    rate(*model, FlashcardReviewRating::good);
+    EXPECT_EQ(told, (QList<std::pair<bool, bool>>{{true, false}}));
+    bool undone = false;
+    model->undoLastRating([&] { undone = true; });
+    ASSERT_TRUE(pumpUntil([&] { return undone; }));
+    EXPECT_EQ(told.last(), (std::pair{false, false}));
+
+    told.clear();
+    rate(*model, FlashcardReviewRating::good);
+    bool committed = false;
+    model->commitQueuedRating(true, [&](bool ok) { committed = ok; });
+    ASSERT_TRUE(pumpUntil([&] { return committed; }));
+    EXPECT_EQ(told, (QList<std::pair<bool, bool>>{{true, false}, {false, true}, {false, false}}));
 }
 
 TEST_F(FlashcardReviewerViewModelTest, AFailedWriteRollsBackUnlessTheCardIsGone)
@@ -533,7 +560,7 @@ TEST_F(FlashcardReviewerViewModelTest, ARatingStillInItsWindowIsWrittenBeforeThe
     // Written before the quit went on, not after.
     ASSERT_EQ(flashcards->takenSubmits().size(), 1);
     EXPECT_EQ(flashcards->takenSubmits()[0].rating, FlashcardReviewRating::easy);
-    EXPECT_FALSE(model->pendingUndo().has_value());
+    EXPECT_FALSE(model->ratings().pendingUndo().has_value());
     model.reset();
     QCoreApplication::processEvents();
     EXPECT_EQ(flashcards->takenSubmits().size(), 1);

@@ -201,7 +201,7 @@ TEST(FlashcardReviewerViewTest, TheAnswerTheUndoToastAndTheSummaryMoveOnTheTheme
 
     // The undo toast comes in from the bottom edge; the summary's seal and counts wait for the clock.
     view.findChild<QAbstractButton*>("flashcards.reviewer.rate.good")->click();
-    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::completed && model.pendingUndo(); }));
+    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::completed && model.ratings().pendingUndo(); }));
     QCoreApplication::processEvents();
     auto* toast = view.findChild<QWidget*>("flashcards.reviewer.ratingUndoToast");
     ASSERT_TRUE(toast);
@@ -226,7 +226,7 @@ TEST(FlashcardReviewerViewTest, TheAnswerTheUndoToastAndTheSummaryMoveOnTheTheme
     // When the undo window ends the toast is gone at once and its picture leaves on the clock.
     ASSERT_TRUE(pumpUntil([&] { return undoWindowsBegun(*clock) == 1; }));
     clock->advance(std::chrono::milliseconds(2200));
-    ASSERT_TRUE(pumpUntil([&] { return !model.pendingUndo(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !model.ratings().pendingUndo(); }));
     EXPECT_FALSE(view.findChild<QWidget*>("flashcards.reviewer.ratingUndoToast"));
     auto leaving = [&] {
         for (QWidget* picture : view.findChildren<QWidget*>("motion.leaving"))

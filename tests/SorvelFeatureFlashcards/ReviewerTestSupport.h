@@ -73,6 +73,8 @@ inline CardMeta scheduled(const QString& id, qint64 reps, const QDateTime& due)
 // The cards of one subject in memory; every call may be made to fail, and submits can be held.
 class FakeFlashcards : public FlashcardsRepository {
 public:
+    FakeFlashcards() : FlashcardsRepository(Clock::system()) {}
+
     struct Submit {
         QString cardId;
         FlashcardReviewRating rating;

@@ -94,6 +94,14 @@ public:
         log.add(QStringLiteral("resolve ") + input);
         return onResolve(input);
     }
+    std::function<OnboardingCurriculum(const QString& input, const QString& id)> onConfirm = [](const QString&, const QString& id) {
+        return OnboardingCurriculum{.id = id, .displayName = id};
+    };
+    OnboardingCurriculum confirmCurriculum(const QString& input, const QString& curriculumId) override
+    {
+        log.add(QStringLiteral("confirm %1 %2").arg(input, curriculumId));
+        return onConfirm(input, curriculumId);
+    }
     UploadIdentity fetchUploadIdentity(const QString& setId) override
     {
         log.add(QStringLiteral("identity ") + setId);

@@ -31,14 +31,6 @@ protected:
         });
     }
 
-    OnboardingContainerView* host(std::optional<OnboardingDraft> stored = std::nullopt)
-    {
-        drafts->stored = std::move(stored);
-        auto* view = new OnboardingContainerView(
-            dependencies, [this](const auto& destination) { completions.append(destination); }, [this] { ++signOuts; },
-            OnboardingViewModelServices{.clock = clock, .random = random, .zone = QTimeZone::utc(), .stagingRoot = stagingRoot});
-        return show(view, QSize(900, 860));
-    }
     QString stepCount() const { return shown<ThemedText>(QStringLiteral("onboarding.stepCount"))->text(); }
     std::optional<QString> message() const
     {
@@ -52,7 +44,6 @@ protected:
         return click(name);
     }
 
-    int signOuts = 0;
     std::optional<SorvelError> rejection;
     std::unique_ptr<Gate> submissionGate;
 };

@@ -34,8 +34,7 @@ TEST_F(OnboardingFlowTest, TheAnswersAndTheReminderPreferencesReachTheServer)
     config.apiBaseURL = server.baseUrl();
     config.uploadsBaseURL = server.baseUrl();
     RestService rest(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("token")); }),
-                     QStringLiteral("test-1.0"));
-    rest.clock = clock;
+                     QStringLiteral("test-1.0"), clock);
     rest.random = random;
     dependencies.onboardingRepository = std::make_shared<LiveOnboardingRepository>(OnboardingAPI{rest}, rest);
     dependencies.pushNotificationRepository =

@@ -2,6 +2,7 @@
 
 #include "OnboardingFlowFixture.h"
 #include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
+#include "SorvelFeatureOnboarding/OnboardingContainerView.h"
 #include "SorvelFeatureOnboarding/Steps/OnboardingStepContext.h"
 #include "support/TestSupport.h"
 
@@ -86,6 +87,17 @@ protected:
         return true;
     }
 
+    // The whole onboarding screen over the model, from the stored draft.
+    OnboardingContainerView* host(std::optional<OnboardingDraft> stored = std::nullopt)
+    {
+        drafts->stored = std::move(stored);
+        auto* view = new OnboardingContainerView(
+            dependencies, [this](const auto& destination) { completions.append(destination); }, [this] { ++signOuts; },
+            OnboardingViewModelServices{.clock = clock, .random = random, .zone = QTimeZone::utc(), .stagingRoot = stagingRoot});
+        return show(view, QSize(900, 860));
+    }
+
+    int signOuts = 0;
     std::shared_ptr<ChosenFiles> chooser = std::make_shared<ChosenFiles>();
     OnboardingDraft draft;
     int writes = 0;

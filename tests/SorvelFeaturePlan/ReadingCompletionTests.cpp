@@ -44,17 +44,17 @@ TEST_F(ReadingSessionTest, TimeConfirmationThresholds)
         SubjectPlanTask task = readingTask();
         task.recommendedMinutes = c.planned;
         make(task);
-        model->toggleManualPause(); // starts
+        model->timer().toggleManualPause(); // starts
         const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(c.manualPause);
         if (pause > 0ms) {
-            model->toggleManualPause();
+            model->timer().toggleManualPause();
             tick(pause);
-            model->toggleManualPause();
+            model->timer().toggleManualPause();
         }
         auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(c.active);
         while (remaining > 0ms) {
             const auto step = std::min<std::chrono::milliseconds>(remaining, 4min);
-            model->registerActivity();
+            model->timer().registerActivity();
             tick(step);
             remaining -= step;
         }
@@ -89,7 +89,7 @@ TEST_F(ReadingSessionTest, CompletionEvidenceFollowsTheChoice)
         make();
         const QString startedAt = ActiveStudyTimer::formatInstant(clock->now());
         if (c.measured) {
-            model->registerActivity();
+            model->timer().registerActivity();
             tick(2min + 30s);
         }
         std::optional<CompletePlanTaskInput> sent;
@@ -122,7 +122,7 @@ TEST_F(ReadingSessionTest, CompletionEvidenceFollowsTheChoice)
 TEST_F(ReadingSessionTest, AReceiptHandsOverToTheNextTaskOnce)
 {
     make();
-    model->registerActivity();
+    model->timer().registerActivity();
     tick(12min / 4);
     PlanTaskCompletionResult completion;
     completion.completionReceipt = PlannerCompletionReceipt{.id = QStringLiteral("r9")};
@@ -197,7 +197,7 @@ TEST_F(ReadingSessionTest, RefusedOrResetCompletionsReopenTheTask)
     for (const Case& c : cases) {
         reports.clear();
         make();
-        model->registerActivity();
+        model->timer().registerActivity();
         EXPECT_CALL(*plan, completeTaskWithReceipt(_, _, _)).WillOnce([&](auto&, auto&, auto&) { return c.answer(); });
         bool finished = false;
         std::optional<PlanTaskStartResult> handed;

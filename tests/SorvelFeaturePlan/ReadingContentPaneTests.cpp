@@ -44,7 +44,7 @@ TEST_F(ReadingSessionTest, PaneShowsTheRealPdfAndReportsItsPageCount)
     EXPECT_EQ(pane.pdfReader()->currentPageIndex(), 9) << "opened at the task's first page";
     pane.pdfReader()->showPage(11);
     EXPECT_EQ(model->currentPage(), 12);
-    EXPECT_TRUE(model->hasStartedMeasuredSession()) << "reading counts as activity";
+    EXPECT_TRUE(model->timer().hasStartedMeasuredSession()) << "reading counts as activity";
 }
 
 TEST_F(ReadingSessionTest, PaneStatesAndTheirRetries)

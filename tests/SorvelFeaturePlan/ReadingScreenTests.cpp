@@ -188,6 +188,88 @@ TEST_F(ReadingScreenTest, ASelectionRaisesTheExcerptActionsAndHandsThePickToTheO
     }
 }
 
+// With the bundle's answer card, Explain and Teach are asked over the reader with the task's file;
+// "Ask" opens the chat about that file, which keeps its conversation and moves the reader.
+TEST_F(ReadingScreenTest, TheAnswerCardTakesExplainAndTeachAndAskOpensTheFilesChat)
+{
+    cachePdf();
+    std::shared_ptr<ReaderAnswerSession> cardSession;
+    answerCard = [&](const std::shared_ptr<ReaderAnswerSession>& session, const QString& setId) -> QWidget* {
+        cardSession = session;
+        auto* card = new QWidget;
+        card->setObjectName(QStringLiteral("answers.") + setId);
+        return card;
+    };
+    QList<ReaderAskRequest> requests;
+    askChat = [&](const ReaderAskRequest& request) -> QWidget* {
+        requests.append(request);
+        return new QWidget;
+    };
+    make();
+    PdfStudySessionViewModel* session = model.get();
+    QList<PdfExcerptHandoff> handoffs;
+    auto view = open({.onExcerptHandoff = [&](const PdfExcerptHandoff& handoff) { handoffs.append(handoff); }});
+    view->show();
+    settle([&] { return session->pdfPageCount() == 12; });
+    ASSERT_NE(view->answerCard(), nullptr);
+    EXPECT_EQ(view->answerCard()->objectName(), QStringLiteral("answers.s1"));
+    EXPECT_EQ(cardSession, view->answerSession());
+
+    const PdfSelectionExcerpt excerpt{.selectedText = QStringLiteral("mitosis"), .pageNumber = 10};
+    const ChatAttachment file{ChatAttachment::Pdf{QStringLiteral("H"), view->title()}};
+    const struct {
+        PdfExcerptIntent intent;
+        bool answeredHere;
+        bool teach;
+    } intents[] = {{PdfExcerptIntent::askSorvel, true, false},
+                   {PdfExcerptIntent::teach, true, true},
+                   {PdfExcerptIntent::addToChat, false, false},
+                   {PdfExcerptIntent::flashcards, false, false},
+                   {PdfExcerptIntent::quiz, false, false}};
+    for (const auto& c : intents) {
+        session->setPendingSelection(excerpt);
+        view->excerptBar()->chip(c.intent)->click();
+        EXPECT_FALSE(session->pendingSelection());
+        const QString seed = PdfExcerptHandoff::composeSeedText(c.intent, excerpt);
+        if (c.answeredHere) {
+            EXPECT_TRUE(handoffs.isEmpty()) << seed.toStdString();
+            const std::optional<ReaderAnswerSession::Ask> ask = view->answerSession()->takeNextAsk();
+            ASSERT_TRUE(ask);
+            EXPECT_EQ(ask->prompt, seed);
+            EXPECT_EQ(ask->attachment, std::optional(file));
+            EXPECT_EQ(ask->teach, c.teach);
+        } else {
+            ASSERT_EQ(handoffs.size(), 1) << seed.toStdString();
+            EXPECT_EQ(handoffs.takeFirst().intent, c.intent);
+            EXPECT_TRUE(view->answerSession()->asks().isEmpty());
+        }
+    }
+
+    // The chat about the file: one sheet at a time, its conversation kept by the screen.
+    ASSERT_NE(view->askButton(), nullptr);
+    view->askButton()->click();
+    ASSERT_EQ(requests.size(), 1);
+    view->openAskSheet();
+    EXPECT_EQ(requests.size(), 1) << "an open sheet is not opened twice";
+    const ReaderAskRequest& request = requests[0];
+    EXPECT_EQ(request.setId, QStringLiteral("s1"));
+    EXPECT_EQ(request.fileHash, QStringLiteral("H"));
+    EXPECT_EQ(request.fileName, view->title());
+    EXPECT_EQ(request.conversationId.get(), std::nullopt);
+    request.conversationId.set(QStringLiteral("c9"));
+    ASSERT_TRUE(request.onJumpToPage);
+    request.onJumpToPage(3);
+    EXPECT_EQ(view->contentPane()->pdfReader()->currentPageIndex(), 2) << "pages count from 1";
+    processEventsUntil([] { return false; }, 50ms);
+    EXPECT_EQ(view->contentPane()->pdfReader()->currentPageIndex(), 2) << "the reader stays on the cited page";
+    ASSERT_NE(view->askSheet(), nullptr);
+    EXPECT_FALSE(view->askSheet()->isVisible()) << "a jump closes the sheet";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view->askButton()->click();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].conversationId.get(), QStringLiteral("c9"));
+}
+
 TEST_F(ReadingScreenTest, BarsThatMoveInAndOutComeToRestWhereTheScreenPutsThem)
 {
     make();
@@ -287,21 +369,21 @@ TEST_F(ReadingScreenTest, TheBubbleTogglesOnAClickAndKeepsItsDockAcrossScreens)
     EXPECT_EQ(bubble->displayedCentre(), QPointF(area.width() - 36, std::min(area.height() * 0.88, area.height() - 36.0)))
         << "by default on the right, 88% down";
 
-    const bool pausedBefore = session->isPaused();
+    const bool pausedBefore = session->timer().isPaused();
     dragBubble(bubble, QPoint(3, 4)); // five points: still a click
-    EXPECT_NE(session->isPaused(), pausedBefore);
-    EXPECT_EQ(bubble->isPaused(), session->isPaused());
+    EXPECT_NE(session->timer().isPaused(), pausedBefore);
+    EXPECT_EQ(bubble->isPaused(), session->timer().isPaused());
     EXPECT_FALSE(preferences->string(PreferenceKey{QLatin1String(ActiveStudyBubble::dockSideKey)})) << "a click stores no dock";
 
-    const bool pausedAfterClick = session->isPaused();
+    const bool pausedAfterClick = session->timer().isPaused();
     dragBubble(bubble, QPoint(-area.width() + 60, -300));
-    EXPECT_EQ(session->isPaused(), pausedAfterClick) << "a drag never toggles";
+    EXPECT_EQ(session->timer().isPaused(), pausedAfterClick) << "a drag never toggles";
     EXPECT_EQ(preferences->string(PreferenceKey{QLatin1String(ActiveStudyBubble::dockSideKey)}), QStringLiteral("left"));
     EXPECT_TRUE(bubble->dock().left);
     EXPECT_EQ(bubble->displayedCentre().x(), 36);
     const double fraction = *preferences->number(PreferenceKey{QLatin1String(ActiveStudyBubble::dockTopPercentKey)});
     QTest::keyClick(bubble, Qt::Key_Space);
-    EXPECT_NE(session->isPaused(), pausedAfterClick) << "Space toggles as a click does";
+    EXPECT_NE(session->timer().isPaused(), pausedAfterClick) << "Space toggles as a click does";
 
     // A new screen (a new reading) finds the bubble where it was left.
     view.reset();

@@ -69,7 +69,9 @@ struct ReadingSessionTest : ::testing::Test {
                                                  .preferences = preferences};
         DocumentsFeatureDependencies documents{.uploadsRepository = uploads,
                                                .savedExhibitsRepository = exhibits,
-                                               .studyActivityRepository = activity};
+                                               .studyActivityRepository = activity,
+                                               .answerCard = answerCard,
+                                               .askChat = askChat};
         model = std::make_unique<PdfStudySessionViewModel>(QStringLiteral("s1"), std::move(task), planDependencies,
                                                            documents, map, services);
     }
@@ -100,6 +102,9 @@ struct ReadingSessionTest : ::testing::Test {
     std::shared_ptr<FakeMediaControls> controls = std::make_shared<FakeMediaControls>();
     ReadingActivityClient readingActivity = ReadingActivityClient::noop();
     FakeNarrationPlayer* player = nullptr;
+    // The bundle's views over the reader; none by default.
+    std::function<QWidget*(const std::shared_ptr<ReaderAnswerSession>&, const QString&)> answerCard;
+    std::function<QWidget*(const ReaderAskRequest&)> askChat;
     std::unique_ptr<PdfStudySessionViewModel> model;
 };
 

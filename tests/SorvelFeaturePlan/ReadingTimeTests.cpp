@@ -9,58 +9,58 @@ using ::testing::Return;
 TEST_F(ReadingSessionTest, IdleAfterFiveMinutesCreditsTheGraceOnlyAndActivityResumes)
 {
     make();
-    EXPECT_TRUE(model->isPaused());
-    EXPECT_EQ(model->elapsedMs(), 0);
-    model->registerActivity(); // 0:00
+    EXPECT_TRUE(model->timer().isPaused());
+    EXPECT_EQ(model->timer().elapsedMs(), 0);
+    model->timer().registerActivity(); // 0:00
     tick(2min);
-    model->registerActivity(); // last activity at 2:00
+    model->timer().registerActivity(); // last activity at 2:00
     tick(5min);
-    EXPECT_FALSE(model->isPaused()) << "exactly five minutes is not idle yet";
+    EXPECT_FALSE(model->timer().isPaused()) << "exactly five minutes is not idle yet";
     tick(1s);
-    EXPECT_TRUE(model->isPaused());
-    EXPECT_EQ(model->elapsedMs(), 7 * 60'000);
+    EXPECT_TRUE(model->timer().isPaused());
+    EXPECT_EQ(model->timer().elapsedMs(), 7 * 60'000);
     tick(10min);
-    EXPECT_EQ(model->activeElapsedMs(clock->now()), 7 * 60'000);
+    EXPECT_EQ(model->timer().activeElapsedMs(clock->now()), 7 * 60'000);
     model->updateReadingProgress(0.2);
-    EXPECT_FALSE(model->isPaused());
+    EXPECT_FALSE(model->timer().isPaused());
 }
 
 TEST_F(ReadingSessionTest, TimeAwayFromTheWindowCountsUpToTenMinutes)
 {
     make();
-    model->registerActivity();
+    model->timer().registerActivity();
     for (const auto away : {15min, 4min}) {
-        const qint64 before = model->activeElapsedMs(clock->now());
-        model->pauseForLifecycle();
+        const qint64 before = model->timer().activeElapsedMs(clock->now());
+        model->timer().pauseForLifecycle();
         tick(away);
-        model->resumeFromLifecycle();
-        EXPECT_EQ(model->activeElapsedMs(clock->now()) - before, std::min<qint64>(600'000, qint64(away / 1ms)));
+        model->timer().resumeFromLifecycle();
+        EXPECT_EQ(model->timer().activeElapsedMs(clock->now()) - before, std::min<qint64>(600'000, qint64(away / 1ms)));
     }
 }
 
 TEST_F(ReadingSessionTest, PauseButtonStartsFirstThenPausesAndCountsPausedTime)
 {
     make();
-    model->toggleManualPause();
-    EXPECT_FALSE(model->isPaused()) << "the first press starts the timer";
+    model->timer().toggleManualPause();
+    EXPECT_FALSE(model->timer().isPaused()) << "the first press starts the timer";
     tick(1min);
-    model->toggleManualPause();
-    EXPECT_TRUE(model->isPaused());
+    model->timer().toggleManualPause();
+    EXPECT_TRUE(model->timer().isPaused());
     tick(3min);
-    model->registerActivity();
-    EXPECT_TRUE(model->isPaused()) << "activity does not end a manual pause";
-    model->toggleManualPause();
-    EXPECT_FALSE(model->isPaused());
-    EXPECT_EQ(model->manualPausedMs(), 3 * 60'000);
-    EXPECT_TRUE(model->hadManualPause());
-    EXPECT_EQ(model->activeElapsedMs(clock->now()), 60'000);
+    model->timer().registerActivity();
+    EXPECT_TRUE(model->timer().isPaused()) << "activity does not end a manual pause";
+    model->timer().toggleManualPause();
+    EXPECT_FALSE(model->timer().isPaused());
+    EXPECT_EQ(model->timer().manualPausedMs(), 3 * 60'000);
+    EXPECT_TRUE(model->timer().hadManualPause());
+    EXPECT_EQ(model->timer().activeElapsedMs(clock->now()), 60'000);
 }
 
 TEST_F(ReadingSessionTest, ANineHourSessionReportsTheEightHourCap)
 {
     make();
     for (int i = 0; i < 9 * 15; ++i) {
-        model->registerActivity();
+        model->timer().registerActivity();
         tick(4min);
     }
     std::optional<CompletePlanTaskInput> sent;
@@ -93,8 +93,8 @@ TEST_F(ReadingSessionTest, RestoredTimerResumesOnlyWithProgressAndNeverForADoneT
         SubjectPlanTask task = readingTask();
         task.status = PlanTaskStatus::of(c.status);
         make(task);
-        EXPECT_EQ(!model->isPaused(), c.running);
-        EXPECT_EQ(model->hasStartedMeasuredSession(), c.running);
+        EXPECT_EQ(!model->timer().isPaused(), c.running);
+        EXPECT_EQ(model->timer().hasStartedMeasuredSession(), c.running);
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(ReadingSessionTest, BookMapReadsNeitherStartTheTaskNorKeepATimer)
     EXPECT_TRUE(model->mapRead() != nullptr);
     EXPECT_FALSE(model->timerStorageKey());
     model->startTask();
-    model->registerActivity();
+    model->timer().registerActivity();
     tick(1s);
     EXPECT_TRUE(preferences->keysWithPrefix(QStringLiteral("plan-task-active-time:")).isEmpty());
 }

@@ -504,11 +504,12 @@ std::shared_ptr<LiveSubjectPlanRepository> livePlanRepository(const QUrl& baseUr
     config.apiBaseURL = baseUrl;
     config.uploadsBaseURL = baseUrl;
     PlanAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("token")); }),
-                            QStringLiteral("test-1.0"))};
+                            QStringLiteral("test-1.0"), Clock::system())};
     api.currentTimeZoneId = [] { return QStringLiteral("UTC"); };
     api.rest.transientRetryBackoffNanoseconds.clear();
     api.rest.readinessGateBackoffNanoseconds.clear();
-    return std::make_shared<LiveSubjectPlanRepository>(api, QStringLiteral("u1"));
+    return std::make_shared<LiveSubjectPlanRepository>(
+        api, QStringLiteral("u1"), LiveSubjectPlanRepositoryEnvironment{.pacingClock = PlanBeaconReadPacer::Clock::system()});
 }
 
 // The planned context of a quiz the planner admitted for the task, as the plan hands it over.

@@ -37,7 +37,7 @@ TEST(HostedSignInScreenTest, EmailSignInThroughTheScreenSignsTheSessionIn)
     options.apiKey = QString::fromLatin1(LoopbackAuthService::apiKey);
     options.projectId = QStringLiteral("sorvel-test");
     options.googleAppId = QStringLiteral("1:2:ios:3");
-    app.configure(options, std::make_shared<InMemoryDocumentDatabase>());
+    app.configure(options, std::make_shared<InMemoryDocumentDatabase>(Clock::system()));
     auto client = std::make_shared<HostedAuthenticationClient>(
         [&app] { return app.options(); },
         HostedAuthenticationClient::Settings{.endpoints = service.endpoints(),

@@ -33,7 +33,7 @@ protected:
         AppEnvironment::Services services;
         const auto preferences = std::make_shared<UserDefaultsStore>(PreferencesFile::open(directory.filePath("p.json")));
         services.preferences = preferences;
-        tokenManager = std::make_shared<FCMTokenManager>(services.preferences);
+        tokenManager = std::make_shared<FCMTokenManager>(services.preferences, Clock::system());
         services.tokenManager = tokenManager;
         services.makeSessionScope = [this, preferences](const AuthenticatedIdentity& user,
                                                                                 const BuildConfig& config,

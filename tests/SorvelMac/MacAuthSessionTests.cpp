@@ -26,7 +26,7 @@ protected:
         if (configured)
             app.configure(ServiceOptions{.apiKey = "key", .projectId = "sorvel-test", .googleAppId = "1:app", .bundleId = {},
                                          .entries = std::move(entries)},
-                          std::make_shared<InMemoryDocumentDatabase>());
+                          std::make_shared<InMemoryDocumentDatabase>(Clock::system()));
         auto session = std::make_unique<MacAuthSession>(
             BuildConfig::load(), MacAuthSession::Services{.client = client, .googleSignIn = {}, .app = &app,
                                                           .hasPresentationWindow = [window] { return window; }});

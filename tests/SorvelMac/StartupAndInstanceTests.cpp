@@ -47,7 +47,7 @@ struct RecordedStartup {
             .makeAppDelegate =
                 [this] {
                     steps << "delegate";
-                    return std::make_unique<MacAppDelegate>(std::make_shared<FCMTokenManager>(nullptr), nullptr);
+                    return std::make_unique<MacAppDelegate>(std::make_shared<FCMTokenManager>(nullptr, Clock::system()), nullptr);
                 },
             .migratePreferences = [this] { steps << "migrate"; },
             .loadBuildConfig =
@@ -79,7 +79,7 @@ struct RecordedStartup {
                     steps << "environment";
                     AppEnvironment::Services services;
                     services.preferences = std::make_shared<UserDefaultsStore>(PreferencesFile::open(directory.filePath("p.json")));
-                    services.tokenManager = std::make_shared<FCMTokenManager>(services.preferences);
+                    services.tokenManager = std::make_shared<FCMTokenManager>(services.preferences, Clock::system());
                     auto environment = std::make_unique<AppEnvironment>(config, std::move(session), clients, nullptr, services);
                     QObject::connect(environment.get(), &AppEnvironment::changed, environment.get(), [this, env = environment.get()] {
                         if (env->authState().stateCase() == AuthSessionState::Case::signedOut && !steps.contains("signed out"))

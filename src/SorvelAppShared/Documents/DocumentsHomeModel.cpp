@@ -58,24 +58,6 @@ DocumentsHomeModel::~DocumentsHomeModel() { tasks_.cancelAll(); }
 
 // ---- derived lists ----
 
-QList<SetFile> DocumentsHomeModel::activeFiles() const
-{
-    QList<SetFile> active;
-    for (const SetFile& file : files_->visibleFiles())
-        if (!files_->calendarState(file))
-            active.append(file);
-    return active;
-}
-
-QList<SetFile> DocumentsHomeModel::setAsideFiles() const
-{
-    QList<SetFile> aside;
-    for (const SetFile& file : files_->visibleFiles())
-        if (files_->calendarState(file))
-            aside.append(file);
-    return aside;
-}
-
 QList<SetDocumentListItem> DocumentsHomeModel::studyGuides() const
 {
     QList<SetDocumentListItem> guides;

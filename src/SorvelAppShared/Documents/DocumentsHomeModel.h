@@ -54,8 +54,6 @@ public:
     DocumentsViewModel* documents() const { return documents_; }
 
     // The lists the home draws, derived at each call.
-    QList<SetFile> activeFiles() const;
-    QList<SetFile> setAsideFiles() const;
     QList<SetDocumentListItem> studyGuides() const;
     QList<SetDocumentListItem> notes() const;
     // No PDF, a listing done and no upload under way: the add-materials card instead of the header.

@@ -38,6 +38,10 @@ namespace sorvel {
 
 namespace {
 
+// A file row remembers its place in the shown list and what it showed, so a render may keep it.
+const char* const fileIndexProperty = "documents.fileIndex";
+const char* const fileLookProperty = "documents.fileLook";
+
 namespace C = Theme::Colors;
 namespace T = Theme::Typography;
 
@@ -262,21 +266,24 @@ void DocumentsHomeView::renderRows()
         items_.append(std::move(item));
     };
     const SetFilesViewModel& files = *model_->files();
-    const QList<SetFile> visible = files.visibleFiles();
-    const QList<SetFile> active = model_->activeFiles();
-    const QList<SetFile> aside = model_->setAsideFiles();
-    if (files.isLoading() && visible.isEmpty()) {
+    // Rows point into this one list: a file is neither copied nor searched for per row.
+    const QList<SetFile> previous = std::exchange(shownFiles_, files.visibleFiles());
+    QList<qsizetype> active;
+    QList<qsizetype> aside;
+    for (qsizetype i = 0; i < shownFiles_.size(); ++i)
+        (files.calendarState(shownFiles_.at(i)) ? aside : active).append(i);
+    if (files.isLoading() && shownFiles_.isEmpty()) {
         add(QStringLiteral("files.loading"), FilesLoading{});
-    } else if (!visible.isEmpty()) {
-        for (const SetFile& file : active)
-            add(QStringLiteral("file.") + file.id, FileItem{file.id});
+    } else if (!shownFiles_.isEmpty()) {
+        for (qsizetype i : active)
+            add(QStringLiteral("file.") + shownFiles_.at(i).id, FileItem{i});
         if (active.isEmpty())
             add(QStringLiteral("files.allAside"), AllSetAside{});
     }
     if (!aside.isEmpty()) {
         add(QStringLiteral("title.aside"), SectionTitle{SectionTitle::Kind::setAside});
-        for (const SetFile& file : aside)
-            add(QStringLiteral("aside.") + file.id, FileItem{file.id});
+        for (qsizetype i : aside)
+            add(QStringLiteral("aside.") + shownFiles_.at(i).id, FileItem{i});
     }
     const bool documentsLoading = model_->documents()->isLoading();
     const auto documentList = [&](SectionTitle::Kind kind, const QList<SetDocumentListItem>& list, const QString& prefix,
@@ -293,7 +300,9 @@ void DocumentsHomeView::renderRows()
     documentList(SectionTitle::Kind::guides, model_->studyGuides(), QStringLiteral("guides"), "Loading guides...",
                  "No study guides yet.");
     documentList(SectionTitle::Kind::notes, model_->notes(), QStringLiteral("notes"), "Loading notes...", "No notes yet.");
-    rows_->setRows(keys, [this](qsizetype index) { return makeRow(index); });
+    rows_->setRows(
+        keys, [this](qsizetype index) { return makeRow(index); },
+        [this, &previous](QWidget* row, qsizetype index) { return keepsRow(row, index, previous); });
 }
 
 QWidget* DocumentsHomeView::makeRow(qsizetype index)
@@ -317,10 +326,10 @@ QWidget* DocumentsHomeView::makeRow(qsizetype index)
         return padded(line);
     }
     if (const auto* file = std::get_if<FileItem>(&item)) {
-        for (const SetFile& listed : model_->files()->visibleFiles())
-            if (listed.id == file->fileId)
-                return fileRow(listed);
-        return new QWidget;
+        QWidget* row = fileRow(shownFiles_.at(file->index));
+        row->setProperty(fileIndexProperty, file->index);
+        row->setProperty(fileLookProperty, fileRowLook(shownFiles_.at(file->index)));
+        return row;
     }
     const auto& document = std::get<DocumentItem>(item);
     for (const SetDocumentListItem& listed : model_->documents()->documents())
@@ -370,6 +379,29 @@ QWidget* DocumentsHomeView::sectionTitle(SectionTitle::Kind kind)
     auto* header = new SorvelSectionHeader(title, trailing);
     header->setObjectName(name);
     return padded(header, 16, 10);
+}
+
+QString DocumentsHomeView::fileRowLook(const SetFile& file) const
+{
+    const DocumentsHomeRules::RowFacts facts = model_->rowFacts(file);
+    return DocumentsHomeRules::summaryLine(file, facts) + QChar(0x1f) +
+           DocumentsHomeRules::iconSymbol(facts).value_or(QString()) + QChar(0x1f) +
+           QChar(facts.deleting ? u'd' : u'-') + QChar(model_->fileMenu(file).opens ? u'o' : u'-');
+}
+
+bool DocumentsHomeView::keepsRow(QWidget* row, qsizetype index, const QList<SetFile>& previous) const
+{
+    // Only file rows are kept; the few other rows are cheap to make again.
+    const auto* item = std::get_if<FileItem>(&items_.at(index));
+    bool known = false;
+    const qsizetype was = row->property(fileIndexProperty).toLongLong(&known);
+    if (!item || !known || was < 0 || was >= previous.size())
+        return false;
+    const SetFile& file = shownFiles_.at(item->index);
+    if (!(previous.at(was) == file) || row->property(fileLookProperty).toString() != fileRowLook(file))
+        return false;
+    row->setProperty(fileIndexProperty, item->index);
+    return true;
 }
 
 QWidget* DocumentsHomeView::fileRow(const SetFile& file)

@@ -74,8 +74,9 @@ private:
         QString name;
         QString text;
     };
+    // An index into shownFiles_: a row is made without a search of the file list.
     struct FileItem {
-        QString fileId;
+        qsizetype index = 0;
     };
     struct DocumentItem {
         QString documentId;
@@ -98,6 +99,9 @@ private:
     void renderRows();
     QWidget* makeRow(qsizetype index);
     QWidget* fileRow(const SetFile& file);
+    // What a file row shows that the file record alone does not: a row is kept while this holds.
+    QString fileRowLook(const SetFile& file) const;
+    bool keepsRow(QWidget* row, qsizetype index, const QList<SetFile>& previous) const;
     QWidget* fileAccessory(const SetFile& file, bool opens);
     void showFileMenu(const SetFile& file, const QPoint& globalPos);
     QWidget* documentRow(const SetDocumentListItem& document, bool guide);
@@ -116,6 +120,7 @@ private:
     UploadPreparationCard* uploadCard_ = nullptr;
     DocumentsScheduleUndoToast* toast_ = nullptr;
     QList<Item> items_;
+    QList<SetFile> shownFiles_;
     std::optional<HeaderKey> shownHeader_;
     bool renderQueued_ = false;
     QPointer<SorvelSheetHost> sheetHost_;

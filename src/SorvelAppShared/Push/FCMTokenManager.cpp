@@ -23,7 +23,8 @@ FCMTokenManager::FCMTokenManager(std::shared_ptr<PreferencesStore> preferences, 
 
 const std::shared_ptr<FCMTokenManager>& FCMTokenManager::shared()
 {
-    static const auto manager = std::make_shared<FCMTokenManager>(std::make_shared<UserDefaultsStore>(PreferencesFile::standard()));
+    static const auto manager = std::make_shared<FCMTokenManager>(std::make_shared<UserDefaultsStore>(PreferencesFile::standard()),
+                                                                  Clock::system());
     return manager;
 }
 

@@ -25,7 +25,7 @@ public:
     // Blocks and throws; runs on the worker pool.
     using Operation = std::function<void(const QString& token)>;
 
-    explicit FCMTokenManager(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<Clock> clock = Clock::system());
+    explicit FCMTokenManager(std::shared_ptr<PreferencesStore> preferences, std::shared_ptr<Clock> clock);
     // The process's manager, over the standard preferences; made on first use.
     static const std::shared_ptr<FCMTokenManager>& shared();
 

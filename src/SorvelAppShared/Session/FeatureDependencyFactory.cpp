@@ -188,10 +188,11 @@ OnboardingFeatureDependencies DefaultFeatureDependencyFactory::makeOnboardingDep
         .onboardingRepository = r.onboardingRepository,
         .uploadsRepository = r.uploadsRepository,
         .draftRepository = context_.infra.userDefaults ? std::make_shared<UserDefaultsOnboardingDraftRepository>(
-                                                             *context_.infra.userDefaults, context_.user.uid)
+                                                             *context_.infra.userDefaults, context_.user.uid, context_.clock)
                                                        : nullptr,
         .setFilesRepository = r.setFilesRepository,
         .documentsRepository = r.documentsRepository,
+        .preferences = context_.infra.userDefaults,
         .quizDependencies = makeQuizDependencies(),
         .processingGenerationsProvider = context_.processingGenerationsProvider,
         .pushPermissionService = demo ? nullptr : context_.platformClients.pushPermissionService,

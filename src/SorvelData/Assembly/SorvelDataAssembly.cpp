@@ -69,7 +69,8 @@ QuizLayer makeQuizLayer(const QString& uid, const SorvelDataRuntimeContext& cont
     const QuizJournalEnvironment files{.clock = Clock::system()};
     auto answerJournal = std::make_shared<QuizAnswerMutationJournal>(context.userDefaults.defaults(), uid, std::nullopt, files);
     auto cursorJournal = std::make_shared<QuizCursorMutationJournal>(context.userDefaults.defaults(), uid, std::nullopt, files);
-    auto answers = std::make_shared<QuizAnswerMutationReplayEngine>(live, answerJournal, std::move(plannerJournal));
+    auto answers = std::make_shared<QuizAnswerMutationReplayEngine>(live, answerJournal, std::move(plannerJournal),
+                                                                    QuizAnswerReplayEngineEnvironment{.clock = Clock::system()});
     auto attempts = std::make_shared<QuizAttemptSyncEngine>(live, answers, cursorJournal,
                                                             QuizAttemptSyncEngineEnvironment{.clock = Clock::system()});
     auto durable = std::make_shared<DurableQuizzesRepository>(
@@ -83,14 +84,17 @@ PlanLayer makePlanLayer(const QString& uid, const SorvelDataRuntimeContext& cont
                         std::shared_ptr<PlannerMutationJournal> journal, const QuizLayer& quiz)
 {
     auto phases = std::make_shared<PlannerCompletionPhaseRegistry>();
-    auto live = std::make_shared<LiveSubjectPlanRepository>(PlanAPI{service}, uid,
-                                                            LiveSubjectPlanRepositoryEnvironment{.completionPhases = phases});
+    auto live = std::make_shared<LiveSubjectPlanRepository>(
+        PlanAPI{service}, uid,
+        LiveSubjectPlanRepositoryEnvironment{.completionPhases = phases, .pacingClock = PlanBeaconReadPacer::Clock::system()});
     auto store = std::make_shared<PlannerCanonicalSnapshotStore>(context.userDefaults, uid);
     PlannerMutationReplayEngineEnvironment environment;
+    environment.clock = Clock::system();
     environment.completionPhases = phases;
     environment.sessionTokens = context.tokenProvider;
     auto engine = std::make_shared<PlannerMutationReplayEngine>(live, journal, quiz.answers, quiz.attempts, store, environment);
-    auto durable = std::make_shared<DurableSubjectPlanRepository>(live, engine, store);
+    auto durable = std::make_shared<DurableSubjectPlanRepository>(live, engine, store,
+                                                                   DurableSubjectPlanRepositoryEnvironment{.clock = Clock::system()});
     return PlanLayer{std::move(durable), std::move(live), std::move(engine)};
 }
 
@@ -98,20 +102,23 @@ PlanLayer makePlanLayer(const QString& uid, const SorvelDataRuntimeContext& cont
 
 LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeContext& context)
 {
-    RestService service(context.config, context.tokenProvider, context.clientMetadata.clientVersion);
+    const auto clock = Clock::system();
+    RestService service(context.config, context.tokenProvider, context.clientMetadata.clientVersion, clock);
     auto telemetry = ClientTelemetry::make(service);
     service.observer = telemetry->slowRequestBeacon();
     TelemetrySinks sinks = TelemetrySinks::install(telemetry);
 
     auto studyActivity = std::make_shared<DefaultStudyActivityRepository>(
-        context.userDefaults, uid, StudyActivityStore(uid, studyActivityTtlDays), service);
-    auto signer = std::make_shared<const AssetUrlSigner>(uid);
-    auto quizzes = std::make_shared<LiveQuizzesRepository>(QuizAPI{service}, QuizzesStore(uid), signer);
-    auto plannerJournal = std::make_shared<PlannerMutationJournal>(context.userDefaults.defaults(), uid);
+        context.userDefaults, uid, StudyActivityStore(uid, studyActivityTtlDays), service, clock);
+    auto signer = std::make_shared<const AssetUrlSigner>(uid, clock);
+    auto quizzes = std::make_shared<LiveQuizzesRepository>(QuizAPI{service}, QuizzesStore(uid), signer, clock);
+    auto plannerJournal = std::make_shared<PlannerMutationJournal>(context.userDefaults.defaults(), uid, std::nullopt,
+                                                                 PlannerMutationJournalEnvironment{.clock = clock});
     QuizLayer quiz = makeQuizLayer(uid, context, quizzes, plannerJournal);
     PlanLayer plan = makePlanLayer(uid, context, service, plannerJournal, quiz);
     auto manifests = std::make_shared<FlashcardSetManifestsCache>();
-    auto flashcards = std::make_shared<LiveFlashcardsRepository>(CardsStore(uid), std::make_shared<QuickStatsCache>(), service);
+    auto flashcards = std::make_shared<LiveFlashcardsRepository>(CardsStore(uid, HostedServices::shared(), clock),
+                                                                 std::make_shared<QuickStatsCache>(clock), service, clock);
     // One tutor API for both tutor repositories, so the bootstrap settles the store the chat reads.
     const TovoAPI tovo{service, std::make_shared<TovoCapabilitiesStore>()};
 
@@ -119,7 +126,7 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
         .flashcardSetsRepository = std::make_shared<LiveFlashcardSetsRepository>(FlashcardSetsStore(uid), FlashcardSetsAPI{service}),
         .flashcardsRepository = flashcards,
         .flashcardMediaRepository =
-            std::make_shared<LiveFlashcardMediaRepository>(service, FlashcardSetManifestsStore(uid, manifests), signer),
+            std::make_shared<LiveFlashcardMediaRepository>(service, FlashcardSetManifestsStore(uid, manifests, clock), signer),
         .quizzesRepository = quiz.durable,
         .chatRepository = std::make_shared<LiveChatRepository>(tovo, context.userDefaults, uid),
         .documentsRepository = std::make_shared<LiveDocumentsRepository>(DocumentsAPI{service}),
@@ -149,31 +156,33 @@ LiveRepositories makeRepositories(const QString& uid, const SorvelDataRuntimeCon
 
 SorvelDataRepositoryBundle makeDemoRepositories(const QString& uid, const SorvelDataRuntimeContext& context)
 {
+    const auto clock = Clock::system();
     auto plan = std::make_shared<DemoSubjectPlanRepository>();
     // One list of subjects for the session, so a subject made in it has files and metadata.
-    auto subjects = std::make_shared<DemoFlashcardSetsRepository>();
+    auto subjects = std::make_shared<DemoFlashcardSetsRepository>(DemoLaunchArguments{}, clock);
     return SorvelDataRepositoryBundle{
         .flashcardSetsRepository = subjects,
-        .flashcardsRepository = std::make_shared<DemoFlashcardsRepository>(),
+        .flashcardsRepository = std::make_shared<DemoFlashcardsRepository>(DemoLaunchArguments{}, clock),
         .flashcardMediaRepository = std::make_shared<DemoFlashcardMediaRepository>(),
-        .quizzesRepository = std::make_shared<DemoQuizzesRepository>(),
+        .quizzesRepository = std::make_shared<DemoQuizzesRepository>(clock),
         .chatRepository = std::make_shared<DemoChatRepository>(),
         .documentsRepository = std::make_shared<DemoDocumentsRepository>(),
         .uploadsRepository = std::make_shared<DemoUploadsRepository>(),
         .savedExhibitsRepository = std::make_shared<DemoSavedExhibitsRepository>(),
-        .setFilesRepository = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, Clock::system(), subjects),
+        .setFilesRepository = std::make_shared<DemoSetFilesRepository>(DemoLaunchArguments{}, clock, subjects),
         .generationRepository = std::make_shared<DemoGenerationRepository>(),
         .accountRepository = std::make_shared<DemoAccountRepository>(),
-        .studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(context.userDefaults, uid),
-        .onboardingRepository = std::make_shared<DemoOnboardingRepository>(),
+        .studyActivityRepository = std::make_shared<DefaultStudyActivityRepository>(context.userDefaults, uid, std::nullopt,
+                                                                                    std::nullopt, clock),
+        .onboardingRepository = std::make_shared<DemoOnboardingRepository>(std::nullopt, clock),
         .subjectPlanRepository = plan,
         .plannerHomeRepository = plan,
         .pushNotificationRepository = std::make_shared<DemoPushNotificationRepository>(),
         .masteryRepository = std::make_shared<DemoMasteryRepository>(),
         .tovoRepository = std::make_shared<DemoTovoRepository>(),
-        .supportRepository = std::make_shared<DemoSupportRepository>(),
-        .imageOcclusionRepository = std::make_shared<DemoImageOcclusionRepository>(Clock::system()),
-        .libraryRepository = std::make_shared<DemoLibraryRepository>(),
+        .supportRepository = std::make_shared<DemoSupportRepository>(std::nullopt, nullptr, clock),
+        .imageOcclusionRepository = std::make_shared<DemoImageOcclusionRepository>(clock),
+        .libraryRepository = std::make_shared<DemoLibraryRepository>(std::nullopt, nullptr, nullptr, clock),
     };
 }
 
@@ -181,13 +190,13 @@ std::unique_ptr<UserStateListener> makeUserStateListener(const QString& uid, qin
                                                          UserStateListener::UpdateHandler onUpdate,
                                                          UserStateListener::FailureHandler onFailure)
 {
-    return UserStateListener::listen(maxAgeSeconds, uid, std::move(onUpdate), std::move(onFailure));
+    return UserStateListener::listen(maxAgeSeconds, uid, std::move(onUpdate), std::move(onFailure), Clock::system());
 }
 
 std::shared_ptr<QuizProgressRepository> makeQuizProgressRepository(const UserDefaultsStore& userDefaults,
                                                                    const std::optional<QString>& uid)
 {
-    return std::make_shared<QuizProgressStore>(userDefaults, uid);
+    return std::make_shared<QuizProgressStore>(userDefaults, uid, Clock::system());
 }
 
 bool isDemoUser(const QString& uid) { return uid == QLatin1String("demo"); }

@@ -46,7 +46,7 @@ public:
     static constexpr std::chrono::seconds defaultTtlSeconds{3600};
     static constexpr int maxBatchSize = 200;
 
-    explicit AssetUrlSigner(QString uid, std::shared_ptr<Clock> clock = Clock::system());
+    explicit AssetUrlSigner(QString uid, std::shared_ptr<Clock> clock);
 
     const QString& uid() const { return uid_; }
     AssetUrlCache& cache() const { return *cache_; }

@@ -62,7 +62,8 @@ void HostedServices::configure(const BuildConfig& config, const Environment& env
         RestDocumentDatabaseSettings settings;
         settings.host = environment.documentDatabaseHost;
         settings.projectId = options->projectId;
-        restDatabase_ = std::make_shared<RestDocumentDatabase>(std::move(settings), tokenProvider_);
+        restDatabase_ = std::make_shared<RestDocumentDatabase>(std::move(settings), tokenProvider_, HttpTransport::shared(),
+                                                               Clock::system());
         database_ = restDatabase_;
         configured_.store(true, std::memory_order_release);
     }

@@ -20,7 +20,7 @@ public:
     // stands for an unreachable server). Reads inside transactions count as gets.
     using FaultHook = std::function<void(Operation operation, const QString& path)>;
 
-    explicit InMemoryDocumentDatabase(std::shared_ptr<Clock> clock = Clock::system());
+    explicit InMemoryDocumentDatabase(std::shared_ptr<Clock> clock);
     ~InMemoryDocumentDatabase() override;
 
     void setFaultHook(FaultHook hook);

@@ -30,8 +30,7 @@ struct RestDocumentDatabaseSettings {
 class RestDocumentDatabase final : public DocumentDatabase {
 public:
     RestDocumentDatabase(RestDocumentDatabaseSettings settings, std::shared_ptr<TokenProvider> tokenProvider,
-                         std::shared_ptr<HttpTransport> transport = HttpTransport::shared(),
-                         std::shared_ptr<Clock> clock = Clock::system());
+                         std::shared_ptr<HttpTransport> transport, std::shared_ptr<Clock> clock);
     ~RestDocumentDatabase() override;
 
     // Another user (or none, at sign-out): the local copy of the previous one's documents is dropped.

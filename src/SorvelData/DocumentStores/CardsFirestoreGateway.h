@@ -37,8 +37,7 @@ public:
     // Card updates per write batch; the subject's update makes 451 writes.
     static constexpr int stateChangeChunkSize = 450;
 
-    explicit CardsFirestoreGateway(QString uid, const HostedServices& app = HostedServices::shared(),
-                                   std::shared_ptr<Clock> clock = Clock::system());
+    CardsFirestoreGateway(QString uid, const HostedServices& app, std::shared_ptr<Clock> clock);
 
     const QString& uid() const { return uid_; }
 

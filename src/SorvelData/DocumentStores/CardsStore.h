@@ -21,8 +21,8 @@ public:
     };
 
     // The study day is counted in `timeZone` (the device's zone when none is given).
-    explicit CardsStore(QString uid, const HostedServices& app = HostedServices::shared(),
-                        std::shared_ptr<Clock> clock = Clock::system(), std::optional<QTimeZone> timeZone = std::nullopt);
+    CardsStore(QString uid, const HostedServices& app, std::shared_ptr<Clock> clock,
+               std::optional<QTimeZone> timeZone = std::nullopt);
 
     const QString& uid() const { return uid_; }
     const CardsFirestoreGateway& gateway() const { return gateway_; }

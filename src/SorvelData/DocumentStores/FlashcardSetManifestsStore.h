@@ -55,7 +55,7 @@ private:
 class FlashcardSetManifestsStore {
 public:
     FlashcardSetManifestsStore(QString uid, std::shared_ptr<FlashcardSetManifestsCache> cache,
-                               std::shared_ptr<Clock> clock = Clock::system(),
+                               std::shared_ptr<Clock> clock,
                                const HostedServices& app = HostedServices::shared());
 
     const QString& uid() const { return uid_; }

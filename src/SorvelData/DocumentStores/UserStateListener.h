@@ -33,7 +33,7 @@ public:
     // started more than `maxAgeSeconds` before the clock's now (or at no readable time) are left out.
     // A uid the database refuses as a document id (empty, holding "/") throws DocumentDatabaseError.
     static std::unique_ptr<UserStateListener> listen(qint64 maxAgeSeconds, const QString& uid, UpdateHandler onUpdate,
-                                                     FailureHandler onFailure, std::shared_ptr<Clock> clock = Clock::system(),
+                                                     FailureHandler onFailure, std::shared_ptr<Clock> clock,
                                                      const HostedServices& app = HostedServices::shared());
 
     // Removes the registration, once, whatever the number of calls and threads.

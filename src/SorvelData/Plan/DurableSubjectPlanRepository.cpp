@@ -33,8 +33,7 @@ DurableSubjectPlanRepository::DurableSubjectPlanRepository(std::shared_ptr<Subje
     : base_(std::move(base)), engine_(std::move(replayEngine)), store_(std::move(snapshotStore)),
       environment_(std::move(environment))
 {
-    if (!environment_.clock)
-        environment_.clock = Clock::system();
+    Q_ASSERT(environment_.clock);
     if (!environment_.random)
         environment_.random = RandomSource::system();
 }

@@ -14,7 +14,8 @@ class PlannerMutationReplayEngine;
 
 struct DurableSubjectPlanRepositoryEnvironment {
     // Stamps journal records and coverage reports.
-    std::shared_ptr<Clock> clock = Clock::system();
+    // Required.
+    std::shared_ptr<Clock> clock;
     // Draws the client request ids of starts.
     std::shared_ptr<RandomSource> random = RandomSource::system();
 };
@@ -34,7 +35,7 @@ public:
 
     DurableSubjectPlanRepository(std::shared_ptr<SubjectPlanRepository> base,
                                  std::shared_ptr<PlannerMutationReplayEngine> replayEngine,
-                                 std::shared_ptr<PlannerCanonicalSnapshotStore> snapshotStore, Environment environment = {});
+                                 std::shared_ptr<PlannerCanonicalSnapshotStore> snapshotStore, Environment environment);
 
     // The journal record of an action: its id names the action, so the same action maps to one
     // record. `fallbackRequestId` names a start whose input carries no request id.

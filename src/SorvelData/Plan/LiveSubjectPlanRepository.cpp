@@ -13,6 +13,7 @@ namespace sorvel {
 LiveSubjectPlanRepository::LiveSubjectPlanRepository(PlanAPI api, QString uid, LiveSubjectPlanRepositoryEnvironment environment)
     : api_(std::move(api)), uid_(std::move(uid)), environment_(std::move(environment))
 {
+    Q_ASSERT(environment_.pacingClock.now && environment_.pacingClock.after);
     if (!environment_.ledger)
         environment_.ledger = PlanReadLedger::shared();
     if (!environment_.random)

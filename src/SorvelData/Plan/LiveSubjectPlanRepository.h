@@ -18,7 +18,8 @@ struct LiveSubjectPlanRepositoryEnvironment {
     const HostedServices* hostedServices = nullptr;
     // The session's completion phases, which the plan watches follow; none: they follow nothing.
     std::shared_ptr<PlannerCompletionPhaseRegistry> completionPhases{};
-    PlanBeaconReadPacer::Clock pacingClock = PlanBeaconReadPacer::Clock::system();
+    // The watches' pacing; required (`PlanBeaconReadPacer::Clock::system()` in the program).
+    PlanBeaconReadPacer::Clock pacingClock;
     std::shared_ptr<PlanReadLedger> ledger = PlanReadLedger::shared();
     // Where plan progress is announced; null: the process's centre.
     SorvelDomainEventCenter* events = nullptr;
@@ -37,7 +38,7 @@ public:
     using SubjectPlanRepository::skipTask;
     using PlannerHomeRepository::watchPlannerHome;
 
-    LiveSubjectPlanRepository(PlanAPI api, QString uid, LiveSubjectPlanRepositoryEnvironment environment = {});
+    LiveSubjectPlanRepository(PlanAPI api, QString uid, LiveSubjectPlanRepositoryEnvironment environment);
 
     const PlanAPI& api() const { return api_; }
     const QString& uid() const { return uid_; }

@@ -33,7 +33,7 @@ struct PlanWatchContext {
     const HostedServices* hostedServices = nullptr;
     // The session's completion phases; none: no watch follows completions.
     std::shared_ptr<PlannerCompletionPhaseRegistry> completionPhases{};
-    PlanBeaconReadPacer::Clock clock = PlanBeaconReadPacer::Clock::system();
+    PlanBeaconReadPacer::Clock clock;
     std::shared_ptr<PlanReadLedger> ledger = PlanReadLedger::shared();
 
     // Configured and signed in: the database to listen to; otherwise null.

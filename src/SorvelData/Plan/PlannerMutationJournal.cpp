@@ -85,6 +85,7 @@ PlannerMutationJournal::PlannerMutationJournal(std::shared_ptr<PreferencesFile> 
     : file_(journalName, text::trimmed(uid), filePath, std::nullopt, environment.applicationSupport, environment.files),
       environment_(std::move(environment))
 {
+    Q_ASSERT(environment_.clock);
     if (environment_.files->exists(file_.url()))
         loadFile();
     else if (defaults)

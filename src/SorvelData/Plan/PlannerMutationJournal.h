@@ -18,7 +18,8 @@ class PreferencesFile;
 
 // What a planner journal takes from its surroundings.
 struct PlannerMutationJournalEnvironment {
-    std::shared_ptr<Clock> clock = Clock::system();
+    // Required.
+    std::shared_ptr<Clock> clock;
     // Draws the client operation ids of resets.
     std::shared_ptr<RandomSource> random = RandomSource::system();
     // The Application Support root; empty: the platform's.
@@ -65,7 +66,7 @@ public:
     // `defaults` holds the legacy journal ("planner.mutation-journal.v1.<uid>"); `uid` is trimmed
     // ("anonymous" when blank). A given file path replaces the computed one.
     PlannerMutationJournal(std::shared_ptr<PreferencesFile> defaults, const QString& uid,
-                           const std::optional<QString>& filePath = std::nullopt, Environment environment = {});
+                           const std::optional<QString>& filePath, Environment environment);
     PlannerMutationJournal(const PlannerMutationJournal&) = delete;
     PlannerMutationJournal& operator=(const PlannerMutationJournal&) = delete;
 

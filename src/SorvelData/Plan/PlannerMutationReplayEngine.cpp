@@ -128,8 +128,7 @@ PlannerMutationReplayEngine::PlannerMutationReplayEngine(std::shared_ptr<Subject
       attemptSync_(std::move(attemptSync)), snapshotStore_(std::move(snapshotStore)), environment_(std::move(environment)),
       pacing_(environment_.clock, environment_.backoff, QStringLiteral("planner.replay.record.stuck"))
 {
-    if (!environment_.clock)
-        environment_.clock = Clock::system();
+    Q_ASSERT(environment_.clock);
 }
 
 PlannerMutationReplayEngine::~PlannerMutationReplayEngine()

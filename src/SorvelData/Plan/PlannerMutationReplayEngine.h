@@ -29,8 +29,8 @@ class SessionTokenProvider;
 class SubjectPlanRepository;
 
 struct PlannerMutationReplayEngineEnvironment {
-    // Its monotonic time paces the back-off.
-    std::shared_ptr<Clock> clock = Clock::system();
+    // Its monotonic time paces the back-off. Required.
+    std::shared_ptr<Clock> clock;
     // Hears the sending and confirmation of completions; none: nobody is told.
     std::shared_ptr<PlannerCompletionPhaseRegistry> completionPhases{};
     // The token provider of the session the engine serves (the one its base sends with); ended by
@@ -64,7 +64,7 @@ public:
     PlannerMutationReplayEngine(std::shared_ptr<SubjectPlanRepository> base, std::shared_ptr<PlannerMutationJournal> journal,
                                 std::shared_ptr<QuizAnswerMutationReplayEngine> answerReplay,
                                 std::shared_ptr<QuizAttemptSyncEngine> attemptSync,
-                                std::shared_ptr<PlannerCanonicalSnapshotStore> snapshotStore, Environment environment = {});
+                                std::shared_ptr<PlannerCanonicalSnapshotStore> snapshotStore, Environment environment);
     ~PlannerMutationReplayEngine();
     PlannerMutationReplayEngine(const PlannerMutationReplayEngine&) = delete;
     PlannerMutationReplayEngine& operator=(const PlannerMutationReplayEngine&) = delete;

@@ -65,8 +65,7 @@ QuizAnswerMutationReplayEngine::QuizAnswerMutationReplayEngine(std::shared_ptr<Q
       environment_(std::move(environment)),
       pacing_(environment_.clock, environment_.backoff, QStringLiteral("quiz.answers.replay.record.stuck"))
 {
-    if (!environment_.clock)
-        environment_.clock = Clock::system();
+    Q_ASSERT(environment_.clock);
 }
 
 QuizAnswerMutationReplayEngine::~QuizAnswerMutationReplayEngine()

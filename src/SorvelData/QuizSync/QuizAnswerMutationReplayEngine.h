@@ -46,7 +46,8 @@ public:
 
 struct QuizAnswerReplayEngineEnvironment {
     // Its monotonic time paces the back-off; its wall time dates the planner records it makes.
-    std::shared_ptr<Clock> clock = Clock::system();
+    // Required.
+    std::shared_ptr<Clock> clock;
     PlannerReplayBackoff backoff{};
 };
 
@@ -75,7 +76,7 @@ public:
 
     // Without a planner journal, a completion launched from a plan task goes into recovery.
     QuizAnswerMutationReplayEngine(std::shared_ptr<QuizzesRepository> base, std::shared_ptr<QuizAnswerMutationJournal> journal,
-                                   std::shared_ptr<PlannerMutationJournal> plannerJournal, Environment environment = {});
+                                   std::shared_ptr<PlannerMutationJournal> plannerJournal, Environment environment);
     ~QuizAnswerMutationReplayEngine();
     QuizAnswerMutationReplayEngine(const QuizAnswerMutationReplayEngine&) = delete;
     QuizAnswerMutationReplayEngine& operator=(const QuizAnswerMutationReplayEngine&) = delete;

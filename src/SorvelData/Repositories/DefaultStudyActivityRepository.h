@@ -26,9 +26,8 @@ public:
 
     // The demo session gives neither a remote store nor a service.
     DefaultStudyActivityRepository(UserDefaultsStore defaults, const QString& uid,
-                                   std::optional<StudyActivityStore> remote = std::nullopt,
-                                   std::optional<RestService> rest = std::nullopt,
-                                   std::shared_ptr<Clock> clock = Clock::system());
+                                   std::optional<StudyActivityStore> remote, std::optional<RestService> rest,
+                                   std::shared_ptr<Clock> clock);
 
     // Never fails.
     void recordEvent(const StudyActivityEvent& event) override;

@@ -18,7 +18,7 @@ public:
 
     // The launch arguments are asked for each time the cards are built (the application's when no
     // function is given); share links point under `websiteURL`.
-    explicit DemoFlashcardsRepository(DemoLaunchArguments launchArguments = {}, std::shared_ptr<Clock> clock = Clock::system(),
+    DemoFlashcardsRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
                                       QUrl websiteURL = QUrl(QStringLiteral("https://sorvel.app")),
                                       std::optional<QTimeZone> timeZone = std::nullopt);
 

@@ -17,7 +17,7 @@ namespace sorvel {
 // call runs whole under one lock; nothing survives the object.
 class DemoQuizzesRepository final : public QuizzesRepository {
 public:
-    explicit DemoQuizzesRepository(std::shared_ptr<Clock> clock = Clock::system());
+    explicit DemoQuizzesRepository(std::shared_ptr<Clock> clock);
 
     // "Demo Quiz" (3 questions, none carried), the same for every subject.
     QList<Quiz> listQuizzes(const QString& setId) override;

@@ -40,8 +40,7 @@ class DemoFlashcardSetsRepository final : public FlashcardSetsRepository {
 public:
     // The launch arguments are asked for on every listing (the application's when no function is
     // given).
-    explicit DemoFlashcardSetsRepository(DemoLaunchArguments launchArguments = {},
-                                         std::shared_ptr<Clock> clock = Clock::system(),
+    DemoFlashcardSetsRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
                                          std::shared_ptr<RandomSource> random = RandomSource::system());
 
     QList<FlashcardSet> fetchFlashcardSets() override;

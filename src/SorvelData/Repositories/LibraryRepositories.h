@@ -71,10 +71,9 @@ private:
 // Nothing throws.
 class DemoLibraryRepository final : public LibraryRepository {
 public:
-    // The application's arguments, the shared store and the shared move book unless given.
-    explicit DemoLibraryRepository(std::optional<QStringList> launchArguments = std::nullopt,
-                                   std::shared_ptr<DemoLibraryStore> store = nullptr,
-                                   DemoSubjectMoves* moves = nullptr, std::shared_ptr<Clock> clock = Clock::system());
+    // No arguments, store or move book: the application's arguments, the shared store and move book.
+    DemoLibraryRepository(std::optional<QStringList> launchArguments, std::shared_ptr<DemoLibraryStore> store,
+                          DemoSubjectMoves* moves, std::shared_ptr<Clock> clock);
 
     LibraryState fetchLibrary() override;
     LibraryWriteReply createFolder(const QString& name, const std::optional<QString>& parentFolderId) override;

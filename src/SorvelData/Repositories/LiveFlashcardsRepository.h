@@ -24,7 +24,7 @@ public:
 
     // The study day is counted in `timeZone` (the device's zone when none is given).
     LiveFlashcardsRepository(CardsStore store, std::shared_ptr<QuickStatsCache> quickStatsCache, RestService rest,
-                             std::shared_ptr<Clock> clock = Clock::system(),
+                             std::shared_ptr<Clock> clock,
                              std::optional<QTimeZone> timeZone = std::nullopt);
 
     QList<Flashcard> fetchFlashcards(const QString& setId) override;

@@ -20,8 +20,8 @@ public:
     static constexpr qint64 figureUrlLifetimeSeconds = 3600;
 
     // Without a signer, figure URLs are always fetched and never prefetched.
-    LiveQuizzesRepository(QuizAPI quizAPI, QuizzesStore store, std::shared_ptr<const AssetUrlSigner> urlSigner = nullptr,
-                          std::shared_ptr<Clock> clock = Clock::system());
+    LiveQuizzesRepository(QuizAPI quizAPI, QuizzesStore store, std::shared_ptr<const AssetUrlSigner> urlSigner,
+                          std::shared_ptr<Clock> clock);
 
     QuizCompletionReadResult readCompletion(const QuizCompletionReference& reference) override;
     QuizCompletionObjectivesResult readCompletionObjectives(const QuizCompletionReference& reference) override;

@@ -17,7 +17,7 @@ namespace sorvel {
 class UserDefaultsOnboardingDraftRepository final : public OnboardingDraftRepository {
 public:
     UserDefaultsOnboardingDraftRepository(UserDefaultsStore userDefaults, const std::optional<QString>& userId,
-                                          std::shared_ptr<Clock> clock = Clock::system(),
+                                          std::shared_ptr<Clock> clock,
                                           QTimeZone zone = QTimeZone::systemTimeZone());
 
     const PreferenceKey& draftKey() const { return draftKey_; }
@@ -122,9 +122,8 @@ private:
 // "-ui-testing-daily-time-ask". Everything else falls to the port's not-configured defaults.
 class DemoOnboardingRepository final : public OnboardingRepository {
 public:
-    // The application's arguments unless given.
-    explicit DemoOnboardingRepository(std::optional<QStringList> launchArguments = std::nullopt,
-                                      std::shared_ptr<Clock> clock = Clock::system(),
+    // No arguments: the application's.
+    DemoOnboardingRepository(std::optional<QStringList> launchArguments, std::shared_ptr<Clock> clock,
                                       std::shared_ptr<RandomSource> random = RandomSource::system());
 
     QList<OnboardingStudyOption> studyOptions() override;

@@ -77,10 +77,9 @@ private:
 // Never fails.
 class DemoSupportRepository final : public SupportRepository {
 public:
-    // The application's arguments, the shared reply and the system clock unless given.
-    explicit DemoSupportRepository(std::optional<QStringList> launchArguments = std::nullopt,
-                                   std::shared_ptr<DemoSupportReply> reply = nullptr,
-                                   std::shared_ptr<Clock> clock = Clock::system(),
+    // No arguments: the application's; no reply: the shared one.
+    DemoSupportRepository(std::optional<QStringList> launchArguments, std::shared_ptr<DemoSupportReply> reply,
+                          std::shared_ptr<Clock> clock,
                                    std::shared_ptr<RandomSource> random = RandomSource::system());
 
     SupportSnapshot fetchThread() override;

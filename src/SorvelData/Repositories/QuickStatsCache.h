@@ -25,7 +25,7 @@ class QuickStatsCache {
 public:
     static constexpr std::chrono::seconds defaultTtl{60};
 
-    explicit QuickStatsCache(std::shared_ptr<Clock> clock = Clock::system(), std::chrono::seconds ttl = defaultTtl);
+    explicit QuickStatsCache(std::shared_ptr<Clock> clock, std::chrono::seconds ttl = defaultTtl);
     QuickStatsCache(const QuickStatsCache&) = delete;
     QuickStatsCache& operator=(const QuickStatsCache&) = delete;
 

@@ -39,9 +39,8 @@ class DemoSetFilesRepository final : public SetFilesRepository {
 public:
     // The launch arguments are asked for on every listing (the application's when no function is
     // given). `subjects` are the demo session's subjects (the fixed ones when none are given).
-    explicit DemoSetFilesRepository(DemoLaunchArguments launchArguments = {},
-                                    std::shared_ptr<Clock> clock = Clock::system(),
-                                    std::shared_ptr<FlashcardSetsRepository> subjects = nullptr);
+    DemoSetFilesRepository(DemoLaunchArguments launchArguments, std::shared_ptr<Clock> clock,
+                           std::shared_ptr<FlashcardSetsRepository> subjects = nullptr);
 
     std::optional<PdfUploadPlanStatus> fetchUploadPlanStatus(const QString& setId, const QString& requestId) override;
     std::optional<SubjectBuildMetadata> fetchSubjectBuildMetadata(const QString& setId) override;

@@ -333,7 +333,11 @@ UploadedPdf DemoUploadsRepository::uploadPdf(const QString&, const QString& file
 UploadedPdf DemoUploadsRepository::uploadOnboardingPdf(const QString& setId, const QString& fileURL, const QString&,
                                                        const UploadProgressHandler& onProgress)
 {
-    return uploadPdf(setId, fileURL, onProgress);
+    // The demo subject's one file record stands for what onboarding sends, so the batch finds a
+    // prepared record and the learner can go on to the next step.
+    UploadedPdf uploaded = uploadPdf(setId, fileURL, onProgress);
+    uploaded.fileHash = QStringLiteral("demo-file-hash");
+    return uploaded;
 }
 
 UploadedPdf DemoUploadsRepository::importAnki(const QString&, const QString&, const UploadProgressHandler&)

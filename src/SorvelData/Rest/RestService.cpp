@@ -75,9 +75,12 @@ bool precedesByCodePoint(const QString& a, const QString& b)
 
 } // namespace
 
-RestService::RestService(BuildConfig config_, std::shared_ptr<TokenProvider> tokenProvider_, QString clientVersion_)
-    : config(std::move(config_)), tokenProvider(std::move(tokenProvider_)), clientVersion(std::move(clientVersion_))
+RestService::RestService(BuildConfig config_, std::shared_ptr<TokenProvider> tokenProvider_, QString clientVersion_,
+                         std::shared_ptr<Clock> clock_)
+    : config(std::move(config_)), tokenProvider(std::move(tokenProvider_)), clientVersion(std::move(clientVersion_)),
+      clock(std::move(clock_))
 {
+    Q_ASSERT(clock);
 }
 
 const QString& RestService::acceptLanguage()

@@ -35,7 +35,8 @@ class RestService {
 public:
     using Params = QMap<QString, QString>;
 
-    RestService(BuildConfig config, std::shared_ptr<TokenProvider> tokenProvider, QString clientVersion);
+    RestService(BuildConfig config, std::shared_ptr<TokenProvider> tokenProvider, QString clientVersion,
+                std::shared_ptr<Clock> clock);
 
     BuildConfig config;
     APIClient client;
@@ -46,7 +47,7 @@ public:
     QList<std::chrono::nanoseconds> readinessGateBackoffNanoseconds{
         std::chrono::seconds(1), std::chrono::milliseconds(2500), std::chrono::seconds(5)};
     // Waits between attempts and their jitter; injectable so tests need no real waiting.
-    std::shared_ptr<Clock> clock = Clock::system();
+    std::shared_ptr<Clock> clock;
     std::shared_ptr<RandomSource> random = RandomSource::system();
     // Told about every successful exchange; null: nobody is.
     std::shared_ptr<const ExchangeObserver> observer;

@@ -22,7 +22,7 @@ public:
     // Without a user id (absent or blank) the store uses the unscoped keys and never looks for
     // legacy ones.
     QuizProgressStore(UserDefaultsStore defaults, const std::optional<QString>& userId,
-                      std::shared_ptr<Clock> clock = Clock::system());
+                      std::shared_ptr<Clock> clock);
 
     const QString& scopedPrefix() const { return scopedPrefix_; }
     const QString& scopedOpenHistoryPrefix() const { return scopedOpenHistoryPrefix_; }

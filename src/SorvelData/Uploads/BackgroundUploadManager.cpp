@@ -99,8 +99,7 @@ void BackgroundUploadManager::activate(const QString& userId, const BuildConfig&
     std::shared_ptr<TokenProvider> guarded;
     if (tokenProvider)
         guarded = std::make_shared<ActiveUserTokenProvider>(weak_from_this(), userId, std::move(tokenProvider));
-    RestService rest(config, std::move(guarded), clientVersion);
-    rest.clock = clock_;
+    RestService rest(config, std::move(guarded), clientVersion, clock_);
     rest.random = random_;
     rest.transientRetryBackoffNanoseconds = {std::chrono::milliseconds(500), std::chrono::milliseconds(1500)};
     rest.readinessGateBackoffNanoseconds = {std::chrono::seconds(1), std::chrono::milliseconds(2500), std::chrono::seconds(5)};

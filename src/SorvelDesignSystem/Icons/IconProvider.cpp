@@ -1,8 +1,11 @@
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
+#include <QThread>
 
 static void initSymbols() { Q_INIT_RESOURCE(symbols); }
 
@@ -34,10 +37,24 @@ QIcon icon(const QString& name)
 
 QPixmap pixmap(const QString& name, const QSizeF& size, const QColor& color, qreal devicePixelRatio)
 {
-    QSvgRenderer renderer(resourcePath(name));
-    if (!renderer.isValid() || size.isEmpty())
+    if (size.isEmpty())
         return {};
     const QSize pixels = (size * devicePixelRatio).toSize().expandedTo(QSize(1, 1));
+    // Every paint of a row asks again: the SVG is read and drawn once per look.
+    const QString key = QStringLiteral("sorvel.symbol|%1|%2x%3|%4|%5")
+                            .arg(name)
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(color.rgba(), 0, 16)
+                            .arg(devicePixelRatio);
+    // The cache is the GUI thread's only.
+    const bool caches = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    QPixmap cached;
+    if (caches && QPixmapCache::find(key, &cached))
+        return cached;
+    QSvgRenderer renderer(resourcePath(name));
+    if (!renderer.isValid())
+        return {};
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
@@ -50,6 +67,8 @@ QPixmap pixmap(const QString& name, const QSizeF& size, const QColor& color, qre
     }
     QPixmap result = QPixmap::fromImage(std::move(image));
     result.setDevicePixelRatio(devicePixelRatio);
+    if (caches)
+        QPixmapCache::insert(key, result);
     return result;
 }
 

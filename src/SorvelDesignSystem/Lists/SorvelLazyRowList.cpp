@@ -104,7 +104,11 @@ void SorvelLazyRowList::relayout()
         int measuredSum = 0;
         int measuredCount = 0;
         qsizetype i = begin;
-        for (; i < keys_.size() && tops_[std::size_t(i)] < high; ++i) {
+        // Each row is measured as it is made and the next one goes below its real height: an
+        // estimate learnt from rows of another kind (a few short lines before the files came)
+        // would make twice the rows that fit, only to drop them again.
+        int bottom = tops_[std::size_t(begin)];
+        for (; i < keys_.size() && bottom < high; ++i) {
             const QString& key = keys_[i];
             QWidget* widget = live_.take(key);
             if (!widget) {
@@ -120,6 +124,7 @@ void SorvelLazyRowList::relayout()
                 heights_[std::size_t(i)] = height;
                 resized = true;
             }
+            bottom += height;
         }
         for (QWidget* widget : std::as_const(live_))
             delete widget;

@@ -1,8 +1,13 @@
 #include "SorvelDesignSystem/Support/Painting.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QTextLayout>
+
+#include <atomic>
+#include <mutex>
 
 namespace sorvel {
 
@@ -68,7 +73,7 @@ QFont tracked(QFont font, qreal tracking)
 
 // The width the text layout itself gives a line (kerning included), so a box of the ideal width
 // never wraps it.
-qreal naturalWidth(const QString& text, const QFont& font)
+qreal measureNaturalWidth(const QString& text, const QFont& font)
 {
     QTextLayout layout(text, font);
     QTextOption option;
@@ -90,10 +95,9 @@ struct Laid {
     qreal lineHeight = 0;
 };
 
-Laid layOut(const TextBlock& block, const QFont& font, qreal width)
+Laid measureLayout(const TextBlock& block, const QFont& drawn, qreal width)
 {
     Laid laid;
-    const QFont drawn = tracked(font, block.tracking);
     const QFontMetricsF metrics(drawn);
     laid.lineHeight = metrics.lineSpacing();
     const QStringList hardLines = block.text.split(QLatin1Char('\n'));
@@ -125,6 +129,113 @@ Laid layOut(const TextBlock& block, const QFont& font, qreal width)
         for (QString& line : laid.lines)
             line = metrics.elidedText(line, Qt::ElideRight, width);
     }
+    return laid;
+}
+
+
+// A font by what it asks of the font database, not the font itself: no font outlives the
+// application this way, and no description is written out as text for every measure.
+struct FontKey {
+    QString family;
+    QStringList families;
+    QString styleName;
+    qreal pointSize = 0;
+    int pixelSize = 0;
+    int weight = 0;
+    int style = 0;
+    int stretch = 0;
+    qreal letterSpacing = 0;
+    int letterSpacingType = 0;
+    qreal wordSpacing = 0;
+    int capitalization = 0;
+    int strategy = 0;
+    int hint = 0;
+    int hinting = 0;
+    int flags = 0;
+
+    explicit FontKey(const QFont& font)
+        : family(font.family()), families(font.families()), styleName(font.styleName()), pointSize(font.pointSizeF()),
+          pixelSize(font.pixelSize()), weight(font.weight()), style(font.style()), stretch(font.stretch()),
+          letterSpacing(font.letterSpacing()), letterSpacingType(font.letterSpacingType()), wordSpacing(font.wordSpacing()),
+          capitalization(font.capitalization()), strategy(font.styleStrategy()), hint(font.styleHint()),
+          hinting(font.hintingPreference()),
+          flags(int(font.kerning()) | int(font.underline()) << 1 | int(font.overline()) << 2 | int(font.strikeOut()) << 3 |
+                int(font.fixedPitch()) << 4)
+    {
+    }
+    bool operator==(const FontKey&) const = default;
+};
+
+size_t qHash(const FontKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.family, key.pointSize, key.pixelSize, key.weight, key.style, key.letterSpacing, key.flags);
+}
+
+struct LaidKey {
+    QString text;
+    FontKey font;
+    bool wrap = true;
+    int maximumLines = 0;
+    qreal width = 0;
+    bool operator==(const LaidKey&) const = default;
+};
+
+size_t qHash(const LaidKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.wrap, key.maximumLines, key.width);
+}
+
+// Bumped whenever fonts are added or removed: a text may then be shaped with other faces.
+std::atomic<quint64> fontGeneration{0};
+
+// Shaping is the costliest step of drawing a text, and layout passes and paints ask for the same
+// texts at the same widths again and again: the results are kept, per thread, until the fonts
+// change.
+struct ShapedTexts {
+    quint64 generation = 0;
+    QHash<LaidKey, Laid> laid;
+    QHash<std::pair<QString, FontKey>, qreal> widths;
+};
+
+ShapedTexts& shapedTexts()
+{
+    static std::once_flag watching;
+    if (qGuiApp)
+        std::call_once(watching, [] {
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { ++fontGeneration; });
+        });
+    thread_local ShapedTexts texts;
+    // A few thousand texts: a screenful of rows many times over.
+    constexpr qsizetype limit = 4096;
+    const quint64 generation = fontGeneration.load();
+    if (texts.generation != generation || texts.laid.size() > limit || texts.widths.size() > limit) {
+        texts.laid.clear();
+        texts.widths.clear();
+        texts.generation = generation;
+    }
+    return texts;
+}
+
+qreal naturalWidth(const QString& text, const QFont& font)
+{
+    ShapedTexts& texts = shapedTexts();
+    const std::pair key{text, FontKey(font)};
+    if (const auto found = texts.widths.constFind(key); found != texts.widths.cend())
+        return *found;
+    const qreal width = measureNaturalWidth(text, font);
+    texts.widths.insert(key, width);
+    return width;
+}
+
+Laid layOut(const TextBlock& block, const QFont& font, qreal width)
+{
+    const QFont drawn = tracked(font, block.tracking);
+    ShapedTexts& texts = shapedTexts();
+    LaidKey key{block.text, FontKey(drawn), block.wrap, block.maximumLines, width};
+    if (const auto found = texts.laid.constFind(key); found != texts.laid.cend())
+        return *found;
+    Laid laid = measureLayout(block, drawn, width);
+    texts.laid.insert(std::move(key), laid);
     return laid;
 }
 

@@ -1,6 +1,13 @@
 #include "SorvelDomain/Flashcards/FSRSRecords.h"
 
+#include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
+
+#include <QCoreApplication>
+#include <QTimeZone>
+
+#include <cmath>
+#include <limits>
 
 namespace sorvel {
 
@@ -96,6 +103,99 @@ size_t qHash(const FSRSReviewLog& log, size_t seed)
 size_t qHash(const FSRSReviewDetails& details, size_t seed)
 {
     return json::hashFields(fsrsReviewDetailsFields, details, seed);
+}
+
+// Conversions between the stored records and the scheduler.
+namespace {
+
+FSRSInstant instant(const QDateTime& date)
+{
+    return FSRSInstant(std::chrono::milliseconds(date.toMSecsSinceEpoch()));
+}
+
+QDateTime date(FSRSInstant instant)
+{
+    return QDateTime::fromMSecsSinceEpoch(instant.time_since_epoch().count(), QTimeZone::utc());
+}
+
+// Half away from zero. Counts the records cannot hold (not finite, beyond 64 bits) do not come out of
+// the scheduler for real cards; they are held at the nearest whole number that fits, NaN at 0.
+qint64 wholeDays(double days)
+{
+    if (std::isnan(days))
+        return 0;
+    const double whole = std::round(days);
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (whole >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (whole < -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(whole);
+}
+
+} // namespace
+
+FSRSScheduler::Card FSRSCard::schedulerCard() const
+{
+    return {.due = instant(due),
+            .stability = stability,
+            .difficulty = difficulty,
+            .elapsedDays = double(elapsedDays),
+            .scheduledDays = double(scheduledDays),
+            .reps = reps,
+            .lapses = lapses,
+            .status = state,
+            .lastReview = instant(lastReview.value_or(due))};
+}
+
+FSRSCard FSRSCard::fromSchedulerCard(const FSRSScheduler::Card& card)
+{
+    return {.due = date(card.due),
+            .stability = card.stability,
+            .difficulty = card.difficulty,
+            .elapsedDays = wholeDays(card.elapsedDays),
+            .scheduledDays = wholeDays(card.scheduledDays),
+            .reps = card.reps,
+            .lapses = card.lapses,
+            .state = card.status,
+            .lastReview = date(card.lastReview),
+            .dueTs = std::nullopt,
+            .firstReview = std::nullopt};
+}
+
+QMap<FlashcardReviewRating, double> FSRSCard::intervalPreview(const std::optional<FSRSCard>& card, const QDateTime& now,
+                                                              const QVariantMap& settings)
+{
+    const FSRSScheduler scheduler(FSRSParameters::fromDictionary(settings));
+    const FSRSInstant at = instant(now);
+    // A new card's last review does not enter its schedule, so `now` serves for it.
+    const FSRSScheduler::Result result =
+        scheduler.repeat(card ? card->schedulerCard() : FSRSScheduler::Card::makeNew(at), at);
+
+    QMap<FlashcardReviewRating, double> preview;
+    for (FlashcardReviewRating rating : {FlashcardReviewRating::again, FlashcardReviewRating::hard,
+                                         FlashcardReviewRating::good, FlashcardReviewRating::easy}) {
+        const double seconds = double((result[rating].card.due - at).count()) / 1000;
+        preview.insert(rating, seconds > 0 ? seconds : 0);
+    }
+    return preview;
+}
+
+FSRSReviewLog FSRSReviewLog::fromSchedulerLog(const FSRSScheduler::ReviewLog& log, const FSRSScheduler::Card& card,
+                                              double lastElapsedDays)
+{
+    const std::optional<FSRSRating> rating = fsrsRatingFromRaw(qint64(log.rating) + 1);
+    if (!rating || *rating == FSRSRating::manual)
+        throw SorvelError::validation(QCoreApplication::translate("sorvel", "FSRS log missing rating"));
+    return {.rating = *rating,
+            .state = log.status,
+            .due = date(card.due),
+            .stability = card.stability,
+            .difficulty = card.difficulty,
+            .elapsedDays = wholeDays(log.elapsedDays),
+            .lastElapsedDays = wholeDays(lastElapsedDays),
+            .scheduledDays = wholeDays(log.scheduledDays),
+            .review = date(log.review)};
 }
 
 } // namespace sorvel

@@ -1,7 +1,12 @@
 #include "SorvelDomain/Flashcards/FSRSScheduler.h"
 
+#include <QVariant>
+
 #include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <locale.h>
 
 namespace sorvel {
 
@@ -214,6 +219,122 @@ FSRSScheduler::Result FSRSScheduler::repeat(const Card& card, FSRSInstant now) c
     }
     }
     return result;
+}
+
+// The parameters from a subject's review settings.
+namespace {
+
+// A decimal number spelled out completely: optional sign, digits with an optional fraction, an
+// optional exponent. No white space, no "inf" or "nan", no hexadecimal; the same in every locale.
+std::optional<double> decimalNumber(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    const char* begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    if (begin == end)
+        return std::nullopt;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* p = begin;
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    while (p != end && isDigit(*p))
+        ++p, ++digits;
+    if (p != end && *p == '.') {
+        ++p;
+        while (p != end && isDigit(*p))
+            ++p, ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p != end && (*p == '+' || *p == '-'))
+            ++p;
+        if (p == end || !isDigit(*p))
+            return std::nullopt;
+        while (p != end && isDigit(*p))
+            ++p;
+    }
+    if (p != end)
+        return std::nullopt;
+    // Read in the C locale whatever the process's locale; overflow gives an infinity, as it would be.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return strtod_l(begin, nullptr, cLocale);
+}
+
+// A setting read as a number: whole and floating-point numbers as they are, text that spells a
+// decimal number completely; anything else (absent, null, Boolean, lists, maps) gives none.
+std::optional<double> settingNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QString:
+        return decimalNumber(value.toString());
+    default:
+        return std::nullopt;
+    }
+}
+
+// The 17 weights of a stored list, or nothing: every element must be a finite number (whole,
+// floating-point or decimal text) and there must be exactly 17 of them. A list with anything else
+// in it is not a weight list of this model; skipping the odd element would shift the rest.
+std::optional<std::array<double, 17>> settingWeights(const QVariant& value)
+{
+    std::array<double, 17> weights{};
+    const auto fill = [&](qsizetype count, auto&& element) -> bool {
+        if (count != qsizetype(weights.size()))
+            return false;
+        for (qsizetype i = 0; i < count; ++i) {
+            const std::optional<double> number = element(i);
+            if (!number || !std::isfinite(*number))
+                return false;
+            weights[std::size_t(i)] = *number;
+        }
+        return true;
+    };
+    bool read = false;
+    if (value.metaType() == QMetaType::fromType<QList<double>>()) {
+        const QList<double> list = value.value<QList<double>>();
+        read = fill(list.size(), [&](qsizetype i) { return std::optional<double>(list[i]); });
+    } else if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList) {
+        const QVariantList list = value.toList();
+        read = fill(list.size(), [&](qsizetype i) { return settingNumber(list[i]); });
+    }
+    if (!read)
+        return std::nullopt;
+    return weights;
+}
+
+} // namespace
+
+FSRSParameters FSRSParameters::fromDictionary(const QVariantMap& settings)
+{
+    FSRSParameters parameters;
+    const QVariant type = settings.value(QStringLiteral("type"));
+    if (type.typeId() != QMetaType::QString || type.toString() != QLatin1String("fsrs"))
+        return parameters;
+
+    if (const auto weights = settingWeights(settings.value(QStringLiteral("w"))))
+        parameters.w = *weights;
+
+    if (auto retention = settingNumber(settings.value(QStringLiteral("requestRetention")))) {
+        const double finite = std::isfinite(*retention) ? *retention : 0.9;
+        parameters.requestRetention = std::max(std::min(finite, 1.0), 1e-7);
+    }
+    if (auto maximum = settingNumber(settings.value(QStringLiteral("maximumInterval"))))
+        parameters.maximumInterval = *maximum;
+    return parameters;
 }
 
 } // namespace sorvel

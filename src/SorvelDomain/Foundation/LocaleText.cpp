@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
@@ -36,26 +37,46 @@ QString fromIcu(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
+// A pattern generator takes a millisecond or more to build, and a format object a good part of
+// one: a list of dates asks once per locale and skeleton, and per thread, so nothing is shared.
+// Null when the locale has no pattern for the skeleton.
+icu::SimpleDateFormat* dayFormat(const QLocale& locale, const QString& skeleton)
+{
+    thread_local std::map<std::pair<QString, QString>, std::unique_ptr<icu::SimpleDateFormat>> formats;
+    const auto key = std::pair{locale.name(), skeleton};
+    auto found = formats.find(key);
+    if (found == formats.end()) {
+        const icu::Locale where = icuLocale(locale);
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(where, status));
+        std::unique_ptr<icu::SimpleDateFormat> format;
+        if (U_SUCCESS(status)) {
+            const icu::UnicodeString best = generator->getBestPattern(toIcu(skeleton), status);
+            if (U_SUCCESS(status))
+                format = std::make_unique<icu::SimpleDateFormat>(best, where, status);
+            if (U_FAILURE(status))
+                format.reset();
+        }
+        // The day is written at its noon in UTC, in UTC: the text names the very day whatever the zone.
+        if (format)
+            format->adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
+        found = formats.emplace(key, std::move(format)).first;
+    }
+    return found->second.get();
+}
+
 } // namespace
 
 QString day(const QDate& day, const QString& skeleton, const QLocale& locale)
 {
     if (!day.isValid())
         return {};
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale where = icuLocale(locale);
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(where, status));
-    if (U_FAILURE(status))
+    icu::SimpleDateFormat* format = dayFormat(locale, skeleton);
+    if (!format)
         return day.toString(Qt::ISODate);
-    const icu::UnicodeString pattern = generator->getBestPattern(toIcu(skeleton), status);
-    icu::SimpleDateFormat format(pattern, where, status);
-    if (U_FAILURE(status))
-        return day.toString(Qt::ISODate);
-    // The day is written at its noon in UTC, in UTC: the text names the very day whatever the zone.
-    format.adoptTimeZone(icu::TimeZone::createTimeZone("UTC"));
     const QDateTime noon(day, QTime(12, 0), QTimeZone::utc());
     icu::UnicodeString text;
-    format.format(UDate(noon.toMSecsSinceEpoch()), text);
+    format->format(UDate(noon.toMSecsSinceEpoch()), text);
     return fromIcu(text);
 }
 

@@ -24,18 +24,26 @@ icu::UnicodeString unicode(const QString& text)
     return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
 }
 
+enum class Numbers { asText, byValue };
+
+// A collator of the learner's locale; none where ICU cannot make one.
+std::unique_ptr<icu::Collator> localeCollator(icu::Collator::ECollationStrength strength, Numbers numbers)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray name = QLocale().name().toLatin1();
+    std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale(name.constData()), status));
+    if (U_FAILURE(status) || !made)
+        return {};
+    made->setStrength(strength);
+    if (numbers == Numbers::byValue)
+        made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    return U_SUCCESS(status) ? std::move(made) : nullptr;
+}
+
 // One collator per thread: making one costs far more than a search.
 icu::RuleBasedCollator* primaryCollator()
 {
-    thread_local std::unique_ptr<icu::Collator> collator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        const QByteArray name = QLocale().name().toLatin1();
-        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale(name.constData()), status));
-        if (U_FAILURE(status) || !made)
-            return std::unique_ptr<icu::Collator>();
-        made->setStrength(icu::Collator::PRIMARY);
-        return made;
-    }();
+    thread_local const std::unique_ptr<icu::Collator> collator = localeCollator(icu::Collator::PRIMARY, Numbers::asText);
     return dynamic_cast<icu::RuleBasedCollator*>(collator.get());
 }
 
@@ -125,16 +133,7 @@ bool isUntailored(const icu::RuleBasedCollator& collator)
 // ICU's own collator rather than QCollator: Qt built without ICU ignores the numeric mode.
 int localizedStandardCompare(const QString& left, const QString& right)
 {
-    thread_local std::unique_ptr<icu::Collator> collator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        const QByteArray name = QLocale().name().toLatin1();
-        std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale(name.constData()), status));
-        if (U_FAILURE(status) || !made)
-            return std::unique_ptr<icu::Collator>();
-        made->setStrength(icu::Collator::SECONDARY);
-        made->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-        return U_SUCCESS(status) ? std::move(made) : std::unique_ptr<icu::Collator>();
-    }();
+    thread_local const std::unique_ptr<icu::Collator> collator = localeCollator(icu::Collator::SECONDARY, Numbers::byValue);
     if (!collator)
         return QString::compare(left, right, Qt::CaseInsensitive);
     UErrorCode status = U_ZERO_ERROR;

@@ -59,7 +59,7 @@ class FlashcardsRepository {
 public:
     // The defaults that count the study day take the time from `clock`, in `timeZone` (the device's
     // zone when none is given).
-    explicit FlashcardsRepository(std::shared_ptr<Clock> clock = Clock::system(),
+    explicit FlashcardsRepository(std::shared_ptr<Clock> clock,
                                   std::optional<QTimeZone> timeZone = std::nullopt);
     virtual ~FlashcardsRepository() = default;
 

@@ -19,13 +19,14 @@ bool isSecondarySource(const std::optional<QString>& sourceKind)
 
 bool SetFile::isPdf() const
 {
-    const QString pdf = QStringLiteral("application/pdf");
-    return fileName.toLower().endsWith(QStringLiteral(".pdf")) || contentType == pdf || mimeType == pdf;
+    // Asked of every file each time a list is drawn: no lower-cased copy of the name.
+    const QLatin1StringView pdf("application/pdf");
+    return fileName.endsWith(QLatin1StringView(".pdf"), Qt::CaseInsensitive) || contentType == pdf || mimeType == pdf;
 }
 
 bool SetFile::isDeck() const
 {
-    return fileName.toLower().endsWith(QStringLiteral(".apkg")) || kind == QStringLiteral("deck");
+    return fileName.endsWith(QLatin1StringView(".apkg"), Qt::CaseInsensitive) || kind == QLatin1StringView("deck");
 }
 
 bool SetFile::isStudySource() const { return !isSecondarySource(sourceKind); }

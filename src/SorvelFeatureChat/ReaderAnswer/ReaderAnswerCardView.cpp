@@ -107,12 +107,7 @@ void ReaderAnswerCardView::refresh()
     const ReaderAnswerSession& session = *inputs_.session;
     if (session.conversationId()) {
         if (!thread_) {
-            thread_ = new ReaderAnswerThread({.dependencies = inputs_.dependencies,
-                                              .setId = inputs_.setId,
-                                              .session = inputs_.session,
-                                              .services = inputs_.services,
-                                              .photoChooser = inputs_.photoChooser},
-                                             this);
+            thread_ = new ReaderAnswerThread(inputs_, this);
             thread_->setGeometry(rect());
             thread_->show();
             connect(thread_, &ReaderAnswerThread::occupiedChanged, this, &ReaderAnswerCardView::applyMask);

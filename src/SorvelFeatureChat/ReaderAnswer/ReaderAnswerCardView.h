@@ -1,7 +1,6 @@
 #pragma once
 
-#include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
-#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerThread.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +11,6 @@ namespace sorvel {
 
 class ReaderAnswerCardFrame;
 class ReaderAnswerSession;
-class ReaderAnswerThread;
 class SorvelButton;
 class ThemedText;
 
@@ -23,13 +21,8 @@ class ThemedText;
 class ReaderAnswerCardView final : public QWidget {
     Q_OBJECT
 public:
-    struct Inputs {
-        ChatFeatureDependencies dependencies;
-        QString setId;
-        std::shared_ptr<ReaderAnswerSession> session;
-        ChatViewModelServices services;
-        ChatPhotoChooser photoChooser{};
-    };
+    // What the conversation view is built from, handed on to it whole.
+    using Inputs = ReaderAnswerThread::Inputs;
 
     explicit ReaderAnswerCardView(Inputs inputs, QWidget* parent = nullptr);
     ~ReaderAnswerCardView() override;

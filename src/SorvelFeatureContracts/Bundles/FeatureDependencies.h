@@ -207,6 +207,8 @@ struct OnboardingFeatureDependencies {
     std::shared_ptr<OnboardingDraftRepository> draftRepository{};
     std::shared_ptr<SetFilesRepository> setFilesRepository{};
     std::shared_ptr<DocumentsRepository> documentsRepository{};
+    // The device's preferences: where the coverage card counts as seen for a subject.
+    std::shared_ptr<PreferencesStore> preferences{};
     // The warm-up quizzes.
     std::optional<QuizFeatureDependencies> quizDependencies{};
     ProcessingGenerationsProvider processingGenerationsProvider{};

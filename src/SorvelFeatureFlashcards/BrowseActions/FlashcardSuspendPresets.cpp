@@ -64,6 +64,7 @@ void FlashcardSuspendPresets::addTo(QMenu* menu, const QDateTime& now, const QTi
         });
     }
     QAction* pick = menu->addAction(flashcardsText("Pick a date…"));
+    pick->setObjectName(QStringLiteral("flashcards.buryDate.pick"));
     QObject::connect(pick, &QAction::triggered, menu, [onPickDate = onPickDate] {
         if (onPickDate)
             onPickDate();

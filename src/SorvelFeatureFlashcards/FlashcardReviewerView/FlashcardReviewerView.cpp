@@ -195,6 +195,7 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
 
     connect(model_, &FlashcardReviewerViewModel::changed, this, [this] { refresh(); });
     connect(&model_->planTask(), &FlashcardReviewPlanTask::changed, this, [this] { refresh(); });
+    connect(&model_->ratings(), &FlashcardRatingQueue::changed, this, [this] { refresh(); });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
             model_->resumeAfterLifecyclePause();
@@ -306,7 +307,7 @@ void FlashcardReviewerView::refreshOverlay()
     if (setAside_ && phase != FlashcardReviewPhase::reviewing && phase != FlashcardReviewPhase::completed)
         setAsideToast_->dismiss();
 
-    const auto& pending = model_->pendingUndo();
+    const auto& pending = model_->ratings().pendingUndo();
     const MotionTransition toastMotion{.curve = Theme::Motion::standard(), .edge = MotionEdge::bottom};
     if (pending != shownUndo_) {
         leaveWithMotion(undoToast_, toastMotion);
@@ -322,7 +323,7 @@ void FlashcardReviewerView::refreshOverlay()
             enterWithMotion(undoToast_, toastMotion);
         }
     }
-    saving_->setVisible(!pending && model_->isCommittingRating());
+    saving_->setVisible(!pending && model_->ratings().isCommittingRating());
 }
 
 void FlashcardReviewerView::showSetAside(const std::optional<FlashcardReviewerSetAside>& record)

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Theme/ThemeColor.h"
 #include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerViewModel.h"
+#include "SorvelFeatureFlashcards/Review/FlashcardRatingQueue.h"
 
 #include <QWidget>
 #include <functional>
@@ -107,7 +108,7 @@ private:
     QVBoxLayout* overlay_ = nullptr;
     FlashcardBrowseUndoToast* setAsideToast_ = nullptr;
     QWidget* undoToast_ = nullptr;
-    std::optional<FlashcardReviewerViewModel::PendingUndo> shownUndo_;
+    std::optional<FlashcardRatingQueue::PendingUndo> shownUndo_;
     QWidget* saving_ = nullptr;
     QMessageBox* endConfirm_ = nullptr;
 };

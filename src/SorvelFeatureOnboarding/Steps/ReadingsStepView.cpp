@@ -1,5 +1,6 @@
 #include "SorvelFeatureOnboarding/Steps/ReadingsStepView.h"
 
+#include "SorvelDesignSystem/Coverage/CoverageCard.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Task.h"
@@ -11,6 +12,7 @@
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingText.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -184,6 +186,54 @@ void ReadingsStepView::loadPreviewIfChanged()
         [this](const std::exception_ptr&) { load_->running = false; });
 }
 
+void ReadingsStepView::showCoverageCard()
+{
+    const bool shows = requested_.has_value() && preview_.has_value();
+    coverage_->setVisible(shows);
+    if (!shows) {
+        cardMadeFrom_.reset();
+        return;
+    }
+    const std::pair<CoveragePreviewRequest, CoveragePreviewLoaded> from{*requested_, *preview_};
+    if (card_ && cardMadeFrom_ == from)
+        return;
+    cardMadeFrom_ = from;
+    CoverageCard::Inputs card;
+    card.request = *requested_;
+    card.loaded = *preview_;
+    card.repository = in_.repository;
+    card.onboarding = true;
+    // Only the left-out parts belong to this step; the daily time has its own control above. The
+    // new parts change the request, so the next refresh asks for a new preview.
+    card.onDone = [self = QPointer(this)](std::optional<double>, std::optional<QList<OnboardingPageRange>> parts,
+                                          DailyStudyTimeSheet::SaveDone done) {
+        if (self && parts) {
+            self->in_.context.edit([&](OnboardingDraft& draft) { draft.excludedParts = *parts; });
+            self->refresh();
+        }
+        done(std::nullopt);
+    };
+    card.clock = in_.context.clock;
+    card.deviceTimeZone = [zone = in_.context.zone] { return zone; };
+    // Its sheet belongs to the window, so the old card may go while the sheet is still open.
+    if (card_)
+        card_->deleteLater();
+    card_ = new CoverageCard(std::move(card));
+    coverage_->layout()->addWidget(card_);
+
+    const QString setId = preview_->request.setId;
+    if (!in_.repository || !in_.preferences || markedSets_.contains(setId))
+        return;
+    markedSets_.insert(setId);
+    runTask(
+        this,
+        [setId, repository = in_.repository, preferences = in_.preferences] {
+            CoverageCard::markShown(setId, *repository, *preferences);
+            return true;
+        },
+        [](bool) {}, [](const std::exception_ptr&) {});
+}
+
 void ReadingsStepView::refresh()
 {
     const OnboardingDraft draft = in_.context.read();
@@ -193,7 +243,7 @@ void ReadingsStepView::refresh()
     showChosen(questionsOnly_, draft.readingScheduleConfirmed && draft.pureLearningMode);
     dailyTime_->refresh();
     loadPreviewIfChanged();
-    coverage_->setVisible(requested_.has_value() && preview_.has_value());
+    showCoverageCard();
     focus_->setVisible(draft.showsPlanPreview());
     if (draft.showsPlanPreview()) {
         const bool ownPreview = preview_ && preview_->request.setId == draft.firstUploadedSetId();

@@ -3,17 +3,20 @@
 #include "SorvelDesignSystem/Coverage/CoveragePreviewLoading.h"
 #include "SorvelFeatureOnboarding/Steps/OnboardingStepContext.h"
 
+#include <QSet>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
 namespace sorvel {
 
+class CoverageCard;
 class CurrentFocusPicker;
 class DailyTimeSection;
 class OnboardingChoiceCard;
 class OnboardingGoalDateView;
 class OnboardingRepository;
+class PreferencesStore;
 struct SetFile;
 
 // Whether the plan schedules readings of the learner's PDF before practice or plans quizzes only,
@@ -26,6 +29,8 @@ public:
     struct Inputs {
         OnboardingStepContext context;
         std::shared_ptr<OnboardingRepository> repository;
+        // Where the coverage card counts as seen; without it the card is shown but not marked.
+        std::shared_ptr<PreferencesStore> preferences;
         QList<SetFile> setFiles;
     };
 
@@ -42,12 +47,15 @@ public:
     const std::optional<CoveragePreviewLoaded>& preview() const { return preview_; }
     bool isLoadingPreview() const;
     CurrentFocusPicker* focusPicker() const { return focus_; }
+    // The coverage card of the loaded preview, while one shows.
+    CoverageCard* coverageCard() const { return card_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void loadPreviewIfChanged();
+    void showCoverageCard();
 
     Inputs in_;
     std::optional<CoveragePreviewLoaded> preview_;
@@ -58,6 +66,10 @@ private:
     OnboardingChoiceCard* questionsOnly_;
     DailyTimeSection* dailyTime_;
     QWidget* coverage_;
+    CoverageCard* card_ = nullptr;
+    // What the card on screen was made from, so a redraw with the same values keeps it.
+    std::optional<std::pair<CoveragePreviewRequest, CoveragePreviewLoaded>> cardMadeFrom_;
+    QSet<QString> markedSets_;
     CurrentFocusPicker* focus_;
     struct Load;
     std::unique_ptr<Load> load_;

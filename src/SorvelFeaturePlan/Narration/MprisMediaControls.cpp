@@ -107,11 +107,6 @@ MprisMediaControls::MprisMediaControls(QDBusConnection connection, QString servi
 
 MprisMediaControls::~MprisMediaControls() { remove(); }
 
-std::shared_ptr<NarrationMediaControls> NarrationMediaControls::desktop()
-{
-    return std::make_shared<MprisMediaControls>();
-}
-
 void MprisMediaControls::install(Handlers handlers)
 {
     handlers_ = std::move(handlers);

@@ -1,5 +1,7 @@
 #include "SorvelFeaturePlan/Narration/NarrationMediaControls.h"
 
+#include "SorvelFeaturePlan/Narration/MprisMediaControls.h"
+
 namespace sorvel {
 
 namespace {
@@ -16,5 +18,7 @@ public:
 } // namespace
 
 std::shared_ptr<NarrationMediaControls> NarrationMediaControls::none() { return std::make_shared<NoMediaControls>(); }
+
+std::shared_ptr<NarrationMediaControls> NarrationMediaControls::desktop() { return std::make_shared<MprisMediaControls>(); }
 
 } // namespace sorvel

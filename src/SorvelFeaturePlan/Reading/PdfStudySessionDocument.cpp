@@ -67,7 +67,7 @@ void PdfStudySessionViewModel::switchContentMode(PlannedReadingContentMode targe
     modeSwitchTargetPageIndex_ = std::max<qint64>(currentPage_ - 1, 0);
     contentMode_ = target;
     pendingSelection_.reset();
-    registerActivity();
+    timer_->registerActivity();
     emit changed();
     if (target == PlannedReadingContentMode::pdf) {
         ocrRefreshTask_.cancel();

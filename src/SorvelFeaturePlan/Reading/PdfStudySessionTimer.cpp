@@ -1,17 +1,26 @@
+#include "SorvelFeaturePlan/Reading/PdfStudySessionTimer.h"
+
 #include "SorvelDomain/Core/PreferencesStore.h"
-#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
-#include "SorvelFeaturePlan/Reading/PdfStudySessionViewModel.h"
+#include "SorvelDomain/Foundation/Clock.h"
+
+#include <algorithm>
 
 namespace sorvel {
 
 namespace {
 constexpr std::chrono::seconds tickerPeriod{1};
 constexpr qint64 idleCreditMs = 300'000;
-constexpr double rangeEndProgress = 0.995;
-constexpr double smallestProgressStep = 0.005;
 } // namespace
 
-qint64 PdfStudySessionViewModel::activeElapsedMs(const QDateTime& at) const
+PdfStudySessionTimer::PdfStudySessionTimer(Inputs inputs, QObject* parent) : QObject(parent), inputs_(std::move(inputs)) {}
+
+PdfStudySessionTimer::~PdfStudySessionTimer() { tickerTask_.cancel(); }
+
+QDateTime PdfStudySessionTimer::now() const { return inputs_.clock->now(); }
+
+void PdfStudySessionTimer::stopTicker() { tickerTask_.cancel(); }
+
+qint64 PdfStudySessionTimer::activeElapsedMs(const QDateTime& at) const
 {
     qint64 total = accumulatedActiveMs_;
     if (activeSince_)
@@ -19,7 +28,7 @@ qint64 PdfStudySessionViewModel::activeElapsedMs(const QDateTime& at) const
     return ActiveStudyTimer::clampMs(total);
 }
 
-qint64 PdfStudySessionViewModel::currentManualPausedMs(const QDateTime& at) const
+qint64 PdfStudySessionTimer::currentManualPausedMs(const QDateTime& at) const
 {
     qint64 total = manualPausedMs_;
     if (manualPauseStartedAt_)
@@ -27,7 +36,7 @@ qint64 PdfStudySessionViewModel::currentManualPausedMs(const QDateTime& at) cons
     return ActiveStudyTimer::clampMs(total);
 }
 
-ActiveStudyTimerSnapshot PdfStudySessionViewModel::persistTimerSnapshot(bool write, const QDateTime& at)
+ActiveStudyTimerSnapshot PdfStudySessionTimer::persistTimerSnapshot(bool write, const QDateTime& at)
 {
     ActiveStudyTimerSnapshot snapshot{
         .elapsedMs = activeElapsedMs(at),
@@ -36,16 +45,16 @@ ActiveStudyTimerSnapshot PdfStudySessionViewModel::persistTimerSnapshot(bool wri
         .updatedAt = ActiveStudyTimer::formatInstant(at),
         .hadManualPause = hadManualPause_,
         .manualPausedMs = currentManualPausedMs(at)};
-    if (!write || !planDependencies_.preferences)
+    if (!write || !inputs_.preferences)
         return snapshot;
-    return saveActiveStudyTimerSnapshot(snapshot, timerStorageKey_, *planDependencies_.preferences, at);
+    return saveActiveStudyTimerSnapshot(snapshot, inputs_.storageKey, *inputs_.preferences, at);
 }
 
-void PdfStudySessionViewModel::restoreTimerSnapshot()
+void PdfStudySessionTimer::restore(bool taskDone)
 {
-    if (!planDependencies_.preferences)
+    if (!inputs_.preferences)
         return;
-    const auto snapshot = loadActiveStudyTimerSnapshot(timerStorageKey_, *planDependencies_.preferences);
+    const auto snapshot = loadActiveStudyTimerSnapshot(inputs_.storageKey, *inputs_.preferences);
     if (!snapshot)
         return;
     accumulatedActiveMs_ = elapsedMs_ = snapshot->elapsedMs;
@@ -53,7 +62,7 @@ void PdfStudySessionViewModel::restoreTimerSnapshot()
     hadManualPause_ = snapshot->hadManualPause;
     firstStartedAt_ = ActiveStudyTimer::parseInstant(snapshot->firstStartedAt);
     const bool hasProgress = snapshot->elapsedMs >= 1 || firstStartedAt_ || snapshot->hadManualPause;
-    if (hasProgress && task_.status.value != PlanTaskStatusCase::done) {
+    if (hasProgress && !taskDone) {
         const QDateTime at = now();
         hasStartedMeasuredSession_ = true;
         isPaused_ = false;
@@ -64,7 +73,7 @@ void PdfStudySessionViewModel::restoreTimerSnapshot()
     }
 }
 
-void PdfStudySessionViewModel::bankRunningStretch(const QDateTime& at)
+void PdfStudySessionTimer::bankRunningStretch(const QDateTime& at)
 {
     if (activeSince_) {
         const qint64 stretch = activeSince_->msecsTo(at);
@@ -74,9 +83,9 @@ void PdfStudySessionViewModel::bankRunningStretch(const QDateTime& at)
     activeSince_.reset();
 }
 
-void PdfStudySessionViewModel::beginMeasuredSession()
+void PdfStudySessionTimer::beginMeasuredSession()
 {
-    if (isCompleted_ || hasStartedMeasuredSession_)
+    if (inputs_.isCompleted() || hasStartedMeasuredSession_)
         return;
     hasStartedMeasuredSession_ = true;
     isPaused_ = pausedForLifecycle_ = pausedForIdle_ = false;
@@ -91,12 +100,12 @@ void PdfStudySessionViewModel::beginMeasuredSession()
     emit changed();
 }
 
-void PdfStudySessionViewModel::registerActivity()
+void PdfStudySessionTimer::registerActivity()
 {
     beginMeasuredSession();
     const QDateTime at = now();
     lastActivityAt_ = at;
-    if (isPaused_ && pausedForIdle_ && !isCompleted_) {
+    if (isPaused_ && pausedForIdle_ && !inputs_.isCompleted()) {
         activeSince_ = at;
         isPaused_ = pausedForIdle_ = pausedForLifecycle_ = false;
         lifecyclePauseStartedAt_.reset();
@@ -105,7 +114,7 @@ void PdfStudySessionViewModel::registerActivity()
     }
 }
 
-bool PdfStudySessionViewModel::applyIdlePause(const QDateTime& at)
+bool PdfStudySessionTimer::applyIdlePause(const QDateTime& at)
 {
     if (!lastActivityAt_ || isPaused_ || lastActivityAt_->msecsTo(at) <= idleLimitMs)
         return false;
@@ -126,15 +135,15 @@ bool PdfStudySessionViewModel::applyIdlePause(const QDateTime& at)
     return true;
 }
 
-void PdfStudySessionViewModel::startTicker()
+void PdfStudySessionTimer::startTicker()
 {
     tickerTask_.cancel();
     tickerTask_ = runTask(
-        this, [clock = services_.clock] { clock->sleep(tickerPeriod); }, [this] { tickerPass(); },
+        this, [clock = inputs_.clock] { clock->sleep(tickerPeriod); }, [this] { tickerPass(); },
         [this](std::exception_ptr) { startTicker(); });
 }
 
-void PdfStudySessionViewModel::tickerPass()
+void PdfStudySessionTimer::tickerPass()
 {
     if (!isPaused_) {
         const QDateTime at = now();
@@ -148,7 +157,7 @@ void PdfStudySessionViewModel::tickerPass()
     startTicker();
 }
 
-void PdfStudySessionViewModel::toggleManualPause()
+void PdfStudySessionTimer::toggleManualPause()
 {
     if (!hasStartedMeasuredSession_) {
         beginMeasuredSession();
@@ -175,7 +184,7 @@ void PdfStudySessionViewModel::toggleManualPause()
     emit changed();
 }
 
-void PdfStudySessionViewModel::pauseForLifecycle()
+void PdfStudySessionTimer::pauseForLifecycle()
 {
     if (!hasStartedMeasuredSession_ || isPaused_)
         return;
@@ -190,9 +199,9 @@ void PdfStudySessionViewModel::pauseForLifecycle()
     emit changed();
 }
 
-void PdfStudySessionViewModel::resumeFromLifecycle()
+void PdfStudySessionTimer::resumeFromLifecycle()
 {
-    if (!hasStartedMeasuredSession_ || !isPaused_ || !pausedForLifecycle_ || isCompleted_)
+    if (!hasStartedMeasuredSession_ || !isPaused_ || !pausedForLifecycle_ || inputs_.isCompleted())
         return;
     const QDateTime at = now();
     if (lifecyclePauseStartedAt_) {
@@ -207,83 +216,28 @@ void PdfStudySessionViewModel::resumeFromLifecycle()
     emit changed();
 }
 
-void PdfStudySessionViewModel::recordPageVisit(qint64 pageNumber)
+ActiveStudyTimerSnapshot PdfStudySessionTimer::closeForCompletion(const QDateTime& at)
 {
-    registerActivity();
-    currentPage_ = pageNumber;
-    emit changed();
-    const auto fileHash = task_.primaryFileHash();
-    if (isPaused_ || !fileHash || sentStartedPageNumbers_.contains(pageNumber) ||
-        !planDependencies_.subjectPlanRepository)
-        return;
-    sentStartedPageNumbers_.insert(pageNumber);
-    reportPageStart(pageNumber);
-}
-
-void PdfStudySessionViewModel::reportPageStart(qint64 pageNumber)
-{
-    const CoverageActivityRequest request{CoverageActivityPageView{
-        .fileHash = *task_.primaryFileHash(),
-        .pageNumber = pageNumber,
-        .observedProgressResetGeneration = task_.observedProgressResetGeneration}};
-    tasks_.add(runTask(
-        this,
-        [repository = planDependencies_.subjectPlanRepository, setId = setId_, request] {
-            repository->reportCoverageActivity(setId, request);
-        },
-        [] {}, [this, pageNumber](std::exception_ptr) { sentStartedPageNumbers_.remove(pageNumber); }));
-}
-
-void PdfStudySessionViewModel::updateReadingProgress(double fraction)
-{
-    registerActivity();
-    const double clamped = std::isnan(fraction) ? 1.0 : std::clamp(fraction, 0.0, 1.0);
-    if (clamped >= rangeEndProgress && !didReachRangeEnd_) {
-        didReachRangeEnd_ = true;
-        markPagesSeen({});
+    if (isPaused_ && !pausedForLifecycle_ && manualPauseStartedAt_) {
+        manualPausedMs_ = ActiveStudyTimer::clampMs(manualPausedMs_ + manualPauseStartedAt_->msecsTo(at));
+        manualPauseStartedAt_.reset();
     }
-    if (std::abs(clamped - trackedProgress_) >= smallestProgressStep) {
-        trackedProgress_ = clamped;
-        narrationClock_.setTrackedProgress(clamped);
-    }
+    return persistTimerSnapshot(true, at);
 }
 
-void PdfStudySessionViewModel::markPagesSeen(const QList<qint64>& pageNumbers)
+QDateTime PdfStudySessionTimer::startedAt(const ActiveStudyTimerSnapshot& snapshot, const QDateTime& at) const
 {
-    const auto range = task_.pageRange();
-    if (isAtFinishLine_ || !range)
-        return;
-    const qint64 start = std::max<qint64>(range->first, 0) + 1;
-    const qint64 last = range->second + 1;
-    for (const qint64 page : pageNumbers)
-        seenRangePages_.insert(page);
-    qint64 end = pdfPageCount_ ? std::min(*pdfPageCount_, std::max(start, last)) : last;
-    end = std::max(start, end);
-    QList<qint64> required;
-    for (qint64 page = start; page <= end; ++page)
-        if (contentMode_ == PlannedReadingContentMode::pdf || ocrNumbering_.pageNumbers.contains(page))
-            required.append(page);
-    if (!didReachRangeEnd_ || required.isEmpty())
-        return;
-    for (const qint64 page : required)
-        if (!seenRangePages_.contains(page))
-            return;
-    isAtFinishLine_ = true;
-    narrationClock_.setAtFinishLine(true);
-    emit changed();
+    if (const auto first = ActiveStudyTimer::parseInstant(snapshot.firstStartedAt))
+        return *first;
+    return activeSince_.value_or(at).addMSecs(-accumulatedActiveMs_);
 }
 
-void PdfStudySessionViewModel::setPendingSelection(const std::optional<PdfSelectionExcerpt>& selection)
+void PdfStudySessionTimer::removeStoredEntry()
 {
-    if (selection)
-        registerActivity();
-    pendingSelection_ = selection;
-    emit changed();
-}
-
-bool PdfStudySessionViewModel::isReadyToComplete() const
-{
-    return task_.pageRange() && isAtFinishLine_ && !isCompleted_;
+    if (inputs_.storageKey && inputs_.preferences)
+        inputs_.preferences->remove(PreferenceKey{*inputs_.storageKey});
 }
 
 } // namespace sorvel
+
+#include "moc_PdfStudySessionTimer.cpp"

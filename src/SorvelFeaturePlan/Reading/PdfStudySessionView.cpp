@@ -191,7 +191,7 @@ void PdfStudySessionView::build()
     excerptBar_ = new PdfExcerptActionBar({}, [this] { model_->setPendingSelection(std::nullopt); },
                                           [this](PdfExcerptIntent intent) { handOffExcerpt(intent); }, contentRoot_);
     excerptBar_->hide();
-    bubble_ = new ActiveStudyBubble(model_->planDependencies().preferences, [this] { model_->toggleManualPause(); },
+    bubble_ = new ActiveStudyBubble(model_->planDependencies().preferences, [this] { model_->timer().toggleManualPause(); },
                                     contentRoot_);
     errorBanner_ = new ReadingErrorBanner([this] { model_->clearErrorMessage(); }, contentRoot_);
     celebrationView_ = new DailyGoalCelebrationView(
@@ -278,7 +278,7 @@ void PdfStudySessionView::refresh()
     const auto kind = model_->narrationState().kind;
 
     rail_->setVisible(task.pageRange() && !canFinish && !completed && !selection);
-    rail_->setFlags(model_->isPaused(), completed);
+    rail_->setFlags(model_->timer().isPaused(), completed);
 
     const bool panelRule = kind != ReadingNarrationState::Kind::idle ||
                            (task.kind.value == PlanTaskKindCase::read_section && task.primaryFileHash() &&
@@ -301,7 +301,7 @@ void PdfStudySessionView::refresh()
     excerptBar_->setVisible(selection);
 
     bubble_->setVisible(!canFinish && !completed && !selection);
-    bubble_->setPaused(model_->isPaused());
+    bubble_->setPaused(model_->timer().isPaused());
 
     const auto& error = model_->errorMessage();
     errorBanner_->setVisible(model_->pdfPath().has_value() && error.has_value());
@@ -421,7 +421,7 @@ void PdfStudySessionView::applicationStateChanged(Qt::ApplicationState state)
         return;
     const bool active = state == Qt::ApplicationActive;
     content_->setSceneActive(active);
-    active ? model_->resumeFromLifecycle() : model_->pauseForLifecycle();
+    active ? model_->timer().resumeFromLifecycle() : model_->timer().pauseForLifecycle();
 }
 
 void PdfStudySessionView::handOffExcerpt(PdfExcerptIntent intent)

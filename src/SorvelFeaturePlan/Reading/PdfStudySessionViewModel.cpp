@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
 namespace sorvel {
@@ -15,6 +16,9 @@ namespace sorvel {
 namespace {
 
 QString lowercaseUuid(RandomSource& random) { return randomUuidText(random).toLower(); }
+
+constexpr double rangeEndProgress = 0.995;
+constexpr double smallestProgressStep = 0.005;
 
 PlanTaskStartResult emptyStartResult(PlanTaskLaunchStateCase state)
 {
@@ -44,16 +48,22 @@ PdfStudySessionViewModel::PdfStudySessionViewModel(QString setId, SubjectPlanTas
         if (planDependencies_.preferences)
             ActiveStudyTimer::prune(planDependencies_.userId, *planDependencies_.preferences, now());
     }
+    timer_ = new PdfStudySessionTimer({.clock = services_.clock,
+                                       .preferences = planDependencies_.preferences,
+                                       .storageKey = timerStorageKey_,
+                                       .isCompleted = [this] { return isCompleted_; }},
+                                      this);
+    connect(timer_, &PdfStudySessionTimer::changed, this, &PdfStudySessionViewModel::changed);
     const auto start = task_.startPage();
     currentPage_ = (start && *start >= 1 ? *start : 0) + 1;
-    restoreTimerSnapshot();
+    timer_->restore(task_.status.value == PlanTaskStatusCase::done);
     wireNarrationCallbacks();
-    startTicker();
+    timer_->startTicker();
 }
 
 PdfStudySessionViewModel::~PdfStudySessionViewModel()
 {
-    tickerTask_.cancel();
+    timer_->stopTicker();
     ocrRefreshTask_.cancel();
     narrationPreparationTask_.cancel();
     narrationPageUndoTask_.cancel();
@@ -111,27 +121,107 @@ void PdfStudySessionViewModel::startTask()
         [] {}, [](std::exception_ptr) {}));
 }
 
+// Page visits and the finish line ------------------------------------------------------------------
+
+void PdfStudySessionViewModel::recordPageVisit(qint64 pageNumber)
+{
+    timer_->registerActivity();
+    currentPage_ = pageNumber;
+    emit changed();
+    const auto fileHash = task_.primaryFileHash();
+    if (timer_->isPaused() || !fileHash || sentStartedPageNumbers_.contains(pageNumber) ||
+        !planDependencies_.subjectPlanRepository)
+        return;
+    sentStartedPageNumbers_.insert(pageNumber);
+    reportPageStart(pageNumber);
+}
+
+void PdfStudySessionViewModel::reportPageStart(qint64 pageNumber)
+{
+    const CoverageActivityRequest request{CoverageActivityPageView{
+        .fileHash = *task_.primaryFileHash(),
+        .pageNumber = pageNumber,
+        .observedProgressResetGeneration = task_.observedProgressResetGeneration}};
+    tasks_.add(runTask(
+        this,
+        [repository = planDependencies_.subjectPlanRepository, setId = setId_, request] {
+            repository->reportCoverageActivity(setId, request);
+        },
+        [] {}, [this, pageNumber](std::exception_ptr) { sentStartedPageNumbers_.remove(pageNumber); }));
+}
+
+void PdfStudySessionViewModel::updateReadingProgress(double fraction)
+{
+    timer_->registerActivity();
+    const double clamped = std::isnan(fraction) ? 1.0 : std::clamp(fraction, 0.0, 1.0);
+    if (clamped >= rangeEndProgress && !didReachRangeEnd_) {
+        didReachRangeEnd_ = true;
+        markPagesSeen({});
+    }
+    if (std::abs(clamped - trackedProgress_) >= smallestProgressStep) {
+        trackedProgress_ = clamped;
+        narrationClock_.setTrackedProgress(clamped);
+    }
+}
+
+void PdfStudySessionViewModel::markPagesSeen(const QList<qint64>& pageNumbers)
+{
+    const auto range = task_.pageRange();
+    if (isAtFinishLine_ || !range)
+        return;
+    const qint64 start = std::max<qint64>(range->first, 0) + 1;
+    const qint64 last = range->second + 1;
+    for (const qint64 page : pageNumbers)
+        seenRangePages_.insert(page);
+    qint64 end = pdfPageCount_ ? std::min(*pdfPageCount_, std::max(start, last)) : last;
+    end = std::max(start, end);
+    QList<qint64> required;
+    for (qint64 page = start; page <= end; ++page)
+        if (contentMode_ == PlannedReadingContentMode::pdf || ocrNumbering_.pageNumbers.contains(page))
+            required.append(page);
+    if (!didReachRangeEnd_ || required.isEmpty())
+        return;
+    for (const qint64 page : required)
+        if (!seenRangePages_.contains(page))
+            return;
+    isAtFinishLine_ = true;
+    narrationClock_.setAtFinishLine(true);
+    emit changed();
+}
+
+void PdfStudySessionViewModel::setPendingSelection(const std::optional<PdfSelectionExcerpt>& selection)
+{
+    if (selection)
+        timer_->registerActivity();
+    pendingSelection_ = selection;
+    emit changed();
+}
+
+bool PdfStudySessionViewModel::isReadyToComplete() const
+{
+    return task_.pageRange() && isAtFinishLine_ && !isCompleted_;
+}
+
 // Completion ----------------------------------------------------------------------------------------
 
 qint64 PdfStudySessionViewModel::trackedMinutes() const
 {
-    if (!hasStartedMeasuredSession_)
+    if (!timer_->hasStartedMeasuredSession())
         return std::max<qint64>(1, task_.recommendedMinutes);
-    const qint64 ms = std::max<qint64>(0, activeElapsedMs(now()));
+    const qint64 ms = std::max<qint64>(0, timer_->activeElapsedMs(now()));
     return std::max<qint64>(1, (ms + 59'999) / 60'000);
 }
 
 bool PdfStudySessionViewModel::needsCompletionTimeConfirmation() const
 {
-    auto* self = const_cast<PdfStudySessionViewModel*>(this);
-    const auto snapshot = self->persistTimerSnapshot(false, now());
+    const auto snapshot = timer_->persistTimerSnapshot(false, now());
     const qint64 elapsed = snapshot.elapsedMs;
     const double planned = double(std::max<qint64>(1, task_.recommendedMinutes));
     const double minutes = double(elapsed) / 60'000.0;
     const bool confirmedBefore = planDependencies_.preferences && planDependencies_.preferences->boolValue(PreferenceKey{readingCompletionTimeConfirmedKey()});
     if (!confirmedBefore || elapsed < 60'000 || minutes < planned * 0.5 || minutes > std::max(2 * planned, planned + 20))
         return true;
-    return hadManualPause_ && snapshot.manualPausedMs >= 300'000 && snapshot.manualPausedMs > elapsed;
+    return timer_->hadManualPause() && snapshot.manualPausedMs >= 300'000 && snapshot.manualPausedMs > elapsed;
 }
 
 void PdfStudySessionViewModel::completeReading(ReadingCompletionChoice choice, bool confirmed, CompletionDone done)
@@ -142,19 +232,10 @@ void PdfStudySessionViewModel::completeReading(ReadingCompletionChoice choice, b
         return;
     }
     const QDateTime at = now();
-    if (isPaused_ && !pausedForLifecycle_ && manualPauseStartedAt_) {
-        manualPausedMs_ = ActiveStudyTimer::clampMs(manualPausedMs_ + manualPauseStartedAt_->msecsTo(at));
-        manualPauseStartedAt_.reset();
-    }
-    const auto snapshot = persistTimerSnapshot(true, at);
+    const auto snapshot = timer_->closeForCompletion(at);
     isCompleting_ = true;
 
-    QDateTime startedAt;
-    if (const auto first = ActiveStudyTimer::parseInstant(snapshot.firstStartedAt))
-        startedAt = *first;
-    else
-        startedAt = activeSince_.value_or(at).addMSecs(-accumulatedActiveMs_);
-    const QString startedText = ActiveStudyTimer::formatInstant(startedAt);
+    const QString startedText = ActiveStudyTimer::formatInstant(timer_->startedAt(snapshot, at));
     const qint64 elapsed = snapshot.elapsedMs;
     const qint64 seconds = std::max<qint64>(0, (elapsed + 999) / 1000);
 
@@ -174,12 +255,12 @@ void PdfStudySessionViewModel::completeReading(ReadingCompletionChoice choice, b
         evidence.timerReliability = QStringLiteral("reliable");
         break;
     case ReadingCompletionChoice::Kind::automatic:
-        if (hasStartedMeasuredSession_ && confirmed) {
+        if (timer_->hasStartedMeasuredSession() && confirmed) {
             measured();
             input.actualMinutes = evidence.minutesSpent = trackedMinutes();
             evidence.timerSource = QStringLiteral("measured");
             evidence.timerReliability = QStringLiteral("reliable");
-        } else if (hasStartedMeasuredSession_) {
+        } else if (timer_->hasStartedMeasuredSession()) {
             measured();
             evidence.minutesSpent = std::max<qint64>(1, task_.recommendedMinutes);
             evidence.timerSource = QStringLiteral("estimated");
@@ -234,7 +315,7 @@ void PdfStudySessionViewModel::finishCompletion(const std::optional<PlanTaskComp
         isCompleted_ = false;
         errorMessage_ = QCoreApplication::translate("Plan", "Your plan was reset. Reopen the current task from the refreshed plan.");
         planConflictDismissalRequested_ = true;
-        removeTimerEntry();
+        timer_->removeStoredEntry();
         teardownNarration();
         isCompleting_ = false;
         emit changed();
@@ -287,7 +368,7 @@ void PdfStudySessionViewModel::handOver(PlanTaskStartResult result, bool confirm
         result.task->observedProgressResetGeneration = generation;
     if (result.nextTask)
         result.nextTask->observedProgressResetGeneration = generation;
-    removeTimerEntry();
+    timer_->removeStoredEntry();
     if (confirmed && planDependencies_.preferences)
         planDependencies_.preferences->setBool(PreferenceKey{readingCompletionTimeConfirmedKey()}, true);
     teardownNarration();
@@ -295,12 +376,6 @@ void PdfStudySessionViewModel::handOver(PlanTaskStartResult result, bool confirm
     emit changed();
     if (done)
         done(std::move(result));
-}
-
-void PdfStudySessionViewModel::removeTimerEntry()
-{
-    if (timerStorageKey_ && planDependencies_.preferences)
-        planDependencies_.preferences->remove(PreferenceKey{*timerStorageKey_});
 }
 
 } // namespace sorvel

@@ -20,6 +20,7 @@
 #include "SorvelFeaturePlan/Reading/ActiveStudyTimer.h"
 #include "SorvelFeaturePlan/Reading/MapReadSession.h"
 #include "SorvelFeaturePlan/Reading/NarrationClock.h"
+#include "SorvelFeaturePlan/Reading/PdfStudySessionTimer.h"
 
 #include <QObject>
 #include <QSet>
@@ -62,8 +63,6 @@ class PdfStudySessionViewModel : public QObject {
 public:
     using CompletionDone = std::function<void(std::optional<PlanTaskStartResult>)>;
 
-    static constexpr qint64 idleLimitMs = 300'000;
-    static constexpr qint64 mostTimeAwayCreditedMs = 600'000;
     static constexpr int narrationPollLimit = 60;
 
     PdfStudySessionViewModel(QString setId, SubjectPlanTask task, PlanFeatureDependencies planDependencies,
@@ -83,6 +82,8 @@ public:
     const OcrImageSource& images() const { return services_.images; }
     NarrationClock& narrationClock() { return narrationClock_; }
     ReadingNarrationController& narrationController() { return narrationController_; }
+    // The measured active time and its pauses.
+    PdfStudySessionTimer& timer() const { return *timer_; }
 
     // Published state.
     bool isLoading() const { return isLoading_; }
@@ -115,14 +116,9 @@ public:
     bool isAtFinishLine() const { return isAtFinishLine_; }
     bool isCompleting() const { return isCompleting_; }
     bool isCompleted() const { return isCompleted_; }
-    bool isPaused() const { return isPaused_; }
-    qint64 manualPausedMs() const { return manualPausedMs_; }
-    bool hadManualPause() const { return hadManualPause_; }
     const std::optional<PdfSelectionExcerpt>& pendingSelection() const { return pendingSelection_; }
     bool planConflictDismissalRequested() const { return planConflictDismissalRequested_; }
     void acknowledgePlanConflictDismissal();
-    bool hasStartedMeasuredSession() const { return hasStartedMeasuredSession_; }
-    qint64 elapsedMs() const { return elapsedMs_; }
 
     // Start, completion and successor.
     void startTask();
@@ -131,18 +127,12 @@ public:
     // `done` gets the start result to hand on, or none when nothing was completed.
     void completeReading(ReadingCompletionChoice choice, bool confirmed, CompletionDone done = {});
 
-    // Active time, page visits and the finish line.
-    void registerActivity();
-    void toggleManualPause();
-    void pauseForLifecycle();
-    void resumeFromLifecycle();
+    // Page visits and the finish line.
     void recordPageVisit(qint64 pageNumber);
     void markPagesSeen(const QList<qint64>& pageNumbers);
     void updateReadingProgress(double fraction);
     void setPendingSelection(const std::optional<PdfSelectionExcerpt>& selection);
-    qint64 activeElapsedMs(const QDateTime& at) const;
     bool isReadyToComplete() const;
-    ActiveStudyTimerSnapshot persistTimerSnapshot(bool write, const QDateTime& at);
 
     // Narration.
     void toggleNarration();
@@ -183,20 +173,12 @@ signals:
 
 private:
     QDateTime now() const { return services_.clock->now(); }
-    // Timer.
-    void restoreTimerSnapshot();
-    void beginMeasuredSession();
-    void bankRunningStretch(const QDateTime& at);
-    qint64 currentManualPausedMs(const QDateTime& at) const;
-    bool applyIdlePause(const QDateTime& at);
-    void startTicker();
-    void tickerPass();
+    // Page visits.
     void reportPageStart(qint64 pageNumber);
     // Completion.
     void finishCompletion(const std::optional<PlanTaskCompletionResult>& result, const QDateTime& at, bool confirmed,
                           const CompletionDone& done);
     void handOver(PlanTaskStartResult result, bool confirmed, const CompletionDone& done);
-    void removeTimerEntry();
     // Narration.
     void wireNarrationCallbacks();
     void handleNarrationTick(qint64 ms, const std::optional<PlanTaskNarrationSegment>& segment);
@@ -229,6 +211,7 @@ private:
     PdfCache cache_;
     ReadingNarrationController narrationController_;
     TaskBag tasks_;
+    PdfStudySessionTimer* timer_ = nullptr;
 
     bool isLoading_ = false;
     std::optional<QString> errorMessage_;
@@ -252,26 +235,12 @@ private:
     bool isAtFinishLine_ = false;
     bool isCompleting_ = false;
     bool isCompleted_ = false;
-    bool isPaused_ = true;
-    qint64 manualPausedMs_ = 0;
-    bool hadManualPause_ = false;
     std::optional<PdfSelectionExcerpt> pendingSelection_;
     bool planConflictDismissalRequested_ = false;
 
     qint64 narrationElapsedMs_ = 0;
     TaskHandle narrationPageUndoTask_;
     double trackedProgress_ = 0;
-    qint64 elapsedMs_ = 0;
-    qint64 accumulatedActiveMs_ = 0;
-    std::optional<QDateTime> activeSince_;
-    std::optional<QDateTime> firstStartedAt_;
-    std::optional<QDateTime> lastActivityAt_;
-    std::optional<QDateTime> manualPauseStartedAt_;
-    std::optional<QDateTime> lifecyclePauseStartedAt_;
-    bool hasStartedMeasuredSession_ = false;
-    bool pausedForLifecycle_ = false;
-    bool pausedForIdle_ = false;
-    TaskHandle tickerTask_;
     TaskHandle narrationPreparationTask_;
     NarrationPreparationGeneration narrationPreparationGeneration_;
     TaskHandle ocrRefreshTask_;

@@ -151,7 +151,13 @@ void ReadingContentPane::refresh()
     if (next == Shown::pdfReader) {
         pdfReader_->setTrackedPageRange(range);
         pdfReader_->setDocumentPath(*model_.pdfPath());
-        pdfReader_->setTargetPageIndex(sceneActive_ ? model_.narrationTargetPageIndex() : std::nullopt);
+        // Every change of the session refreshes the pane; sending the same page again would take the
+        // learner back to it whenever they scroll or jump elsewhere.
+        const auto target = sceneActive_ ? model_.narrationTargetPageIndex() : std::nullopt;
+        if (target && target != pdfTargetPageIndex_) {
+            pdfTargetPageIndex_ = target;
+            pdfReader_->setTargetPageIndex(target);
+        }
         pdfReader_->setNarration(narrationForReader());
     } else if (next == Shown::myCopyReader) {
         // The assignment's pages are both what shows and what is tracked.
@@ -241,7 +247,7 @@ bool ReadingContentPane::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Wheel:
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
-        model_.registerActivity();
+        model_.timer().registerActivity();
         break;
     default:
         break;

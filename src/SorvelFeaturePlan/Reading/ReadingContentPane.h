@@ -63,7 +63,8 @@ private:
     Shown shown_ = Shown::nothing;
     bool sceneActive_ = true;
     std::optional<double> narrationPanelTopY_;
-    // The page My copy was last sent to, so a refresh does not pull the reader back to it.
+    // The pages each reader was last sent to, so a refresh does not pull it back there.
+    std::optional<qint64> pdfTargetPageIndex_;
     std::optional<qint64> ocrTargetPageIndex_;
     bool built_ = false;
 };

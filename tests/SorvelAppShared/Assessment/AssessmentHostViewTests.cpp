@@ -3,12 +3,16 @@
 #include "SorvelAppShared/TabHosts/PlannedQuizPreparationView.h"
 #include "SorvelAppShared/TabHosts/QuizSupportSheets.h"
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
+#include "SorvelData/Stores/PreferencesFile.h"
+#include "SorvelData/Stores/QuizProgressStore.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
 #include "support/Mocks/SetFilesRepositoryMock.h"
+#include "support/Mocks/StudyActivityRepositoryMock.h"
 #include "support/TestSupport.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -79,6 +83,7 @@ TEST(PlannedQuizPreparationViewTest, OnlyTheThreeProgressTextsCountAsProgress)
 class HostTest : public ::testing::Test, protected LaunchHarness {
 protected:
     std::shared_ptr<MockSetFilesRepository> files = std::make_shared<MockSetFilesRepository>();
+    QTemporaryDir folder;
     int exits = 0;
     QList<SubjectTabPayload> continued;
 
@@ -90,6 +95,10 @@ protected:
         planned.subjectPlanRepository = plan;
         QuizFeatureDependencies quizzing;
         quizzing.quizzesRepository = quizzes;
+        // The attempt screen, once shown, reads and records what the learner opened.
+        quizzing.progressRepository = std::make_shared<QuizProgressStore>(
+            UserDefaultsStore{std::make_shared<PreferencesFile>(folder.path() + "/prefs.json")}, QStringLiteral("u1"), clock);
+        quizzing.studyActivityRepository = std::make_shared<MockStudyActivityRepository>();
         auto made = std::make_unique<AssessmentSessionHost>(
             quizzing, planned, ChatFeatureDependencies{}, documents, setId, std::move(request),
             AssessmentSessionHost::Actions{.onExit = [this] { ++exits; },
@@ -137,6 +146,40 @@ TEST_F(HostTest, BackToHomeAbandonsTheLaunchInFlightAndLeaves)
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(view->state()->values().cancelledPlanOpenKeys.contains(QStringLiteral("set-1:task-1")));
     EXPECT_EQ(view->state()->values().activeLaunchToken, std::nullopt);
+}
+
+TEST_F(HostTest, AQuizLinkOpensOnItsSetupAndAWarmUpQuizOnItsFirstQuestion)
+{
+    const struct {
+        const char* quizId;
+        const char* shownFirst;
+    } cases[] = {
+        {"quiz-7", "quiz.setup.start"},
+        {"warmup:quiz-7", "quiz.questionScreen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quizId);
+        const QString id = QString::fromLatin1(c.quizId);
+        EXPECT_CALL(*quizzes, readQuiz(setId, id)).WillRepeatedly(Return(quiz(id)));
+        const auto view = host(AssessmentLaunchRequest{.target = AssessmentLaunchRequest::QuizTarget{.quizId = id}});
+        EXPECT_EQ(textOf(view.get(), "quiz.plan.message"), say("Opening quiz..."));
+        view->show();
+        ASSERT_TRUE(processEventsUntil([&] { return visible(view.get(), c.shownFirst) != nullptr; }));
+        view->close();
+    }
+}
+
+TEST_F(HostTest, BackToHomeWithoutAPlanLaunchLeavesWithNothingCancelled)
+{
+    EXPECT_CALL(*quizzes, readQuiz).WillRepeatedly([](const QString&, const QString&) -> Quiz {
+        throw std::runtime_error("gone");
+    });
+    const auto view = host(AssessmentLaunchRequest{.target = AssessmentLaunchRequest::QuizTarget{.quizId = "quiz-7"}});
+    view->show();
+    ASSERT_TRUE(processEventsUntil([&] { return visible(view.get(), "quiz.plan.retry") != nullptr; }));
+    QTest::mouseClick(visible(view.get(), "quiz.plan.back"), Qt::LeftButton);
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(view->state()->values().cancelledPlanOpenKeys.isEmpty());
 }
 
 TEST_F(HostTest, TheSourceFileCheckReadsTheFilesEachTimeAndTrustsAFailedRead)

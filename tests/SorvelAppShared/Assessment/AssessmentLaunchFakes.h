@@ -329,6 +329,10 @@ struct LaunchHarness {
         const auto end = clock->uptime() + budget;
         const auto realEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int idle = 0;
+        // The most sleepers seen since the clock last moved: fewer now means one woke and still
+        // runs, and the clock waits for it to sleep again (or, after half a second, for good).
+        int most = 0;
+        auto wokeAt = std::chrono::steady_clock::now();
         while (!state->isLaunchFinished()) {
             if (std::chrono::steady_clock::now() > realEnd) {
                 ADD_FAILURE() << "the launch still runs at " << uptime() << " s, sleepers " << clock->sleeperCount()
@@ -336,6 +340,16 @@ struct LaunchHarness {
                 return false;
             }
             QCoreApplication::processEvents();
+            const int sleepers = clock->sleeperCount();
+            if (sleepers >= most) {
+                most = sleepers;
+                wokeAt = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - wokeAt < std::chrono::milliseconds(500)) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            } else {
+                most = sleepers;
+            }
             std::optional<std::chrono::nanoseconds> step;
             if (const auto deadline = clock->nextDeadline())
                 step = std::min<std::chrono::nanoseconds>(std::chrono::milliseconds(100), *deadline - clock->uptime());

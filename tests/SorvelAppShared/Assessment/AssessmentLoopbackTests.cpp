@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -40,7 +41,9 @@ QJsonObject plannedQuizTask()
 class PlannerLoopback : public PlanApiTest {
 protected:
     std::shared_ptr<DeadlineClock> clock = std::make_shared<DeadlineClock>();
-    std::shared_ptr<LiveSubjectPlanRepository> plan = std::make_shared<LiveSubjectPlanRepository>(api, QStringLiteral("u1"));
+    std::shared_ptr<LiveSubjectPlanRepository> plan = std::make_shared<LiveSubjectPlanRepository>(
+        api, QStringLiteral("u1"),
+        LiveSubjectPlanRepositoryEnvironment{.pacingClock = PlanBeaconReadPacer::Clock::system()});
 
     void SetUp() override { planner.putPlan(set, LoopbackPlannerServer::snapshot(set, QJsonArray{plannedQuizTask()})); }
 
@@ -116,6 +119,9 @@ TEST_F(PlannerLoopback, APlanTaskFromThePlanHomeOpensItsAdmittedQuizWithItsPlann
                           .random = std::make_shared<SeededRandom>(4)});
     place.resize(900, 800);
     place.show();
+    // Closed before it goes, as the app's window is: the attempt screen then pauses its timing on
+    // a whole widget tree.
+    const auto closeFirst = qScopeGuard([&] { place.close(); });
     ASSERT_TRUE(processEventsUntil([&] { return place.openQuiz() && place.openQuiz()->attemptView(); },
                                    std::chrono::seconds(30)));
     EXPECT_EQ(consumed, 1);

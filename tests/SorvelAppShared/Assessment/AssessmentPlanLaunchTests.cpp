@@ -1,5 +1,6 @@
 #include "SorvelAppShared/Assessment/AssessmentLaunchFakes.h"
 #include "SorvelAppShared/TabHosts/PlannedQuizPreparationView.h"
+#include "SorvelAppShared/Assessment/AssessmentPlanAdmission.h"
 #include "SorvelAppShared/Assessment/AssessmentPlanTaskLaunch.h"
 #include "support/CaseNames.h"
 #include "support/Gate.h"
@@ -38,6 +39,17 @@ SubjectPlanTask taskWithoutDirectLaunch()
 
 QString say(const char* text) { return QCoreApplication::translate("Assessment", text); }
 
+// One preparation, asked under the launch's artifact request: its start request id, lowercase, with
+// ":artifact" after it.
+void expectOnePreparationUnderThisLaunch(const QList<PreparePlanTaskQuizArtifactInput>& prepared)
+{
+    ASSERT_EQ(prepared.size(), 1);
+    const QString requestId = prepared[0].clientRequestId.value_or(QString());
+    EXPECT_TRUE(requestId.startsWith(QStringLiteral("ios-plan-task-start-"))) << qPrintable(requestId);
+    EXPECT_TRUE(requestId.endsWith(QStringLiteral(":artifact"))) << qPrintable(requestId);
+    EXPECT_EQ(requestId, requestId.toLower());
+}
+
 class PlanQuizPreparation : public ::testing::Test, protected LaunchHarness {};
 
 TEST_F(PlanQuizPreparation, PollsOneTwoFourThenEightSecondsApartAndGivesUpAfterNinety)
@@ -53,15 +65,18 @@ TEST_F(PlanQuizPreparation, PollsOneTwoFourThenEightSecondsApartAndGivesUpAfterN
         }
     }));
 
-    // The fast check at 0, then the poll's reads.
+    // The fast check at 0, then the poll's reads 1, 2, 4 and then 8 s apart. The test drives the
+    // clock in steps of 0.1 s, so a read may come one step after its moment.
     const QList<double> reads = plan->artifactReads();
     ASSERT_GE(reads.size(), 8);
-    const QList<double> expected{0, 0, 1, 3, 7, 15, 23, 31};
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        EXPECT_NEAR(reads[i], expected[i], 0.01) << "read " << i;
-    for (qsizetype i = 7; i < reads.size(); ++i)
-        EXPECT_NEAR(reads[i] - reads[i - 1], 8, 0.01) << "read " << i;
-    EXPECT_NEAR(reads.last(), 95, 0.01) << "the first slot read at 90 s or later ends it";
+    constexpr double step = 0.11;
+    EXPECT_NEAR(reads[0], 0, step);
+    const QList<double> gaps{0, 1, 2, 4, 8, 8, 8};
+    for (qsizetype i = 1; i < reads.size(); ++i)
+        EXPECT_NEAR(reads[i] - reads[i - 1], gaps.value(i - 1, 8), step) << "read " << i;
+    EXPECT_GE(reads.last(), 90) << "the first slot read at 90 s or later ends it";
+    EXPECT_LT(reads[reads.size() - 2], 90);
+    EXPECT_LE(reads.last(), 96);
 
     EXPECT_EQ(midwayMessage, say("Generating quiz from your plan..."));
     EXPECT_FALSE(midwayFailure) << "a launch in flight never looks failed";
@@ -72,11 +87,8 @@ TEST_F(PlanQuizPreparation, PollsOneTwoFourThenEightSecondsApartAndGivesUpAfterN
     EXPECT_EQ(log.count(QStringLiteral("quiz.plan.prepare.timeout")), 1);
 
     const QList<PreparePlanTaskQuizArtifactInput> prepared = plan->preparations();
+    expectOnePreparationUnderThisLaunch(prepared);
     ASSERT_EQ(prepared.size(), 1);
-    const QString requestId = prepared[0].clientRequestId.value_or(QString());
-    EXPECT_TRUE(requestId.startsWith(QStringLiteral("ios-plan-task-start-"))) << qPrintable(requestId);
-    EXPECT_TRUE(requestId.endsWith(QStringLiteral(":artifact"))) << qPrintable(requestId);
-    EXPECT_EQ(requestId, requestId.toLower());
     EXPECT_EQ(prepared[0].reason, QStringLiteral("launch"));
 }
 
@@ -293,6 +305,95 @@ TEST_F(PlanQuizPreparation, AStaleOrFailedArtifactEndsThePollWithItsSentence)
         EXPECT_EQ(fresh.state->values().launchMessage, say(sentence));
         EXPECT_EQ(fresh.plan->artifactReads().size(), 4);
     }
+}
+
+TEST_F(PlanQuizPreparation, StatusesThatAreNotAnEndKeepPollingUntilTheQuizIsReady)
+{
+    PlanTaskArtifactResponse unknown = generating();
+    unknown.status = PlanTaskArtifactStatus::fromRawText(QStringLiteral("warming"));
+    plan->answerArtifacts({generating(), artifact(PlanTaskArtifactStatusCase::missing),
+                           artifact(PlanTaskArtifactStatusCase::obsolete), unknown, generating(), ready()});
+    plan->answerAdmissions({admitted()});
+    make(planTaskRequest(taskWithoutDirectLaunch()));
+    ASSERT_TRUE(run());
+    ASSERT_TRUE(state->values().openQuiz);
+    EXPECT_EQ(state->values().openQuiz->quizId, QStringLiteral("quiz-1"));
+    EXPECT_EQ(plan->artifactReads().size(), 6);
+    EXPECT_EQ(plan->admittedActivities(), QStringList{QStringLiteral("act-1")}) << "admitted once, when ready";
+}
+
+TEST_F(PlanQuizPreparation, AFailedFastCheckStillPreparesUnderThisLaunchsArtifactRequest)
+{
+    EXPECT_CALL(*plan, fetchQuizArtifact)
+        .WillOnce([](const QString&, const QString&) -> PlanTaskArtifactResponse { throw std::runtime_error("offline"); })
+        .WillRepeatedly(::testing::DoDefault());
+    plan->answerArtifacts({ready()});
+    plan->answerAdmissions({admitted()});
+    FeatureLogEvents log;
+    make(planTaskRequest(taskWithoutDirectLaunch()));
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(state->values().openQuiz);
+    EXPECT_EQ(log.count(QStringLiteral("quiz.plan.fastcheck.failed")), 1);
+    expectOnePreparationUnderThisLaunch(plan->preparations());
+}
+
+TEST_F(PlanQuizPreparation, APreparationForAnotherTaskEndsWithoutPolling)
+{
+    PlanTaskArtifactResponse elsewhere = generating();
+    elsewhere.artifact = PlanTaskArtifact{};
+    elsewhere.artifact->taskId = QStringLiteral("task-9");
+    plan->answerPreparation(elsewhere);
+    FeatureLogEvents log;
+    make(planTaskRequest());
+    ASSERT_TRUE(run());
+    EXPECT_EQ(state->message(),
+              say("The prepared quiz did not match its plan task. Return to the plan and try again."));
+    EXPECT_TRUE(state->isFailure());
+    EXPECT_EQ(plan->artifactReads().size(), 1) << "the fast check only";
+    EXPECT_EQ(log.count(QStringLiteral("quiz.plan.prepare.identity_conflict")), 1);
+}
+
+TEST_F(PlanQuizPreparation, TheOfferedTaskIsRefreshedOnlyFromTheFirstMatchAtTheTappedGeneration)
+{
+    make(planTaskRequest());
+    const AssessmentPlanAdmission admission(state->scope());
+    SubjectPlanTask later = freshOffer(3);
+    SubjectPlanSnapshot twoMatches = planWith(freshOffer(2));
+    twoMatches.tasks.append(later);
+    const struct {
+        const char* name;
+        std::optional<SubjectPlanSnapshot> snapshot;
+        std::exception_ptr error;
+        std::optional<qint64> tapped;
+        std::optional<QString> offer;
+    } cases[] = {
+        {"absent and 0 are one generation", planWith(freshOffer(0)), nullptr, std::nullopt, QStringLiteral("offer-2")},
+        {"the first match decides", twoMatches, nullptr, 3, std::nullopt},
+        {"a failed read", std::nullopt, std::make_exception_ptr(std::runtime_error("offline")), std::nullopt, std::nullopt},
+        {"no snapshot", std::nullopt, nullptr, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        plan->answerSnapshot(c.snapshot, c.error);
+        const std::optional<SubjectPlanTask> refreshed = admission.refreshOfferedTask(QStringLiteral("task-1"), c.tapped);
+        EXPECT_EQ(refreshed ? std::optional(refreshed->admission->offer) : std::nullopt, c.offer);
+    }
+}
+
+TEST_F(PlanQuizPreparation, ReleasingALaunchClearsOnlyWhatIsStillItsOwn)
+{
+    make(planTaskRequest());
+    const PlanQuizLaunchContext mine{.token = QUuid::createUuid(), .taskId = QStringLiteral("task-1")};
+    state->claimPlanLaunch(QStringLiteral("set-1:task-1"), mine);
+
+    state->releasePlanLaunch(QStringLiteral("set-1:task-2"), mine);
+    EXPECT_EQ(state->values().activePlanOpenKey, QStringLiteral("set-1:task-1")) << "another key stays";
+    EXPECT_EQ(state->values().activeLaunchToken, std::nullopt) << "the matching token goes";
+
+    const PlanQuizLaunchContext newer{.token = QUuid::createUuid(), .taskId = QStringLiteral("task-1")};
+    state->claimPlanLaunch(QStringLiteral("set-1:task-1"), newer);
+    state->releasePlanLaunch(QStringLiteral("set-1:task-1"), mine);
+    EXPECT_EQ(state->values().activeLaunchToken, newer.token) << "a newer launch keeps its token";
 }
 
 // ---- an admitted reply ----

@@ -603,5 +603,40 @@ TEST_F(DocumentsHomeModelTest, ARowsMenuSuspendsTheFileWithAnUndoForSixSeconds)
     EXPECT_NE(testing::shownWidget(QStringLiteral("documents.section.setAside")), nullptr);
 }
 
+TEST_F(DocumentsHomeModelTest, ARowOutlivesARefreshThatChangesNothingAndIsRedrawnWhenItsFileIs)
+{
+    DocumentsHomeView view(makeModel().release(), {});
+    view.resize(700, 800);
+    view.show();
+    QWidget* row = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (row = testing::shownWidget(QStringLiteral("documents.file.a"))) != nullptr; }));
+    const QPointer<QWidget> first(row);
+    bool done = false;
+    view.model()->refreshAll([&] { done = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    view.renderNow();
+    EXPECT_EQ(testing::shownWidget(QStringLiteral("documents.file.a")), first.data()) << "nothing changed, the row stays";
+
+    const auto says = [](QWidget* widget, const QString& text) {
+        for (auto* line : widget->findChildren<ThemedText*>())
+            if (line->text() == text)
+                return true;
+        return false;
+    };
+    Gate answer;
+    EXPECT_CALL(*documents_, deleteUploadedFile(QString("set"), QString("a"))).WillOnce([&](const QString&, const QString&) {
+        answer.wait();
+    });
+    bool deleted = false;
+    view.model()->deleteFile(pdf("a"), [&] { deleted = true; });
+    ASSERT_TRUE(processEventsUntil([&] {
+        QWidget* now = testing::shownWidget(QStringLiteral("documents.file.a"));
+        return now && says(now, QStringLiteral("Deleting..."));
+    })) << "a row whose look changed is made again";
+    EXPECT_TRUE(first.isNull());
+    answer.open();
+    ASSERT_TRUE(processEventsUntil([&] { return deleted; }));
+}
+
 } // namespace
 } // namespace sorvel

@@ -255,6 +255,28 @@ TEST_F(DocumentsTabTest, APayloadIsAppliedOnceAndAgainWhenItChanges)
     EXPECT_EQ(chat->viewModel()->screenState().attachments.size(), 1);
 }
 
+TEST_F(DocumentsTabTest, ANewSubTabPopsEverythingWithoutReapplyingThePayload)
+{
+    EXPECT_EQ(DocumentsTabView::subTab(u"assistant"), DocumentsTabView::DocumentsSubTab::assistant);
+    EXPECT_EQ(DocumentsTabView::subTab(u"content"), DocumentsTabView::DocumentsSubTab::content);
+    EXPECT_EQ(DocumentsTabView::subTab(u"Assistant"), std::nullopt);
+
+    DocumentsTabView& place = open(payload([](SubjectTabPayload& p) { p.fileHash = demoFile; }));
+    ASSERT_TRUE(processEventsUntil([&] { return shownWidget<PdfViewerView>() != nullptr; }));
+    place.setInitialSubTab(DocumentsTabView::DocumentsSubTab::content);
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_NE(shownWidget<PdfViewerView>(), nullptr) << "the same sub-tab changes nothing";
+    EXPECT_FALSE(place.isReaderClosing());
+
+    place.setInitialSubTab(DocumentsTabView::DocumentsSubTab::assistant);
+    EXPECT_TRUE(place.isReaderClosing()) << "until the reader has gone";
+    ASSERT_TRUE(processEventsUntil([&] { return !place.isReaderClosing(); }));
+    EXPECT_EQ(shownWidget<PdfViewerView>(), nullptr);
+    EXPECT_EQ(place.currentScreen()->objectName(), QStringLiteral("documents.split"));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    EXPECT_EQ(shownWidget<PdfViewerView>(), nullptr) << "the payload is not applied again";
+}
+
 TEST_F(DocumentsTabTest, PayloadsOpenTheGuidesADocumentOrTheUploadScreen)
 {
     const struct {

@@ -57,7 +57,8 @@ public:
         config.environment = BuildConfig::EnvironmentName::development;
         config.apiBaseURL = server.baseUrl();
         config.uploadsBaseURL = server.baseUrl();
-        return RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("token"); }), "test");
+        return RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("token"); }), "test",
+                           Clock::system());
     }
 
     QList<QList<QString>> requests() const

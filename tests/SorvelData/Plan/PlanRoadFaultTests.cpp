@@ -109,7 +109,8 @@ struct PlanRoadTest : ::testing::Test {
         api.rest.transientRetryBackoffNanoseconds.clear(); // the engine decides when to send again
         api.rest.readinessGateBackoffNanoseconds.clear();
         live = std::make_shared<LiveSubjectPlanRepository>(
-            api, QStringLiteral("u1"), LiveSubjectPlanRepositoryEnvironment{.completionPhases = f.phases});
+            api, QStringLiteral("u1"), LiveSubjectPlanRepositoryEnvironment{.completionPhases = f.phases,
+                                                      .pacingClock = PlanBeaconReadPacer::Clock::system()});
         f.engine->stop();
         f.engine.reset();
         PlannerMutationReplayEngineEnvironment environment;

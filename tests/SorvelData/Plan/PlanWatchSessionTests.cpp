@@ -162,7 +162,8 @@ TEST_F(PlanWatch, NothingIsWatchedWithoutServicesOrUser)
 {
     for (const auto& repositoryWithout :
          {std::make_shared<LiveSubjectPlanRepository>(PlanAPI{h.service()}, uid,
-                                                      LiveSubjectPlanRepositoryEnvironment{.hostedServices = &unconfigured}),
+                                                      LiveSubjectPlanRepositoryEnvironment{.hostedServices = &unconfigured,
+                                                                                           .pacingClock = PlanBeaconReadPacer::Clock::system()}),
           makeRepository(QStringLiteral("   "))}) {
         Channel<SubjectPlanSnapshot> stream = repositoryWithout->watchPlan(s1);
         EXPECT_TRUE(stream.isClosed());

@@ -232,7 +232,8 @@ public:
         nullptr, QStringLiteral("u1"), QStringLiteral("/quiz/cursors.json"), QuizJournalEnvironment{.clock = clock, .files = files});
     std::shared_ptr<MockQuizzesRepository> base = std::make_shared<MockQuizzesRepository>();
     std::shared_ptr<QuizAnswerMutationReplayEngine> answers =
-        std::make_shared<QuizAnswerMutationReplayEngine>(base, journal, nullptr);
+        std::make_shared<QuizAnswerMutationReplayEngine>(base, journal, nullptr,
+                                                         QuizAnswerReplayEngineEnvironment{.clock = Clock::system()});
     std::shared_ptr<QuizAttemptSyncEngine> attempts =
         std::make_shared<QuizAttemptSyncEngine>(base, answers, cursors, QuizAttemptSyncEngineEnvironment{.clock = clock});
 

@@ -44,11 +44,11 @@ TEST(OnboardingDraftRepository, OneDraftPerUserThatNeverFailsToRead)
 {
     QTemporaryDir dir;
     const UserDefaultsStore defaults(dir.path() + "/prefs.json");
-    EXPECT_EQ(UserDefaultsOnboardingDraftRepository(defaults, QString(" u1 \n")).draftKey().rawValue, "onboarding.draft.u1");
-    EXPECT_EQ(UserDefaultsOnboardingDraftRepository(defaults, QString("  ")).draftKey().rawValue, "onboarding.draft.anonymous");
-    EXPECT_EQ(UserDefaultsOnboardingDraftRepository(defaults, std::nullopt).draftKey().rawValue, "onboarding.draft.anonymous");
+    EXPECT_EQ(UserDefaultsOnboardingDraftRepository(defaults, QString(" u1 \n"), Clock::system()).draftKey().rawValue, "onboarding.draft.u1");
+    EXPECT_EQ(UserDefaultsOnboardingDraftRepository(defaults, QString("  "), Clock::system()).draftKey().rawValue, "onboarding.draft.anonymous");
+    EXPECT_EQ(UserDefaultsOnboardingDraftRepository(defaults, std::nullopt, Clock::system()).draftKey().rawValue, "onboarding.draft.anonymous");
 
-    UserDefaultsOnboardingDraftRepository drafts(defaults, QString("u1"));
+    UserDefaultsOnboardingDraftRepository drafts(defaults, QString("u1"), Clock::system());
     EXPECT_EQ(drafts.loadDraft(), std::nullopt);
     OnboardingDraft draft;
     draft.studyTrack = OnboardingStudyTrack::other;
@@ -59,7 +59,7 @@ TEST(OnboardingDraftRepository, OneDraftPerUserThatNeverFailsToRead)
     defaults.setData(PreferenceKey{"onboarding.draft.u1"}, R"({"studyTrack":"exam"})");
     EXPECT_EQ(drafts.loadDraft(), std::nullopt);
     drafts.saveDraft(draft);
-    EXPECT_EQ(UserDefaultsOnboardingDraftRepository(defaults, QString("u2")).loadDraft(), std::nullopt);
+    EXPECT_EQ(UserDefaultsOnboardingDraftRepository(defaults, QString("u2"), Clock::system()).loadDraft(), std::nullopt);
     drafts.clearDraft();
     EXPECT_EQ(drafts.loadDraft(), std::nullopt);
 

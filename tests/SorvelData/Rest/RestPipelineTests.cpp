@@ -391,7 +391,7 @@ TEST_F(RestPipeline, RefusedConnectionIsANetworkError)
     RestHarness other;
     BuildConfig config = other.config();
     other.api.stop();
-    RestService service(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("t"); }), "v");
+    RestService service(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>("t"); }), "v", Clock::system());
     auto error = expectThrow<NetworkError>([&] { service.get<EmptyResponse>("x"); });
     EXPECT_EQ(error.code(), NetworkError::Code::cannotConnectToHost);
 }

@@ -85,8 +85,7 @@ struct RestHarness {
     RestService service(std::shared_ptr<TokenProvider> tokens = FunctionTokenProvider::make(
                             [](bool force) { return std::optional<QString>(force ? "fresh" : "cached"); })) const
     {
-        RestService service(config(), std::move(tokens), QStringLiteral("test-1.0"));
-        service.clock = clock;
+        RestService service(config(), std::move(tokens), QStringLiteral("test-1.0"), clock);
         service.random = std::make_shared<SeededRandom>(7);
         return service;
     }

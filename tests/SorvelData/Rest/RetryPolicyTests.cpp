@@ -166,7 +166,7 @@ TEST(RetryPolicy, IdempotencyDetection)
 
 TEST(RetryPolicy, JitterStaysWithinATenth)
 {
-    RestService service(BuildConfig{}, nullptr, "v");
+    RestService service(BuildConfig{}, nullptr, "v", Clock::system());
     service.random = std::make_shared<SeededRandom>(42);
     EXPECT_EQ(service.jitteredDelay(9ns), 9ns);
     QSet<qint64> tens;

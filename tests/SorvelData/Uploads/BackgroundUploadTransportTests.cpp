@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <atomic>
-#include <future>
+#include <algorithm>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -235,28 +235,41 @@ TEST_F(TransportTest, OutcomesKeepTheReplysBeginningAndItsRetryAfter)
     EXPECT_TRUE(failed.message && !failed.message->isEmpty());
 }
 
-// Five slow parts: at most three run at once, all are listed while unfinished, and cancelling the upload
-// ends each with -999, whether it was running or still waiting for a connection.
+// Five slow parts: three run at once and no more, all are listed while unfinished, and cancelling the
+// upload ends each with -999, whether it was running or still waiting for a connection.
 TEST_F(TransportTest, ThreeAtATimeListedAndCancelled)
 {
-    std::atomic<int> running = 0;
-    std::atomic<int> most = 0;
-    server.handle("PUT", "/slow", [&](const LoopbackRequest&, LoopbackResponse& res) {
-        const int now = ++running;
-        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+    // Shared with the handlers, which wake only when the server stops, after this test's locals are gone.
+    struct Arrivals {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        int running = 0;
+        int most = 0;
+    };
+    const auto arrivals = std::make_shared<Arrivals>();
+    // Each part is held until the test ends, so the ones that got in stay in.
+    server.handle("PUT", "/slow", [this, arrivals](const LoopbackRequest&, LoopbackResponse& res) {
+        {
+            std::lock_guard lock(arrivals->mutex);
+            arrivals->most = std::max(arrivals->most, ++arrivals->running);
         }
-        server.sleepFor(10s);
-        --running;
+        arrivals->arrived.notify_all();
+        server.sleepFor(30s);
+        std::lock_guard lock(arrivals->mutex);
+        --arrivals->running;
         res.status = 200;
     });
     QList<DurableUploadPartRequest> parts;
     for (qint64 part = 0; part < 5; ++part)
         parts.append(request(part, "/slow", QByteArray(100'000, 'x')));
     transport.submitPart(parts);
-    auto runningNow = [&] { return running.load(); };
-    for (int i = 0; i < 300 && runningNow() < 3; ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_GE(runningNow(), 2);
+    {
+        // However long libcurl holds one back on loopback, three get in; a fourth is given time to.
+        std::unique_lock lock(arrivals->mutex);
+        EXPECT_TRUE(arrivals->arrived.wait_for(lock, 20s, [&] { return arrivals->running == 3; }));
+        arrivals->arrived.wait_for(lock, 300ms, [&] { return arrivals->running > 3; });
+        EXPECT_EQ(arrivals->most, 3);
+    }
 
     std::promise<QList<DurableUploadTaskHandle>> listed;
     transport.liveTasks([&](QList<DurableUploadTaskHandle> handles) { listed.set_value(handles); });
@@ -279,8 +292,10 @@ TEST_F(TransportTest, ThreeAtATimeListedAndCancelled)
         cancelled.insert(outcome.part);
     }
     EXPECT_EQ(cancelled, (QSet<qint64>{0, 1, 2, 3, 4}));
-    // Never more than three at once (on loopback libcurl may hold one back for a while).
-    EXPECT_LE(most.load(), 3);
+    {
+        std::lock_guard lock(arrivals->mutex);
+        EXPECT_EQ(arrivals->most, 3);
+    }
 
     std::promise<QList<DurableUploadTaskHandle>> after;
     transport.liveTasks([&](QList<DurableUploadTaskHandle> rest) { after.set_value(rest); });

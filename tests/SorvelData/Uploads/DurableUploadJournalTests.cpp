@@ -12,10 +12,14 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <linux/capability.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <thread>
 
 using namespace sorvel;
 using Phase = DurableUploadRecord::Phase;
@@ -50,6 +54,27 @@ void writeRaw(const QString& path, const QByteArray& bytes)
 QString recordFile(const DurableUploadJournal& journal, const DurableUploadRecord& record)
 {
     return journal.userDirectory(record.userId) + "/jobs/" + durableUploadIdText(record.uploadId) + ".json";
+}
+
+// Runs `body` on a thread of its own that file permissions bind even when the tests run as root:
+// capabilities belong to a thread, so the rest of the process keeps them. False when they cannot be
+// dropped.
+bool runBoundByPermissions(const std::function<void()>& body)
+{
+    bool dropped = false;
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return;
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+        if (::syscall(SYS_capset, &header, data) != 0)
+            return;
+        dropped = true;
+        body();
+    }).join();
+    return dropped;
 }
 
 struct Fixture {
@@ -272,17 +297,20 @@ TEST(DurableUploadJournal, AFailedWriteAnswersNothingAndKeepsTheFile)
 
 TEST(DurableUploadJournal, AReadOnlyFolderFailsSaveAndUpdate)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root, which writes into read-only folders";
     Fixture f;
     const DurableUploadRecord plain = recordOf("ro");
     f.journal.save(plain);
     const QString jobs = f.journal.userDirectory("ro") + "/jobs";
     ASSERT_TRUE(QFile::setPermissions(jobs, QFile::ReadOwner | QFile::ExeOwner));
     const QByteArray plainBefore = readAll(recordFile(f.journal, plain));
-    EXPECT_EQ(f.journal.update(plain.uploadId, U::markFinishing()), std::nullopt);
-    EXPECT_THROW(f.journal.save(recordOf("ro")), PosixError);
+    const bool ran = runBoundByPermissions([&] {
+        EXPECT_EQ(f.journal.update(plain.uploadId, U::markFinishing()), std::nullopt);
+        EXPECT_THROW(f.journal.save(recordOf("ro")), PosixError);
+    });
     QFile::setPermissions(jobs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!ran) {
+        GTEST_SKIP() << "this process cannot give up its right to write into read-only folders";
+    }
     EXPECT_EQ(readAll(recordFile(f.journal, plain)), plainBefore);
 }
 
@@ -402,8 +430,9 @@ TEST(DurableUploadJournal, RecordsStayWholeWhenTheWriterIsKilled)
             const QByteArray bytes = readAll(recordFile(f.journal, record));
             const DurableUploadRecord back = DurableUploadRecord::fromJsonBytes(bytes);
             EXPECT_EQ(back.uploadId, record.uploadId) << "round " << round;
-            if (back.retryCount > 0)
+            if (back.retryCount > 0) {
                 EXPECT_EQ(back.fileName.size(), back.retryCount % 300) << "round " << round;
+            }
         }
         completedRounds += started;
     }

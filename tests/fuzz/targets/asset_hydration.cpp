@@ -22,7 +22,7 @@ const HostedServices& services()
 {
     static HostedServices app;
     static const bool configured = [] {
-        auto database = std::make_shared<InMemoryDocumentDatabase>();
+        auto database = std::make_shared<InMemoryDocumentDatabase>(Clock::system());
         const auto group = [](std::initializer_list<std::pair<const char*, const char*>> entries) {
             DocumentFields fields;
             for (const auto& [name, path] : entries)
@@ -74,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString trimmed = text::trimmed(html);
 
     // No token: a path the signer does not hold makes the signing request fail before it is sent.
-    RestService rest(BuildConfig(), nullptr, QStringLiteral("fuzz"));
+    RestService rest(BuildConfig(), nullptr, QStringLiteral("fuzz"), Clock::system());
     static const auto manifestsCache = std::make_shared<FlashcardSetManifestsCache>();
-    auto signer = std::make_shared<AssetUrlSigner>(uid);
+    auto signer = std::make_shared<AssetUrlSigner>(uid, Clock::system());
     const AssetHydrationService service(setId, rest, FlashcardSetManifestsStore(uid, manifestsCache, Clock::system(), services()),
                                         signer);
 

@@ -1,0 +1,172 @@
+#include "SorvelFeatureFlashcards/Review/FlashcardRatingQueue.h"
+
+#include "SorvelDomain/Core/ErrorPorts.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Repositories/FlashcardsRepository.h"
+#include "SorvelDomain/UseCases/StudyUseCases.h"
+#include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
+#include "SorvelFeatureFlashcards/Support/FlashcardsText.h"
+
+#include <QCoreApplication>
+
+namespace sorvel {
+
+namespace {
+
+constexpr std::chrono::milliseconds undoWindow{2200};
+
+// Only a card the document database no longer has is dropped quietly; any other refusal (a
+// permission denied among them) is a failed save the learner must hear about.
+bool isCardMissingError(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        const auto* database = dynamic_cast<const DocumentDatabaseErrorProviding*>(&e);
+        return database && database->documentDatabaseErrorCode() == 5;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+FlashcardRatingQueue::FlashcardRatingQueue(Inputs inputs, Outcomes outcomes, QObject* parent)
+    : QObject(parent), inputs_(std::move(inputs)), outcomes_(std::move(outcomes))
+{
+    if (!inputs_.waitForUndoWindow)
+        inputs_.waitForUndoWindow = [clock = inputs_.clock] { clock->sleep(undoWindow); };
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &FlashcardRatingQueue::flushForQuit);
+}
+
+FlashcardRatingQueue::~FlashcardRatingQueue()
+{
+    undoWindowTask_.cancel();
+    // The learner left within the undo window: the rating stands, so it is written without us.
+    if (held_)
+        writeDetached(*std::exchange(held_, std::nullopt));
+}
+
+TaskHandle FlashcardRatingQueue::writeDetached(const Rating& rating) const
+{
+    SubmitFlashcardReview submit(inputs_.flashcards, inputs_.activity, inputs_.clock, inputs_.random);
+    return runDetached([submit, setId = inputs_.setId, rating] {
+        submit.execute(setId, rating.cardId, rating.rating,
+                       rating.secondsSpent ? std::optional(std::chrono::seconds(*rating.secondsSpent)) : std::nullopt);
+    });
+}
+
+void FlashcardRatingQueue::flushForQuit()
+{
+    // The application is going away: write the held rating now and give the write (or one
+    // already running) a few seconds to land. Nothing is redrawn any more, so nothing is told.
+    if (held_) {
+        cancelUndoWindow();
+        const Rating rating = *std::exchange(held_, std::nullopt);
+        pendingUndo_.reset();
+        writeDetached(rating).waitForFinished(std::chrono::seconds(5));
+    }
+    if (writeTask_.isValid())
+        writeTask_.waitForFinished(std::chrono::seconds(5));
+}
+
+void FlashcardRatingQueue::hold(Rating rating)
+{
+    pendingUndo_ = PendingUndo{rating.cardId, rating.rating,
+                               flashcardsText("Rated %1").arg(FlashcardReviewRules::ratingLabel(rating.rating))};
+    const QUuid id = rating.id;
+    held_ = std::move(rating);
+    startUndoWindow(id);
+    emit changed();
+}
+
+std::optional<FlashcardRatingQueue::Rating> FlashcardRatingQueue::takeForUndo()
+{
+    if (!held_ || isWriting_)
+        return std::nullopt;
+    cancelUndoWindow();
+    std::optional<Rating> rating = std::exchange(held_, std::nullopt);
+    pendingUndo_.reset();
+    emit changed();
+    return rating;
+}
+
+void FlashcardRatingQueue::startUndoWindow(const QUuid& id)
+{
+    cancelUndoWindow();
+    undoWindowTask_ = runTask(
+        this, inputs_.waitForUndoWindow,
+        [this, id] {
+            undoWindowTask_ = {};
+            if (held_ && held_->id == id)
+                commit();
+        },
+        [](std::exception_ptr) {});
+}
+
+void FlashcardRatingQueue::cancelUndoWindow()
+{
+    undoWindowTask_.cancel();
+    undoWindowTask_ = {};
+}
+
+void FlashcardRatingQueue::commit(DoneFlag done)
+{
+    if (!done)
+        done = [](bool) {};
+    if (isWriting_) {
+        waiters_.append(done);
+        return;
+    }
+    if (!held_) {
+        done(true);
+        return;
+    }
+    cancelUndoWindow();
+    const Rating rating = *std::exchange(held_, std::nullopt);
+    pendingUndo_.reset();
+    isWriting_ = true;
+    waiters_.append(done);
+    emit changed();
+    write(rating);
+}
+
+void FlashcardRatingQueue::write(const Rating& rating)
+{
+    SubmitFlashcardReview submit(inputs_.flashcards, inputs_.activity, inputs_.clock, inputs_.random);
+    // Not in a task bag: a write that has begun is never cancelled; only its outcome is dropped
+    // when the queue is gone.
+    writeTask_ = runTask(
+        this,
+        [submit, setId = inputs_.setId, rating] {
+            submit.execute(setId, rating.cardId, rating.rating,
+                           rating.secondsSpent ? std::optional(std::chrono::seconds(*rating.secondsSpent))
+                                               : std::nullopt);
+        },
+        [this, rating] { outcomes_.written(rating, [this] { finish(true); }); },
+        [this, rating](std::exception_ptr error) {
+            if (isCardMissingError(error)) {
+                outcomes_.cardGone(rating, [this] {
+                    runDetached([repository = inputs_.flashcards, setId = inputs_.setId] {
+                        repository->dropCachedCardMetas(setId);
+                    });
+                    finish(true);
+                });
+                return;
+            }
+            outcomes_.failed(rating, error, [this] { finish(false); });
+        });
+}
+
+void FlashcardRatingQueue::finish(bool written)
+{
+    writeTask_ = {};
+    isWriting_ = false;
+    emit changed();
+    const QList<DoneFlag> waiters = std::exchange(waiters_, {});
+    for (const DoneFlag& waiter : waiters)
+        waiter(written);
+}
+
+} // namespace sorvel

@@ -1,0 +1,171 @@
+// The materials step on screen over the flow: picking PDFs, the transfer's buttons, the
+// preparation error, and starting without materials.
+#include "OnboardingScreenFixture.h"
+
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelFeatureOnboarding/Steps/MaterialsStepView.h"
+
+#include <QLineEdit>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using ::testing::_;
+
+namespace {
+
+class OnboardingMaterialsScreen : public OnboardingScreenTest {
+protected:
+    OnboardingMaterialsScreen()
+    {
+        ON_CALL(*onboarding, fetchOnboarding()).WillByDefault(::testing::Return(OnboardingResponse{}));
+    }
+
+    QStringList batchNames(const OnboardingContainerView& view) const
+    {
+        QStringList names;
+        for (const auto& file : view.viewModel()->draft().materialBatch())
+            names << file.fileName + (file.fileHash ? QStringLiteral(" sent") : QString());
+        return names;
+    }
+    // What the transfer offers under the rows.
+    QStringList transferButtons() const
+    {
+        QStringList names;
+        for (const char* name : {"onboarding.materials.cancelTransfer", "onboarding.materials.retryUpload"})
+            if (shown(QString::fromLatin1(name)))
+                names << QString::fromLatin1(name).section(u'.', -1);
+        return names;
+    }
+    // A learner who chose to start without materials and came back to the first step.
+    static OnboardingDraft withoutMaterials()
+    {
+        OnboardingDraft stored;
+        stored.noMaterialsYet = true;
+        stored.lastStepIndex = 0;
+        return stored;
+    }
+};
+
+TEST_F(OnboardingMaterialsScreen, ATooLargePickIsNamedOnOneLineAndTheOthersAreSent)
+{
+    OnboardingContainerView* view = host();
+    chooser->files = {QUrl::fromLocalFile(makePdf(QStringLiteral("Cells.pdf"))),
+                      QUrl::fromLocalFile(makePdf(QStringLiteral("Atlas.pdf"), 524'288'001)),
+                      QUrl::fromLocalFile(makePdf(QStringLiteral("Genes.pdf")))};
+    ASSERT_TRUE(click(QStringLiteral("onboarding.materials.choose")));
+    EXPECT_EQ(chooser->openings, 1);
+    ASSERT_TRUE(processEventsUntil([&] {
+        settle();
+        return batchNames(*view) == QStringList{"Cells.pdf sent", "Genes.pdf sent"} && !view->viewModel()->isUploadingMaterials();
+    })) << batchNames(*view).join(", ").toStdString();
+    settle();
+    auto* line = shown<ThemedText>(QStringLiteral("onboarding.materials.importError"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QStringLiteral("Atlas.pdf: choose a PDF no larger than 500 MB."));
+    EXPECT_NE(shown(QStringLiteral("onboarding.materials.panel")), nullptr);
+    EXPECT_EQ(transferButtons(), QStringList{}) << "every file is sent: nothing to cancel or retry";
+}
+
+TEST_F(OnboardingMaterialsScreen, ACancelledTransferOffersRetryUploadWhichSendsTheFile)
+{
+    auto gate = std::make_shared<Gate>();
+    auto sending = std::make_shared<std::atomic<int>>(0);
+    const auto sendAfterTheGate = uploads->onUpload;
+    uploads->onUpload = [gate, sending, sendAfterTheGate](const QString& path, const std::optional<QString>& request,
+                                                          const UploadProgressHandler& progress) {
+        ++*sending;
+        gate->pass();
+        return sendAfterTheGate(path, request, progress);
+    };
+    OnboardingContainerView* view = host();
+    chooser->files = {QUrl::fromLocalFile(makePdf(QStringLiteral("Cells.pdf")))};
+    ASSERT_TRUE(click(QStringLiteral("onboarding.materials.choose")));
+    // The flow's steps run on this thread: wait by processing events, not on the gate.
+    ASSERT_TRUE(processEventsUntil([&] {
+        settle();
+        return *sending == 1 && transferButtons() == QStringList{"cancelTransfer"};
+    })) << transferButtons().join(',').toStdString();
+
+    ASSERT_TRUE(click(QStringLiteral("onboarding.materials.cancelTransfer")));
+    ASSERT_TRUE(processEventsUntil([&] {
+        settle();
+        return !view->viewModel()->isUploadingMaterials() && transferButtons() == QStringList{"retryUpload"};
+    })) << transferButtons().join(',').toStdString();
+    EXPECT_EQ(batchNames(*view), QStringList{"Cells.pdf"}) << "the cancelled file stays in the batch, unsent";
+
+    gate->open();
+    ASSERT_TRUE(click(QStringLiteral("onboarding.materials.retryUpload")));
+    ASSERT_TRUE(processEventsUntil([&] {
+        settle();
+        return batchNames(*view) == QStringList{"Cells.pdf sent"} && transferButtons().isEmpty();
+    })) << batchNames(*view).join(", ").toStdString();
+}
+
+TEST_F(OnboardingMaterialsScreen, AFailedPreparationReadOffersRetryPreparationStatus)
+{
+    std::atomic<int> reads = 0;
+    ON_CALL(*setFiles, fetchSetFilesWithPlanConfig(_)).WillByDefault([&](const QString&) -> QList<SetFile> {
+        ++reads;
+        throw SorvelError::network(QStringLiteral("offline"));
+    });
+    OnboardingDraft stored;
+    stored.setFirstUploadedSetId(QStringLiteral("set-1"));
+    stored.setMaterialBatch({stagedFile(QStringLiteral("Cells.pdf"), QStringLiteral("h1"))});
+    OnboardingContainerView* view = host(stored);
+    ASSERT_TRUE(processEventsUntil([&] {
+        settle();
+        return shown(QStringLiteral("onboarding.materials.retryStatus")) != nullptr;
+    }));
+    EXPECT_NE(shown(QStringLiteral("onboarding.materials.preparationError")), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("onboarding.materials.preparationErrorLine")), nullptr) << "the panel shows it, once";
+    const int before = reads;
+    ASSERT_TRUE(click(QStringLiteral("onboarding.materials.retryStatus")));
+    EXPECT_TRUE(processEventsUntil([&] { return reads > before; }));
+    EXPECT_EQ(view->viewModel()->draft().materialBatch().size(), 1);
+}
+
+// Starting without materials shows on the first step only for a moment (the flow moves on to the
+// goal), so the step is shown here on its own over the draft.
+TEST_F(OnboardingMaterialsScreen, EachKeystrokeOfTheSubjectNameMakesItAnExam)
+{
+    const auto model = makeModel();
+    draft.noMaterialsYet = true;
+    show(new MaterialsStepView({.context = context(), .preparation = model.get()}));
+    auto* field = shown<QLineEdit>(QStringLiteral("onboarding.materials.subjectName"));
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QString typed;
+    for (const QChar key : QStringLiteral("Law")) {
+        const int before = writes;
+        QTest::keyClicks(field, QString(key));
+        typed += key;
+        EXPECT_EQ(writes, before + 3) << "name, track and exam, each written";
+        EXPECT_EQ(draft.noMaterialsSubjectName, typed);
+        EXPECT_EQ(draft.studyTrack, OnboardingStudyTrack::professional_exam);
+        EXPECT_EQ(draft.professionalExamType, typed);
+    }
+}
+
+TEST_F(OnboardingMaterialsScreen, IHaveAPdfForgetsTheGoalAndOpensTheChooser)
+{
+    const auto model = makeModel();
+    draft.noMaterialsYet = true;
+    draft.noMaterialsSubjectName = QStringLiteral("Law");
+    draft.studyTrack = OnboardingStudyTrack::professional_exam;
+    draft.professionalExamType = QStringLiteral("Law");
+    draft.setUpcomingExams({{QStringLiteral("Law"), dayKey(30)}}, clock->now(), QTimeZone::utc());
+    auto* view = show(new MaterialsStepView({.context = context(), .preparation = model.get()}));
+    ASSERT_TRUE(click(QStringLiteral("onboarding.materials.havePdf")));
+    EXPECT_EQ(chooser->openings, 1);
+    EXPECT_FALSE(draft.noMaterialsYet);
+    EXPECT_EQ(draft.noMaterialsSubjectName, std::nullopt);
+    EXPECT_EQ(draft.studyTrack, std::nullopt);
+    EXPECT_EQ(draft.professionalExamType, std::nullopt);
+    EXPECT_EQ(draft.primaryExamDate(), std::nullopt);
+    view->refresh();
+    settle();
+    EXPECT_EQ(view->content(), MaterialsStepView::Content::choice) << "a cancelled chooser leaves the choice";
+    EXPECT_NE(shown(QStringLiteral("onboarding.materials.choose")), nullptr);
+}
+
+} // namespace
