@@ -4,10 +4,12 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -116,4 +118,50 @@ TEST_F(QuizSupportSheetsTest, ASourceSheetOpensTheViewerAtItsPageAndClosingItByH
     processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
     EXPECT_EQ(support.activePdfSourceRequest(), std::nullopt);
     EXPECT_TRUE(handed.isEmpty());
+}
+
+TEST_F(QuizSupportSheetsTest, AnExcerptFromTheSourceReachesTheChatOnceTheSheetHasGone)
+{
+    QuizSupportSheets& support = open();
+    support.setActivePdfSourceRequest(QuizPdfSourceRequest::make(
+        {.fileHash = QStringLiteral("demo-file-hash"), .startPage = 1, .endPage = 1, .targetPage = 1}));
+    const QPointer<QWidget> sheet = support.pdfSourceSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->resize(900, 720);
+    PdfReaderView* reader = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        reader = sheet->findChild<PdfReaderView*>(QStringLiteral("reader.pdf"));
+        return reader && reader->isVisible() && !reader->pageRectInView(reader->currentPageIndex()).isEmpty();
+    }, std::chrono::seconds(10)));
+    // A drag across the page's first line, as the learner marks it.
+    auto* pages = qobject_cast<QAbstractScrollArea*>(reader->pagesWidget());
+    ASSERT_NE(pages, nullptr);
+    QWidget* viewport = pages->viewport();
+    reader->showPage(reader->currentPageIndex());
+    const QRectF page = reader->pageRectInView(reader->currentPageIndex());
+    const double scale = page.width() / 612.0;
+    const auto at = [&](double x, double y) {
+        return viewport->mapTo(viewport->window(), QPoint(qRound(page.left() + x * scale), qRound(page.top() + y * scale)));
+    };
+    QWindow* window = viewport->window()->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, at(60, 116));
+    QTest::mouseMove(window, at(200, 116));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(380, 116));
+    QAbstractButton* teach = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        teach = sheet->findChild<QAbstractButton*>(QStringLiteral("reader.excerpt.teach"));
+        return teach && teach->isVisible();
+    }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(400)); // the bar slides in
+    QTest::mouseClick(teach, Qt::LeftButton, {}, teach->rect().center());
+    ASSERT_TRUE(processEventsUntil([&] { return !handed.isEmpty(); }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    EXPECT_TRUE(!sheet || !sheet->isVisible()) << "the sheet went first";
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed.first().fileHash, QStringLiteral("demo-file-hash"));
+    EXPECT_EQ(handed.first().page, 1);
+    EXPECT_EQ(handed.first().chatTeaching, true);
+    EXPECT_FALSE(handed.first().chatDraft.value_or(QString()).isEmpty());
+    EXPECT_EQ(handed.first().quizId, std::nullopt);
+    EXPECT_EQ(support.activePdfSourceRequest(), std::nullopt);
 }
