@@ -1496,14 +1496,20 @@ public:
         file.close();
         chooser->files = {QUrl::fromLocalFile(pdf)};
         click(QStringLiteral("upload.choose"));
-        EXPECT_TRUE(processEventsUntil([&] {
-            auto* name = shown<ThemedText>(QStringLiteral("preparation.fileName"));
-            return name && name->text() == QStringLiteral("chapter-1.pdf");
-        })) << "the chosen PDF is listed";
+        EXPECT_TRUE(showsPreparedFile(QStringLiteral("chapter-1.pdf"))) << "the chosen PDF is listed";
         checkStep("an uploaded PDF");
         click(QStringLiteral("documents.back"));
         waitFor(QStringLiteral("documents.root"));
         followTheUploadOnTheHome();
+    }
+
+    // A preparation card on screen lists the file.
+    bool showsPreparedFile(const QString& fileName)
+    {
+        return processEventsUntil([&] {
+            auto* name = shown<ThemedText>(QStringLiteral("preparation.fileName"));
+            return name && name->text() == fileName;
+        });
     }
 
     // The same upload on the plan home: the subject's one upload model shows its file there too.
@@ -1511,10 +1517,7 @@ public:
     {
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.uploadPreparation"));
-        EXPECT_TRUE(processEventsUntil([&] {
-            auto* name = shown<ThemedText>(QStringLiteral("preparation.fileName"));
-            return name && name->text() == QStringLiteral("chapter-1.pdf");
-        })) << "the home lists the PDF sent from the documents";
+        EXPECT_TRUE(showsPreparedFile(QStringLiteral("chapter-1.pdf"))) << "the home lists the PDF sent from the documents";
         checkStep("the home's upload preparation");
         click(QStringLiteral("subject.tab.documents"));
         waitFor(QStringLiteral("documents.root"));
