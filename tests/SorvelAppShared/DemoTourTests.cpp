@@ -1250,8 +1250,24 @@ public:
         click(QStringLiteral("chat.history.close"));
         waitUntilGone(QStringLiteral("chat.history.list"));
         waitFor(QStringLiteral("chat.screen"));
+        uploadFromTheChat();
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
+    }
+
+    // The chat's "Upload a file" opens the subject's upload screen in a sheet over the chat, which
+    // stays when the sheet is closed.
+    void uploadFromTheChat()
+    {
+        EXPECT_NE(waitFor(QStringLiteral("subject.chatHost")), nullptr);
+        click(QStringLiteral("chat.plus"));
+        clickMenuEntry(QStringLiteral("chat.plus.menu"), QStringLiteral("chat.plus.uploadFile"));
+        waitFor(QStringLiteral("chat.uploadSheet"));
+        waitFor(QStringLiteral("upload.choose"));
+        checkStep("the chat's upload sheet", {QStringLiteral("chat.uploadSheet")});
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("chat.uploadSheet"));
+        EXPECT_NE(waitFor(QStringLiteral("chat.screen")), nullptr) << "the chat stays";
     }
 
     void visitTheSubjectSettings()
@@ -1261,6 +1277,7 @@ public:
         ASSERT_NE(sheet, nullptr);
         EXPECT_EQ(sheet->window(), root.get()) << "inside the window";
         waitFor(QStringLiteral("subjectSettings.name"));
+        EXPECT_NE(shown(QStringLiteral("subjectSettings.page.general")), nullptr) << "the settings open on General";
         checkStep("the subject settings");
         auto* pages = waitFor<SorvelSegmentedControl>(QStringLiteral("subjectSettings.section"));
         ASSERT_NE(pages, nullptr);
@@ -1479,12 +1496,30 @@ public:
         file.close();
         chooser->files = {QUrl::fromLocalFile(pdf)};
         click(QStringLiteral("upload.choose"));
-        EXPECT_TRUE(processEventsUntil([&] {
-            auto* name = shown<ThemedText>(QStringLiteral("preparation.fileName"));
-            return name && name->text() == QStringLiteral("chapter-1.pdf");
-        })) << "the chosen PDF is listed";
+        EXPECT_TRUE(showsPreparedFile(QStringLiteral("chapter-1.pdf"))) << "the chosen PDF is listed";
         checkStep("an uploaded PDF");
         click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.root"));
+        followTheUploadOnTheHome();
+    }
+
+    // A preparation card on screen lists the file.
+    bool showsPreparedFile(const QString& fileName)
+    {
+        return processEventsUntil([&] {
+            auto* name = shown<ThemedText>(QStringLiteral("preparation.fileName"));
+            return name && name->text() == fileName;
+        });
+    }
+
+    // The same upload on the plan home: the subject's one upload model shows its file there too.
+    void followTheUploadOnTheHome()
+    {
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.uploadPreparation"));
+        EXPECT_TRUE(showsPreparedFile(QStringLiteral("chapter-1.pdf"))) << "the home lists the PDF sent from the documents";
+        checkStep("the home's upload preparation");
+        click(QStringLiteral("subject.tab.documents"));
         waitFor(QStringLiteral("documents.root"));
     }
 

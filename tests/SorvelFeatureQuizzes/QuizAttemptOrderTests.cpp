@@ -66,4 +66,36 @@ TEST(QuizAttemptRequests, HelpAndSourceRequestsNameTheirPages)
     EXPECT_EQ(source.identity(), QStringLiteral("h::1:1:1"));
 }
 
+TEST(QuizAttemptRequests, HelpConversationsAreKeyedByTheTrimmedIdsAndAttachOnlyANamedFirstPage)
+{
+    const struct {
+        const char* name;
+        QuizQuestionHelpRequest request;
+        const char* key;
+        const char* label; // empty: no attachment
+    } cases[] = {
+        {"both ids", {.prompt = "P", .quizId = " q1\n", .questionId = " e2 ", .fileHash = "h", .startPage = 3}, "q1:e2", "Page 3"},
+        {"question only", {.prompt = "P", .quizId = " ", .questionId = "e2", .fileHash = "h", .startPage = 3, .endPage = 5}, "e2", "Pages 3-5"},
+        {"no ids", {.prompt = " Why? ", .fileHash = "h", .startPage = 3, .endPage = 3}, " Why? ", "Page 3"},
+        {"own label", {.prompt = "P", .quizId = "q1", .fileHash = "h", .startPage = 3, .label = "Figure 2"}, "q1", "Figure 2"},
+        {"blank file", {.prompt = "P", .quizId = "q1", .fileHash = " \t", .startPage = 3}, "q1", ""},
+        {"no file", {.prompt = "P", .quizId = "q1", .startPage = 3}, "q1", ""},
+        {"no first page", {.prompt = "P", .quizId = "q1", .fileHash = "h", .endPage = 4}, "q1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.request.identity(), QString::fromUtf8(c.key));
+        const QList<ChatAttachment> attachments = c.request.attachments();
+        if (!*c.label) {
+            EXPECT_TRUE(attachments.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(attachments.size(), 1);
+        const auto* pages = std::get_if<ChatAttachment::PdfPages>(&attachments.first().value);
+        ASSERT_TRUE(pages);
+        EXPECT_EQ(pages->label, QString::fromUtf8(c.label));
+        EXPECT_EQ(pages->query, std::nullopt);
+    }
+}
+
 } // namespace

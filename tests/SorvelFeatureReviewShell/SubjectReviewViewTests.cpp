@@ -6,6 +6,7 @@
 #include "SorvelFeatureReviewShell/Views/PlanUpdatedBanner.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
 #include "WorkspaceFakes.h"
 #include "support/TestSupport.h"
 
@@ -24,14 +25,39 @@ struct Recorder {
     std::optional<SubjectHomeTabContext> home;
     std::optional<SubjectDocumentsTabContext> documents;
     std::optional<SubjectFlashcardsTabContext> flashcards;
+    std::optional<SubjectQuizzesTabContext> quizzes;
     std::optional<SubjectSettingsTabContext> settings;
     int builds = 0;
+    // Places that take a newer context in place, and what they were handed.
+    bool livePlaces = false;
+    QList<std::optional<SubjectTabPayload>> applied;
+    QList<qint64> appliedTokens;
+};
+
+class LivePage : public QLabel, public SubjectTabHost {
+public:
+    explicit LivePage(Recorder& recorder) : recorder_(recorder) {}
+    void apply(const SubjectHomeTabContext& context) override
+    {
+        recorder_.applied << context.payload;
+        recorder_.appliedTokens << context.planRefreshToken;
+    }
+    void apply(const SubjectQuizzesTabContext& context) override { recorder_.applied << context.payload; }
+    void apply(const SubjectFlashcardsTabContext& context) override
+    {
+        recorder_.applied << context.payload;
+        recorder_.appliedTokens << context.refreshToken;
+    }
+
+private:
+    Recorder& recorder_;
 };
 
 QWidget* page(const QString& name, Recorder& recorder)
 {
     ++recorder.builds;
-    auto* label = new QLabel(name);
+    QLabel* label = recorder.livePlaces ? new LivePage(recorder) : new QLabel;
+    label->setText(name);
     label->setObjectName(name);
     return label;
 }
@@ -68,7 +94,7 @@ protected:
                         },
                     .makeFlashcards =
                         [&r](const SubjectFlashcardsTabContext& c) { r.flashcards = c; return page("place.flashcards", r); },
-                    .makeQuizzes = [&r](const SubjectQuizzesTabContext&) { return page("place.quizzes", r); },
+                    .makeQuizzes = [&r](const SubjectQuizzesTabContext& c) { r.quizzes = c; return page("place.quizzes", r); },
                     .makeSettings =
                         [&r](const SubjectSettingsTabContext& c) { r.settings = c; return page("place.settings", r); },
                     .makeChat = {},
@@ -283,4 +309,117 @@ TEST_F(SubjectReviewViewTest, CountsAreReadAgainOnAReappearanceThirtySecondsLate
     ASSERT_TRUE(processEventsUntil([&] { return repositories.flashcards->reads == reads + 1; }));
     EXPECT_EQ(view->viewModel()->countsReadAt(), clock->now());
     EXPECT_EQ(repositories.sets->fetches, 1) << "the title is read once";
+}
+
+TEST_F(SubjectReviewViewTest, EachSelectionMovesThePlaceAndReplacesThePendingPayloadAsItsTabAsks)
+{
+    const auto view = open(SubjectTab::home);
+    const SubjectTabPayload quiz{.quizId = QStringLiteral("q1")};
+    const SubjectTabPayload other{.quizId = QStringLiteral("q2")};
+    const SubjectTabPayload draft{.chatDraft = QStringLiteral("Hi")};
+    const struct {
+        SubjectTab tab;
+        std::optional<SubjectTabPayload> payload;
+        SubjectPlace place;
+        bool assistant;
+        std::optional<SubjectTabPayload> pending;
+        const char* content;
+        const char* saved; // the last tab stored by this selection, empty for none
+    } steps[] = {
+        {SubjectTab::quizzes, quiz, SubjectPlace::practice, false, quiz, "place.quizzes", "quizzes"},
+        // The place shown again with another payload: it stays, nothing is stored, the payload reaches it.
+        {SubjectTab::quizzes, other, SubjectPlace::practice, false, other, "place.quizzes", ""},
+        {SubjectTab::settings, quiz, SubjectPlace::practice, false, other, "place.quizzes", ""},
+        {SubjectTab::chat, draft, SubjectPlace::documents, true, draft, "place.assistant", "documents"},
+        {SubjectTab::documents, std::nullopt, SubjectPlace::documents, false, std::nullopt, "place.documents", ""},
+        {SubjectTab::flashcards, quiz, SubjectPlace::practice, false, quiz, "place.flashcards", "flashcards"},
+        {SubjectTab::home, std::nullopt, SubjectPlace::plan, false, std::nullopt, "place.home", "home"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(toRaw(step.tab).toStdString());
+        const qsizetype saved = repositories.preferences->saved.size();
+        view->selectTab(step.tab, step.payload);
+        EXPECT_EQ(view->viewModel()->places().place, step.place);
+        EXPECT_EQ(view->showsAssistant(), step.assistant);
+        EXPECT_EQ(view->viewModel()->payload(), step.pending);
+        EXPECT_EQ(view->content()->objectName(), QString::fromUtf8(step.content));
+        if (*step.saved)
+            EXPECT_EQ(repositories.preferences->saved.mid(saved), QStringList{QString::fromUtf8(step.saved)});
+        else
+            EXPECT_EQ(repositories.preferences->saved.size(), saved);
+        if (view->showingSettings())
+            view->settingsSheet()->dismiss();
+    }
+    ASSERT_TRUE(recorder.quizzes && recorder.quizzes->payload);
+    EXPECT_EQ(recorder.quizzes->payload->quizId, other.quizId) << "the place left is not built again with the payload meant for the next";
+    // Consuming with nothing pending changes nothing.
+    recorder.home->onConsumePayload();
+    EXPECT_EQ(view->viewModel()->places().place, SubjectPlace::plan);
+    EXPECT_FALSE(view->viewModel()->payload());
+}
+
+TEST_F(SubjectReviewViewTest, ContextsAlwaysCarryTheWorkspaceCallbacksAndNeverAskAboutAFile)
+{
+    const auto view = open(SubjectTab::home);
+    ASSERT_TRUE(recorder.home);
+    EXPECT_FALSE(recorder.home->focusOnly);
+    EXPECT_TRUE(recorder.home->onSelectTab && recorder.home->onConsumePayload && recorder.home->subjectActions);
+    EXPECT_TRUE(recorder.home->onOpenQuizResults) << "the window gave the action";
+    recorder.home->onOpenQuizResults(QuizCompletionReference{});
+    EXPECT_EQ(recorder.actions, QStringList{"results"});
+    view->selectTab(SubjectTab::documents, std::nullopt);
+    ASSERT_TRUE(recorder.documents);
+    EXPECT_TRUE(recorder.documents->onSelectTab);
+    EXPECT_FALSE(recorder.documents->onAskAboutFile);
+    view->selectTab(SubjectTab::flashcards, std::nullopt);
+    ASSERT_TRUE(recorder.flashcards);
+    EXPECT_TRUE(recorder.flashcards->onSelectTab && recorder.flashcards->onConsumePayload);
+    view->selectTab(SubjectTab::quizzes, std::nullopt);
+    ASSERT_TRUE(recorder.quizzes);
+    EXPECT_TRUE(recorder.quizzes->onSelectTab && recorder.quizzes->onConsumePayload);
+    view->selectTab(SubjectTab::settings, std::nullopt);
+    ASSERT_TRUE(recorder.settings);
+    EXPECT_TRUE(recorder.settings->onDone && recorder.settings->onPlanUpdated && recorder.settings->subjectActions);
+}
+
+TEST_F(SubjectReviewViewTest, APlaceThatTakesContextsInPlaceKeepsItsWidgetUntilThePlaceChanges)
+{
+    recorder.livePlaces = true;
+    const auto view = open(SubjectTab::quizzes);
+    QWidget* quizzes = view->content();
+    const int builds = recorder.builds;
+    const SubjectTabPayload first{.planTaskId = QStringLiteral("t1")};
+    recorder.quizzes->onSelectTab(SubjectTab::quizzes, first);
+    EXPECT_EQ(view->content(), quizzes) << "a new payload reaches the live place";
+    EXPECT_EQ(recorder.builds, builds);
+    ASSERT_EQ(recorder.applied.size(), 1);
+    EXPECT_EQ(recorder.applied.last(), first);
+    recorder.quizzes->onConsumePayload();
+    ASSERT_EQ(recorder.applied.size(), 2) << "the place sees its payload consumed";
+    EXPECT_EQ(recorder.applied.last(), std::nullopt);
+    recorder.quizzes->onSelectTab(SubjectTab::quizzes, first);
+    EXPECT_EQ(recorder.applied.last(), first) << "the same payload again reaches it again";
+    EXPECT_EQ(view->content(), quizzes);
+
+    // Closing the settings above the flashcards grows their counter, which the live place takes.
+    view->selectTab(SubjectTab::flashcards, std::nullopt);
+    EXPECT_NE(view->content(), quizzes);
+    QWidget* flashcards = view->content();
+    view->selectTab(SubjectTab::settings, std::nullopt);
+    view->settingsSheet()->dismiss();
+    EXPECT_EQ(view->content(), flashcards);
+    EXPECT_EQ(recorder.appliedTokens.last(), 1);
+
+    // A plan change saved in the settings reaches the live plan home as a new token.
+    view->selectTab(SubjectTab::home, std::nullopt);
+    QWidget* home = view->content();
+    view->selectTab(SubjectTab::settings, std::nullopt);
+    recorder.settings->onPlanUpdated();
+    EXPECT_EQ(view->content(), home);
+    EXPECT_EQ(recorder.appliedTokens.last(), 1);
+    // The assistant is a place of its own: going to it and back builds the documents again.
+    view->selectTab(SubjectTab::documents, std::nullopt);
+    QWidget* documents = view->content();
+    view->selectTab(SubjectTab::chat, std::nullopt);
+    EXPECT_NE(view->content(), documents);
 }

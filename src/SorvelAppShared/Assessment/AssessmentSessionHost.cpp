@@ -41,11 +41,11 @@ AssessmentSessionHost::AssessmentSessionHost(QuizFeatureDependencies dependencie
             .chatDependencies = std::move(chatDependencies),
             .documentsDependencies = documentsDependencies_,
             .setId = setId_,
-            .clipboard = dependencies_.clipboard,
             .onExcerptHandoff = actions_.onExcerptHandoff,
             .clock = environment_.clock,
             .random = environment_.random,
             .fetcher = environment_.fetcher,
+            .preferences = planDependencies_.preferences,
         },
         this);
 

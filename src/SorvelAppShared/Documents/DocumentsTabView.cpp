@@ -172,6 +172,12 @@ void DocumentsTabView::setPayload(const std::optional<SubjectTabPayload>& payloa
     applyDeepLink();
 }
 
+void DocumentsTabView::apply(const SubjectDocumentsTabContext& context)
+{
+    in_.context = context;
+    setPayload(context.payload);
+}
+
 void DocumentsTabView::setInitialSubTab(DocumentsSubTab subTab)
 {
     if (subTab == subTab_)

@@ -2,6 +2,7 @@
 
 #include "SorvelAppShared/Documents/DocumentsPayloadRoute.h"
 #include "SorvelDomain/SetFiles/SetFile.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
 
 #include <QList>
@@ -44,7 +45,7 @@ struct DocumentsTabInputs {
 // guides, once per value; an empty one (a new subject's) lands on the upload screen. A chat asked
 // for while a reader leaves opens once the reader has gone, so an excerpt chosen in the reader opens
 // its "PDF excerpt" chat after the reader.
-class DocumentsTabView : public QWidget {
+class DocumentsTabView : public QWidget, public SubjectTabHost {
     Q_OBJECT
 public:
     enum class DocumentsSubTab { assistant, content };
@@ -65,6 +66,9 @@ public:
 
     explicit DocumentsTabView(DocumentsTabInputs inputs, QWidget* parent = nullptr);
     ~DocumentsTabView() override;
+
+    // The workspace hands the same payload until its next tab selection; a changed one is applied.
+    void apply(const SubjectDocumentsTabContext& context) override;
 
     static std::optional<PayloadRoute> payloadRoute(const std::optional<SubjectTabPayload>& payload)
     {

@@ -18,6 +18,7 @@
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeView.h"
 #include "SorvelFeatureQuizzes/QuizResultsView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceComposer.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
 #include "SorvelFeatureSettings/Views/ChatSettingsView.h"
 #include "SorvelFeatureSettings/Views/SettingsView.h"
@@ -362,13 +363,7 @@ QWidget* AppMainView::makeSubjectWorkspace(const Route::Subject& subject)
                 else
                     receive(LibraryTree::empty());
             };
-            // "Upload a file" in a chat opens the documents place's upload screen.
-            SubjectWorkspaceDependencies chat = dependencies;
-            chat.chatDependencies.uploadFile = [leave = context.onLeave] {
-                if (leave)
-                    leave(SubjectChatLeave{.tab = SubjectTab::documents, .payload = SubjectTabPayload{}});
-            };
-            return makeChatTabHost(context, chat, uploads, std::move(libraryTree));
+            return makeChatTabHost(context, dependencies, uploads, std::move(libraryTree));
         }),
     };
     SubjectWorkspaceNavigationActions actions{
@@ -393,14 +388,8 @@ QWidget* AppMainView::makeSubjectWorkspace(const Route::Subject& subject)
                     self->raiseSubjectsRevision();
             },
     };
-    return new SubjectReviewView(SubjectWorkspaceInput{
-        .dependencies = dependencies,
-        .setId = subject.setId,
-        .initialTab = subject.tab,
-        .payload = subject.payload,
-        .actions = std::move(actions),
-        .tabFactories = std::move(factories),
-    });
+    const SubjectWorkspaceComposer composer(std::move(dependencies));
+    return new SubjectReviewView(composer.makeInput(subject.setId, subject.tab, subject.payload, actions, factories));
 }
 
 QWidget* AppMainView::makeAssessmentHost(const Route::Assessment& assessment)

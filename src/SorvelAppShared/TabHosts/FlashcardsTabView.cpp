@@ -1,5 +1,6 @@
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
 
+#include "SorvelAppShared/TabHosts/PushedScreenPage.h"
 #include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
@@ -56,23 +57,6 @@ SorvelButton* addCardsButton()
     button->setSymbol(QStringLiteral("plus"));
     button->setObjectName(QStringLiteral("flashcards.addCards"));
     return button;
-}
-
-// A pushed screen that has no back control of its own gets one above it.
-QWidget* withBack(QWidget* screen, std::function<void()> back)
-{
-    auto* page = new QWidget;
-    page->setObjectName(screen->objectName() + QStringLiteral(".page"));
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(16, 12, 16, 0);
-    column->setSpacing(8);
-    auto* button = new SorvelButton(localized("Back"), SorvelTextButtonStyle{});
-    button->setSymbol(QStringLiteral("chevron.left"));
-    button->setObjectName(QStringLiteral("flashcards.back"));
-    QObject::connect(button, &QAbstractButton::clicked, page, [back] { back(); });
-    column->addWidget(button, 0, Qt::AlignLeft);
-    column->addWidget(screen, 1);
-    return page;
 }
 
 // A sheet's content in a peek sheet that fills it and offers the close control.
@@ -589,10 +573,10 @@ QWidget* FlashcardsTabView::makeScreen(Pushed screen)
             .random = inputs_.reviewerEnvironment.random,
             .timeZone = inputs_.reviewerEnvironment.timeZone,
         });
-        return withBack(list, back);
+        return pushedScreenPage(list, QStringLiteral("flashcards.back"), back);
     }
     case Pushed::ankiImport:
-        return withBack(new UploadView(model_->uploadViewModel(), UploadSourceKind::ankiDeck), back);
+        return pushedScreenPage(new UploadView(model_->uploadViewModel(), UploadSourceKind::ankiDeck), QStringLiteral("flashcards.back"), back);
     case Pushed::pdfUpload: {
         std::function<void(const QString&)> warmup;
         if (inputs_.context.onSelectTab)
@@ -605,7 +589,7 @@ QWidget* FlashcardsTabView::makeScreen(Pushed screen)
                 payload.quizId = quizId;
                 self->selectTab(SubjectTab::quizzes, payload);
             };
-        return withBack(new UploadView(model_->uploadViewModel(), UploadSourceKind::pdf, std::move(warmup)), back);
+        return pushedScreenPage(new UploadView(model_->uploadViewModel(), UploadSourceKind::pdf, std::move(warmup)), QStringLiteral("flashcards.back"), back);
     }
     }
     return nullptr;
@@ -887,6 +871,18 @@ void FlashcardsTabView::rootAppeared()
         payloadApplied_ = true;
         applyPayload(inputs_.context.payload);
     }
+}
+
+void FlashcardsTabView::apply(const SubjectFlashcardsTabContext& context)
+{
+    const bool reload = context.refreshToken != inputs_.context.refreshToken;
+    const bool newPayload = context.payload && context.payload != inputs_.context.payload;
+    inputs_.context = context;
+    if (reload)
+        model_->load();
+    // Before the root first appeared, its appearance applies the payload.
+    if (newPayload && payloadApplied_)
+        applyPayload(context.payload);
 }
 
 void FlashcardsTabView::showEvent(QShowEvent* event)

@@ -5,6 +5,7 @@
 #include "SorvelFeatureContracts/Stores/PendingGenerationRecord.h"
 #include "SorvelFeatureFlashcards/FlashcardReviewerViewModel.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -39,7 +40,7 @@ struct FlashcardsTabInputs {
 // stack or presents a sheet, and closing it clears the field. A sheet that leads on records its exit
 // and the exit is followed by the sheet's dismissal handler, after the sheet has gone. Tab switches
 // go through the workspace's `onSelectTab`; without it they are skipped.
-class FlashcardsTabView : public QWidget {
+class FlashcardsTabView : public QWidget, public SubjectTabHost {
     Q_OBJECT
 public:
     explicit FlashcardsTabView(FlashcardsTabInputs inputs, QWidget* parent = nullptr);
@@ -51,6 +52,9 @@ public:
     bool showsShelfTutorial() const;
     bool isShelfOnScreen() const { return shelfOnScreen_; }
     QSize sizeHint() const override;
+
+    // A new payload is applied at once; a grown refresh token reloads the shelf.
+    void apply(const SubjectFlashcardsTabContext& context) override;
 
     // The workspace tab (and its payload) that opens a plan task offered as the next one.
     static std::pair<SubjectTab, std::optional<SubjectTabPayload>> nextTaskSelection(const SubjectPlanTask& task);

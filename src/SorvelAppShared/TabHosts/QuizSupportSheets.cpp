@@ -1,8 +1,8 @@
 #include "SorvelAppShared/TabHosts/QuizSupportSheets.h"
 
+#include "SorvelAppShared/TabHosts/QuizHelpPane.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
-#include "SorvelFeatureQuizzes/AttemptView/QuizHelpDraftSheet.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
 #include <QCoreApplication>
@@ -50,9 +50,30 @@ void QuizSupportSheets::setActiveHelpRequest(const std::optional<QuizQuestionHel
     activeHelpRequest_ = request;
     if (!request || !host_)
         return;
-    helpSheet_ = QuizViews::openSheet(host_, QStringLiteral("quiz.helpDraftSheet"), say("Ask AI draft"), QSize(520, 480),
+    // One conversation per question: the key is the request's identity.
+    const QString key = request->identity();
+    const QPointer<QuizSupportSheets> self(this);
+    helpSheet_ = QuizViews::openSheet(host_, QStringLiteral("quiz.helpSheet"), say("Ask AI"), QSize(560, 720),
                                       [&](std::function<void()> close) {
-                                          return new QuizHelpDraftSheet(*request, inputs_.clipboard, std::move(close));
+                                          return new QuizHelpPane({
+                                              .chatDependencies = inputs_.chatDependencies,
+                                              .setId = inputs_.setId,
+                                              .prompt = request->prompt,
+                                              .attachments = request->attachments(),
+                                              .initialConversationId = helpConversationIds_.contains(key)
+                                                                           ? std::optional(helpConversationIds_.value(key))
+                                                                           : std::nullopt,
+                                              .onConversationReady =
+                                                  [self, key](const QString& conversationId) {
+                                                      if (self)
+                                                          self->helpConversationIds_.insert(key, conversationId);
+                                                  },
+                                              .onDone = std::move(close),
+                                              .services = {.clock = inputs_.clock,
+                                                           .random = inputs_.random,
+                                                           .preferences = inputs_.preferences,
+                                                           .imageFetcher = inputs_.fetcher},
+                                          });
                                       });
     const QPointer<QDialog> sheet = helpSheet_;
     connect(helpSheet_, &QDialog::finished, this, [this, sheet] {

@@ -17,13 +17,14 @@ class QWidget;
 namespace sorvel {
 
 class Clock;
+class PreferencesStore;
 class RandomSource;
 class UrlFetching;
 struct PdfExcerptHandoff;
 
-// The sheets a quiz screen raises over its host: a question's help (for now its tutor prompt in the
-// help draft sheet, until the tutor chat takes it) and a question's source pages (the PDF viewer at
-// the target page). An excerpt the learner sends on from the viewer reaches `onExcerptHandoff` once
+// The sheets a quiz screen raises over its host: a question's help ("Ask AI", the subject's tutor
+// chat prefilled with the question and its source pages, reopening the conversation made for the
+// same question) and a question's source pages (the PDF viewer at the target page). An excerpt the learner sends on from the viewer reaches `onExcerptHandoff` once
 // the PDF sheet has gone, exactly once. The requests and the help conversations live here, on the
 // host's behalf.
 class QuizSupportSheets : public QObject {
@@ -33,13 +34,13 @@ public:
         ChatFeatureDependencies chatDependencies{};
         DocumentsFeatureDependencies documentsDependencies{};
         QString setId{};
-        // Copy in the help draft.
-        ClipboardClient clipboard = ClipboardClient::noop();
         // May be empty: the excerpt is dropped.
         std::function<void(const SubjectTabPayload& payload)> onExcerptHandoff{};
         std::shared_ptr<Clock> clock{};
         std::shared_ptr<RandomSource> random{};
         std::shared_ptr<UrlFetching> fetcher{};
+        // The help chats' ledger of decisions on suggested changes.
+        std::shared_ptr<PreferencesStore> preferences{};
     };
 
     // The sheets open over `host`'s window.

@@ -1,10 +1,14 @@
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 
 #include "SorvelAppShared/Assessment/AssessmentSessionHost.h"
+#include "SorvelAppShared/TabHosts/PushedScreenPage.h"
+#include "SorvelAppShared/TabHosts/QuizSupportSheets.h"
 #include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
+#include "SorvelFeatureGeneration/Upload/UploadView.h"
+#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
 #include "SorvelFeatureQuizzes/QuizList/QuizListView.h"
 #include "SorvelFeatureQuizzes/QuizList/QuizListViewModel.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
@@ -21,6 +25,8 @@ QuizzesTabView::QuizzesTabView(QuizzesTabInputs inputs, QWidget* parent) : QWidg
 {
     setObjectName(QStringLiteral("subject.place.quizzes"));
     const std::optional<SubjectTabPayload>& payload = inputs_.context.payload;
+    if (payload)
+        currentProgressResetGeneration_ = payload->observedProgressResetGeneration;
     // A payload for a plan task opens its quiz through the plan, not as the list's own.
     const std::optional<QString> initialQuizId =
         payload && !payload->planTaskId ? payload->quizId : std::optional<QString>();
@@ -36,12 +42,24 @@ QuizzesTabView::QuizzesTabView(QuizzesTabInputs inputs, QWidget* parent) : QWidg
         .timeZone = inputs_.timeZone,
         .onOpenQuiz = [this](const Quiz& quiz) { open(quiz); },
         .onGenerateQuiz = [this](const std::optional<QuizGenerationRequest>& request) { openGeneration(request); },
-        // The documents place's upload screen takes the PDF.
-        .onUploadPDF = [onSelectTab = inputs_.context.onSelectTab] {
-            if (onSelectTab)
-                onSelectTab(SubjectTab::documents, SubjectTabPayload{});
-        },
+        .onUploadPDF = [this] { showUploadFlow(); },
     });
+    supportSheets_ = new QuizSupportSheets(
+        {
+            .chatDependencies = inputs_.dependencies.chatDependencies,
+            .documentsDependencies = inputs_.dependencies.documentsDependencies,
+            .setId = inputs_.context.setId,
+            .onExcerptHandoff =
+                [self = QPointer<QuizzesTabView>(this)](const SubjectTabPayload& payload) {
+                    if (self && self->inputs_.context.onSelectTab)
+                        self->inputs_.context.onSelectTab(SubjectTab::chat, payload);
+                },
+            .clock = inputs_.clock,
+            .random = inputs_.random,
+            .fetcher = std::make_shared<TransportUrlFetcher>(),
+            .preferences = inputs_.dependencies.planDependencies.preferences,
+        },
+        this);
     stack_ = new QStackedWidget;
     stack_->addWidget(list_);
     auto* layout = new QVBoxLayout(this);
@@ -89,30 +107,81 @@ std::optional<AssessmentLaunchRequest> QuizzesTabView::launchRequest(const std::
     return std::nullopt;
 }
 
-void QuizzesTabView::showEvent(QShowEvent* event)
+QMap<QString, QString> QuizzesTabView::payloadLogFields(const QString& setId, const std::optional<SubjectTabPayload>& payload)
 {
-    QWidget::showEvent(event);
-    if (payloadApplied_)
-        return;
-    payloadApplied_ = true;
-    applyPayload();
-}
-
-void QuizzesTabView::applyPayload()
-{
-    const std::optional<SubjectTabPayload>& payload = inputs_.context.payload;
-    const QString& setId = inputs_.context.setId;
     const auto present = [](const std::optional<QString>& value) {
         const QString trimmed = text::trimmed(value.value_or(QString()));
         return trimmed.isEmpty() ? QStringLiteral("nil") : trimmed;
     };
-    FeatureLog::Fields fields{{"setId", setId}, {"hasPayload", payload ? QStringLiteral("true") : QStringLiteral("false")}};
+    QMap<QString, QString> fields{{"setId", setId}, {"hasPayload", payload ? QStringLiteral("true") : QStringLiteral("false")}};
     fields.insert("quizId", present(payload ? payload->quizId : std::nullopt));
     fields.insert("planTaskId", present(payload ? payload->planTaskId : std::nullopt));
     fields.insert("questionId", present(payload ? payload->questionId : std::nullopt));
     fields.insert("answerMode", present(payload ? payload->answerMode : std::nullopt));
     fields.insert("fileHash", present(payload ? payload->fileHash : std::nullopt));
     fields.insert("page", payload && payload->page ? QString::number(*payload->page) : QStringLiteral("nil"));
+    return fields;
+}
+
+void QuizzesTabView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (appeared_)
+        return;
+    appeared_ = true;
+    rootAppeared();
+}
+
+void QuizzesTabView::apply(const SubjectQuizzesTabContext& context)
+{
+    const bool payloadChanged = context.payload != inputs_.context.payload;
+    inputs_.context = context;
+    if (payloadChanged && appeared_)
+        applyPayload();
+}
+
+void QuizzesTabView::rootAppeared()
+{
+    applySelectionAfterPop();
+    applyPayload();
+}
+
+void QuizzesTabView::showUploadFlow()
+{
+    if (upload_ || !inputs_.uploadViewModel)
+        return;
+    auto* screen = new UploadView(inputs_.uploadViewModel, UploadSourceKind::pdf);
+    upload_ = pushedScreenPage(screen, QStringLiteral("quizzes.back"), [self = QPointer<QuizzesTabView>(this)] {
+        if (self)
+            self->closeUploadFlow();
+    });
+    stack_->addWidget(upload_);
+    stack_->setCurrentWidget(upload_);
+}
+
+void QuizzesTabView::closeUploadFlow()
+{
+    if (!upload_)
+        return;
+    QWidget* page = upload_;
+    upload_ = nullptr;
+    stack_->setCurrentWidget(host_ ? host_.data() : list_);
+    stack_->removeWidget(page);
+    page->hide();
+    // The back button's click is still running.
+    page->deleteLater();
+    if (!host_)
+        postCall(this, [self = QPointer<QuizzesTabView>(this)] {
+            if (self)
+                self->rootAppeared();
+        });
+}
+
+void QuizzesTabView::applyPayload()
+{
+    const std::optional<SubjectTabPayload>& payload = inputs_.context.payload;
+    const QString& setId = inputs_.context.setId;
+    FeatureLog::Fields fields = payloadLogFields(setId, payload);
     FeatureLog::info(QStringLiteral("quiz.tab.payload.apply"), fields);
     if (!payload) {
         FeatureLog::info(QStringLiteral("quiz.tab.payload.empty"), {{"setId", setId}});
@@ -209,7 +278,7 @@ void QuizzesTabView::closeQuiz(const std::optional<Selection>& selection)
     // The list shows again on the next turn, once the host has gone.
     postCall(this, [self = QPointer<QuizzesTabView>(this)] {
         if (self)
-            self->applySelectionAfterPop();
+            self->rootAppeared();
     });
 }
 

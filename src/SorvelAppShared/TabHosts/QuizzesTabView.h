@@ -2,8 +2,10 @@
 
 #include "SorvelFeatureContracts/Navigation/AssessmentLaunchRequest.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QTimeZone>
 #include <QWidget>
@@ -18,12 +20,16 @@ class Clock;
 class PendingGenerationsStore;
 class RandomSource;
 class QuizListView;
+class QuizSupportSheets;
+class UploadViewModel;
 struct Quiz;
 struct QuizGenerationRequest;
 
 struct QuizzesTabInputs {
     SubjectQuizzesTabContext context{};
     SubjectWorkspaceDependencies dependencies{};
+    // The subject's shared upload model, shown by the upload screen pushed from the list.
+    std::shared_ptr<UploadViewModel> uploadViewModel{};
     std::shared_ptr<Clock> clock{};
     std::shared_ptr<RandomSource> random{};
     QTimeZone timeZone = QTimeZone::systemTimeZone();
@@ -31,14 +37,21 @@ struct QuizzesTabInputs {
     PendingGenerationsStore* pendingStore = nullptr;
 };
 
-// A subject's quizzes place: the quiz list, and a quiz opened from it in the assessment host pushed
-// on the place's own stack; leaving the quiz pops it. Making a quiz opens the generation sheet for
-// the quiz tool (from a failed import's request, when the list gives one); uploading a PDF opens
-// the documents place's upload screen.
-class QuizzesTabView : public QWidget {
+// A subject's quizzes place: the quiz list, and a quiz opened from it or from a payload in the
+// assessment host pushed on the place's own stack; leaving the quiz pops it, and the tab switch it
+// asked for follows once the list is back. A payload naming a quiz or a plan task opens it once (a
+// repeat of the launch on show is ignored) and is consumed. Making a quiz opens the generation
+// sheet for the quiz tool (from a failed import's request, when the list gives one); uploading a
+// PDF pushes the subject's upload screen.
+class QuizzesTabView : public QWidget, public SubjectTabHost {
     Q_OBJECT
 public:
     explicit QuizzesTabView(QuizzesTabInputs inputs, QWidget* parent = nullptr);
+
+    // A changed payload is applied at once, as it is each time the list comes on screen.
+    void apply(const SubjectQuizzesTabContext& context) override;
+    const std::shared_ptr<UploadViewModel>& uploadViewModel() const { return inputs_.uploadViewModel; }
+    bool showingUploadFlow() const { return !upload_.isNull(); }
 
     QuizListView* listView() const { return list_; }
     AssessmentSessionHost* openQuiz() const;
@@ -53,6 +66,9 @@ public:
     // task's), else none. Ids count once trimmed and not empty.
     static std::optional<AssessmentLaunchRequest> launchRequest(const std::optional<SubjectTabPayload>& payload,
                                                                 const QDateTime& now);
+    // What is logged of a payload: the set id, whether there is one, its trimmed ids ("nil" when
+    // absent or blank) and its page.
+    static QMap<QString, QString> payloadLogFields(const QString& setId, const std::optional<SubjectTabPayload>& payload);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,6 +82,10 @@ private:
     // Pops the host; the selection, when given, follows once the list shows again.
     void closeQuiz(const std::optional<Selection>& selection);
     void applySelectionAfterPop();
+    // The list is on screen again (or for the first time).
+    void rootAppeared();
+    void showUploadFlow();
+    void closeUploadFlow();
     void openGeneration(const std::optional<QuizGenerationRequest>& request);
 
     QuizzesTabInputs inputs_;
@@ -73,10 +93,13 @@ private:
     QuizListView* list_;
     QPointer<QWidget> host_;
     QPointer<QWidget> generation_;
+    QPointer<QWidget> upload_;
+    // The help and source sheets beside the list; the quiz screens raise theirs in the host.
+    QuizSupportSheets* supportSheets_ = nullptr;
     std::optional<AssessmentLaunchRequest> activeRequest_;
     std::optional<qint64> currentProgressResetGeneration_;
     std::optional<Selection> selectionAfterPop_;
-    bool payloadApplied_ = false;
+    bool appeared_ = false;
 };
 
 } // namespace sorvel

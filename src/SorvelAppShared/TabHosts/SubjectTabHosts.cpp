@@ -4,9 +4,13 @@
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/TabHosts/ChatTabServices.h"
 #include "SorvelAppShared/TabHosts/FlashcardsTabView.h"
+#include "SorvelAppShared/TabHosts/HomeMaterialUpload.h"
+#include "SorvelAppShared/TabHosts/HomeUploadPreparation.h"
 #include "SorvelAppShared/TabHosts/PlanCoverageCard.h"
+#include "SorvelAppShared/TabHosts/PlanHomeTabHost.h"
 #include "SorvelAppShared/TabHosts/QuizzesTabView.h"
 #include "SorvelAppShared/TabHosts/SettingsTabView.h"
+#include "SorvelAppShared/TabHosts/SubjectChatHost.h"
 #include "SorvelData/Rest/TransportUrlFetcher.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
@@ -95,10 +99,12 @@ SubjectTab tabForIntent(const QString& intent)
 }
 
 QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWorkspaceDependencies& dependencies,
-                         UploadSessions&)
+                         UploadSessions& uploadSessions)
 {
+    // Every place of the subject works on the one upload model the session keeps for it.
+    const std::shared_ptr<UploadViewModel> uploads = uploadSessions.viewModelForSet(context.setId);
     const PlanHomeViewPlatform platform = planHomePlatform(dependencies.planDependencies);
-    auto* view = new PlanHomeView({
+    auto* view = new PlanHomeTabHost({
         .dependencies = dependencies.planDependencies,
         .setId = context.setId,
         .onOpenQuizResults = context.onOpenQuizResults,
@@ -110,6 +116,12 @@ QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWork
         .planRefreshToken = context.planRefreshToken,
         .subjectActions = context.subjectActions,
         .documentsDependencies = dependencies.documentsDependencies,
+        .preparation = [uploads, select = context.onSelectTab]() -> QWidget* {
+            return new HomeUploadPreparation(uploads, select);
+        },
+        .materialUpload = [uploads, select = context.onSelectTab](std::function<void()> onFileLanded) -> QWidget* {
+            return new HomeMaterialUpload(uploads, select, std::move(onFileLanded));
+        },
         .presentation = PlanHomePresentation::tab,
         .platform = platform,
     });
@@ -157,11 +169,12 @@ QWidget* makeFlashcardsTabHost(const SubjectFlashcardsTabContext& context, const
 }
 
 QWidget* makeQuizzesTabHost(const SubjectQuizzesTabContext& context, const SubjectWorkspaceDependencies& dependencies,
-                            UploadSessions&)
+                            UploadSessions& uploadSessions)
 {
     return new QuizzesTabView({
         .context = context,
         .dependencies = dependencies,
+        .uploadViewModel = uploadSessions.viewModelForSet(context.setId),
         .clock = Clock::system(),
         .random = RandomSource::system(),
         .timeZone = QTimeZone::systemTimeZone(),
@@ -174,22 +187,23 @@ QWidget* makeSettingsTabHost(const SubjectSettingsTabContext& context, const Sub
     return new SettingsTabView(context, dependencies.planDependencies);
 }
 
-QWidget* makeChatTabHost(const SubjectChatContext& context, const SubjectWorkspaceDependencies& dependencies, UploadSessions&,
-                         LibraryTreeProvider libraryTree)
+QWidget* makeChatTabHost(const SubjectChatContext& context, const SubjectWorkspaceDependencies& dependencies,
+                         UploadSessions& uploadSessions, LibraryTreeProvider libraryTree)
 {
-    auto* screen = new SubjectChatScreen({
-        .dependencies = dependencies.chatDependencies,
+    auto* host = new SubjectChatHost({
+        .chatDependencies = dependencies.chatDependencies,
+        .uploadViewModel = uploadSessions.viewModelForSet(context.setId),
         .context = context,
         .loadLibraryTree = std::move(libraryTree),
         .services = chatTabServices(dependencies),
     });
     // Back in the foreground, the chat's suggested changes catch up with the time.
-    auto* appState = new ApplicationStateSource(screen);
-    QObject::connect(appState, &AppStateSource::phaseChanged, screen, [screen](ScenePhase phase) {
+    auto* appState = new ApplicationStateSource(host);
+    QObject::connect(appState, &AppStateSource::phaseChanged, host, [screen = host->screen()](ScenePhase phase) {
         if (phase == ScenePhase::active && screen->chat())
             screen->chat()->sceneBecameActive();
     });
-    return screen;
+    return host;
 }
 
 } // namespace sorvel

@@ -13,9 +13,11 @@
 #include "SorvelDomain/Repositories/FlashcardSetsRepository.h"
 #include "SorvelFeatureReviewShell/Views/PlanUpdatedBanner.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
+#include "SorvelFeatureReviewShell/Workspace/SubjectTabHost.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QScopedValueRollback>
 #include <QPainter>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -178,6 +180,8 @@ SubjectTab SubjectReviewView::selectedTab() const { return viewModel_->places().
 
 void SubjectReviewView::refresh()
 {
+    if (selecting_)
+        return;
     refreshHeader();
     refreshContent();
 }
@@ -199,15 +203,21 @@ void SubjectReviewView::refreshContent()
                          places.place == SubjectPlace::documents && macShowsAssistant_, planRefreshToken_,
                          settingsDismissals_};
     const std::optional<SubjectTabPayload>& payload = viewModel_->payload();
-    const bool newPayload = payload && payload != builtPayload_;
-    if (!payload)
-        builtPayload_.reset();
-    if (builtKey_ == key && !newPayload)
+    if (builtKey_ == key && payload == builtPayload_)
         return;
     // Moving to another place fades the new one in; rebuilding the same place does not.
     const bool movedPlace = builtKey_ && (builtKey_->place != key.place || builtKey_->side != key.side);
+    const bool samePlace = builtKey_ && !movedPlace && builtKey_->missing == key.missing &&
+                           builtKey_->assistant == key.assistant;
+    const bool onlyConsumed = builtKey_ == key && !payload;
     builtKey_ = key;
     builtPayload_ = payload;
+    // The place on show takes the newer payload or counter in place when it can; a place that
+    // cannot is built again, though not merely because it consumed its payload.
+    if (samePlace && applyToContent())
+        return;
+    if (onlyConsumed)
+        return;
 
     if (content_) {
         contentLayout_->removeWidget(content_);
@@ -225,6 +235,81 @@ void SubjectReviewView::refreshContent()
     contentRow_->setAlignment(contentColumn_, fullWidth ? Qt::Alignment() : Qt::AlignHCenter);
 }
 
+SubjectHomeTabContext SubjectReviewView::homeContext()
+{
+    const QPointer<SubjectReviewView> self(this);
+    return SubjectHomeTabContext{
+        .onOpenQuizResults = workspaceActions_.onOpenQuizResults,
+        .focusOnly = false,
+        .setId = viewModel_->setId(),
+        .payload = viewModel_->payload(),
+        .onConsumePayload = consumePayloadAction(),
+        .onSelectTab = selectTabAction(),
+        .onPlanUpdated =
+            [self] {
+                if (self)
+                    self->setShowingPlanUpdated(true);
+            },
+        .planRefreshToken = planRefreshToken_,
+        .subjectActions = settingsActions(),
+    };
+}
+
+SubjectDocumentsTabContext SubjectReviewView::documentsContext()
+{
+    return SubjectDocumentsTabContext{
+        .setId = viewModel_->setId(),
+        .payload = viewModel_->payload(),
+        .opensAssistant = macShowsAssistant_,
+        .onSelectTab = selectTabAction(),
+        .onAskAboutFile = {},
+    };
+}
+
+SubjectFlashcardsTabContext SubjectReviewView::flashcardsContext()
+{
+    return SubjectFlashcardsTabContext{
+        .setId = viewModel_->setId(),
+        .payload = viewModel_->payload(),
+        .onConsumePayload = consumePayloadAction(),
+        .onSelectTab = selectTabAction(),
+        .refreshToken = settingsDismissals_,
+    };
+}
+
+SubjectQuizzesTabContext SubjectReviewView::quizzesContext()
+{
+    return SubjectQuizzesTabContext{
+        .setId = viewModel_->setId(),
+        .payload = viewModel_->payload(),
+        .onConsumePayload = consumePayloadAction(),
+        .onSelectTab = selectTabAction(),
+    };
+}
+
+bool SubjectReviewView::applyToContent()
+{
+    auto* host = dynamic_cast<SubjectTabHost*>(content_);
+    if (!host)
+        return false;
+    const SubjectPlaceState& places = viewModel_->places();
+    switch (places.place) {
+    case SubjectPlace::plan:
+        host->apply(homeContext());
+        return true;
+    case SubjectPlace::documents:
+        host->apply(documentsContext());
+        return true;
+    case SubjectPlace::practice:
+        break;
+    }
+    if (places.side == PracticeSide::flashcards)
+        host->apply(flashcardsContext());
+    else
+        host->apply(quizzesContext());
+    return true;
+}
+
 QWidget* SubjectReviewView::makeContent()
 {
     if (viewModel_->subjectMissing())
@@ -233,26 +318,8 @@ QWidget* SubjectReviewView::makeContent()
     const QString& setId = viewModel_->setId();
     const std::optional<SubjectTabPayload>& payload = viewModel_->payload();
     switch (places.place) {
-    case SubjectPlace::plan: {
-        if (!tabFactories_.makeHome)
-            return nullptr;
-        const QPointer<SubjectReviewView> self(this);
-        return tabFactories_.makeHome(SubjectHomeTabContext{
-            .onOpenQuizResults = workspaceActions_.onOpenQuizResults,
-            .focusOnly = false,
-            .setId = setId,
-            .payload = payload,
-            .onConsumePayload = consumePayloadAction(),
-            .onSelectTab = selectTabAction(),
-            .onPlanUpdated =
-                [self] {
-                    if (self)
-                        self->setShowingPlanUpdated(true);
-                },
-            .planRefreshToken = planRefreshToken_,
-            .subjectActions = settingsActions(),
-        });
-    }
+    case SubjectPlace::plan:
+        return tabFactories_.makeHome ? tabFactories_.makeHome(homeContext()) : nullptr;
     case SubjectPlace::documents:
         // The tutor chat stands in the documents place while it has no place of its own.
         if (macShowsAssistant_ && tabFactories_.makeChat) {
@@ -278,37 +345,13 @@ QWidget* SubjectReviewView::makeContent()
                     },
             });
         }
-        if (!tabFactories_.makeDocuments)
-            return nullptr;
-        return tabFactories_.makeDocuments(SubjectDocumentsTabContext{
-            .setId = setId,
-            .payload = payload,
-            .opensAssistant = macShowsAssistant_,
-            .onSelectTab = selectTabAction(),
-            .onAskAboutFile = {},
-        });
+        return tabFactories_.makeDocuments ? tabFactories_.makeDocuments(documentsContext()) : nullptr;
     case SubjectPlace::practice:
         break;
     }
-    if (places.side == PracticeSide::flashcards) {
-        if (!tabFactories_.makeFlashcards)
-            return nullptr;
-        return tabFactories_.makeFlashcards(SubjectFlashcardsTabContext{
-            .setId = setId,
-            .payload = payload,
-            .onConsumePayload = consumePayloadAction(),
-            .onSelectTab = selectTabAction(),
-            .refreshToken = settingsDismissals_,
-        });
-    }
-    if (!tabFactories_.makeQuizzes)
-        return nullptr;
-    return tabFactories_.makeQuizzes(SubjectQuizzesTabContext{
-        .setId = setId,
-        .payload = payload,
-        .onConsumePayload = consumePayloadAction(),
-        .onSelectTab = selectTabAction(),
-    });
+    if (places.side == PracticeSide::flashcards)
+        return tabFactories_.makeFlashcards ? tabFactories_.makeFlashcards(flashcardsContext()) : nullptr;
+    return tabFactories_.makeQuizzes ? tabFactories_.makeQuizzes(quizzesContext()) : nullptr;
 }
 
 QWidget* SubjectReviewView::makeMissingState()
@@ -396,8 +439,13 @@ void SubjectReviewView::selectTab(SubjectTab tab, const std::optional<SubjectTab
         return;
     }
     macShowsAssistant_ = tab == SubjectTab::chat;
-    viewModel_->setPayload(payload);
-    viewModel_->show(tab == SubjectTab::chat ? SubjectLanding::at(SubjectPlace::documents) : SubjectLanding::fromTab(tab));
+    {
+        // The place on show must not be built again with a payload meant for the next one.
+        const QScopedValueRollback<bool> selecting(selecting_, true);
+        viewModel_->setPayload(payload);
+        viewModel_->show(tab == SubjectTab::chat ? SubjectLanding::at(SubjectPlace::documents) : SubjectLanding::fromTab(tab));
+    }
+    refresh();
 }
 
 void SubjectReviewView::showSettings()

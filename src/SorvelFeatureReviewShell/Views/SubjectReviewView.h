@@ -77,6 +77,12 @@ private:
     void refreshHeader();
     void refreshContent();
     QWidget* makeContent();
+    SubjectHomeTabContext homeContext();
+    SubjectDocumentsTabContext documentsContext();
+    SubjectFlashcardsTabContext flashcardsContext();
+    SubjectQuizzesTabContext quizzesContext();
+    // Hands the current context to the place on show; false when it cannot take one in place.
+    bool applyToContent();
     QWidget* makeMissingState();
     SubjectSettingsActions settingsActions();
     SubjectSelectTab selectTabAction();
@@ -98,6 +104,7 @@ private:
     qint64 settingsDismissals_ = 0;
     SubjectChatPlacement chat_;
     bool macShowsAssistant_ = false;
+    bool selecting_ = false;
 
     ThemedText* title_ = nullptr;
     QList<std::pair<SubjectTab, SorvelButton*>> placeButtons_;

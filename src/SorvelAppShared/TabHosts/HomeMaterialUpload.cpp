@@ -1,0 +1,84 @@
+#include "SorvelAppShared/TabHosts/HomeMaterialUpload.h"
+
+#include "SorvelAppShared/Documents/DocumentsHeaderCards.h"
+#include "SorvelAppShared/TabHosts/HomeUploadPreparation.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeatureGeneration/Upload/UploadView.h"
+#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+namespace C = Theme::Colors;
+namespace T = Theme::Typography;
+
+HomeMaterialUpload::HomeMaterialUpload(std::shared_ptr<UploadViewModel> viewModel, SubjectSelectTab onSelectTab,
+                                       std::function<void()> onFileLanded, QWidget* parent)
+    : QWidget(parent), viewModel_(std::move(viewModel)), onSelectTab_(std::move(onSelectTab)),
+      onFileLanded_(std::move(onFileLanded)), landed_(viewModel_->countUploadedItems())
+{
+    setObjectName(QStringLiteral("plan.materialUpload"));
+    auto* inner = new QWidget;
+    stack_ = new QVBoxLayout(inner);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    stack_->setSpacing(16);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sorvelSurface(inner, 16));
+    connect(viewModel_.get(), &UploadViewModel::changed, this, [this] {
+        render();
+        const int landed = viewModel_->countUploadedItems();
+        if (landed == landed_)
+            return;
+        landed_ = landed;
+        if (onFileLanded_)
+            onFileLanded_();
+    });
+    render();
+}
+
+HomeMaterialUpload::~HomeMaterialUpload()
+{
+    // The sheet lives on the window, not on this panel.
+    delete sheet_.data();
+}
+
+void HomeMaterialUpload::render()
+{
+    const bool preparation = !viewModel_->items().isEmpty();
+    if (showsPreparation_ == preparation)
+        return;
+    showsPreparation_ = preparation;
+    delete content_;
+    if (preparation) {
+        content_ = new HomeUploadPreparation(viewModel_, onSelectTab_);
+    } else {
+        auto* hint = new ThemedText(QCoreApplication::translate("Plan", "Upload a PDF and your plan builds from it."),
+                                    [] { return T::caption().font(); }, C::textSecondary());
+        content_ = new AddStudyMaterialsPrompt(hint, QStringLiteral("plan.uploadPDFs"), [this] { showUpload(); });
+        content_->setObjectName(QStringLiteral("plan.addMaterials"));
+    }
+    stack_->addWidget(content_);
+}
+
+void HomeMaterialUpload::showUpload()
+{
+    if (sheet_)
+        return;
+    std::function<void(const QString&)> warmup;
+    if (onSelectTab_)
+        warmup = [select = onSelectTab_](const QString& quizId) { HomeUploadPreparation::openQuiz(select, quizId); };
+    auto* upload = new UploadView(viewModel_, UploadSourceKind::pdf, std::move(warmup));
+    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("plan.uploadSheet"), upload->title(), upload);
+    sheet_ = sheet;
+    sheet->open();
+}
+
+} // namespace sorvel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QVBoxLayout;
+
+namespace sorvel {
+
+class UploadViewModel;
+
+// The plan home's material panel: while the subject has no upload, the invitation to add study
+// material ("plan.uploadPDFs" opens the upload sheet); from the first upload on, the preparation.
+// The sheet belongs to the panel, so it stays while the panel beneath switches. `onFileLanded` runs
+// on every later change of the number of files that reached the server.
+class HomeMaterialUpload : public QWidget {
+    Q_OBJECT
+public:
+    HomeMaterialUpload(std::shared_ptr<UploadViewModel> viewModel, SubjectSelectTab onSelectTab,
+                       std::function<void()> onFileLanded, QWidget* parent = nullptr);
+    ~HomeMaterialUpload() override;
+
+    bool showingUpload() const { return !sheet_.isNull(); }
+    QWidget* uploadSheet() const { return sheet_.data(); }
+    void showUpload();
+
+private:
+    void render();
+
+    std::shared_ptr<UploadViewModel> viewModel_;
+    SubjectSelectTab onSelectTab_;
+    std::function<void()> onFileLanded_;
+    QVBoxLayout* stack_;
+    QWidget* content_ = nullptr;
+    std::optional<bool> showsPreparation_;
+    int landed_ = 0;
+    QPointer<QWidget> sheet_;
+};
+
+} // namespace sorvel

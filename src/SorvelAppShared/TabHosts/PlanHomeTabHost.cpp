@@ -1,0 +1,14 @@
+#include "SorvelAppShared/TabHosts/PlanHomeTabHost.h"
+
+namespace sorvel {
+
+void PlanHomeTabHost::apply(const SubjectHomeTabContext& context)
+{
+    setFocusOnly(context.focusOnly);
+    setPayload(context.payload);
+    setPlanRefreshToken(context.planRefreshToken);
+}
+
+} // namespace sorvel
+
+#include "moc_PlanHomeTabHost.cpp"

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace sorvel {
+
+// A screen pushed on a place's own stack that has no back control of its own, with a "Back"
+// button (`backName`) above it; the page is named after the screen with ".page".
+QWidget* pushedScreenPage(QWidget* screen, const QString& backName, std::function<void()> back);
+
+} // namespace sorvel

@@ -1,0 +1,78 @@
+#include "SorvelAppShared/TabHosts/SubjectChatHost.h"
+
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelFeatureChat/SubjectChat/SubjectChatScreen.h"
+#include "SorvelFeatureGeneration/Upload/UploadView.h"
+#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+
+#include <QDialog>
+#include <QVBoxLayout>
+
+namespace sorvel {
+
+SubjectChatHost::SubjectChatHost(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
+{
+    setObjectName(QStringLiteral("subject.chatHost"));
+    ChatFeatureDependencies dependencies = inputs_.chatDependencies;
+    dependencies.uploadFile = [self = QPointer<SubjectChatHost>(this)] {
+        if (self)
+            self->showUpload();
+    };
+    screen_ = new SubjectChatScreen({
+        .dependencies = std::move(dependencies),
+        .context = inputs_.context,
+        .loadLibraryTree = inputs_.loadLibraryTree,
+        .services = inputs_.services,
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(screen_);
+}
+
+SubjectChatHost::~SubjectChatHost()
+{
+    // The sheet lives on the window, not on this host; it goes without its dismissal.
+    if (sheet_) {
+        sheet_->disconnect(this);
+        delete sheet_.data();
+    }
+}
+
+void SubjectChatHost::showUpload()
+{
+    if (showingUpload() || !inputs_.uploadViewModel)
+        return;
+    auto* upload = new UploadView(inputs_.uploadViewModel, UploadSourceKind::pdf, [self = QPointer<SubjectChatHost>(this)](const QString& quizId) {
+        if (self)
+            self->startWarmup(quizId);
+    });
+    QDialog* sheet = makeSorvelSheet(this, QStringLiteral("chat.uploadSheet"), upload->title(), upload);
+    sheet_ = sheet;
+    connect(sheet, &QDialog::finished, this, [this] {
+        // The sheet has gone from the screen; the leave follows on the next turn, so a second start
+        // made while it closed still replaces the first.
+        postCall(this, [self = QPointer<SubjectChatHost>(this)] {
+            if (self)
+                self->sheetFinished();
+        });
+    });
+    sheet->open();
+}
+
+void SubjectChatHost::startWarmup(const QString& quizId)
+{
+    sheetExit_.stage(SubjectChatLeave{.tab = SubjectTab::quizzes, .payload = SubjectTabPayload{.quizId = quizId}});
+    if (auto* sheet = qobject_cast<QDialog*>(sheet_.data()); sheet && sheet->isVisible())
+        sheet->reject();
+}
+
+void SubjectChatHost::sheetFinished()
+{
+    // Cleared before the leave runs, so no later closing can repeat it.
+    const std::optional<SubjectChatLeave> leave = sheetExit_.takePending();
+    if (leave && inputs_.context.onLeave)
+        inputs_.context.onLeave(*leave);
+}
+
+} // namespace sorvel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
+
+namespace sorvel {
+
+// A place's content that takes a newer context in place. The workspace keeps such a widget while
+// its place, side, assistant and subject stay, and hands it each newer payload or counter through
+// `apply`, so what the place made once (its models, an open quiz) lives on. A content that is not
+// one is built again instead.
+class SubjectTabHost {
+public:
+    virtual ~SubjectTabHost() = default;
+
+    virtual void apply(const SubjectHomeTabContext&) {}
+    virtual void apply(const SubjectDocumentsTabContext&) {}
+    virtual void apply(const SubjectFlashcardsTabContext&) {}
+    virtual void apply(const SubjectQuizzesTabContext&) {}
+};
+
+} // namespace sorvel

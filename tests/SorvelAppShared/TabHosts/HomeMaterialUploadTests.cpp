@@ -1,0 +1,176 @@
+#include "SorvelAppShared/ShownWidgets.h"
+#include "SorvelAppShared/TabHosts/HomeMaterialUpload.h"
+#include "SorvelAppShared/TabHosts/HomeUploadPreparation.h"
+#include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureGeneration/Upload/UploadView.h"
+#include "SorvelFeatureGeneration/Upload/UploadViewModel.h"
+#include "SorvelDesignSystem/FilePreparation/SorvelWarmupReadyCard.h"
+#include "support/Mocks/QuizzesRepositoryMock.h"
+#include "support/Mocks/SetFilesRepositoryMock.h"
+#include "support/Mocks/UploadsRepositoryMock.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+using ::testing::_;
+using ::testing::NiceMock;
+using ::testing::Return;
+
+namespace {
+
+class HomeMaterialUploadTest : public ::testing::Test {
+protected:
+    std::shared_ptr<NiceMock<UploadsRepositoryMock>> uploadsRepository = std::make_shared<NiceMock<UploadsRepositoryMock>>();
+    std::shared_ptr<NiceMock<SetFilesRepositoryMock>> setFiles = std::make_shared<NiceMock<SetFilesRepositoryMock>>();
+    std::shared_ptr<MockQuizzesRepository> quizzes = std::make_shared<MockQuizzesRepository>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<UploadViewModel> uploads = std::make_shared<UploadViewModel>(
+        UploadFeatureDependencies{.uploadsRepository = uploadsRepository,
+                                  .setFilesRepository = setFiles,
+                                  .quizzesRepository = quizzes},
+        QStringLiteral("set"), std::nullopt,
+        UploadViewModelServices{.clock = clock, .random = std::make_shared<SeededRandom>(5)});
+    QTemporaryDir folder;
+    QList<std::pair<SubjectTab, std::optional<SubjectTabPayload>>> selected;
+    int landings = 0;
+
+    SubjectSelectTab select()
+    {
+        return [this](SubjectTab tab, const std::optional<SubjectTabPayload>& payload) { selected << std::pair{tab, payload}; };
+    }
+
+    void addPdf(const QString& name)
+    {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        file.close();
+        uploads->addFiles({QUrl::fromLocalFile(file.fileName())}, UploadSourceKind::pdf);
+    }
+};
+
+TEST_F(HomeMaterialUploadTest, TheInvitationOpensTheSheetThatStaysWhileTheFirstFileLands)
+{
+    ON_CALL(*uploadsRepository, uploadPdf(QString("set"), _, _))
+        .WillByDefault(Return(UploadedPdf{.fileHash = "hash-a", .fileName = "a.pdf"}));
+    HomeMaterialUpload panel(uploads, select(), [this] { ++landings; });
+    panel.resize(600, 400);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QStringList texts;
+    for (const ThemedText* text : panel.findChildren<ThemedText*>())
+        texts << text->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Upload a PDF and your plan builds from it.")));
+    auto* button = panel.findChild<QAbstractButton*>(QStringLiteral("plan.uploadPDFs"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_TRUE(panel.showingUpload());
+    auto* screen = panel.uploadSheet()->findChild<UploadView*>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->accepts(), UploadSourceKind::pdf);
+    EXPECT_TRUE(screen->offersWarmup()) << "the workspace can open the quizzes place";
+
+    addPdf(QStringLiteral("a.pdf"));
+    ASSERT_TRUE(processEventsUntil([&] { return uploads->countUploadedItems() == 1; }));
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(panel.findChild<QWidget*>(QStringLiteral("plan.uploadPDFs")), nullptr);
+    EXPECT_NE(panel.findChild<HomeUploadPreparation*>(), nullptr) << "the panel shows the preparation";
+    EXPECT_TRUE(panel.showingUpload()) << "the sheet belongs to the panel, not to the invitation";
+    EXPECT_EQ(landings, 1);
+
+    // A file leaving lowers the count, which is a change as well.
+    ASSERT_TRUE(processEventsUntil([&] { return !uploads->isUploading(); }));
+    uploads->dismissResult(uploads->items().first().id);
+    ASSERT_TRUE(processEventsUntil([&] { return landings == 2; }));
+    qobject_cast<QDialog*>(panel.uploadSheet())->reject();
+    ASSERT_TRUE(processEventsUntil([&] { return !panel.showingUpload(); }));
+    EXPECT_TRUE(selected.isEmpty());
+}
+
+TEST_F(HomeMaterialUploadTest, APanelShownWithFilesAlreadyThereCallsNothingAndWithoutTheWorkspaceOffersNoQuickQuiz)
+{
+    ON_CALL(*uploadsRepository, uploadPdf(QString("set"), _, _))
+        .WillByDefault(Return(UploadedPdf{.fileHash = "hash-a", .fileName = "a.pdf"}));
+    addPdf(QStringLiteral("a.pdf"));
+    ASSERT_TRUE(processEventsUntil([&] { return uploads->countUploadedItems() == 1; }));
+    HomeMaterialUpload panel(uploads, {}, [this] { ++landings; });
+    panel.show();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(landings, 0);
+    EXPECT_NE(panel.findChild<HomeUploadPreparation*>(), nullptr);
+    panel.showUpload();
+    ASSERT_TRUE(panel.showingUpload());
+    EXPECT_FALSE(panel.uploadSheet()->findChild<UploadView*>()->offersWarmup());
+    qobject_cast<QDialog*>(panel.uploadSheet())->reject();
+}
+
+TEST_F(HomeMaterialUploadTest, AQuickQuizReadyWhileTheFilePreparesOpensInTheQuizzesPlace)
+{
+    const QString hash(64, QLatin1Char('a'));
+    ON_CALL(*uploadsRepository, uploadPdf(QString("set"), _, _)).WillByDefault(Return(UploadedPdf{.fileHash = hash, .fileName = "a.pdf"}));
+    SetFile served;
+    served.id = hash;
+    served.fileName = QStringLiteral("a.pdf");
+    served.ingestState = SetFileIngestState::processing;
+    ON_CALL(*setFiles, fetchSetFilesWithPlanConfig(QString("set"))).WillByDefault(Return(QList<SetFile>{served}));
+    Quiz warmup;
+    warmup.id = QStringLiteral("warmup:a");
+    warmup.fileHash = hash;
+    warmup.name = QStringLiteral("Cells warm-up");
+    warmup.questions = QList<QuizQuestion>(2);
+    ON_CALL(*quizzes, listQuizzes(QString("set"))).WillByDefault(Return(QList<Quiz>{warmup}));
+    ON_CALL(*quizzes, readQuiz(QString("set"), QString("warmup:a"))).WillByDefault(Return(warmup));
+
+    HomeMaterialUpload panel(uploads, select(), [] {});
+    panel.resize(600, 500);
+    panel.show();
+    addPdf(QStringLiteral("a.pdf"));
+    // The preparation is watched on the clock: a pass after the file has landed finds the quiz.
+    ASSERT_TRUE(processEventsUntil([&] {
+        clock->advance(std::chrono::seconds(1));
+        return uploads->warmupQuiz().has_value();
+    }, std::chrono::seconds(10)));
+    SorvelWarmupReadyCard* card = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (card = panel.findChild<SorvelWarmupReadyCard*>()) != nullptr; }));
+    QStringList texts;
+    for (const ThemedText* text : card->findChildren<ThemedText*>())
+        texts << text->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Quick quiz ready")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Cells warm-up")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Practice from your file while it prepares.")));
+    EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("readyNow.later")), nullptr) << "start is its only control";
+    auto* start = card->findChild<QAbstractButton*>(QStringLiteral("readyNow.start"));
+    ASSERT_NE(start, nullptr);
+    QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().first, SubjectTab::quizzes);
+    EXPECT_EQ(selected.first().second, SubjectTabPayload{.quizId = QStringLiteral("warmup:a")});
+
+    // Without the workspace's tab switch the same model shows no card.
+    HomeUploadPreparation alone(uploads, {});
+    alone.show();
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(alone.findChild<SorvelWarmupReadyCard*>(), nullptr);
+}
+
+TEST(HomeQuizOpening, AsksForTheQuizzesPlaceWithTheQuizIdAlone)
+{
+    std::optional<std::pair<SubjectTab, std::optional<SubjectTabPayload>>> asked;
+    HomeUploadPreparation::openQuiz([&](SubjectTab tab, const std::optional<SubjectTabPayload>& payload) { asked = {tab, payload}; },
+                                    QStringLiteral(" warmup:a"));
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->first, SubjectTab::quizzes);
+    EXPECT_EQ(asked->second, SubjectTabPayload{.quizId = QStringLiteral(" warmup:a")});
+    HomeUploadPreparation::openQuiz({}, QStringLiteral("q")); // no workspace: nothing to call
+}
+
+} // namespace
