@@ -73,26 +73,6 @@ struct Waker {
     }
 };
 
-struct Handle {
-    CURL* easy = nullptr;
-    CURLM* multi = nullptr;
-    // The header list of the last exchange and the fields it was made of: a client's calls mostly
-    // send the same fields, so the list is rebuilt only when they differ.
-    curl_slist* headers = nullptr;
-    QList<HttpHeaders::Field> fields;
-    // The last exchange's URL and its encoding: calls to one URL in a row encode it once.
-    QUrl url;
-    QByteArray encodedUrl;
-    ~Handle()
-    {
-        curl_slist_free_all(headers);
-        if (multi)
-            curl_multi_cleanup(multi);
-        if (easy)
-            curl_easy_cleanup(easy);
-    }
-};
-
 // Per-exchange state the callbacks write into.
 struct Exchange {
     QByteArray body;
@@ -105,6 +85,38 @@ struct Exchange {
     curl_off_t lastReportedSent = -1;
     curl_off_t uploadSize = 0;
     std::shared_ptr<CancellationToken> token;
+};
+
+struct Handle {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    // The header list of the last exchange and the fields it was made of: a client's calls mostly
+    // send the same fields, so the list is rebuilt only when they differ.
+    curl_slist* headers = nullptr;
+    QList<HttpHeaders::Field> fields;
+    // The last exchange's URL and its encoding: calls to one URL in a row encode it once.
+    QUrl url;
+    QByteArray encodedUrl;
+    // The callbacks' state lives with the handle, so the options pointing at it are set once.
+    Exchange exchange;
+    // The varying options as the last exchange left them (absent: not set yet), so an exchange
+    // sets only those that differ. `plainGet`: method and body options are those of a GET
+    // without body.
+    struct Applied {
+        std::optional<bool> secure;
+        std::optional<long> idleMs;
+        std::optional<long> totalMs;
+        std::optional<bool> watchProgress;
+        bool plainGet = false;
+    } applied;
+    ~Handle()
+    {
+        curl_slist_free_all(headers);
+        if (multi)
+            curl_multi_cleanup(multi);
+        if (easy)
+            curl_easy_cleanup(easy);
+    }
 };
 
 // The file a download on this thread writes its reply body into (downloadToFile sets it around the
@@ -240,7 +252,7 @@ struct HttpTransport::Impl {
         handle->multi = curl_multi_init();
         if (!handle->easy || !handle->multi)
             throw NetworkError(NetworkError::Code::unknown, QStringLiteral("transport could not be initialised"));
-        configure(handle->easy);
+        configure(*handle);
         return handle;
     }
 
@@ -251,9 +263,11 @@ struct HttpTransport::Impl {
     }
 
     // Options that never change between exchanges are set once per handle; perform() sets every
-    // option that varies, each time, so nothing of an earlier exchange carries over.
-    void configure(CURL* easy)
+    // option that varies whenever it differs from what the handle's last exchange left, so
+    // nothing of an earlier exchange carries over.
+    void configure(Handle& handle)
     {
+        CURL* easy = handle.easy;
         curl_easy_setopt(easy, CURLOPT_SHARE, share);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -269,6 +283,12 @@ struct HttpTransport::Impl {
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onTransferProgress);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readSource);
         curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &seekSource);
+        Exchange* exchange = &handle.exchange;
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, exchange);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, exchange);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, exchange);
+        curl_easy_setopt(easy, CURLOPT_READDATA, exchange);
+        curl_easy_setopt(easy, CURLOPT_SEEKDATA, exchange);
     }
 
     Result perform(const HttpTransportSettings& settings, const HttpRequest& request, QFile* source,
@@ -326,7 +346,8 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
     std::unique_ptr<Handle> handle = acquire();
     CURL* easy = handle->easy;
 
-    Exchange exchange;
+    Exchange& exchange = handle->exchange;
+    exchange = Exchange{};
     exchange.source = source;
     // Taken at once: an exchange made inside this one's callbacks must not inherit it.
     exchange.sink = std::exchange(downloadSink, nullptr);
@@ -343,34 +364,47 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
     const QByteArray method = request.method.toUpper();
     const bool secure = request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 
+    // Set every time: a redirect of the last exchange may have moved the handle's own URL.
     curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-    // Never follow a redirect from https down to plain http.
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    Handle::Applied& applied = handle->applied;
+    if (applied.secure != secure) {
+        // Never follow a redirect from https down to plain http.
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        applied.secure = secure;
+    }
 
     // The idle time-out counts while no byte moves (connecting included); the total time-out
     // bounds the whole exchange. libcurl's low-speed window is whole seconds.
     const std::chrono::milliseconds idle = request.idleTimeout.value_or(settings.idleTimeout);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(idle.count()));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                     std::max(1L, long(std::chrono::ceil<std::chrono::seconds>(idle).count())));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(settings.totalTimeout.count()));
+    if (applied.idleMs != long(idle.count())) {
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(idle.count()));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                         std::max(1L, long(std::chrono::ceil<std::chrono::seconds>(idle).count())));
+        applied.idleMs = long(idle.count());
+    }
+    if (applied.totalMs != long(settings.totalTimeout.count())) {
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(settings.totalTimeout.count()));
+        applied.totalMs = long(settings.totalTimeout.count());
+    }
 
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &exchange);
     // The progress callback only watches for cancellation and reports upload progress.
     const bool watchProgress = exchange.token || (progress && *progress);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, watchProgress ? 0L : 1L);
-    curl_easy_setopt(easy, CURLOPT_READDATA, &exchange);
-    curl_easy_setopt(easy, CURLOPT_SEEKDATA, &exchange);
+    if (applied.watchProgress != watchProgress) {
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, watchProgress ? 0L : 1L);
+        applied.watchProgress = watchProgress;
+    }
 
     // Back to a plain GET without body (setting the body fields selects POST, so GET comes last),
-    // then the method and body of this exchange.
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(-1));
-    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    // unless the last exchange left it so, then the method and body of this exchange.
+    const bool plainGet = !source && method == "GET";
+    if (!(plainGet && applied.plainGet)) {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(-1));
+        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    applied.plainGet = plainGet;
     if (source) {
         exchange.uploadSize = curl_off_t(source->size());
         if (method == "POST") {
@@ -465,20 +499,23 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
                                 .responseEnd = phaseEnd(easy, CURLINFO_TOTAL_TIME_T)};
     }
     curl_multi_remove_handle(handle->multi, easy);
+    // What the callbacks gathered leaves the handle before another thread may take it; the
+    // handle keeps nothing of this exchange (no token, file or progress of the caller).
+    Exchange gathered = std::exchange(handle->exchange, Exchange{});
     release(std::move(handle));
 
-    if (cancelled || (result == CURLE_ABORTED_BY_CALLBACK && exchange.token && exchange.token->isCancelled()))
+    if (cancelled || (result == CURLE_ABORTED_BY_CALLBACK && gathered.token && gathered.token->isCancelled()))
         throw CancellationError();
     if (result != CURLE_OK)
         throw NetworkError(mapCurlCode(result), QString::fromUtf8(curl_easy_strerror(result)));
 
     Result done;
     done.reply.url = request.url;
-    done.reply.body = std::move(exchange.body);
+    done.reply.body = std::move(gathered.body);
     done.phases = phases;
-    if (exchange.sawStatusLine && status > 0) {
+    if (gathered.sawStatusLine && status > 0) {
         done.reply.statusCode = int(status);
-        done.reply.headers = std::move(exchange.headers);
+        done.reply.headers = std::move(gathered.headers);
     }
     return done;
 }

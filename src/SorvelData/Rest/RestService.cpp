@@ -46,6 +46,24 @@ QByteArray encodedOrigin(const QUrl& baseUrl)
     return lastOrigin;
 }
 
+// The word sent for a method, made once.
+const QByteArray& methodWord(HTTPMethod method)
+{
+    static const QByteArray get = toRaw(HTTPMethod::get).toLatin1();
+    static const QByteArray post = toRaw(HTTPMethod::post).toLatin1();
+    static const QByteArray put = toRaw(HTTPMethod::put).toLatin1();
+    static const QByteArray patch = toRaw(HTTPMethod::patch).toLatin1();
+    static const QByteArray delete_ = toRaw(HTTPMethod::delete_).toLatin1();
+    switch (method) {
+    case HTTPMethod::get: return get;
+    case HTTPMethod::post: return post;
+    case HTTPMethod::put: return put;
+    case HTTPMethod::patch: return patch;
+    case HTTPMethod::delete_: return delete_;
+    }
+    return get;
+}
+
 HTTPError invalidUrl(const QString& endpoint)
 {
     return HTTPError(QStringLiteral("Invalid URL for endpoint: ") + endpoint);
@@ -175,7 +193,9 @@ QList<std::pair<QString, std::optional<QString>>> RestService::makeQueryItems(co
     return items;
 }
 
-QUrl RestService::makeURL(const QUrl& baseUrl, const QString& endpoint, const Params& params, bool encodeSlashInQuery)
+namespace {
+
+QUrl buildURL(const QUrl& baseUrl, const QString& endpoint, const RestService::Params& params, bool encodeSlashInQuery)
 {
     const QByteArray& keep = encodeSlashInQuery ? strictQueryKeep : queryKeep;
     const qsizetype question = endpoint.indexOf(QLatin1Char('?'));
@@ -184,13 +204,13 @@ QUrl RestService::makeURL(const QUrl& baseUrl, const QString& endpoint, const Pa
         question < 0 ? std::nullopt : std::optional<QString>(endpoint.mid(question + 1));
 
     QSet<QString> used;
-    const QString path = fillPlaceholders(QStringLiteral("/api/") + pathTemplate, params, true, used);
+    const QString path = RestService::fillPlaceholders(QStringLiteral("/api/") + pathTemplate, params, true, used);
     if (!baseUrl.isValid() || baseUrl.isRelative() || baseUrl.host().isEmpty())
         throw invalidUrl(endpoint);
 
     QList<std::pair<QString, std::optional<QString>>> items;
     if (queryTemplate && !queryTemplate->isEmpty())
-        items = makeQueryItems(*queryTemplate, params, used);
+        items = RestService::makeQueryItems(*queryTemplate, params, used);
     // The parameters come in UTF-16 order; they go out in code-point order.
     const qsizetype firstUnused = items.size();
     bool reorder = false;
@@ -220,17 +240,32 @@ QUrl RestService::makeURL(const QUrl& baseUrl, const QString& endpoint, const Pa
     }
     if (encoded.contains("${"))
         throw invalidUrl(endpoint);
-    // A client asks for the same few URLs again and again (polls, refreshes); each thread keeps
-    // the last one it parsed, so a repeat is not parsed again.
-    thread_local QByteArray lastEncoded;
-    thread_local QUrl lastUrl;
-    if (encoded == lastEncoded)
-        return lastUrl;
     const QUrl url = QUrl::fromEncoded(encoded, QUrl::StrictMode);
     if (!url.isValid())
         throw invalidUrl(endpoint);
-    lastEncoded = std::move(encoded);
-    lastUrl = url;
+    return url;
+}
+
+} // namespace
+
+QUrl RestService::makeURL(const QUrl& baseUrl, const QString& endpoint, const Params& params, bool encodeSlashInQuery)
+{
+    // A client asks for the same few URLs again and again (polls, refreshes): each thread keeps
+    // the inputs and the URL of its last call, so a repeat is neither built nor parsed again. A
+    // call that fails is not kept, so it fails again.
+    struct Last {
+        QUrl baseUrl;
+        QString endpoint;
+        Params params;
+        bool encodeSlashInQuery = false;
+        QUrl url;
+    };
+    thread_local std::optional<Last> last;
+    if (last && last->encodeSlashInQuery == encodeSlashInQuery && last->endpoint == endpoint && last->params == params
+        && last->baseUrl == baseUrl)
+        return last->url;
+    QUrl url = buildURL(baseUrl, endpoint, params, encodeSlashInQuery);
+    last = Last{baseUrl, endpoint, params, encodeSlashInQuery, url};
     return url;
 }
 
@@ -239,25 +274,38 @@ HttpRequest RestService::makeRequest(const QUrl& url, HTTPMethod method, const s
 {
     HttpRequest request;
     request.url = url;
-    request.method = toRaw(method).toLatin1();
+    request.method = methodWord(method);
     // The cache policy changes nothing: this client keeps no reply cache.
     request.idleTimeout = override.timeoutInterval.value_or(std::chrono::seconds(60));
 
-    // The first three names differ from each other, so they go in without a search for an earlier
-    // field; room is made for every field at once.
+    // The version never changes in a process: each thread keeps the bytes it made of the last
+    // one, so calls share them instead of encoding it again. (The token is not kept: it is a
+    // secret, and it is encoded once a call anyway.)
+    thread_local std::optional<QString> lastVersion;
+    thread_local QByteArray lastVersionBytes;
+    if (!lastVersion || clientVersion != *lastVersion) {
+        lastVersionBytes = clientVersion.toUtf8();
+        lastVersion = clientVersion;
+    }
+
+    // The first three names differ from each other, and "Content-Type" from them, so they go in
+    // without a search for an earlier field; room is made for every field at once.
     request.headers.reserve(5 + override.headers.size());
-    request.headers.append("Authorization", "Bearer " + token.toUtf8());
-    request.headers.append("X-Client-Version", clientVersion.toUtf8());
+    request.headers.append(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
+    request.headers.append(QByteArrayLiteral("X-Client-Version"), lastVersionBytes);
     static const QByteArray language = acceptLanguage().toUtf8();
-    request.headers.append("Accept-Language", language);
+    request.headers.append(QByteArrayLiteral("Accept-Language"), language);
     if (body) {
         request.body = *body;
-        request.headers.set("Content-Type", "application/json");
+        request.headers.append(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
     }
     for (auto it = override.headers.begin(); it != override.headers.end(); ++it)
         request.headers.set(it.key().toLatin1(), it.value().toUtf8());
     static const QByteArray protocol = QByteArray::number(PlannerActivityProtocol::version);
-    request.headers.set("X-Planner-Protocol", protocol);
+    if (override.headers.isEmpty())
+        request.headers.append(QByteArrayLiteral("X-Planner-Protocol"), protocol);
+    else
+        request.headers.set("X-Planner-Protocol", protocol);
     return request;
 }
 

@@ -110,6 +110,41 @@ TEST(RestUrlBuilding, DotSegmentPathValuesAreRefused)
     EXPECT_EQ(urlOf({{"id", "a/.."}}, "s/${id}").toStdString(), "https://api.example.test/api/s/a%2F..");
 }
 
+TEST(RestUrlBuilding, ARepeatedCallGetsTheSameAnswerAsTheFirst)
+{
+    // Calls that differ in any one input must not be answered with another call's URL, and a
+    // failing call fails again when repeated.
+    const QUrl base("https://api.example.test/");
+    struct Call {
+        QUrl base;
+        QString endpoint;
+        RestService::Params params;
+        bool strict;
+        QString expected; // empty: the call fails
+    } calls[] = {
+        {base, "s/${id}", {{"id", "1"}, {"q", "a/b"}}, false, "https://api.example.test/api/s/1?q=a/b"},
+        {base, "s/${id}", {{"id", "1"}, {"q", "a/b"}}, false, "https://api.example.test/api/s/1?q=a/b"},
+        {base, "s/${id}", {{"id", "1"}, {"q", "a/b"}}, true, "https://api.example.test/api/s/1?q=a%2Fb"},
+        {base, "s/${id}", {{"id", "2"}, {"q", "a/b"}}, true, "https://api.example.test/api/s/2?q=a%2Fb"},
+        {base, "t/${id}", {{"id", "2"}, {"q", "a/b"}}, true, "https://api.example.test/api/t/2?q=a%2Fb"},
+        {QUrl("http://other.example.test:8080"), "t/${id}", {{"id", "2"}, {"q", "a/b"}}, true,
+         "http://other.example.test:8080/api/t/2?q=a%2Fb"},
+        {base, "t/${id}", {{"q", "a/b"}}, true, ""},
+        {base, "t/${id}", {{"q", "a/b"}}, true, ""},
+        {base, "t/${id}", {{"id", "2"}, {"q", "a/b"}}, true, "https://api.example.test/api/t/2?q=a%2Fb"},
+    };
+    for (size_t i = 0; i < std::size(calls); ++i) {
+        SCOPED_TRACE(i);
+        const Call& c = calls[i];
+        if (c.expected.isEmpty()) {
+            EXPECT_THROW(RestService::makeURL(c.base, c.endpoint, c.params, c.strict), HTTPError);
+            continue;
+        }
+        EXPECT_EQ(RestService::makeURL(c.base, c.endpoint, c.params, c.strict).toString(QUrl::FullyEncoded).toStdString(),
+                  c.expected.toStdString());
+    }
+}
+
 TEST(RestUrlBuilding, HostChoice)
 {
     EXPECT_EQ(RestService::resolveHost("upload-files", std::nullopt), APIHost::uploads);
@@ -440,4 +475,38 @@ TEST_F(RestPipeline, AKeptConnectionSendsEachCallsOwnUrlAndFields)
         EXPECT_EQ(sent[i].remotePort, sent.front().remotePort);
     }
     EXPECT_EQ(sent[3].body, R"({"value":"x"})");
+}
+
+TEST_F(RestPipeline, AKeptConnectionCarriesNoMethodBodyOrTimeOutIntoTheNextCall)
+{
+    // Each call sets only what differs from the call before it on the same handle, so every
+    // change of method, body and time-out in a row must reach the server as asked.
+    h.api.respond("*", "/api/m", 200, R"({"value":"ok"})");
+    h.api.respondInSequence("GET", "/api/slow", {{200, R"({"value":"late"})", "application/json", 1500ms}});
+    const RestService service = h.service();
+    const auto body = std::optional<Echo>(Echo{"x"});
+    service.post<Echo>("m", body);
+    service.get<Echo>("m");
+    service.put<Echo, Echo>("m", std::nullopt);
+    service.get<Echo>("m");
+    service.patch<Echo>("m", body);
+    service.delete_<Echo>("m");
+    service.get<Echo>("m");
+    service.get<Echo>("m");
+    // A short time-out, then the default one again: the slow reply must still be waited for.
+    service.get<Echo>("m", {}, RestOverride().withTimeout(1s));
+    EXPECT_EQ(service.get<Echo>("slow", {}, RestOverride().withTransientRetryBackoff({})).value, "late");
+    const auto sent = h.api.requests();
+    ASSERT_EQ(sent.size(), 10u);
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"POST", R"({"value":"x"})"}, {"GET", ""}, {"PUT", ""}, {"GET", ""}, {"PATCH", R"({"value":"x"})"},
+        {"DELETE", ""}, {"GET", ""}, {"GET", ""}, {"GET", ""}, {"GET", ""},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sent[i].method, expected[i].first);
+        EXPECT_EQ(sent[i].body, expected[i].second);
+        EXPECT_EQ(sent[i].hasHeader("Content-Type"), !expected[i].second.empty());
+        EXPECT_EQ(sent[i].hasHeader("Content-Length"), sent[i].method != "GET" && sent[i].method != "DELETE");
+    }
 }
