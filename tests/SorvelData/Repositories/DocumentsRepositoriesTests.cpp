@@ -60,7 +60,8 @@ struct PlanStructureServer : RestHarness {
     QString roleOf(const QString& hash)
     {
         std::lock_guard lock(mutex);
-        for (const AnyCodable& entry : *structure.asObject()->value("expectedSources").asArray()) {
+        const AnyCodable sources = structure.asObject()->value("expectedSources");
+        for (const AnyCodable& entry : *sources.asArray()) {
             if (entry.asObject()->value("uploadedFileHash") == AnyCodable::string(hash))
                 return *entry.asObject()->value("role").asString();
         }
