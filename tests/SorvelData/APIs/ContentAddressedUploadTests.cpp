@@ -4,8 +4,9 @@
 #include "SorvelData/APIs/ContentAddressedUpload.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelStorage/PosixFiles.h"
+#include "support/ChildProcess.h"
 
-#include <QProcess>
+#include <QStandardPaths>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -81,10 +82,9 @@ TEST(ContentHash, MatchesSha256sumAndStreamsLargeFiles)
     for (qint64 size : {qint64(0), qint64(1'048'577)}) {
         const QString path = writePatternFile(dir, QString::number(size), size);
         const auto digest = ContentAddressedUpload::contentHash(path);
-        QProcess sum;
-        sum.start("sha256sum", {path});
-        ASSERT_TRUE(sum.waitForFinished());
-        EXPECT_EQ(digest.hash, QString::fromLatin1(sum.readAllStandardOutput().left(64))) << size;
+        ChildProcess sum(QStandardPaths::findExecutable("sha256sum"), {path}, {});
+        ASSERT_TRUE(sum.communicate({}, std::chrono::seconds(30)));
+        EXPECT_EQ(digest.hash, QString::fromLatin1(sum.output().left(64))) << size;
         EXPECT_EQ(digest.size, size);
     }
     EXPECT_THROW(ContentAddressedUpload::contentHash(dir.filePath("missing")), PosixError);

@@ -2,13 +2,13 @@
 
 #include "SorvelData/Uploads/DurableUploadJournal.h"
 #include "SorvelStorage/PosixFiles.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QScopeGuard>
@@ -128,10 +128,9 @@ TEST(UploadStagingStore, TheHashIsSha256OfTheBytesWhateverTheChunkSize)
         EXPECT_EQ(staged.fileSize, bytes.size());
         EXPECT_EQ(staged.fileHash.size(), 64);
         if (!sha256sum.isEmpty()) {
-            QProcess process;
-            process.start(sha256sum, {source});
-            ASSERT_TRUE(process.waitForFinished());
-            EXPECT_EQ(QString::fromLatin1(process.readAllStandardOutput().left(64)), staged.fileHash) << chunk;
+            sorvel::testing::ChildProcess process(sha256sum, {source}, {});
+            ASSERT_TRUE(process.communicate({}, std::chrono::seconds(30)));
+            EXPECT_EQ(QString::fromLatin1(process.output().left(64)), staged.fileHash) << chunk;
         }
         EXPECT_EQ(staged.url, f.journal->sourceURL("u", f.uploadId) + "/picked.pdf");
         EXPECT_EQ(readAll(staged.url), readAll(source));
