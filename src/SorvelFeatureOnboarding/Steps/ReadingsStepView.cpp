@@ -220,6 +220,7 @@ void ReadingsStepView::showCoverageCard()
         card_->deleteLater();
     card_ = new CoverageCard(std::move(card));
     coverage_->layout()->addWidget(card_);
+    card_->show(); // at once, not on the layout's next turn
 
     const QString setId = preview_->request.setId;
     if (!in_.repository || !in_.preferences || markedSets_.contains(setId))
