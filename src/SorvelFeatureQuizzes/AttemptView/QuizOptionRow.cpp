@@ -96,7 +96,7 @@ void QuizOptionRow::rebuildText()
     next->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* row = static_cast<QHBoxLayout*>(content_->layout());
     if (text_) {
-        row->replaceWidget(text_, next);
+        delete row->replaceWidget(text_, next); // the layout item of the old text is ours to delete
         text_->deleteLater();
     } else {
         row->insertWidget(1, next, 1);
