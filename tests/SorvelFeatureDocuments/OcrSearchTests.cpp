@@ -144,7 +144,8 @@ TEST(OcrPlainText, MatchesTheTextContentOfTheCommonMarkExamples)
     ASSERT_GT(examples.size(), 600);
     static const QRegularExpression space(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     const auto squeezed = [](QString text) { return text.remove(space); };
-    // Raw HTML stays text here and markup in the reference, so those examples say nothing here. Images are dropped before parsing; tabs the spec draws as arrows.
+    // Raw HTML stays text here but is markup to the reference, so those examples prove nothing; images
+    // are dropped before parsing; the CommonMark examples draw tabs as arrows.
     static const QRegularExpression markup(QStringLiteral("<[A-Za-z/!?]|!\\[|\\t"));
     int compared = 0;
     QStringList failures;
