@@ -234,7 +234,10 @@ TEST_F(ReaderAskFixture, PastChatsAreTitledAndShownOnlyWhenListed)
     EXPECT_EQ(bound, QStringLiteral("a"));
     ASSERT_NE(view.chat(), nullptr);
 
-    repository->fails = true;
+    {
+        std::lock_guard lock(repository->mutex); // a listing may still run on the pool
+        repository->fails = true;
+    }
     ReaderAskChatView& offline = show();
     processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
     EXPECT_TRUE(offline.pastChatsButton()->isHidden());
