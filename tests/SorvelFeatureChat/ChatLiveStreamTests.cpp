@@ -152,12 +152,20 @@ protected:
                                             {"seq", seq}, {"text", text}, {"reset", false}});
     }
 
-    // Waits for the pieces' batch to wait on the clock, lets 16 ms pass and waits for the text.
+    // Lets 16 ms pass whenever a batch of pieces waits on the clock, until the text shows. The
+    // pieces come over the socket one by one, so a later one may start a batch of its own.
     void flushUntil(const QString& expected)
     {
-        ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() > 0; }, 10s)) << transcript().toStdString();
-        clock->advance(ChatViewModel::deltaFlushDelay);
-        ASSERT_TRUE(processEventsUntil([&] { return transcript() == expected; }, 10s)) << transcript().toStdString();
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                if (transcript() == expected)
+                    return true;
+                if (clock->sleeperCount() > 0)
+                    clock->advance(ChatViewModel::deltaFlushDelay);
+                return false;
+            },
+            10s))
+            << transcript().toStdString();
     }
 
     QString transcript() const
