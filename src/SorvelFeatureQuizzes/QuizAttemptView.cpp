@@ -8,6 +8,11 @@
 #include "SorvelDesignSystem/Theme/Elevation.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Text.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptHelp.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptImport.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptCompletionView.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptLooks.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptSetupView.h"
@@ -16,6 +21,7 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizPhotoAnswerSheet.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
+#include "moc_QuizAttemptView.cpp"
 
 #include <QDialog>
 #include <QCoreApplication>
@@ -147,12 +153,12 @@ void QuizAttemptView::showEvent(QShowEvent* event)
     if (!started_) {
         started_ = true;
         const QPointer<QuizAttemptView> self(this);
-        model_->load([self] {
+        model_->loading().load([self] {
             if (self)
                 self->afterLoad();
         });
     }
-    model_->resumeTiming();
+    model_->clocks().resumeTiming();
     restartImportPolling();
     restartCompletionRetry();
 }
@@ -162,7 +168,7 @@ void QuizAttemptView::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     if (isVisible())
         return;
-    model_->pauseTiming();
+    model_->clocks().pauseTiming();
     ++importGeneration_;
     importSleep_.cancel();
     ++retryGeneration_;
@@ -172,17 +178,17 @@ void QuizAttemptView::hideEvent(QHideEvent* event)
 void QuizAttemptView::setApplicationActive(bool active)
 {
     if (!active) {
-        model_->pauseTiming();
+        model_->clocks().pauseTiming();
         return;
     }
-    model_->resumeTiming();
+    model_->clocks().resumeTiming();
     if (model_->state().completionPendingSync)
-        model_->resumeCompletionIfNeeded();
+        model_->navigation().resumeCompletionIfNeeded();
 }
 
 void QuizAttemptView::askAI()
 {
-    const std::optional<QuizQuestionHelpRequest> request = model_->makeHelpRequest();
+    const std::optional<QuizQuestionHelpRequest> request = QuizAttemptHelp::request(*model_);
     if (!request)
         return;
     if (inputs_.onAskAI) {
@@ -212,7 +218,7 @@ void QuizAttemptView::afterLoad()
 
 void QuizAttemptView::openPhotoAnswer(const QString& questionId)
 {
-    const std::optional<QuizQuestion::LongAnswer> question = model_->openPhotoAnswer(questionId);
+    const std::optional<QuizQuestion::LongAnswer> question = model_->navigation().openPhotoAnswer(questionId);
     if (!question || photoSheet_)
         return;
     QString folder = inputs_.photoAnswerFolder;
@@ -251,8 +257,8 @@ void QuizAttemptView::render()
     renderPhase();
     renderChrome();
     checkSourceFile();
-    const QString key = model_->importRequestId().value_or(QString()) + QLatin1Char(':') +
-                        (model_->state().importRetryPosting ? QStringLiteral("true") : QStringLiteral("false"));
+    const QString key = model_->imports().importRequestId().value_or(QString()) + QLatin1Char(':') +
+                        (model_->imports().importRetryPosting() ? QStringLiteral("true") : QStringLiteral("false"));
     if (key != importKey_) {
         importKey_ = key;
         if (isVisible())
@@ -345,7 +351,7 @@ void QuizAttemptView::renderPhase()
         auto* titles = new QVBoxLayout;
         titles->setSpacing(4);
         auto* seconds = label(QCoreApplication::translate("Quizzes", "Starting in %ns", nullptr,
-                                                          int(std::clamp<qint64>(state.autoStartSecondsRemaining, INT_MIN, INT_MAX))),
+                                                          int(std::clamp<qint64>(model_->loading().autoStartSecondsRemaining(), INT_MIN, INT_MAX))),
                               TextStyle::caption, Colors::accentText(), Weight::semibold);
         seconds->setObjectName(QStringLiteral("quiz.autoStart.seconds"));
         titles->addWidget(seconds);
@@ -369,11 +375,11 @@ void QuizAttemptView::renderPhase()
         bar->setRange(0, 1000);
         bar->setTextVisible(false);
         bar->setFixedHeight(6);
-        bar->setValue(int(std::lround(QuizAttemptLooks::autoStartFraction(state.autoStartSecondsRemaining) * 1000)));
+        bar->setValue(int(std::lround(QuizAttemptLooks::autoStartFraction(model_->loading().autoStartSecondsRemaining()) * 1000)));
         column->addWidget(bar);
         auto* cancel = new SorvelButton(say("Cancel to change settings"), SorvelSecondaryButtonStyle{});
         cancel->setObjectName(QStringLiteral("quiz.autoStart.cancel"));
-        connect(cancel, &QAbstractButton::clicked, this, [this] { model_->cancelAutoStart(); });
+        connect(cancel, &QAbstractButton::clicked, this, [this] { model_->loading().cancelAutoStart(); });
         column->addWidget(cancel);
         auto* card = new QWidget;
         card->setObjectName(QStringLiteral("quiz.autoStart"));
@@ -436,10 +442,10 @@ QWidget* QuizAttemptView::errorPanel()
                           TextStyle::footnote, Colors::destructive());
     message->setObjectName(QStringLiteral("quiz.error.message"));
     column->addWidget(message);
-    if (model_->canRetryLoad()) {
+    if (model_->loading().canRetryLoad()) {
         auto* retry = new SorvelButton(say("Try again"), SorvelPrimaryButtonStyle{});
         retry->setObjectName(QStringLiteral("quiz.error.retry"));
-        connect(retry, &QAbstractButton::clicked, this, [this] { model_->load(); });
+        connect(retry, &QAbstractButton::clicked, this, [this] { model_->loading().load(); });
         column->addWidget(retry);
     }
     auto* back = new SorvelButton(say("Back to quizzes"), SorvelSecondaryButtonStyle{});
@@ -459,10 +465,10 @@ void QuizAttemptView::restartImportPolling()
 
 void QuizAttemptView::pollImport(quint64 generation)
 {
-    if (generation != importGeneration_ || !isVisible() || model_->state().importRetryPosting || !model_->importRequestId())
+    if (generation != importGeneration_ || !isVisible() || model_->imports().importRetryPosting() || !model_->imports().importRequestId())
         return;
     const QPointer<QuizAttemptView> self(this);
-    model_->checkImportRetryStatus([self, generation] {
+    model_->imports().checkImportRetryStatus([self, generation] {
         if (!self || generation != self->importGeneration_)
             return;
         self->importSleep_ = runTask(
@@ -492,7 +498,7 @@ void QuizAttemptView::retryCompletion(quint64 generation)
             if (!self || generation != self->retryGeneration_)
                 return;
             // Only on the completion screen and only when no recording runs (the model checks).
-            self->model_->resumeCompletionIfNeeded();
+            self->model_->navigation().resumeCompletionIfNeeded();
             self->retryCompletion(generation);
         },
         [](const std::exception_ptr&) {});
@@ -500,4 +506,3 @@ void QuizAttemptView::retryCompletion(quint64 generation)
 
 } // namespace sorvel
 
-#include "moc_QuizAttemptView.cpp"

@@ -1,6 +1,16 @@
 #include "QuizAttemptFakes.h"
 #include "SorvelData/QuizSync/DurableQuizzesRepository.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptFigures.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptIntegrity.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "support/DurableQuizStack.h"
 #include "support/LoopbackQuizServer.h"
@@ -104,25 +114,25 @@ protected:
         inputs.preloadedAttempt = noServerAttempt();
         make(std::move(inputs));
         bool done = false;
-        model->load([&done] { done = true; });
+        model->loading().load([&done] { done = true; });
         EXPECT_TRUE(processEventsUntil([&done] { return done; }));
         EXPECT_EQ(model->state().phase, Phase::preparation);
         model->setSelectedMode(mode);
         model->setSelectedTimerDurationMinutes(timerMinutes);
-        model->start();
+        model->session().start();
         return *model;
     }
 
     void submit(QuizAnswerConfidence confidence = QuizAnswerConfidence::sure)
     {
         bool done = false;
-        model->submitAnswer(confidence, [&done] { done = true; });
+        model->answers().submitAnswer(confidence, [&done] { done = true; });
         ASSERT_TRUE(processEventsUntil([&done] { return done; }));
     }
 
     void answer(const QString& option, QuizAnswerConfidence confidence = QuizAnswerConfidence::sure)
     {
-        model->selectOption(option);
+        model->answers().selectOption(option);
         submit(confidence);
     }
 
@@ -162,24 +172,24 @@ TEST_F(QuizAttemptAnswering, OptionsFollowTheSessionsSeededOrder)
     progress->saveProgress(saved);
     make({.preloadedQuiz = quiz, .preloadedAttempt = noServerAttempt()});
     bool done = false;
-    model->load([&done] { done = true; });
+    model->loading().load([&done] { done = true; });
     ASSERT_TRUE(processEventsUntil([&done] { return done; }));
     ASSERT_EQ(state().phase, Phase::reviewing);
     ASSERT_EQ(state().sessionId, QStringLiteral("local-session"));
 
     const auto q = [&](const char* id) { return *model->question(QString::fromLatin1(id)); };
-    EXPECT_EQ(model->shuffledOptions(q("q1")),
+    EXPECT_EQ(model->answers().shuffledOptions(q("q1")),
               (QList<QString>{QStringLiteral("Golgi apparatus"), QStringLiteral("Lysosome"), QStringLiteral("Mitochondria"),
                               QStringLiteral("Nucleus"), QStringLiteral("Ribosome")}));
-    EXPECT_EQ(model->shuffledOptions(q("q2")),
+    EXPECT_EQ(model->answers().shuffledOptions(q("q2")),
               (QList<QString>{QStringLiteral("Lysosome"), QStringLiteral("Ribosome"), QStringLiteral("Golgi apparatus"),
                               QStringLiteral("Mitochondria"), QStringLiteral("Nucleus")}));
-    const QList<QString> twins = model->shuffledOptions(q("q3"));
+    const QList<QString> twins = model->answers().shuffledOptions(q("q3"));
     EXPECT_EQ(twins.size(), 3);
     EXPECT_EQ(std::abs(twins.indexOf(QStringLiteral("x")) - twins.lastIndexOf(QStringLiteral("x"))), 1);
     model->setShuffleAnswers(false);
-    EXPECT_EQ(model->shuffledOptions(q("q1")), options);
-    EXPECT_TRUE(model->shuffledOptions(longAnswer(QStringLiteral("l"))).isEmpty());
+    EXPECT_EQ(model->answers().shuffledOptions(q("q1")), options);
+    EXPECT_TRUE(model->answers().shuffledOptions(longAnswer(QStringLiteral("l"))).isEmpty());
 }
 
 TEST_F(QuizAttemptAnswering, OptionLooksAndNotesFollowTheLockedAnswer)
@@ -191,17 +201,17 @@ TEST_F(QuizAttemptAnswering, OptionLooksAndNotesFollowTheLockedAnswer)
     started(quizOf({withReasons, single(QStringLiteral("q2"))}));
     const QuizQuestion q1 = *model->question(QStringLiteral("q1"));
 
-    model->selectOption(QStringLiteral("B"));
-    model->toggleOptionElimination(QStringLiteral("C"));
-    EXPECT_EQ(model->optionVisualState(QStringLiteral("A"), q1), Look::normal);
-    EXPECT_EQ(model->optionVisualState(QStringLiteral("B"), q1), Look::selected);
-    EXPECT_EQ(model->optionVisualState(QStringLiteral("C"), q1), Look::eliminated);
-    EXPECT_FALSE(model->optionNote(QStringLiteral("B"), q1));
+    model->answers().selectOption(QStringLiteral("B"));
+    model->answers().toggleOptionElimination(QStringLiteral("C"));
+    EXPECT_EQ(model->answers().optionVisualState(QStringLiteral("A"), q1), Look::normal);
+    EXPECT_EQ(model->answers().optionVisualState(QStringLiteral("B"), q1), Look::selected);
+    EXPECT_EQ(model->answers().optionVisualState(QStringLiteral("C"), q1), Look::eliminated);
+    EXPECT_FALSE(model->answers().optionNote(QStringLiteral("B"), q1));
     // Eliminating the chosen option unchooses it; choosing an eliminated one restores it.
-    model->toggleOptionElimination(QStringLiteral("B"));
+    model->answers().toggleOptionElimination(QStringLiteral("B"));
     EXPECT_TRUE(state().selectedOptions.isEmpty());
-    model->selectOption(QStringLiteral("C"));
-    EXPECT_EQ(model->optionVisualState(QStringLiteral("C"), q1), Look::selected);
+    model->answers().selectOption(QStringLiteral("C"));
+    EXPECT_EQ(model->answers().optionVisualState(QStringLiteral("C"), q1), Look::selected);
     EXPECT_EQ(state().eliminatedByQuestionId.value(QStringLiteral("q1")), QSet<QString>{QStringLiteral("B")});
 
     submit();
@@ -219,40 +229,40 @@ TEST_F(QuizAttemptAnswering, OptionLooksAndNotesFollowTheLockedAnswer)
          QuizOptionNote{QuizOptionNote::Verdict::wrong, QuizOptionNote::Tone::danger, QStringLiteral("Nor this")}},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(model->optionVisualState(row.option, q1), row.look) << row.option.toStdString();
-        EXPECT_EQ(model->optionNote(row.option, q1), row.note) << row.option.toStdString();
+        EXPECT_EQ(model->answers().optionVisualState(row.option, q1), row.look) << row.option.toStdString();
+        EXPECT_EQ(model->answers().optionNote(row.option, q1), row.note) << row.option.toStdString();
     }
     // Locked: option intents change nothing.
-    model->selectOption(QStringLiteral("A"));
-    model->toggleOptionElimination(QStringLiteral("A"));
+    model->answers().selectOption(QStringLiteral("A"));
+    model->answers().toggleOptionElimination(QStringLiteral("A"));
     EXPECT_EQ(state().selectedOptions, QSet<QString>{QStringLiteral("C")});
-    EXPECT_EQ(model->questionOutcome(QStringLiteral("q1")), QuizQuestionOutcome::incorrect);
+    EXPECT_EQ(model->answers().questionOutcome(QStringLiteral("q1")), QuizQuestionOutcome::incorrect);
 }
 
 TEST_F(QuizAttemptAnswering, DraftsFollowTheLearnerAndAreSavedOnTheDevice)
 {
     started(quizOf({single(QStringLiteral("q1")), longAnswer(QStringLiteral("l2")), single(QStringLiteral("q3"))}));
-    model->selectOption(QStringLiteral("B"));
+    model->answers().selectOption(QStringLiteral("B"));
     EXPECT_EQ(progress->saves.last().selectedOptionsByQuestionId.value(QStringLiteral("q1")),
               QList<QString>{QStringLiteral("B")});
-    model->goToNextQuestion();
+    model->answers().goToNextQuestion();
     ASSERT_EQ(current(), QStringLiteral("l2"));
     EXPECT_TRUE(state().selectedOptions.isEmpty());
     model->setLongAnswerText(QStringLiteral("  Osmosis moves water "));
-    EXPECT_EQ(model->questionOutcome(QStringLiteral("l2")), QuizQuestionOutcome::pending);
-    EXPECT_EQ(model->questionOutcome(QStringLiteral("q1")), QuizQuestionOutcome::unanswered);
-    model->goToPreviousQuestion();
+    EXPECT_EQ(model->answers().questionOutcome(QStringLiteral("l2")), QuizQuestionOutcome::pending);
+    EXPECT_EQ(model->answers().questionOutcome(QStringLiteral("q1")), QuizQuestionOutcome::unanswered);
+    model->answers().goToPreviousQuestion();
     EXPECT_EQ(state().selectedOptions, QSet<QString>{QStringLiteral("B")});
     EXPECT_TRUE(state().longAnswerText.isEmpty());
     // The text typed on the question left is not stored under the question arrived at.
     EXPECT_FALSE(state().longAnswerByQuestionId.contains(QStringLiteral("q1")));
 
-    model->goToNextQuestion();
+    model->answers().goToNextQuestion();
     EXPECT_EQ(state().longAnswerText, QStringLiteral("  Osmosis moves water "));
     model->setLongAnswerText(QStringLiteral("   "));
-    model->goToNextQuestion();
+    model->answers().goToNextQuestion();
     ASSERT_EQ(current(), QStringLiteral("q3"));
-    model->goToPreviousQuestion();
+    model->answers().goToPreviousQuestion();
     // Blanking the field kept the answer stored before.
     EXPECT_EQ(state().longAnswerText, QStringLiteral("  Osmosis moves water "));
 
@@ -272,7 +282,7 @@ TEST_F(QuizAttemptAnswering, SubmissionsCarryTheStoredAnswerAndItsTelemetry)
 {
     started(quizOf({single(QStringLiteral("s")), multiple(QStringLiteral("m")), longAnswer(QStringLiteral("l")),
                     longAnswer(QStringLiteral("p"))}));
-    model->selectOption(QStringLiteral("B"));
+    model->answers().selectOption(QStringLiteral("B"));
     clock->advance(4s);
     submit(QuizAnswerConfidence::unsure);
     const auto sent = repository->recorded([](AttemptQuizzesRepository& r) { return r.savedAnswers; });
@@ -285,25 +295,25 @@ TEST_F(QuizAttemptAnswering, SubmissionsCarryTheStoredAnswerAndItsTelemetry)
     EXPECT_EQ(first.submissionId, first.submissionId.toLower());
     EXPECT_EQ(first.submissionId.size(), 36);
 
-    model->goToNextQuestion();
-    model->toggleOption(QStringLiteral("c"));
-    model->toggleOption(QStringLiteral("a"));
-    model->toggleOption(QStringLiteral("d"));
-    model->toggleOption(QStringLiteral("d"));
-    EXPECT_EQ(model->answerSubmission(QStringLiteral("m"))->answer,
+    model->answers().goToNextQuestion();
+    model->answers().toggleOption(QStringLiteral("c"));
+    model->answers().toggleOption(QStringLiteral("a"));
+    model->answers().toggleOption(QStringLiteral("d"));
+    model->answers().toggleOption(QStringLiteral("d"));
+    EXPECT_EQ(QuizAttemptProgress::submission(*model, QStringLiteral("m"))->answer,
               QuizAttemptUserAnswer::options({QStringLiteral("a"), QStringLiteral("c")}));
-    model->goToNextQuestion();
+    model->answers().goToNextQuestion();
     model->setLongAnswerText(QStringLiteral(" \n "));
-    EXPECT_FALSE(model->answerSubmission(QStringLiteral("l")));
+    EXPECT_FALSE(QuizAttemptProgress::submission(*model, QStringLiteral("l")));
     model->setLongAnswerText(QStringLiteral("  Water moves \n"));
-    EXPECT_EQ(model->answerSubmission(QStringLiteral("l"))->answer, QuizAttemptUserAnswer::text(QStringLiteral("Water moves")));
-    ASSERT_TRUE(model->openPhotoAnswer(QStringLiteral(" p ")));
+    EXPECT_EQ(QuizAttemptProgress::submission(*model, QStringLiteral("l"))->answer, QuizAttemptUserAnswer::text(QStringLiteral("Water moves")));
+    ASSERT_TRUE(model->navigation().openPhotoAnswer(QStringLiteral(" p ")));
     EXPECT_EQ(current(), QStringLiteral("p"));
-    EXPECT_FALSE(model->openPhotoAnswer(QStringLiteral("s")));
+    EXPECT_FALSE(model->navigation().openPhotoAnswer(QStringLiteral("s")));
     EXPECT_EQ(current(), QStringLiteral("p"));
     EXPECT_EQ(state().queueIds, (QList<QString>{QStringLiteral("m"), QStringLiteral("l")}));
-    EXPECT_FALSE(model->answerSubmission(QStringLiteral("unknown")));
-    EXPECT_EQ(model->answerSubmissions({QStringLiteral("unknown"), QStringLiteral("l"), QStringLiteral("s")}).size(), 2);
+    EXPECT_FALSE(QuizAttemptProgress::submission(*model, QStringLiteral("unknown")));
+    EXPECT_EQ(QuizAttemptProgress::submissions(*model, {QStringLiteral("unknown"), QStringLiteral("l"), QStringLiteral("s")}).size(), 2);
 }
 
 TEST_F(QuizAttemptAnswering, AFailedDurableSaveCountsNothingAndCanBeRetried)
@@ -323,7 +333,7 @@ TEST_F(QuizAttemptAnswering, AFailedDurableSaveCountsNothingAndCanBeRetried)
     submit();
     EXPECT_EQ(saveCalls(), 2);
     EXPECT_EQ(state().answeredIds, QList<QString>{QStringLiteral("q1")});
-    EXPECT_EQ(model->questionOutcome(QStringLiteral("q1")), QuizQuestionOutcome::correct);
+    EXPECT_EQ(model->answers().questionOutcome(QStringLiteral("q1")), QuizQuestionOutcome::correct);
     EXPECT_EQ(current(), QStringLiteral("q2"));
     EXPECT_FALSE(state().showingAnswer);
 }
@@ -333,54 +343,54 @@ TEST_F(QuizAttemptAnswering, QuizModeShowsTheAnswerUntilNextAndTheEndScoresTheAt
     started(quizOf({single(QStringLiteral("q1")), multiple(QStringLiteral("q2")), single(QStringLiteral("q3"))}));
     answer(QStringLiteral("A"));
     EXPECT_TRUE(state().showingAnswer);
-    EXPECT_TRUE(model->isAnswerLocked(QStringLiteral("q1")));
-    EXPECT_FALSE(model->isAnswerLocked(QStringLiteral("q2")));
-    EXPECT_FALSE(model->isAnswerLocked(std::nullopt));
+    EXPECT_TRUE(model->navigation().isAnswerLocked(QStringLiteral("q1")));
+    EXPECT_FALSE(model->navigation().isAnswerLocked(QStringLiteral("q2")));
+    EXPECT_FALSE(model->navigation().isAnswerLocked(std::nullopt));
     submit();
     EXPECT_EQ(saveCalls(), 1);
-    model->skipQuestion();
+    model->answers().skipQuestion();
     EXPECT_EQ(current(), QStringLiteral("q1"));
-    model->goToNextQuestion();
+    model->answers().goToNextQuestion();
     EXPECT_EQ(current(), QStringLiteral("q2"));
     EXPECT_FALSE(state().showingAnswer);
-    model->toggleOption(QStringLiteral("a"));
+    model->answers().toggleOption(QStringLiteral("a"));
     submit();
-    EXPECT_EQ(model->questionOutcome(QStringLiteral("q2")), QuizQuestionOutcome::partial);
-    model->goToPreviousQuestion();
+    EXPECT_EQ(model->answers().questionOutcome(QStringLiteral("q2")), QuizQuestionOutcome::partial);
+    model->answers().goToPreviousQuestion();
     EXPECT_EQ(current(), QStringLiteral("q1"));
     EXPECT_TRUE(state().showingAnswer);
-    model->goToNextQuestion();
-    model->goToNextQuestion();
+    model->answers().goToNextQuestion();
+    model->answers().goToNextQuestion();
     ASSERT_EQ(current(), QStringLiteral("q3"));
-    model->skipQuestion(); // nothing to skip to: the last question
+    model->answers().skipQuestion(); // nothing to skip to: the last question
     EXPECT_EQ(current(), QStringLiteral("q3"));
     clock->advance(10s);
     answer(QStringLiteral("B"));
-    model->goToNextQuestion();
+    model->answers().goToNextQuestion();
     EXPECT_EQ(state().phase, Phase::completed);
     EXPECT_FALSE(state().currentQuestionId);
     EXPECT_TRUE(state().queueIds.isEmpty());
     ASSERT_TRUE(state().scorePct);
     EXPECT_NEAR(*state().scorePct, 50.0, 1e-9); // 1 + 0.5 + 0 of 3
     EXPECT_EQ(state().durationMs, 10000);
-    EXPECT_EQ(model->correctCount(), 1);
-    EXPECT_EQ(model->partialCount(), 1);
-    EXPECT_EQ(model->incorrectCount(), 1);
-    model->goToNextQuestion();
+    EXPECT_EQ(model->answers().correctCount(), 1);
+    EXPECT_EQ(model->answers().partialCount(), 1);
+    EXPECT_EQ(model->answers().incorrectCount(), 1);
+    model->answers().goToNextQuestion();
     EXPECT_EQ(state().phase, Phase::completed);
 
     // The answer review walks the answered questions and stops at their ends.
-    model->startAnswerReview(QStringLiteral("not-answered"));
+    model->answers().startAnswerReview(QStringLiteral("not-answered"));
     EXPECT_EQ(state().phase, Phase::reviewingAnswers);
     EXPECT_EQ(state().reviewIndex, 0);
     EXPECT_EQ(current(), QStringLiteral("q1"));
-    model->goToPreviousQuestion();
+    model->answers().goToPreviousQuestion();
     EXPECT_EQ(state().reviewIndex, 0);
-    model->startAnswerReview(QStringLiteral("q3"));
-    model->goToNextQuestion();
+    model->answers().startAnswerReview(QStringLiteral("q3"));
+    model->answers().goToNextQuestion();
     EXPECT_EQ(state().reviewIndex, 2);
     EXPECT_EQ(current(), QStringLiteral("q3"));
-    model->finishReview();
+    model->navigation().finishReview();
     EXPECT_EQ(state().phase, Phase::completed);
     EXPECT_EQ(current(), QStringLiteral("q3"));
 }
@@ -401,25 +411,25 @@ TEST_F(QuizAttemptAnswering, LongAnswersAreGradedInTheBackground)
     EXPECT_EQ(saveCalls(), 1);
     EXPECT_TRUE(state().confidenceByQuestionId.contains(QStringLiteral("l1")));
     EXPECT_TRUE(state().answeredIds.isEmpty());
-    EXPECT_TRUE(state().isGradingQuestionIds.isEmpty());
+    EXPECT_TRUE(model->answers().isGradingQuestionIds().isEmpty());
     EXPECT_EQ(current(), QStringLiteral("l1"));
 
     model->setLongAnswerText(QStringLiteral("  Cells divide  "));
     submit();
     EXPECT_EQ(state().answeredIds, QList<QString>{QStringLiteral("l1")});
     EXPECT_EQ(current(), QStringLiteral("l2"));
-    EXPECT_EQ(model->questionOutcome(QStringLiteral("l1")), QuizQuestionOutcome::pending);
+    EXPECT_EQ(model->answers().questionOutcome(QStringLiteral("l1")), QuizQuestionOutcome::pending);
     release.set_value();
-    ASSERT_TRUE(processEventsUntil([&] { return !state().isGradingQuestionIds.contains(QStringLiteral("l1")); }));
-    EXPECT_EQ(model->savedGrade(QStringLiteral("l1")), grade);
-    EXPECT_EQ(model->questionOutcome(QStringLiteral("l1")), QuizQuestionOutcome::correct);
+    ASSERT_TRUE(processEventsUntil([&] { return !model->answers().isGradingQuestionIds().contains(QStringLiteral("l1")); }));
+    EXPECT_EQ(model->answers().savedGrade(QStringLiteral("l1")), grade);
+    EXPECT_EQ(model->answers().questionOutcome(QStringLiteral("l1")), QuizQuestionOutcome::correct);
     EXPECT_EQ(progress->saves.last().gradeByQuestionId.value(QStringLiteral("l1")), grade);
 
     model->setLongAnswerText(QStringLiteral("Second"));
     submit();
-    ASSERT_TRUE(processEventsUntil([&] { return state().gradingErrorByQuestionId.contains(QStringLiteral("l2")); }));
-    EXPECT_FALSE(state().isGradingQuestionIds.contains(QStringLiteral("l2")));
-    EXPECT_FALSE(state().gradingErrorByQuestionId.value(QStringLiteral("l2")).isEmpty());
+    ASSERT_TRUE(processEventsUntil([&] { return model->answers().gradingErrorByQuestionId().contains(QStringLiteral("l2")); }));
+    EXPECT_FALSE(model->answers().isGradingQuestionIds().contains(QStringLiteral("l2")));
+    EXPECT_FALSE(model->answers().gradingErrorByQuestionId().value(QStringLiteral("l2")).isEmpty());
     EXPECT_TRUE(state().answeredIds.contains(QStringLiteral("l2")));
     EXPECT_EQ(repository->recorded([](AttemptQuizzesRepository& r) { return r.gradedAnswers; }),
               (QList<QString>{QStringLiteral("Cells divide"), QStringLiteral("Second")}));
@@ -434,27 +444,27 @@ TEST_F(QuizAttemptAnswering, ASuspendedSaveHoldsBackEveryOtherIntent)
         started(quizOf(choices(3)), mode);
         answer(QStringLiteral("A")); // q1, so the review has something to open
         if (mode == QuizReviewMode::quiz)
-            model->goToNextQuestion();
+            model->answers().goToNextQuestion();
         ASSERT_EQ(current(), QStringLiteral("q2"));
         repository->recorded([&release](AttemptQuizzesRepository& r) {
             r.saves = {{true, release.get_future().share()}};
             return 0;
         });
 
-        model->selectOption(QStringLiteral("A"));
+        model->answers().selectOption(QStringLiteral("A"));
         bool first = false;
         bool second = false;
-        model->submitAnswer(QuizAnswerConfidence::sure, [&first] { first = true; });
+        model->answers().submitAnswer(QuizAnswerConfidence::sure, [&first] { first = true; });
         ASSERT_TRUE(state().isAnswerInFlight);
-        model->submitAnswer(QuizAnswerConfidence::unsure, [&second] { second = true; });
+        model->answers().submitAnswer(QuizAnswerConfidence::unsure, [&second] { second = true; });
         EXPECT_TRUE(second);
-        model->goToNextQuestion();
-        model->skipQuestion();
-        model->goToPreviousQuestion();
-        model->startAnswerReview();
-        model->selectOption(QStringLiteral("B"));
-        model->toggleOption(QStringLiteral("C"));
-        model->toggleOptionElimination(QStringLiteral("A"));
+        model->answers().goToNextQuestion();
+        model->answers().skipQuestion();
+        model->answers().goToPreviousQuestion();
+        model->answers().startAnswerReview();
+        model->answers().selectOption(QStringLiteral("B"));
+        model->answers().toggleOption(QStringLiteral("C"));
+        model->answers().toggleOptionElimination(QStringLiteral("A"));
         EXPECT_EQ(current(), QStringLiteral("q2"));
         EXPECT_EQ(state().phase, Phase::reviewing);
         EXPECT_EQ(state().selectedOptions, QSet<QString>{QStringLiteral("A")});
@@ -465,7 +475,7 @@ TEST_F(QuizAttemptAnswering, ASuspendedSaveHoldsBackEveryOtherIntent)
         EXPECT_EQ(saveCalls(), 2);
         EXPECT_EQ(state().confidenceByQuestionId.value(QStringLiteral("q2")), QuizAnswerConfidence::sure);
         EXPECT_EQ(state().answeredIds, (QList<QString>{QStringLiteral("q1"), QStringLiteral("q2")}));
-        EXPECT_EQ(model->questionOutcome(QStringLiteral("q2")), QuizQuestionOutcome::correct);
+        EXPECT_EQ(model->answers().questionOutcome(QStringLiteral("q2")), QuizQuestionOutcome::correct);
         EXPECT_FALSE(state().gradeByQuestionId.contains(QStringLiteral("q3")));
         EXPECT_EQ(current(), mode == QuizReviewMode::test ? QStringLiteral("q3") : QStringLiteral("q2"));
         EXPECT_FALSE(state().isAnswerInFlight);
@@ -481,20 +491,20 @@ TEST_F(QuizAttemptAnswering, TheNextQuestionComesFromTheQueueThenTheOrder)
 {
     started(quizOf(choices(4)));
     EXPECT_EQ(state().queueIds, (QList<QString>{QStringLiteral("q2"), QStringLiteral("q3"), QStringLiteral("q4")}));
-    model->skipQuestion();
+    model->answers().skipQuestion();
     EXPECT_EQ(current(), QStringLiteral("q2"));
     EXPECT_TRUE(state().skippedQuestionIds.contains(QStringLiteral("q1")));
     // Only a long answer opens for a photo.
-    EXPECT_FALSE(model->openPhotoAnswer(QStringLiteral("q2")));
+    EXPECT_FALSE(model->navigation().openPhotoAnswer(QStringLiteral("q2")));
     EXPECT_EQ(state().queueIds, (QList<QString>{QStringLiteral("q3"), QStringLiteral("q4")}));
-    model->goToNextQuestion();
-    model->goToNextQuestion();
+    model->answers().goToNextQuestion();
+    model->answers().goToNextQuestion();
     EXPECT_EQ(current(), QStringLiteral("q4"));
     EXPECT_FALSE(model->resolveNextQuestion());
-    model->goToPreviousQuestion();
-    model->goToPreviousQuestion();
-    model->goToPreviousQuestion();
-    model->goToPreviousQuestion();
+    model->answers().goToPreviousQuestion();
+    model->answers().goToPreviousQuestion();
+    model->answers().goToPreviousQuestion();
+    model->answers().goToPreviousQuestion();
     EXPECT_EQ(current(), QStringLiteral("q1"));
 }
 
@@ -522,25 +532,25 @@ TEST_F(QuizAttemptAnswering, FiguresLoadOncePerHashAndPrefetchTheRestOnce)
     repository->figures.insert(hashC, {std::optional<QString>(QStringLiteral("not a url"))});
     started(quiz);
     bool loaded = false;
-    model->loadFigure(hashA, [&loaded] { loaded = true; });
+    model->figures().loadFigure(hashA, [&loaded] { loaded = true; });
     bool again = false;
-    model->loadFigure(hashA, [&again] { again = true; });
+    model->figures().loadFigure(hashA, [&again] { again = true; });
     EXPECT_TRUE(again);
-    EXPECT_TRUE(state().loadingFigureHashes.contains(hashA));
+    EXPECT_TRUE(model->figures().loadingFigureHashes().contains(hashA));
     release.set_value();
     ASSERT_TRUE(processEventsUntil([&loaded] { return loaded; }));
-    EXPECT_EQ(state().figureURLByHash.value(hashA), QUrl(QStringLiteral("https://cdn.example/a.png")));
-    EXPECT_TRUE(state().loadingFigureHashes.isEmpty());
+    EXPECT_EQ(model->figures().figureURLByHash().value(hashA), QUrl(QStringLiteral("https://cdn.example/a.png")));
+    EXPECT_TRUE(model->figures().loadingFigureHashes().isEmpty());
     ASSERT_TRUE(processEventsUntil(
         [&] { return repository->recorded([](AttemptQuizzesRepository& r) { return !r.prewarms.isEmpty(); }); }));
 
     for (const QString& hash : {hashC, QString(63, QLatin1Char('e'))}) {
         bool done = false;
-        model->loadFigure(hash, [&done] { done = true; });
+        model->figures().loadFigure(hash, [&done] { done = true; });
         ASSERT_TRUE(processEventsUntil([&done] { return done; }));
-        EXPECT_TRUE(state().failedFigureHashes.contains(hash));
+        EXPECT_TRUE(model->figures().failedFigureHashes().contains(hash));
     }
-    model->loadFigure(hashA);
+    model->figures().loadFigure(hashA);
     const auto [calls, prewarms] = repository->recorded([](AttemptQuizzesRepository& r) {
         return std::pair(r.figureCalls, r.prewarms);
     });
@@ -577,9 +587,9 @@ TEST_F(QuizAttemptAnswering, SourcePagesComeFromTheQuestionElseThePlanAndGenerat
             quiz.generation->pageIndices = row.generationPages;
         }
         started(quiz);
-        EXPECT_EQ(model->pdfSourceRequest(), row.expected) << row.question.id().toStdString();
+        EXPECT_EQ(model->answers().pdfSourceRequest(), row.expected) << row.question.id().toStdString();
     }
-    EXPECT_EQ(QuizAttemptViewModel::pageNumbers(QList<qint64>{3, -1, 0, 3}), (QList<qint64>{1, 4}));
+    EXPECT_EQ(QuizAttemptAnswers::pageNumbers(QList<qint64>{3, -1, 0, 3}), (QList<qint64>{1, 4}));
 }
 
 TEST_F(QuizAttemptAnswering, ThePlannerGateRefusesWhatTheTaskCannotAccept)
@@ -616,9 +626,9 @@ TEST_F(QuizAttemptAnswering, ThePlannerGateRefusesWhatTheTaskCannotAccept)
     };
     for (const auto& row : rows) {
         make({.planTaskId = row.task, .plannedQuizContext = row.context, .preloadedQuiz = quiz});
-        EXPECT_EQ(model->plannerRefusal(row.answered), row.refusal) << row.name;
+        EXPECT_EQ(model->integrity().plannerRefusal(row.answered), row.refusal) << row.name;
     }
-    EXPECT_EQ(QuizAttemptViewModel::plannerValidationText({Kind::questionsUnanswered, 10}),
+    EXPECT_EQ(QuizAttemptIntegrity::plannerValidationText({Kind::questionsUnanswered, 10}),
               QStringLiteral("Answer all 10 questions before completing this planner task."));
 }
 
@@ -630,9 +640,9 @@ TEST_F(QuizAttemptAnswering, ARefusedPlannedEndReturnsToTheFirstMissingQuestion)
     for (int i = 1; i <= 8; ++i)
         answer(QStringLiteral("A"));
     ASSERT_EQ(current(), QStringLiteral("q9"));
-    model->goToNextQuestion();
+    model->answers().goToNextQuestion();
     clock->advance(6min); // idle: the active clock stops counting
-    model->goToNextQuestion();
+    model->answers().goToNextQuestion();
     EXPECT_EQ(state().phase, Phase::reviewing);
     EXPECT_EQ(state().planCompletionError,
               QStringLiteral("Answer all 10 questions before completing this planner task."));
@@ -649,11 +659,11 @@ TEST_F(QuizAttemptAnswering, ARefusedPlannedEndReturnsToTheFirstMissingQuestion)
     answer(QStringLiteral("A"));
     EXPECT_EQ(state().phase, Phase::completed);
     // The gate let it through; without the plan's repositories the recording itself is refused.
-    ASSERT_TRUE(processEventsUntil([&] { return !state().isRecordingCompletion; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !model->completion().isRecordingCompletion(); }));
     EXPECT_EQ(state().planCompletionError, QStringLiteral("We couldn't save your answers. Keep this open and try again."));
-    EXPECT_EQ(model->plannerAnsweredIds(), (QList<QString>{QStringLiteral("q1"), QStringLiteral("q2")}));
+    EXPECT_EQ(model->integrity().plannerAnsweredIds(), (QList<QString>{QStringLiteral("q1"), QStringLiteral("q2")}));
     // A refusal with no question left to send the learner to shows the results with its notice.
-    model->refusePlannerCompletion({Kind::requiredQuestionsUnanswered}, model->plannerAnsweredIds());
+    model->integrity().refusePlannerCompletion({Kind::requiredQuestionsUnanswered}, model->integrity().plannerAnsweredIds());
     EXPECT_EQ(state().phase, Phase::completed);
     EXPECT_EQ(state().planCompletionError,
               QStringLiteral("This quiz cannot be completed because its question list no longer matches the planner "
@@ -663,19 +673,19 @@ TEST_F(QuizAttemptAnswering, ARefusedPlannedEndReturnsToTheFirstMissingQuestion)
 TEST_F(QuizAttemptAnswering, TheTestTimerCountsFromTheStartAndEndsTheAttempt)
 {
     started(quizOf(choices(3)), QuizReviewMode::test, {}, 5);
-    EXPECT_EQ(state().timerRemainingSeconds, 300);
+    EXPECT_EQ(model->clocks().timerRemainingSeconds(), 300);
     const auto sleeping = [this](qsizetype requests) {
         return processEventsUntil(
             [&] { return clock->sleeperCount() == 1 && clock->requestedSleeps().size() == requests; });
     };
     ASSERT_TRUE(sleeping(1));
     clock->advance(4min + 30500ms);
-    ASSERT_TRUE(processEventsUntil([&] { return state().timerRemainingSeconds == 30; }));
+    ASSERT_TRUE(processEventsUntil([&] { return model->clocks().timerRemainingSeconds() == 30; }));
     answer(QStringLiteral("A"));
     ASSERT_TRUE(sleeping(2));
     clock->advance(30s);
     ASSERT_TRUE(processEventsUntil([&] { return state().phase == Phase::completed; }));
-    EXPECT_EQ(state().timerRemainingSeconds, 0);
+    EXPECT_EQ(model->clocks().timerRemainingSeconds(), 0);
     EXPECT_FALSE(state().currentQuestionId);
     EXPECT_EQ(state().answeredIds, QList<QString>{QStringLiteral("q1")});
     ASSERT_TRUE(state().scorePct);
@@ -685,53 +695,53 @@ TEST_F(QuizAttemptAnswering, TheTestTimerCountsFromTheStartAndEndsTheAttempt)
     model.reset();
     started(quizOf(choices(1)), QuizReviewMode::test, {}, 5);
     clock->setNow(clock->now().addSecs(-60));
-    model->updateTimerRemaining();
-    EXPECT_EQ(state().timerRemainingSeconds, 300);
+    model->clocks().updateTimerRemaining();
+    EXPECT_EQ(model->clocks().timerRemainingSeconds(), 300);
     model->setSelectedMode(QuizReviewMode::quiz);
-    model->startTimer();
-    EXPECT_FALSE(state().timerRemainingSeconds);
+    model->clocks().startTimer();
+    EXPECT_FALSE(model->clocks().timerRemainingSeconds());
 }
 
 TEST_F(QuizAttemptAnswering, ActiveTimeStopsAfterFiveIdleMinutesAndTheQuestionClockPerQuestion)
 {
     make({.preloadedQuiz = quizOf(choices(2))});
-    EXPECT_FALSE(model->activeDuration(nowMs()));
+    EXPECT_FALSE(model->clocks().activeDuration(nowMs()));
     model.reset();
     started(quizOf(choices(2)));
     const qint64 start = nowMs();
     clock->advance(10min);
-    model->touchActivity(nowMs());
-    EXPECT_EQ(model->activeDuration(nowMs()), 300000);
+    model->clocks().touchActivity(nowMs());
+    EXPECT_EQ(model->clocks().activeDuration(nowMs()), 300000);
     EXPECT_EQ(state().activeTimingStartedAtMs, start + 600000);
     clock->advance(1min);
-    EXPECT_EQ(model->activeDuration(nowMs()), 360000);
-    model->pauseTiming();
+    EXPECT_EQ(model->clocks().activeDuration(nowMs()), 360000);
+    model->clocks().pauseTiming();
     clock->advance(1min);
-    EXPECT_EQ(model->activeDuration(nowMs()), 360000);
+    EXPECT_EQ(model->clocks().activeDuration(nowMs()), 360000);
     EXPECT_EQ(progress->saves.last().activeDurationMs, 360000);
-    model->resumeTiming();
+    model->clocks().resumeTiming();
     clock->advance(2s);
-    model->selectOption(QStringLiteral("A"));
+    model->answers().selectOption(QStringLiteral("A"));
     submit();
     // The question clock ran for the first 11 minutes and the 2 s after the resume.
     EXPECT_EQ(state().elapsedMsByQuestionId.value(QStringLiteral("q1")), 662000);
-    model->goToNextQuestion();
-    EXPECT_EQ(state().questionTimingQuestionId, QStringLiteral("q2"));
-    EXPECT_EQ(state().questionTimingStartedAtMs, nowMs());
-    EXPECT_EQ(state().questionTimingAccumulatedMs, 0);
+    model->answers().goToNextQuestion();
+    EXPECT_EQ(model->clocks().questionTimingQuestionId(), QStringLiteral("q2"));
+    EXPECT_EQ(model->clocks().questionTimingStartedAtMs(), nowMs());
+    EXPECT_EQ(model->clocks().questionTimingAccumulatedMs(), 0);
 }
 
 TEST_F(QuizAttemptAnswering, NothingIsSavedBeforeTheStart)
 {
     make({.preloadedQuiz = quizOf(choices(2)), .preloadedAttempt = noServerAttempt()});
     bool done = false;
-    model->load([&done] { done = true; });
+    model->loading().load([&done] { done = true; });
     ASSERT_TRUE(processEventsUntil([&done] { return done; }));
     const qsizetype before = progress->saves.size();
     model->persistProgress();
     model->saveProgressLocally();
     EXPECT_EQ(progress->saves.size(), before);
-    model->start();
+    model->session().start();
     EXPECT_GT(progress->saves.size(), before);
     EXPECT_EQ(progress->saves.last().startedAt, nowMs());
 }
@@ -757,7 +767,7 @@ TEST_F(QuizAttemptAnswering, AnAnswerIsJournalledBeforeItCounts)
             journalWhenCounted = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }
     });
-    model->selectOption(QStringLiteral("B"));
+    model->answers().selectOption(QStringLiteral("B"));
     submit();
     ASSERT_TRUE(journalWhenCounted);
     EXPECT_TRUE(journalWhenCounted->contains("\"q1\"")) << journalWhenCounted->toStdString();
@@ -781,9 +791,9 @@ TEST_F(QuizAttemptAnswering, TheAttemptsPositionReachesTheServer)
     EXPECT_GE(afterStart, 1);
 
     answer(QStringLiteral("A"));
-    model->goToNextQuestion();
+    model->answers().goToNextQuestion();
     ASSERT_TRUE(processEventsUntil([&] {
-        return !model->remoteCursorSyncQueue().isDraining() && state().currentAttemptRevision > afterStart &&
+        return !model->cursorSync().remoteCursorSyncQueue().isDraining() && state().currentAttemptRevision > afterStart &&
                state().currentAttemptRevision == server.revision(setId, quizId);
     }));
     EXPECT_EQ(state().currentQuestionId, QStringLiteral("q2"));

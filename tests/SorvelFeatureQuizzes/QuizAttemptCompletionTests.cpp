@@ -9,6 +9,13 @@
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Quiz/QuizAttemptConflict.h"
 #include "SorvelFeatureQuizzes/Attempt/AdHocQuizCreditPoster.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptObjectives.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "support/DurableQuizStack.h"
 #include "support/LoopbackPlannerServer.h"
@@ -133,17 +140,17 @@ protected:
         inputs.preloadedAttempt = noServerAttempt();
         model = std::make_unique<QuizAttemptViewModel>(std::move(inputs));
         bool done = false;
-        model->load([&done] { done = true; });
+        model->loading().load([&done] { done = true; });
         ASSERT_TRUE(processEventsUntil([&done] { return done; }));
         model->setSelectedMode(mode);
-        model->start();
+        model->session().start();
         ASSERT_EQ(model->state().phase, Phase::reviewing);
     }
     void answer(const QString& option)
     {
-        model->selectOption(option);
+        model->answers().selectOption(option);
         bool done = false;
-        model->submitAnswer(QuizAnswerConfidence::sure, [&done] { done = true; });
+        model->answers().submitAnswer(QuizAnswerConfidence::sure, [&done] { done = true; });
         ASSERT_TRUE(processEventsUntil([&done] { return done; }));
     }
     // Answers every question with `option`; the last answer ends the attempt and starts the run,
@@ -152,16 +159,16 @@ protected:
     {
         while (model->state().phase == Phase::reviewing) {
             if (model->state().showingAnswer)
-                model->goToNextQuestion();
+                model->answers().goToNextQuestion();
             else
                 answer(option);
         }
         settle();
     }
-    void settle() { ASSERT_TRUE(processEventsUntil([&] { return !model->state().isRecordingCompletion; })); }
+    void settle() { ASSERT_TRUE(processEventsUntil([&] { return !model->completion().isRecordingCompletion(); })); }
     void rerun()
     {
-        model->resumeCompletionIfNeeded();
+        model->navigation().resumeCompletionIfNeeded();
         settle();
     }
     QList<ClientFailureReport> reported()
@@ -246,7 +253,7 @@ TEST_F(QuizAttemptCompletion, TheCompletionIsRecordedOnlyAfterAPositionWriteOnIt
     // The durable road raises a late position write's base revision to the completion's, so a
     // write that reached the server after the completion would put its attempt back to reviewing.
     start(twoQuestions());
-    ASSERT_TRUE(processEventsUntil([&] { return model->remoteCursorSyncQueue().writesOnWire() == 0; }));
+    ASSERT_TRUE(processEventsUntil([&] { return model->cursorSync().remoteCursorSyncQueue().writesOnWire() == 0; }));
     std::promise<void> release;
     repository->cursorReplies = {{.outcome = std::optional<QuizAttemptCursorWriteOutcome>(),
                                   .gate = release.get_future().share()}};
@@ -257,7 +264,7 @@ TEST_F(QuizAttemptCompletion, TheCompletionIsRecordedOnlyAfterAPositionWriteOnIt
     ASSERT_EQ(model->state().phase, Phase::completed);
     EXPECT_FALSE(processEventsUntil([&] { return !repository->recorded([](auto& r) { return r.completionCommands.isEmpty(); }); },
                                     300ms));
-    EXPECT_TRUE(model->state().isRecordingCompletion);
+    EXPECT_TRUE(model->completion().isRecordingCompletion());
 
     release.set_value();
     settle();
@@ -326,23 +333,23 @@ TEST_F(QuizAttemptCompletion, AConflictOnTheRecordingIsHandledNotReported)
     // Neither a revision nor an attempt: the revision falls back to 0 and nothing else moves.
     QuizAttemptConflict bare;
     bool handled = false;
-    model->handleAttemptConflict(std::make_exception_ptr(ConflictError(bare)), [&](bool h) { handled = h; });
+    model->cursorSync().handleAttemptConflict(std::make_exception_ptr(ConflictError(bare)), [&](bool h) { handled = h; });
     EXPECT_TRUE(handled);
-    EXPECT_EQ(model->remoteCursorSyncQueue().revision(), 0);
-    model->handleAttemptConflict(std::make_exception_ptr(HttpFailure(409)), [&](bool h) { handled = h; });
+    EXPECT_EQ(model->cursorSync().remoteCursorSyncQueue().revision(), 0);
+    model->cursorSync().handleAttemptConflict(std::make_exception_ptr(HttpFailure(409)), [&](bool h) { handled = h; });
     EXPECT_FALSE(handled);
 }
 
 TEST_F(QuizAttemptCompletion, TheReadBackMustHoldExactlyWhatWasSubmitted)
 {
     start(quizOf({single(QStringLiteral("q1")), multiple(QStringLiteral("m1"))}));
-    model->selectOption(QStringLiteral("A"));
+    model->answers().selectOption(QStringLiteral("A"));
     answer(QStringLiteral("A"));
-    model->toggleOption(QStringLiteral("a"));
-    model->toggleOption(QStringLiteral("b"));
+    model->answers().toggleOption(QStringLiteral("a"));
+    model->answers().toggleOption(QStringLiteral("b"));
     bool done = false;
     repository->attempts = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
-    model->submitAnswer(QuizAnswerConfidence::sure, [&done] { done = true; });
+    model->answers().submitAnswer(QuizAnswerConfidence::sure, [&done] { done = true; });
     ASSERT_TRUE(processEventsUntil([&done] { return done; }));
     settle();
     const QList<QString> submitted{QStringLiteral("q1"), QStringLiteral("m1")};
@@ -373,7 +380,7 @@ TEST_F(QuizAttemptCompletion, TheReadBackMustHoldExactlyWhatWasSubmitted)
         SCOPED_TRACE(c.name);
         QuizAttemptReadResult read = acknowledged({q1, ba});
         c.change(read);
-        EXPECT_EQ(model->completionAcknowledged(read, submitted), c.passes);
+        EXPECT_EQ(model->completion().completionAcknowledged(read, submitted), c.passes);
     }
 }
 
@@ -479,11 +486,11 @@ TEST_F(QuizAttemptCompletion, APlannedCompletionIsConfirmedByTheFinalize)
         EXPECT_EQ(state.planCompletionError, c.notice);
         EXPECT_EQ(savedProgressKept(), c.progressKept);
         EXPECT_EQ(attempts().size(), c.activity ? 1 : 0);
-        EXPECT_EQ(state.confirmedCompletionReceipt.has_value(), !c.pending && !c.notice);
+        EXPECT_EQ(model->completion().confirmedCompletionReceipt().has_value(), !c.pending && !c.notice);
         if (c.log)
             EXPECT_EQ(log.of(QString::fromLatin1(c.log)).size(), logged + 1);
-        if (state.confirmedCompletionReceipt)
-            EXPECT_EQ(model->completionHandoffReference(std::nullopt)->reference, QStringLiteral("receipt-1"));
+        if (model->completion().confirmedCompletionReceipt())
+            EXPECT_EQ(model->completion().completionHandoffReference(std::nullopt)->reference, QStringLiteral("receipt-1"));
         if (c.notice == finalizeFailed) {
             ASSERT_FALSE(reported().isEmpty());
             EXPECT_EQ(reported().last().feature, QStringLiteral("quiz-complete.finalize"));
@@ -578,12 +585,12 @@ TEST_F(QuizAttemptCompletion, APlannedCompletionIsFinalizedOnThePlannerServer)
         const auto& state = model->state();
         EXPECT_FALSE(state.completionPendingSync);
         EXPECT_FALSE(state.planCompletionError);
-        ASSERT_TRUE(state.confirmedCompletionReceipt);
-        EXPECT_EQ(state.confirmedCompletionReceipt->id, QStringLiteral("receipt-") + runId);
+        ASSERT_TRUE(model->completion().confirmedCompletionReceipt());
+        EXPECT_EQ(model->completion().confirmedCompletionReceipt()->id, QStringLiteral("receipt-") + runId);
         EXPECT_EQ(planner.appliedCount(identity), 1);
         EXPECT_FALSE(savedProgressKept());
         EXPECT_EQ(attempts().size(), 1);
-        EXPECT_EQ(model->completionHandoffReference(std::nullopt)->reference, QStringLiteral("receipt-") + runId);
+        EXPECT_EQ(model->completion().completionHandoffReference(std::nullopt)->reference, QStringLiteral("receipt-") + runId);
         model.reset();
     }
 }
@@ -734,7 +741,7 @@ protected:
         }
         return false;
     }
-    const QuizCompletionObjectivesState& record() const { return model->state().completionObjectivesState; }
+    const QuizCompletionObjectivesState& record() const { return model->objectives().completionObjectivesState(); }
     qint64 elapsedMs() const { return clock->now().toMSecsSinceEpoch() - record().startedAt.value_or(0); }
 };
 
@@ -742,24 +749,24 @@ TEST_F(QuizAttemptObjectives, SettledObjectivesEndThePollingAtOnce)
 {
     finished();
     repository->objectives = {{objectivesOf(QuizCompletionObjectives::Status::settled, true)}};
-    model->pollCompletionObjectives();
+    model->objectives().pollCompletionObjectives();
     ASSERT_TRUE(pollUntil([&] { return !record().polling; }));
     EXPECT_EQ(repository->objectiveReads.load(), 1);
-    EXPECT_FALSE(model->completionObjectivesNotice(clock->now().toMSecsSinceEpoch() + 60000));
-    EXPECT_FALSE(model->completionObjectivesHidden());
-    EXPECT_FALSE(model->pollCompletionObjectives().isValid());
+    EXPECT_FALSE(model->objectives().completionObjectivesNotice(clock->now().toMSecsSinceEpoch() + 60000));
+    EXPECT_FALSE(model->objectives().completionObjectivesHidden());
+    EXPECT_FALSE(model->objectives().pollCompletionObjectives().isValid());
 }
 
 TEST_F(QuizAttemptObjectives, PendingObjectivesArePolledForThreeMinutes)
 {
     finished();
     repository->objectives = {{objectivesOf(QuizCompletionObjectives::Status::pending)}};
-    model->pollCompletionObjectives();
+    model->objectives().pollCompletionObjectives();
     ASSERT_TRUE(pollUntil([&] { return elapsedMs() >= 30000; }));
-    EXPECT_FALSE(model->completionObjectivesNotice(clock->now().toMSecsSinceEpoch()));
+    EXPECT_FALSE(model->objectives().completionObjectivesNotice(clock->now().toMSecsSinceEpoch()));
     ASSERT_TRUE(pollUntil([&] { return elapsedMs() >= 35000; }));
     EXPECT_TRUE(record().polling);
-    EXPECT_EQ(model->completionObjectivesNotice(clock->now().toMSecsSinceEpoch()),
+    EXPECT_EQ(model->objectives().completionObjectivesNotice(clock->now().toMSecsSinceEpoch()),
               QStringLiteral("Mastery updates shortly and will show on the Mastery tile."));
     ASSERT_TRUE(pollUntil([&] { return !record().polling; }));
     EXPECT_TRUE(record().stopped);
@@ -769,7 +776,7 @@ TEST_F(QuizAttemptObjectives, PendingObjectivesArePolledForThreeMinutes)
     EXPECT_EQ(waits.mid(6, 7), QList<std::chrono::nanoseconds>(7, 2s));
     EXPECT_EQ(waits.mid(13), QList<std::chrono::nanoseconds>(waits.size() - 13, 5s));
     const int reads = repository->objectiveReads.load();
-    EXPECT_FALSE(model->pollCompletionObjectives().isValid());
+    EXPECT_FALSE(model->objectives().pollCompletionObjectives().isValid());
     EXPECT_EQ(repository->objectiveReads.load(), reads);
 }
 
@@ -777,7 +784,7 @@ TEST_F(QuizAttemptObjectives, TenFailuresWithoutObjectivesGiveUp)
 {
     finished();
     repository->objectives = {{.outcome = std::make_exception_ptr(HttpFailure(500))}};
-    model->pollCompletionObjectives();
+    model->objectives().pollCompletionObjectives();
     ASSERT_TRUE(pollUntil([&] { return !record().polling; }));
     EXPECT_TRUE(record().stopped);
     EXPECT_EQ(repository->objectiveReads.load(), 10);
@@ -786,21 +793,21 @@ TEST_F(QuizAttemptObjectives, TenFailuresWithoutObjectivesGiveUp)
     EXPECT_TRUE(failed.last().startsWith(QStringLiteral("ERROR ")) && failed.last().contains(QStringLiteral("failures=10")) &&
                 failed.last().contains(QStringLiteral("httpStatus=500")))
         << failed.last().toStdString();
-    EXPECT_TRUE(model->completionObjectivesNotice(clock->now().toMSecsSinceEpoch()));
+    EXPECT_TRUE(model->objectives().completionObjectivesNotice(clock->now().toMSecsSinceEpoch()));
 
     // With pending objectives known, failures alone do not end it.
-    model->restart();
-    ASSERT_TRUE(processEventsUntil([&] { return !model->state().isRestarting; }));
-    model->start();
+    model->session().restart();
+    ASSERT_TRUE(processEventsUntil([&] { return !model->session().isRestarting(); }));
+    model->session().start();
     finish();
     firstPollWait = passedWaits = clock->requestedSleeps().size();
-    EXPECT_FALSE(model->currentCompletionObjectivesState()) << "a new session starts from nothing";
+    EXPECT_FALSE(model->objectives().currentCompletionObjectivesState()) << "a new session starts from nothing";
     repository->recorded([](AttemptQuizzesRepository& r) {
         r.objectives = {{objectivesOf(QuizCompletionObjectives::Status::pending)},
                         {.outcome = std::make_exception_ptr(HttpFailure(500))}};
         return 0;
     });
-    model->pollCompletionObjectives();
+    model->objectives().pollCompletionObjectives();
     ASSERT_TRUE(pollUntil([&] { return !record().polling; }));
     EXPECT_EQ(elapsedMs(), 180000);
 }
@@ -809,12 +816,12 @@ TEST_F(QuizAttemptObjectives, ThePanelHidesOnlyWhenNothingWasAssessed)
 {
     for (const bool assessed : {false, true}) {
         finished();
-        EXPECT_FALSE(model->completionObjectivesHidden());
+        EXPECT_FALSE(model->objectives().completionObjectivesHidden());
         repository->objectives = {{objectivesOf(QuizCompletionObjectives::Status::unavailable, assessed)}};
-        model->pollCompletionObjectives();
+        model->objectives().pollCompletionObjectives();
         ASSERT_TRUE(pollUntil([&] { return !record().polling; }));
-        EXPECT_EQ(model->completionObjectivesHidden(), !assessed);
-        EXPECT_FALSE(model->completionObjectivesNotice(clock->now().toMSecsSinceEpoch() + 60000));
+        EXPECT_EQ(model->objectives().completionObjectivesHidden(), !assessed);
+        EXPECT_FALSE(model->objectives().completionObjectivesNotice(clock->now().toMSecsSinceEpoch() + 60000));
     }
 }
 
@@ -822,7 +829,7 @@ TEST_F(QuizAttemptObjectives, LeavingTheScreenStopsThePollingQuietly)
 {
     finished();
     repository->objectives = {{objectivesOf(QuizCompletionObjectives::Status::pending)}};
-    const TaskHandle polling = model->pollCompletionObjectives();
+    const TaskHandle polling = model->objectives().pollCompletionObjectives();
     ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() == 1; }));
     polling.cancel();
     ASSERT_TRUE(processEventsUntil([&] { return !record().polling; }));

@@ -1,5 +1,17 @@
 #include "QuizAttemptFakes.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptHelp.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptImport.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptIntegrity.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptRestore.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "support/CaseNames.h"
 #include "support/TestSupport.h"
@@ -166,7 +178,7 @@ protected:
     void load()
     {
         bool done = false;
-        model->load([&done] { done = true; });
+        model->loading().load([&done] { done = true; });
         ASSERT_TRUE(processEventsUntil([&done] { return done; }));
     }
 
@@ -193,7 +205,7 @@ TEST_F(QuizAttemptModel, ConstructionTakesThePlansAttemptAndDropsAForeignPreload
 {
     const auto& plain = make();
     EXPECT_EQ(plain.state().phase, Phase::loading);
-    EXPECT_FALSE(plain.state().planAttemptAttachment);
+    EXPECT_FALSE(plain.completion().planAttemptAttachment());
     EXPECT_FALSE(plain.state().currentAttemptResetEpoch);
     EXPECT_TRUE(plain.state().sessionId.isEmpty());
 
@@ -214,8 +226,8 @@ TEST_F(QuizAttemptModel, ConstructionTakesThePlansAttemptAndDropsAForeignPreload
     repository->quizzes = {{quizOf(numbered(2))}};
     repository->attempts = {{noServerAttempt()}};
     make({.preloadedQuiz = foreign, .preloadedAttempt = noServerAttempt()});
-    EXPECT_FALSE(model->state().preloadedQuiz);
-    EXPECT_FALSE(model->state().preloadedAttempt);
+    EXPECT_FALSE(model->loading().preloadedQuiz());
+    EXPECT_FALSE(model->loading().preloadedAttempt());
     load();
     EXPECT_EQ(repository->quizReads.load(), 1);
     EXPECT_EQ(repository->earlierReads, QList<bool>{false});
@@ -229,15 +241,15 @@ TEST_F(QuizAttemptModel, TheFirstLoadReadsTheAttemptBesideTheQuizAndARetryDoesNo
     repository->attempts = {{noServerAttempt()}};
     make();
     bool done = false;
-    model->load([&done] { done = true; });
-    EXPECT_TRUE(model->state().isLoading);
+    model->loading().load([&done] { done = true; });
+    EXPECT_TRUE(model->loading().isLoading());
     ASSERT_TRUE(processEventsUntil([this] { return repository->attemptReads.load() == 1; }));
     EXPECT_EQ(repository->quizReads.load(), 1); // the quiz read still waits
     release.set_value();
     ASSERT_TRUE(processEventsUntil([&done] { return done; }));
     EXPECT_EQ(repository->attemptReads.load(), 1); // the prefetch was taken
     EXPECT_EQ(model->state().phase, Phase::preparation);
-    EXPECT_FALSE(model->state().isLoading);
+    EXPECT_FALSE(model->loading().isLoading());
     EXPECT_TRUE(log.of(QStringLiteral("quiz.attempt.load.start")).first().contains(QStringLiteral("hasOpenedBefore=false")));
 
     load(); // a retry: the quiz is known, so the attempt is read when resuming
@@ -262,8 +274,8 @@ TEST_F(QuizAttemptModel, APreloadedQuizIsUsedOnceWithoutAPrefetch)
     load();
     EXPECT_EQ(repository->quizReads.load(), 0);
     EXPECT_EQ(repository->earlierReads, QList<bool>{true}); // the resume reused the opener's read
-    EXPECT_FALSE(model->state().preloadedQuiz);
-    EXPECT_FALSE(model->state().preloadedAttempt);
+    EXPECT_FALSE(model->loading().preloadedQuiz());
+    EXPECT_FALSE(model->loading().preloadedAttempt());
     EXPECT_EQ(model->state().currentAttemptResetEpoch, 1);
     load();
     EXPECT_EQ(repository->quizReads.load(), 1);
@@ -277,14 +289,14 @@ TEST_F(QuizAttemptModel, ARefusedLoadEndsOnlyOnceItsAttemptReadHasEnded)
     repository->attempts = {{.outcome = noServerAttempt(), .gate = release.get_future().share()}};
     make();
     bool done = false;
-    model->load([&done] { done = true; });
+    model->loading().load([&done] { done = true; });
     ASSERT_TRUE(processEventsUntil([this] { return model->state().phase == Phase::error; }));
     processEventsUntil([] { return false; }, 100ms);
-    EXPECT_TRUE(model->state().isLoading);
+    EXPECT_TRUE(model->loading().isLoading());
     EXPECT_FALSE(done);
     release.set_value();
     ASSERT_TRUE(processEventsUntil([&done] { return done; }));
-    EXPECT_FALSE(model->state().isLoading);
+    EXPECT_FALSE(model->loading().isLoading());
     EXPECT_FALSE(progress->hasOpenedQuiz(setId, quizId)); // refused before it was opened
 }
 
@@ -295,7 +307,7 @@ TEST_F(QuizAttemptModel, AModelGoneDuringItsLoadStopsIt)
     repository->attempts = {{noServerAttempt()}};
     make();
     bool done = false;
-    model->load([&done] { done = true; });
+    model->loading().load([&done] { done = true; });
     ASSERT_TRUE(processEventsUntil([this] { return repository->attemptReads.load() == 1; }));
     model.reset();
     release.set_value();
@@ -328,7 +340,7 @@ TEST_F(QuizAttemptModel, QuestionsStillArrivingAreAwaitedThenRefusedWithTheirSen
         repository->attempts = {{noServerAttempt()}};
         make({.planTaskId = c.planTaskId});
         bool done = false;
-        model->load([&done] { done = true; });
+        model->loading().load([&done] { done = true; });
         for (qsizetype i = 0; i < c.waits.size(); ++i)
             passWait(i + 1, c.waits.at(i));
         ASSERT_TRUE(processEventsUntil([&done] { return done; }));
@@ -367,7 +379,7 @@ TEST_F(QuizAttemptModel, GenerationErrorsAndFailedReadsEndInTheErrorPhase)
     repository->quizzes = {{pendingQuiz(2)}, {.outcome = std::make_exception_ptr(HttpFailure(503))}};
     make();
     bool done = false;
-    model->load([&done] { done = true; });
+    model->loading().load([&done] { done = true; });
     passWait(1, 500ms);
     ASSERT_TRUE(processEventsUntil([&done] { return done; }));
     EXPECT_EQ(model->state().phase, Phase::error);
@@ -471,8 +483,8 @@ TEST_F(QuizAttemptModel, QuestionsWithoutASourceAnswerLowerWhatAPlannedQuizMustH
     context.targetQuestionCount = 10;
     context.requiredQuestionIds = {QStringLiteral("q1"), QStringLiteral("m1")};
     loaded(quizOf(numbered(7), numbered(3, QStringLiteral("m"))), {.planTaskId = taskId, .plannedQuizContext = context});
-    EXPECT_EQ(model->targetQuestionCount(), 7);
-    EXPECT_EQ(model->requiredQuestionIds(), QList<QString>{QStringLiteral("q1")});
+    EXPECT_EQ(model->integrity().targetQuestionCount(), 7);
+    EXPECT_EQ(model->integrity().requiredQuestionIds(), QList<QString>{QStringLiteral("q1")});
     EXPECT_EQ(model->state().phase, Phase::preparation);
     EXPECT_EQ(model->state().sessionId, planSession);
     EXPECT_EQ(log.of(QStringLiteral("quiz.attempt.validation.planned.ok")).size(), 1);
@@ -487,7 +499,7 @@ TEST_F(QuizAttemptModel, StartingFixesTheOrderAndANewSession)
 {
     loaded(quizOf(numbered(4)));
     model->setShuffleQuestions(false);
-    model->start();
+    model->session().start();
     const auto& state = model->state();
     EXPECT_EQ(state.phase, Phase::reviewing);
     EXPECT_EQ(state.orderedQuestionIds, numbered(4));
@@ -497,15 +509,15 @@ TEST_F(QuizAttemptModel, StartingFixesTheOrderAndANewSession)
     EXPECT_EQ(state.startedAtMs, nowMs());
     EXPECT_EQ(state.activeTimingStartedAtMs, nowMs());
     EXPECT_EQ(state.currentAttemptRevision, 0);
-    EXPECT_EQ(model->remoteCursorSyncQueue().revision(), 0);
-    EXPECT_EQ(model->remoteCursorSyncQueue().generation(), 1);
+    EXPECT_EQ(model->cursorSync().remoteCursorSyncQueue().revision(), 0);
+    EXPECT_EQ(model->cursorSync().remoteCursorSyncQueue().generation(), 1);
     EXPECT_TRUE(log.of(QStringLiteral("quiz.attempt.start.entered_review"))
                     .first()
                     .contains(QStringLiteral("sessionId=") + state.sessionId));
     const QString first = state.sessionId;
-    model->start();
+    model->session().start();
     EXPECT_NE(model->state().sessionId, first);
-    EXPECT_EQ(model->remoteCursorSyncQueue().generation(), 2);
+    EXPECT_EQ(model->cursorSync().remoteCursorSyncQueue().generation(), 2);
 
     // The plan's session seeds the same order on every device; a planned quiz keeps its revision.
     const QList<QString> ids{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma"),
@@ -514,15 +526,15 @@ TEST_F(QuizAttemptModel, StartingFixesTheOrderAndANewSession)
     progress = std::make_shared<MemoryQuizProgress>();
     loaded(quizOf(ids), {.planTaskId = taskId, .plannedQuizContext = plannedContext()});
     model->setShuffleQuestions(true);
-    model->start();
+    model->session().start();
     EXPECT_EQ(model->state().orderedQuestionIds,
               (QList<QString>{QStringLiteral("épée"), QStringLiteral("gamma"), QStringLiteral("beta"),
                               QStringLiteral("q10"), QStringLiteral("z"), QStringLiteral("alpha"), QStringLiteral("q2"),
                               QStringLiteral("delta")}));
     EXPECT_EQ(model->state().sessionId, planSession);
     EXPECT_FALSE(model->state().currentAttemptRevision);
-    EXPECT_FALSE(model->remoteCursorSyncQueue().revision());
-    EXPECT_EQ(model->remoteCursorSyncQueue().generation(), 1);
+    EXPECT_FALSE(model->cursorSync().remoteCursorSyncQueue().revision());
+    EXPECT_EQ(model->cursorSync().remoteCursorSyncQueue().generation(), 1);
 }
 
 TEST_F(QuizAttemptModel, AnImportedQuizIsPractisedWithItsCount)
@@ -540,7 +552,7 @@ TEST_F(QuizAttemptModel, AnImportedQuizIsPractisedWithItsCount)
         EXPECT_EQ(model->state().importPracticeCount, c.loadedCount);
         if (c.chosen)
             model->setImportPracticeCount(*c.chosen);
-        model->start();
+        model->session().start();
         EXPECT_EQ(model->state().orderedQuestionIds.size(), c.started);
         EXPECT_EQ(model->orderedQuestions().size(), c.started);
         EXPECT_FALSE(model->state().shuffleAnswers); // an import keeps its options in order
@@ -552,7 +564,7 @@ TEST_F(QuizAttemptModel, AnImportedQuizIsPractisedWithItsCount)
     progress = std::make_shared<MemoryQuizProgress>();
     loaded(retrying);
     const auto requested = log.of(QStringLiteral("quiz.attempt.start.requested")).size();
-    model->start();
+    model->session().start();
     EXPECT_EQ(model->state().phase, Phase::preparation);
     EXPECT_EQ(log.of(QStringLiteral("quiz.attempt.start.requested")).size(), requested);
 
@@ -562,7 +574,7 @@ TEST_F(QuizAttemptModel, AnImportedQuizIsPractisedWithItsCount)
     loaded(unanswerable);
     EXPECT_EQ(model->state().phase, Phase::preparation);
     EXPECT_EQ(model->state().importPracticeCount, 1);
-    model->start();
+    model->session().start();
     EXPECT_EQ(model->state().phase, Phase::preparation);
     EXPECT_TRUE(log.of(QStringLiteral("quiz.attempt.start.blocked")).last().contains(QStringLiteral("reason=empty_questions")));
 }
@@ -573,7 +585,7 @@ TEST_F(QuizAttemptModel, APracticeSetStartsInQuizModeUnlessItsPolicySaysOtherwis
     practice.planTaskKind = QStringLiteral("practice_set");
     loaded(practice);
     model->setSelectedMode(QuizReviewMode::test);
-    model->start();
+    model->session().start();
     EXPECT_EQ(model->state().selectedMode, QuizReviewMode::quiz);
     EXPECT_FALSE(model->state().shuffleAnswers);
 
@@ -581,7 +593,7 @@ TEST_F(QuizAttemptModel, APracticeSetStartsInQuizModeUnlessItsPolicySaysOtherwis
     progress = std::make_shared<MemoryQuizProgress>(); // not the attempt the first start saved
     loaded(practice);
     model->setSelectedMode(QuizReviewMode::test);
-    model->start();
+    model->session().start();
     EXPECT_EQ(model->state().selectedMode, QuizReviewMode::test);
     EXPECT_TRUE(model->state().shuffleAnswers);
 }
@@ -602,7 +614,7 @@ TEST_F(QuizAttemptModel, AutoStartUsesTheDefaultOptionsAndLogsItsLaunchOnce)
     EXPECT_FALSE(state.shuffleQuestions);
     EXPECT_EQ(state.selectedTimerDurationMinutes, 30);
     EXPECT_EQ(state.orderedQuestionIds, numbered(3));
-    model->start();
+    model->session().start();
     model->logLaunchMilestone(QStringLiteral("quiz.launch.question_visible"));
     model->logLaunchMilestone(QStringLiteral("quiz.launch.question_visible"));
     const auto ready = log.of(QStringLiteral("quiz.launch.question_ready"));
@@ -700,7 +712,7 @@ TEST_F(QuizAttemptModel, RestoringOlderAndFinishedSnapshots)
     loaded(practice);
     EXPECT_EQ(model->state().currentQuestionId, QStringLiteral("q2"));
     EXPECT_EQ(model->state().selectedMode, QuizReviewMode::quiz);
-    EXPECT_FALSE(model->snapshotForSelectedMode(unknown).timerDurationMinutes);
+    EXPECT_FALSE(model->restore().snapshotForSelectedMode(unknown).timerDurationMinutes);
 
     QuizProgressSnapshot finished = savedProgress();
     finished.phase = QStringLiteral("completed");
@@ -718,7 +730,7 @@ TEST_F(QuizAttemptModel, RestoringOlderAndFinishedSnapshots)
     EXPECT_EQ(model->state().durationMs, 90000);
 
     // A new run over a finished one clears its results.
-    model->start();
+    model->session().start();
     EXPECT_FALSE(model->state().scorePct);
     EXPECT_FALSE(model->state().durationMs);
     EXPECT_TRUE(model->state().gradeByQuestionId.isEmpty());
@@ -742,7 +754,7 @@ TEST_F(QuizAttemptModel, APlanTaskTakesOverProgressSavedBeforeItsAttemptWasTied)
                   taken);
         // Only a restored attempt writes its cursor (and learns the revision the write made).
         EXPECT_TRUE(processEventsUntil([&] {
-            return model->remoteCursorSyncQueue().revision() == (taken ? std::optional<qint64>(1) : std::nullopt);
+            return model->cursorSync().remoteCursorSyncQueue().revision() == (taken ? std::optional<qint64>(1) : std::nullopt);
         }));
         repository->attempts.clear();
     }
@@ -751,28 +763,28 @@ TEST_F(QuizAttemptModel, APlanTaskTakesOverProgressSavedBeforeItsAttemptWasTied)
 TEST_F(QuizAttemptModel, LogFieldsMergeCallerOverProgressOverBase)
 {
     make({.planTaskId = QStringLiteral("wk:abc")});
-    const auto fields = model->progressLogMetadata({{QStringLiteral("phase"), QStringLiteral("custom")}});
+    const auto fields = QuizAttemptLogFields::progress(*model, {{QStringLiteral("phase"), QStringLiteral("custom")}});
     EXPECT_EQ(fields.value(QStringLiteral("phase")), QStringLiteral("custom"));
     EXPECT_EQ(fields.value(QStringLiteral("questionCount")), QStringLiteral("0"));
     EXPECT_EQ(fields.value(QStringLiteral("currentQuestionIndex")), QStringLiteral("nil"));
-    EXPECT_EQ(model->progressLogMetadata({{QStringLiteral("questionCount"), QStringLiteral("9")}})
+    EXPECT_EQ(QuizAttemptLogFields::progress(*model, {{QStringLiteral("questionCount"), QStringLiteral("9")}})
                   .value(QStringLiteral("questionCount")),
               QStringLiteral("9"));
-    EXPECT_EQ(model->plannedQuizLogMetadata().value(QStringLiteral("planTaskIdSpace")), QStringLiteral("workKey"));
-    EXPECT_EQ(model->plannedQuizLogMetadata().value(QStringLiteral("contextTaskId")), QStringLiteral("nil"));
+    EXPECT_EQ(QuizAttemptLogFields::plannedQuiz(*model).value(QStringLiteral("planTaskIdSpace")), QStringLiteral("workKey"));
+    EXPECT_EQ(QuizAttemptLogFields::plannedQuiz(*model).value(QStringLiteral("contextTaskId")), QStringLiteral("nil"));
 
     Quiz quiz = quizOf(numbered(30));
     quiz.questions->first() = choice(QStringLiteral("a,b"));
-    const auto loadedFields = QuizAttemptViewModel::loadedQuizLogMetadata(quiz);
+    const auto loadedFields = QuizAttemptLogFields::loadedQuiz(quiz);
     EXPECT_EQ(loadedFields.value(QStringLiteral("questionIds")),
               QStringLiteral("[a,b,") + numbered(12).mid(1).join(QLatin1Char(',')) + QLatin1Char(']'));
     quiz.questions = QList<QuizQuestion>();
-    EXPECT_EQ(QuizAttemptViewModel::loadedQuizLogMetadata(quiz).value(QStringLiteral("embeddedQuestionCount")),
+    EXPECT_EQ(QuizAttemptLogFields::loadedQuiz(quiz).value(QStringLiteral("embeddedQuestionCount")),
               QStringLiteral("0"));
     quiz.questions.reset();
-    EXPECT_EQ(QuizAttemptViewModel::loadedQuizLogMetadata(quiz).value(QStringLiteral("embeddedQuestionCount")),
+    EXPECT_EQ(QuizAttemptLogFields::loadedQuiz(quiz).value(QStringLiteral("embeddedQuestionCount")),
               QStringLiteral("nil"));
-    EXPECT_EQ(QuizAttemptViewModel::loadedQuizLogMetadata(quiz).value(QStringLiteral("questionIds")), QStringLiteral("[]"));
+    EXPECT_EQ(QuizAttemptLogFields::loadedQuiz(quiz).value(QStringLiteral("questionIds")), QStringLiteral("[]"));
 }
 
 TEST_F(QuizAttemptModel, DerivedValuesBeforeAndDuringAnAttempt)
@@ -781,7 +793,7 @@ TEST_F(QuizAttemptModel, DerivedValuesBeforeAndDuringAnAttempt)
     EXPECT_EQ(model->displayQuestionNumber(), 1);
     EXPECT_FALSE(model->canGoBack());
     EXPECT_FALSE(model->hasNextQuestion());
-    model->start();
+    model->session().start();
     EXPECT_FALSE(model->canSubmitAnswer());
     model->setSelectedOptions({QStringLiteral("A")});
     EXPECT_TRUE(model->canSubmitAnswer());
@@ -792,7 +804,7 @@ TEST_F(QuizAttemptModel, DerivedValuesBeforeAndDuringAnAttempt)
     Quiz quiz = quizOf({});
     quiz.questions = QList<QuizQuestion>{essay, choice(QStringLiteral("q2"))};
     loaded(quiz);
-    model->start();
+    model->session().start();
     model->setLongAnswerText(QStringLiteral(" \n\t"));
     EXPECT_FALSE(model->canSubmitAnswer());
     EXPECT_TRUE(model->hasNextQuestion());
@@ -875,21 +887,21 @@ TEST_F(QuizAttemptModel, CursorSignatureJoinsFifteenFields)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(QuizAttemptViewModel::cursorSignature(c.cursor), c.signature);
+        EXPECT_EQ(QuizAttemptCursorSync::cursorSignature(c.cursor), c.signature);
     }
 }
 
 TEST_F(QuizAttemptModel, TheCursorOfASnapshot)
 {
     loaded(quizOf(numbered(4)));
-    model->start();
+    model->session().start();
     QuizProgressSnapshot snapshot = savedProgress();
     snapshot.phase = QStringLiteral("reviewingAnswers");
     snapshot.answeredIds = {QStringLiteral("q4"), QStringLiteral(" q1"), QStringLiteral("q3"), QStringLiteral("zz")};
     snapshot.currentQuestionId = QStringLiteral("q3");
     snapshot.mode = QuizReviewMode::test;
     snapshot.timerDurationMinutes = 20;
-    const QuizAttemptCursor cursor = model->remoteCursor(snapshot);
+    const QuizAttemptCursor cursor = model->cursorSync().remoteCursor(snapshot);
     EXPECT_EQ(cursor.value, QStringLiteral("reviewing_answers"));
     // The answered history runs in question order and stops at the current question.
     EXPECT_EQ(cursor.historyQuestionIds, numbered(1));
@@ -900,7 +912,7 @@ TEST_F(QuizAttemptModel, TheCursorOfASnapshot)
     EXPECT_EQ(cursor.sessionId, QStringLiteral("local-session"));
     EXPECT_FALSE(cursor.baseRevision || cursor.commandId || cursor.clientSessionId);
     snapshot.currentQuestionId = QStringLiteral("gone");
-    EXPECT_EQ(model->remoteCursor(snapshot).historyQuestionIds,
+    EXPECT_EQ(model->cursorSync().remoteCursor(snapshot).historyQuestionIds,
               (QList<QString>{QStringLiteral("q1"), QStringLiteral("q3"), QStringLiteral("q4")}));
 }
 
@@ -909,8 +921,8 @@ TEST_F(QuizAttemptModel, OnlyAnAttemptUnderWayWritesItsCursor)
     loaded(quizOf(numbered(2)));
     QuizProgressSnapshot preparing = savedProgress();
     preparing.phase = QStringLiteral("preparation");
-    model->syncCursor(preparing);
-    model->start();
+    model->cursorSync().syncCursor(preparing);
+    model->session().start();
     ASSERT_TRUE(processEventsUntil([&] { return model->state().currentAttemptRevision == 1; }));
     ASSERT_EQ(repository->cursorWriteCount(), 1);
     const QuizAttemptCursorCommand first = repository->recorded([](auto& r) { return r.cursorWrites.first(); });
@@ -919,9 +931,9 @@ TEST_F(QuizAttemptModel, OnlyAnAttemptUnderWayWritesItsCursor)
     EXPECT_EQ(first.cursor.value, QStringLiteral("reviewing"));
     EXPECT_EQ(first.baseRevision, 0);
 
-    model->selectOption(QStringLiteral("A"));
+    model->answers().selectOption(QStringLiteral("A"));
     bool done = false;
-    model->submitAnswer(QuizAnswerConfidence::sure, [&done] { done = true; });
+    model->answers().submitAnswer(QuizAnswerConfidence::sure, [&done] { done = true; });
     ASSERT_TRUE(processEventsUntil([&] { return done && model->state().currentAttemptRevision == 2; }));
     EXPECT_EQ(repository->recorded([](auto& r) { return r.cursorWrites.last().baseRevision; }), 1);
     // The same position again is not sent.
@@ -929,12 +941,12 @@ TEST_F(QuizAttemptModel, OnlyAnAttemptUnderWayWritesItsCursor)
     QCoreApplication::processEvents();
     EXPECT_EQ(repository->cursorWriteCount(), 2);
 
-    model->goToNextQuestion();
-    ASSERT_TRUE(processEventsUntil([&] { return !model->remoteCursorSyncQueue().isDraining(); }));
+    model->answers().goToNextQuestion();
+    ASSERT_TRUE(processEventsUntil([&] { return !model->cursorSync().remoteCursorSyncQueue().isDraining(); }));
     const int written = repository->cursorWriteCount();
-    model->finishAttempt();
+    model->navigation().finishAttempt();
     ASSERT_EQ(model->state().phase, Phase::completed);
-    model->syncCursor(model->makeProgressSnapshot(nowMs()));
+    model->cursorSync().syncCursor(QuizAttemptProgress::snapshot(*model, nowMs()));
     QCoreApplication::processEvents();
     EXPECT_EQ(repository->cursorWriteCount(), written);
 }
@@ -1000,7 +1012,7 @@ TEST_F(QuizAttemptModel, ServerAttemptsAgainstTheSavedProgressAtLoad)
         EXPECT_EQ(kept.acknowledgedRevision, 5);
         // A written cursor moves the revision one past the server's.
         EXPECT_TRUE(processEventsUntil([&] {
-            return !model->remoteCursorSyncQueue().isDraining() &&
+            return !model->cursorSync().remoteCursorSyncQueue().isDraining() &&
                    state.currentAttemptRevision == (c.cursorWritten ? 6 : 5);
         }));
         EXPECT_EQ(repository->cursorWriteCount(), c.cursorWritten ? 1 : 0);
@@ -1048,7 +1060,7 @@ TEST_F(QuizAttemptModel, ServerAnswerRecordsRebuildTheAnswers)
          photo, answerRecord(QStringLiteral("e2"), QuizAttemptUserAnswer::options({QStringLiteral("one"), QStringLiteral("two")}),
                              QuizAttemptAnswerStatus::grading),
          failed});
-    const auto canonical = model->canonicalProgressSnapshot(read, nowMs(), std::nullopt);
+    const auto canonical = model->cursorSync().canonicalProgressSnapshot(read, nowMs(), std::nullopt);
     ASSERT_TRUE(canonical);
     const QuizProgressSnapshot& s = canonical->snapshot;
     EXPECT_FALSE(canonical->shouldReplayLocalIntent);
@@ -1062,8 +1074,8 @@ TEST_F(QuizAttemptModel, ServerAnswerRecordsRebuildTheAnswers)
     EXPECT_FALSE(s.longAnswerByQuestionId.contains(QStringLiteral("e1")));
     EXPECT_EQ(s.longAnswerByQuestionId.value(QStringLiteral("e2")), QStringLiteral("one\ntwo"));
     EXPECT_EQ(model->state().imageAnswerQuestionIds, QSet<QString>{QStringLiteral("e1")});
-    EXPECT_EQ(model->state().isGradingQuestionIds, QSet<QString>{QStringLiteral("e2")});
-    EXPECT_EQ(model->state().gradingErrorByQuestionId.value(QStringLiteral("e3")), QStringLiteral("Grader down"));
+    EXPECT_EQ(model->answers().isGradingQuestionIds(), QSet<QString>{QStringLiteral("e2")});
+    EXPECT_EQ(model->answers().gradingErrorByQuestionId().value(QStringLiteral("e3")), QStringLiteral("Grader down"));
     EXPECT_EQ(s.acknowledgedRevision, 7);
     EXPECT_EQ(s.sessionId, QStringLiteral("s"));
     EXPECT_EQ(s.startedAt, 1767000000000);
@@ -1072,7 +1084,7 @@ TEST_F(QuizAttemptModel, ServerAnswerRecordsRebuildTheAnswers)
     // A position the client does not know keeps the state, but the revision and epoch move.
     QuizAttemptCursor unknown = cursorAt(QStringLiteral("s"), QStringLiteral("q1"), {});
     unknown.value = QStringLiteral(" ");
-    EXPECT_FALSE(model->canonicalProgressSnapshot(readOf(unknown, 11, 3), nowMs(), std::nullopt));
+    EXPECT_FALSE(model->cursorSync().canonicalProgressSnapshot(readOf(unknown, 11, 3), nowMs(), std::nullopt));
     EXPECT_EQ(model->state().currentAttemptRevision, 11);
     EXPECT_EQ(model->state().currentAttemptResetEpoch, 3);
 }
@@ -1080,7 +1092,7 @@ TEST_F(QuizAttemptModel, ServerAnswerRecordsRebuildTheAnswers)
 TEST_F(QuizAttemptModel, AKeptServerAttemptIsAdoptedThenReadAgain)
 {
     loaded(quizOf(numbered(3)));
-    model->start();
+    model->session().start();
     ASSERT_TRUE(processEventsUntil([&] { return model->state().currentAttemptRevision == 1; }));
     const QString session = model->state().sessionId;
     QuizAttemptCursor kept = cursorAt(session, QStringLiteral("q3"), numbered(2));
@@ -1093,7 +1105,7 @@ TEST_F(QuizAttemptModel, AKeptServerAttemptIsAdoptedThenReadAgain)
                                                {answerRecord(QStringLiteral("q1"), QuizAttemptUserAnswer::text(QStringLiteral("A"))),
                                                 answerRecord(QStringLiteral("q2"), QuizAttemptUserAnswer::text(QStringLiteral("B")))}),
                              .gate = readGate.get_future().share()}};
-    model->skipQuestion();
+    model->answers().skipQuestion();
 
     // First the position, phase and revision; the answers come with the read that follows.
     ASSERT_TRUE(processEventsUntil([&] { return model->state().currentAttemptRevision == 9; }));
@@ -1113,7 +1125,7 @@ TEST_F(QuizAttemptModel, FailedCursorWritesAndRecoveryReadsAreLogged)
 {
     loaded(quizOf(numbered(3)));
     repository->cursorReplies = {{.outcome = std::make_exception_ptr(HttpFailure(500))}};
-    model->start();
+    model->session().start();
     ASSERT_TRUE(processEventsUntil([&] { return !log.of(QStringLiteral("quiz.attempt.cursor.sync.failed")).isEmpty(); }));
     const QString failure = log.of(QStringLiteral("quiz.attempt.cursor.sync.failed")).first();
     EXPECT_TRUE(failure.startsWith(QStringLiteral("WARN ")));
@@ -1125,7 +1137,7 @@ TEST_F(QuizAttemptModel, FailedCursorWritesAndRecoveryReadsAreLogged)
     repository->cursorReplies = {{std::optional<QuizAttemptCursorWriteOutcome>(QuizAttemptCursorWriteOutcome(
         QuizAttemptCursorWriteState::canonicalAdopted, record, 4, 0, std::nullopt))}};
     repository->attempts = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
-    model->skipQuestion();
+    model->answers().skipQuestion();
     ASSERT_TRUE(processEventsUntil(
         [&] { return !log.of(QStringLiteral("quiz.attempt.cursor.canonical_recovery.failed")).isEmpty(); }));
     EXPECT_EQ(model->state().answeredIds, numbered(1));
@@ -1178,9 +1190,9 @@ TEST_F(QuizAttemptModel, RestartsCountDownToTheLimit)
         loaded(quizOf(numbered(2)));
         for (const Step& step : c.steps) {
             repository->resets = {{.outcome = step.reply}};
-            model->restart();
-            ASSERT_TRUE(processEventsUntil([&] { return !model->state().isRestarting; }));
-            EXPECT_EQ(model->state().restartsRemaining, step.remaining);
+            model->session().restart();
+            ASSERT_TRUE(processEventsUntil([&] { return !model->session().isRestarting(); }));
+            EXPECT_EQ(model->session().restartsRemaining(), step.remaining);
             if (step.message && step.message->isEmpty())
                 EXPECT_TRUE(model->state().errorMessage && !model->state().errorMessage->isEmpty());
             else
@@ -1194,10 +1206,10 @@ TEST_F(QuizAttemptModel, RestartsCountDownToTheLimit)
 
     // A planned attempt is never reset here.
     loaded(quizOf(numbered(2)), {.planTaskId = taskId, .plannedQuizContext = plannedContext()});
-    model->restart();
+    model->session().restart();
     EXPECT_EQ(model->state().errorMessage,
               QStringLiteral("Open the next study occurrence from the plan. A planned attempt cannot be reset here."));
-    EXPECT_FALSE(model->state().isRestarting);
+    EXPECT_FALSE(model->session().isRestarting());
 }
 
 TEST_F(QuizAttemptModel, ARestartReturnsToAFreshAttemptAtTheNewEpoch)
@@ -1205,16 +1217,16 @@ TEST_F(QuizAttemptModel, ARestartReturnsToAFreshAttemptAtTheNewEpoch)
     loaded(quizOf(numbered(3)), {.sessionProgressResetGeneration = -3});
     model->setSelectedMode(QuizReviewMode::test);
     model->setShuffleAnswers(false);
-    model->start();
+    model->session().start();
     model->setSelectedOptions({QStringLiteral("A")});
     ASSERT_FALSE(progress->snapshots.isEmpty());
     std::promise<void> gate;
     repository->resets = {{.outcome = resetTo(4, std::nullopt), .gate = gate.get_future().share()}};
-    model->restart();
-    EXPECT_TRUE(model->state().isRestarting);
-    model->restart(); // ignored while one is under way
+    model->session().restart();
+    EXPECT_TRUE(model->session().isRestarting());
+    model->session().restart(); // ignored while one is under way
     gate.set_value();
-    ASSERT_TRUE(processEventsUntil([&] { return !model->state().isRestarting; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !model->session().isRestarting(); }));
     const auto commands = repository->recorded([](auto& r) { return r.resetCommands; });
     ASSERT_EQ(commands.size(), 1);
     EXPECT_EQ(commands[0].authority, QuizAttemptAuthorityContext(0, 0));
@@ -1225,7 +1237,7 @@ TEST_F(QuizAttemptModel, ARestartReturnsToAFreshAttemptAtTheNewEpoch)
     EXPECT_EQ(state.phase, Phase::preparation);
     EXPECT_EQ(state.currentAttemptResetEpoch, 4);
     EXPECT_EQ(state.currentAttemptRevision, 0);
-    EXPECT_EQ(model->remoteCursorSyncQueue().revision(), 0);
+    EXPECT_EQ(model->cursorSync().remoteCursorSyncQueue().revision(), 0);
     EXPECT_EQ(state.selectedMode, QuizReviewMode::quiz);
     EXPECT_TRUE(state.shuffleAnswers);
     EXPECT_EQ(state.selectedTimerDurationMinutes, 30);
@@ -1236,7 +1248,7 @@ TEST_F(QuizAttemptModel, ARestartReturnsToAFreshAttemptAtTheNewEpoch)
     EXPECT_TRUE(succeeded[0].contains(QStringLiteral("attemptResetEpoch=4")));
 
     // The next start writes the new attempt's cursor in the new epoch.
-    model->start();
+    model->session().start();
     ASSERT_TRUE(processEventsUntil([&] { return model->state().currentAttemptRevision == 1; }));
     EXPECT_EQ(repository->recorded([](auto& r) { return r.cursorWrites.last().authority; }),
               QuizAttemptAuthorityContext(4, 0));
@@ -1262,10 +1274,10 @@ TEST_F(QuizAttemptModel, TheTutorDraftOfAQuestion)
     quiz.fileHash = QStringLiteral("hash-1");
     quiz.questions = QList<QuizQuestion>{forces, essay};
     loaded(quiz);
-    EXPECT_FALSE(model->makeHelpRequest());
-    model->start();
-    model->selectOption(QStringLiteral("C"));
-    const auto request = model->makeHelpRequest();
+    EXPECT_FALSE(QuizAttemptHelp::request(*model));
+    model->session().start();
+    model->answers().selectOption(QStringLiteral("C"));
+    const auto request = QuizAttemptHelp::request(*model);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->prompt.split(QLatin1Char('\n')),
               (QStringList{QStringLiteral("Help me understand this quiz question. Do not just give the answer; explain "
@@ -1281,16 +1293,16 @@ TEST_F(QuizAttemptModel, TheTutorDraftOfAQuestion)
     EXPECT_EQ(request->startPage, 10);
     EXPECT_EQ(request->endPage, 11);
     EXPECT_EQ(request->label, QStringLiteral("Quiz source pages 10-11"));
-    EXPECT_EQ(QuizAttemptViewModel::sourcePageLabel({7}), QStringLiteral("Quiz source page 7"));
+    EXPECT_EQ(QuizAttemptHelp::sourcePageLabel({7}), QStringLiteral("Quiz source page 7"));
 
     // A long answer without model answer or grade ends with the question; a grade without
     // feedback gives the score line.
-    EXPECT_TRUE(model->askAIPrompt(essay).endsWith(QStringLiteral("Question:\nExplain inertia.")));
-    model->applyLongAnswerGrade(QStringLiteral("e1"), LongAnswerGrade{.score = 2.5, .maxScore = 4});
-    EXPECT_TRUE(model->askAIPrompt(essay).endsWith(QStringLiteral("\n\nGrading feedback:\nScore 2.5 / 4.0")));
-    model->skipQuestion();
+    EXPECT_TRUE(QuizAttemptHelp::askAIPrompt(*model, essay).endsWith(QStringLiteral("Question:\nExplain inertia.")));
+    model->answers().applyLongAnswerGrade(QStringLiteral("e1"), LongAnswerGrade{.score = 2.5, .maxScore = 4});
+    EXPECT_TRUE(QuizAttemptHelp::askAIPrompt(*model, essay).endsWith(QStringLiteral("\n\nGrading feedback:\nScore 2.5 / 4.0")));
+    model->answers().skipQuestion();
     ASSERT_EQ(model->state().currentQuestionId, QStringLiteral("e1"));
-    const auto empty = model->makeHelpRequest();
+    const auto empty = QuizAttemptHelp::request(*model);
     ASSERT_TRUE(empty);
     EXPECT_FALSE(empty->startPage || empty->endPage);
     EXPECT_EQ(empty->label, QStringLiteral("Quiz source pages 1-1"));
@@ -1305,7 +1317,7 @@ TEST_F(QuizAttemptModel, TheImportSummaryCountsWhatIsLeftOut)
     quiz.questions->append(choice(QStringLiteral("m2"), QStringLiteral("missing")));
     quiz.importSummary = QuizImportSummary(12, {1, 2, 3}, 2);
     loaded(quiz);
-    EXPECT_EQ(model->importSummaryText(),
+    EXPECT_EQ(model->imports().importSummaryText(),
               QStringLiteral("Imported 7 questions. 2 questions without a source answer are left out. 1 repeated "
                              "questions are left out. 3 pages could not be processed."));
     Quiz empty = importedQuiz(0);
@@ -1315,7 +1327,7 @@ TEST_F(QuizAttemptModel, TheImportSummaryCountsWhatIsLeftOut)
     repository->quizzes = {{empty}};
     make();
     load();
-    EXPECT_EQ(model->importSummaryText(), QStringLiteral("1 pages could not be processed."));
+    EXPECT_EQ(model->imports().importSummaryText(), QStringLiteral("1 pages could not be processed."));
 }
 
 TEST_F(QuizAttemptModel, RetryingFailedPagesFollowsOneRequestId)
@@ -1324,16 +1336,16 @@ TEST_F(QuizAttemptModel, RetryingFailedPagesFollowsOneRequestId)
     std::promise<void> gate;
     repository->importReplies = {{.outcome = QStringLiteral("req-1"), .gate = gate.get_future().share()}};
     bool done = false;
-    model->retryImport([&done] { done = true; });
-    model->retryImport();
-    ASSERT_TRUE(model->state().importRetryPosting);
-    const QString fresh = *model->state().importRetryRequestId;
+    model->imports().retryImport([&done] { done = true; });
+    model->imports().retryImport();
+    ASSERT_TRUE(model->imports().importRetryPosting());
+    const QString fresh = *model->imports().importRetryRequestId();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f-]{36}$")).match(fresh).hasMatch());
-    model->checkImportRetryStatus(); // nothing while the post is out
+    model->imports().checkImportRetryStatus(); // nothing while the post is out
     gate.set_value();
     ASSERT_TRUE(processEventsUntil([&done] { return done; }));
     EXPECT_EQ(repository->recorded([](auto& r) { return r.importPosts; }), QList<QString>{fresh});
-    EXPECT_EQ(model->importRequestId(), QStringLiteral("req-1"));
+    EXPECT_EQ(model->imports().importRequestId(), QStringLiteral("req-1"));
     EXPECT_TRUE(repository->recorded([](auto& r) { return r.statusChecks; }).isEmpty());
 
     Quiz recovered = importedQuiz(5);
@@ -1362,10 +1374,10 @@ TEST_F(QuizAttemptModel, RetryingFailedPagesFollowsOneRequestId)
         loaded(quiz);
         repository->importStatuses = {{.outcome = c.reply}};
         done = false;
-        model->checkImportRetryStatus([&done] { done = true; });
+        model->imports().checkImportRetryStatus([&done] { done = true; });
         ASSERT_TRUE(processEventsUntil([&done] { return done; }));
-        EXPECT_EQ(model->importRequestId().has_value(), !c.cleared);
-        EXPECT_EQ(model->state().importRetryError, c.error);
+        EXPECT_EQ(model->imports().importRequestId().has_value(), !c.cleared);
+        EXPECT_EQ(model->imports().importRetryError(), c.error);
         EXPECT_EQ(model->state().quiz->questions->size(), c.questions);
     }
 
@@ -1374,19 +1386,19 @@ TEST_F(QuizAttemptModel, RetryingFailedPagesFollowsOneRequestId)
     applied.importRetryRequestId = QStringLiteral("req-9");
     applied.importSummary = QuizImportSummary(3, {}, 0, QList<QString>{QStringLiteral("req-9")});
     loaded(applied);
-    EXPECT_FALSE(model->importRequestId());
+    EXPECT_FALSE(model->imports().importRequestId());
     repository->importReplies = {{.outcome = std::make_exception_ptr(HttpFailure(422))}};
     done = false;
-    model->retryImport([&done] { done = true; });
+    model->imports().retryImport([&done] { done = true; });
     ASSERT_TRUE(processEventsUntil([&done] { return done; }));
-    EXPECT_FALSE(model->importRequestId());
-    EXPECT_TRUE(model->state().importRetryError);
+    EXPECT_FALSE(model->imports().importRequestId());
+    EXPECT_TRUE(model->imports().importRetryError());
     repository->importReplies = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
     done = false;
-    model->retryImport([&done] { done = true; });
+    model->imports().retryImport([&done] { done = true; });
     ASSERT_TRUE(processEventsUntil([&done] { return done; }));
-    EXPECT_TRUE(model->importRequestId());
-    EXPECT_FALSE(model->state().importRetryPosting);
+    EXPECT_TRUE(model->imports().importRequestId());
+    EXPECT_FALSE(model->imports().importRetryPosting());
 }
 
 } // namespace

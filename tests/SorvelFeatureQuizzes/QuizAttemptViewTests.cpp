@@ -1,24 +1,30 @@
 #include "QuizAttemptFakes.h"
 #include "SorvelData/Repositories/DemoQuizzesRepository.h"
 #include "SorvelData/Repositories/GenerationRepositories.h"
-#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
-#include "SorvelFeatureQuizzes/Attempt/NewQuizOnTopics.h"
-#include "SorvelFeatureQuizzes/AttemptView/QuizAttemptCompletionView.h"
-#include "SorvelFeatureQuizzes/AttemptView/QuizHelpDraftSheet.h"
-#include "SorvelFeatureQuizzes/AttemptView/QuizNewQuizSheet.h"
-#include "support/Mocks/SubjectPlanRepositoryMock.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
+#include "SorvelFeatureQuizzes/Attempt/NewQuizOnTopics.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptHelp.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptImport.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptPhotoAnswer.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizAttemptCompletionView.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptFigureView.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptLooks.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptSetupView.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizFooterControls.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizHelpDraftSheet.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizNewQuizSheet.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizOptionRow.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizPhotoAnswerSheet.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h"
 #include "SorvelFeatureQuizzes/QuizAttemptView.h"
+#include "support/Mocks/SubjectPlanRepositoryMock.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -312,7 +318,7 @@ TEST_F(QuizAttemptScreen, TheTimerChipCountsTheTestDownInColour)
     clock->advance(9s);
     ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
     ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.completed.summary")) != nullptr; }));
-    EXPECT_EQ(model().state().timerRemainingSeconds, 0);
+    EXPECT_EQ(model().clocks().timerRemainingSeconds(), 0);
     EXPECT_EQ(find(QStringLiteral("quiz.footerBar")), nullptr);
     EXPECT_NE(find(QStringLiteral("quiz.completed.home")), nullptr);
 }
@@ -454,7 +460,7 @@ TEST_F(QuizAttemptScreen, OptionCardsFollowTheAnswerInEachMode)
         click(QStringLiteral("quiz.option.q1.B"));
         EXPECT_EQ(rowB->state(), State::selected);
         EXPECT_EQ(rowB->accessibleDescription(), QStringLiteral("Selected"));
-        model().toggleOptionElimination(QStringLiteral("C"));
+        model().answers().toggleOptionElimination(QStringLiteral("C"));
         EXPECT_EQ(screen->optionRow(QStringLiteral("C"))->state(), State::eliminated);
         EXPECT_EQ(screen->optionRow(QStringLiteral("C"))->eliminationActionTitle(), QStringLiteral("Restore option"));
         EXPECT_EQ(screen->optionRow(QStringLiteral("C"))->accessibleDescription(), QStringLiteral("Eliminated"));
@@ -535,7 +541,7 @@ TEST_F(QuizAttemptScreen, APastedPhotoIsSentAsOneJpegAndLeavesNoFile)
     EXPECT_FALSE(QFile::exists(paths[0]));
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(model().state().imageAnswerQuestionIds.contains(QStringLiteral("q1")));
-    EXPECT_EQ(model().questionOutcome(QStringLiteral("q1")), QuizQuestionOutcome::pending);
+    EXPECT_EQ(model().answers().questionOutcome(QStringLiteral("q1")), QuizQuestionOutcome::pending);
     EXPECT_EQ(model().state().currentQuestionId, QStringLiteral("q2")) << "the attempt moved on";
     EXPECT_FALSE(progress->snapshots.isEmpty());
 }
@@ -551,7 +557,7 @@ TEST_F(QuizAttemptScreen, AFailedPhotoKeepsTheSheetWithItsSentence)
     photo.fill(Qt::green);
     sheet->setImage(photo);
     sheet->send();
-    ASSERT_TRUE(waitUntil([&] { return model().state().photoAnswerError.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return model().photoAnswer().photoAnswerError().has_value(); }));
     EXPECT_NE(view->photoAnswerSheet(), nullptr);
     auto* error = view->photoAnswerSheet()->findChild<ThemedText*>(QStringLiteral("quiz.photoAnswer.error"));
     ASSERT_NE(error, nullptr);
@@ -655,7 +661,7 @@ TEST_F(QuizAttemptCompletionScreen, APendingCompletionSaysSoAndIsRetriedEveryFiv
     open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B"))}));
     startIn(QuizReviewMode::quiz);
     finishAll();
-    ASSERT_TRUE(waitUntil([&] { return !model().state().isRecordingCompletion; }));
+    ASSERT_TRUE(waitUntil([&] { return !model().completion().isRecordingCompletion(); }));
     ASSERT_TRUE(model().state().completionPendingSync);
     ASSERT_TRUE(waitUntil([&] { return syncTitle() == QStringLiteral("Finished — syncing"); }));
     const int reads = repository->attemptReads.load();
@@ -666,7 +672,7 @@ TEST_F(QuizAttemptCompletionScreen, APendingCompletionSaysSoAndIsRetriedEveryFiv
     EXPECT_FALSE(processEventsUntil([&] { return repository->attemptReads.load() > reads; }, 100ms));
     clock->advance(1s);
     ASSERT_TRUE(waitUntil([&] { return repository->attemptReads.load() == reads + 1; }));
-    ASSERT_TRUE(waitUntil([&] { return !model().state().isRecordingCompletion; }));
+    ASSERT_TRUE(waitUntil([&] { return !model().completion().isRecordingCompletion(); }));
 
     // Coming back to the application tries at once.
     view->setApplicationActive(false);
@@ -701,7 +707,7 @@ TEST_F(QuizAttemptCompletionScreen, TheBannerFollowsTheRecording)
         startIn(QuizReviewMode::quiz);
         finishAll();
         if (!c.held) {
-            ASSERT_TRUE(waitUntil([&] { return !model().state().isRecordingCompletion; }));
+            ASSERT_TRUE(waitUntil([&] { return !model().completion().isRecordingCompletion(); }));
         }
         EXPECT_TRUE(waitUntil([&] { return syncTitle() == QString::fromUtf8(c.title); }))
             << "shows " << syncTitle().toStdString();
@@ -729,7 +735,7 @@ TEST_F(QuizAttemptCompletionScreen, TheAnswersListOutcomesAndOpenTheReviewKeepin
     model().setLongAnswerText(QStringLiteral("Something"));
     click(QStringLiteral("quiz.footer.sure"));
     ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
-    model().setCompletionTab(QuizCompletionTab::answers);
+    model().completion().setCompletionTab(QuizCompletionTab::answers);
     const struct {
         const char* id;
         const char* badge;
@@ -751,7 +757,7 @@ TEST_F(QuizAttemptCompletionScreen, TheAnswersListOutcomesAndOpenTheReviewKeepin
     EXPECT_NE(find(QStringLiteral("quiz.feedback")), nullptr);
     click(QStringLiteral("quiz.footer.done"));
     ASSERT_EQ(model().state().phase, Phase::completed);
-    EXPECT_EQ(model().state().completionTab, QuizCompletionTab::answers);
+    EXPECT_EQ(model().completion().completionTab(), QuizCompletionTab::answers);
     EXPECT_NE(find(QStringLiteral("quiz.completed.answers")), nullptr) << "the Answers tab is kept";
 }
 
@@ -767,7 +773,7 @@ TEST_F(QuizAttemptCompletionScreen, TheContinueRowNeedsATargetAndAHost)
     EXPECT_NE(find(QStringLiteral("quiz.completed.restart")), nullptr);
     click(QStringLiteral("quiz.completed.restart"));
     ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::preparation; }));
-    EXPECT_EQ(model().state().completionTab, QuizCompletionTab::summary);
+    EXPECT_EQ(model().completion().completionTab(), QuizCompletionTab::summary);
     EXPECT_FALSE(continued);
 }
 
@@ -828,7 +834,7 @@ TEST_F(QuizAttemptCompletionScreen, NextStepsShowWhatCanBeDone)
         open(quiz, std::move(inputs));
         startIn(QuizReviewMode::quiz);
         finishAll();
-        ASSERT_TRUE(waitUntil([&] { return !model().state().isRecordingCompletion; }));
+        ASSERT_TRUE(waitUntil([&] { return !model().completion().isRecordingCompletion(); }));
         ASSERT_TRUE(model().state().didPersistCompletion);
         EXPECT_EQ(waitUntil([&] { return find(QStringLiteral("quiz.completed.continue")) != nullptr; }), c.continueRow);
         EXPECT_EQ(find(QStringLiteral("quiz.forkPractice")) != nullptr, c.retestRow);
@@ -870,7 +876,7 @@ TEST_F(QuizAttemptCompletionScreen, APlannedCompletionContinuesWithItsReceipt)
     ASSERT_EQ(model().state().phase, Phase::preparation);
     startIn(QuizReviewMode::quiz);
     finishAll();
-    ASSERT_TRUE(waitUntil([&] { return model().state().confirmedCompletionReceipt.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return model().completion().confirmedCompletionReceipt().has_value(); }));
     click(QStringLiteral("quiz.completed.continue"));
     ASSERT_TRUE(continued);
     EXPECT_EQ(continued->first, QStringLiteral("receipt-9"));
@@ -959,7 +965,7 @@ TEST_F(QuizAttemptScreen, RetryingFailedPagesPostsOnceAndReadsTheStatusEveryTwoS
     QTest::mouseClick(find<SorvelButton>(QStringLiteral("quiz.import.retry")), Qt::LeftButton);
     EXPECT_FALSE(view->setupView()->startButton()->isEnabled()) << "no practice while the retry runs";
     accepted.set_value();
-    ASSERT_TRUE(waitUntil([&] { return !model().state().importRetryPosting; }));
+    ASSERT_TRUE(waitUntil([&] { return !model().imports().importRetryPosting(); }));
     EXPECT_EQ(repository->recorded([](auto& r) { return r.importPosts.size(); }), 1);
     EXPECT_NE(find(QStringLiteral("quiz.import.checkStatus")), nullptr);
     // The screen reads the status at once, then every 2 s on the clock.
@@ -1021,7 +1027,7 @@ TEST_F(QuizAttemptScreen, CopyPutsTheDraftOnTheClipboardAndLeavesTheSheetOpen)
     auto* sheet = view->helpDraftSheet()->findChild<QuizHelpDraftSheet*>();
     ASSERT_NE(sheet, nullptr);
     const QString prompt = sheet->request().prompt;
-    EXPECT_EQ(prompt, model().makeHelpRequest()->prompt);
+    EXPECT_EQ(prompt, QuizAttemptHelp::request(model())->prompt);
     auto* copy = sheet->findChild<SorvelButton*>(QStringLiteral("quiz.helpDraft.copy"));
     QTest::mouseClick(copy, Qt::LeftButton);
     QTest::mouseClick(copy, Qt::LeftButton);

@@ -1,10 +1,13 @@
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -28,231 +31,97 @@ qint64 stretchEnd(qint64 started, const std::optional<qint64>& lastActivity, qin
 
 } // namespace
 
-QList<QString> QuizAttemptViewModel::plannerAnsweredIds() const
-{
-    QList<QString> answered;
-    QSet<QString> seen;
-    for (const auto& id : questionOrderIds()) {
-        if (seen.contains(id))
-            continue;
-        seen.insert(id);
-        if (!state_.answeredIds.contains(id))
-            continue;
-        const auto found = question(id);
-        if (!found)
-            continue;
-        bool recorded = false;
-        if (!found->isLongAnswer())
-            recorded = !state_.selectedByQuestionId.value(id).isEmpty();
-        else if (state_.imageAnswerQuestionIds.contains(id))
-            recorded = state_.gradeByQuestionId.contains(id);
-        else
-            recorded = !text::trimmed(state_.longAnswerByQuestionId.value(id)).isEmpty();
-        if (recorded)
-            answered.append(id);
-    }
-    return answered;
-}
+QuizAttemptClocks::QuizAttemptClocks(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
 
-std::optional<PlannerCompletionRefusal> QuizAttemptViewModel::plannerRefusal(const QList<QString>& answeredIds) const
-{
-    using Kind = PlannerCompletionRefusal::Kind;
-    if (!inputs_.planTaskId)
-        return std::nullopt;
-    const auto& context = inputs_.plannedQuizContext;
-    if (!context)
-        return PlannerCompletionRefusal{Kind::missingTaskProof};
-    if (!context->matchesTaskId(*inputs_.planTaskId))
-        return PlannerCompletionRefusal{Kind::taskMismatch};
-    const QString contextQuiz = text::trimmed(context->quizId);
-    if (contextQuiz.isEmpty() || contextQuiz != inputs_.quizId)
-        return PlannerCompletionRefusal{Kind::stale};
-    const auto& attachment = context->attachment;
-    if (!attachment || !context->runId || !context->completionSpecHash || attachment->runId != *context->runId ||
-        attachment->completionSpecHash != *context->completionSpecHash)
-        return PlannerCompletionRefusal{Kind::missingTaskProof};
-    const QList<QString> required = requiredQuestionIds();
-    if (!required.isEmpty() &&
-        !std::all_of(required.cbegin(), required.cend(), [&](const QString& id) { return answeredIds.contains(id); }))
-        return PlannerCompletionRefusal{Kind::requiredQuestionsUnanswered};
-    const qint64 target = targetQuestionCount();
-    if (answeredIds.size() < target)
-        return PlannerCompletionRefusal{Kind::questionsUnanswered, target};
-    return std::nullopt;
-}
+QuizAttemptClocks::~QuizAttemptClocks() { timerTask_.cancel(); }
 
-QString QuizAttemptViewModel::plannerValidationText(const PlannerCompletionRefusal& refusal)
-{
-    using Kind = PlannerCompletionRefusal::Kind;
-    switch (refusal.kind) {
-    case Kind::missingTaskProof:
-        return QCoreApplication::translate(
-            "Quizzes", "This planner quiz is missing its current task proof. Return to the plan and launch it again.");
-    case Kind::taskMismatch:
-        return QCoreApplication::translate("Quizzes", "This quiz no longer matches the current planner task.");
-    case Kind::stale:
-        return QCoreApplication::translate("Quizzes", "This quiz is stale. Return to the plan to generate the current quiz.");
-    case Kind::requiredQuestionsUnanswered:
-        return QCoreApplication::translate("Quizzes", "Answer all required planner questions before completing this task.");
-    case Kind::questionsUnanswered:
-        break;
-    }
-    return QCoreApplication::translate("Quizzes", "Answer all %n questions before completing this planner task.", nullptr,
-                                       int(refusal.count));
-}
-
-void QuizAttemptViewModel::refusePlannerCompletion(const PlannerCompletionRefusal& refusal, const QList<QString>& answeredIds)
-{
-    using Kind = PlannerCompletionRefusal::Kind;
-    state_.planCompletionError = plannerValidationText(refusal);
-    state_.didPersistCompletion = false;
-    state_.didCompletePlanTask = false;
-    setShowingAnswer(true);
-    if (refusal.kind == Kind::requiredQuestionsUnanswered || refusal.kind == Kind::questionsUnanswered) {
-        if (const auto target = firstMissingQuestionId(answeredIds)) {
-            setPhase(QuizAttemptPhase::reviewing);
-            if (!state_.activeTimingStartedAtMs) {
-                const qint64 now = nowMs();
-                state_.activeTimingStartedAtMs = now;
-                state_.activeLastActivityAtMs = now;
-            }
-            setCurrentQuestionId(*target);
-            state_.reviewIndex.reset();
-            setShowingAnswer(false);
-            rebuildQueue();
-            loadDraft();
-            persistProgress();
-            notify();
-            return;
-        }
-        state_.planCompletionError = QCoreApplication::translate(
-            "Quizzes", "This quiz cannot be completed because its question list no longer matches the planner "
-                       "requirement. Skip this task in the plan.");
-    }
-    setPhase(QuizAttemptPhase::completed);
-    setCurrentQuestionId(std::nullopt);
-    state_.reviewIndex.reset();
-    state_.queueIds.clear();
-    setShowingAnswer(true);
-    persistProgress();
-    notify();
-}
-
-std::optional<QString> QuizAttemptViewModel::firstMissingQuestionId(const QList<QString>& answeredIds) const
-{
-    const QList<QString> order = questionOrderIds();
-    for (const auto& id : requiredQuestionIds())
-        if (order.contains(id) && !answeredIds.contains(id))
-            return id;
-    for (const auto& id : order)
-        if (!answeredIds.contains(id))
-            return id;
-    return std::nullopt;
-}
-
-void QuizAttemptViewModel::loadNextPlanTask(std::function<void(const std::optional<SubjectPlanTask>&)> done)
-{
-    if (inputs_.planTaskId || !state_.didPersistCompletion || !inputs_.planDependencies ||
-        !inputs_.planDependencies->subjectPlanRepository) {
-        done(std::nullopt);
-        return;
-    }
-    spawnFlow(this, tasks_, [model = QPointer(this), repository = inputs_.planDependencies->subjectPlanRepository,
-                             setId = inputs_.setId, quizId = inputs_.quizId, done = std::move(done)] {
-        std::optional<SubjectPlanTask> next;
-        try {
-            const PlanSnapshotReadResult result = repository->fetchPlanWithBarrier(setId, false);
-            if (result.snapshot)
-                for (const auto& task : result.snapshot->tasks) {
-                    if (task.status.value != PlanTaskStatusCase::todo)
-                        continue;
-                    const bool sameQuiz = task.deepLink && task.deepLink->quizId &&
-                                          PlanTaskIdentity::idsMatch(*task.deepLink->quizId, quizId);
-                    if (sameQuiz)
-                        continue;
-                    next = task;
-                    next->observedProgressResetGeneration = result.progressResetGeneration
-                                                                ? result.progressResetGeneration
-                                                                : result.snapshot->progressResetGeneration;
-                    break;
-                }
-        } catch (const CancellationError&) {
-            throw;
-        } catch (...) {
-            // No next task: the completion screen just offers none.
-        }
-        onModel(model, [&](QuizAttemptViewModel&) { done(next); });
-    });
-}
-
-std::optional<QuizAttemptViewModel::HandoffReference>
-QuizAttemptViewModel::completionHandoffReference(const std::optional<SubjectPlanTask>& nextTask) const
-{
-    if (const auto& receipt = state_.confirmedCompletionReceipt)
-        return HandoffReference{receipt->id, receipt->progressResetGeneration};
-    if (!inputs_.planTaskId && state_.didPersistCompletion && nextTask)
-        return HandoffReference{inputs_.quizId + QLatin1Char(':') + state_.sessionId,
-                                nextTask->observedProgressResetGeneration};
-    return std::nullopt;
-}
-
-void QuizAttemptViewModel::startTimer()
+void QuizAttemptClocks::stopTimer()
 {
     timerTask_.cancel();
     timerTask_ = {};
-    state_.timerRemainingSeconds.reset();
+}
+
+void QuizAttemptClocks::stopQuestionTiming(qint64 now)
+{
+    if (questionTimingStartedAtMs_) {
+        questionTimingAccumulatedMs_ += std::max<qint64>(0, now - *questionTimingStartedAtMs_);
+        questionTimingStartedAtMs_.reset();
+    }
+}
+
+std::optional<qint64> QuizAttemptClocks::stopQuestionTime(const QString& id, qint64 now)
+{
+    if (questionTimingQuestionId_ != id)
+        return std::nullopt;
+    stopQuestionTiming(now);
+    return questionTimingAccumulatedMs_;
+}
+
+void QuizAttemptClocks::reset()
+{
+    timerRemainingSeconds_.reset();
+    questionTimingQuestionId_.reset();
+    questionTimingAccumulatedMs_ = 0;
+    questionTimingStartedAtMs_.reset();
+}
+
+void QuizAttemptClocks::startTimer()
+{
+    timerTask_.cancel();
+    timerTask_ = {};
+    timerRemainingSeconds_.reset();
     if (state_.selectedMode != QuizReviewMode::test || state_.phase != QuizAttemptPhase::reviewing) {
         notify();
         return;
     }
     updateTimerRemaining();
-    timerTask_ = spawnFlow(this, tasks_, [model = QPointer(this), clock = inputs_.clock] {
+    timerTask_ = spawnFlow(&model_, tasks_, [model = QPointer(&model_), clock = inputs_.clock] {
         for (;;) {
             try {
                 clock->sleep(1s);
             } catch (const CancellationError&) {
                 // An interrupted sleep counts as a finished one; the next step sees the cancel.
             }
-            onModel(model, [](QuizAttemptViewModel& m) { m.timerTick(); });
+            onModel(model, [](QuizAttemptViewModel& m) { m.clocks().timerTick(); });
         }
     });
     notify();
 }
 
-void QuizAttemptViewModel::timerTick()
+void QuizAttemptClocks::timerTick()
 {
     updateTimerRemaining();
     notify();
-    if (state_.timerRemainingSeconds == 0 && state_.phase == QuizAttemptPhase::reviewing)
-        postCall(this, [model = QPointer(this)] {
+    if (timerRemainingSeconds_ == 0 && state_.phase == QuizAttemptPhase::reviewing)
+        postCall(this, [model = QPointer(&model_)] {
             if (model)
-                model->handleTimeUp();
+                model->clocks().handleTimeUp();
         });
 }
 
-void QuizAttemptViewModel::updateTimerRemaining()
+void QuizAttemptClocks::updateTimerRemaining()
 {
     if (state_.selectedMode != QuizReviewMode::test) {
-        state_.timerRemainingSeconds.reset();
+        timerRemainingSeconds_.reset();
         return;
     }
     const qint64 elapsed = std::max<qint64>(0, nowMs() - state_.startedAtMs) / 1000;
-    state_.timerRemainingSeconds = std::max<qint64>(0, state_.selectedTimerDurationMinutes * 60 - elapsed);
+    timerRemainingSeconds_ = std::max<qint64>(0, state_.selectedTimerDurationMinutes * 60 - elapsed);
 }
 
-void QuizAttemptViewModel::handleTimeUp()
+void QuizAttemptClocks::handleTimeUp()
 {
     if (state_.phase != QuizAttemptPhase::reviewing)
         return;
     timerTask_.cancel();
     timerTask_ = {};
-    setCurrentQuestionId(std::nullopt);
+    model_.setCurrentQuestionId(std::nullopt);
     state_.queueIds.clear();
-    setShowingAnswer(true);
-    finishAttempt();
+    model_.setShowingAnswer(true);
+    model_.navigation().finishAttempt();
 }
 
-void QuizAttemptViewModel::touchActivity(qint64 now)
+void QuizAttemptClocks::touchActivity(qint64 now)
 {
     if (state_.phase != QuizAttemptPhase::reviewing)
         return;
@@ -262,7 +131,7 @@ void QuizAttemptViewModel::touchActivity(qint64 now)
     state_.activeLastActivityAtMs = now;
 }
 
-void QuizAttemptViewModel::accumulateActiveTime(qint64 now)
+void QuizAttemptClocks::accumulateActiveTime(qint64 now)
 {
     auto& started = state_.activeTimingStartedAtMs;
     if (state_.phase != QuizAttemptPhase::reviewing || !started)
@@ -280,7 +149,7 @@ void QuizAttemptViewModel::accumulateActiveTime(qint64 now)
         started.reset();
 }
 
-std::optional<qint64> QuizAttemptViewModel::activeDuration(qint64 now) const
+std::optional<qint64> QuizAttemptClocks::activeDuration(qint64 now) const
 {
     if (state_.startedAtMs < 1)
         return std::nullopt;
@@ -291,22 +160,22 @@ std::optional<qint64> QuizAttemptViewModel::activeDuration(qint64 now) const
     return duration;
 }
 
-void QuizAttemptViewModel::pauseTiming()
+void QuizAttemptClocks::pauseTiming()
 {
     const qint64 now = nowMs();
-    if (const auto started = state_.questionTimingStartedAtMs) {
-        state_.questionTimingAccumulatedMs += std::max<qint64>(0, now - *started);
-        state_.questionTimingStartedAtMs.reset();
+    if (const auto started = questionTimingStartedAtMs_) {
+        questionTimingAccumulatedMs_ += std::max<qint64>(0, now - *started);
+        questionTimingStartedAtMs_.reset();
     }
     if (state_.activeTimingStartedAtMs) {
         accumulateActiveTime(now);
         state_.activeTimingStartedAtMs.reset();
-        persistProgress();
+        model_.persistProgress();
     }
     notify();
 }
 
-void QuizAttemptViewModel::resumeTiming()
+void QuizAttemptClocks::resumeTiming()
 {
     const qint64 now = nowMs();
     startQuestionTimingIfNeeded(now);
@@ -317,25 +186,27 @@ void QuizAttemptViewModel::resumeTiming()
     notify();
 }
 
-void QuizAttemptViewModel::startQuestionTimingIfNeeded(qint64 now)
+void QuizAttemptClocks::startQuestionTimingIfNeeded(qint64 now)
 {
     if (state_.phase != QuizAttemptPhase::reviewing || state_.showingAnswer || !state_.currentQuestionId)
         return;
-    if (state_.questionTimingQuestionId == state_.currentQuestionId) {
-        if (!state_.questionTimingStartedAtMs)
-            state_.questionTimingStartedAtMs = now;
+    if (questionTimingQuestionId_ == state_.currentQuestionId) {
+        if (!questionTimingStartedAtMs_)
+            questionTimingStartedAtMs_ = now;
         return;
     }
     switchQuestionTiming(state_.currentQuestionId, now);
 }
 
-void QuizAttemptViewModel::switchQuestionTiming(const std::optional<QString>& id, qint64 now)
+void QuizAttemptClocks::switchQuestionTiming(const std::optional<QString>& id, qint64 now)
 {
-    state_.questionTimingQuestionId = id;
-    state_.questionTimingAccumulatedMs = 0;
-    state_.questionTimingStartedAtMs.reset();
+    questionTimingQuestionId_ = id;
+    questionTimingAccumulatedMs_ = 0;
+    questionTimingStartedAtMs_.reset();
     if (id && state_.phase == QuizAttemptPhase::reviewing && !state_.showingAnswer)
-        state_.questionTimingStartedAtMs = now;
+        questionTimingStartedAtMs_ = now;
 }
 
 } // namespace sorvel
+
+#include "moc_QuizAttemptClocks.cpp"

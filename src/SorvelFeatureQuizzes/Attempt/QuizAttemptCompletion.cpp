@@ -1,4 +1,4 @@
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDesignSystemCore/Text/PlanTaskIds.h"
@@ -6,6 +6,7 @@
 #include "SorvelDomain/Diagnostics/ClientFailureReport.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/DateTime.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlanActivity.h"
 #include "SorvelDomain/Plan/PlanResults.h"
@@ -16,9 +17,20 @@
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/AdHocQuizCreditPoster.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCredit.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptIntegrity.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace sorvel {
@@ -42,23 +54,9 @@ QuizAttemptAuthorityContext authorityOf(const std::optional<qint64>& epoch, cons
                                                   : std::nullopt);
 }
 
-double meanFraction(const QList<QuizQuestion>& questions, const QMap<QString, LongAnswerGrade>& grades)
-{
-    QHash<QString, LongAnswerGrade> byId;
-    for (auto it = grades.cbegin(); it != grades.cend(); ++it)
-        byId.insert(it.key(), it.value());
-    const QList<double> fractions = quizQuestionScoreFractions(questions, byId).fractions;
-    if (fractions.isEmpty())
-        return 0;
-    double sum = 0;
-    for (const double fraction : fractions)
-        sum += fraction;
-    return sum / double(fractions.size());
-}
-
 } // namespace
 
-struct QuizAttemptViewModel::CompletionRun {
+struct QuizAttemptCompletion::CompletionRun {
     qint64 nowMs = 0;
     std::optional<qint64> durationMs{};
     std::optional<qint64> averageMs{};
@@ -70,18 +68,75 @@ struct QuizAttemptViewModel::CompletionRun {
     bool wasPersisted = false;
 };
 
-qint64 QuizAttemptViewModel::averageMsPerQuestion(qint64 durationMs) const
+QuizAttemptCompletion::QuizAttemptCompletion(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
+
+QuizAttemptCompletion::~QuizAttemptCompletion() = default;
+
+void QuizAttemptCompletion::beginAttempt(const std::optional<PlanTaskAttemptAttachment>& attachment)
 {
-    const qsizetype count = orderedQuestions().size();
+    didCompletePlanTask_ = false;
+    planAttemptAttachment_ = attachment;
+    confirmedCompletionReceipt_.reset();
+}
+
+void QuizAttemptCompletion::loadNextPlanTask(std::function<void(const std::optional<SubjectPlanTask>&)> done)
+{
+    if (inputs_.planTaskId || !state_.didPersistCompletion || !inputs_.planDependencies ||
+        !inputs_.planDependencies->subjectPlanRepository) {
+        done(std::nullopt);
+        return;
+    }
+    spawnFlow(&model_, tasks_, [model = QPointer(&model_), repository = inputs_.planDependencies->subjectPlanRepository,
+                             setId = inputs_.setId, quizId = inputs_.quizId, done = std::move(done)] {
+        std::optional<SubjectPlanTask> next;
+        try {
+            const PlanSnapshotReadResult result = repository->fetchPlanWithBarrier(setId, false);
+            if (result.snapshot)
+                for (const auto& task : result.snapshot->tasks) {
+                    if (task.status.value != PlanTaskStatusCase::todo)
+                        continue;
+                    const bool sameQuiz = task.deepLink && task.deepLink->quizId &&
+                                          PlanTaskIdentity::idsMatch(*task.deepLink->quizId, quizId);
+                    if (sameQuiz)
+                        continue;
+                    next = task;
+                    next->observedProgressResetGeneration = result.progressResetGeneration
+                                                                ? result.progressResetGeneration
+                                                                : result.snapshot->progressResetGeneration;
+                    break;
+                }
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            // No next task: the completion screen just offers none.
+        }
+        onModel(model, [&](QuizAttemptViewModel&) { done(next); });
+    });
+}
+
+std::optional<QuizAttemptCompletion::HandoffReference>
+QuizAttemptCompletion::completionHandoffReference(const std::optional<SubjectPlanTask>& nextTask) const
+{
+    if (const auto& receipt = confirmedCompletionReceipt_)
+        return HandoffReference{receipt->id, receipt->progressResetGeneration};
+    if (!inputs_.planTaskId && state_.didPersistCompletion && nextTask)
+        return HandoffReference{inputs_.quizId + QLatin1Char(':') + state_.sessionId,
+                                nextTask->observedProgressResetGeneration};
+    return std::nullopt;
+}
+
+qint64 QuizAttemptCompletion::averageMsPerQuestion(qint64 durationMs) const
+{
+    const qsizetype count = model_.orderedQuestions().size();
     return count == 0 ? 0 : durationMs / count;
 }
 
-bool QuizAttemptViewModel::isWarmupQuiz() const
+bool QuizAttemptCompletion::isWarmupQuiz() const
 {
     return !inputs_.planTaskId && inputs_.quizId.startsWith(QLatin1String("warmup:"));
 }
 
-bool QuizAttemptViewModel::sealMatchesSession(const QuizCompletionSeal& seal) const
+bool QuizAttemptCompletion::sealMatchesSession(const QuizCompletionSeal& seal) const
 {
     const qint64 epoch = state_.currentAttemptResetEpoch && *state_.currentAttemptResetEpoch > 0
                              ? *state_.currentAttemptResetEpoch
@@ -90,7 +145,7 @@ bool QuizAttemptViewModel::sealMatchesSession(const QuizCompletionSeal& seal) co
            *seal.attemptResetEpoch == epoch;
 }
 
-PlanTaskAttemptAttachment QuizAttemptViewModel::validatedPlanAttemptAttachment(const QString& sessionId)
+PlanTaskAttemptAttachment QuizAttemptCompletion::validatedPlanAttemptAttachment(const QString& sessionId)
 {
     const QString missing = say("This planned quiz is missing server run authority.");
     const QString mismatch = say("The quiz attempt attachment did not match the started planner run.");
@@ -117,19 +172,19 @@ PlanTaskAttemptAttachment QuizAttemptViewModel::validatedPlanAttemptAttachment(c
         (contextSpec.isEmpty() || contextSpec == text::trimmed(attachment.completionSpecHash));
     if (!matches)
         throw SorvelError::validation(mismatch);
-    state_.planAttemptAttachment = attachment;
+    planAttemptAttachment_ = attachment;
     return attachment;
 }
 
 std::optional<QuizAttemptPlannedCompletion>
-QuizAttemptViewModel::makePlannedCompletion(qint64 now, std::optional<qint64> durationMs,
+QuizAttemptCompletion::makePlannedCompletion(qint64 now, std::optional<qint64> durationMs,
                                             const QList<QString>& submitted, double scorePct)
 {
     if (!inputs_.planTaskId)
         return std::nullopt;
     if (!inputs_.planDependencies)
         throw SorvelError::notConfigured(QStringLiteral("Planner completion"));
-    const PlanTaskAttemptAttachment attachment = validatedPlanAttemptAttachment(ensureSessionId());
+    const PlanTaskAttemptAttachment attachment = validatedPlanAttemptAttachment(model_.navigation().ensureSessionId());
     const auto& context = inputs_.plannedQuizContext;
     FinalizePlanTaskAttemptInput input;
     input.completedAt = internetTime(now);
@@ -146,16 +201,16 @@ QuizAttemptViewModel::makePlannedCompletion(qint64 now, std::optional<qint64> du
     input.attemptResetEpoch = attachment.attemptResetEpoch;
     input.runId = attachment.runId;
     input.artifactId = context ? context->artifactId : std::nullopt;
-    input.artifactSpecHash = progressArtifactHash();
+    input.artifactSpecHash = model_.progressArtifactHash();
     if (context)
-        input.requiredQuestionIds = requiredQuestionIds();
+        input.requiredQuestionIds = model_.integrity().requiredQuestionIds();
     input.questionCount = submitted.size();
     input.submittedQuestionCount = submitted.size();
     input.submittedQuestionIds = submitted;
     const double accuracy = scorePct / 100.0;
     input.accuracy = std::isnan(accuracy) ? 0.0 : std::clamp(accuracy, 0.0, 1.0);
     input.minutesSpent = input.actualMinutes;
-    input.targetCount = targetQuestionCount();
+    input.targetCount = model_.integrity().targetQuestionCount();
     input.taskRevision = context ? context->taskRevision : std::nullopt;
     input.timerSource = QStringLiteral("measured");
     input.timerReliability = QStringLiteral("reliable");
@@ -164,7 +219,7 @@ QuizAttemptViewModel::makePlannedCompletion(qint64 now, std::optional<qint64> du
         .taskId = attachment.taskId, .attemptId = attachment.attemptId, .input = std::move(input)};
 }
 
-bool QuizAttemptViewModel::completionAcknowledged(const QuizAttemptReadResult& read, const QList<QString>& submitted) const
+bool QuizAttemptCompletion::completionAcknowledged(const QuizAttemptReadResult& read, const QList<QString>& submitted) const
 {
     if (!read.attempt || read.attempt->cursor.value != QStringLiteral("completed"))
         return false;
@@ -183,7 +238,7 @@ bool QuizAttemptViewModel::completionAcknowledged(const QuizAttemptReadResult& r
     for (const auto& id : submitted)
         if (!graded.contains(id))
             return false;
-    for (const auto& submission : answerSubmissions(submitted)) {
+    for (const auto& submission : QuizAttemptProgress::submissions(model_, submitted)) {
         const QList<QString> mine = submission.answer.answerValues();
         const QSet<QString> wanted(mine.cbegin(), mine.cend());
         const bool found = std::any_of(read.answers.cbegin(), read.answers.cend(), [&](const auto& answer) {
@@ -198,40 +253,40 @@ bool QuizAttemptViewModel::completionAcknowledged(const QuizAttemptReadResult& r
     return true;
 }
 
-void QuizAttemptViewModel::recordCompletion()
+void QuizAttemptCompletion::recordCompletion()
 {
-    if ((state_.didPersistCompletion && !state_.completionPendingSync) || state_.isRecordingCompletion ||
+    if ((state_.didPersistCompletion && !state_.completionPendingSync) || isRecordingCompletion_ ||
         state_.phase != QuizAttemptPhase::completed)
         return;
     auto run = std::make_shared<CompletionRun>();
     run->wasPersisted = state_.didPersistCompletion;
-    state_.isRecordingCompletion = true;
+    isRecordingCompletion_ = true;
     run->nowMs = nowMs();
     if (state_.durationMs) {
         run->durationMs = state_.durationMs;
     } else {
-        accumulateActiveTime(run->nowMs);
+        model_.clocks().accumulateActiveTime(run->nowMs);
         state_.activeTimingStartedAtMs.reset();
-        run->durationMs = activeDuration(run->nowMs);
+        run->durationMs = model_.clocks().activeDuration(run->nowMs);
     }
     if (run->durationMs)
         run->averageMs = averageMsPerQuestion(*run->durationMs);
-    run->scorePct = meanFraction(orderedQuestions(), state_.gradeByQuestionId) * 100.0;
+    run->scorePct = QuizAttemptProgress::meanFraction(model_.orderedQuestions(), state_.gradeByQuestionId) * 100.0;
     state_.scorePct = run->scorePct;
     state_.durationMs = run->durationMs;
 
-    run->submitted = plannerAnsweredIds();
-    if (const auto refusal = plannerRefusal(run->submitted)) {
-        refusePlannerCompletion(*refusal, run->submitted);
+    run->submitted = model_.integrity().plannerAnsweredIds();
+    if (const auto refusal = model_.integrity().plannerRefusal(run->submitted)) {
+        model_.integrity().refusePlannerCompletion(*refusal, run->submitted);
         state_.didPersistCompletion = false;
-        state_.isRecordingCompletion = false;
+        isRecordingCompletion_ = false;
         notify();
         return;
     }
     // The completion carries its own cursor: a position write still waiting must not follow it.
-    cursorQueue_.reset(state_.currentAttemptRevision);
-    saveProgressLocally();
-    run->finishKey = QStringLiteral("ios-finish:") + ensureSessionId() + QLatin1Char(':') +
+    model_.cursorSync().queue().reset(state_.currentAttemptRevision);
+    model_.saveProgressLocally();
+    run->finishKey = QStringLiteral("ios-finish:") + model_.navigation().ensureSessionId() + QLatin1Char(':') +
                      QString::number(state_.currentAttemptResetEpoch.value_or(0));
     try {
         run->planned = makePlannedCompletion(run->nowMs, run->durationMs, run->submitted, run->scorePct);
@@ -247,7 +302,7 @@ void QuizAttemptViewModel::recordCompletion()
         return;
     }
     const qint64 revision = state_.currentAttemptRevision.value_or(0);
-    const QuizAttemptCursorCommand command(remoteCursor(makeProgressSnapshot(run->nowMs)), revision > 0 ? revision : 0,
+    const QuizAttemptCursorCommand command(model_.cursorSync().remoteCursor(QuizAttemptProgress::snapshot(model_, run->nowMs)), revision > 0 ? revision : 0,
                                            run->finishKey, QStringLiteral("ios_") + state_.sessionId,
                                            authorityOf(state_.currentAttemptResetEpoch,
                                                        inputs_.sessionProgressResetGeneration));
@@ -255,7 +310,7 @@ void QuizAttemptViewModel::recordCompletion()
     // A position write still on its way would land after the completion and put the server's
     // attempt back to "reviewing" (its base revision is raised to the completion's): the
     // completion is recorded only once every such write has ended.
-    cursorQueue_.whenWritesEnded([this, run, command, submissions = answerSubmissions(run->submitted)] {
+    model_.cursorSync().queue().whenWritesEnded([this, run, command, submissions = QuizAttemptProgress::submissions(model_, run->submitted)] {
         tasks_.add(runTask(
             this,
             [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
@@ -273,10 +328,10 @@ void QuizAttemptViewModel::recordCompletion()
     });
 }
 
-void QuizAttemptViewModel::completionRecordingFailed(const std::shared_ptr<CompletionRun>& run,
+void QuizAttemptCompletion::completionRecordingFailed(const std::shared_ptr<CompletionRun>& run,
                                                      const std::exception_ptr& error)
 {
-    handleAttemptConflict(error, [this, run, error](bool handled) {
+    model_.cursorSync().handleAttemptConflict(error, [this, run, error](bool handled) {
         if (handled) {
             state_.planCompletionError = say("The server attempt changed. Your saved answers remain on this device.");
         } else {
@@ -285,19 +340,19 @@ void QuizAttemptViewModel::completionRecordingFailed(const std::shared_ptr<Compl
             ClientFailureReport::report(QStringLiteral("quiz-complete.save"), route, error, message, inputs_.setId,
                                         inputs_.planTaskId, inputs_.quizId, std::nullopt, run->finishKey);
         }
-        state_.isRecordingCompletion = false;
+        isRecordingCompletion_ = false;
         notify();
     });
 }
 
-void QuizAttemptViewModel::confirmCompletion(const std::shared_ptr<CompletionRun>& run)
+void QuizAttemptCompletion::confirmCompletion(const std::shared_ptr<CompletionRun>& run)
 {
     if (run->planned) {
         finalizePlannedCompletion(*run->planned, [this, run] {
-            if (state_.didCompletePlanTask || state_.completionPendingSync) {
+            if (didCompletePlanTask_ || state_.completionPendingSync) {
                 finishCompletion(run);
             } else {
-                state_.isRecordingCompletion = false;
+                isRecordingCompletion_ = false;
                 notify();
             }
         });
@@ -315,26 +370,26 @@ void QuizAttemptViewModel::confirmCompletion(const std::shared_ptr<CompletionRun
                 state_.completionPendingSync = false;
                 if (isWarmupQuiz())
                     FeatureLog::info(QStringLiteral("quiz.warmup.credit.accepted"),
-                                     logMetadata({{QStringLiteral("sealId"),
+                                     QuizAttemptLogFields::of(model_, {{QStringLiteral("sealId"),
                                                    state_.completionSeal ? state_.completionSeal->id : nilText}}));
             }
-            startAdHocCredit(run->nowMs, run->durationMs, run->submitted);
+            model_.credit().startAdHocCredit(run->nowMs, run->durationMs, run->submitted);
             finishCompletion(run);
         },
         [this, run](const std::exception_ptr&) {
             // Offline: the completion stays recorded and waits for the next run.
-            startAdHocCredit(run->nowMs, run->durationMs, run->submitted);
+            model_.credit().startAdHocCredit(run->nowMs, run->durationMs, run->submitted);
             finishCompletion(run);
         }));
 }
 
-void QuizAttemptViewModel::finishCompletion(const std::shared_ptr<CompletionRun>& run)
+void QuizAttemptCompletion::finishCompletion(const std::shared_ptr<CompletionRun>& run)
 {
     const auto tail = [this] {
         if (!state_.completionPendingSync)
             inputs_.dependencies.progressRepository->clearPlanTaskProgress(inputs_.setId, inputs_.quizId,
-                                                                           inputs_.planTaskId, progressArtifactHash());
-        state_.isRecordingCompletion = false;
+                                                                           inputs_.planTaskId, model_.progressArtifactHash());
+        isRecordingCompletion_ = false;
         notify();
     };
     if (run->wasPersisted) {
@@ -344,7 +399,7 @@ void QuizAttemptViewModel::finishCompletion(const std::shared_ptr<CompletionRun>
     const auto item = StudyActivityItem::quizzes(inputs_.setId, inputs_.quizId, state_.quiz ? state_.quiz->name : std::nullopt);
     QMap<QString, QString> meta{
         {QStringLiteral("scorePct"), QString::asprintf("%.1f", run->scorePct)},
-        {QStringLiteral("questionCount"), QString::number(orderedQuestions().size())},
+        {QStringLiteral("questionCount"), QString::number(model_.orderedQuestions().size())},
         {QStringLiteral("submittedQuestionCount"), QString::number(run->submitted.size())},
     };
     if (run->durationMs)
@@ -352,7 +407,7 @@ void QuizAttemptViewModel::finishCompletion(const std::shared_ptr<CompletionRun>
     if (run->averageMs)
         meta.insert(QStringLiteral("avgMsPerQuestion"), QString::number(*run->averageMs));
     const StudyActivityEvent event{.id = QStringLiteral("quiz-attempt:") + inputs_.setId + QLatin1Char(':') +
-                                         inputs_.quizId + QLatin1Char(':') + ensureSessionId() + QLatin1Char(':') +
+                                         inputs_.quizId + QLatin1Char(':') + model_.navigation().ensureSessionId() + QLatin1Char(':') +
                                          QString::number(state_.currentAttemptResetEpoch.value_or(0)),
                                    .at = run->nowMs,
                                    .type = StudyActivityEventType::attempt,
@@ -367,14 +422,14 @@ void QuizAttemptViewModel::finishCompletion(const std::shared_ptr<CompletionRun>
         tail, [tail](const std::exception_ptr&) { tail(); }));
 }
 
-void QuizAttemptViewModel::finalizePlannedCompletion(const QuizAttemptPlannedCompletion& planned,
+void QuizAttemptCompletion::finalizePlannedCompletion(const QuizAttemptPlannedCompletion& planned,
                                                      std::function<void()> done)
 {
-    if (state_.didCompletePlanTask || !inputs_.planDependencies) {
+    if (didCompletePlanTask_ || !inputs_.planDependencies) {
         done();
         return;
     }
-    state_.didCompletePlanTask = true;
+    didCompletePlanTask_ = true;
     const auto fields = [this, planned] {
         return Fields{{QStringLiteral("setId"), inputs_.setId},
                       {QStringLiteral("quizId"), inputs_.quizId},
@@ -382,7 +437,7 @@ void QuizAttemptViewModel::finalizePlannedCompletion(const QuizAttemptPlannedCom
                       {QStringLiteral("planTaskIdShape"), planTaskIdShape(planned.taskId)}};
     };
     const auto fail = [this, planned, fields](const std::exception_ptr& error) {
-        state_.didCompletePlanTask = false;
+        didCompletePlanTask_ = false;
         state_.completionPendingSync = true;
         Fields logged = fields();
         try {
@@ -406,17 +461,17 @@ void QuizAttemptViewModel::finalizePlannedCompletion(const QuizAttemptPlannedCom
             if (!result) {
                 fail(std::make_exception_ptr(SorvelError::validation(say("Completion has no server acknowledgment."))));
             } else if (result->progressResetInvalidated.value_or(false)) {
-                state_.didCompletePlanTask = false;
+                didCompletePlanTask_ = false;
                 state_.completionPendingSync = false;
                 state_.planCompletionError = say("Your plan was reset. Your saved completion belongs to the earlier plan.");
             } else if (result->completionReceipt) {
                 state_.completionPendingSync = false;
-                state_.confirmedCompletionReceipt = result->completionReceipt;
+                confirmedCompletionReceipt_ = result->completionReceipt;
                 Fields logged = fields();
                 logged.insert(QStringLiteral("receiptId"), result->completionReceipt->id);
                 FeatureLog::info(QStringLiteral("quiz.attempt.finalize.ok"), logged);
             } else {
-                state_.didCompletePlanTask = false;
+                didCompletePlanTask_ = false;
                 state_.completionPendingSync = true;
             }
             notify();
@@ -429,47 +484,14 @@ void QuizAttemptViewModel::finalizePlannedCompletion(const QuizAttemptPlannedCom
         }));
 }
 
-void QuizAttemptViewModel::startAdHocCredit(qint64 now, std::optional<qint64> durationMs, const QList<QString>& submitted)
+void QuizAttemptCompletion::setCompletionTab(QuizCompletionTab tab)
 {
-    QList<QuizQuestion> answered;
-    for (const auto& id : submitted)
-        if (auto found = question(id))
-            answered.append(std::move(*found));
-    if (adHocCreditTask_.isValid() || !inputs_.planDependencies)
+    if (completionTab_ == tab)
         return;
-    const QString activityId = inputs_.setId + QLatin1Char(':') + inputs_.quizId + QLatin1Char(':') + ensureSessionId();
-    const bool planned = inputs_.planTaskId || inputs_.plannedQuizContext;
-    const std::optional<QString> fileHash = state_.quiz ? state_.quiz->fileHash : std::nullopt;
-    const auto report = PlanQuizComplete::adHocCredit(activityId, inputs_.quizId, planned, fileHash,
-                                                      meanFraction(answered, state_.gradeByQuestionId), answered,
-                                                      internetTime(now), durationMs,
-                                                      inputs_.sessionProgressResetGeneration);
-    if (!report)
-        return;
-    const Fields fields = logMetadata();
-    // Not kept in the task bag: closing the quiz does not stop a post under way.
-    adHocCreditTask_ = runTask(
-        this,
-        [poster = AdHocQuizCreditPoster(inputs_.planDependencies->subjectPlanRepository, inputs_.clock),
-         setId = inputs_.setId, report = *report] { return poster.post(setId, report); },
-        [this, activityId, fields](const AdHocQuizCreditResult& result) {
-            switch (result.kind) {
-            case AdHocQuizCreditResult::Kind::credited: {
-                Fields logged = fields;
-                logged.insert(QStringLiteral("updatedUnitCount"), QString::number(result.updatedUnitIds.size()));
-                FeatureLog::info(QStringLiteral("quiz.adhoc-credit.saved"), logged);
-                break;
-            }
-            case AdHocQuizCreditResult::Kind::failed:
-                // Only the attempt that posted may try again; a newer session keeps its own post.
-                if (inputs_.setId + QLatin1Char(':') + inputs_.quizId + QLatin1Char(':') + state_.sessionId == activityId)
-                    adHocCreditTask_ = {};
-                break;
-            case AdHocQuizCreditResult::Kind::declined:
-                break;
-            }
-        },
-        [](const std::exception_ptr&) {});
+    completionTab_ = tab;
+    notify();
 }
 
 } // namespace sorvel
+
+#include "moc_QuizAttemptCompletion.cpp"

@@ -1,4 +1,4 @@
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -8,10 +8,20 @@
 #include "SorvelDomain/Quiz/QuizGrading.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptRestore.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QStringList>
+#include <numeric>
 
 namespace sorvel {
 
@@ -61,13 +71,20 @@ QuizAttemptAuthorityContext authorityOf(const std::optional<qint64>& epoch, cons
 
 } // namespace
 
-QList<QString> QuizAttemptViewModel::cleanQuestionIds(const QList<QString>& ids) const
+QuizAttemptCursorSync::QuizAttemptCursorSync(const QuizAttemptContext& context)
+    : QuizAttemptPart(context), cursorQueue_(inputs_.random)
+{
+}
+
+QuizAttemptCursorSync::~QuizAttemptCursorSync() = default;
+
+QList<QString> QuizAttemptCursorSync::cleanQuestionIds(const QList<QString>& ids) const
 {
     QList<QString> clean;
     QSet<QString> taken;
     for (const auto& id : ids) {
         const QString trimmed = text::trimmed(id);
-        if (trimmed.isEmpty() || taken.contains(trimmed) || !question(trimmed))
+        if (trimmed.isEmpty() || taken.contains(trimmed) || !model_.question(trimmed))
             continue;
         taken.insert(trimmed);
         clean.append(trimmed);
@@ -75,17 +92,17 @@ QList<QString> QuizAttemptViewModel::cleanQuestionIds(const QList<QString>& ids)
     return clean;
 }
 
-std::optional<QString> QuizAttemptViewModel::knownTrimmedQuestionId(const std::optional<QString>& id) const
+std::optional<QString> QuizAttemptCursorSync::knownTrimmedQuestionId(const std::optional<QString>& id) const
 {
     if (!id)
         return std::nullopt;
     const QString trimmed = text::trimmed(*id);
-    if (trimmed.isEmpty() || !question(trimmed))
+    if (trimmed.isEmpty() || !model_.question(trimmed))
         return std::nullopt;
     return trimmed;
 }
 
-std::optional<QuizAttemptPhase> QuizAttemptViewModel::cursorPhase(const std::optional<QString>& value)
+std::optional<QuizAttemptPhase> QuizAttemptCursorSync::cursorPhase(const std::optional<QString>& value)
 {
     const QString trimmed = value ? text::trimmed(*value) : QString();
     if (trimmed == QLatin1String("reviewing"))
@@ -97,7 +114,7 @@ std::optional<QuizAttemptPhase> QuizAttemptViewModel::cursorPhase(const std::opt
     return std::nullopt;
 }
 
-LongAnswerGrade QuizAttemptViewModel::remoteChoiceGrade(const QuizQuestion& question, const QSet<QString>& chosen)
+LongAnswerGrade QuizAttemptCursorSync::remoteChoiceGrade(const QuizQuestion& question, const QSet<QString>& chosen)
 {
     LongAnswerGrade grade = localChoiceGrade(question, chosen);
     if (!question.isLongAnswer())
@@ -105,14 +122,14 @@ LongAnswerGrade QuizAttemptViewModel::remoteChoiceGrade(const QuizQuestion& ques
     return grade;
 }
 
-QuizAttemptCursor QuizAttemptViewModel::remoteCursor(const QuizProgressSnapshot& snapshot) const
+QuizAttemptCursor QuizAttemptCursorSync::remoteCursor(const QuizProgressSnapshot& snapshot) const
 {
     QuizAttemptCursor cursor;
     cursor.value = snapshot.phase == QLatin1String("reviewingAnswers") ? QStringLiteral("reviewing_answers")
                                                                        : snapshot.phase;
     cursor.currentQuestionId = snapshot.currentQuestionId;
     cursor.questionOrderIds = snapshot.questionOrderIds;
-    const QList<QString> order = questionOrderIds();
+    const QList<QString> order = model_.questionOrderIds();
     const QList<QString> answered = cleanQuestionIds(snapshot.answeredIds);
     const qsizetype end = snapshot.currentQuestionId && order.contains(*snapshot.currentQuestionId)
                               ? order.indexOf(*snapshot.currentQuestionId)
@@ -136,7 +153,7 @@ QuizAttemptCursor QuizAttemptViewModel::remoteCursor(const QuizProgressSnapshot&
     return cursor;
 }
 
-QString QuizAttemptViewModel::cursorSignature(const QuizAttemptCursor& cursor)
+QString QuizAttemptCursorSync::cursorSignature(const QuizAttemptCursor& cursor)
 {
     return QStringList{cursor.value.value_or(QString()),
                        cursor.currentQuestionId.value_or(QString()),
@@ -156,7 +173,7 @@ QString QuizAttemptViewModel::cursorSignature(const QuizAttemptCursor& cursor)
         .join(QLatin1Char('|'));
 }
 
-void QuizAttemptViewModel::syncCursor(const QuizProgressSnapshot& snapshot)
+void QuizAttemptCursorSync::syncCursor(const QuizProgressSnapshot& snapshot)
 {
     if (state_.phase == QuizAttemptPhase::completed || state_.didPersistCompletion || state_.completionPendingSync)
         return;
@@ -166,14 +183,14 @@ void QuizAttemptViewModel::syncCursor(const QuizProgressSnapshot& snapshot)
         return;
     const QuizAttemptCursor cursor = remoteCursor(snapshot);
     cursorQueue_.enqueue(cursor, cursorSignature(cursor), QStringLiteral("cursor"),
-                         QStringLiteral("ios_") + ensureSessionId(),
+                         QStringLiteral("ios_") + model_.navigation().ensureSessionId(),
                          authorityOf(state_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration),
                          cursorSyncOperations(true));
 }
 
-QuizAttemptCursorSyncQueue::Operations QuizAttemptViewModel::cursorSyncOperations(bool followUp)
+QuizAttemptCursorSyncQueue::Operations QuizAttemptCursorSync::cursorSyncOperations(bool followUp)
 {
-    QPointer<QuizAttemptViewModel> model(this);
+    QPointer<QuizAttemptCursorSync> model(this);
     QuizAttemptCursorSyncQueue::Operations operations;
     operations.write = [model, repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId,
                         quizId = inputs_.quizId](const QuizAttemptCursorCommand& command,
@@ -204,22 +221,22 @@ QuizAttemptCursorSyncQueue::Operations QuizAttemptViewModel::cursorSyncOperation
     return operations;
 }
 
-void QuizAttemptViewModel::didAdoptCursorWrite(const QuizAttemptCursorWriteOutcome& outcome, bool followUp)
+void QuizAttemptCursorSync::didAdoptCursorWrite(const QuizAttemptCursorWriteOutcome& outcome, bool followUp)
 {
     setCurrentAttemptRevision(outcome.currentRevision);
     state_.currentAttemptResetEpoch = outcome.attemptResetEpoch;
     if (outcome.state == QuizAttemptCursorWriteState::canonicalAdopted) {
         adoptCanonicalAttempt(outcome.attempt, outcome.attemptResetEpoch);
         if (followUp)
-            postCall(this, [model = QPointer(this)] {
+            postCall(this, [model = QPointer(&model_)] {
                 if (model)
-                    model->recoverCanonicalAttempt();
+                    model->cursorSync().recoverCanonicalAttempt();
             });
     }
     notify();
 }
 
-void QuizAttemptViewModel::logCursorSyncFailure(const std::exception_ptr& error) const
+void QuizAttemptCursorSync::logCursorSyncFailure(const std::exception_ptr& error) const
 {
     Fields fields;
     try {
@@ -237,8 +254,8 @@ void QuizAttemptViewModel::logCursorSyncFailure(const std::exception_ptr& error)
     FeatureLog::warn(QStringLiteral("quiz.attempt.cursor.sync.failed"), fields);
 }
 
-std::optional<QuizAttemptViewModel::CanonicalProgress>
-QuizAttemptViewModel::canonicalProgressSnapshot(const QuizAttemptReadResult& read, qint64 now,
+std::optional<QuizAttemptCursorSync::CanonicalProgress>
+QuizAttemptCursorSync::canonicalProgressSnapshot(const QuizAttemptReadResult& read, qint64 now,
                                                 const std::optional<QuizProgressSnapshot>& local)
 {
     const auto& attempt = read.attempt;
@@ -291,12 +308,12 @@ QuizAttemptViewModel::canonicalProgressSnapshot(const QuizAttemptReadResult& rea
         hints = local->hintsUsedByQuestionId;
     }
     state_.imageAnswerQuestionIds.clear();
-    state_.isGradingQuestionIds.clear();
-    state_.gradingErrorByQuestionId.clear();
+    QSet<QString> grading;
+    QMap<QString, QString> gradingErrors;
 
     for (const auto& record : read.answers) {
         const QString id = text::trimmed(record.questionId);
-        const auto found = id.isEmpty() ? std::nullopt : question(id);
+        const auto found = id.isEmpty() ? std::nullopt : model_.question(id);
         if (!found)
             continue;
         if (found->isLongAnswer()) {
@@ -312,9 +329,9 @@ QuizAttemptViewModel::canonicalProgressSnapshot(const QuizAttemptReadResult& rea
             if (record.grading)
                 grades.insert(id, *record.grading);
             if (record.status == QuizAttemptAnswerStatus::pending || record.status == QuizAttemptAnswerStatus::grading)
-                state_.isGradingQuestionIds.insert(id);
+                grading.insert(id);
             else if (record.status == QuizAttemptAnswerStatus::failed && record.error && !record.error->isEmpty())
-                state_.gradingErrorByQuestionId.insert(id, *record.error);
+                gradingErrors.insert(id, *record.error);
         } else {
             const QList<QString> values = record.userAnswer.answerValues();
             selected.insert(id, values);
@@ -329,6 +346,7 @@ QuizAttemptViewModel::canonicalProgressSnapshot(const QuizAttemptReadResult& rea
         if (record.hintsUsed)
             hints.insert(id, std::max<qint64>(0, *record.hintsUsed));
     }
+    model_.answers().adoptGrading(grading, gradingErrors);
 
     QList<QString> localOnly;
     if (sameSession && *phase != QuizAttemptPhase::completed)
@@ -336,7 +354,7 @@ QuizAttemptViewModel::canonicalProgressSnapshot(const QuizAttemptReadResult& rea
             if (!answered.contains(id))
                 localOnly.append(id);
     bool showingAnswer = cursor.showingAnswer.value_or(*phase == QuizAttemptPhase::reviewingAnswers);
-    const QList<QuizQuestion> ordered = orderedQuestions();
+    const QList<QuizQuestion> ordered = model_.orderedQuestions();
     const auto firstUnanswered = [&]() -> std::optional<QString> {
         for (const auto& each : ordered)
             if (!answered.contains(each.id()))
@@ -365,7 +383,7 @@ QuizAttemptViewModel::canonicalProgressSnapshot(const QuizAttemptReadResult& rea
         if (current)
             candidates.append(*current);
         candidates.append(queue);
-        if (!isImportedQuiz())
+        if (!model_.isImportedQuiz())
             for (const auto& each : ordered)
                 candidates.append(each.id());
         for (const auto& id : candidates)
@@ -384,7 +402,7 @@ QuizAttemptViewModel::canonicalProgressSnapshot(const QuizAttemptReadResult& rea
     snapshot.setId = inputs_.setId;
     snapshot.quizId = inputs_.quizId;
     snapshot.planTaskId = inputs_.planTaskId;
-    snapshot.artifactSpecHash = progressArtifactHash();
+    snapshot.artifactSpecHash = model_.progressArtifactHash();
     snapshot.index = index;
     snapshot.selectedOptionsByQuestionId = selected;
     if (sameSession)
@@ -420,22 +438,22 @@ QuizAttemptViewModel::canonicalProgressSnapshot(const QuizAttemptReadResult& rea
                              .shouldReplayLocalIntent = !localOnly.isEmpty()};
 }
 
-void QuizAttemptViewModel::adoptCanonicalAttempt(const QuizAttemptRecord& attempt, qint64 attemptResetEpoch)
+void QuizAttemptCursorSync::adoptCanonicalAttempt(const QuizAttemptRecord& attempt, qint64 attemptResetEpoch)
 {
     const qint64 now = nowMs();
-    const auto local = loadLocalProgress();
+    const auto local = model_.restore().loadLocalProgress();
     const QuizAttemptReadResult read{.attempt = attempt, .answers = {}, .attemptResetEpoch = attemptResetEpoch,
                                      .migratedLegacyProgress = false};
     const auto canonical = canonicalProgressSnapshot(read, now, local);
     if (!canonical)
         return;
     // The answers follow with the read that comes after: this moves position, phase and revision.
-    restoreAttemptState(canonical->snapshot, now);
-    inputs_.dependencies.progressRepository->saveProgress(snapshotForSelectedMode(canonical->snapshot));
+    model_.restore().restoreAttemptState(canonical->snapshot, now);
+    inputs_.dependencies.progressRepository->saveProgress(model_.restore().snapshotForSelectedMode(canonical->snapshot));
     notify();
 }
 
-void QuizAttemptViewModel::recoverCanonicalAttempt(std::function<void()> done)
+void QuizAttemptCursorSync::recoverCanonicalAttempt(std::function<void()> done)
 {
     const QuizAttemptAuthorityContext authority =
         authorityOf(state_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration);
@@ -453,26 +471,26 @@ void QuizAttemptViewModel::recoverCanonicalAttempt(std::function<void()> done)
                 state_.currentAttemptResetEpoch = read.attemptResetEpoch;
             else if (read.attempt && read.attempt->attemptResetEpoch)
                 state_.currentAttemptResetEpoch = read.attempt->attemptResetEpoch;
-            const auto canonical = canonicalProgressSnapshot(read, now, loadLocalProgress());
+            const auto canonical = canonicalProgressSnapshot(read, now, model_.restore().loadLocalProgress());
             if (canonical) {
-                restoreAttemptState(canonical->snapshot, now);
-                const QuizProgressSnapshot saved = snapshotForSelectedMode(canonical->snapshot);
+                model_.restore().restoreAttemptState(canonical->snapshot, now);
+                const QuizProgressSnapshot saved = model_.restore().snapshotForSelectedMode(canonical->snapshot);
                 inputs_.dependencies.progressRepository->saveProgress(saved);
                 if (canonical->shouldReplayLocalIntent)
                     syncCursor(saved);
-                FeatureLog::info(QStringLiteral("quiz.attempt.cursor.canonical_adopted"), progressLogMetadata());
+                FeatureLog::info(QStringLiteral("quiz.attempt.cursor.canonical_adopted"), QuizAttemptLogFields::progress(model_));
             }
             notify();
             finish();
         },
         [this, finish](const std::exception_ptr& error) {
             FeatureLog::warn(QStringLiteral("quiz.attempt.cursor.canonical_recovery.failed"),
-                             logMetadata({{QStringLiteral("error"), errorText(error)}}));
+                             QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), errorText(error)}}));
             finish();
         }));
 }
 
-void QuizAttemptViewModel::handleAttemptConflict(const std::exception_ptr& error, std::function<void(bool)> done)
+void QuizAttemptCursorSync::handleAttemptConflict(const std::exception_ptr& error, std::function<void(bool)> done)
 {
     std::optional<QuizAttemptConflict> conflict;
     try {
@@ -500,7 +518,7 @@ void QuizAttemptViewModel::handleAttemptConflict(const std::exception_ptr& error
         return;
     }
     if (conflict->state == QuizAttemptConflictState::restartRequired) {
-        resetAttemptState(conflict->attemptResetEpoch.value_or(state_.currentAttemptResetEpoch.value_or(0)));
+        model_.session().resetAttemptState(conflict->attemptResetEpoch.value_or(state_.currentAttemptResetEpoch.value_or(0)));
         state_.errorMessage = QCoreApplication::translate(
             "Quizzes", "This quiz attempt was reset elsewhere. Start again to continue with the current version.");
     }
@@ -508,4 +526,12 @@ void QuizAttemptViewModel::handleAttemptConflict(const std::exception_ptr& error
     done(true);
 }
 
+void QuizAttemptCursorSync::setCurrentAttemptRevision(std::optional<qint64> revision)
+{
+    state_.currentAttemptRevision = revision;
+    cursorQueue_.noteRevision(revision);
+}
+
 } // namespace sorvel
+
+#include "moc_QuizAttemptCursorSync.cpp"

@@ -1,3 +1,5 @@
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptHelp.h"
+
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
@@ -32,26 +34,26 @@ QString decimal(double value)
 
 } // namespace
 
-QString QuizAttemptViewModel::sourcePageLabel(const QList<qint64>& pages)
+QString QuizAttemptHelp::sourcePageLabel(const QList<qint64>& pages)
 {
     if (pages.size() == 1)
         return say("Quiz source page %1").arg(pages.first());
     return say("Quiz source pages %1-%2").arg(pages.isEmpty() ? 1 : pages.first()).arg(pages.isEmpty() ? 1 : pages.last());
 }
 
-std::optional<QString> QuizAttemptViewModel::helpAnswerText(const QuizQuestion& question) const
+std::optional<QString> QuizAttemptHelp::answerText(const QuizAttemptViewModel& model, const QuizQuestion& question)
 {
     const QString id = question.id();
     if (question.isLongAnswer())
-        return state_.longAnswerByQuestionId.contains(id) ? state_.longAnswerByQuestionId.value(id) : state_.longAnswerText;
+        return model.state().longAnswerByQuestionId.contains(id) ? model.state().longAnswerByQuestionId.value(id) : model.state().longAnswerText;
     const QSet<QString> selected =
-        state_.selectedByQuestionId.contains(id) ? state_.selectedByQuestionId.value(id) : state_.selectedOptions;
+        model.state().selectedByQuestionId.contains(id) ? model.state().selectedByQuestionId.value(id) : model.state().selectedOptions;
     if (selected.isEmpty())
         return std::nullopt;
     return QStringList(selected.cbegin(), selected.cend()).join(QStringLiteral(", "));
 }
 
-QString QuizAttemptViewModel::askAIPrompt(const QuizQuestion& question) const
+QString QuizAttemptHelp::askAIPrompt(const QuizAttemptViewModel& model, const QuizQuestion& question)
 {
     QStringList lines{say("Help me understand this quiz question. Do not just give the answer; explain the reasoning "
                          "and diagnose my misconception.")};
@@ -73,7 +75,7 @@ QString QuizAttemptViewModel::askAIPrompt(const QuizQuestion& question) const
             lines.append(say("Source heading: %1").arg(path));
     }
     lines << QString() << say("Question:") << question.question();
-    if (const auto answer = helpAnswerText(question); answer && !answer->isEmpty())
+    if (const auto answer = answerText(model, question); answer && !answer->isEmpty())
         lines << QString() << say("My answer:") << *answer;
     const auto optionsEntry = [](const QList<QString>& options) {
         QStringList entries;
@@ -96,7 +98,7 @@ QString QuizAttemptViewModel::askAIPrompt(const QuizQuestion& question) const
     } else if (const auto* essay = question.longAnswer()) {
         if (essay->modelAnswer && !essay->modelAnswer->isEmpty())
             lines << QString() << say("Model answer:") << *essay->modelAnswer;
-        if (const auto grade = state_.gradeByQuestionId.constFind(question.id()); grade != state_.gradeByQuestionId.cend()) {
+        if (const auto grade = model.state().gradeByQuestionId.constFind(question.id()); grade != model.state().gradeByQuestionId.cend()) {
             lines << QString() << say("Grading feedback:");
             lines << (grade->feedback ? *grade->feedback
                                       : say("Score %1 / %2").arg(decimal(grade->score), decimal(grade->maxScore)));
@@ -105,16 +107,16 @@ QString QuizAttemptViewModel::askAIPrompt(const QuizQuestion& question) const
     return lines.join(QLatin1Char('\n'));
 }
 
-std::optional<QuizQuestionHelpRequest> QuizAttemptViewModel::makeHelpRequest() const
+std::optional<QuizQuestionHelpRequest> QuizAttemptHelp::request(const QuizAttemptViewModel& model)
 {
-    const auto found = state_.currentQuestionId ? question(*state_.currentQuestionId) : std::nullopt;
+    const auto found = model.state().currentQuestionId ? model.question(*model.state().currentQuestionId) : std::nullopt;
     if (!found)
         return std::nullopt;
     QuizQuestionHelpRequest request;
-    request.prompt = askAIPrompt(*found);
-    request.quizId = inputs_.quizId;
+    request.prompt = askAIPrompt(model, *found);
+    request.quizId = model.inputs().quizId;
     request.questionId = found->id();
-    request.fileHash = state_.quiz ? state_.quiz->fileHash : std::nullopt;
+    request.fileHash = model.state().quiz ? model.state().quiz->fileHash : std::nullopt;
     if (const auto indices = found->sourcePageIndices()) {
         const QList<qint64> pages = helpPages(*indices);
         if (!pages.isEmpty()) {

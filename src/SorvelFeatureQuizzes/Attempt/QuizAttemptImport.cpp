@@ -1,12 +1,17 @@
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptImport.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/AdHocQuizCreditPoster.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
 
 namespace sorvel {
 
@@ -28,11 +33,15 @@ std::optional<qint64> statusOf(const std::exception_ptr& error)
 
 } // namespace
 
-QString QuizAttemptViewModel::importSummaryText() const
+QuizAttemptImport::QuizAttemptImport(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
+
+QuizAttemptImport::~QuizAttemptImport() = default;
+
+QString QuizAttemptImport::importSummaryText() const
 {
     const qsizetype total = state_.quiz && state_.quiz->questions ? state_.quiz->questions->size() : 0;
-    const qsizetype playable = playableQuestions().size();
-    const qsizetype missing = questionsWithoutSourceAnswer().size();
+    const qsizetype playable = model_.playableQuestions().size();
+    const qsizetype missing = model_.questionsWithoutSourceAnswer().size();
     const qsizetype repeated = total - missing - playable;
     const qsizetype failedPages =
         state_.quiz && state_.quiz->importSummary ? state_.quiz->importSummary->failedPageIndices.size() : 0;
@@ -48,26 +57,26 @@ QString QuizAttemptViewModel::importSummaryText() const
     return sentences.join(QLatin1Char(' '));
 }
 
-void QuizAttemptViewModel::retryImport(std::function<void()> done)
+void QuizAttemptImport::retryImport(std::function<void()> done)
 {
-    if (state_.importRetryPosting) {
+    if (importRetryPosting_) {
         if (done)
             done();
         return;
     }
     // The same import keeps its request id, so a repeated retry is one retry to the server.
     const QString requestId = importRequestId().value_or(randomUuidText(*inputs_.random).toLower());
-    state_.importRetryPosting = true;
-    state_.importRetryRequestId = requestId;
-    state_.importRetryError.reset();
+    importRetryPosting_ = true;
+    importRetryRequestId_ = requestId;
+    importRetryError_.reset();
     notify();
     tasks_.add(runTask(
         this,
         [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
          requestId] { return repository->retryImport(setId, quizId, requestId); },
         [this, done](const QString& accepted) {
-            state_.importRetryRequestId = accepted;
-            state_.importRetryPosting = false;
+            importRetryRequestId_ = accepted;
+            importRetryPosting_ = false;
             notify();
             if (done)
                 done();
@@ -76,18 +85,18 @@ void QuizAttemptViewModel::retryImport(std::function<void()> done)
             const auto status = statusOf(error);
             if (status && *status >= 400 && *status <= 499)
                 clearImportRetry();
-            state_.importRetryError = FeatureLog::userMessage(error);
-            state_.importRetryPosting = false;
+            importRetryError_ = FeatureLog::userMessage(error);
+            importRetryPosting_ = false;
             notify();
             if (done)
                 done();
         }));
 }
 
-void QuizAttemptViewModel::checkImportRetryStatus(std::function<void()> done)
+void QuizAttemptImport::checkImportRetryStatus(std::function<void()> done)
 {
     const auto requestId = importRequestId();
-    if (!requestId || state_.importRetryPosting) {
+    if (!requestId || importRetryPosting_) {
         if (done)
             done();
         return;
@@ -101,16 +110,16 @@ void QuizAttemptViewModel::checkImportRetryStatus(std::function<void()> done)
             if (status.status == QLatin1String("ready")) {
                 if (status.quiz) {
                     state_.quiz = status.quiz;
-                    state_.verbatimRepeatIds = computeVerbatimRepeatIds();
+                    state_.verbatimRepeatIds = model_.computeVerbatimRepeatIds();
                 }
                 clearImportRetry();
-                state_.importRetryError.reset();
+                importRetryError_.reset();
             } else if (status.status == QLatin1String("failed")) {
                 clearImportRetry();
-                state_.importRetryError =
+                importRetryError_ =
                     status.error.value_or(say("Could not recover these pages. Your imported questions are preserved."));
             } else {
-                state_.importRetryError.reset();
+                importRetryError_.reset();
             }
             notify();
             if (done)
@@ -119,30 +128,30 @@ void QuizAttemptViewModel::checkImportRetryStatus(std::function<void()> done)
         [this, done](const std::exception_ptr& error) {
             if (statusOf(error) == 404)
                 clearImportRetry();
-            state_.importRetryError = say("Could not check status");
+            importRetryError_ = say("Could not check status");
             notify();
             if (done)
                 done();
         }));
 }
 
-void QuizAttemptViewModel::clearImportRetry()
+void QuizAttemptImport::clearImportRetry()
 {
-    state_.importRetryRequestId.reset();
+    importRetryRequestId_.reset();
     if (state_.quiz)
         state_.quiz->importRetryRequestId.reset();
-    state_.verbatimRepeatIds = computeVerbatimRepeatIds();
+    state_.verbatimRepeatIds = model_.computeVerbatimRepeatIds();
     notify();
 }
 
-void QuizAttemptViewModel::generateSuggestedAnswer(const QString& questionId, std::function<void()> done)
+void QuizAttemptImport::generateSuggestedAnswer(const QString& questionId, std::function<void()> done)
 {
-    if (state_.isGeneratingSuggestedAnswer) {
+    if (isGeneratingSuggestedAnswer_) {
         if (done)
             done();
         return;
     }
-    state_.isGeneratingSuggestedAnswer = true;
+    isGeneratingSuggestedAnswer_ = true;
     notify();
     tasks_.add(runTask(
         this,
@@ -150,19 +159,34 @@ void QuizAttemptViewModel::generateSuggestedAnswer(const QString& questionId, st
          questionId] { return repository->generateSuggestedAnswer(setId, quizId, questionId); },
         [this, done](const Quiz& quiz) {
             state_.quiz = quiz;
-            state_.verbatimRepeatIds = computeVerbatimRepeatIds();
-            state_.isGeneratingSuggestedAnswer = false;
+            state_.verbatimRepeatIds = model_.computeVerbatimRepeatIds();
+            isGeneratingSuggestedAnswer_ = false;
             notify();
             if (done)
                 done();
         },
         [this, done](const std::exception_ptr& error) {
             state_.errorMessage = FeatureLog::userMessage(error);
-            state_.isGeneratingSuggestedAnswer = false;
+            isGeneratingSuggestedAnswer_ = false;
             notify();
             if (done)
                 done();
         }));
 }
 
+std::optional<QString> QuizAttemptImport::importRequestId() const
+{
+    std::optional<QString> id = importRetryRequestId_;
+    if (!id && state_.quiz)
+        id = state_.quiz->importRetryRequestId;
+    if (!id)
+        return std::nullopt;
+    if (state_.quiz && state_.quiz->importSummary && state_.quiz->importSummary->completedRetryIds &&
+        state_.quiz->importSummary->completedRetryIds->contains(*id))
+        return std::nullopt;
+    return id;
+}
+
 } // namespace sorvel
+
+#include "moc_QuizAttemptImport.cpp"

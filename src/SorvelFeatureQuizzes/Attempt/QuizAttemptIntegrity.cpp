@@ -1,9 +1,21 @@
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptIntegrity.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Foundation/Text.h"
+#include "SorvelDomain/Plan/PlanResults.h"
+#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
 
 namespace sorvel {
 
@@ -21,9 +33,138 @@ QSet<QString> idsOf(const QList<QuizQuestion>& questions)
 
 // Answers, the cursor and the plan's required questions are keyed by question id, so a quiz whose
 // ids are blank, padded or repeated cannot be stored or credited reliably.
-bool QuizAttemptViewModel::validateQuestionIds()
+
+QuizAttemptIntegrity::QuizAttemptIntegrity(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
+
+QuizAttemptIntegrity::~QuizAttemptIntegrity() = default;
+
+QList<QString> QuizAttemptIntegrity::plannerAnsweredIds() const
 {
-    const QList<QuizQuestion> questions = orderedQuestions();
+    QList<QString> answered;
+    QSet<QString> seen;
+    for (const auto& id : model_.questionOrderIds()) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        if (!state_.answeredIds.contains(id))
+            continue;
+        const auto found = model_.question(id);
+        if (!found)
+            continue;
+        bool recorded = false;
+        if (!found->isLongAnswer())
+            recorded = !state_.selectedByQuestionId.value(id).isEmpty();
+        else if (state_.imageAnswerQuestionIds.contains(id))
+            recorded = state_.gradeByQuestionId.contains(id);
+        else
+            recorded = !text::trimmed(state_.longAnswerByQuestionId.value(id)).isEmpty();
+        if (recorded)
+            answered.append(id);
+    }
+    return answered;
+}
+
+std::optional<PlannerCompletionRefusal> QuizAttemptIntegrity::plannerRefusal(const QList<QString>& answeredIds) const
+{
+    using Kind = PlannerCompletionRefusal::Kind;
+    if (!inputs_.planTaskId)
+        return std::nullopt;
+    const auto& context = inputs_.plannedQuizContext;
+    if (!context)
+        return PlannerCompletionRefusal{Kind::missingTaskProof};
+    if (!context->matchesTaskId(*inputs_.planTaskId))
+        return PlannerCompletionRefusal{Kind::taskMismatch};
+    const QString contextQuiz = text::trimmed(context->quizId);
+    if (contextQuiz.isEmpty() || contextQuiz != inputs_.quizId)
+        return PlannerCompletionRefusal{Kind::stale};
+    const auto& attachment = context->attachment;
+    if (!attachment || !context->runId || !context->completionSpecHash || attachment->runId != *context->runId ||
+        attachment->completionSpecHash != *context->completionSpecHash)
+        return PlannerCompletionRefusal{Kind::missingTaskProof};
+    const QList<QString> required = requiredQuestionIds();
+    if (!required.isEmpty() &&
+        !std::all_of(required.cbegin(), required.cend(), [&](const QString& id) { return answeredIds.contains(id); }))
+        return PlannerCompletionRefusal{Kind::requiredQuestionsUnanswered};
+    const qint64 target = targetQuestionCount();
+    if (answeredIds.size() < target)
+        return PlannerCompletionRefusal{Kind::questionsUnanswered, target};
+    return std::nullopt;
+}
+
+QString QuizAttemptIntegrity::plannerValidationText(const PlannerCompletionRefusal& refusal)
+{
+    using Kind = PlannerCompletionRefusal::Kind;
+    switch (refusal.kind) {
+    case Kind::missingTaskProof:
+        return QCoreApplication::translate(
+            "Quizzes", "This planner quiz is missing its current task proof. Return to the plan and launch it again.");
+    case Kind::taskMismatch:
+        return QCoreApplication::translate("Quizzes", "This quiz no longer matches the current planner task.");
+    case Kind::stale:
+        return QCoreApplication::translate("Quizzes", "This quiz is stale. Return to the plan to generate the current quiz.");
+    case Kind::requiredQuestionsUnanswered:
+        return QCoreApplication::translate("Quizzes", "Answer all required planner questions before completing this task.");
+    case Kind::questionsUnanswered:
+        break;
+    }
+    return QCoreApplication::translate("Quizzes", "Answer all %n questions before completing this planner task.", nullptr,
+                                       int(refusal.count));
+}
+
+void QuizAttemptIntegrity::refusePlannerCompletion(const PlannerCompletionRefusal& refusal, const QList<QString>& answeredIds)
+{
+    using Kind = PlannerCompletionRefusal::Kind;
+    state_.planCompletionError = plannerValidationText(refusal);
+    state_.didPersistCompletion = false;
+    model_.completion().forgetPlanTaskCompletion();
+    model_.setShowingAnswer(true);
+    if (refusal.kind == Kind::requiredQuestionsUnanswered || refusal.kind == Kind::questionsUnanswered) {
+        if (const auto target = firstMissingQuestionId(answeredIds)) {
+            model_.setPhase(QuizAttemptPhase::reviewing);
+            if (!state_.activeTimingStartedAtMs) {
+                const qint64 now = nowMs();
+                state_.activeTimingStartedAtMs = now;
+                state_.activeLastActivityAtMs = now;
+            }
+            model_.setCurrentQuestionId(*target);
+            state_.reviewIndex.reset();
+            model_.setShowingAnswer(false);
+            model_.rebuildQueue();
+            model_.navigation().loadDraft();
+            model_.persistProgress();
+            notify();
+            return;
+        }
+        state_.planCompletionError = QCoreApplication::translate(
+            "Quizzes", "This quiz cannot be completed because its question list no longer matches the planner "
+                       "requirement. Skip this task in the plan.");
+    }
+    model_.setPhase(QuizAttemptPhase::completed);
+    model_.setCurrentQuestionId(std::nullopt);
+    state_.reviewIndex.reset();
+    state_.queueIds.clear();
+    model_.setShowingAnswer(true);
+    model_.persistProgress();
+    notify();
+}
+
+std::optional<QString> QuizAttemptIntegrity::firstMissingQuestionId(const QList<QString>& answeredIds) const
+{
+    const QList<QString> order = model_.questionOrderIds();
+    for (const auto& id : requiredQuestionIds())
+        if (order.contains(id) && !answeredIds.contains(id))
+            return id;
+    for (const auto& id : order)
+        if (!answeredIds.contains(id))
+            return id;
+    return std::nullopt;
+}
+
+// Answers, the cursor and the plan's required questions are keyed by question id, so a quiz whose
+// ids are blank, padded or repeated cannot be stored or credited reliably.
+bool QuizAttemptIntegrity::validateQuestionIds()
+{
+    const QList<QuizQuestion> questions = model_.orderedQuestions();
     bool unsound = false;
     qsizetype mismatches = 0;
     QSet<QString> seen;
@@ -44,39 +185,36 @@ bool QuizAttemptViewModel::validateQuestionIds()
     if (!unsound && repeated.isEmpty())
         return true;
     FeatureLog::warn(QStringLiteral("quiz.attempt.validation.question_ids.failed"),
-                     logMetadata({{QStringLiteral("reason"), unsound ? QStringLiteral("invalid_id") : QStringLiteral("duplicate_id")},
+                     QuizAttemptLogFields::of(model_, {{QStringLiteral("reason"), unsound ? QStringLiteral("invalid_id") : QStringLiteral("duplicate_id")},
                                   {QStringLiteral("questionCount"), QString::number(questions.size())},
-                                  {QStringLiteral("duplicateIds"), idListLogText(repeated, 8)},
+                                  {QStringLiteral("duplicateIds"), QuizAttemptLogFields::idList(repeated, 8)},
                                   {QStringLiteral("blankOrTrimmedMismatchCount"), QString::number(mismatches)}}));
     state_.errorMessage =
-        QCoreApplication::translate("Quizzes", "This quiz has duplicate or invalid question IDs and cannot be completed reliably. ") + recoveryHint();
+        QCoreApplication::translate("Quizzes", "This quiz has duplicate or invalid question IDs and cannot be completed reliably. ") + model_.recoveryHint();
     clearQuestionRun();
     notify();
     return false;
 }
 
-void QuizAttemptViewModel::clearQuestionRun()
+void QuizAttemptIntegrity::clearQuestionRun()
 {
-    setCurrentQuestionId(std::nullopt);
+    model_.setCurrentQuestionId(std::nullopt);
     state_.orderedQuestionIds.clear();
     state_.queueIds.clear();
     state_.answeredIds.clear();
     state_.reviewIndex.reset();
-    setShowingAnswer(false);
+    model_.setShowingAnswer(false);
     state_.planCompletionError.reset();
-    for (const auto& task : std::as_const(gradingTasks_))
-        task.cancel();
-    gradingTasks_.clear();
-    state_.isGradingQuestionIds.clear();
+    model_.answers().stopGrading(false);
     notify();
 }
 
-bool QuizAttemptViewModel::validatePlannedQuiz()
+bool QuizAttemptIntegrity::validatePlannedQuiz()
 {
     if (!inputs_.planTaskId)
         return true;
-    Fields started = plannedQuizLogMetadata();
-    started.insert(logMetadata());
+    Fields started = QuizAttemptLogFields::plannedQuiz(model_);
+    started.insert(QuizAttemptLogFields::of(model_));
     FeatureLog::info(QStringLiteral("quiz.attempt.validation.planned.start"), started);
 
     const auto& context = inputs_.plannedQuizContext;
@@ -99,7 +237,7 @@ bool QuizAttemptViewModel::validatePlannedQuiz()
         *context->completionSpecHash != attachment->completionSpecHash)
         return rejectPlannedQuiz(QStringLiteral("missing_admission_proof"),
                                  QCoreApplication::translate("Quizzes", "This quiz is missing its admitted occurrence. Reopen it from the plan."));
-    const QList<QuizQuestion> questions = orderedQuestions();
+    const QList<QuizQuestion> questions = model_.orderedQuestions();
     if (questions.size() < targetQuestionCount())
         return rejectPlannedQuiz(QStringLiteral("insufficient_question_count"),
                                  QCoreApplication::translate("Quizzes", "This quiz no longer has enough questions for the current planner task."));
@@ -112,27 +250,27 @@ bool QuizAttemptViewModel::validatePlannedQuiz()
         return rejectPlannedQuiz(QStringLiteral("missing_required_questions"),
                                  QCoreApplication::translate("Quizzes", "This quiz is missing required planner questions."),
                                  {{QStringLiteral("requiredQuestionCount"), QString::number(required.size())},
-                                  {QStringLiteral("missingRequiredQuestionIds"), idListLogText(missing, 8)}});
+                                  {QStringLiteral("missingRequiredQuestionIds"), QuizAttemptLogFields::idList(missing, 8)}});
     FeatureLog::info(QStringLiteral("quiz.attempt.validation.planned.ok"), started);
     return true;
 }
 
-bool QuizAttemptViewModel::rejectPlannedQuiz(const QString& reason, const QString& message, const Fields& extra)
+bool QuizAttemptIntegrity::rejectPlannedQuiz(const QString& reason, const QString& message, const Fields& extra)
 {
     state_.errorMessage = message;
-    Fields fields = plannedQuizLogMetadata();
+    Fields fields = QuizAttemptLogFields::plannedQuiz(model_);
     fields.insert(QStringLiteral("reason"), reason);
     fields.insert(QStringLiteral("message"), message);
     fields.insert(extra);
-    fields.insert(logMetadata());
+    fields.insert(QuizAttemptLogFields::of(model_));
     FeatureLog::warn(QStringLiteral("quiz.attempt.validation.planned.failed"), fields);
     notify();
     return false;
 }
 
-qint64 QuizAttemptViewModel::targetQuestionCount() const
+qint64 QuizAttemptIntegrity::targetQuestionCount() const
 {
-    const qint64 available = orderedQuestions().size();
+    const qint64 available = model_.orderedQuestions().size();
     QList<qint64> candidates;
     if (inputs_.plannedQuizContext)
         candidates.append(inputs_.plannedQuizContext->targetQuestionCount);
@@ -143,17 +281,17 @@ qint64 QuizAttemptViewModel::targetQuestionCount() const
     }
     for (const qint64 target : candidates)
         if (target > 0) {
-            const qint64 unanswerable = questionsWithoutSourceAnswer().size();
+            const qint64 unanswerable = model_.questionsWithoutSourceAnswer().size();
             return std::max(std::min(available, target), target - unanswerable);
         }
     return available;
 }
 
-QList<QString> QuizAttemptViewModel::requiredQuestionIds() const
+QList<QString> QuizAttemptIntegrity::requiredQuestionIds() const
 {
     if (!inputs_.plannedQuizContext)
         return {};
-    const QSet<QString> unanswerable = idsOf(questionsWithoutSourceAnswer());
+    const QSet<QString> unanswerable = idsOf(model_.questionsWithoutSourceAnswer());
     QList<QString> required;
     for (const auto& id : inputs_.plannedQuizContext->requiredQuestionIds) {
         const QString trimmed = text::trimmed(id);
@@ -164,3 +302,5 @@ QList<QString> QuizAttemptViewModel::requiredQuestionIds() const
 }
 
 } // namespace sorvel
+
+#include "moc_QuizAttemptIntegrity.cpp"

@@ -1,15 +1,24 @@
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/ChildTask.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptIntegrity.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptRestore.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <array>
@@ -29,23 +38,27 @@ constexpr qint64 largestImportPracticeCount = 20;
 
 } // namespace
 
-void QuizAttemptViewModel::load(std::function<void()> done)
+QuizAttemptLoading::QuizAttemptLoading(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
+
+QuizAttemptLoading::~QuizAttemptLoading() { autoStartTask_.cancel(); }
+
+void QuizAttemptLoading::load(std::function<void()> done)
 {
     autoStartTask_.cancel();
     autoStartTask_ = {};
-    setPhase(QuizAttemptPhase::loading);
-    state_.isLoading = true;
+    model_.setPhase(QuizAttemptPhase::loading);
+    isLoading_ = true;
     state_.errorMessage.reset();
     const bool hasOpenedBefore = inputs_.dependencies.progressRepository->hasOpenedQuiz(inputs_.setId, inputs_.quizId);
     FeatureLog::info(QStringLiteral("quiz.attempt.load.start"),
-                     logMetadata({{QStringLiteral("hasOpenedBefore"), flag(hasOpenedBefore)},
+                     QuizAttemptLogFields::of(model_, {{QStringLiteral("hasOpenedBefore"), flag(hasOpenedBefore)},
                                   {QStringLiteral("autoStartOnLoad"), flag(inputs_.autoStartOnLoad)},
                                   {QStringLiteral("hasPlannedContext"), flag(inputs_.plannedQuizContext.has_value())}}));
-    const std::optional<Quiz> preloaded = state_.preloadedQuiz;
+    const std::optional<Quiz> preloaded = preloadedQuiz_;
     std::optional<PrefetchOperation> prefetch = preloaded ? std::nullopt : makeAttemptPrefetch();
     notify();
 
-    spawnFlow(this, tasks_, [model = QPointer(this), repository = inputs_.dependencies.quizzesRepository,
+    spawnFlow(&model_, tasks_, [model = QPointer(&model_), repository = inputs_.dependencies.quizzesRepository,
                              activity = inputs_.dependencies.studyActivityRepository, clock = inputs_.clock,
                              setId = inputs_.setId, quizId = inputs_.quizId, preloaded, prefetch = std::move(prefetch),
                              hasOpenedBefore, done = std::move(done)] {
@@ -56,7 +69,7 @@ void QuizAttemptViewModel::load(std::function<void()> done)
         const auto finish = qScopeGuard([&] {
             child.reset();
             postToModel(model, [done](QuizAttemptViewModel& m) {
-                m.endLoad();
+                m.loading().endLoad();
                 if (done)
                     done();
             });
@@ -65,25 +78,25 @@ void QuizAttemptViewModel::load(std::function<void()> done)
         try {
             const Quiz quiz = preloaded ? *preloaded : repository->readQuiz(setId, quizId);
             onModel(model, [&quiz](QuizAttemptViewModel& m) {
-                m.takeQuiz(quiz);
-                m.state_.preloadedQuiz.reset();
+                m.loading().takeQuiz(quiz);
+                m.loading().preloadedQuiz_.reset();
             });
             for (const auto wait : pendingQuestionWaits) {
-                if (!onModel(model, [](QuizAttemptViewModel& m) { return m.isAwaitingQuestions(); }))
+                if (!onModel(model, [](QuizAttemptViewModel& m) { return m.loading().isAwaitingQuestions(); }))
                     continue;
                 clock->sleep(wait);
                 const Quiz reread = repository->readQuiz(setId, quizId);
-                onModel(model, [&reread](QuizAttemptViewModel& m) { m.takeQuiz(reread); });
+                onModel(model, [&reread](QuizAttemptViewModel& m) { m.loading().takeQuiz(reread); });
             }
         } catch (const CancellationError&) {
             throw;
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
-            onModel(model, [&error](QuizAttemptViewModel& m) { m.failLoad(error); });
+            onModel(model, [&error](QuizAttemptViewModel& m) { m.loading().failLoad(error); });
             return;
         }
 
-        const LoadGate gate = onModel(model, [](QuizAttemptViewModel& m) { return m.checkLoadedQuiz(); });
+        const LoadGate gate = onModel(model, [](QuizAttemptViewModel& m) { return m.loading().checkLoadedQuiz(); });
         if (gate == LoadGate::stop)
             return;
         std::optional<QuizAttemptPrefetch> taken;
@@ -91,7 +104,7 @@ void QuizAttemptViewModel::load(std::function<void()> done)
             taken = child->get();
             child.reset();
         }
-        ResumePlan plan = onModel(model, [&taken](QuizAttemptViewModel& m) { return m.beginResume(std::move(taken)); });
+        QuizAttemptRestore::ResumePlan plan = onModel(model, [&taken](QuizAttemptViewModel& m) { return m.restore().beginResume(std::move(taken)); });
         if (!plan.settled) {
             if (plan.readNeeded) {
                 try {
@@ -102,20 +115,20 @@ void QuizAttemptViewModel::load(std::function<void()> done)
                     // A failed read leaves the decision to this device's progress.
                 }
             }
-            onModel(model, [&plan](QuizAttemptViewModel& m) { m.finishResume(plan); });
+            onModel(model, [&plan](QuizAttemptViewModel& m) { m.restore().finishResume(plan); });
         }
         const auto openEvent =
-            onModel(model, [hasOpenedBefore](QuizAttemptViewModel& m) { return m.finishLoadedAttempt(hasOpenedBefore); });
+            onModel(model, [hasOpenedBefore](QuizAttemptViewModel& m) { return m.loading().finishLoadedAttempt(hasOpenedBefore); });
         if (openEvent)
             bestEffort("quiz.attempt.open.record", [&] { activity->recordEvent(*openEvent); });
     });
 }
 
-std::optional<QuizAttemptViewModel::PrefetchOperation> QuizAttemptViewModel::makeAttemptPrefetch()
+std::optional<QuizAttemptLoading::PrefetchOperation> QuizAttemptLoading::makeAttemptPrefetch()
 {
-    if (state_.quiz || state_.preloadedAttempt)
+    if (state_.quiz || preloadedAttempt_)
         return std::nullopt;
-    std::optional<QuizProgressSnapshot> local = loadLocalProgress();
+    std::optional<QuizProgressSnapshot> local = model_.restore().loadLocalProgress();
     const qint64 epoch = local && local->attemptResetEpoch ? *local->attemptResetEpoch
                                                            : state_.currentAttemptResetEpoch.value_or(0);
     return PrefetchOperation{.repository = inputs_.dependencies.quizzesRepository,
@@ -125,7 +138,7 @@ std::optional<QuizAttemptViewModel::PrefetchOperation> QuizAttemptViewModel::mak
                              .localSnapshot = std::move(local)};
 }
 
-QuizAttemptPrefetch QuizAttemptViewModel::prefetchAttempt(const PrefetchOperation& operation)
+QuizAttemptPrefetch QuizAttemptLoading::prefetchAttempt(const PrefetchOperation& operation)
 {
     QuizAttemptPrefetch prefetch{.localSnapshot = operation.localSnapshot};
     try {
@@ -137,75 +150,75 @@ QuizAttemptPrefetch QuizAttemptViewModel::prefetchAttempt(const PrefetchOperatio
     return prefetch;
 }
 
-void QuizAttemptViewModel::takeQuiz(const Quiz& quiz)
+void QuizAttemptLoading::takeQuiz(const Quiz& quiz)
 {
     state_.quiz = quiz;
-    state_.verbatimRepeatIds = computeVerbatimRepeatIds();
+    state_.verbatimRepeatIds = model_.computeVerbatimRepeatIds();
     notify();
 }
 
-void QuizAttemptViewModel::failLoad(const std::exception_ptr& error)
+void QuizAttemptLoading::failLoad(const std::exception_ptr& error)
 {
     const QString message = FeatureLog::userMessage(error);
     state_.errorMessage = message;
-    setPhase(QuizAttemptPhase::error);
+    model_.setPhase(QuizAttemptPhase::error);
     FeatureLog::error(QStringLiteral("quiz.attempt.load.failed"),
-                      logMetadata({{QStringLiteral("error"), errorDescription(error)},
+                      QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), errorDescription(error)},
                                    {QStringLiteral("userMessage"), message}}));
 }
 
-QuizAttemptViewModel::LoadGate QuizAttemptViewModel::checkLoadedQuiz()
+QuizAttemptLoading::LoadGate QuizAttemptLoading::checkLoadedQuiz()
 {
     const Quiz& quiz = *state_.quiz;
-    state_.restartsRemaining = quiz.restartsRemaining;
-    Fields read = loadedQuizLogMetadata(quiz);
-    read.insert(logMetadata());
+    model_.session().setRestartsRemaining(quiz.restartsRemaining);
+    Fields read = QuizAttemptLogFields::loadedQuiz(quiz);
+    read.insert(QuizAttemptLogFields::of(model_));
     FeatureLog::info(QStringLiteral("quiz.attempt.load.read_success"), read);
     const auto blocked = [this](const QString& reason) {
-        FeatureLog::warn(QStringLiteral("quiz.attempt.load.blocked"), logMetadata({{QStringLiteral("reason"), reason}}));
-        setPhase(QuizAttemptPhase::error);
+        FeatureLog::warn(QStringLiteral("quiz.attempt.load.blocked"), QuizAttemptLogFields::of(model_, {{QStringLiteral("reason"), reason}}));
+        model_.setPhase(QuizAttemptPhase::error);
         return LoadGate::stop;
     };
 
     if (quiz.generationError) {
         state_.errorMessage = *quiz.generationError;
-        clearQuestionRun();
-        setPhase(QuizAttemptPhase::error);
+        model_.integrity().clearQuestionRun();
+        model_.setPhase(QuizAttemptPhase::error);
         return LoadGate::stop;
     }
-    const qsizetype playable = orderedQuestions().size();
-    if (playable == 0 && questionsWithoutSourceAnswer().isEmpty()) {
+    const qsizetype playable = model_.orderedQuestions().size();
+    if (playable == 0 && model_.questionsWithoutSourceAnswer().isEmpty()) {
         state_.errorMessage =
             isAwaitingQuestions()
                 ? QCoreApplication::translate("Quizzes", "This quiz's questions are still loading. Try again in a moment.")
-                : QCoreApplication::translate("Quizzes", "This quiz has no questions. ") + recoveryHint();
-        clearQuestionRun();
+                : QCoreApplication::translate("Quizzes", "This quiz has no questions. ") + model_.recoveryHint();
+        model_.integrity().clearQuestionRun();
         return blocked(QStringLiteral("empty_questions"));
     }
-    if (!validateQuestionIds())
+    if (!model_.integrity().validateQuestionIds())
         return blocked(QStringLiteral("invalid_question_ids"));
-    if (isImportedQuiz())
+    if (model_.isImportedQuiz())
         state_.importPracticeCount = playable == 0 ? 1 : std::min<qint64>(playable, largestImportPracticeCount);
-    if (!validatePlannedQuiz())
+    if (!model_.integrity().validatePlannedQuiz())
         return blocked(QStringLiteral("planned_identity_invalid"));
-    FeatureLog::info(QStringLiteral("quiz.attempt.load.restore.start"), logMetadata());
+    FeatureLog::info(QStringLiteral("quiz.attempt.load.restore.start"), QuizAttemptLogFields::of(model_));
     notify();
     return playable == 0 ? LoadGate::resumeAlone : LoadGate::resumeWithPrefetch;
 }
 
-std::optional<StudyActivityEvent> QuizAttemptViewModel::finishLoadedAttempt(bool hasOpenedBefore)
+std::optional<StudyActivityEvent> QuizAttemptLoading::finishLoadedAttempt(bool hasOpenedBefore)
 {
-    FeatureLog::info(QStringLiteral("quiz.attempt.load.restore.done"), progressLogMetadata());
+    FeatureLog::info(QStringLiteral("quiz.attempt.load.restore.done"), QuizAttemptLogFields::progress(model_));
     if (state_.phase == QuizAttemptPhase::completed)
-        recordCompletion();
+        model_.completion().recordCompletion();
     inputs_.dependencies.progressRepository->markQuizOpened(inputs_.setId, inputs_.quizId);
-    decideAutoStart(hasOpenedBefore);
+    model_.session().decideAutoStart(hasOpenedBefore);
     FeatureLog::info(QStringLiteral("quiz.attempt.load.ready"),
-                     progressLogMetadata({{QStringLiteral("hasOpenedBefore"), flag(hasOpenedBefore)},
+                     QuizAttemptLogFields::progress(model_, {{QStringLiteral("hasOpenedBefore"), flag(hasOpenedBefore)},
                                           {QStringLiteral("autoStartOnLoad"), flag(inputs_.autoStartOnLoad)}}));
-    if (state_.didRecordOpen)
+    if (didRecordOpen_)
         return std::nullopt;
-    state_.didRecordOpen = true;
+    didRecordOpen_ = true;
     const auto item = StudyActivityItem::quizzes(inputs_.setId, inputs_.quizId, state_.quiz ? state_.quiz->name : std::nullopt);
     return StudyActivityEvent{.id = randomUuidText(*inputs_.random),
                               .at = nowMs(),
@@ -214,38 +227,37 @@ std::optional<StudyActivityEvent> QuizAttemptViewModel::finishLoadedAttempt(bool
                               .meta = std::nullopt};
 }
 
-void QuizAttemptViewModel::endLoad()
+void QuizAttemptLoading::endLoad()
 {
-    state_.isLoading = false;
+    isLoading_ = false;
     notify();
 }
 
-bool QuizAttemptViewModel::isAwaitingQuestions() const
+bool QuizAttemptLoading::isAwaitingQuestions() const
 {
     const auto& quiz = state_.quiz;
-    return quiz && orderedQuestions().isEmpty() && questionsWithoutSourceAnswer().isEmpty() &&
+    return quiz && model_.orderedQuestions().isEmpty() && model_.questionsWithoutSourceAnswer().isEmpty() &&
            quiz->questionCount.value_or(0) > 0 && !quiz->generationError;
 }
 
-QList<QuizQuestion> QuizAttemptViewModel::orderedQuestions() const
+void QuizAttemptLoading::cancelAutoStart()
 {
-    QList<QuizQuestion> questions = playableQuestions();
-    if (!isImportedQuiz() || state_.phase == QuizAttemptPhase::preparation || state_.orderedQuestionIds.isEmpty())
-        return questions;
-    const QSet<QString> selected(state_.orderedQuestionIds.cbegin(), state_.orderedQuestionIds.cend());
-    questions.removeIf([&selected](const QuizQuestion& question) { return !selected.contains(question.id()); });
-    return questions;
-}
-
-void QuizAttemptViewModel::cancelAutoStart()
-{
-    FeatureLog::info(QStringLiteral("quiz.attempt.autostart.cancel"), progressLogMetadata());
+    FeatureLog::info(QStringLiteral("quiz.attempt.autostart.cancel"), QuizAttemptLogFields::progress(model_));
     autoStartTask_.cancel();
     autoStartTask_ = {};
     if (state_.phase == QuizAttemptPhase::autoStarting) {
-        state_.autoStartSecondsRemaining = autoStartDurationSeconds;
-        setPhase(QuizAttemptPhase::preparation);
+        autoStartSecondsRemaining_ = QuizAttemptViewModel::autoStartDurationSeconds;
+        model_.setPhase(QuizAttemptPhase::preparation);
     }
 }
 
+bool QuizAttemptLoading::canRetryLoad() const
+{
+    const auto& quiz = state_.quiz;
+    return model_.orderedQuestions().isEmpty() && model_.questionsWithoutSourceAnswer().isEmpty() && quiz && quiz->questionCount &&
+           *quiz->questionCount > 0 && !quiz->generationError;
+}
+
 } // namespace sorvel
+
+#include "moc_QuizAttemptLoading.cpp"

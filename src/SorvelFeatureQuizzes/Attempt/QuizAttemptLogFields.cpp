@@ -1,7 +1,9 @@
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 
 #include "SorvelDesignSystemCore/Text/PlanTaskIds.h"
 #include "SorvelDomain/Foundation/Text.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptIntegrity.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 namespace sorvel {
 
@@ -19,19 +21,19 @@ QString trimmedOrNil(const std::optional<QString>& value)
     return trimmed.isEmpty() ? QStringLiteral("nil") : trimmed;
 }
 
-QString idList(const QList<QString>& ids)
+QString bracketed(const QList<QString>& ids)
 {
     return ids.isEmpty() ? QStringLiteral("[]") : QLatin1Char('[') + ids.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
 } // namespace
 
-QString QuizAttemptViewModel::idListLogText(const QList<QString>& ids, qsizetype count)
+QString QuizAttemptLogFields::idList(const QList<QString>& ids, qsizetype count)
 {
-    return idList(ids.mid(0, std::max<qsizetype>(0, count)));
+    return bracketed(ids.mid(0, std::max<qsizetype>(0, count)));
 }
 
-QString QuizAttemptViewModel::idListLogText(const QSet<QString>& ids, qsizetype count)
+QString QuizAttemptLogFields::idList(const QSet<QString>& ids, qsizetype count)
 {
     QList<QString> prefix;
     for (const auto& id : ids) {
@@ -39,37 +41,37 @@ QString QuizAttemptViewModel::idListLogText(const QSet<QString>& ids, qsizetype 
             break;
         prefix.append(id);
     }
-    return idList(prefix);
+    return bracketed(prefix);
 }
 
-QuizAttemptViewModel::Fields QuizAttemptViewModel::logMetadata(const Fields& extra) const
+QuizAttemptLogFields::Fields QuizAttemptLogFields::of(const QuizAttemptViewModel& model, const Fields& extra)
 {
-    Fields fields{{QStringLiteral("setId"), inputs_.setId},
-                  {QStringLiteral("quizId"), inputs_.quizId},
-                  {QStringLiteral("planTaskId"), orNil(inputs_.planTaskId)},
-                  {QStringLiteral("phase"), toRaw(state_.phase)}};
+    Fields fields{{QStringLiteral("setId"), model.inputs().setId},
+                  {QStringLiteral("quizId"), model.inputs().quizId},
+                  {QStringLiteral("planTaskId"), orNil(model.inputs().planTaskId)},
+                  {QStringLiteral("phase"), toRaw(model.state().phase)}};
     fields.insert(extra);
     return fields;
 }
 
-QuizAttemptViewModel::Fields QuizAttemptViewModel::progressLogMetadata(const Fields& extra) const
+QuizAttemptLogFields::Fields QuizAttemptLogFields::progress(const QuizAttemptViewModel& model, const Fields& extra)
 {
-    const auto index = currentOrderIndex();
-    Fields fields{{QStringLiteral("questionCount"), QString::number(orderedQuestions().size())},
-                  {QStringLiteral("currentQuestionId"), orNil(state_.currentQuestionId)},
+    const auto index = model.currentOrderIndex();
+    Fields fields{{QStringLiteral("questionCount"), QString::number(model.orderedQuestions().size())},
+                  {QStringLiteral("currentQuestionId"), orNil(model.state().currentQuestionId)},
                   {QStringLiteral("currentQuestionIndex"), index ? QString::number(*index) : QStringLiteral("nil")},
-                  {QStringLiteral("queueCount"), QString::number(state_.queueIds.size())},
-                  {QStringLiteral("answeredCount"), QString::number(state_.answeredIds.size())},
-                  {QStringLiteral("orderedQuestionCount"), QString::number(state_.orderedQuestionIds.size())},
-                  {QStringLiteral("showingAnswer"), flag(state_.showingAnswer)}};
+                  {QStringLiteral("queueCount"), QString::number(model.state().queueIds.size())},
+                  {QStringLiteral("answeredCount"), QString::number(model.state().answeredIds.size())},
+                  {QStringLiteral("orderedQuestionCount"), QString::number(model.state().orderedQuestionIds.size())},
+                  {QStringLiteral("showingAnswer"), flag(model.state().showingAnswer)}};
     fields.insert(extra);
-    return logMetadata(fields);
+    return of(model, fields);
 }
 
-QuizAttemptViewModel::Fields QuizAttemptViewModel::plannedQuizLogMetadata() const
+QuizAttemptLogFields::Fields QuizAttemptLogFields::plannedQuiz(const QuizAttemptViewModel& model)
 {
-    const auto& context = inputs_.plannedQuizContext;
-    const auto& quiz = state_.quiz;
+    const auto& context = model.inputs().plannedQuizContext;
+    const auto& quiz = model.state().quiz;
     const std::optional<QString> contextTaskId = context ? std::optional<QString>(context->taskId) : std::nullopt;
     const std::optional<QString> quizPlanTaskId = quiz ? quiz->planTaskId : std::nullopt;
     return {
@@ -80,18 +82,18 @@ QuizAttemptViewModel::Fields QuizAttemptViewModel::plannedQuizLogMetadata() cons
          trimmedOrNil(context ? std::optional<QString>(context->artifactSpecHash) : std::nullopt)},
         {QStringLiteral("quizPlanTaskId"), trimmedOrNil(quizPlanTaskId)},
         {QStringLiteral("quizSpecHash"), trimmedOrNil(quiz ? quiz->planTaskArtifactSpecHash : std::nullopt)},
-        {QStringLiteral("targetQuestionCount"), QString::number(targetQuestionCount())},
-        {QStringLiteral("actualQuestionCount"), QString::number(orderedQuestions().size())},
+        {QStringLiteral("targetQuestionCount"), QString::number(model.integrity().targetQuestionCount())},
+        {QStringLiteral("actualQuestionCount"), QString::number(model.orderedQuestions().size())},
         {QStringLiteral("requiredQuestionCount"), QString::number(context ? context->requiredQuestionIds.size() : 0)},
-        {QStringLiteral("planTaskIdSpace"), planTaskIdShape(inputs_.planTaskId)},
+        {QStringLiteral("planTaskIdSpace"), planTaskIdShape(model.inputs().planTaskId)},
         {QStringLiteral("contextTaskIdSpace"), planTaskIdShape(contextTaskId)},
         {QStringLiteral("quizPlanTaskIdSpace"), planTaskIdShape(quizPlanTaskId)},
-        {QStringLiteral("contextTaskIdLooseMatch"), flag(planTaskIdsMatch(contextTaskId, inputs_.planTaskId))},
-        {QStringLiteral("quizPlanTaskIdLooseMatch"), flag(planTaskIdsMatch(quizPlanTaskId, inputs_.planTaskId))},
+        {QStringLiteral("contextTaskIdLooseMatch"), flag(planTaskIdsMatch(contextTaskId, model.inputs().planTaskId))},
+        {QStringLiteral("quizPlanTaskIdLooseMatch"), flag(planTaskIdsMatch(quizPlanTaskId, model.inputs().planTaskId))},
     };
 }
 
-QuizAttemptViewModel::Fields QuizAttemptViewModel::loadedQuizLogMetadata(const Quiz& quiz)
+QuizAttemptLogFields::Fields QuizAttemptLogFields::loadedQuiz(const Quiz& quiz)
 {
     const auto& questions = quiz.questions;
     QList<QString> ids;
@@ -110,7 +112,7 @@ QuizAttemptViewModel::Fields QuizAttemptViewModel::loadedQuizLogMetadata(const Q
         {QStringLiteral("reasonsPending"), reasons},
         {QStringLiteral("quizPlanTaskId"), trimmedOrNil(quiz.planTaskId)},
         {QStringLiteral("quizArtifactSpecHash"), trimmedOrNil(quiz.planTaskArtifactSpecHash)},
-        {QStringLiteral("questionIds"), idListLogText(ids, 12)},
+        {QStringLiteral("questionIds"), idList(ids, 12)},
     };
 }
 

@@ -1,9 +1,11 @@
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptObjectives.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
 
@@ -20,27 +22,34 @@ constexpr qint64 maxFailuresWithoutObjectives = 9;
 
 } // namespace
 
-QString QuizAttemptViewModel::completionObjectivesScope() const
+QuizAttemptObjectives::QuizAttemptObjectives(const QuizAttemptContext& context) : QuizAttemptPart(context)
+{
+    completionObjectivesState_.run = randomUuidText(*inputs_.random);
+}
+
+QuizAttemptObjectives::~QuizAttemptObjectives() = default;
+
+QString QuizAttemptObjectives::completionObjectivesScope() const
 {
     return QString::number(state_.currentAttemptResetEpoch.value_or(0)) + QLatin1Char(':') + state_.sessionId;
 }
 
-std::optional<QuizCompletionObjectivesState> QuizAttemptViewModel::currentCompletionObjectivesState() const
+std::optional<QuizCompletionObjectivesState> QuizAttemptObjectives::currentCompletionObjectivesState() const
 {
-    const auto& stored = state_.completionObjectivesState;
+    const auto& stored = completionObjectivesState_;
     if (stored.scope.isEmpty() || stored.scope != completionObjectivesScope())
         return std::nullopt;
     return stored;
 }
 
-bool QuizAttemptViewModel::completionObjectivesHidden() const
+bool QuizAttemptObjectives::completionObjectivesHidden() const
 {
     const auto scoped = currentCompletionObjectivesState();
     return scoped && scoped->objectives && scoped->objectives->status == Status::unavailable &&
            scoped->objectives->assessed.isEmpty();
 }
 
-std::optional<QString> QuizAttemptViewModel::completionObjectivesNotice(qint64 now) const
+std::optional<QString> QuizAttemptObjectives::completionObjectivesNotice(qint64 now) const
 {
     const auto scoped = currentCompletionObjectivesState();
     if (!scoped)
@@ -54,13 +63,13 @@ std::optional<QString> QuizAttemptViewModel::completionObjectivesNotice(qint64 n
     return notice;
 }
 
-TaskHandle QuizAttemptViewModel::pollCompletionObjectives()
+TaskHandle QuizAttemptObjectives::pollCompletionObjectives()
 {
     const auto scoped = currentCompletionObjectivesState();
     if (scoped && (scoped->stopped || (scoped->objectives && scoped->objectives->status != Status::pending)))
         return {};
     const QString run = randomUuidText(*inputs_.random);
-    state_.completionObjectivesState = QuizCompletionObjectivesState{
+    completionObjectivesState_ = QuizCompletionObjectivesState{
         .scope = completionObjectivesScope(),
         .run = run,
         .objectives = scoped ? scoped->objectives : std::nullopt,
@@ -68,18 +77,18 @@ TaskHandle QuizAttemptViewModel::pollCompletionObjectives()
         .startedAt = scoped && scoped->startedAt ? scoped->startedAt : std::optional<qint64>(nowMs()),
         .stopped = false};
     notify();
-    return spawnFlow(this, tasks_, [model = QPointer(this), repository = inputs_.dependencies.quizzesRepository,
+    return spawnFlow(&model_, tasks_, [model = QPointer(this), repository = inputs_.dependencies.quizzesRepository,
                                     setId = inputs_.setId, quizId = inputs_.quizId, clock = inputs_.clock, run] {
         // However the loop ends (cancelled included), the run that still owns the record stops polling.
         struct End {
-            QPointer<QuizAttemptViewModel> model;
+            QPointer<QuizAttemptObjectives> model;
             QString run;
             ~End()
             {
-                postToModel(model, [run = run](QuizAttemptViewModel& m) {
-                    if (m.state_.completionObjectivesState.run != run)
+                postToModel(model, [run = run](QuizAttemptObjectives& m) {
+                    if (m.completionObjectivesState_.run != run)
                         return;
-                    m.state_.completionObjectivesState.polling = false;
+                    m.completionObjectivesState_.polling = false;
                     m.notify();
                 });
             }
@@ -97,8 +106,8 @@ TaskHandle QuizAttemptViewModel::pollCompletionObjectives()
                 failure = std::current_exception();
             }
             const std::optional<std::chrono::nanoseconds> pause = onModel(
-                model, [&](QuizAttemptViewModel& m) -> std::optional<std::chrono::nanoseconds> {
-                    auto& record = m.state_.completionObjectivesState;
+                model, [&](QuizAttemptObjectives& m) -> std::optional<std::chrono::nanoseconds> {
+                    auto& record = m.completionObjectivesState_;
                     if (failure) {
                         ++failures;
                         Fields fields{{QStringLiteral("setId"), setId},
@@ -140,3 +149,5 @@ TaskHandle QuizAttemptViewModel::pollCompletionObjectives()
 }
 
 } // namespace sorvel
+
+#include "moc_QuizAttemptObjectives.cpp"

@@ -1,26 +1,36 @@
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptPhotoAnswer.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QFile>
 #include <QScopeGuard>
 
 namespace sorvel {
 
-bool QuizAttemptViewModel::canRetryLoad() const
+QuizAttemptPhotoAnswer::QuizAttemptPhotoAnswer(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
+
+QuizAttemptPhotoAnswer::~QuizAttemptPhotoAnswer() { photoAnswerRefreshTask_.cancel(); }
+
+void QuizAttemptPhotoAnswer::stopRefresh()
 {
-    const auto& quiz = state_.quiz;
-    return orderedQuestions().isEmpty() && questionsWithoutSourceAnswer().isEmpty() && quiz && quiz->questionCount &&
-           *quiz->questionCount > 0 && !quiz->generationError;
+    photoAnswerRefreshTask_.cancel();
+    photoAnswerRefreshTask_ = {};
 }
 
-void QuizAttemptViewModel::submitPhotoAnswer(const QString& imagePath, std::function<void()> done)
+void QuizAttemptPhotoAnswer::submitPhotoAnswer(const QString& imagePath, std::function<void()> done)
 {
-    const auto current = state_.currentQuestionId ? question(*state_.currentQuestionId) : std::nullopt;
+    const auto current = state_.currentQuestionId ? model_.question(*state_.currentQuestionId) : std::nullopt;
     const auto* longAnswer = current ? current->longAnswer() : nullptr;
-    if (!longAnswer || state_.isSubmittingPhotoAnswer || state_.isAnswerInFlight ||
+    if (!longAnswer || isSubmittingPhotoAnswer_ || state_.isAnswerInFlight ||
         state_.phase != QuizAttemptPhase::reviewing) {
         // Nothing will send the file: it goes at once.
         QFile::remove(imagePath);
@@ -29,23 +39,23 @@ void QuizAttemptViewModel::submitPhotoAnswer(const QString& imagePath, std::func
         return;
     }
     const QString id = current->id();
-    saveProgressLocally();
+    model_.saveProgressLocally();
     const auto& epoch = state_.currentAttemptResetEpoch;
     const auto& generation = inputs_.sessionProgressResetGeneration;
     const QuizAttemptAuthorityContext authority(
         epoch && *epoch > 0 ? *epoch : 0,
         generation ? std::optional<qint64>(std::max<qint64>(0, *generation)) : std::nullopt);
-    state_.isSubmittingPhotoAnswer = true;
-    state_.photoAnswerProgress = 0;
-    state_.photoAnswerError.reset();
+    isSubmittingPhotoAnswer_ = true;
+    photoAnswerProgress_ = 0;
+    photoAnswerError_.reset();
     state_.isAnswerInFlight = true;
     notify();
-    const QPointer<QuizAttemptViewModel> model(this);
+    const QPointer<QuizAttemptPhotoAnswer> model(this);
     tasks_.add(runTask(
         this,
         [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId, id,
-         question = *longAnswer, imagePath, authority, telemetry = answerTelemetry(id),
-         cursor = remoteCursor(makeProgressSnapshot(nowMs())), model] {
+         question = *longAnswer, imagePath, authority, telemetry = QuizAttemptProgress::telemetry(model_, id),
+         cursor = model_.cursorSync().remoteCursor(QuizAttemptProgress::snapshot(model_, nowMs())), model] {
             // The re-encoded copy is ours alone: it never outlives the call.
             const auto removeFile = qScopeGuard([&imagePath] { QFile::remove(imagePath); });
             return repository->submitImageAnswer(
@@ -55,40 +65,40 @@ void QuizAttemptViewModel::submitPhotoAnswer(const QString& imagePath, std::func
                         return;
                     const double part = std::clamp(double(sent) / double(expected), 0.0, 1.0);
                     postCall(model.data(), [model, part] {
-                        if (model && model->state_.isSubmittingPhotoAnswer) {
-                            model->state_.photoAnswerProgress = std::max(model->state_.photoAnswerProgress, part);
+                        if (model && model->isSubmittingPhotoAnswer_) {
+                            model->photoAnswerProgress_ = std::max(model->photoAnswerProgress_, part);
                             model->notify();
                         }
                     });
                 });
         },
         [this, id, done](const std::optional<QuizAttemptAnswerSubmitResult>& result) {
-            state_.isSubmittingPhotoAnswer = false;
+            isSubmittingPhotoAnswer_ = false;
             state_.isAnswerInFlight = false;
-            state_.photoAnswerProgress = 1;
+            photoAnswerProgress_ = 1;
             state_.imageAnswerQuestionIds.insert(id);
             // A photo replaces a typed answer of the question.
             state_.longAnswerByQuestionId.remove(id);
             state_.longAnswerText.clear();
-            markAnswered(id);
+            model_.navigation().markAnswered(id);
             if (result && result->answer.grading)
                 state_.gradeByQuestionId.insert(id, *result->answer.grading);
             FeatureLog::info(QStringLiteral("quiz.attempt.photo_answer.submitted"),
-                             logMetadata({{QStringLiteral("questionId"), id}}));
-            saveProgressLocally();
-            advance();
+                             QuizAttemptLogFields::of(model_, {{QStringLiteral("questionId"), id}}));
+            model_.saveProgressLocally();
+            model_.navigation().advance();
             notify();
             if (done)
                 done();
         },
         [this, id, done](const std::exception_ptr& error) {
-            state_.isSubmittingPhotoAnswer = false;
+            isSubmittingPhotoAnswer_ = false;
             state_.isAnswerInFlight = false;
             const QString message = text::trimmed(FeatureLog::userMessage(error));
-            state_.photoAnswerError =
+            photoAnswerError_ =
                 message.isEmpty() ? QCoreApplication::translate("Quizzes", "Your photo answer could not be sent. Try again.")
                                   : message;
-            Fields fields = logMetadata({{QStringLiteral("questionId"), id}});
+            Fields fields = QuizAttemptLogFields::of(model_, {{QStringLiteral("questionId"), id}});
             try {
                 std::rethrow_exception(error);
             } catch (const std::exception& e) {
@@ -103,3 +113,5 @@ void QuizAttemptViewModel::submitPhotoAnswer(const QString& imagePath, std::func
 }
 
 } // namespace sorvel
+
+#include "moc_QuizAttemptPhotoAnswer.cpp"

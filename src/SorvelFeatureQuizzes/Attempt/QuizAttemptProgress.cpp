@@ -1,11 +1,10 @@
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
 
-#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Foundation/Text.h"
-#include "SorvelDomain/Repositories/QuizProgressRepository.h"
-#include "SorvelDomain/Repositories/QuizzesRepository.h"
+#include "SorvelDomain/Quiz/QuizGrading.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <algorithm>
 
@@ -22,8 +21,11 @@ QMap<QString, QList<QString>> listsOf(const Map& sets)
     return lists;
 }
 
-bool savesNothing(const QuizAttemptState& state)
+} // namespace
+
+bool QuizAttemptProgress::savesNothing(const QuizAttemptViewModel& model)
 {
+    const QuizAttemptState& state = model.state();
     if (!state.quiz || !state.quiz->questions)
         return true;
     switch (state.phase) {
@@ -39,23 +41,35 @@ bool savesNothing(const QuizAttemptState& state)
     return state.didPersistCompletion && !state.completionPendingSync;
 }
 
-} // namespace
-
-QuizProgressSnapshot QuizAttemptViewModel::makeProgressSnapshot(qint64 now) const
+double QuizAttemptProgress::meanFraction(const QList<QuizQuestion>& questions, const QMap<QString, LongAnswerGrade>& grades)
 {
-    const QuizAttemptState& s = state_;
+    QHash<QString, LongAnswerGrade> byId;
+    for (auto it = grades.cbegin(); it != grades.cend(); ++it)
+        byId.insert(it.key(), it.value());
+    const QList<double> fractions = quizQuestionScoreFractions(questions, byId).fractions;
+    if (fractions.isEmpty())
+        return 0;
+    double sum = 0;
+    for (const double fraction : fractions)
+        sum += fraction;
+    return sum / double(fractions.size());
+}
+
+QuizProgressSnapshot QuizAttemptProgress::snapshot(const QuizAttemptViewModel& model, qint64 now)
+{
+    const QuizAttemptState& s = model.state();
     QuizProgressSnapshot snapshot;
     snapshot.v = 2;
     snapshot.savedAt = now;
     snapshot.startedAt = s.startedAtMs;
-    snapshot.activeDurationMs = activeDuration(now);
+    snapshot.activeDurationMs = model.clocks().activeDuration(now);
     snapshot.activeStartedAt = s.activeTimingStartedAtMs;
     snapshot.durationMs = s.durationMs;
-    snapshot.setId = inputs_.setId;
-    snapshot.quizId = inputs_.quizId;
-    snapshot.planTaskId = inputs_.planTaskId;
-    snapshot.artifactSpecHash = progressArtifactHash();
-    snapshot.index = currentOrderIndex().value_or(0);
+    snapshot.setId = model.inputs().setId;
+    snapshot.quizId = model.inputs().quizId;
+    snapshot.planTaskId = model.inputs().planTaskId;
+    snapshot.artifactSpecHash = model.progressArtifactHash();
+    snapshot.index = model.currentOrderIndex().value_or(0);
     snapshot.selectedOptionsByQuestionId = listsOf(s.selectedByQuestionId);
     snapshot.eliminatedOptionsByQuestionId = listsOf(s.eliminatedByQuestionId);
     snapshot.longAnswerByQuestionId = s.longAnswerByQuestionId;
@@ -63,7 +77,7 @@ QuizProgressSnapshot QuizAttemptViewModel::makeProgressSnapshot(qint64 now) cons
     snapshot.phase = s.didPersistCompletion || s.completionPendingSync ? QStringLiteral("completed") : toRaw(s.phase);
     snapshot.mode = s.selectedMode;
     snapshot.sessionId = s.sessionId;
-    snapshot.questionOrderIds = questionOrderIds();
+    snapshot.questionOrderIds = model.questionOrderIds();
     snapshot.queueIds = s.queueIds;
     snapshot.answeredIds = s.answeredIds;
     snapshot.skippedQuestionIds = QList<QString>(s.skippedQuestionIds.cbegin(), s.skippedQuestionIds.cend());
@@ -79,55 +93,31 @@ QuizProgressSnapshot QuizAttemptViewModel::makeProgressSnapshot(qint64 now) cons
     if (s.selectedMode == QuizReviewMode::test)
         snapshot.timerDurationMinutes = s.selectedTimerDurationMinutes;
     snapshot.attemptResetEpoch = s.currentAttemptResetEpoch;
-    snapshot.observedProgressResetGeneration = inputs_.sessionProgressResetGeneration;
+    snapshot.observedProgressResetGeneration = model.inputs().sessionProgressResetGeneration;
     snapshot.acknowledgedRevision = s.currentAttemptRevision;
     return QuizProgressSnapshot::make(std::move(snapshot));
 }
 
-void QuizAttemptViewModel::saveProgressLocally()
+QuizAnswerTelemetry QuizAttemptProgress::telemetry(const QuizAttemptViewModel& model, const QString& id)
 {
-    if (savesNothing(state_))
-        return;
-    const qint64 now = nowMs();
-    if (state_.startedAtMs == 0)
-        state_.startedAtMs = now;
-    accumulateActiveTime(now);
-    inputs_.dependencies.progressRepository->saveProgress(makeProgressSnapshot(now));
-}
-
-void QuizAttemptViewModel::persistProgress()
-{
-    if (savesNothing(state_))
-        return;
-    const qint64 now = nowMs();
-    if (state_.startedAtMs == 0)
-        state_.startedAtMs = now;
-    accumulateActiveTime(now);
-    const QuizProgressSnapshot snapshot = makeProgressSnapshot(now);
-    inputs_.dependencies.progressRepository->saveProgress(snapshot);
-    syncCursor(snapshot);
-}
-
-QuizAnswerTelemetry QuizAttemptViewModel::answerTelemetry(const QString& id) const
-{
-    const qint64 hints = state_.hintsUsedByQuestionId.contains(id) ? state_.hintsUsedByQuestionId.value(id)
-                         : state_.hintRevealedQuestionIds.contains(id) ? 1
+    const qint64 hints = model.state().hintsUsedByQuestionId.contains(id) ? model.state().hintsUsedByQuestionId.value(id)
+                         : model.state().hintRevealedQuestionIds.contains(id) ? 1
                                                                        : 0;
-    const auto confidence = state_.confidenceByQuestionId.constFind(id);
+    const auto confidence = model.state().confidenceByQuestionId.constFind(id);
     return QuizAnswerTelemetry(std::max<qint64>(0, hints),
-                               confidence == state_.confidenceByQuestionId.cend()
+                               confidence == model.state().confidenceByQuestionId.cend()
                                    ? std::nullopt
                                    : std::optional<QuizAnswerConfidence>(*confidence),
-                               std::max<qint64>(0, state_.elapsedMsByQuestionId.value(id, 0)));
+                               std::max<qint64>(0, model.state().elapsedMsByQuestionId.value(id, 0)));
 }
 
-std::optional<QuizAttemptAnswerSubmission> QuizAttemptViewModel::answerSubmission(const QString& id) const
+std::optional<QuizAttemptAnswerSubmission> QuizAttemptProgress::submission(const QuizAttemptViewModel& model, const QString& id)
 {
-    const auto found = question(id);
-    if (!found || state_.imageAnswerQuestionIds.contains(id))
+    const auto found = model.question(id);
+    if (!found || model.state().imageAnswerQuestionIds.contains(id))
         return std::nullopt;
     std::optional<QuizAttemptUserAnswer> answer;
-    const QSet<QString> selected = state_.selectedByQuestionId.value(id);
+    const QSet<QString> selected = model.state().selectedByQuestionId.value(id);
     if (found->mcqSingle()) {
         if (!selected.isEmpty())
             answer = QuizAttemptUserAnswer::text(*selected.cbegin());
@@ -136,78 +126,27 @@ std::optional<QuizAttemptAnswerSubmission> QuizAttemptViewModel::answerSubmissio
         std::sort(sorted.begin(), sorted.end());
         if (!sorted.isEmpty())
             answer = QuizAttemptUserAnswer::options(sorted);
-    } else if (const auto text = state_.longAnswerByQuestionId.constFind(id);
-               text != state_.longAnswerByQuestionId.cend()) {
+    } else if (const auto text = model.state().longAnswerByQuestionId.constFind(id);
+               text != model.state().longAnswerByQuestionId.cend()) {
         const QString trimmed = text::trimmed(*text);
         if (!trimmed.isEmpty())
             answer = QuizAttemptUserAnswer::text(trimmed);
     }
     if (!answer)
         return std::nullopt;
-    return QuizAttemptAnswerSubmission{.submissionId = randomUuidText(*inputs_.random).toLower(),
+    return QuizAttemptAnswerSubmission{.submissionId = randomUuidText(*model.inputs().random).toLower(),
                                        .question = *found,
                                        .answer = std::move(*answer),
-                                       .telemetry = answerTelemetry(id)};
+                                       .telemetry = telemetry(model, id)};
 }
 
-QList<QuizAttemptAnswerSubmission> QuizAttemptViewModel::answerSubmissions(const QList<QString>& ids) const
+QList<QuizAttemptAnswerSubmission> QuizAttemptProgress::submissions(const QuizAttemptViewModel& model, const QList<QString>& ids)
 {
     QList<QuizAttemptAnswerSubmission> submissions;
     for (const auto& id : ids)
-        if (auto submission = answerSubmission(id))
-            submissions.append(std::move(*submission));
+        if (auto one = submission(model, id))
+            submissions.append(std::move(*one));
     return submissions;
-}
-
-void QuizAttemptViewModel::startGrading(const QuizQuestion& question, const QString& answer)
-{
-    const QuizQuestion::LongAnswer* longAnswer = question.longAnswer();
-    const QString id = question.id();
-    if (!longAnswer || state_.isGradingQuestionIds.contains(id))
-        return;
-    state_.isGradingQuestionIds.insert(id);
-    state_.gradingErrorByQuestionId.remove(id);
-    gradingTasks_.value(id).cancel();
-    gradingTasks_.insert(id, spawnFlow(this, tasks_, [model = QPointer(this), repository = inputs_.dependencies.quizzesRepository,
-                                                      request = *longAnswer, answer, id] {
-        std::exception_ptr failure;
-        LongAnswerGrade grade;
-        try {
-            grade = repository->gradeLongAnswer(request.question, answer, request.scoreCount, request.modelAnswer,
-                                                request.rubric);
-        } catch (const CancellationError&) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        onModel(model, [&](QuizAttemptViewModel& m) {
-            if (failure)
-                m.applyLongAnswerGradingError(id, failure);
-            else
-                m.applyLongAnswerGrade(id, grade);
-        });
-    }));
-    notify();
-}
-
-void QuizAttemptViewModel::applyLongAnswerGrade(const QString& id, const LongAnswerGrade& grade)
-{
-    state_.gradeByQuestionId.insert(id, grade);
-    state_.isGradingQuestionIds.remove(id);
-    gradingTasks_.remove(id);
-    persistProgress();
-    if (state_.phase == QuizAttemptPhase::completed)
-        resumeCompletionIfNeeded();
-    notify();
-}
-
-void QuizAttemptViewModel::applyLongAnswerGradingError(const QString& id, const std::exception_ptr& error)
-{
-    state_.isGradingQuestionIds.remove(id);
-    gradingTasks_.remove(id);
-    state_.gradingErrorByQuestionId.insert(id, FeatureLog::userMessage(error));
-    persistProgress();
-    notify();
 }
 
 } // namespace sorvel

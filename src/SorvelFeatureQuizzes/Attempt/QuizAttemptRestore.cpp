@@ -1,64 +1,31 @@
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptRestore.h"
 
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Quiz/QuizGrading.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <numeric>
 
 namespace sorvel {
 
-namespace {
+QuizAttemptRestore::QuizAttemptRestore(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
 
-const QString missingOrigin = QStringLiteral("missing");
+QuizAttemptRestore::~QuizAttemptRestore() = default;
 
-std::optional<QString> nonBlankTrimmed(const std::optional<QString>& value)
-{
-    if (!value)
-        return std::nullopt;
-    QString trimmed = text::trimmed(*value);
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(trimmed));
-}
-
-} // namespace
-
-QList<QuizQuestion> QuizAttemptViewModel::playableQuestions() const
-{
-    QList<QuizQuestion> playable;
-    if (!state_.quiz || !state_.quiz->questions)
-        return playable;
-    for (const auto& question : *state_.quiz->questions)
-        if (question.answerOrigin() != missingOrigin && !state_.verbatimRepeatIds.contains(question.id()))
-            playable.append(question);
-    return playable;
-}
-
-QSet<QString> QuizAttemptViewModel::computeVerbatimRepeatIds() const
-{
-    const auto& quiz = state_.quiz;
-    if (!quiz || !quiz->settings.copyVerbatim.value_or(false) || inputs_.planTaskId || !quiz->questions)
-        return {};
-    QList<QuizQuestion> answered;
-    for (const auto& question : *quiz->questions)
-        if (question.answerOrigin() != missingOrigin)
-            answered.append(question);
-    return QuizQuestion::verbatimRepeatIds(answered);
-}
-
-std::optional<QString> QuizAttemptViewModel::progressArtifactHash() const
-{
-    if (inputs_.plannedQuizContext)
-        if (auto hash = nonBlankTrimmed(inputs_.plannedQuizContext->artifactSpecHash))
-            return hash;
-    return state_.quiz ? nonBlankTrimmed(state_.quiz->planTaskArtifactSpecHash) : std::nullopt;
-}
-
-std::optional<QuizProgressSnapshot> QuizAttemptViewModel::loadLocalProgress()
+std::optional<QuizProgressSnapshot> QuizAttemptRestore::loadLocalProgress()
 {
     const auto& progress = inputs_.dependencies.progressRepository;
-    const std::optional<QString> hash = progressArtifactHash();
+    const std::optional<QString> hash = model_.progressArtifactHash();
     std::optional<QuizProgressSnapshot> snapshot =
         progress->loadPlanTaskProgress(inputs_.setId, inputs_.quizId, inputs_.planTaskId, hash);
     const auto& context = inputs_.plannedQuizContext;
@@ -84,11 +51,11 @@ std::optional<QuizProgressSnapshot> QuizAttemptViewModel::loadLocalProgress()
     return snapshot;
 }
 
-QuizAttemptViewModel::ResumePlan QuizAttemptViewModel::beginResume(std::optional<QuizAttemptPrefetch> prefetch)
+QuizAttemptRestore::ResumePlan QuizAttemptRestore::beginResume(std::optional<QuizAttemptPrefetch> prefetch)
 {
     ResumePlan plan{.nowMs = nowMs()};
-    if (orderedQuestions().isEmpty()) {
-        setPhase(QuizAttemptPhase::preparation);
+    if (model_.orderedQuestions().isEmpty()) {
+        model_.setPhase(QuizAttemptPhase::preparation);
         state_.startedAtMs = plan.nowMs;
         plan.settled = true;
         return plan;
@@ -100,19 +67,19 @@ QuizAttemptViewModel::ResumePlan QuizAttemptViewModel::beginResume(std::optional
     }
     plan.local = loadLocalProgress();
     plan.readNeeded = true;
-    plan.earlier = std::exchange(state_.preloadedAttempt, std::nullopt);
+    plan.earlier = model_.loading().takePreloadedAttempt();
     const qint64 epoch = plan.local && plan.local->attemptResetEpoch ? *plan.local->attemptResetEpoch
                                                                      : state_.currentAttemptResetEpoch.value_or(0);
     plan.authority = QuizAttemptAuthorityContext(epoch, inputs_.sessionProgressResetGeneration);
     return plan;
 }
 
-void QuizAttemptViewModel::finishResume(const ResumePlan& plan)
+void QuizAttemptRestore::finishResume(const ResumePlan& plan)
 {
     const qint64 now = plan.nowMs;
     const auto& progress = inputs_.dependencies.progressRepository;
     const auto clearSaved = [&] {
-        progress->clearPlanTaskProgress(inputs_.setId, inputs_.quizId, inputs_.planTaskId, progressArtifactHash());
+        progress->clearPlanTaskProgress(inputs_.setId, inputs_.quizId, inputs_.planTaskId, model_.progressArtifactHash());
     };
     if (const auto recovery = remoteProgressRecovery(now, plan.local, plan.read)) {
         restoreAttemptState(recovery->snapshot, now);
@@ -120,7 +87,7 @@ void QuizAttemptViewModel::finishResume(const ResumePlan& plan)
         if (recovery->shouldReplayLocalIntent) {
             progress->saveProgress(saved);
             if (state_.phase != QuizAttemptPhase::completed)
-                syncCursor(saved);
+                model_.cursorSync().syncCursor(saved);
         } else if (state_.phase == QuizAttemptPhase::completed) {
             state_.didPersistCompletion = true;
             state_.completionPendingSync = inputs_.planTaskId.has_value();
@@ -155,21 +122,21 @@ void QuizAttemptViewModel::finishResume(const ResumePlan& plan)
     }
     restoreAttemptState(*local, now);
     if (state_.phase != QuizAttemptPhase::completed)
-        syncCursor(snapshotForSelectedMode(*local));
+        model_.cursorSync().syncCursor(snapshotForSelectedMode(*local));
     notify();
 }
 
-void QuizAttemptViewModel::startFresh(qint64 now)
+void QuizAttemptRestore::startFresh(qint64 now)
 {
-    setPhase(QuizAttemptPhase::preparation);
+    model_.setPhase(QuizAttemptPhase::preparation);
     state_.startedAtMs = now;
     const auto& context = inputs_.plannedQuizContext;
     state_.sessionId = context && context->attachment ? context->attachment->attemptSessionId : QString::number(now);
     notify();
 }
 
-std::optional<QuizAttemptViewModel::RemoteProgressRecovery>
-QuizAttemptViewModel::remoteProgressRecovery(qint64 now, const std::optional<QuizProgressSnapshot>& local,
+std::optional<QuizAttemptRestore::RemoteProgressRecovery>
+QuizAttemptRestore::remoteProgressRecovery(qint64 now, const std::optional<QuizProgressSnapshot>& local,
                                              const std::optional<QuizAttemptReadResult>& read)
 {
     if (!read)
@@ -191,7 +158,7 @@ QuizAttemptViewModel::remoteProgressRecovery(qint64 now, const std::optional<Qui
         const qint64 latest = read->attemptResetEpoch.value_or(0);
         if (local && (local->attemptResetEpoch ? *local->attemptResetEpoch < latest : latest >= 1))
             inputs_.dependencies.progressRepository->clearPlanTaskProgress(inputs_.setId, inputs_.quizId,
-                                                                           inputs_.planTaskId, progressArtifactHash());
+                                                                           inputs_.planTaskId, model_.progressArtifactHash());
         return std::nullopt;
     }
     if (local && localIntentDiffers(*local, *read)) {
@@ -202,7 +169,7 @@ QuizAttemptViewModel::remoteProgressRecovery(qint64 now, const std::optional<Qui
             snapshot.acknowledgedRevision = attempt->revision;
         return RemoteProgressRecovery{.snapshot = snapshot, .shouldReplayLocalIntent = true};
     }
-    const auto canonical = canonicalProgressSnapshot(*read, now, local);
+    const auto canonical = model_.cursorSync().canonicalProgressSnapshot(*read, now, local);
     if (!canonical)
         return std::nullopt;
     return RemoteProgressRecovery{.snapshot = canonical->snapshot,
@@ -210,7 +177,7 @@ QuizAttemptViewModel::remoteProgressRecovery(qint64 now, const std::optional<Qui
                                   .completionSeal = attempt->completionSeal};
 }
 
-bool QuizAttemptViewModel::localIntentDiffers(const QuizProgressSnapshot& local, const QuizAttemptReadResult& read) const
+bool QuizAttemptRestore::localIntentDiffers(const QuizProgressSnapshot& local, const QuizAttemptReadResult& read) const
 {
     if (!read.attempt)
         return false;
@@ -228,10 +195,10 @@ bool QuizAttemptViewModel::localIntentDiffers(const QuizProgressSnapshot& local,
                                                  : inputs_.sessionProgressResetGeneration;
     if (local.observedProgressResetGeneration != generation)
         return false;
-    return cursorSignature(remoteCursor(local)) != cursorSignature(attempt.cursor);
+    return model_.cursorSync().cursorSignature(model_.cursorSync().remoteCursor(local)) != model_.cursorSync().cursorSignature(attempt.cursor);
 }
 
-void QuizAttemptViewModel::restoreAttemptState(const QuizProgressSnapshot& snapshot, qint64 now)
+void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapshot, qint64 now)
 {
     state_.startedAtMs = snapshot.startedAt >= 1 ? snapshot.startedAt : now;
     state_.activeDurationMs = std::max<qint64>(0, snapshot.durationMs.value_or(snapshot.activeDurationMs.value_or(0)));
@@ -240,7 +207,7 @@ void QuizAttemptViewModel::restoreAttemptState(const QuizProgressSnapshot& snaps
     state_.activeLastActivityAtMs = state_.activeTimingStartedAtMs;
     state_.durationMs = snapshot.durationMs;
     state_.sessionId = snapshot.sessionId.isEmpty() ? QString::number(state_.startedAtMs) : snapshot.sessionId;
-    state_.selectedMode = allowsTestMode() ? snapshot.mode : QuizReviewMode::quiz;
+    state_.selectedMode = model_.session().allowsTestMode() ? snapshot.mode : QuizReviewMode::quiz;
     state_.shuffleQuestions = snapshot.shuffleQuestions;
     state_.shuffleAnswers = snapshot.shuffleAnswers;
     state_.selectedTimerDurationMinutes = snapshot.timerDurationMinutes.value_or(30);
@@ -268,42 +235,42 @@ void QuizAttemptViewModel::restoreAttemptState(const QuizProgressSnapshot& snaps
 
     if (snapshot.attemptResetEpoch)
         state_.currentAttemptResetEpoch = snapshot.attemptResetEpoch;
-    setCurrentAttemptRevision(snapshot.acknowledgedRevision ? snapshot.acknowledgedRevision
+    model_.cursorSync().setCurrentAttemptRevision(snapshot.acknowledgedRevision ? snapshot.acknowledgedRevision
                                                             : state_.currentAttemptRevision);
     state_.orderedQuestionIds = restoredQuestionOrder(snapshot);
 
     const std::optional<QuizAttemptPhase> phase = fromRaw<QuizAttemptPhase>(snapshot.phase);
     if (snapshot.v < 2 || !phase) {
         // A snapshot of an older format knows only how far the learner got.
-        const QList<QString> order = questionOrderIds();
+        const QList<QString> order = model_.questionOrderIds();
         const qint64 reached = std::min<qint64>(order.size() - 1, snapshot.index);
-        setPhase(QuizAttemptPhase::reviewing);
-        setCurrentQuestionId(order.isEmpty() ? std::nullopt : std::optional<QString>(order.at(std::max<qint64>(reached, 0))));
+        model_.setPhase(QuizAttemptPhase::reviewing);
+        model_.setCurrentQuestionId(order.isEmpty() ? std::nullopt : std::optional<QString>(order.at(std::max<qint64>(reached, 0))));
         state_.answeredIds = reached < 1 ? QList<QString>() : order.mid(0, reached);
-        rebuildQueue();
-        setShowingAnswer(state_.currentQuestionId && state_.gradeByQuestionId.contains(*state_.currentQuestionId));
-        loadDraft();
-        startTimer();
-        persistProgress();
+        model_.rebuildQueue();
+        model_.setShowingAnswer(state_.currentQuestionId && state_.gradeByQuestionId.contains(*state_.currentQuestionId));
+        model_.navigation().loadDraft();
+        model_.clocks().startTimer();
+        model_.persistProgress();
         notify();
         return;
     }
 
-    setPhase(*phase);
+    model_.setPhase(*phase);
     const auto known = [this](const QList<QString>& ids) {
         QList<QString> kept;
         for (const auto& id : ids)
-            if (question(id))
+            if (model_.question(id))
                 kept.append(id);
         return kept;
     };
     state_.queueIds = known(snapshot.queueIds);
     state_.answeredIds = known(snapshot.answeredIds);
-    setCurrentQuestionId(knownQuestionId(snapshot.currentQuestionId));
-    setShowingAnswer(snapshot.showingAnswer);
+    model_.setCurrentQuestionId(knownQuestionId(snapshot.currentQuestionId));
+    model_.setShowingAnswer(snapshot.showingAnswer);
     state_.reviewIndex = snapshot.reviewIndex;
     if (*phase == QuizAttemptPhase::completed) {
-        const QList<QuizQuestion> questions = orderedQuestions();
+        const QList<QuizQuestion> questions = model_.orderedQuestions();
         QHash<QString, LongAnswerGrade> grades;
         for (auto it = state_.gradeByQuestionId.cbegin(); it != state_.gradeByQuestionId.cend(); ++it)
             grades.insert(it.key(), it.value());
@@ -311,10 +278,10 @@ void QuizAttemptViewModel::restoreAttemptState(const QuizProgressSnapshot& snaps
         state_.scorePct = fractions.isEmpty()
                               ? 0.0
                               : 100.0 * std::accumulate(fractions.cbegin(), fractions.cend(), 0.0) / fractions.size();
-        state_.durationMs = snapshot.durationMs ? snapshot.durationMs : activeDuration(now);
+        state_.durationMs = snapshot.durationMs ? snapshot.durationMs : model_.clocks().activeDuration(now);
     }
     if (!state_.currentQuestionId && *phase == QuizAttemptPhase::reviewing) {
-        const QList<QString> order = questionOrderIds();
+        const QList<QString> order = model_.questionOrderIds();
         std::optional<QString> first;
         for (const auto& id : order)
             if (!state_.answeredIds.contains(id)) {
@@ -323,7 +290,7 @@ void QuizAttemptViewModel::restoreAttemptState(const QuizProgressSnapshot& snaps
             }
         if (!first && !order.isEmpty())
             first = order.first();
-        setCurrentQuestionId(first);
+        model_.setCurrentQuestionId(first);
     }
     if (*phase == QuizAttemptPhase::reviewingAnswers) {
         const auto& answered = state_.answeredIds;
@@ -336,25 +303,25 @@ void QuizAttemptViewModel::restoreAttemptState(const QuizProgressSnapshot& snaps
             const bool valid = state_.reviewIndex && *state_.reviewIndex >= 0 && *state_.reviewIndex < answered.size();
             if (!valid)
                 state_.reviewIndex = 0;
-            setCurrentQuestionId(valid ? std::optional<QString>(answered.at(*state_.reviewIndex))
+            model_.setCurrentQuestionId(valid ? std::optional<QString>(answered.at(*state_.reviewIndex))
                                  : answered.isEmpty() ? std::nullopt
                                                       : std::optional<QString>(answered.first()));
         }
     }
     if (*phase == QuizAttemptPhase::reviewing && state_.queueIds.isEmpty() && snapshot.queueIds.isEmpty())
-        rebuildQueue();
-    loadDraft();
-    startTimer();
+        model_.rebuildQueue();
+    model_.navigation().loadDraft();
+    model_.clocks().startTimer();
     notify();
 }
 
-QList<QString> QuizAttemptViewModel::restoredQuestionOrder(const QuizProgressSnapshot& snapshot) const
+QList<QString> QuizAttemptRestore::restoredQuestionOrder(const QuizProgressSnapshot& snapshot) const
 {
     QList<QString> order;
     QSet<QString> added;
     const auto append = [&](const QString& raw) {
         const QString id = text::trimmed(raw);
-        if (!added.contains(id) && question(id)) {
+        if (!added.contains(id) && model_.question(id)) {
             added.insert(id);
             order.append(id);
         }
@@ -367,9 +334,9 @@ QList<QString> QuizAttemptViewModel::restoredQuestionOrder(const QuizProgressSna
         append(*snapshot.currentQuestionId);
     for (const auto& id : snapshot.queueIds)
         append(id);
-    const QList<QuizQuestion> questions = orderedQuestions();
+    const QList<QuizQuestion> questions = model_.orderedQuestions();
     if (!order.isEmpty()) {
-        if (!isImportedQuiz())
+        if (!model_.isImportedQuiz())
             for (const auto& question : questions)
                 append(question.id());
         return order;
@@ -381,12 +348,12 @@ QList<QString> QuizAttemptViewModel::restoredQuestionOrder(const QuizProgressSna
     return order;
 }
 
-std::optional<QString> QuizAttemptViewModel::knownQuestionId(const std::optional<QString>& id) const
+std::optional<QString> QuizAttemptRestore::knownQuestionId(const std::optional<QString>& id) const
 {
-    return id && question(*id) ? id : std::nullopt;
+    return id && model_.question(*id) ? id : std::nullopt;
 }
 
-QuizProgressSnapshot QuizAttemptViewModel::snapshotForSelectedMode(const QuizProgressSnapshot& snapshot) const
+QuizProgressSnapshot QuizAttemptRestore::snapshotForSelectedMode(const QuizProgressSnapshot& snapshot) const
 {
     if (snapshot.mode == state_.selectedMode)
         return snapshot;
@@ -397,13 +364,7 @@ QuizProgressSnapshot QuizAttemptViewModel::snapshotForSelectedMode(const QuizPro
     return adjusted;
 }
 
-void QuizAttemptViewModel::setCurrentAttemptRevision(std::optional<qint64> revision)
-{
-    state_.currentAttemptRevision = revision;
-    cursorQueue_.noteRevision(revision);
-}
-
-std::optional<QuizCompletionSeal> QuizAttemptViewModel::matchingCompletionSeal(const QuizCompletionSeal& seal) const
+std::optional<QuizCompletionSeal> QuizAttemptRestore::matchingCompletionSeal(const QuizCompletionSeal& seal) const
 {
     const qint64 epoch = std::max<qint64>(0, state_.currentAttemptResetEpoch.value_or(0));
     if (seal.attemptSessionId && *seal.attemptSessionId == state_.sessionId && seal.attemptResetEpoch &&
@@ -413,3 +374,5 @@ std::optional<QuizCompletionSeal> QuizAttemptViewModel::matchingCompletionSeal(c
 }
 
 } // namespace sorvel
+
+#include "moc_QuizAttemptRestore.cpp"

@@ -2,20 +2,63 @@
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
+#include "SorvelDomain/Repositories/QuizProgressRepository.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCredit.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptFigures.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptImport.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptIntegrity.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptObjectives.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptPhotoAnswer.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptRestore.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 
 #include <QCoreApplication>
 #include <algorithm>
 
 namespace sorvel {
 
+namespace {
+
+const QString missingOrigin = QStringLiteral("missing");
+
+std::optional<QString> nonBlankTrimmed(const std::optional<QString>& value)
+{
+    if (!value)
+        return std::nullopt;
+    QString trimmed = text::trimmed(*value);
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(trimmed));
+}
+
+// Makes a part of `model` whose changed() the model passes on.
+template <class Part>
+Part* makePart(QuizAttemptViewModel& model, const QuizAttemptContext& context)
+{
+    auto* part = new Part(context);
+    QObject::connect(part, &QuizAttemptPart::changed, &model, &QuizAttemptViewModel::changed);
+    return part;
+}
+
+} // namespace
+
 QuizAttemptViewModel::QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* parent)
-    : QObject(parent), inputs_(std::move(inputs)), cursorQueue_(inputs_.random)
+    : QObject(parent), inputs_(std::move(inputs)), tasks_(std::make_unique<TaskBag>())
 {
     Q_ASSERT(inputs_.clock && inputs_.random);
+    std::optional<Quiz> preloadedQuiz;
+    std::optional<QuizAttemptReadResult> preloadedAttempt;
     if (inputs_.preloadedQuiz && inputs_.preloadedQuiz->id == inputs_.quizId) {
-        state_.preloadedQuiz = std::move(inputs_.preloadedQuiz);
-        state_.preloadedAttempt = std::move(inputs_.preloadedAttempt);
+        preloadedQuiz = std::move(inputs_.preloadedQuiz);
+        preloadedAttempt = std::move(inputs_.preloadedAttempt);
     }
     inputs_.preloadedQuiz.reset();
     inputs_.preloadedAttempt.reset();
@@ -23,30 +66,114 @@ QuizAttemptViewModel::QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* pa
         const QString trimmed = text::trimmed(*inputs_.planTaskId);
         inputs_.planTaskId = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
     }
+    std::optional<PlanTaskAttemptAttachment> attachment;
     if (const auto& context = inputs_.plannedQuizContext) {
         if (context->observedProgressResetGeneration)
             inputs_.sessionProgressResetGeneration = context->observedProgressResetGeneration;
-        state_.planAttemptAttachment = context->attachment;
+        attachment = context->attachment;
     }
-    if (const auto& attachment = state_.planAttemptAttachment) {
+    if (attachment) {
         state_.currentAttemptResetEpoch = attachment->attemptResetEpoch;
         state_.sessionId = attachment->attemptSessionId;
     }
-    state_.completionObjectivesState.run = randomUuidText(*inputs_.random);
+
+    const QuizAttemptContext context{*this, inputs_, state_, *tasks_};
+    loading_ = makePart<QuizAttemptLoading>(*this, context);
+    integrity_ = makePart<QuizAttemptIntegrity>(*this, context);
+    restore_ = makePart<QuizAttemptRestore>(*this, context);
+    session_ = makePart<QuizAttemptSession>(*this, context);
+    answers_ = makePart<QuizAttemptAnswers>(*this, context);
+    navigation_ = makePart<QuizAttemptNavigation>(*this, context);
+    figures_ = makePart<QuizAttemptFigures>(*this, context);
+    photoAnswer_ = makePart<QuizAttemptPhotoAnswer>(*this, context);
+    clocks_ = makePart<QuizAttemptClocks>(*this, context);
+    completion_ = makePart<QuizAttemptCompletion>(*this, context);
+    credit_ = makePart<QuizAttemptCredit>(*this, context);
+    objectives_ = makePart<QuizAttemptObjectives>(*this, context);
+    cursorSync_ = makePart<QuizAttemptCursorSync>(*this, context);
+    imports_ = makePart<QuizAttemptImport>(*this, context);
+    loading_->takePreloaded(std::move(preloadedQuiz), std::move(preloadedAttempt));
+    completion_->beginAttempt(attachment);
 }
 
 QuizAttemptViewModel::~QuizAttemptViewModel()
 {
-    autoStartTask_.cancel();
-    timerTask_.cancel();
-    photoAnswerRefreshTask_.cancel();
-    restartTask_.cancel();
-    for (const auto& task : std::as_const(gradingTasks_))
-        task.cancel();
-    tasks_.cancelAll();
+    // The parts' own tasks stop with them, then the shared bag; both before the record and the
+    // inputs the parts reach go.
+    QObject* const parts[] = {imports_,     cursorSync_, objectives_, credit_,    completion_,
+                              clocks_,      photoAnswer_, figures_,   navigation_, answers_,
+                              session_,     restore_,    integrity_,  loading_};
+    for (QObject* part : parts)
+        delete part;
+    tasks_->cancelAll();
 }
 
-qint64 QuizAttemptViewModel::nowMs() const { return inputs_.clock->now().toMSecsSinceEpoch(); }
+qint64 QuizAttemptViewModel::nowMilliseconds() const { return inputs_.clock->now().toMSecsSinceEpoch(); }
+
+QList<QuizQuestion> QuizAttemptViewModel::orderedQuestions() const
+{
+    QList<QuizQuestion> questions = playableQuestions();
+    if (!isImportedQuiz() || state_.phase == QuizAttemptPhase::preparation || state_.orderedQuestionIds.isEmpty())
+        return questions;
+    const QSet<QString> selected(state_.orderedQuestionIds.cbegin(), state_.orderedQuestionIds.cend());
+    questions.removeIf([&selected](const QuizQuestion& question) { return !selected.contains(question.id()); });
+    return questions;
+}
+
+void QuizAttemptViewModel::saveProgressLocally()
+{
+    if (QuizAttemptProgress::savesNothing(*this))
+        return;
+    const qint64 now = nowMilliseconds();
+    if (state_.startedAtMs == 0)
+        state_.startedAtMs = now;
+    clocks().accumulateActiveTime(now);
+    inputs_.dependencies.progressRepository->saveProgress(QuizAttemptProgress::snapshot(*this, now));
+}
+
+void QuizAttemptViewModel::persistProgress()
+{
+    if (QuizAttemptProgress::savesNothing(*this))
+        return;
+    const qint64 now = nowMilliseconds();
+    if (state_.startedAtMs == 0)
+        state_.startedAtMs = now;
+    clocks().accumulateActiveTime(now);
+    const QuizProgressSnapshot snapshot = QuizAttemptProgress::snapshot(*this, now);
+    inputs_.dependencies.progressRepository->saveProgress(snapshot);
+    cursorSync().syncCursor(snapshot);
+}
+
+QList<QuizQuestion> QuizAttemptViewModel::playableQuestions() const
+{
+    QList<QuizQuestion> playable;
+    if (!state_.quiz || !state_.quiz->questions)
+        return playable;
+    for (const auto& question : *state_.quiz->questions)
+        if (question.answerOrigin() != missingOrigin && !state_.verbatimRepeatIds.contains(question.id()))
+            playable.append(question);
+    return playable;
+}
+
+QSet<QString> QuizAttemptViewModel::computeVerbatimRepeatIds() const
+{
+    const auto& quiz = state_.quiz;
+    if (!quiz || !quiz->settings.copyVerbatim.value_or(false) || inputs_.planTaskId || !quiz->questions)
+        return {};
+    QList<QuizQuestion> answered;
+    for (const auto& question : *quiz->questions)
+        if (question.answerOrigin() != missingOrigin)
+            answered.append(question);
+    return QuizQuestion::verbatimRepeatIds(answered);
+}
+
+std::optional<QString> QuizAttemptViewModel::progressArtifactHash() const
+{
+    if (inputs_.plannedQuizContext)
+        if (auto hash = nonBlankTrimmed(inputs_.plannedQuizContext->artifactSpecHash))
+            return hash;
+    return state_.quiz ? nonBlankTrimmed(state_.quiz->planTaskArtifactSpecHash) : std::nullopt;
+}
 
 void QuizAttemptViewModel::setPhase(QuizAttemptPhase phase)
 {
@@ -54,67 +181,56 @@ void QuizAttemptViewModel::setPhase(QuizAttemptPhase phase)
     state_.phase = phase;
     if (phase == QuizAttemptPhase::reviewing && old != QuizAttemptPhase::reviewing)
         logLaunchMilestone(QStringLiteral("quiz.launch.question_ready"));
-    notify();
+    emit changed();
 }
 
 void QuizAttemptViewModel::setCurrentQuestionId(const std::optional<QString>& id)
 {
     const std::optional<QString> old = std::exchange(state_.currentQuestionId, id);
     if (old != id)
-        switchQuestionTiming(id, nowMs());
+        clocks().switchQuestionTiming(id, nowMilliseconds());
 }
 
 void QuizAttemptViewModel::setShowingAnswer(bool showing)
 {
     if (std::exchange(state_.showingAnswer, showing) == showing)
         return;
-    const qint64 now = nowMs();
+    const qint64 now = nowMilliseconds();
     if (showing) {
-        if (state_.questionTimingStartedAtMs) {
-            state_.questionTimingAccumulatedMs += std::max<qint64>(0, now - *state_.questionTimingStartedAtMs);
-            state_.questionTimingStartedAtMs.reset();
-        }
+        clocks().stopQuestionTiming(now);
     } else {
-        startQuestionTimingIfNeeded(now);
+        clocks().startQuestionTimingIfNeeded(now);
     }
 }
 
 void QuizAttemptViewModel::setSelectedMode(QuizReviewMode mode)
 {
     state_.selectedMode = mode;
-    notify();
-}
-
-void QuizAttemptViewModel::setCompletionTab(QuizCompletionTab tab)
-{
-    if (state_.completionTab == tab)
-        return;
-    state_.completionTab = tab;
-    notify();
+    emit changed();
 }
 
 void QuizAttemptViewModel::setShuffleQuestions(bool shuffle)
 {
     state_.shuffleQuestions = shuffle;
-    notify();
+    emit changed();
 }
 
 void QuizAttemptViewModel::setShuffleAnswers(bool shuffle)
 {
     state_.shuffleAnswers = shuffle;
-    notify();
+    emit changed();
 }
 
 void QuizAttemptViewModel::setSelectedTimerDurationMinutes(qint64 minutes)
 {
     state_.selectedTimerDurationMinutes = minutes;
-    notify();
+    emit changed();
 }
 
 void QuizAttemptViewModel::setImportPracticeCount(qint64 count)
 {
     state_.importPracticeCount = count;
-    notify();
+    emit changed();
 }
 
 void QuizAttemptViewModel::setSelectedOptions(const QSet<QString>& options)
@@ -122,10 +238,10 @@ void QuizAttemptViewModel::setSelectedOptions(const QSet<QString>& options)
     if (state_.selectedOptions == options)
         return;
     state_.selectedOptions = options;
-    touchActivity(nowMs());
-    storeDraft();
+    clocks().touchActivity(nowMilliseconds());
+    navigation().storeDraft();
     persistProgress();
-    notify();
+    emit changed();
 }
 
 void QuizAttemptViewModel::setLongAnswerText(const QString& text)
@@ -133,10 +249,10 @@ void QuizAttemptViewModel::setLongAnswerText(const QString& text)
     if (state_.longAnswerText == text)
         return;
     state_.longAnswerText = text;
-    touchActivity(nowMs());
-    storeDraft();
+    clocks().touchActivity(nowMilliseconds());
+    navigation().storeDraft();
     persistProgress();
-    notify();
+    emit changed();
 }
 
 qint64 QuizAttemptViewModel::displayQuestionNumber() const
@@ -194,25 +310,12 @@ void QuizAttemptViewModel::logLaunchMilestone(const QString& event)
         return;
     state_.loggedLaunchMilestones.insert(event);
     const qint64 elapsed = inputs_.launchStartedAt->msecsTo(inputs_.clock->now());
-    FeatureLog::info(event, logMetadata({{QStringLiteral("elapsedMs"), QString::number(elapsed)}}));
+    FeatureLog::info(event, QuizAttemptLogFields::of(*this, {{QStringLiteral("elapsedMs"), QString::number(elapsed)}}));
 }
 
 bool QuizAttemptViewModel::isImportedQuiz() const
 {
     return state_.quiz && state_.quiz->settings.intent == QStringLiteral("import");
-}
-
-std::optional<QString> QuizAttemptViewModel::importRequestId() const
-{
-    std::optional<QString> id = state_.importRetryRequestId;
-    if (!id && state_.quiz)
-        id = state_.quiz->importRetryRequestId;
-    if (!id)
-        return std::nullopt;
-    if (state_.quiz && state_.quiz->importSummary && state_.quiz->importSummary->completedRetryIds &&
-        state_.quiz->importSummary->completedRetryIds->contains(*id))
-        return std::nullopt;
-    return id;
 }
 
 QList<QuizQuestion> QuizAttemptViewModel::questionsWithoutSourceAnswer() const

@@ -4,19 +4,25 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
+#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
 #include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureQuizzes/Attempt/NewQuizOnTopics.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptObjectives.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
-#include "SorvelFeatureQuizzes/AttemptView/QuizNewQuizSheet.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptLooks.h"
+#include "SorvelFeatureQuizzes/AttemptView/QuizNewQuizSheet.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsObjectivesPanel.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsSummary.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 #include "SorvelMarkdown/Views/MarkdownText.h"
+#include "moc_QuizAttemptCompletionView.cpp"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -166,7 +172,7 @@ void QuizAttemptCompletionView::lookUpNextTask()
     lookedUpFor_ = model_->state().didPersistCompletion;
     const quint64 lookup = ++lookup_;
     const QPointer<QuizAttemptCompletionView> self(this);
-    model_->loadNextPlanTask([self, lookup](const std::optional<SubjectPlanTask>& task) {
+    model_->completion().loadNextPlanTask([self, lookup](const std::optional<SubjectPlanTask>& task) {
         if (!self || lookup != self->lookup_)
             return;
         self->nextTask_ = task;
@@ -180,19 +186,19 @@ QuizAttemptCompletionView::Key QuizAttemptCompletionView::keyNow() const
     if (!model_)
         return key;
     const auto& state = model_->state();
-    key.tab = state.completionTab;
+    key.tab = model_->completion().completionTab();
     key.score = state.scorePct;
     key.duration = state.durationMs;
     for (const auto& question : model_->orderedQuestions())
-        key.outcomes.append(int(model_->questionOutcome(question.id())));
-    key.hidesObjectives = model_->completionObjectivesHidden();
+        key.outcomes.append(int(model_->answers().questionOutcome(question.id())));
+    key.hidesObjectives = model_->objectives().completionObjectivesHidden();
     key.pending = state.completionPendingSync;
-    key.recording = state.isRecordingCompletion;
+    key.recording = model_->completion().isRecordingCompletion();
     key.planError = state.planCompletionError;
     key.error = state.errorMessage;
-    if (const auto target = model_->completionHandoffReference(nextTask_))
+    if (const auto target = model_->completion().completionHandoffReference(nextTask_))
         key.continuation = target->reference;
-    key.restarting = state.isRestarting;
+    key.restarting = model_->session().isRestarting();
     key.retest = state.quiz && !text::trimmed(state.quiz->fileHash.value_or(QString())).isEmpty();
     return key;
 }
@@ -223,12 +229,12 @@ void QuizAttemptCompletionView::rebuild(const Key& key)
                        ? say("Summary")
                        : QCoreApplication::translate("Quizzes", "Answers (%n)", nullptr, int(std::min<qsizetype>(count, INT_MAX)));
         },
-        Binding<QuizCompletionTab>{[model] { return model ? model->state().completionTab : QuizCompletionTab::summary; },
+        Binding<QuizCompletionTab>{[model] { return model ? model->completion().completionTab() : QuizCompletionTab::summary; },
                                    [model](const QuizCompletionTab& tab) {
                                        // After the control's own click has finished.
                                        QMetaObject::invokeMethod(model.data(), [model, tab] {
                                            if (model)
-                                               model->setCompletionTab(tab);
+                                               model->completion().setCompletionTab(tab);
                                        }, Qt::QueuedConnection);
                                    }},
         SorvelSegmentedControl::Appearance::inset);
@@ -245,9 +251,9 @@ QWidget* QuizAttemptCompletionView::summary(const Key& key)
     box->setObjectName(QStringLiteral("quiz.completed.summaryTab"));
     auto* score = new QuizResultsSummary(QuizResultsScore{.score = key.score,
                                                           .durationMs = key.duration,
-                                                          .correct = model_->correctCount(),
-                                                          .partial = model_->partialCount(),
-                                                          .wrong = model_->incorrectCount()});
+                                                          .correct = model_->answers().correctCount(),
+                                                          .partial = model_->answers().partialCount(),
+                                                          .wrong = model_->answers().incorrectCount()});
     score->setObjectName(QStringLiteral("quiz.completed.summary"));
     stackOf(box)->addWidget(score);
     if (!key.hidesObjectives) {
@@ -255,7 +261,7 @@ QWidget* QuizAttemptCompletionView::summary(const Key& key)
         objectives_->setObjectName(QStringLiteral("quiz.completed.objectives"));
         stackOf(box)->addWidget(objectives_);
     }
-    if (!model_->isWarmupQuiz() && (key.pending || key.recording)) {
+    if (!model_->completion().isWarmupQuiz() && (key.pending || key.recording)) {
         QWidget* inner = new QWidget;
         auto* row = new QHBoxLayout(inner);
         row->setContentsMargins(0, 0, 0, 0);
@@ -286,7 +292,7 @@ QWidget* QuizAttemptCompletionView::summary(const Key& key)
             retry->setObjectName(QStringLiteral("quiz.completed.retrySync"));
             connect(retry, &QAbstractButton::clicked, this, [this] {
                 if (model_)
-                    model_->resumeCompletionIfNeeded();
+                    model_->navigation().resumeCompletionIfNeeded();
             });
             stackOf(inner)->addWidget(retry);
         }
@@ -322,7 +328,7 @@ QWidget* QuizAttemptCompletionView::whatsNext(const Key& key)
         line->setPalette(palette);
         return line;
     };
-    const auto target = model_->completionHandoffReference(nextTask_);
+    const auto target = model_->completion().completionHandoffReference(nextTask_);
     if (key.continuation && target && inputs_.onContinueStudying) {
         auto* next = nextStepRow(QStringLiteral("arrow.right"), true, say("Continue studying"), say("Next task in your plan"),
                                  true, false);
@@ -348,7 +354,7 @@ QWidget* QuizAttemptCompletionView::whatsNext(const Key& key)
     restart->setObjectName(QStringLiteral("quiz.completed.restart"));
     connect(restart, &QAbstractButton::clicked, this, [this] {
         if (model_)
-            model_->restart();
+            model_->session().restart();
     });
     rows->addWidget(restart);
     stackOf(section)->addWidget(group);
@@ -361,7 +367,7 @@ QWidget* QuizAttemptCompletionView::answers()
     const QList<QuizQuestion> questions = model_->orderedQuestions();
     for (qsizetype i = 0; i < questions.size(); ++i) {
         const QString id = questions[i].id();
-        const QuizQuestionOutcome outcome = model_->questionOutcome(id);
+        const QuizQuestionOutcome outcome = model_->answers().questionOutcome(id);
         auto* row = new SorvelButton(QString(), [](const SorvelButton&) {
             ButtonLook look;
             look.setsFont = false;
@@ -391,7 +397,7 @@ QWidget* QuizAttemptCompletionView::answers()
         row->setAccessibleDescription(badge.label);
         connect(row, &QAbstractButton::clicked, this, [this, id] {
             if (model_)
-                model_->startAnswerReview(id);
+                model_->answers().startAnswerReview(id);
         });
         stackOf(list)->addWidget(row);
     }
@@ -437,8 +443,8 @@ void QuizAttemptCompletionView::updateObjectives()
 {
     if (!model_)
         return;
-    const auto scoped = model_->currentCompletionObjectivesState();
-    const QString scope = model_->completionObjectivesScope();
+    const auto scoped = model_->objectives().currentCompletionObjectivesState();
+    const QString scope = model_->objectives().completionObjectivesScope();
     if (!objectives_ || !isVisible()) {
         polling_.cancel();
         polling_ = {};
@@ -447,7 +453,7 @@ void QuizAttemptCompletionView::updateObjectives()
         // Once per scope while the panel shows; the poll's first change comes back here at once.
         polling_.cancel();
         pollingScope_ = scope;
-        polling_ = model_->pollCompletionObjectives();
+        polling_ = model_->objectives().pollCompletionObjectives();
     }
     if (!objectives_)
         return;
@@ -456,10 +462,9 @@ void QuizAttemptCompletionView::updateObjectives()
         .objectives = scoped ? scoped->objectives : std::nullopt,
         .loading = !scoped || scoped->polling,
         .onRetry = {},
-        .note = model_->completionObjectivesNotice(now),
+        .note = model_->objectives().completionObjectivesNotice(now),
     });
 }
 
 } // namespace sorvel
 
-#include "moc_QuizAttemptCompletionView.cpp"

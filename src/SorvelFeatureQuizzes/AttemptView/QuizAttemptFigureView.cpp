@@ -3,9 +3,11 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptFigures.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptLooks.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
+#include "moc_QuizAttemptFigureView.cpp"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -97,7 +99,7 @@ QuizAttemptFigureView::Look QuizAttemptFigureView::look() const
             return Look::image;
         return image_->hasFailed() ? Look::failed : Look::loading;
     }
-    if (model_ && model_->state().failedFigureHashes.contains(hash_))
+    if (model_ && model_->figures().failedFigureHashes().contains(hash_))
         return Look::failed;
     return Look::loading;
 }
@@ -115,7 +117,7 @@ void QuizAttemptFigureView::refresh()
 {
     if (!model_)
         return;
-    const auto& urls = model_->state().figureURLByHash;
+    const auto& urls = model_->figures().figureURLByHash();
     const auto found = urls.constFind(hash_);
     const std::optional<QUrl> url = found == urls.cend() ? std::nullopt : std::optional<QUrl>(*found);
     if (url != shownUrl_) {
@@ -133,7 +135,7 @@ void QuizAttemptFigureView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // A plain figure without a hash asks for nothing; a masked one always asks.
     if (model_ && (occlusion_ || !hash_.isEmpty()))
-        model_->loadFigure(hash_);
+        model_->figures().loadFigure(hash_);
 }
 
 int QuizAttemptFigureView::heightForWidth(int width) const
@@ -233,4 +235,3 @@ void QuizAttemptFigureView::paintMasks(QPainter& painter) const
 
 } // namespace sorvel
 
-#include "moc_QuizAttemptFigureView.cpp"

@@ -2,6 +2,8 @@
 
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Text.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
@@ -155,10 +157,10 @@ Ring progressRing(const QuizAttemptViewModel& model)
     ring.fraction = double(ring.number) / double(ring.count);
     if (!state.currentQuestionId)
         ring.state = State::normal;
-    else if (state.phase != QuizAttemptPhase::reviewingAnswers && !model.isAnswerLocked(state.currentQuestionId))
+    else if (state.phase != QuizAttemptPhase::reviewingAnswers && !model.navigation().isAnswerLocked(state.currentQuestionId))
         ring.state = state.answeredIds.contains(*state.currentQuestionId) ? State::eliminated : State::selected;
     else
-        ring.state = outcomeState(model.questionOutcome(*state.currentQuestionId));
+        ring.state = outcomeState(model.answers().questionOutcome(*state.currentQuestionId));
     return ring;
 }
 

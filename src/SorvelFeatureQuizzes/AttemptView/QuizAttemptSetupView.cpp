@@ -4,10 +4,13 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/GlassSurface.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptImport.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptLooks.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 #include "SorvelMarkdown/Views/MarkdownText.h"
+#include "moc_QuizAttemptSetupView.cpp"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -93,18 +96,18 @@ QuizAttemptSetupView::Key QuizAttemptSetupView::keyNow() const
     for (const auto& question : model_->orderedQuestions())
         key.questionIds.append(question.id());
     key.imported = model_->isImportedQuiz();
-    key.testAllowed = model_->allowsTestMode();
-    key.locked = model_->keepsAnswerOrder();
+    key.testAllowed = model_->session().allowsTestMode();
+    key.locked = model_->session().keepsAnswerOrder();
     const auto& state = model_->state();
     if (state.quiz && state.quiz->importSummary) {
         const QuizImportSummary& summary = *state.quiz->importSummary;
         key.hasImportSummary = true;
-        key.importSummary = model_->importSummaryText();
+        key.importSummary = model_->imports().importSummaryText();
         key.unavailableFigures = summary.unavailableFigureIds ? summary.unavailableFigureIds->size() : 0;
         key.hasFailedPages = !summary.failedPageIndices.isEmpty();
-        key.retryPosting = state.importRetryPosting;
-        key.retryRequest = model_->importRequestId();
-        key.retryError = state.importRetryError;
+        key.retryPosting = model_->imports().importRetryPosting();
+        key.retryRequest = model_->imports().importRequestId();
+        key.retryError = model_->imports().importRetryError();
     }
     for (const auto& question : model_->questionsWithoutSourceAnswer()) {
         key.ungradedIds.append(question.id());
@@ -112,7 +115,7 @@ QuizAttemptSetupView::Key QuizAttemptSetupView::keyNow() const
             key.suggestedIds.append(question.id());
     }
     if (!key.ungradedIds.isEmpty()) {
-        key.generating = state.isGeneratingSuggestedAnswer;
+        key.generating = model_->imports().isGeneratingSuggestedAnswer();
         key.error = state.errorMessage;
         key.ungradedOpen = ungradedOpen_;
     }
@@ -242,7 +245,7 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     // A locked answer order shows off and takes no change; the stored choice is kept.
     shuffleAnswers_->setEnabled(!key.locked);
     connect(shuffleAnswers_, &QCheckBox::toggled, this, [this](bool on) {
-        if (model_ && !model_->keepsAnswerOrder() && model_->state().shuffleAnswers != on)
+        if (model_ && !model_->session().keepsAnswerOrder() && model_->state().shuffleAnswers != on)
             model_->setShuffleAnswers(on);
     });
     stackOf(setup)->addWidget(shuffleAnswers_);
@@ -294,7 +297,7 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     start_->setObjectName(QStringLiteral("quiz.setup.start"));
     connect(start_, &QAbstractButton::clicked, this, [this] {
         if (model_)
-            model_->start();
+            model_->session().start();
     });
     column_->addWidget(start_);
     column_->addStretch(1);
@@ -323,7 +326,7 @@ void QuizAttemptSetupView::addImportStatus(const Key& key)
     retry->setEnabled(!busy);
     connect(retry, &QAbstractButton::clicked, this, [this] {
         if (model_)
-            model_->retryImport();
+            model_->imports().retryImport();
     });
     column_->addWidget(retry, 0, Qt::AlignLeft);
     if (key.retryError) {
@@ -336,7 +339,7 @@ void QuizAttemptSetupView::addImportStatus(const Key& key)
         check->setObjectName(QStringLiteral("quiz.import.checkStatus"));
         connect(check, &QAbstractButton::clicked, this, [this] {
             if (model_)
-                model_->checkImportRetryStatus();
+                model_->imports().checkImportRetryStatus();
         });
         column_->addWidget(check, 0, Qt::AlignLeft);
     }
@@ -391,7 +394,7 @@ void QuizAttemptSetupView::addUngradedReview(const Key& key)
                 const QString id = question.id();
                 connect(generate, &QAbstractButton::clicked, this, [this, id] {
                     if (model_)
-                        model_->generateSuggestedAnswer(id);
+                        model_->imports().generateSuggestedAnswer(id);
                 });
                 stackOf(row)->addWidget(generate, 0, Qt::AlignLeft);
             }
@@ -421,7 +424,7 @@ void QuizAttemptSetupView::updateInPlace()
         shuffleQuestions_->setChecked(state.shuffleQuestions);
     }
     if (shuffleAnswers_) {
-        const bool shown = !model_->keepsAnswerOrder() && state.shuffleAnswers;
+        const bool shown = !model_->session().keepsAnswerOrder() && state.shuffleAnswers;
         if (shuffleAnswers_->isChecked() != shown) {
             const QSignalBlocker quiet(shuffleAnswers_);
             shuffleAnswers_->setChecked(shown);
@@ -438,10 +441,9 @@ void QuizAttemptSetupView::updateInPlace()
         timer_->setVisible(state.selectedMode == QuizReviewMode::test);
     if (start_) {
         start_->setText(QuizAttemptLooks::startButtonLabel(state.selectedMode));
-        start_->setEnabled(!state.importRetryPosting && !model_->importRequestId());
+        start_->setEnabled(!model_->imports().importRetryPosting() && !model_->imports().importRequestId());
     }
 }
 
 } // namespace sorvel
 
-#include "moc_QuizAttemptSetupView.cpp"

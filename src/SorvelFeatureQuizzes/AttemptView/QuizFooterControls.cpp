@@ -3,8 +3,11 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
+#include "moc_QuizFooterControls.cpp"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -157,16 +160,15 @@ void QuizFooterControls::trigger(Kind kind)
     if (!model_)
         return;
     switch (kind) {
-    case Kind::previous: model_->goToPreviousQuestion(); break;
-    case Kind::unsure: model_->submitAnswer(QuizAnswerConfidence::unsure); break;
-    case Kind::sure: model_->submitAnswer(QuizAnswerConfidence::sure); break;
-    case Kind::skip: model_->skipQuestion(); break;
+    case Kind::previous: model_->answers().goToPreviousQuestion(); break;
+    case Kind::unsure: model_->answers().submitAnswer(QuizAnswerConfidence::unsure); break;
+    case Kind::sure: model_->answers().submitAnswer(QuizAnswerConfidence::sure); break;
+    case Kind::skip: model_->answers().skipQuestion(); break;
     case Kind::next:
-    case Kind::finish: model_->goToNextQuestion(); break;
-    case Kind::done: model_->finishReview(); break;
+    case Kind::finish: model_->answers().goToNextQuestion(); break;
+    case Kind::done: model_->navigation().finishReview(); break;
     }
 }
 
 } // namespace sorvel
 
-#include "moc_QuizFooterControls.cpp"

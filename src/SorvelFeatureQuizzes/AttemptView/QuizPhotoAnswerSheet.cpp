@@ -4,8 +4,10 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptPhotoAnswer.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
+#include "moc_QuizPhotoAnswerSheet.cpp"
 
 #include <QClipboard>
 #include <QDir>
@@ -170,11 +172,11 @@ void QuizPhotoAnswerSheet::send()
     error_->hide();
     refresh();
     const QPointer<QuizPhotoAnswerSheet> self(this);
-    model_->submitPhotoAnswer(path, [self] {
+    model_->photoAnswer().submitPhotoAnswer(path, [self] {
         if (!self)
             return;
         self->sending_ = false;
-        const bool failed = self->model_ && self->model_->state().photoAnswerError;
+        const bool failed = self->model_ && self->model_->photoAnswer().photoAnswerError();
         self->refresh();
         if (!failed && self->inputs_.close)
             self->inputs_.close();
@@ -183,12 +185,12 @@ void QuizPhotoAnswerSheet::send()
 
 void QuizPhotoAnswerSheet::refresh()
 {
-    const bool uploading = sending_ || (model_ && model_->state().isSubmittingPhotoAnswer);
+    const bool uploading = sending_ || (model_ && model_->photoAnswer().isSubmittingPhotoAnswer());
     progress_->setVisible(uploading);
     if (model_)
-        progress_->setValue(int(std::lround(model_->state().photoAnswerProgress * 100)));
-    if (!sending_ && model_ && model_->state().photoAnswerError) {
-        error_->setText(*model_->state().photoAnswerError);
+        progress_->setValue(int(std::lround(model_->photoAnswer().photoAnswerProgress() * 100)));
+    if (!sending_ && model_ && model_->photoAnswer().photoAnswerError()) {
+        error_->setText(*model_->photoAnswer().photoAnswerError());
         error_->show();
     }
     send_->setEnabled(!image_.isNull() && !uploading);
@@ -196,4 +198,3 @@ void QuizPhotoAnswerSheet::refresh()
 
 } // namespace sorvel
 
-#include "moc_QuizPhotoAnswerSheet.cpp"

@@ -4,9 +4,12 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptLooks.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
+#include "moc_QuizQuestionHeaderBar.cpp"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -184,10 +187,10 @@ void QuizQuestionHeaderBar::refresh(bool sourceFileRemoved)
         return;
     static_cast<ProgressRing*>(ring_)->setRing(QuizAttemptLooks::progressRing(*model_));
     const auto& state = model_->state();
-    const bool timed = state.selectedMode == QuizReviewMode::test && state.timerRemainingSeconds.has_value();
+    const bool timed = state.selectedMode == QuizReviewMode::test && model_->clocks().timerRemainingSeconds().has_value();
     timer_->setVisible(timed);
     if (timed) {
-        const qint64 seconds = *state.timerRemainingSeconds;
+        const qint64 seconds = *model_->clocks().timerRemainingSeconds();
         const ThemeColor color = QuizAttemptLooks::timerColor(seconds);
         const QString clock = QuizAttemptLooks::clockText(seconds);
         timerLabel_->setText(clock);
@@ -197,7 +200,7 @@ void QuizQuestionHeaderBar::refresh(bool sourceFileRemoved)
         timer_->setAccessibleDescription(clock);
         timer_->update();
     }
-    sourceRequest_ = model_->pdfSourceRequest();
+    sourceRequest_ = model_->answers().pdfSourceRequest();
     source_->setVisible(sourceRequest_.has_value() && bool(actions_.openSource) && !sourceFileRemoved);
     source_->setAccessibleDescription(sourceRequest_ ? sourceRequest_->label.value_or(QString()) : QString());
 }
@@ -214,4 +217,3 @@ void QuizQuestionHeaderBar::paintEvent(QPaintEvent*)
 
 } // namespace sorvel
 
-#include "moc_QuizQuestionHeaderBar.cpp"

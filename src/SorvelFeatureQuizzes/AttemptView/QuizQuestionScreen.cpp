@@ -5,6 +5,8 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystemCore/Text/CountedText.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptFigureView.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptLooks.h"
@@ -13,6 +15,7 @@
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsGradingFeedback.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 #include "SorvelMarkdown/Views/MarkdownText.h"
+#include "moc_QuizQuestionScreen.cpp"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -123,13 +126,13 @@ QuizQuestionScreen::Key QuizQuestionScreen::keyNow(bool sourceFileRemoved) const
         return key;
     const auto& state = model_->state();
     key.questionId = state.currentQuestionId;
-    key.revealed = model_->isAnswerLocked(state.currentQuestionId);
+    key.revealed = model_->navigation().isAnswerLocked(state.currentQuestionId);
     key.phase = state.phase;
     key.sourceFileRemoved = sourceFileRemoved;
     if (key.questionId && key.revealed) {
-        key.grading = state.isGradingQuestionIds.contains(*key.questionId);
-        key.gradingError = state.gradingErrorByQuestionId.contains(*key.questionId)
-                               ? std::optional<QString>(state.gradingErrorByQuestionId.value(*key.questionId))
+        key.grading = model_->answers().isGradingQuestionIds().contains(*key.questionId);
+        key.gradingError = model_->answers().gradingErrorByQuestionId().contains(*key.questionId)
+                               ? std::optional<QString>(model_->answers().gradingErrorByQuestionId().value(*key.questionId))
                                : std::nullopt;
         key.graded = state.gradeByQuestionId.contains(*key.questionId);
     }
@@ -212,7 +215,7 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
         add(body, label(text("AI-generated suggested answer"), TextStyle::footnote, Colors::textSecondary()));
     }
 
-    const std::optional<QuizStimulus> stimulus = model_->stimulusForQuestion(question);
+    const std::optional<QuizStimulus> stimulus = model_->answers().stimulusForQuestion(question);
     if (stimulus) {
         QWidget* inner = QuizViews::stack(6);
         if (stimulus->title && !stimulus->title->isEmpty())
@@ -250,7 +253,7 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
         QWidget* area = QuizViews::stack(10);
         if (key.revealed) {
             add(area, label(text("Your answer"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
-            const std::optional<QString> submitted = model_->savedLongAnswer(question.id());
+            const std::optional<QString> submitted = model_->answers().savedLongAnswer(question.id());
             auto* answer = new ThemedText(submitted.value_or(text("No answer submitted.")),
                                           [] { return Theme::Typography::subheadline().font(); }, Colors::textSecondary());
             answer->setObjectName(QStringLiteral("quiz.longAnswer.submitted"));
@@ -294,26 +297,26 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
     } else if (const auto options = question.options()) {
         QWidget* list = QuizViews::stack(10);
         const bool isMultiple = question.mcqMultiple() != nullptr;
-        for (const QString& option : model_->shuffledOptions(question)) {
+        for (const QString& option : model_->answers().shuffledOptions(question)) {
             if (rows_.contains(option))
                 continue;
-            auto* row = new QuizOptionRow(option, isMultiple, model_->optionVisualState(option, question));
+            auto* row = new QuizOptionRow(option, isMultiple, model_->answers().optionVisualState(option, question));
             row->setObjectName(QStringLiteral("quiz.option.") + question.id() + QLatin1Char('.') + option);
             connect(row, &QAbstractButton::clicked, this, [this, option, isMultiple] {
                 if (!model_)
                     return;
                 if (isMultiple)
-                    model_->toggleOption(option);
+                    model_->answers().toggleOption(option);
                 else
-                    model_->selectOption(option);
+                    model_->answers().selectOption(option);
             });
             connect(row, &QuizOptionRow::eliminationToggled, this, [this, option] {
                 if (model_)
-                    model_->toggleOptionElimination(option);
+                    model_->answers().toggleOptionElimination(option);
             });
             rows_.insert(option, row);
             add(list, row);
-            if (const auto note = model_->optionNote(option, question)) {
+            if (const auto note = model_->answers().optionNote(option, question)) {
                 auto* view = new QuizOptionReasonNote(*note);
                 view->setObjectName(QStringLiteral("quiz.option.note.") + option);
                 add(list, view);
@@ -339,7 +342,7 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
 QWidget* QuizQuestionScreen::feedback(const QuizQuestion& question)
 {
     QWidget* box = QuizViews::stack(16);
-    QuizViews::stackOf(box)->addWidget(new OutcomeBadge(model_->questionOutcome(question.id())), 0,
+    QuizViews::stackOf(box)->addWidget(new OutcomeBadge(model_->answers().questionOutcome(question.id())), 0,
                                                         Qt::AlignLeft);
     const auto& state = model_->state();
     if (!question.isLongAnswer()) {
@@ -350,7 +353,7 @@ QWidget* QuizQuestionScreen::feedback(const QuizQuestion& question)
             add(box, section(text("Explanation"), *reason));
         return box;
     }
-    if (state.isGradingQuestionIds.contains(question.id())) {
+    if (model_->answers().isGradingQuestionIds().contains(question.id())) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("quiz.feedback.grading"));
         auto* line = new QHBoxLayout(row);
@@ -359,11 +362,11 @@ QWidget* QuizQuestionScreen::feedback(const QuizQuestion& question)
         line->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
         line->addWidget(label(text("Grading in the background..."), TextStyle::footnote, Colors::textSecondary()), 1);
         add(box, row);
-    } else if (state.gradingErrorByQuestionId.contains(question.id())) {
-        auto* error = label(state.gradingErrorByQuestionId.value(question.id()), TextStyle::footnote, Colors::destructive());
+    } else if (model_->answers().gradingErrorByQuestionId().contains(question.id())) {
+        auto* error = label(model_->answers().gradingErrorByQuestionId().value(question.id()), TextStyle::footnote, Colors::destructive());
         error->setObjectName(QStringLiteral("quiz.feedback.gradingError"));
         add(box, error);
-    } else if (const auto grade = model_->savedGrade(question.id())) {
+    } else if (const auto grade = model_->answers().savedGrade(question.id())) {
         add(box, new QuizResultsGradingFeedback(*grade));
     }
     const std::optional<QString> model = question.modelAnswer();
@@ -380,7 +383,7 @@ void QuizQuestionScreen::updateInPlace()
     const bool free = !state.isAnswerInFlight;
     if (const auto question = model_->question(rowsQuestionId_)) {
         for (auto it = rows_.cbegin(); it != rows_.cend(); ++it) {
-            it.value()->setState(model_->optionVisualState(it.key(), *question));
+            it.value()->setState(model_->answers().optionVisualState(it.key(), *question));
             it.value()->setEnabled(free);
         }
     }
@@ -401,4 +404,3 @@ void QuizQuestionScreen::updateInPlace()
 
 } // namespace sorvel
 
-#include "moc_QuizQuestionScreen.cpp"

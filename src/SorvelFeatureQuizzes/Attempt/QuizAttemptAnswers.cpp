@@ -1,10 +1,18 @@
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
 
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Foundation/Text.h"
+#include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -23,76 +31,25 @@ QList<qint64> mergedPages(QList<qint64> a, const QList<qint64>& b)
 
 } // namespace
 
-void QuizAttemptViewModel::loadFigure(const QString& hash, std::function<void()> done)
+QuizAttemptAnswers::QuizAttemptAnswers(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
+
+QuizAttemptAnswers::~QuizAttemptAnswers()
 {
-    if (state_.figureURLByHash.contains(hash) || state_.loadingFigureHashes.contains(hash)) {
-        if (done)
-            done();
-        return;
-    }
-    const bool firstLoad = state_.figureURLByHash.isEmpty() && state_.failedFigureHashes.isEmpty() &&
-                           state_.loadingFigureHashes.isEmpty();
-    state_.loadingFigureHashes.insert(hash);
-    spawnFlow(this, tasks_, [model = QPointer(this), repository = inputs_.dependencies.quizzesRepository,
-                             setId = inputs_.setId, hash, firstLoad, done = std::move(done)] {
-        std::optional<QString> url;
-        try {
-            url = repository->figureImageURL(setId, hash);
-        } catch (const CancellationError&) {
-            throw;
-        } catch (...) {
-            // A figure that does not resolve shows the screen's placeholder; nothing to report.
-        }
-        onModel(model, [&](QuizAttemptViewModel& m) {
-            m.finishFigureLoad(hash, url, firstLoad);
-            if (done)
-                done();
-        });
-    });
+    for (const auto& task : std::as_const(gradingTasks_))
+        task.cancel();
 }
 
-void QuizAttemptViewModel::finishFigureLoad(const QString& hash, const std::optional<QString>& url, bool firstLoad)
+void QuizAttemptAnswers::stopGrading(bool errors)
 {
-    const QUrl parsed = url ? QUrl(*url, QUrl::StrictMode) : QUrl();
-    if (parsed.isValid() && !parsed.isRelative())
-        state_.figureURLByHash.insert(hash, parsed);
-    else
-        state_.failedFigureHashes.insert(hash);
-    if (firstLoad)
-        prefetchQuizFigures();
-    state_.loadingFigureHashes.remove(hash);
-    notify();
+    for (const auto& task : std::as_const(gradingTasks_))
+        task.cancel();
+    gradingTasks_.clear();
+    isGradingQuestionIds_.clear();
+    if (errors)
+        gradingErrorByQuestionId_.clear();
 }
 
-void QuizAttemptViewModel::prefetchQuizFigures()
-{
-    QSet<QString> known(state_.failedFigureHashes);
-    for (auto it = state_.figureURLByHash.cbegin(); it != state_.figureURLByHash.cend(); ++it)
-        known.insert(it.key());
-    QList<QString> wanted;
-    const auto want = [&](const QString& hash) {
-        if (!known.contains(hash)) {
-            known.insert(hash);
-            wanted.append(hash);
-        }
-    };
-    for (const auto& question : orderedQuestions()) {
-        if (const auto stimulus = stimulusForQuestion(question))
-            for (const auto& figure : QuizFigure::displayableFigures(stimulus->figures))
-                want(*figure.hash);
-        for (const auto& figure : QuizFigure::displayableFigures(question.figures()))
-            want(*figure.hash);
-        if (const auto occlusion = question.occlusion(); occlusion && !occlusion->figure.hash.isEmpty())
-            want(occlusion->figure.hash.toLower());
-    }
-    if (wanted.isEmpty())
-        return;
-    spawnFlow(this, tasks_, [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, wanted] {
-        repository->prewarmFigureImages(setId, wanted);
-    });
-}
-
-std::optional<QuizStimulus> QuizAttemptViewModel::stimulusForQuestion(const QuizQuestion& question) const
+std::optional<QuizStimulus> QuizAttemptAnswers::stimulusForQuestion(const QuizQuestion& question) const
 {
     const auto& quiz = state_.quiz;
     if (!quiz)
@@ -114,7 +71,7 @@ std::optional<QuizStimulus> QuizAttemptViewModel::stimulusForQuestion(const Quiz
     return std::nullopt;
 }
 
-QList<QString> QuizAttemptViewModel::shuffledOptions(const QuizQuestion& question) const
+QList<QString> QuizAttemptAnswers::shuffledOptions(const QuizQuestion& question) const
 {
     const QList<QString> options = question.options().value_or(QList<QString>());
     if (!state_.shuffleAnswers)
@@ -123,13 +80,13 @@ QList<QString> QuizAttemptViewModel::shuffledOptions(const QuizQuestion& questio
                                                       QStringLiteral(":answers"));
 }
 
-QuizOptionVisualState QuizAttemptViewModel::optionVisualState(const QString& option, const QuizQuestion& question) const
+QuizOptionVisualState QuizAttemptAnswers::optionVisualState(const QString& option, const QuizQuestion& question) const
 {
     const QString& id = question.id();
     const QSet<QString> selected = state_.selectedByQuestionId.contains(id) ? state_.selectedByQuestionId.value(id)
                                                                             : state_.selectedOptions;
     const bool chosen = selected.contains(option);
-    if (!isAnswerLocked(id)) {
+    if (!model_.navigation().isAnswerLocked(id)) {
         if (state_.eliminatedByQuestionId.value(id).contains(option))
             return QuizOptionVisualState::eliminated;
         return chosen ? QuizOptionVisualState::selected : QuizOptionVisualState::normal;
@@ -144,9 +101,9 @@ QuizOptionVisualState QuizAttemptViewModel::optionVisualState(const QString& opt
     return chosen ? QuizOptionVisualState::wrong : QuizOptionVisualState::normal;
 }
 
-std::optional<QuizOptionNote> QuizAttemptViewModel::optionNote(const QString& option, const QuizQuestion& question) const
+std::optional<QuizOptionNote> QuizAttemptAnswers::optionNote(const QString& option, const QuizQuestion& question) const
 {
-    if (!isAnswerLocked(question.id()))
+    if (!model_.navigation().isAnswerLocked(question.id()))
         return std::nullopt;
     const auto reason = question.optionText(option);
     if (!reason)
@@ -165,87 +122,82 @@ std::optional<QuizOptionNote> QuizAttemptViewModel::optionNote(const QString& op
     }
 }
 
-void QuizAttemptViewModel::restoreEliminatedOption(const QString& option)
+void QuizAttemptAnswers::restoreEliminatedOption(const QString& option)
 {
     const QString& id = *state_.currentQuestionId;
     if (auto found = state_.eliminatedByQuestionId.find(id); found != state_.eliminatedByQuestionId.end())
         found->remove(option);
 }
 
-void QuizAttemptViewModel::selectOption(const QString& option)
+void QuizAttemptAnswers::selectOption(const QString& option)
 {
-    if (state_.isAnswerInFlight || !state_.currentQuestionId || isAnswerLocked(state_.currentQuestionId))
+    if (state_.isAnswerInFlight || !state_.currentQuestionId || model_.navigation().isAnswerLocked(state_.currentQuestionId))
         return;
     restoreEliminatedOption(option);
-    setSelectedOptions({option});
+    model_.setSelectedOptions({option});
     notify();
 }
 
-void QuizAttemptViewModel::toggleOption(const QString& option)
+void QuizAttemptAnswers::toggleOption(const QString& option)
 {
-    if (state_.isAnswerInFlight || !state_.currentQuestionId || isAnswerLocked(state_.currentQuestionId))
+    if (state_.isAnswerInFlight || !state_.currentQuestionId || model_.navigation().isAnswerLocked(state_.currentQuestionId))
         return;
     restoreEliminatedOption(option);
     QSet<QString> selected = state_.selectedOptions;
     if (!selected.remove(option))
         selected.insert(option);
-    setSelectedOptions(selected);
+    model_.setSelectedOptions(selected);
     notify();
 }
 
-void QuizAttemptViewModel::toggleOptionElimination(const QString& option)
+void QuizAttemptAnswers::toggleOptionElimination(const QString& option)
 {
-    if (state_.isAnswerInFlight || !state_.currentQuestionId || isAnswerLocked(state_.currentQuestionId))
+    if (state_.isAnswerInFlight || !state_.currentQuestionId || model_.navigation().isAnswerLocked(state_.currentQuestionId))
         return;
-    touchActivity(nowMs());
+    model_.clocks().touchActivity(nowMs());
     const QString id = *state_.currentQuestionId;
     QSet<QString> eliminated = state_.eliminatedByQuestionId.value(id);
     if (!eliminated.remove(option)) {
         eliminated.insert(option);
         QSet<QString> selected = state_.selectedOptions;
         selected.remove(option);
-        setSelectedOptions(selected);
+        model_.setSelectedOptions(selected);
     }
     state_.eliminatedByQuestionId.insert(id, eliminated);
-    loadDraft();
-    persistProgress();
+    model_.navigation().loadDraft();
+    model_.persistProgress();
     notify();
 }
 
-void QuizAttemptViewModel::recordAnswerTelemetry(const QString& id, QuizAnswerConfidence confidence, qint64 now)
+void QuizAttemptAnswers::recordAnswerTelemetry(const QString& id, QuizAnswerConfidence confidence, qint64 now)
 {
     qint64 elapsed = state_.elapsedMsByQuestionId.value(id, 0);
-    if (state_.questionTimingQuestionId == id) {
-        if (const auto started = state_.questionTimingStartedAtMs) {
-            state_.questionTimingAccumulatedMs += std::max<qint64>(0, now - *started);
-            state_.questionTimingStartedAtMs.reset();
-        }
-        elapsed = state_.questionTimingAccumulatedMs;
-    }
+    if (const auto timed = model_.clocks().stopQuestionTime(id, now))
+        elapsed = *timed;
     state_.confidenceByQuestionId.insert(id, confidence);
     state_.elapsedMsByQuestionId.insert(id, std::max<qint64>(0, elapsed));
     state_.hintsUsedByQuestionId.insert(id, state_.hintRevealedQuestionIds.contains(id) ? 1 : 0);
 }
 
-QuizAttemptViewModel::DurableSave QuizAttemptViewModel::prepareDurableSave(const QString& id)
+QuizAttemptAnswers::DurableSave QuizAttemptAnswers::prepareDurableSave(const QString& id)
 {
-    saveProgressLocally();
-    const QuizProgressSnapshot snapshot = makeProgressSnapshot(nowMs());
+    model_.saveProgressLocally();
+    const QuizProgressSnapshot snapshot = QuizAttemptProgress::snapshot(model_, nowMs());
     const auto& epoch = state_.currentAttemptResetEpoch;
     const auto& generation = inputs_.sessionProgressResetGeneration;
     return DurableSave{.repository = inputs_.dependencies.quizzesRepository,
                        .setId = inputs_.setId,
                        .quizId = inputs_.quizId,
-                       .submissions = answerSubmissions({id}),
+                       .submissions = QuizAttemptProgress::submissions(model_, {id}),
                        .authority = QuizAttemptAuthorityContext(
                            epoch && *epoch > 0 ? *epoch : 0,
                            generation ? std::optional<qint64>(std::max<qint64>(0, *generation)) : std::nullopt),
-                       .cursor = remoteCursor(snapshot)};
+                       .cursor = model_.cursorSync().remoteCursor(snapshot)};
 }
 
-void QuizAttemptViewModel::submitAnswer(QuizAnswerConfidence confidence, std::function<void()> done)
+void QuizAttemptAnswers::submitAnswer(QuizAnswerConfidence confidence, std::function<void()> done)
 {
-    const auto current = state_.currentQuestionId ? question(*state_.currentQuestionId) : std::nullopt;
+    const auto current = state_.currentQuestionId ? model_.question(*state_.currentQuestionId) : std::nullopt;
     if (state_.isAnswerInFlight || !current || state_.phase != QuizAttemptPhase::reviewing || state_.showingAnswer) {
         if (done)
             done();
@@ -253,15 +205,15 @@ void QuizAttemptViewModel::submitAnswer(QuizAnswerConfidence confidence, std::fu
     }
     const QString id = current->id();
     const qint64 now = nowMs();
-    touchActivity(now);
-    storeDraft();
+    model_.clocks().touchActivity(now);
+    model_.navigation().storeDraft();
     recordAnswerTelemetry(id, confidence, now);
     // What counts is what was submitted: the draft is taken before the save suspends.
     const SubmittedDraft draft{.questionId = id, .selected = state_.selectedOptions, .longAnswer = state_.longAnswerText};
     DurableSave save = prepareDurableSave(id);
     state_.isAnswerInFlight = true;
     notify();
-    spawnFlow(this, tasks_, [model = QPointer(this), save = std::move(save), draft, done = std::move(done)] {
+    spawnFlow(&model_, tasks_, [model = QPointer(&model_), save = std::move(save), draft, done = std::move(done)] {
         bool saved = true;
         try {
             save.repository->saveQuizAttemptAnswers(save.setId, save.quizId, save.submissions, save.authority,
@@ -273,14 +225,14 @@ void QuizAttemptViewModel::submitAnswer(QuizAnswerConfidence confidence, std::fu
         }
         // Posted, not awaited: the guard is released even when this task is cancelled on the way.
         postToModel(model, [draft, saved, done](QuizAttemptViewModel& m) {
-            m.finishSubmit(draft, saved);
+            m.answers().finishSubmit(draft, saved);
             if (done)
                 done();
         });
     });
 }
 
-void QuizAttemptViewModel::finishSubmit(const SubmittedDraft& draft, bool saved)
+void QuizAttemptAnswers::finishSubmit(const SubmittedDraft& draft, bool saved)
 {
     state_.isAnswerInFlight = false;
     if (!saved) {
@@ -289,7 +241,7 @@ void QuizAttemptViewModel::finishSubmit(const SubmittedDraft& draft, bool saved)
         notify();
         return;
     }
-    const auto submitted = question(draft.questionId);
+    const auto submitted = model_.question(draft.questionId);
     if (!submitted) {
         notify();
         return;
@@ -300,100 +252,100 @@ void QuizAttemptViewModel::finishSubmit(const SubmittedDraft& draft, bool saved)
             notify();
             return;
         }
-        markAnswered(draft.questionId);
+        model_.navigation().markAnswered(draft.questionId);
         startGrading(*submitted, text);
-        advance();
+        model_.navigation().advance();
         notify();
         return;
     }
     state_.gradeByQuestionId.insert(draft.questionId, localChoiceGrade(*submitted, draft.selected));
-    markAnswered(draft.questionId);
+    model_.navigation().markAnswered(draft.questionId);
     if (state_.selectedMode == QuizReviewMode::test) {
-        advance();
+        model_.navigation().advance();
     } else {
-        rebuildQueue();
-        setShowingAnswer(true);
-        loadDraft();
-        persistProgress();
+        model_.rebuildQueue();
+        model_.setShowingAnswer(true);
+        model_.navigation().loadDraft();
+        model_.persistProgress();
     }
     notify();
 }
 
-void QuizAttemptViewModel::skipQuestion()
+void QuizAttemptAnswers::skipQuestion()
 {
     if (state_.isAnswerInFlight || state_.phase != QuizAttemptPhase::reviewing || state_.showingAnswer ||
-        !resolveNextQuestion())
+        !model_.resolveNextQuestion())
         return;
-    touchActivity(nowMs());
+    model_.clocks().touchActivity(nowMs());
     if (state_.currentQuestionId)
         state_.skippedQuestionIds.insert(*state_.currentQuestionId);
-    advance();
+    model_.navigation().advance();
     notify();
 }
 
-void QuizAttemptViewModel::goToNextQuestion()
+void QuizAttemptAnswers::goToNextQuestion()
 {
     if (state_.isAnswerInFlight)
         return;
     if (state_.phase == QuizAttemptPhase::reviewingAnswers) {
-        moveReviewIndex(1);
+        model_.navigation().moveReviewIndex(1);
     } else if (state_.phase == QuizAttemptPhase::reviewing) {
-        touchActivity(nowMs());
-        advance();
+        model_.clocks().touchActivity(nowMs());
+        model_.navigation().advance();
     }
     notify();
 }
 
-void QuizAttemptViewModel::goToPreviousQuestion()
+void QuizAttemptAnswers::goToPreviousQuestion()
 {
     if (state_.isAnswerInFlight)
         return;
     if (state_.phase == QuizAttemptPhase::reviewingAnswers) {
-        moveReviewIndex(-1);
+        model_.navigation().moveReviewIndex(-1);
     } else {
-        touchActivity(nowMs());
-        moveInOrder(-1);
+        model_.clocks().touchActivity(nowMs());
+        model_.navigation().moveInOrder(-1);
     }
     notify();
 }
 
-void QuizAttemptViewModel::startAnswerReview(const std::optional<QString>& questionId)
+void QuizAttemptAnswers::startAnswerReview(const std::optional<QString>& questionId)
 {
     if (state_.isAnswerInFlight || state_.answeredIds.isEmpty())
         return;
-    touchActivity(nowMs());
-    pauseTiming();
-    setPhase(QuizAttemptPhase::reviewingAnswers);
+    model_.clocks().touchActivity(nowMs());
+    model_.clocks().pauseTiming();
+    model_.setPhase(QuizAttemptPhase::reviewingAnswers);
     const qsizetype found = questionId ? state_.answeredIds.indexOf(*questionId) : -1;
     const qsizetype index = found < 0 ? 0 : found;
     state_.reviewIndex = index;
-    setCurrentQuestionId(state_.answeredIds.at(index));
-    setShowingAnswer(true);
-    loadDraft();
-    persistProgress();
+    model_.setCurrentQuestionId(state_.answeredIds.at(index));
+    model_.setShowingAnswer(true);
+    model_.navigation().loadDraft();
+    model_.persistProgress();
     notify();
 }
 
-std::optional<QString> QuizAttemptViewModel::savedLongAnswer(const QString& id) const
+std::optional<QString> QuizAttemptAnswers::savedLongAnswer(const QString& id) const
 {
     const auto found = state_.longAnswerByQuestionId.constFind(id);
     return found == state_.longAnswerByQuestionId.cend() ? std::nullopt : std::optional<QString>(*found);
 }
 
-std::optional<LongAnswerGrade> QuizAttemptViewModel::savedGrade(const QString& id) const
+std::optional<LongAnswerGrade> QuizAttemptAnswers::savedGrade(const QString& id) const
 {
     const auto found = state_.gradeByQuestionId.constFind(id);
     return found == state_.gradeByQuestionId.cend() ? std::nullopt : std::optional<LongAnswerGrade>(*found);
 }
 
-QuizQuestionOutcome QuizAttemptViewModel::questionOutcome(const QString& id) const
+QuizQuestionOutcome QuizAttemptAnswers::questionOutcome(const QString& id) const
 {
-    const auto found = question(id);
+    const auto found = model_.question(id);
     if (!found)
         return QuizQuestionOutcome::unanswered;
     const auto grade = savedGrade(id);
     if (found->isLongAnswer()) {
-        if (state_.isGradingQuestionIds.contains(id))
+        if (isGradingQuestionIds_.contains(id))
             return QuizQuestionOutcome::pending;
         if (grade)
             return quizQuestionOutcome(*found, *grade).first;
@@ -404,31 +356,31 @@ QuizQuestionOutcome QuizAttemptViewModel::questionOutcome(const QString& id) con
     return grade ? quizQuestionOutcome(*found, *grade).first : QuizQuestionOutcome::unanswered;
 }
 
-qint64 QuizAttemptViewModel::correctCount() const
+qint64 QuizAttemptAnswers::correctCount() const
 {
     qint64 count = 0;
-    for (const auto& question : orderedQuestions())
+    for (const auto& question : model_.orderedQuestions())
         count += questionOutcome(question.id()) == QuizQuestionOutcome::correct;
     return count;
 }
 
-qint64 QuizAttemptViewModel::partialCount() const
+qint64 QuizAttemptAnswers::partialCount() const
 {
     qint64 count = 0;
-    for (const auto& question : orderedQuestions())
+    for (const auto& question : model_.orderedQuestions())
         count += questionOutcome(question.id()) == QuizQuestionOutcome::partial;
     return count;
 }
 
-qint64 QuizAttemptViewModel::incorrectCount() const
+qint64 QuizAttemptAnswers::incorrectCount() const
 {
     qint64 count = 0;
-    for (const auto& question : orderedQuestions())
+    for (const auto& question : model_.orderedQuestions())
         count += questionOutcome(question.id()) == QuizQuestionOutcome::incorrect;
     return count;
 }
 
-QList<qint64> QuizAttemptViewModel::pageNumbers(const std::optional<QList<qint64>>& indices)
+QList<qint64> QuizAttemptAnswers::pageNumbers(const std::optional<QList<qint64>>& indices)
 {
     QList<qint64> pages;
     if (indices)
@@ -438,7 +390,7 @@ QList<qint64> QuizAttemptViewModel::pageNumbers(const std::optional<QList<qint64
     return mergedPages(pages, {});
 }
 
-QString QuizAttemptViewModel::pageRangeLabel(qint64 startPage, qint64 endPage)
+QString QuizAttemptAnswers::pageRangeLabel(qint64 startPage, qint64 endPage)
 {
     if (startPage == endPage)
         return QCoreApplication::translate("Quizzes", "Page ") + QString::number(startPage);
@@ -446,7 +398,7 @@ QString QuizAttemptViewModel::pageRangeLabel(qint64 startPage, qint64 endPage)
            QString::number(endPage);
 }
 
-std::optional<QuizPdfSourceRequest> QuizAttemptViewModel::pdfSourceRequest() const
+std::optional<QuizPdfSourceRequest> QuizAttemptAnswers::pdfSourceRequest() const
 {
     const auto& quiz = state_.quiz;
     if (!quiz || !quiz->fileHash)
@@ -454,7 +406,7 @@ std::optional<QuizPdfSourceRequest> QuizAttemptViewModel::pdfSourceRequest() con
     const QString fileHash = text::trimmed(*quiz->fileHash);
     if (fileHash.isEmpty())
         return std::nullopt;
-    const auto current = state_.currentQuestionId ? question(*state_.currentQuestionId) : std::nullopt;
+    const auto current = state_.currentQuestionId ? model_.question(*state_.currentQuestionId) : std::nullopt;
     const QList<qint64> own = current ? pageNumbers(current->sourcePageIndices()) : QList<qint64>();
     QList<qint64> pages = own;
     if (current)
@@ -479,4 +431,57 @@ std::optional<QuizPdfSourceRequest> QuizAttemptViewModel::pdfSourceRequest() con
                                 .label = pageRangeLabel(start, end)};
 }
 
+void QuizAttemptAnswers::startGrading(const QuizQuestion& question, const QString& answer)
+{
+    const QuizQuestion::LongAnswer* longAnswer = question.longAnswer();
+    const QString id = question.id();
+    if (!longAnswer || isGradingQuestionIds_.contains(id))
+        return;
+    isGradingQuestionIds_.insert(id);
+    gradingErrorByQuestionId_.remove(id);
+    gradingTasks_.value(id).cancel();
+    gradingTasks_.insert(id, spawnFlow(&model_, tasks_, [model = QPointer(&model_), repository = inputs_.dependencies.quizzesRepository,
+                                                      request = *longAnswer, answer, id] {
+        std::exception_ptr failure;
+        LongAnswerGrade grade;
+        try {
+            grade = repository->gradeLongAnswer(request.question, answer, request.scoreCount, request.modelAnswer,
+                                                request.rubric);
+        } catch (const CancellationError&) {
+            throw;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        onModel(model, [&](QuizAttemptViewModel& m) {
+            if (failure)
+                m.answers().applyLongAnswerGradingError(id, failure);
+            else
+                m.answers().applyLongAnswerGrade(id, grade);
+        });
+    }));
+    notify();
+}
+
+void QuizAttemptAnswers::applyLongAnswerGrade(const QString& id, const LongAnswerGrade& grade)
+{
+    state_.gradeByQuestionId.insert(id, grade);
+    isGradingQuestionIds_.remove(id);
+    gradingTasks_.remove(id);
+    model_.persistProgress();
+    if (state_.phase == QuizAttemptPhase::completed)
+        model_.navigation().resumeCompletionIfNeeded();
+    notify();
+}
+
+void QuizAttemptAnswers::applyLongAnswerGradingError(const QString& id, const std::exception_ptr& error)
+{
+    isGradingQuestionIds_.remove(id);
+    gradingTasks_.remove(id);
+    gradingErrorByQuestionId_.insert(id, FeatureLog::userMessage(error));
+    model_.persistProgress();
+    notify();
+}
+
 } // namespace sorvel
+
+#include "moc_QuizAttemptAnswers.cpp"

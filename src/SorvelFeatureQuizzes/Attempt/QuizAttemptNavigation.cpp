@@ -1,20 +1,31 @@
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Text.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptIntegrity.h"
+#include "SorvelDomain/Quiz/QuizGrading.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <numeric>
 
 namespace sorvel {
 
-QString QuizAttemptViewModel::ensureSessionId()
+QuizAttemptNavigation::QuizAttemptNavigation(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
+
+QuizAttemptNavigation::~QuizAttemptNavigation() = default;
+
+QString QuizAttemptNavigation::ensureSessionId()
 {
     if (text::trimmed(state_.sessionId).isEmpty())
         state_.sessionId = QString::number(state_.startedAtMs >= 1 ? state_.startedAtMs : nowMs());
     return state_.sessionId;
 }
 
-void QuizAttemptViewModel::loadDraft()
+void QuizAttemptNavigation::loadDraft()
 {
     // Both fields change before the draft hook runs once: run per field, it would store the text
     // of the question being left under the new question's id.
@@ -25,13 +36,13 @@ void QuizAttemptViewModel::loadDraft()
         return;
     state_.selectedOptions = std::move(selected);
     state_.longAnswerText = std::move(text);
-    touchActivity(nowMs());
+    model_.clocks().touchActivity(nowMs());
     storeDraft();
-    persistProgress();
+    model_.persistProgress();
     notify();
 }
 
-void QuizAttemptViewModel::storeDraft()
+void QuizAttemptNavigation::storeDraft()
 {
     const auto& current = state_.currentQuestionId;
     if (!current)
@@ -44,13 +55,13 @@ void QuizAttemptViewModel::storeDraft()
     }
 }
 
-void QuizAttemptViewModel::markAnswered(const QString& id)
+void QuizAttemptNavigation::markAnswered(const QString& id)
 {
     if (!state_.answeredIds.contains(id))
         state_.answeredIds.append(id);
 }
 
-bool QuizAttemptViewModel::isAnswerLocked(const std::optional<QString>& id) const
+bool QuizAttemptNavigation::isAnswerLocked(const std::optional<QString>& id) const
 {
     if (!id)
         return false;
@@ -61,155 +72,156 @@ bool QuizAttemptViewModel::isAnswerLocked(const std::optional<QString>& id) cons
     return state_.showingAnswer && id == state_.currentQuestionId;
 }
 
-bool QuizAttemptViewModel::shouldShowAnswer(const QString& id) const
+bool QuizAttemptNavigation::shouldShowAnswer(const QString& id) const
 {
     return state_.selectedMode == QuizReviewMode::quiz && state_.answeredIds.contains(id);
 }
 
-void QuizAttemptViewModel::advance()
+void QuizAttemptNavigation::advance()
 {
     if (state_.phase != QuizAttemptPhase::reviewing)
         return;
-    const std::optional<QString> next = resolveNextQuestion();
+    const std::optional<QString> next = model_.resolveNextQuestion();
     storeDraft();
     if (!next) {
-        setCurrentQuestionId(std::nullopt);
+        model_.setCurrentQuestionId(std::nullopt);
         state_.queueIds.clear();
-        setShowingAnswer(true);
+        model_.setShowingAnswer(true);
         finishAttempt();
         return;
     }
-    setCurrentQuestionId(next);
-    rebuildQueue();
-    setShowingAnswer(shouldShowAnswer(*next));
+    model_.setCurrentQuestionId(next);
+    model_.rebuildQueue();
+    model_.setShowingAnswer(shouldShowAnswer(*next));
     loadDraft();
-    persistProgress();
+    model_.persistProgress();
     notify();
 }
 
-void QuizAttemptViewModel::moveInOrder(qint64 step)
+void QuizAttemptNavigation::moveInOrder(qint64 step)
 {
-    const auto index = currentOrderIndex();
+    const auto index = model_.currentOrderIndex();
     if (state_.phase != QuizAttemptPhase::reviewing || !index)
         return;
-    const QList<QString> order = questionOrderIds();
+    const QList<QString> order = model_.questionOrderIds();
     const qint64 target = *index + step;
     if (target < 0 || target >= order.size())
         return;
     storeDraft();
     const QString id = order.at(target);
-    setCurrentQuestionId(id);
-    rebuildQueue();
-    setShowingAnswer(shouldShowAnswer(id));
+    model_.setCurrentQuestionId(id);
+    model_.rebuildQueue();
+    model_.setShowingAnswer(shouldShowAnswer(id));
     loadDraft();
-    persistProgress();
+    model_.persistProgress();
     notify();
 }
 
-void QuizAttemptViewModel::moveReviewIndex(qint64 step)
+void QuizAttemptNavigation::moveReviewIndex(qint64 step)
 {
     if (state_.phase != QuizAttemptPhase::reviewingAnswers || state_.answeredIds.isEmpty())
         return;
     const qint64 index = std::clamp<qint64>(state_.reviewIndex.value_or(0) + step, 0, state_.answeredIds.size() - 1);
     state_.reviewIndex = index;
-    setCurrentQuestionId(state_.answeredIds.at(index));
-    setShowingAnswer(true);
+    model_.setCurrentQuestionId(state_.answeredIds.at(index));
+    model_.setShowingAnswer(true);
     loadDraft();
-    persistProgress();
+    model_.persistProgress();
     notify();
 }
 
-std::optional<QuizQuestion::LongAnswer> QuizAttemptViewModel::openPhotoAnswer(const QString& questionId)
+std::optional<QuizQuestion::LongAnswer> QuizAttemptNavigation::openPhotoAnswer(const QString& questionId)
 {
     const QString id = text::trimmed(questionId);
     if (id.isEmpty())
         return std::nullopt;
-    const auto found = question(id);
+    const auto found = model_.question(id);
     if (!found || !found->longAnswer())
         return std::nullopt;
     if (state_.orderedQuestionIds.isEmpty())
-        for (const auto& each : orderedQuestions())
+        for (const auto& each : model_.orderedQuestions())
             state_.orderedQuestionIds.append(each.id());
     ensureSessionId();
     if (state_.startedAtMs == 0)
         state_.startedAtMs = nowMs();
-    setCurrentQuestionId(id);
+    model_.setCurrentQuestionId(id);
     QList<QString> queue;
-    for (const auto& each : questionOrderIds())
+    for (const auto& each : model_.questionOrderIds())
         if (each != id && !state_.answeredIds.contains(each))
             queue.append(each);
     state_.queueIds = queue;
-    setPhase(QuizAttemptPhase::reviewing);
-    setShowingAnswer(false);
-    startQuestionTimingIfNeeded(nowMs());
+    model_.setPhase(QuizAttemptPhase::reviewing);
+    model_.setShowingAnswer(false);
+    model_.clocks().startQuestionTimingIfNeeded(nowMs());
     loadDraft();
-    saveProgressLocally();
+    model_.saveProgressLocally();
     notify();
     return *found->longAnswer();
 }
 
-void QuizAttemptViewModel::finishAttempt()
+void QuizAttemptNavigation::finishAttempt()
 {
-    timerTask_.cancel();
-    timerTask_ = {};
+    model_.clocks().stopTimer();
     const qint64 now = nowMs();
-    accumulateActiveTime(now);
+    model_.clocks().accumulateActiveTime(now);
     state_.activeTimingStartedAtMs.reset();
-    state_.durationMs = activeDuration(now);
+    state_.durationMs = model_.clocks().activeDuration(now);
     QHash<QString, LongAnswerGrade> grades;
     for (auto it = state_.gradeByQuestionId.cbegin(); it != state_.gradeByQuestionId.cend(); ++it)
         grades.insert(it.key(), it.value());
-    const QList<double> fractions = quizQuestionScoreFractions(orderedQuestions(), grades).fractions;
+    const QList<double> fractions = quizQuestionScoreFractions(model_.orderedQuestions(), grades).fractions;
     state_.scorePct = fractions.isEmpty()
                           ? 0.0
                           : std::accumulate(fractions.cbegin(), fractions.cend(), 0.0) / double(fractions.size()) * 100;
-    setShowingAnswer(true);
+    model_.setShowingAnswer(true);
     if (inputs_.planTaskId) {
-        const QList<QString> ids = plannerAnsweredIds();
-        if (const auto refusal = plannerRefusal(ids)) {
-            refusePlannerCompletion(*refusal, ids);
+        const QList<QString> ids = model_.integrity().plannerAnsweredIds();
+        if (const auto refusal = model_.integrity().plannerRefusal(ids)) {
+            model_.integrity().refusePlannerCompletion(*refusal, ids);
             return;
         }
     }
-    setPhase(QuizAttemptPhase::completed);
+    model_.setPhase(QuizAttemptPhase::completed);
     state_.reviewIndex.reset();
-    setCurrentQuestionId(std::nullopt);
+    model_.setCurrentQuestionId(std::nullopt);
     state_.queueIds.clear();
-    setShowingAnswer(true);
-    saveProgressLocally();
+    model_.setShowingAnswer(true);
+    model_.saveProgressLocally();
     notify();
-    recordCompletion();
+    model_.completion().recordCompletion();
 }
 
-void QuizAttemptViewModel::finishReview()
+void QuizAttemptNavigation::finishReview()
 {
     if (state_.phase != QuizAttemptPhase::reviewingAnswers)
         return;
     if (inputs_.planTaskId) {
-        const QList<QString> ids = plannerAnsweredIds();
-        if (const auto refusal = plannerRefusal(ids)) {
-            refusePlannerCompletion(*refusal, ids);
+        const QList<QString> ids = model_.integrity().plannerAnsweredIds();
+        if (const auto refusal = model_.integrity().plannerRefusal(ids)) {
+            model_.integrity().refusePlannerCompletion(*refusal, ids);
             return;
         }
         state_.planCompletionError.reset();
-        setPhase(QuizAttemptPhase::completed);
+        model_.setPhase(QuizAttemptPhase::completed);
         state_.reviewIndex.reset();
-        setCurrentQuestionId(std::nullopt);
+        model_.setCurrentQuestionId(std::nullopt);
         state_.queueIds.clear();
     } else {
-        setPhase(QuizAttemptPhase::completed);
+        model_.setPhase(QuizAttemptPhase::completed);
         state_.reviewIndex.reset();
     }
-    setShowingAnswer(true);
-    saveProgressLocally();
+    model_.setShowingAnswer(true);
+    model_.saveProgressLocally();
     notify();
-    recordCompletion();
+    model_.completion().recordCompletion();
 }
 
-void QuizAttemptViewModel::resumeCompletionIfNeeded()
+void QuizAttemptNavigation::resumeCompletionIfNeeded()
 {
-    if (state_.phase == QuizAttemptPhase::completed && !state_.isRecordingCompletion)
-        recordCompletion();
+    if (state_.phase == QuizAttemptPhase::completed && !model_.completion().isRecordingCompletion())
+        model_.completion().recordCompletion();
 }
 
 } // namespace sorvel
+
+#include "moc_QuizAttemptNavigation.cpp"

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/Quiz/LongAnswerGrade.h"
+#include "SorvelDomain/Quiz/Quiz.h"
+#include "SorvelDomain/Quiz/QuizAttemptCursorWrite.h"
+#include "SorvelDomain/Quiz/QuizAttemptSubmission.h"
+#include "SorvelDomain/Quiz/QuizGrading.h"
+#include "SorvelDomain/Quiz/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptPart.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptTypes.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sorvel {
+
+class QuizzesRepository;
+
+// Answering the current question: the option intents, the submit with its durable save, skipping,
+// moving and the answer review, the outcomes the screen shows, the source pages of a question, and
+// the long answers' grading. Submit returns at once; `done` runs when the submit has had its effect
+// (or stopped). While one is in flight, the intents that move, review or change options do nothing.
+class QuizAttemptAnswers : public QuizAttemptPart {
+    Q_OBJECT
+public:
+    explicit QuizAttemptAnswers(const QuizAttemptContext& context);
+    ~QuizAttemptAnswers() override;
+
+    const QSet<QString>& isGradingQuestionIds() const { return isGradingQuestionIds_; }
+    const QMap<QString, QString>& gradingErrorByQuestionId() const { return gradingErrorByQuestionId_; }
+
+    QList<QString> shuffledOptions(const QuizQuestion& question) const;
+    QuizOptionVisualState optionVisualState(const QString& option, const QuizQuestion& question) const;
+    std::optional<QuizOptionNote> optionNote(const QString& option, const QuizQuestion& question) const;
+    void selectOption(const QString& option);
+    void toggleOption(const QString& option);
+    void toggleOptionElimination(const QString& option);
+    void submitAnswer(QuizAnswerConfidence confidence, std::function<void()> done = {});
+    void skipQuestion();
+    void goToNextQuestion();
+    void goToPreviousQuestion();
+    void startAnswerReview(const std::optional<QString>& questionId = std::nullopt);
+    std::optional<QString> savedLongAnswer(const QString& questionId) const;
+    std::optional<LongAnswerGrade> savedGrade(const QString& questionId) const;
+    QuizQuestionOutcome questionOutcome(const QString& questionId) const;
+    qint64 correctCount() const;
+    qint64 partialCount() const;
+    qint64 incorrectCount() const;
+    std::optional<QuizPdfSourceRequest> pdfSourceRequest() const;
+    std::optional<QuizStimulus> stimulusForQuestion(const QuizQuestion& question) const;
+    // 0-based indices as ascending 1-based page numbers, each once.
+    static QList<qint64> pageNumbers(const std::optional<QList<qint64>>& indices);
+    static QString pageRangeLabel(qint64 startPage, qint64 endPage);
+
+    // Long-answer grades.
+    void startGrading(const QuizQuestion& question, const QString& answer);
+    void applyLongAnswerGrade(const QString& questionId, const LongAnswerGrade& grade);
+    void applyLongAnswerGradingError(const QString& questionId, const std::exception_ptr& error);
+    // The server's attempt adopted: the questions it still grades and its grading failures.
+    void adoptGrading(QSet<QString> grading, QMap<QString, QString> errors)
+    {
+        isGradingQuestionIds_ = std::move(grading);
+        gradingErrorByQuestionId_ = std::move(errors);
+    }
+    // Cancels every grading under way and forgets the grading errors too when `errors`.
+    void stopGrading(bool errors);
+
+private:
+    // The submit's durable save, prepared on the GUI thread and made on the pool.
+    struct DurableSave {
+        std::shared_ptr<QuizzesRepository> repository{};
+        QString setId{};
+        QString quizId{};
+        QList<QuizAttemptAnswerSubmission> submissions{};
+        QuizAttemptAuthorityContext authority{};
+        QuizAttemptCursor cursor{};
+    };
+    // What the learner submitted, taken before the save suspends.
+    struct SubmittedDraft {
+        QString questionId{};
+        QSet<QString> selected{};
+        QString longAnswer{};
+    };
+    void recordAnswerTelemetry(const QString& questionId, QuizAnswerConfidence confidence, qint64 nowMs);
+    DurableSave prepareDurableSave(const QString& questionId);
+    void finishSubmit(const SubmittedDraft& draft, bool saved);
+    void restoreEliminatedOption(const QString& option);
+
+    QSet<QString> isGradingQuestionIds_{};
+    QMap<QString, QString> gradingErrorByQuestionId_{};
+    QHash<QString, TaskHandle> gradingTasks_;
+};
+
+} // namespace sorvel

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "SorvelDomain/Plan/PlanTask.h"
+#include "SorvelDomain/Plan/PlanTaskAttemptAttachment.h"
+#include "SorvelDomain/Plan/PlannerCompletionReceipt.h"
+#include "SorvelDomain/Quiz/QuizAttemptResults.h"
+#include "SorvelDomain/Quiz/QuizAttemptSubmission.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptPart.h"
+#include "SorvelFeatureQuizzes/QuizResults/QuizCompletionTab.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace sorvel {
+
+// The completion run: records the finished attempt durably, has it confirmed by the plan's finalize
+// or a read-back, reports the study activity, posts the ad-hoc credit and clears the saved progress.
+// Never fails; a second run only confirms again. Also the completion screen's tab and the next plan
+// task it offers.
+class QuizAttemptCompletion : public QuizAttemptPart {
+    Q_OBJECT
+public:
+    struct HandoffReference {
+        QString reference{};
+        std::optional<qint64> progressResetGeneration{};
+        bool operator==(const HandoffReference&) const = default;
+    };
+
+    explicit QuizAttemptCompletion(const QuizAttemptContext& context);
+    ~QuizAttemptCompletion() override;
+
+    bool isRecordingCompletion() const { return isRecordingCompletion_; }
+    bool didCompletePlanTask() const { return didCompletePlanTask_; }
+    const std::optional<PlanTaskAttemptAttachment>& planAttemptAttachment() const { return planAttemptAttachment_; }
+    const std::optional<PlannerCompletionReceipt>& confirmedCompletionReceipt() const { return confirmedCompletionReceipt_; }
+    QuizCompletionTab completionTab() const { return completionTab_; }
+    // The completion screen's tab; kept through the answer review.
+    void setCompletionTab(QuizCompletionTab tab);
+
+    // A new attempt: nothing recorded or confirmed yet, tied to `attachment` (the plan's, or none).
+    void beginAttempt(const std::optional<PlanTaskAttemptAttachment>& attachment);
+    // A reset attempt opens on the summary.
+    void resetTab() { completionTab_ = QuizCompletionTab::summary; }
+    // A refused completion: the plan task is not completed.
+    void forgetPlanTaskCompletion() { didCompletePlanTask_ = false; }
+
+    void recordCompletion();
+    qint64 averageMsPerQuestion(qint64 durationMs) const;
+    std::optional<QuizAttemptPlannedCompletion> makePlannedCompletion(qint64 nowMs, std::optional<qint64> durationMs,
+                                                                      const QList<QString>& submitted, double scorePct);
+    // Throws a validation error when the plan's attachment does not fit this attempt.
+    PlanTaskAttemptAttachment validatedPlanAttemptAttachment(const QString& sessionId);
+    bool completionAcknowledged(const QuizAttemptReadResult& read, const QList<QString>& submitted) const;
+    bool isWarmupQuiz() const;
+    bool sealMatchesSession(const QuizCompletionSeal& seal) const;
+
+    // Never fails: `done` gets the next open plan task, or nothing.
+    void loadNextPlanTask(std::function<void(const std::optional<SubjectPlanTask>&)> done);
+    std::optional<HandoffReference> completionHandoffReference(const std::optional<SubjectPlanTask>& nextTask) const;
+
+private:
+    // One completion run's values, taken when it began.
+    struct CompletionRun;
+    void completionRecordingFailed(const std::shared_ptr<CompletionRun>& run, const std::exception_ptr& error);
+    void confirmCompletion(const std::shared_ptr<CompletionRun>& run);
+    void finishCompletion(const std::shared_ptr<CompletionRun>& run);
+    void finalizePlannedCompletion(const QuizAttemptPlannedCompletion& planned, std::function<void()> done);
+
+    bool isRecordingCompletion_ = false;
+    bool didCompletePlanTask_ = false;
+    std::optional<PlanTaskAttemptAttachment> planAttemptAttachment_{};
+    std::optional<PlannerCompletionReceipt> confirmedCompletionReceipt_{};
+    QuizCompletionTab completionTab_ = QuizCompletionTab::summary;
+};
+
+} // namespace sorvel

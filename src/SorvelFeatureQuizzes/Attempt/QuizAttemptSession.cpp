@@ -1,0 +1,308 @@
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
+
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
+#include "SorvelDomain/Repositories/QuizProgressRepository.h"
+#include "SorvelDomain/Repositories/QuizzesRepository.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCredit.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptImport.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptIntegrity.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptPhotoAnswer.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "moc_QuizAttemptSession.cpp"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace sorvel {
+
+namespace {
+
+QString noRestartsText() { return QCoreApplication::translate("Quizzes", "No restarts remaining for this quiz."); }
+
+std::optional<QuizAttemptRestartLimit> restartLimitOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const QuizAttemptRestartLimitProviding& limited) {
+        return limited.restartLimitRemaining();
+    } catch (const std::exception& e) {
+        if (const auto* limited = dynamic_cast<const QuizAttemptRestartLimitProviding*>(&e))
+            return limited->restartLimitRemaining();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+} // namespace
+
+QuizAttemptSession::QuizAttemptSession(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
+
+QuizAttemptSession::~QuizAttemptSession() { restartTask_.cancel(); }
+
+void QuizAttemptSession::restart()
+{
+    if (inputs_.planTaskId) {
+        state_.errorMessage = QCoreApplication::translate(
+            "Quizzes", "Open the next study occurrence from the plan. A planned attempt cannot be reset here.");
+        notify();
+        return;
+    }
+    if (isRestarting_ || restartsRemaining_ == 0) {
+        if (restartsRemaining_ == 0) {
+            state_.errorMessage = noRestartsText();
+            notify();
+        }
+        return;
+    }
+    FeatureLog::info(QStringLiteral("quiz.attempt.restart.requested"), QuizAttemptLogFields::progress(model_));
+    const auto& generation = inputs_.sessionProgressResetGeneration;
+    QuizAttemptResetCommand command;
+    command.authority = QuizAttemptAuthorityContext(
+        std::max<qint64>(0, state_.currentAttemptResetEpoch.value_or(0)),
+        generation ? std::optional<qint64>(std::max<qint64>(0, *generation)) : std::nullopt);
+    command.resetCommandId = QStringLiteral("ios_reset_") + randomUuidText(*inputs_.random).toLower();
+    command.restartReason = QuizAttemptRestartReason::userRetake;
+    isRestarting_ = true;
+    state_.errorMessage.reset();
+    notify();
+    restartTask_ = runTask(
+        this,
+        [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
+         command] { return repository->resetAttempt(setId, quizId, command); },
+        [this](const QuizAttemptResetResult& result) {
+            if (result.restartsRemaining)
+                restartsRemaining_ = result.restartsRemaining;
+            else if (restartsRemaining_)
+                restartsRemaining_ = std::max<qint64>(0, *restartsRemaining_ - 1);
+            resetAttemptState(result.attemptResetEpoch);
+        },
+        [this](const std::exception_ptr& error) {
+            isRestarting_ = false;
+            restartTask_ = {};
+            if (const auto limit = restartLimitOf(error)) {
+                restartsRemaining_ = limit->restartsRemaining;
+                state_.errorMessage = noRestartsText();
+                FeatureLog::warn(QStringLiteral("quiz.attempt.restart.limit"), QuizAttemptLogFields::progress(model_));
+            } else {
+                state_.errorMessage = FeatureLog::userMessage(error);
+                QString description;
+                try {
+                    std::rethrow_exception(error);
+                } catch (const std::exception& e) {
+                    description = errorDescription(e);
+                } catch (...) {
+                }
+                FeatureLog::error(QStringLiteral("quiz.attempt.restart.failed"),
+                                  QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), description}}));
+            }
+            notify();
+        });
+    tasks_.add(restartTask_);
+}
+
+void QuizAttemptSession::resetAttemptState(qint64 attemptResetEpoch)
+{
+    FeatureLog::info(QStringLiteral("quiz.attempt.restart.succeeded"),
+                     QuizAttemptLogFields::progress(model_, {{QStringLiteral("attemptResetEpoch"), QString::number(attemptResetEpoch)}}));
+    model_.loading().stopAutoStart();
+    model_.clocks().stopTimer();
+    model_.clocks().reset();
+    state_.selectedMode = QuizReviewMode::quiz;
+    state_.selectedTimerDurationMinutes = 30;
+    state_.shuffleQuestions = false;
+    state_.shuffleAnswers = true;
+    model_.setPhase(QuizAttemptPhase::preparation);
+    model_.completion().resetTab();
+
+    model_.setCurrentQuestionId(std::nullopt);
+    state_.queueIds.clear();
+    state_.answeredIds.clear();
+    state_.reviewIndex.reset();
+    model_.setShowingAnswer(false);
+    model_.setSelectedOptions({});
+    model_.setLongAnswerText(QString());
+
+    state_.selectedByQuestionId.clear();
+    state_.eliminatedByQuestionId.clear();
+    state_.longAnswerByQuestionId.clear();
+    state_.gradeByQuestionId.clear();
+    state_.imageAnswerQuestionIds.clear();
+    state_.skippedQuestionIds.clear();
+    state_.hintRevealedQuestionIds.clear();
+    state_.confidenceByQuestionId.clear();
+    state_.elapsedMsByQuestionId.clear();
+    state_.hintsUsedByQuestionId.clear();
+
+    state_.scorePct.reset();
+    state_.durationMs.reset();
+    state_.activeDurationMs = 0;
+    state_.activeTimingStartedAtMs.reset();
+    state_.activeLastActivityAtMs.reset();
+
+    state_.planCompletionError.reset();
+    state_.didPersistCompletion = false;
+    state_.completionPendingSync = false;
+    state_.completionSeal.reset();
+    // Released, not cancelled: a credit post under way runs to its end.
+    model_.credit().release();
+
+    model_.cursorSync().setCurrentAttemptRevision(0);
+    state_.currentAttemptResetEpoch = attemptResetEpoch;
+    model_.completion().beginAttempt(std::nullopt);
+    model_.cursorSync().queue().reset(0);
+
+    model_.photoAnswer().stopRefresh();
+    model_.answers().stopGrading(true);
+
+    inputs_.dependencies.progressRepository->clearPlanTaskProgress(inputs_.setId, inputs_.quizId, inputs_.planTaskId,
+                                                                   model_.progressArtifactHash());
+    isRestarting_ = false;
+    restartTask_ = {};
+    notify();
+}
+
+bool QuizAttemptSession::keepsAnswerOrder() const
+{
+    const auto& quiz = state_.quiz;
+    if (!quiz)
+        return false;
+    if (quiz->attemptPolicy && quiz->attemptPolicy->preserveAnswerOrder)
+        return *quiz->attemptPolicy->preserveAnswerOrder;
+    return model_.isImportedQuiz() || quiz->settings.copyVerbatim.value_or(false) || quiz->isPracticeSet();
+}
+
+bool QuizAttemptSession::allowsTestMode() const
+{
+    return !state_.quiz || state_.quiz->allowsTestMode();
+}
+
+void QuizAttemptSession::start()
+{
+    // The questions may still change while an import retry is under way.
+    if (model_.imports().importRetryPosting() || model_.imports().importRequestId())
+        return;
+    FeatureLog::info(QStringLiteral("quiz.attempt.start.requested"),
+                     QuizAttemptLogFields::progress(model_, {{QStringLiteral("selectedMode"), toRaw(state_.selectedMode)},
+                                          {QStringLiteral("shuffleQuestions"), flag(state_.shuffleQuestions)},
+                                          {QStringLiteral("shuffleAnswers"), flag(state_.shuffleAnswers)}}));
+    const QList<QuizQuestion> questions = model_.orderedQuestions();
+    if (questions.isEmpty()) {
+        FeatureLog::warn(QStringLiteral("quiz.attempt.start.blocked"),
+                         QuizAttemptLogFields::progress(model_, {{QStringLiteral("reason"), QStringLiteral("empty_questions")}}));
+        return;
+    }
+    if (!model_.integrity().validateQuestionIds()) {
+        model_.setPhase(QuizAttemptPhase::error);
+        FeatureLog::warn(QStringLiteral("quiz.attempt.start.blocked"),
+                         QuizAttemptLogFields::progress(model_, {{QStringLiteral("reason"), QStringLiteral("invalid_question_ids")}}));
+        return;
+    }
+    model_.loading().stopAutoStart();
+
+    const qint64 now = nowMs();
+    state_.startedAtMs = now;
+    state_.activeDurationMs = 0;
+    state_.activeTimingStartedAtMs = now;
+    state_.activeLastActivityAtMs = now;
+    const auto& context = inputs_.plannedQuizContext;
+    state_.sessionId = context && context->attachment ? context->attachment->attemptSessionId
+                                                      : randomUuidText(*inputs_.random);
+    QList<QString> order;
+    for (const auto& question : questions)
+        order.append(question.id());
+    if (state_.shuffleQuestions)
+        order = QuizAttemptOrder::seededOrder(order, QuizAttemptOrder::questionSeed(state_.sessionId));
+    if (model_.isImportedQuiz())
+        order = order.mid(0, std::max<qint64>(1, state_.importPracticeCount));
+    state_.orderedQuestionIds = order;
+    if (keepsAnswerOrder())
+        state_.shuffleAnswers = false;
+    if (!allowsTestMode())
+        state_.selectedMode = QuizReviewMode::quiz;
+
+    model_.setCurrentQuestionId(order.isEmpty() ? std::nullopt : std::optional<QString>(order.first()));
+    state_.queueIds = order.mid(1);
+    state_.answeredIds.clear();
+    state_.reviewIndex.reset();
+    model_.setShowingAnswer(false);
+
+    state_.selectedByQuestionId.clear();
+    state_.eliminatedByQuestionId.clear();
+    state_.longAnswerByQuestionId.clear();
+    state_.gradeByQuestionId.clear();
+    state_.confidenceByQuestionId.clear();
+    state_.elapsedMsByQuestionId.clear();
+    state_.hintsUsedByQuestionId.clear();
+    state_.imageAnswerQuestionIds.clear();
+    state_.skippedQuestionIds.clear();
+    state_.hintRevealedQuestionIds.clear();
+
+    state_.scorePct.reset();
+    state_.durationMs.reset();
+    state_.planCompletionError.reset();
+    state_.completionSeal.reset();
+    state_.didPersistCompletion = false;
+    state_.completionPendingSync = false;
+    // A credit post already under way keeps running; the new attempt only lets go of it.
+    model_.credit().release();
+
+    if (!context) {
+        state_.currentAttemptRevision = 0;
+        model_.cursorSync().queue().noteRevision(0);
+    }
+    model_.completion().beginAttempt(context ? context->attachment : std::nullopt);
+    model_.cursorSync().queue().reset(state_.currentAttemptRevision);
+
+    model_.photoAnswer().stopRefresh();
+    model_.answers().stopGrading(true);
+
+    model_.setPhase(QuizAttemptPhase::reviewing);
+    model_.clocks().switchQuestionTiming(state_.currentQuestionId, now);
+    model_.navigation().loadDraft();
+    model_.clocks().startTimer();
+    model_.persistProgress();
+    FeatureLog::info(QStringLiteral("quiz.attempt.start.entered_review"),
+                     QuizAttemptLogFields::progress(model_, {{QStringLiteral("selectedMode"), toRaw(state_.selectedMode)},
+                                          {QStringLiteral("sessionId"), state_.sessionId}}));
+    notify();
+}
+
+void QuizAttemptSession::decideAutoStart(bool openDirectlyBecausePreviouslyOpened)
+{
+    const bool hasQuestions = !model_.orderedQuestions().isEmpty();
+    if ((inputs_.autoStartOnLoad || openDirectlyBecausePreviouslyOpened) &&
+        state_.phase == QuizAttemptPhase::preparation && hasQuestions) {
+        FeatureLog::info(QStringLiteral("quiz.attempt.autostart.begin"),
+                         QuizAttemptLogFields::progress(model_, {{QStringLiteral("autoStartOnLoad"), flag(inputs_.autoStartOnLoad)},
+                                              {QStringLiteral("openDirectlyBecausePreviouslyOpened"),
+                                               flag(openDirectlyBecausePreviouslyOpened)}}));
+        state_.selectedMode = QuizReviewMode::quiz;
+        state_.shuffleQuestions = false;
+        state_.shuffleAnswers = true;
+        state_.selectedTimerDurationMinutes = 30;
+        start();
+        return;
+    }
+    FeatureLog::info(QStringLiteral("quiz.attempt.autostart.skipped"),
+                     QuizAttemptLogFields::progress(model_, {{QStringLiteral("autoStartOnLoad"), flag(inputs_.autoStartOnLoad)},
+                                          {QStringLiteral("openDirectlyBecausePreviouslyOpened"),
+                                           flag(openDirectlyBecausePreviouslyOpened)},
+                                          {QStringLiteral("hasQuestions"), flag(hasQuestions)}}));
+}
+
+} // namespace sorvel
+
