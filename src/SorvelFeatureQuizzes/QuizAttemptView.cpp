@@ -13,6 +13,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptImport.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptCompletionView.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptLooks.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptSetupView.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptInputs.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptTypes.h"
 #include "SorvelFeatureQuizzes/QuizResults/QuizResultsImages.h"
 
 #include <QPointer>
@@ -13,6 +14,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class PendingGenerationsStore;
+class QuizAttemptViewModel;
 class QuizAttemptCompletionView;
 class QuizAttemptSetupView;
 class QuizFooterControls;

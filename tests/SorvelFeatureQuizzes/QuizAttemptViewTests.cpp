@@ -13,6 +13,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptHelp.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptImport.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptPhotoAnswer.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptCompletionView.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptFigureView.h"
 #include "SorvelFeatureQuizzes/AttemptView/QuizAttemptLooks.h"

@@ -98,14 +98,13 @@ QuizAttemptViewModel::QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* pa
 
 QuizAttemptViewModel::~QuizAttemptViewModel()
 {
-    // The parts' own tasks stop with them, then the shared bag; both before the record and the
-    // inputs the parts reach go.
-    QObject* const parts[] = {imports_,     cursorSync_, objectives_, credit_,    completion_,
-                              clocks_,      photoAnswer_, figures_,   navigation_, answers_,
-                              session_,     restore_,    integrity_,  loading_};
+    // Every flow and call stops first, while all it reaches still stands; then the parts go (each
+    // cancelling its own tasks), newest first, before the record and the inputs they reach.
+    tasks_->cancelAll();
+    QObject* const parts[] = {imports_, cursorSync_, objectives_, credit_,   completion_, clocks_,    photoAnswer_,
+                              figures_, navigation_, answers_,    session_, restore_,    integrity_, loading_};
     for (QObject* part : parts)
         delete part;
-    tasks_->cancelAll();
 }
 
 qint64 QuizAttemptViewModel::nowMilliseconds() const { return inputs_.clock->now().toMSecsSinceEpoch(); }

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "SorvelDomain/Plan/PlannedQuizContext.h"
 #include "SorvelDomain/Quiz/LongAnswerGrade.h"
 #include "SorvelDomain/Quiz/Quiz.h"
 #include "SorvelDomain/Quiz/QuizAttemptAnswers.h"
-#include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptInputs.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptTypes.h"
 
-#include <QDateTime>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -16,8 +14,6 @@
 
 namespace sorvel {
 
-class Clock;
-class RandomSource;
 class TaskBag;
 class QuizAttemptAnswers;
 class QuizAttemptClocks;
@@ -33,28 +29,6 @@ class QuizAttemptObjectives;
 class QuizAttemptPhotoAnswer;
 class QuizAttemptRestore;
 class QuizAttemptSession;
-
-struct QuizAttemptInputs {
-    QuizFeatureDependencies dependencies{};
-    QString setId{};
-    QString quizId{};
-    // Absent where the screen is used without the plan.
-    std::optional<PlanFeatureDependencies> planDependencies{};
-    // The plan task that launched the quiz; trimmed, blank is absent.
-    std::optional<QString> planTaskId{};
-    // The plan's proof of which quiz the task must show.
-    std::optional<PlannedQuizContext> plannedQuizContext{};
-    // Replaced by the planned context's own generation when it has one.
-    std::optional<qint64> sessionProgressResetGeneration{};
-    bool autoStartOnLoad = false;
-    // A quiz the opener already had; kept only when its id is the quiz's, and with it the attempt read.
-    std::optional<Quiz> preloadedQuiz{};
-    std::optional<QuizAttemptReadResult> preloadedAttempt{};
-    // When the learner asked to open the quiz; without it no launch milestone is logged.
-    std::optional<QDateTime> launchStartedAt{};
-    std::shared_ptr<Clock> clock{};
-    std::shared_ptr<RandomSource> random{};
-};
 
 // The record of one attempt: the quiz, the start options, the cursor, the answers and the measured
 // time, what the progress snapshot saves and a restore brings back. Plain members of the view model,

@@ -344,7 +344,6 @@ QWidget* QuizQuestionScreen::feedback(const QuizQuestion& question)
     QWidget* box = QuizViews::stack(16);
     QuizViews::stackOf(box)->addWidget(new OutcomeBadge(model_->answers().questionOutcome(question.id())), 0,
                                                         Qt::AlignLeft);
-    const auto& state = model_->state();
     if (!question.isLongAnswer()) {
         const auto* single = question.mcqSingle();
         const auto* multiple = question.mcqMultiple();

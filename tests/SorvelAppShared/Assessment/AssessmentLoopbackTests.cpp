@@ -6,6 +6,7 @@
 #include "SorvelData/QuizSync/DurableQuizzesRepository.h"
 #include "SorvelData/Stores/PreferencesFile.h"
 #include "SorvelData/Stores/QuizProgressStore.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 #include "SorvelFeatureQuizzes/QuizAttemptView.h"
 #include "support/DurableQuizStack.h"
 #include "support/LoopbackQuizServer.h"
