@@ -225,8 +225,8 @@ void QuizAttemptView::openPhotoAnswer(const QString& questionId)
     QString folder = inputs_.photoAnswerFolder;
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/photo-answers");
-    photoSheet_ = QuizViews::openSheet(this, QStringLiteral("quiz.photoAnswerSheet"), say("Photo answer"), QSize(560, 520),
-                                       [&](std::function<void()> close) {
+    photoSheet_ = QuizViews::openSheet(this, QStringLiteral("quiz.photoAnswerSheet"), say("Photo answer"),
+                                       QSize(560, 520), [&](std::function<void()> close) {
                                            return new QuizPhotoAnswerSheet({.model = model_,
                                                                             .questionText = question->question,
                                                                             .folder = folder,
@@ -317,7 +317,8 @@ void QuizAttemptView::renderPhase()
         box->setObjectName(QStringLiteral("quiz.loading"));
         auto* column = new QVBoxLayout(box);
         column->addStretch(1);
-        column->addWidget(new ActivityIndicator(ActivityIndicator::Size::regular, Colors::textSecondary()), 0, Qt::AlignHCenter);
+        column->addWidget(new ActivityIndicator(ActivityIndicator::Size::regular, Colors::textSecondary()), 0,
+                          Qt::AlignHCenter);
         auto* title = label(say("Loading quiz..."), TextStyle::footnote, Colors::textSecondary());
         title->setAlignment(Qt::AlignHCenter);
         column->addWidget(title);
@@ -351,12 +352,15 @@ void QuizAttemptView::renderPhase()
         top->addWidget(icon);
         auto* titles = new QVBoxLayout;
         titles->setSpacing(4);
-        auto* seconds = label(QCoreApplication::translate("Quizzes", "Starting in %ns", nullptr,
-                                                          int(std::clamp<qint64>(model_->loading().autoStartSecondsRemaining(), INT_MIN, INT_MAX))),
-                              TextStyle::caption, Colors::accentText(), Weight::semibold);
+        auto* seconds
+            = label(QCoreApplication::translate(
+                        "Quizzes", "Starting in %ns", nullptr,
+                        int(std::clamp<qint64>(model_->loading().autoStartSecondsRemaining(), INT_MIN, INT_MAX))),
+                    TextStyle::caption, Colors::accentText(), Weight::semibold);
         seconds->setObjectName(QStringLiteral("quiz.autoStart.seconds"));
         titles->addWidget(seconds);
-        auto* title = label(QuizAttemptLooks::quizTitle(*model_), TextStyle::title3, Colors::textPrimary(), Weight::semibold);
+        auto* title
+            = label(QuizAttemptLooks::quizTitle(*model_), TextStyle::title3, Colors::textPrimary(), Weight::semibold);
         title->setMaximumLines(2);
         titles->addWidget(title);
         top->addLayout(titles, 1);
@@ -367,16 +371,18 @@ void QuizAttemptView::renderPhase()
         auto* block = new QVBoxLayout;
         block->setSpacing(10);
         block->addWidget(header);
-        block->addWidget(label(QCoreApplication::translate("Quizzes", "%n questions", nullptr,
-                                                           int(std::min<qsizetype>(model_->orderedQuestions().size(), INT_MAX))),
-                               TextStyle::subheadline, Colors::textSecondary()));
+        block->addWidget(
+            label(QCoreApplication::translate("Quizzes", "%n questions", nullptr,
+                                              int(std::min<qsizetype>(model_->orderedQuestions().size(), INT_MAX))),
+                  TextStyle::subheadline, Colors::textSecondary()));
         column->addLayout(block);
         auto* bar = new QProgressBar;
         bar->setObjectName(QStringLiteral("quiz.autoStart.progress"));
         bar->setRange(0, 1000);
         bar->setTextVisible(false);
         bar->setFixedHeight(6);
-        bar->setValue(int(std::lround(QuizAttemptLooks::autoStartFraction(model_->loading().autoStartSecondsRemaining()) * 1000)));
+        bar->setValue(int(
+            std::lround(QuizAttemptLooks::autoStartFraction(model_->loading().autoStartSecondsRemaining()) * 1000)));
         column->addWidget(bar);
         auto* cancel = new SorvelButton(say("Cancel to change settings"), SorvelSecondaryButtonStyle{});
         cancel->setObjectName(QStringLiteral("quiz.autoStart.cancel"));
@@ -466,7 +472,8 @@ void QuizAttemptView::restartImportPolling()
 
 void QuizAttemptView::pollImport(quint64 generation)
 {
-    if (generation != importGeneration_ || !isVisible() || model_->imports().importRetryPosting() || !model_->imports().importRequestId())
+    if (generation != importGeneration_ || !isVisible() || model_->imports().importRetryPosting()
+        || !model_->imports().importRequestId())
         return;
     const QPointer<QuizAttemptView> self(this);
     model_->imports().checkImportRetryStatus([self, generation] {

@@ -158,8 +158,9 @@ TEST_F(QuizAttemptAnswering, OptionsFollowTheSessionsSeededOrder)
 {
     const QList<QString> options{QStringLiteral("Mitochondria"), QStringLiteral("Ribosome"), QStringLiteral("Nucleus"),
                                  QStringLiteral("Golgi apparatus"), QStringLiteral("Lysosome")};
-    const Quiz quiz = quizOf({single(QStringLiteral("q1"), options), single(QStringLiteral("q2"), options),
-                              single(QStringLiteral("q3"), {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("x")})});
+    const Quiz quiz
+        = quizOf({single(QStringLiteral("q1"), options), single(QStringLiteral("q2"), options),
+                  single(QStringLiteral("q3"), {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("x")})});
     QuizProgressSnapshot saved;
     saved.v = 2;
     saved.startedAt = nowMs() - 1000;
@@ -179,8 +180,8 @@ TEST_F(QuizAttemptAnswering, OptionsFollowTheSessionsSeededOrder)
 
     const auto q = [&](const char* id) { return *model->question(QString::fromLatin1(id)); };
     EXPECT_EQ(model->answers().shuffledOptions(q("q1")),
-              (QList<QString>{QStringLiteral("Golgi apparatus"), QStringLiteral("Lysosome"), QStringLiteral("Mitochondria"),
-                              QStringLiteral("Nucleus"), QStringLiteral("Ribosome")}));
+              (QList<QString>{QStringLiteral("Golgi apparatus"), QStringLiteral("Lysosome"),
+                              QStringLiteral("Mitochondria"), QStringLiteral("Nucleus"), QStringLiteral("Ribosome")}));
     EXPECT_EQ(model->answers().shuffledOptions(q("q2")),
               (QList<QString>{QStringLiteral("Lysosome"), QStringLiteral("Ribosome"), QStringLiteral("Golgi apparatus"),
                               QStringLiteral("Mitochondria"), QStringLiteral("Nucleus")}));
@@ -273,7 +274,8 @@ TEST_F(QuizAttemptAnswering, DraftsFollowTheLearnerAndAreSavedOnTheDevice)
     EXPECT_EQ(last.currentQuestionId, QStringLiteral("l2"));
     EXPECT_EQ(last.longAnswerByQuestionId.value(QStringLiteral("l2")), QStringLiteral("  Osmosis moves water "));
     EXPECT_EQ(last.queueIds, QList<QString>{QStringLiteral("q3")});
-    EXPECT_EQ(last.questionOrderIds, (QList<QString>{QStringLiteral("q1"), QStringLiteral("l2"), QStringLiteral("q3")}));
+    EXPECT_EQ(last.questionOrderIds,
+              (QList<QString>{QStringLiteral("q1"), QStringLiteral("l2"), QStringLiteral("q3")}));
     EXPECT_FALSE(last.timerDurationMinutes);
     EXPECT_EQ(last.sessionId, state().sessionId);
 }
@@ -306,14 +308,18 @@ TEST_F(QuizAttemptAnswering, SubmissionsCarryTheStoredAnswerAndItsTelemetry)
     model->setLongAnswerText(QStringLiteral(" \n "));
     EXPECT_FALSE(QuizAttemptProgress::submission(*model, QStringLiteral("l")));
     model->setLongAnswerText(QStringLiteral("  Water moves \n"));
-    EXPECT_EQ(QuizAttemptProgress::submission(*model, QStringLiteral("l"))->answer, QuizAttemptUserAnswer::text(QStringLiteral("Water moves")));
+    EXPECT_EQ(QuizAttemptProgress::submission(*model, QStringLiteral("l"))->answer,
+              QuizAttemptUserAnswer::text(QStringLiteral("Water moves")));
     ASSERT_TRUE(model->navigation().openPhotoAnswer(QStringLiteral(" p ")));
     EXPECT_EQ(current(), QStringLiteral("p"));
     EXPECT_FALSE(model->navigation().openPhotoAnswer(QStringLiteral("s")));
     EXPECT_EQ(current(), QStringLiteral("p"));
     EXPECT_EQ(state().queueIds, (QList<QString>{QStringLiteral("m"), QStringLiteral("l")}));
     EXPECT_FALSE(QuizAttemptProgress::submission(*model, QStringLiteral("unknown")));
-    EXPECT_EQ(QuizAttemptProgress::submissions(*model, {QStringLiteral("unknown"), QStringLiteral("l"), QStringLiteral("s")}).size(), 2);
+    EXPECT_EQ(
+        QuizAttemptProgress::submissions(*model, {QStringLiteral("unknown"), QStringLiteral("l"), QStringLiteral("s")})
+            .size(),
+        2);
 }
 
 TEST_F(QuizAttemptAnswering, AFailedDurableSaveCountsNothingAndCanBeRetried)
@@ -420,14 +426,16 @@ TEST_F(QuizAttemptAnswering, LongAnswersAreGradedInTheBackground)
     EXPECT_EQ(current(), QStringLiteral("l2"));
     EXPECT_EQ(model->answers().questionOutcome(QStringLiteral("l1")), QuizQuestionOutcome::pending);
     release.set_value();
-    ASSERT_TRUE(processEventsUntil([&] { return !model->answers().isGradingQuestionIds().contains(QStringLiteral("l1")); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !model->answers().isGradingQuestionIds().contains(QStringLiteral("l1")); }));
     EXPECT_EQ(model->answers().savedGrade(QStringLiteral("l1")), grade);
     EXPECT_EQ(model->answers().questionOutcome(QStringLiteral("l1")), QuizQuestionOutcome::correct);
     EXPECT_EQ(progress->saves.last().gradeByQuestionId.value(QStringLiteral("l1")), grade);
 
     model->setLongAnswerText(QStringLiteral("Second"));
     submit();
-    ASSERT_TRUE(processEventsUntil([&] { return model->answers().gradingErrorByQuestionId().contains(QStringLiteral("l2")); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return model->answers().gradingErrorByQuestionId().contains(QStringLiteral("l2")); }));
     EXPECT_FALSE(model->answers().isGradingQuestionIds().contains(QStringLiteral("l2")));
     EXPECT_FALSE(model->answers().gradingErrorByQuestionId().value(QStringLiteral("l2")).isEmpty());
     EXPECT_TRUE(state().answeredIds.contains(QStringLiteral("l2")));
@@ -514,9 +522,10 @@ TEST_F(QuizAttemptAnswering, FiguresLoadOncePerHashAndPrefetchTheRestOnce)
     stimulus.id = QStringLiteral("st");
     stimulus.figures = QList<QuizFigure>{{.imageId = QStringLiteral("i"), .hash = hashB.toUpper()}};
     QuizQuestion::MCQSingle first = *single(QStringLiteral("q1")).mcqSingle();
-    first.figures = QList<QuizFigure>{{.imageId = QStringLiteral("a"), .hash = hashA},
-                                      {.imageId = QStringLiteral("short"), .hash = QString(63, QLatin1Char('e'))},
-                                      {.imageId = QStringLiteral("bad"), .hash = QString(63, QLatin1Char('f')) + QLatin1Char('g')}};
+    first.figures = QList<QuizFigure>{
+        {.imageId = QStringLiteral("a"), .hash = hashA},
+        {.imageId = QStringLiteral("short"), .hash = QString(63, QLatin1Char('e'))},
+        {.imageId = QStringLiteral("bad"), .hash = QString(63, QLatin1Char('f')) + QLatin1Char('g')}};
     QuizQuestion::MCQSingle second = *single(QStringLiteral("q2")).mcqSingle();
     second.stimulusId = QStringLiteral("st");
     second.figures = QList<QuizFigure>{{.imageId = QStringLiteral("c"), .hash = hashC}};
@@ -575,7 +584,8 @@ TEST_F(QuizAttemptAnswering, SourcePagesComeFromTheQuestionElseThePlanAndGenerat
          QuizPdfSourceRequest{QStringLiteral("file"), 3, 5, 3, QStringLiteral("q1"), QStringLiteral("Pages 3-5")}},
         {bare, false, QList<qint64>{8, 6},
          QuizPdfSourceRequest{QStringLiteral("file"), 7, 9, 7, QStringLiteral("q2"), QStringLiteral("Pages 7-9")}},
-        {bare, false, QList<qint64>{0}, QuizPdfSourceRequest{QStringLiteral("file"), 1, 1, 1, QStringLiteral("q2"), QStringLiteral("Page 1")}},
+        {bare, false, QList<qint64>{0},
+         QuizPdfSourceRequest{QStringLiteral("file"), 1, 1, 1, QStringLiteral("q2"), QStringLiteral("Page 1")}},
         {bare, false, std::nullopt, std::nullopt},
     };
     for (const auto& row : rows) {
@@ -660,10 +670,12 @@ TEST_F(QuizAttemptAnswering, ARefusedPlannedEndReturnsToTheFirstMissingQuestion)
     EXPECT_EQ(state().phase, Phase::completed);
     // The gate let it through; without the plan's repositories the recording itself is refused.
     ASSERT_TRUE(processEventsUntil([&] { return !model->completion().isRecordingCompletion(); }));
-    EXPECT_EQ(state().planCompletionError, QStringLiteral("We couldn't save your answers. Keep this open and try again."));
+    EXPECT_EQ(state().planCompletionError,
+              QStringLiteral("We couldn't save your answers. Keep this open and try again."));
     EXPECT_EQ(model->integrity().plannerAnsweredIds(), (QList<QString>{QStringLiteral("q1"), QStringLiteral("q2")}));
     // A refusal with no question left to send the learner to shows the results with its notice.
-    model->integrity().refusePlannerCompletion({Kind::requiredQuestionsUnanswered}, model->integrity().plannerAnsweredIds());
+    model->integrity().refusePlannerCompletion({Kind::requiredQuestionsUnanswered},
+                                               model->integrity().plannerAnsweredIds());
     EXPECT_EQ(state().phase, Phase::completed);
     EXPECT_EQ(state().planCompletionError,
               QStringLiteral("This quiz cannot be completed because its question list no longer matches the planner "
@@ -793,8 +805,8 @@ TEST_F(QuizAttemptAnswering, TheAttemptsPositionReachesTheServer)
     answer(QStringLiteral("A"));
     model->answers().goToNextQuestion();
     ASSERT_TRUE(processEventsUntil([&] {
-        return !model->cursorSync().remoteCursorSyncQueue().isDraining() && state().currentAttemptRevision > afterStart &&
-               state().currentAttemptRevision == server.revision(setId, quizId);
+        return !model->cursorSync().remoteCursorSyncQueue().isDraining() && state().currentAttemptRevision > afterStart
+            && state().currentAttemptRevision == server.revision(setId, quizId);
     }));
     EXPECT_EQ(state().currentQuestionId, QStringLiteral("q2"));
     EXPECT_EQ(server.appliedAnswerCount(setId, quizId, QStringLiteral("q1")), 1);

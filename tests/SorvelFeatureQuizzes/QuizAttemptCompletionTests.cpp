@@ -78,7 +78,10 @@ Quiz quizOf(const QList<QuizQuestion>& questions, const QString& id = quizId)
     return quiz;
 }
 
-Quiz twoQuestions(const QString& id = quizId) { return quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"))}, id); }
+Quiz twoQuestions(const QString& id = quizId)
+{
+    return quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"))}, id);
+}
 
 QuizAttemptReadResult noServerAttempt()
 {
@@ -88,7 +91,10 @@ QuizAttemptReadResult noServerAttempt()
 
 class ConflictError : public std::runtime_error, public QuizAttemptConflictProviding {
 public:
-    explicit ConflictError(QuizAttemptConflict conflict) : std::runtime_error("conflict"), conflict_(std::move(conflict)) {}
+    explicit ConflictError(QuizAttemptConflict conflict)
+        : std::runtime_error("conflict"), conflict_(std::move(conflict))
+    {
+    }
     std::optional<QuizAttemptConflict> quizAttemptConflict() const override { return conflict_; }
 
 private:
@@ -98,9 +104,9 @@ private:
 // A plan whose finalize the test answers (the mock's default has no receipt to give).
 class FinalizingPlan : public SubjectPlanRepositoryMock {
 public:
-    std::optional<PlanTaskCompletionResult> finalizeTaskAttemptWithReceipt(const QString& set, const QString& task,
-                                                                           const QString& attemptId,
-                                                                           const FinalizePlanTaskAttemptInput& input) override
+    std::optional<PlanTaskCompletionResult>
+    finalizeTaskAttemptWithReceipt(const QString& set, const QString& task, const QString& attemptId,
+                                   const FinalizePlanTaskAttemptInput& input) override
     {
         return finalize(set, task, attemptId, input);
     }
@@ -262,8 +268,8 @@ TEST_F(QuizAttemptCompletion, TheCompletionIsRecordedOnlyAfterAPositionWriteOnIt
     ASSERT_TRUE(processEventsUntil([&] { return repository->cursorWriteCount() > writesBefore; }));
     answer(QStringLiteral("A"));
     ASSERT_EQ(model->state().phase, Phase::completed);
-    EXPECT_FALSE(processEventsUntil([&] { return !repository->recorded([](auto& r) { return r.completionCommands.isEmpty(); }); },
-                                    300ms));
+    EXPECT_FALSE(processEventsUntil(
+        [&] { return !repository->recorded([](auto& r) { return r.completionCommands.isEmpty(); }); }, 300ms));
     EXPECT_TRUE(model->completion().isRecordingCompletion());
 
     release.set_value();
@@ -321,8 +327,9 @@ TEST_F(QuizAttemptCompletion, AConflictOnTheRecordingIsHandledNotReported)
     repository->completionSaves = {{.outcome = std::make_exception_ptr(ConflictError(conflict))}};
     finish();
     EXPECT_EQ(model->state().planCompletionError, attemptChanged);
-    EXPECT_EQ(model->state().errorMessage,
-              QStringLiteral("This quiz attempt was reset elsewhere. Start again to continue with the current version."));
+    EXPECT_EQ(
+        model->state().errorMessage,
+        QStringLiteral("This quiz attempt was reset elsewhere. Start again to continue with the current version."));
     EXPECT_EQ(model->state().phase, Phase::preparation);
     EXPECT_EQ(model->state().currentAttemptResetEpoch, 3);
     EXPECT_EQ(model->state().currentAttemptRevision, 0);
@@ -333,7 +340,8 @@ TEST_F(QuizAttemptCompletion, AConflictOnTheRecordingIsHandledNotReported)
     // Neither a revision nor an attempt: the revision falls back to 0 and nothing else moves.
     QuizAttemptConflict bare;
     bool handled = false;
-    model->cursorSync().handleAttemptConflict(std::make_exception_ptr(ConflictError(bare)), [&](bool h) { handled = h; });
+    model->cursorSync().handleAttemptConflict(std::make_exception_ptr(ConflictError(bare)),
+                                              [&](bool h) { handled = h; });
     EXPECT_TRUE(handled);
     EXPECT_EQ(model->cursorSync().remoteCursorSyncQueue().revision(), 0);
     model->cursorSync().handleAttemptConflict(std::make_exception_ptr(HttpFailure(409)), [&](bool h) { handled = h; });
@@ -367,13 +375,20 @@ TEST_F(QuizAttemptCompletion, TheReadBackMustHoldExactlyWhatWasSubmitted)
         bool passes;
     } cases[] = {
         {"the same answers in another order", [](QuizAttemptReadResult&) {}, true},
-        {"a cursor still reviewing", [](QuizAttemptReadResult& r) { r.attempt->cursor.value = QStringLiteral("reviewing"); }, false},
+        {"a cursor still reviewing",
+         [](QuizAttemptReadResult& r) { r.attempt->cursor.value = QStringLiteral("reviewing"); }, false},
         {"another session", [](QuizAttemptReadResult& r) { r.attempt->cursor.sessionId = QStringLiteral("x"); }, false},
         {"another epoch", [](QuizAttemptReadResult& r) { r.attemptResetEpoch = 1; }, false},
         {"no epoch", [](QuizAttemptReadResult& r) { r.attemptResetEpoch.reset(); }, false},
-        {"an answer graded with an error", [](QuizAttemptReadResult& r) { r.answers[1].error = QStringLiteral("e"); }, false},
-        {"an answer still grading", [](QuizAttemptReadResult& r) { r.answers[0].status = QuizAttemptAnswerStatus::grading; }, false},
-        {"a different choice", [](QuizAttemptReadResult& r) { r.answers[1].userAnswer = QuizAttemptUserAnswer::options({QStringLiteral("a")}); }, false},
+        {"an answer graded with an error", [](QuizAttemptReadResult& r) { r.answers[1].error = QStringLiteral("e"); },
+         false},
+        {"an answer still grading",
+         [](QuizAttemptReadResult& r) { r.answers[0].status = QuizAttemptAnswerStatus::grading; }, false},
+        {"a different choice",
+         [](QuizAttemptReadResult& r) {
+             r.answers[1].userAnswer = QuizAttemptUserAnswer::options({QStringLiteral("a")});
+         },
+         false},
         {"no attempt", [](QuizAttemptReadResult& r) { r.attempt.reset(); }, false},
     };
     for (const auto& c : cases) {
@@ -437,7 +452,8 @@ TEST_F(QuizAttemptCompletion, APlannedCompletionIsConfirmedByTheFinalize)
          nullptr},
         {"a plan reset ends it without activity",
          [] { return PlanTaskCompletionResult{.progressResetInvalidated = true}; }, false,
-         QStringLiteral("Your plan was reset. Your saved completion belongs to the earlier plan."), true, false, nullptr},
+         QStringLiteral("Your plan was reset. Your saved completion belongs to the earlier plan."), true, false,
+         nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -490,7 +506,8 @@ TEST_F(QuizAttemptCompletion, APlannedCompletionIsConfirmedByTheFinalize)
         if (c.log)
             EXPECT_EQ(log.of(QString::fromLatin1(c.log)).size(), logged + 1);
         if (model->completion().confirmedCompletionReceipt())
-            EXPECT_EQ(model->completion().completionHandoffReference(std::nullopt)->reference, QStringLiteral("receipt-1"));
+            EXPECT_EQ(model->completion().completionHandoffReference(std::nullopt)->reference,
+                      QStringLiteral("receipt-1"));
         if (c.notice == finalizeFailed) {
             ASSERT_FALSE(reported().isEmpty());
             EXPECT_EQ(reported().last().feature, QStringLiteral("quiz-complete.finalize"));
@@ -510,13 +527,15 @@ std::shared_ptr<LiveSubjectPlanRepository> livePlanRepository(const QUrl& baseUr
     config.environment = BuildConfig::EnvironmentName::development;
     config.apiBaseURL = baseUrl;
     config.uploadsBaseURL = baseUrl;
-    PlanAPI api{RestService(config, FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("token")); }),
-                            QStringLiteral("test-1.0"), Clock::system())};
+    PlanAPI api{RestService(
+        config, FunctionTokenProvider::make([](bool) { return std::optional<QString>(QStringLiteral("token")); }),
+        QStringLiteral("test-1.0"), Clock::system())};
     api.currentTimeZoneId = [] { return QStringLiteral("UTC"); };
     api.rest.transientRetryBackoffNanoseconds.clear();
     api.rest.readinessGateBackoffNanoseconds.clear();
     return std::make_shared<LiveSubjectPlanRepository>(
-        api, QStringLiteral("u1"), LiveSubjectPlanRepositoryEnvironment{.pacingClock = PlanBeaconReadPacer::Clock::system()});
+        api, QStringLiteral("u1"),
+        LiveSubjectPlanRepositoryEnvironment{.pacingClock = PlanBeaconReadPacer::Clock::system()});
 }
 
 // The planned context of a quiz the planner admitted for the task, as the plan hands it over.
@@ -547,7 +566,8 @@ TEST_F(QuizAttemptCompletion, APlannedCompletionIsFinalizedOnThePlannerServer)
     } cases[] = {
         {"answered at once", std::nullopt, FirstRun::confirms},
         {"unavailable, then finalized by the next run", Fault::answer(503), FirstRun::fails},
-        {"applied but its reply lost, then answered with the first receipt", Fault::serveThenDrop(), FirstRun::eitherWay},
+        {"applied but its reply lost, then answered with the first receipt", Fault::serveThenDrop(),
+         FirstRun::eitherWay},
     };
     LoopbackServer http;
     LoopbackPlannerServer planner(http, clock);
@@ -564,7 +584,8 @@ TEST_F(QuizAttemptCompletion, APlannedCompletionIsFinalizedOnThePlannerServer)
         activity = std::make_shared<RecordingStudyActivity>();
         const QString task = QStringLiteral("task-%1").arg(++row);
         const auto admitted = plan->admitAssessmentActivity(
-            setId, task, {.offer = QStringLiteral("o"), .operationId = QStringLiteral("op-%1").arg(row), .quizId = quizId});
+            setId, task,
+            {.offer = QStringLiteral("o"), .operationId = QStringLiteral("op-%1").arg(row), .quizId = quizId});
         ASSERT_TRUE(admitted && admitted->attachment);
         const QString runId = admitted->attachment->runId;
         const QString identity = QStringLiteral("finalize:set-1:ios-finalize:") + runId;
@@ -576,7 +597,8 @@ TEST_F(QuizAttemptCompletion, APlannedCompletionIsFinalizedOnThePlannerServer)
         ASSERT_EQ(model->state().sessionId, admitted->attachment->attemptSessionId);
         clock->advance(61s);
         finish();
-        if (c.firstRun == FirstRun::fails || (c.firstRun == FirstRun::eitherWay && model->state().planCompletionError)) {
+        if (c.firstRun == FirstRun::fails
+            || (c.firstRun == FirstRun::eitherWay && model->state().planCompletionError)) {
             EXPECT_EQ(model->state().planCompletionError, finalizeFailed);
             EXPECT_TRUE(model->state().completionPendingSync);
             EXPECT_TRUE(savedProgressKept());
@@ -590,7 +612,8 @@ TEST_F(QuizAttemptCompletion, APlannedCompletionIsFinalizedOnThePlannerServer)
         EXPECT_EQ(planner.appliedCount(identity), 1);
         EXPECT_FALSE(savedProgressKept());
         EXPECT_EQ(attempts().size(), 1);
-        EXPECT_EQ(model->completion().completionHandoffReference(std::nullopt)->reference, QStringLiteral("receipt-") + runId);
+        EXPECT_EQ(model->completion().completionHandoffReference(std::nullopt)->reference,
+                  QStringLiteral("receipt-") + runId);
         model.reset();
     }
 }
@@ -678,8 +701,10 @@ TEST_F(QuizAttemptCompletion, APlannedAttemptWithoutRunAuthorityIsNotRecorded)
         PlannedQuizContext context;
         QString reason;
     } cases[] = {
-        {"an attachment without a quiz digest", foreign, QStringLiteral("The quiz attempt attachment did not match the started planner run.")},
-        {"no progress generation to hold it to", unbound, QStringLiteral("This planned quiz is missing server run authority.")},
+        {"an attachment without a quiz digest", foreign,
+         QStringLiteral("The quiz attempt attachment did not match the started planner run.")},
+        {"no progress generation to hold it to", unbound,
+         QStringLiteral("This planned quiz is missing server run authority.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -707,7 +732,8 @@ QuizCompletionObjectives objectivesOf(QuizCompletionObjectives::Status status, b
     QuizCompletionObjectives objectives;
     objectives.status = status;
     if (assessed)
-        objectives.assessed = {QuizCompletionObjectives::Assessed{.loId = QStringLiteral("lo-1"), .text = QStringLiteral("Cells")}};
+        objectives.assessed
+            = {QuizCompletionObjectives::Assessed{.loId = QStringLiteral("lo-1"), .text = QStringLiteral("Cells")}};
     return objectives;
 }
 
@@ -790,8 +816,9 @@ TEST_F(QuizAttemptObjectives, TenFailuresWithoutObjectivesGiveUp)
     EXPECT_EQ(repository->objectiveReads.load(), 10);
     const auto failed = log.of(QStringLiteral("quiz.completion.objectives.read_failed"));
     ASSERT_EQ(failed.size(), 10);
-    EXPECT_TRUE(failed.last().startsWith(QStringLiteral("ERROR ")) && failed.last().contains(QStringLiteral("failures=10")) &&
-                failed.last().contains(QStringLiteral("httpStatus=500")))
+    EXPECT_TRUE(failed.last().startsWith(QStringLiteral("ERROR "))
+                && failed.last().contains(QStringLiteral("failures=10"))
+                && failed.last().contains(QStringLiteral("httpStatus=500")))
         << failed.last().toStdString();
     EXPECT_TRUE(model->objectives().completionObjectivesNotice(clock->now().toMSecsSinceEpoch()));
 

@@ -2,6 +2,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorRecords.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptHelp.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptImport.h"
@@ -136,7 +137,8 @@ QuizAttemptReadResult noServerAttempt(std::optional<qint64> epoch = std::nullopt
                                  .migratedLegacyProgress = false};
 }
 
-QuizAttemptReadResult serverAttempt(qint64 epoch, const QString& session, const QString& value = QStringLiteral("reviewing"))
+QuizAttemptReadResult serverAttempt(qint64 epoch, const QString& session,
+                                    const QString& value = QStringLiteral("reviewing"))
 {
     QuizAttemptRecord record;
     record.revision = 5;
@@ -250,12 +252,14 @@ TEST_F(QuizAttemptModel, TheFirstLoadReadsTheAttemptBesideTheQuizAndARetryDoesNo
     EXPECT_EQ(repository->attemptReads.load(), 1); // the prefetch was taken
     EXPECT_EQ(model->state().phase, Phase::preparation);
     EXPECT_FALSE(model->loading().isLoading());
-    EXPECT_TRUE(log.of(QStringLiteral("quiz.attempt.load.start")).first().contains(QStringLiteral("hasOpenedBefore=false")));
+    EXPECT_TRUE(
+        log.of(QStringLiteral("quiz.attempt.load.start")).first().contains(QStringLiteral("hasOpenedBefore=false")));
 
     load(); // a retry: the quiz is known, so the attempt is read when resuming
     EXPECT_EQ(repository->quizReads.load(), 2);
     EXPECT_EQ(repository->attemptReads.load(), 2);
-    EXPECT_TRUE(log.of(QStringLiteral("quiz.attempt.load.start")).last().contains(QStringLiteral("hasOpenedBefore=true")));
+    EXPECT_TRUE(
+        log.of(QStringLiteral("quiz.attempt.load.start")).last().contains(QStringLiteral("hasOpenedBefore=true")));
     const auto opens = activity->recorded();
     ASSERT_EQ(opens.size(), 1);
     EXPECT_EQ(opens.first().type, StudyActivityEventType::open);
@@ -396,10 +400,17 @@ TEST_F(QuizAttemptModel, QuestionIdsMustBeTrimmedAndUnique)
         QString duplicates;
     };
     const Case cases[] = {
-        {{QStringLiteral(" q1"), QStringLiteral("q2")}, QStringLiteral("invalid_id"), QStringLiteral("1"), QStringLiteral("[]")},
+        {{QStringLiteral(" q1"), QStringLiteral("q2")},
+         QStringLiteral("invalid_id"),
+         QStringLiteral("1"),
+         QStringLiteral("[]")},
         {{QStringLiteral("q1"), QStringLiteral("q2"), QStringLiteral("q1"), QStringLiteral("q1")},
-         QStringLiteral("duplicate_id"), QStringLiteral("0"), QStringLiteral("[q1,q1]")},
-        {{QString(), QStringLiteral("q1"), QStringLiteral("q1")}, QStringLiteral("invalid_id"), QStringLiteral("1"),
+         QStringLiteral("duplicate_id"),
+         QStringLiteral("0"),
+         QStringLiteral("[q1,q1]")},
+        {{QString(), QStringLiteral("q1"), QStringLiteral("q1")},
+         QStringLiteral("invalid_id"),
+         QStringLiteral("1"),
          QStringLiteral("[q1]")},
     };
     for (const auto& c : cases) {
@@ -453,10 +464,12 @@ const QString mismatchText = QStringLiteral("This quiz no longer matches the cur
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlannedQuizRefusals,
     ::testing::Values(
-        PlannedCase{"MissingContext", [](PlannedQuizContext&) {}, QStringLiteral("missing_context"),
-                    QStringLiteral("This planner quiz is missing its current task proof. Return to the plan and launch it again.")},
-        PlannedCase{"BlankSet", [](PlannedQuizContext& c) { c.setId = QStringLiteral("  "); }, QStringLiteral("set_mismatch"),
-                    mismatchText},
+        PlannedCase{
+            "MissingContext", [](PlannedQuizContext&) {}, QStringLiteral("missing_context"),
+            QStringLiteral(
+                "This planner quiz is missing its current task proof. Return to the plan and launch it again.")},
+        PlannedCase{"BlankSet", [](PlannedQuizContext& c) { c.setId = QStringLiteral("  "); },
+                    QStringLiteral("set_mismatch"), mismatchText},
         PlannedCase{"OtherTask", [](PlannedQuizContext& c) { c.taskId = QStringLiteral("task-2"); },
                     QStringLiteral("task_mismatch"), mismatchText},
         PlannedCase{"OtherQuiz", [](PlannedQuizContext& c) { c.quizId = QStringLiteral("quiz-0"); },
@@ -471,7 +484,9 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("insufficient_question_count"),
                     QStringLiteral("This quiz no longer has enough questions for the current planner task.")},
         PlannedCase{"MissingRequired",
-                    [](PlannedQuizContext& c) { c.requiredQuestionIds = {QStringLiteral("q1"), QStringLiteral(" q9 ")}; },
+                    [](PlannedQuizContext& c) {
+                        c.requiredQuestionIds = {QStringLiteral("q1"), QStringLiteral(" q9 ")};
+                    },
                     QStringLiteral("missing_required_questions"),
                     QStringLiteral("This quiz is missing required planner questions."),
                     {QStringLiteral("missingRequiredQuestionIds=[q9]"), QStringLiteral("requiredQuestionCount=2")}}),
@@ -482,7 +497,8 @@ TEST_F(QuizAttemptModel, QuestionsWithoutASourceAnswerLowerWhatAPlannedQuizMustH
     PlannedQuizContext context = plannedContext();
     context.targetQuestionCount = 10;
     context.requiredQuestionIds = {QStringLiteral("q1"), QStringLiteral("m1")};
-    loaded(quizOf(numbered(7), numbered(3, QStringLiteral("m"))), {.planTaskId = taskId, .plannedQuizContext = context});
+    loaded(quizOf(numbered(7), numbered(3, QStringLiteral("m"))),
+           {.planTaskId = taskId, .plannedQuizContext = context});
     EXPECT_EQ(model->integrity().targetQuestionCount(), 7);
     EXPECT_EQ(model->integrity().requiredQuestionIds(), QList<QString>{QStringLiteral("q1")});
     EXPECT_EQ(model->state().phase, Phase::preparation);
@@ -505,7 +521,9 @@ TEST_F(QuizAttemptModel, StartingFixesTheOrderAndANewSession)
     EXPECT_EQ(state.orderedQuestionIds, numbered(4));
     EXPECT_EQ(state.currentQuestionId, QStringLiteral("q1"));
     EXPECT_EQ(state.queueIds, numbered(4).mid(1));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$")).match(state.sessionId).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"))
+                    .match(state.sessionId)
+                    .hasMatch());
     EXPECT_EQ(state.startedAtMs, nowMs());
     EXPECT_EQ(state.activeTimingStartedAtMs, nowMs());
     EXPECT_EQ(state.currentAttemptRevision, 0);
@@ -576,7 +594,8 @@ TEST_F(QuizAttemptModel, AnImportedQuizIsPractisedWithItsCount)
     EXPECT_EQ(model->state().importPracticeCount, 1);
     model->session().start();
     EXPECT_EQ(model->state().phase, Phase::preparation);
-    EXPECT_TRUE(log.of(QStringLiteral("quiz.attempt.start.blocked")).last().contains(QStringLiteral("reason=empty_questions")));
+    EXPECT_TRUE(
+        log.of(QStringLiteral("quiz.attempt.start.blocked")).last().contains(QStringLiteral("reason=empty_questions")));
 }
 
 TEST_F(QuizAttemptModel, APracticeSetStartsInQuizModeUnlessItsPolicySaysOtherwise)
@@ -630,7 +649,8 @@ TEST_F(QuizAttemptModel, AutoStartUsesTheDefaultOptionsAndLogsItsLaunchOnce)
     loaded(quizOf(numbered(3)), {.autoStartOnLoad = true});
     EXPECT_EQ(model->state().phase, Phase::reviewing);
     EXPECT_EQ(model->state().sessionId, QStringLiteral("local-session"));
-    EXPECT_TRUE(log.of(QStringLiteral("quiz.attempt.autostart.skipped")).last().contains(QStringLiteral("hasQuestions=true")));
+    EXPECT_TRUE(
+        log.of(QStringLiteral("quiz.attempt.autostart.skipped")).last().contains(QStringLiteral("hasQuestions=true")));
     EXPECT_EQ(log.of(QStringLiteral("quiz.launch.question_ready")).size(), 1);
 }
 
@@ -648,8 +668,8 @@ TEST_F(QuizAttemptModel, WithoutAServerAttemptTheSavedProgressDecides)
     const Case cases[] = {
         {"FailedReadRestores", same, std::make_exception_ptr(HttpFailure(500)), std::nullopt, Phase::reviewing, false},
         {"NoAttemptRestores", same, noServerAttempt(), std::nullopt, Phase::reviewing, false},
-        {"OlderThanTheServersEpochIsDeleted", [](QuizProgressSnapshot& s) { s.attemptResetEpoch = 1; }, noServerAttempt(2),
-         std::nullopt, Phase::preparation, true},
+        {"OlderThanTheServersEpochIsDeleted", [](QuizProgressSnapshot& s) { s.attemptResetEpoch = 1; },
+         noServerAttempt(2), std::nullopt, Phase::preparation, true},
         {"AServerAttemptWithAnUnknownPositionLeavesItToTheDevice", same,
          serverAttempt(0, QStringLiteral("local-session"), QStringLiteral("paused")), std::nullopt, Phase::reviewing,
          false},
@@ -754,7 +774,8 @@ TEST_F(QuizAttemptModel, APlanTaskTakesOverProgressSavedBeforeItsAttemptWasTied)
                   taken);
         // Only a restored attempt writes its cursor (and learns the revision the write made).
         EXPECT_TRUE(processEventsUntil([&] {
-            return model->cursorSync().remoteCursorSyncQueue().revision() == (taken ? std::optional<qint64>(1) : std::nullopt);
+            return model->cursorSync().remoteCursorSyncQueue().revision()
+                == (taken ? std::optional<qint64>(1) : std::nullopt);
         }));
         repository->attempts.clear();
     }
@@ -770,7 +791,8 @@ TEST_F(QuizAttemptModel, LogFieldsMergeCallerOverProgressOverBase)
     EXPECT_EQ(QuizAttemptLogFields::progress(*model, {{QStringLiteral("questionCount"), QStringLiteral("9")}})
                   .value(QStringLiteral("questionCount")),
               QStringLiteral("9"));
-    EXPECT_EQ(QuizAttemptLogFields::plannedQuiz(*model).value(QStringLiteral("planTaskIdSpace")), QStringLiteral("workKey"));
+    EXPECT_EQ(QuizAttemptLogFields::plannedQuiz(*model).value(QStringLiteral("planTaskIdSpace")),
+              QStringLiteral("workKey"));
     EXPECT_EQ(QuizAttemptLogFields::plannedQuiz(*model).value(QStringLiteral("contextTaskId")), QStringLiteral("nil"));
 
     Quiz quiz = quizOf(numbered(30));
@@ -887,7 +909,7 @@ TEST_F(QuizAttemptModel, CursorSignatureJoinsFifteenFields)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(QuizAttemptCursorSync::cursorSignature(c.cursor), c.signature);
+        EXPECT_EQ(QuizAttemptCursorRecords::signature(c.cursor), c.signature);
     }
 }
 
@@ -967,30 +989,64 @@ TEST_F(QuizAttemptModel, ServerAttemptsAgainstTheSavedProgressAtLoad)
     const auto same = [](QuizProgressSnapshot&) {};
     const QString local = QStringLiteral("local-session");
     const Case cases[] = {
-        {"LocalMovedOnFromTheServersRevisionWins", [](QuizProgressSnapshot& s) { s.acknowledgedRevision = 5; },
-         readOf(cursorAt(local, QStringLiteral("q1"), {}, numbered(3).mid(1))), local, QStringLiteral("q2"), numbered(1),
-         {QStringLiteral("A")}, QStringLiteral("reviewing"), true},
-        {"AnotherSessionOnTheServerWinsAndDropsLocalAnswers", same,
-         readOf(cursorAt(QStringLiteral("other"), QStringLiteral("q3"), numbered(2))), QStringLiteral("other"),
-         QStringLiteral("q3"), numbered(2), {}, QStringLiteral("reviewing"), false},
-        {"SameSessionAnswersTheServerLacksAreKeptAndWritten", same,
-         readOf(cursorAt(local, QStringLiteral("q2"), {}, {QStringLiteral("q1"), QStringLiteral("q3")})), local,
-         QStringLiteral("q2"), numbered(1), {QStringLiteral("A")}, QStringLiteral("reviewing"), true},
-        {"SameSessionIdOfAnotherEpochKeepsNoLocalAnswers", [](QuizProgressSnapshot& s) { s.attemptResetEpoch = 1; },
-         readOf(cursorAt(local, QStringLiteral("q1"), {}, numbered(3).mid(1)), 5, 2), local, QStringLiteral("q1"), {},
-         {}, QStringLiteral("reviewing"), false},
+        {"LocalMovedOnFromTheServersRevisionWins",
+         [](QuizProgressSnapshot& s) { s.acknowledgedRevision = 5; },
+         readOf(cursorAt(local, QStringLiteral("q1"), {}, numbered(3).mid(1))),
+         local,
+         QStringLiteral("q2"),
+         numbered(1),
+         {QStringLiteral("A")},
+         QStringLiteral("reviewing"),
+         true},
+        {"AnotherSessionOnTheServerWinsAndDropsLocalAnswers",
+         same,
+         readOf(cursorAt(QStringLiteral("other"), QStringLiteral("q3"), numbered(2))),
+         QStringLiteral("other"),
+         QStringLiteral("q3"),
+         numbered(2),
+         {},
+         QStringLiteral("reviewing"),
+         false},
+        {"SameSessionAnswersTheServerLacksAreKeptAndWritten",
+         same,
+         readOf(cursorAt(local, QStringLiteral("q2"), {}, {QStringLiteral("q1"), QStringLiteral("q3")})),
+         local,
+         QStringLiteral("q2"),
+         numbered(1),
+         {QStringLiteral("A")},
+         QStringLiteral("reviewing"),
+         true},
+        {"SameSessionIdOfAnotherEpochKeepsNoLocalAnswers",
+         [](QuizProgressSnapshot& s) { s.attemptResetEpoch = 1; },
+         readOf(cursorAt(local, QStringLiteral("q1"), {}, numbered(3).mid(1)), 5, 2),
+         local,
+         QStringLiteral("q1"),
+         {},
+         {},
+         QStringLiteral("reviewing"),
+         false},
         {"SameSessionIdOfAnotherGenerationKeepsNoLocalAnswers",
          [](QuizProgressSnapshot& s) { s.observedProgressResetGeneration = 3; },
-         readOf(cursorAt(local, QStringLiteral("q1"), {}, numbered(3).mid(1))), local, QStringLiteral("q1"), {}, {},
-         QStringLiteral("reviewing"), false},
+         readOf(cursorAt(local, QStringLiteral("q1"), {}, numbered(3).mid(1))),
+         local,
+         QStringLiteral("q1"),
+         {},
+         {},
+         QStringLiteral("reviewing"),
+         false},
         {"ACompletedLocalAttemptOfTheSessionWinsWithoutAWrite",
          [](QuizProgressSnapshot& s) {
              s.phase = QStringLiteral("completed");
              s.currentQuestionId.reset();
              s.queueIds.clear();
          },
-         readOf(cursorAt(local, QStringLiteral("q2"), numbered(1))), local, std::nullopt, numbered(1),
-         {QStringLiteral("A")}, QStringLiteral("completed"), false},
+         readOf(cursorAt(local, QStringLiteral("q2"), numbered(1))),
+         local,
+         std::nullopt,
+         numbered(1),
+         {QStringLiteral("A")},
+         QStringLiteral("completed"),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1045,20 +1101,23 @@ TEST_F(QuizAttemptModel, ServerAnswerRecordsRebuildTheAnswers)
     QuizAttemptImageAnswerSource image;
     image.imageHash = QStringLiteral("h");
     photo.answerSource = QuizAttemptAnswerSource::image(image);
-    QuizAttemptAnswerRecord failed = answerRecord(QStringLiteral("e3"), QuizAttemptUserAnswer::text(QStringLiteral("x")),
-                                                  QuizAttemptAnswerStatus::failed);
+    QuizAttemptAnswerRecord failed = answerRecord(
+        QStringLiteral("e3"), QuizAttemptUserAnswer::text(QStringLiteral("x")), QuizAttemptAnswerStatus::failed);
     failed.error = QStringLiteral("Grader down");
-    QuizAttemptAnswerRecord timed = answerRecord(QStringLiteral(" q1 "), QuizAttemptUserAnswer::text(QStringLiteral("A")));
+    QuizAttemptAnswerRecord timed
+        = answerRecord(QStringLiteral(" q1 "), QuizAttemptUserAnswer::text(QStringLiteral("A")));
     timed.elapsedMs = -4;
     timed.hintsUsed = 2;
     timed.confidence = QuizAnswerConfidence::sure;
     const QuizAttemptReadResult read = readOf(
         cursorAt(QStringLiteral("s"), QStringLiteral("q1"), {}), 7, 0,
         {timed, answerRecord(QStringLiteral("zz"), QuizAttemptUserAnswer::text(QStringLiteral("A"))),
-         answerRecord(QStringLiteral("m1"), QuizAttemptUserAnswer::options({QStringLiteral("a"), QStringLiteral("b"),
-                                                                           QStringLiteral("c")})),
-         photo, answerRecord(QStringLiteral("e2"), QuizAttemptUserAnswer::options({QStringLiteral("one"), QStringLiteral("two")}),
-                             QuizAttemptAnswerStatus::grading),
+         answerRecord(QStringLiteral("m1"),
+                      QuizAttemptUserAnswer::options({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})),
+         photo,
+         answerRecord(QStringLiteral("e2"),
+                      QuizAttemptUserAnswer::options({QStringLiteral("one"), QStringLiteral("two")}),
+                      QuizAttemptAnswerStatus::grading),
          failed});
     const auto canonical = model->cursorSync().canonicalProgressSnapshot(read, nowMs(), std::nullopt);
     ASSERT_TRUE(canonical);
@@ -1101,10 +1160,11 @@ TEST_F(QuizAttemptModel, AKeptServerAttemptIsAdoptedThenReadAgain)
         QuizAttemptCursorWriteState::canonicalAdopted, record, 9, 0,
         QuizAttemptCanonicalAdoptionReason::attemptSessionMismatch))}};
     std::promise<void> readGate;
-    repository->attempts = {{.outcome = readOf(kept, 9, 0,
-                                               {answerRecord(QStringLiteral("q1"), QuizAttemptUserAnswer::text(QStringLiteral("A"))),
-                                                answerRecord(QStringLiteral("q2"), QuizAttemptUserAnswer::text(QStringLiteral("B")))}),
-                             .gate = readGate.get_future().share()}};
+    repository->attempts
+        = {{.outcome = readOf(kept, 9, 0,
+                              {answerRecord(QStringLiteral("q1"), QuizAttemptUserAnswer::text(QStringLiteral("A"))),
+                               answerRecord(QStringLiteral("q2"), QuizAttemptUserAnswer::text(QStringLiteral("B")))}),
+            .gate = readGate.get_future().share()}};
     model->answers().skipQuestion();
 
     // First the position, phase and revision; the answers come with the read that follows.
@@ -1113,10 +1173,12 @@ TEST_F(QuizAttemptModel, AKeptServerAttemptIsAdoptedThenReadAgain)
     EXPECT_EQ(model->state().answeredIds, numbered(2));
     EXPECT_FALSE(model->state().selectedByQuestionId.contains(QStringLiteral("q2")));
     readGate.set_value();
-    ASSERT_TRUE(processEventsUntil([&] { return !log.of(QStringLiteral("quiz.attempt.cursor.canonical_adopted")).isEmpty(); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !log.of(QStringLiteral("quiz.attempt.cursor.canonical_adopted")).isEmpty(); }));
     EXPECT_EQ(model->state().selectedByQuestionId.value(QStringLiteral("q2")), QSet<QString>{QStringLiteral("B")});
     EXPECT_EQ(model->state().gradeByQuestionId.value(QStringLiteral("q2")).score, 0);
-    EXPECT_EQ(progress->saves.last().selectedOptionsByQuestionId.value(QStringLiteral("q2")), QList<QString>{QStringLiteral("B")});
+    EXPECT_EQ(progress->saves.last().selectedOptionsByQuestionId.value(QStringLiteral("q2")),
+              QList<QString>{QStringLiteral("B")});
     EXPECT_EQ(repository->recorded([](auto& r) { return r.authorities.last(); }), QuizAttemptAuthorityContext::initial);
     EXPECT_EQ(repository->cursorWriteCount(), 2);
 }
@@ -1126,14 +1188,16 @@ TEST_F(QuizAttemptModel, FailedCursorWritesAndRecoveryReadsAreLogged)
     loaded(quizOf(numbered(3)));
     repository->cursorReplies = {{.outcome = std::make_exception_ptr(HttpFailure(500))}};
     model->session().start();
-    ASSERT_TRUE(processEventsUntil([&] { return !log.of(QStringLiteral("quiz.attempt.cursor.sync.failed")).isEmpty(); }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return !log.of(QStringLiteral("quiz.attempt.cursor.sync.failed")).isEmpty(); }));
     const QString failure = log.of(QStringLiteral("quiz.attempt.cursor.sync.failed")).first();
     EXPECT_TRUE(failure.startsWith(QStringLiteral("WARN ")));
     EXPECT_TRUE(failure.contains(QStringLiteral("revision=0")) && failure.contains(QStringLiteral("setId=set-1")) &&
                 failure.contains(QStringLiteral("quizId=quiz-1")))
         << failure.toStdString();
 
-    QuizAttemptRecord record = *readOf(cursorAt(model->state().sessionId, QStringLiteral("q2"), numbered(1)), 4).attempt;
+    QuizAttemptRecord record
+        = *readOf(cursorAt(model->state().sessionId, QStringLiteral("q2"), numbered(1)), 4).attempt;
     repository->cursorReplies = {{std::optional<QuizAttemptCursorWriteOutcome>(QuizAttemptCursorWriteOutcome(
         QuizAttemptCursorWriteState::canonicalAdopted, record, 4, 0, std::nullopt))}};
     repository->attempts = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
@@ -1230,7 +1294,8 @@ TEST_F(QuizAttemptModel, ARestartReturnsToAFreshAttemptAtTheNewEpoch)
     const auto commands = repository->recorded([](auto& r) { return r.resetCommands; });
     ASSERT_EQ(commands.size(), 1);
     EXPECT_EQ(commands[0].authority, QuizAttemptAuthorityContext(0, 0));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ios_reset_[0-9a-f-]{36}$")).match(commands[0].resetCommandId).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^ios_reset_[0-9a-f-]{36}$")).match(commands[0].resetCommandId).hasMatch());
     EXPECT_EQ(commands[0].restartReason, QuizAttemptRestartReason::userRetake);
 
     const auto& state = model->state();
@@ -1299,7 +1364,8 @@ TEST_F(QuizAttemptModel, TheTutorDraftOfAQuestion)
     // feedback gives the score line.
     EXPECT_TRUE(QuizAttemptHelp::askAIPrompt(*model, essay).endsWith(QStringLiteral("Question:\nExplain inertia.")));
     model->answers().applyLongAnswerGrade(QStringLiteral("e1"), LongAnswerGrade{.score = 2.5, .maxScore = 4});
-    EXPECT_TRUE(QuizAttemptHelp::askAIPrompt(*model, essay).endsWith(QStringLiteral("\n\nGrading feedback:\nScore 2.5 / 4.0")));
+    EXPECT_TRUE(
+        QuizAttemptHelp::askAIPrompt(*model, essay).endsWith(QStringLiteral("\n\nGrading feedback:\nScore 2.5 / 4.0")));
     model->answers().skipQuestion();
     ASSERT_EQ(model->state().currentQuestionId, QStringLiteral("e1"));
     const auto empty = QuizAttemptHelp::request(*model);
@@ -1358,10 +1424,13 @@ TEST_F(QuizAttemptModel, RetryingFailedPagesFollowsOneRequestId)
         qsizetype questions;
     } cases[] = {
         {"still running", QuizImportRequestStatus{.status = QStringLiteral("processing")}, false, std::nullopt, 3},
-        {"a failed check", std::make_exception_ptr(HttpFailure(500)), false, QStringLiteral("Could not check status"), 3},
-        {"an unknown request", std::make_exception_ptr(HttpFailure(404)), true, QStringLiteral("Could not check status"), 3},
-        {"failed with the server's reason", QuizImportRequestStatus{.status = QStringLiteral("failed"), .error = QStringLiteral("Scan too faint")},
-         true, QStringLiteral("Scan too faint"), 3},
+        {"a failed check", std::make_exception_ptr(HttpFailure(500)), false, QStringLiteral("Could not check status"),
+         3},
+        {"an unknown request", std::make_exception_ptr(HttpFailure(404)), true,
+         QStringLiteral("Could not check status"), 3},
+        {"failed with the server's reason",
+         QuizImportRequestStatus{.status = QStringLiteral("failed"), .error = QStringLiteral("Scan too faint")}, true,
+         QStringLiteral("Scan too faint"), 3},
         {"failed without one", QuizImportRequestStatus{.status = QStringLiteral("failed")}, true,
          QStringLiteral("Could not recover these pages. Your imported questions are preserved."), 3},
         {"ready without a quiz", QuizImportRequestStatus{.status = QStringLiteral("ready")}, true, std::nullopt, 3},

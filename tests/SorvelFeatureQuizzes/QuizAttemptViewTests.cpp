@@ -98,7 +98,8 @@ TEST(QuizAttemptLooks, PracticeCountsEndWithAllTheQuestions)
 
 TEST(QuizAttemptLooks, ClockTextsAndWordCounts)
 {
-    const std::pair<qint64, const char*> clocks[] = {{0, "0:00"}, {9, "0:09"}, {65, "1:05"}, {600, "10:00"}, {3600, "60:00"}};
+    const std::pair<qint64, const char*> clocks[]
+        = {{0, "0:00"}, {9, "0:09"}, {65, "1:05"}, {600, "10:00"}, {3600, "60:00"}};
     for (const auto& [seconds, text] : clocks)
         EXPECT_EQ(Looks::clockText(seconds), QString::fromLatin1(text)) << seconds;
     const std::pair<QString, qint64> words[] = {
@@ -149,7 +150,8 @@ TEST(QuizAttemptLooks, OutcomesAndOptionStatesHaveTheirColours)
          "minus.circle", "minus.circle"},
         {State::correct, light(Colors::success().opacity(0.72)), light(Colors::success().opacity(0.12)),
          "checkmark.circle.fill", "checkmark.circle.fill"},
-        {State::missed, light(Colors::warning().opacity(0.68)), light(Colors::accentTint()), "circle.dashed", "circle.dashed"},
+        {State::missed, light(Colors::warning().opacity(0.68)), light(Colors::accentTint()), "circle.dashed",
+         "circle.dashed"},
         {State::wrong, light(Colors::destructive().opacity(0.68)), light(Colors::destructive().opacity(0.10)),
          "xmark.circle.fill", "xmark.circle.fill"},
     };
@@ -326,11 +328,13 @@ TEST_F(QuizAttemptScreen, TheTimerChipCountsTheTestDownInColour)
 
 TEST_F(QuizAttemptScreen, TheRingCountsAndColoursTheQuestion)
 {
-    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B")), single(QStringLiteral("q3"))}));
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B")),
+                 single(QStringLiteral("q3"))}));
     startIn(QuizReviewMode::quiz);
     const auto ring = [&] { return Looks::progressRing(model()); };
     const auto expect = [&](qint64 number, State state) {
-        EXPECT_EQ(ring(), (Looks::Ring{.number = number, .count = 3, .fraction = double(number) / 3.0, .state = state}));
+        EXPECT_EQ(ring(),
+                  (Looks::Ring{.number = number, .count = 3, .fraction = double(number) / 3.0, .state = state}));
         EXPECT_EQ(view->questionScreen()->header()->ring()->accessibleDescription(),
                   QStringLiteral("Question %1 of 3").arg(number));
     };
@@ -551,7 +555,8 @@ TEST_F(QuizAttemptScreen, AFailedPhotoKeepsTheSheetWithItsSentence)
 {
     QTemporaryDir folder;
     repository->photoSaves = {{.outcome = std::make_exception_ptr(HttpFailure(503))}};
-    open(quizOf({longAnswer(QStringLiteral("q1"))}), {.photoAnswerQuestionId = QStringLiteral("q1"), .photoAnswerFolder = folder.path()});
+    open(quizOf({longAnswer(QStringLiteral("q1"))}),
+         {.photoAnswerQuestionId = QStringLiteral("q1"), .photoAnswerFolder = folder.path()});
     ASSERT_TRUE(waitUntil([&] { return view->photoAnswerSheet() != nullptr; }));
     auto* sheet = view->photoAnswerSheet()->findChild<QuizPhotoAnswerSheet*>();
     QImage photo(10, 10, QImage::Format_RGB32);
@@ -720,7 +725,8 @@ TEST_F(QuizAttemptCompletionScreen, TheBannerFollowsTheRecording)
 
 TEST_F(QuizAttemptCompletionScreen, TheAnswersListOutcomesAndOpenTheReviewKeepingTheTab)
 {
-    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B")), longAnswer(QStringLiteral("q3"))}));
+    open(quizOf({single(QStringLiteral("q1")), single(QStringLiteral("q2"), QStringLiteral("B")),
+                 longAnswer(QStringLiteral("q3"))}));
     startIn(QuizReviewMode::quiz);
     click(QStringLiteral("quiz.option.q1.A"));
     click(QStringLiteral("quiz.footer.sure"));
@@ -825,7 +831,8 @@ TEST_F(QuizAttemptCompletionScreen, NextStepsShowWhatCanBeDone)
         std::optional<std::pair<QString, std::optional<qint64>>> continued;
         QuizAttemptViewInputs inputs;
         if (c.plan)
-            inputs.model.planDependencies = PlanFeatureDependencies{.subjectPlanRepository = std::make_shared<PlanWithANextTask>()};
+            inputs.model.planDependencies
+                = PlanFeatureDependencies{.subjectPlanRepository = std::make_shared<PlanWithANextTask>()};
         if (c.host)
             inputs.onContinueStudying = [&](const QString& reference, std::optional<qint64> generation) {
                 continued = std::pair(reference, generation);
@@ -853,7 +860,8 @@ TEST_F(QuizAttemptCompletionScreen, NextStepsShowWhatCanBeDone)
 // A plan that confirms every finalize with a receipt of generation 4.
 class ReceiptPlan : public SubjectPlanRepositoryMock {
 public:
-    std::optional<PlanTaskCompletionResult> finalizeTaskAttemptWithReceipt(const QString&, const QString&, const QString&,
+    std::optional<PlanTaskCompletionResult> finalizeTaskAttemptWithReceipt(const QString&, const QString&,
+                                                                           const QString&,
                                                                            const FinalizePlanTaskAttemptInput&) override
     {
         PlannerCompletionReceipt receipt;
@@ -947,7 +955,8 @@ TEST_F(QuizAttemptScreen, RetryingFailedPagesPostsOnceAndReadsTheStatusEveryTwoS
 {
     Quiz quiz = quizOf({single(QStringLiteral("q1"))});
     quiz.settings.intent = QStringLiteral("import");
-    quiz.importSummary = QuizImportSummary(4, {2, 3}, 0, std::nullopt, QList<QString>{QStringLiteral("f1"), QStringLiteral("f2")});
+    quiz.importSummary
+        = QuizImportSummary(4, {2, 3}, 0, std::nullopt, QList<QString>{QStringLiteral("f1"), QStringLiteral("f2")});
     std::promise<void> accepted;
     repository->importReplies = {{.outcome = QStringLiteral("request-1"), .gate = accepted.get_future().share()}};
     QuizImportRequestStatus running;
@@ -975,7 +984,8 @@ TEST_F(QuizAttemptScreen, RetryingFailedPagesPostsOnceAndReadsTheStatusEveryTwoS
         // The next sleep starts once the GUI thread took the last answer: wait with events.
         ASSERT_TRUE(waitUntil([&] { return clock->sleeperCount() > 0; }));
         clock->advance(2s);
-        ASSERT_TRUE(waitUntil([&] { return repository->recorded([](auto& r) { return r.statusChecks.size(); }) == reads; }));
+        ASSERT_TRUE(
+            waitUntil([&] { return repository->recorded([](auto& r) { return r.statusChecks.size(); }) == reads; }));
     }
     EXPECT_EQ(repository->recorded([](auto& r) { return r.statusChecks.last(); }), QStringLiteral("request-1"));
 }

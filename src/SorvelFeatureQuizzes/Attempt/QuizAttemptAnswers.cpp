@@ -3,6 +3,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
@@ -11,7 +12,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
@@ -131,7 +131,8 @@ void QuizAttemptAnswers::restoreEliminatedOption(const QString& option)
 
 void QuizAttemptAnswers::selectOption(const QString& option)
 {
-    if (state_.isAnswerInFlight || !state_.currentQuestionId || model_.navigation().isAnswerLocked(state_.currentQuestionId))
+    if (state_.isAnswerInFlight || !state_.currentQuestionId
+        || model_.navigation().isAnswerLocked(state_.currentQuestionId))
         return;
     restoreEliminatedOption(option);
     model_.setSelectedOptions({option});
@@ -140,7 +141,8 @@ void QuizAttemptAnswers::selectOption(const QString& option)
 
 void QuizAttemptAnswers::toggleOption(const QString& option)
 {
-    if (state_.isAnswerInFlight || !state_.currentQuestionId || model_.navigation().isAnswerLocked(state_.currentQuestionId))
+    if (state_.isAnswerInFlight || !state_.currentQuestionId
+        || model_.navigation().isAnswerLocked(state_.currentQuestionId))
         return;
     restoreEliminatedOption(option);
     QSet<QString> selected = state_.selectedOptions;
@@ -152,7 +154,8 @@ void QuizAttemptAnswers::toggleOption(const QString& option)
 
 void QuizAttemptAnswers::toggleOptionElimination(const QString& option)
 {
-    if (state_.isAnswerInFlight || !state_.currentQuestionId || model_.navigation().isAnswerLocked(state_.currentQuestionId))
+    if (state_.isAnswerInFlight || !state_.currentQuestionId
+        || model_.navigation().isAnswerLocked(state_.currentQuestionId))
         return;
     model_.clocks().touchActivity(nowMs());
     const QString id = *state_.currentQuestionId;
@@ -209,7 +212,8 @@ void QuizAttemptAnswers::submitAnswer(QuizAnswerConfidence confidence, std::func
     model_.navigation().storeDraft();
     recordAnswerTelemetry(id, confidence, now);
     // What counts is what was submitted: the draft is taken before the save suspends.
-    const SubmittedDraft draft{.questionId = id, .selected = state_.selectedOptions, .longAnswer = state_.longAnswerText};
+    const SubmittedDraft draft{
+        .questionId = id, .selected = state_.selectedOptions, .longAnswer = state_.longAnswerText};
     DurableSave save = prepareDurableSave(id);
     state_.isAnswerInFlight = true;
     notify();
@@ -440,25 +444,28 @@ void QuizAttemptAnswers::startGrading(const QuizQuestion& question, const QStrin
     isGradingQuestionIds_.insert(id);
     gradingErrorByQuestionId_.remove(id);
     gradingTasks_.value(id).cancel();
-    gradingTasks_.insert(id, spawnFlow(&model_, tasks_, [model = QPointer(&model_), repository = inputs_.dependencies.quizzesRepository,
-                                                      request = *longAnswer, answer, id] {
-        std::exception_ptr failure;
-        LongAnswerGrade grade;
-        try {
-            grade = repository->gradeLongAnswer(request.question, answer, request.scoreCount, request.modelAnswer,
-                                                request.rubric);
-        } catch (const CancellationError&) {
-            throw;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        onModel(model, [&](QuizAttemptViewModel& m) {
-            if (failure)
-                m.answers().applyLongAnswerGradingError(id, failure);
-            else
-                m.answers().applyLongAnswerGrade(id, grade);
-        });
-    }));
+    gradingTasks_.insert(id,
+                         spawnFlow(&model_, tasks_,
+                                   [model = QPointer(&model_), repository = inputs_.dependencies.quizzesRepository,
+                                    request = *longAnswer, answer, id] {
+                                       std::exception_ptr failure;
+                                       LongAnswerGrade grade;
+                                       try {
+                                           grade = repository->gradeLongAnswer(request.question, answer,
+                                                                               request.scoreCount, request.modelAnswer,
+                                                                               request.rubric);
+                                       } catch (const CancellationError&) {
+                                           throw;
+                                       } catch (...) {
+                                           failure = std::current_exception();
+                                       }
+                                       onModel(model, [&](QuizAttemptViewModel& m) {
+                                           if (failure)
+                                               m.answers().applyLongAnswerGradingError(id, failure);
+                                           else
+                                               m.answers().applyLongAnswerGrade(id, grade);
+                                       });
+                                   }));
     notify();
 }
 

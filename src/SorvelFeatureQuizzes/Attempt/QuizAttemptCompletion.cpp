@@ -7,6 +7,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/DateTime.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlanActivity.h"
 #include "SorvelDomain/Plan/PlanResults.h"
@@ -24,7 +25,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
@@ -219,7 +219,8 @@ QuizAttemptCompletion::makePlannedCompletion(qint64 now, std::optional<qint64> d
         .taskId = attachment.taskId, .attemptId = attachment.attemptId, .input = std::move(input)};
 }
 
-bool QuizAttemptCompletion::completionAcknowledged(const QuizAttemptReadResult& read, const QList<QString>& submitted) const
+bool QuizAttemptCompletion::completionAcknowledged(const QuizAttemptReadResult& read,
+                                                   const QList<QString>& submitted) const
 {
     if (!read.attempt || read.attempt->cursor.value != QStringLiteral("completed"))
         return false;
@@ -243,7 +244,8 @@ bool QuizAttemptCompletion::completionAcknowledged(const QuizAttemptReadResult& 
         const QSet<QString> wanted(mine.cbegin(), mine.cend());
         const bool found = std::any_of(read.answers.cbegin(), read.answers.cend(), [&](const auto& answer) {
             const QList<QString> theirs = answer.userAnswer.answerValues();
-            return answer.questionId == submission.question.id() && QSet<QString>(theirs.cbegin(), theirs.cend()) == wanted;
+            return answer.questionId == submission.question.id()
+                && QSet<QString>(theirs.cbegin(), theirs.cend()) == wanted;
         });
         if (!found)
             return false;
@@ -302,15 +304,17 @@ void QuizAttemptCompletion::recordCompletion()
         return;
     }
     const qint64 revision = state_.currentAttemptRevision.value_or(0);
-    const QuizAttemptCursorCommand command(model_.cursorSync().remoteCursor(QuizAttemptProgress::snapshot(model_, run->nowMs)), revision > 0 ? revision : 0,
-                                           run->finishKey, QStringLiteral("ios_") + state_.sessionId,
-                                           authorityOf(state_.currentAttemptResetEpoch,
-                                                       inputs_.sessionProgressResetGeneration));
+    const QuizAttemptCursorCommand command(
+        model_.cursorSync().remoteCursor(QuizAttemptProgress::snapshot(model_, run->nowMs)),
+        revision > 0 ? revision : 0, run->finishKey, QStringLiteral("ios_") + state_.sessionId,
+        authorityOf(state_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration));
     notify();
     // A position write still on its way would land after the completion and put the server's
     // attempt back to "reviewing" (its base revision is raised to the completion's): the
     // completion is recorded only once every such write has ended.
-    model_.cursorSync().queue().whenWritesEnded([this, run, command, submissions = QuizAttemptProgress::submissions(model_, run->submitted)] {
+    model_.cursorSync().queue().whenWritesEnded([this, run, command,
+                                                 submissions
+                                                 = QuizAttemptProgress::submissions(model_, run->submitted)] {
         tasks_.add(runTask(
             this,
             [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
@@ -387,8 +391,8 @@ void QuizAttemptCompletion::finishCompletion(const std::shared_ptr<CompletionRun
 {
     const auto tail = [this] {
         if (!state_.completionPendingSync)
-            inputs_.dependencies.progressRepository->clearPlanTaskProgress(inputs_.setId, inputs_.quizId,
-                                                                           inputs_.planTaskId, model_.progressArtifactHash());
+            inputs_.dependencies.progressRepository->clearPlanTaskProgress(
+                inputs_.setId, inputs_.quizId, inputs_.planTaskId, model_.progressArtifactHash());
         isRecordingCompletion_ = false;
         notify();
     };
@@ -396,7 +400,8 @@ void QuizAttemptCompletion::finishCompletion(const std::shared_ptr<CompletionRun
         tail();
         return;
     }
-    const auto item = StudyActivityItem::quizzes(inputs_.setId, inputs_.quizId, state_.quiz ? state_.quiz->name : std::nullopt);
+    const auto item
+        = StudyActivityItem::quizzes(inputs_.setId, inputs_.quizId, state_.quiz ? state_.quiz->name : std::nullopt);
     QMap<QString, QString> meta{
         {QStringLiteral("scorePct"), QString::asprintf("%.1f", run->scorePct)},
         {QStringLiteral("questionCount"), QString::number(model_.orderedQuestions().size())},
@@ -406,9 +411,10 @@ void QuizAttemptCompletion::finishCompletion(const std::shared_ptr<CompletionRun
         meta.insert(QStringLiteral("durationMs"), QString::number(*run->durationMs));
     if (run->averageMs)
         meta.insert(QStringLiteral("avgMsPerQuestion"), QString::number(*run->averageMs));
-    const StudyActivityEvent event{.id = QStringLiteral("quiz-attempt:") + inputs_.setId + QLatin1Char(':') +
-                                         inputs_.quizId + QLatin1Char(':') + model_.navigation().ensureSessionId() + QLatin1Char(':') +
-                                         QString::number(state_.currentAttemptResetEpoch.value_or(0)),
+    const StudyActivityEvent event{.id = QStringLiteral("quiz-attempt:") + inputs_.setId + QLatin1Char(':')
+                                       + inputs_.quizId + QLatin1Char(':') + model_.navigation().ensureSessionId()
+                                       + QLatin1Char(':')
+                                       + QString::number(state_.currentAttemptResetEpoch.value_or(0)),
                                    .at = run->nowMs,
                                    .type = StudyActivityEventType::attempt,
                                    .item = item,
@@ -447,7 +453,8 @@ void QuizAttemptCompletion::finalizePlannedCompletion(const QuizAttemptPlannedCo
         } catch (...) {
         }
         FeatureLog::error(QStringLiteral("quiz.attempt.finalize.failed"), logged);
-        const QString message = say("Quiz saved locally, but planner task completion failed. Return to the plan to retry.");
+        const QString message
+            = say("Quiz saved locally, but planner task completion failed. Return to the plan to retry.");
         state_.planCompletionError = message;
         ClientFailureReport::report(QStringLiteral("quiz-complete.finalize"), route, error, message, inputs_.setId,
                                     planned.taskId, inputs_.quizId, std::nullopt, planned.attemptId);
@@ -463,7 +470,8 @@ void QuizAttemptCompletion::finalizePlannedCompletion(const QuizAttemptPlannedCo
             } else if (result->progressResetInvalidated.value_or(false)) {
                 didCompletePlanTask_ = false;
                 state_.completionPendingSync = false;
-                state_.planCompletionError = say("Your plan was reset. Your saved completion belongs to the earlier plan.");
+                state_.planCompletionError
+                    = say("Your plan was reset. Your saved completion belongs to the earlier plan.");
             } else if (result->completionReceipt) {
                 state_.completionPendingSync = false;
                 confirmedCompletionReceipt_ = result->completionReceipt;

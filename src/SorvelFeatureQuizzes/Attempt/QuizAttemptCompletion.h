@@ -33,7 +33,10 @@ public:
     bool isRecordingCompletion() const { return isRecordingCompletion_; }
     bool didCompletePlanTask() const { return didCompletePlanTask_; }
     const std::optional<PlanTaskAttemptAttachment>& planAttemptAttachment() const { return planAttemptAttachment_; }
-    const std::optional<PlannerCompletionReceipt>& confirmedCompletionReceipt() const { return confirmedCompletionReceipt_; }
+    const std::optional<PlannerCompletionReceipt>& confirmedCompletionReceipt() const
+    {
+        return confirmedCompletionReceipt_;
+    }
     QuizCompletionTab completionTab() const { return completionTab_; }
     // The completion screen's tab; kept through the answer review.
     void setCompletionTab(QuizCompletionTab tab);

@@ -22,7 +22,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
-#include "moc_QuizAttemptCredit.cpp"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -48,13 +47,14 @@ void QuizAttemptCredit::startAdHocCredit(qint64 now, std::optional<qint64> durat
             answered.append(std::move(*found));
     if (adHocCreditTask_.isValid() || !inputs_.planDependencies)
         return;
-    const QString activityId = inputs_.setId + QLatin1Char(':') + inputs_.quizId + QLatin1Char(':') + model_.navigation().ensureSessionId();
+    const QString activityId
+        = inputs_.setId + QLatin1Char(':') + inputs_.quizId + QLatin1Char(':') + model_.navigation().ensureSessionId();
     const bool planned = inputs_.planTaskId || inputs_.plannedQuizContext;
     const std::optional<QString> fileHash = state_.quiz ? state_.quiz->fileHash : std::nullopt;
-    const auto report = PlanQuizComplete::adHocCredit(activityId, inputs_.quizId, planned, fileHash,
-                                                      QuizAttemptProgress::meanFraction(answered, state_.gradeByQuestionId), answered,
-                                                      internetTime(now), durationMs,
-                                                      inputs_.sessionProgressResetGeneration);
+    const auto report
+        = PlanQuizComplete::adHocCredit(activityId, inputs_.quizId, planned, fileHash,
+                                        QuizAttemptProgress::meanFraction(answered, state_.gradeByQuestionId), answered,
+                                        internetTime(now), durationMs, inputs_.sessionProgressResetGeneration);
     if (!report)
         return;
     const Fields fields = QuizAttemptLogFields::of(model_);
@@ -73,7 +73,8 @@ void QuizAttemptCredit::startAdHocCredit(qint64 now, std::optional<qint64> durat
             }
             case AdHocQuizCreditResult::Kind::failed:
                 // Only the attempt that posted may try again; a newer session keeps its own post.
-                if (inputs_.setId + QLatin1Char(':') + inputs_.quizId + QLatin1Char(':') + state_.sessionId == activityId)
+                if (inputs_.setId + QLatin1Char(':') + inputs_.quizId + QLatin1Char(':') + state_.sessionId
+                    == activityId)
                     adHocCreditTask_ = {};
                 break;
             case AdHocQuizCreditResult::Kind::declined:

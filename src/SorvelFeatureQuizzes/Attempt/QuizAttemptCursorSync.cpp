@@ -3,19 +3,20 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Foundation/Task.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Quiz/QuizGrading.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorRecords.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptRestore.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
@@ -28,18 +29,6 @@ namespace sorvel {
 namespace {
 
 const QString nilText = QStringLiteral("nil");
-
-QString joined(const std::optional<QList<QString>>& ids)
-{
-    return ids ? QStringList(*ids).join(QLatin1Char(',')) : QString();
-}
-
-QString number(const std::optional<qint64>& value) { return value ? QString::number(*value) : QString(); }
-
-QString flag(const std::optional<bool>& value)
-{
-    return value ? (*value ? QStringLiteral("true") : QStringLiteral("false")) : QString();
-}
 
 QString errorText(const std::exception_ptr& error)
 {
@@ -102,26 +91,6 @@ std::optional<QString> QuizAttemptCursorSync::knownTrimmedQuestionId(const std::
     return trimmed;
 }
 
-std::optional<QuizAttemptPhase> QuizAttemptCursorSync::cursorPhase(const std::optional<QString>& value)
-{
-    const QString trimmed = value ? text::trimmed(*value) : QString();
-    if (trimmed == QLatin1String("reviewing"))
-        return QuizAttemptPhase::reviewing;
-    if (trimmed == QLatin1String("reviewing_answers"))
-        return QuizAttemptPhase::reviewingAnswers;
-    if (trimmed == QLatin1String("completed"))
-        return QuizAttemptPhase::completed;
-    return std::nullopt;
-}
-
-LongAnswerGrade QuizAttemptCursorSync::remoteChoiceGrade(const QuizQuestion& question, const QSet<QString>& chosen)
-{
-    LongAnswerGrade grade = localChoiceGrade(question, chosen);
-    if (!question.isLongAnswer())
-        grade.scoreSource = QStringLiteral("remote");
-    return grade;
-}
-
 QuizAttemptCursor QuizAttemptCursorSync::remoteCursor(const QuizProgressSnapshot& snapshot) const
 {
     QuizAttemptCursor cursor;
@@ -153,26 +122,6 @@ QuizAttemptCursor QuizAttemptCursorSync::remoteCursor(const QuizProgressSnapshot
     return cursor;
 }
 
-QString QuizAttemptCursorSync::cursorSignature(const QuizAttemptCursor& cursor)
-{
-    return QStringList{cursor.value.value_or(QString()),
-                       cursor.currentQuestionId.value_or(QString()),
-                       joined(cursor.questionOrderIds),
-                       joined(cursor.historyQuestionIds),
-                       joined(cursor.skippedQuestionIds),
-                       joined(cursor.hintRevealedQuestionIds),
-                       joined(cursor.queueQuestionIds),
-                       joined(cursor.answeredQuestionIds),
-                       number(cursor.reviewingIndex),
-                       cursor.mode.value_or(QString()),
-                       number(cursor.timerDuration),
-                       flag(cursor.showingAnswer),
-                       number(cursor.startTime),
-                       cursor.sessionId.value_or(QString()),
-                       flag(cursor.shuffleAnswers)}
-        .join(QLatin1Char('|'));
-}
-
 void QuizAttemptCursorSync::syncCursor(const QuizProgressSnapshot& snapshot)
 {
     if (state_.phase == QuizAttemptPhase::completed || state_.didPersistCompletion || state_.completionPendingSync)
@@ -182,7 +131,7 @@ void QuizAttemptCursorSync::syncCursor(const QuizProgressSnapshot& snapshot)
     if (!written.contains(snapshot.phase))
         return;
     const QuizAttemptCursor cursor = remoteCursor(snapshot);
-    cursorQueue_.enqueue(cursor, cursorSignature(cursor), QStringLiteral("cursor"),
+    cursorQueue_.enqueue(cursor, QuizAttemptCursorRecords::signature(cursor), QStringLiteral("cursor"),
                          QStringLiteral("ios_") + model_.navigation().ensureSessionId(),
                          authorityOf(state_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration),
                          cursorSyncOperations(true));
@@ -200,7 +149,8 @@ QuizAttemptCursorSyncQueue::Operations QuizAttemptCursorSync::cursorSyncOperatio
             return;
         }
         model->tasks_.add(runTask(
-            model.data(), [repository, setId, quizId, command] { return repository->writeCursor(setId, quizId, command); },
+            model.data(),
+            [repository, setId, quizId, command] { return repository->writeCursor(setId, quizId, command); },
             [reply](const QuizAttemptCursorWriteOutcome& outcome) { reply(outcome, nullptr); },
             [reply](const std::exception_ptr& error) { reply(std::nullopt, error); }));
     };
@@ -273,7 +223,7 @@ QuizAttemptCursorSync::canonicalProgressSnapshot(const QuizAttemptReadResult& re
         return std::nullopt;
     setCurrentAttemptRevision(attempt->revision.value_or(0));
     const QuizAttemptCursor& cursor = attempt->cursor;
-    const auto phase = cursorPhase(cursor.value);
+    const auto phase = QuizAttemptCursorRecords::phase(cursor.value);
     if (!phase)
         return std::nullopt;
 
@@ -335,7 +285,7 @@ QuizAttemptCursorSync::canonicalProgressSnapshot(const QuizAttemptReadResult& re
         } else {
             const QList<QString> values = record.userAnswer.answerValues();
             selected.insert(id, values);
-            grades.insert(id, remoteChoiceGrade(*found, QSet<QString>(values.cbegin(), values.cend())));
+            grades.insert(id, QuizAttemptCursorRecords::remoteChoiceGrade(*found, QSet<QString>(values.cbegin(), values.cend())));
         }
         if (!answered.contains(id))
             answered.append(id);
@@ -449,7 +399,8 @@ void QuizAttemptCursorSync::adoptCanonicalAttempt(const QuizAttemptRecord& attem
         return;
     // The answers follow with the read that comes after: this moves position, phase and revision.
     model_.restore().restoreAttemptState(canonical->snapshot, now);
-    inputs_.dependencies.progressRepository->saveProgress(model_.restore().snapshotForSelectedMode(canonical->snapshot));
+    inputs_.dependencies.progressRepository->saveProgress(
+        model_.restore().snapshotForSelectedMode(canonical->snapshot));
     notify();
 }
 
@@ -478,7 +429,8 @@ void QuizAttemptCursorSync::recoverCanonicalAttempt(std::function<void()> done)
                 inputs_.dependencies.progressRepository->saveProgress(saved);
                 if (canonical->shouldReplayLocalIntent)
                     syncCursor(saved);
-                FeatureLog::info(QStringLiteral("quiz.attempt.cursor.canonical_adopted"), QuizAttemptLogFields::progress(model_));
+                FeatureLog::info(QStringLiteral("quiz.attempt.cursor.canonical_adopted"),
+                                 QuizAttemptLogFields::progress(model_));
             }
             notify();
             finish();
@@ -518,7 +470,8 @@ void QuizAttemptCursorSync::handleAttemptConflict(const std::exception_ptr& erro
         return;
     }
     if (conflict->state == QuizAttemptConflictState::restartRequired) {
-        model_.session().resetAttemptState(conflict->attemptResetEpoch.value_or(state_.currentAttemptResetEpoch.value_or(0)));
+        model_.session().resetAttemptState(
+            conflict->attemptResetEpoch.value_or(state_.currentAttemptResetEpoch.value_or(0)));
         state_.errorMessage = QCoreApplication::translate(
             "Quizzes", "This quiz attempt was reset elsewhere. Start again to continue with the current version.");
     }

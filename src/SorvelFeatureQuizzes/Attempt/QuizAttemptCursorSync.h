@@ -1,6 +1,5 @@
 #pragma once
 
-#include "SorvelDomain/Quiz/LongAnswerGrade.h"
 #include "SorvelDomain/Quiz/Quiz.h"
 #include "SorvelDomain/Quiz/QuizAttemptResults.h"
 #include "SorvelDomain/Quiz/QuizProgressSnapshot.h"
@@ -33,8 +32,6 @@ public:
     void setCurrentAttemptRevision(std::optional<qint64> revision);
     void syncCursor(const QuizProgressSnapshot& snapshot);
     QuizAttemptCursor remoteCursor(const QuizProgressSnapshot& snapshot) const;
-    // Fifteen texts joined with "|": what tells two positions apart (revisions and ids do not).
-    static QString cursorSignature(const QuizAttemptCursor& cursor);
     // The server's attempt as a progress snapshot, with this session's local work kept. Takes the
     // server's epoch and revision on the way, even when it gives nothing.
     std::optional<CanonicalProgress> canonicalProgressSnapshot(const QuizAttemptReadResult& read, qint64 nowMs,
@@ -49,8 +46,6 @@ public:
     // Trimmed ids of the quiz's questions, each once, in first-seen order.
     QList<QString> cleanQuestionIds(const QList<QString>& ids) const;
     std::optional<QString> knownTrimmedQuestionId(const std::optional<QString>& id) const;
-    static std::optional<QuizAttemptPhase> cursorPhase(const std::optional<QString>& value);
-    static LongAnswerGrade remoteChoiceGrade(const QuizQuestion& question, const QSet<QString>& chosen);
 
 private:
     QuizAttemptCursorSyncQueue::Operations cursorSyncOperations(bool followUp);

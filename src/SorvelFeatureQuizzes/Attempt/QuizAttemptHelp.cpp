@@ -38,16 +38,20 @@ QString QuizAttemptHelp::sourcePageLabel(const QList<qint64>& pages)
 {
     if (pages.size() == 1)
         return say("Quiz source page %1").arg(pages.first());
-    return say("Quiz source pages %1-%2").arg(pages.isEmpty() ? 1 : pages.first()).arg(pages.isEmpty() ? 1 : pages.last());
+    return say("Quiz source pages %1-%2")
+        .arg(pages.isEmpty() ? 1 : pages.first())
+        .arg(pages.isEmpty() ? 1 : pages.last());
 }
 
 std::optional<QString> QuizAttemptHelp::answerText(const QuizAttemptViewModel& model, const QuizQuestion& question)
 {
     const QString id = question.id();
     if (question.isLongAnswer())
-        return model.state().longAnswerByQuestionId.contains(id) ? model.state().longAnswerByQuestionId.value(id) : model.state().longAnswerText;
-    const QSet<QString> selected =
-        model.state().selectedByQuestionId.contains(id) ? model.state().selectedByQuestionId.value(id) : model.state().selectedOptions;
+        return model.state().longAnswerByQuestionId.contains(id) ? model.state().longAnswerByQuestionId.value(id)
+                                                                 : model.state().longAnswerText;
+    const QSet<QString> selected = model.state().selectedByQuestionId.contains(id)
+        ? model.state().selectedByQuestionId.value(id)
+        : model.state().selectedOptions;
     if (selected.isEmpty())
         return std::nullopt;
     return QStringList(selected.cbegin(), selected.cend()).join(QStringLiteral(", "));
@@ -98,7 +102,8 @@ QString QuizAttemptHelp::askAIPrompt(const QuizAttemptViewModel& model, const Qu
     } else if (const auto* essay = question.longAnswer()) {
         if (essay->modelAnswer && !essay->modelAnswer->isEmpty())
             lines << QString() << say("Model answer:") << *essay->modelAnswer;
-        if (const auto grade = model.state().gradeByQuestionId.constFind(question.id()); grade != model.state().gradeByQuestionId.cend()) {
+        if (const auto grade = model.state().gradeByQuestionId.constFind(question.id());
+            grade != model.state().gradeByQuestionId.cend()) {
             lines << QString() << say("Grading feedback:");
             lines << (grade->feedback ? *grade->feedback
                                       : say("Score %1 / %2").arg(decimal(grade->score), decimal(grade->maxScore)));
@@ -109,7 +114,8 @@ QString QuizAttemptHelp::askAIPrompt(const QuizAttemptViewModel& model, const Qu
 
 std::optional<QuizQuestionHelpRequest> QuizAttemptHelp::request(const QuizAttemptViewModel& model)
 {
-    const auto found = model.state().currentQuestionId ? model.question(*model.state().currentQuestionId) : std::nullopt;
+    const auto found
+        = model.state().currentQuestionId ? model.question(*model.state().currentQuestionId) : std::nullopt;
     if (!found)
         return std::nullopt;
     QuizQuestionHelpRequest request;

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlanResults.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
@@ -10,7 +11,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
@@ -101,17 +101,20 @@ QString QuizAttemptIntegrity::plannerValidationText(const PlannerCompletionRefus
     case Kind::taskMismatch:
         return QCoreApplication::translate("Quizzes", "This quiz no longer matches the current planner task.");
     case Kind::stale:
-        return QCoreApplication::translate("Quizzes", "This quiz is stale. Return to the plan to generate the current quiz.");
+        return QCoreApplication::translate("Quizzes",
+                                           "This quiz is stale. Return to the plan to generate the current quiz.");
     case Kind::requiredQuestionsUnanswered:
-        return QCoreApplication::translate("Quizzes", "Answer all required planner questions before completing this task.");
+        return QCoreApplication::translate("Quizzes",
+                                           "Answer all required planner questions before completing this task.");
     case Kind::questionsUnanswered:
         break;
     }
-    return QCoreApplication::translate("Quizzes", "Answer all %n questions before completing this planner task.", nullptr,
-                                       int(refusal.count));
+    return QCoreApplication::translate("Quizzes", "Answer all %n questions before completing this planner task.",
+                                       nullptr, int(refusal.count));
 }
 
-void QuizAttemptIntegrity::refusePlannerCompletion(const PlannerCompletionRefusal& refusal, const QList<QString>& answeredIds)
+void QuizAttemptIntegrity::refusePlannerCompletion(const PlannerCompletionRefusal& refusal,
+                                                   const QList<QString>& answeredIds)
 {
     using Kind = PlannerCompletionRefusal::Kind;
     state_.planCompletionError = plannerValidationText(refusal);
@@ -184,13 +187,18 @@ bool QuizAttemptIntegrity::validateQuestionIds()
     }
     if (!unsound && repeated.isEmpty())
         return true;
-    FeatureLog::warn(QStringLiteral("quiz.attempt.validation.question_ids.failed"),
-                     QuizAttemptLogFields::of(model_, {{QStringLiteral("reason"), unsound ? QStringLiteral("invalid_id") : QStringLiteral("duplicate_id")},
-                                  {QStringLiteral("questionCount"), QString::number(questions.size())},
-                                  {QStringLiteral("duplicateIds"), QuizAttemptLogFields::idList(repeated, 8)},
-                                  {QStringLiteral("blankOrTrimmedMismatchCount"), QString::number(mismatches)}}));
-    state_.errorMessage =
-        QCoreApplication::translate("Quizzes", "This quiz has duplicate or invalid question IDs and cannot be completed reliably. ") + model_.recoveryHint();
+    FeatureLog::warn(
+        QStringLiteral("quiz.attempt.validation.question_ids.failed"),
+        QuizAttemptLogFields::of(
+            model_,
+            {{QStringLiteral("reason"), unsound ? QStringLiteral("invalid_id") : QStringLiteral("duplicate_id")},
+             {QStringLiteral("questionCount"), QString::number(questions.size())},
+             {QStringLiteral("duplicateIds"), QuizAttemptLogFields::idList(repeated, 8)},
+             {QStringLiteral("blankOrTrimmedMismatchCount"), QString::number(mismatches)}}));
+    state_.errorMessage
+        = QCoreApplication::translate(
+              "Quizzes", "This quiz has duplicate or invalid question IDs and cannot be completed reliably. ")
+        + model_.recoveryHint();
     clearQuestionRun();
     notify();
     return false;
@@ -218,10 +226,14 @@ bool QuizAttemptIntegrity::validatePlannedQuiz()
     FeatureLog::info(QStringLiteral("quiz.attempt.validation.planned.start"), started);
 
     const auto& context = inputs_.plannedQuizContext;
-    const QString mismatch = QCoreApplication::translate("Quizzes", "This quiz no longer matches the current planner task.");
+    const QString mismatch
+        = QCoreApplication::translate("Quizzes", "This quiz no longer matches the current planner task.");
     if (!context)
-        return rejectPlannedQuiz(QStringLiteral("missing_context"),
-                                 QCoreApplication::translate("Quizzes", "This planner quiz is missing its current task proof. Return to the plan and launch it again."));
+        return rejectPlannedQuiz(
+            QStringLiteral("missing_context"),
+            QCoreApplication::translate(
+                "Quizzes",
+                "This planner quiz is missing its current task proof. Return to the plan and launch it again."));
     const QString contextSetId = text::trimmed(context->setId);
     if (contextSetId.isEmpty() || contextSetId != inputs_.setId)
         return rejectPlannedQuiz(QStringLiteral("set_mismatch"), mismatch);
@@ -229,28 +241,35 @@ bool QuizAttemptIntegrity::validatePlannedQuiz()
         return rejectPlannedQuiz(QStringLiteral("task_mismatch"), mismatch);
     const QString contextQuizId = text::trimmed(context->quizId);
     if (contextQuizId.isEmpty() || contextQuizId != inputs_.quizId)
-        return rejectPlannedQuiz(QStringLiteral("quiz_mismatch"),
-                                 QCoreApplication::translate("Quizzes", "This quiz is stale. Return to the plan to generate the current quiz."));
+        return rejectPlannedQuiz(
+            QStringLiteral("quiz_mismatch"),
+            QCoreApplication::translate("Quizzes",
+                                        "This quiz is stale. Return to the plan to generate the current quiz."));
     const auto& attachment = context->attachment;
     if (!attachment || !context->matchesTaskId(attachment->taskId) || attachment->quizId != inputs_.quizId ||
         !context->runId || *context->runId != attachment->runId || !context->completionSpecHash ||
         *context->completionSpecHash != attachment->completionSpecHash)
-        return rejectPlannedQuiz(QStringLiteral("missing_admission_proof"),
-                                 QCoreApplication::translate("Quizzes", "This quiz is missing its admitted occurrence. Reopen it from the plan."));
+        return rejectPlannedQuiz(
+            QStringLiteral("missing_admission_proof"),
+            QCoreApplication::translate("Quizzes",
+                                        "This quiz is missing its admitted occurrence. Reopen it from the plan."));
     const QList<QuizQuestion> questions = model_.orderedQuestions();
     if (questions.size() < targetQuestionCount())
-        return rejectPlannedQuiz(QStringLiteral("insufficient_question_count"),
-                                 QCoreApplication::translate("Quizzes", "This quiz no longer has enough questions for the current planner task."));
+        return rejectPlannedQuiz(
+            QStringLiteral("insufficient_question_count"),
+            QCoreApplication::translate("Quizzes",
+                                        "This quiz no longer has enough questions for the current planner task."));
     const QSet<QString> present = idsOf(questions);
     QSet<QString> required;
     for (const auto& id : requiredQuestionIds())
         required.insert(id);
     const QSet<QString> missing = QSet<QString>(required).subtract(present);
     if (!missing.isEmpty())
-        return rejectPlannedQuiz(QStringLiteral("missing_required_questions"),
-                                 QCoreApplication::translate("Quizzes", "This quiz is missing required planner questions."),
-                                 {{QStringLiteral("requiredQuestionCount"), QString::number(required.size())},
-                                  {QStringLiteral("missingRequiredQuestionIds"), QuizAttemptLogFields::idList(missing, 8)}});
+        return rejectPlannedQuiz(
+            QStringLiteral("missing_required_questions"),
+            QCoreApplication::translate("Quizzes", "This quiz is missing required planner questions."),
+            {{QStringLiteral("requiredQuestionCount"), QString::number(required.size())},
+             {QStringLiteral("missingRequiredQuestionIds"), QuizAttemptLogFields::idList(missing, 8)}});
     FeatureLog::info(QStringLiteral("quiz.attempt.validation.planned.ok"), started);
     return true;
 }

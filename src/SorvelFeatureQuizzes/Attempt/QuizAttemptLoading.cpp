@@ -5,6 +5,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
@@ -14,7 +15,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptRestore.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
@@ -51,9 +51,11 @@ void QuizAttemptLoading::load(std::function<void()> done)
     state_.errorMessage.reset();
     const bool hasOpenedBefore = inputs_.dependencies.progressRepository->hasOpenedQuiz(inputs_.setId, inputs_.quizId);
     FeatureLog::info(QStringLiteral("quiz.attempt.load.start"),
-                     QuizAttemptLogFields::of(model_, {{QStringLiteral("hasOpenedBefore"), flag(hasOpenedBefore)},
-                                  {QStringLiteral("autoStartOnLoad"), flag(inputs_.autoStartOnLoad)},
-                                  {QStringLiteral("hasPlannedContext"), flag(inputs_.plannedQuizContext.has_value())}}));
+                     QuizAttemptLogFields::of(
+                         model_,
+                         {{QStringLiteral("hasOpenedBefore"), flag(hasOpenedBefore)},
+                          {QStringLiteral("autoStartOnLoad"), flag(inputs_.autoStartOnLoad)},
+                          {QStringLiteral("hasPlannedContext"), flag(inputs_.plannedQuizContext.has_value())}}));
     const std::optional<Quiz> preloaded = preloadedQuiz_;
     std::optional<PrefetchOperation> prefetch = preloaded ? std::nullopt : makeAttemptPrefetch();
     notify();
@@ -104,7 +106,8 @@ void QuizAttemptLoading::load(std::function<void()> done)
             taken = child->get();
             child.reset();
         }
-        QuizAttemptRestore::ResumePlan plan = onModel(model, [&taken](QuizAttemptViewModel& m) { return m.restore().beginResume(std::move(taken)); });
+        QuizAttemptRestore::ResumePlan plan
+            = onModel(model, [&taken](QuizAttemptViewModel& m) { return m.restore().beginResume(std::move(taken)); });
         if (!plan.settled) {
             if (plan.readNeeded) {
                 try {
@@ -117,8 +120,9 @@ void QuizAttemptLoading::load(std::function<void()> done)
             }
             onModel(model, [&plan](QuizAttemptViewModel& m) { m.restore().finishResume(plan); });
         }
-        const auto openEvent =
-            onModel(model, [hasOpenedBefore](QuizAttemptViewModel& m) { return m.loading().finishLoadedAttempt(hasOpenedBefore); });
+        const auto openEvent = onModel(model, [hasOpenedBefore](QuizAttemptViewModel& m) {
+            return m.loading().finishLoadedAttempt(hasOpenedBefore);
+        });
         if (openEvent)
             bestEffort("quiz.attempt.open.record", [&] { activity->recordEvent(*openEvent); });
     });
@@ -175,7 +179,8 @@ QuizAttemptLoading::LoadGate QuizAttemptLoading::checkLoadedQuiz()
     read.insert(QuizAttemptLogFields::of(model_));
     FeatureLog::info(QStringLiteral("quiz.attempt.load.read_success"), read);
     const auto blocked = [this](const QString& reason) {
-        FeatureLog::warn(QStringLiteral("quiz.attempt.load.blocked"), QuizAttemptLogFields::of(model_, {{QStringLiteral("reason"), reason}}));
+        FeatureLog::warn(QStringLiteral("quiz.attempt.load.blocked"),
+                         QuizAttemptLogFields::of(model_, {{QStringLiteral("reason"), reason}}));
         model_.setPhase(QuizAttemptPhase::error);
         return LoadGate::stop;
     };
@@ -188,10 +193,9 @@ QuizAttemptLoading::LoadGate QuizAttemptLoading::checkLoadedQuiz()
     }
     const qsizetype playable = model_.orderedQuestions().size();
     if (playable == 0 && model_.questionsWithoutSourceAnswer().isEmpty()) {
-        state_.errorMessage =
-            isAwaitingQuestions()
-                ? QCoreApplication::translate("Quizzes", "This quiz's questions are still loading. Try again in a moment.")
-                : QCoreApplication::translate("Quizzes", "This quiz has no questions. ") + model_.recoveryHint();
+        state_.errorMessage = isAwaitingQuestions()
+            ? QCoreApplication::translate("Quizzes", "This quiz's questions are still loading. Try again in a moment.")
+            : QCoreApplication::translate("Quizzes", "This quiz has no questions. ") + model_.recoveryHint();
         model_.integrity().clearQuestionRun();
         return blocked(QStringLiteral("empty_questions"));
     }
@@ -219,7 +223,8 @@ std::optional<StudyActivityEvent> QuizAttemptLoading::finishLoadedAttempt(bool h
     if (didRecordOpen_)
         return std::nullopt;
     didRecordOpen_ = true;
-    const auto item = StudyActivityItem::quizzes(inputs_.setId, inputs_.quizId, state_.quiz ? state_.quiz->name : std::nullopt);
+    const auto item
+        = StudyActivityItem::quizzes(inputs_.setId, inputs_.quizId, state_.quiz ? state_.quiz->name : std::nullopt);
     return StudyActivityEvent{.id = randomUuidText(*inputs_.random),
                               .at = nowMs(),
                               .type = StudyActivityEventType::open,
@@ -254,8 +259,8 @@ void QuizAttemptLoading::cancelAutoStart()
 bool QuizAttemptLoading::canRetryLoad() const
 {
     const auto& quiz = state_.quiz;
-    return model_.orderedQuestions().isEmpty() && model_.questionsWithoutSourceAnswer().isEmpty() && quiz && quiz->questionCount &&
-           *quiz->questionCount > 0 && !quiz->generationError;
+    return model_.orderedQuestions().isEmpty() && model_.questionsWithoutSourceAnswer().isEmpty() && quiz
+        && quiz->questionCount && *quiz->questionCount > 0 && !quiz->generationError;
 }
 
 } // namespace sorvel

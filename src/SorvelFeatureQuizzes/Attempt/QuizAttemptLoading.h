@@ -34,7 +34,10 @@ public:
         preloadedAttempt_ = std::move(attempt);
     }
     // The attempt read the opener had, taken once by the resume.
-    std::optional<QuizAttemptReadResult> takePreloadedAttempt() { return std::exchange(preloadedAttempt_, std::nullopt); }
+    std::optional<QuizAttemptReadResult> takePreloadedAttempt()
+    {
+        return std::exchange(preloadedAttempt_, std::nullopt);
+    }
 
     // Never fails: a failure ends in the error phase. `done` runs on the GUI thread when it ends.
     void load(std::function<void()> done = {});

@@ -1,14 +1,14 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptPhotoAnswer.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QFile>
@@ -95,9 +95,9 @@ void QuizAttemptPhotoAnswer::submitPhotoAnswer(const QString& imagePath, std::fu
             isSubmittingPhotoAnswer_ = false;
             state_.isAnswerInFlight = false;
             const QString message = text::trimmed(FeatureLog::userMessage(error));
-            photoAnswerError_ =
-                message.isEmpty() ? QCoreApplication::translate("Quizzes", "Your photo answer could not be sent. Try again.")
-                                  : message;
+            photoAnswerError_ = message.isEmpty()
+                ? QCoreApplication::translate("Quizzes", "Your photo answer could not be sent. Try again.")
+                : message;
             Fields fields = QuizAttemptLogFields::of(model_, {{QStringLiteral("questionId"), id}});
             try {
                 std::rethrow_exception(error);

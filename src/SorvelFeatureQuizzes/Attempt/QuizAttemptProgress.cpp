@@ -41,7 +41,8 @@ bool QuizAttemptProgress::savesNothing(const QuizAttemptViewModel& model)
     return state.didPersistCompletion && !state.completionPendingSync;
 }
 
-double QuizAttemptProgress::meanFraction(const QList<QuizQuestion>& questions, const QMap<QString, LongAnswerGrade>& grades)
+double QuizAttemptProgress::meanFraction(const QList<QuizQuestion>& questions,
+                                         const QMap<QString, LongAnswerGrade>& grades)
 {
     QHash<QString, LongAnswerGrade> byId;
     for (auto it = grades.cbegin(); it != grades.cend(); ++it)
@@ -81,7 +82,8 @@ QuizProgressSnapshot QuizAttemptProgress::snapshot(const QuizAttemptViewModel& m
     snapshot.queueIds = s.queueIds;
     snapshot.answeredIds = s.answeredIds;
     snapshot.skippedQuestionIds = QList<QString>(s.skippedQuestionIds.cbegin(), s.skippedQuestionIds.cend());
-    snapshot.hintRevealedQuestionIds = QList<QString>(s.hintRevealedQuestionIds.cbegin(), s.hintRevealedQuestionIds.cend());
+    snapshot.hintRevealedQuestionIds
+        = QList<QString>(s.hintRevealedQuestionIds.cbegin(), s.hintRevealedQuestionIds.cend());
     snapshot.confidenceByQuestionId = s.confidenceByQuestionId;
     snapshot.elapsedMsByQuestionId = s.elapsedMsByQuestionId;
     snapshot.hintsUsedByQuestionId = s.hintsUsedByQuestionId;
@@ -100,9 +102,10 @@ QuizProgressSnapshot QuizAttemptProgress::snapshot(const QuizAttemptViewModel& m
 
 QuizAnswerTelemetry QuizAttemptProgress::telemetry(const QuizAttemptViewModel& model, const QString& id)
 {
-    const qint64 hints = model.state().hintsUsedByQuestionId.contains(id) ? model.state().hintsUsedByQuestionId.value(id)
-                         : model.state().hintRevealedQuestionIds.contains(id) ? 1
-                                                                       : 0;
+    const qint64 hints = model.state().hintsUsedByQuestionId.contains(id)
+        ? model.state().hintsUsedByQuestionId.value(id)
+        : model.state().hintRevealedQuestionIds.contains(id) ? 1
+                                                             : 0;
     const auto confidence = model.state().confidenceByQuestionId.constFind(id);
     return QuizAnswerTelemetry(std::max<qint64>(0, hints),
                                confidence == model.state().confidenceByQuestionId.cend()
@@ -111,7 +114,8 @@ QuizAnswerTelemetry QuizAttemptProgress::telemetry(const QuizAttemptViewModel& m
                                std::max<qint64>(0, model.state().elapsedMsByQuestionId.value(id, 0)));
 }
 
-std::optional<QuizAttemptAnswerSubmission> QuizAttemptProgress::submission(const QuizAttemptViewModel& model, const QString& id)
+std::optional<QuizAttemptAnswerSubmission> QuizAttemptProgress::submission(const QuizAttemptViewModel& model,
+                                                                           const QString& id)
 {
     const auto found = model.question(id);
     if (!found || model.state().imageAnswerQuestionIds.contains(id))
@@ -140,7 +144,8 @@ std::optional<QuizAttemptAnswerSubmission> QuizAttemptProgress::submission(const
                                        .telemetry = telemetry(model, id)};
 }
 
-QList<QuizAttemptAnswerSubmission> QuizAttemptProgress::submissions(const QuizAttemptViewModel& model, const QList<QString>& ids)
+QList<QuizAttemptAnswerSubmission> QuizAttemptProgress::submissions(const QuizAttemptViewModel& model,
+                                                                    const QList<QString>& ids)
 {
     QList<QuizAttemptAnswerSubmission> submissions;
     for (const auto& id : ids)

@@ -1,17 +1,18 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptRestore.h"
 
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Quiz/QuizGrading.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorRecords.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <numeric>
@@ -45,8 +46,9 @@ std::optional<QuizProgressSnapshot> QuizAttemptRestore::loadLocalProgress()
             snapshot = std::move(unscoped);
         }
     }
-    if (snapshot && attachment &&
-        (snapshot->sessionId != attachment->attemptSessionId || snapshot->attemptResetEpoch != attachment->attemptResetEpoch))
+    if (snapshot && attachment
+        && (snapshot->sessionId != attachment->attemptSessionId
+            || snapshot->attemptResetEpoch != attachment->attemptResetEpoch))
         return std::nullopt;
     return snapshot;
 }
@@ -79,7 +81,8 @@ void QuizAttemptRestore::finishResume(const ResumePlan& plan)
     const qint64 now = plan.nowMs;
     const auto& progress = inputs_.dependencies.progressRepository;
     const auto clearSaved = [&] {
-        progress->clearPlanTaskProgress(inputs_.setId, inputs_.quizId, inputs_.planTaskId, model_.progressArtifactHash());
+        progress->clearPlanTaskProgress(inputs_.setId, inputs_.quizId, inputs_.planTaskId,
+                                        model_.progressArtifactHash());
     };
     if (const auto recovery = remoteProgressRecovery(now, plan.local, plan.read)) {
         restoreAttemptState(recovery->snapshot, now);
@@ -157,8 +160,8 @@ QuizAttemptRestore::remoteProgressRecovery(qint64 now, const std::optional<QuizP
     if (!attempt) {
         const qint64 latest = read->attemptResetEpoch.value_or(0);
         if (local && (local->attemptResetEpoch ? *local->attemptResetEpoch < latest : latest >= 1))
-            inputs_.dependencies.progressRepository->clearPlanTaskProgress(inputs_.setId, inputs_.quizId,
-                                                                           inputs_.planTaskId, model_.progressArtifactHash());
+            inputs_.dependencies.progressRepository->clearPlanTaskProgress(
+                inputs_.setId, inputs_.quizId, inputs_.planTaskId, model_.progressArtifactHash());
         return std::nullopt;
     }
     if (local && localIntentDiffers(*local, *read)) {
@@ -195,7 +198,8 @@ bool QuizAttemptRestore::localIntentDiffers(const QuizProgressSnapshot& local, c
                                                  : inputs_.sessionProgressResetGeneration;
     if (local.observedProgressResetGeneration != generation)
         return false;
-    return model_.cursorSync().cursorSignature(model_.cursorSync().remoteCursor(local)) != model_.cursorSync().cursorSignature(attempt.cursor);
+    return QuizAttemptCursorRecords::signature(model_.cursorSync().remoteCursor(local))
+        != QuizAttemptCursorRecords::signature(attempt.cursor);
 }
 
 void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapshot, qint64 now)
@@ -213,7 +217,8 @@ void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapsho
     state_.selectedTimerDurationMinutes = snapshot.timerDurationMinutes.value_or(30);
 
     state_.selectedByQuestionId.clear();
-    for (auto it = snapshot.selectedOptionsByQuestionId.cbegin(); it != snapshot.selectedOptionsByQuestionId.cend(); ++it)
+    for (auto it = snapshot.selectedOptionsByQuestionId.cbegin(); it != snapshot.selectedOptionsByQuestionId.cend();
+         ++it)
         state_.selectedByQuestionId.insert(it.key(), QSet<QString>(it.value().cbegin(), it.value().cend()));
     state_.eliminatedByQuestionId.clear();
     for (auto it = snapshot.eliminatedOptionsByQuestionId.cbegin(); it != snapshot.eliminatedOptionsByQuestionId.cend();
@@ -245,10 +250,12 @@ void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapsho
         const QList<QString> order = model_.questionOrderIds();
         const qint64 reached = std::min<qint64>(order.size() - 1, snapshot.index);
         model_.setPhase(QuizAttemptPhase::reviewing);
-        model_.setCurrentQuestionId(order.isEmpty() ? std::nullopt : std::optional<QString>(order.at(std::max<qint64>(reached, 0))));
+        model_.setCurrentQuestionId(order.isEmpty() ? std::nullopt
+                                                    : std::optional<QString>(order.at(std::max<qint64>(reached, 0))));
         state_.answeredIds = reached < 1 ? QList<QString>() : order.mid(0, reached);
         model_.rebuildQueue();
-        model_.setShowingAnswer(state_.currentQuestionId && state_.gradeByQuestionId.contains(*state_.currentQuestionId));
+        model_.setShowingAnswer(state_.currentQuestionId
+                                && state_.gradeByQuestionId.contains(*state_.currentQuestionId));
         model_.navigation().loadDraft();
         model_.clocks().startTimer();
         model_.persistProgress();
@@ -375,4 +382,3 @@ std::optional<QuizCompletionSeal> QuizAttemptRestore::matchingCompletionSeal(con
 
 } // namespace sorvel
 
-#include "moc_QuizAttemptRestore.cpp"

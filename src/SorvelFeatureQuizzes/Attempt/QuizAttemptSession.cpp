@@ -20,7 +20,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptPhotoAnswer.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
-#include "moc_QuizAttemptSession.cpp"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -117,7 +116,8 @@ void QuizAttemptSession::restart()
 void QuizAttemptSession::resetAttemptState(qint64 attemptResetEpoch)
 {
     FeatureLog::info(QStringLiteral("quiz.attempt.restart.succeeded"),
-                     QuizAttemptLogFields::progress(model_, {{QStringLiteral("attemptResetEpoch"), QString::number(attemptResetEpoch)}}));
+                     QuizAttemptLogFields::progress(
+                         model_, {{QStringLiteral("attemptResetEpoch"), QString::number(attemptResetEpoch)}}));
     model_.loading().stopAutoStart();
     model_.clocks().stopTimer();
     model_.clocks().reset();
@@ -195,20 +195,24 @@ void QuizAttemptSession::start()
     // The questions may still change while an import retry is under way.
     if (model_.imports().importRetryPosting() || model_.imports().importRequestId())
         return;
-    FeatureLog::info(QStringLiteral("quiz.attempt.start.requested"),
-                     QuizAttemptLogFields::progress(model_, {{QStringLiteral("selectedMode"), toRaw(state_.selectedMode)},
-                                          {QStringLiteral("shuffleQuestions"), flag(state_.shuffleQuestions)},
-                                          {QStringLiteral("shuffleAnswers"), flag(state_.shuffleAnswers)}}));
+    FeatureLog::info(
+        QStringLiteral("quiz.attempt.start.requested"),
+        QuizAttemptLogFields::progress(model_,
+                                       {{QStringLiteral("selectedMode"), toRaw(state_.selectedMode)},
+                                        {QStringLiteral("shuffleQuestions"), flag(state_.shuffleQuestions)},
+                                        {QStringLiteral("shuffleAnswers"), flag(state_.shuffleAnswers)}}));
     const QList<QuizQuestion> questions = model_.orderedQuestions();
     if (questions.isEmpty()) {
-        FeatureLog::warn(QStringLiteral("quiz.attempt.start.blocked"),
-                         QuizAttemptLogFields::progress(model_, {{QStringLiteral("reason"), QStringLiteral("empty_questions")}}));
+        FeatureLog::warn(
+            QStringLiteral("quiz.attempt.start.blocked"),
+            QuizAttemptLogFields::progress(model_, {{QStringLiteral("reason"), QStringLiteral("empty_questions")}}));
         return;
     }
     if (!model_.integrity().validateQuestionIds()) {
         model_.setPhase(QuizAttemptPhase::error);
         FeatureLog::warn(QStringLiteral("quiz.attempt.start.blocked"),
-                         QuizAttemptLogFields::progress(model_, {{QStringLiteral("reason"), QStringLiteral("invalid_question_ids")}}));
+                         QuizAttemptLogFields::progress(
+                             model_, {{QStringLiteral("reason"), QStringLiteral("invalid_question_ids")}}));
         return;
     }
     model_.loading().stopAutoStart();
@@ -276,8 +280,9 @@ void QuizAttemptSession::start()
     model_.clocks().startTimer();
     model_.persistProgress();
     FeatureLog::info(QStringLiteral("quiz.attempt.start.entered_review"),
-                     QuizAttemptLogFields::progress(model_, {{QStringLiteral("selectedMode"), toRaw(state_.selectedMode)},
-                                          {QStringLiteral("sessionId"), state_.sessionId}}));
+                     QuizAttemptLogFields::progress(model_,
+                                                    {{QStringLiteral("selectedMode"), toRaw(state_.selectedMode)},
+                                                     {QStringLiteral("sessionId"), state_.sessionId}}));
     notify();
 }
 
@@ -286,10 +291,12 @@ void QuizAttemptSession::decideAutoStart(bool openDirectlyBecausePreviouslyOpene
     const bool hasQuestions = !model_.orderedQuestions().isEmpty();
     if ((inputs_.autoStartOnLoad || openDirectlyBecausePreviouslyOpened) &&
         state_.phase == QuizAttemptPhase::preparation && hasQuestions) {
-        FeatureLog::info(QStringLiteral("quiz.attempt.autostart.begin"),
-                         QuizAttemptLogFields::progress(model_, {{QStringLiteral("autoStartOnLoad"), flag(inputs_.autoStartOnLoad)},
-                                              {QStringLiteral("openDirectlyBecausePreviouslyOpened"),
-                                               flag(openDirectlyBecausePreviouslyOpened)}}));
+        FeatureLog::info(
+            QStringLiteral("quiz.attempt.autostart.begin"),
+            QuizAttemptLogFields::progress(
+                model_,
+                {{QStringLiteral("autoStartOnLoad"), flag(inputs_.autoStartOnLoad)},
+                 {QStringLiteral("openDirectlyBecausePreviouslyOpened"), flag(openDirectlyBecausePreviouslyOpened)}}));
         state_.selectedMode = QuizReviewMode::quiz;
         state_.shuffleQuestions = false;
         state_.shuffleAnswers = true;
@@ -298,10 +305,11 @@ void QuizAttemptSession::decideAutoStart(bool openDirectlyBecausePreviouslyOpene
         return;
     }
     FeatureLog::info(QStringLiteral("quiz.attempt.autostart.skipped"),
-                     QuizAttemptLogFields::progress(model_, {{QStringLiteral("autoStartOnLoad"), flag(inputs_.autoStartOnLoad)},
-                                          {QStringLiteral("openDirectlyBecausePreviouslyOpened"),
-                                           flag(openDirectlyBecausePreviouslyOpened)},
-                                          {QStringLiteral("hasQuestions"), flag(hasQuestions)}}));
+                     QuizAttemptLogFields::progress(model_,
+                                                    {{QStringLiteral("autoStartOnLoad"), flag(inputs_.autoStartOnLoad)},
+                                                     {QStringLiteral("openDirectlyBecausePreviouslyOpened"),
+                                                      flag(openDirectlyBecausePreviouslyOpened)},
+                                                     {QStringLiteral("hasQuestions"), flag(hasQuestions)}}));
 }
 
 } // namespace sorvel

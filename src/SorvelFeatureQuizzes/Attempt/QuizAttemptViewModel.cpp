@@ -329,8 +329,9 @@ QList<QuizQuestion> QuizAttemptViewModel::questionsWithoutSourceAnswer() const
 
 QString QuizAttemptViewModel::recoveryHint() const
 {
-    return inputs_.planTaskId ? QCoreApplication::translate("Quizzes", "Skip this task in the plan.")
-                              : QCoreApplication::translate("Quizzes", "Make a new one with Make Quizzes in the Quiz tab.");
+    return inputs_.planTaskId
+        ? QCoreApplication::translate("Quizzes", "Skip this task in the plan.")
+        : QCoreApplication::translate("Quizzes", "Make a new one with Make Quizzes in the Quiz tab.");
 }
 
 std::optional<QuizQuestion> QuizAttemptViewModel::question(const QString& id) const

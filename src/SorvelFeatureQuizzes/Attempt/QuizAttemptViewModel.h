@@ -115,7 +115,10 @@ public:
     const QString& quizId() const { return inputs_.quizId; }
     const std::optional<QString>& planTaskId() const { return inputs_.planTaskId; }
     const std::optional<PlannedQuizContext>& plannedQuizContext() const { return inputs_.plannedQuizContext; }
-    const std::optional<qint64>& sessionProgressResetGeneration() const { return inputs_.sessionProgressResetGeneration; }
+    const std::optional<qint64>& sessionProgressResetGeneration() const
+    {
+        return inputs_.sessionProgressResetGeneration;
+    }
 
     // ---- owned parts (children of the model) ----
     QuizAttemptLoading& loading() const { return *loading_; }

@@ -46,8 +46,8 @@ QString say(const char* source) { return QuizViews::text(source); }
 
 // One row of the next steps: an icon tile, title and subtitle, a chevron; the recommended one on
 // the sheen.
-SorvelButton* nextStepRow(const QString& icon, bool brand, const QString& title, const QString& subtitle, bool highlighted,
-                          bool disabled)
+SorvelButton* nextStepRow(const QString& icon, bool brand, const QString& title, const QString& subtitle,
+                          bool highlighted, bool disabled)
 {
     auto* button = new SorvelButton(QString(), [highlighted, disabled](const SorvelButton&) {
         ButtonLook look;
@@ -226,10 +226,13 @@ void QuizAttemptCompletionView::rebuild(const Key& key)
         {QuizCompletionTab::summary, QuizCompletionTab::answers},
         [count](const QuizCompletionTab& tab) {
             return tab == QuizCompletionTab::summary
-                       ? say("Summary")
-                       : QCoreApplication::translate("Quizzes", "Answers (%n)", nullptr, int(std::min<qsizetype>(count, INT_MAX)));
+                ? say("Summary")
+                : QCoreApplication::translate("Quizzes", "Answers (%n)", nullptr,
+                                              int(std::min<qsizetype>(count, INT_MAX)));
         },
-        Binding<QuizCompletionTab>{[model] { return model ? model->completion().completionTab() : QuizCompletionTab::summary; },
+        Binding<QuizCompletionTab>{[model] {
+                                       return model ? model->completion().completionTab() : QuizCompletionTab::summary;
+                                   },
                                    [model](const QuizCompletionTab& tab) {
                                        // After the control's own click has finished.
                                        QMetaObject::invokeMethod(model.data(), [model, tab] {
@@ -269,11 +272,13 @@ QWidget* QuizAttemptCompletionView::summary(const Key& key)
         row->addWidget(new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary()));
         QWidget* texts = QuizViews::stack(4);
         if (key.pending) {
-            auto* title = label(say("Finished — syncing"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold);
+            auto* title
+                = label(say("Finished — syncing"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold);
             title->setObjectName(QStringLiteral("quiz.completed.sync.title"));
             stackOf(texts)->addWidget(title);
-            stackOf(texts)->addWidget(label(say("Your answers are saved on this device. You can continue while they sync."),
-                                            TextStyle::footnote, Colors::textSecondary()));
+            stackOf(texts)->addWidget(
+                label(say("Your answers are saved on this device. You can continue while they sync."),
+                      TextStyle::footnote, Colors::textSecondary()));
         } else {
             auto* title = label(say("Saving completion..."), TextStyle::footnote, Colors::textSecondary());
             title->setObjectName(QStringLiteral("quiz.completed.sync.title"));
@@ -330,8 +335,8 @@ QWidget* QuizAttemptCompletionView::whatsNext(const Key& key)
     };
     const auto target = model_->completion().completionHandoffReference(nextTask_);
     if (key.continuation && target && inputs_.onContinueStudying) {
-        auto* next = nextStepRow(QStringLiteral("arrow.right"), true, say("Continue studying"), say("Next task in your plan"),
-                                 true, false);
+        auto* next = nextStepRow(QStringLiteral("arrow.right"), true, say("Continue studying"),
+                                 say("Next task in your plan"), true, false);
         next->setObjectName(QStringLiteral("quiz.completed.continue"));
         connect(next, &QAbstractButton::clicked, this, [this, target = *target] {
             if (inputs_.onContinueStudying)
@@ -421,12 +426,12 @@ void QuizAttemptCompletionView::openRetest()
                                                 context ? context->planTaskPageIndices : std::nullopt, authority,
                                                 inputs_.pendingStore, this);
     retestCreated_ = false;
-    QDialog* dialog = QuizViews::openSheet(this, QStringLiteral("quiz.forkPracticeSheet"), say("New quiz on these topics"),
-                                           QSize(520, 560), [this](std::function<void()> close) {
-                                               return new QuizNewQuizSheet({.model = retestModel_,
-                                                                            .onCreated = [this] { retestCreated_ = true; },
-                                                                            .close = std::move(close)});
-                                           });
+    QDialog* dialog = QuizViews::openSheet(
+        this, QStringLiteral("quiz.forkPracticeSheet"), say("New quiz on these topics"), QSize(520, 560),
+        [this](std::function<void()> close) {
+            return new QuizNewQuizSheet(
+                {.model = retestModel_, .onCreated = [this] { retestCreated_ = true; }, .close = std::move(close)});
+        });
     retestSheet_ = dialog;
     // Told once the sheet has gone, whatever closed it.
     connect(dialog, &QDialog::finished, this, [this] {

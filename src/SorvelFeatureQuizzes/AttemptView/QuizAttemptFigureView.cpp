@@ -77,8 +77,9 @@ QuizAttemptFigureView::QuizAttemptFigureView(QuizAttemptViewModel* model, QuizOc
 void QuizAttemptFigureView::build(QuizImageSource source)
 {
     spinner_ = new ActivityIndicator(ActivityIndicator::Size::small, Colors::textSecondary(), this);
-    glyph_ = new SymbolView(QStringLiteral("photo.badge.exclamationmark"), [] { return Theme::Typography::title2().font(); },
-                            Colors::textSecondary(), this);
+    glyph_ = new SymbolView(
+        QStringLiteral("photo.badge.exclamationmark"), [] { return Theme::Typography::title2().font(); },
+        Colors::textSecondary(), this);
     image_ = new QuizRemoteImage(std::move(source), QString(), this);
     image_->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(image_, &QuizRemoteImage::loadEnded, this, [this] {
@@ -203,8 +204,8 @@ void QuizAttemptFigureView::paintMasks(QPainter& painter) const
     }
     const QColor marker = Theme::Annotations::marker().current();
     for (const auto& mask : QuizAttemptLooks::maskLooks(*occlusion_, revealed_)) {
-        const QRectF box(area.left() + mask.x * area.width(), area.top() + mask.y * area.height(), mask.w * area.width(),
-                         mask.h * area.height());
+        const QRectF box(area.left() + mask.x * area.width(), area.top() + mask.y * area.height(),
+                         mask.w * area.width(), mask.h * area.height());
         QPainterPath shape;
         shape.addRoundedRect(box, 4, 4);
         if (mask.covered)
@@ -227,7 +228,8 @@ void QuizAttemptFigureView::paintMasks(QPainter& painter) const
             painter.drawEllipse(badge);
             painter.setPen(Theme::Annotations::markerText().current());
             painter.setFont(Theme::Typography::font(Theme::Typography::TextStyle::caption2,
-                                                    Theme::Typography::Design::default_, Theme::Typography::Weight::semibold));
+                                                    Theme::Typography::Design::default_,
+                                                    Theme::Typography::Weight::semibold));
             painter.drawText(badge, Qt::AlignCenter, *mask.badge);
         }
     }

@@ -90,7 +90,8 @@ QString optionMarker(State state, bool isMultiple)
 {
     switch (state) {
     case State::normal: return isMultiple ? QStringLiteral("square") : QStringLiteral("circle");
-    case State::selected: return isMultiple ? QStringLiteral("checkmark.square.fill") : QStringLiteral("largecircle.fill.circle");
+    case State::selected:
+        return isMultiple ? QStringLiteral("checkmark.square.fill") : QStringLiteral("largecircle.fill.circle");
     case State::eliminated: return QStringLiteral("minus.circle");
     case State::correct: return QStringLiteral("checkmark.circle.fill");
     case State::missed: return QStringLiteral("circle.dashed");
@@ -157,7 +158,8 @@ Ring progressRing(const QuizAttemptViewModel& model)
     ring.fraction = double(ring.number) / double(ring.count);
     if (!state.currentQuestionId)
         ring.state = State::normal;
-    else if (state.phase != QuizAttemptPhase::reviewingAnswers && !model.navigation().isAnswerLocked(state.currentQuestionId))
+    else if (state.phase != QuizAttemptPhase::reviewingAnswers
+             && !model.navigation().isAnswerLocked(state.currentQuestionId))
         ring.state = state.answeredIds.contains(*state.currentQuestionId) ? State::eliminated : State::selected;
     else
         ring.state = outcomeState(model.answers().questionOutcome(*state.currentQuestionId));

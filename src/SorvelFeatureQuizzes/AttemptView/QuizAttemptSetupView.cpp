@@ -78,7 +78,8 @@ private:
 
 } // namespace
 
-QuizAttemptSetupView::QuizAttemptSetupView(QuizAttemptViewModel* model, QWidget* parent) : QWidget(parent), model_(model)
+QuizAttemptSetupView::QuizAttemptSetupView(QuizAttemptViewModel* model, QWidget* parent)
+    : QWidget(parent), model_(model)
 {
     setObjectName(QStringLiteral("quiz.setup"));
     column_ = new QVBoxLayout(this);
@@ -148,9 +149,10 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     auto* title = label(key.title, TextStyle::largeTitle, Colors::textPrimary(), Weight::bold);
     title->setObjectName(QStringLiteral("quiz.setup.title"));
     stackOf(header)->addWidget(title);
-    stackOf(header)->addWidget(label(QCoreApplication::translate("Quizzes", "%n questions", nullptr,
-                                                                  int(std::min<qsizetype>(key.questionIds.size(), INT_MAX))),
-                                     TextStyle::subheadline, Colors::textSecondary()));
+    stackOf(header)->addWidget(
+        label(QCoreApplication::translate("Quizzes", "%n questions", nullptr,
+                                          int(std::min<qsizetype>(key.questionIds.size(), INT_MAX))),
+              TextStyle::subheadline, Colors::textSecondary()));
     column_->addWidget(header);
     if (key.hasImportSummary)
         addImportStatus(key);
@@ -219,7 +221,9 @@ void QuizAttemptSetupView::rebuild(const Key& key)
     if (key.imported) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        row->addWidget(label(text("Questions to practice now"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold), 1);
+        row->addWidget(
+            label(text("Questions to practice now"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold),
+            1);
         practice_ = new QComboBox;
         practice_->setObjectName(QStringLiteral("quiz.setup.practiceCount"));
         practice_->setAccessibleName(text("Questions to practice now"));
@@ -231,7 +235,8 @@ void QuizAttemptSetupView::rebuild(const Key& key)
         });
         row->addWidget(practice_);
         stackOf(setup)->addLayout(row);
-        stackOf(setup)->addWidget(label(text("All imported questions remain saved."), TextStyle::footnote, Colors::textSecondary()));
+        stackOf(setup)->addWidget(
+            label(text("All imported questions remain saved."), TextStyle::footnote, Colors::textSecondary()));
     }
     shuffleQuestions_ = new QCheckBox(text("Shuffle questions"));
     shuffleQuestions_->setObjectName(QStringLiteral("quiz.setup.shuffleQuestions"));
@@ -309,16 +314,18 @@ void QuizAttemptSetupView::addImportStatus(const Key& key)
     summary->setObjectName(QStringLiteral("quiz.import.summary"));
     column_->addWidget(summary);
     if (key.unavailableFigures > 0) {
-        auto* figures = label(QCoreApplication::translate("Quizzes", "%n source images could not be recovered. Check the source PDF.",
-                                                          nullptr, int(std::min<qint64>(key.unavailableFigures, INT_MAX))),
-                              TextStyle::footnote, Colors::textSecondary());
+        auto* figures = label(
+            QCoreApplication::translate("Quizzes", "%n source images could not be recovered. Check the source PDF.",
+                                        nullptr, int(std::min<qint64>(key.unavailableFigures, INT_MAX))),
+            TextStyle::footnote, Colors::textSecondary());
         figures->setObjectName(QStringLiteral("quiz.import.figures"));
         column_->addWidget(figures);
     }
     if (!key.hasFailedPages)
         return;
-    column_->addWidget(label(text("Retry failed pages before starting practice. Your imported questions stay in this quiz."),
-                             TextStyle::footnote, Colors::textPrimary()));
+    column_->addWidget(
+        label(text("Retry failed pages before starting practice. Your imported questions stay in this quiz."),
+              TextStyle::footnote, Colors::textPrimary()));
     const bool busy = key.retryPosting || key.retryRequest.has_value();
     auto* retry = new SorvelButton(busy ? text("Retrying failed pages…") : text("Retry failed pages"),
                                    SorvelSecondaryButtonStyle{});
@@ -348,9 +355,10 @@ void QuizAttemptSetupView::addImportStatus(const Key& key)
 void QuizAttemptSetupView::addUngradedReview(const Key& key)
 {
     QWidget* group = QuizViews::stack(0);
-    auto* toggle = new SorvelButton(QCoreApplication::translate("Quizzes", "Ungraded review · %n without a source answer",
-                                                                nullptr, int(std::min<qsizetype>(key.ungradedIds.size(), INT_MAX))),
-                                    SorvelTextButtonStyle{});
+    auto* toggle = new SorvelButton(
+        QCoreApplication::translate("Quizzes", "Ungraded review · %n without a source answer", nullptr,
+                                    int(std::min<qsizetype>(key.ungradedIds.size(), INT_MAX))),
+        SorvelTextButtonStyle{});
     toggle->setSymbol(key.ungradedOpen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
     toggle->setObjectName(QStringLiteral("quiz.ungraded.toggle"));
     toggle->setCheckable(true);
@@ -377,7 +385,8 @@ void QuizAttemptSetupView::addUngradedReview(const Key& key)
                                                      Colors::textPrimary().current(), MarkdownTheme::fromTokens()));
             for (const QString& option : question.options().value_or(QList<QString>{}))
                 stackOf(row)->addWidget(new MarkdownText(option, TextStyle::footnote, Weight::regular,
-                                                         Colors::textSecondary().current(), MarkdownTheme::fromTokens()));
+                                                         Colors::textSecondary().current(),
+                                                         MarkdownTheme::fromTokens()));
             if (suggested && suggested->contains(question.id())) {
                 stackOf(row)->addWidget(label(text("AI-generated suggested answer · Not a source answer"),
                                               TextStyle::footnote, Colors::textPrimary()));

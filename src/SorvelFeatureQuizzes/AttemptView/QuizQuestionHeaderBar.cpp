@@ -67,7 +67,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor color = QuizAttemptLooks::optionStateTint(ring_.state).current();
         const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(color.isValid() ? QColor(color.red(), color.green(), color.blue(), int(0.22 * color.alpha())) : color, 1));
+        painter.setPen(QPen(
+            color.isValid() ? QColor(color.red(), color.green(), color.blue(), int(0.22 * color.alpha())) : color, 1));
         painter.setBrush(Colors::surface().opacity(0.82).current());
         painter.drawEllipse(bounds);
         const QRectF track = bounds.adjusted(4, 4, -4, -4);
@@ -141,12 +142,14 @@ QuizQuestionHeaderBar::QuizQuestionHeaderBar(QuizAttemptViewModel* model, Action
     auto* chip = new QHBoxLayout(timer);
     chip->setContentsMargins(10, 6, 10, 6);
     chip->setSpacing(6);
-    timerSymbol_ = new SymbolView(QStringLiteral("timer"),
-                                  [] { return Theme::Typography::font(TextStyle::caption2, Design::default_, Weight::semibold); },
-                                  Colors::textPrimary());
+    timerSymbol_ = new SymbolView(
+        QStringLiteral("timer"),
+        [] { return Theme::Typography::font(TextStyle::caption2, Design::default_, Weight::semibold); },
+        Colors::textPrimary());
     timerSymbol_->setFixedSize(14, 14);
-    timerLabel_ = new ThemedText(QString(), [] { return Theme::Typography::font(TextStyle::footnote, Design::rounded, Weight::bold); },
-                                 Colors::textPrimary());
+    timerLabel_ = new ThemedText(
+        QString(), [] { return Theme::Typography::font(TextStyle::footnote, Design::rounded, Weight::bold); },
+        Colors::textPrimary());
     timerLabel_->setWrap(false);
     chip->addWidget(timerSymbol_);
     chip->addWidget(timerLabel_);
@@ -187,7 +190,8 @@ void QuizQuestionHeaderBar::refresh(bool sourceFileRemoved)
         return;
     static_cast<ProgressRing*>(ring_)->setRing(QuizAttemptLooks::progressRing(*model_));
     const auto& state = model_->state();
-    const bool timed = state.selectedMode == QuizReviewMode::test && model_->clocks().timerRemainingSeconds().has_value();
+    const bool timed
+        = state.selectedMode == QuizReviewMode::test && model_->clocks().timerRemainingSeconds().has_value();
     timer_->setVisible(timed);
     if (timed) {
         const qint64 seconds = *model_->clocks().timerRemainingSeconds();

@@ -132,8 +132,8 @@ QuizQuestionScreen::Key QuizQuestionScreen::keyNow(bool sourceFileRemoved) const
     if (key.questionId && key.revealed) {
         key.grading = model_->answers().isGradingQuestionIds().contains(*key.questionId);
         key.gradingError = model_->answers().gradingErrorByQuestionId().contains(*key.questionId)
-                               ? std::optional<QString>(model_->answers().gradingErrorByQuestionId().value(*key.questionId))
-                               : std::nullopt;
+            ? std::optional<QString>(model_->answers().gradingErrorByQuestionId().value(*key.questionId))
+            : std::nullopt;
         key.graded = state.gradeByQuestionId.contains(*key.questionId);
     }
     return key;
@@ -203,7 +203,8 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
         if (key.sourceFileRemoved) {
             add(body, label(text("The source PDF was deleted."), TextStyle::footnote, Colors::textSecondary()));
         } else if (source && inputs_.header.openSource) {
-            auto* open = new SorvelButton(text("Source answer · page %1").arg(source->page), SorvelSecondaryButtonStyle{});
+            auto* open
+                = new SorvelButton(text("Source answer · page %1").arg(source->page), SorvelSecondaryButtonStyle{});
             open->setObjectName(QStringLiteral("quiz.question.sourceAnswer"));
             connect(open, &QAbstractButton::clicked, this, [this, request = source->request] {
                 if (inputs_.header.openSource)
@@ -254,8 +255,9 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
         if (key.revealed) {
             add(area, label(text("Your answer"), TextStyle::subheadline, Colors::textPrimary(), Weight::semibold));
             const std::optional<QString> submitted = model_->answers().savedLongAnswer(question.id());
-            auto* answer = new ThemedText(submitted.value_or(text("No answer submitted.")),
-                                          [] { return Theme::Typography::subheadline().font(); }, Colors::textSecondary());
+            auto* answer = new ThemedText(
+                submitted.value_or(text("No answer submitted.")),
+                [] { return Theme::Typography::subheadline().font(); }, Colors::textSecondary());
             answer->setObjectName(QStringLiteral("quiz.longAnswer.submitted"));
             add(area, QuizViews::filledPanel(answer, Colors::background(), 14, 16));
         } else {
@@ -323,7 +325,8 @@ QWidget* QuizQuestionScreen::questionBody(const QuizQuestion& question, const Ke
             }
         }
         if (!key.revealed) {
-            auto* hint = label(text("Right-click an option to eliminate it."), TextStyle::caption2, Colors::textTertiary());
+            auto* hint
+                = label(text("Right-click an option to eliminate it."), TextStyle::caption2, Colors::textTertiary());
             hint->setObjectName(QStringLiteral("quiz.option.eliminateHint"));
             add(list, hint);
         }
@@ -362,7 +365,8 @@ QWidget* QuizQuestionScreen::feedback(const QuizQuestion& question)
         line->addWidget(label(text("Grading in the background..."), TextStyle::footnote, Colors::textSecondary()), 1);
         add(box, row);
     } else if (model_->answers().gradingErrorByQuestionId().contains(question.id())) {
-        auto* error = label(model_->answers().gradingErrorByQuestionId().value(question.id()), TextStyle::footnote, Colors::destructive());
+        auto* error = label(model_->answers().gradingErrorByQuestionId().value(question.id()), TextStyle::footnote,
+                            Colors::destructive());
         error->setObjectName(QStringLiteral("quiz.feedback.gradingError"));
         add(box, error);
     } else if (const auto grade = model_->answers().savedGrade(question.id())) {

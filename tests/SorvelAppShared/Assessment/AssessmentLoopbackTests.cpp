@@ -48,7 +48,10 @@ protected:
 
     void SetUp() override { planner.putPlan(set, LoopbackPlannerServer::snapshot(set, QJsonArray{plannedQuizTask()})); }
 
-    SubjectPlanTask offeredTask() const { return SubjectPlanTask::fromJson(json::Value(QJsonValue(plannedQuizTask()))); }
+    SubjectPlanTask offeredTask() const
+    {
+        return SubjectPlanTask::fromJson(json::Value(QJsonValue(plannedQuizTask())));
+    }
 
     // The launch of task-1, offered as the plan home offers it, run to its end.
     std::unique_ptr<AssessmentSessionState> launch(std::shared_ptr<QuizzesRepository> quizzes = nullptr)
@@ -75,7 +78,8 @@ TEST_F(PlannerLoopback, RefusalBodiesGiveTheirSentences)
         const char* body;
         const char* sentence;
     } cases[] = {
-        {409, R"({"reason":"quiz_task_mismatch"})", "That quiz was removed. A new one is being prepared for this task."},
+        {409, R"({"reason":"quiz_task_mismatch"})",
+         "That quiz was removed. A new one is being prepared for this task."},
         {409, R"({"code":"stale-revision"})", "This quiz changed. Open it from the plan."},
         {410, R"({"code":"stale-revision"})", "This quiz changed. Open it from the plan."},
     };
@@ -102,16 +106,18 @@ TEST_F(PlannerLoopback, APlanTaskFromThePlanHomeOpensItsAdmittedQuizWithItsPlann
     const QDateTime tapped = clock->now().addSecs(-2);
     SubjectQuizzesTabContext context{
         .setId = set,
-        .payload = SubjectTabPayload{.planTaskId = QStringLiteral("task-1"),
-                                     .planLaunch = PlanQuizLaunchRequest{.offeredTask = offeredTask(), .tappedAt = tapped},
-                                     .observedProgressResetGeneration = 0},
+        .payload
+        = SubjectTabPayload{.planTaskId = QStringLiteral("task-1"),
+                            .planLaunch = PlanQuizLaunchRequest{.offeredTask = offeredTask(), .tappedAt = tapped},
+                            .observedProgressResetGeneration = 0},
     };
     int consumed = 0;
     context.onConsumePayload = [&] { ++consumed; };
     SubjectWorkspaceDependencies dependencies;
     dependencies.quizDependencies.quizzesRepository = stack.repository;
     dependencies.quizDependencies.progressRepository = std::make_shared<QuizProgressStore>(
-        UserDefaultsStore{std::make_shared<PreferencesFile>(folder.path() + "/prefs.json")}, QStringLiteral("u1"), clock);
+        UserDefaultsStore{std::make_shared<PreferencesFile>(folder.path() + "/prefs.json")}, QStringLiteral("u1"),
+        clock);
     dependencies.quizDependencies.studyActivityRepository = std::make_shared<MockStudyActivityRepository>();
     dependencies.planDependencies.subjectPlanRepository = plan;
     QuizzesTabView place({.context = context,
