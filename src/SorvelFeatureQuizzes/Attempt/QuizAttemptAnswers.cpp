@@ -1,11 +1,8 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
-#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
-#include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
@@ -13,9 +10,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
-
-#include <QCoreApplication>
-#include <algorithm>
 
 namespace sorvel {
 
@@ -492,3 +486,6 @@ void QuizAttemptAnswers::applyLongAnswerGradingError(const QString& id, const st
 } // namespace sorvel
 
 #include "moc_QuizAttemptAnswers.cpp"
+
+#include <QCoreApplication>
+#include <algorithm>

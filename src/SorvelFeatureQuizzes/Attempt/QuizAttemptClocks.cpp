@@ -1,17 +1,8 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 
-#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
-#include "SorvelDomain/Foundation/Text.h"
-#include "SorvelDomain/Plan/PlanResults.h"
-#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
-
-#include <QCoreApplication>
-#include <algorithm>
-#include <chrono>
 
 namespace sorvel {
 
@@ -210,3 +201,6 @@ void QuizAttemptClocks::switchQuestionTiming(const std::optional<QString>& id, q
 } // namespace sorvel
 
 #include "moc_QuizAttemptClocks.cpp"
+
+#include <algorithm>
+#include <chrono>

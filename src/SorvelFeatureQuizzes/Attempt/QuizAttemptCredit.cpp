@@ -1,31 +1,12 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCredit.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
-#include "SorvelDesignSystemCore/Text/PlanTaskIds.h"
-#include "SorvelDomain/Core/SorvelError.h"
-#include "SorvelDomain/Diagnostics/ClientFailureReport.h"
-#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/DateTime.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
-#include "SorvelDomain/Foundation/Text.h"
-#include "SorvelDomain/Plan/PlanActivity.h"
-#include "SorvelDomain/Plan/PlanResults.h"
-#include "SorvelDomain/Plan/PlanTaskIdentity.h"
-#include "SorvelDomain/Quiz/QuizGrading.h"
-#include "SorvelDomain/Repositories/QuizProgressRepository.h"
-#include "SorvelDomain/Repositories/QuizzesRepository.h"
-#include "SorvelDomain/Repositories/StudyActivityRepository.h"
-#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/AdHocQuizCreditPoster.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
-
-#include <QCoreApplication>
-#include <QJsonObject>
-#include <cmath>
 
 namespace sorvel {
 

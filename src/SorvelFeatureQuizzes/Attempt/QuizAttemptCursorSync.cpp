@@ -1,28 +1,17 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
-#include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Foundation/Error.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
-#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
-#include "SorvelDomain/Quiz/QuizGrading.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorRecords.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptRestore.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
-
-#include <QCoreApplication>
-#include <QPointer>
-#include <QStringList>
-#include <numeric>
 
 namespace sorvel {
 
@@ -488,3 +477,6 @@ void QuizAttemptCursorSync::setCurrentAttemptRevision(std::optional<qint64> revi
 } // namespace sorvel
 
 #include "moc_QuizAttemptCursorSync.cpp"
+
+#include <QCoreApplication>
+#include <QPointer>

@@ -1,16 +1,9 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptFigures.h"
 
-#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
-#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
-
-#include <QCoreApplication>
-#include <algorithm>
 
 namespace sorvel {
 

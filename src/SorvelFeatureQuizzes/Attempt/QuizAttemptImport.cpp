@@ -1,17 +1,10 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptImport.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
-#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
-#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/AdHocQuizCreditPoster.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
-
-#include <QCoreApplication>
-#include <QStringList>
-#include <algorithm>
 
 namespace sorvel {
 
@@ -190,3 +183,6 @@ std::optional<QString> QuizAttemptImport::importRequestId() const
 } // namespace sorvel
 
 #include "moc_QuizAttemptImport.cpp"
+
+#include <QCoreApplication>
+#include <QStringList>

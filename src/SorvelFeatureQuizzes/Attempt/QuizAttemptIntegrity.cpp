@@ -1,21 +1,12 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptIntegrity.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
-#include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
-#include "SorvelDomain/Plan/PlanResults.h"
-#include "SorvelDomain/Repositories/SubjectPlanRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
-
-#include <QCoreApplication>
-#include <algorithm>
-#include <chrono>
 
 namespace sorvel {
 
@@ -323,3 +314,6 @@ QList<QString> QuizAttemptIntegrity::requiredQuestionIds() const
 } // namespace sorvel
 
 #include "moc_QuizAttemptIntegrity.cpp"
+
+#include <QCoreApplication>
+#include <algorithm>

@@ -2,11 +2,7 @@
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/ChildTask.h"
-#include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
-#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
@@ -16,13 +12,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptRestore.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
-
-#include <QCoreApplication>
-#include <QFile>
-#include <QJsonObject>
-#include <QScopeGuard>
-#include <array>
-#include <chrono>
 
 namespace sorvel {
 
@@ -266,3 +255,8 @@ bool QuizAttemptLoading::canRetryLoad() const
 } // namespace sorvel
 
 #include "moc_QuizAttemptLoading.cpp"
+
+#include <QCoreApplication>
+#include <QScopeGuard>
+#include <array>
+#include <chrono>

@@ -1,16 +1,11 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 
-#include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Quiz/QuizGrading.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptIntegrity.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
-
-#include <numeric>
 
 namespace sorvel {
 
@@ -225,3 +220,5 @@ void QuizAttemptNavigation::resumeCompletionIfNeeded()
 } // namespace sorvel
 
 #include "moc_QuizAttemptNavigation.cpp"
+
+#include <numeric>

@@ -1,13 +1,9 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptObjectives.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
-#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
-
-#include <QCoreApplication>
 
 namespace sorvel {
 
@@ -151,3 +147,5 @@ TaskHandle QuizAttemptObjectives::pollCompletionObjectives()
 } // namespace sorvel
 
 #include "moc_QuizAttemptObjectives.cpp"
+
+#include <QCoreApplication>

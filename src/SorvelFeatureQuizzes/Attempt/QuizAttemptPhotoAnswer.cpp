@@ -1,7 +1,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptPhotoAnswer.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"

@@ -1,8 +1,5 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptRestore.h"
 
-#include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Foundation/ModelFlow.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Quiz/QuizGrading.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"

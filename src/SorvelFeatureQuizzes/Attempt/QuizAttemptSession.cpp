@@ -1,10 +1,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
-#include "SorvelDomain/Foundation/Clock.h"
-#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
-#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
@@ -22,7 +19,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 
 namespace sorvel {
 

@@ -22,9 +22,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptRestore.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 
-#include <QCoreApplication>
-#include <algorithm>
-
 namespace sorvel {
 
 namespace {
@@ -119,28 +116,25 @@ QList<QuizQuestion> QuizAttemptViewModel::orderedQuestions() const
     return questions;
 }
 
-void QuizAttemptViewModel::saveProgressLocally()
+std::optional<QuizProgressSnapshot> QuizAttemptViewModel::saveSnapshot()
 {
     if (QuizAttemptProgress::savesNothing(*this))
-        return;
+        return std::nullopt;
     const qint64 now = nowMilliseconds();
     if (state_.startedAtMs == 0)
         state_.startedAtMs = now;
     clocks().accumulateActiveTime(now);
-    inputs_.dependencies.progressRepository->saveProgress(QuizAttemptProgress::snapshot(*this, now));
+    QuizProgressSnapshot snapshot = QuizAttemptProgress::snapshot(*this, now);
+    inputs_.dependencies.progressRepository->saveProgress(snapshot);
+    return snapshot;
 }
+
+void QuizAttemptViewModel::saveProgressLocally() { saveSnapshot(); }
 
 void QuizAttemptViewModel::persistProgress()
 {
-    if (QuizAttemptProgress::savesNothing(*this))
-        return;
-    const qint64 now = nowMilliseconds();
-    if (state_.startedAtMs == 0)
-        state_.startedAtMs = now;
-    clocks().accumulateActiveTime(now);
-    const QuizProgressSnapshot snapshot = QuizAttemptProgress::snapshot(*this, now);
-    inputs_.dependencies.progressRepository->saveProgress(snapshot);
-    cursorSync().syncCursor(snapshot);
+    if (const auto snapshot = saveSnapshot())
+        cursorSync().syncCursor(*snapshot);
 }
 
 QList<QuizQuestion> QuizAttemptViewModel::playableQuestions() const
@@ -400,3 +394,6 @@ void QuizAttemptViewModel::rebuildQueue()
 } // namespace sorvel
 
 #include "moc_QuizAttemptViewModel.cpp"
+
+#include <QCoreApplication>
+#include <algorithm>

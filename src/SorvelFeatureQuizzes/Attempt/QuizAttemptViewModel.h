@@ -189,6 +189,9 @@ signals:
     void changed();
 
 private:
+    // Saves the snapshot on the device unless there is nothing to save; the snapshot saved.
+    std::optional<QuizProgressSnapshot> saveSnapshot();
+
     QuizAttemptInputs inputs_;
     QuizAttemptState state_;
     // Every task of the model and its parts; cancelled before the parts go.
