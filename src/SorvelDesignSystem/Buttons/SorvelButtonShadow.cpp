@@ -94,7 +94,11 @@ QRectF SorvelButtonShadow::boundingRectFor(const QRectF& rect) const
 
 QImage SorvelButtonShadow::shadowPicture(qreal devicePixelRatio) const
 {
-    const ButtonLook look = button_->look();
+    return pictureFor(button_->look(), devicePixelRatio);
+}
+
+QImage SorvelButtonShadow::pictureFor(const ButtonLook& look, qreal devicePixelRatio) const
+{
     if (!look.shadow || button_->size().isEmpty())
         return {};
     const QSize device = (QSizeF(button_->size()) * devicePixelRatio).toSize();
@@ -121,7 +125,7 @@ void SorvelButtonShadow::draw(QPainter* painter)
 {
     const ButtonLook look = button_->look();
     const QPaintDevice* device = painter->device();
-    const QImage picture = look.shadow ? shadowPicture(device ? device->devicePixelRatioF() : 1.0) : QImage();
+    const QImage picture = pictureFor(look, device ? device->devicePixelRatioF() : 1.0);
     if (!picture.isNull()) {
         painter->save();
         // As the button draws itself: dimmed when disabled, shrunk about its centre while pressed.

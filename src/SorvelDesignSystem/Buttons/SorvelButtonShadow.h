@@ -7,6 +7,7 @@
 namespace sorvel {
 
 class SorvelButton;
+struct ButtonLook;
 
 // A button's drop shadow. Qt's drop shadow renders the button into a fresh picture on every paint
 // to blur it; this one draws a blurred picture of the button's shape, kept per look, size and
@@ -27,6 +28,8 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
+    QImage pictureFor(const ButtonLook& look, qreal devicePixelRatio) const;
+
     SorvelButton* button_;
     Theme::Elevation::Shadow shadow_;
 };
