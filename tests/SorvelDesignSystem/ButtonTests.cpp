@@ -1,10 +1,13 @@
 #include "DesignSystemTesting.h"
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Buttons/SorvelButtonShadow.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QTest>
 
 namespace sorvel {
@@ -134,6 +137,155 @@ TEST_F(ButtonTest, ColoursRecomputeWhenTheAppearanceChanges)
     SorvelButton primary(QStringLiteral("Start"), SorvelPrimaryButtonStyle{});
     EXPECT_COLOR_NEAR(renderOnPage(primary).pixelColor(40 + 4, 40 + primary.sizeHint().height() / 2),
                       C::tint().resolve(Theme::ColorScheme::dark));
+}
+
+// The button at 40,40 on a sand-coloured page (the shadow falls on a colour, not white), with its own
+// shadow or with Qt's drop shadow of the same values in its place: on screen at 1x, rendered into a
+// picture at other pixel ratios.
+QImage shadowedAt(SorvelButton& button, qreal ratio, bool stock)
+{
+    QWidget page;
+    page.resize(button.size() + QSize(100, 100));
+    button.setParent(&page);
+    button.move(40, 40);
+    if (stock) {
+        const Theme::Elevation::Shadow shadow = *button.look().shadow;
+        auto* effect = new QGraphicsDropShadowEffect;
+        effect->setBlurRadius(shadow.radius);
+        effect->setOffset(shadow.x, shadow.y);
+        effect->setColor(shadow.color.current());
+        button.setGraphicsEffect(effect);
+    }
+    const QColor sand(246, 240, 226);
+    page.setAutoFillBackground(true);
+    page.setPalette(QPalette(sand, sand));
+    page.show();
+    QImage image;
+    if (ratio == 1) {
+        // As the window paints itself on screen (the button draws itself straight into it).
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+        image = page.screen()->grabWindow(page.winId()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    } else {
+        image = QImage(page.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        page.render(&image);
+    }
+    button.setParent(nullptr);
+    return image;
+}
+
+struct Differences {
+    int outside = 0; // on the page, where the shadow falls
+    int inside = 0;  // over the button
+};
+
+Differences largestDifferences(const QImage& a, const QImage& b, const QRect& button)
+{
+    Differences largest;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            int& at = button.contains(x, y) ? largest.inside : largest.outside;
+            at = std::max(at, d);
+        }
+    return largest;
+}
+
+// How far below the button the page is darkened, in device pixels down the middle column.
+int shadowDepth(const QImage& image, int buttonBottom)
+{
+    const int x = image.width() / 2;
+    const QRgb page = image.pixel(x, image.height() - 1);
+    int y = buttonBottom;
+    while (y < image.height() && image.pixel(x, y) != page)
+        ++y;
+    return y - buttonBottom;
+}
+
+// A button's shadow is drawn from a kept picture now; the pixels must stay those of Qt's drop
+// shadow with the same values, whatever the look, state, appearance or pixel ratio.
+TEST_F(ButtonTest, ShadowsLookLikeQtsDropShadowOfTheSameValues)
+{
+    const auto translucent = [](const SorvelButton&) {
+        ButtonLook look;
+        look.labelColor = C::textPrimary();
+        look.padding = QMarginsF(16, 0, 16, 0);
+        look.minimumSize = QSizeF(0, 48);
+        look.fill = C::tint().opacity(0.15);
+        look.outline = C::tint().opacity(0.35);
+        look.shape = SorvelShape::roundedRect(20);
+        look.shadow = Theme::Elevation::accentGlow();
+        return look;
+    };
+    const struct {
+        const char* name;
+        SorvelButton::LookSource look;
+        qreal ratio = 1;
+        Theme::ColorScheme scheme = Theme::ColorScheme::light;
+        bool enabled = true;
+        bool down = false;
+    } cases[] = {
+        {"secondary (the file row's Open)", [](const SorvelButton& b) { return buttonLook(SorvelSecondaryButtonStyle{44}, b); }},
+        {"secondary at 2x", [](const SorvelButton& b) { return buttonLook(SorvelSecondaryButtonStyle{44}, b); }, 2},
+        {"secondary disabled", [](const SorvelButton& b) { return buttonLook(SorvelSecondaryButtonStyle{44}, b); }, 1,
+         Theme::ColorScheme::light, false},
+        {"primary dark", [](const SorvelButton& b) { return buttonLook(SorvelPrimaryButtonStyle{}, b); }, 1, Theme::ColorScheme::dark},
+        {"primary pressed", [](const SorvelButton& b) { return buttonLook(SorvelPrimaryButtonStyle{}, b); }, 1,
+         Theme::ColorScheme::light, true, true},
+        {"glass circle at 1.5x", [](const SorvelButton& b) { return buttonLook(SorvelGlassCircleButtonStyle{}, b); }, 1.5},
+        {"translucent glow", translucent},
+        {"translucent glow dark at 2x", translucent, 2, Theme::ColorScheme::dark},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setScheme(c.scheme);
+        SorvelButton button(QStringLiteral("Open"), c.look);
+        button.resize(button.sizeHint());
+        button.setEnabled(c.enabled);
+        button.setDown(c.down);
+        ASSERT_TRUE(qobject_cast<SorvelButtonShadow*>(button.graphicsEffect()));
+        const QImage ours = shadowedAt(button, c.ratio, false);
+        const QImage stock = shadowedAt(button, c.ratio, true);
+        const QRect inDevicePixels(QPoint(40, 40) * c.ratio, button.size() * c.ratio);
+        const Differences differences = largestDifferences(ours, stock, inDevicePixels);
+        EXPECT_LE(differences.outside, 6);
+        // Qt's shadow is cast from the label too, which shows faintly through a see-through fill;
+        // a pressed label is drawn scaled, which Qt rasterises otherwise into the effect's picture.
+        if (!c.down)
+            EXPECT_LE(differences.inside, 12);
+        const int bottom = inDevicePixels.bottom() + 1;
+        EXPECT_GT(shadowDepth(stock, bottom), 0);
+        EXPECT_NEAR(shadowDepth(ours, bottom), shadowDepth(stock, bottom), 1) << "the shadow reaches as far down";
+    }
+}
+
+TEST_F(ButtonTest, EqualButtonsShareOneShadowPictureUntilTheAppearanceChanges)
+{
+    SorvelButton first(QStringLiteral("Open"), SorvelSecondaryButtonStyle{44});
+    SorvelButton second(QStringLiteral("Open"), SorvelSecondaryButtonStyle{44});
+    SorvelButton wider(QStringLiteral("Open the file"), SorvelSecondaryButtonStyle{44});
+    for (SorvelButton* button : {&first, &second, &wider})
+        button->resize(button->sizeHint());
+    const auto picture = [](SorvelButton& button, qreal ratio) {
+        return qobject_cast<SorvelButtonShadow*>(button.graphicsEffect())->shadowPicture(ratio);
+    };
+    const QImage light = picture(first, 1);
+    EXPECT_EQ(picture(second, 1).cacheKey(), light.cacheKey());
+    EXPECT_NE(picture(wider, 1).cacheKey(), light.cacheKey());
+    EXPECT_NE(picture(first, 2).cacheKey(), light.cacheKey());
+    EXPECT_EQ(light.deviceIndependentSize(), QSizeF(first.size()) + QSizeF(12, 12)) << "the blur radius on every side";
+
+    setScheme(Theme::ColorScheme::dark);
+    const QImage dark = picture(first, 1);
+    EXPECT_NE(dark.cacheKey(), light.cacheKey());
+    EXPECT_NE(dark, light) << "the dark shadow colour is not served from the light one";
+
+    SorvelButton ghost(QStringLiteral("Skip"), SorvelGhostButtonStyle{});
+    EXPECT_FALSE(ghost.graphicsEffect()) << "a look without a shadow draws nothing around the button";
+    first.setButtonStyle(SorvelGhostButtonStyle{});
+    EXPECT_FALSE(first.graphicsEffect());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 
+#include "SorvelDesignSystem/Buttons/SorvelButtonShadow.h"
 #include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Support/KeyboardConventions.h"
 #include "SorvelDesignSystem/Support/Painting.h"
@@ -208,13 +209,13 @@ void SorvelButton::refresh()
 {
     const ButtonLook current = look();
     if (current.shadow) {
+        // An effect a screen set on the button (a fade) takes the place of the shadow.
         if (shadow_)
             shadow_->setShadow(*current.shadow);
-        else
-            shadow_ = sorvelShadow(this, *current.shadow);
+        else if (!graphicsEffect())
+            setGraphicsEffect(shadow_ = new SorvelButtonShadow(this, *current.shadow));
     } else if (shadow_) {
         setGraphicsEffect(nullptr);
-        shadow_ = nullptr;
     }
     if (current.fixedSize)
         setFixedSize(current.fixedSize->toSize());
@@ -320,20 +321,10 @@ void SorvelButton::paintEvent(QPaintEvent*)
     if (pressed)
         scaleAboutCentre(painter, bounds, current.pressedScale);
 
-    const QPainterPath shape = current.shape.path(bounds);
-    if (current.glass)
-        current.glass->paint(painter, bounds, ThemeEnvironment::shared().reduceTransparency());
-    const std::optional<ThemeColor>& fill =
-        pressed && current.pressedFill ? current.pressedFill : (current.fillsWhilePressedOnly ? std::nullopt : current.fill);
-    if (fill) {
-        if (current.rectangularFill)
-            painter.fillRect(bounds, fill->resolve(scheme));
-        else
-            painter.fillPath(shape, fill->resolve(scheme));
-    }
+    paintFill(painter, current, bounds, pressed);
     painter.save();
     if (current.clipsToShape)
-        painter.setClipPath(shape);
+        painter.setClipPath(current.shape.path(bounds));
     if (!content_) {
         const QFont labelFontValue = labelFont(current);
         const QRectF inner = bounds.marginsRemoved(current.padding);
@@ -358,10 +349,31 @@ void SorvelButton::paintEvent(QPaintEvent*)
         block.paint(painter, QRectF(x, y, std::max<qreal>(textWidth, 0), label.height()), labelColor);
     }
     painter.restore();
-    if (current.outline) {
-        const QPainterPath outlineShape = current.shape.path(bounds.adjusted(0.5, 0.5, -0.5, -0.5));
-        painter.strokePath(outlineShape, outlinePen(current.outline->resolve(scheme), current.outlineWidth));
-    }
+    paintOutline(painter, current, bounds);
+}
+
+void SorvelButton::paintFill(QPainter& painter, const ButtonLook& current, const QRectF& bounds, bool pressed) const
+{
+    if (current.glass)
+        current.glass->paint(painter, bounds, ThemeEnvironment::shared().reduceTransparency());
+    const std::optional<ThemeColor>& fill =
+        pressed && current.pressedFill ? current.pressedFill : (current.fillsWhilePressedOnly ? std::nullopt : current.fill);
+    if (!fill)
+        return;
+    const QColor color = fill->resolve(ThemeEnvironment::shared().colorScheme());
+    if (current.rectangularFill)
+        painter.fillRect(bounds, color);
+    else
+        painter.fillPath(current.shape.path(bounds), color);
+}
+
+void SorvelButton::paintOutline(QPainter& painter, const ButtonLook& current, const QRectF& bounds) const
+{
+    if (!current.outline)
+        return;
+    const QPainterPath outlineShape = current.shape.path(bounds.adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.strokePath(outlineShape,
+                       outlinePen(current.outline->resolve(ThemeEnvironment::shared().colorScheme()), current.outlineWidth));
 }
 
 } // namespace sorvel

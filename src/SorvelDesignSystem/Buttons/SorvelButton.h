@@ -6,11 +6,14 @@
 
 #include <QAbstractButton>
 #include <QMarginsF>
+#include <QPointer>
 #include <functional>
 #include <optional>
 #include <variant>
 
 namespace sorvel {
+
+class SorvelButtonShadow;
 
 // The button styles. A screen builds a SorvelButton with its own title (and symbol) and names the
 // style; the style draws it. None keeps state beyond the button's own pressed and enabled flags.
@@ -109,7 +112,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class SorvelButtonShadow;
     void refresh();
+    // The shape under the label (glass and fill), then its outline; the shadow is cast from both.
+    void paintFill(QPainter& painter, const ButtonLook& look, const QRectF& bounds, bool pressed) const;
+    void paintOutline(QPainter& painter, const ButtonLook& look, const QRectF& bounds) const;
     QFont labelFont(const ButtonLook& look) const;
     QSizeF labelSize(const ButtonLook& look, qreal width) const;
 
@@ -117,7 +124,7 @@ private:
     QString symbol_;
     Role role_ = Role::none;
     QWidget* content_ = nullptr;
-    ThemedShadowEffect* shadow_ = nullptr;
+    QPointer<SorvelButtonShadow> shadow_;
     bool default_ = false;
 };
 

@@ -1,0 +1,154 @@
+#include "SorvelDesignSystem/Buttons/SorvelButtonShadow.h"
+
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Support/Painting.h"
+#include "SorvelDesignSystem/Theme/Metrics.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+
+#include <QBackingStore>
+#include <QCache>
+#include <QDataStream>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QIODevice>
+#include <QPainter>
+#include <cmath>
+
+namespace sorvel {
+
+namespace {
+
+// Everything the picture depends on: the shape's size in device pixels, its colours as they
+// resolve now (so an appearance change finds another picture) and the shadow's values.
+QByteArray pictureKey(const ButtonLook& look, QSize size, qreal ratio)
+{
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    const auto rgba = [](const std::optional<ThemeColor>& color) { return color ? color->current().rgba() : 0u; };
+    const bool reduce = ThemeEnvironment::shared().reduceTransparency();
+    out << size << ratio << int(look.shape.kind) << look.shape.radius << look.rectangularFill << rgba(look.fill)
+        << rgba(look.outline) << look.outlineWidth << (look.glass ? look.glass->fillColor(reduce).rgba() : 0u)
+        << (look.glass ? int(look.glass->shape.kind) : -1) << (look.glass ? look.glass->shape.radius : 0.0)
+        << look.shadow->color.current().rgba() << look.shadow->radius << look.shadow->x << look.shadow->y;
+    return key;
+}
+
+// Shown buttons of a few sizes and looks; a picture is a few kilobytes.
+QCache<QByteArray, QImage>& keptPictures()
+{
+    static QCache<QByteArray, QImage> kept(4 * 1024); // in kilobytes
+    return kept;
+}
+
+// Qt's own drop shadow of the shape, cast far enough to the side that it can be read without the
+// shape over it: the blur does not depend on where the picture falls.
+QImage castShadow(const QImage& shape, const Theme::Elevation::Shadow& shadow)
+{
+    const qreal ratio = shape.devicePixelRatio();
+    const QSizeF size = shape.deviceIndependentSize();
+    const qreal radius = shadow.radius;
+    const qreal aside = 2 * std::ceil((size.width() + 2 * radius + 2) / 2); // whole, even device pixels at 1x and 2x
+    QGraphicsScene scene;
+    QGraphicsPixmapItem* item = scene.addPixmap(QPixmap::fromImage(shape));
+    auto* effect = new QGraphicsDropShadowEffect;
+    effect->setBlurRadius(radius);
+    effect->setOffset(shadow.x + aside, shadow.y);
+    effect->setColor(shadow.color.current());
+    item->setGraphicsEffect(effect);
+    // The shape must be on the picture too: Qt blurs only what falls on the device.
+    const QRectF falls = QRectF(QPointF(shadow.x - radius, shadow.y - radius), size + QSizeF(2 * radius, 2 * radius));
+    const QRectF whole = QRectF(QPointF(), size).united(falls.translated(aside, 0));
+    QImage picture((whole.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        scene.render(&painter, QRectF(QPointF(), whole.size()), whole, Qt::IgnoreAspectRatio);
+    }
+    const QPointF from = (falls.topLeft() + QPointF(aside, 0) - whole.topLeft()) * ratio;
+    QImage cast = picture.copy(QRect(from.toPoint(), (falls.size() * ratio).toSize()));
+    cast.setDevicePixelRatio(ratio);
+    return cast;
+}
+
+} // namespace
+
+SorvelButtonShadow::SorvelButtonShadow(SorvelButton* button, const Theme::Elevation::Shadow& shadow)
+    : QGraphicsEffect(button), button_(button), shadow_(shadow)
+{
+}
+
+void SorvelButtonShadow::setShadow(const Theme::Elevation::Shadow& shadow)
+{
+    shadow_ = shadow;
+    updateBoundingRect();
+}
+
+// Read while the button is being destroyed too, so from the kept values, not the look.
+QRectF SorvelButtonShadow::boundingRectFor(const QRectF& rect) const
+{
+    const qreal r = shadow_.radius;
+    return rect.united(rect.translated(shadow_.x, shadow_.y).adjusted(-r, -r, r, r));
+}
+
+QImage SorvelButtonShadow::shadowPicture(qreal devicePixelRatio) const
+{
+    return pictureFor(button_->look(), devicePixelRatio);
+}
+
+QImage SorvelButtonShadow::pictureFor(const ButtonLook& look, qreal devicePixelRatio) const
+{
+    if (!look.shadow || button_->size().isEmpty())
+        return {};
+    const QSize device = (QSizeF(button_->size()) * devicePixelRatio).toSize();
+    const QByteArray key = pictureKey(look, device, devicePixelRatio);
+    if (const QImage* kept = keptPictures().object(key))
+        return *kept;
+    QImage shape(device, QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(devicePixelRatio);
+    shape.fill(Qt::transparent);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds(QPointF(), QSizeF(button_->size()));
+        button_->paintFill(painter, look, bounds, false);
+        button_->paintOutline(painter, look, bounds);
+    }
+    auto* picture = new QImage(castShadow(shape, *look.shadow));
+    const QImage copy = *picture;
+    keptPictures().insert(key, picture, std::max<qsizetype>(1, picture->sizeInBytes() / 1024));
+    return copy;
+}
+
+void SorvelButtonShadow::draw(QPainter* painter)
+{
+    const ButtonLook look = button_->look();
+    const QPaintDevice* device = painter->device();
+    const QImage picture = pictureFor(look, device ? device->devicePixelRatioF() : 1.0);
+    if (!picture.isNull()) {
+        painter->save();
+        // As the button draws itself: dimmed when disabled, shrunk about its centre while pressed.
+        if (look.dims && !button_->isEnabled())
+            painter->setOpacity(painter->opacity() * Theme::Controls::disabledOpacity);
+        if (button_->isDown())
+            scaleAboutCentre(*painter, QRectF(button_->rect()), look.pressedScale);
+        painter->drawImage(QPointF(look.shadow->x - look.shadow->radius, look.shadow->y - look.shadow->radius), picture);
+        painter->restore();
+    }
+    // Qt draws a widget straight into the painter only while it paints the window; a grab or a
+    // render into a picture of one's own takes the button's picture first.
+    QBackingStore* store = button_->window()->backingStore();
+    if (store && device == store->paintDevice()) {
+        drawSource(painter);
+        return;
+    }
+    QPoint at;
+    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, NoPad);
+    const QTransform transform = painter->worldTransform();
+    painter->setWorldTransform(QTransform());
+    painter->drawPixmap(at, source);
+    painter->setWorldTransform(transform);
+}
+
+} // namespace sorvel
