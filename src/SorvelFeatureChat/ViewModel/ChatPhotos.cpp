@@ -112,7 +112,7 @@ void ChatPhotos::uploadNextImage(QList<ChatImageSelection> remaining, std::funct
 }
 
 QList<ChatAttachment> ChatPhotos::uploadImageAttachments(const QList<ChatImageSelection>& selections,
-                                                        const QString& setId, ChatRepository& repository)
+                                                         const QString& setId, ChatRepository& repository)
 {
     const QList<ChatImageSelection> kept =
         selections.first(std::min(selections.size(), ChatImageSelection::maximumImagesPerMessage));

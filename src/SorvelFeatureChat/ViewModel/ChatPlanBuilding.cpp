@@ -338,7 +338,7 @@ QList<PdfChapter> readOutlines(const std::shared_ptr<UploadsRepository>& reposit
 } // namespace
 
 void ChatPlanBuilding::askForContext(const ChatUiChoiceAction& from, const QString& fileHash, const QString& fileDisplayName,
-                                  const QString& setId, std::function<void()> done)
+                                     const QString& setId, std::function<void()> done)
 {
     const Action wholePdf = withStep(from, Action::BuildPlanUseWholePdf{fileHash, std::nullopt});
     context_.tasks.add(runTask(
@@ -382,7 +382,7 @@ void ChatPlanBuilding::askForContext(const ChatUiChoiceAction& from, const QStri
 }
 
 void ChatPlanBuilding::askForSection(const ChatUiChoiceAction& from, const QString& fileHash, const QString& fileDisplayName,
-                                  const QString& setId, std::function<void(bool)> done)
+                                     const QString& setId, std::function<void(bool)> done)
 {
     context_.tasks.add(runTask(
         this,
@@ -408,7 +408,7 @@ void ChatPlanBuilding::askForSection(const ChatUiChoiceAction& from, const QStri
 }
 
 void ChatPlanBuilding::showPlanSummary(const std::optional<QString>& instructions, const QString& setId,
-                                    const QString& threadId, std::function<void(bool)> done)
+                                       const QString& threadId, std::function<void(bool)> done)
 {
     if (!buildPlan_ || !buildPlan_->tool) {
         makeAssistantMessage(tr("Missing tool for plan."));
@@ -506,7 +506,7 @@ void ChatPlanBuilding::runPlanSummary(const QString& messageId, const ChatUiPlan
 }
 
 void ChatPlanBuilding::finishPlanSummary(const QString& messageId, const ChatPlanSummaryJob& job, const QString& setId,
-                                      const QString& threadId, std::function<void()> done)
+                                         const QString& threadId, std::function<void()> done)
 {
     // The job runs now: the card goes whatever happens to its stored copy and the started message.
     for (ChatMessage& message : context_.state.messages)
