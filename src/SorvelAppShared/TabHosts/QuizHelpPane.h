@@ -2,7 +2,7 @@
 
 #include "SorvelDomain/Chat/ChatAttachment.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
-#include "SorvelFeatureChat/ViewModel/ChatViewModelContext.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 
 #include <QWidget>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "SorvelDomain/Library/LibraryTree.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
-#include "SorvelFeatureChat/ViewModel/ChatViewModelContext.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Chat/SubjectChatContext.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "SorvelFeatureChat/ChatView/ChatViewValues.h"
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
-#include "SorvelFeatureChat/ViewModel/ChatViewModelContext.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 
 #include <QDialog>
 #include <QHash>

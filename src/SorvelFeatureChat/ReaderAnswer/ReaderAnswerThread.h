@@ -3,7 +3,7 @@
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatScreenState.h"
-#include "SorvelFeatureChat/ViewModel/ChatViewModelContext.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 
 #include <QDialog>

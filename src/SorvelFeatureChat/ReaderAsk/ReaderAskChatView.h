@@ -4,7 +4,7 @@
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
-#include "SorvelFeatureChat/ViewModel/ChatViewModelContext.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelFeatureChat/Scope/ChatScope.h"
-#include "SorvelFeatureChat/ViewModel/ChatViewModelContext.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Navigation/SubjectTab.h"
 
 #include <QDialog>

@@ -13,6 +13,7 @@
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatPendingReply.h"
 #include "SorvelFeatureChat/ViewModel/ChatScreenState.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 
 #include <QCoreApplication>
 

@@ -5,6 +5,7 @@
 #include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatScreenState.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 
 #include <QCoreApplication>
 

@@ -12,6 +12,7 @@
 #include "SorvelDomain/Repositories/UploadsRepository.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatScreenState.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 
 #include <QCoreApplication>

@@ -14,6 +14,7 @@
 #include "SorvelFeatureChat/ViewModel/ChatPendingReply.h"
 #include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
 #include "SorvelFeatureChat/ViewModel/ChatPlanBuilding.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelContext.h"
 
 namespace sorvel {
 

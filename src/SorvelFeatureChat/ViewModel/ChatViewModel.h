@@ -3,7 +3,7 @@
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatScreenState.h"
-#include "SorvelFeatureChat/ViewModel/ChatViewModelContext.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 
 #include <QObject>
 #include <chrono>
@@ -18,6 +18,7 @@ class ChatLiveStream;
 class ChatPendingReply;
 class ChatPhotos;
 class ChatPlanBuilding;
+struct ChatViewModelContext;
 
 // One tutor conversation of one chat screen: loads the thread, sends with an optimistic copy and
 // a reply placeholder (retrying transient failures under one client message id) and re-sends failed

@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ViewModel/ChatScreenState.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 
 namespace sorvel {
 
