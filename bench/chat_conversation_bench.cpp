@@ -11,6 +11,7 @@
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/Repositories/TovoRealtimeClient.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -4,6 +4,7 @@
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelFeatureChat/ViewModel/ChatPlanBuilding.h"
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -153,7 +154,7 @@ protected:
     {
         bool result = false;
         run([&](auto done) {
-            model->runChoiceAction(a, [&, done](bool taken) {
+            model->planBuilding().runChoiceAction(a, [&, done](bool taken) {
                 result = taken;
                 done();
             });
@@ -190,7 +191,7 @@ protected:
         return std::nullopt;
     }
 
-    Kind stage() const { return model->buildPlan()->stage.kind; }
+    Kind stage() const { return model->planBuilding().buildPlan()->stage.kind; }
 };
 
 TEST_F(ChatBuildPlanTest, PickingAPdfFromTheSubjectsFiles)
@@ -209,7 +210,7 @@ TEST_F(ChatBuildPlanTest, PickingAPdfFromTheSubjectsFiles)
     ASSERT_EQ(listed.size(), 12);
     EXPECT_EQ(listed.first(3), (QStringList{"a Notes.PDF (PDF)", "b scan.png (240 pages)", "d slides.key (PDF)"}));
     EXPECT_EQ(listed.last(), "x8 extra8.pdf (PDF)");
-    EXPECT_EQ(model->buildPlan()->quizCopyVerbatim, true);
+    EXPECT_EQ(model->planBuilding().buildPlan()->quizCopyVerbatim, true);
     EXPECT_EQ(stage(), Kind::chooseFile);
 
     // A file already in the composer skips the list.
@@ -227,7 +228,7 @@ TEST_F(ChatBuildPlanTest, ContextAndSectionCards)
     open();
     EXPECT_FALSE(tap(action(Action::BuildPlanChooseFile{"h", "PDF", "Bio.pdf"})));
     EXPECT_EQ(last().text, "That file is not a PDF. Pick a PDF with + > Add to context.");
-    EXPECT_FALSE(model->buildPlan());
+    EXPECT_FALSE(model->planBuilding().buildPlan());
 
     model->setAttachments({image("i1"), pdf("old", "Old.pdf")});
     EXPECT_TRUE(tap(action(Action::BuildPlanChooseFile{"h", "pdf", "Bio.pdf"}, GenerationTool::quiz(), "photosynthesis")));
@@ -287,7 +288,7 @@ TEST_F(ChatBuildPlanTest, LocalFailureMessages)
     open(ChatScope::subject("s1", "Biology"), std::nullopt);
     EXPECT_FALSE(tap(action(Action::BuildPlanChooseTool{})));
     EXPECT_TRUE(model->screenState().messages.isEmpty());
-    EXPECT_FALSE(model->buildPlan());
+    EXPECT_FALSE(model->planBuilding().buildPlan());
 }
 
 TEST_F(ChatBuildPlanTest, TypedSearchChapterAndInstructions)
@@ -301,7 +302,7 @@ TEST_F(ChatBuildPlanTest, TypedSearchChapterAndInstructions)
 
     EXPECT_TRUE(tap(action(Action::BuildPlanSemantic{"h", "   "})));
     EXPECT_EQ(last().text, "Type what I should search for, then tap Send.");
-    EXPECT_EQ(model->buildPlan()->stage, BuildPlanState::Stage::awaitSemanticQuery("h", "PDF"));
+    EXPECT_EQ(model->planBuilding().buildPlan()->stage, BuildPlanState::Stage::awaitSemanticQuery("h", "PDF"));
     type("  mitosis ");
     EXPECT_TRUE(repository->sends().empty());
     EXPECT_EQ(model->screenState().composerText, "");
@@ -312,7 +313,7 @@ TEST_F(ChatBuildPlanTest, TypedSearchChapterAndInstructions)
     EXPECT_EQ(stage(), Kind::awaitInstructions);
 
     EXPECT_TRUE(tap(*optionAction("quiz_verbatim_on")));
-    EXPECT_EQ(model->buildPlan()->quizCopyVerbatim, true);
+    EXPECT_EQ(model->planBuilding().buildPlan()->quizCopyVerbatim, true);
     EXPECT_EQ(std::get<Action::BuildPlanInstructions>(optionAction("no_instructions")->step).quizCopyVerbatim, true);
     EXPECT_TRUE(tap(*optionAction("add_instructions")));
     EXPECT_EQ(last().text, "Type your instructions, then tap Send.");
@@ -327,7 +328,7 @@ TEST_F(ChatBuildPlanTest, TypedSearchChapterAndInstructions)
     };
     type("  focus on diagrams  ");
     EXPECT_TRUE(repository->sends().empty());
-    EXPECT_FALSE(model->buildPlan());
+    EXPECT_FALSE(model->planBuilding().buildPlan());
     EXPECT_EQ(last().id, "stored");
     const auto logs = repository->logs();
     ASSERT_EQ(logs.size(), 2u);
@@ -354,13 +355,13 @@ TEST_F(ChatBuildPlanTest, WholePdfAndTextWhileReady)
     EXPECT_EQ(repository->sends().size(), 1u);
     EXPECT_TRUE(tap(action(Action::BuildPlanUseWholePdf{"h", true}, GenerationTool::quiz(), "")));
     EXPECT_EQ(model->screenState().attachments.last(), pdf("h", "PDF"));
-    EXPECT_EQ(model->buildPlan()->quizCopyVerbatim, true);
+    EXPECT_EQ(model->planBuilding().buildPlan()->quizCopyVerbatim, true);
     EXPECT_TRUE(tap(action(Action::BuildPlanUseWholePdf{"h"}, GenerationTool::quiz(), "Cells")));
     EXPECT_EQ(model->screenState().attachments.last(), pdf("h", "Cells"));
-    EXPECT_EQ(model->buildPlan()->quizCopyVerbatim, true);
+    EXPECT_EQ(model->planBuilding().buildPlan()->quizCopyVerbatim, true);
     EXPECT_EQ(options().size(), 4);
     EXPECT_TRUE(tap(*optionAction("no_instructions")));
-    EXPECT_FALSE(model->buildPlan());
+    EXPECT_FALSE(model->planBuilding().buildPlan());
     EXPECT_EQ(last().text, "Ready when you are.");
 }
 
@@ -387,7 +388,7 @@ protected:
 
     void generate(const ChatUiPlanSummary& summary)
     {
-        run([&](auto done) { model->runPlanSummary("card", summary, done); });
+        run([&](auto done) { model->planBuilding().runPlanSummary("card", summary, done); });
     }
 
     QString error() const { return model->screenState().errorMessage.value_or(""); }
@@ -499,7 +500,7 @@ TEST_F(ChatGenerateTest, OnePressStartsOneJob)
     Gate& gate = newGate();
     generation->failure = [&] { gate.wait(); };
     bool first = false;
-    model->runPlanSummary("card", summary, [&] { first = true; });
+    model->planBuilding().runPlanSummary("card", summary, [&] { first = true; });
     ASSERT_TRUE(processEventsUntil([&] { return gate.hasCaller(); }));
     EXPECT_EQ(error(), "");
     generate(summary);

@@ -1,11 +1,12 @@
 #include "ChatFakes.h"
 #include "SorvelDesignSystem/Accessibility/Announcer.h"
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelFeatureChat/ComposerBar/ChatAttachmentPreview.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
-#include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
 #include "support/CaseNames.h"
 
 #include <QBuffer>
@@ -269,8 +270,8 @@ TEST_F(ComposerBarScreen, PhotosGoToTheChatWhichKeepsWhatFits)
         three << item(bytes);
     }
     choose(three);
-    ASSERT_TRUE(processEventsUntil([&] { return model->screenState().attachments.size() == 6 && !model->isUploadingImages(); }));
-    EXPECT_EQ(model->imageUploadError(), "You can attach up to 6 images per message.");
+    ASSERT_TRUE(processEventsUntil([&] { return model->screenState().attachments.size() == 6 && !model->photos().isUploadingImages(); }));
+    EXPECT_EQ(model->photos().imageUploadError(), "You can attach up to 6 images per message.");
     EXPECT_FALSE(bar->composer()->plusMenu()->inputs().canAddImage);
 }
 

@@ -1,5 +1,6 @@
 #include "ChatFakes.h"
 
+#include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
 #include "support/CaseNames.h"
 
 using namespace sorvel;
@@ -83,15 +84,15 @@ TEST(ChatImageUpload, ChecksEverythingBeforeUploadingAndFoldsEqualBytes)
     };
     const ChatImageSelection a{pngOfSize(10), "a.png", "image/png"};
     const ChatImageSelection bad{QByteArray(), "bad.png", "image/png"};
-    EXPECT_THROW(ChatViewModel::uploadImageAttachments({a, a, bad}, "s1", *repository), SorvelError);
+    EXPECT_THROW(ChatPhotos::uploadImageAttachments({a, a, bad}, "s1", *repository), SorvelError);
     EXPECT_TRUE(repository->uploads().empty());
 
     QList<ChatImageSelection> eight(7, a);
     eight << bad; // beyond the six kept
-    const auto attachments = ChatViewModel::uploadImageAttachments(eight, "", *repository);
+    const auto attachments = ChatPhotos::uploadImageAttachments(eight, "", *repository);
     EXPECT_EQ(repository->uploads().size(), 6u);
     EXPECT_EQ(attachments, (QList<ChatAttachment>{ChatAttachment{ChatAttachment::Image{QString::number(qHash(a.data)), "a.png"}}}));
-    EXPECT_TRUE(ChatViewModel::uploadImageAttachments({}, "", *repository).isEmpty());
+    EXPECT_TRUE(ChatPhotos::uploadImageAttachments({}, "", *repository).isEmpty());
 }
 
 TEST(ChatImageUrl, KeepsHttpsAndLoopbackHttpOnlyInDevelopment)

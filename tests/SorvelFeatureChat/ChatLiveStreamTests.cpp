@@ -7,6 +7,7 @@
 #include "SorvelData/Repositories/LiveChatRepository.h"
 #include "SorvelData/Rest/RestService.h"
 #include "SorvelData/Rest/TokenProvider.h"
+#include "SorvelFeatureChat/ViewModel/ChatLiveStream.h"
 #include "SorvelRealtimeAdapter/LiveTovoRealtimeClient.h"
 #include "support/LoopbackTutorServer.h"
 #include "support/NodePeer.h"
@@ -161,7 +162,7 @@ protected:
                 if (transcript() == expected)
                     return true;
                 if (clock->sleeperCount() > 0)
-                    clock->advance(ChatViewModel::deltaFlushDelay);
+                    clock->advance(ChatLiveStream::deltaFlushDelay);
                 return false;
             },
             10s))

@@ -8,6 +8,8 @@
 #include "SorvelData/Rest/RestService.h"
 #include "SorvelData/Rest/TokenProvider.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
+#include "SorvelFeatureChat/ViewModel/ChatPlanBuilding.h"
 #include "support/LoopbackTutorServer.h"
 
 using namespace sorvel;
@@ -63,7 +65,7 @@ TEST_F(ChatPlanLoopbackTest, TheSummaryIsStoredAndItsGenerateUsesItUp)
     model->setAttachments({{ChatAttachment::Pdf{"h1", "Bio.pdf", std::nullopt}}});
     bool taken = false;
     run([&](auto done) {
-        model->runChoiceAction({"p1", GenerationTool::flashcards(), "cells", "cards please",
+        model->planBuilding().runChoiceAction({"p1", GenerationTool::flashcards(), "cells", "cards please",
                                 ChatUiChoiceAction::BuildPlanInstructions{false}},
                                [&, done](bool t) {
                                    taken = t;
@@ -73,11 +75,11 @@ TEST_F(ChatPlanLoopbackTest, TheSummaryIsStoredAndItsGenerateUsesItUp)
     // Without a plan there is no tool yet.
     EXPECT_FALSE(taken);
     run([&](auto done) {
-        model->runChoiceAction({"p1", GenerationTool::flashcards(), "cells", "cards please", ChatUiChoiceAction::BuildPlanChooseTool{}},
+        model->planBuilding().runChoiceAction({"p1", GenerationTool::flashcards(), "cells", "cards please", ChatUiChoiceAction::BuildPlanChooseTool{}},
                                [done](bool) { done(); });
     });
     run([&](auto done) {
-        model->runChoiceAction({"p1", GenerationTool::flashcards(), "cells", "cards please",
+        model->planBuilding().runChoiceAction({"p1", GenerationTool::flashcards(), "cells", "cards please",
                                 ChatUiChoiceAction::BuildPlanInstructions{false}},
                                [&, done](bool t) {
                                    taken = t;
@@ -85,7 +87,7 @@ TEST_F(ChatPlanLoopbackTest, TheSummaryIsStoredAndItsGenerateUsesItUp)
                                });
     });
     ASSERT_TRUE(taken);
-    EXPECT_FALSE(model->buildPlan());
+    EXPECT_FALSE(model->planBuilding().buildPlan());
 
     const QJsonObject stored = tutor.messages(threadId()).last();
     EXPECT_EQ(stored.value("text").toString(), "Ready when you are.");
@@ -99,7 +101,7 @@ TEST_F(ChatPlanLoopbackTest, TheSummaryIsStoredAndItsGenerateUsesItUp)
     const ChatMessage& card = model->screenState().messages.last();
     EXPECT_EQ(card.id, stored.value("id").toString());
     const auto summary = std::get<ChatUiPlanSummary>(ChatUiPayload::fromMessage(card.ui)->value);
-    run([&](auto done) { model->runPlanSummary(card.id, summary, done); });
+    run([&](auto done) { model->planBuilding().runPlanSummary(card.id, summary, done); });
     EXPECT_EQ(model->screenState().errorMessage, std::nullopt);
     ASSERT_EQ(generation->flashcards.size(), 1u);
     EXPECT_EQ(generation->flashcards[0].scope, (GenerationRequestScope{.fileHash = "h1", .mode = GenerationScopeMode::whole}));
@@ -115,14 +117,14 @@ TEST_F(ChatPlanLoopbackTest, ARefusedPickIsOneSentence)
     const QString cardId = tutor.messages(threadId()).last().value("id").toString();
     tutor.failNext("POST", ".*/file-choice", LoopbackTutorServer::Fault::answer(409, R"({"error":"stale"})"));
     std::optional<std::exception_ptr> outcome;
-    model->confirmFileChoice(cardId, ChatUiFileChoice{{{"choiceId", AnyCodable::string("c1")}}}, ChatFileChoicePick::allFiles(),
+    model->cards().confirmFileChoice(cardId, ChatUiFileChoice{{{"choiceId", AnyCodable::string("c1")}}}, ChatFileChoicePick::allFiles(),
                              false, [&](std::exception_ptr e) { outcome = e; });
     ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
     ASSERT_TRUE(*outcome);
     EXPECT_EQ(FeatureLog::userMessage(*outcome), "That didn't go through. Try again.");
 
     outcome.reset();
-    model->confirmFileChoice(cardId, ChatUiFileChoice{{{"choiceId", AnyCodable::string("c1")}}}, ChatFileChoicePick::allFiles(),
+    model->cards().confirmFileChoice(cardId, ChatUiFileChoice{{{"choiceId", AnyCodable::string("c1")}}}, ChatFileChoicePick::allFiles(),
                              false, [&](std::exception_ptr e) { outcome = e; });
     ASSERT_TRUE(processEventsUntil([&] { return outcome.has_value(); }));
     EXPECT_FALSE(*outcome);

@@ -5,6 +5,8 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Json.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
+#include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
+#include "SorvelFeatureChat/ViewModel/ChatPlanBuilding.h"
 #include "support/LogCapture.h"
 
 #include <QTimeZone>
@@ -125,7 +127,7 @@ protected:
     {
         std::exception_ptr error;
         run([&](auto done) {
-            model->confirmFileChoice(messageId, choice, ChatFileChoicePick::withoutFiles(), true,
+            model->cards().confirmFileChoice(messageId, choice, ChatFileChoicePick::withoutFiles(), true,
                                      [&, done](std::exception_ptr e) {
                                          error = e;
                                          done();
@@ -156,15 +158,15 @@ TEST_F(ChatFileChoiceTest, TheStripShowsTheNewestAnswersOffer)
     };
     for (const Case& c : cases) {
         open(c.messages);
-        const auto latest = model->latestFileChoiceMessage();
+        const auto latest = model->cards().latestFileChoiceMessage();
         EXPECT_EQ(latest ? std::optional(latest->first) : std::nullopt, c.strip) << c.name;
     }
 
     open({message("k", ChatRole::assistant, fileCard), message("a1", ChatRole::assistant, {}, payload(offerJson("c1")))});
-    EXPECT_EQ(model->fileChoiceLabel("h1"), "Cells.pdf");
-    EXPECT_EQ(model->fileChoiceLabel("h3"), "Plants.pdf");
-    EXPECT_EQ(model->fileChoiceLabel("h2"), "Genetics.pdf");
-    EXPECT_EQ(model->fileChoiceLabel("h9"), std::nullopt);
+    EXPECT_EQ(model->cards().fileChoiceLabel("h1"), "Cells.pdf");
+    EXPECT_EQ(model->cards().fileChoiceLabel("h3"), "Plants.pdf");
+    EXPECT_EQ(model->cards().fileChoiceLabel("h2"), "Genetics.pdf");
+    EXPECT_EQ(model->cards().fileChoiceLabel("h9"), std::nullopt);
 }
 
 TEST_F(ChatFileChoiceTest, AnOpenCardIsSupersededOnceTheLearnerWritesOn)
@@ -172,12 +174,12 @@ TEST_F(ChatFileChoiceTest, AnOpenCardIsSupersededOnceTheLearnerWritesOn)
     const ChatUiFileChoice openCard{dictionary(R"({"choiceId":"c"})")};
     const ChatUiFileChoice confirmed{dictionary(R"({"choiceId":"c","state":"confirmed"})")};
     open({message("k", ChatRole::assistant), message("u", ChatRole::user)});
-    EXPECT_EQ(model->fileChoiceDisplayState(openCard, "k").state(), "superseded");
-    EXPECT_EQ(model->fileChoiceDisplayState(confirmed, "k").state(), "confirmed");
-    EXPECT_EQ(model->fileChoiceDisplayState(openCard, "u").state(), "superseded");
-    EXPECT_EQ(model->fileChoiceDisplayState(openCard, "gone").state(), "open");
+    EXPECT_EQ(model->cards().fileChoiceDisplayState(openCard, "k").state(), "superseded");
+    EXPECT_EQ(model->cards().fileChoiceDisplayState(confirmed, "k").state(), "confirmed");
+    EXPECT_EQ(model->cards().fileChoiceDisplayState(openCard, "u").state(), "superseded");
+    EXPECT_EQ(model->cards().fileChoiceDisplayState(openCard, "gone").state(), "open");
     open({message("u", ChatRole::user), message("k", ChatRole::assistant)});
-    EXPECT_EQ(model->fileChoiceDisplayState(openCard, "k").state(), "open");
+    EXPECT_EQ(model->cards().fileChoiceDisplayState(openCard, "k").state(), "open");
 }
 
 TEST_F(ChatFileChoiceTest, ConfirmingSendsThePickAndFoldsTheAnswerIn)
@@ -224,7 +226,7 @@ TEST_F(ChatFileChoiceTest, FailuresLeaveTheListAsItWas)
         throw SorvelError::network("lost");
     };
     std::optional<std::exception_ptr> outcome;
-    model->confirmFileChoice("k", card, ChatFileChoicePick::allFiles(), false, [&](std::exception_ptr e) { outcome = e; });
+    model->cards().confirmFileChoice("k", card, ChatFileChoicePick::allFiles(), false, [&](std::exception_ptr e) { outcome = e; });
     ASSERT_TRUE(processEventsUntil([&] { return held.hasCaller(); }));
     EXPECT_EQ(transcript(), "user:u1|assistant:k|assistant*:");
     ChatMessage reply{.id = "a2", .role = ChatRole::assistant, .text = "Streamed", .createdAt = start.addSecs(1)};
@@ -333,7 +335,7 @@ protected:
              {.conversationId = withThread ? std::optional<QString>("t1") : std::nullopt});
         run([&](auto done) { model->load(done); });
         if (!withThread)
-            model->upsertMessage(message("m1", ChatRole::assistant, payload(preview)));
+            model->planBuilding().upsertMessage(message("m1", ChatRole::assistant, payload(preview)));
     }
 
     ChatUiAssessmentProposal shown() const
@@ -356,12 +358,12 @@ protected:
 
     std::exception_ptr confirm(const ChatUiAssessmentProposal& proposal)
     {
-        return await([&](auto done) { model->confirmAssessmentProposal("m1", proposal, done); });
+        return await([&](auto done) { model->cards().confirmAssessmentProposal("m1", proposal, done); });
     }
 
     std::exception_ptr pick(const QString& pathway)
     {
-        return await([&](auto done) { model->pickAssessmentPathway("m1", shown(), pathway, done); });
+        return await([&](auto done) { model->cards().pickAssessmentPathway("m1", shown(), pathway, done); });
     }
 };
 

@@ -1,6 +1,8 @@
 #include "ChatFakes.h"
 
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
+#include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
 #include "support/CaseNames.h"
 
 #include <atomic>
@@ -52,7 +54,7 @@ protected:
     {
         std::optional<ChatActionTapAnswer> answer;
         bool finished = false;
-        model->decideAction(
+        model->cards().decideAction(
             messageId, *ChatActionProposal::parse(card(1)), tap,
             [&](ChatActionTapAnswer a) {
                 answer = a;
@@ -178,7 +180,7 @@ protected:
     }
     void add(const QList<ChatImageSelection>& selections)
     {
-        run([&](auto done) { model->addImages(selections, done); });
+        run([&](auto done) { model->photos().addImages(selections, done); });
     }
 };
 
@@ -188,8 +190,8 @@ TEST_F(ChatPhotoTest, AFailingMiddleUploadLeavesTheOthersAttached)
     add({photo("one.png", png(16, '1')), photo("broken.png"), photo("three.png", png(16, '3'))});
     EXPECT_EQ(model->screenState().attachments,
               (QList<ChatAttachment>{image("hash-1", "one.png"), image("hash-3", "three.png")}));
-    EXPECT_EQ(model->imageUploadError(), "Network request failed. Please try again.");
-    EXPECT_FALSE(model->isUploadingImages());
+    EXPECT_EQ(model->photos().imageUploadError(), "Network request failed. Please try again.");
+    EXPECT_FALSE(model->photos().isUploadingImages());
 }
 
 TEST_F(ChatPhotoTest, EqualBytesGiveOneAttachmentAndOnlyHttpsIsKept)
@@ -198,10 +200,10 @@ TEST_F(ChatPhotoTest, EqualBytesGiveOneAttachmentAndOnlyHttpsIsKept)
     add({photo("a.png"), photo("b.png"), photo("plain.png", png(16, 'z'))});
     EXPECT_EQ(repository->uploads().size(), 3u);
     EXPECT_EQ(model->screenState().attachments, (QList<ChatAttachment>{image("hash-a", "a.png"), image("hash-z", "plain.png")}));
-    EXPECT_EQ(model->imageURL(image("hash-a", "")), QUrl("https://cdn.example.com/hash-a"));
-    EXPECT_FALSE(model->imageURL(image("hash-z", ""))) << "plain http from another host";
-    EXPECT_FALSE(model->imageURL(ChatAttachment{ChatAttachment::Pdf{"hash-a", "Book"}}));
-    EXPECT_FALSE(model->imageUploadError());
+    EXPECT_EQ(model->photos().imageURL(image("hash-a", "")), QUrl("https://cdn.example.com/hash-a"));
+    EXPECT_FALSE(model->photos().imageURL(image("hash-z", ""))) << "plain http from another host";
+    EXPECT_FALSE(model->photos().imageURL(ChatAttachment{ChatAttachment::Pdf{"hash-a", "Book"}}));
+    EXPECT_FALSE(model->photos().imageUploadError());
 }
 
 TEST_F(ChatPhotoTest, TheLimitCountsPhotosOnly)
@@ -219,7 +221,7 @@ TEST_F(ChatPhotoTest, TheLimitCountsPhotosOnly)
         for (int i = 0; i < c.photosBefore; ++i)
             before << image(QStringLiteral("old-%1").arg(i), "x");
         model->setAttachments(before);
-        EXPECT_EQ(model->canAttachMoreImages(), c.photosBefore < 6);
+        EXPECT_EQ(model->photos().canAttachMoreImages(), c.photosBefore < 6);
         const auto uploadsBefore = repository->uploads().size();
         QList<ChatImageSelection> picked;
         for (int i = 0; i < c.picked; ++i)
@@ -227,7 +229,7 @@ TEST_F(ChatPhotoTest, TheLimitCountsPhotosOnly)
         add(picked);
         EXPECT_EQ(int(repository->uploads().size() - uploadsBefore), c.uploaded);
         EXPECT_EQ(model->screenState().attachments.size(), before.size() + c.uploaded);
-        EXPECT_EQ(model->imageUploadError() == "You can attach up to 6 images per message.", c.limitSentence);
+        EXPECT_EQ(model->photos().imageUploadError() == "You can attach up to 6 images per message.", c.limitSentence);
     }
 }
 
@@ -239,12 +241,12 @@ TEST_F(ChatPhotoTest, TwoQuickLoadsOfOneURLMakeOneCall)
         return "https://cdn.example.com/" + hash;
     };
     make(ChatScope::all());
-    model->loadImageURL("h1");
-    model->loadImageURL("h1");
+    model->photos().loadImageURL("h1");
+    model->photos().loadImageURL("h1");
     ASSERT_TRUE(resolving.waitForCaller());
     resolving.open();
-    ASSERT_TRUE(processEventsUntil([&] { return model->imageURLByHash().contains("h1"); }));
-    model->loadImageURL("h1");
+    ASSERT_TRUE(processEventsUntil([&] { return model->photos().imageURLByHash().contains("h1"); }));
+    model->photos().loadImageURL("h1");
     EXPECT_EQ(repository->calls().filter("imageURL"), QStringList{"imageURL  h1"}) << "the empty set id of an all-subjects chat";
 }
 
@@ -257,13 +259,13 @@ TEST_F(ChatPhotoTest, AnUnsafeOrFailedURLIsNotKeptAndIsAskedAgain)
         return "http://cdn.example.com/x";
     };
     make();
-    model->loadImageURL("h1");
+    model->photos().loadImageURL("h1");
     ASSERT_TRUE(processEventsUntil([&] { return calls == 1; }));
     processEventsUntil([] { return false; }, 50ms);
-    model->loadImageURL("h1");
+    model->photos().loadImageURL("h1");
     ASSERT_TRUE(processEventsUntil([&] { return calls == 2; }));
     processEventsUntil([] { return false; }, 50ms);
-    EXPECT_TRUE(model->imageURLByHash().isEmpty());
+    EXPECT_TRUE(model->photos().imageURLByHash().isEmpty());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ChatFakes.h"
 
+#include "SorvelFeatureChat/ViewModel/ChatLiveStream.h"
+#include "SorvelFeatureChat/ViewModel/ChatPendingReply.h"
 #include "support/CaseNames.h"
 
 using namespace sorvel;
@@ -76,7 +78,7 @@ protected:
             if (!processEventsUntil([&] { return clock->sleeperCount() > 0; }, 300ms))
                 return;
             const int before = publishes;
-            clock->advance(ChatViewModel::deltaFlushDelay);
+            clock->advance(ChatLiveStream::deltaFlushDelay);
             processEventsUntil([&] { return publishes > before; }, 300ms);
         } else {
             const QStringList parts = command.split(u' ');
@@ -162,7 +164,7 @@ TEST_F(ChatStreamTest, PiecesWithinSixteenMillisecondsPublishOnce)
     play("flush");
     EXPECT_EQ(publishes, before + 1);
     EXPECT_EQ(transcript(), "user:Hi|assistant*:xxxxx");
-    EXPECT_EQ(clock->requestedSleeps(), QList<std::chrono::nanoseconds>{ChatViewModel::deltaFlushDelay});
+    EXPECT_EQ(clock->requestedSleeps(), QList<std::chrono::nanoseconds>{ChatLiveStream::deltaFlushDelay});
     finish();
 }
 
@@ -191,7 +193,7 @@ TEST_P(ChatInsertion, FindsThePlaceByDateAbovePlaceholders)
     const QList<ChatMessage> list{message("a", ChatRole::user, "", 10), message("b", ChatRole::assistant, "", 20),
                                   message("c", ChatRole::user, "", 20), message("p1", ChatRole::assistant, "", 5, true),
                                   message("p2", ChatRole::assistant, "", 30, true)};
-    EXPECT_EQ(ChatViewModel::messageInsertionIndex(GetParam().incoming, list), GetParam().index);
+    EXPECT_EQ(ChatPendingReply::insertionIndex(GetParam().incoming, list), GetParam().index);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "SorvelDomain/Chat/ChatAttachment.h"
-#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelFeatureChat/Scope/ChatScope.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "SorvelDomain/Library/LibraryTree.h"
-#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelFeatureChat/Scope/ChatScope.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Chat/SubjectChatContext.h"
 
 #include <QPointer>

@@ -1,7 +1,11 @@
 #include "SorvelData/APIs/PlanAPI.h"
 
+#include "SorvelData/APIs/PlanArtifactsAPI.h"
 #include "SorvelData/APIs/PlanReadCache.h"
+#include "SorvelData/APIs/PlanSchedulesAPI.h"
+#include "SorvelData/APIs/PlanTasksAPI.h"
 #include "SorvelData/Rest/PlanReadRetryPolicy.h"
+#include "SorvelData/Wire/PlanWire.h"
 #include "SorvelData/Wire/ReplyRecord.h"
 #include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
@@ -89,43 +93,29 @@ RestService::Params PlanAPI::subjectParams(const QString& flashcardSetId)
     return {{setIdKey, flashcardSetId}};
 }
 
+RestService::Params PlanAPI::taskParams(const QString& flashcardSetId, const QString& taskId)
+{
+    RestService::Params params = subjectParams(flashcardSetId);
+    params.insert(QStringLiteral("taskId"), taskId);
+    return params;
+}
+
+PlanSchedulesAPI PlanAPI::schedules() const
+{
+    return {rest};
+}
+
+PlanTasksAPI PlanAPI::tasks() const
+{
+    return {rest};
+}
+
+PlanArtifactsAPI PlanAPI::artifacts() const
+{
+    return {rest};
+}
+
 // ---- bodies ----
-
-QJsonValue PlanAPI::UpdateLearningPlanSettingsInput::toJson() const
-{
-    json::Writer out;
-    out.set("version", version).set("setId", setId).set("expectedPlannerInputRevision", expectedPlannerInputRevision);
-    if (learningPlanConfig)
-        out.setRaw("learningPlanConfig", learningPlanConfig->toJson());
-    return out.setIfPresent("targetNewCardsPerDay", targetNewCardsPerDay).value();
-}
-
-namespace {
-constexpr auto updateLearningPlanScheduleInputFields = json::fields(
-    json::required("setId", &PlanAPI::UpdateLearningPlanScheduleInput::setId),
-    json::required("examDate", &PlanAPI::UpdateLearningPlanScheduleInput::examDate),
-    json::optional("reviewStartDate", &PlanAPI::UpdateLearningPlanScheduleInput::reviewStartDate),
-    json::required("timeZone", &PlanAPI::UpdateLearningPlanScheduleInput::timeZone));
-} // namespace
-
-QJsonValue PlanAPI::UpdateLearningPlanScheduleInput::toJson() const
-{
-    return json::encodeFields(updateLearningPlanScheduleInputFields, *this);
-}
-
-namespace {
-constexpr auto anchorExamBasisInputFields = json::fields(
-    json::required("setId", &PlanAPI::AnchorExamBasisInput::setId),
-    json::required("examDate", &PlanAPI::AnchorExamBasisInput::examDate),
-    json::optional("reviewStartDate", &PlanAPI::AnchorExamBasisInput::reviewStartDate),
-    json::required("curriculumInput", &PlanAPI::AnchorExamBasisInput::curriculumInput),
-    json::required("timeZone", &PlanAPI::AnchorExamBasisInput::timeZone));
-} // namespace
-
-QJsonValue PlanAPI::AnchorExamBasisInput::toJson() const
-{
-    return json::encodeFields(anchorExamBasisInputFields, *this);
-}
 
 namespace {
 constexpr auto recomputePlanInputFields = json::fields(
@@ -141,18 +131,6 @@ PlanAPI::RecomputePlanInput PlanAPI::RecomputePlanInput::fromJson(const QJsonVal
 QJsonValue PlanAPI::RecomputePlanInput::toJson() const
 {
     return json::encodeFields(recomputePlanInputFields, *this);
-}
-
-PlanAPI::PreparePlanTaskNarrationArtifactInput
-PlanAPI::PreparePlanTaskNarrationArtifactInput::fromJson(const QJsonValue& value)
-{
-    const json::Reader in(value);
-    return {.reason = in.optional<QString>("reason"), .force = in.optional<bool>("force")};
-}
-
-QJsonValue PlanAPI::PreparePlanTaskNarrationArtifactInput::toJson() const
-{
-    return json::Writer().setIfPresent("reason", reason).setIfPresent("force", force).value();
 }
 
 PlanAPI::DoneTodayWire PlanAPI::DoneTodayWire::fromJson(const QJsonValue& value)
@@ -311,6 +289,39 @@ QList<DoneTodayItem> PlanAPI::fetchDoneToday(const QString& flashcardSetId) cons
                                    {{setIdKey, flashcardSetId}, {timeZoneKey, currentTimeZoneId()}},
                                    RestOverride().withSlashEncodedInQuery())
         .items;
+}
+
+// ---- recompute, reset and more ----
+
+std::optional<SubjectPlanSnapshot> PlanAPI::recomputePlan(const QString& flashcardSetId, bool force,
+                                                          bool preserveTodayTasks) const
+{
+    return rest.post<PlanSnapshotEnvelope, RecomputePlanInput>(
+                   QStringLiteral("flashcard-set/${flashcardSetId}/plan/recompute"),
+                   RecomputePlanInput{force, preserveTodayTasks}, subjectParams(flashcardSetId))
+        .snapshot;
+}
+
+PlanProgressResetResult PlanAPI::resetProgress(const QString& flashcardSetId, const QString& clientOperationId) const
+{
+    const QMap<QString, QString> body{{QStringLiteral("clientOperationId"), clientOperationId}};
+    const auto envelope = rest.post<PlanSnapshotEnvelope, QMap<QString, QString>>(
+        QStringLiteral("flashcard-set/${flashcardSetId}/plan/reset-progress"), body, subjectParams(flashcardSetId));
+    const auto& snapshot = envelope.snapshot;
+    return {.snapshot = snapshot,
+            .progressResetGeneration = envelope.progressResetGeneration
+                ? envelope.progressResetGeneration
+                : snapshot ? snapshot->progressResetGeneration : std::nullopt,
+            .progressResetAt = envelope.progressResetAt ? envelope.progressResetAt
+                : snapshot                               ? snapshot->progressResetAt
+                                                         : std::nullopt};
+}
+
+std::optional<SubjectPlanSnapshot> PlanAPI::requestMoreTasks(const QString& flashcardSetId) const
+{
+    return rest.send<PlanSnapshotEnvelope>(QStringLiteral("flashcard-set/${flashcardSetId}/plan/more"),
+                                           HTTPMethod::post, std::nullopt, subjectParams(flashcardSetId))
+        .snapshot;
 }
 
 } // namespace sorvel

@@ -1,5 +1,8 @@
 #include "SorvelData/Plan/LiveSubjectPlanRepository.h"
 
+#include "SorvelData/APIs/PlanArtifactsAPI.h"
+#include "SorvelData/APIs/PlanSchedulesAPI.h"
+#include "SorvelData/APIs/PlanTasksAPI.h"
 #include "SorvelData/DocumentDatabase/FirebaseBootstrap.h"
 #include "SorvelData/Plan/SetDocumentPlanFields.h"
 #include "SorvelDomain/Core/SorvelDomainEventCenter.h"
@@ -122,7 +125,7 @@ std::optional<PlanTaskCompletionResult>
 LiveSubjectPlanRepository::completeTaskWithReceipt(const QString& setId, const QString& taskId,
                                                    const std::optional<CompletePlanTaskInput>& input)
 {
-    std::optional<PlanTaskCompletionResult> reply = api_.completeTask(setId, taskId, input.value_or(CompletePlanTaskInput{}));
+    std::optional<PlanTaskCompletionResult> reply = api_.tasks().completeTask(setId, taskId, input.value_or(CompletePlanTaskInput{}));
     announceCompletion(reply);
     return reply;
 }
@@ -139,7 +142,7 @@ std::optional<PlanTaskCompletionResult>
 LiveSubjectPlanRepository::finalizeTaskAttemptWithReceipt(const QString& setId, const QString& taskId,
                                                           const QString& attemptId, const FinalizePlanTaskAttemptInput& input)
 {
-    std::optional<PlanTaskCompletionResult> reply = api_.finalizeRunAssessment(setId, taskId, attemptId, input);
+    std::optional<PlanTaskCompletionResult> reply = api_.tasks().finalizeRunAssessment(setId, taskId, attemptId, input);
     announceCompletion(reply);
     return reply;
 }
@@ -147,7 +150,7 @@ LiveSubjectPlanRepository::finalizeTaskAttemptWithReceipt(const QString& setId, 
 std::optional<PlanTaskStartResult> LiveSubjectPlanRepository::startTask(const QString& setId, const QString& taskId,
                                                                        const std::optional<StartPlanTaskInput>& input)
 {
-    std::optional<PlanTaskStartResult> reply = api_.startTask(setId, taskId, input);
+    std::optional<PlanTaskStartResult> reply = api_.tasks().startTask(setId, taskId, input);
     announceStartResult(reply);
     return reply;
 }
@@ -156,7 +159,7 @@ std::optional<PlanTaskStartResult>
 LiveSubjectPlanRepository::admitAssessmentActivity(const QString& setId, const QString& activityId,
                                                    const AssessmentActivityAdmissionInput& input)
 {
-    std::optional<PlanTaskStartResult> reply = api_.admitActivityAssessment(setId, activityId, input);
+    std::optional<PlanTaskStartResult> reply = api_.tasks().admitActivityAssessment(setId, activityId, input);
     announceStartResult(reply);
     return reply;
 }
@@ -164,20 +167,20 @@ LiveSubjectPlanRepository::admitAssessmentActivity(const QString& setId, const Q
 std::optional<PlanTaskStartResult> LiveSubjectPlanRepository::startNextTask(const QString& setId,
                                                                            const std::optional<StartNextPlanTaskInput>& input)
 {
-    std::optional<PlanTaskStartResult> reply = api_.startNext(setId, input);
+    std::optional<PlanTaskStartResult> reply = api_.tasks().startNext(setId, input);
     announceStartResult(reply);
     return reply;
 }
 
 std::optional<SubjectPlanSnapshot> LiveSubjectPlanRepository::skipTask(const QString& setId, const QString& taskId)
 {
-    return api_.skipTask(setId, taskId, std::nullopt);
+    return api_.tasks().skipTask(setId, taskId, std::nullopt);
 }
 
 std::optional<SubjectPlanSnapshot> LiveSubjectPlanRepository::skipTask(const QString& setId, const QString& taskId,
                                                                       std::optional<qint64> observedProgressResetGeneration)
 {
-    return api_.skipTask(setId, taskId, observedProgressResetGeneration);
+    return api_.tasks().skipTask(setId, taskId, observedProgressResetGeneration);
 }
 
 // ---- recompute, settings and resets ----
@@ -227,35 +230,35 @@ LearningPlanSettingsSnapshot LiveSubjectPlanRepository::updateLearningPlanSettin
                                                                                    qint64 expectedPlannerInputRevision,
                                                                                    const LearningPlanConfigUpdate& config)
 {
-    PlanAPI::UpdateLearningPlanSettingsInput input;
+    PlanSchedulesAPI::UpdateLearningPlanSettingsInput input;
     input.setId = setId;
     input.expectedPlannerInputRevision = std::max<qint64>(expectedPlannerInputRevision, 0);
     input.learningPlanConfig = config;
-    return api_.updateLearningPlanSettings(input);
+    return api_.schedules().updateLearningPlanSettings(input);
 }
 
 LearningPlanSettingsSnapshot LiveSubjectPlanRepository::updateTargetNewCardsPerDay(const QString& setId,
                                                                                    qint64 expectedPlannerInputRevision,
                                                                                    qint64 targetNewCardsPerDay)
 {
-    PlanAPI::UpdateLearningPlanSettingsInput input;
+    PlanSchedulesAPI::UpdateLearningPlanSettingsInput input;
     input.setId = setId;
     input.expectedPlannerInputRevision = std::max<qint64>(expectedPlannerInputRevision, 0);
     input.targetNewCardsPerDay = targetNewCardsPerDay;
-    return api_.updateLearningPlanSettings(input);
+    return api_.schedules().updateLearningPlanSettings(input);
 }
 
 void LiveSubjectPlanRepository::updateLearningPlanSchedule(const QString& setId, const QString& examDate,
                                                            const std::optional<QString>& reviewStartDate,
                                                            const QString& timeZone)
 {
-    api_.updateLearningPlanSchedule(setId, examDate, reviewStartDate, timeZone);
+    api_.schedules().updateLearningPlanSchedule(setId, examDate, reviewStartDate, timeZone);
 }
 
 void LiveSubjectPlanRepository::anchorLearningPlanBasis(const QString& setId, const LearningPlanBasis& basis,
                                                         const QString& timeZone)
 {
-    api_.anchorLearningPlanBasis(setId, basis, timeZone);
+    api_.schedules().anchorLearningPlanBasis(setId, basis, timeZone);
 }
 
 QString LiveSubjectPlanRepository::newOperationId() const { return randomUuidText(*environment_.random); }
@@ -284,14 +287,14 @@ std::optional<SubjectPlanSnapshot> LiveSubjectPlanRepository::requestMoreTasks(c
 std::optional<CoverageActivityResult> LiveSubjectPlanRepository::reportCoverageActivity(const QString& setId,
                                                                                        const CoverageActivityRequest& request)
 {
-    return api_.reportCoverageActivity(setId, request);
+    return api_.artifacts().reportCoverageActivity(setId, request);
 }
 
 // ---- artifacts ----
 
 PlanTaskArtifactResponse LiveSubjectPlanRepository::fetchQuizArtifact(const QString& setId, const QString& taskId)
 {
-    return api_.fetchTaskQuizArtifact(setId, taskId);
+    return api_.artifacts().fetchTaskQuizArtifact(setId, taskId);
 }
 
 PlanTaskQuizArtifactPreparationResult LiveSubjectPlanRepository::prepareQuizArtifact(const QString& setId, const QString& taskId,
@@ -302,65 +305,65 @@ PlanTaskQuizArtifactPreparationResult LiveSubjectPlanRepository::prepareQuizArti
     if (!reason.isEmpty())
         input.reason = reason;
     input.force = force;
-    return api_.prepareTaskQuizArtifact(setId, taskId, input);
+    return api_.artifacts().prepareTaskQuizArtifact(setId, taskId, input);
 }
 
 PlanTaskQuizArtifactPreparationResult
 LiveSubjectPlanRepository::preparePlanTaskQuizArtifact(const QString& setId, const QString& taskId,
                                                        const PreparePlanTaskQuizArtifactInput& input)
 {
-    return api_.prepareTaskQuizArtifact(setId, taskId, input);
+    return api_.artifacts().prepareTaskQuizArtifact(setId, taskId, input);
 }
 
 PlanTaskArtifactResponse LiveSubjectPlanRepository::fetchNarrationArtifact(const QString& setId, const QString& taskId)
 {
-    return api_.fetchTaskNarrationArtifact(setId, taskId);
+    return api_.artifacts().fetchTaskNarrationArtifact(setId, taskId);
 }
 
 PlanTaskArtifactResponse LiveSubjectPlanRepository::prepareNarrationArtifact(const QString& setId, const QString& taskId,
                                                                              const QString& reason, std::optional<bool> force)
 {
-    PlanAPI::PreparePlanTaskNarrationArtifactInput input;
+    PlanArtifactsAPI::PreparePlanTaskNarrationArtifactInput input;
     if (!reason.isEmpty())
         input.reason = reason;
     input.force = force.value_or(false);
-    return api_.prepareTaskNarrationArtifact(setId, taskId, input);
+    return api_.artifacts().prepareTaskNarrationArtifact(setId, taskId, input);
 }
 
 PlanTaskArtifactResponse LiveSubjectPlanRepository::getNarrationArtifactForPage(const QString& setId, const QString& fileHash,
                                                                                 qint64 pageIndex)
 {
-    return api_.fetchNarrationByPage(setId, fileHash, pageIndex);
+    return api_.artifacts().fetchNarrationByPage(setId, fileHash, pageIndex);
 }
 
 // ---- schedules, coverage and focuses ----
 
 QList<SectionScheduleSource> LiveSubjectPlanRepository::fetchSectionSchedules(const QString& setId)
 {
-    return api_.fetchSectionStructure(setId);
+    return api_.schedules().fetchSectionStructure(setId);
 }
 
 QList<SectionScheduleSource> LiveSubjectPlanRepository::saveSectionSchedule(const QString& setId,
                                                                            const QList<SectionSchedulePatch>& sections)
 {
-    return api_.saveSectionSchedule(setId, sections);
+    return api_.schedules().saveSectionSchedule(setId, sections);
 }
 
 CoverageUnitsResponse LiveSubjectPlanRepository::fetchCoverageUnits(const QString& setId)
 {
-    return api_.fetchCoverageUnits(setId);
+    return api_.artifacts().fetchCoverageUnits(setId);
 }
 
 PlanActivityResult LiveSubjectPlanRepository::recordPlanActivity(const QString& setId, const PlanActivityRequest& activity)
 {
-    return api_.reportPlanActivity(setId, activity);
+    return api_.artifacts().reportPlanActivity(setId, activity);
 }
 
-StudyFocuses LiveSubjectPlanRepository::fetchStudyFocuses(const QString& setId) { return api_.fetchPlanStructure(setId); }
+StudyFocuses LiveSubjectPlanRepository::fetchStudyFocuses(const QString& setId) { return api_.schedules().fetchPlanStructure(setId); }
 
 StudyFocuses LiveSubjectPlanRepository::saveStudyFocuses(const QString& setId, const StudyFocusesWrite& write)
 {
-    return api_.saveStudyFocuses(setId, write);
+    return api_.schedules().saveStudyFocuses(setId, write);
 }
 
 // ---- planner home ----

@@ -1,6 +1,7 @@
 #include "SorvelData/Repositories/DocumentsRepositories.h"
 
-#include "SorvelData/APIs/PlanAPI.h"
+#include "SorvelData/APIs/PlanArtifactsAPI.h"
+#include "SorvelData/APIs/PlanSchedulesAPI.h"
 #include "SorvelData/Repositories/PlanStructureEdits.h"
 #include "SorvelDomain/Core/SorvelError.h"
 
@@ -157,7 +158,7 @@ void LiveDocumentsRepository::includeSource(const QString& setId, const QString&
     if (!practice) {
         QSet<QString> banks;
         try {
-            const CoverageUnitsResponse units = PlanAPI{.rest = api_.rest}.fetchCoverageUnits(setId);
+            const CoverageUnitsResponse units = PlanArtifactsAPI{api_.rest}.fetchCoverageUnits(setId);
             // Units still being prepared say nothing yet about question banks.
             if (!units.pendingRetryMs)
                 banks = AddAllToPlanRow::practiceOnlyFileHashes(units.files);
@@ -199,7 +200,7 @@ QMap<QString, SetFileSchedule> LiveDocumentsRepository::fileSchedules(const QStr
 
 SetFileScheduleReply LiveDocumentsRepository::updateSourceSchedule(const QString& setId, const SetFileSchedulePatch& patch)
 {
-    const auto saved = PlanAPI{.rest = api_.rest}.saveSourceSchedule(setId, patch);
+    const auto saved = PlanSchedulesAPI{api_.rest}.saveSourceSchedule(setId, patch);
     SetFileScheduleReply reply;
     if (saved.sources)
         reply.schedules = PlanStructureEdits::sourceSchedules(*saved.sources);

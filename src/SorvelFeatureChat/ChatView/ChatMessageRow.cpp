@@ -14,10 +14,13 @@
 #include "SorvelFeatureChat/ChatView/FlowTokensView.h"
 #include "SorvelFeatureChat/ComposerBar/ChatAttachmentPreview.h"
 #include "SorvelFeatureChat/Payload/ChatUiPayload.h"
+#include "SorvelFeatureChat/Support/ChatTexts.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
+#include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
+#include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
+#include "SorvelFeatureChat/ViewModel/ChatPlanBuilding.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 #include "SorvelMarkdown/Views/MarkdownText.h"
-#include "SorvelFeatureChat/Support/ChatTexts.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -204,10 +207,10 @@ void ChatMessageRow::addAttachments()
     ChatViewModel& model = host_.chatModel();
     QHBoxLayout* row = chipRow(items_);
     for (const ChatAttachment& attachment : *attachments)
-        row->addWidget(new ChatAttachmentPreview({.attachment = attachment, .imageURL = model.imageURL(attachment), .compact = false,
+        row->addWidget(new ChatAttachmentPreview({.attachment = attachment, .imageURL = model.photos().imageURL(attachment), .compact = false,
                                                   .loadImage = [model = QPointer<ChatViewModel>(&model)](const QString& hash) {
                                                       if (model)
-                                                          model->loadImageURL(hash);
+                                                          model->photos().loadImageURL(hash);
                                                   },
                                                   .fetcher = model.services().imageFetcher}));
     row->addStretch(1);
@@ -221,7 +224,7 @@ void ChatMessageRow::addCitations()
     ChatViewModel& model = host_.chatModel();
     QHBoxLayout* row = chipRow(items_);
     for (const ChatCitation& citation : *citations) {
-        auto* chip = new CitationChip(citation, model.fileChoiceLabel(citation.fileHash));
+        auto* chip = new CitationChip(citation, model.cards().fileChoiceLabel(citation.fileHash));
         const std::optional<QString> subject = citation.subjectId ? citation.subjectId : model.scope().setId();
         if (!model.dependencies().citationSource || !subject) {
             row->addWidget(chip);
@@ -267,7 +270,7 @@ void ChatMessageRow::addPayloadCard()
             auto handler = [this, safeModel, messageId](const ChatActionTap& tap, std::function<void(ChatActionTapAnswer)> onAnswer,
                                                         std::function<void(std::exception_ptr)> onError) {
                 if (safeModel && actionCard_)
-                    safeModel->decideAction(messageId, actionCard_->card(), tap, std::move(onAnswer), std::move(onError));
+                    safeModel->cards().decideAction(messageId, actionCard_->card(), tap, std::move(onAnswer), std::move(onError));
             };
             actionCard_ = new ChatActionCard(*proposal, handler, ChatActionCardClock{model.services().clock});
         } else {
@@ -289,7 +292,7 @@ void ChatMessageRow::addPayloadCard()
                      const std::optional<ChatUiPayload> current = ChatUiPayload::fromMessage(inputs_.message.ui);
                      const auto* card = current ? std::get_if<ChatUiFileChoice>(&current->value) : nullptr;
                      if (safeModel && card)
-                         safeModel->confirmFileChoice(messageId, *card, pick, dontAskAgain, std::move(done));
+                         safeModel->cards().confirmFileChoice(messageId, *card, pick, dontAskAgain, std::move(done));
                  }});
         } else {
             fileCard_->setAnnouncesArrival(inputs_.newestSettled);
@@ -306,11 +309,11 @@ void ChatMessageRow::addPayloadCard()
                 .proposal = *assessment,
                 .onConfirm = [this, safeModel, messageId](AssessmentProposalCard::Done done) {
                     if (safeModel && assessmentCard_)
-                        safeModel->confirmAssessmentProposal(messageId, currentAssessment(), std::move(done));
+                        safeModel->cards().confirmAssessmentProposal(messageId, currentAssessment(), std::move(done));
                 },
                 .onPickPathway = [this, safeModel, messageId](const QString& id, AssessmentProposalCard::Done done) {
                     if (safeModel && assessmentCard_)
-                        safeModel->pickAssessmentPathway(messageId, currentAssessment(), id, std::move(done));
+                        safeModel->cards().pickAssessmentPathway(messageId, currentAssessment(), id, std::move(done));
                 },
                 .onOpenQuizzes = [this] { host_.openSurface(SubjectTab::quizzes); },
             });
@@ -362,7 +365,7 @@ void ChatMessageRow::addPayloadCard()
                     return;
                 ChatMessageRowHost* host = &host_;
                 const QPointer<ChatMessageRow> self(this);
-                safeModel->runChoiceAction(*option.action, [self, host, messageId](bool taken) {
+                safeModel->planBuilding().runChoiceAction(*option.action, [self, host, messageId](bool taken) {
                     if (self && !taken)
                         host->setSelectedChoice(messageId, std::nullopt);
                 });
@@ -386,7 +389,7 @@ void ChatMessageRow::addPayloadCard()
         run->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(run, &QAbstractButton::clicked, this, [safeModel, messageId, summary = *summary] {
             if (safeModel)
-                safeModel->runPlanSummary(messageId, summary);
+                safeModel->planBuilding().runPlanSummary(messageId, summary);
         });
         column->addWidget(run);
         if (summary->ctaDescription && !summary->ctaDescription->isEmpty())
@@ -420,7 +423,7 @@ void ChatMessageRow::addOfferCard()
              .onConfirm = [safeModel, messageId = m.id, card = *card](const ChatFileChoicePick& pick, bool dontAskAgain,
                                                                       std::function<void(std::exception_ptr)> done) {
                  if (safeModel)
-                     safeModel->confirmFileChoice(messageId, card, pick, dontAskAgain, std::move(done));
+                     safeModel->cards().confirmFileChoice(messageId, card, pick, dontAskAgain, std::move(done));
              }});
     } else {
         offerCard_->setAnnouncesArrival(inputs_.newestSettled);

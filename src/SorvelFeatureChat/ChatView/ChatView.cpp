@@ -3,9 +3,9 @@
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/States/SorvelEmptyState.h"
+#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelCallout.h"
-#include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Motion.h"
@@ -17,8 +17,11 @@
 #include "SorvelFeatureChat/ComposerBar/ChatComposerBar.h"
 #include "SorvelFeatureChat/Payload/ChatUiPayload.h"
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
-#include "SorvelFeatureChat/Support/ChatWidgets.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
+#include "SorvelFeatureChat/Support/ChatWidgets.h"
+#include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
+#include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -194,7 +197,7 @@ void ChatView::refresh()
     loading_->setVisible(state.isLoading);
     error_->setText(state.errorMessage.value_or(QString()));
     error_->setVisible(state.errorMessage.has_value());
-    const std::optional<QString> imageError = model_->imageUploadError() ? model_->imageUploadError() : model_->imageSelectionError();
+    const std::optional<QString> imageError = model_->photos().imageUploadError() ? model_->photos().imageUploadError() : model_->photos().imageSelectionError();
     imageError_->setText(imageError.value_or(QString()));
     imageError_->setVisible(imageError.has_value());
 
@@ -204,7 +207,7 @@ void ChatView::refresh()
     }
     renderMessages();
 
-    stripChoice_ = model_->latestFileChoiceMessage();
+    stripChoice_ = model_->cards().latestFileChoiceMessage();
     const QStringList searched = stripChoice_ ? stripChoice_->second.searchedFiles() : QStringList();
     strip_->setVisible(!searched.isEmpty());
     if (!searched.isEmpty())
@@ -238,7 +241,7 @@ void ChatView::renderMessages()
             newestSettled = it->id;
             break;
         }
-    const auto latest = model_->latestFileChoiceMessage();
+    const auto latest = model_->cards().latestFileChoiceMessage();
 
     QList<QString> order;
     QHash<QString, ChatMessageRow*> kept;
@@ -249,7 +252,7 @@ void ChatView::renderMessages()
                                          .showsOfferCard = latest && latest->first == message.id,
                                          .selectedChoice = selectedChoice(message.id)};
         if (message.ui && message.ui->kind() == u"file_choice")
-            rowInputs.fileChoiceDisplay = model_->fileChoiceDisplayState(ChatUiFileChoice{message.ui->raw}, message.id);
+            rowInputs.fileChoiceDisplay = model_->cards().fileChoiceDisplayState(ChatUiFileChoice{message.ui->raw}, message.id);
         ChatMessageRow* row = rows_.take(message.id);
         if (row)
             row->setInputs(rowInputs);
@@ -500,7 +503,7 @@ void ChatView::changeFileChoice(const FileChoiceChange& change)
              if (*sheetHolder)
                  (*sheetHolder)->close();
              done(nullptr);
-             model_->confirmFileChoice(change.messageId, change.choice, pick, false,
+             model_->cards().confirmFileChoice(change.messageId, change.choice, pick, false,
                                        [model = QPointer<ChatViewModel>(model_.get())](std::exception_ptr error) {
                                            if (model && error)
                                                model->setErrorMessage(FeatureLog::userMessage(error));

@@ -5,7 +5,7 @@
 #include "SorvelFeatureChat/ChatView/ChatViewValues.h"
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
-#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 
 #include <QDialog>
 #include <QHash>
@@ -20,11 +20,12 @@ class QVBoxLayout;
 namespace sorvel {
 
 class ChatComposerBar;
-class MotionTimeline;
-struct MotionCurve;
 class ChatFileChoiceStrip;
+class ChatViewModel;
+class MotionTimeline;
 class SorvelButton;
 class ThemedText;
+struct MotionCurve;
 
 // One tutor conversation on screen: loading and error lines, the connection banner, the messages
 // (one row per message id, the newest kept in view), the strip of searched files, and the composer.

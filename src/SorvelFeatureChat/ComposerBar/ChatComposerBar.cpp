@@ -10,9 +10,10 @@
 #include "SorvelFeatureChat/ComposerBar/ChatAttachmentPreview.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerField.h"
 #include "SorvelFeatureChat/ComposerBar/ChatComposerView.h"
-#include "SorvelFeatureChat/Support/ChatWidgets.h"
-#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
+#include "SorvelFeatureChat/Support/ChatWidgets.h"
+#include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -117,12 +118,12 @@ ChatComposerBar::ChatComposerBar(Inputs inputs, QWidget* parent) : QWidget(paren
          .onPick =
              [model = QPointer<ChatViewModel>(model)](const QList<ChatImageSelection>& selections) {
                  if (model)
-                     model->addImages(selections);
+                     model->photos().addImages(selections);
              },
          .onError =
              [model = QPointer<ChatViewModel>(model)](const std::optional<QString>& error) {
                  if (model)
-                     model->setImageSelectionError(error);
+                     model->photos().setImageSelectionError(error);
              }},
         this);
 
@@ -131,7 +132,7 @@ ChatComposerBar::ChatComposerBar(Inputs inputs, QWidget* parent) : QWidget(paren
          .isSending = [model] { return model->screenState().isSending; },
          .onSend = [model] { model->submit(); },
          .onPasteImage = [this](const QImage& image) {
-             if (inputs_.viewModel->canAttachMoreImages() && !inputs_.viewModel->scope().isMultiSubject())
+             if (inputs_.viewModel->photos().canAttachMoreImages() && !inputs_.viewModel->scope().isMultiSubject())
                  photos_->pastedImage(image);
          }},
         this);
@@ -208,11 +209,11 @@ void ChatComposerBar::rebuildChips()
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(10, 4, 6, 4);
         row->setSpacing(6);
-        auto* preview = new ChatAttachmentPreview({.attachment = attachment, .imageURL = model->imageURL(attachment),
+        auto* preview = new ChatAttachmentPreview({.attachment = attachment, .imageURL = model->photos().imageURL(attachment),
                                                    .compact = true,
                                                    .loadImage = [model = QPointer<ChatViewModel>(model)](const QString& hash) {
                                                        if (model)
-                                                           model->loadImageURL(hash);
+                                                           model->photos().loadImageURL(hash);
                                                    },
                                                    .fetcher = model->services().imageFetcher});
         previews_.append(preview);
@@ -243,18 +244,18 @@ void ChatComposerBar::refresh()
         // A URL learnt since: the tiles take it.
         for (qsizetype i = 0; i < previews_.size() && i < state.attachments.size(); ++i)
             if (previews_[i])
-                previews_[i]->setImageURL(model->imageURL(state.attachments[i]));
+                previews_[i]->setImageURL(model->photos().imageURL(state.attachments[i]));
     }
     chipsArea_->setVisible(!state.attachments.isEmpty());
     if (!state.attachments.isEmpty())
         chipsArea_->setFixedHeight(chipsArea_->widget()->sizeHint().height());
-    uploadLine_->setVisible(model->isUploadingImages());
+    uploadLine_->setVisible(model->photos().isUploadingImages());
     teachingChip_->setVisible(state.isTeaching);
 
     const bool multi = model->scope().isMultiSubject();
     ChatComposerPlusMenu::Inputs menu{
-        .isEnabled = !state.isSending && !model->isUploadingImages(),
-        .canAddImage = model->canAttachMoreImages(),
+        .isEnabled = !state.isSending && !model->photos().isUploadingImages(),
+        .canAddImage = model->photos().canAttachMoreImages(),
     };
     if (!multi) {
         menu.onAddContext = [this] { openAttachmentPicker(); };

@@ -10,6 +10,7 @@
 #include "SorvelFeatureChat/Payload/ChatUiPayload.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
+#include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
 #include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 #include "SorvelMarkdown/Views/MarkdownText.h"
 
@@ -230,12 +231,12 @@ void ReaderAnswerMessageRow::addAnswer(const ChatMessage& message)
             .proposal = *proposal,
             .onConfirm = [model = model_, id = message.id, proposal = *proposal](AssessmentProposalCard::Done done) {
                 if (model)
-                    model->confirmAssessmentProposal(id, proposal, std::move(done));
+                    model->cards().confirmAssessmentProposal(id, proposal, std::move(done));
             },
             .onPickPathway = [model = model_, id = message.id, proposal = *proposal](const QString& pathway,
                                                                                       AssessmentProposalCard::Done done) {
                 if (model)
-                    model->pickAssessmentPathway(id, proposal, pathway, std::move(done));
+                    model->cards().pickAssessmentPathway(id, proposal, pathway, std::move(done));
             },
         }));
     }

@@ -12,6 +12,8 @@
 #include "SorvelFeatureChat/ReaderAnswer/ReaderAnswerMessageRow.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
+#include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 
 #include <QHBoxLayout>
 #include <QRegularExpression>
@@ -286,9 +288,9 @@ void ReaderAnswerThread::refresh()
         empty_->setVisible(state.messages.isEmpty() && !state.isLoading);
         std::optional<QString> error = state.errorMessage;
         if (!error)
-            error = model_->imageUploadError();
+            error = model_->photos().imageUploadError();
         if (!error)
-            error = model_->imageSelectionError();
+            error = model_->photos().imageSelectionError();
         error_->setVisible(error.has_value());
         error_->setText(error.value_or(QString()));
         renderRows();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
-#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelFeatureChat/Scope/ChatScope.h"
+#include "SorvelFeatureChat/ViewModel/ChatScreenState.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 
 #include <QDialog>
@@ -16,6 +18,7 @@ class QVBoxLayout;
 namespace sorvel {
 
 class ChatComposerBar;
+class ChatViewModel;
 class ReaderAnswerCardFrame;
 class ReaderAnswerMessageRow;
 class SorvelButton;

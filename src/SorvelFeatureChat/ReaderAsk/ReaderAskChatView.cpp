@@ -15,6 +15,7 @@
 #include "SorvelFeatureChat/Support/ChatNavigationStack.h"
 #include "SorvelFeatureChat/Support/ChatTexts.h"
 #include "SorvelFeatureChat/Support/ChatWidgets.h"
+#include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ ReaderAskFirstTurn ReaderAskChatView::makeFirstTurn(const std::optional<QString>
     const std::optional<QString> present = text && !text->isEmpty() ? text : std::nullopt;
     if (!images.isEmpty()) {
         QList<ChatAttachment> attachments = scope.scopeAttachments();
-        attachments.append(ChatViewModel::uploadImageAttachments(images, setId, repository));
+        attachments.append(ChatPhotos::uploadImageAttachments(images, setId, repository));
         return {.id = std::nullopt, .text = present, .attachments = attachments, .sends = false};
     }
     if (present)

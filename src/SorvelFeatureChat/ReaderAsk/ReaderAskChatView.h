@@ -3,7 +3,8 @@
 #include "SorvelDomain/Chat/ChatSendRecords.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
-#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelFeatureChat/Scope/ChatScope.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Reader/ReaderAnswerSession.h"
 
 #include <QPointer>

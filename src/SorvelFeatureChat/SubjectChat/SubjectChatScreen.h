@@ -6,8 +6,9 @@
 #include "SorvelDomain/Library/LibraryTree.h"
 #include "SorvelFeatureChat/ChatView/ChatViewValues.h"
 #include "SorvelFeatureChat/ComposerBar/ChatPhotoSources.h"
+#include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatThread.h"
-#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Chat/SubjectChatContext.h"
 
 #include <QDialog>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelFeatureChat/Scope/ChatScope.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Navigation/SubjectTab.h"
 
 #include <QDialog>

@@ -9,6 +9,12 @@
 #include "SorvelDomain/Repositories/IdempotentChatSendRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/UseCases/StudyUseCases.h"
+#include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
+#include "SorvelFeatureChat/ViewModel/ChatLiveStream.h"
+#include "SorvelFeatureChat/ViewModel/ChatPendingReply.h"
+#include "SorvelFeatureChat/ViewModel/ChatPhotos.h"
+#include "SorvelFeatureChat/ViewModel/ChatPlanBuilding.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelContext.h"
 
 namespace sorvel {
 
@@ -38,6 +44,13 @@ bool isImage(const ChatAttachment& attachment)
 
 } // namespace
 
+template <class Part>
+Part* ChatViewModel::adopt(Part* part)
+{
+    connect(part, &Part::changed, this, &ChatViewModel::changed);
+    return part;
+}
+
 ChatViewModel::ChatViewModel(const ChatFeatureDependencies& dependencies, ChatScope scope, ChatViewModelOptions options,
                              ChatViewModelServices services, QObject* parent)
     : QObject(parent),
@@ -51,7 +64,12 @@ ChatViewModel::ChatViewModel(const ChatFeatureDependencies& dependencies, ChatSc
       retryDelays_{std::chrono::seconds(1), std::chrono::seconds(2)},
       onConversationCreated_(std::move(options.onConversationCreated)),
       makeConversation_(std::move(options.makeConversation)),
-      services_(std::move(services))
+      services_(std::move(services)),
+      reply_(std::make_unique<ChatPendingReply>()),
+      stream_(adopt(new ChatLiveStream(context(), this))),
+      cards_(adopt(new ChatCardAnswers(context(), this))),
+      planBuilding_(adopt(new ChatPlanBuilding(context(), this))),
+      photos_(adopt(new ChatPhotos(context(), this)))
 {
     state_.isTeaching = options.teaching;
     state_.teachingAnnouncementPending = options.teaching;
@@ -59,10 +77,20 @@ ChatViewModel::ChatViewModel(const ChatFeatureDependencies& dependencies, ChatSc
 
 ChatViewModel::~ChatViewModel()
 {
-    unlinkRealtime();
-    deltaFlushTask_.cancel();
-    reconnectReconciliationTask_.cancel();
+    // Nothing reaches the parts from other threads or the worker pool once this has run; the parts
+    // then go before the members they share (QObject would delete its children after them).
+    stream_->stop();
+    reply_->reset();
     tasks_.cancelAll();
+    delete photos_;
+    delete planBuilding_;
+    delete cards_;
+    delete stream_;
+}
+
+ChatViewModelContext ChatViewModel::context()
+{
+    return {dependencies_, scope_, services_, state_, conversationId_, *reply_, tasks_};
 }
 
 QString ChatViewModel::newClientMessageId() const
@@ -189,7 +217,7 @@ void ChatViewModel::load(std::function<void()> done)
             publish();
             applyInitialDraft();
             recordOpen(threadId, [this, done] {
-                subscribeRealtime();
+                stream_->subscribe();
                 sendInitialDraftIfNeeded([this, done] {
                     state_.isLoading = false;
                     publish();
@@ -238,19 +266,6 @@ void ChatViewModel::submit(std::function<void()> done)
     send(state_.composerText, state_.attachments, newClientMessageId(), true, routes, std::move(done));
 }
 
-ChatMessage ChatViewModel::optimisticMessage(const QString& id, ChatRole role, const QString& text,
-                                             const std::optional<QList<ChatAttachment>>& attachments) const
-{
-    ChatMessage message;
-    message.id = id;
-    message.role = role;
-    message.text = text;
-    message.createdAt = services_.clock->now();
-    message.attachments = attachments;
-    message.pending = true;
-    return message;
-}
-
 void ChatViewModel::send(const QString& text, const QList<ChatAttachment>& attachments, const QString& clientMessageId,
                          bool clearsComposer, bool routesToPlanning, std::function<void()> done)
 {
@@ -279,7 +294,7 @@ void ChatViewModel::send(const QString& text, const QList<ChatAttachment>& attac
                 publish();
                 done();
             };
-            if (handleBuildPlanInput(trimmed, consumed))
+            if (planBuilding_->takeTypedText(trimmed, consumed))
                 return;
         }
         if (clearsComposer) {
@@ -289,9 +304,9 @@ void ChatViewModel::send(const QString& text, const QList<ChatAttachment>& attac
         }
         const QString userId = pendingPrefix + clientMessageId;
         const QString placeholderId = QStringLiteral("pending-assistant-") + randomUuidText(*services_.random);
-        state_.messages.append(optimisticMessage(userId, ChatRole::user, trimmed, attachments));
-        state_.messages.append(optimisticMessage(placeholderId, ChatRole::assistant, QString(), std::nullopt));
-        beginStream(placeholderId, std::nullopt, clientMessageId);
+        state_.messages.append(context().optimisticMessage(userId, ChatRole::user, trimmed, attachments));
+        state_.messages.append(context().optimisticMessage(placeholderId, ChatRole::assistant, QString(), std::nullopt));
+        reply_->begin(placeholderId, std::nullopt, clientMessageId);
         bool requestTitle = true;
         for (const ChatMessage& message : std::as_const(state_.messages))
             if (message.role != ChatRole::system && message.pending != true)
@@ -308,12 +323,12 @@ void ChatViewModel::send(const QString& text, const QList<ChatAttachment>& attac
                 return useCase.execute(setId, threadId, trimmed, attachments, requestTitle, style);
             },
             [this, userId, placeholderId, done](const ChatSendResult& result) {
-                removeMessages(userId);
-                mergeServerMessage(result.user, false);
-                mergeServerMessage(result.assistant, true);
+                context().removeMessages(userId);
+                reply_->merge(result.user, false, state_.messages);
+                reply_->merge(result.assistant, true, state_.messages);
                 state_.quota = result.quota;
-                resetStream();
-                removeMessages(placeholderId);
+                reply_->reset();
+                context().removeMessages(placeholderId);
                 state_.isSending = false;
                 publish();
                 done();
@@ -325,12 +340,12 @@ void ChatViewModel::send(const QString& text, const QList<ChatAttachment>& attac
                         message.failed = true;
                         break;
                     }
-                removeMessages(placeholderId);
+                context().removeMessages(placeholderId);
                 // The reply already came over the realtime channel: the learner has the answer.
-                if (!streamFinalReceived_)
+                if (!reply_->finalReceived())
                     state_.errorMessage = FeatureLog::userMessage(error);
-                resetStream();
-                removeMessages(placeholderId);
+                reply_->reset();
+                context().removeMessages(placeholderId);
                 state_.isSending = false;
                 publish();
                 done();
@@ -355,7 +370,7 @@ void ChatViewModel::ensureConversation(std::function<void(std::optional<QString>
             if (onConversationCreated_)
                 onConversationCreated_(threadId);
             recordOpen(threadId, [] {});
-            subscribeRealtime();
+            stream_->subscribe();
             next(threadId);
         },
         [this, next](const std::exception_ptr& error) {
@@ -380,34 +395,6 @@ void ChatViewModel::recordOpen(const QString& threadId, std::function<void()> do
     tasks_.add(runTask(
         this, [repository = dependencies_.studyActivityRepository, event] { repository->recordEvent(event); },
         [done] { done(); }, [done](const std::exception_ptr&) { done(); }));
-}
-
-void ChatViewModel::removeMessages(const QString& id)
-{
-    state_.messages.removeIf([&](const ChatMessage& message) { return message.id == id; });
-}
-
-void ChatViewModel::beginStream(const QString& placeholderId, const std::optional<QString>& userMessageId,
-                                const std::optional<QString>& clientMessageId)
-{
-    resetStream();
-    streamPlaceholderId_ = placeholderId;
-    streamUserMessageId_ = userMessageId;
-    streamClientMessageId_ = clientMessageId;
-    streamFinalReceived_ = false;
-}
-
-void ChatViewModel::resetStream()
-{
-    deltaFlushTask_.cancel();
-    deltaFlushTask_ = {};
-    pendingDeltas_.clear();
-    if (streamRunId_)
-        deltaReducer_.endRun(*streamRunId_);
-    streamRunId_.reset();
-    streamPlaceholderId_.reset();
-    streamUserMessageId_.reset();
-    streamClientMessageId_.reset();
 }
 
 void ChatViewModel::retryFailedMessage(const QString& messageId, std::function<void()> done)
@@ -450,8 +437,8 @@ void ChatViewModel::resendEditedMessage(const QString& messageId, const QString&
     edited.pending = true;
     const std::optional<QList<ChatAttachment>> attachments = effectiveAttachments(edited);
     const QString placeholderId = pendingPrefix + randomUuidText(*services_.random);
-    state_.messages.insert(index + 1, optimisticMessage(placeholderId, ChatRole::assistant, QString(), std::nullopt));
-    beginStream(placeholderId, messageId, std::nullopt);
+    state_.messages.insert(index + 1, context().optimisticMessage(placeholderId, ChatRole::assistant, QString(), std::nullopt));
+    reply_->begin(placeholderId, messageId, std::nullopt);
     publish();
 
     const auto editedIndex = [this, messageId]() -> qsizetype {
@@ -467,33 +454,33 @@ void ChatViewModel::resendEditedMessage(const QString& messageId, const QString&
             return repository->editMessage(setId, threadId, messageId, trimmed, attachments);
         },
         [this, placeholderId, editedIndex, done](const ChatSendResult& result) {
-            removeMessages(placeholderId);
+            context().removeMessages(placeholderId);
             if (const qsizetype i = editedIndex(); i >= 0)
                 state_.messages[i] = result.user;
-            mergeServerMessage(result.assistant, true);
-            resetStream();
-            removeMessages(placeholderId);
+            reply_->merge(result.assistant, true, state_.messages);
+            reply_->reset();
+            context().removeMessages(placeholderId);
             state_.isSending = false;
             publish();
             done();
         },
         [this, placeholderId, editedIndex, done](const std::exception_ptr& error) {
             const qsizetype i = editedIndex();
-            if (streamFinalReceived_) {
+            if (reply_->finalReceived()) {
                 if (i >= 0) {
                     state_.messages[i].pending.reset();
                     state_.messages[i].failed.reset();
                 }
             } else {
-                removeMessages(placeholderId);
+                context().removeMessages(placeholderId);
                 if (const qsizetype j = editedIndex(); j >= 0) {
                     state_.messages[j].pending.reset();
                     state_.messages[j].failed = true;
                 }
                 state_.errorMessage = FeatureLog::userMessage(error);
             }
-            resetStream();
-            removeMessages(placeholderId);
+            reply_->reset();
+            context().removeMessages(placeholderId);
             state_.isSending = false;
             publish();
             done();

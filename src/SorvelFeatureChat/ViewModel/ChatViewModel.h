@@ -1,83 +1,37 @@
 #pragma once
 
-#include "SorvelDomain/Chat/AssistantDeltaReducer.h"
-#include "SorvelDomain/Chat/ChatActionProposal.h"
-#include "SorvelDomain/Foundation/Error.h"
-#include "SorvelDomain/Foundation/Task.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
-#include "SorvelDomain/Repositories/TovoRealtimeClient.h"
-#include "SorvelFeatureChat/ChatActionCard/ChatActionTap.h"
-#include "SorvelFeatureChat/Images/ChatImageSelection.h"
-#include "SorvelFeatureChat/Planning/ChatPlanningSupport.h"
 #include "SorvelFeatureChat/Scope/ChatScope.h"
 #include "SorvelFeatureChat/ViewModel/ChatScreenState.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 
-#include <QHash>
 #include <QObject>
-#include <QSet>
-#include <QUrl>
 #include <chrono>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace sorvel {
 
-class ChatRepository;
-class Clock;
-class PendingGenerationsStore;
-class PreferencesStore;
-class RandomSource;
-class UrlFetching;
-
-// An operation that needs the chat's thread was asked before there was one.
-class ChatThreadNotStarted final : public Error {
-public:
-    ChatThreadNotStarted() : Error(QStringLiteral("The chat has no thread yet.")) {}
-};
-
-// How a chat starts: a stored thread or none yet, the title of a thread it makes, and the draft it
-// opens with.
-struct ChatViewModelOptions {
-    std::optional<QString> conversationId{};
-    std::optional<QString> conversationTitle{};
-    std::optional<QString> initialComposerText{};
-    std::optional<QList<ChatAttachment>> initialAttachments{};
-    bool teaching = false;
-    // Sends the draft once after loading.
-    bool sendsInitialDraft = false;
-    // Called once with the id of a thread this chat started.
-    std::function<void(const QString&)> onConversationCreated{};
-    // Replaces the repository's thread creation; runs on the worker pool, blocks and throws.
-    std::function<QString()> makeConversation{};
-};
-
-// What the chat takes from its session besides the feature's dependencies.
-struct ChatViewModelServices {
-    std::shared_ptr<Clock> clock;
-    std::shared_ptr<RandomSource> random;
-    // Holds the ledger of decision operation ids.
-    std::shared_ptr<PreferencesStore> preferences;
-    // A development build also shows photos served over plain http from this machine.
-    bool allowsLoopbackHttp = false;
-    // Where question imports started from a summary card are tracked; the process's store when null.
-    PendingGenerationsStore* pendingGenerations = nullptr;
-    // Fetches the chat's photos for display; without one a photo shows its symbol.
-    std::shared_ptr<UrlFetching> imageFetcher{};
-};
+class ChatCardAnswers;
+class ChatLiveStream;
+class ChatPendingReply;
+class ChatPhotos;
+class ChatPlanBuilding;
+struct ChatViewModelContext;
 
 // One tutor conversation of one chat screen: loads the thread, sends with an optimistic copy and
-// a reply placeholder (retrying transient failures under one client message id), folds the
-// streamed reply in from the realtime channel, merges every stored message by id and date, sends
-// decisions on suggested changes, answers file-choice and assessment cards, runs the on-device
-// plan-building talk and starts what its summary card plans, and uploads photos. Lives on the GUI thread; repository calls run
-// on the worker pool, waits on the injected clock; `changed()` follows every change.
+// a reply placeholder (retrying transient failures under one client message id) and re-sends failed
+// and edited messages. Owns the screen state and the parts that act on it, each a child with its own
+// state and changed() signal, passed on by the model's: the live stream with the merge of stored
+// messages (`stream()`), the answers to the server's cards (`cards()`), the on-device plan-building
+// talk and its summary cards (`planBuilding()`), and photos (`photos()`). What they share goes
+// through a ChatViewModelContext. Lives on the GUI thread; repository calls run on the worker pool,
+// waits on the injected clock; `changed()` follows every change. Going away stops the live stream
+// first, then cancels every task the model and its parts started, before any part is destroyed.
 class ChatViewModel final : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds deltaFlushDelay{16};
-
     ChatViewModel(const ChatFeatureDependencies& dependencies, ChatScope scope, ChatViewModelOptions options,
                   ChatViewModelServices services, QObject* parent = nullptr);
     ~ChatViewModel() override;
@@ -89,6 +43,12 @@ public:
     const ChatScreenState& screenState() const { return state_; }
     // The waits before the second and third attempt of a send.
     const QList<std::chrono::nanoseconds>& chatSendRetryDelays() const { return retryDelays_; }
+
+    // ---- owned parts (children of the model) ----
+    ChatLiveStream& stream() const { return *stream_; }
+    ChatCardAnswers& cards() const { return *cards_; }
+    ChatPlanBuilding& planBuilding() const { return *planBuilding_; }
+    ChatPhotos& photos() const { return *photos_; }
 
     // ---- the composer ----
     void setComposerText(const QString& text);
@@ -121,120 +81,20 @@ public:
     void retryFailedMessage(const QString& messageId, std::function<void()> done = {});
     void resendEditedMessage(const QString& messageId, const QString& text, std::function<void()> done = {});
 
-    // ---- suggested changes ----
-    // Sends the decision under a stable client operation id and folds the answer in. `onAnswer` or
-    // `onError` (ChatThreadNotStarted, a transport or server failure) runs on the GUI thread.
-    void decideAction(const QString& messageId, const ChatActionProposal& proposal, const ChatActionTap& tap,
-                      std::function<void(ChatActionTapAnswer)> onAnswer,
-                      std::function<void(std::exception_ptr)> onError);
-
-    // ---- file-choice cards ----
-    // The newest answer's file offer, for the strip above the composer: nothing once a file-choice
-    // card stands after it. Pending messages are skipped.
-    std::optional<std::pair<QString, ChatUiFileChoice>> latestFileChoiceMessage() const;
-    // The name a citation chip shows for a file, from the cards and offers of the thread.
-    std::optional<QString> fileChoiceLabel(const QString& fileHash) const;
-    // An open card is drawn superseded once the learner wrote after it.
-    ChatUiFileChoice fileChoiceDisplayState(const ChatUiFileChoice& choice, const QString& messageId) const;
-    // Sends the pick, with a reply placeholder the streamed answer fills. Ignored while a send
-    // runs. `done` gets the failure (ChatThreadNotStarted, the repository's), none on success or
-    // when the answer already came over the realtime channel.
-    void confirmFileChoice(const QString& messageId, const ChatUiFileChoice& choice, const ChatFileChoicePick& pick,
-                           bool dontAskAgain, std::function<void(std::exception_ptr)> done = {});
-    void discardPlaceholder(const QString& messageId);
-
-    // ---- assessment proposals ----
-    // Commits under one client operation id per message (kept in the payload and under
-    // "sorvel.assessment.op.<message id>" in the preferences), then saves the receipt in the card.
-    void confirmAssessmentProposal(const QString& messageId, const ChatUiAssessmentProposal& proposal,
-                                   std::function<void(std::exception_ptr)> done = {});
-    // Asks for a preview with another pathway; the card is marked superseded when one comes.
-    void pickAssessmentPathway(const QString& messageId, const ChatUiAssessmentProposal& proposal,
-                               const QString& pathwayId, std::function<void(std::exception_ptr)> done = {});
-    // Puts the card into its message and stores it; a failure is only logged.
-    void saveAssessmentPayload(const QString& messageId, const AnyCodable::Object& dictionary,
-                               std::function<void()> done = {});
-
-    // ---- the plan-building talk and summary cards ----
-    // One step for a tapped option; `done(false)` when it was refused or failed (the card then
-    // drops its mark on the option).
-    void runChoiceAction(const ChatUiChoiceAction& action, std::function<void(bool)> done = {});
-    // Starts what the card plans, then takes the card off its message and posts "Started ...".
-    // A press while that card's job is starting, or after it started, is ignored.
-    void runPlanSummary(const QString& messageId, const ChatUiPlanSummary& summary, std::function<void()> done = {});
-    const std::optional<BuildPlanState>& buildPlan() const { return buildPlan_; }
-    // Replaces the first message with the same id in place, else appends.
-    void upsertMessage(const ChatMessage& message);
-    // The composer keeps its photos and takes this file instead of any other.
-    void setPlanFileAttachment(const ChatAttachment& attachment);
-    bool hasFileAttachment() const;
-
-    // ---- photos ----
-    bool isUploadingImages() const { return uploadingImages_; }
-    const std::optional<QString>& imageUploadError() const { return imageUploadError_; }
-    const std::optional<QString>& imageSelectionError() const { return imageSelectionError_; }
-    void setImageSelectionError(const std::optional<QString>& error);
-    const QHash<QString, QUrl>& imageURLByHash() const { return imageURLByHash_; }
-    bool canAttachMoreImages() const;
-    void addImages(const QList<ChatImageSelection>& selections, std::function<void()> done = {});
-    std::optional<QUrl> imageURL(const ChatAttachment& attachment) const;
-    void loadImageURL(const QString& fileHash);
-    // For a screen without a chat of its own: checks every selection (the first six), then uploads
-    // them one after another under `setId`; the first failure is thrown and nothing is kept. Equal
-    // bytes give one attachment. Blocks.
-    static QList<ChatAttachment> uploadImageAttachments(const QList<ChatImageSelection>& selections,
-                                                        const QString& setId, ChatRepository& repository);
-
-    // ---- realtime ----
-    // One event as the subscription delivers it, on the GUI thread, for the thread subscribed to.
-    void applyRealtimeEvent(const TovoRealtimeEvent& event, const QString& threadId);
-    // Puts a stored message into the list: replaces its copy, else inserts it by date above the
-    // placeholders. A reply ends the running stream.
-    void mergeServerMessage(const ChatMessage& message, bool isSendReply);
-    // Where a message not yet in the list goes.
-    static qsizetype messageInsertionIndex(const ChatMessage& message, const QList<ChatMessage>& messages);
-
 signals:
     void changed();
 
 private:
-    struct RealtimeLink;
-
     QString newClientMessageId() const;
     void publish();
+    ChatViewModelContext context();
+    // Makes the part a child whose changed() the model passes on.
+    template <class Part>
+    Part* adopt(Part* part);
     void ensureConversation(std::function<void(std::optional<QString>)> next);
     void applyInitialDraft();
     void sendInitialDraftIfNeeded(std::function<void()> done);
     void recordOpen(const QString& threadId, std::function<void()> done);
-    // True when the plan-building talk takes the typed text; `done` then runs once it is handled.
-    bool handleBuildPlanInput(const QString& text, std::function<void()> done);
-    ChatMessage makeAssistantMessage(const QString& text, const std::optional<ChatUiPayload>& payload = std::nullopt);
-    void rebuildPlan(const ChatUiChoiceAction& action, BuildPlanState::Stage stage);
-    void askForInstructions(const ChatUiChoiceAction& from);
-    void askForPdf(const ChatUiChoiceAction& from, const QString& setId, std::function<void(bool)> done);
-    void askForContext(const ChatUiChoiceAction& from, const QString& fileHash, const QString& fileDisplayName,
-                       const QString& setId, std::function<void()> done);
-    void askForSection(const ChatUiChoiceAction& from, const QString& fileHash, const QString& fileDisplayName,
-                       const QString& setId, std::function<void(bool)> done);
-    void showPlanSummary(const std::optional<QString>& instructions, const QString& setId, const QString& threadId,
-                         std::function<void(bool)> done);
-    void finishPlanSummary(const QString& messageId, const ChatPlanSummaryJob& job, const QString& setId,
-                           const QString& threadId, std::function<void()> done);
-    void removeMessages(const QString& id);
-    void beginStream(const QString& placeholderId, const std::optional<QString>& userMessageId,
-                     const std::optional<QString>& clientMessageId);
-    void resetStream();
-    void subscribeRealtime();
-    // No event reaches the model after this returns.
-    void unlinkRealtime();
-    void enqueueDelta(const AssistantDeltaEvent& delta);
-    void flushPendingDeltas();
-    void reconcileAfterReconnect();
-    bool applyDecisionResult(const ChatActionDecisionResult& result, const QString& messageId);
-    void announce(const ChatMessage& message) const;
-    void uploadNextImage(QList<ChatImageSelection> remaining, std::function<void()> done);
-    ChatMessage optimisticMessage(const QString& id, ChatRole role, const QString& text,
-                                  const std::optional<QList<ChatAttachment>>& attachments) const;
 
     const ChatFeatureDependencies dependencies_;
     const ChatScope scope_;
@@ -250,29 +110,16 @@ private:
     const ChatViewModelServices services_;
 
     bool opensNewChat_ = false;
-    bool uploadingImages_ = false;
-    std::optional<QString> imageUploadError_;
-    std::optional<QString> imageSelectionError_;
-    QHash<QString, QUrl> imageURLByHash_;
-    QSet<QString> loadingImageHashes_;
-
     bool didRecordOpen_ = false;
     bool didApplyInitialDraft_ = false;
-    AssistantDeltaReducer deltaReducer_;
-    QList<AssistantDeltaEvent> pendingDeltas_;
-    TaskHandle deltaFlushTask_;
-    TaskHandle reconnectReconciliationTask_;
-    std::optional<QString> streamPlaceholderId_;
-    std::optional<QString> streamUserMessageId_;
-    std::optional<QString> streamClientMessageId_;
-    std::optional<QString> streamRunId_;
-    bool streamFinalReceived_ = false;
-    std::optional<BuildPlanState> buildPlan_;
-    // Summary cards whose job is starting or started.
-    QSet<QString> usedPlanSummaries_;
-    std::shared_ptr<RealtimeLink> realtimeLink_;
-    std::shared_ptr<TovoRealtimeSubscription> realtimeSubscription_;
-    TaskBag tasks_; // last member: cancelled first when the model goes
+    const std::unique_ptr<ChatPendingReply> reply_;
+    TaskBag tasks_;
+
+    // Owned parts, made after the state they share.
+    ChatLiveStream* const stream_;
+    ChatCardAnswers* const cards_;
+    ChatPlanBuilding* const planBuilding_;
+    ChatPhotos* const photos_;
 };
 
 } // namespace sorvel

@@ -8,6 +8,7 @@
 #include "SorvelAppShared/ShownWidgets.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureDocuments/SetFilesViewModel.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"

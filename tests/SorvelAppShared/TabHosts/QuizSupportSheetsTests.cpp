@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureChat/ChatView/ChatView.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeatureDocuments/Viewer/PdfViewerView.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"

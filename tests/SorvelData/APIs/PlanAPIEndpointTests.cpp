@@ -57,47 +57,47 @@ TEST_F(PlanEndpoints, EveryEndpointSendsItsPathQueryAndBody)
          "/api/planner/today?timeZone=Etc/GMT%2B5", "<none>"},
         {"done today", [&](const QString& id) { api.fetchDoneToday(id); }, "GET",
          "/api/flashcard-set/{id}/plan/done-today?timeZone=Etc%2FGMT%2B5", "<none>"},
-        {"complete", [&](const QString& id) { api.completeTask(id, "t1", done); }, "POST",
+        {"complete", [&](const QString& id) { api.tasks().completeTask(id, "t1", done); }, "POST",
          "/api/flashcard-set/{id}/plan/tasks/t1/complete", R"({"completedAt":"2026-01-05T11:00:00Z","status":"done"})"},
-        {"skip", [&](const QString& id) { api.skipTask(id, "t2", 0); }, "POST", "/api/flashcard-set/{id}/plan/tasks/t2/skip",
+        {"skip", [&](const QString& id) { api.tasks().skipTask(id, "t2", 0); }, "POST", "/api/flashcard-set/{id}/plan/tasks/t2/skip",
          R"({"evidence":{},"observedProgressResetGeneration":0,"status":"skipped"})"},
-        {"start", [&](const QString& id) { api.startTask(id, "t1", std::nullopt); }, "POST",
+        {"start", [&](const QString& id) { api.tasks().startTask(id, "t1", std::nullopt); }, "POST",
          "/api/flashcard-set/{id}/plan/tasks/t1/start", R"({"clientSource":"iosPlanAPI","clientStartedAt":")" + now + "\"}"},
-        {"start next", [&](const QString& id) { api.startNext(id, std::nullopt); }, "POST",
+        {"start next", [&](const QString& id) { api.tasks().startNext(id, std::nullopt); }, "POST",
          "/api/flashcard-set/{id}/plan/start-next", R"({"clientSource":"iosPlanAPI","clientStartedAt":")" + now + "\"}"},
-        {"coverage units", [&](const QString& id) { api.fetchCoverageUnits(id); }, "GET",
+        {"coverage units", [&](const QString& id) { api.artifacts().fetchCoverageUnits(id); }, "GET",
          "/api/flashcard-set/{id}/coverage/units", "<none>"},
-        {"coverage activity", [&](const QString& id) { api.reportCoverageActivity(id, pageView(2)); }, "POST",
+        {"coverage activity", [&](const QString& id) { api.artifacts().reportCoverageActivity(id, pageView(2)); }, "POST",
          "/api/flashcard-set/{id}/coverage/activity",
          R"({"fileHash":"h1","occurredAt":"2026-01-05T12:00:00.000Z","pageNumber":2,"state":"started","type":"page_view"})"},
-        {"plan activity", [&](const QString& id) { api.reportPlanActivity(id, sectionRead("u2")); }, "POST",
+        {"plan activity", [&](const QString& id) { api.artifacts().reportPlanActivity(id, sectionRead("u2")); }, "POST",
          "/api/flashcard-set/{id}/plan/activity", R"({"activityId":"a-u2","fileHash":"h1","type":"section_read","unitId":"u2"})"},
-        {"plan structure", [&](const QString& id) { api.fetchPlanStructure(id); }, "GET",
+        {"plan structure", [&](const QString& id) { api.schedules().fetchPlanStructure(id); }, "GET",
          "/api/flashcard-set/{id}/plan/structure", "<none>"},
-        {"section structure", [&](const QString& id) { api.fetchSectionStructure(id); }, "GET",
+        {"section structure", [&](const QString& id) { api.schedules().fetchSectionStructure(id); }, "GET",
          "/api/flashcard-set/{id}/plan/structure", "<none>"},
-        {"focus save", [&](const QString& id) { api.saveStudyFocuses(id, {}); }, "PUT", "/api/flashcard-set/{id}/plan/focuses",
+        {"focus save", [&](const QString& id) { api.schedules().saveStudyFocuses(id, {}); }, "PUT", "/api/flashcard-set/{id}/plan/focuses",
          R"({"focuses":[]})"},
         {"section save",
          [&](const QString& id) {
-             api.saveSectionSchedule(id, {sectionPatch(1, 3, "2026-02-01", SchedulePatch<bool>::clear())});
+             api.schedules().saveSectionSchedule(id, {sectionPatch(1, 3, "2026-02-01", SchedulePatch<bool>::clear())});
          },
          "PUT", "/api/flashcard-set/{id}/plan/section-schedule",
          R"({"sections":[{"end":3,"finishBy":"2026-02-01","sourceId":"src","start":1,"suspended":null}]})"},
         {"source save",
-         [&](const QString& id) { api.saveSourceSchedule(id, filePatch("src", {}, SchedulePatch<QString>::set("2026-03-01"))); },
+         [&](const QString& id) { api.schedules().saveSourceSchedule(id, filePatch("src", {}, SchedulePatch<QString>::set("2026-03-01"))); },
          "PUT", "/api/flashcard-set/{id}/plan/source-schedule", R"({"sources":[{"buriedUntil":"2026-03-01","sourceId":"src"}]})"},
-        {"quiz artifact", [&](const QString& id) { api.fetchTaskQuizArtifact(id, "t1"); }, "GET",
+        {"quiz artifact", [&](const QString& id) { api.artifacts().fetchTaskQuizArtifact(id, "t1"); }, "GET",
          "/api/flashcard-set/{id}/plan/tasks/t1/artifacts/quiz", "<none>"},
-        {"quiz prepare", [&](const QString& id) { api.prepareTaskQuizArtifact(id, "t1", {.reason = "launch"}); }, "POST",
+        {"quiz prepare", [&](const QString& id) { api.artifacts().prepareTaskQuizArtifact(id, "t1", {.reason = "launch"}); }, "POST",
          "/api/flashcard-set/{id}/plan/tasks/t1/artifacts/quiz/prepare", R"({"reason":"launch"})"},
-        {"narration artifact", [&](const QString& id) { api.fetchTaskNarrationArtifact(id, "t1"); }, "GET",
+        {"narration artifact", [&](const QString& id) { api.artifacts().fetchTaskNarrationArtifact(id, "t1"); }, "GET",
          "/api/flashcard-set/{id}/plan/tasks/t1/artifacts/narration", "<none>"},
-        {"narration prepare", [&](const QString& id) { api.prepareTaskNarrationArtifact(id, "t1", {}); }, "POST",
+        {"narration prepare", [&](const QString& id) { api.artifacts().prepareTaskNarrationArtifact(id, "t1", {}); }, "POST",
          "/api/flashcard-set/{id}/plan/tasks/t1/artifacts/narration/prepare", "{}"},
-        {"narration prepare, no force", [&](const QString& id) { api.prepareTaskNarrationArtifact(id, "t1", {.force = false}); },
+        {"narration prepare, no force", [&](const QString& id) { api.artifacts().prepareTaskNarrationArtifact(id, "t1", {.force = false}); },
          "POST", "/api/flashcard-set/{id}/plan/tasks/t1/artifacts/narration/prepare", R"({"force":false})"},
-        {"narration by page", [&](const QString& id) { api.fetchNarrationByPage(id, "h/1", 0); }, "GET",
+        {"narration by page", [&](const QString& id) { api.artifacts().fetchNarrationByPage(id, "h/1", 0); }, "GET",
          "/api/flashcard-set/{id}/plan/narration/by-page?fileHash=h/1&pageIndex=0", "<none>"},
         {"recompute", [&](const QString& id) { api.recomputePlan(id, false, false); }, "POST",
          "/api/flashcard-set/{id}/plan/recompute", R"({"force":false,"preserveTodayTasks":false})"},
@@ -106,15 +106,15 @@ TEST_F(PlanEndpoints, EveryEndpointSendsItsPathQueryAndBody)
         {"more", [&](const QString& id) { api.requestMoreTasks(id); }, "POST", "/api/flashcard-set/{id}/plan/more", "<none>"},
         {"settings",
          [&](const QString& id) {
-             api.updateLearningPlanSettings({.setId = id, .expectedPlannerInputRevision = 0, .targetNewCardsPerDay = 20});
+             api.schedules().updateLearningPlanSettings({.setId = id, .expectedPlannerInputRevision = 0, .targetNewCardsPerDay = 20});
          },
          "POST", "/api/learning-plan-config",
          R"({"expectedPlannerInputRevision":0,"setId":"{id}","targetNewCardsPerDay":20,"version":1})"},
-        {"schedule", [&](const QString& id) { api.updateLearningPlanSchedule(id, "2026-06-01", std::nullopt, "Etc/GMT+5"); },
+        {"schedule", [&](const QString& id) { api.schedules().updateLearningPlanSchedule(id, "2026-06-01", std::nullopt, "Etc/GMT+5"); },
          "POST", "/api/learning-plan-config", R"({"examDate":"2026-06-01","setId":"{id}","timeZone":"Etc/GMT+5"})"},
         {"anchor",
          [&](const QString& id) {
-             api.anchorLearningPlanBasis(id, LearningPlanBasis::exam("2026-06-01", std::nullopt, "c"), "Etc/GMT+5");
+             api.schedules().anchorLearningPlanBasis(id, LearningPlanBasis::exam("2026-06-01", std::nullopt, "c"), "Etc/GMT+5");
          },
          "POST", "/api/learning-plan-config",
          R"({"curriculumInput":"c","examDate":"2026-06-01","setId":"{id}","timeZone":"Etc/GMT+5"})"},
@@ -153,7 +153,7 @@ TEST_F(PlanEndpoints, ReadsPassTheirRepliesOnOrMapA404)
     EXPECT_EQ(api.fetchPlannerToday(std::nullopt), std::nullopt);
     EXPECT_EQ(api.fetchPlannerHome({}, "Etc/GMT+5").timeZone, "Etc/GMT+5");
 
-    api.completeTask("s", "t1", {{.status = "done"}});
+    api.tasks().completeTask("s", "t1", {{.status = "done"}});
     const auto done = api.fetchDoneToday("s");
     ASSERT_EQ(done.size(), 1);
     EXPECT_EQ(done.first().taskId, "t1");
@@ -167,11 +167,11 @@ TEST_F(PlanEndpoints, ReadsPassTheirRepliesOnOrMapA404)
         std::string outcome;
     } cases[] = {
         {"home 404", [&] { api.fetchPlannerHome({}, {}); }, 404, "{}", "HTTPError 404 HTTP 404"},
-        {"artifact 404", [&] { api.fetchTaskQuizArtifact("s", "t1"); }, 404, "{}", "HTTPError 404 HTTP 404"},
-        {"by page 404", [&] { api.fetchNarrationByPage("s", "h", 1); }, 404, R"({"error":"x"})", "HTTPError 404 HTTP 404"},
-        {"narration null", [&] { api.prepareTaskNarrationArtifact("s", "t1", {}); }, 200, "null", "HTTPError 200 Decode failed: "},
+        {"artifact 404", [&] { api.artifacts().fetchTaskQuizArtifact("s", "t1"); }, 404, "{}", "HTTPError 404 HTTP 404"},
+        {"by page 404", [&] { api.artifacts().fetchNarrationByPage("s", "h", 1); }, 404, R"({"error":"x"})", "HTTPError 404 HTTP 404"},
+        {"narration null", [&] { api.artifacts().prepareTaskNarrationArtifact("s", "t1", {}); }, 200, "null", "HTTPError 200 Decode failed: "},
         {"one bad done item", [&] { api.fetchDoneToday("s"); }, 200, R"({"items":[{"taskId":"t"}]})", "HTTPError 200 Decode failed: "},
-        {"empty quiz artifact", [&] { api.fetchTaskQuizArtifact("s", "t1"); }, 200, "",
+        {"empty quiz artifact", [&] { api.artifacts().fetchTaskQuizArtifact("s", "t1"); }, 200, "",
          "HTTPError 200 Empty response body for GET flashcard-set/${flashcardSetId}/plan/tasks/${taskId}/artifacts/quiz"},
     };
     for (const auto& c : cases) {
@@ -186,17 +186,17 @@ TEST_F(PlanEndpoints, CoverageAndPlanActivity)
 {
     // The coverage map's retry hint is handed on: one request, no waiting.
     answerAll(200, R"({"files":[],"status":"pending","retryAfterMs":1500})");
-    EXPECT_EQ(api.fetchCoverageUnits("s").pendingRetryMs, 1500);
+    EXPECT_EQ(api.artifacts().fetchCoverageUnits("s").pendingRetryMs, 1500);
     EXPECT_EQ(h.api.requestCount(), 1u);
     answerAll(200, "null");
-    EXPECT_EQ(api.reportCoverageActivity("s", pageView(1)), std::nullopt);
+    EXPECT_EQ(api.artifacts().reportCoverageActivity("s", pageView(1)), std::nullopt);
     planner.setFaultHook({});
 
-    EXPECT_EQ(api.reportCoverageActivity("s", pageView(6))->updatedUnitIds, QList<QString>{"u2"});
-    EXPECT_EQ(api.reportPlanActivity("s", sectionRead("u1")).updatedUnitIds, QList<QString>{"u1"});
-    EXPECT_EQ(outcome([&] { api.reportPlanActivity("s", sectionRead("gone")); }), "Error " + PlanSectionNotFound().description().toStdString());
+    EXPECT_EQ(api.artifacts().reportCoverageActivity("s", pageView(6))->updatedUnitIds, QList<QString>{"u2"});
+    EXPECT_EQ(api.artifacts().reportPlanActivity("s", sectionRead("u1")).updatedUnitIds, QList<QString>{"u1"});
+    EXPECT_EQ(outcome([&] { api.artifacts().reportPlanActivity("s", sectionRead("gone")); }), "Error " + PlanSectionNotFound().description().toStdString());
     api.resetProgress("s", "op-1");
-    EXPECT_EQ(outcome([&] { api.reportPlanActivity("s", sectionRead("u2", 0)); }),
+    EXPECT_EQ(outcome([&] { api.artifacts().reportPlanActivity("s", sectionRead("u2", 0)); }),
               "Error " + PlanActivityEpochStale().description().toStdString());
 
     const std::string update = "Update Sorvel to continue studying. Your saved answers remain on this device.";
@@ -217,7 +217,7 @@ TEST_F(PlanEndpoints, CoverageAndPlanActivity)
     for (const auto& c : refusals) {
         SCOPED_TRACE(c.body);
         answerAll(c.status, c.body);
-        EXPECT_EQ(outcome([&] { api.reportPlanActivity("s", sectionRead("u1")); }), c.outcome);
+        EXPECT_EQ(outcome([&] { api.artifacts().reportPlanActivity("s", sectionRead("u1")); }), c.outcome);
     }
 }
 
@@ -268,14 +268,14 @@ TEST_F(PlanEndpoints, OnlyIdempotentPostsWaitOutTheReadinessGate)
         std::function<void()> call;
         std::size_t requests;
     } cases[] = {
-        {"quiz prepare with a request id", [&] { api.prepareTaskQuizArtifact("s", "t1", {.clientRequestId = "r1"}); }, 4},
-        {"quiz prepare, blank request id", [&] { api.prepareTaskQuizArtifact("s", "t1", {.clientRequestId = " "}); }, 1},
-        {"narration prepare", [&] { api.prepareTaskNarrationArtifact("s", "t1", {}); }, 1},
+        {"quiz prepare with a request id", [&] { api.artifacts().prepareTaskQuizArtifact("s", "t1", {.clientRequestId = "r1"}); }, 4},
+        {"quiz prepare, blank request id", [&] { api.artifacts().prepareTaskQuizArtifact("s", "t1", {.clientRequestId = " "}); }, 1},
+        {"narration prepare", [&] { api.artifacts().prepareTaskNarrationArtifact("s", "t1", {}); }, 1},
         {"recompute", [&] { api.recomputePlan("s", true, false); }, 1},
         {"reset", [&] { api.resetProgress("s", "op"); }, 1},
         {"more", [&] { api.requestMoreTasks("s"); }, 1},
-        {"coverage activity", [&] { api.reportCoverageActivity("s", pageView(1)); }, 1},
-        {"artifact read", [&] { api.fetchTaskQuizArtifact("s", "t1"); }, 4},
+        {"coverage activity", [&] { api.artifacts().reportCoverageActivity("s", pageView(1)); }, 1},
+        {"artifact read", [&] { api.artifacts().fetchTaskQuizArtifact("s", "t1"); }, 4},
     };
     answerAll(503, gate);
     for (const auto& c : cases) {

@@ -44,22 +44,22 @@ struct PlanSchedules : PlanApiTest {
 
 TEST_F(PlanSchedules, SettingsWritesAreGuardedByTheRevision)
 {
-    const PlanAPI::UpdateLearningPlanSettingsInput target{.setId = "s", .expectedPlannerInputRevision = 0,
+    const PlanSchedulesAPI::UpdateLearningPlanSettingsInput target{.setId = "s", .expectedPlannerInputRevision = 0,
                                                           .targetNewCardsPerDay = 20};
-    EXPECT_EQ(api.updateLearningPlanSettings(target).plannerInputRevision, 1);
+    EXPECT_EQ(api.schedules().updateLearningPlanSettings(target).plannerInputRevision, 1);
     try {
-        api.updateLearningPlanSettings(target);
+        api.schedules().updateLearningPlanSettings(target);
         ADD_FAILURE() << "a stale settings write was accepted";
     } catch (const LearningPlanSettingsConflict& conflict) {
         EXPECT_EQ(conflict.current().plannerInputRevision, 1);
         EXPECT_EQ(conflict.current().targetNewCardsPerDay, 20);
     }
-    EXPECT_EQ(outcome([&] { api.anchorLearningPlanBasis("s", LearningPlanBasis::exam("", std::nullopt, "c"), "UTC"); }),
+    EXPECT_EQ(outcome([&] { api.schedules().anchorLearningPlanBasis("s", LearningPlanBasis::exam("", std::nullopt, "c"), "UTC"); }),
               "ServerRejectionError 422 Pick an exam date first.");
 
-    const auto anchor = [&] { api.anchorLearningPlanBasis("s", LearningPlanBasis::exam("2026-06-01", std::nullopt, "c"), "UTC"); };
-    const auto schedule = [&] { api.updateLearningPlanSchedule("s", "2026-06-01", "2026-05-01", "UTC"); };
-    const auto settings = [&] { api.updateLearningPlanSettings(target); };
+    const auto anchor = [&] { api.schedules().anchorLearningPlanBasis("s", LearningPlanBasis::exam("2026-06-01", std::nullopt, "c"), "UTC"); };
+    const auto schedule = [&] { api.schedules().updateLearningPlanSchedule("s", "2026-06-01", "2026-05-01", "UTC"); };
+    const auto settings = [&] { api.schedules().updateLearningPlanSettings(target); };
     const struct {
         const char* name;
         std::function<void()> call;
@@ -87,25 +87,25 @@ TEST_F(PlanSchedules, SettingsWritesAreGuardedByTheRevision)
 
 TEST_F(PlanSchedules, FocusSavesAreGuardedByTheDigest)
 {
-    const StudyFocuses read = api.fetchPlanStructure("s");
+    const StudyFocuses read = api.schedules().fetchPlanStructure("s");
     EXPECT_TRUE(read.available);
     EXPECT_EQ(read.digest, "focuses-0");
     ASSERT_EQ(read.sources.size(), 1);
     EXPECT_EQ(read.sources.first().fileHash, "h1");
 
     const StudyFocusMember wholeFile{"src", std::nullopt, std::nullopt};
-    const StudyFocuses saved = api.saveStudyFocuses("s", {{{.title = "Cells", .members = {wholeFile}}}, read.digest});
+    const StudyFocuses saved = api.schedules().saveStudyFocuses("s", {{{.title = "Cells", .members = {wholeFile}}}, read.digest});
     ASSERT_EQ(saved.focuses.size(), 1);
     EXPECT_EQ(saved.focuses.first().origin, StudyFocusOrigin::user);
     EXPECT_EQ(saved.digest, "focuses-1");
 
     // Another device saves meanwhile: the stale write gets the server's focuses and digest.
     planner.putFocuses("s", QJsonArray{QJsonObject{{"id", "theirs"}, {"title", "Theirs"}}});
-    EXPECT_EQ(focusOutcome([&] { api.saveStudyFocuses("s", {{saved.focuses.first().asInput()}, saved.digest}); }),
+    EXPECT_EQ(focusOutcome([&] { api.schedules().saveStudyFocuses("s", {{saved.focuses.first().asInput()}, saved.digest}); }),
               "changed [theirs] focuses-2");
     // Content refusals come back as the server's codes, in order, repeats kept.
     EXPECT_EQ(focusOutcome([&] {
-                  api.saveStudyFocuses("s", {{{.title = "", .members = {wholeFile}}, {.title = ""}}, "focuses-2"});
+                  api.schedules().saveStudyFocuses("s", {{{.title = "", .members = {wholeFile}}, {.title = ""}}, "focuses-2"});
               }),
               "rejected title_invalid,title_invalid,focus_empty");
 
@@ -133,7 +133,7 @@ TEST_F(PlanSchedules, FocusSavesAreGuardedByTheDigest)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
         answerAll(c.status, c.body);
-        EXPECT_EQ(focusOutcome([&] { api.saveStudyFocuses("s", {}); }), c.outcome);
+        EXPECT_EQ(focusOutcome([&] { api.schedules().saveStudyFocuses("s", {}); }), c.outcome);
     }
 }
 
@@ -141,7 +141,7 @@ TEST_F(PlanSchedules, SectionBatchesHoldOneToTwoHundredChanges)
 {
     const auto batchError = [&](const QList<SectionSchedulePatch>& patches) {
         try {
-            api.saveSectionSchedule("s", patches);
+            api.schedules().saveSectionSchedule("s", patches);
         } catch (const SectionScheduleBatchError& error) {
             return std::optional(error.errorCase());
         }
@@ -154,9 +154,9 @@ TEST_F(PlanSchedules, SectionBatchesHoldOneToTwoHundredChanges)
     EXPECT_EQ(batchError(patches), SectionScheduleBatchError::Case::tooMany);
     EXPECT_EQ(h.api.requestCount(), 0u);
 
-    EXPECT_EQ(api.saveSectionSchedule("s", {sectionPatch(250, 260)}).first().sectionSchedule.value->size(), 1);
+    EXPECT_EQ(api.schedules().saveSectionSchedule("s", {sectionPatch(250, 260)}).first().sectionSchedule.value->size(), 1);
     patches.removeLast();
-    const auto sources = api.saveSectionSchedule("s", patches);
+    const auto sources = api.schedules().saveSectionSchedule("s", patches);
     EXPECT_EQ(h.api.requestCount(), 2u);
     EXPECT_EQ(sources.first().sectionSchedule.value->size(), 201);
     EXPECT_EQ(sources.first().row(200, 200)->finishBy, "2026-02-01");
@@ -171,8 +171,8 @@ TEST_F(PlanSchedules, SectionBatchesHoldOneToTwoHundredChanges)
         {sectionPatch(280, 281, "2026-01-04"), "ServerRejectionError 400 Pick a finish-by date from today on."},
     };
     for (const auto& c : refused)
-        EXPECT_EQ(outcome([&] { api.saveSectionSchedule("s", {c.patch}); }), c.outcome);
-    EXPECT_TRUE(api.fetchSectionStructure("s").first().row(250, 260));
+        EXPECT_EQ(outcome([&] { api.schedules().saveSectionSchedule("s", {c.patch}); }), c.outcome);
+    EXPECT_TRUE(api.schedules().fetchSectionStructure("s").first().row(250, 260));
 }
 
 TEST_F(PlanSchedules, SectionRefusalsAreReadInOrder)
@@ -212,23 +212,23 @@ TEST_F(PlanSchedules, SectionRefusalsAreReadInOrder)
         SCOPED_TRACE(c.name);
         answerAll(c.status, c.body);
         h.api.clearRequests();
-        EXPECT_EQ(runAdvancingClock(*h.clock, [&] { return outcome([&] { api.saveSectionSchedule("s", {sectionPatch(1, 2)}); }); }),
+        EXPECT_EQ(runAdvancingClock(*h.clock, [&] { return outcome([&] { api.schedules().saveSectionSchedule("s", {sectionPatch(1, 2)}); }); }),
                   c.outcome);
         EXPECT_EQ(h.api.requestCount(), c.requests);
     }
     answerAll(200, R"({"structure":null})");
-    EXPECT_TRUE(api.fetchSectionStructure("s").isEmpty());
+    EXPECT_TRUE(api.schedules().fetchSectionStructure("s").isEmpty());
     answerAll(200, R"({"structure":"x"})");
-    EXPECT_EQ(outcome([&] { api.fetchSectionStructure("s"); }).substr(0, 27), "HTTPError 200 Decode failed");
+    EXPECT_EQ(outcome([&] { api.schedules().fetchSectionStructure("s"); }).substr(0, 27), "HTTPError 200 Decode failed");
 }
 
 TEST_F(PlanSchedules, FileDatesShareTheRefusalTexts)
 {
-    const auto saved = api.saveSourceSchedule("s", filePatch("src", SchedulePatch<QString>::set("2026-02-01")));
+    const auto saved = api.schedules().saveSourceSchedule("s", filePatch("src", SchedulePatch<QString>::set("2026-02-01")));
     ASSERT_TRUE(saved.sources);
     EXPECT_EQ(saved.sources->size(), 1);
     EXPECT_EQ(saved.settings->plannerInputRevision, 0);
-    EXPECT_EQ(outcome([&] { api.saveSourceSchedule("s", filePatch("other")); }),
+    EXPECT_EQ(outcome([&] { api.schedules().saveSourceSchedule("s", filePatch("other")); }),
               "ServerRejectionError 400 This file isn't part of your plan.");
 
     const struct {
@@ -248,11 +248,11 @@ TEST_F(PlanSchedules, FileDatesShareTheRefusalTexts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
         answerAll(c.status, c.body);
-        const std::string got = outcome([&] { api.saveSourceSchedule("s", filePatch("src")); });
+        const std::string got = outcome([&] { api.schedules().saveSourceSchedule("s", filePatch("src")); });
         EXPECT_EQ(got.substr(0, c.outcome.size()), c.outcome);
     }
     answerAll(200, R"({"sources":[],"settings":{"plannerInputRevision":"x"}})");
-    const auto lenient = api.saveSourceSchedule("s", filePatch("src"));
+    const auto lenient = api.schedules().saveSourceSchedule("s", filePatch("src"));
     EXPECT_EQ(lenient.sources, QList<AnyCodable>{});
     EXPECT_FALSE(lenient.settings);
 }

@@ -57,35 +57,35 @@ TEST_F(PlanTasks, StartBodiesAreNormalisedButStartNextIsNot)
          R"({"clientRequestId":"r","clientSource":"home","clientStartedAt":"2026-01-05T12:00:00Z","observedProgressResetGeneration":0})"},
     };
     for (const auto& c : cases) {
-        const auto started = api.startTask("s", "t1", c.input);
+        const auto started = api.tasks().startTask("s", "t1", c.input);
         EXPECT_EQ(lastBody(), c.body);
         ASSERT_TRUE(started);
         EXPECT_EQ(started->launchState->value, PlanTaskLaunchStateCase::started);
     }
-    const auto next = api.startNext("s", StartNextPlanTaskInput{.startedAt = "x"});
+    const auto next = api.tasks().startNext("s", StartNextPlanTaskInput{.startedAt = "x"});
     EXPECT_EQ(lastBody(), R"({"startedAt":"x"})");
     EXPECT_EQ(next->task->id, "t1");
 
     // Nothing left to start: the server answers null.
-    api.completeTask("s", "t1", {{.status = "done"}});
-    api.skipTask("s", "t2", std::nullopt);
-    EXPECT_EQ(api.startNext("s", std::nullopt), std::nullopt);
+    api.tasks().completeTask("s", "t1", {{.status = "done"}});
+    api.tasks().skipTask("s", "t2", std::nullopt);
+    EXPECT_EQ(api.tasks().startNext("s", std::nullopt), std::nullopt);
 }
 
 TEST_F(PlanTasks, CompletionAndSkipReplies)
 {
-    const auto completed = api.completeTask("s", "t1", {{.status = "done"}});
+    const auto completed = api.tasks().completeTask("s", "t1", {{.status = "done"}});
     ASSERT_TRUE(completed && completed->completionReceipt);
     EXPECT_EQ(completed->completionReceipt->id, "receipt-t1");
     EXPECT_EQ(completed->task->status.raw, "done");
-    const auto skipped = api.skipTask("s", "t2", 0);
+    const auto skipped = api.tasks().skipTask("s", "t2", 0);
     ASSERT_TRUE(skipped);
     EXPECT_EQ(skipped->tasks.at(1).status.raw, "skipped");
 
     // A refusal reaches the caller unchanged, code and all.
     api.resetProgress("s", "op-1");
     try {
-        api.completeTask("s", "t2", {{.status = "done", .observedProgressResetGeneration = 0}});
+        api.tasks().completeTask("s", "t2", {{.status = "done", .observedProgressResetGeneration = 0}});
         ADD_FAILURE() << "a stale completion was accepted";
     } catch (const HTTPError& error) {
         EXPECT_EQ(error.statusCode, 409);
@@ -98,10 +98,10 @@ TEST_F(PlanTasks, CompletionAndSkipReplies)
         std::function<std::string()> call;
         std::string outcome;
     } cases[] = {
-        {"complete null", "null", [&] { return api.completeTask("s", "t1", {}) ? "result" : "none"; }, "none"},
-        {"start null", "null", [&] { return api.startTask("s", "t1", std::nullopt) ? "result" : "none"; }, "none"},
-        {"skip without plan", "{}", [&] { return api.skipTask("s", "t1", std::nullopt) ? "plan" : "none"; }, "none"},
-        {"complete empty", "", [&] { return outcome([&] { api.completeTask("s", "t1", {}); }); },
+        {"complete null", "null", [&] { return api.tasks().completeTask("s", "t1", {}) ? "result" : "none"; }, "none"},
+        {"start null", "null", [&] { return api.tasks().startTask("s", "t1", std::nullopt) ? "result" : "none"; }, "none"},
+        {"skip without plan", "{}", [&] { return api.tasks().skipTask("s", "t1", std::nullopt) ? "plan" : "none"; }, "none"},
+        {"complete empty", "", [&] { return outcome([&] { api.tasks().completeTask("s", "t1", {}); }); },
          "HTTPError 200 Empty response body for POST flashcard-set/${flashcardSetId}/plan/tasks/${taskId}/complete"},
     };
     for (const auto& c : cases) {
@@ -128,7 +128,7 @@ TEST(PlanReceipts, SettlementReceiptsAreCheckedBeforeTheyAreKept)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         PlannerCompletionReceipt receipt;
-        EXPECT_EQ(outcome([&] { receipt = PlanAPI::validateSkipReceipt(ActivitySettlementWire::fromJson(c.receipt), "t"); }),
+        EXPECT_EQ(outcome([&] { receipt = PlanTasksAPI::validateSkipReceipt(ActivitySettlementWire::fromJson(c.receipt), "t"); }),
                   c.outcome);
         if (c.outcome != "ok")
             continue;
@@ -142,13 +142,13 @@ TEST(PlanReceipts, SettlementReceiptsAreCheckedBeforeTheyAreKept)
     }
     auto skip = PlannerActivitySkipWire::fromJson(settlement("skipped", 0));
     skip.effortPoints = std::nan("");
-    EXPECT_EQ(outcome([&] { PlanAPI::validateSkipReceipt({skip}, "t"); }), invalidSkip);
+    EXPECT_EQ(outcome([&] { PlanTasksAPI::validateSkipReceipt({skip}, "t"); }), invalidSkip);
 }
 
 TEST_F(PlanTasks, AQuizIsAdmittedFinalizedAndThenSuperseded)
 {
     const AssessmentActivityAdmissionInput input{.offer = "o", .operationId = "op-1", .quizId = "q1", .includeLaunch = true};
-    const PlanTaskStartResult admitted = api.admitActivityAssessment("s", "t1", input);
+    const PlanTaskStartResult admitted = api.tasks().admitActivityAssessment("s", "t1", input);
     EXPECT_EQ(last().target, "/api/flashcard-set/s/plan/activities/t1/assessments/admit");
     EXPECT_EQ(lastBody(), R"({"includeLaunch":true,"offer":"o","operationId":"op-1","quizId":"q1"})");
     ASSERT_TRUE(admitted.attachment);
@@ -162,7 +162,7 @@ TEST_F(PlanTasks, AQuizIsAdmittedFinalizedAndThenSuperseded)
     evidence.quizId = "q1";
     evidence.runId = "run-1";
     evidence.attemptId = admitted.attachment->attemptId;
-    const auto finalized = api.finalizeRunAssessment("s", "t1", *evidence.attemptId, evidence);
+    const auto finalized = api.tasks().finalizeRunAssessment("s", "t1", *evidence.attemptId, evidence);
     EXPECT_EQ(last().target, "/api/flashcard-set/s/plan/runs/run-1/assessments/s:q1:session-1/finalize");
     EXPECT_EQ(json::parseOrThrow(QByteArray::fromStdString(last().body))["operationId"].toString(), "ios-finalize:run-1");
     ASSERT_TRUE(finalized.completionReceipt);
@@ -170,10 +170,10 @@ TEST_F(PlanTasks, AQuizIsAdmittedFinalizedAndThenSuperseded)
     EXPECT_EQ(finalized.completionReceipt->completedTaskId, "t1");
 
     // Every delivery of the run's finalize is one operation, settled once.
-    EXPECT_EQ(api.finalizeRunAssessment("s", "t1", *evidence.attemptId, evidence), finalized);
+    EXPECT_EQ(api.tasks().finalizeRunAssessment("s", "t1", *evidence.attemptId, evidence), finalized);
     EXPECT_EQ(planner.appliedCount("finalize:s:ios-finalize:run-1"), 1);
 
-    const PlanTaskStartResult again = api.admitActivityAssessment("s", "t1", {.offer = "o", .operationId = "op-2", .quizId = "q1"});
+    const PlanTaskStartResult again = api.tasks().admitActivityAssessment("s", "t1", {.offer = "o", .operationId = "op-2", .quizId = "q1"});
     EXPECT_EQ(again.launchState->value, PlanTaskLaunchStateCase::not_requested);
     EXPECT_FALSE(again.attachment);
     EXPECT_EQ(again.completionReceipt, finalized.completionReceipt);
@@ -228,14 +228,14 @@ TEST_F(PlanTasks, AnAdmissionMustConfirmTheOccurrenceAskedFor)
         SCOPED_TRACE(c.name);
         reply(200, c.reply);
         PlanTaskStartResult result;
-        const std::string got = outcome([&] { result = api.admitActivityAssessment("s", "t1", {"o", "op", "q1"}); });
+        const std::string got = outcome([&] { result = api.tasks().admitActivityAssessment("s", "t1", {"o", "op", "q1"}); });
         EXPECT_EQ(got.substr(0, c.outcome.size()), c.outcome);
         EXPECT_EQ(result.launchQuiz.has_value(), c.launch);
         EXPECT_EQ(result.launchAttempt.has_value(), c.launch);
     }
 
     reply(200, with({{"launchState", "superseded"}, {"completionReceipt", settlement("skipped", 0)}, {"attachment", none}}));
-    const PlanTaskStartResult settled = api.admitActivityAssessment("s", "t1", {"o", "op", "q1"});
+    const PlanTaskStartResult settled = api.tasks().admitActivityAssessment("s", "t1", {"o", "op", "q1"});
     EXPECT_EQ(settled.launchState->value, PlanTaskLaunchStateCase::not_requested);
     EXPECT_EQ(settled.completionReceipt->completedTaskId, "t1");
     EXPECT_FALSE(settled.completionReceipt->proofId);
@@ -256,7 +256,7 @@ TEST_F(PlanTasks, AFinalizeMustCompleteTheRunAskedFor)
         input.runId = c.runId;
         input.attemptId = c.attemptId;
         h.api.clearRequests();
-        EXPECT_EQ(outcome([&] { api.finalizeRunAssessment("s", "t1", "a1", input); }), noOccurrence);
+        EXPECT_EQ(outcome([&] { api.tasks().finalizeRunAssessment("s", "t1", "a1", input); }), noOccurrence);
         EXPECT_EQ(h.api.requestCount(), 0u);
     }
 
@@ -280,7 +280,7 @@ TEST_F(PlanTasks, AFinalizeMustCompleteTheRunAskedFor)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         reply(200, c.reply);
-        EXPECT_EQ(outcome([&] { api.finalizeRunAssessment("s", "t1", "a1", evidence); }), c.outcome);
+        EXPECT_EQ(outcome([&] { api.tasks().finalizeRunAssessment("s", "t1", "a1", evidence); }), c.outcome);
     }
 }
 
@@ -296,15 +296,15 @@ TEST_F(PlanTasks, ALostAcknowledgementIsAppliedOnce)
             return Fault::drop();
         return std::nullopt;
     });
-    EXPECT_EQ(outcome([&] { api.completeTask("s", "t1", {{.status = "done"}}); }), "NetworkError");
-    EXPECT_EQ(outcome([&] { api.skipTask("s", "t2", std::nullopt); }), "NetworkError");
+    EXPECT_EQ(outcome([&] { api.tasks().completeTask("s", "t1", {{.status = "done"}}); }), "NetworkError");
+    EXPECT_EQ(outcome([&] { api.tasks().skipTask("s", "t2", std::nullopt); }), "NetworkError");
     failing = false;
-    const auto completed = api.completeTask("s", "t1", {{.status = "done"}});
+    const auto completed = api.tasks().completeTask("s", "t1", {{.status = "done"}});
     EXPECT_EQ(completed->completionReceipt->id, "receipt-t1");
     EXPECT_EQ(planner.appliedCount("complete:s:t1"), 1);
     EXPECT_EQ(planner.appliedCount("skip:s:t2"), 0);
 
     planner.failNext("POST", ".*/skip", {Fault::delayed(30ms)});
-    EXPECT_EQ(api.skipTask("s", "t2", std::nullopt)->tasks.at(1).status.raw, "skipped");
+    EXPECT_EQ(api.tasks().skipTask("s", "t2", std::nullopt)->tasks.at(1).status.raw, "skipped");
     EXPECT_EQ(planner.appliedActions(), (QStringList{"complete:s:t1", "skip:s:t2"}));
 }

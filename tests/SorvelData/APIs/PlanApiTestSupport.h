@@ -2,7 +2,11 @@
 
 #include "../Rest/RestTestSupport.h"
 #include "SorvelData/APIs/PlanAPI.h"
+#include "SorvelData/APIs/PlanArtifactsAPI.h"
+#include "SorvelData/APIs/PlanSchedulesAPI.h"
+#include "SorvelData/APIs/PlanTasksAPI.h"
 #include "SorvelData/Rest/NetworkError.h"
+#include "SorvelData/Wire/PlanWire.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Plan/SubjectPlanReadError.h"
 #include "support/LoopbackPlannerServer.h"

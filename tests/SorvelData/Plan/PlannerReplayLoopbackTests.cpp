@@ -1,6 +1,7 @@
 #include "../Rest/RestTestSupport.h"
 #include "PlannerReplayFixtures.h"
 #include "SorvelData/APIs/PlanAPI.h"
+#include "SorvelData/APIs/PlanTasksAPI.h"
 #include "SorvelData/Plan/DurableSubjectPlanRepository.h"
 #include "support/LoopbackPlannerServer.h"
 
@@ -28,12 +29,12 @@ public:
     std::optional<PlanTaskCompletionResult> completeTaskWithReceipt(const QString& setId, const QString& taskId,
                                                                     const std::optional<CompletePlanTaskInput>& input) override
     {
-        return api_.completeTask(setId, taskId, input.value_or(CompletePlanTaskInput{}));
+        return api_.tasks().completeTask(setId, taskId, input.value_or(CompletePlanTaskInput{}));
     }
     std::optional<PlanTaskStartResult> startTask(const QString& setId, const QString& taskId,
                                                  const std::optional<StartPlanTaskInput>& input) override
     {
-        return api_.startTask(setId, taskId, input);
+        return api_.tasks().startTask(setId, taskId, input);
     }
     PlanSnapshotReadResult fetchPlanWithBarrier(const QString& setId, bool projectionOnly) override
     {

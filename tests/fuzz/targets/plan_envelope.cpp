@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "SorvelData/APIs/PlanAPI.h"
+#include "SorvelData/Wire/PlanWire.h"
 
 using namespace sorvel;
 

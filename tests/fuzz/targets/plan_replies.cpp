@@ -4,6 +4,8 @@
 #include "FuzzSupport.h"
 
 #include "SorvelData/APIs/PlanAPI.h"
+#include "SorvelData/Wire/PlanWire.h"
+#include "SorvelDomain/Progress/StudyFocuses.h"
 
 using namespace sorvel;
 

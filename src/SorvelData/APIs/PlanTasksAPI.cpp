@@ -1,7 +1,7 @@
-// The task road of PlanAPI: start, start-next, completion, skip, the settlement receipt checks, and
-// the admission and finalize of planned quizzes.
-#include "SorvelData/APIs/PlanAPI.h"
+#include "SorvelData/APIs/PlanTasksAPI.h"
 
+#include "SorvelData/APIs/PlanAPI.h"
+#include "SorvelData/Wire/PlanWire.h"
 #include "SorvelData/Wire/ReplyRecord.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/DateTime.h"
@@ -37,23 +37,16 @@ PlannerCompletionReceipt receiptOf(const PlannerActivitySettlement& settlement, 
 
 } // namespace
 
-RestService::Params PlanAPI::taskParams(const QString& flashcardSetId, const QString& taskId)
-{
-    RestService::Params params = subjectParams(flashcardSetId);
-    params.insert(QStringLiteral("taskId"), taskId);
-    return params;
-}
-
-std::optional<PlanTaskCompletionResult> PlanAPI::completeTask(const QString& flashcardSetId, const QString& taskId,
-                                                              const CompletePlanTaskInput& input) const
+std::optional<PlanTaskCompletionResult> PlanTasksAPI::completeTask(const QString& flashcardSetId, const QString& taskId,
+                                                                   const CompletePlanTaskInput& input) const
 {
     return rest.post<std::optional<PlanTaskCompletionResult>, CompletePlanTaskInput>(
         QStringLiteral("flashcard-set/${flashcardSetId}/plan/tasks/${taskId}/complete"), input,
-        taskParams(flashcardSetId, taskId));
+        PlanAPI::taskParams(flashcardSetId, taskId));
 }
 
-std::optional<PlanTaskStartResult> PlanAPI::startTask(const QString& flashcardSetId, const QString& taskId,
-                                                      const std::optional<StartPlanTaskInput>& input) const
+std::optional<PlanTaskStartResult> PlanTasksAPI::startTask(const QString& flashcardSetId, const QString& taskId,
+                                                           const std::optional<StartPlanTaskInput>& input) const
 {
     StartPlanTaskInput body = input.value_or(StartPlanTaskInput{});
     // A client start time with text is sent as given, blanks and all.
@@ -66,21 +59,21 @@ std::optional<PlanTaskStartResult> PlanAPI::startTask(const QString& flashcardSe
         body.clientSource = clientSource;
     return rest.post<std::optional<PlanTaskStartResult>, StartPlanTaskInput>(
         QStringLiteral("flashcard-set/${flashcardSetId}/plan/tasks/${taskId}/start"), body,
-        taskParams(flashcardSetId, taskId));
+        PlanAPI::taskParams(flashcardSetId, taskId));
 }
 
-std::optional<PlanTaskStartResult> PlanAPI::startNext(const QString& flashcardSetId,
-                                                      const std::optional<StartNextPlanTaskInput>& input) const
+std::optional<PlanTaskStartResult> PlanTasksAPI::startNext(const QString& flashcardSetId,
+                                                           const std::optional<StartNextPlanTaskInput>& input) const
 {
     const StartNextPlanTaskInput body = input.value_or(StartNextPlanTaskInput{
         .clientStartedAt = formatInternetDateTime(rest.clock->now(), DateTimePrecision::seconds),
         .clientSource = clientSource});
     return rest.post<std::optional<PlanTaskStartResult>, StartNextPlanTaskInput>(
-        QStringLiteral("flashcard-set/${flashcardSetId}/plan/start-next"), body, subjectParams(flashcardSetId));
+        QStringLiteral("flashcard-set/${flashcardSetId}/plan/start-next"), body, PlanAPI::subjectParams(flashcardSetId));
 }
 
-std::optional<SubjectPlanSnapshot> PlanAPI::skipTask(const QString& flashcardSetId, const QString& taskId,
-                                                     std::optional<qint64> observedProgressResetGeneration) const
+std::optional<SubjectPlanSnapshot> PlanTasksAPI::skipTask(const QString& flashcardSetId, const QString& taskId,
+                                                          std::optional<qint64> observedProgressResetGeneration) const
 {
     CompletePlanTaskInput body;
     body.status = QStringLiteral("skipped");
@@ -88,19 +81,19 @@ std::optional<SubjectPlanSnapshot> PlanAPI::skipTask(const QString& flashcardSet
     body.observedProgressResetGeneration = observedProgressResetGeneration;
     return rest.post<PlanSnapshotEnvelope, CompletePlanTaskInput>(
                    QStringLiteral("flashcard-set/${flashcardSetId}/plan/tasks/${taskId}/skip"), body,
-                   taskParams(flashcardSetId, taskId))
+                   PlanAPI::taskParams(flashcardSetId, taskId))
         .snapshot;
 }
 
-PlannerCompletionReceipt PlanAPI::validateActivityReceipt(const PlannerActivityCompletionWire& wire,
-                                                          const QString& taskId)
+PlannerCompletionReceipt PlanTasksAPI::validateActivityReceipt(const PlannerActivityCompletionWire& wire,
+                                                               const QString& taskId)
 {
     if (wire.version != 1)
         refuse(QT_TRANSLATE_NOOP("Plan", "Unsupported activity receipt version"));
     return receiptOf(wire, taskId, wire.proofId);
 }
 
-PlannerCompletionReceipt PlanAPI::validateSkipReceipt(const ActivitySettlementWire& settlement, const QString& taskId)
+PlannerCompletionReceipt PlanTasksAPI::validateSkipReceipt(const ActivitySettlementWire& settlement, const QString& taskId)
 {
     if (const auto* done = std::get_if<PlannerActivityCompletionWire>(&settlement.settlement))
         return validateActivityReceipt(*done, taskId);
@@ -111,8 +104,8 @@ PlannerCompletionReceipt PlanAPI::validateSkipReceipt(const ActivitySettlementWi
     return receiptOf(skip, taskId, std::nullopt);
 }
 
-PlanTaskStartResult PlanAPI::admitActivityAssessment(const QString& flashcardSetId, const QString& activityId,
-                                                     const AssessmentActivityAdmissionInput& input) const
+PlanTaskStartResult PlanTasksAPI::admitActivityAssessment(const QString& flashcardSetId, const QString& activityId,
+                                                          const AssessmentActivityAdmissionInput& input) const
 {
     const auto wire = rest.post<AssessmentAdmissionWire, AssessmentActivityAdmissionInput>(
         QStringLiteral("flashcard-set/${flashcardSetId}/plan/activities/${activityId}/assessments/admit"), input,
@@ -149,9 +142,9 @@ PlanTaskStartResult PlanAPI::admitActivityAssessment(const QString& flashcardSet
     return result;
 }
 
-PlanTaskCompletionResult PlanAPI::finalizeRunAssessment(const QString& flashcardSetId, const QString& taskId,
-                                                        const QString& attemptId,
-                                                        const FinalizePlanTaskAttemptInput& input) const
+PlanTaskCompletionResult PlanTasksAPI::finalizeRunAssessment(const QString& flashcardSetId, const QString& taskId,
+                                                             const QString& attemptId,
+                                                             const FinalizePlanTaskAttemptInput& input) const
 {
     if (!input.runId || input.runId->isEmpty() || input.attemptId != attemptId)
         refuse(QT_TRANSLATE_NOOP("Plan", "This quiz has no admitted occurrence. Reopen it from the plan."));

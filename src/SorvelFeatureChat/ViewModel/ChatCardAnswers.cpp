@@ -1,12 +1,19 @@
-// The parts of ChatViewModel that answer the server's cards: which files to search, and practice
-// proposals to confirm or to ask again with another pathway.
-#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelFeatureChat/ViewModel/ChatCardAnswers.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Chat/ChatActionProposal.h"
+#include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelDomain/Core/PreferencesStore.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Repositories/ChatRepository.h"
+#include "SorvelFeatureChat/Payload/ChatUiPayload.h"
+#include "SorvelFeatureChat/Scope/ChatScope.h"
+#include "SorvelFeatureChat/ViewModel/ChatPendingReply.h"
+#include "SorvelFeatureChat/ViewModel/ChatScreenState.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 
 #include <QCoreApplication>
 
@@ -38,9 +45,89 @@ std::exception_ptr missingPreview()
 
 } // namespace
 
-std::optional<std::pair<QString, ChatUiFileChoice>> ChatViewModel::latestFileChoiceMessage() const
+ChatCardAnswers::ChatCardAnswers(ChatViewModelContext context, QObject* parent) : QObject(parent), context_(context) {}
+
+ChatCardAnswers::~ChatCardAnswers() = default;
+
+// ---- suggested changes ----
+
+void ChatCardAnswers::decideAction(const QString& messageId, const ChatActionProposal& proposal, const ChatActionTap& tap,
+                                   std::function<void(ChatActionTapAnswer)> onAnswer,
+                                   std::function<void(std::exception_ptr)> onError)
 {
-    for (auto it = state_.messages.crbegin(); it != state_.messages.crend(); ++it) {
+    const ChatViewModelServices& services = context_.services;
+    ChatActionDecision decision;
+    decision.proposalId = proposal.proposalId;
+    decision.decision = tap.decision;
+    decision.choice = tap.choice;
+    decision.revision = proposal.revision;
+    decision.clientOperationId = chatActionOperationId(proposal.proposalId, tap.decision, proposal.revision, tap.retryAt,
+                                                       *services.preferences, services.clock->now(), *services.random);
+    if (!context_.conversationId) {
+        onError(std::make_exception_ptr(ChatThreadNotStarted()));
+        return;
+    }
+    context_.tasks.add(runTask(
+        this,
+        [repository = context_.dependencies.chatRepository, setId = context_.scope.repositorySetId(),
+         threadId = *context_.conversationId, messageId,
+         decision] { return repository->decideAction(setId, threadId, messageId, decision); },
+        [this, messageId, onAnswer](const ChatActionDecisionResult& result) {
+            const bool changedList = applyDecisionResult(result, messageId);
+            emit changed();
+            if (result.error == u"choice_required" || result.error == u"choice_unavailable")
+                onAnswer(ChatActionTapAnswer::pickOne);
+            else if (result.error)
+                onAnswer(changedList ? ChatActionTapAnswer::done : ChatActionTapAnswer::unavailable);
+            else
+                onAnswer(ChatActionTapAnswer::done);
+        },
+        [onError](const std::exception_ptr& error) { onError(error); }));
+}
+
+bool ChatCardAnswers::applyDecisionResult(const ChatActionDecisionResult& result, const QString& messageId)
+{
+    QList<ChatMessage>& messages = context_.state.messages;
+    const auto cardMessage = [&]() -> ChatMessage* {
+        for (ChatMessage& message : messages)
+            if (message.id == messageId)
+                return &message;
+        return nullptr;
+    };
+    if (result.message && ChatActionProposal::parse(result.message->ui)) {
+        context_.reply.merge(*result.message, false, messages);
+        if (result.message->id != messageId)
+            if (ChatMessage* card = cardMessage()) {
+                ChatMessage updated = *card;
+                updated.ui = result.message->ui;
+                context_.reply.merge(updated, false, messages);
+            }
+        announce(*result.message);
+        return true;
+    }
+    if (!result.card || !ChatActionProposal::parse(result.card))
+        return false;
+    ChatMessage* card = cardMessage();
+    if (!card)
+        return false;
+    ChatMessage updated = *card;
+    updated.ui = result.card;
+    context_.reply.merge(updated, false, messages);
+    announce(updated);
+    return true;
+}
+
+void ChatCardAnswers::announce(const ChatMessage& message) const
+{
+    ChatActionRefresh::announceAppliedActions(message, NotificationCentre::defaultCentre(), *context_.services.clock);
+}
+
+// ---- file-choice cards ----
+
+std::optional<std::pair<QString, ChatUiFileChoice>> ChatCardAnswers::latestFileChoiceMessage() const
+{
+    const QList<ChatMessage>& messages = context_.state.messages;
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         if (it->pending == true)
             continue;
         if (carriesFileChoice(*it))
@@ -53,9 +140,9 @@ std::optional<std::pair<QString, ChatUiFileChoice>> ChatViewModel::latestFileCho
     return std::nullopt;
 }
 
-std::optional<QString> ChatViewModel::fileChoiceLabel(const QString& fileHash) const
+std::optional<QString> ChatCardAnswers::fileChoiceLabel(const QString& fileHash) const
 {
-    for (const ChatMessage& message : state_.messages) {
+    for (const ChatMessage& message : context_.state.messages) {
         if (!carriesFileChoice(message) && !message.fileOffer)
             continue;
         std::optional<ChatUiFileChoice> card;
@@ -75,11 +162,11 @@ std::optional<QString> ChatViewModel::fileChoiceLabel(const QString& fileHash) c
     return std::nullopt;
 }
 
-ChatUiFileChoice ChatViewModel::fileChoiceDisplayState(const ChatUiFileChoice& choice, const QString& messageId) const
+ChatUiFileChoice ChatCardAnswers::fileChoiceDisplayState(const ChatUiFileChoice& choice, const QString& messageId) const
 {
     if (choice.state() != QLatin1String("open"))
         return choice;
-    const QList<ChatMessage>& messages = state_.messages;
+    const QList<ChatMessage>& messages = context_.state.messages;
     const auto card = std::find_if(messages.cbegin(), messages.cend(), [&](const ChatMessage& m) { return m.id == messageId; });
     if (card == messages.cend() ||
         std::none_of(card, messages.cend(), [](const ChatMessage& m) { return m.role == ChatRole::user; }))
@@ -89,29 +176,30 @@ ChatUiFileChoice ChatViewModel::fileChoiceDisplayState(const ChatUiFileChoice& c
     return shown;
 }
 
-void ChatViewModel::discardPlaceholder(const QString& messageId)
+void ChatCardAnswers::discardPlaceholder(const QString& messageId)
 {
-    resetStream();
-    removeMessages(messageId);
+    context_.reply.reset();
+    context_.removeMessages(messageId);
 }
 
-void ChatViewModel::confirmFileChoice(const QString& messageId, const ChatUiFileChoice& choice,
-                                      const ChatFileChoicePick& pick, bool dontAskAgain,
-                                      std::function<void(std::exception_ptr)> done)
+void ChatCardAnswers::confirmFileChoice(const QString& messageId, const ChatUiFileChoice& choice,
+                                        const ChatFileChoicePick& pick, bool dontAskAgain,
+                                        std::function<void(std::exception_ptr)> done)
 {
     if (!done)
         done = [](std::exception_ptr) {};
-    if (state_.isSending) {
+    ChatScreenState& state = context_.state;
+    if (state.isSending) {
         done({});
         return;
     }
-    state_.isSending = true;
+    state.isSending = true;
 
     std::optional<QString> userMessageId;
     if (const AnyCodable forMessage = choice.raw.value(QStringLiteral("forMessageId")); forMessage.asString()) {
         userMessageId = *forMessage.asString();
     } else {
-        const QList<ChatMessage>& messages = state_.messages;
+        const QList<ChatMessage>& messages = state.messages;
         qsizetype end = messages.size();
         for (qsizetype i = 0; i < messages.size(); ++i)
             if (messages[i].id == messageId) {
@@ -123,46 +211,49 @@ void ChatViewModel::confirmFileChoice(const QString& messageId, const ChatUiFile
                 userMessageId = messages[i].id;
     }
 
-    const QString placeholderId = QStringLiteral("pending-assistant-") + randomUuidText(*services_.random);
-    state_.messages.append(optimisticMessage(placeholderId, ChatRole::assistant, QString(), std::nullopt));
-    beginStream(placeholderId, userMessageId, std::nullopt);
-    if (!conversationId_) {
+    const QString placeholderId = QStringLiteral("pending-assistant-") + randomUuidText(*context_.services.random);
+    state.messages.append(context_.optimisticMessage(placeholderId, ChatRole::assistant, QString(), std::nullopt));
+    context_.reply.begin(placeholderId, userMessageId, std::nullopt);
+    if (!context_.conversationId) {
         discardPlaceholder(placeholderId);
-        state_.isSending = false;
-        publish();
+        state.isSending = false;
+        emit changed();
         done(std::make_exception_ptr(ChatThreadNotStarted()));
         return;
     }
-    publish();
-    tasks_.add(runTask(
+    emit changed();
+    context_.tasks.add(runTask(
         this,
-        [repository = dependencies_.chatRepository, setId = scope_.repositorySetId(), threadId = *conversationId_,
-         messageId, choiceId = choice.id(), pick, dontAskAgain] {
+        [repository = context_.dependencies.chatRepository, setId = context_.scope.repositorySetId(),
+         threadId = *context_.conversationId, messageId, choiceId = choice.id(), pick, dontAskAgain] {
             return repository->confirmFileChoice(setId, threadId, messageId, choiceId, pick, dontAskAgain);
         },
         [this, placeholderId, done](const ChatFileChoiceResult& result) {
+            ChatScreenState& state = context_.state;
             if (result.card)
-                mergeServerMessage(*result.card, false);
-            mergeServerMessage(result.assistant, true);
+                context_.reply.merge(*result.card, false, state.messages);
+            context_.reply.merge(result.assistant, true, state.messages);
             if (result.quota)
-                state_.quota = result.quota;
+                state.quota = result.quota;
             discardPlaceholder(placeholderId);
-            state_.isSending = false;
-            publish();
+            state.isSending = false;
+            emit changed();
             done({});
         },
         [this, placeholderId, done](const std::exception_ptr& error) {
-            const bool answered = streamFinalReceived_;
+            const bool answered = context_.reply.finalReceived();
             discardPlaceholder(placeholderId);
-            state_.isSending = false;
-            publish();
+            context_.state.isSending = false;
+            emit changed();
             // The answer already came over the realtime channel: the learner has it.
             done(answered ? std::exception_ptr() : error);
         }));
 }
 
-void ChatViewModel::confirmAssessmentProposal(const QString& messageId, const ChatUiAssessmentProposal& proposal,
-                                              std::function<void(std::exception_ptr)> done)
+// ---- assessment proposals ----
+
+void ChatCardAnswers::confirmAssessmentProposal(const QString& messageId, const ChatUiAssessmentProposal& proposal,
+                                                std::function<void(std::exception_ptr)> done)
 {
     if (!done)
         done = [](std::exception_ptr) {};
@@ -174,11 +265,12 @@ void ChatViewModel::confirmAssessmentProposal(const QString& messageId, const Ch
         return;
     }
     // Kept for good: the server tells a repeat of this confirmation by it, across restarts.
+    PreferencesStore& preferences = *context_.services.preferences;
     const PreferenceKey key{QStringLiteral("sorvel.assessment.op.") + messageId};
-    QString operationId = proposal.clientOperationId().value_or(services_.preferences->string(key).value_or(QString()));
+    QString operationId = proposal.clientOperationId().value_or(preferences.string(key).value_or(QString()));
     if (operationId.isEmpty())
-        operationId = QStringLiteral("adhoc_") + randomUuidText(*services_.random).remove(u'-').toLower();
-    services_.preferences->setString(key, operationId);
+        operationId = QStringLiteral("adhoc_") + randomUuidText(*context_.services.random).remove(u'-').toLower();
+    preferences.setString(key, operationId);
 
     AnyCodable::Object body{{QStringLiteral("subjectId"), AnyCodable::string(*subjectId)},
                             {QStringLiteral("clientOperationId"), AnyCodable::string(operationId)},
@@ -188,16 +280,15 @@ void ChatViewModel::confirmAssessmentProposal(const QString& messageId, const Ch
         body.insert(QStringLiteral("blueprint"), AnyCodable::object(*blueprint));
     AnyCodable::Object dictionary = proposal.raw;
     dictionary.insert(QStringLiteral("clientOperationId"), AnyCodable::string(operationId));
-    if (!conversationId_) {
+    if (!context_.conversationId) {
         saveAssessmentPayload(messageId, dictionary,
                               [done] { done(std::make_exception_ptr(ChatThreadNotStarted())); });
         return;
     }
-    tasks_.add(runTask(
+    context_.tasks.add(runTask(
         this,
-        [repository = dependencies_.chatRepository, setId = scope_.repositorySetId(), threadId = *conversationId_, body] {
-            return repository->commitAssessment(setId, threadId, body);
-        },
+        [repository = context_.dependencies.chatRepository, setId = context_.scope.repositorySetId(),
+         threadId = *context_.conversationId, body] { return repository->commitAssessment(setId, threadId, body); },
         [this, messageId, dictionary, done](const AnyCodable::Object& receipt) {
             AnyCodable::Object answered = dictionary;
             answered.insert(QStringLiteral("receipt"), AnyCodable::object(receipt));
@@ -209,8 +300,8 @@ void ChatViewModel::confirmAssessmentProposal(const QString& messageId, const Ch
         }));
 }
 
-void ChatViewModel::pickAssessmentPathway(const QString& messageId, const ChatUiAssessmentProposal& proposal,
-                                          const QString& pathwayId, std::function<void(std::exception_ptr)> done)
+void ChatCardAnswers::pickAssessmentPathway(const QString& messageId, const ChatUiAssessmentProposal& proposal,
+                                            const QString& pathwayId, std::function<void(std::exception_ptr)> done)
 {
     if (!done)
         done = [](std::exception_ptr) {};
@@ -222,18 +313,17 @@ void ChatViewModel::pickAssessmentPathway(const QString& messageId, const ChatUi
     }
     AnyCodable::Object blueprint = proposal.blueprint().value_or(AnyCodable::Object{});
     blueprint.insert(QStringLiteral("pathway"), AnyCodable::string(pathwayId));
-    if (!conversationId_) {
+    if (!context_.conversationId) {
         done(std::make_exception_ptr(ChatThreadNotStarted()));
         return;
     }
     const AnyCodable::Object body{{QStringLiteral("subjectId"), AnyCodable::string(*subjectId)},
                                   {QStringLiteral("substrate"), AnyCodable::object(*substrate)},
                                   {QStringLiteral("blueprint"), AnyCodable::object(blueprint)}};
-    tasks_.add(runTask(
+    context_.tasks.add(runTask(
         this,
-        [repository = dependencies_.chatRepository, setId = scope_.repositorySetId(), threadId = *conversationId_, body] {
-            return repository->proposeAssessment(setId, threadId, body);
-        },
+        [repository = context_.dependencies.chatRepository, setId = context_.scope.repositorySetId(),
+         threadId = *context_.conversationId, body] { return repository->proposeAssessment(setId, threadId, body); },
         [this, messageId, raw = proposal.raw, done](const AnyCodable::Object& reply) {
             const AnyCodable statusValue = reply.value(QStringLiteral("status"));
             const QString* status = statusValue.asString();
@@ -249,31 +339,32 @@ void ChatViewModel::pickAssessmentPathway(const QString& messageId, const ChatUi
         [done](const std::exception_ptr& error) { done(error); }));
 }
 
-void ChatViewModel::saveAssessmentPayload(const QString& messageId, const AnyCodable::Object& dictionary,
-                                          std::function<void()> done)
+void ChatCardAnswers::saveAssessmentPayload(const QString& messageId, const AnyCodable::Object& dictionary,
+                                            std::function<void()> done)
 {
     if (!done)
         done = [] {};
     const ChatMessagePayload payload{ChatUiPayload{ChatUiAssessmentProposal{dictionary}}.rawDictionary()};
-    for (ChatMessage& message : state_.messages)
+    for (ChatMessage& message : context_.state.messages)
         if (message.id == messageId) {
             message.ui = payload;
             break;
         }
-    publish();
+    emit changed();
     const auto logFailure = [messageId](const QString& error) {
         FeatureLog::warn(QStringLiteral("chat.assessment_ui.save_failed"),
                          {{QStringLiteral("messageId"), messageId}, {QStringLiteral("error"), error}});
     };
-    if (!conversationId_) {
+    if (!context_.conversationId) {
         logFailure(ChatThreadNotStarted().description());
         done();
         return;
     }
-    tasks_.add(runTask(
+    context_.tasks.add(runTask(
         this,
-        [repository = dependencies_.chatRepository, setId = scope_.repositorySetId(), threadId = *conversationId_,
-         messageId, payload] { repository->updateMessageUi(setId, threadId, messageId, payload); },
+        [repository = context_.dependencies.chatRepository, setId = context_.scope.repositorySetId(),
+         threadId = *context_.conversationId, messageId,
+         payload] { repository->updateMessageUi(setId, threadId, messageId, payload); },
         [done] { done(); },
         [logFailure, done](const std::exception_ptr& error) {
             logFailure(describe(error));
@@ -282,3 +373,5 @@ void ChatViewModel::saveAssessmentPayload(const QString& messageId, const AnyCod
 }
 
 } // namespace sorvel
+
+#include "moc_ChatCardAnswers.cpp"

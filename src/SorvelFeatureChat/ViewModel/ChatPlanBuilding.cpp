@@ -1,17 +1,18 @@
-// The plan-building talk of ChatViewModel: one step per tapped option or typed answer, each
-// answered by a local message, up to a summary card stored in the thread; and the run of a summary
-// card's button.
-#include "SorvelFeatureChat/ViewModel/ChatViewModel.h"
+#include "SorvelFeatureChat/ViewModel/ChatPlanBuilding.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Overloaded.h"
+#include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelDomain/Repositories/GenerationRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
 #include "SorvelDomain/Repositories/UploadsRepository.h"
+#include "SorvelFeatureChat/Scope/ChatScope.h"
+#include "SorvelFeatureChat/ViewModel/ChatScreenState.h"
+#include "SorvelFeatureChat/ViewModel/ChatViewModelOptions.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 
 #include <QCoreApplication>
@@ -89,42 +90,46 @@ void startJob(GenerationRepository& repository, const ChatPlanSummaryJob& job)
 
 } // namespace
 
-ChatMessage ChatViewModel::makeAssistantMessage(const QString& text, const std::optional<ChatUiPayload>& payload)
+ChatPlanBuilding::ChatPlanBuilding(ChatViewModelContext context, QObject* parent) : QObject(parent), context_(context) {}
+
+ChatPlanBuilding::~ChatPlanBuilding() = default;
+
+ChatMessage ChatPlanBuilding::makeAssistantMessage(const QString& text, const std::optional<ChatUiPayload>& payload)
 {
     ChatMessage message =
-        ChatPlanningSupport::localAssistantMessage(randomUuidText(*services_.random), text, payload, services_.clock->now());
+        ChatPlanningSupport::localAssistantMessage(randomUuidText(*context_.services.random), text, payload, context_.services.clock->now());
     upsertMessage(message);
-    publish();
+    emit changed();
     return message;
 }
 
-void ChatViewModel::upsertMessage(const ChatMessage& message)
+void ChatPlanBuilding::upsertMessage(const ChatMessage& message)
 {
-    for (ChatMessage& existing : state_.messages)
+    for (ChatMessage& existing : context_.state.messages)
         if (existing.id == message.id) {
             existing = message;
             return;
         }
-    state_.messages.append(message);
+    context_.state.messages.append(message);
 }
 
-void ChatViewModel::setPlanFileAttachment(const ChatAttachment& attachment)
+void ChatPlanBuilding::setPlanFileAttachment(const ChatAttachment& attachment)
 {
     QList<ChatAttachment> kept;
-    for (const ChatAttachment& existing : std::as_const(state_.attachments))
+    for (const ChatAttachment& existing : std::as_const(context_.state.attachments))
         if (isImage(existing))
             kept.append(existing);
     kept.append(attachment);
-    state_.attachments = kept;
+    context_.state.attachments = kept;
 }
 
-bool ChatViewModel::hasFileAttachment() const
+bool ChatPlanBuilding::hasFileAttachment() const
 {
-    return std::any_of(state_.attachments.cbegin(), state_.attachments.cend(),
+    return std::any_of(context_.state.attachments.cbegin(), context_.state.attachments.cend(),
                        [](const ChatAttachment& attachment) { return !isImage(attachment); });
 }
 
-void ChatViewModel::rebuildPlan(const ChatUiChoiceAction& action, BuildPlanState::Stage stage)
+void ChatPlanBuilding::rebuildPlan(const ChatUiChoiceAction& action, BuildPlanState::Stage stage)
 {
     BuildPlanState next{.id = action.planId,
                         .tool = action.tool,
@@ -136,23 +141,23 @@ void ChatViewModel::rebuildPlan(const ChatUiChoiceAction& action, BuildPlanState
     buildPlan_ = std::move(next);
 }
 
-void ChatViewModel::runChoiceAction(const ChatUiChoiceAction& action, std::function<void(bool)> done)
+void ChatPlanBuilding::runChoiceAction(const ChatUiChoiceAction& action, std::function<void(bool)> done)
 {
     if (!done)
         done = [](bool) {};
-    if (!conversationId_) {
+    if (!context_.conversationId) {
         done(false);
         return;
     }
-    const QString setId = scope_.repositorySetId();
-    const QString threadId = *conversationId_;
+    const QString setId = context_.scope.repositorySetId();
+    const QString threadId = *context_.conversationId;
     const bool isQuiz = action.tool.kind == GenerationTool::Kind::quiz;
     const auto takeVerbatim = [&](const std::optional<bool>& value) {
         if (isQuiz && value && buildPlan_)
             buildPlan_->quizCopyVerbatim = value;
     };
     const auto taken = [&] {
-        publish();
+        emit changed();
         done(true);
     };
     std::visit(
@@ -161,7 +166,7 @@ void ChatViewModel::runChoiceAction(const ChatUiChoiceAction& action, std::funct
                 const bool hasFile = hasFileAttachment();
                 rebuildPlan(action, Stage::of(hasFile ? Stage::Kind::awaitInstructions : Stage::Kind::chooseFile));
                 buildPlan_->quizCopyVerbatim = step.shouldCopyVerbatim;
-                publish();
+                emit changed();
                 if (hasFile) {
                     askForInstructions(action);
                     done(true);
@@ -177,7 +182,7 @@ void ChatViewModel::runChoiceAction(const ChatUiChoiceAction& action, std::funct
                 }
                 rebuildPlan(action, Stage::of(Stage::Kind::ready));
                 setPlanFileAttachment(pdf(step.fileHash, step.fileDisplayName));
-                publish();
+                emit changed();
                 askForContext(action, step.fileHash, step.fileDisplayName, setId, [done] { done(true); });
             },
             [&](const Action::BuildPlanPickChapter& step) {
@@ -235,9 +240,9 @@ void ChatViewModel::runChoiceAction(const ChatUiChoiceAction& action, std::funct
         action.step);
 }
 
-bool ChatViewModel::handleBuildPlanInput(const QString& typed, std::function<void()> done)
+bool ChatPlanBuilding::takeTypedText(const QString& typed, std::function<void()> done)
 {
-    if (!buildPlan_ || !conversationId_)
+    if (!buildPlan_ || !context_.conversationId)
         return false;
     const QString text = text::trimmed(typed);
     const Stage stage = buildPlan_->stage;
@@ -249,7 +254,7 @@ bool ChatViewModel::handleBuildPlanInput(const QString& typed, std::function<voi
     }
     if (stage.kind == Stage::Kind::awaitInstructions) {
         buildPlan_->stage = Stage::of(Stage::Kind::ready);
-        showPlanSummary(text, scope_.repositorySetId(), *conversationId_, [this, done](bool shown) {
+        showPlanSummary(text, context_.scope.repositorySetId(), *context_.conversationId, [this, done](bool shown) {
             if (!shown && buildPlan_)
                 buildPlan_->stage = Stage::of(Stage::Kind::awaitInstructions);
             done();
@@ -268,7 +273,7 @@ bool ChatViewModel::handleBuildPlanInput(const QString& typed, std::function<voi
     return true;
 }
 
-void ChatViewModel::askForInstructions(const ChatUiChoiceAction& from)
+void ChatPlanBuilding::askForInstructions(const ChatUiChoiceAction& from)
 {
     const std::optional<bool> verbatim = buildPlan_ ? buildPlan_->quizCopyVerbatim : std::nullopt;
     QList<ChatUiChoiceOption> options;
@@ -286,11 +291,11 @@ void ChatViewModel::askForInstructions(const ChatUiChoiceAction& from)
     makeAssistantMessage(tr("Any custom instructions?"), choices(options));
 }
 
-void ChatViewModel::askForPdf(const ChatUiChoiceAction& from, const QString& setId, std::function<void(bool)> done)
+void ChatPlanBuilding::askForPdf(const ChatUiChoiceAction& from, const QString& setId, std::function<void(bool)> done)
 {
-    tasks_.add(runTask(
+    context_.tasks.add(runTask(
         this,
-        [repository = dependencies_.scopeSelection.setFilesRepository, setId] {
+        [repository = context_.dependencies.scopeSelection.setFilesRepository, setId] {
             if (!repository)
                 throw SorvelError::notConfigured(QStringLiteral("Subject files"));
             return repository->fetchSetFilesWithPlanConfig(setId);
@@ -333,13 +338,13 @@ QList<PdfChapter> readOutlines(const std::shared_ptr<UploadsRepository>& reposit
 
 } // namespace
 
-void ChatViewModel::askForContext(const ChatUiChoiceAction& from, const QString& fileHash, const QString& fileDisplayName,
-                                  const QString& setId, std::function<void()> done)
+void ChatPlanBuilding::askForContext(const ChatUiChoiceAction& from, const QString& fileHash, const QString& fileDisplayName,
+                                     const QString& setId, std::function<void()> done)
 {
     const Action wholePdf = withStep(from, Action::BuildPlanUseWholePdf{fileHash, std::nullopt});
-    tasks_.add(runTask(
+    context_.tasks.add(runTask(
         this,
-        [repository = dependencies_.scopeSelection.uploadsRepository, setId, fileHash] {
+        [repository = context_.dependencies.scopeSelection.uploadsRepository, setId, fileHash] {
             return readOutlines(repository, setId, fileHash);
         },
         [this, from, fileHash, fileDisplayName, wholePdf, done](const QList<PdfChapter>& chapters) {
@@ -377,12 +382,12 @@ void ChatViewModel::askForContext(const ChatUiChoiceAction& from, const QString&
         }));
 }
 
-void ChatViewModel::askForSection(const ChatUiChoiceAction& from, const QString& fileHash, const QString& fileDisplayName,
-                                  const QString& setId, std::function<void(bool)> done)
+void ChatPlanBuilding::askForSection(const ChatUiChoiceAction& from, const QString& fileHash, const QString& fileDisplayName,
+                                     const QString& setId, std::function<void(bool)> done)
 {
-    tasks_.add(runTask(
+    context_.tasks.add(runTask(
         this,
-        [repository = dependencies_.scopeSelection.uploadsRepository, setId, fileHash] {
+        [repository = context_.dependencies.scopeSelection.uploadsRepository, setId, fileHash] {
             return readOutlines(repository, setId, fileHash);
         },
         [this, from, fileHash, fileDisplayName, done](const QList<PdfChapter>& chapters) {
@@ -403,8 +408,8 @@ void ChatViewModel::askForSection(const ChatUiChoiceAction& from, const QString&
         }));
 }
 
-void ChatViewModel::showPlanSummary(const std::optional<QString>& instructions, const QString& setId,
-                                    const QString& threadId, std::function<void(bool)> done)
+void ChatPlanBuilding::showPlanSummary(const std::optional<QString>& instructions, const QString& setId,
+                                       const QString& threadId, std::function<void(bool)> done)
 {
     if (!buildPlan_ || !buildPlan_->tool) {
         makeAssistantMessage(tr("Missing tool for plan."));
@@ -420,7 +425,7 @@ void ChatViewModel::showPlanSummary(const std::optional<QString>& instructions, 
             options.quiz = IntentPlanOptions::Quiz{};
         options.quiz->copyVerbatim = buildPlan_->quizCopyVerbatim;
     }
-    const QList<ChatAttachment> attachments = state_.attachments;
+    const QList<ChatAttachment> attachments = context_.state.attachments;
     const ChatUiPlanSummary summary{
         .attachments = attachments,
         .tokens = ChatPlanningSupport::summaryTokens(tool, options, attachments),
@@ -428,15 +433,15 @@ void ChatViewModel::showPlanSummary(const std::optional<QString>& instructions, 
         .ctaDescription = tr("Runs in the background. Results show up in this set when ready."),
         .action = ChatUiPlanSummaryAction{ChatUiPlanSummaryAction::Intent{{tool, options}}}};
     const ChatMessagePayload ui{ChatUiPayload{summary}.rawDictionary()};
-    tasks_.add(runTask(
+    context_.tasks.add(runTask(
         this,
-        [repository = dependencies_.chatRepository, setId, threadId, attachments, ui] {
+        [repository = context_.dependencies.chatRepository, setId, threadId, attachments, ui] {
             return repository->logMessage(setId, threadId, ChatRole::assistant, tr("Ready when you are."), attachments, ui);
         },
         [this, done](const ChatMessage& stored) {
             upsertMessage(stored);
             buildPlan_.reset();
-            publish();
+            emit changed();
             done(true);
         },
         [this, done](const std::exception_ptr& error) {
@@ -445,48 +450,48 @@ void ChatViewModel::showPlanSummary(const std::optional<QString>& instructions, 
         }));
 }
 
-void ChatViewModel::runPlanSummary(const QString& messageId, const ChatUiPlanSummary& summary, std::function<void()> done)
+void ChatPlanBuilding::runPlanSummary(const QString& messageId, const ChatUiPlanSummary& summary, std::function<void()> done)
 {
     if (!done)
         done = [] {};
-    if (!conversationId_ || usedPlanSummaries_.contains(messageId)) {
+    if (!context_.conversationId || usedPlanSummaries_.contains(messageId)) {
         done();
         return;
     }
-    const QString setId = scope_.repositorySetId();
-    const QString threadId = *conversationId_;
-    state_.errorMessage.reset();
+    const QString setId = context_.scope.repositorySetId();
+    const QString threadId = *context_.conversationId;
+    context_.state.errorMessage.reset();
     std::optional<ChatPlanSummaryJob> prepared;
     try {
-        prepared = ChatMessageCoordinator::prepare(summary, state_.attachments, setId);
+        prepared = ChatMessageCoordinator::prepare(summary, context_.state.attachments, setId);
     } catch (const std::exception& error) {
-        state_.errorMessage = FeatureLog::userMessage(error);
-        publish();
+        context_.state.errorMessage = FeatureLog::userMessage(error);
+        emit changed();
         done();
         return;
     }
     const ChatPlanSummaryJob job = std::move(*prepared);
     // The button does not disable itself: a press while the job starts must not start another.
     usedPlanSummaries_.insert(messageId);
-    publish();
+    emit changed();
 
     const auto started = [this, messageId, job, setId, threadId, done] {
         finishPlanSummary(messageId, job, setId, threadId, done);
     };
     const auto failed = [this, messageId, done](const std::exception_ptr& error) {
         usedPlanSummaries_.remove(messageId);
-        state_.errorMessage = FeatureLog::userMessage(error);
-        publish();
+        context_.state.errorMessage = FeatureLog::userMessage(error);
+        emit changed();
         done();
     };
-    const std::shared_ptr<GenerationRepository> generation = dependencies_.generationRepository;
+    const std::shared_ptr<GenerationRepository> generation = context_.dependencies.generationRepository;
     if (!generation) {
         failed(std::make_exception_ptr(SorvelError::notConfigured(QStringLiteral("Generation"))));
         return;
     }
     if (job.isImport()) {
         PendingGenerationsStore& store =
-            services_.pendingGenerations ? *services_.pendingGenerations : PendingGenerationsStore::shared();
+            context_.services.pendingGenerations ? *context_.services.pendingGenerations : PendingGenerationsStore::shared();
         store.track(setId, job.label, std::get<QuizGenerationRequest>(job.request), generation,
                     [self = QPointer(this), started, failed](const std::exception_ptr& error) {
                         if (!self)
@@ -498,36 +503,38 @@ void ChatViewModel::runPlanSummary(const QString& messageId, const ChatUiPlanSum
                     });
         return;
     }
-    tasks_.add(runTask(this, [generation, job] { startJob(*generation, job); }, started, failed));
+    context_.tasks.add(runTask(this, [generation, job] { startJob(*generation, job); }, started, failed));
 }
 
-void ChatViewModel::finishPlanSummary(const QString& messageId, const ChatPlanSummaryJob& job, const QString& setId,
-                                      const QString& threadId, std::function<void()> done)
+void ChatPlanBuilding::finishPlanSummary(const QString& messageId, const ChatPlanSummaryJob& job, const QString& setId,
+                                         const QString& threadId, std::function<void()> done)
 {
     // The job runs now: the card goes whatever happens to its stored copy and the started message.
-    for (ChatMessage& message : state_.messages)
+    for (ChatMessage& message : context_.state.messages)
         if (message.id == messageId) {
             message.ui.reset();
             break;
         }
-    publish();
-    tasks_.add(runTask(
+    emit changed();
+    context_.tasks.add(runTask(
         this,
-        [repository = dependencies_.chatRepository, setId, threadId, messageId, text = job.startedText(),
+        [repository = context_.dependencies.chatRepository, setId, threadId, messageId, text = job.startedText(),
          attachments = job.attachments] {
             repository->updateMessageUi(setId, threadId, messageId, std::nullopt);
             return repository->logMessage(setId, threadId, ChatRole::assistant, text, attachments, std::nullopt);
         },
         [this, done](const ChatMessage& startedMessage) {
             upsertMessage(startedMessage);
-            publish();
+            emit changed();
             done();
         },
         [this, done](const std::exception_ptr& error) {
-            state_.errorMessage = FeatureLog::userMessage(error);
-            publish();
+            context_.state.errorMessage = FeatureLog::userMessage(error);
+            emit changed();
             done();
         }));
 }
 
 } // namespace sorvel
+
+#include "moc_ChatPlanBuilding.cpp"

@@ -1,8 +1,9 @@
-// The writes of PlanAPI that shape a plan: settings, exam schedule and basis, study focuses, and
-// the section and file schedules, with their refusals turned into what the learner is told.
-#include "SorvelData/APIs/PlanAPI.h"
+#include "SorvelData/APIs/PlanSchedulesAPI.h"
 
+#include "SorvelData/APIs/PlanAPI.h"
+#include "SorvelData/Wire/PlanWire.h"
 #include "SorvelData/Wire/ReplyRecord.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -43,7 +44,7 @@ template <class Unavailable>
     if (error.statusCode == 400) {
         const auto codes = SourceScheduleIssues::codesOf(error.body);
         if (codes && !codes->isEmpty())
-            if (const auto text = PlanAPI::scheduleRefusalText(codes->first(), sectionWrite))
+            if (const auto text = PlanSchedulesAPI::scheduleRefusalText(codes->first(), sectionWrite))
                 throw ServerRejectionError(400, *text);
     }
     if (error.statusCode == 409 && error.code == QLatin1String("structure_conflict"))
@@ -55,9 +56,47 @@ template <class Unavailable>
 
 } // namespace
 
+// ---- bodies ----
+
+QJsonValue PlanSchedulesAPI::UpdateLearningPlanSettingsInput::toJson() const
+{
+    json::Writer out;
+    out.set("version", version).set("setId", setId).set("expectedPlannerInputRevision", expectedPlannerInputRevision);
+    if (learningPlanConfig)
+        out.setRaw("learningPlanConfig", learningPlanConfig->toJson());
+    return out.setIfPresent("targetNewCardsPerDay", targetNewCardsPerDay).value();
+}
+
+namespace {
+constexpr auto updateLearningPlanScheduleInputFields = json::fields(
+    json::required("setId", &PlanSchedulesAPI::UpdateLearningPlanScheduleInput::setId),
+    json::required("examDate", &PlanSchedulesAPI::UpdateLearningPlanScheduleInput::examDate),
+    json::optional("reviewStartDate", &PlanSchedulesAPI::UpdateLearningPlanScheduleInput::reviewStartDate),
+    json::required("timeZone", &PlanSchedulesAPI::UpdateLearningPlanScheduleInput::timeZone));
+} // namespace
+
+QJsonValue PlanSchedulesAPI::UpdateLearningPlanScheduleInput::toJson() const
+{
+    return json::encodeFields(updateLearningPlanScheduleInputFields, *this);
+}
+
+namespace {
+constexpr auto anchorExamBasisInputFields = json::fields(
+    json::required("setId", &PlanSchedulesAPI::AnchorExamBasisInput::setId),
+    json::required("examDate", &PlanSchedulesAPI::AnchorExamBasisInput::examDate),
+    json::optional("reviewStartDate", &PlanSchedulesAPI::AnchorExamBasisInput::reviewStartDate),
+    json::required("curriculumInput", &PlanSchedulesAPI::AnchorExamBasisInput::curriculumInput),
+    json::required("timeZone", &PlanSchedulesAPI::AnchorExamBasisInput::timeZone));
+} // namespace
+
+QJsonValue PlanSchedulesAPI::AnchorExamBasisInput::toJson() const
+{
+    return json::encodeFields(anchorExamBasisInputFields, *this);
+}
+
 // ---- learning plan configuration ----
 
-LearningPlanSettingsSnapshot PlanAPI::updateLearningPlanSettings(const UpdateLearningPlanSettingsInput& input) const
+LearningPlanSettingsSnapshot PlanSchedulesAPI::updateLearningPlanSettings(const UpdateLearningPlanSettingsInput& input) const
 {
     try {
         return rest.send<LearningPlanSettingsSnapshot>(learningPlanConfigPath, HTTPMethod::post,
@@ -76,16 +115,16 @@ LearningPlanSettingsSnapshot PlanAPI::updateLearningPlanSettings(const UpdateLea
     }
 }
 
-void PlanAPI::updateLearningPlanSchedule(const QString& setId, const QString& examDate,
-                                         const std::optional<QString>& reviewStartDate, const QString& timeZone) const
+void PlanSchedulesAPI::updateLearningPlanSchedule(const QString& setId, const QString& examDate,
+                                                  const std::optional<QString>& reviewStartDate, const QString& timeZone) const
 {
     const UpdateLearningPlanScheduleInput body{setId, examDate, reviewStartDate, timeZone};
     rest.send<UpdateLearningPlanScheduleResponse>(learningPlanConfigPath, HTTPMethod::post,
                                                   json::toCompactJson(body.toJson()));
 }
 
-void PlanAPI::anchorLearningPlanBasis(const QString& setId, const LearningPlanBasis& basis,
-                                      const QString& timeZone) const
+void PlanSchedulesAPI::anchorLearningPlanBasis(const QString& setId, const LearningPlanBasis& basis,
+                                               const QString& timeZone) const
 {
     const auto& exam = std::get<LearningPlanBasis::Exam>(basis.basis);
     const AnchorExamBasisInput body{setId, exam.examDate, exam.reviewStartDate, exam.curriculumInput, timeZone};
@@ -101,17 +140,17 @@ void PlanAPI::anchorLearningPlanBasis(const QString& setId, const LearningPlanBa
 
 // ---- study focuses ----
 
-StudyFocuses PlanAPI::fetchPlanStructure(const QString& flashcardSetId) const
+StudyFocuses PlanSchedulesAPI::fetchPlanStructure(const QString& flashcardSetId) const
 {
-    return rest.send<StudyFocuses>(structurePath, HTTPMethod::get, std::nullopt, subjectParams(flashcardSetId));
+    return rest.send<StudyFocuses>(structurePath, HTTPMethod::get, std::nullopt, PlanAPI::subjectParams(flashcardSetId));
 }
 
-StudyFocuses PlanAPI::saveStudyFocuses(const QString& flashcardSetId, const StudyFocusesWrite& write) const
+StudyFocuses PlanSchedulesAPI::saveStudyFocuses(const QString& flashcardSetId, const StudyFocusesWrite& write) const
 {
     try {
         return rest.send<StudyFocuses>(QStringLiteral("flashcard-set/${flashcardSetId}/plan/focuses"),
                                        HTTPMethod::put, json::toCompactJson(write.toJson()),
-                                       subjectParams(flashcardSetId));
+                                       PlanAPI::subjectParams(flashcardSetId));
     } catch (const HTTPError& error) {
         if (!error.statusCode)
             throw;
@@ -143,7 +182,7 @@ StudyFocuses PlanAPI::saveStudyFocuses(const QString& flashcardSetId, const Stud
 
 // ---- section and source schedules ----
 
-std::optional<QString> PlanAPI::scheduleRefusalText(const QString& code, bool sectionWrite)
+std::optional<QString> PlanSchedulesAPI::scheduleRefusalText(const QString& code, bool sectionWrite)
 {
     static const QHash<QString, const char*> sectionTexts{
         {QStringLiteral("range_invalid"), QT_TRANSLATE_NOOP("Plan", "Those pages are not in the file.")},
@@ -169,22 +208,22 @@ std::optional<QString> PlanAPI::scheduleRefusalText(const QString& code, bool se
     return std::nullopt;
 }
 
-QList<SectionScheduleSource> PlanAPI::fetchSectionStructure(const QString& flashcardSetId) const
+QList<SectionScheduleSource> PlanSchedulesAPI::fetchSectionStructure(const QString& flashcardSetId) const
 {
     const auto wire = rest.send<SectionStructureWire>(structurePath, HTTPMethod::get, std::nullopt,
-                                                      subjectParams(flashcardSetId));
+                                                      PlanAPI::subjectParams(flashcardSetId));
     return wire.structure ? wire.structure->expectedSources.value_or(QList<SectionScheduleSource>())
                           : QList<SectionScheduleSource>();
 }
 
-QList<SectionScheduleSource> PlanAPI::saveSectionSchedule(const QString& flashcardSetId,
-                                                          const QList<SectionSchedulePatch>& patches) const
+QList<SectionScheduleSource> PlanSchedulesAPI::saveSectionSchedule(const QString& flashcardSetId,
+                                                                   const QList<SectionSchedulePatch>& patches) const
 {
     SectionScheduleBatchError::check(patches);
     try {
         return rest.send<SectionScheduleReplyWire>(QStringLiteral("flashcard-set/${flashcardSetId}/plan/section-schedule"),
                                                    HTTPMethod::put, patchesBody("sections", patches),
-                                                   subjectParams(flashcardSetId))
+                                                   PlanAPI::subjectParams(flashcardSetId))
             .sources.value_or(QList<SectionScheduleSource>());
     } catch (const HTTPError& error) {
         throwScheduleRefusal<SectionDatesUnavailable>(
@@ -193,13 +232,13 @@ QList<SectionScheduleSource> PlanAPI::saveSectionSchedule(const QString& flashca
     }
 }
 
-PlanAPI::SourceScheduleSaveResult PlanAPI::saveSourceSchedule(const QString& flashcardSetId,
-                                                              const SetFileSchedulePatch& patch) const
+PlanSchedulesAPI::SourceScheduleSaveResult PlanSchedulesAPI::saveSourceSchedule(const QString& flashcardSetId,
+                                                                                const SetFileSchedulePatch& patch) const
 {
     try {
         const auto wire = rest.send<SourceScheduleReplyWire>(
             QStringLiteral("flashcard-set/${flashcardSetId}/plan/source-schedule"), HTTPMethod::put,
-            patchesBody("sources", QList<SetFileSchedulePatch>{patch}), subjectParams(flashcardSetId));
+            patchesBody("sources", QList<SetFileSchedulePatch>{patch}), PlanAPI::subjectParams(flashcardSetId));
         return {.sources = wire.sources, .settings = wire.settings ? wire.settings->value : std::nullopt};
     } catch (const HTTPError& error) {
         throwScheduleRefusal<SetFileDatesUnavailable>(
