@@ -204,7 +204,7 @@ TEST(InlineMarkdownCommonMark, InlineSectionsMatchTheSpecification)
         markdown.chop(1); // the example's final line end ends the paragraph
         QList<Flat> ours;
         for (const auto& run : InlineMarkdown::parse(markdown))
-            ours.append({run.text, run.styles, normalizedLink(run.link)});
+            ours.append({run.text.toString(), run.styles, normalizedLink(run.link)});
         ++compared;
         if (flatten(ours) != *expected) {
             failures.append(QString::number(example["number"].toInt()));

@@ -10,8 +10,12 @@ void PrintTo(const MarkdownBlock& block, std::ostream* os)
     *os << "{kind " << int(block.kind) << " level " << block.level << " text \"" << block.text.toStdString() << "\"";
     for (const auto& item : block.items)
         *os << " [" << item.depth << " " << item.marker.toStdString() << " " << item.text.toStdString() << "]";
-    if (block.kind == MarkdownBlock::Kind::table)
-        *os << " header " << block.table.header.join(u'|').toStdString() << " rows " << block.table.rows.size();
+    if (block.kind == MarkdownBlock::Kind::table) {
+        *os << " header ";
+        for (qsizetype c = 0; c < block.table.header.size(); ++c)
+            *os << (c > 0 ? "|" : "") << block.table.header[c].toStdString();
+        *os << " rows " << block.table.rows.size();
+    }
     *os << "}";
 }
 
@@ -129,7 +133,7 @@ TEST(MarkdownBlockTable, WithoutDelimiterOrClosingPipe)
     EXPECT_EQ(Block::parse(u"| a | b |\n| x | y |"), QList<Block>{Block::paragraph("| a | b |\n| x | y |")});
     const auto blocks = Block::parse(u"| a |\n|---|\n| 1 |\n| 2\n- x");
     ASSERT_EQ(blocks.size(), 3);
-    EXPECT_EQ(blocks[0].table.rows, QList<QStringList>{{"1"}});
+    EXPECT_EQ(blocks[0].table.rows, QList<QList<SourceText>>{{"1"}});
     EXPECT_EQ(blocks[1], Block::paragraph("| 2"));
     EXPECT_EQ(blocks[2], items({{"x", 0, "•"}}));
 }
