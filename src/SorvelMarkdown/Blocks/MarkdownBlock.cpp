@@ -431,6 +431,9 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& text)
     }
 
     QList<MarkdownBlock> blocks;
+    // Most blocks take a line and the blank one after it: a long text's list is not regrown (and
+    // copied) a dozen times. Made large, the list is only touched as far as it is used.
+    blocks.reserve(qsizetype(lines.size() / 2) + 1);
     std::vector<QStringView> pending;
     size_t i = 0;
     while (i < lines.size()) {

@@ -408,6 +408,15 @@ private:
 QList<InlineRun> InlineMarkdown::parse(const SourceText& written, const QList<qsizetype>& objectPositions)
 {
     const QStringView input = written;
+    // Most texts a view shows (a heading, a list item, a table cell) hold no markup: such a text is
+    // one plain run as written, line ends and white space included. Line ends other than LF and
+    // surrogates (a lone one is read as "?") take the full road.
+    if (objectPositions.isEmpty() && InlineSpans::holdsNoMark(input) &&
+        std::none_of(input.begin(), input.end(), [](QChar c) { return c == u'\r' || c.isSurrogate(); })) {
+        if (input.isEmpty())
+            return {};
+        return {InlineRun(written)};
+    }
     thread_local Scratch scratch;
     std::vector<Object>& objects = scratch.objects;
     objects.clear();

@@ -18,14 +18,7 @@ public:
     SourceText(const char* text) : SourceText(QString::fromUtf8(text)) {}
 
     // `size` characters of `source` from `offset`; `source` must hold them.
-    static SourceText slice(const QString& source, qsizetype offset, qsizetype size)
-    {
-        SourceText text;
-        text.storage_ = source;
-        text.offset_ = offset;
-        text.size_ = size;
-        return text;
-    }
+    static SourceText slice(const QString& source, qsizetype offset, qsizetype size) { return {source, offset, size}; }
     // `part` must view `source`.
     static SourceText slice(const QString& source, QStringView part)
     {
@@ -61,6 +54,8 @@ public:
     friend bool operator==(const SourceText& a, const QString& b) { return a.view() == QStringView(b); }
 
 private:
+    SourceText(const QString& storage, qsizetype offset, qsizetype size) : storage_(storage), offset_(offset), size_(size) {}
+
     QString storage_;
     qsizetype offset_ = 0;
     qsizetype size_ = 0;
