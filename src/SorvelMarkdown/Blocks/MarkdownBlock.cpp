@@ -145,7 +145,10 @@ std::optional<MarkdownTable> parse(const Source& source, const Lines& lines, siz
         return std::nullopt;
     MarkdownTable result;
     result.header = trimmedCells(source, trimmedHorizontal(lines[begin]));
-    for (const auto cell : splitRow(trimmedHorizontal(lines[begin + 1]))) {
+    const Cells delimiters = splitRow(trimmedHorizontal(lines[begin + 1]));
+    result.alignments.reserve(delimiters.size());
+    result.rows.reserve(qsizetype(end - begin - 2));
+    for (const auto cell : delimiters) {
         const QStringView c = trimmedHorizontal(cell);
         if (c.endsWith(u':'))
             result.alignments.append(c.startsWith(u':') ? MarkdownTable::Alignment::center
@@ -312,7 +315,7 @@ std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Source
         return std::nullopt;
     QVarLengthArray<qsizetype, 8> indents;
     std::array<std::optional<qint64>, 4> lastNumbers; // by depth
-    QList<MarkdownListItem> items;
+    QVarLengthArray<MarkdownListItem, 16> items; // made into the list once, at its final size
     size_t k = i;
     for (; k < lines.size(); ++k) {
         const QStringView line = lines[k];
@@ -340,7 +343,7 @@ std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Source
             }
             items.append({source.slice(item->text), depth, std::move(marker)});
         } else if (line.startsWith(u' ') && !isBlank(line) && !items.isEmpty()) {
-            SourceText& text = items.last().text;
+            SourceText& text = items.back().text;
             const QStringView more = trimmedHorizontal(line);
             QString joined;
             joined.reserve(text.size() + 1 + more.size());
@@ -352,7 +355,7 @@ std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Source
             break;
         }
     }
-    return std::pair{std::move(items), k};
+    return std::pair{QList<MarkdownListItem>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())), k};
 }
 
 std::optional<Taken> parseQuote(const Source& source, const Lines& lines, size_t i)
