@@ -32,8 +32,8 @@ struct MarkdownBlock {
     enum class Kind { paragraph, heading, list, quote, code, math, table, rule };
 
     Kind kind = Kind::paragraph;
-    SourceText text; // paragraph, heading, quote, code and math
     int level = 0; // heading
+    SourceText text; // paragraph, heading, quote, code and math
     QList<MarkdownListItem> items;
     MarkdownTable table;
 
