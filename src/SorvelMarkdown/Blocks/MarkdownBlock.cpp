@@ -425,9 +425,11 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& text)
     const QStringView markdown = text;
     Lines lines;
     lines.reserve(size_t(markdown.size() / 48) + 16); // a guess: lines of some 50 characters
-    const char16_t* units = markdown.utf16(); // the view's: never copies
+    // Qt's search for one character is vectorised.
     for (qsizetype start = 0, end = 0;; start = end + 1) {
-        end = std::find(units + start, units + markdown.size(), u'\n') - units;
+        end = markdown.indexOf(u'\n', start);
+        if (end < 0)
+            end = markdown.size();
         lines.push_back(markdown.sliced(start, end - start));
         if (end == markdown.size())
             break;

@@ -429,8 +429,7 @@ QList<InlineRun> InlineMarkdown::parse(const SourceText& written, const QList<qs
     // Every line end becomes LF, so that each line is led where it needs to be.
     QString normalized;
     QStringView text = input;
-    const char16_t* units = input.utf16();
-    if (std::find(units, units + input.size(), u'\r') != units + input.size()) {
+    if (input.contains(u'\r')) {
         normalized.reserve(input.size());
         qsizetype dropped = 0, from = 0;
         size_t next = 0;
@@ -448,13 +447,14 @@ QList<InlineRun> InlineMarkdown::parse(const SourceText& written, const QList<qs
             objects[next].position -= dropped;
         normalized += input.sliced(from);
         text = normalized;
-        units = text.utf16();
     }
 
     std::vector<QStringView>& lines = scratch.lines;
     lines.clear();
     for (qsizetype start = 0, end = 0;; start = end + 1) {
-        end = std::find(units + start, units + text.size(), u'\n') - units;
+        end = text.indexOf(u'\n', start); // vectorised
+        if (end < 0)
+            end = text.size();
         lines.push_back(text.sliced(start, end - start));
         if (end == text.size())
             break;
