@@ -84,7 +84,8 @@ QString sampleMarkdown()
     return cpuMilliseconds() - start;
 }
 
-qsizetype inlineRuns(QStringView text)
+// As the views hand their texts over: stretches of the markdown they show.
+qsizetype inlineRuns(const SourceText& text)
 {
     return MarkdownInlineText::attributedText(text).runs.size();
 }

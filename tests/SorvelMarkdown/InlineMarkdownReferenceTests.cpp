@@ -87,7 +87,7 @@ std::string described(const QList<InlineRun>& runs)
 {
     std::string out;
     for (const auto& run : runs) {
-        out += "{\"" + escaped(run.text) + "\" " + std::to_string(run.styles);
+        out += "{\"" + escaped(run.text.toString()) + "\" " + std::to_string(run.styles);
         if (!run.link.isEmpty())
             out += " link " + run.link.toStdString();
         if (run.object >= 0)

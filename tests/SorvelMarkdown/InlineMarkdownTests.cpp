@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace sorvel {
 
 void PrintTo(const InlineRun& run, std::ostream* os)
@@ -81,6 +83,24 @@ TEST(InlineMarkdownObjects, OnlyTheGivenPositionsAreObjects)
     EXPECT_EQ(runs, expected);
     // Positions survive CR LF being folded.
     EXPECT_EQ(InlineMarkdown::parse(u"a\r\n\uE000", {3}), (QList<InlineRun>{{"a\n"}, {"\uE000", 0, {}, 0}}));
+}
+
+// Runs share the text they were read from (or its copy with LF line ends): changing or dropping
+// that text afterwards leaves them as they were.
+TEST(InlineMarkdownSharing, RunsKeepTheirTextsWhenTheSourceChangesOrGoes)
+{
+    for (const QString& written : {QStringLiteral("a *b*\n  c `d` e&amp;f"), QStringLiteral("a *b*\r\n  c `d` e&amp;f")}) {
+        const QList<InlineRun> expected = {{"a "}, {"b", E}, {"\n  c "}, {"d", C}, {" e&f"}};
+        auto source = std::make_unique<QString>(written);
+        const QList<InlineRun> fromString = InlineMarkdown::parse(*source);
+        const QList<InlineRun> fromView = InlineMarkdown::parse(QStringView(*source));
+        source->fill(u'x');
+        EXPECT_EQ(fromString, expected) << written.toStdString();
+        EXPECT_EQ(fromView, expected) << written.toStdString();
+        source.reset();
+        EXPECT_EQ(fromString, expected) << written.toStdString();
+        EXPECT_EQ(fromView, expected) << written.toStdString();
+    }
 }
 
 // The CommonMark examples of the inline sections, where neither block context nor white space at
@@ -204,7 +224,7 @@ TEST(InlineMarkdownCommonMark, InlineSectionsMatchTheSpecification)
         markdown.chop(1); // the example's final line end ends the paragraph
         QList<Flat> ours;
         for (const auto& run : InlineMarkdown::parse(markdown))
-            ours.append({run.text, run.styles, normalizedLink(run.link)});
+            ours.append({run.text.toString(), run.styles, normalizedLink(run.link)});
         ++compared;
         if (flatten(ours) != *expected) {
             failures.append(QString::number(example["number"].toInt()));

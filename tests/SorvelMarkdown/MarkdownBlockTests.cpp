@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace sorvel {
 
 void PrintTo(const MarkdownBlock& block, std::ostream* os)
@@ -10,8 +12,12 @@ void PrintTo(const MarkdownBlock& block, std::ostream* os)
     *os << "{kind " << int(block.kind) << " level " << block.level << " text \"" << block.text.toStdString() << "\"";
     for (const auto& item : block.items)
         *os << " [" << item.depth << " " << item.marker.toStdString() << " " << item.text.toStdString() << "]";
-    if (block.kind == MarkdownBlock::Kind::table)
-        *os << " header " << block.table.header.join(u'|').toStdString() << " rows " << block.table.rows.size();
+    if (block.kind == MarkdownBlock::Kind::table) {
+        *os << " header ";
+        for (qsizetype c = 0; c < block.table.header.size(); ++c)
+            *os << (c > 0 ? "|" : "") << block.table.header[c].toStdString();
+        *os << " rows " << block.table.rows.size();
+    }
     *os << "}";
 }
 
@@ -129,9 +135,27 @@ TEST(MarkdownBlockTable, WithoutDelimiterOrClosingPipe)
     EXPECT_EQ(Block::parse(u"| a | b |\n| x | y |"), QList<Block>{Block::paragraph("| a | b |\n| x | y |")});
     const auto blocks = Block::parse(u"| a |\n|---|\n| 1 |\n| 2\n- x");
     ASSERT_EQ(blocks.size(), 3);
-    EXPECT_EQ(blocks[0].table.rows, QList<QStringList>{{"1"}});
+    EXPECT_EQ(blocks[0].table.rows, QList<QList<SourceText>>{{"1"}});
     EXPECT_EQ(blocks[1], Block::paragraph("| 2"));
     EXPECT_EQ(blocks[2], items({{"x", 0, "•"}}));
+}
+
+// The blocks share the text they were read from: changing or dropping that text afterwards leaves
+// them as they were, whether it came as a string or as a view of one.
+TEST(MarkdownBlockSharing, BlocksKeepTheirTextsWhenTheSourceChangesOrGoes)
+{
+    const QList<Block> expected = {Block::heading(1, "T"), Block::paragraph("a b"), items({{"x y", 0, "•"}, {"z", 0, "•"}}),
+                                   Block::code("c\n d"), Block::quote("q\nr")};
+    auto source = std::make_unique<QString>(QStringLiteral("# T\na b\n- x\n  y\n- z\n```\nc\n d\n```\n> q\n> r"));
+    QList<Block> fromString = Block::parse(*source);
+    QList<Block> fromView = Block::parse(QStringView(*source));
+    (*source)[2] = u'U';
+    source->append(QStringLiteral("\nmore"));
+    EXPECT_EQ(fromString, expected);
+    EXPECT_EQ(fromView, expected);
+    source.reset();
+    EXPECT_EQ(fromString, expected);
+    EXPECT_EQ(fromView, expected);
 }
 
 } // namespace

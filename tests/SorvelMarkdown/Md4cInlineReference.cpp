@@ -244,10 +244,12 @@ private:
         for (size_t b = 0; b + skip < newlines.size() && b < pendingBreaks_.size(); ++b) {
             const auto line = std::find_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.end == newlines[skip + b]; });
             if (line != lines_.end()) {
-                QString& text = out_[pendingBreaks_[b]].text;
+                InlineRun& run = out_[pendingBreaks_[b]];
+                QString text = run.text.toString();
                 text.prepend(line->trailing);
                 if (line + 1 != lines_.end())
                     text += (line + 1)->leading;
+                run.text = std::move(text);
             }
         }
         pendingBreaks_.clear();
@@ -276,7 +278,7 @@ QList<InlineRun> merged(QList<InlineRun> runs)
             continue;
         if (!out.isEmpty() && run.object < 0 && out.last().object < 0 && out.last().styles == run.styles &&
             out.last().link == run.link)
-            out.last().text += run.text;
+            out.last().text = out.last().text.toString() + run.text.toString();
         else
             out.append(std::move(run));
     }

@@ -85,7 +85,7 @@ std::shared_ptr<const FlashcardRowPreview> FlashcardRowPreview::laidOut(const QS
     const QList<MarkdownBlock> blocks = MarkdownBlock::parse(text);
     const bool oneParagraph = blocks.size() <= 1 && (blocks.isEmpty() || blocks.first().kind == MarkdownBlock::Kind::paragraph);
     const MarkdownInlineText::AttributedText attributed =
-        MarkdownInlineText::attributedText(blocks.isEmpty() ? QStringView() : QStringView(blocks.first().text));
+        MarkdownInlineText::attributedText(blocks.isEmpty() ? SourceText() : blocks.first().text);
     if (oneParagraph && attributed.formulas.isEmpty()) {
         auto plain = std::make_unique<Plain>();
         plain->color = look.color;
@@ -95,7 +95,7 @@ std::shared_ptr<const FlashcardRowPreview> FlashcardRowPreview::laidOut(const QS
         QList<QTextLayout::FormatRange> formats;
         for (const InlineRun& run : attributed.runs) {
             formats.append({int(joined.size()), int(run.text.size()), MarkdownInlineText::runFormat(run, font, codeFont, look.color, theme)});
-            joined += run.text;
+            joined += run.text.view();
         }
         // A line feed breaks the line, as in the markdown views.
         joined.replace(u'\n', QChar::LineSeparator);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace sorvel {
@@ -25,17 +26,36 @@ bool isBlank(QStringView line)
     return trimmedHorizontal(line).isEmpty();
 }
 
-QString joined(const std::vector<QStringView>& parts, QStringView separator)
+// A stretch of the text being read, shared with it.
+struct Source {
+    const QString& text;
+
+    SourceText slice(QStringView part) const { return SourceText::slice(text, part); }
+    // Lines [begin, end) as they stand, line ends included: lines are consecutive stretches of the
+    // text, one line end apart.
+    QStringView lines(const Lines& all, size_t begin, size_t end) const
+    {
+        if (begin >= end)
+            return {};
+        const QChar* first = all[begin].data();
+        const QStringView last = all[end - 1];
+        return QStringView(first, last.data() + last.size() - first);
+    }
+};
+
+template <class Parts>
+QString joined(const Parts& parts, QStringView separator)
 {
     qsizetype size = 0;
     for (const auto part : parts)
         size += part.size() + separator.size();
     QString out;
     out.reserve(size);
-    for (size_t k = 0; k < parts.size(); ++k) {
-        if (k > 0)
+    bool first = true;
+    for (const auto part : parts) {
+        if (!std::exchange(first, false))
             out += separator;
-        out += parts[k];
+        out += part;
     }
     return out;
 }
@@ -109,23 +129,26 @@ std::optional<size_t> isTableStart(const Lines& lines, size_t i)
     return end;
 }
 
-QStringList trimmedCells(QStringView t)
+QList<SourceText> trimmedCells(const Source& source, QStringView t)
 {
     const Cells cells = splitRow(t);
-    QStringList out;
+    QList<SourceText> out;
     out.reserve(cells.size());
     for (const auto cell : cells)
-        out.append(trimmedHorizontal(cell).toString());
+        out.append(source.slice(trimmedHorizontal(cell)));
     return out;
 }
 
-std::optional<MarkdownTable> parse(const Lines& lines, size_t begin, size_t end)
+std::optional<MarkdownTable> parse(const Source& source, const Lines& lines, size_t begin, size_t end)
 {
     if (end - begin < 2)
         return std::nullopt;
     MarkdownTable result;
-    result.header = trimmedCells(trimmedHorizontal(lines[begin]));
-    for (const auto cell : splitRow(trimmedHorizontal(lines[begin + 1]))) {
+    result.header = trimmedCells(source, trimmedHorizontal(lines[begin]));
+    const Cells delimiters = splitRow(trimmedHorizontal(lines[begin + 1]));
+    result.alignments.reserve(delimiters.size());
+    result.rows.reserve(qsizetype(end - begin - 2));
+    for (const auto cell : delimiters) {
         const QStringView c = trimmedHorizontal(cell);
         if (c.endsWith(u':'))
             result.alignments.append(c.startsWith(u':') ? MarkdownTable::Alignment::center
@@ -134,7 +157,7 @@ std::optional<MarkdownTable> parse(const Lines& lines, size_t begin, size_t end)
             result.alignments.append(MarkdownTable::Alignment::leading);
     }
     for (size_t k = begin + 2; k < end; ++k) {
-        QStringList row = trimmedCells(trimmedHorizontal(lines[k]));
+        QList<SourceText> row = trimmedCells(source, trimmedHorizontal(lines[k]));
         row.resize(result.header.size());
         result.rows.append(std::move(row));
     }
@@ -144,25 +167,23 @@ std::optional<MarkdownTable> parse(const Lines& lines, size_t begin, size_t end)
 } // namespace table
 
 struct Taken {
-    QString text;
+    SourceText text;
     size_t next = 0;
 };
 
-std::optional<Taken> parseCodeFence(const Lines& lines, size_t i)
+std::optional<Taken> parseCodeFence(const Source& source, const Lines& lines, size_t i)
 {
     if (!trimmedHorizontal(lines[i]).startsWith(fenceMarker))
         return std::nullopt;
-    std::vector<QStringView> code;
     size_t k = i + 1;
     for (; k < lines.size(); ++k) {
         if (trimmedHorizontal(lines[k]).startsWith(fenceMarker))
-            return Taken{joined(code, u"\n"), k + 1};
-        code.push_back(lines[k]);
+            return Taken{source.slice(source.lines(lines, i + 1, k)), k + 1};
     }
-    return Taken{joined(code, u"\n"), lines.size()};
+    return Taken{source.slice(source.lines(lines, i + 1, k)), lines.size()};
 }
 
-std::optional<Taken> parseDisplayMath(const Lines& lines, size_t i)
+std::optional<Taken> parseDisplayMath(const Source& source, const Lines& lines, size_t i)
 {
     static constexpr std::pair<QLatin1StringView, QLatin1StringView> pairs[] = {
         {QLatin1StringView("$$"), QLatin1StringView("$$")},
@@ -176,17 +197,16 @@ std::optional<Taken> parseDisplayMath(const Lines& lines, size_t i)
         if (a.size() > close.size() && hasAsciiAt(a, a.size() - close.size(), close)) {
             const QStringView inner = trimmedHorizontal(a.first(a.size() - close.size()));
             if (!inner.isEmpty() && !inner.contains(close))
-                return Taken{inner.toString(), i + 1};
+                return Taken{source.slice(inner), i + 1};
         }
         if (!trimmedHorizontal(a).isEmpty())
             continue;
         for (size_t k = i + 1; k < lines.size(); ++k) {
             if (trimmedHorizontal(lines[k]) == close) {
-                std::vector<QStringView> body(lines.begin() + qsizetype(i) + 1, lines.begin() + qsizetype(k));
-                const QString math = trimmedFully(joined(body, u"\n")).toString();
+                const QStringView math = trimmedFully(source.lines(lines, i + 1, k));
                 if (math.isEmpty())
                     break;
-                return Taken{math, k + 1};
+                return Taken{source.slice(math), k + 1};
             }
         }
     }
@@ -209,7 +229,7 @@ bool isHorizontalRule(QStringView t)
     return t.size() >= 3 && (consistsOf(t, u'-') || consistsOf(t, u'*') || consistsOf(t, u'_'));
 }
 
-std::optional<std::pair<int, QString>> parseHeading(QStringView t)
+std::optional<std::pair<int, QStringView>> parseHeading(QStringView t)
 {
     if (!t.startsWith(u'#'))
         return std::nullopt;
@@ -221,7 +241,7 @@ std::optional<std::pair<int, QString>> parseHeading(QStringView t)
     const QStringView text = trimmedHorizontal(t.sliced(run));
     if (text.isEmpty())
         return std::nullopt;
-    return std::pair{int(run), text.toString()};
+    return std::pair{int(run), text};
 }
 
 struct ListLine {
@@ -269,6 +289,16 @@ std::optional<ListLine> parseListItem(QStringView line)
 // "12." without building the number first (a list item's number is never negative).
 QString numberMarker(qint64 number)
 {
+    // Most lists count from one and stay short: their markers are made once and shared.
+    constexpr qint64 sharedMarkers = 100;
+    static const std::array<QString, sharedMarkers> shared = [] {
+        std::array<QString, sharedMarkers> markers;
+        for (qint64 n = 0; n < sharedMarkers; ++n)
+            markers[size_t(n)] = QString::number(n) + u'.';
+        return markers;
+    }();
+    if (number < sharedMarkers)
+        return shared[size_t(number)];
     char16_t digits[21];
     qsizetype at = std::size(digits);
     digits[--at] = u'.';
@@ -279,13 +309,13 @@ QString numberMarker(qint64 number)
     return QString(reinterpret_cast<const QChar*>(digits + at), qsizetype(std::size(digits)) - at);
 }
 
-std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Lines& lines, size_t i)
+std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Source& source, const Lines& lines, size_t i)
 {
     if (!parseListItem(lines[i]))
         return std::nullopt;
     QVarLengthArray<qsizetype, 8> indents;
     std::array<std::optional<qint64>, 4> lastNumbers; // by depth
-    QList<MarkdownListItem> items;
+    QVarLengthArray<MarkdownListItem, 16> items; // made into the list once, at its final size
     size_t k = i;
     for (; k < lines.size(); ++k) {
         const QStringView line = lines[k];
@@ -311,21 +341,26 @@ std::optional<std::pair<QList<MarkdownListItem>, size_t>> parseList(const Lines&
                 lastNumbers[size_t(depth)].reset();
                 marker = depth == 0 ? QStringLiteral("•") : QStringLiteral("◦");
             }
-            items.append({item->text.toString(), depth, std::move(marker)});
+            items.append({source.slice(item->text), depth, std::move(marker)});
         } else if (line.startsWith(u' ') && !isBlank(line) && !items.isEmpty()) {
-            QString& text = items.last().text;
-            text += u' ';
-            text += trimmedHorizontal(line);
+            SourceText& text = items.back().text;
+            const QStringView more = trimmedHorizontal(line);
+            QString joined;
+            joined.reserve(text.size() + 1 + more.size());
+            joined += text.view();
+            joined += u' ';
+            joined += more;
+            text = std::move(joined);
         } else {
             break;
         }
     }
-    return std::pair{std::move(items), k};
+    return std::pair{QList<MarkdownListItem>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())), k};
 }
 
-std::optional<Taken> parseQuote(const Lines& lines, size_t i)
+std::optional<Taken> parseQuote(const Source& source, const Lines& lines, size_t i)
 {
-    std::vector<QStringView> parts;
+    QVarLengthArray<QStringView, 16> parts;
     size_t k = i;
     for (; k < lines.size(); ++k) {
         const QStringView t = trimmedHorizontal(lines[k]);
@@ -335,23 +370,28 @@ std::optional<Taken> parseQuote(const Lines& lines, size_t i)
     }
     if (parts.empty())
         return std::nullopt;
-    const QString text = trimmedFully(joined(parts, u"\n")).toString();
+    if (parts.size() == 1) {
+        const QStringView text = trimmedFully(parts.front());
+        if (text.isEmpty())
+            return std::nullopt;
+        return Taken{source.slice(text), k};
+    }
+    const QString all = joined(parts, u"\n");
+    const QStringView text = trimmedFully(all);
     if (text.isEmpty())
         return std::nullopt;
-    return Taken{text, k};
+    return Taken{text.size() == all.size() ? all : text.toString(), k};
 }
 
-void flushParagraph(std::vector<QStringView>& pending, QList<MarkdownBlock>& blocks)
+// Pending lines are consecutive lines of the text.
+void flushParagraph(const Source& source, std::vector<QStringView>& pending, QList<MarkdownBlock>& blocks)
 {
-    if (pending.size() == 1) {
-        if (const QStringView text = trimmedFully(pending.front()); !text.isEmpty())
-            blocks.append(MarkdownBlock::paragraph(text.toString()));
-    } else if (!pending.empty()) {
-        const QString all = joined(pending, u"\n");
-        const QStringView text = trimmedFully(all);
-        if (!text.isEmpty())
-            blocks.append(MarkdownBlock::paragraph(text.size() == all.size() ? all : text.toString()));
-    }
+    if (pending.empty())
+        return;
+    const QChar* first = pending.front().data();
+    const QStringView all(first, pending.back().data() + pending.back().size() - first);
+    if (const QStringView text = trimmedFully(all); !text.isEmpty())
+        blocks.append(MarkdownBlock::paragraph(source.slice(text)));
     pending.clear();
 }
 
@@ -379,19 +419,26 @@ bool mayStartBlock(QChar c)
 
 } // namespace
 
-QList<MarkdownBlock> MarkdownBlock::parse(QStringView markdown)
+QList<MarkdownBlock> MarkdownBlock::parse(const QString& text)
 {
+    const Source source{text};
+    const QStringView markdown = text;
     Lines lines;
     lines.reserve(size_t(markdown.size() / 48) + 16); // a guess: lines of some 50 characters
-    const char16_t* units = markdown.utf16();
+    // Qt's search for one character is vectorised.
     for (qsizetype start = 0, end = 0;; start = end + 1) {
-        end = std::find(units + start, units + markdown.size(), u'\n') - units;
+        end = markdown.indexOf(u'\n', start);
+        if (end < 0)
+            end = markdown.size();
         lines.push_back(markdown.sliced(start, end - start));
         if (end == markdown.size())
             break;
     }
 
     QList<MarkdownBlock> blocks;
+    // Most blocks take a line and the blank one after it: a long text's list is not regrown (and
+    // copied) a dozen times. Made large, the list is only touched as far as it is used.
+    blocks.reserve(qsizetype(lines.size() / 2) + 1);
     std::vector<QStringView> pending;
     size_t i = 0;
     while (i < lines.size()) {
@@ -402,20 +449,20 @@ QList<MarkdownBlock> MarkdownBlock::parse(QStringView markdown)
             continue;
         }
         if (const auto end = table::isTableStart(lines, i)) {
-            flushParagraph(pending, blocks);
-            if (auto parsed = table::parse(lines, i, *end))
+            flushParagraph(source, pending, blocks);
+            if (auto parsed = table::parse(source, lines, i, *end))
                 blocks.append(MarkdownBlock::makeTable(std::move(*parsed)));
             i = *end;
             continue;
         }
-        if (auto code = parseCodeFence(lines, i)) {
-            flushParagraph(pending, blocks);
+        if (auto code = parseCodeFence(source, lines, i)) {
+            flushParagraph(source, pending, blocks);
             blocks.append(MarkdownBlock::code(std::move(code->text)));
             i = code->next;
             continue;
         }
-        if (auto math = parseDisplayMath(lines, i)) {
-            flushParagraph(pending, blocks);
+        if (auto math = parseDisplayMath(source, lines, i)) {
+            flushParagraph(source, pending, blocks);
             blocks.append(MarkdownBlock::math(std::move(math->text)));
             i = math->next;
             continue;
@@ -424,35 +471,36 @@ QList<MarkdownBlock> MarkdownBlock::parse(QStringView markdown)
             size_t first = pending.size();
             while (first > 0 && !isBlank(pending[first - 1]))
                 --first;
-            std::vector<QStringView> title;
+            QVarLengthArray<QStringView, 8> title;
             for (size_t k = first; k < pending.size(); ++k)
                 title.push_back(trimmedHorizontal(pending[k]));
             pending.resize(first);
-            flushParagraph(pending, blocks);
-            blocks.append(MarkdownBlock::heading(*level, joined(title, u" ")));
+            flushParagraph(source, pending, blocks);
+            blocks.append(MarkdownBlock::heading(*level, title.size() == 1 ? source.slice(title.front())
+                                                                           : SourceText(joined(title, u" "))));
             ++i;
             continue;
         }
         if (isHorizontalRule(t)) {
-            flushParagraph(pending, blocks);
+            flushParagraph(source, pending, blocks);
             blocks.append(MarkdownBlock::rule());
             ++i;
             continue;
         }
         if (auto heading = parseHeading(t)) {
-            flushParagraph(pending, blocks);
-            blocks.append(MarkdownBlock::heading(heading->first, std::move(heading->second)));
+            flushParagraph(source, pending, blocks);
+            blocks.append(MarkdownBlock::heading(heading->first, source.slice(heading->second)));
             ++i;
             continue;
         }
-        if (auto list = parseList(lines, i)) {
-            flushParagraph(pending, blocks);
+        if (auto list = parseList(source, lines, i)) {
+            flushParagraph(source, pending, blocks);
             blocks.append(MarkdownBlock::list(std::move(list->first)));
             i = list->second;
             continue;
         }
-        if (auto quote = parseQuote(lines, i)) {
-            flushParagraph(pending, blocks);
+        if (auto quote = parseQuote(source, lines, i)) {
+            flushParagraph(source, pending, blocks);
             blocks.append(MarkdownBlock::quote(std::move(quote->text)));
             i = quote->next;
             continue;
@@ -460,7 +508,7 @@ QList<MarkdownBlock> MarkdownBlock::parse(QStringView markdown)
         pending.push_back(lines[i]);
         ++i;
     }
-    flushParagraph(pending, blocks);
+    flushParagraph(source, pending, blocks);
     return blocks;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "SorvelMarkdown/Support/SourceText.h"
+
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 
 namespace sorvel {
 
 struct MarkdownListItem {
-    QString text;   // after the marker, trimmed, continuation lines appended
+    SourceText text; // after the marker, trimmed, continuation lines appended
     int depth = 0;  // 0 to 3
     QString marker; // "•", "◦" or the item's number followed by "."
 
@@ -18,26 +19,26 @@ struct MarkdownListItem {
 struct MarkdownTable {
     enum class Alignment { leading, center, trailing };
 
-    QStringList header;
-    QList<Alignment> alignments; // one per delimiter cell, not matched to the header
-    QList<QStringList> rows;     // each exactly as wide as the header
+    QList<SourceText> header;
+    QList<Alignment> alignments;    // one per delimiter cell, not matched to the header
+    QList<QList<SourceText>> rows; // each exactly as wide as the header
 
     bool operator==(const MarkdownTable&) const = default;
 };
 
 // One block of the product's markdown dialect. Blocks do not nest; inline markup and math stay
-// verbatim in the texts.
+// verbatim in the texts, which are stretches of the parsed text wherever it holds them as they are.
 struct MarkdownBlock {
     enum class Kind { paragraph, heading, list, quote, code, math, table, rule };
 
     Kind kind = Kind::paragraph;
-    QString text; // paragraph, heading, quote, code and math
     int level = 0; // heading
+    SourceText text; // paragraph, heading, quote, code and math
     QList<MarkdownListItem> items;
     MarkdownTable table;
 
-    static MarkdownBlock paragraph(QString text) { return withText(Kind::paragraph, std::move(text)); }
-    static MarkdownBlock heading(int level, QString text)
+    static MarkdownBlock paragraph(SourceText text) { return withText(Kind::paragraph, std::move(text)); }
+    static MarkdownBlock heading(int level, SourceText text)
     {
         MarkdownBlock block = withText(Kind::heading, std::move(text));
         block.level = level;
@@ -49,9 +50,9 @@ struct MarkdownBlock {
         block.items = std::move(items);
         return block;
     }
-    static MarkdownBlock quote(QString text) { return withText(Kind::quote, std::move(text)); }
-    static MarkdownBlock code(QString text) { return withText(Kind::code, std::move(text)); }
-    static MarkdownBlock math(QString text) { return withText(Kind::math, std::move(text)); }
+    static MarkdownBlock quote(SourceText text) { return withText(Kind::quote, std::move(text)); }
+    static MarkdownBlock code(SourceText text) { return withText(Kind::code, std::move(text)); }
+    static MarkdownBlock math(SourceText text) { return withText(Kind::math, std::move(text)); }
     static MarkdownBlock makeTable(MarkdownTable table)
     {
         MarkdownBlock block = withText(Kind::table, {});
@@ -63,11 +64,12 @@ struct MarkdownBlock {
     bool operator==(const MarkdownBlock&) const = default;
 
     // The blocks of a markdown text in text order. Pure; never fails: whatever no rule takes is
-    // paragraph text.
-    static QList<MarkdownBlock> parse(QStringView markdown);
+    // paragraph text. The blocks share the text's storage; a view is copied once first.
+    static QList<MarkdownBlock> parse(const QString& markdown);
+    static QList<MarkdownBlock> parse(QStringView markdown) { return parse(markdown.toString()); }
 
 private:
-    static MarkdownBlock withText(Kind kind, QString text)
+    static MarkdownBlock withText(Kind kind, SourceText text)
     {
         MarkdownBlock block;
         block.kind = kind;

@@ -42,11 +42,12 @@ bool mayStartBlock(QStringView content, bool firstLine)
 }
 
 // The runs being built; a piece joins the last run when it looks the same. The pieces of the open
-// run are kept as views and copied once, when the run is closed or the text they view is about to
-// change (flush).
+// run are kept as views until the run is closed or the text they view is about to change (flush):
+// pieces that follow one another in the parsed text become a stretch of it, others are copied.
 class Runs {
 public:
-    Runs(std::vector<InlineRun>& list, std::vector<QStringView>& pieces) : list_(list), pieces_(pieces)
+    Runs(std::vector<InlineRun>& list, std::vector<QStringView>& pieces, const SourceText& parsed)
+        : list_(list), pieces_(pieces), parsed_(parsed)
     {
         list_.clear();
         pieces_.clear();
@@ -73,11 +74,36 @@ public:
         list_.emplace_back(standIn, styles, link, object);
     }
 
-    // Copies the pieces of the open run, which stays open.
+    // Takes the pieces of the open run, which stays open.
     void flush()
     {
         if (pieces_.empty())
             return;
+        const QChar* const begin = pieces_.front().data();
+        const QChar* end = begin;
+        for (const QStringView piece : pieces_) {
+            if (piece.data() != end) {
+                end = nullptr;
+                break;
+            }
+            end += piece.size();
+        }
+        if (end && parsed_.holds(QStringView(begin, end))) {
+            if (!started_) {
+                list_.emplace_back(parsed_.sliced(QStringView(begin, end)), styles_, link_);
+                started_ = true;
+                pieces_.clear();
+                pending_ = 0;
+                return;
+            }
+            const SourceText& text = list_.back().text;
+            if (parsed_.holds(text) && text.end() == begin) {
+                list_.back().text = parsed_.sliced(QStringView(text.begin(), end));
+                pieces_.clear();
+                pending_ = 0;
+                return;
+            }
+        }
         if (!started_) {
             // Made at its final size and filled in place: no growth, no per-piece bookkeeping.
             QString text(pending_, Qt::Uninitialized);
@@ -89,10 +115,13 @@ public:
             list_.emplace_back(std::move(text), styles_, link_);
             started_ = true;
         } else {
-            QString& text = list_.back().text;
-            text.reserve(text.size() + pending_);
+            SourceText& run = list_.back().text;
+            QString text;
+            text.reserve(run.size() + pending_);
+            text += run.view();
             for (const QStringView piece : pieces_)
                 text += piece;
+            run = std::move(text);
         }
         pieces_.clear();
         pending_ = 0;
@@ -115,6 +144,7 @@ private:
 
     std::vector<InlineRun>& list_;
     std::vector<QStringView>& pieces_;
+    const SourceText& parsed_; // what the pieces of the text as written view
     bool open_ = false;    // a run takes more text
     bool started_ = false; // the open run is in the list already
     unsigned styles_ = InlineRun::plain;
@@ -338,8 +368,10 @@ private:
 
     void lineBreak(qsizetype line) override
     {
-        add(s_.trailing[size_t(line)]);
-        add(u"\n");
+        // The trailing spaces, the line end and the next line's indent, as they stand in the text.
+        const QStringView trailing = s_.trailing[size_t(line)];
+        add(trailing);
+        add(QStringView(trailing.end(), 1));
         add(s_.leading[size_t(line) + 1]);
     }
 
@@ -373,8 +405,18 @@ private:
 
 } // namespace
 
-QList<InlineRun> InlineMarkdown::parse(QStringView input, const QList<qsizetype>& objectPositions)
+QList<InlineRun> InlineMarkdown::parse(const SourceText& written, const QList<qsizetype>& objectPositions)
 {
+    const QStringView input = written;
+    // Most texts a view shows (a heading, a list item, a table cell) hold no markup: such a text is
+    // one plain run as written, line ends and white space included. Line ends other than LF and
+    // surrogates (a lone one is read as "?") take the full road.
+    if (objectPositions.isEmpty() && InlineSpans::holdsNoMark(input) &&
+        std::none_of(input.begin(), input.end(), [](QChar c) { return c == u'\r' || c.isSurrogate(); })) {
+        if (input.isEmpty())
+            return {};
+        return {InlineRun(written)};
+    }
     thread_local Scratch scratch;
     std::vector<Object>& objects = scratch.objects;
     objects.clear();
@@ -387,8 +429,7 @@ QList<InlineRun> InlineMarkdown::parse(QStringView input, const QList<qsizetype>
     // Every line end becomes LF, so that each line is led where it needs to be.
     QString normalized;
     QStringView text = input;
-    const char16_t* units = input.utf16();
-    if (std::find(units, units + input.size(), u'\r') != units + input.size()) {
+    if (input.contains(u'\r')) {
         normalized.reserve(input.size());
         qsizetype dropped = 0, from = 0;
         size_t next = 0;
@@ -406,19 +447,22 @@ QList<InlineRun> InlineMarkdown::parse(QStringView input, const QList<qsizetype>
             objects[next].position -= dropped;
         normalized += input.sliced(from);
         text = normalized;
-        units = text.utf16();
     }
 
     std::vector<QStringView>& lines = scratch.lines;
     lines.clear();
     for (qsizetype start = 0, end = 0;; start = end + 1) {
-        end = std::find(units + start, units + text.size(), u'\n') - units;
+        end = text.indexOf(u'\n', start); // vectorised
+        if (end < 0)
+            end = text.size();
         lines.push_back(text.sliced(start, end - start));
         if (end == text.size())
             break;
     }
 
-    Runs runs(scratch.runs, scratch.pieces);
+    // A moved string keeps its characters where they are: the views of the text stay good.
+    const SourceText parsed = normalized.isNull() ? written : SourceText(std::move(normalized));
+    Runs runs(scratch.runs, scratch.pieces, parsed);
     size_t objectCursor = 0;
     for (size_t k = 0; k < lines.size();) {
         size_t next = k + 1;
@@ -430,7 +474,7 @@ QList<InlineRun> InlineMarkdown::parse(QStringView input, const QList<qsizetype>
             Paragraph(runs, scratch, text, k, next, objectCursor).parse();
         }
         if (next < lines.size())
-            runs.add(u"\n");
+            runs.add(QStringView(lines[next - 1].end(), 1)); // its line end
         k = next;
     }
     return runs.take();
@@ -440,7 +484,7 @@ QString InlineMarkdown::plainText(const QList<InlineRun>& runs)
 {
     QString out;
     for (const auto& run : runs)
-        out += run.text;
+        out += run.text.view();
     return out;
 }
 

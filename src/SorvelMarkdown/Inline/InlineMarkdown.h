@@ -1,22 +1,25 @@
 #pragma once
 
+#include "SorvelMarkdown/Support/SourceText.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
 
 namespace sorvel {
 
-// One run of inline markdown after parsing: its visible text and how it is drawn.
+// One run of inline markdown after parsing: its visible text and how it is drawn. The text is a
+// stretch of the parsed text wherever the parsed text holds it as it is.
 struct InlineRun {
     static constexpr unsigned plain = 0, strong = 1, emphasis = 2, code = 4, strikethrough = 8;
 
     InlineRun() = default;
-    InlineRun(QString text, unsigned styles = plain, QString link = {}, int object = -1)
+    InlineRun(SourceText text, unsigned styles = plain, QString link = {}, int object = -1)
         : text(std::move(text)), styles(styles), link(std::move(link)), object(object)
     {
     }
 
-    QString text;
+    SourceText text;
     unsigned styles = plain;
     QString link;    // destination of a link, empty outside links
     int object = -1; // index of the embedded object this one-character run stands for, or -1
@@ -32,7 +35,16 @@ namespace InlineMarkdown {
 // `objectPositions` are positions in `text` (ascending) of characters that stand for embedded
 // objects; each comes out as a run of its own whose `object` is its index in that list, wherever
 // markdown leaves it visible. Adjacent runs with the same look are merged.
-QList<InlineRun> parse(QStringView text, const QList<qsizetype>& objectPositions = {});
+QList<InlineRun> parse(const SourceText& text, const QList<qsizetype>& objectPositions = {});
+inline QList<InlineRun> parse(const QString& text, const QList<qsizetype>& objectPositions = {})
+{
+    return parse(SourceText(text), objectPositions);
+}
+// Copied once, so that the runs can share it.
+inline QList<InlineRun> parse(QStringView text, const QList<qsizetype>& objectPositions = {})
+{
+    return parse(SourceText(text.toString()), objectPositions);
+}
 
 // The visible text of the runs.
 QString plainText(const QList<InlineRun>& runs);

@@ -1082,6 +1082,11 @@ void InlineSpans::parse(QStringView paragraph, const std::vector<Line>& lines, S
         Parser(paragraph, lines, sink, marks).run();
 }
 
+bool InlineSpans::holdsNoMark(QStringView text)
+{
+    return std::none_of(text.utf16(), text.utf16() + text.size(), isMarkCharacter);
+}
+
 QString InlineSpans::decodeReference(QStringView reference)
 {
     const QStringView body = reference.sliced(1, reference.size() - 2);

@@ -46,6 +46,10 @@ public:
     // The character a reference stands for; an unknown name stays as written, an invalid number
     // is U+FFFD.
     static QString decodeReference(QStringView reference);
+
+    // Whether no rule can act anywhere in the text: it holds no character that may start or end a
+    // span (nor a NUL).
+    static bool holdsNoMark(QStringView text);
 };
 
 } // namespace sorvel

@@ -2,6 +2,12 @@
 
 #include "SorvelMarkdown/Support/Characters.h"
 
+#include <QtAlgorithms>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sorvel {
 
 using namespace characters;
@@ -82,6 +88,26 @@ constexpr std::array<bool, 128> startsSomething = [] {
     return table;
 }();
 
+// The first backslash, backtick or dollar at or after `p`, or `size`. Most of a text is none of
+// them: eight characters are looked at a time where the processor can.
+qsizetype nextStart(const char16_t* chars, qsizetype p, qsizetype size)
+{
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi16(short(u'\\')), backtick = _mm_set1_epi16(short(u'`')),
+                  dollar = _mm_set1_epi16(short(u'$'));
+    for (; p + 8 <= size; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + p));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, backslash), _mm_cmpeq_epi16(units, backtick)),
+                                          _mm_cmpeq_epi16(units, dollar));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return p + qCountTrailingZeroBits(uint(mask)) / 2;
+    }
+#endif
+    while (p < size && !(chars[p] < 128 && startsSomething[chars[p]]))
+        ++p;
+    return p;
+}
+
 // Walks the text as the split does, handing over the plain text in pieces (an escaped dollar ends a
 // piece) and each formula; stops at the first formula when `firstOnly` is set. Only a backslash,
 // a backtick or a dollar can start anything, and none of them extends another character, so the
@@ -95,8 +121,7 @@ void scan(QStringView text, bool firstOnly, OnText onText, OnMath onMath)
     qsizetype p = 0;
     const char16_t* chars = text.utf16();
     while (p < size) {
-        while (p < size && !(chars[p] < 128 && startsSomething[chars[p]]))
-            ++p;
+        p = nextStart(chars, p, size);
         if (p >= size)
             break;
         if (isCharacter(text, p, u'\\') && isCharacter(text, p + 1, u'$')) {

@@ -17,7 +17,7 @@ constexpr QChar mathPlaceholder(0xE000);
 
 } // namespace
 
-MarkdownInlineText::MarkdownInlineText(QString text, TextStyle style, Weight weight, QColor foregroundColor,
+MarkdownInlineText::MarkdownInlineText(SourceText text, TextStyle style, Weight weight, QColor foregroundColor,
                                        MarkdownTheme theme, QWidget* parent)
     : InlineTextView(parent), text_(std::move(text)), style_(style), weight_(weight),
       foregroundColor_(std::move(foregroundColor)), theme_(std::move(theme))
@@ -33,7 +33,7 @@ MarkdownInlineText::MarkdownInlineText(QString text, TextStyle style, Weight wei
     compose();
 }
 
-MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(QStringView text)
+MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(const SourceText& text)
 {
     // Text without formulas or escaped dollars is read where it is: its one piece is copied only
     // when another follows.
@@ -71,16 +71,20 @@ MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(QStringVie
         }
     } source;
     source.room = text.size();
-    MathSegment::visit(text, source);
+    MathSegment::visit(text.view(), source);
     AttributedText result;
     result.formulas = std::move(source.formulas);
     // A stand-in character already in the text is told apart by its position, so it never takes
     // a formula's place.
-    result.runs = InlineMarkdown::parse(source.joined.isEmpty() ? source.only : QStringView(source.joined), source.placeholders);
+    // The one piece may be an escaped dollar, which the text does not hold as it is.
+    if (!source.joined.isEmpty() || !text.holds(source.only))
+        source.copyOnly();
+    result.runs = InlineMarkdown::parse(source.joined.isEmpty() ? text.sliced(source.only) : SourceText(std::move(source.joined)),
+                                        source.placeholders);
     if (!result.formulas.isEmpty()) {
         QString label;
         for (const auto& run : std::as_const(result.runs))
-            label += run.object >= 0 ? result.formulas[run.object] : run.text;
+            label += run.object >= 0 ? QStringView(result.formulas[run.object]) : run.text.view();
         result.label = label;
     }
     return result;
@@ -124,7 +128,7 @@ void MarkdownInlineText::compose()
             piece.formula = MathTypesetter::Request{latex, MathMetrics::inlinePointSize(style_), foregroundColor_,
                                                     false, ratio};
         } else {
-            piece.text = run.text;
+            piece.text = run.text.toString();
         }
         pieces.append(std::move(piece));
     }

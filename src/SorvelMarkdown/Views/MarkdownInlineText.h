@@ -16,30 +16,34 @@ class MarkdownInlineText : public InlineTextView {
     Q_OBJECT
 
 public:
-    MarkdownInlineText(QString text, Theme::Typography::TextStyle style, Theme::Typography::Weight weight,
+    MarkdownInlineText(SourceText text, Theme::Typography::TextStyle style, Theme::Typography::Weight weight,
                        QColor foregroundColor, MarkdownTheme theme, QWidget* parent = nullptr);
 
     // The text cut into formulas and markdown runs. Each formula becomes one stand-in character
     // before the markdown pass, so markdown characters inside a formula never act as markup; a
     // stand-in run's `object` is its formula's index. The label, present only when there is a
-    // formula, reads the visible text with each formula's source in the place of its image.
+    // formula, reads the visible text with each formula's source in the place of its image. Runs
+    // share the text's storage where they can.
     struct AttributedText {
         QList<InlineRun> runs;
         QStringList formulas;
         std::optional<QString> label;
     };
-    static AttributedText attributedText(QStringView text);
+    static AttributedText attributedText(const SourceText& text);
+    static AttributedText attributedText(const QString& text) { return attributedText(SourceText(text)); }
+    // Copied once, so that the runs can share it.
+    static AttributedText attributedText(QStringView text) { return attributedText(SourceText(text.toString())); }
     // How a run is drawn: in `font` (code in `codeFont`) and `foreground`, links in the theme's
     // accent, underlined.
     static QTextCharFormat runFormat(const InlineRun& run, const QFont& font, const QFont& codeFont, const QColor& foreground,
                                      const MarkdownTheme& theme);
 
-    const QString& text() const { return text_; }
+    QString text() const { return text_.toString(); }
 
 private:
     void compose();
 
-    QString text_;
+    SourceText text_;
     Theme::Typography::TextStyle style_;
     Theme::Typography::Weight weight_;
     QColor foregroundColor_;

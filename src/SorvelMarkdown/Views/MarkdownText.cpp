@@ -263,10 +263,10 @@ QWidget* MarkdownText::renderBlock(const MarkdownBlock& block)
     case MarkdownBlock::Kind::quote:
         return new QuoteBlock(new MarkdownInlineText(block.text, style_, weight_, theme_.textSecondary, theme_), theme_.border);
     case MarkdownBlock::Kind::code:
-        return new CodeBlock(block.text, theme_.fontFor(style_, Design::monospaced, Weight::regular),
+        return new CodeBlock(block.text.toString(), theme_.fontFor(style_, Design::monospaced, Weight::regular),
                              foregroundColor_, theme_.surfaceMuted);
     case MarkdownBlock::Kind::math:
-        return new MathBlockView(block.text, style_, foregroundColor_, theme_);
+        return new MathBlockView(block.text.toString(), style_, foregroundColor_, theme_);
     case MarkdownBlock::Kind::table:
         return new MarkdownTableView(block.table, style_, weight_, theme_);
     case MarkdownBlock::Kind::rule:
@@ -325,7 +325,7 @@ MarkdownTableView::MarkdownTableView(MarkdownTable table, TextStyle style, Weigh
     content->adjustSize();
 }
 
-MarkdownInlineText* MarkdownTableView::cell(const QString& text, qsizetype column, bool header)
+MarkdownInlineText* MarkdownTableView::cell(const SourceText& text, qsizetype column, bool header)
 {
     const auto alignment = column < table_.alignments.size() ? table_.alignments[column] : MarkdownTable::Alignment::leading;
     auto* view = new MarkdownInlineText(text, style_, header ? Weight::semibold : weight_, theme_.textPrimary, theme_);

@@ -65,7 +65,7 @@ public:
     MarkdownTableView(MarkdownTable table, Theme::Typography::TextStyle style, Theme::Typography::Weight weight,
                       MarkdownTheme theme, QWidget* parent = nullptr);
 
-    MarkdownInlineText* cell(const QString& text, qsizetype column, bool header);
+    MarkdownInlineText* cell(const SourceText& text, qsizetype column, bool header);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

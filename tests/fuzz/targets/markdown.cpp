@@ -22,7 +22,7 @@ void blocks(const QString& text)
             FUZZ_CHECK(block.level >= 1 && block.level <= 6);
         for (const MarkdownListItem& item : block.items)
             FUZZ_CHECK(item.depth >= 0 && item.depth <= 3 && !item.marker.isEmpty());
-        for (const QStringList& row : block.table.rows)
+        for (const QList<SourceText>& row : block.table.rows)
             FUZZ_CHECK(row.size() == block.table.header.size());
     }
 }
