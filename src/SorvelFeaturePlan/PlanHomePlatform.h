@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelDomain/Plan/PlanQuizLaunchRequest.h"
 
 #include <QString>
@@ -14,7 +14,7 @@ namespace sorvel {
 // What the plan home takes from the platform: time, ids and the device's time zone. Tests pass a
 // manual clock, a seeded source and a fixed zone.
 struct PlanHomePlatform {
-    std::shared_ptr<Clock> clock = Clock::system();
+    RequiredClock clock;
     std::shared_ptr<RandomSource> random = RandomSource::system();
     std::function<QTimeZone()> deviceTimeZone = [] { return QTimeZone::systemTimeZone(); };
 };

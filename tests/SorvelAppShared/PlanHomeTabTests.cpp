@@ -33,6 +33,7 @@ protected:
         SubjectWorkspaceDependencies dependencies;
         dependencies.planDependencies = scope->featureDependencyFactory()->makePlanDependencies();
         dependencies.documentsDependencies = scope->featureDependencyFactory()->makeDocumentsDependencies();
+        dependencies.clock = Clock::system();
         std::unique_ptr<PlanHomeView> view(
             qobject_cast<PlanHomeView*>(makeHomeTabHost(context, dependencies, scope->uploadSessions())));
         if (view) {

@@ -307,7 +307,9 @@ DashboardView* AppMainView::makeDashboard()
             return new PlanHomeView({.dependencies = dependencies.planDependencies,
                                      .setId = subject.subjectId,
                                      .documentsDependencies = dependencies.documentsDependencies,
-                                     .presentation = PlanHomePresentation::sheet});
+                                     .presentation = PlanHomePresentation::sheet,
+                                     .platform = {.model = {.clock = dependencies.clock},
+                                                  .reading = {.clock = dependencies.clock}}});
         },
         .subjectLine = {},
         .askAbout = [self](const QString& setId, const std::optional<QString>& fileHash) {
@@ -419,7 +421,7 @@ QWidget* AppMainView::makeAssessmentHost(const Route::Assessment& assessment)
     auto* host = new AssessmentSessionHost(dependencies.quizDependencies, dependencies.planDependencies,
                                            dependencies.chatDependencies, dependencies.documentsDependencies, setId,
                                            assessment.request, std::move(actions),
-                                           {.clock = Clock::system(), .random = RandomSource::system(),
+                                           {.clock = dependencies.clock, .random = RandomSource::system(),
                                             .fetcher = std::make_shared<TransportUrlFetcher>()});
     if (appState_)
         connect(appState_, &AppStateSource::phaseChanged, host,

@@ -58,9 +58,9 @@ PlanHomeOpenTab planOpenTab(SubjectSelectTab select)
 
 // The reading screens opened over the plan keep their narrations in the signed-in user's own cache
 // folder, fetched over the app's HTTP transport, and offer them on the desktop's media controls.
-PlanHomeViewPlatform planHomePlatform(const PlanFeatureDependencies& dependencies)
+PlanHomeViewPlatform planHomePlatform(const PlanFeatureDependencies& dependencies, const std::shared_ptr<Clock>& clock)
 {
-    PlanHomeViewPlatform platform;
+    PlanHomeViewPlatform platform{.model = {.clock = clock}, .reading = {.clock = clock}};
     platform.reading.mediaControls = NarrationMediaControls::desktop();
     platform.reading.images.fetcher = std::make_shared<TransportUrlFetcher>();
     const QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -103,7 +103,7 @@ QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWork
 {
     // Every place of the subject works on the one upload model the session keeps for it.
     const std::shared_ptr<UploadViewModel> uploads = uploadSessions.viewModelForSet(context.setId);
-    const PlanHomeViewPlatform platform = planHomePlatform(dependencies.planDependencies);
+    const PlanHomeViewPlatform platform = planHomePlatform(dependencies.planDependencies, dependencies.clock);
     auto* view = new PlanHomeTabHost({
         .dependencies = dependencies.planDependencies,
         .setId = context.setId,
@@ -137,7 +137,7 @@ QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const S
         .context = context,
         .dependencies = dependencies,
         .uploadViewModel = uploadSessions.viewModelForSet(context.setId),
-        .clock = Clock::system(),
+        .clock = dependencies.clock,
         .random = RandomSource::system(),
         .deviceZone = QTimeZone::systemTimeZone(),
         .pendingStore = &PendingGenerationsStore::shared(),
@@ -147,7 +147,7 @@ QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const S
 QWidget* makeFlashcardsTabHost(const SubjectFlashcardsTabContext& context, const SubjectWorkspaceDependencies& dependencies,
                                UploadSessions& uploadSessions)
 {
-    const FlashcardReviewerEnvironment environment;
+    const FlashcardReviewerEnvironment environment{.clock = dependencies.clock};
     auto* model = new FlashcardsTabViewModel({
         .dependencies = dependencies.flashcardsDependencies,
         .generationDependencies = dependencies.generationDependencies,
@@ -175,7 +175,7 @@ QWidget* makeQuizzesTabHost(const SubjectQuizzesTabContext& context, const Subje
         .context = context,
         .dependencies = dependencies,
         .uploadViewModel = uploadSessions.viewModelForSet(context.setId),
-        .clock = Clock::system(),
+        .clock = dependencies.clock,
         .random = RandomSource::system(),
         .timeZone = QTimeZone::systemTimeZone(),
         .pendingStore = &PendingGenerationsStore::shared(),
@@ -184,7 +184,7 @@ QWidget* makeQuizzesTabHost(const SubjectQuizzesTabContext& context, const Subje
 
 QWidget* makeSettingsTabHost(const SubjectSettingsTabContext& context, const SubjectWorkspaceDependencies& dependencies)
 {
-    return new SettingsTabView(context, dependencies.planDependencies);
+    return new SettingsTabView(context, dependencies.planDependencies, dependencies.clock);
 }
 
 QWidget* makeChatTabHost(const SubjectChatContext& context, const SubjectWorkspaceDependencies& dependencies,
