@@ -66,7 +66,7 @@ struct ViewFixture {
             .focusOnly = focusOnly,
             .payload = payload,
             .onConsumePayload = [this] { ++consumed; },
-            .onOpenTab = [this](const QString& tab, auto&&...) { openedTabs << tab; },
+            .onOpenTab = [this](const PlanHomeTabRequest& request) { openedTabs << request.destination; },
             .platform = platform,
         });
         view->resize(800, 900);

@@ -211,7 +211,7 @@ protected:
 
     std::shared_ptr<AttemptQuizzesRepository> repository = std::make_shared<AttemptQuizzesRepository>();
     std::shared_ptr<StartingGeneration> generation = std::make_shared<StartingGeneration>();
-    PendingGenerationsStore pending{nullptr};
+    PendingGenerationsStore pending{nullptr, Clock::system()};
 };
 
 TEST_F(NewQuizOnTopicsSheet, TheCountAsTyped)

@@ -390,8 +390,9 @@ QWidget* AppMainView::makeSubjectWorkspace(const Route::Subject& subject)
                     self->raiseSubjectsRevision();
             },
     };
+    const std::shared_ptr<Clock> clock = dependencies.clock;
     const SubjectWorkspaceComposer composer(std::move(dependencies));
-    return new SubjectReviewView(composer.makeInput(subject.setId, subject.tab, subject.payload, actions, factories));
+    return new SubjectReviewView(composer.makeInput(subject.setId, subject.tab, subject.payload, actions, factories), clock);
 }
 
 QWidget* AppMainView::makeAssessmentHost(const Route::Assessment& assessment)

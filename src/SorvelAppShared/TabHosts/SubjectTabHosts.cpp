@@ -34,25 +34,21 @@ PlanHomeOpenTab planOpenTab(SubjectSelectTab select)
 {
     if (!select)
         return {};
-    return [select = std::move(select)](const QString& intent, const std::optional<QString>& fileHash,
-                                        std::optional<qint64> page, const std::optional<QString>& quizId,
-                                        const std::optional<QString>& planTaskId, const std::optional<QString>& chatDraft,
-                                        std::optional<qint64> observedProgressResetGeneration,
-                                        const std::optional<PlanQuizLaunchRequest>& planLaunch) {
+    return [select = std::move(select)](const PlanHomeTabRequest& request) {
         const auto present = [](const std::optional<QString>& id) {
             return id && !id->isEmpty() ? id : std::nullopt;
         };
         SubjectTabPayload payload;
-        payload.quizId = present(quizId);
-        payload.planTaskId = present(planTaskId);
-        payload.planLaunch = planLaunch;
-        payload.observedProgressResetGeneration = observedProgressResetGeneration;
-        payload.fileHash = fileHash;
-        payload.page = page;
-        payload.chatDraft = chatDraft;
-        if (intent == QLatin1String("chat_teach"))
+        payload.quizId = present(request.quizId);
+        payload.planTaskId = present(request.planTaskId);
+        payload.planLaunch = request.planLaunch;
+        payload.observedProgressResetGeneration = request.observedProgressResetGeneration;
+        payload.fileHash = request.fileHash;
+        payload.page = request.page;
+        payload.chatDraft = request.chatDraft;
+        if (request.destination == QLatin1String("chat_teach"))
             payload.chatTeaching = true;
-        select(tabForIntent(intent), payload);
+        select(tabForIntent(request.destination), payload);
     };
 }
 

@@ -6,7 +6,6 @@
 #include "SorvelDesignSystem/Support/MotionTransitions.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
-#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
@@ -94,9 +93,9 @@ ButtonLook placeButtonLook(const SorvelButton& button)
 
 } // namespace
 
-SubjectReviewView::SubjectReviewView(SubjectWorkspaceInput input, std::shared_ptr<Clock> clock, QWidget* parent)
+SubjectReviewView::SubjectReviewView(SubjectWorkspaceInput input, RequiredClock clock, QWidget* parent)
     : QWidget(parent), workspaceActions_(std::move(input.actions)), tabFactories_(std::move(input.tabFactories)),
-      clock_(clock ? std::move(clock) : ThemeEnvironment::shared().clock())
+      clock_(clock)
 {
     setObjectName(QStringLiteral("subject.workspace"));
     viewModel_ = new SubjectReviewViewModel(std::move(input.dependencies.reviewDependencies), std::move(input.setId),
