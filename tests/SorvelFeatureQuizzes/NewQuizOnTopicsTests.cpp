@@ -1,5 +1,6 @@
 #include "QuizAttemptFakes.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Generation/GenerationRequests.h"
 #include "SorvelDomain/Repositories/GenerationRepository.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
