@@ -106,7 +106,7 @@ Times ours(const std::shared_ptr<DeckRepository>& repository)
 {
     Stopwatch timer;
     timer.restart();
-    FlashcardListView view({.dependencies = {.flashcardsRepository = repository}, .setId = "bench"});
+    FlashcardListView view({.dependencies = {.flashcardsRepository = repository}, .setId = "bench", .clock = Clock::system()});
     view.resize(520, 900);
     view.show();
     if (!processEventsUntil([&] { return view.rows()->keys().size() == cardCount && !view.viewModel()->isLoading(); },

@@ -41,8 +41,6 @@ FlashcardReviewerViewModel::FlashcardReviewerViewModel(FlashcardReviewerInputs i
             plan.taskId = trimmed;
     }
     planTask_ = new FlashcardReviewPlanTask(std::move(plan), this);
-    if (!environment_.clock)
-        environment_.clock = Clock::system();
     if (!environment_.random)
         environment_.random = RandomSource::system();
     FlashcardRatingQueue::Outcomes outcomes{

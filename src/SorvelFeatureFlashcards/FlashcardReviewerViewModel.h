@@ -3,7 +3,7 @@
 #include "SorvelDomain/Flashcards/Flashcard.h"
 #include "SorvelDomain/Flashcards/FlashcardReviewRating.h"
 #include "SorvelDomain/Flashcards/FlashcardShelf.h"
-#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndo.h"
@@ -41,7 +41,7 @@ struct FlashcardReviewerInputs {
 
 // What the reviewer takes from its surroundings: time, randomness and the undo window.
 struct FlashcardReviewerEnvironment {
-    std::shared_ptr<Clock> clock = Clock::system();
+    RequiredClock clock;
     std::shared_ptr<RandomSource> random = RandomSource::system();
     // The study day's zone; the device's when absent.
     std::optional<QTimeZone> timeZone{};
@@ -64,8 +64,7 @@ public:
     using Done = std::function<void()>;
     using DoneFlag = std::function<void(bool)>;
 
-    explicit FlashcardReviewerViewModel(FlashcardReviewerInputs inputs, Environment environment = {},
-                                        QObject* parent = nullptr);
+    FlashcardReviewerViewModel(FlashcardReviewerInputs inputs, Environment environment, QObject* parent = nullptr);
     // A rating still waiting in its undo window is written on the way out rather than lost.
     ~FlashcardReviewerViewModel() override;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelDomain/Plan/PlanQuizLaunchRequest.h"
 
 #include <QString>
@@ -14,18 +14,26 @@ namespace sorvel {
 // What the plan home takes from the platform: time, ids and the device's time zone. Tests pass a
 // manual clock, a seeded source and a fixed zone.
 struct PlanHomePlatform {
-    std::shared_ptr<Clock> clock = Clock::system();
+    RequiredClock clock;
     std::shared_ptr<RandomSource> random = RandomSource::system();
     std::function<QTimeZone()> deviceTimeZone = [] { return QTimeZone::systemTimeZone(); };
 };
 
-// Asks the subject workspace to open another tab: destination word, file hash, page (from 1), quiz
-// id, plan task id, chat draft, the task's observed reset generation, quiz launch request.
-using PlanHomeOpenTab = std::function<void(const QString& destination, const std::optional<QString>& fileHash,
-                                           std::optional<qint64> page, const std::optional<QString>& quizId,
-                                           const std::optional<QString>& planTaskId,
-                                           const std::optional<QString>& chatDraft,
-                                           std::optional<qint64> observedProgressResetGeneration,
-                                           const std::optional<PlanQuizLaunchRequest>& planLaunch)>;
+// Where the plan home asks the subject workspace to go: the destination word and what to open there.
+struct PlanHomeTabRequest {
+    QString destination;
+    std::optional<QString> fileHash{};
+    // From 1.
+    std::optional<qint64> page{};
+    std::optional<QString> quizId{};
+    std::optional<QString> planTaskId{};
+    std::optional<QString> chatDraft{};
+    // The task's observed reset generation.
+    std::optional<qint64> observedProgressResetGeneration{};
+    std::optional<PlanQuizLaunchRequest> planLaunch{};
+};
+
+// Asks the subject workspace to open another tab.
+using PlanHomeOpenTab = std::function<void(const PlanHomeTabRequest& request)>;
 
 } // namespace sorvel

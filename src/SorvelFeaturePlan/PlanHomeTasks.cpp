@@ -103,8 +103,12 @@ void PlanHomeTasks::handleTaskLaunchOutcome(const SubjectPlanTask& task, const s
     if (kind == QStringLiteral("generate_quiz")) {
         owner_.showToast(planTr("Quiz is being prepared \u2014 we'll open it as soon as it's ready."));
         if (owner_.onOpenTab_)
-            owner_.onOpenTab_(kind, fileHash, page, std::nullopt, task.id, std::nullopt,
-                              task.observedProgressResetGeneration, PlanQuizLaunchRequest{task, tappedAt});
+            owner_.onOpenTab_({.destination = kind,
+                               .fileHash = fileHash,
+                               .page = page,
+                               .planTaskId = task.id,
+                               .observedProgressResetGeneration = task.observedProgressResetGeneration,
+                               .planLaunch = PlanQuizLaunchRequest{task, tappedAt}});
         return;
     }
     if (!launcher) {
@@ -112,8 +116,11 @@ void PlanHomeTasks::handleTaskLaunchOutcome(const SubjectPlanTask& task, const s
         return;
     }
     if (owner_.onOpenTab_)
-        owner_.onOpenTab_(kind, fileHash, page, std::nullopt, task.id, std::nullopt,
-                          task.observedProgressResetGeneration, std::nullopt);
+        owner_.onOpenTab_({.destination = kind,
+                           .fileHash = fileHash,
+                           .page = page,
+                           .planTaskId = task.id,
+                           .observedProgressResetGeneration = task.observedProgressResetGeneration});
 }
 
 void PlanHomeTasks::clearReadingTask()

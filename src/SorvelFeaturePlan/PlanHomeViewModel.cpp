@@ -186,8 +186,10 @@ void PlanHomeViewModel::sendExcerptToChat(const PdfExcerptHandoff& handoff)
     if (onOpenTab_) {
         const QString destination =
             handoff.intent == PdfExcerptIntent::teach ? QStringLiteral("chat_teach") : QStringLiteral("chat");
-        onOpenTab_(destination, handoff.fileHash, handoff.excerpt.pageNumber, std::nullopt, std::nullopt,
-                   handoff.seedText, std::nullopt, std::nullopt);
+        onOpenTab_({.destination = destination,
+                    .fileHash = handoff.fileHash,
+                    .page = handoff.excerpt.pageNumber,
+                    .chatDraft = handoff.seedText});
         return;
     }
     showToast(excerptToastText(handoff, copied));

@@ -64,8 +64,8 @@ public:
         bool operator==(const ProjectionKey&) const = default;
     };
 
-    PlanHomeViewModel(PlanFeatureDependencies dependencies, QString setId, OpenTab onOpenTab = {},
-                      Platform platform = {}, QObject* parent = nullptr);
+    PlanHomeViewModel(PlanFeatureDependencies dependencies, QString setId, OpenTab onOpenTab,
+                      Platform platform, QObject* parent = nullptr);
     ~PlanHomeViewModel() override;
 
     // How long a success flag (recompute, reset, settings saved) stays up.

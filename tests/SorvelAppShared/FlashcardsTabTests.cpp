@@ -466,6 +466,7 @@ protected:
             .pendingStore = &pending,
             .planDependencies = factory->makePlanDependencies(),
             .context = context,
+            .reviewerEnvironment = {.clock = Clock::system()},
         });
         tab->resize(900, 700);
         tab->show();

@@ -33,6 +33,7 @@ protected:
         SubjectWorkspaceDependencies dependencies;
         dependencies.planDependencies = scope->featureDependencyFactory()->makePlanDependencies();
         dependencies.documentsDependencies = scope->featureDependencyFactory()->makeDocumentsDependencies();
+        dependencies.clock = Clock::system();
         std::unique_ptr<PlanHomeView> view(
             qobject_cast<PlanHomeView*>(makeHomeTabHost(context, dependencies, scope->uploadSessions())));
         if (view) {
@@ -104,10 +105,14 @@ TEST_F(PlanHomeTabTest, OpeningAnotherPlaceGoesThroughTheWorkspace)
     // Empty ids are absent, blank ones are kept; only "chat_teach" asks the tutor to teach.
     const PlanHomeViewModel::OpenTab& handler = view->viewModel()->onOpenTab();
     ASSERT_TRUE(handler);
-    handler(QStringLiteral("chat_teach"), QStringLiteral("H"), 4, QString(), QStringLiteral(" "),
-            QStringLiteral("Explain this"), 2, std::nullopt);
-    handler(QStringLiteral("chat"), std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("Hi"),
-            std::nullopt, std::nullopt);
+    handler({.destination = QStringLiteral("chat_teach"),
+             .fileHash = QStringLiteral("H"),
+             .page = 4,
+             .quizId = QString(),
+             .planTaskId = QStringLiteral(" "),
+             .chatDraft = QStringLiteral("Explain this"),
+             .observedProgressResetGeneration = 2});
+    handler({.destination = QStringLiteral("chat"), .chatDraft = QStringLiteral("Hi")});
     ASSERT_EQ(selected.size(), 5);
     EXPECT_EQ(selected[3].first, SubjectTab::chat);
     EXPECT_EQ(selected[3].second, (SubjectTabPayload{.quizId = std::nullopt,

@@ -197,7 +197,7 @@ TEST(FlashcardListView, TheShareSheetFollowsTheModel)
 {
     ensureCoreApplication();
     auto repository = std::make_shared<HeldFlashcardsRepository>();
-    FlashcardListViewModel model({.flashcardsRepository = repository}, "set", std::nullopt, {});
+    FlashcardListViewModel model({.flashcardsRepository = repository}, "set", std::nullopt, {.clock = Clock::system()});
     int closed = 0;
     FlashcardDeckShareSheet sheet(&model, [&] { ++closed; });
     sheet.show();

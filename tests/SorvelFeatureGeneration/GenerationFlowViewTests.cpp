@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationFlowView.h"
 #include "SorvelFeatureGeneration/GenerationFlow/RecipeChoiceMenu.h"
@@ -54,7 +55,7 @@ protected:
     bool closed() const { return !sheet || !sheet->isVisible(); }
 
     GenerationFakes fakes;
-    PendingGenerationsStore store{nullptr};
+    PendingGenerationsStore store{nullptr, Clock::system()};
     QWidget window;
     QPointer<QDialog> sheet;
     int documentsOpened = 0;

@@ -1,6 +1,7 @@
 #include "GenerationFlowFakes.h"
 
 #include "SorvelFeatureGeneration/GenerationFlow/GenerationRecipe.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "support/TestSupport.h"
 
@@ -27,7 +28,7 @@ struct Loaded {
     }
 
     GenerationFakes fakes;
-    PendingGenerationsStore store{nullptr};
+    PendingGenerationsStore store{nullptr, Clock::system()};
     std::unique_ptr<VM> model;
 };
 

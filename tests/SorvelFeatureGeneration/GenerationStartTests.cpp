@@ -3,6 +3,7 @@
 #include "SorvelData/APIs/ApiTestSupport.h"
 #include "SorvelData/Repositories/GenerationRepositories.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
 #include "support/TestSupport.h"
 
@@ -45,7 +46,7 @@ protected:
     ApiServer h;
     std::shared_ptr<LiveGenerationRepository> live = std::make_shared<LiveGenerationRepository>(GenerationAPI{h.service()});
     GenerationFakes fakes;
-    PendingGenerationsStore store{nullptr};
+    PendingGenerationsStore store{nullptr, Clock::system()};
 };
 
 } // namespace
@@ -147,7 +148,7 @@ TEST_F(GenerationStartTest, ARefusedImportLeavesNoRecord)
 TEST(GenerationFlowModel, ADoubleStartSendsOnce)
 {
     GenerationFakes fakes;
-    PendingGenerationsStore store{nullptr};
+    PendingGenerationsStore store{nullptr, Clock::system()};
     ON_CALL(*fakes.files, fetchSetFilesWithPlanConfig).WillByDefault(::testing::Return(QList<SetFile>{setFile("a", "A.pdf")}));
     VM vm({.dependencies = fakes.dependencies(), .setId = "s1", .pendingStore = &store});
     vm.loadFiles();
@@ -190,7 +191,7 @@ TEST(GenerationFlowModel, SectionLoadsKeepTheNewestAndTheChosenSection)
         }
         return QList<PdfChapter>{chapter("x", "X", 1, 4), chapter("ch2", "Two", 5, 9)};
     });
-    PendingGenerationsStore store{nullptr};
+    PendingGenerationsStore store{nullptr, Clock::system()};
     VM vm({.dependencies = fakes.dependencies(), .setId = "s1", .pendingStore = &store});
     vm.loadFiles();
     ASSERT_TRUE(processEventsUntil([&] { return !vm.isLoadingFiles(); }));
@@ -246,7 +247,7 @@ TEST(GenerationFlowModel, FileLoadsSettleTheSelection)
         SCOPED_TRACE(c.name);
         GenerationFakes fakes;
         ON_CALL(*fakes.files, fetchSetFilesWithPlanConfig).WillByDefault(::testing::Return(c.files));
-        PendingGenerationsStore store{nullptr};
+        PendingGenerationsStore store{nullptr, Clock::system()};
         VM vm({.dependencies = fakes.dependencies(), .setId = "s1", .preselectedFileHash = c.preselected, .pendingStore = &store});
         vm.loadFiles();
         ASSERT_TRUE(processEventsUntil([&] { return !vm.isLoadingFiles(); }));

@@ -35,8 +35,7 @@ PlanHomeViewModel& PlanHomeFixture::make(PlanHomeViewModel::OpenTab onOpenTab)
     dependencies.processingGenerationsProvider = generations;
     if (moreDependencies)
         moreDependencies(dependencies);
-    PlanHomePlatform platform;
-    platform.clock = clock;
+    PlanHomePlatform platform{.clock = clock};
     platform.random = std::make_shared<SeededRandom>(7);
     platform.deviceTimeZone = [zone = deviceZone] { return zone; };
     model_ = std::make_unique<PlanHomeViewModel>(dependencies, setId, std::move(onOpenTab), platform);

@@ -225,11 +225,10 @@ TEST(PlanHomeActions, ScreenStateAndTabsFollowTheControls)
 {
     testing::PlanHomeFixture f;
     QList<QList<QVariant>> opened;
-    f.make([&](const QString& tab, const std::optional<QString>& file, std::optional<qint64> page,
-               const std::optional<QString>& quiz, const std::optional<QString>& task, const std::optional<QString>& draft,
-               std::optional<qint64> generation, const std::optional<PlanQuizLaunchRequest>& launch) {
-        opened.append({tab, file.has_value(), page.has_value(), quiz.value_or(QString()), task.has_value(),
-                       draft.has_value(), generation.has_value(), launch.has_value()});
+    f.make([&](const PlanHomeTabRequest& r) {
+        opened.append({r.destination, r.fileHash.has_value(), r.page.has_value(), r.quizId.value_or(QString()),
+                       r.planTaskId.has_value(), r.chatDraft.has_value(), r.observedProgressResetGeneration.has_value(),
+                       r.planLaunch.has_value()});
     });
     testing::FakePlanHomeScreen screen;
     PlanHomeActions actions({&f.model(), nullptr, nullptr, nullptr, nullptr}, screen, f.clock);

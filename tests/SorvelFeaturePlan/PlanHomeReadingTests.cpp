@@ -44,7 +44,7 @@ TEST(PlanHomeReadingSessions, ASectionSaveReloadsTheMapAndReadsThePlanAgainOnlyW
         f.repository = plans;
         f.make();
         SectionMapViewModel map(f.setId, plans, nullptr, std::nullopt, nullptr, f.clock);
-        PlanHomeReadingSessions sessions({&f.model(), &map}, std::nullopt, {}, nullptr);
+        PlanHomeReadingSessions sessions({&f.model(), &map}, std::nullopt, {.clock = f.clock}, nullptr);
         PlanActivityResult result;
         if (c.withPlan)
             result.snapshot = planOf({planTask(QStringLiteral("t-1"))});
@@ -68,7 +68,7 @@ TEST(PlanHomeReadingSessions, TheTaskReadingReportsToThePlan)
     f.make();
     f.model().reads().loadPlan();
     ASSERT_TRUE(f.until([&] { return f.model().snapshot().has_value(); }));
-    PlanHomeReadingSessions sessions({&f.model()}, std::nullopt, {}, nullptr);
+    PlanHomeReadingSessions sessions({&f.model()}, std::nullopt, {.clock = f.clock}, nullptr);
 
     f.model().tasks().handleTaskLaunchOutcome(first, std::nullopt);
     ASSERT_TRUE(f.model().tasks().readingTask());
@@ -93,7 +93,7 @@ TEST(PlanHomeReadingSessions, AnExcerptFromEitherReadingReachesThePlan)
     f.make();
     f.model().reads().loadPlan();
     ASSERT_TRUE(f.until([&] { return f.model().snapshot().has_value(); }));
-    PlanHomeReadingSessions sessions({&f.model()}, std::nullopt, {}, nullptr);
+    PlanHomeReadingSessions sessions({&f.model()}, std::nullopt, {.clock = f.clock}, nullptr);
     PdfExcerptHandoff handoff;
     handoff.seedText = QStringLiteral("Excerpt");
 

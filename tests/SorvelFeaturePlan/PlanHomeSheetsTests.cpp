@@ -44,7 +44,8 @@ struct SheetsFixture : testing::PlanHomeFixture {
         map.reset();
         destroyModel();
     }
-    void makeSheets(PlanHomeSheets::Inputs inputs = {})
+    // The settings sheet keeps the system clock it has always had here.
+    void makeSheets(PlanHomeSheets::Inputs inputs = {.clock = Clock::system()})
     {
         sheets = std::make_unique<PlanHomeSheets>(PlanHomeModels{&model(), map.get(), focuses.get()}, screen, &window,
                                                   std::move(inputs));
@@ -65,7 +66,7 @@ TEST(PlanHomeSheets, ThePlanSettingsOpenOnThePlanAndClosingThemTellsTheSubjectOn
     int dismissed = 0;
     SubjectSettingsActions actions;
     actions.onSheetDismissed = [&] { ++dismissed; };
-    f.makeSheets({.subjectActions = actions});
+    f.makeSheets({.subjectActions = actions, .clock = Clock::system()});
 
     f.screen.setShowingPlanSettings(true);
     ASSERT_TRUE(f.sheets->settingsSheet());

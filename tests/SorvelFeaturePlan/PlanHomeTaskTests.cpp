@@ -63,11 +63,9 @@ struct OpenedTab {
 
 PlanHomeViewModel::OpenTab recordInto(QList<OpenedTab>& opened)
 {
-    return [&opened](const QString& destination, const std::optional<QString>& fileHash, std::optional<qint64> page,
-                     const std::optional<QString>& quizId, const std::optional<QString>& taskId,
-                     const std::optional<QString>& chatDraft, std::optional<qint64> generation,
-                     const std::optional<PlanQuizLaunchRequest>& launch) {
-        opened.append({destination, fileHash, page, taskId, generation, launch, chatDraft, quizId});
+    return [&opened](const PlanHomeTabRequest& r) {
+        opened.append({r.destination, r.fileHash, r.page, r.planTaskId, r.observedProgressResetGeneration, r.planLaunch,
+                       r.chatDraft, r.quizId});
     };
 }
 

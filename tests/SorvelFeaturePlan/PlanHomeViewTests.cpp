@@ -57,8 +57,7 @@ struct ViewFixture {
         dependencies.preferences = base.preferences;
         if (base.moreDependencies)
             base.moreDependencies(dependencies);
-        PlanHomeView::Platform platform;
-        platform.model.clock = base.clock;
+        PlanHomeView::Platform platform{.model = {.clock = base.clock}, .reading = {.clock = base.clock}};
         platform.model.random = std::make_shared<SeededRandom>(7);
         platform.model.deviceTimeZone = [] { return QTimeZone::utc(); };
         view = std::make_unique<PlanHomeView>(PlanHomeView::Inputs{
@@ -67,7 +66,7 @@ struct ViewFixture {
             .focusOnly = focusOnly,
             .payload = payload,
             .onConsumePayload = [this] { ++consumed; },
-            .onOpenTab = [this](const QString& tab, auto&&...) { openedTabs << tab; },
+            .onOpenTab = [this](const PlanHomeTabRequest& request) { openedTabs << request.destination; },
             .platform = platform,
         });
         view->resize(800, 900);

@@ -1,5 +1,6 @@
 #include "QuizAttemptFakes.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Generation/GenerationRequests.h"
 #include "SorvelDomain/Repositories/GenerationRepository.h"
 #include "SorvelFeatureContracts/Stores/PendingGenerationsStore.h"
@@ -211,7 +212,7 @@ protected:
 
     std::shared_ptr<AttemptQuizzesRepository> repository = std::make_shared<AttemptQuizzesRepository>();
     std::shared_ptr<StartingGeneration> generation = std::make_shared<StartingGeneration>();
-    PendingGenerationsStore pending{nullptr};
+    PendingGenerationsStore pending{nullptr, Clock::system()};
 };
 
 TEST_F(NewQuizOnTopicsSheet, TheCountAsTyped)

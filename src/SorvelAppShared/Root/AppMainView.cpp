@@ -307,7 +307,9 @@ DashboardView* AppMainView::makeDashboard()
             return new PlanHomeView({.dependencies = dependencies.planDependencies,
                                      .setId = subject.subjectId,
                                      .documentsDependencies = dependencies.documentsDependencies,
-                                     .presentation = PlanHomePresentation::sheet});
+                                     .presentation = PlanHomePresentation::sheet,
+                                     .platform = {.model = {.clock = dependencies.clock},
+                                                  .reading = {.clock = dependencies.clock}}});
         },
         .subjectLine = {},
         .askAbout = [self](const QString& setId, const std::optional<QString>& fileHash) {
@@ -388,8 +390,9 @@ QWidget* AppMainView::makeSubjectWorkspace(const Route::Subject& subject)
                     self->raiseSubjectsRevision();
             },
     };
+    const std::shared_ptr<Clock> clock = dependencies.clock;
     const SubjectWorkspaceComposer composer(std::move(dependencies));
-    return new SubjectReviewView(composer.makeInput(subject.setId, subject.tab, subject.payload, actions, factories));
+    return new SubjectReviewView(composer.makeInput(subject.setId, subject.tab, subject.payload, actions, factories), clock);
 }
 
 QWidget* AppMainView::makeAssessmentHost(const Route::Assessment& assessment)
@@ -419,7 +422,7 @@ QWidget* AppMainView::makeAssessmentHost(const Route::Assessment& assessment)
     auto* host = new AssessmentSessionHost(dependencies.quizDependencies, dependencies.planDependencies,
                                            dependencies.chatDependencies, dependencies.documentsDependencies, setId,
                                            assessment.request, std::move(actions),
-                                           {.clock = Clock::system(), .random = RandomSource::system(),
+                                           {.clock = dependencies.clock, .random = RandomSource::system(),
                                             .fetcher = std::make_shared<TransportUrlFetcher>()});
     if (appState_)
         connect(appState_, &AppStateSource::phaseChanged, host,

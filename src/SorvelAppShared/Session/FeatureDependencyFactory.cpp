@@ -19,12 +19,12 @@ namespace sorvel {
 
 namespace {
 
-// What the chats over a reader run on: the system clock and randomness, the session's preferences
+// What the chats over a reader run on: the session's clock, the system randomness, the session's preferences
 // and the app's fetches of photos.
 ChatViewModelServices readerChatServices(const FeatureFactoryContext& context)
 {
     return ChatViewModelServices{
-        .clock = Clock::system(),
+        .clock = context.clock,
         .random = RandomSource::system(),
         .preferences = context.infra.userDefaults,
         .allowsLoopbackHttp = context.config.environment == BuildConfig::EnvironmentName::development,
@@ -46,7 +46,7 @@ QWidget* DefaultFeatureDependencyFactory::makePdfViewer(const FeatureFactoryCont
         .initialPageIndex = pageIndex,
         .usesAnswerCard = false,
         .fileProcessing = fileProcessing,
-        .services = {.clock = Clock::system(),
+        .services = {.clock = context.clock,
                      .random = RandomSource::system(),
                      .images = {.fetcher = std::make_shared<TransportUrlFetcher>(), .allowsLoopbackHttp = development}},
     });
@@ -101,9 +101,9 @@ ChatFeatureDependencies DefaultFeatureDependencyFactory::makeChatDependencies() 
             return page ? makePdfViewer(context, setId, fileHash, page, false) : nullptr;
         },
         .citationSource =
-            [plan = makePlanDependencies(), documents = makeDocumentsDependencies()](const ChatCitation& citation,
-                                                                                    const QString& setId) -> QWidget* {
-            return new CitationPdfView(plan, documents, setId, citation);
+            [plan = makePlanDependencies(), documents = makeDocumentsDependencies(),
+             clock = context_.clock](const ChatCitation& citation, const QString& setId) -> QWidget* {
+            return new CitationPdfView(plan, documents, setId, citation, {.clock = clock});
         },
     };
 }
@@ -246,6 +246,7 @@ SubjectWorkspaceDependencies FeatureDependencyFactory::makeSubjectWorkspaceDepen
         .uploadDependencies = makeUploadDependencies(),
         .settingsDependencies = makeSettingsDependencies(),
         .planDependencies = makePlanDependencies(),
+        .clock = clock(),
     };
 }
 

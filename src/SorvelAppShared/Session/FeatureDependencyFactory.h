@@ -73,6 +73,8 @@ public:
     virtual SettingsFeatureDependencies makeSettingsDependencies() const = 0;
     virtual SubjectsFeatureDependencies makeSubjectsDependencies() const = 0;
     virtual UploadFeatureDependencies makeUploadDependencies() const = 0;
+    // The session's clock.
+    virtual std::shared_ptr<Clock> clock() const = 0;
 
     // The nine bundles of one subject workspace, each made afresh.
     SubjectWorkspaceDependencies makeSubjectWorkspaceDependencies() const;
@@ -100,6 +102,7 @@ public:
     SettingsFeatureDependencies makeSettingsDependencies() const override;
     SubjectsFeatureDependencies makeSubjectsDependencies() const override;
     UploadFeatureDependencies makeUploadDependencies() const override;
+    std::shared_ptr<Clock> clock() const override { return context_.clock; }
 
     // Where a subject link of `setId` opens its file: the 0-based page (page 1 and page 0 both give
     // 0), or none for another subject, another place or no file. The file hash goes to `fileHash`.

@@ -10,7 +10,7 @@ namespace sorvel {
 ChatViewModelServices chatTabServices(const SubjectWorkspaceDependencies& dependencies)
 {
     return ChatViewModelServices{
-        .clock = Clock::system(),
+        .clock = dependencies.clock,
         .random = RandomSource::system(),
         .preferences = dependencies.planDependencies.preferences,
         .imageFetcher = std::make_shared<TransportUrlFetcher>(),

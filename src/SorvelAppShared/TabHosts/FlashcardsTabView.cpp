@@ -473,11 +473,10 @@ void FlashcardsTabView::clearField(Pushed screen)
 QWidget* FlashcardsTabView::reviewer(Pushed screen)
 {
     const QPointer<FlashcardsTabView> self(this);
-    FlashcardReviewerInputs reviewerInputs{model_->dependencies(), model_->setId(), inputs_.planDependencies, std::nullopt,
-                                           std::nullopt, std::nullopt, std::nullopt};
-    FlashcardReviewerView::Options options;
+    FlashcardReviewerInputs reviewerInputs{
+        .dependencies = model_->dependencies(), .setId = model_->setId(), .planDependencies = inputs_.planDependencies};
+    FlashcardReviewerView::Options options{.environment = inputs_.reviewerEnvironment};
     options.title = localized("Review", "Flashcard review screen title (noun)");
-    options.environment = inputs_.reviewerEnvironment;
     options.dismiss = [self, screen] {
         if (self)
             self->clearField(screen);

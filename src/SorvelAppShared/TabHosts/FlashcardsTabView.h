@@ -31,7 +31,7 @@ struct FlashcardsTabInputs {
     SubjectFlashcardsTabContext context{};
     // Holds the shelf tutorial's acknowledgement; without one the tutorial is never shown.
     std::shared_ptr<PreferencesStore> preferences{};
-    FlashcardReviewerEnvironment reviewerEnvironment{};
+    FlashcardReviewerEnvironment reviewerEnvironment;
 };
 
 // A subject's flashcards home: the today band (or a Review link and "Add cards" before a shelf is

@@ -9,11 +9,11 @@
 namespace sorvel {
 
 SettingsTabView::SettingsTabView(const SubjectSettingsTabContext& context, PlanFeatureDependencies planDependencies,
-                                 QWidget* parent)
+                                 RequiredClock clock, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("subject.place.settings"));
-    viewModel_ = new PlanHomeViewModel(std::move(planDependencies), context.setId, {}, {}, this);
+    viewModel_ = new PlanHomeViewModel(std::move(planDependencies), context.setId, {}, {.clock = clock}, this);
     auto* port = new PlanHomeSettingsPort(viewModel_, this);
     const auto call = [](const std::function<void()>& action) {
         return [action] {
@@ -22,7 +22,7 @@ SettingsTabView::SettingsTabView(const SubjectSettingsTabContext& context, PlanF
         };
     };
     sheet_ = new PlanSettingsSheet(port, call(context.onDone), call(context.onPlanUpdated), context.subjectActions,
-                                   PlanSettingsSection::general);
+                                   PlanSettingsSection::general, {.clock = clock});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sheet_);

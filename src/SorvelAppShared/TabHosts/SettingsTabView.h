@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectTabContexts.h"
 
@@ -18,7 +19,7 @@ class SettingsTabView : public QWidget {
     Q_OBJECT
 public:
     SettingsTabView(const SubjectSettingsTabContext& context, PlanFeatureDependencies planDependencies,
-                    QWidget* parent = nullptr);
+                    RequiredClock clock, QWidget* parent = nullptr);
 
     PlanHomeViewModel* viewModel() const { return viewModel_; }
     PlanSettingsSheet* sheet() const { return sheet_; }

@@ -34,33 +34,29 @@ PlanHomeOpenTab planOpenTab(SubjectSelectTab select)
 {
     if (!select)
         return {};
-    return [select = std::move(select)](const QString& intent, const std::optional<QString>& fileHash,
-                                        std::optional<qint64> page, const std::optional<QString>& quizId,
-                                        const std::optional<QString>& planTaskId, const std::optional<QString>& chatDraft,
-                                        std::optional<qint64> observedProgressResetGeneration,
-                                        const std::optional<PlanQuizLaunchRequest>& planLaunch) {
+    return [select = std::move(select)](const PlanHomeTabRequest& request) {
         const auto present = [](const std::optional<QString>& id) {
             return id && !id->isEmpty() ? id : std::nullopt;
         };
         SubjectTabPayload payload;
-        payload.quizId = present(quizId);
-        payload.planTaskId = present(planTaskId);
-        payload.planLaunch = planLaunch;
-        payload.observedProgressResetGeneration = observedProgressResetGeneration;
-        payload.fileHash = fileHash;
-        payload.page = page;
-        payload.chatDraft = chatDraft;
-        if (intent == QLatin1String("chat_teach"))
+        payload.quizId = present(request.quizId);
+        payload.planTaskId = present(request.planTaskId);
+        payload.planLaunch = request.planLaunch;
+        payload.observedProgressResetGeneration = request.observedProgressResetGeneration;
+        payload.fileHash = request.fileHash;
+        payload.page = request.page;
+        payload.chatDraft = request.chatDraft;
+        if (request.destination == QLatin1String("chat_teach"))
             payload.chatTeaching = true;
-        select(tabForIntent(intent), payload);
+        select(tabForIntent(request.destination), payload);
     };
 }
 
 // The reading screens opened over the plan keep their narrations in the signed-in user's own cache
 // folder, fetched over the app's HTTP transport, and offer them on the desktop's media controls.
-PlanHomeViewPlatform planHomePlatform(const PlanFeatureDependencies& dependencies)
+PlanHomeViewPlatform planHomePlatform(const PlanFeatureDependencies& dependencies, const std::shared_ptr<Clock>& clock)
 {
-    PlanHomeViewPlatform platform;
+    PlanHomeViewPlatform platform{.model = {.clock = clock}, .reading = {.clock = clock}};
     platform.reading.mediaControls = NarrationMediaControls::desktop();
     platform.reading.images.fetcher = std::make_shared<TransportUrlFetcher>();
     const QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -103,7 +99,7 @@ QWidget* makeHomeTabHost(const SubjectHomeTabContext& context, const SubjectWork
 {
     // Every place of the subject works on the one upload model the session keeps for it.
     const std::shared_ptr<UploadViewModel> uploads = uploadSessions.viewModelForSet(context.setId);
-    const PlanHomeViewPlatform platform = planHomePlatform(dependencies.planDependencies);
+    const PlanHomeViewPlatform platform = planHomePlatform(dependencies.planDependencies, dependencies.clock);
     auto* view = new PlanHomeTabHost({
         .dependencies = dependencies.planDependencies,
         .setId = context.setId,
@@ -137,7 +133,7 @@ QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const S
         .context = context,
         .dependencies = dependencies,
         .uploadViewModel = uploadSessions.viewModelForSet(context.setId),
-        .clock = Clock::system(),
+        .clock = dependencies.clock,
         .random = RandomSource::system(),
         .deviceZone = QTimeZone::systemTimeZone(),
         .pendingStore = &PendingGenerationsStore::shared(),
@@ -147,7 +143,7 @@ QWidget* makeDocumentsTabHost(const SubjectDocumentsTabContext& context, const S
 QWidget* makeFlashcardsTabHost(const SubjectFlashcardsTabContext& context, const SubjectWorkspaceDependencies& dependencies,
                                UploadSessions& uploadSessions)
 {
-    const FlashcardReviewerEnvironment environment;
+    const FlashcardReviewerEnvironment environment{.clock = dependencies.clock};
     auto* model = new FlashcardsTabViewModel({
         .dependencies = dependencies.flashcardsDependencies,
         .generationDependencies = dependencies.generationDependencies,
@@ -175,7 +171,7 @@ QWidget* makeQuizzesTabHost(const SubjectQuizzesTabContext& context, const Subje
         .context = context,
         .dependencies = dependencies,
         .uploadViewModel = uploadSessions.viewModelForSet(context.setId),
-        .clock = Clock::system(),
+        .clock = dependencies.clock,
         .random = RandomSource::system(),
         .timeZone = QTimeZone::systemTimeZone(),
         .pendingStore = &PendingGenerationsStore::shared(),
@@ -184,7 +180,7 @@ QWidget* makeQuizzesTabHost(const SubjectQuizzesTabContext& context, const Subje
 
 QWidget* makeSettingsTabHost(const SubjectSettingsTabContext& context, const SubjectWorkspaceDependencies& dependencies)
 {
-    return new SettingsTabView(context, dependencies.planDependencies);
+    return new SettingsTabView(context, dependencies.planDependencies, dependencies.clock);
 }
 
 QWidget* makeChatTabHost(const SubjectChatContext& context, const SubjectWorkspaceDependencies& dependencies,

@@ -206,7 +206,7 @@ void ChunkedUploadAPI::putSignedPart(const QUrl& url, const QByteArray& bytes, c
     request.headers.set(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream"));
     request.headers.set(QByteArrayLiteral("x-goog-content-length-range"), count + ',' + count);
     try {
-        transport.client.send(request);
+        transport.client.send(request, *transport.clock);
     } catch (const HTTPError& error) {
         const QString bodyText = error.body ? QString::fromUtf8(*error.body) : QString();
         if (isSignedPartRejection(error.statusCode, bodyText))

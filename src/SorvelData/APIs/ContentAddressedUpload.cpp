@@ -119,7 +119,7 @@ QString ContentAddressedUpload::upload(Kind kind, const QString& hash, qint64 si
         MultipartUploadClient(HttpTransportSettings{}, body.onProgress).upload(transfer, *body.filePath);
     } else {
         transfer.body = body.data;
-        rest.client.send(transfer);
+        rest.client.send(transfer, *rest.clock);
     }
 
     const QJsonObject upsertItem = json::Writer()

@@ -159,7 +159,7 @@ struct RestDocumentDatabase::Core {
             request.headers.append(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
             request.headers.append(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
             try {
-                const APIClient::Reply reply = client.send(request);
+                const APIClient::Reply reply = client.send(request, *clock);
                 const std::optional<QJsonValue> parsed = json::parse(reply.reply.body);
                 if (!parsed)
                     throw unreadableReply();

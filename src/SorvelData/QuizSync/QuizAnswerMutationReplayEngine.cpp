@@ -328,21 +328,16 @@ QuizAttemptCursor QuizAnswerMutationReplayEngine::enqueueImageAnswer(const Recor
 {
     const QString setId = record.payload.setId();
     const QString quizId = record.payload.quizId();
-    acquireDrain();
+    Q_ASSERT(drainLock_.isHeld());
     Record stored = record;
-    try {
-        journal_->appendRecords({record});
-        for (const Record& pending : journal_->pendingRecords(setId, quizId)) {
-            if (pending.id == record.id) {
-                stored = pending;
-                break;
-            }
+    journal_->appendRecords({record});
+    for (const Record& pending : journal_->pendingRecords(setId, quizId)) {
+        if (pending.id == record.id) {
+            stored = pending;
+            break;
         }
-        drain(setId, quizId, std::nullopt, record.id);
-    } catch (...) {
-        releaseDrain();
-        throw;
     }
+    drain(setId, quizId, std::nullopt, record.id);
     const std::optional<QString> sessionId = cursor ? cursor->sessionId : std::nullopt;
     return basedCursor(cursor, knownRevision(setId, quizId, record.authority, sessionId), stored.commandId);
 }

@@ -108,9 +108,9 @@ public:
                                       const std::optional<QString>& stopBeforeRecordId = std::nullopt);
     // Sends one record by its payload; `knownRevision` bases the cursor.
     std::optional<SubmitResult> replayRecord(const Record& record, std::optional<qint64> knownRevision);
-    // Takes the drain lock, journals the photo-answer marker, delivers what is queued ahead of it
-    // and returns the cursor to send the photo answer with, still holding the lock: the caller
-    // releases it on every path. On failure the lock is released and the error thrown.
+    // Journals the photo-answer marker, delivers what is queued ahead of it and returns the cursor to
+    // send the photo answer with. The caller holds the drain lock (a DrainLock) from before this
+    // call until the photo answer has been sent, so nothing is delivered in between.
     QuizAttemptCursor enqueueImageAnswer(const Record& record, const std::optional<QuizAttemptCursor>& cursor);
     // Under the drain lock: removes every record of the quiz and forgets its revision.
     void discardAnswersForReset(const QString& setId, const QString& quizId);

@@ -294,22 +294,30 @@ std::optional<QuizAttemptAnswerSubmitResult> QuizAttemptSyncEngine::submitImageA
     const QString quizId = record.payload.quizId();
     const QuizDrainLock::Holder lock(drainLock_);
     throwIfCanonical(drainCursorJournal(setId, quizId, std::nullopt));
-    // Returns holding the answer replay engine's lock.
-    const QuizAttemptCursor sendWith = answerReplay_->enqueueImageAnswer(record, cursor);
     std::optional<SubmitResult> result;
-    try {
-        result = submit(sendWith);
-        if (result)
-            answerReplay_->acknowledgeResult(setId, quizId, *result);
-        answerReplay_->journal().removeRecord(record.id);
-    } catch (const std::exception& error) {
-        bestEffort("quiz.answers.journal.recordFailure", [&] { answerReplay_->journal().recordFailure(record.id, &error); });
-        answerReplay_->releaseDrain();
-        if (isTerminalFailure(error))
-            bestEffort("quiz.answers.discard", [&] { answerReplay_->discardAnswersForReset(setId, quizId); });
-        throw;
+    std::exception_ptr failure;
+    bool terminal = false;
+    {
+        // Held from the queue ahead of the photo answer until it is sent.
+        const QuizAnswerMutationReplayEngine::DrainLock answers(*answerReplay_);
+        const QuizAttemptCursor sendWith = answerReplay_->enqueueImageAnswer(record, cursor);
+        try {
+            result = submit(sendWith);
+            if (result)
+                answerReplay_->acknowledgeResult(setId, quizId, *result);
+            answerReplay_->journal().removeRecord(record.id);
+        } catch (const std::exception& error) {
+            bestEffort("quiz.answers.journal.recordFailure", [&] { answerReplay_->journal().recordFailure(record.id, &error); });
+            failure = std::current_exception();
+            terminal = isTerminalFailure(error);
+        }
     }
-    answerReplay_->releaseDrain();
+    if (failure) {
+        // The discard takes the answer lock itself, so it runs once the lock above is released.
+        if (terminal)
+            bestEffort("quiz.answers.discard", [&] { answerReplay_->discardAnswersForReset(setId, quizId); });
+        std::rethrow_exception(failure);
+    }
     return result;
 }
 

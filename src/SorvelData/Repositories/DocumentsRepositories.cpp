@@ -4,6 +4,7 @@
 #include "SorvelData/APIs/PlanSchedulesAPI.h"
 #include "SorvelData/Repositories/PlanStructureEdits.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Clock.h"
 
 #include <QUuid>
 #include <condition_variable>
@@ -249,9 +250,13 @@ namespace {
 
 const QString demoDocumentId = QStringLiteral("doc-1");
 
-SetDocument demoDocument(const QString& id)
+} // namespace
+
+DemoDocumentsRepository::DemoDocumentsRepository(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}
+
+SetDocument DemoDocumentsRepository::demoDocument(const QString& id) const
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = clock_->now();
     SetDocument document;
     document.id = id;
     document.title = QStringLiteral("Lecture Notes");
@@ -261,8 +266,6 @@ SetDocument demoDocument(const QString& id)
     document.docHtml = QStringLiteral("<h2>Lecture Notes</h2><p>Demo content.</p>");
     return document;
 }
-
-} // namespace
 
 QList<SetDocumentListItem> DemoDocumentsRepository::listDocuments(const QString&)
 {

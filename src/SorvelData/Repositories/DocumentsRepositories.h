@@ -7,6 +7,8 @@
 
 namespace sorvel {
 
+class Clock;
+
 // Runs the plan-structure edits of one subject one after another, in the order they arrive, so
 // that two edits from this device never write over each other. Edits of other subjects run freely.
 class SubjectEditQueue {
@@ -76,6 +78,9 @@ private:
 // plan has them.
 class DemoDocumentsRepository final : public DocumentsRepository {
 public:
+    // The clock dates the demo document.
+    explicit DemoDocumentsRepository(std::shared_ptr<Clock> clock);
+
     QList<SetDocumentListItem> listDocuments(const QString& setId) override;
     SetDocument fetchDocument(const QString& setId, const QString& documentId) override;
     SetDocument createDocument(const QString& setId, const CreateSetDocumentInput& input) override;
@@ -89,6 +94,11 @@ public:
     std::optional<QMap<QString, SetFileSchedule>> editSource(const QString& setId, const QString& fileHash,
                                                              const SetFileSourceEdit& edit) override;
     QMap<QString, SetFileSchedule> fileSchedules(const QString& setId) override;
+
+private:
+    SetDocument demoDocument(const QString& id) const;
+
+    std::shared_ptr<Clock> clock_;
 };
 
 } // namespace sorvel

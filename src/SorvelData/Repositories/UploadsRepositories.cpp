@@ -7,6 +7,7 @@
 #include "SorvelData/Rest/MultipartUploadClient.h"
 #include "SorvelData/Rest/TransferURLPolicy.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelStorage/AtomicFileWriter.h"
 #include "SorvelStorage/PosixFiles.h"
 
@@ -319,7 +320,8 @@ void LiveUploadsRepository::setQuestionBankMode(const QString& setId, const QStr
 
 // ---- demo ----
 
-DemoUploadsRepository::DemoUploadsRepository(QString temporaryDirectory) : temporaryDirectory_(std::move(temporaryDirectory))
+DemoUploadsRepository::DemoUploadsRepository(std::shared_ptr<Clock> clock, QString temporaryDirectory)
+    : clock_(std::move(clock)), temporaryDirectory_(std::move(temporaryDirectory))
 {
 }
 
@@ -347,7 +349,7 @@ UploadedPdf DemoUploadsRepository::importAnki(const QString&, const QString&, co
 
 QString DemoUploadsRepository::downloadPdf(const QString&) { return writeDemoPdf(temporaryDirectory_, demoPdfPageCount); }
 
-PdfChapter DemoUploadsRepository::demoChapter()
+PdfChapter DemoUploadsRepository::demoChapter() const
 {
     return {.id = QStringLiteral("ch1"),
             .ordinal = 1,
@@ -357,7 +359,7 @@ PdfChapter DemoUploadsRepository::demoChapter()
             .endPage = 10,
             .source = QStringLiteral("toc"),
             .confidence = 0.9,
-            .updatedAt = QDateTime::currentDateTimeUtc()};
+            .updatedAt = clock_->now()};
 }
 
 QList<PdfChapter> DemoUploadsRepository::fetchChapters(const QString&, const QString&) { return {demoChapter()}; }
@@ -383,7 +385,7 @@ OcrBundle DemoUploadsRepository::fetchOcrBundle(const QString&, const QString&)
                  .images = {}};
     return {.document = OcrDocument{.pages = {page}},
             .imageUrls = {},
-            .expiresAt = QDateTime::currentMSecsSinceEpoch() + 3'600'000,
+            .expiresAt = clock_->now().toMSecsSinceEpoch() + 3'600'000,
             .storagePath = std::nullopt,
             .fingerprint = std::nullopt};
 }

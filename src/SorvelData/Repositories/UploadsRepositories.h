@@ -10,6 +10,7 @@
 
 namespace sorvel {
 
+class Clock;
 class OcrBundleCache;
 
 // Uploaded files over the server: PDFs go chunked first and as one multipart request only where the
@@ -73,7 +74,8 @@ public:
     // Every page the demo plan names.
     static constexpr int demoPdfPageCount = 72;
 
-    explicit DemoUploadsRepository(QString temporaryDirectory = QDir::tempPath());
+    // The clock dates the demo chapters.
+    explicit DemoUploadsRepository(std::shared_ptr<Clock> clock, QString temporaryDirectory = QDir::tempPath());
 
     UploadedPdf uploadPdf(const QString& setId, const QString& fileURL, const UploadProgressHandler& onProgress) override;
     UploadedPdf uploadOnboardingPdf(const QString& setId, const QString& fileURL, const QString& requestId,
@@ -89,9 +91,10 @@ public:
     UploadSemanticSearchResult searchFile(const QString& setId, const QString& fileHash, const QString& query,
                                           std::optional<qint64> topK) override;
 
-    static PdfChapter demoChapter();
+    PdfChapter demoChapter() const;
 
 private:
+    std::shared_ptr<Clock> clock_;
     QString temporaryDirectory_;
 };
 

@@ -1,32 +1,20 @@
 #include "SorvelData/Rest/APIClient.h"
 
 #include "SorvelData/Rest/HTTPError.h"
-
-#include <time.h>
+#include "SorvelDomain/Foundation/Clock.h"
 
 namespace sorvel {
-
-namespace {
-
-// Continuous monotonic time (keeps counting through suspend).
-FractionalMilliseconds continuousTime()
-{
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::duration<double, std::nano>(double(now.tv_nsec));
-}
-
-} // namespace
 
 APIClient::APIClient() : session_(HttpTransport::shared()) {}
 
 APIClient::APIClient(std::shared_ptr<HttpTransport> session) : session_(std::move(session)) {}
 
-APIClient::Reply APIClient::send(const HttpRequest& request) const
+APIClient::Reply APIClient::send(const HttpRequest& request, const Clock& clock) const
 {
-    const FractionalMilliseconds start = continuousTime();
+    // Uptime keeps counting through suspend, as the transfer's own phases do.
+    const std::chrono::nanoseconds start = clock.uptime();
     HttpTransport::Result result = session_->send(request);
-    const RequestTiming timing = makeTiming(result.phases, continuousTime() - start);
+    const RequestTiming timing = makeTiming(result.phases, FractionalMilliseconds(clock.uptime() - start));
 
     const int status = result.reply.statusCode;
     if (status == 0)

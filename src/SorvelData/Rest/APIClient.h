@@ -9,6 +9,8 @@
 
 namespace sorvel {
 
+class Clock;
+
 // Phase timings of one exchange.
 struct RequestTiming {
     FractionalMilliseconds total{0};              // around the whole exchange, on the monotonic clock
@@ -40,8 +42,9 @@ public:
 
     // A 2xx reply, or a 304 to a request that carries "If-None-Match" (not modified), is success.
     // Throws HTTPError for a non-HTTP reply ("Invalid response") or any other status; transport
-    // failures (NetworkError, CancellationError) pass through unchanged.
-    Reply send(const HttpRequest& request) const;
+    // failures (NetworkError, CancellationError) pass through unchanged. The exchange is timed on
+    // the clock's uptime.
+    Reply send(const HttpRequest& request, const Clock& clock) const;
 
     static RequestTiming makeTiming(const std::optional<TransferPhases>& phases, FractionalMilliseconds total);
 

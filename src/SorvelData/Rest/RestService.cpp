@@ -326,7 +326,7 @@ HttpReply RestService::performRequest(const QString& endpoint, HTTPMethod method
 
     std::optional<APIClient::Reply> reply;
     try {
-        reply = client.send(makeRequest(url, method, body, override, *token));
+        reply = client.send(makeRequest(url, method, body, override, *token), *clock);
     } catch (const HTTPError& error) {
         if (error.statusCode != 401)
             throw;
@@ -340,7 +340,7 @@ HttpReply RestService::performRequest(const QString& endpoint, HTTPMethod method
             throw SorvelError::unauthorized();
         const HttpRequest retry = makeRequest(again, method, body, override, *fresh);
         try {
-            reply = client.send(retry);
+            reply = client.send(retry, *clock);
         } catch (const HTTPError& error) {
             if (error.statusCode == 401)
                 throw SorvelError::unauthorized();

@@ -1,3 +1,5 @@
+#include "SorvelDesignSystemCore/FeatureLog/FeatureLogFile.h"
+
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 
 #include <QCryptographicHash>

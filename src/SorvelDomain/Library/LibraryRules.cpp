@@ -1,5 +1,6 @@
+#include "SorvelDomain/Library/LibraryRules.h"
+
 #include "SorvelDomain/Flashcards/QuickStats.h"
-#include "SorvelDomain/Library/LibraryTree.h"
 
 #include <QVariantMap>
 #include <algorithm>

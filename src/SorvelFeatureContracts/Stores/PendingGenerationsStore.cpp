@@ -47,7 +47,7 @@ bool isFinalTrackFailure(std::exception_ptr error)
 
 PendingGenerationsStore::PendingGenerationsStore(std::shared_ptr<PreferencesStore> preferences,
                                                  std::shared_ptr<Clock> clock, QObject* parent)
-    : QObject(parent), preferences_(std::move(preferences)), clock_(clock ? std::move(clock) : Clock::system())
+    : QObject(parent), preferences_(std::move(preferences)), clock_(std::move(clock))
 {
     load();
 }
@@ -57,7 +57,7 @@ PendingGenerationsStore::~PendingGenerationsStore() { expiryTimer_.cancel(); }
 PendingGenerationsStore& PendingGenerationsStore::shared()
 {
     // Kept for the whole run; never destroyed, so no QObject outlives the application object.
-    static auto* store = new PendingGenerationsStore(sharedPreferences());
+    static auto* store = new PendingGenerationsStore(sharedPreferences(), Clock::system());
     return *store;
 }
 

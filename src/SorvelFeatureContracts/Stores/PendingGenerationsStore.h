@@ -41,7 +41,7 @@ public:
     // Loads the saved records, drops those older than a day and saves the rest. Without preferences
     // nothing is loaded or saved.
     explicit PendingGenerationsStore(std::shared_ptr<PreferencesStore> preferences,
-                                     std::shared_ptr<Clock> clock = nullptr, QObject* parent = nullptr);
+                                     std::shared_ptr<Clock> clock, QObject* parent = nullptr);
     ~PendingGenerationsStore() override;
 
     // The process's store, made on first use over the preferences the app shell installed with

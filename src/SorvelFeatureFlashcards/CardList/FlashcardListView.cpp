@@ -75,8 +75,6 @@ QDialog* presentSheet(QWidget* parent, const QString& name, const QString& title
 
 FlashcardListView::FlashcardListView(Inputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs))
 {
-    if (!inputs_.clock)
-        inputs_.clock = Clock::system();
     if (!inputs_.random)
         inputs_.random = RandomSource::system();
     if (!inputs_.onStartReview && inputs_.drawer)

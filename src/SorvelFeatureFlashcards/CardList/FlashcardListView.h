@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Flashcards/FlashcardShelf.h"
-#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeatureFlashcards/BrowseActions/FlashcardBrowseUndo.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardFileDrawer.h"
@@ -47,7 +47,7 @@ public:
         // Leaves the drawer (its Close button).
         std::function<void()> onClose{};
         std::shared_ptr<MoveTracker> moveTracker{};
-        std::shared_ptr<Clock> clock{};
+        RequiredClock clock;
         std::shared_ptr<RandomSource> random{};
         // The study day's zone; the device's when absent.
         std::optional<QTimeZone> timeZone{};

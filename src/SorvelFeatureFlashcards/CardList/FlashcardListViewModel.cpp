@@ -40,8 +40,6 @@ FlashcardListViewModel::FlashcardListViewModel(FlashcardsFeatureDependencies dep
     : QObject(parent), dependencies_(std::move(dependencies)), setId_(std::move(setId)),
       environment_(std::move(environment)), fileScope_(std::move(fileScope))
 {
-    if (!environment_.clock)
-        environment_.clock = Clock::system();
 }
 
 FlashcardListViewModel::~FlashcardListViewModel() { loads_.cancelAll(); }

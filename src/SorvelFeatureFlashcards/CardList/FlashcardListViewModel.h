@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Flashcards/FlashcardShelf.h"
-#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Repositories/FlashcardsRepository.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
@@ -27,7 +27,7 @@ class FlashcardListViewModel : public QObject {
     Q_OBJECT
 public:
     struct Environment {
-        std::shared_ptr<Clock> clock = Clock::system();
+        RequiredClock clock;
         // The study day's zone of the statistics; the device's when absent.
         std::optional<QTimeZone> timeZone{};
     };

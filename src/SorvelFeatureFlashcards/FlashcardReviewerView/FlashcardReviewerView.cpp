@@ -174,7 +174,7 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     caughtUp_ = new ReviewCaughtUpPanel(
         model_, actions,
         [clock = options_.environment.clock, zone = options_.environment.timeZone] {
-            return newCardUnlockText(newCardUnlockHour, (clock ? clock : Clock::system())->now(),
+            return newCardUnlockText(newCardUnlockHour, clock->now(),
                                      zone.value_or(QTimeZone::systemTimeZone()));
         },
         main_);
@@ -184,8 +184,7 @@ FlashcardReviewerView::FlashcardReviewerView(FlashcardReviewerInputs inputs, Opt
     // Bottom overlay.
     overlay_ = new QVBoxLayout();
     overlay_->setSpacing(8);
-    setAsideToast_ = new FlashcardBrowseUndoToast(options_.environment.clock ? options_.environment.clock : Clock::system(),
-                                                  this);
+    setAsideToast_ = new FlashcardBrowseUndoToast(options_.environment.clock, this);
     overlay_->addWidget(setAsideToast_);
     saving_ = new SorvelLoadingView(flashcardsText("Saving rating..."), this);
     saving_->setObjectName(QStringLiteral("flashcards.reviewer.saving"));

@@ -49,7 +49,7 @@ public:
         std::function<void()> onBackHome{};
         // Closes the screen; the host that pushed it supplies it.
         std::function<void()> dismiss{};
-        FlashcardReviewerViewModel::Environment environment{};
+        FlashcardReviewerViewModel::Environment environment;
     };
 
     FlashcardReviewerView(FlashcardReviewerInputs inputs, Options options, QWidget* parent = nullptr);

@@ -27,7 +27,7 @@ public:
     CannedSettings()
     {
         LearningPlanConfig config;
-        config.examDate = QDate::currentDate().addDays(40).toString(u"yyyy-MM-dd");
+        config.examDate = Clock::system()->now().toLocalTime().date().addDays(40).toString(u"yyyy-MM-dd");
         config.weeklyStudyDays = 5;
         config.timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
         settings_ = LearningPlanSettingsSnapshot::make(3, config, 20);
@@ -94,7 +94,7 @@ QWidget* compactPieces()
 {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::system()->now().toLocalTime();
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const QString inNineDays = now.date().addDays(9).toString(u"yyyy-MM-dd");
     const QString today = now.date().toString(u"yyyy-MM-dd");
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
                                         SubjectSettingsActions{.subjectTitle = QStringLiteral("Organic chemistry"),
                                                                .rename = [](const QString&, ActionCompletion done) { done(nullptr); },
                                                                .delete_ = [](ActionCompletion done) { done(nullptr); }},
-                                        PlanSettingsSection::plan),
+                                        PlanSettingsSection::plan, {.clock = Clock::system()}),
                   QStringLiteral("Subject settings"));
 
     auto* scroll = new QScrollArea;

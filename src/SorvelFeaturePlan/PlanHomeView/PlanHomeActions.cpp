@@ -141,7 +141,7 @@ void PlanHomeActions::openTab(const QString& tab) const
     if (!models_.viewModel)
         return;
     if (const auto& open = models_.viewModel->onOpenTab())
-        open(tab, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+        open({.destination = tab});
 }
 
 std::function<void()> PlanHomeActions::chooseFilesAction() const
@@ -149,8 +149,7 @@ std::function<void()> PlanHomeActions::chooseFilesAction() const
     if (!models_.viewModel || !models_.viewModel->onOpenTab())
         return {};
     return [open = models_.viewModel->onOpenTab()] {
-        open(QStringLiteral("documents"), std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-             std::nullopt, std::nullopt);
+        open({.destination = QStringLiteral("documents")});
     };
 }
 
@@ -158,8 +157,7 @@ std::function<void(const QString&)> PlanHomeActions::quizOpener(PlanHomeViewMode
 {
     return [onOpenTab = std::move(onOpenTab)](const QString& quizId) {
         if (onOpenTab)
-            onOpenTab(QStringLiteral("quizzes"), std::nullopt, std::nullopt, quizId, std::nullopt, std::nullopt,
-                      std::nullopt, std::nullopt);
+            onOpenTab({.destination = QStringLiteral("quizzes"), .quizId = quizId});
     };
 }
 

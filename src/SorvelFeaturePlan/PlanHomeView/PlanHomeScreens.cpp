@@ -209,7 +209,7 @@ QWidget* PlanHomeScreens::makeBuilding()
     BuildingPlanStateView::Actions actions;
     actions.openTab = [this](const QString& tab, const std::optional<QString>& quizId) {
         if (view_.onOpenTab_)
-            view_.onOpenTab_(tab, std::nullopt, std::nullopt, quizId, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+            view_.onOpenTab_({.destination = tab, .quizId = quizId});
     };
     actions.loadPlan = [this] { view_.actions_->perform(PlanHomeControl::loadingRetry); };
     view_.building_ = new BuildingPlanStateView(buildingState(*view_.viewModel_), std::move(actions));

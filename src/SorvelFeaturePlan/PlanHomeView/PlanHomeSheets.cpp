@@ -82,7 +82,7 @@ void PlanHomeSheets::showingPlanSettingsChanged()
         return;
     auto* sheet = new PlanSettingsSheet(
         settingsPort_, [this] { screen_.setShowingPlanSettings(false); }, inputs_.onPlanUpdated, inputs_.subjectActions,
-        PlanSettingsSection::plan);
+        PlanSettingsSection::plan, {.clock = inputs_.clock});
     settings_ = SorvelSheetHost::present(anchor_, sheet, [this] {
         settings_ = nullptr;
         if (screen_.showingPlanSettings())

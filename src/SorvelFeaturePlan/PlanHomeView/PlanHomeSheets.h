@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelFeatureContracts/Clients/ClosureClients.h"
 #include "SorvelFeaturePlan/PlanHomeView/PlanHomeReactions.h"
 
@@ -31,6 +32,8 @@ public:
         // The focus editor's choose-files action; none when the host cannot open tabs.
         std::function<void()> chooseFiles{};
         std::function<QTimeZone()> deviceTimeZone{};
+        // The plan settings sheet's time; the screen's.
+        RequiredClock clock;
     };
 
     PlanHomeSheets(PlanHomeModels models, PlanHomeScreenPort& screen, QWidget* anchor, Inputs inputs,

@@ -121,7 +121,11 @@ void PlanHomeView::makeHelpers()
     };
     peeks_ = new PlanHomePeeks(models, *this, this, clock, onOpenQuizResults_, doneToday, [this] { screens_->openMastery(); }, this);
     sheets_ = new PlanHomeSheets(models, *this, this,
-                                 {onPlanUpdated_, subjectActions_, actions_->chooseFilesAction(), platform_.model.deviceTimeZone},
+                                 {.onPlanUpdated = onPlanUpdated_,
+                                  .subjectActions = subjectActions_,
+                                  .chooseFiles = actions_->chooseFilesAction(),
+                                  .deviceTimeZone = platform_.model.deviceTimeZone,
+                                  .clock = clock},
                                  this);
     ReadingSessionServices services = platform_.reading;
     services.clock = clock;

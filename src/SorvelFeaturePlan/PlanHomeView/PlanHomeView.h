@@ -47,9 +47,10 @@ class BuildingPlanStateView;
 // What the plan home screen takes from the platform; tests pass the manual clock's. The view reads
 // the study day and the tap times on the model's clock.
 struct PlanHomeViewPlatform {
-    PlanHomePlatform model{};
-    // The reading screens' narration cache and players; their clock and random source are the model's.
-    ReadingSessionServices reading{};
+    PlanHomePlatform model;
+    // The reading screens' narration cache and players; the model's clock and random source replace
+    // theirs.
+    ReadingSessionServices reading;
 };
 
 // The plan screen of one subject: it owns the plan home's model and the four models beside it
@@ -80,7 +81,8 @@ public:
 
     using Platform = PlanHomeViewPlatform;
 
-    // What the screen is made from; every member but the dependencies and the set id may stay empty.
+    // What the screen is made from; every member but the dependencies, the set id and the platform
+    // may stay empty.
     struct Inputs {
         PlanFeatureDependencies dependencies{};
         QString setId{};
@@ -96,7 +98,7 @@ public:
         Preparation preparation{};
         MaterialUpload materialUpload{};
         PlanHomePresentation presentation = PlanHomePresentation::tab;
-        Platform platform{};
+        Platform platform;
     };
 
     explicit PlanHomeView(Inputs inputs, QWidget* parent = nullptr);

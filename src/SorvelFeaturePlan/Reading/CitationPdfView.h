@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SorvelDomain/Chat/ChatMessage.h"
-#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelFeatureContracts/Bundles/FeatureDependencies.h"
 #include "SorvelFeaturePlan/Narration/ReadingNarrationController.h"
@@ -28,7 +28,7 @@ public:
         std::shared_ptr<ReadingNarrationCache> narrationCache{};
         ReadingNarrationController::PlayerFactory makePlayer = &NarrationAudioPlayer::makeDefault;
         std::shared_ptr<NarrationMediaControls> mediaControls{};
-        std::shared_ptr<Clock> clock = Clock::system();
+        RequiredClock clock;
     };
 
     CitationNarrationModel(std::shared_ptr<SubjectPlanRepository> repository, QString setId, ChatCitation citation,
@@ -77,7 +77,7 @@ class CitationPdfView : public QWidget {
 public:
     CitationPdfView(const PlanFeatureDependencies& planDependencies,
                     const DocumentsFeatureDependencies& documentsDependencies, const QString& setId,
-                    const ChatCitation& citation, CitationNarrationModel::Services services = {},
+                    const ChatCitation& citation, CitationNarrationModel::Services services,
                     std::optional<QString> pdfCacheDirectory = std::nullopt, QWidget* parent = nullptr);
     ~CitationPdfView() override;
 

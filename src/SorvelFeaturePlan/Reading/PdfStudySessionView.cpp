@@ -54,15 +54,6 @@ void place(QWidget* item, const QRect& rect)
 PdfStudySessionView::PdfStudySessionView(const QString& setId, const SubjectPlanTask& task,
                                          const PlanFeatureDependencies& planDependencies,
                                          const DocumentsFeatureDependencies& documentsDependencies, Opener opener,
-                                         QWidget* parent)
-    : PdfStudySessionView(setId, task, planDependencies, documentsDependencies, std::move(opener),
-                          ReadingSessionServices{}, parent)
-{
-}
-
-PdfStudySessionView::PdfStudySessionView(const QString& setId, const SubjectPlanTask& task,
-                                         const PlanFeatureDependencies& planDependencies,
-                                         const DocumentsFeatureDependencies& documentsDependencies, Opener opener,
                                          ReadingSessionServices services, QWidget* parent)
     : PdfStudySessionView(std::make_unique<PdfStudySessionViewModel>(setId, task, planDependencies, documentsDependencies,
                                                                      std::nullopt, std::move(services)),

@@ -58,9 +58,6 @@ public:
     // A plan task.
     PdfStudySessionView(const QString& setId, const SubjectPlanTask& task, const PlanFeatureDependencies& planDependencies,
                         const DocumentsFeatureDependencies& documentsDependencies, Opener opener,
-                        QWidget* parent = nullptr);
-    PdfStudySessionView(const QString& setId, const SubjectPlanTask& task, const PlanFeatureDependencies& planDependencies,
-                        const DocumentsFeatureDependencies& documentsDependencies, Opener opener,
                         ReadingSessionServices services, QWidget* parent = nullptr);
     // A model made by the opener (a Book map read, or a plan task with its own services).
     PdfStudySessionView(std::unique_ptr<PdfStudySessionViewModel> model, Opener opener, QWidget* parent = nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Plan/PlanTask.h"
 #include "SorvelDomain/Plan/PlanResults.h"
@@ -29,7 +29,7 @@ class ReadingNarrationCache;
 
 // What a reading session needs besides its dependency bundles; tests give their own.
 struct ReadingSessionServices {
-    std::shared_ptr<Clock> clock = Clock::system();
+    RequiredClock clock;
     std::shared_ptr<RandomSource> random = RandomSource::system();
     // None: narration cannot be loaded (preparing it fails).
     std::shared_ptr<ReadingNarrationCache> narrationCache{};
@@ -55,8 +55,8 @@ public:
 
     PdfStudySessionViewModel(QString setId, SubjectPlanTask task, PlanFeatureDependencies planDependencies,
                              DocumentsFeatureDependencies documentsDependencies,
-                             std::optional<MapSectionRead> mapSection = std::nullopt,
-                             ReadingSessionServices services = {}, QObject* parent = nullptr);
+                             std::optional<MapSectionRead> mapSection, ReadingSessionServices services,
+                             QObject* parent = nullptr);
     ~PdfStudySessionViewModel() override;
 
     const QString& setId() const { return setId_; }

@@ -25,7 +25,7 @@ class PlanSettingsSheet : public QWidget {
 public:
     PlanSettingsSheet(PlanSettingsPort* port, std::function<void()> onDismiss, std::function<void()> onSaved,
                       std::optional<SubjectSettingsActions> subjectActions, PlanSettingsSection initialSection,
-                      PlanSettingsSheetModel::Platform platform = {}, QWidget* parent = nullptr);
+                      PlanSettingsSheetModel::Platform platform, QWidget* parent = nullptr);
     ~PlanSettingsSheet() override;
 
     PlanSettingsSheetModel* model() const { return model_; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Foundation/Clock.h"
+#include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelFeatureContracts/Clients/ClosureClients.h"
 #include "SorvelFeaturePlan/Settings/PlanSettingsForm.h"
 #include "SorvelFeaturePlan/Settings/PlanSettingsPort.h"
@@ -24,7 +24,7 @@ enum class PlanSettingsSaveDecision { skip, showPlanSection, write };
 
 // What the settings sheet takes from the platform: the time and the device's zone.
 struct PlanSettingsSheetPlatform {
-    std::shared_ptr<Clock> clock = Clock::system();
+    RequiredClock clock;
     std::function<QTimeZone()> deviceTimeZone = [] { return QTimeZone::systemTimeZone(); };
 };
 
@@ -45,7 +45,7 @@ public:
 
     PlanSettingsSheetModel(PlanSettingsPort* port, std::function<void()> onDismiss, std::function<void()> onSaved,
                            std::optional<SubjectSettingsActions> subjectActions, PlanSettingsSection initialSection,
-                           Platform platform = {}, QObject* parent = nullptr);
+                           Platform platform, QObject* parent = nullptr);
     ~PlanSettingsSheetModel() override;
 
     PlanSettingsPort* port() const { return port_; }

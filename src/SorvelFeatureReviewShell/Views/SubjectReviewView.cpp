@@ -94,9 +94,9 @@ ButtonLook placeButtonLook(const SorvelButton& button)
 
 } // namespace
 
-SubjectReviewView::SubjectReviewView(SubjectWorkspaceInput input, std::shared_ptr<Clock> clock, QWidget* parent)
+SubjectReviewView::SubjectReviewView(SubjectWorkspaceInput input, RequiredClock clock, QWidget* parent)
     : QWidget(parent), workspaceActions_(std::move(input.actions)), tabFactories_(std::move(input.tabFactories)),
-      clock_(clock ? std::move(clock) : ThemeEnvironment::shared().clock())
+      clock_(clock)
 {
     setObjectName(QStringLiteral("subject.workspace"));
     viewModel_ = new SubjectReviewViewModel(std::move(input.dependencies.reviewDependencies), std::move(input.setId),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SorvelDomain/Foundation/RequiredClock.h"
 #include "SorvelFeatureReviewShell/Places/SubjectPlaces.h"
 #include "SorvelFeatureReviewShell/Workspace/SubjectWorkspaceInput.h"
 
@@ -14,7 +15,6 @@ class QVBoxLayout;
 
 namespace sorvel {
 
-class Clock;
 class SorvelButton;
 class SorvelSheetHost;
 class SubjectReviewViewModel;
@@ -32,8 +32,8 @@ class ThemedText;
 class SubjectReviewView : public QWidget {
     Q_OBJECT
 public:
-    // `clock` gives the dates of the loads; the theme environment's clock when null.
-    explicit SubjectReviewView(SubjectWorkspaceInput input, std::shared_ptr<Clock> clock = nullptr,
+    // `clock` gives the dates of the loads.
+    SubjectReviewView(SubjectWorkspaceInput input, RequiredClock clock,
                                QWidget* parent = nullptr);
     // The settings sheet goes with the screen, without its dismissal.
     ~SubjectReviewView() override;

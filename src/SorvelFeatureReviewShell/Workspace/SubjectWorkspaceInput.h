@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -23,6 +24,8 @@ struct SubjectWorkspaceDependencies {
     UploadFeatureDependencies uploadDependencies{};
     SettingsFeatureDependencies settingsDependencies{};
     PlanFeatureDependencies planDependencies{};
+    // The session's clock, which every place of the subject keeps its time on.
+    std::shared_ptr<Clock> clock{};
 };
 
 // How a workspace asks the window to navigate.

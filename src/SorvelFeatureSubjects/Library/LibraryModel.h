@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SorvelDomain/Library/LibraryTree.h"
+#include "SorvelDomain/Library/LibraryRules.h"
 
 #include <QList>
 #include <QString>

@@ -491,11 +491,15 @@ TEST(QuizAnswerReplayEngineTest, CursorsRestOnTheAcknowledgedRevisionOfTheSameSe
     only.commandId = QStringLiteral("cmd-a6");
     EXPECT_EQ(f.cursors[5], only) << "no cursor: the base revision and command id only";
 
-    // The photo answer's cursor, returned with the lock held; a reset forgets the revision.
+    // The photo answer's cursor, made under the caller's lock, which it keeps; a reset forgets the
+    // revision.
     f.engine->acknowledgeResult("s1", "q1", resultAt("x", 11, QStringLiteral("s")));
-    const QuizAttemptCursor photo = f.engine->enqueueImageAnswer(imageRecord("i1", "x9"), sessionCursor(QStringLiteral("s"), 3));
-    EXPECT_TRUE(f.engine->drainLock().isHeld());
-    f.engine->releaseDrain();
+    QuizAttemptCursor photo;
+    {
+        const Engine::DrainLock lock(*f.engine);
+        photo = f.engine->enqueueImageAnswer(imageRecord("i1", "x9"), sessionCursor(QStringLiteral("s"), 3));
+        EXPECT_TRUE(f.engine->drainLock().isHeld());
+    }
     EXPECT_EQ(photo.baseRevision, 11);
     EXPECT_EQ(photo.commandId, "cmd-i1");
     EXPECT_EQ(photo.observedProgressResetGeneration, std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "SorvelData/Repositories/DocumentsRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Clock.h"
 
 #include <thread>
 
@@ -204,7 +205,7 @@ TEST(LiveDocumentsRepository, DocumentsReadBackAfterWrites)
 
 TEST(DemoDocumentsRepository, AnswersTheLectureNotes)
 {
-    DemoDocumentsRepository demo;
+    DemoDocumentsRepository demo(Clock::system());
     const auto list = demo.listDocuments("s1");
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].id, "doc-1");
@@ -226,7 +227,7 @@ TEST(DemoDocumentsRepository, AnswersTheLectureNotes)
 
 TEST(DemoDocumentsRepository, AnswersASaveWithWhatWasSent)
 {
-    DemoDocumentsRepository demo;
+    DemoDocumentsRepository demo(Clock::system());
     const QString body = R"({"content":[],"type":"doc"})";
     const SetDocument created = demo.createDocument("s1", {.title = "Mine", .docJSON = body, .tags = QList<QString>{}});
     EXPECT_EQ(created.title, "Mine");

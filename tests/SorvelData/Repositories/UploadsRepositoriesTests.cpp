@@ -3,6 +3,7 @@
 #include "SorvelData/Caches/OcrBundleCache.h"
 #include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelStorage/PosixFiles.h"
 
 #include <QDir>
@@ -303,7 +304,7 @@ TEST_F(LiveUploads, ChaptersSearchAndRetryReadTheirReplies)
 TEST(DemoUploads, TheDemoPdfOpensWithEveryPageThePlanNames)
 {
     QTemporaryDir dir;
-    DemoUploadsRepository demo(dir.path());
+    DemoUploadsRepository demo(Clock::system(), dir.path());
     const QString first = demo.downloadPdf("ignored");
     const QString second = demo.downloadPdf(demo.fetchPdfURL("s", "h").url);
     EXPECT_NE(first, second);
@@ -317,7 +318,7 @@ TEST(DemoUploads, TheDemoPdfOpensWithEveryPageThePlanNames)
 
 TEST(DemoUploads, AnswersEverythingLocally)
 {
-    DemoUploadsRepository demo;
+    DemoUploadsRepository demo(Clock::system());
     QList<std::pair<qint64, qint64>> progress;
     const auto uploaded = demo.uploadPdf("s", "/any/notes.txt", [&](qint64 a, qint64 b) { progress.append({a, b}); });
     EXPECT_EQ(progress, (QList<std::pair<qint64, qint64>>{{1, 1}}));

@@ -1,4 +1,5 @@
 #include "SorvelDomain/Foundation/Text.h"
+#include "SorvelDomain/Library/LibraryRules.h"
 #include "SorvelDomain/Library/LibraryTree.h"
 #include "SorvelDomain/Subjects/FlashcardSet.h"
 
