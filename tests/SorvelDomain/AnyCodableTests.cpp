@@ -3,10 +3,12 @@
 #include "SorvelDomain/Foundation/Json.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QSet>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -118,6 +120,87 @@ TEST(AnyCodable, ObjectsIgnoreInsertionOrder)
 
     QSet<AnyCodable> set{AnyCodable::object(first), AnyCodable::object(second), AnyCodable::integer(1)};
     EXPECT_EQ(set.size(), 2);
+}
+
+// However members arrive (listed, inserted, parsed, repeated), an object keeps each key's last
+// value and runs in UTF-16 order, the order Qt's JSON object gives, so its JSON text is Qt's.
+TEST(AnyCodable, ObjectMembersRunInUtf16OrderLastValueWinning)
+{
+    struct Case {
+        std::vector<std::pair<QString, int>> arriving;
+        QString json;
+    };
+    const Case cases[] = {
+        {{}, u"{}"_s},
+        {{{u"b"_s, 1}, {u"a"_s, 2}}, uR"({"a":2,"b":1})"_s},
+        {{{u"a"_s, 1}, {u"b"_s, 2}, {u"a"_s, 3}}, uR"({"a":3,"b":2})"_s},
+        {{{u"a"_s, 1}, {u"B"_s, 2}, {u""_s, 3}, {u"ab"_s, 4}}, uR"({"":3,"B":2,"a":1,"ab":4})"_s},
+        // A key past U+FFFF starts with a surrogate, which comes before U+FFFF itself.
+        {{{u"\uFFFF"_s, 1}, {u"\U00010000"_s, 2}}, u"{\"\U00010000\":2,\"\uFFFF\":1}"_s},
+        // Canonically equivalent keys stay two members, as stored.
+        {{{u"\u00E9"_s, 1}, {u"e\u0301"_s, 2}}, u"{\"e\u0301\":2,\"\u00E9\":1}"_s},
+        {{{u"d"_s, 1}, {u"c"_s, 2}, {u"b"_s, 3}, {u"a"_s, 4}, {u"c"_s, 5}}, uR"({"a":4,"b":3,"c":5,"d":1})"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json.toStdString());
+        QList<std::pair<QString, AnyCodable>> listed;
+        AnyCodable::Object inserted;
+        AnyCodable::Object indexed;
+        QJsonObject qt;
+        QByteArray text = "{";
+        for (const auto& [key, number] : c.arriving) {
+            listed.append({key, AnyCodable::integer(number)});
+            inserted.insert(key, AnyCodable::integer(number));
+            indexed[key] = AnyCodable::integer(number);
+            qt.insert(key, number);
+            text += (text.size() > 1 ? ",\"" : "\"") + key.toUtf8() + "\":" + QByteArray::number(number);
+        }
+        text += "}";
+        const AnyCodable::Object fromList = AnyCodable::Object::fromMembers(listed);
+        const AnyCodable::Object parsedText = *AnyCodable::fromJsonBytes(text).asObject();
+        const AnyCodable::Object fromQt = *AnyCodable::fromJson(QJsonValue(qt)).asObject();
+        for (const AnyCodable::Object* object : {&fromList, &std::as_const(inserted), &std::as_const(indexed), &parsedText, &fromQt}) {
+            EXPECT_EQ(*object, fromList);
+            EXPECT_EQ(AnyCodable::object(*object).jsonString(), c.json);
+            EXPECT_EQ(QString::fromUtf8(json::toCompactJson(AnyCodable::object(*object).toJson())),
+                      QString::fromUtf8(json::toCompactJson(qt)));
+            EXPECT_EQ(object->keys(), qt.keys());
+        }
+    }
+}
+
+TEST(AnyCodable, ObjectFindsChangesAndRemovesMembers)
+{
+    AnyCodable::Object object{{u"m"_s, AnyCodable::integer(1)}, {u"c"_s, AnyCodable::integer(2)}};
+    const AnyCodable::Object shared = object; // a copy is not touched by later changes
+    object.insert(u"g"_s, AnyCodable::integer(3));
+    object[u"c"_s] = AnyCodable::integer(4);
+    EXPECT_EQ(object.keys(), QStringList({u"c"_s, u"g"_s, u"m"_s}));
+    EXPECT_EQ(object.value(u"c"_s), AnyCodable::integer(4));
+    EXPECT_EQ(object.value(u"x"_s, AnyCodable::boolean(true)), AnyCodable::boolean(true));
+    EXPECT_FALSE(object.contains(u"x"_s));
+    EXPECT_EQ(object.find(u"x"_s), object.cend());
+    ASSERT_NE(object.constFind(u"g"_s), object.cend());
+    EXPECT_EQ(object.constFind(u"g"_s).key(), u"g"_s);
+    EXPECT_EQ(object.remove(u"g"_s), 1);
+    EXPECT_EQ(object.remove(u"g"_s), 0);
+    EXPECT_EQ(object.take(u"m"_s), AnyCodable::integer(1));
+    EXPECT_EQ(object, AnyCodable::Object({{u"c"_s, AnyCodable::integer(4)}}));
+    EXPECT_EQ(shared.keys(), QStringList({u"c"_s, u"m"_s}));
+    EXPECT_EQ(shared.value(u"c"_s), AnyCodable::integer(2));
+    object.erase(object.cbegin());
+    EXPECT_TRUE(object.isEmpty());
+}
+
+// An object compares its keys as stored, as any map does; the free-form value compares them
+// canonically, as it does its strings.
+TEST(AnyCodable, ObjectKeysCompareAsStoredValuesCanonically)
+{
+    const AnyCodable::Object composed{{u"caf\u00E9"_s, AnyCodable::integer(1)}};
+    const AnyCodable::Object decomposed{{u"cafe\u0301"_s, AnyCodable::integer(1)}};
+    EXPECT_NE(composed, decomposed);
+    EXPECT_EQ(AnyCodable::object(composed), AnyCodable::object(decomposed));
+    EXPECT_EQ(qHash(AnyCodable::object(composed)), qHash(AnyCodable::object(decomposed)));
 }
 
 TEST(AnyCodable, DepthIsCapped)

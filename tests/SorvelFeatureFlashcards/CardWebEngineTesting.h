@@ -41,7 +41,6 @@ inline void prepareCardWebEngineForTests()
         if (runtime.isValid())
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     }
-    CardWebEngine::prepareApplication();
 }
 
 } // namespace sorvel::testing

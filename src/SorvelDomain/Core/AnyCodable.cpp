@@ -11,7 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <vector>
 
 namespace sorvel {
 
@@ -22,6 +22,124 @@ DecodingError nestedTooDeep()
         QStringLiteral("JSON nested deeper than %1 levels").arg(AnyCodable::maximumDepth));
 }
 } // namespace
+
+AnyCodable::Object AnyCodable::Object::fromMembers(QList<std::pair<QString, AnyCodable>> members)
+{
+    const auto before = [](const Member& a, const Member& b) { return a.first < b.first; };
+    Object out;
+    // Decoders hand members over sorted and unique already; check that in one pass.
+    if (std::adjacent_find(members.cbegin(), members.cend(), [&](const Member& a, const Member& b) {
+            return !before(a, b);
+        }) == members.cend()) {
+        out.members_ = std::move(members);
+        return out;
+    }
+    std::stable_sort(members.begin(), members.end(), before);
+    Members unique;
+    unique.reserve(members.size());
+    for (Member& member : members) {
+        if (!unique.isEmpty() && unique.last().first == member.first)
+            unique.last().second = std::move(member.second); // the later value wins
+        else
+            unique.append(std::move(member));
+    }
+    out.members_ = std::move(unique);
+    return out;
+}
+
+qsizetype AnyCodable::Object::lowerBound(const QString& key) const
+{
+    const auto at = std::lower_bound(members_.cbegin(), members_.cend(), key,
+                                     [](const Member& member, const QString& k) { return member.first < k; });
+    return at - members_.cbegin();
+}
+
+AnyCodable::Object::const_iterator AnyCodable::Object::constFind(const QString& key) const
+{
+    const qsizetype at = lowerBound(key);
+    if (at == members_.size() || members_.at(at).first != key)
+        return end();
+    return const_iterator(members_.cbegin() + at);
+}
+
+AnyCodable::Object::iterator AnyCodable::Object::find(const QString& key)
+{
+    const qsizetype at = lowerBound(key);
+    if (at == members_.size() || members_.at(at).first != key)
+        return end();
+    return iterator(members_.begin() + at);
+}
+
+AnyCodable AnyCodable::Object::value(const QString& key, const AnyCodable& fallback) const
+{
+    const const_iterator it = constFind(key);
+    return it == end() ? fallback : it.value();
+}
+
+QList<QString> AnyCodable::Object::keys() const
+{
+    QList<QString> out;
+    out.reserve(members_.size());
+    for (const Member& member : members_)
+        out.append(member.first);
+    return out;
+}
+
+AnyCodable& AnyCodable::Object::operator[](const QString& key)
+{
+    const qsizetype at = lowerBound(key);
+    if (at == members_.size() || members_.at(at).first != key)
+        members_.insert(at, Member(key, AnyCodable()));
+    return members_[at].second;
+}
+
+AnyCodable::Object::iterator AnyCodable::Object::insert(const QString& key, const AnyCodable& value)
+{
+    const qsizetype at = lowerBound(key);
+    if (at < members_.size() && members_.at(at).first == key)
+        members_[at].second = value;
+    else
+        members_.insert(at, Member(key, value));
+    return iterator(members_.begin() + at);
+}
+
+AnyCodable::Object::iterator AnyCodable::Object::insert(const_iterator hint, const QString& key,
+                                                        const AnyCodable& value)
+{
+    if (hint == end() && (members_.isEmpty() || members_.last().first < key)) {
+        members_.append(Member(key, value));
+        return iterator(members_.end() - 1);
+    }
+    return insert(key, value);
+}
+
+qsizetype AnyCodable::Object::remove(const QString& key)
+{
+    const qsizetype at = lowerBound(key);
+    if (at == members_.size() || members_.at(at).first != key)
+        return 0;
+    members_.remove(at);
+    return 1;
+}
+
+AnyCodable AnyCodable::Object::take(const QString& key)
+{
+    const qsizetype at = lowerBound(key);
+    if (at == members_.size() || members_.at(at).first != key)
+        return {};
+    AnyCodable out = std::move(members_[at].second);
+    members_.remove(at);
+    return out;
+}
+
+AnyCodable::Object::iterator AnyCodable::Object::erase(const_iterator position)
+{
+    const qsizetype at = position.base_ - members_.cbegin();
+    members_.remove(at);
+    return iterator(members_.begin() + at);
+}
+
+bool AnyCodable::Object::operator==(const Object& other) const { return members_ == other.members_; }
 
 AnyCodable AnyCodable::fromJson(const QJsonValue& value) { return decode(value, 0); }
 
@@ -59,10 +177,10 @@ AnyCodable AnyCodable::decode(const json::Node& node, int depth)
         return array(std::move(elements));
     }
     case Type::object: {
-        // Built as a standard map and handed over whole, so that keys and values move in rather
-        // than being copied; members come sorted, so each goes in at the end in constant time.
+        // Keys and values move into one list of the right size; the tree gives them sorted.
         QList<std::pair<QString, json::Node>> source = node.members();
-        std::map<QString, AnyCodable> members;
+        QList<std::pair<QString, AnyCodable>> members;
+        members.reserve(source.size());
         for (auto& [key, member] : source) {
             AnyCodable value;
             try {
@@ -71,9 +189,9 @@ AnyCodable AnyCodable::decode(const json::Node& node, int depth)
                 e.prependKey(key);
                 throw;
             }
-            members.insert_or_assign(members.end(), std::move(key), std::move(value));
+            members.emplaceBack(std::move(key), std::move(value));
         }
-        return object(Object(std::move(members)));
+        return object(Object::fromMembers(std::move(members)));
     }
     }
     return null();
@@ -107,7 +225,8 @@ AnyCodable AnyCodable::decode(const QJsonValue& value, int depth)
     }
     case QJsonValue::Object: {
         const QJsonObject source = value.toObject();
-        std::map<QString, AnyCodable> members; // as above; keys arrive sorted
+        QList<std::pair<QString, AnyCodable>> members; // as above; keys arrive sorted
+        members.reserve(source.size());
         for (auto it = source.begin(); it != source.end(); ++it) {
             AnyCodable member;
             try {
@@ -116,9 +235,9 @@ AnyCodable AnyCodable::decode(const QJsonValue& value, int depth)
                 e.prependKey(it.key());
                 throw;
             }
-            members.insert_or_assign(members.end(), it.key(), std::move(member));
+            members.emplaceBack(it.key(), std::move(member));
         }
-        return object(Object(std::move(members)));
+        return object(Object::fromMembers(std::move(members)));
     }
     case QJsonValue::Undefined: break;
     }
@@ -223,13 +342,15 @@ private:
         }
     }
 
+    // Members gather on one stack shared by all open objects, then move into a list of their
+    // exact size: one allocation per object.
     AnyCodable object(int depth)
     {
-        AnyCodable::Object members;
+        const size_t first = pending_.size();
         uchar next = peek();
         if (next == '}') {
             ++p_;
-            return AnyCodable::object(std::move(members));
+            return AnyCodable::object({});
         }
         for (;;) {
             if (next != '"')
@@ -241,8 +362,8 @@ private:
             ++p_;
             peek();
             try {
-                // A repeated name keeps its last value, as Qt's parser does.
-                members[key] = value(depth + 1);
+                AnyCodable member = value(depth + 1);
+                pending_.emplace_back(std::move(key), std::move(member));
             } catch (DecodingError& e) {
                 e.prependKey(key);
                 throw;
@@ -250,11 +371,21 @@ private:
             next = peek();
             ++p_;
             if (next == '}')
-                return AnyCodable::object(std::move(members));
+                return AnyCodable::object(takeMembers(first));
             if (next != ',')
                 fail("missing value separator");
             next = peek();
         }
+    }
+
+    // A repeated name keeps its last value, as Qt's parser does.
+    AnyCodable::Object takeMembers(size_t first)
+    {
+        QList<std::pair<QString, AnyCodable>> members;
+        members.reserve(qsizetype(pending_.size() - first));
+        std::move(pending_.begin() + qsizetype(first), pending_.end(), std::back_inserter(members));
+        pending_.resize(first);
+        return AnyCodable::Object::fromMembers(std::move(members));
     }
 
     // Same scan as Qt's: a sign, "0" or digits, a fraction, an exponent; the text is then read
@@ -457,6 +588,7 @@ private:
     const uchar* p_;
     const uchar* end_;
     SharedStrings shared_;
+    std::vector<std::pair<QString, AnyCodable>> pending_;
 };
 
 } // namespace

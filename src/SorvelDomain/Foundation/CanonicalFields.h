@@ -32,8 +32,8 @@ template <class T>
 bool equal(const std::optional<T>& a, const std::optional<T>& b);
 template <class T>
 bool equal(const QList<T>& a, const QList<T>& b);
-template <class V>
-bool equal(const QMap<QString, V>& a, const QMap<QString, V>& b);
+template <json::StringMap M>
+bool equal(const M& a, const M& b);
 
 template <class T>
 size_t hash(const T& value, size_t seed);
@@ -42,8 +42,8 @@ template <class T>
 size_t hash(const std::optional<T>& value, size_t seed);
 template <class T>
 size_t hash(const QList<T>& value, size_t seed);
-template <class V>
-size_t hash(const QMap<QString, V>& value, size_t seed);
+template <json::StringMap M>
+size_t hash(const M& value, size_t seed);
 
 namespace detail {
 
@@ -56,10 +56,10 @@ concept HasQHash = requires(const T& v, size_t seed) {
 
 // The entries ordered by composed key (ties by the key as stored), so that maps whose keys differ
 // only in composition line up.
-template <class V>
-QList<std::pair<QString, const V*>> composedEntries(const QMap<QString, V>& map)
+template <class M>
+QList<std::pair<QString, const typename M::mapped_type*>> composedEntries(const M& map)
 {
-    QList<std::pair<QString, const V*>> entries;
+    QList<std::pair<QString, const typename M::mapped_type*>> entries;
     entries.reserve(map.size());
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         entries.append({it.key().normalized(QString::NormalizationForm_C), &it.value()});
@@ -95,8 +95,8 @@ bool equal(const QList<T>& a, const QList<T>& b)
     return true;
 }
 
-template <class V>
-bool equal(const QMap<QString, V>& a, const QMap<QString, V>& b)
+template <json::StringMap M>
+bool equal(const M& a, const M& b)
 {
     if (a.size() != b.size())
         return false;
@@ -136,8 +136,8 @@ size_t hash(const QList<T>& value, size_t seed)
     return seed;
 }
 
-template <class V>
-size_t hash(const QMap<QString, V>& value, size_t seed)
+template <json::StringMap M>
+size_t hash(const M& value, size_t seed)
 {
     seed = qHashMulti(seed, value.size());
     for (const auto& [key, element] : detail::composedEntries(value))

@@ -159,11 +159,6 @@ template <class T>
 inline constexpr bool isList<QList<T>> = true;
 
 template <class T>
-inline constexpr bool isStringMap = false;
-template <class T>
-inline constexpr bool isStringMap<QMap<QString, T>> = true;
-
-template <class T>
 inline constexpr bool isRawEnum = false;
 template <class E>
 inline constexpr bool isRawEnum<RawEnum<E>> = true;
@@ -210,8 +205,8 @@ void appendCompact(QByteArray& out, const T& value)
             appendCompact(out, value.at(i));
         }
         out.append(']');
-    } else if constexpr (detail::isStringMap<T>) {
-        // QMap's order is the order of UTF-16 units, which is a JSON object's order too.
+    } else if constexpr (StringMap<T>) {
+        // A map's order is the order of UTF-16 units, which is a JSON object's order too.
         out.append('{');
         bool first = true;
         for (auto it = value.begin(); it != value.end(); ++it) {

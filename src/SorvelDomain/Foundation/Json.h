@@ -42,6 +42,12 @@ namespace sorvel::json {
 template <class T, class Enable = void>
 struct Codec;
 
+// A map keyed by text that iterates in key order, coded as a JSON object: a QMap, or a map of our
+// own that says so (AnyCodable's object).
+template <class T>
+concept StringMap = std::same_as<T, QMap<QString, typename T::mapped_type>> ||
+                    (std::same_as<typename T::key_type, QString> && T::keysInOrder);
+
 template <class T>
 concept Record = requires(const QJsonValue& v, const T& t) {
     { T::fromJson(v) } -> std::same_as<T>;
@@ -567,17 +573,18 @@ struct Codec<QList<T>> {
     }
 };
 
-template <class T>
-struct Codec<QMap<QString, T>> {
-    static QMap<QString, T> decode(const QJsonValue& v)
+template <StringMap M>
+struct Codec<M> {
+    using T = typename M::mapped_type;
+    static M decode(const QJsonValue& v)
     {
         if (!v.isObject())
             throw DecodingError::typeMismatch(QStringLiteral("an object"));
         const QJsonObject object = v.toObject();
-        QMap<QString, T> out;
+        M out;
         for (auto it = object.begin(); it != object.end(); ++it) {
             try {
-                out.insert(it.key(), Codec<T>::decode(it.value()));
+                out.insert(out.cend(), it.key(), Codec<T>::decode(it.value()));
             } catch (DecodingError& e) {
                 e.prependKey(it.key());
                 throw;
@@ -585,7 +592,7 @@ struct Codec<QMap<QString, T>> {
         }
         return out;
     }
-    static QJsonValue encode(const QMap<QString, T>& v)
+    static QJsonValue encode(const M& v)
     {
         QJsonObject object;
         for (auto it = v.begin(); it != v.end(); ++it)
@@ -612,10 +619,6 @@ template <class T>
 inline constexpr bool isNodeList = false;
 template <class T>
 inline constexpr bool isNodeList<QList<T>> = true;
-template <class T>
-inline constexpr bool isNodeMap = false;
-template <class T>
-inline constexpr bool isNodeMap<QMap<QString, T>> = true;
 template <class T>
 inline constexpr bool isNodeRawEnum = false;
 template <class E>
@@ -661,11 +664,14 @@ T decodeNode(const Node& node)
             }
         }
         return out;
-    } else if constexpr (detail::isNodeMap<T>) {
+    } else if constexpr (StringMap<T>) {
         if (node.type() != Node::Type::object)
             throw DecodingError::typeMismatch(QStringLiteral("an object"));
         T out;
-        for (const auto& [key, member] : node.members()) {
+        const QList<std::pair<QString, Node>> members = node.members();
+        if constexpr (requires { out.reserve(members.size()); })
+            out.reserve(members.size());
+        for (const auto& [key, member] : members) {
             try {
                 out.insert(out.cend(), key, decodeNode<typename T::mapped_type>(member));
             } catch (DecodingError& e) {

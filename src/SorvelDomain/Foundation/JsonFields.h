@@ -300,6 +300,8 @@ template <class T>
 size_t hashMember(const QList<T>& v, size_t seed);
 template <class K, class V>
 size_t hashMember(const QMap<K, V>& v, size_t seed);
+template <StringMap M>
+size_t hashMember(const M& v, size_t seed);
 template <class T>
 size_t hashMember(const Served<T>& v, size_t seed);
 
@@ -331,6 +333,15 @@ size_t hashMember(const QList<T>& v, size_t seed)
 
 template <class K, class V>
 size_t hashMember(const QMap<K, V>& v, size_t seed)
+{
+    seed = qHashMulti(seed, v.size());
+    for (auto it = v.cbegin(); it != v.cend(); ++it)
+        seed = hashMember(it.value(), hashMember(it.key(), seed));
+    return seed;
+}
+
+template <StringMap M>
+size_t hashMember(const M& v, size_t seed)
 {
     seed = qHashMulti(seed, v.size());
     for (auto it = v.cbegin(); it != v.cend(); ++it)

@@ -3,9 +3,17 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelFeatureContracts/Plugins/ProgramPlugins.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QThread>
 #include <optional>
 #include <unistd.h>
+
+// QtGui's context that every other one shares with; exported by QtGui, declared by no public header.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
 
 namespace sorvel {
 
@@ -36,13 +44,40 @@ std::optional<QString> whyUnavailable()
 {
     if (engine().disabledReason)
         return engine().disabledReason;
-    if (!QCoreApplication::instance())
-        return QStringLiteral("no application");
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
-        return QStringLiteral("the application was made without shared OpenGL contexts");
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QStringLiteral("no graphical application");
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        return QStringLiteral("asked for off the application's thread");
     if (sandboxRefusesRoot())
         return QStringLiteral("the web engine's sandbox does not run as root");
     return std::nullopt;
+}
+
+QOpenGLContext* ownShareContext = nullptr;
+
+void deleteShareContext()
+{
+    if (qt_gl_global_share_context() == ownShareContext)
+        qt_gl_set_global_share_context(nullptr);
+    delete ownShareContext;
+    ownShareContext = nullptr;
+}
+
+// The engine draws through contexts shared with QtGui's shared one. Qt makes that context with the
+// application object when Qt::AA_ShareOpenGLContexts is set beforehand, which loads the OpenGL
+// driver into every start; made here, the cost falls on the first card page instead. It must exist
+// before the engine's module loads (the module checks for it then, and the engine reads it when it
+// starts). The attribute itself stays off: Qt warns when it is set on a running application, and
+// without it a page moved to another window only rebuilds its scene graph.
+void shareOpenGLContext()
+{
+    if (qt_gl_global_share_context())
+        return;
+    ownShareContext = new QOpenGLContext;
+    ownShareContext->setFormat(QSurfaceFormat::defaultFormat());
+    ownShareContext->create(); // as Qt does: if this fails the engine draws without OpenGL
+    qt_gl_set_global_share_context(ownShareContext);
+    qAddPostRoutine(deleteShareContext);
 }
 
 CardWebSurfaces* loadPlugin()
@@ -51,6 +86,7 @@ CardWebSurfaces* loadPlugin()
         FeatureLog::warn(QStringLiteral("flashcards.cardPage.engineUnavailable"), {{QStringLiteral("reason"), *reason}});
         return nullptr;
     }
+    shareOpenGLContext();
     auto* surfaces = qobject_cast<CardWebSurfaces*>(ProgramPlugins::instance(QStringLiteral("SorvelCardWebEngine")));
     if (!surfaces)
         FeatureLog::warn(QStringLiteral("flashcards.cardPage.engineUnavailable"), {{QStringLiteral("reason"), QStringLiteral("plugin not loaded")}});
@@ -58,11 +94,6 @@ CardWebSurfaces* loadPlugin()
 }
 
 } // namespace
-
-void CardWebEngine::prepareApplication()
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
 
 void CardWebEngine::disable(const QString& reason)
 {

@@ -11,15 +11,12 @@ namespace sorvel {
 // The web engine behind card pages, kept out of start-up: its module (and the many libraries it
 // brings) is loaded the first time a card page is shown. Where it cannot run, card views show
 // their text instead: the module is missing, the process runs as root with the engine's sandbox on
-// (the engine would end the process), the application was made without prepareApplication, or
-// disable was called.
+// (the engine would end the process), there is no graphical application, or disable was called.
+// The OpenGL context the engine shares is made then too, on the application's thread.
 class CardWebEngine {
 public:
     CardWebEngine() = delete;
 
-    // Call before the application object is made: the engine draws through OpenGL contexts shared
-    // with the application's.
-    static void prepareApplication();
     // Card pages show their text for the rest of the process; `reason` is logged.
     static void disable(const QString& reason);
 

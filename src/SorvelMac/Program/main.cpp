@@ -5,7 +5,6 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Core/InfoDictionary.h"
 #include "SorvelDomain/Diagnostics/LaunchTrace.h"
-#include "SorvelFeatureFlashcards/CardRendering/CardWebEngine.h"
 #include "SorvelMac/App/MainWindow.h"
 #include "SorvelMac/App/SorvelMacApp.h"
 #include "SorvelMac/Platform/DesktopNotifications.h"
@@ -22,7 +21,6 @@ int main(int argc, char** argv)
     LaunchTrace::setProcessUptime(std::make_shared<LinuxProcessUptime>(Clock::system()));
     LaunchTrace::begin();
 
-    CardWebEngine::prepareApplication();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Sorvel"));
     QApplication::setOrganizationDomain(QStringLiteral("app.sorvel.desktop"));
