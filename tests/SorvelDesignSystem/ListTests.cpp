@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -295,9 +296,9 @@ TEST_F(ListTest, ALazyListMakesOnlyTheRowsThatFitEvenWhenItsEstimateCameFromShor
     list.setRows(rows(3, "short."), [&](qsizetype) -> QWidget* { ++made; return new Block(20); });
     made = 0;
     list.setRows(rows(1000, "tall."), [&](qsizetype) -> QWidget* { ++made; return new Block(100); });
-    // The viewport and half of it again below: rows starting above 900 px, after the 24 px margin.
-    EXPECT_EQ(list.liveRowCount(), 9);
-    EXPECT_EQ(made, 9) << "no row made only to be dropped";
+    // The viewport and an eighth of it below: rows starting above 675 px, after the 24 px margin.
+    EXPECT_EQ(list.liveRowCount(), 7);
+    EXPECT_EQ(made, 7) << "no row made only to be dropped";
 
     made = 0;
     list.scrollToKey("tall.500");
@@ -305,6 +306,30 @@ TEST_F(ListTest, ALazyListMakesOnlyTheRowsThatFitEvenWhenItsEstimateCameFromShor
     EXPECT_NE(list.rowWidget("tall.500"), nullptr);
     EXPECT_EQ(list.rowWidget("tall.0"), nullptr) << "rows far above are dropped";
     EXPECT_LE(list.liveRowCount(), 16) << "half a viewport above, the viewport and half of it below";
+}
+
+TEST_F(ListTest, ALazyListKeepsTheRowsItScrolledPastWithinHalfAViewport)
+{
+    SorvelLazyRowList list;
+    list.resize(400, 600);
+    list.show();
+    QList<QString> keys;
+    for (int i = 0; i < 1000; ++i)
+        keys << QStringLiteral("row.") + QString::number(i);
+    int made = 0;
+    list.setRows(keys, [&](qsizetype) -> QWidget* { ++made; return new Block(100); });
+    list.scrollToKey("row.500");
+    QScrollBar* bar = list.verticalScrollBar();
+    const int at = bar->value();
+    made = 0;
+    bar->setValue(at + 200);
+    EXPECT_EQ(made, 2) << "only the rows coming into view are made";
+    EXPECT_NE(list.rowWidget("row.499"), nullptr) << "a row two above the top stays";
+    made = 0;
+    bar->setValue(at);
+    EXPECT_EQ(made, 0) << "scrolling back makes nothing again";
+    bar->setValue(at + 2000);
+    EXPECT_EQ(list.rowWidget("row.499"), nullptr) << "rows far behind are dropped";
 }
 
 } // namespace

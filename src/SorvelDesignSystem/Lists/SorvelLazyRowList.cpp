@@ -94,11 +94,18 @@ void SorvelLazyRowList::relayout()
         verticalScrollBar()->setPageStep(viewHeight);
         verticalScrollBar()->setRange(0, std::max(0, total - viewHeight));
         const int scroll = verticalScrollBar()->value();
-        const int margin = viewHeight / 2;
-        const int low = scroll - margin;
-        const int high = scroll + viewHeight + margin;
+        // Rows are made for the viewport and a thin band around it, so the first paint pays for
+        // little more than what it shows; rows already made stay up to half a viewport away, so
+        // scrolling back and forth does not make them again.
+        const int reach = viewHeight / 8;
+        const int keep = viewHeight / 2;
+        const int low = scroll - reach;
+        const int high = scroll + viewHeight + reach;
+        const int keepHigh = scroll + viewHeight + keep;
         const auto first = std::upper_bound(tops_.begin(), tops_.end() - 1, low) - tops_.begin();
         qsizetype begin = std::max<qsizetype>(0, first - 1);
+        while (begin > 0 && live_.contains(keys_[begin - 1]) && tops_[std::size_t(begin)] > scroll - keep)
+            --begin;
         QHash<QString, QWidget*> kept;
         bool resized = false;
         int measuredSum = 0;
@@ -108,7 +115,7 @@ void SorvelLazyRowList::relayout()
         // estimate learnt from rows of another kind (a few short lines before the files came)
         // would make twice the rows that fit, only to drop them again.
         int bottom = tops_[std::size_t(begin)];
-        for (; i < keys_.size() && bottom < high; ++i) {
+        for (; i < keys_.size() && (bottom < high || (bottom < keepHigh && live_.contains(keys_[i]))); ++i) {
             const QString& key = keys_[i];
             QWidget* widget = live_.take(key);
             if (!widget) {
