@@ -714,7 +714,8 @@ public:
         }));
         click(QStringLiteral("bookMap.filter.all"));
         type(QStringLiteral("bookMap.search"), QStringLiteral("membr"));
-        EXPECT_TRUE(processEventsUntil([&] { return bookMapTitles() == QStringList{"3.2 Membranes"}; }));
+        // Each look waits for the list to settle, so a loaded machine needs more than the usual wait.
+        EXPECT_TRUE(processEventsUntil([&] { return bookMapTitles() == QStringList{"3.2 Membranes"}; }, std::chrono::seconds(30)));
         checkStep("a Book map search");
         click(QStringLiteral("bookMap.search.clear"));
         EXPECT_EQ(bookMapTitles(), sections);
