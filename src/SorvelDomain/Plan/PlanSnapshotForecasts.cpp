@@ -2,9 +2,10 @@
 
 #include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Plan/PlanDecoding.h"
-#include "SorvelDomain/Foundation/Hash.h"
 
 namespace sorvel {
+
+using PlanDecoding::lenientNumberOrZero;
 
 namespace {
 constexpr auto subjectPlanMilestonesFields = json::fields(
@@ -101,57 +102,52 @@ size_t qHash(const SubjectPlanRestMilestone& m, size_t seed)
     return json::hashFields(subjectPlanRestMilestoneFields, m, seed);
 }
 
+namespace {
+constexpr auto subjectPlanCoverageProjectionFields = json::fields(
+    json::lenient("sourceMilestones", &SubjectPlanCoverageProjection::sourceMilestones),
+    json::lenient("focusMilestones", &SubjectPlanCoverageProjection::focusMilestones),
+    json::lenient("restMilestone", &SubjectPlanCoverageProjection::restMilestone),
+    json::lenient("reviewDueUnitIds", &SubjectPlanCoverageProjection::reviewDueUnitIds));
+} // namespace
+
 SubjectPlanCoverageProjection SubjectPlanCoverageProjection::fromJson(const json::Value& value)
 {
     if (!value.isObject())
         return {};
-    const json::Reader in(value);
-    return {.sourceMilestones = in.lenient<QList<SubjectPlanSourceMilestone>>("sourceMilestones"),
-            .focusMilestones = in.lenient<QList<SubjectPlanFocusMilestone>>("focusMilestones"),
-            .restMilestone = in.lenient<SubjectPlanRestMilestone>("restMilestone"),
-            .reviewDueUnitIds = in.lenient<QList<QString>>("reviewDueUnitIds")};
+    return json::decodeFields(subjectPlanCoverageProjectionFields, json::Reader(value));
 }
 
 QJsonValue SubjectPlanCoverageProjection::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("sourceMilestones", sourceMilestones)
-        .setIfPresent("focusMilestones", focusMilestones)
-        .setIfPresent("restMilestone", restMilestone)
-        .setIfPresent("reviewDueUnitIds", reviewDueUnitIds)
-        .value();
+    return json::encodeFields(subjectPlanCoverageProjectionFields, *this);
 }
 
 size_t qHash(const SubjectPlanCoverageProjection& p, size_t seed)
 {
-    seed = qHash(hashOptional(p.sourceMilestones), seed);
-    seed = qHash(hashOptional(p.focusMilestones), seed);
-    seed = qHash(hashOptional(p.restMilestone), seed);
-    return qHash(hashOptional(p.reviewDueUnitIds), seed);
+    return json::hashFields(subjectPlanCoverageProjectionFields, p, seed);
 }
+
+namespace {
+constexpr auto subjectPlanReviewScheduleFields = json::fields(
+    json::custom("weekday", &SubjectPlanReviewSchedule::weekday, &lenientNumberOrZero),
+    json::lenientValue("mode", &SubjectPlanReviewSchedule::mode, PlanReviewScheduleMode::unknown),
+    json::lenientValue("today", &SubjectPlanReviewSchedule::today, false),
+    json::lenient("nextReviewDate", &SubjectPlanReviewSchedule::nextReviewDate));
+} // namespace
 
 SubjectPlanReviewSchedule SubjectPlanReviewSchedule::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.weekday = PlanDecoding::decodeLenientNumber(QStringLiteral("weekday"), in).value_or(0),
-            .mode = in.lenientValue<PlanReviewScheduleMode>("mode", PlanReviewScheduleMode::unknown),
-            .today = in.lenientValue<bool>("today", false),
-            .nextReviewDate = in.lenient<QString>("nextReviewDate")};
+    return json::decodeFields(subjectPlanReviewScheduleFields, json::Reader(value));
 }
 
 QJsonValue SubjectPlanReviewSchedule::toJson() const
 {
-    return json::Writer()
-        .set("weekday", weekday)
-        .set("mode", mode)
-        .set("today", today)
-        .setIfPresent("nextReviewDate", nextReviewDate)
-        .value();
+    return json::encodeFields(subjectPlanReviewScheduleFields, *this);
 }
 
 size_t qHash(const SubjectPlanReviewSchedule& s, size_t seed)
 {
-    return qHash(hashOptional(s.nextReviewDate), qHashMulti(seed, s.weekday, s.mode, s.today));
+    return json::hashFields(subjectPlanReviewScheduleFields, s, seed);
 }
 
 } // namespace sorvel

@@ -2,10 +2,11 @@
 
 #include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Plan/PlanDecoding.h"
-#include "SorvelDomain/Foundation/Hash.h"
 
 namespace sorvel {
-using PlanDecoding::decodeLenientNumber;
+
+using PlanDecoding::lenientNumber;
+using PlanDecoding::lenientNumberOrZero;
 
 namespace {
 constexpr auto subjectPlanPhaseTransitionFields = json::fields(
@@ -53,44 +54,33 @@ size_t qHash(const SubjectPlanScopeTransition& t, size_t seed)
     return json::hashFields(subjectPlanScopeTransitionFields, t, seed);
 }
 
+namespace {
+constexpr auto subjectPlanPaceDriftImpactFields = json::fields(
+    json::custom("missedStudyDays", &SubjectPlanPaceDriftImpact::missedStudyDays, &lenientNumberOrZero),
+    json::custom("requiredEffortPerStudyDayBefore", &SubjectPlanPaceDriftImpact::requiredEffortPerStudyDayBefore,
+                 &lenientNumber),
+    json::custom("requiredEffortPerStudyDayAfter", &SubjectPlanPaceDriftImpact::requiredEffortPerStudyDayAfter,
+                 &lenientNumber),
+    json::optional("lastActivityDate", &SubjectPlanPaceDriftImpact::lastActivityDate),
+    json::custom("targetEffortToday", &SubjectPlanPaceDriftImpact::targetEffortToday, &lenientNumber),
+    json::custom("actualEffortToday", &SubjectPlanPaceDriftImpact::actualEffortToday, &lenientNumber),
+    json::custom("dailyDeficitEffortPoints", &SubjectPlanPaceDriftImpact::dailyDeficitEffortPoints, &lenientNumber),
+    json::custom("dailySurplusEffortPoints", &SubjectPlanPaceDriftImpact::dailySurplusEffortPoints, &lenientNumber));
+} // namespace
+
 SubjectPlanPaceDriftImpact SubjectPlanPaceDriftImpact::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    const json::Reader& o = in;
-    return {.missedStudyDays = decodeLenientNumber(QStringLiteral("missedStudyDays"), o).value_or(0),
-            .requiredEffortPerStudyDayBefore = decodeLenientNumber(QStringLiteral("requiredEffortPerStudyDayBefore"), o),
-            .requiredEffortPerStudyDayAfter = decodeLenientNumber(QStringLiteral("requiredEffortPerStudyDayAfter"), o),
-            .lastActivityDate = in.optional<QString>("lastActivityDate"),
-            .targetEffortToday = decodeLenientNumber(QStringLiteral("targetEffortToday"), o),
-            .actualEffortToday = decodeLenientNumber(QStringLiteral("actualEffortToday"), o),
-            .dailyDeficitEffortPoints = decodeLenientNumber(QStringLiteral("dailyDeficitEffortPoints"), o),
-            .dailySurplusEffortPoints = decodeLenientNumber(QStringLiteral("dailySurplusEffortPoints"), o)};
+    return json::decodeFields(subjectPlanPaceDriftImpactFields, json::Reader(value));
 }
 
 QJsonValue SubjectPlanPaceDriftImpact::toJson() const
 {
-    return json::Writer()
-        .set("missedStudyDays", missedStudyDays)
-        .setIfPresent("requiredEffortPerStudyDayBefore", requiredEffortPerStudyDayBefore)
-        .setIfPresent("requiredEffortPerStudyDayAfter", requiredEffortPerStudyDayAfter)
-        .setIfPresent("lastActivityDate", lastActivityDate)
-        .setIfPresent("targetEffortToday", targetEffortToday)
-        .setIfPresent("actualEffortToday", actualEffortToday)
-        .setIfPresent("dailyDeficitEffortPoints", dailyDeficitEffortPoints)
-        .setIfPresent("dailySurplusEffortPoints", dailySurplusEffortPoints)
-        .value();
+    return json::encodeFields(subjectPlanPaceDriftImpactFields, *this);
 }
 
 size_t qHash(const SubjectPlanPaceDriftImpact& d, size_t seed)
 {
-    seed = qHashMulti(seed, d.missedStudyDays);
-    seed = qHash(hashOptional(d.requiredEffortPerStudyDayBefore), seed);
-    seed = qHash(hashOptional(d.requiredEffortPerStudyDayAfter), seed);
-    seed = qHash(hashOptional(d.lastActivityDate), seed);
-    seed = qHash(hashOptional(d.targetEffortToday), seed);
-    seed = qHash(hashOptional(d.actualEffortToday), seed);
-    seed = qHash(hashOptional(d.dailyDeficitEffortPoints), seed);
-    return qHash(hashOptional(d.dailySurplusEffortPoints), seed);
+    return json::hashFields(subjectPlanPaceDriftImpactFields, d, seed);
 }
 
 namespace {

@@ -2,10 +2,11 @@
 
 #include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Plan/PlanDecoding.h"
-#include "SorvelDomain/Foundation/Hash.h"
 
 namespace sorvel {
-using PlanDecoding::decodeLenientNumber;
+
+using PlanDecoding::lenientNumber;
+using PlanDecoding::lenientNumberOrZero;
 
 namespace {
 constexpr auto subjectPlanWeakTopicFields = json::fields(
@@ -28,91 +29,70 @@ size_t qHash(const SubjectPlanWeakTopic& t, size_t seed)
     return json::hashFields(subjectPlanWeakTopicFields, t, seed);
 }
 
+namespace {
+constexpr auto subjectPlanTodayBudgetPausedFields = json::fields(
+    json::required("forSubjectIds", &SubjectPlanToday::BudgetPaused::forSubjectIds));
+} // namespace
+
 SubjectPlanToday::BudgetPaused SubjectPlanToday::BudgetPaused::fromJson(const json::Value& value)
 {
-    return {.forSubjectIds = json::Reader(value).required<QList<QString>>("forSubjectIds")};
+    return json::decodeFields(subjectPlanTodayBudgetPausedFields, json::Reader(value));
 }
 
 QJsonValue SubjectPlanToday::BudgetPaused::toJson() const
 {
-    return json::Writer().set("forSubjectIds", forSubjectIds).value();
+    return json::encodeFields(subjectPlanTodayBudgetPausedFields, *this);
 }
 
 size_t qHash(const SubjectPlanToday::BudgetPaused& p, size_t seed)
 {
-    return qHashMulti(seed, p.forSubjectIds);
+    return json::hashFields(subjectPlanTodayBudgetPausedFields, p, seed);
 }
+
+namespace {
+constexpr auto subjectPlanTodayFields = json::fields(
+    json::custom("targetEffortPoints", &SubjectPlanToday::targetEffortPoints, &lenientNumberOrZero),
+    json::custom("completedEffortPoints", &SubjectPlanToday::completedEffortPoints, &lenientNumberOrZero),
+    json::custom("remainingEffortPoints", &SubjectPlanToday::remainingEffortPoints, &lenientNumberOrZero),
+    json::custom("recommendedMinutes", &SubjectPlanToday::recommendedMinutes, &lenientNumberOrZero),
+    json::custom("targetMinutes", &SubjectPlanToday::targetMinutes, &lenientNumber),
+    json::custom("doneMinutes", &SubjectPlanToday::doneMinutes, &lenientNumber),
+    json::value("onPace", &SubjectPlanToday::onPace, false),
+    json::custom("microGoalEffortPoints", &SubjectPlanToday::microGoalEffortPoints, &lenientNumber),
+    json::optional("budgetPaused", &SubjectPlanToday::budgetPaused));
+} // namespace
 
 SubjectPlanToday SubjectPlanToday::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    const json::Reader& o = in;
-    return {.targetEffortPoints = decodeLenientNumber(QStringLiteral("targetEffortPoints"), o).value_or(0),
-            .completedEffortPoints = decodeLenientNumber(QStringLiteral("completedEffortPoints"), o).value_or(0),
-            .remainingEffortPoints = decodeLenientNumber(QStringLiteral("remainingEffortPoints"), o).value_or(0),
-            .recommendedMinutes = decodeLenientNumber(QStringLiteral("recommendedMinutes"), o).value_or(0),
-            .targetMinutes = decodeLenientNumber(QStringLiteral("targetMinutes"), o),
-            .doneMinutes = decodeLenientNumber(QStringLiteral("doneMinutes"), o),
-            .onPace = in.value<bool>("onPace", false),
-            .microGoalEffortPoints = decodeLenientNumber(QStringLiteral("microGoalEffortPoints"), o),
-            .budgetPaused = in.optional<BudgetPaused>("budgetPaused")};
+    return json::decodeFields(subjectPlanTodayFields, json::Reader(value));
 }
 
-QJsonValue SubjectPlanToday::toJson() const
-{
-    return json::Writer()
-        .set("targetEffortPoints", targetEffortPoints)
-        .set("completedEffortPoints", completedEffortPoints)
-        .set("remainingEffortPoints", remainingEffortPoints)
-        .set("recommendedMinutes", recommendedMinutes)
-        .setIfPresent("targetMinutes", targetMinutes)
-        .setIfPresent("doneMinutes", doneMinutes)
-        .set("onPace", onPace)
-        .setIfPresent("microGoalEffortPoints", microGoalEffortPoints)
-        .setIfPresent("budgetPaused", budgetPaused)
-        .value();
-}
+QJsonValue SubjectPlanToday::toJson() const { return json::encodeFields(subjectPlanTodayFields, *this); }
 
 size_t qHash(const SubjectPlanToday& t, size_t seed)
 {
-    seed = qHashMulti(seed, t.targetEffortPoints, t.completedEffortPoints, t.remainingEffortPoints,
-                      t.recommendedMinutes);
-    seed = qHash(hashOptional(t.targetMinutes), seed);
-    seed = qHash(hashOptional(t.doneMinutes), seed);
-    seed = qHashMulti(seed, t.onPace);
-    seed = qHash(hashOptional(t.microGoalEffortPoints), seed);
-    return qHash(hashOptional(t.budgetPaused), seed);
+    return json::hashFields(subjectPlanTodayFields, t, seed);
 }
+
+namespace {
+constexpr auto subjectPlanPaceFields = json::fields(
+    json::custom("daysRemaining", &SubjectPlanPace::daysRemaining, &lenientNumber),
+    json::custom("effortPointsRemaining", &SubjectPlanPace::effortPointsRemaining, &lenientNumber),
+    json::custom("requiredEffortPerStudyDay", &SubjectPlanPace::requiredEffortPerStudyDay, &lenientNumber),
+    json::custom("recommendedEffortToday", &SubjectPlanPace::recommendedEffortToday, &lenientNumberOrZero),
+    json::optional("paceMultiplier", &SubjectPlanPace::paceMultiplier));
+} // namespace
 
 SubjectPlanPace SubjectPlanPace::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    const json::Reader& o = in;
-    return {.daysRemaining = decodeLenientNumber(QStringLiteral("daysRemaining"), o),
-            .effortPointsRemaining = decodeLenientNumber(QStringLiteral("effortPointsRemaining"), o),
-            .requiredEffortPerStudyDay = decodeLenientNumber(QStringLiteral("requiredEffortPerStudyDay"), o),
-            .recommendedEffortToday = decodeLenientNumber(QStringLiteral("recommendedEffortToday"), o).value_or(0),
-            .paceMultiplier = in.optional<double>("paceMultiplier")};
+    return json::decodeFields(subjectPlanPaceFields, json::Reader(value));
 }
 
-QJsonValue SubjectPlanPace::toJson() const
-{
-    return json::Writer()
-        .setIfPresent("daysRemaining", daysRemaining)
-        .setIfPresent("effortPointsRemaining", effortPointsRemaining)
-        .setIfPresent("requiredEffortPerStudyDay", requiredEffortPerStudyDay)
-        .set("recommendedEffortToday", recommendedEffortToday)
-        .setIfPresent("paceMultiplier", paceMultiplier)
-        .value();
-}
+QJsonValue SubjectPlanPace::toJson() const { return json::encodeFields(subjectPlanPaceFields, *this); }
 
 size_t qHash(const SubjectPlanPace& p, size_t seed)
 {
-    seed = qHash(hashOptional(p.daysRemaining), seed);
-    seed = qHash(hashOptional(p.effortPointsRemaining), seed);
-    seed = qHash(hashOptional(p.requiredEffortPerStudyDay), seed);
-    seed = qHashMulti(seed, p.recommendedEffortToday);
-    return qHash(hashOptional(p.paceMultiplier), seed);
+    return json::hashFields(subjectPlanPaceFields, p, seed);
 }
 
 namespace {
