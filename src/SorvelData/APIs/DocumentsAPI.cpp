@@ -2,6 +2,7 @@
 
 #include "SorvelData/APIs/ServerRejectionMapping.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
@@ -36,35 +37,60 @@ void requireConfirmed(bool ok)
 
 } // namespace
 
+namespace {
+constexpr auto documentsAPIListResponseDTOFields = json::fields(
+    json::required("documents", &DocumentsAPI::ListResponseDTO::documents));
+} // namespace
+
 DocumentsAPI::ListResponseDTO DocumentsAPI::ListResponseDTO::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<QList<SetDocumentListItemDTO>>("documents")};
+    return json::decodeFields(documentsAPIListResponseDTOFields, value);
 }
+
+namespace {
+constexpr auto documentsAPIReadResponseDTOFields = json::fields(
+    json::required("document", &DocumentsAPI::ReadResponseDTO::document));
+} // namespace
 
 DocumentsAPI::ReadResponseDTO DocumentsAPI::ReadResponseDTO::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<SetDocumentDTO>("document")};
+    return json::decodeFields(documentsAPIReadResponseDTOFields, value);
 }
+
+namespace {
+constexpr auto documentsAPICreateResponseDTOFields = json::fields(
+    json::required("id", &DocumentsAPI::CreateResponseDTO::id));
+} // namespace
 
 DocumentsAPI::CreateResponseDTO DocumentsAPI::CreateResponseDTO::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<QString>("id")};
+    return json::decodeFields(documentsAPICreateResponseDTOFields, value);
 }
+
+namespace {
+constexpr auto documentsAPIPatchResponseDTOFields = json::fields(
+    json::required("ok", &DocumentsAPI::PatchResponseDTO::ok),
+    json::optional("updatedAt", &DocumentsAPI::PatchResponseDTO::updatedAt));
+} // namespace
 
 DocumentsAPI::PatchResponseDTO DocumentsAPI::PatchResponseDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.required<bool>("ok"), in.optional<QString>("updatedAt")};
+    return json::decodeFields(documentsAPIPatchResponseDTOFields, value);
 }
 
 QJsonValue DocumentsAPI::PatchResponseDTO::toJson() const
 {
-    return json::Writer().set("ok", ok).setIfPresent("updatedAt", updatedAt).value();
+    return json::encodeFields(documentsAPIPatchResponseDTOFields, *this);
 }
+
+namespace {
+constexpr auto documentsAPIDeleteResponseDTOFields = json::fields(
+    json::required("ok", &DocumentsAPI::DeleteResponseDTO::ok));
+} // namespace
 
 DocumentsAPI::DeleteResponseDTO DocumentsAPI::DeleteResponseDTO::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<bool>("ok")};
+    return json::decodeFields(documentsAPIDeleteResponseDTOFields, value);
 }
 
 QList<SetDocumentListItemDTO> DocumentsAPI::listDocuments(const QString& flashcardSetId) const
