@@ -55,7 +55,7 @@ UploadedPdf UploadedPdfResponseDecoder::decode(const QByteArray& body, const QSt
 // ---- records ----
 
 namespace {
-constexpr auto chunkedUploadAPIInitFields = json::fields(
+constexpr auto initFields = json::fields(
     json::required("fileHash", &ChunkedUploadAPI::Init::fileHash),
     json::required("fileSize", &ChunkedUploadAPI::Init::fileSize),
     json::required("fileName", &ChunkedUploadAPI::Init::fileName),
@@ -63,11 +63,11 @@ constexpr auto chunkedUploadAPIInitFields = json::fields(
     json::required("directParts", &ChunkedUploadAPI::Init::directParts));
 } // namespace
 
-QJsonValue ChunkedUploadAPI::Init::toJson() const { return json::encodeFields(chunkedUploadAPIInitFields, *this); }
+QJsonValue ChunkedUploadAPI::Init::toJson() const { return json::encodeFields(initFields, *this); }
 
 ChunkedUploadAPI::Init ChunkedUploadAPI::Init::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(chunkedUploadAPIInitFields, value);
+    return json::decodeFields(initFields, value);
 }
 
 ChunkedUploadAPI::Session ChunkedUploadAPI::Session::fromJson(const QJsonValue& value)
@@ -98,7 +98,7 @@ ChunkedUploadAPI::Session ChunkedUploadAPI::Session::fromJson(const QJsonValue& 
 }
 
 namespace {
-constexpr auto chunkedUploadAPIFinalizeFields = json::fields(
+constexpr auto finalizeFields = json::fields(
     json::required("flashcardSetId", &ChunkedUploadAPI::Finalize::flashcardSetId),
     json::required("source", &ChunkedUploadAPI::Finalize::source),
     json::required("fileName", &ChunkedUploadAPI::Finalize::fileName),
@@ -107,12 +107,12 @@ constexpr auto chunkedUploadAPIFinalizeFields = json::fields(
 
 QJsonValue ChunkedUploadAPI::Finalize::toJson() const
 {
-    return json::encodeFields(chunkedUploadAPIFinalizeFields, *this);
+    return json::encodeFields(finalizeFields, *this);
 }
 
 ChunkedUploadAPI::Finalize ChunkedUploadAPI::Finalize::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(chunkedUploadAPIFinalizeFields, value);
+    return json::decodeFields(finalizeFields, value);
 }
 
 ChunkedUploadAPI::SignedPartRejected::SignedPartRejected(HTTPError error)

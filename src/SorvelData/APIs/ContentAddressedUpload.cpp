@@ -64,7 +64,7 @@ QByteArray encode(const QJsonObject& object)
 } // namespace
 
 namespace {
-constexpr auto contentAddressedUploadSignedUploadFields = json::fields(
+constexpr auto signedUploadFields = json::fields(
     json::required("uploadId", &ContentAddressedUpload::SignedUpload::uploadId),
     json::required("storagePath", &ContentAddressedUpload::SignedUpload::storagePath),
     json::required("url", &ContentAddressedUpload::SignedUpload::url),
@@ -74,7 +74,7 @@ constexpr auto contentAddressedUploadSignedUploadFields = json::fields(
 
 ContentAddressedUpload::SignedUpload ContentAddressedUpload::SignedUpload::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(contentAddressedUploadSignedUploadFields, value);
+    return json::decodeFields(signedUploadFields, value);
 }
 
 QString ContentAddressedUpload::upload(Kind kind, const QString& hash, qint64 size, const QString& contentType,

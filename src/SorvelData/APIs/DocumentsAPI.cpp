@@ -38,59 +38,57 @@ void requireConfirmed(bool ok)
 } // namespace
 
 namespace {
-constexpr auto documentsAPIListResponseDTOFields = json::fields(
+constexpr auto listResponseDTOFields = json::fields(
     json::required("documents", &DocumentsAPI::ListResponseDTO::documents));
 } // namespace
 
 DocumentsAPI::ListResponseDTO DocumentsAPI::ListResponseDTO::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(documentsAPIListResponseDTOFields, value);
+    return json::decodeFields(listResponseDTOFields, value);
 }
 
 namespace {
-constexpr auto documentsAPIReadResponseDTOFields = json::fields(
+constexpr auto readResponseDTOFields = json::fields(
     json::required("document", &DocumentsAPI::ReadResponseDTO::document));
 } // namespace
 
 DocumentsAPI::ReadResponseDTO DocumentsAPI::ReadResponseDTO::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(documentsAPIReadResponseDTOFields, value);
+    return json::decodeFields(readResponseDTOFields, value);
 }
 
 namespace {
-constexpr auto documentsAPICreateResponseDTOFields = json::fields(
-    json::required("id", &DocumentsAPI::CreateResponseDTO::id));
+constexpr auto createResponseDTOFields = json::fields(json::required("id", &DocumentsAPI::CreateResponseDTO::id));
 } // namespace
 
 DocumentsAPI::CreateResponseDTO DocumentsAPI::CreateResponseDTO::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(documentsAPICreateResponseDTOFields, value);
+    return json::decodeFields(createResponseDTOFields, value);
 }
 
 namespace {
-constexpr auto documentsAPIPatchResponseDTOFields = json::fields(
+constexpr auto patchResponseDTOFields = json::fields(
     json::required("ok", &DocumentsAPI::PatchResponseDTO::ok),
     json::optional("updatedAt", &DocumentsAPI::PatchResponseDTO::updatedAt));
 } // namespace
 
 DocumentsAPI::PatchResponseDTO DocumentsAPI::PatchResponseDTO::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(documentsAPIPatchResponseDTOFields, value);
+    return json::decodeFields(patchResponseDTOFields, value);
 }
 
 QJsonValue DocumentsAPI::PatchResponseDTO::toJson() const
 {
-    return json::encodeFields(documentsAPIPatchResponseDTOFields, *this);
+    return json::encodeFields(patchResponseDTOFields, *this);
 }
 
 namespace {
-constexpr auto documentsAPIDeleteResponseDTOFields = json::fields(
-    json::required("ok", &DocumentsAPI::DeleteResponseDTO::ok));
+constexpr auto deleteResponseDTOFields = json::fields(json::required("ok", &DocumentsAPI::DeleteResponseDTO::ok));
 } // namespace
 
 DocumentsAPI::DeleteResponseDTO DocumentsAPI::DeleteResponseDTO::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(documentsAPIDeleteResponseDTOFields, value);
+    return json::decodeFields(deleteResponseDTOFields, value);
 }
 
 QList<SetDocumentListItemDTO> DocumentsAPI::listDocuments(const QString& flashcardSetId) const

@@ -121,18 +121,18 @@ auto withoutChatActionsOnRefusal(const Body& body, Call&& call) -> decltype(call
 } // namespace
 
 namespace {
-constexpr auto tovoAPIFileChoiceSettingFields = json::fields(
+constexpr auto fileChoiceSettingFields = json::fields(
     json::required("chatFileChoice", &TovoAPI::FileChoiceSetting::chatFileChoice));
 } // namespace
 
 TovoAPI::FileChoiceSetting TovoAPI::FileChoiceSetting::fromJson(const json::Value& value)
 {
-    return json::decodeFields(tovoAPIFileChoiceSettingFields, json::Reader(value));
+    return json::decodeFields(fileChoiceSettingFields, json::Reader(value));
 }
 
 QJsonValue TovoAPI::FileChoiceSetting::toJson() const
 {
-    return json::encodeFields(tovoAPIFileChoiceSettingFields, *this);
+    return json::encodeFields(fileChoiceSettingFields, *this);
 }
 
 QJsonValue TovoAPI::CreateThreadInput::toJson() const
@@ -199,18 +199,18 @@ QJsonValue TovoAPI::ActionDecisionInput::toJson() const
 }
 
 namespace {
-constexpr auto tovoAPIThreadsListResponseFields = json::fields(
+constexpr auto threadsListResponseFields = json::fields(
     json::required("threads", &TovoAPI::ThreadsListResponse::threads),
     json::optional("count", &TovoAPI::ThreadsListResponse::count));
 } // namespace
 
 TovoAPI::ThreadsListResponse TovoAPI::ThreadsListResponse::fromJson(const json::Value& value)
 {
-    return json::decodeFields(tovoAPIThreadsListResponseFields, json::Reader(value));
+    return json::decodeFields(threadsListResponseFields, json::Reader(value));
 }
 
 namespace {
-constexpr auto tovoAPISendMessageResponseFields = json::fields(
+constexpr auto sendMessageResponseFields = json::fields(
     json::required("user", &TovoAPI::SendMessageResponse::user),
     json::required("assistant", &TovoAPI::SendMessageResponse::assistant),
     json::required("quota", &TovoAPI::SendMessageResponse::quota));
@@ -218,11 +218,11 @@ constexpr auto tovoAPISendMessageResponseFields = json::fields(
 
 TovoAPI::SendMessageResponse TovoAPI::SendMessageResponse::fromJson(const json::Value& value)
 {
-    return json::decodeFields(tovoAPISendMessageResponseFields, json::Reader(value));
+    return json::decodeFields(sendMessageResponseFields, json::Reader(value));
 }
 
 namespace {
-constexpr auto tovoAPIFileChoiceResponseFields = json::fields(
+constexpr auto fileChoiceResponseFields = json::fields(
     json::optional("card", &TovoAPI::FileChoiceResponse::card),
     json::required("assistant", &TovoAPI::FileChoiceResponse::assistant),
     json::optional("quota", &TovoAPI::FileChoiceResponse::quota));
@@ -230,11 +230,11 @@ constexpr auto tovoAPIFileChoiceResponseFields = json::fields(
 
 TovoAPI::FileChoiceResponse TovoAPI::FileChoiceResponse::fromJson(const json::Value& value)
 {
-    return json::decodeFields(tovoAPIFileChoiceResponseFields, json::Reader(value));
+    return json::decodeFields(fileChoiceResponseFields, json::Reader(value));
 }
 
 namespace {
-constexpr auto tovoAPIActionDecisionResponseFields = json::fields(
+constexpr auto actionDecisionResponseFields = json::fields(
     json::lenient("outcome", &TovoAPI::ActionDecisionResponse::outcome),
     json::lenient("error", &TovoAPI::ActionDecisionResponse::error),
     json::lenient("card", &TovoAPI::ActionDecisionResponse::card),
@@ -243,7 +243,7 @@ constexpr auto tovoAPIActionDecisionResponseFields = json::fields(
 
 TovoAPI::ActionDecisionResponse TovoAPI::ActionDecisionResponse::fromJson(const json::Value& value)
 {
-    return json::decodeFields(tovoAPIActionDecisionResponseFields, json::Reader(value));
+    return json::decodeFields(actionDecisionResponseFields, json::Reader(value));
 }
 
 TovoBootstrapResponse TovoAPI::fetchBootstrap() const

@@ -1,6 +1,7 @@
 #include "SorvelData/APIs/UploadsAPI.h"
 
 #include "SorvelDomain/Foundation/JsonFields.h"
+
 namespace sorvel {
 
 namespace {
@@ -11,13 +12,13 @@ RestService::Params fileParams(const QString& flashcardSetId, const QString& fil
 } // namespace
 
 namespace {
-constexpr auto uploadsAPIPreparationResponseFields = json::fields(
+constexpr auto preparationResponseFields = json::fields(
     json::required("plans", &UploadsAPI::PreparationResponse::plans));
 } // namespace
 
 UploadsAPI::PreparationResponse UploadsAPI::PreparationResponse::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(uploadsAPIPreparationResponseFields, value);
+    return json::decodeFields(preparationResponseFields, value);
 }
 
 QJsonValue UploadsAPI::RetryPreparationBody::toJson() const
@@ -26,62 +27,62 @@ QJsonValue UploadsAPI::RetryPreparationBody::toJson() const
 }
 
 namespace {
-constexpr auto uploadsAPIRetryPreparationResponseFields = json::fields(
+constexpr auto retryPreparationResponseFields = json::fields(
     json::required("accepted", &UploadsAPI::RetryPreparationResponse::accepted));
 } // namespace
 
 UploadsAPI::RetryPreparationResponse UploadsAPI::RetryPreparationResponse::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(uploadsAPIRetryPreparationResponseFields, value);
+    return json::decodeFields(retryPreparationResponseFields, value);
 }
 
 namespace {
-constexpr auto uploadsAPIQuestionBankModeBodyFields = json::fields(
+constexpr auto questionBankModeBodyFields = json::fields(
     json::required("mode", &UploadsAPI::QuestionBankModeBody::mode));
 } // namespace
 
 UploadsAPI::QuestionBankModeBody UploadsAPI::QuestionBankModeBody::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(uploadsAPIQuestionBankModeBodyFields, value);
+    return json::decodeFields(questionBankModeBodyFields, value);
 }
 
 QJsonValue UploadsAPI::QuestionBankModeBody::toJson() const
 {
-    return json::encodeFields(uploadsAPIQuestionBankModeBodyFields, *this);
+    return json::encodeFields(questionBankModeBodyFields, *this);
 }
 
 namespace {
-constexpr auto uploadsAPIChaptersResponseDTOFields = json::fields(
+constexpr auto chaptersResponseDTOFields = json::fields(
     json::required("outline", &UploadsAPI::ChaptersResponseDTO::outline));
 } // namespace
 
 UploadsAPI::ChaptersResponseDTO UploadsAPI::ChaptersResponseDTO::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(uploadsAPIChaptersResponseDTOFields, value);
+    return json::decodeFields(chaptersResponseDTOFields, value);
 }
 
 QJsonValue UploadsAPI::ChaptersResponseDTO::toJson() const
 {
-    return json::encodeFields(uploadsAPIChaptersResponseDTOFields, *this);
+    return json::encodeFields(chaptersResponseDTOFields, *this);
 }
 
 namespace {
-constexpr auto uploadsAPIOutlinesResponseDTOOutlinesDTOFields = json::fields(
+constexpr auto outlinesResponseDTOOutlinesDTOFields = json::fields(
     json::optional("toc", &UploadsAPI::OutlinesResponseDTO::OutlinesDTO::toc));
 } // namespace
 
 UploadsAPI::OutlinesResponseDTO::OutlinesDTO UploadsAPI::OutlinesResponseDTO::OutlinesDTO::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(uploadsAPIOutlinesResponseDTOOutlinesDTOFields, value);
+    return json::decodeFields(outlinesResponseDTOOutlinesDTOFields, value);
 }
 
 QJsonValue UploadsAPI::OutlinesResponseDTO::OutlinesDTO::toJson() const
 {
-    return json::encodeFields(uploadsAPIOutlinesResponseDTOOutlinesDTOFields, *this);
+    return json::encodeFields(outlinesResponseDTOOutlinesDTOFields, *this);
 }
 
 namespace {
-constexpr auto uploadsAPIOutlinesResponseDTOFields = json::fields(
+constexpr auto outlinesResponseDTOFields = json::fields(
     json::optional("outlines", &UploadsAPI::OutlinesResponseDTO::outlines),
     json::optional("preferredOutline", &UploadsAPI::OutlinesResponseDTO::preferredOutline),
     json::optional("meta", &UploadsAPI::OutlinesResponseDTO::meta));
@@ -89,16 +90,16 @@ constexpr auto uploadsAPIOutlinesResponseDTOFields = json::fields(
 
 UploadsAPI::OutlinesResponseDTO UploadsAPI::OutlinesResponseDTO::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(uploadsAPIOutlinesResponseDTOFields, value);
+    return json::decodeFields(outlinesResponseDTOFields, value);
 }
 
 QJsonValue UploadsAPI::OutlinesResponseDTO::toJson() const
 {
-    return json::encodeFields(uploadsAPIOutlinesResponseDTOFields, *this);
+    return json::encodeFields(outlinesResponseDTOFields, *this);
 }
 
 namespace {
-constexpr auto uploadsAPIPdfUrlResponseDTOFields = json::fields(
+constexpr auto pdfUrlResponseDTOFields = json::fields(
     json::required("url", &UploadsAPI::PdfUrlResponseDTO::url),
     json::optional("storagePath", &UploadsAPI::PdfUrlResponseDTO::storagePath),
     json::optional("expiresAt", &UploadsAPI::PdfUrlResponseDTO::expiresAt),
@@ -109,32 +110,32 @@ constexpr auto uploadsAPIPdfUrlResponseDTOFields = json::fields(
 
 UploadsAPI::PdfUrlResponseDTO UploadsAPI::PdfUrlResponseDTO::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(uploadsAPIPdfUrlResponseDTOFields, value);
+    return json::decodeFields(pdfUrlResponseDTOFields, value);
 }
 
 QJsonValue UploadsAPI::PdfUrlResponseDTO::toJson() const
 {
-    return json::encodeFields(uploadsAPIPdfUrlResponseDTOFields, *this);
+    return json::encodeFields(pdfUrlResponseDTOFields, *this);
 }
 
 namespace {
-constexpr auto uploadsAPISemanticSearchInputFields = json::fields(
+constexpr auto semanticSearchInputFields = json::fields(
     json::required("query", &UploadsAPI::SemanticSearchInput::query),
     json::optional("topK", &UploadsAPI::SemanticSearchInput::topK));
 } // namespace
 
 UploadsAPI::SemanticSearchInput UploadsAPI::SemanticSearchInput::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(uploadsAPISemanticSearchInputFields, value);
+    return json::decodeFields(semanticSearchInputFields, value);
 }
 
 QJsonValue UploadsAPI::SemanticSearchInput::toJson() const
 {
-    return json::encodeFields(uploadsAPISemanticSearchInputFields, *this);
+    return json::encodeFields(semanticSearchInputFields, *this);
 }
 
 namespace {
-constexpr auto uploadsAPISemanticSearchResponseDTOFields = json::fields(
+constexpr auto semanticSearchResponseDTOFields = json::fields(
     json::optional("hits", &UploadsAPI::SemanticSearchResponseDTO::hits),
     json::optional("status", &UploadsAPI::SemanticSearchResponseDTO::status),
     json::optional("embeddingsStatus", &UploadsAPI::SemanticSearchResponseDTO::embeddingsStatus),
@@ -143,12 +144,12 @@ constexpr auto uploadsAPISemanticSearchResponseDTOFields = json::fields(
 
 UploadsAPI::SemanticSearchResponseDTO UploadsAPI::SemanticSearchResponseDTO::fromJson(const QJsonValue& value)
 {
-    return json::decodeFields(uploadsAPISemanticSearchResponseDTOFields, value);
+    return json::decodeFields(semanticSearchResponseDTOFields, value);
 }
 
 QJsonValue UploadsAPI::SemanticSearchResponseDTO::toJson() const
 {
-    return json::encodeFields(uploadsAPISemanticSearchResponseDTOFields, *this);
+    return json::encodeFields(semanticSearchResponseDTOFields, *this);
 }
 
 UploadObjectivePreview UploadsAPI::fetchObjectivePreview(const QString& flashcardSetId, const QString& fileHash) const

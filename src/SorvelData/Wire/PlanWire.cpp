@@ -158,8 +158,7 @@ std::optional<QStringList> SourceScheduleIssues::codesOf(const std::optional<QBy
 }
 
 namespace {
-constexpr auto notFoundWireFields = json::fields(
-    json::optional("error", &NotFoundWire::error));
+constexpr auto notFoundWireFields = json::fields(json::optional("error", &NotFoundWire::error));
 } // namespace
 
 NotFoundWire NotFoundWire::fromJson(const QJsonValue& value)

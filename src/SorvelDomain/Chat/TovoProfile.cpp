@@ -1,6 +1,7 @@
 #include "SorvelDomain/Chat/TovoProfile.h"
 
 #include "SorvelDomain/Foundation/JsonFields.h"
+
 namespace sorvel {
 
 namespace {

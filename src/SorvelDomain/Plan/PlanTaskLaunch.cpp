@@ -1,11 +1,11 @@
 #include "SorvelDomain/Plan/PlanTaskLaunch.h"
 
 #include "SorvelDomain/Foundation/JsonFields.h"
+
 namespace sorvel {
 
 namespace {
-constexpr auto planTaskRunSummaryFields = json::fields(
-    json::optional("id", &PlanTaskRunSummary::id));
+constexpr auto planTaskRunSummaryFields = json::fields(json::optional("id", &PlanTaskRunSummary::id));
 } // namespace
 
 PlanTaskRunSummary PlanTaskRunSummary::fromJson(const QJsonValue& value)
@@ -21,8 +21,7 @@ size_t qHash(const PlanTaskRunSummary& run, size_t seed)
 }
 
 namespace {
-constexpr auto planTaskStartErrorFields = json::fields(
-    json::optional("message", &PlanTaskStartError::message));
+constexpr auto planTaskStartErrorFields = json::fields(json::optional("message", &PlanTaskStartError::message));
 } // namespace
 
 PlanTaskStartError PlanTaskStartError::fromJson(const QJsonValue& value)
