@@ -186,3 +186,43 @@ constexpr bool countsMoreThan = json::fields_detail::hasMoreMembersThan<Many>(st
 // The table check counts members through every kind of member type records use.
 static_assert(countsMoreThan<16>);
 static_assert(!countsMoreThan<17>);
+
+namespace {
+
+// A member read by a rule of its own that tells a key left out from one sent as null.
+struct Mark {
+    bool sent = false;
+    std::optional<qint64> value;
+    json::Served<qint64> toServed() const
+    {
+        if (value)
+            return json::Served<qint64>::of(*value);
+        return sent ? json::Served<qint64>::null() : json::Served<qint64>::absent();
+    }
+    bool operator==(const Mark&) const = default;
+};
+
+struct Marked {
+    Mark mark;
+};
+
+Mark readMark(const json::Reader& in, const json::Key& key) { return {in.contains(key), in.lenient<qint64>(key)}; }
+
+constexpr auto markedFields = json::fields(json::custom("mark", &Marked::mark, &readMark));
+
+} // namespace
+
+TEST(JsonFields, ACustomMemberWithAServedFormIsWrittenInThatForm)
+{
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {R"({})", R"({})"},
+        {R"({"mark":null})", R"({"mark":null})"},
+        {R"({"mark":"x"})", R"({"mark":null})"},
+        {R"({"mark":3})", R"({"mark":3})"},
+    };
+    for (const auto& [text, written] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        const Marked marked = json::decodeFields(markedFields, json::parseOrThrow(text));
+        EXPECT_EQ(json::toCompactJson(json::encodeFields(markedFields, marked)), written);
+    }
+}

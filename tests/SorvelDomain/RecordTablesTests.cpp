@@ -13,6 +13,8 @@
 #include "SorvelDomain/Onboarding/OnboardingTutor.h"
 #include "SorvelDomain/Plan/CognitiveMix.h"
 #include "SorvelDomain/Plan/CoverageActivity.h"
+#include "SorvelDomain/Plan/PlanTaskArtifact.h"
+#include "SorvelDomain/Plan/PlanTaskLauncher.h"
 #include "SorvelDomain/Plan/PlannerHomeTask.h"
 #include "SorvelDomain/Plan/PlannerMutationJournalRecord.h"
 #include "SorvelDomain/Progress/StudyActivityEvent.h"
@@ -82,6 +84,61 @@ TEST(PlanRecordTables, ReadAndWriteTheirKeys)
     expectUnchanged<PlannerMutationAcknowledgement>({plannerMutationAcknowledgement, R"({})"});
     expectRoundTrips<PlannerMutationAcknowledgement>({
         {withKeys(plannerMutationAcknowledgement, R"("completedTaskId":[])"), "fails at completedTaskId"},
+    });
+}
+
+// Every key of the plan task's records, each under its own name.
+TEST(PlanTaskRecordTables, ReadAndWriteEveryKey)
+{
+    const QByteArray quizSettings =
+        R"({"answerMode":"answerMode-1","chapterId":"chapterId-1","copyVerbatim":true,"grouped":false,)"
+        R"("pageIndices":[3],"query":"query-1","questionCount":3,"questionFormat":"questionFormat-1",)"
+        R"("scope":"scope-1","targetCognitiveMix":{"knowledge":2.5},"targetGroupSize":3,"topK":3})";
+    expectUnchanged<PlanTaskQuizLauncherSettings>({quizSettings, R"({})"});
+    expectRoundTrips<PlanTaskQuizLauncherSettings>({
+        {withKeys(quizSettings, R"("targetGroupSize":2.5)"), "fails at targetGroupSize"},
+        {withKeys(quizSettings, R"("questionFormat":null)"), withoutKey(quizSettings, "questionFormat")},
+    });
+
+    const QByteArray deepLink =
+        R"({"artifactSpecHash":"artifactSpecHash-1","deepLinkIsCurrent":true,"fileHash":"fileHash-1","page":3,)"
+        R"("planRevision":3,"quizId":"quizId-1","tab":"tab-1","taskRevision":3,"topicId":"topicId-1"})";
+    expectUnchanged<PlanTaskDeepLink>({deepLink, R"({})"});
+    expectRoundTrips<PlanTaskDeepLink>({{withKeys(deepLink, R"("deepLinkIsCurrent":"yes")"), "fails at deepLinkIsCurrent"}});
+
+    const QByteArray spec =
+        R"({"audioFormat":"audioFormat-1","chapterId":"chapterId-1","fileHash":"fileHash-1",)"
+        R"("generatorVersion":"generatorVersion-1","kind":"narration","mode":"mode-1","model":"model-1",)"
+        R"("pageIndices":[3],"provider":"provider-1","query":"query-1","quizSettings":{"topK":3},)"
+        R"("segmenterVersion":"segmenterVersion-1","silenceGapMs":3,"speed":2.5,"taskId":"taskId-1","topK":3,)"
+        R"("voice":"voice-1"})";
+    expectUnchanged<PlanTaskArtifactSpec>({spec});
+    expectRoundTrips<PlanTaskArtifactSpec>({{withKeys(spec, R"("silenceGapMs":"3")"), "fails at silenceGapMs"}});
+
+    const QByteArray artifact =
+        R"({"audioFingerprint":"audioFingerprint-1","audioStoragePath":"audioStoragePath-1",)"
+        R"("completedAt":"completedAt-1","createdAt":"createdAt-1","errorMessage":"errorMessage-1",)"
+        R"("failedAt":"failedAt-1","id":"id-1","kind":"quiz","manifestFingerprint":"manifestFingerprint-1",)"
+        R"("manifestStoragePath":"manifestStoragePath-1","quizId":"quizId-1","segmentCount":3,)"
+        R"("spec":{"generatorVersion":"g","kind":"quiz","taskId":"t"},"specHash":"specHash-1",)"
+        R"("startedAt":"startedAt-1","status":"ready","subjectId":"subjectId-1","taskId":"taskId-1",)"
+        R"("totalDurationMs":3,"ttsCharacterCount":3,"ttsProviderLatencyMs":3,"updatedAt":"updatedAt-1"})";
+    expectUnchanged<PlanTaskArtifact>({artifact});
+    expectRoundTrips<PlanTaskArtifact>({
+        {withoutKey(artifact, "updatedAt"), "fails at updatedAt"},
+        {withKeys(artifact, R"("ttsProviderLatencyMs":[])"), "fails at ttsProviderLatencyMs"},
+    });
+
+    const QByteArray response =
+        R"({"artifactId":"artifactId-1","audioFingerprint":"audioFingerprint-1",)"
+        R"("audioStoragePath":"audioStoragePath-1","audioStreamFingerprint":"audioStreamFingerprint-1",)"
+        R"("audioStreamStoragePath":"audioStreamStoragePath-1","audioStreamUrl":"audioStreamUrl-1",)"
+        R"("audioUrl":"audioUrl-1","errorMessage":"errorMessage-1","manifestFingerprint":"manifestFingerprint-1",)"
+        R"("manifestStoragePath":"manifestStoragePath-1","manifestUrl":"manifestUrl-1","quizId":"quizId-1",)"
+        R"("segmentCount":3,"status":"stale","totalDurationMs":3})";
+    expectUnchanged<PlanTaskArtifactResponse>({response, withKeys(response, R"("artifact":)" + artifact)});
+    expectRoundTrips<PlanTaskArtifactResponse>({
+        {withKeys(response, R"("audioStreamFingerprint":3)"), "fails at audioStreamFingerprint"},
     });
 }
 

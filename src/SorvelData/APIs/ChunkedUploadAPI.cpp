@@ -6,6 +6,7 @@
 #include "SorvelData/Wire/ReplyRecord.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelStorage/PosixFiles.h"
 
 #include <QCoreApplication>
@@ -53,22 +54,20 @@ UploadedPdf UploadedPdfResponseDecoder::decode(const QByteArray& body, const QSt
 
 // ---- records ----
 
-QJsonValue ChunkedUploadAPI::Init::toJson() const
-{
-    return json::Writer()
-        .set("fileHash", fileHash)
-        .set("fileSize", fileSize)
-        .set("fileName", fileName)
-        .set("flashcardSetId", flashcardSetId)
-        .set("directParts", directParts)
-        .value();
-}
+namespace {
+constexpr auto initFields = json::fields(
+    json::required("fileHash", &ChunkedUploadAPI::Init::fileHash),
+    json::required("fileSize", &ChunkedUploadAPI::Init::fileSize),
+    json::required("fileName", &ChunkedUploadAPI::Init::fileName),
+    json::required("flashcardSetId", &ChunkedUploadAPI::Init::flashcardSetId),
+    json::required("directParts", &ChunkedUploadAPI::Init::directParts));
+} // namespace
+
+QJsonValue ChunkedUploadAPI::Init::toJson() const { return json::encodeFields(initFields, *this); }
 
 ChunkedUploadAPI::Init ChunkedUploadAPI::Init::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.required<QString>("fileHash"), in.required<qint64>("fileSize"), in.required<QString>("fileName"),
-            in.required<QString>("flashcardSetId"), in.required<bool>("directParts")};
+    return json::decodeFields(initFields, value);
 }
 
 ChunkedUploadAPI::Session ChunkedUploadAPI::Session::fromJson(const QJsonValue& value)
@@ -98,21 +97,22 @@ ChunkedUploadAPI::Session ChunkedUploadAPI::Session::fromJson(const QJsonValue& 
     return session;
 }
 
+namespace {
+constexpr auto finalizeFields = json::fields(
+    json::required("flashcardSetId", &ChunkedUploadAPI::Finalize::flashcardSetId),
+    json::required("source", &ChunkedUploadAPI::Finalize::source),
+    json::required("fileName", &ChunkedUploadAPI::Finalize::fileName),
+    json::optional("postUploadPlan", &ChunkedUploadAPI::Finalize::postUploadPlan));
+} // namespace
+
 QJsonValue ChunkedUploadAPI::Finalize::toJson() const
 {
-    return json::Writer()
-        .set("flashcardSetId", flashcardSetId)
-        .set("source", source)
-        .set("fileName", fileName)
-        .setIfPresent("postUploadPlan", postUploadPlan)
-        .value();
+    return json::encodeFields(finalizeFields, *this);
 }
 
 ChunkedUploadAPI::Finalize ChunkedUploadAPI::Finalize::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.required<QString>("flashcardSetId"), in.required<QString>("source"), in.required<QString>("fileName"),
-            in.optional<QString>("postUploadPlan")};
+    return json::decodeFields(finalizeFields, value);
 }
 
 ChunkedUploadAPI::SignedPartRejected::SignedPartRejected(HTTPError error)

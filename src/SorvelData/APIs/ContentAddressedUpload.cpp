@@ -4,6 +4,7 @@
 #include "SorvelData/Rest/TransferURLPolicy.h"
 #include "SorvelData/Wire/ReplyRecord.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelStorage/PosixFiles.h"
 
 #include <QCryptographicHash>
@@ -62,11 +63,18 @@ QByteArray encode(const QJsonObject& object)
 
 } // namespace
 
+namespace {
+constexpr auto signedUploadFields = json::fields(
+    json::required("uploadId", &ContentAddressedUpload::SignedUpload::uploadId),
+    json::required("storagePath", &ContentAddressedUpload::SignedUpload::storagePath),
+    json::required("url", &ContentAddressedUpload::SignedUpload::url),
+    json::required("method", &ContentAddressedUpload::SignedUpload::method),
+    json::required("headers", &ContentAddressedUpload::SignedUpload::headers));
+} // namespace
+
 ContentAddressedUpload::SignedUpload ContentAddressedUpload::SignedUpload::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.required<QString>("uploadId"), in.required<QString>("storagePath"), in.required<QString>("url"),
-            in.required<QString>("method"), in.required<QMap<QString, QString>>("headers")};
+    return json::decodeFields(signedUploadFields, value);
 }
 
 QString ContentAddressedUpload::upload(Kind kind, const QString& hash, qint64 size, const QString& contentType,

@@ -2,6 +2,7 @@
 
 #include "SorvelData/APIs/ServerRejectionMapping.h"
 #include "SorvelDomain/Core/SorvelError.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
@@ -36,35 +37,58 @@ void requireConfirmed(bool ok)
 
 } // namespace
 
+namespace {
+constexpr auto listResponseDTOFields = json::fields(
+    json::required("documents", &DocumentsAPI::ListResponseDTO::documents));
+} // namespace
+
 DocumentsAPI::ListResponseDTO DocumentsAPI::ListResponseDTO::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<QList<SetDocumentListItemDTO>>("documents")};
+    return json::decodeFields(listResponseDTOFields, value);
 }
+
+namespace {
+constexpr auto readResponseDTOFields = json::fields(
+    json::required("document", &DocumentsAPI::ReadResponseDTO::document));
+} // namespace
 
 DocumentsAPI::ReadResponseDTO DocumentsAPI::ReadResponseDTO::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<SetDocumentDTO>("document")};
+    return json::decodeFields(readResponseDTOFields, value);
 }
+
+namespace {
+constexpr auto createResponseDTOFields = json::fields(json::required("id", &DocumentsAPI::CreateResponseDTO::id));
+} // namespace
 
 DocumentsAPI::CreateResponseDTO DocumentsAPI::CreateResponseDTO::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<QString>("id")};
+    return json::decodeFields(createResponseDTOFields, value);
 }
+
+namespace {
+constexpr auto patchResponseDTOFields = json::fields(
+    json::required("ok", &DocumentsAPI::PatchResponseDTO::ok),
+    json::optional("updatedAt", &DocumentsAPI::PatchResponseDTO::updatedAt));
+} // namespace
 
 DocumentsAPI::PatchResponseDTO DocumentsAPI::PatchResponseDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.required<bool>("ok"), in.optional<QString>("updatedAt")};
+    return json::decodeFields(patchResponseDTOFields, value);
 }
 
 QJsonValue DocumentsAPI::PatchResponseDTO::toJson() const
 {
-    return json::Writer().set("ok", ok).setIfPresent("updatedAt", updatedAt).value();
+    return json::encodeFields(patchResponseDTOFields, *this);
 }
+
+namespace {
+constexpr auto deleteResponseDTOFields = json::fields(json::required("ok", &DocumentsAPI::DeleteResponseDTO::ok));
+} // namespace
 
 DocumentsAPI::DeleteResponseDTO DocumentsAPI::DeleteResponseDTO::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<bool>("ok")};
+    return json::decodeFields(deleteResponseDTOFields, value);
 }
 
 QList<SetDocumentListItemDTO> DocumentsAPI::listDocuments(const QString& flashcardSetId) const

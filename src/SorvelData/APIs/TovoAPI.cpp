@@ -1,6 +1,7 @@
 #include "SorvelData/APIs/TovoAPI.h"
 
 #include "SorvelData/Wire/ReplyRecord.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/SubjectBuild/ServerRejection.h"
 
 #include <QCoreApplication>
@@ -119,14 +120,19 @@ auto withoutChatActionsOnRefusal(const Body& body, Call&& call) -> decltype(call
 
 } // namespace
 
+namespace {
+constexpr auto fileChoiceSettingFields = json::fields(
+    json::required("chatFileChoice", &TovoAPI::FileChoiceSetting::chatFileChoice));
+} // namespace
+
 TovoAPI::FileChoiceSetting TovoAPI::FileChoiceSetting::fromJson(const json::Value& value)
 {
-    return {json::Reader(value).required<QString>("chatFileChoice")};
+    return json::decodeFields(fileChoiceSettingFields, json::Reader(value));
 }
 
 QJsonValue TovoAPI::FileChoiceSetting::toJson() const
 {
-    return json::Writer().set("chatFileChoice", chatFileChoice).value();
+    return json::encodeFields(fileChoiceSettingFields, *this);
 }
 
 QJsonValue TovoAPI::CreateThreadInput::toJson() const
@@ -192,31 +198,52 @@ QJsonValue TovoAPI::ActionDecisionInput::toJson() const
         .value();
 }
 
+namespace {
+constexpr auto threadsListResponseFields = json::fields(
+    json::required("threads", &TovoAPI::ThreadsListResponse::threads),
+    json::optional("count", &TovoAPI::ThreadsListResponse::count));
+} // namespace
+
 TovoAPI::ThreadsListResponse TovoAPI::ThreadsListResponse::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {in.required<QList<TovoThread>>("threads"), in.optional<qint64>("count")};
+    return json::decodeFields(threadsListResponseFields, json::Reader(value));
 }
+
+namespace {
+constexpr auto sendMessageResponseFields = json::fields(
+    json::required("user", &TovoAPI::SendMessageResponse::user),
+    json::required("assistant", &TovoAPI::SendMessageResponse::assistant),
+    json::required("quota", &TovoAPI::SendMessageResponse::quota));
+} // namespace
 
 TovoAPI::SendMessageResponse TovoAPI::SendMessageResponse::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {in.required<TovoMessageRecord>("user"), in.required<TovoMessageRecord>("assistant"),
-            in.required<TovoQuota>("quota")};
+    return json::decodeFields(sendMessageResponseFields, json::Reader(value));
 }
+
+namespace {
+constexpr auto fileChoiceResponseFields = json::fields(
+    json::optional("card", &TovoAPI::FileChoiceResponse::card),
+    json::required("assistant", &TovoAPI::FileChoiceResponse::assistant),
+    json::optional("quota", &TovoAPI::FileChoiceResponse::quota));
+} // namespace
 
 TovoAPI::FileChoiceResponse TovoAPI::FileChoiceResponse::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {in.optional<TovoMessageRecord>("card"), in.required<TovoMessageRecord>("assistant"),
-            in.optional<TovoQuota>("quota")};
+    return json::decodeFields(fileChoiceResponseFields, json::Reader(value));
 }
+
+namespace {
+constexpr auto actionDecisionResponseFields = json::fields(
+    json::lenient("outcome", &TovoAPI::ActionDecisionResponse::outcome),
+    json::lenient("error", &TovoAPI::ActionDecisionResponse::error),
+    json::lenient("card", &TovoAPI::ActionDecisionResponse::card),
+    json::lenient("message", &TovoAPI::ActionDecisionResponse::message));
+} // namespace
 
 TovoAPI::ActionDecisionResponse TovoAPI::ActionDecisionResponse::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {in.lenient<QString>("outcome"), in.lenient<QString>("error"), in.lenient<ChatMessagePayload>("card"),
-            in.lenient<TovoMessageRecord>("message")};
+    return json::decodeFields(actionDecisionResponseFields, json::Reader(value));
 }
 
 TovoBootstrapResponse TovoAPI::fetchBootstrap() const

@@ -1,5 +1,7 @@
 #include "SorvelData/APIs/UploadsAPI.h"
 
+#include "SorvelDomain/Foundation/JsonFields.h"
+
 namespace sorvel {
 
 namespace {
@@ -9,9 +11,14 @@ RestService::Params fileParams(const QString& flashcardSetId, const QString& fil
 }
 } // namespace
 
+namespace {
+constexpr auto preparationResponseFields = json::fields(
+    json::required("plans", &UploadsAPI::PreparationResponse::plans));
+} // namespace
+
 UploadsAPI::PreparationResponse UploadsAPI::PreparationResponse::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<QList<PdfUploadPlanStatus>>("plans")};
+    return json::decodeFields(preparationResponseFields, value);
 }
 
 QJsonValue UploadsAPI::RetryPreparationBody::toJson() const
@@ -19,103 +26,130 @@ QJsonValue UploadsAPI::RetryPreparationBody::toJson() const
     return json::Writer().setIfPresent("requestId", requestId).setIfPresent("tool", tool).value();
 }
 
+namespace {
+constexpr auto retryPreparationResponseFields = json::fields(
+    json::required("accepted", &UploadsAPI::RetryPreparationResponse::accepted));
+} // namespace
+
 UploadsAPI::RetryPreparationResponse UploadsAPI::RetryPreparationResponse::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<bool>("accepted")};
+    return json::decodeFields(retryPreparationResponseFields, value);
 }
+
+namespace {
+constexpr auto questionBankModeBodyFields = json::fields(
+    json::required("mode", &UploadsAPI::QuestionBankModeBody::mode));
+} // namespace
 
 UploadsAPI::QuestionBankModeBody UploadsAPI::QuestionBankModeBody::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<SetFileQuestionBank::Mode>("mode")};
+    return json::decodeFields(questionBankModeBodyFields, value);
 }
 
 QJsonValue UploadsAPI::QuestionBankModeBody::toJson() const
 {
-    return json::Writer().set("mode", mode).value();
+    return json::encodeFields(questionBankModeBodyFields, *this);
 }
+
+namespace {
+constexpr auto chaptersResponseDTOFields = json::fields(
+    json::required("outline", &UploadsAPI::ChaptersResponseDTO::outline));
+} // namespace
 
 UploadsAPI::ChaptersResponseDTO UploadsAPI::ChaptersResponseDTO::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<QList<UploadOutlineItemDTO>>("outline")};
+    return json::decodeFields(chaptersResponseDTOFields, value);
 }
 
 QJsonValue UploadsAPI::ChaptersResponseDTO::toJson() const
 {
-    return json::Writer().set("outline", outline).value();
+    return json::encodeFields(chaptersResponseDTOFields, *this);
 }
+
+namespace {
+constexpr auto outlinesResponseDTOOutlinesDTOFields = json::fields(
+    json::optional("toc", &UploadsAPI::OutlinesResponseDTO::OutlinesDTO::toc));
+} // namespace
 
 UploadsAPI::OutlinesResponseDTO::OutlinesDTO UploadsAPI::OutlinesResponseDTO::OutlinesDTO::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).optional<QList<UploadOutlineItemDTO>>("toc")};
+    return json::decodeFields(outlinesResponseDTOOutlinesDTOFields, value);
 }
 
 QJsonValue UploadsAPI::OutlinesResponseDTO::OutlinesDTO::toJson() const
 {
-    return json::Writer().setIfPresent("toc", toc).value();
+    return json::encodeFields(outlinesResponseDTOOutlinesDTOFields, *this);
 }
+
+namespace {
+constexpr auto outlinesResponseDTOFields = json::fields(
+    json::optional("outlines", &UploadsAPI::OutlinesResponseDTO::outlines),
+    json::optional("preferredOutline", &UploadsAPI::OutlinesResponseDTO::preferredOutline),
+    json::optional("meta", &UploadsAPI::OutlinesResponseDTO::meta));
+} // namespace
 
 UploadsAPI::OutlinesResponseDTO UploadsAPI::OutlinesResponseDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.optional<OutlinesDTO>("outlines"), in.optional<QString>("preferredOutline"),
-            in.optional<AnyCodable>("meta")};
+    return json::decodeFields(outlinesResponseDTOFields, value);
 }
 
 QJsonValue UploadsAPI::OutlinesResponseDTO::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("outlines", outlines)
-        .setIfPresent("preferredOutline", preferredOutline)
-        .setIfPresent("meta", meta)
-        .value();
+    return json::encodeFields(outlinesResponseDTOFields, *this);
 }
+
+namespace {
+constexpr auto pdfUrlResponseDTOFields = json::fields(
+    json::required("url", &UploadsAPI::PdfUrlResponseDTO::url),
+    json::optional("storagePath", &UploadsAPI::PdfUrlResponseDTO::storagePath),
+    json::optional("expiresAt", &UploadsAPI::PdfUrlResponseDTO::expiresAt),
+    json::optional("fingerprint", &UploadsAPI::PdfUrlResponseDTO::fingerprint),
+    json::optional("fileName", &UploadsAPI::PdfUrlResponseDTO::fileName),
+    json::optional("contentType", &UploadsAPI::PdfUrlResponseDTO::contentType));
+} // namespace
 
 UploadsAPI::PdfUrlResponseDTO UploadsAPI::PdfUrlResponseDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.required<QString>("url"),         in.optional<QString>("storagePath"),
-            in.optional<qint64>("expiresAt"),    in.optional<QString>("fingerprint"),
-            in.optional<QString>("fileName"),    in.optional<QString>("contentType")};
+    return json::decodeFields(pdfUrlResponseDTOFields, value);
 }
 
 QJsonValue UploadsAPI::PdfUrlResponseDTO::toJson() const
 {
-    return json::Writer()
-        .set("url", url)
-        .setIfPresent("storagePath", storagePath)
-        .setIfPresent("expiresAt", expiresAt)
-        .setIfPresent("fingerprint", fingerprint)
-        .setIfPresent("fileName", fileName)
-        .setIfPresent("contentType", contentType)
-        .value();
+    return json::encodeFields(pdfUrlResponseDTOFields, *this);
 }
+
+namespace {
+constexpr auto semanticSearchInputFields = json::fields(
+    json::required("query", &UploadsAPI::SemanticSearchInput::query),
+    json::optional("topK", &UploadsAPI::SemanticSearchInput::topK));
+} // namespace
 
 UploadsAPI::SemanticSearchInput UploadsAPI::SemanticSearchInput::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.required<QString>("query"), in.optional<qint64>("topK")};
+    return json::decodeFields(semanticSearchInputFields, value);
 }
 
 QJsonValue UploadsAPI::SemanticSearchInput::toJson() const
 {
-    return json::Writer().set("query", query).setIfPresent("topK", topK).value();
+    return json::encodeFields(semanticSearchInputFields, *this);
 }
+
+namespace {
+constexpr auto semanticSearchResponseDTOFields = json::fields(
+    json::optional("hits", &UploadsAPI::SemanticSearchResponseDTO::hits),
+    json::optional("status", &UploadsAPI::SemanticSearchResponseDTO::status),
+    json::optional("embeddingsStatus", &UploadsAPI::SemanticSearchResponseDTO::embeddingsStatus),
+    json::optional("message", &UploadsAPI::SemanticSearchResponseDTO::message));
+} // namespace
 
 UploadsAPI::SemanticSearchResponseDTO UploadsAPI::SemanticSearchResponseDTO::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {in.optional<QList<SemanticSearchHitDTO>>("hits"), in.optional<QString>("status"),
-            in.optional<QString>("embeddingsStatus"), in.optional<QString>("message")};
+    return json::decodeFields(semanticSearchResponseDTOFields, value);
 }
 
 QJsonValue UploadsAPI::SemanticSearchResponseDTO::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("hits", hits)
-        .setIfPresent("status", status)
-        .setIfPresent("embeddingsStatus", embeddingsStatus)
-        .setIfPresent("message", message)
-        .value();
+    return json::encodeFields(semanticSearchResponseDTOFields, *this);
 }
 
 UploadObjectivePreview UploadsAPI::fetchObjectivePreview(const QString& flashcardSetId, const QString& fileHash) const

@@ -70,9 +70,13 @@ PlacementDTO PlacementDTO::fromJson(const QJsonValue& value)
     return json::decodeFields(placementFields, value);
 }
 
+namespace {
+constexpr auto folderRefFields = json::fields(json::required("id", &WriteDTO::FolderRef::id));
+} // namespace
+
 WriteDTO::FolderRef WriteDTO::FolderRef::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).required<QString>(QStringLiteral("id"))};
+    return json::decodeFields(folderRefFields, value);
 }
 
 WriteDTO WriteDTO::fromJson(const QJsonValue& value)
@@ -107,13 +111,17 @@ MoveRefusalDTO MoveRefusalDTO::fromJson(const QJsonValue& value)
     return json::decodeFields(moveRefusalFields, value);
 }
 
+namespace {
+constexpr auto moveDecisionFields = json::fields(json::lenient("outcome", &MoveDecisionDTO::outcome),
+                                                 json::lenient("error", &MoveDecisionDTO::error),
+                                                 json::lenient("card", &MoveDecisionDTO::card));
+} // namespace
+
 MoveDecisionDTO MoveDecisionDTO::fromJson(const QJsonValue& value)
 {
     if (!value.isObject())
         return {};
-    const json::Reader in(value);
-    return {in.lenient<QString>(QStringLiteral("outcome")), in.lenient<QString>(QStringLiteral("error")),
-            in.lenient<ChatMessagePayload>(QStringLiteral("card"))};
+    return json::decodeFields(moveDecisionFields, value);
 }
 
 UndoableMovesDTO::Row UndoableMovesDTO::Row::fromJson(const QJsonValue& value)

@@ -1,7 +1,7 @@
 #include "SorvelData/Wire/PlanWire.h"
 
 #include "SorvelData/Wire/ReplyRecord.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Plan/PlanDecoding.h"
 
 #include <QCoreApplication>
@@ -28,24 +28,28 @@ std::optional<T> readBody(const std::optional<QByteArray>& body)
 
 } // namespace
 
+namespace {
+constexpr auto planSnapshotEnvelopeFields = json::fields(
+    json::optional("snapshot", &PlanSnapshotEnvelope::snapshot),
+    json::optional("progressResetGeneration", &PlanSnapshotEnvelope::progressResetGeneration),
+    json::optional("progressResetAt", &PlanSnapshotEnvelope::progressResetAt),
+    json::optional("state", &PlanSnapshotEnvelope::state),
+    json::optional("planState", &PlanSnapshotEnvelope::planState),
+    json::optional("status", &PlanSnapshotEnvelope::status),
+    json::optional("code", &PlanSnapshotEnvelope::code),
+    json::optional("retryable", &PlanSnapshotEnvelope::retryable),
+    json::optional("retryAfterMs", &PlanSnapshotEnvelope::retryAfterMs),
+    json::optional("retryAfterSeconds", &PlanSnapshotEnvelope::retryAfterSeconds),
+    json::optional("action", &PlanSnapshotEnvelope::action),
+    json::optional("nextPollAfterMs", &PlanSnapshotEnvelope::nextPollAfterMs),
+    json::optional("resetProjectionPending", &PlanSnapshotEnvelope::resetProjectionPending),
+    json::optional("resetProjectionRetryAfterMs", &PlanSnapshotEnvelope::resetProjectionRetryAfterMs),
+    json::optional("served", &PlanSnapshotEnvelope::served));
+} // namespace
+
 PlanSnapshotEnvelope PlanSnapshotEnvelope::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.snapshot = in.optional<SubjectPlanSnapshot>("snapshot"),
-            .progressResetGeneration = in.optional<qint64>("progressResetGeneration"),
-            .progressResetAt = in.optional<QString>("progressResetAt"),
-            .state = in.optional<QString>("state"),
-            .planState = in.optional<QString>("planState"),
-            .status = in.optional<QString>("status"),
-            .code = in.optional<QString>("code"),
-            .retryable = in.optional<bool>("retryable"),
-            .retryAfterMs = in.optional<double>("retryAfterMs"),
-            .retryAfterSeconds = in.optional<double>("retryAfterSeconds"),
-            .action = in.optional<QString>("action"),
-            .nextPollAfterMs = in.optional<qint64>("nextPollAfterMs"),
-            .resetProjectionPending = in.optional<bool>("resetProjectionPending"),
-            .resetProjectionRetryAfterMs = in.optional<qint64>("resetProjectionRetryAfterMs"),
-            .served = in.optional<QString>("served")};
+    return json::decodeFields(planSnapshotEnvelopeFields, json::Reader(value));
 }
 
 ActivitySettlementWire ActivitySettlementWire::fromJson(const QJsonValue& value)
@@ -60,31 +64,44 @@ ActivitySettlementWire ActivitySettlementWire::fromJson(const QJsonValue& value)
         QCoreApplication::translate("Plan", "The server returned an unknown settlement status."));
 }
 
+namespace {
+constexpr auto assessmentLaunchWireFields = json::fields(
+    json::required("quiz", &AssessmentLaunchWire::quiz),
+    json::required("attempt", &AssessmentLaunchWire::attempt));
+} // namespace
+
 AssessmentLaunchWire AssessmentLaunchWire::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.quiz = in.required<QuizDTO>("quiz"), .attempt = in.required<QuizAttemptReadResult>("attempt")};
+    return json::decodeFields(assessmentLaunchWireFields, value);
 }
+
+namespace {
+constexpr auto assessmentAdmissionWireFields = json::fields(
+    json::required("operationId", &AssessmentAdmissionWire::operationId),
+    json::required("task", &AssessmentAdmissionWire::task),
+    json::required("run", &AssessmentAdmissionWire::run),
+    json::required("completionSpecHash", &AssessmentAdmissionWire::completionSpecHash),
+    json::required("launchState", &AssessmentAdmissionWire::launchState),
+    json::optional("attachment", &AssessmentAdmissionWire::attachment),
+    json::optional("completionReceipt", &AssessmentAdmissionWire::completionReceipt),
+    json::lenient("launch", &AssessmentAdmissionWire::launch));
+} // namespace
 
 AssessmentAdmissionWire AssessmentAdmissionWire::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.operationId = in.required<QString>("operationId"),
-            .task = in.required<SubjectPlanTask>("task"),
-            .run = in.required<PlanTaskRunSummary>("run"),
-            .completionSpecHash = in.required<QString>("completionSpecHash"),
-            .launchState = in.required<QString>("launchState"),
-            .attachment = in.optional<PlanTaskAttemptAttachment>("attachment"),
-            .completionReceipt = in.optional<ActivitySettlementWire>("completionReceipt"),
-            .launch = in.lenient<AssessmentLaunchWire>("launch")};
+    return json::decodeFields(assessmentAdmissionWireFields, value);
 }
+
+namespace {
+constexpr auto assessmentFinalizeWireFields = json::fields(
+    json::required("status", &AssessmentFinalizeWire::status),
+    json::required("run", &AssessmentFinalizeWire::run),
+    json::required("completionReceipt", &AssessmentFinalizeWire::completionReceipt));
+} // namespace
 
 AssessmentFinalizeWire AssessmentFinalizeWire::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.status = in.required<QString>("status"),
-            .run = in.required<PlanTaskRunSummary>("run"),
-            .completionReceipt = in.required<PlannerActivityCompletionWire>("completionReceipt")};
+    return json::decodeFields(assessmentFinalizeWireFields, value);
 }
 
 SectionStructureWire SectionStructureWire::fromJson(const QJsonValue& value)
@@ -111,11 +128,15 @@ LenientPlannerSettings LenientPlannerSettings::fromJson(const QJsonValue& value)
     }
 }
 
+namespace {
+constexpr auto sourceScheduleReplyWireFields = json::fields(
+    json::optional("sources", &SourceScheduleReplyWire::sources),
+    json::optional("settings", &SourceScheduleReplyWire::settings));
+} // namespace
+
 SourceScheduleReplyWire SourceScheduleReplyWire::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.sources = in.optional<QList<AnyCodable>>("sources"),
-            .settings = in.optional<LenientPlannerSettings>("settings")};
+    return json::decodeFields(sourceScheduleReplyWireFields, json::Reader(value));
 }
 
 SourceScheduleIssues SourceScheduleIssues::fromJson(const QJsonValue& value)
@@ -136,9 +157,13 @@ std::optional<QStringList> SourceScheduleIssues::codesOf(const std::optional<QBy
     return issues ? std::optional(issues->codes) : std::nullopt;
 }
 
+namespace {
+constexpr auto notFoundWireFields = json::fields(json::optional("error", &NotFoundWire::error));
+} // namespace
+
 NotFoundWire NotFoundWire::fromJson(const QJsonValue& value)
 {
-    return {json::Reader(value).optional<QString>("error")};
+    return json::decodeFields(notFoundWireFields, value);
 }
 
 bool NotFoundWire::reportsAbsence(const std::optional<QByteArray>& body)

@@ -89,29 +89,36 @@ SORVEL_TABLE_CODING(TovoProfileUpdate, updateFields)
 
 #undef SORVEL_TABLE_CODING
 
+namespace {
+constexpr auto tovoProfileOptionsToneFields = json::fields(
+    json::lenient("values", &TovoProfileOptions::Tone::values),
+    json::lenient("default", &TovoProfileOptions::Tone::defaultValue));
+} // namespace
+
 TovoProfileOptions::Tone TovoProfileOptions::Tone::fromJson(const json::Value& value)
 {
     if (!value.isObject())
         return {};
-    const json::Reader in(value);
-    return {in.lenient<QList<QString>>("values"), in.lenient<QString>("default")};
+    return json::decodeFields(tovoProfileOptionsToneFields, json::Reader(value));
 }
 
-QJsonValue TovoProfileOptions::Tone::toJson() const
-{
-    return json::Writer().setIfPresent("values", values).setIfPresent("default", defaultValue).value();
-}
+QJsonValue TovoProfileOptions::Tone::toJson() const { return json::encodeFields(tovoProfileOptionsToneFields, *this); }
+
+namespace {
+constexpr auto tovoProfileOptionsCustomInstructionsFields = json::fields(
+    json::lenient("maxLength", &TovoProfileOptions::CustomInstructions::maxLength));
+} // namespace
 
 TovoProfileOptions::CustomInstructions TovoProfileOptions::CustomInstructions::fromJson(const json::Value& value)
 {
     if (!value.isObject())
         return {};
-    return {json::Reader(value).lenient<qint64>("maxLength")};
+    return json::decodeFields(tovoProfileOptionsCustomInstructionsFields, json::Reader(value));
 }
 
 QJsonValue TovoProfileOptions::CustomInstructions::toJson() const
 {
-    return json::Writer().setIfPresent("maxLength", maxLength).value();
+    return json::encodeFields(tovoProfileOptionsCustomInstructionsFields, *this);
 }
 
 TovoProfileOptions TovoProfileOptions::fromJson(const json::Value& value)

@@ -32,7 +32,8 @@
 //   lenientValue(key, &R::m[, f]) T                   lenientValue<T>         set
 //   lossyList(key, &R::m)         QList<T>            lossyList<T>            set
 //   served(key, &R::m)            json::Served<T>     served<T>               setServed
-//   custom(key, &R::m, read)      T                   read(reader, key)       set (setIfPresent for an optional)
+//   custom(key, &R::m, read)      T                   read(reader, key)       set (setIfPresent for an optional,
+//                                                                             setServed(m.toServed()) where it has one)
 //
 // Members are read in table order. json::fields checks while compiling that the table names every
 // member of the record exactly once; a record with members of its own beyond its JSON keeps a
@@ -98,6 +99,8 @@ struct Field {
             out.setOrNull(k, v);
         else if constexpr (rule == FieldRule::served)
             out.setServed(k, v);
+        else if constexpr (rule == FieldRule::custom && requires { v.toServed(); })
+            out.setServed(k, v.toServed());
         else
             out.set(k, v);
     }

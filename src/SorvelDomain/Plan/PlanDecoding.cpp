@@ -99,4 +99,19 @@ PlanServedValue<int> decodeServedWeekday(const QString& key, const json::Reader&
     return servedWeekday(container.raw(key));
 }
 
+std::optional<qint64> lenientNumber(const json::Reader& in, const json::Key& key)
+{
+    return decodeLenientNumber(key.toString(), in);
+}
+
+qint64 lenientNumberOrZero(const json::Reader& in, const json::Key& key)
+{
+    return decodeLenientNumber(key.toString(), in).value_or(0);
+}
+
+PlanServedValue<int> servedWeekday(const json::Reader& in, const json::Key& key)
+{
+    return decodeServedWeekday(key.toString(), in);
+}
+
 } // namespace sorvel::PlanDecoding

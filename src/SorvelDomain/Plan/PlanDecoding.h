@@ -59,6 +59,12 @@ std::optional<qint64> decodeLenientNumber(const QString& key, const json::Reader
 PlanServedValue<int> decodeServedWeekday(const QString& key, const QJsonObject& container);
 PlanServedValue<int> decodeServedWeekday(const QString& key, const json::Reader& container);
 
+// The same rules as readers of a field table's custom rows: json::custom("weekday", &R::weekday,
+// &PlanDecoding::lenientNumberOrZero).
+std::optional<qint64> lenientNumber(const json::Reader& in, const json::Key& key);
+qint64 lenientNumberOrZero(const json::Reader& in, const json::Key& key);
+PlanServedValue<int> servedWeekday(const json::Reader& in, const json::Key& key);
+
 // The elements of a list that decode, in order, or nothing when the value is not an array. An
 // element that fails to decode drops out; its neighbours stay.
 template <class T>

@@ -1,113 +1,57 @@
 #include "SorvelDomain/Plan/PlanSnapshot.h"
 
 #include "SorvelDomain/Foundation/DateTime.h"
-#include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <limits>
 
 namespace sorvel {
 
+namespace {
+constexpr auto subjectPlanSnapshotFields = json::fields(
+    json::required("subjectId", &SubjectPlanSnapshot::subjectId),
+    json::required("asOf", &SubjectPlanSnapshot::asOf),
+    json::required("date", &SubjectPlanSnapshot::date),
+    json::required("timeZone", &SubjectPlanSnapshot::timeZone),
+    json::optional("lastActivityDate", &SubjectPlanSnapshot::lastActivityDate),
+    json::optional("nextAssessmentDate", &SubjectPlanSnapshot::nextAssessmentDate),
+    json::optional("planStatus", &SubjectPlanSnapshot::planStatus),
+    json::optional("milestones", &SubjectPlanSnapshot::milestones),
+    json::required("today", &SubjectPlanSnapshot::today),
+    json::required("pace", &SubjectPlanSnapshot::pace),
+    json::optional("todayInPlainLanguage", &SubjectPlanSnapshot::todayInPlainLanguage),
+    json::required("mastery", &SubjectPlanSnapshot::mastery),
+    json::required("coverage", &SubjectPlanSnapshot::coverage),
+    json::optional("phaseTransition", &SubjectPlanSnapshot::phaseTransition),
+    json::optional("scopeTransition", &SubjectPlanSnapshot::scopeTransition),
+    json::optional("paceDriftImpact", &SubjectPlanSnapshot::paceDriftImpact),
+    json::optional("nextSessionPreview", &SubjectPlanSnapshot::nextSessionPreview),
+    json::required("tasks", &SubjectPlanSnapshot::tasks),
+    json::required("weakTopics", &SubjectPlanSnapshot::weakTopics),
+    json::optional("planRevision", &SubjectPlanSnapshot::planRevision),
+    json::optional("coverageRevision", &SubjectPlanSnapshot::coverageRevision),
+    json::optional("artifactRevision", &SubjectPlanSnapshot::artifactRevision),
+    json::optional("projectionRevision", &SubjectPlanSnapshot::projectionRevision),
+    json::optional("inputsRevision", &SubjectPlanSnapshot::inputsRevision),
+    json::optional("plannerInputRevision", &SubjectPlanSnapshot::plannerInputRevision),
+    json::optional("progressResetGeneration", &SubjectPlanSnapshot::progressResetGeneration),
+    json::optional("progressResetAt", &SubjectPlanSnapshot::progressResetAt),
+    json::optional("serverGeneratedAt", &SubjectPlanSnapshot::serverGeneratedAt),
+    json::optional("coverageProjection", &SubjectPlanSnapshot::coverageProjection),
+    json::custom("reviewWeekday", &SubjectPlanSnapshot::reviewWeekday, &PlanDecoding::servedWeekday),
+    json::optional("reviewSchedule", &SubjectPlanSnapshot::reviewSchedule));
+} // namespace
+
 SubjectPlanSnapshot SubjectPlanSnapshot::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.subjectId = in.required<QString>("subjectId"),
-            .asOf = in.required<QString>("asOf"),
-            .date = in.required<QString>("date"),
-            .timeZone = in.required<QString>("timeZone"),
-            .lastActivityDate = in.optional<QString>("lastActivityDate"),
-            .nextAssessmentDate = in.optional<QString>("nextAssessmentDate"),
-            .planStatus = in.optional<SubjectPlanStatus>("planStatus"),
-            .milestones = in.optional<Milestones>("milestones"),
-            .today = in.required<Today>("today"),
-            .pace = in.required<Pace>("pace"),
-            .todayInPlainLanguage = in.optional<TodayPlainLanguage>("todayInPlainLanguage"),
-            .mastery = in.required<Mastery>("mastery"),
-            .coverage = in.required<Coverage>("coverage"),
-            .phaseTransition = in.optional<PhaseTransition>("phaseTransition"),
-            .scopeTransition = in.optional<ScopeTransition>("scopeTransition"),
-            .paceDriftImpact = in.optional<PaceDriftImpact>("paceDriftImpact"),
-            .nextSessionPreview = in.optional<NextSessionPreview>("nextSessionPreview"),
-            .tasks = in.required<QList<SubjectPlanTask>>("tasks"),
-            .weakTopics = in.required<QList<SubjectPlanWeakTopic>>("weakTopics"),
-            .planRevision = in.optional<qint64>("planRevision"),
-            .coverageRevision = in.optional<qint64>("coverageRevision"),
-            .artifactRevision = in.optional<qint64>("artifactRevision"),
-            .projectionRevision = in.optional<qint64>("projectionRevision"),
-            .inputsRevision = in.optional<qint64>("inputsRevision"),
-            .plannerInputRevision = in.optional<qint64>("plannerInputRevision"),
-            .progressResetGeneration = in.optional<qint64>("progressResetGeneration"),
-            .progressResetAt = in.optional<QString>("progressResetAt"),
-            .serverGeneratedAt = in.optional<QString>("serverGeneratedAt"),
-            .coverageProjection = in.optional<CoverageProjection>("coverageProjection"),
-            .reviewWeekday = PlanDecoding::decodeServedWeekday(QStringLiteral("reviewWeekday"), in),
-            .reviewSchedule = in.optional<ReviewSchedule>("reviewSchedule")};
+    return json::decodeFields(subjectPlanSnapshotFields, json::Reader(value));
 }
 
-QJsonValue SubjectPlanSnapshot::toJson() const
-{
-    return json::Writer()
-        .set("subjectId", subjectId)
-        .set("asOf", asOf)
-        .set("date", date)
-        .set("timeZone", timeZone)
-        .setIfPresent("lastActivityDate", lastActivityDate)
-        .setIfPresent("nextAssessmentDate", nextAssessmentDate)
-        .setIfPresent("planStatus", planStatus)
-        .setIfPresent("milestones", milestones)
-        .set("today", today)
-        .set("pace", pace)
-        .setIfPresent("todayInPlainLanguage", todayInPlainLanguage)
-        .set("mastery", mastery)
-        .set("coverage", coverage)
-        .setIfPresent("phaseTransition", phaseTransition)
-        .setIfPresent("scopeTransition", scopeTransition)
-        .setIfPresent("paceDriftImpact", paceDriftImpact)
-        .setIfPresent("nextSessionPreview", nextSessionPreview)
-        .set("tasks", tasks)
-        .set("weakTopics", weakTopics)
-        .setIfPresent("planRevision", planRevision)
-        .setIfPresent("coverageRevision", coverageRevision)
-        .setIfPresent("artifactRevision", artifactRevision)
-        .setIfPresent("projectionRevision", projectionRevision)
-        .setIfPresent("inputsRevision", inputsRevision)
-        .setIfPresent("plannerInputRevision", plannerInputRevision)
-        .setIfPresent("progressResetGeneration", progressResetGeneration)
-        .setIfPresent("progressResetAt", progressResetAt)
-        .setIfPresent("serverGeneratedAt", serverGeneratedAt)
-        .setIfPresent("coverageProjection", coverageProjection)
-        .setServed("reviewWeekday", reviewWeekday.toServed())
-        .setIfPresent("reviewSchedule", reviewSchedule)
-        .value();
-}
+QJsonValue SubjectPlanSnapshot::toJson() const { return json::encodeFields(subjectPlanSnapshotFields, *this); }
 
 size_t qHash(const SubjectPlanSnapshot& s, size_t seed)
 {
-    seed = qHashMulti(seed, s.subjectId, s.asOf, s.date, s.timeZone);
-    seed = qHash(hashOptional(s.lastActivityDate), seed);
-    seed = qHash(hashOptional(s.nextAssessmentDate), seed);
-    seed = qHash(hashOptional(s.planStatus), seed);
-    seed = qHash(hashOptional(s.milestones), seed);
-    seed = qHashMulti(seed, s.today, s.pace);
-    seed = qHash(hashOptional(s.todayInPlainLanguage), seed);
-    seed = qHashMulti(seed, s.mastery, s.coverage);
-    seed = qHash(hashOptional(s.phaseTransition), seed);
-    seed = qHash(hashOptional(s.scopeTransition), seed);
-    seed = qHash(hashOptional(s.paceDriftImpact), seed);
-    seed = qHash(hashOptional(s.nextSessionPreview), seed);
-    seed = qHashMulti(seed, s.tasks, s.weakTopics);
-    seed = qHash(hashOptional(s.planRevision), seed);
-    seed = qHash(hashOptional(s.coverageRevision), seed);
-    seed = qHash(hashOptional(s.artifactRevision), seed);
-    seed = qHash(hashOptional(s.projectionRevision), seed);
-    seed = qHash(hashOptional(s.inputsRevision), seed);
-    seed = qHash(hashOptional(s.plannerInputRevision), seed);
-    seed = qHash(hashOptional(s.progressResetGeneration), seed);
-    seed = qHash(hashOptional(s.progressResetAt), seed);
-    seed = qHash(hashOptional(s.serverGeneratedAt), seed);
-    seed = qHash(hashOptional(s.coverageProjection), seed);
-    seed = qHash(s.reviewWeekday, seed);
-    return qHash(hashOptional(s.reviewSchedule), seed);
+    return json::hashFields(subjectPlanSnapshotFields, s, seed);
 }
 
 // ---- local edits ----

@@ -1,184 +1,153 @@
 #include "SorvelDomain/Plan/PlanSnapshotForecasts.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Plan/PlanDecoding.h"
-#include "SorvelDomain/Foundation/Hash.h"
 
 namespace sorvel {
 
+using PlanDecoding::lenientNumberOrZero;
+
+namespace {
+constexpr auto subjectPlanMilestonesFields = json::fields(
+    json::optional("reviewStartDate", &SubjectPlanMilestones::reviewStartDate),
+    json::optional("examDate", &SubjectPlanMilestones::examDate),
+    json::required("activePhase", &SubjectPlanMilestones::activePhase));
+} // namespace
+
 SubjectPlanMilestones SubjectPlanMilestones::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.reviewStartDate = in.optional<QString>("reviewStartDate"),
-            .examDate = in.optional<QString>("examDate"),
-            .activePhase = in.required<SubjectPlanPhase>("activePhase")};
+    return json::decodeFields(subjectPlanMilestonesFields, json::Reader(value));
 }
 
-QJsonValue SubjectPlanMilestones::toJson() const
-{
-    return json::Writer()
-        .setIfPresent("reviewStartDate", reviewStartDate)
-        .setIfPresent("examDate", examDate)
-        .set("activePhase", activePhase)
-        .value();
-}
+QJsonValue SubjectPlanMilestones::toJson() const { return json::encodeFields(subjectPlanMilestonesFields, *this); }
 
 size_t qHash(const SubjectPlanMilestones& m, size_t seed)
 {
-    seed = qHash(hashOptional(m.reviewStartDate), seed);
-    seed = qHash(hashOptional(m.examDate), seed);
-    return qHash(m.activePhase, seed);
+    return json::hashFields(subjectPlanMilestonesFields, m, seed);
 }
+
+namespace {
+constexpr auto subjectPlanSourceMilestoneFields = json::fields(
+    json::required("sourceId", &SubjectPlanSourceMilestone::sourceId),
+    json::required("sourceTitle", &SubjectPlanSourceMilestone::sourceTitle),
+    json::optional("projectedCompletionDate", &SubjectPlanSourceMilestone::projectedCompletionDate),
+    json::optional("completedAt", &SubjectPlanSourceMilestone::completedAt),
+    json::optional("sourceReadCompletedAt", &SubjectPlanSourceMilestone::sourceReadCompletedAt),
+    json::optional("finishBy", &SubjectPlanSourceMilestone::finishBy),
+    json::optional("finishByStatus", &SubjectPlanSourceMilestone::finishByStatus),
+    json::optional("remainingPages", &SubjectPlanSourceMilestone::remainingPages),
+    json::optional("isBeforeReviewStart", &SubjectPlanSourceMilestone::isBeforeReviewStart),
+    json::optional("feasibleByReviewStart", &SubjectPlanSourceMilestone::feasibleByReviewStart));
+} // namespace
 
 SubjectPlanSourceMilestone SubjectPlanSourceMilestone::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.sourceId = in.required<QString>("sourceId"),
-            .sourceTitle = in.required<QString>("sourceTitle"),
-            .projectedCompletionDate = in.optional<QString>("projectedCompletionDate"),
-            .completedAt = in.optional<QString>("completedAt"),
-            .sourceReadCompletedAt = in.optional<QString>("sourceReadCompletedAt"),
-            .finishBy = in.optional<QString>("finishBy"),
-            .finishByStatus = in.optional<PlanFinishByStatus>("finishByStatus"),
-            .remainingPages = in.optional<qint64>("remainingPages"),
-            .isBeforeReviewStart = in.optional<bool>("isBeforeReviewStart"),
-            .feasibleByReviewStart = in.optional<bool>("feasibleByReviewStart")};
+    return json::decodeFields(subjectPlanSourceMilestoneFields, json::Reader(value));
 }
 
 QJsonValue SubjectPlanSourceMilestone::toJson() const
 {
-    return json::Writer()
-        .set("sourceId", sourceId)
-        .set("sourceTitle", sourceTitle)
-        .setIfPresent("projectedCompletionDate", projectedCompletionDate)
-        .setIfPresent("completedAt", completedAt)
-        .setIfPresent("sourceReadCompletedAt", sourceReadCompletedAt)
-        .setIfPresent("finishBy", finishBy)
-        .setIfPresent("finishByStatus", finishByStatus)
-        .setIfPresent("remainingPages", remainingPages)
-        .setIfPresent("isBeforeReviewStart", isBeforeReviewStart)
-        .setIfPresent("feasibleByReviewStart", feasibleByReviewStart)
-        .value();
+    return json::encodeFields(subjectPlanSourceMilestoneFields, *this);
 }
 
 size_t qHash(const SubjectPlanSourceMilestone& m, size_t seed)
 {
-    seed = qHashMulti(seed, m.sourceId, m.sourceTitle);
-    seed = qHash(hashOptional(m.projectedCompletionDate), seed);
-    seed = qHash(hashOptional(m.completedAt), seed);
-    seed = qHash(hashOptional(m.sourceReadCompletedAt), seed);
-    seed = qHash(hashOptional(m.finishBy), seed);
-    seed = qHash(hashOptional(m.finishByStatus), seed);
-    seed = qHash(hashOptional(m.remainingPages), seed);
-    seed = qHash(hashOptional(m.isBeforeReviewStart), seed);
-    return qHash(hashOptional(m.feasibleByReviewStart), seed);
+    return json::hashFields(subjectPlanSourceMilestoneFields, m, seed);
 }
+
+namespace {
+constexpr auto subjectPlanFocusMilestoneFields = json::fields(
+    json::required("focusId", &SubjectPlanFocusMilestone::focusId),
+    json::required("title", &SubjectPlanFocusMilestone::title),
+    json::optional("finishBy", &SubjectPlanFocusMilestone::finishBy),
+    json::optional("finishByStatus", &SubjectPlanFocusMilestone::finishByStatus),
+    json::optional("projectedFinishDate", &SubjectPlanFocusMilestone::projectedFinishDate),
+    json::required("remainingMinutes", &SubjectPlanFocusMilestone::remainingMinutes),
+    json::required("remainingUnits", &SubjectPlanFocusMilestone::remainingUnits));
+} // namespace
 
 SubjectPlanFocusMilestone SubjectPlanFocusMilestone::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.focusId = in.required<QString>("focusId"),
-            .title = in.required<QString>("title"),
-            .finishBy = in.optional<QString>("finishBy"),
-            .finishByStatus = in.optional<PlanFinishByStatus>("finishByStatus"),
-            .projectedFinishDate = in.optional<QString>("projectedFinishDate"),
-            .remainingMinutes = in.required<double>("remainingMinutes"),
-            .remainingUnits = in.required<qint64>("remainingUnits")};
+    return json::decodeFields(subjectPlanFocusMilestoneFields, json::Reader(value));
 }
 
 QJsonValue SubjectPlanFocusMilestone::toJson() const
 {
-    return json::Writer()
-        .set("focusId", focusId)
-        .set("title", title)
-        .setIfPresent("finishBy", finishBy)
-        .setIfPresent("finishByStatus", finishByStatus)
-        .setIfPresent("projectedFinishDate", projectedFinishDate)
-        .set("remainingMinutes", remainingMinutes)
-        .set("remainingUnits", remainingUnits)
-        .value();
+    return json::encodeFields(subjectPlanFocusMilestoneFields, *this);
 }
 
 size_t qHash(const SubjectPlanFocusMilestone& m, size_t seed)
 {
-    seed = qHashMulti(seed, m.focusId, m.title);
-    seed = qHash(hashOptional(m.finishBy), seed);
-    seed = qHash(hashOptional(m.finishByStatus), seed);
-    seed = qHash(hashOptional(m.projectedFinishDate), seed);
-    return qHashMulti(seed, m.remainingMinutes, m.remainingUnits);
+    return json::hashFields(subjectPlanFocusMilestoneFields, m, seed);
 }
+
+namespace {
+constexpr auto subjectPlanRestMilestoneFields = json::fields(
+    json::optional("projectedFinishDate", &SubjectPlanRestMilestone::projectedFinishDate),
+    json::required("remainingMinutes", &SubjectPlanRestMilestone::remainingMinutes));
+} // namespace
 
 SubjectPlanRestMilestone SubjectPlanRestMilestone::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.projectedFinishDate = in.optional<QString>("projectedFinishDate"),
-            .remainingMinutes = in.required<double>("remainingMinutes")};
+    return json::decodeFields(subjectPlanRestMilestoneFields, json::Reader(value));
 }
 
 QJsonValue SubjectPlanRestMilestone::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("projectedFinishDate", projectedFinishDate)
-        .set("remainingMinutes", remainingMinutes)
-        .value();
+    return json::encodeFields(subjectPlanRestMilestoneFields, *this);
 }
 
 size_t qHash(const SubjectPlanRestMilestone& m, size_t seed)
 {
-    return qHashMulti(qHash(hashOptional(m.projectedFinishDate), seed), m.remainingMinutes);
+    return json::hashFields(subjectPlanRestMilestoneFields, m, seed);
 }
+
+namespace {
+constexpr auto subjectPlanCoverageProjectionFields = json::fields(
+    json::lenient("sourceMilestones", &SubjectPlanCoverageProjection::sourceMilestones),
+    json::lenient("focusMilestones", &SubjectPlanCoverageProjection::focusMilestones),
+    json::lenient("restMilestone", &SubjectPlanCoverageProjection::restMilestone),
+    json::lenient("reviewDueUnitIds", &SubjectPlanCoverageProjection::reviewDueUnitIds));
+} // namespace
 
 SubjectPlanCoverageProjection SubjectPlanCoverageProjection::fromJson(const json::Value& value)
 {
     if (!value.isObject())
         return {};
-    const json::Reader in(value);
-    return {.sourceMilestones = in.lenient<QList<SubjectPlanSourceMilestone>>("sourceMilestones"),
-            .focusMilestones = in.lenient<QList<SubjectPlanFocusMilestone>>("focusMilestones"),
-            .restMilestone = in.lenient<SubjectPlanRestMilestone>("restMilestone"),
-            .reviewDueUnitIds = in.lenient<QList<QString>>("reviewDueUnitIds")};
+    return json::decodeFields(subjectPlanCoverageProjectionFields, json::Reader(value));
 }
 
 QJsonValue SubjectPlanCoverageProjection::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("sourceMilestones", sourceMilestones)
-        .setIfPresent("focusMilestones", focusMilestones)
-        .setIfPresent("restMilestone", restMilestone)
-        .setIfPresent("reviewDueUnitIds", reviewDueUnitIds)
-        .value();
+    return json::encodeFields(subjectPlanCoverageProjectionFields, *this);
 }
 
 size_t qHash(const SubjectPlanCoverageProjection& p, size_t seed)
 {
-    seed = qHash(hashOptional(p.sourceMilestones), seed);
-    seed = qHash(hashOptional(p.focusMilestones), seed);
-    seed = qHash(hashOptional(p.restMilestone), seed);
-    return qHash(hashOptional(p.reviewDueUnitIds), seed);
+    return json::hashFields(subjectPlanCoverageProjectionFields, p, seed);
 }
+
+namespace {
+constexpr auto subjectPlanReviewScheduleFields = json::fields(
+    json::custom("weekday", &SubjectPlanReviewSchedule::weekday, &lenientNumberOrZero),
+    json::lenientValue("mode", &SubjectPlanReviewSchedule::mode, PlanReviewScheduleMode::unknown),
+    json::lenientValue("today", &SubjectPlanReviewSchedule::today, false),
+    json::lenient("nextReviewDate", &SubjectPlanReviewSchedule::nextReviewDate));
+} // namespace
 
 SubjectPlanReviewSchedule SubjectPlanReviewSchedule::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.weekday = PlanDecoding::decodeLenientNumber(QStringLiteral("weekday"), in).value_or(0),
-            .mode = in.lenientValue<PlanReviewScheduleMode>("mode", PlanReviewScheduleMode::unknown),
-            .today = in.lenientValue<bool>("today", false),
-            .nextReviewDate = in.lenient<QString>("nextReviewDate")};
+    return json::decodeFields(subjectPlanReviewScheduleFields, json::Reader(value));
 }
 
 QJsonValue SubjectPlanReviewSchedule::toJson() const
 {
-    return json::Writer()
-        .set("weekday", weekday)
-        .set("mode", mode)
-        .set("today", today)
-        .setIfPresent("nextReviewDate", nextReviewDate)
-        .value();
+    return json::encodeFields(subjectPlanReviewScheduleFields, *this);
 }
 
 size_t qHash(const SubjectPlanReviewSchedule& s, size_t seed)
 {
-    return qHash(hashOptional(s.nextReviewDate), qHashMulti(seed, s.weekday, s.mode, s.today));
+    return json::hashFields(subjectPlanReviewScheduleFields, s, seed);
 }
 
 } // namespace sorvel

@@ -1,214 +1,165 @@
 #include "SorvelDomain/Plan/PlanSnapshotSummaries.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Plan/PlanDecoding.h"
-#include "SorvelDomain/Foundation/Hash.h"
 
 namespace sorvel {
-using PlanDecoding::decodeLenientNumber;
+
+using PlanDecoding::lenientNumber;
+using PlanDecoding::lenientNumberOrZero;
+
+namespace {
+constexpr auto subjectPlanWeakTopicFields = json::fields(
+    json::required("topicId", &SubjectPlanWeakTopic::topicId),
+    json::required("title", &SubjectPlanWeakTopic::title),
+    json::optional("mastery", &SubjectPlanWeakTopic::mastery),
+    json::optional("readiness", &SubjectPlanWeakTopic::readiness),
+    json::optional("coverage", &SubjectPlanWeakTopic::coverage));
+} // namespace
 
 SubjectPlanWeakTopic SubjectPlanWeakTopic::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.topicId = in.required<QString>("topicId"),
-            .title = in.required<QString>("title"),
-            .mastery = in.optional<double>("mastery"),
-            .readiness = in.optional<double>("readiness"),
-            .coverage = in.optional<double>("coverage")};
+    return json::decodeFields(subjectPlanWeakTopicFields, json::Reader(value));
 }
 
-QJsonValue SubjectPlanWeakTopic::toJson() const
-{
-    return json::Writer()
-        .set("topicId", topicId)
-        .set("title", title)
-        .setIfPresent("mastery", mastery)
-        .setIfPresent("readiness", readiness)
-        .setIfPresent("coverage", coverage)
-        .value();
-}
+QJsonValue SubjectPlanWeakTopic::toJson() const { return json::encodeFields(subjectPlanWeakTopicFields, *this); }
 
 size_t qHash(const SubjectPlanWeakTopic& t, size_t seed)
 {
-    seed = qHashMulti(seed, t.topicId, t.title);
-    seed = qHash(hashOptional(t.mastery), seed);
-    seed = qHash(hashOptional(t.readiness), seed);
-    return qHash(hashOptional(t.coverage), seed);
+    return json::hashFields(subjectPlanWeakTopicFields, t, seed);
 }
+
+namespace {
+constexpr auto subjectPlanTodayBudgetPausedFields = json::fields(
+    json::required("forSubjectIds", &SubjectPlanToday::BudgetPaused::forSubjectIds));
+} // namespace
 
 SubjectPlanToday::BudgetPaused SubjectPlanToday::BudgetPaused::fromJson(const json::Value& value)
 {
-    return {.forSubjectIds = json::Reader(value).required<QList<QString>>("forSubjectIds")};
+    return json::decodeFields(subjectPlanTodayBudgetPausedFields, json::Reader(value));
 }
 
 QJsonValue SubjectPlanToday::BudgetPaused::toJson() const
 {
-    return json::Writer().set("forSubjectIds", forSubjectIds).value();
+    return json::encodeFields(subjectPlanTodayBudgetPausedFields, *this);
 }
 
 size_t qHash(const SubjectPlanToday::BudgetPaused& p, size_t seed)
 {
-    return qHashMulti(seed, p.forSubjectIds);
+    return json::hashFields(subjectPlanTodayBudgetPausedFields, p, seed);
 }
+
+namespace {
+constexpr auto subjectPlanTodayFields = json::fields(
+    json::custom("targetEffortPoints", &SubjectPlanToday::targetEffortPoints, &lenientNumberOrZero),
+    json::custom("completedEffortPoints", &SubjectPlanToday::completedEffortPoints, &lenientNumberOrZero),
+    json::custom("remainingEffortPoints", &SubjectPlanToday::remainingEffortPoints, &lenientNumberOrZero),
+    json::custom("recommendedMinutes", &SubjectPlanToday::recommendedMinutes, &lenientNumberOrZero),
+    json::custom("targetMinutes", &SubjectPlanToday::targetMinutes, &lenientNumber),
+    json::custom("doneMinutes", &SubjectPlanToday::doneMinutes, &lenientNumber),
+    json::value("onPace", &SubjectPlanToday::onPace, false),
+    json::custom("microGoalEffortPoints", &SubjectPlanToday::microGoalEffortPoints, &lenientNumber),
+    json::optional("budgetPaused", &SubjectPlanToday::budgetPaused));
+} // namespace
 
 SubjectPlanToday SubjectPlanToday::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    const json::Reader& o = in;
-    return {.targetEffortPoints = decodeLenientNumber(QStringLiteral("targetEffortPoints"), o).value_or(0),
-            .completedEffortPoints = decodeLenientNumber(QStringLiteral("completedEffortPoints"), o).value_or(0),
-            .remainingEffortPoints = decodeLenientNumber(QStringLiteral("remainingEffortPoints"), o).value_or(0),
-            .recommendedMinutes = decodeLenientNumber(QStringLiteral("recommendedMinutes"), o).value_or(0),
-            .targetMinutes = decodeLenientNumber(QStringLiteral("targetMinutes"), o),
-            .doneMinutes = decodeLenientNumber(QStringLiteral("doneMinutes"), o),
-            .onPace = in.value<bool>("onPace", false),
-            .microGoalEffortPoints = decodeLenientNumber(QStringLiteral("microGoalEffortPoints"), o),
-            .budgetPaused = in.optional<BudgetPaused>("budgetPaused")};
+    return json::decodeFields(subjectPlanTodayFields, json::Reader(value));
 }
 
-QJsonValue SubjectPlanToday::toJson() const
-{
-    return json::Writer()
-        .set("targetEffortPoints", targetEffortPoints)
-        .set("completedEffortPoints", completedEffortPoints)
-        .set("remainingEffortPoints", remainingEffortPoints)
-        .set("recommendedMinutes", recommendedMinutes)
-        .setIfPresent("targetMinutes", targetMinutes)
-        .setIfPresent("doneMinutes", doneMinutes)
-        .set("onPace", onPace)
-        .setIfPresent("microGoalEffortPoints", microGoalEffortPoints)
-        .setIfPresent("budgetPaused", budgetPaused)
-        .value();
-}
+QJsonValue SubjectPlanToday::toJson() const { return json::encodeFields(subjectPlanTodayFields, *this); }
 
 size_t qHash(const SubjectPlanToday& t, size_t seed)
 {
-    seed = qHashMulti(seed, t.targetEffortPoints, t.completedEffortPoints, t.remainingEffortPoints,
-                      t.recommendedMinutes);
-    seed = qHash(hashOptional(t.targetMinutes), seed);
-    seed = qHash(hashOptional(t.doneMinutes), seed);
-    seed = qHashMulti(seed, t.onPace);
-    seed = qHash(hashOptional(t.microGoalEffortPoints), seed);
-    return qHash(hashOptional(t.budgetPaused), seed);
+    return json::hashFields(subjectPlanTodayFields, t, seed);
 }
+
+namespace {
+constexpr auto subjectPlanPaceFields = json::fields(
+    json::custom("daysRemaining", &SubjectPlanPace::daysRemaining, &lenientNumber),
+    json::custom("effortPointsRemaining", &SubjectPlanPace::effortPointsRemaining, &lenientNumber),
+    json::custom("requiredEffortPerStudyDay", &SubjectPlanPace::requiredEffortPerStudyDay, &lenientNumber),
+    json::custom("recommendedEffortToday", &SubjectPlanPace::recommendedEffortToday, &lenientNumberOrZero),
+    json::optional("paceMultiplier", &SubjectPlanPace::paceMultiplier));
+} // namespace
 
 SubjectPlanPace SubjectPlanPace::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    const json::Reader& o = in;
-    return {.daysRemaining = decodeLenientNumber(QStringLiteral("daysRemaining"), o),
-            .effortPointsRemaining = decodeLenientNumber(QStringLiteral("effortPointsRemaining"), o),
-            .requiredEffortPerStudyDay = decodeLenientNumber(QStringLiteral("requiredEffortPerStudyDay"), o),
-            .recommendedEffortToday = decodeLenientNumber(QStringLiteral("recommendedEffortToday"), o).value_or(0),
-            .paceMultiplier = in.optional<double>("paceMultiplier")};
+    return json::decodeFields(subjectPlanPaceFields, json::Reader(value));
 }
 
-QJsonValue SubjectPlanPace::toJson() const
-{
-    return json::Writer()
-        .setIfPresent("daysRemaining", daysRemaining)
-        .setIfPresent("effortPointsRemaining", effortPointsRemaining)
-        .setIfPresent("requiredEffortPerStudyDay", requiredEffortPerStudyDay)
-        .set("recommendedEffortToday", recommendedEffortToday)
-        .setIfPresent("paceMultiplier", paceMultiplier)
-        .value();
-}
+QJsonValue SubjectPlanPace::toJson() const { return json::encodeFields(subjectPlanPaceFields, *this); }
 
 size_t qHash(const SubjectPlanPace& p, size_t seed)
 {
-    seed = qHash(hashOptional(p.daysRemaining), seed);
-    seed = qHash(hashOptional(p.effortPointsRemaining), seed);
-    seed = qHash(hashOptional(p.requiredEffortPerStudyDay), seed);
-    seed = qHashMulti(seed, p.recommendedEffortToday);
-    return qHash(hashOptional(p.paceMultiplier), seed);
+    return json::hashFields(subjectPlanPaceFields, p, seed);
 }
+
+namespace {
+constexpr auto subjectPlanTodayPlainLanguageFields = json::fields(
+    json::required("estimatedMinutes", &SubjectPlanTodayPlainLanguage::estimatedMinutes),
+    json::required("sessionDescription", &SubjectPlanTodayPlainLanguage::sessionDescription),
+    json::required("sourceTitles", &SubjectPlanTodayPlainLanguage::sourceTitles),
+    json::optional("sessionsRemainingAfterToday", &SubjectPlanTodayPlainLanguage::sessionsRemainingAfterToday));
+} // namespace
 
 SubjectPlanTodayPlainLanguage SubjectPlanTodayPlainLanguage::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.estimatedMinutes = in.required<qint64>("estimatedMinutes"),
-            .sessionDescription = in.required<QString>("sessionDescription"),
-            .sourceTitles = in.required<QList<QString>>("sourceTitles"),
-            .sessionsRemainingAfterToday = in.optional<qint64>("sessionsRemainingAfterToday")};
+    return json::decodeFields(subjectPlanTodayPlainLanguageFields, json::Reader(value));
 }
 
 QJsonValue SubjectPlanTodayPlainLanguage::toJson() const
 {
-    return json::Writer()
-        .set("estimatedMinutes", estimatedMinutes)
-        .set("sessionDescription", sessionDescription)
-        .set("sourceTitles", sourceTitles)
-        .setIfPresent("sessionsRemainingAfterToday", sessionsRemainingAfterToday)
-        .value();
+    return json::encodeFields(subjectPlanTodayPlainLanguageFields, *this);
 }
 
 size_t qHash(const SubjectPlanTodayPlainLanguage& t, size_t seed)
 {
-    return qHash(hashOptional(t.sessionsRemainingAfterToday), qHashMulti(seed, t.estimatedMinutes, t.sessionDescription, t.sourceTitles));
+    return json::hashFields(subjectPlanTodayPlainLanguageFields, t, seed);
 }
+
+namespace {
+constexpr auto subjectPlanMasteryFields = json::fields(
+    json::optional("overallMastery", &SubjectPlanMastery::overallMastery),
+    json::optional("overallReadiness", &SubjectPlanMastery::overallReadiness),
+    json::optional("projectedAssessmentReadiness", &SubjectPlanMastery::projectedAssessmentReadiness),
+    json::required("weakSkillCount", &SubjectPlanMastery::weakSkillCount),
+    json::optional("atRiskSkillCount", &SubjectPlanMastery::atRiskSkillCount));
+} // namespace
 
 SubjectPlanMastery SubjectPlanMastery::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.overallMastery = in.optional<double>("overallMastery"),
-            .overallReadiness = in.optional<double>("overallReadiness"),
-            .projectedAssessmentReadiness = in.optional<double>("projectedAssessmentReadiness"),
-            .weakSkillCount = in.required<qint64>("weakSkillCount"),
-            .atRiskSkillCount = in.optional<qint64>("atRiskSkillCount")};
+    return json::decodeFields(subjectPlanMasteryFields, json::Reader(value));
 }
 
-QJsonValue SubjectPlanMastery::toJson() const
-{
-    return json::Writer()
-        .setIfPresent("overallMastery", overallMastery)
-        .setIfPresent("overallReadiness", overallReadiness)
-        .setIfPresent("projectedAssessmentReadiness", projectedAssessmentReadiness)
-        .set("weakSkillCount", weakSkillCount)
-        .setIfPresent("atRiskSkillCount", atRiskSkillCount)
-        .value();
-}
+QJsonValue SubjectPlanMastery::toJson() const { return json::encodeFields(subjectPlanMasteryFields, *this); }
 
 size_t qHash(const SubjectPlanMastery& m, size_t seed)
 {
-    seed = qHash(hashOptional(m.overallMastery), seed);
-    seed = qHash(hashOptional(m.overallReadiness), seed);
-    seed = qHash(hashOptional(m.projectedAssessmentReadiness), seed);
-    seed = qHashMulti(seed, m.weakSkillCount);
-    return qHash(hashOptional(m.atRiskSkillCount), seed);
+    return json::hashFields(subjectPlanMasteryFields, m, seed);
 }
+
+namespace {
+constexpr auto subjectPlanCoverageFields = json::fields(
+    json::required("totalUnits", &SubjectPlanCoverage::totalUnits),
+    json::required("coveredUnits", &SubjectPlanCoverage::coveredUnits),
+    json::required("completedUnits", &SubjectPlanCoverage::completedUnits),
+    json::optional("uncoveredLearningObjectiveCount", &SubjectPlanCoverage::uncoveredLearningObjectiveCount),
+    json::optional("unattemptedQuestionSectionCount", &SubjectPlanCoverage::unattemptedQuestionSectionCount),
+    json::optional("revisitedUnits", &SubjectPlanCoverage::revisitedUnits),
+    json::optional("pendingRevisitUnits", &SubjectPlanCoverage::pendingRevisitUnits));
+} // namespace
 
 SubjectPlanCoverage SubjectPlanCoverage::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.totalUnits = in.required<qint64>("totalUnits"),
-            .coveredUnits = in.required<qint64>("coveredUnits"),
-            .completedUnits = in.required<qint64>("completedUnits"),
-            .uncoveredLearningObjectiveCount = in.optional<qint64>("uncoveredLearningObjectiveCount"),
-            .unattemptedQuestionSectionCount = in.optional<qint64>("unattemptedQuestionSectionCount"),
-            .revisitedUnits = in.optional<qint64>("revisitedUnits"),
-            .pendingRevisitUnits = in.optional<qint64>("pendingRevisitUnits")};
+    return json::decodeFields(subjectPlanCoverageFields, json::Reader(value));
 }
 
-QJsonValue SubjectPlanCoverage::toJson() const
-{
-    return json::Writer()
-        .set("totalUnits", totalUnits)
-        .set("coveredUnits", coveredUnits)
-        .set("completedUnits", completedUnits)
-        .setIfPresent("uncoveredLearningObjectiveCount", uncoveredLearningObjectiveCount)
-        .setIfPresent("unattemptedQuestionSectionCount", unattemptedQuestionSectionCount)
-        .setIfPresent("revisitedUnits", revisitedUnits)
-        .setIfPresent("pendingRevisitUnits", pendingRevisitUnits)
-        .value();
-}
+QJsonValue SubjectPlanCoverage::toJson() const { return json::encodeFields(subjectPlanCoverageFields, *this); }
 
 size_t qHash(const SubjectPlanCoverage& c, size_t seed)
 {
-    seed = qHashMulti(seed, c.totalUnits, c.coveredUnits, c.completedUnits);
-    seed = qHash(hashOptional(c.uncoveredLearningObjectiveCount), seed);
-    seed = qHash(hashOptional(c.unattemptedQuestionSectionCount), seed);
-    seed = qHash(hashOptional(c.revisitedUnits), seed);
-    return qHash(hashOptional(c.pendingRevisitUnits), seed);
+    return json::hashFields(subjectPlanCoverageFields, c, seed);
 }
 
 } // namespace sorvel

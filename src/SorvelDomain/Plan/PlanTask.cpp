@@ -1,8 +1,7 @@
 #include "SorvelDomain/Plan/PlanTask.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
-#include "SorvelDomain/Foundation/Hash.h"
 
 #include <algorithm>
 
@@ -22,121 +21,69 @@ void sortUnique(QList<qint64>& pages)
 
 } // namespace
 
+namespace {
+constexpr auto planTaskReadSliceFields = json::fields(
+    json::required("pageStart", &PlanTaskReadSlice::pageStart),
+    json::required("pageEnd", &PlanTaskReadSlice::pageEnd),
+    json::optional("unitId", &PlanTaskReadSlice::unitId));
+} // namespace
+
 PlanTaskReadSlice PlanTaskReadSlice::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.pageStart = in.required<qint64>("pageStart"),
-            .pageEnd = in.required<qint64>("pageEnd"),
-            .unitId = in.optional<QString>("unitId")};
+    return json::decodeFields(planTaskReadSliceFields, json::Reader(value));
 }
 
-QJsonValue PlanTaskReadSlice::toJson() const
-{
-    return json::Writer().set("pageStart", pageStart).set("pageEnd", pageEnd).setIfPresent("unitId", unitId).value();
-}
+QJsonValue PlanTaskReadSlice::toJson() const { return json::encodeFields(planTaskReadSliceFields, *this); }
 
 size_t qHash(const PlanTaskReadSlice& s, size_t seed)
 {
-    return qHash(hashOptional(s.unitId), qHashMulti(seed, s.pageStart, s.pageEnd));
+    return json::hashFields(planTaskReadSliceFields, s, seed);
 }
+
+namespace {
+constexpr auto subjectPlanTaskFields = json::fields(
+    json::optional("admission", &SubjectPlanTask::admission),
+    json::required("id", &SubjectPlanTask::id),
+    json::optional("workKey", &SubjectPlanTask::workKey),
+    json::required("subjectId", &SubjectPlanTask::subjectId),
+    json::required("planDate", &SubjectPlanTask::planDate),
+    json::optional("workUnitId", &SubjectPlanTask::workUnitId),
+    json::optional("workUnitType", &SubjectPlanTask::workUnitType),
+    json::required("title", &SubjectPlanTask::title),
+    json::optional("subtitle", &SubjectPlanTask::subtitle),
+    json::optional("bonusTask", &SubjectPlanTask::bonusTask),
+    json::optional("isRevisit", &SubjectPlanTask::isRevisit),
+    json::optional("selectionReason", &SubjectPlanTask::selectionReason),
+    json::required("kind", &SubjectPlanTask::kind),
+    json::required("cognitiveLevel", &SubjectPlanTask::cognitiveLevel),
+    json::required("recommendedMinutes", &SubjectPlanTask::recommendedMinutes),
+    json::required("effortPoints", &SubjectPlanTask::effortPoints),
+    json::required("status", &SubjectPlanTask::status),
+    json::required("sourceRefs", &SubjectPlanTask::sourceRefs),
+    json::optional("deepLink", &SubjectPlanTask::deepLink),
+    json::optional("launcher", &SubjectPlanTask::launcher),
+    json::optional("completionRule", &SubjectPlanTask::completionRule),
+    json::optional("completedAt", &SubjectPlanTask::completedAt),
+    json::optional("earnedEffortPoints", &SubjectPlanTask::earnedEffortPoints),
+    json::optional("taskRevision", &SubjectPlanTask::taskRevision),
+    json::optional("planRevision", &SubjectPlanTask::planRevision),
+    json::optional("artifactStatus", &SubjectPlanTask::artifactStatus),
+    json::optional("observedProgressResetGeneration", &SubjectPlanTask::observedProgressResetGeneration),
+    json::optional("readSlice", &SubjectPlanTask::readSlice),
+    json::optional("lane", &SubjectPlanTask::lane),
+    json::optional("focusId", &SubjectPlanTask::focusId));
+} // namespace
 
 SubjectPlanTask SubjectPlanTask::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.admission = in.optional<PlannerActivityOffer>("admission"),
-            .id = in.required<QString>("id"),
-            .workKey = in.optional<QString>("workKey"),
-            .subjectId = in.required<QString>("subjectId"),
-            .planDate = in.required<QString>("planDate"),
-            .workUnitId = in.optional<QString>("workUnitId"),
-            .workUnitType = in.optional<QString>("workUnitType"),
-            .title = in.required<QString>("title"),
-            .subtitle = in.optional<QString>("subtitle"),
-            .bonusTask = in.optional<bool>("bonusTask"),
-            .isRevisit = in.optional<bool>("isRevisit"),
-            .selectionReason = in.optional<QString>("selectionReason"),
-            .kind = in.required<PlanTaskKind>("kind"),
-            .cognitiveLevel = in.required<CognitiveLevel>("cognitiveLevel"),
-            .recommendedMinutes = in.required<qint64>("recommendedMinutes"),
-            .effortPoints = in.required<qint64>("effortPoints"),
-            .status = in.required<PlanTaskStatus>("status"),
-            .sourceRefs = in.required<QList<PlanTaskSourceRef>>("sourceRefs"),
-            .deepLink = in.optional<PlanTaskDeepLink>("deepLink"),
-            .launcher = in.optional<SubjectPlanTaskLauncher>("launcher"),
-            .completionRule = in.optional<PlanTaskCompletionRule>("completionRule"),
-            .completedAt = in.optional<QString>("completedAt"),
-            .earnedEffortPoints = in.optional<qint64>("earnedEffortPoints"),
-            .taskRevision = in.optional<qint64>("taskRevision"),
-            .planRevision = in.optional<qint64>("planRevision"),
-            .artifactStatus = in.optional<PlanTaskArtifactStatus>("artifactStatus"),
-            .observedProgressResetGeneration = in.optional<qint64>("observedProgressResetGeneration"),
-            .readSlice = in.optional<PlanTaskReadSlice>("readSlice"),
-            .lane = in.optional<PlanTaskLane>("lane"),
-            .focusId = in.optional<QString>("focusId")};
+    return json::decodeFields(subjectPlanTaskFields, json::Reader(value));
 }
 
-QJsonValue SubjectPlanTask::toJson() const
-{
-    return json::Writer()
-        .setIfPresent("admission", admission)
-        .set("id", id)
-        .setIfPresent("workKey", workKey)
-        .set("subjectId", subjectId)
-        .set("planDate", planDate)
-        .setIfPresent("workUnitId", workUnitId)
-        .setIfPresent("workUnitType", workUnitType)
-        .set("title", title)
-        .setIfPresent("subtitle", subtitle)
-        .setIfPresent("bonusTask", bonusTask)
-        .setIfPresent("isRevisit", isRevisit)
-        .setIfPresent("selectionReason", selectionReason)
-        .set("kind", kind)
-        .set("cognitiveLevel", cognitiveLevel)
-        .set("recommendedMinutes", recommendedMinutes)
-        .set("effortPoints", effortPoints)
-        .set("status", status)
-        .set("sourceRefs", sourceRefs)
-        .setIfPresent("deepLink", deepLink)
-        .setIfPresent("launcher", launcher)
-        .setIfPresent("completionRule", completionRule)
-        .setIfPresent("completedAt", completedAt)
-        .setIfPresent("earnedEffortPoints", earnedEffortPoints)
-        .setIfPresent("taskRevision", taskRevision)
-        .setIfPresent("planRevision", planRevision)
-        .setIfPresent("artifactStatus", artifactStatus)
-        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
-        .setIfPresent("readSlice", readSlice)
-        .setIfPresent("lane", lane)
-        .setIfPresent("focusId", focusId)
-        .value();
-}
+QJsonValue SubjectPlanTask::toJson() const { return json::encodeFields(subjectPlanTaskFields, *this); }
 
 size_t qHash(const SubjectPlanTask& t, size_t seed)
 {
-    seed = qHash(hashOptional(t.admission), seed);
-    seed = qHashMulti(seed, t.id);
-    seed = qHash(hashOptional(t.workKey), seed);
-    seed = qHashMulti(seed, t.subjectId, t.planDate);
-    seed = qHash(hashOptional(t.workUnitId), seed);
-    seed = qHash(hashOptional(t.workUnitType), seed);
-    seed = qHashMulti(seed, t.title);
-    seed = qHash(hashOptional(t.subtitle), seed);
-    seed = qHash(hashOptional(t.bonusTask), seed);
-    seed = qHash(hashOptional(t.isRevisit), seed);
-    seed = qHash(hashOptional(t.selectionReason), seed);
-    seed = qHashMulti(seed, t.kind, t.cognitiveLevel, t.recommendedMinutes, t.effortPoints, t.status, t.sourceRefs);
-    seed = qHash(hashOptional(t.deepLink), seed);
-    seed = qHash(hashOptional(t.launcher), seed);
-    seed = qHash(hashOptional(t.completionRule), seed);
-    seed = qHash(hashOptional(t.completedAt), seed);
-    seed = qHash(hashOptional(t.earnedEffortPoints), seed);
-    seed = qHash(hashOptional(t.taskRevision), seed);
-    seed = qHash(hashOptional(t.planRevision), seed);
-    seed = qHash(hashOptional(t.artifactStatus), seed);
-    seed = qHash(hashOptional(t.observedProgressResetGeneration), seed);
-    seed = qHash(hashOptional(t.readSlice), seed);
-    seed = qHash(hashOptional(t.lane), seed);
-    return qHash(hashOptional(t.focusId), seed);
+    return json::hashFields(subjectPlanTaskFields, t, seed);
 }
 
 PlanTaskIdentityKeys SubjectPlanTask::identityKeys() const

@@ -1,44 +1,37 @@
 #include "SorvelDomain/Plan/PlanTaskAttemptAttachment.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <QHash>
 
 namespace sorvel {
 
+namespace {
+constexpr auto planTaskAttemptAttachmentFields = json::fields(
+    json::required("taskId", &PlanTaskAttemptAttachment::taskId),
+    json::required("runId", &PlanTaskAttemptAttachment::runId),
+    json::required("attemptId", &PlanTaskAttemptAttachment::attemptId),
+    json::required("quizId", &PlanTaskAttemptAttachment::quizId),
+    json::required("completionSpecHash", &PlanTaskAttemptAttachment::completionSpecHash),
+    json::required("quizSpecDigest", &PlanTaskAttemptAttachment::quizSpecDigest),
+    json::required("attemptSessionId", &PlanTaskAttemptAttachment::attemptSessionId),
+    json::required("attemptResetEpoch", &PlanTaskAttemptAttachment::attemptResetEpoch),
+    json::required("progressResetGeneration", &PlanTaskAttemptAttachment::progressResetGeneration));
+} // namespace
+
 PlanTaskAttemptAttachment PlanTaskAttemptAttachment::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.taskId = in.required<QString>("taskId"),
-            .runId = in.required<QString>("runId"),
-            .attemptId = in.required<QString>("attemptId"),
-            .quizId = in.required<QString>("quizId"),
-            .completionSpecHash = in.required<QString>("completionSpecHash"),
-            .quizSpecDigest = in.required<QString>("quizSpecDigest"),
-            .attemptSessionId = in.required<QString>("attemptSessionId"),
-            .attemptResetEpoch = in.required<qint64>("attemptResetEpoch"),
-            .progressResetGeneration = in.required<qint64>("progressResetGeneration")};
+    return json::decodeFields(planTaskAttemptAttachmentFields, value);
 }
 
 QJsonValue PlanTaskAttemptAttachment::toJson() const
 {
-    return json::Writer()
-        .set("taskId", taskId)
-        .set("runId", runId)
-        .set("attemptId", attemptId)
-        .set("quizId", quizId)
-        .set("completionSpecHash", completionSpecHash)
-        .set("quizSpecDigest", quizSpecDigest)
-        .set("attemptSessionId", attemptSessionId)
-        .set("attemptResetEpoch", attemptResetEpoch)
-        .set("progressResetGeneration", progressResetGeneration)
-        .value();
+    return json::encodeFields(planTaskAttemptAttachmentFields, *this);
 }
 
 size_t qHash(const PlanTaskAttemptAttachment& a, size_t seed)
 {
-    return qHashMulti(seed, a.taskId, a.runId, a.attemptId, a.quizId, a.completionSpecHash, a.quizSpecDigest,
-                      a.attemptSessionId, a.attemptResetEpoch, a.progressResetGeneration);
+    return json::hashFields(planTaskAttemptAttachmentFields, a, seed);
 }
 
 } // namespace sorvel

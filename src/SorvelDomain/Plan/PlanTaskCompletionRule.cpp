@@ -1,55 +1,46 @@
 #include "SorvelDomain/Plan/PlanTaskCompletionRule.h"
 
-#include "SorvelDomain/Foundation/Json.h"
-#include "SorvelDomain/Foundation/Hash.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
+namespace {
+constexpr auto planTaskCompletionRuleFields = json::fields(
+    json::required("type", &PlanTaskCompletionRule::type),
+    json::optional("targetCount", &PlanTaskCompletionRule::targetCount),
+    json::optional("minAccuracy", &PlanTaskCompletionRule::minAccuracy),
+    json::optional("minWordCount", &PlanTaskCompletionRule::minWordCount));
+} // namespace
+
 PlanTaskCompletionRule PlanTaskCompletionRule::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.type = in.required<QString>("type"),
-            .targetCount = in.optional<qint64>("targetCount"),
-            .minAccuracy = in.optional<double>("minAccuracy"),
-            .minWordCount = in.optional<qint64>("minWordCount")};
+    return json::decodeFields(planTaskCompletionRuleFields, json::Reader(value));
 }
 
-QJsonValue PlanTaskCompletionRule::toJson() const
-{
-    return json::Writer()
-        .set("type", type)
-        .setIfPresent("targetCount", targetCount)
-        .setIfPresent("minAccuracy", minAccuracy)
-        .setIfPresent("minWordCount", minWordCount)
-        .value();
-}
+QJsonValue PlanTaskCompletionRule::toJson() const { return json::encodeFields(planTaskCompletionRuleFields, *this); }
 
 size_t qHash(const PlanTaskCompletionRule& r, size_t seed)
 {
-    seed = qHashMulti(seed, r.type);
-    seed = qHash(hashOptional(r.targetCount), seed);
-    seed = qHash(hashOptional(r.minAccuracy), seed);
-    return qHash(hashOptional(r.minWordCount), seed);
+    return json::hashFields(planTaskCompletionRuleFields, r, seed);
 }
+
+namespace {
+constexpr auto plannerActivityOfferFields = json::fields(
+    json::required("state", &PlannerActivityOffer::state),
+    json::optional("activityId", &PlannerActivityOffer::activityId),
+    json::optional("offer", &PlannerActivityOffer::offer));
+} // namespace
 
 PlannerActivityOffer PlannerActivityOffer::fromJson(const json::Value& value)
 {
-    const json::Reader in(value);
-    return {.state = in.required<QString>("state"),
-            .activityId = in.optional<QString>("activityId"),
-            .offer = in.optional<QString>("offer")};
+    return json::decodeFields(plannerActivityOfferFields, json::Reader(value));
 }
 
-QJsonValue PlannerActivityOffer::toJson() const
-{
-    return json::Writer().set("state", state).setIfPresent("activityId", activityId).setIfPresent("offer", offer).value();
-}
+QJsonValue PlannerActivityOffer::toJson() const { return json::encodeFields(plannerActivityOfferFields, *this); }
 
 size_t qHash(const PlannerActivityOffer& o, size_t seed)
 {
-    seed = qHashMulti(seed, o.state);
-    seed = qHash(hashOptional(o.activityId), seed);
-    return qHash(hashOptional(o.offer), seed);
+    return json::hashFields(plannerActivityOfferFields, o, seed);
 }
 
 } // namespace sorvel

@@ -1,7 +1,7 @@
 #include "SorvelDomain/Plan/PlanTaskNarration.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 #include <unicode/uchar.h>
 
@@ -67,96 +67,81 @@ size_t qHash(const PlanTaskNarrationSegment& s, size_t seed)
                       hashOptional(s.markdownOffsetStart), hashOptional(s.markdownOffsetEnd), hashOptional(s.caption));
 }
 
+namespace {
+constexpr auto planTaskNarrationManifestSourceFields = json::fields(
+    json::required("fileHash", &PlanTaskNarrationManifest::Source::fileHash),
+    json::optional("sourceTitle", &PlanTaskNarrationManifest::Source::sourceTitle),
+    json::required("pageIndices", &PlanTaskNarrationManifest::Source::pageIndices));
+} // namespace
+
 PlanTaskNarrationManifest::Source PlanTaskNarrationManifest::Source::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.fileHash = in.required<QString>("fileHash"),
-            .sourceTitle = in.optional<QString>("sourceTitle"),
-            .pageIndices = in.required<QList<qint64>>("pageIndices")};
+    return json::decodeFields(planTaskNarrationManifestSourceFields, value);
 }
 
 QJsonValue PlanTaskNarrationManifest::Source::toJson() const
 {
-    return json::Writer()
-        .set("fileHash", fileHash)
-        .setIfPresent("sourceTitle", sourceTitle)
-        .set("pageIndices", pageIndices)
-        .value();
+    return json::encodeFields(planTaskNarrationManifestSourceFields, *this);
 }
+
+namespace {
+constexpr auto planTaskNarrationManifestAudioFields = json::fields(
+    json::required("storagePath", &PlanTaskNarrationManifest::Audio::storagePath),
+    json::required("format", &PlanTaskNarrationManifest::Audio::format),
+    json::required("sampleRateHz", &PlanTaskNarrationManifest::Audio::sampleRateHz),
+    json::required("channels", &PlanTaskNarrationManifest::Audio::channels),
+    json::required("totalDurationMs", &PlanTaskNarrationManifest::Audio::totalDurationMs),
+    json::optional("finalized", &PlanTaskNarrationManifest::Audio::finalized));
+} // namespace
 
 PlanTaskNarrationManifest::Audio PlanTaskNarrationManifest::Audio::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.storagePath = in.required<QString>("storagePath"),
-            .format = in.required<QString>("format"),
-            .sampleRateHz = in.required<qint64>("sampleRateHz"),
-            .channels = in.required<qint64>("channels"),
-            .totalDurationMs = in.required<qint64>("totalDurationMs"),
-            .finalized = in.optional<bool>("finalized")};
+    return json::decodeFields(planTaskNarrationManifestAudioFields, value);
 }
 
 QJsonValue PlanTaskNarrationManifest::Audio::toJson() const
 {
-    return json::Writer()
-        .set("storagePath", storagePath)
-        .set("format", format)
-        .set("sampleRateHz", sampleRateHz)
-        .set("channels", channels)
-        .set("totalDurationMs", totalDurationMs)
-        .setIfPresent("finalized", finalized)
-        .value();
+    return json::encodeFields(planTaskNarrationManifestAudioFields, *this);
 }
+
+namespace {
+constexpr auto planTaskNarrationManifestFields = json::fields(
+    json::required("artifactId", &PlanTaskNarrationManifest::artifactId),
+    json::required("subjectId", &PlanTaskNarrationManifest::subjectId),
+    json::required("taskId", &PlanTaskNarrationManifest::taskId),
+    json::required("specHash", &PlanTaskNarrationManifest::specHash),
+    json::required("title", &PlanTaskNarrationManifest::title),
+    json::required("source", &PlanTaskNarrationManifest::source),
+    json::required("audio", &PlanTaskNarrationManifest::audio),
+    json::optional("segmenterVersion", &PlanTaskNarrationManifest::segmenterVersion),
+    json::optional("silenceGapMs", &PlanTaskNarrationManifest::silenceGapMs),
+    json::required("segments", &PlanTaskNarrationManifest::segments),
+    json::required("generatedAt", &PlanTaskNarrationManifest::generatedAt));
+} // namespace
 
 PlanTaskNarrationManifest PlanTaskNarrationManifest::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.artifactId = in.required<QString>("artifactId"),
-            .subjectId = in.required<QString>("subjectId"),
-            .taskId = in.required<QString>("taskId"),
-            .specHash = in.required<QString>("specHash"),
-            .title = in.required<QString>("title"),
-            .source = in.required<Source>("source"),
-            .audio = in.required<Audio>("audio"),
-            .segmenterVersion = in.optional<QString>("segmenterVersion"),
-            .silenceGapMs = in.optional<qint64>("silenceGapMs"),
-            .segments = in.required<QList<PlanTaskNarrationSegment>>("segments"),
-            .generatedAt = in.required<QString>("generatedAt")};
+    return json::decodeFields(planTaskNarrationManifestFields, value);
 }
 
 QJsonValue PlanTaskNarrationManifest::toJson() const
 {
-    return json::Writer()
-        .set("artifactId", artifactId)
-        .set("subjectId", subjectId)
-        .set("taskId", taskId)
-        .set("specHash", specHash)
-        .set("title", title)
-        .set("source", source)
-        .set("audio", audio)
-        .setIfPresent("segmenterVersion", segmenterVersion)
-        .setIfPresent("silenceGapMs", silenceGapMs)
-        .set("segments", segments)
-        .set("generatedAt", generatedAt)
-        .value();
+    return json::encodeFields(planTaskNarrationManifestFields, *this);
 }
 
 size_t qHash(const PlanTaskNarrationManifest::Source& s, size_t seed)
 {
-    return qHashMulti(seed, s.fileHash, hashOptional(s.sourceTitle), s.pageIndices);
+    return json::hashFields(planTaskNarrationManifestSourceFields, s, seed);
 }
 
 size_t qHash(const PlanTaskNarrationManifest::Audio& a, size_t seed)
 {
-    return qHashMulti(seed, a.storagePath, a.format, a.sampleRateHz, a.channels, a.totalDurationMs,
-                      hashOptional(a.finalized));
+    return json::hashFields(planTaskNarrationManifestAudioFields, a, seed);
 }
 
 size_t qHash(const PlanTaskNarrationManifest& m, size_t seed)
 {
-    seed = qHashMulti(seed, m.artifactId, m.subjectId, m.taskId, m.specHash, m.title, m.source, m.audio);
-    seed = qHashMulti(seed, hashOptional(m.segmenterVersion), hashOptional(m.silenceGapMs));
-    seed = qHashRange(m.segments.cbegin(), m.segments.cend(), seed);
-    return qHashMulti(seed, m.generatedAt);
+    return json::hashFields(planTaskNarrationManifestFields, m, seed);
 }
 
 namespace PlanTaskNarrationSegmentTimeline {

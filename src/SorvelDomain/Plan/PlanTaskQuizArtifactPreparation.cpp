@@ -1,6 +1,6 @@
 #include "SorvelDomain/Plan/PlanTaskQuizArtifactPreparation.h"
 
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Onboarding/OnboardingDraftGoals.h"
 #include "SorvelDomain/Foundation/Hash.h"
 
@@ -9,34 +9,28 @@
 
 namespace sorvel {
 
+namespace {
+constexpr auto preparePlanTaskQuizArtifactInputFields = json::fields(
+    json::optional("reason", &PreparePlanTaskQuizArtifactInput::reason),
+    json::optional("force", &PreparePlanTaskQuizArtifactInput::force),
+    json::optional("waitForGeneration", &PreparePlanTaskQuizArtifactInput::waitForGeneration),
+    json::optional("observedProgressResetGeneration", &PreparePlanTaskQuizArtifactInput::observedProgressResetGeneration),
+    json::optional("clientRequestId", &PreparePlanTaskQuizArtifactInput::clientRequestId));
+} // namespace
+
 PreparePlanTaskQuizArtifactInput PreparePlanTaskQuizArtifactInput::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.reason = in.optional<QString>("reason"),
-            .force = in.optional<bool>("force"),
-            .waitForGeneration = in.optional<bool>("waitForGeneration"),
-            .observedProgressResetGeneration = in.optional<qint64>("observedProgressResetGeneration"),
-            .clientRequestId = in.optional<QString>("clientRequestId")};
+    return json::decodeFields(preparePlanTaskQuizArtifactInputFields, value);
 }
 
 QJsonValue PreparePlanTaskQuizArtifactInput::toJson() const
 {
-    return json::Writer()
-        .setIfPresent("reason", reason)
-        .setIfPresent("force", force)
-        .setIfPresent("waitForGeneration", waitForGeneration)
-        .setIfPresent("observedProgressResetGeneration", observedProgressResetGeneration)
-        .setIfPresent("clientRequestId", clientRequestId)
-        .value();
+    return json::encodeFields(preparePlanTaskQuizArtifactInputFields, *this);
 }
 
 size_t qHash(const PreparePlanTaskQuizArtifactInput& i, size_t seed)
 {
-    seed = qHash(hashOptional(i.reason), seed);
-    seed = qHash(hashOptional(i.force), seed);
-    seed = qHash(hashOptional(i.waitForGeneration), seed);
-    seed = qHash(hashOptional(i.observedProgressResetGeneration), seed);
-    return qHash(hashOptional(i.clientRequestId), seed);
+    return json::hashFields(preparePlanTaskQuizArtifactInputFields, i, seed);
 }
 
 PlanTaskQuizArtifactPreparationResult PlanTaskQuizArtifactPreparationResult::fromJson(const QJsonValue& value)

@@ -1,7 +1,7 @@
 #include "SorvelDomain/Plan/PlanTaskStartResult.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 
 namespace sorvel {
 
@@ -34,44 +34,30 @@ size_t qHash(const PlanTaskOpeningState& state, size_t seed)
         state.value);
 }
 
+namespace {
+constexpr auto planTaskStartResultFields = json::fields(
+    json::optional("attachment", &PlanTaskStartResult::attachment),
+    json::optional("snapshot", &PlanTaskStartResult::snapshot),
+    json::optional("plan", &PlanTaskStartResult::plan),
+    json::optional("task", &PlanTaskStartResult::task),
+    json::optional("nextTask", &PlanTaskStartResult::nextTask),
+    json::optional("run", &PlanTaskStartResult::run),
+    json::optional("completionSpecHash", &PlanTaskStartResult::completionSpecHash),
+    json::optional("launchState", &PlanTaskStartResult::launchState),
+    json::optional("startError", &PlanTaskStartResult::startError),
+    json::optional("completionReceipt", &PlanTaskStartResult::completionReceipt),
+    json::optional("handoffReceipt", &PlanTaskStartResult::handoffReceipt),
+    json::optional("progressResetInvalidated", &PlanTaskStartResult::progressResetInvalidated),
+    json::optional("launchQuiz", &PlanTaskStartResult::launchQuiz),
+    json::optional("launchAttempt", &PlanTaskStartResult::launchAttempt));
+} // namespace
+
 PlanTaskStartResult PlanTaskStartResult::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    return {.attachment = in.optional<PlanTaskAttemptAttachment>("attachment"),
-            .snapshot = in.optional<SubjectPlanSnapshot>("snapshot"),
-            .plan = in.optional<PlannerPlanVersion>("plan"),
-            .task = in.optional<SubjectPlanTask>("task"),
-            .nextTask = in.optional<SubjectPlanTask>("nextTask"),
-            .run = in.optional<PlanTaskRunSummary>("run"),
-            .completionSpecHash = in.optional<QString>("completionSpecHash"),
-            .launchState = in.optional<PlanTaskLaunchState>("launchState"),
-            .startError = in.optional<PlanTaskStartError>("startError"),
-            .completionReceipt = in.optional<PlannerCompletionReceipt>("completionReceipt"),
-            .handoffReceipt = in.optional<PlannerCompletionHandoffReceipt>("handoffReceipt"),
-            .progressResetInvalidated = in.optional<bool>("progressResetInvalidated"),
-            .launchQuiz = in.optional<Quiz>("launchQuiz"),
-            .launchAttempt = in.optional<QuizAttemptReadResult>("launchAttempt")};
+    return json::decodeFields(planTaskStartResultFields, value);
 }
 
-QJsonValue PlanTaskStartResult::toJson() const
-{
-    return json::Writer()
-        .setIfPresent("attachment", attachment)
-        .setIfPresent("snapshot", snapshot)
-        .setIfPresent("plan", plan)
-        .setIfPresent("task", task)
-        .setIfPresent("nextTask", nextTask)
-        .setIfPresent("run", run)
-        .setIfPresent("completionSpecHash", completionSpecHash)
-        .setIfPresent("launchState", launchState)
-        .setIfPresent("startError", startError)
-        .setIfPresent("completionReceipt", completionReceipt)
-        .setIfPresent("handoffReceipt", handoffReceipt)
-        .setIfPresent("progressResetInvalidated", progressResetInvalidated)
-        .setIfPresent("launchQuiz", launchQuiz)
-        .setIfPresent("launchAttempt", launchAttempt)
-        .value();
-}
+QJsonValue PlanTaskStartResult::toJson() const { return json::encodeFields(planTaskStartResultFields, *this); }
 
 std::optional<SubjectPlanTask> PlanTaskStartResult::taskToOpen() const
 {
@@ -117,13 +103,7 @@ PlanTaskOpeningState PlanTaskStartResult::openingState(const PlannerLaunchContin
 
 size_t qHash(const PlanTaskStartResult& r, size_t seed)
 {
-    seed = qHashMulti(seed, hashOptional(r.attachment), hashOptional(r.snapshot), hashOptional(r.plan),
-                      hashOptional(r.task), hashOptional(r.nextTask), hashOptional(r.run),
-                      hashOptional(r.completionSpecHash));
-    return qHashMulti(seed, hashOptional(r.launchState), hashOptional(r.startError),
-                      hashOptional(r.completionReceipt), hashOptional(r.handoffReceipt),
-                      hashOptional(r.progressResetInvalidated), hashOptional(r.launchQuiz),
-                      hashOptional(r.launchAttempt));
+    return json::hashFields(planTaskStartResultFields, r, seed);
 }
 
 } // namespace sorvel

@@ -5,6 +5,8 @@
 
 namespace sorvel {
 
+using PlanDecoding::lenientNumberOrZero;
+
 namespace {
 constexpr auto plannerHomeFocusGateFields = json::fields(
     json::required("date", &PlannerHomeFocusGate::date),
@@ -31,24 +33,18 @@ size_t qHash(const PlannerHomeFocusGate& g, size_t seed)
 }
 
 namespace {
-// A count the server may send as any number; missing or unreadable is 0.
-qint64 lenientCount(const json::Reader& in, const json::Key& key)
-{
-    return PlanDecoding::decodeLenientNumber(key.toString(), in.object()).value_or(0);
-}
-
 constexpr auto plannerHomeTotalsFields = json::fields(
-    json::custom("subjectCount", &PlannerHomeTotals::subjectCount, &lenientCount),
-    json::custom("plannedSubjectCount", &PlannerHomeTotals::plannedSubjectCount, &lenientCount),
-    json::custom("todoTaskCount", &PlannerHomeTotals::todoTaskCount, &lenientCount),
-    json::custom("completedTaskCount", &PlannerHomeTotals::completedTaskCount, &lenientCount),
-    json::custom("targetEffortPoints", &PlannerHomeTotals::targetEffortPoints, &lenientCount),
-    json::custom("completedEffortPoints", &PlannerHomeTotals::completedEffortPoints, &lenientCount),
-    json::custom("remainingEffortPoints", &PlannerHomeTotals::remainingEffortPoints, &lenientCount),
-    json::custom("recommendedMinutes", &PlannerHomeTotals::recommendedMinutes, &lenientCount),
-    json::custom("onPaceSubjectCount", &PlannerHomeTotals::onPaceSubjectCount, &lenientCount),
-    json::custom("atRiskSubjectCount", &PlannerHomeTotals::atRiskSubjectCount, &lenientCount),
-    json::custom("blockedSubjectCount", &PlannerHomeTotals::blockedSubjectCount, &lenientCount));
+    json::custom("subjectCount", &PlannerHomeTotals::subjectCount, &lenientNumberOrZero),
+    json::custom("plannedSubjectCount", &PlannerHomeTotals::plannedSubjectCount, &lenientNumberOrZero),
+    json::custom("todoTaskCount", &PlannerHomeTotals::todoTaskCount, &lenientNumberOrZero),
+    json::custom("completedTaskCount", &PlannerHomeTotals::completedTaskCount, &lenientNumberOrZero),
+    json::custom("targetEffortPoints", &PlannerHomeTotals::targetEffortPoints, &lenientNumberOrZero),
+    json::custom("completedEffortPoints", &PlannerHomeTotals::completedEffortPoints, &lenientNumberOrZero),
+    json::custom("remainingEffortPoints", &PlannerHomeTotals::remainingEffortPoints, &lenientNumberOrZero),
+    json::custom("recommendedMinutes", &PlannerHomeTotals::recommendedMinutes, &lenientNumberOrZero),
+    json::custom("onPaceSubjectCount", &PlannerHomeTotals::onPaceSubjectCount, &lenientNumberOrZero),
+    json::custom("atRiskSubjectCount", &PlannerHomeTotals::atRiskSubjectCount, &lenientNumberOrZero),
+    json::custom("blockedSubjectCount", &PlannerHomeTotals::blockedSubjectCount, &lenientNumberOrZero));
 } // namespace
 
 PlannerHomeTotals PlannerHomeTotals::fromJson(const QJsonValue& value)

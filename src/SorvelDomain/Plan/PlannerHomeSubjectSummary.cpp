@@ -9,13 +9,9 @@
 
 namespace sorvel {
 
-namespace {
+using PlanDecoding::lenientNumberOrZero;
 
-// A count the server may send as any number; missing or unreadable is 0.
-qint64 lenientCount(const json::Reader& in, const json::Key& key)
-{
-    return PlanDecoding::decodeLenientNumber(key.toString(), in.object()).value_or(0);
-}
+namespace {
 
 // Counts of today's tasks; a sum past the integer range shows the largest count instead of
 // wrapping round.
@@ -33,15 +29,15 @@ using Summary = PlannerHomeSubjectSummary;
 
 namespace {
 constexpr auto todayFields = json::fields(
-    json::custom("targetEffortPoints", &Summary::Today::targetEffortPoints, &lenientCount),
-    json::custom("completedEffortPoints", &Summary::Today::completedEffortPoints, &lenientCount),
-    json::custom("remainingEffortPoints", &Summary::Today::remainingEffortPoints, &lenientCount),
-    json::custom("recommendedMinutes", &Summary::Today::recommendedMinutes, &lenientCount),
+    json::custom("targetEffortPoints", &Summary::Today::targetEffortPoints, &lenientNumberOrZero),
+    json::custom("completedEffortPoints", &Summary::Today::completedEffortPoints, &lenientNumberOrZero),
+    json::custom("remainingEffortPoints", &Summary::Today::remainingEffortPoints, &lenientNumberOrZero),
+    json::custom("recommendedMinutes", &Summary::Today::recommendedMinutes, &lenientNumberOrZero),
     json::value("onPace", &Summary::Today::onPace),
-    json::custom("progressPercent", &Summary::Today::progressPercent, &lenientCount),
-    json::custom("completedTaskCount", &Summary::Today::completedTaskCount, &lenientCount),
-    json::custom("totalTaskCount", &Summary::Today::totalTaskCount, &lenientCount),
-    json::custom("todoTaskCount", &Summary::Today::todoTaskCount, &lenientCount),
+    json::custom("progressPercent", &Summary::Today::progressPercent, &lenientNumberOrZero),
+    json::custom("completedTaskCount", &Summary::Today::completedTaskCount, &lenientNumberOrZero),
+    json::custom("totalTaskCount", &Summary::Today::totalTaskCount, &lenientNumberOrZero),
+    json::custom("todoTaskCount", &Summary::Today::todoTaskCount, &lenientNumberOrZero),
     json::optional("description", &Summary::Today::description),
     json::value("sourceTitles", &Summary::Today::sourceTitles));
 } // namespace

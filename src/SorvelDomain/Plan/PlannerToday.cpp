@@ -1,7 +1,7 @@
 #include "SorvelDomain/Plan/PlannerToday.h"
 
 #include "SorvelDomain/Foundation/Hash.h"
-#include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/JsonFields.h"
 #include "SorvelDomain/Plan/PlanDecoding.h"
 
 #include <algorithm>
@@ -11,14 +11,18 @@ namespace sorvel {
 namespace {
 
 // The lenient number rule, where a value that is no number counts as not served.
-std::optional<qint64> lenientNumber(const json::Reader& in, const char* key)
+std::optional<qint64> lenientNumber(const json::Reader& in, const json::Key& key)
 {
     try {
-        return PlanDecoding::decodeLenientNumber(QString::fromLatin1(key), in.object());
+        return PlanDecoding::decodeLenientNumber(key.toString(), in.object());
     } catch (const DecodingError&) {
         return std::nullopt;
     }
 }
+
+qint64 lenientNumberOrZero(const json::Reader& in, const json::Key& key) { return lenientNumber(in, key).value_or(0); }
+
+qint64 lenientVersion(const json::Reader& in, const json::Key& key) { return lenientNumber(in, key).value_or(1); }
 
 } // namespace
 
@@ -64,7 +68,7 @@ PlannerTodayItem PlannerTodayItem::fromJson(const QJsonValue& value)
     item.kind = in.lenientValue<PlanTaskKind>("kind", {});
     item.status = in.lenientValue<PlanTaskStatus>("status", {});
     item.subtitle = in.lenient<QString>("subtitle");
-    item.minutes = std::max<qint64>(lenientNumber(in, "minutes").value_or(0), 0);
+    item.minutes = std::max<qint64>(lenientNumber(in, json::Key("minutes")).value_or(0), 0);
     item.subjectId = in.required<QString>("subjectId");
     item.subjectTitle = in.lenientValue<QString>("subjectTitle", {});
     item.lane = in.lenient<PlanTaskLane>("lane");
@@ -105,76 +109,53 @@ size_t qHash(const PlannerTodayItem& i, size_t seed)
                       hashOptional(i.examDate), i.task);
 }
 
+namespace {
+constexpr auto plannerTodaySubjectFields = json::fields(
+    json::required("subjectId", &PlannerTodaySubject::subjectId),
+    json::lenientValue("title", &PlannerTodaySubject::title),
+    json::lenient("examDate", &PlannerTodaySubject::examDate),
+    json::lenient("planState", &PlannerTodaySubject::planState),
+    json::lenient("planDate", &PlannerTodaySubject::planDate),
+    json::custom("todayMinutes", &PlannerTodaySubject::todayMinutes, &lenientNumberOrZero),
+    json::custom("progressResetGeneration", &PlannerTodaySubject::progressResetGeneration, &lenientNumber));
+} // namespace
+
 PlannerTodaySubject PlannerTodaySubject::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    PlannerTodaySubject subject;
-    subject.subjectId = in.required<QString>("subjectId");
-    subject.title = in.lenientValue<QString>("title", {});
-    subject.examDate = in.lenient<QString>("examDate");
-    subject.planState = in.lenient<QString>("planState");
-    subject.planDate = in.lenient<QString>("planDate");
-    subject.todayMinutes = lenientNumber(in, "todayMinutes").value_or(0);
-    subject.progressResetGeneration = lenientNumber(in, "progressResetGeneration");
-    return subject;
+    return json::decodeFields(plannerTodaySubjectFields, value);
 }
 
-QJsonValue PlannerTodaySubject::toJson() const
-{
-    return json::Writer()
-        .set("subjectId", subjectId)
-        .set("title", title)
-        .setIfPresent("examDate", examDate)
-        .setIfPresent("planState", planState)
-        .setIfPresent("planDate", planDate)
-        .set("todayMinutes", todayMinutes)
-        .setIfPresent("progressResetGeneration", progressResetGeneration)
-        .value();
-}
+QJsonValue PlannerTodaySubject::toJson() const { return json::encodeFields(plannerTodaySubjectFields, *this); }
 
 size_t qHash(const PlannerTodaySubject& s, size_t seed)
 {
-    return qHashMulti(seed, s.subjectId, s.title, hashOptional(s.examDate), hashOptional(s.planState),
-                      hashOptional(s.planDate), s.todayMinutes, hashOptional(s.progressResetGeneration));
+    return json::hashFields(plannerTodaySubjectFields, s, seed);
 }
+
+namespace {
+constexpr auto plannerTodayResponseFields = json::fields(
+    json::custom("version", &PlannerTodayResponse::version, &lenientVersion),
+    json::required("date", &PlannerTodayResponse::date),
+    json::lenientValue("timeZone", &PlannerTodayResponse::timeZone),
+    json::custom("capMinutes", &PlannerTodayResponse::capMinutes, &lenientNumber),
+    json::custom("plannedMinutes", &PlannerTodayResponse::plannedMinutes, &lenientNumberOrZero),
+    json::custom("doneMinutes", &PlannerTodayResponse::doneMinutes, &lenientNumberOrZero),
+    json::value("items", &PlannerTodayResponse::items),
+    json::custom("overflowFrom", &PlannerTodayResponse::overflowFrom, &lenientNumber),
+    json::lenientValue("truncated", &PlannerTodayResponse::truncated),
+    json::lenientValue("subjects", &PlannerTodayResponse::subjects));
+} // namespace
 
 PlannerTodayResponse PlannerTodayResponse::fromJson(const QJsonValue& value)
 {
-    const json::Reader in(value);
-    PlannerTodayResponse response;
-    response.version = lenientNumber(in, "version").value_or(1);
-    response.date = in.required<QString>("date");
-    response.timeZone = in.lenientValue<QString>("timeZone", {});
-    response.capMinutes = lenientNumber(in, "capMinutes");
-    response.plannedMinutes = lenientNumber(in, "plannedMinutes").value_or(0);
-    response.doneMinutes = lenientNumber(in, "doneMinutes").value_or(0);
-    response.items = in.value<QList<PlannerTodayItem>>("items", {});
-    response.overflowFrom = lenientNumber(in, "overflowFrom");
-    response.truncated = in.lenientValue<bool>("truncated", false);
-    response.subjects = in.lenientValue<QList<PlannerTodaySubject>>("subjects", {});
-    return response;
+    return json::decodeFields(plannerTodayResponseFields, value);
 }
 
-QJsonValue PlannerTodayResponse::toJson() const
-{
-    return json::Writer()
-        .set("version", version)
-        .set("date", date)
-        .set("timeZone", timeZone)
-        .setIfPresent("capMinutes", capMinutes)
-        .set("plannedMinutes", plannedMinutes)
-        .set("doneMinutes", doneMinutes)
-        .set("items", items)
-        .setIfPresent("overflowFrom", overflowFrom)
-        .set("truncated", truncated)
-        .set("subjects", subjects)
-        .value();
-}
+QJsonValue PlannerTodayResponse::toJson() const { return json::encodeFields(plannerTodayResponseFields, *this); }
 
 size_t qHash(const PlannerTodayResponse& r, size_t seed)
 {
-    return qHashMulti(seed, r.version, r.date, r.timeZone, hashOptional(r.capMinutes), r.plannedMinutes,
-                      r.doneMinutes, r.items, hashOptional(r.overflowFrom), r.truncated, r.subjects);
+    return json::hashFields(plannerTodayResponseFields, r, seed);
 }
 
 } // namespace sorvel
