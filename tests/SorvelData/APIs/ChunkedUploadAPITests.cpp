@@ -190,8 +190,9 @@ TEST_F(ChunkedUpload, PartFailuresAreRetriedOnTheClockOrReported)
         const auto waits = h.clock->requestedSleeps();
         if (c.failure)
             EXPECT_EQ(waits, c.waits);
-        else // one retry, or two when the first drop was on a fresh connection
-            EXPECT_TRUE(waits == c.waits || waits == (QList<std::chrono::nanoseconds>{1s, 3s})) << waits.size();
+        else // none when libcurl re-sent after both drops, one retry, or two when the first drop was on a fresh connection
+            EXPECT_TRUE(waits.isEmpty() || waits == c.waits || waits == (QList<std::chrono::nanoseconds>{1s, 3s}))
+                << waits.size();
         if (!c.failure) {
             EXPECT_FALSE(error);
             EXPECT_EQ(server.assembled(), *posix::readFile(path));
