@@ -101,13 +101,13 @@ qsizetype inlineRuns(const SourceText& text)
         case MarkdownBlock::Kind::heading:
         case MarkdownBlock::Kind::quote: runs += inlineRuns(block.text); break;
         case MarkdownBlock::Kind::list:
-            for (const auto& item : block.items)
+            for (const auto& item : block.items())
                 runs += inlineRuns(item.text);
             break;
         case MarkdownBlock::Kind::table:
-            for (const auto& cell : block.table.header)
+            for (const auto& cell : block.table().header)
                 runs += inlineRuns(cell);
-            for (const auto& row : block.table.rows)
+            for (const auto& row : block.table().rows)
                 for (const auto& cell : row)
                     runs += inlineRuns(cell);
             break;

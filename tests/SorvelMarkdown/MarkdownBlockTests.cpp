@@ -10,13 +10,13 @@ namespace sorvel {
 void PrintTo(const MarkdownBlock& block, std::ostream* os)
 {
     *os << "{kind " << int(block.kind) << " level " << block.level << " text \"" << block.text.toStdString() << "\"";
-    for (const auto& item : block.items)
+    for (const auto& item : block.items())
         *os << " [" << item.depth << " " << item.marker.toStdString() << " " << item.text.toStdString() << "]";
     if (block.kind == MarkdownBlock::Kind::table) {
         *os << " header ";
-        for (qsizetype c = 0; c < block.table.header.size(); ++c)
-            *os << (c > 0 ? "|" : "") << block.table.header[c].toStdString();
-        *os << " rows " << block.table.rows.size();
+        for (qsizetype c = 0; c < block.table().header.size(); ++c)
+            *os << (c > 0 ? "|" : "") << block.table().header[c].toStdString();
+        *os << " rows " << block.table().rows.size();
     }
     *os << "}";
 }
@@ -120,7 +120,7 @@ TEST(MarkdownBlockTable, DelimiterRowRules)
 {
     const auto alignments = [](const QString& delimiter) {
         const auto blocks = Block::parse(QStringLiteral("| a |\n") + delimiter);
-        return blocks.size() == 1 && blocks[0].kind == Block::Kind::table ? blocks[0].table.alignments
+        return blocks.size() == 1 && blocks[0].kind == Block::Kind::table ? blocks[0].table().alignments
                                                                          : QList<Align>{};
     };
     EXPECT_EQ(alignments("|:---:|--|-:-|"), (QList<Align>{Align::center, Align::leading, Align::leading}));
@@ -135,7 +135,7 @@ TEST(MarkdownBlockTable, WithoutDelimiterOrClosingPipe)
     EXPECT_EQ(Block::parse(u"| a | b |\n| x | y |"), QList<Block>{Block::paragraph("| a | b |\n| x | y |")});
     const auto blocks = Block::parse(u"| a |\n|---|\n| 1 |\n| 2\n- x");
     ASSERT_EQ(blocks.size(), 3);
-    EXPECT_EQ(blocks[0].table.rows, QList<QList<SourceText>>{{"1"}});
+    EXPECT_EQ(blocks[0].table().rows, QList<QList<SourceText>>{{"1"}});
     EXPECT_EQ(blocks[1], Block::paragraph("| 2"));
     EXPECT_EQ(blocks[2], items({{"x", 0, "•"}}));
 }

@@ -419,6 +419,42 @@ bool mayStartBlock(QChar c)
 
 } // namespace
 
+const QList<MarkdownListItem>& MarkdownBlock::items() const
+{
+    static const QList<MarkdownListItem> none;
+    return parts_ ? parts_->items : none;
+}
+
+const MarkdownTable& MarkdownBlock::table() const
+{
+    static const MarkdownTable none;
+    return parts_ ? parts_->table : none;
+}
+
+MarkdownBlock MarkdownBlock::list(QList<MarkdownListItem> items)
+{
+    MarkdownBlock block = withText(Kind::list, {});
+    auto* parts = new Parts;
+    parts->items = std::move(items);
+    block.parts_.reset(parts);
+    return block;
+}
+
+MarkdownBlock MarkdownBlock::makeTable(MarkdownTable table)
+{
+    MarkdownBlock block = withText(Kind::table, {});
+    auto* parts = new Parts;
+    parts->table = std::move(table);
+    block.parts_.reset(parts);
+    return block;
+}
+
+bool MarkdownBlock::operator==(const MarkdownBlock& other) const
+{
+    return kind == other.kind && level == other.level && text == other.text && items() == other.items() &&
+           table() == other.table();
+}
+
 QList<MarkdownBlock> MarkdownBlock::parse(const QString& text)
 {
     const Source source{text};
@@ -436,9 +472,8 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& text)
     }
 
     QList<MarkdownBlock> blocks;
-    // Most blocks take a line and the blank one after it: a long text's list is not regrown (and
-    // copied) a dozen times. Made large, the list is only touched as far as it is used.
-    blocks.reserve(qsizetype(lines.size() / 2) + 1);
+    // Not reserved on a guess: blocks are relocatable, so the list grows by reallocation, in place
+    // once it is large, while a generous reserve is memory the allocator maps afresh for each text.
     std::vector<QStringView> pending;
     size_t i = 0;
     while (i < lines.size()) {

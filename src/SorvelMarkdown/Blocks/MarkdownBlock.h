@@ -3,6 +3,7 @@
 #include "SorvelMarkdown/Support/SourceText.h"
 
 #include <QList>
+#include <QSharedData>
 #include <QString>
 #include <QStringView>
 
@@ -29,13 +30,15 @@ struct MarkdownTable {
 // One block of the product's markdown dialect. Blocks do not nest; inline markup and math stay
 // verbatim in the texts, which are stretches of the parsed text wherever it holds them as they are.
 struct MarkdownBlock {
-    enum class Kind { paragraph, heading, list, quote, code, math, table, rule };
+    enum class Kind : quint8 { paragraph, heading, list, quote, code, math, table, rule };
 
     Kind kind = Kind::paragraph;
     int level = 0; // heading
     SourceText text; // paragraph, heading, quote, code and math
-    QList<MarkdownListItem> items;
-    MarkdownTable table;
+
+    // Empty unless the block is of that kind.
+    const QList<MarkdownListItem>& items() const;
+    const MarkdownTable& table() const;
 
     static MarkdownBlock paragraph(SourceText text) { return withText(Kind::paragraph, std::move(text)); }
     static MarkdownBlock heading(int level, SourceText text)
@@ -44,24 +47,14 @@ struct MarkdownBlock {
         block.level = level;
         return block;
     }
-    static MarkdownBlock list(QList<MarkdownListItem> items)
-    {
-        MarkdownBlock block = withText(Kind::list, {});
-        block.items = std::move(items);
-        return block;
-    }
+    static MarkdownBlock list(QList<MarkdownListItem> items);
     static MarkdownBlock quote(SourceText text) { return withText(Kind::quote, std::move(text)); }
     static MarkdownBlock code(SourceText text) { return withText(Kind::code, std::move(text)); }
     static MarkdownBlock math(SourceText text) { return withText(Kind::math, std::move(text)); }
-    static MarkdownBlock makeTable(MarkdownTable table)
-    {
-        MarkdownBlock block = withText(Kind::table, {});
-        block.table = std::move(table);
-        return block;
-    }
+    static MarkdownBlock makeTable(MarkdownTable table);
     static MarkdownBlock rule() { return withText(Kind::rule, {}); }
 
-    bool operator==(const MarkdownBlock&) const = default;
+    bool operator==(const MarkdownBlock& other) const;
 
     // The blocks of a markdown text in text order. Pure; never fails: whatever no rule takes is
     // paragraph text. The blocks share the text's storage; a view is copied once first.
@@ -69,6 +62,12 @@ struct MarkdownBlock {
     static QList<MarkdownBlock> parse(QStringView markdown) { return parse(markdown.toString()); }
 
 private:
+    // A list's items or a table, which few blocks have: kept outside the block, so that the many
+    // others stay small. Never changed once made, so copies of a block share it.
+    struct Parts : QSharedData {
+        QList<MarkdownListItem> items;
+        MarkdownTable table;
+    };
     static MarkdownBlock withText(Kind kind, SourceText text)
     {
         MarkdownBlock block;
@@ -76,6 +75,8 @@ private:
         block.text = std::move(text);
         return block;
     }
+
+    QExplicitlySharedDataPointer<const Parts> parts_;
 };
 
 } // namespace sorvel

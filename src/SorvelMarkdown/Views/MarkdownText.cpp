@@ -259,7 +259,7 @@ QWidget* MarkdownText::renderBlock(const MarkdownBlock& block)
         return heading;
     }
     case MarkdownBlock::Kind::list:
-        return new MarkdownListView(block.items, style_, weight_, foregroundColor_, theme_);
+        return new MarkdownListView(block.items(), style_, weight_, foregroundColor_, theme_);
     case MarkdownBlock::Kind::quote:
         return new QuoteBlock(new MarkdownInlineText(block.text, style_, weight_, theme_.textSecondary, theme_), theme_.border);
     case MarkdownBlock::Kind::code:
@@ -268,7 +268,7 @@ QWidget* MarkdownText::renderBlock(const MarkdownBlock& block)
     case MarkdownBlock::Kind::math:
         return new MathBlockView(block.text.toString(), style_, foregroundColor_, theme_);
     case MarkdownBlock::Kind::table:
-        return new MarkdownTableView(block.table, style_, weight_, theme_);
+        return new MarkdownTableView(block.table(), style_, weight_, theme_);
     case MarkdownBlock::Kind::rule:
         return new Divider(theme_.border);
     }

@@ -20,10 +20,10 @@ void blocks(const QString& text)
     for (const MarkdownBlock& block : parsed) {
         if (block.kind == MarkdownBlock::Kind::heading)
             FUZZ_CHECK(block.level >= 1 && block.level <= 6);
-        for (const MarkdownListItem& item : block.items)
+        for (const MarkdownListItem& item : block.items())
             FUZZ_CHECK(item.depth >= 0 && item.depth <= 3 && !item.marker.isEmpty());
-        for (const QList<SourceText>& row : block.table.rows)
-            FUZZ_CHECK(row.size() == block.table.header.size());
+        for (const QList<SourceText>& row : block.table().rows)
+            FUZZ_CHECK(row.size() == block.table().header.size());
     }
 }
 
