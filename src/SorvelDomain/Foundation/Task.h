@@ -106,11 +106,9 @@ TaskHandle runTask(QObject* owner, Work work, OnSuccess onSuccess, OnFailure onF
     return detail::startOnPool([guard, target, work = std::move(work), onSuccess = std::move(onSuccess),
                                 onFailure = std::move(onFailure)](const std::shared_ptr<CancellationToken>& token) mutable {
         // Delivers once; the guard moves into the posted call, so the owner's thread drops it.
-        bool handedOver = false;
         auto deliver = [&](auto call) {
             if (!guard || token->isCancelled())
                 return;
-            handedOver = true;
             QObject* context = target ? target : guard.data();
             postCall(context, [guard = std::move(guard), token, call = std::move(call)]() mutable {
                 if (guard && !token->isCancelled())
@@ -129,10 +127,6 @@ TaskHandle runTask(QObject* owner, Work work, OnSuccess onSuccess, OnFailure onF
             auto error = std::current_exception();
             deliver([onFailure, error]() mutable { onFailure(error); });
         }
-        // An undelivered outcome's guard goes back as well: its count lives in Qt, whose ordering
-        // with the owner's end a worker cannot show.
-        if (target && !handedOver)
-            postCall(target, [guard = std::move(guard)] {});
     });
 }
 
