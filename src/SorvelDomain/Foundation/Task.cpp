@@ -125,14 +125,6 @@ namespace {
 char postedCalls;
 } // namespace
 
-QObject* outcomeTarget(QObject* owner)
-{
-    QCoreApplication* application = QCoreApplication::instance();
-    if (owner && application && owner->thread() == application->thread())
-        return application;
-    return nullptr;
-}
-
 void handOff() { happensBefore(&postedCalls); }
 void takeOver() { happensAfter(&postedCalls); }
 

@@ -75,11 +75,6 @@ private:
 // cannot see (and Qt reads the waiting caller's stack after the call ran). Returns once the call
 // ran, or was dropped unrun with its receiver; a call to the caller's own thread runs at once.
 bool postBlocking(QObject* context, std::function<void()> call);
-
-// Where a worker posts a task's outcome: the application object for owners on its thread. It
-// outlives every owner, so a worker never posts to an owner its thread is deleting meanwhile; the
-// posted call still checks the owner on that thread.
-QObject* outcomeTarget(QObject* owner);
 } // namespace detail
 
 // Runs `call` on `context`'s thread from its event queue (queued by default; a blocking type waits
@@ -102,15 +97,12 @@ TaskHandle runTask(QObject* owner, Work work, OnSuccess onSuccess, OnFailure onF
 {
     using Result = std::invoke_result_t<Work&>;
     QPointer<QObject> guard(owner);
-    QObject* target = detail::outcomeTarget(owner);
-    return detail::startOnPool([guard, target, work = std::move(work), onSuccess = std::move(onSuccess),
+    return detail::startOnPool([guard, work = std::move(work), onSuccess = std::move(onSuccess),
                                 onFailure = std::move(onFailure)](const std::shared_ptr<CancellationToken>& token) mutable {
-        // Delivers once; the guard moves into the posted call, so the owner's thread drops it.
         auto deliver = [&](auto call) {
             if (!guard || token->isCancelled())
                 return;
-            QObject* context = target ? target : guard.data();
-            postCall(context, [guard = std::move(guard), token, call = std::move(call)]() mutable {
+            postCall(guard.data(), [guard, token, call = std::move(call)]() mutable {
                 if (guard && !token->isCancelled())
                     call();
             });
