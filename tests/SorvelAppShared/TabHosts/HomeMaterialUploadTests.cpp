@@ -43,6 +43,14 @@ protected:
     QList<std::pair<SubjectTab, std::optional<SubjectTabPayload>>> selected;
     int landings = 0;
 
+    // The upload's background work may still hold the repository when a test ends; it lets go
+    // before the mocks are checked.
+    ~HomeMaterialUploadTest() override
+    {
+        uploads.reset();
+        processEventsUntil([&] { return uploadsRepository.use_count() == 1; }, std::chrono::seconds(10));
+    }
+
     SubjectSelectTab select()
     {
         return [this](SubjectTab tab, const std::optional<SubjectTabPayload>& payload) { selected << std::pair{tab, payload}; };
