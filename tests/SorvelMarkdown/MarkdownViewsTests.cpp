@@ -66,7 +66,7 @@ TEST(MarkdownTheme, FromTokensTakesTheDesignSystemsFontsAndTheSchemeInForce)
 TEST(MarkdownInlineTextComposition, FormulasAreCutOutBeforeMarkdown)
 {
     const auto composed = MarkdownInlineText::attributedText(u"*a* $x_1 * y_2$ and _b_ $$c^*$$");
-    EXPECT_EQ(composed.formulas, (QStringList{"x_1 * y_2", "c^*"}));
+    EXPECT_EQ(composed.formulas, (QList<SourceText>{"x_1 * y_2", "c^*"}));
     ASSERT_TRUE(composed.label);
     EXPECT_EQ(*composed.label, "a x_1 * y_2 and b c^*");
     QList<InlineRun> expected = {{"a", InlineRun::emphasis}, {" "}, {"\uE000", 0, {}, 0}, {" and "},

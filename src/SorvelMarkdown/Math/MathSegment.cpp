@@ -75,7 +75,7 @@ std::optional<MathSegment::Match> match(QStringView text, qsizetype position, Cl
             continue;
         if (delimiter.opening == QLatin1StringView("$") && !MathSegment::looksLikeMath(content))
             return std::nullopt;
-        return MathSegment::Match{content.toString(), delimiter.kind == MathSegment::Kind::blockMath,
+        return MathSegment::Match{content, delimiter.kind == MathSegment::Kind::blockMath,
                                   close + delimiter.closing.size()};
     }
     return std::nullopt;
@@ -160,8 +160,8 @@ QList<MathSegment> MathSegment::split(QStringView text)
                 segments.append(MathSegment::text(std::exchange(plain, QString())));
         },
         [&](Match&& match) {
-            segments.append(match.display ? MathSegment::blockMath(std::move(match.content))
-                                          : MathSegment::inlineMath(std::move(match.content)));
+            segments.append(match.display ? MathSegment::blockMath(match.content.toString())
+                                          : MathSegment::inlineMath(match.content.toString()));
         });
     return segments;
 }
@@ -170,7 +170,7 @@ void MathSegment::visit(QStringView text, Visitor& visitor)
 {
     scan(
         text, false, [&](QStringView piece, bool) { visitor.text(piece); },
-        [&](Match&& formula) { visitor.formula(std::move(formula)); });
+        [&](Match&& formula) { visitor.formula(formula); });
 }
 
 bool MathSegment::containsMath(QStringView text)

@@ -32,7 +32,7 @@ struct MathSegment {
     static const std::array<Delimiter, 4> delimiters;
 
     struct Match {
-        QString content;
+        QStringView content; // views the text searched
         bool display = false;
         qsizetype end = 0; // just after the closing delimiter
     };
@@ -46,7 +46,7 @@ struct MathSegment {
     public:
         virtual ~Visitor() = default;
         virtual void text(QStringView piece) = 0;
-        virtual void formula(Match&& formula) = 0;
+        virtual void formula(const Match& formula) = 0;
     };
     static void visit(QStringView text, Visitor& visitor);
     static bool containsMath(QStringView text);

@@ -5,6 +5,8 @@
 
 #include <QDesktopServices>
 
+#include <vector>
+
 namespace sorvel {
 
 using Theme::Typography::Design;
@@ -35,13 +37,17 @@ MarkdownInlineText::MarkdownInlineText(SourceText text, TextStyle style, Weight 
 
 MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(const SourceText& text)
 {
+    // Where the formulas are and where their stand-ins go, kept between texts on the thread: a view
+    // reads many short texts.
+    thread_local std::vector<QStringView> formulas;
+    thread_local QList<qsizetype> placeholders;
+    formulas.clear();
+    placeholders.clear();
     // Text without formulas or escaped dollars is read where it is: its one piece is copied only
     // when another follows.
     struct Source final : MathSegment::Visitor {
         QString joined;
         QStringView only;
-        QList<qsizetype> placeholders;
-        QStringList formulas;
         qsizetype room = 0; // the joined text is never longer than the source
 
         void copyOnly()
@@ -62,30 +68,41 @@ MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(const Sour
             copyOnly();
             joined += piece;
         }
-        void formula(MathSegment::Match&& formula) override
+        void formula(const MathSegment::Match& formula) override
         {
             copyOnly();
             placeholders.append(joined.size());
             joined += mathPlaceholder;
-            formulas.append(std::move(formula.content));
+            formulas.push_back(formula.content);
         }
     } source;
     source.room = text.size();
     MathSegment::visit(text.view(), source);
     AttributedText result;
-    result.formulas = std::move(source.formulas);
+    // Formulas share the text's storage, as the runs do.
+    if (!formulas.empty())
+        result.formulas.reserve(qsizetype(formulas.size()));
+    for (const QStringView formula : formulas)
+        result.formulas.append(text.sliced(formula));
     // A stand-in character already in the text is told apart by its position, so it never takes
     // a formula's place.
     // The one piece may be an escaped dollar, which the text does not hold as it is.
     if (!source.joined.isEmpty() || !text.holds(source.only))
         source.copyOnly();
     result.runs = InlineMarkdown::parse(source.joined.isEmpty() ? text.sliced(source.only) : SourceText(std::move(source.joined)),
-                                        source.placeholders);
+                                        placeholders);
     if (!result.formulas.isEmpty()) {
-        QString label;
+        const auto shown = [&](const InlineRun& run) {
+            return run.object >= 0 ? result.formulas[run.object].view() : run.text.view();
+        };
+        qsizetype size = 0;
         for (const auto& run : std::as_const(result.runs))
-            label += run.object >= 0 ? QStringView(result.formulas[run.object]) : run.text.view();
-        result.label = label;
+            size += shown(run).size();
+        QString label;
+        label.reserve(size);
+        for (const auto& run : std::as_const(result.runs))
+            label += shown(run);
+        result.label = std::move(label);
     }
     return result;
 }
@@ -123,7 +140,7 @@ void MarkdownInlineText::compose()
         if (!run.link.isEmpty())
             piece.link = QUrl(run.link, QUrl::TolerantMode);
         if (run.object >= 0) {
-            const QString& latex = composed.formulas[run.object];
+            const QString latex = composed.formulas[run.object].toString();
             piece.text = u'$' + latex + u'$';
             piece.formula = MathTypesetter::Request{latex, MathMetrics::inlinePointSize(style_), foregroundColor_,
                                                     false, ratio};

@@ -26,7 +26,7 @@ public:
     // share the text's storage where they can.
     struct AttributedText {
         QList<InlineRun> runs;
-        QStringList formulas;
+        QList<SourceText> formulas; // stretches of the text
         std::optional<QString> label;
     };
     static AttributedText attributedText(const SourceText& text);
