@@ -1,4 +1,5 @@
 #include "SorvelMarkdown/Blocks/MarkdownBlock.h"
+#include "SorvelMarkdown/Support/Characters.h"
 #include "support/CaseNames.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,25 @@ TEST(MarkdownBlockSharing, BlocksKeepTheirTextsWhenTheSourceChangesOrGoes)
     source.reset();
     EXPECT_EQ(fromString, expected);
     EXPECT_EQ(fromView, expected);
+}
+
+// Line feeds are found eight characters at a time: every place in and across those groups, one or
+// several in a group, splits as Qt's split does.
+TEST(MarkdownLines, SplitAtEveryLineFeedWhereverItFalls)
+{
+    std::vector<QStringView> lines;
+    for (int length = 0; length <= 17; ++length) {
+        for (int pattern = 0; pattern < (1 << length); ++pattern) {
+            QString text(length, u'a');
+            for (int k = 0; k < length; ++k)
+                if (pattern & (1 << k))
+                    text[k] = u'\n';
+            lines.clear();
+            characters::appendLines(text, lines);
+            const QList<QStringView> expected = QStringView(text).split(u'\n');
+            ASSERT_EQ(QList<QStringView>(lines.begin(), lines.end()), expected) << text.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -461,15 +461,7 @@ QList<MarkdownBlock> MarkdownBlock::parse(const QString& text)
     const QStringView markdown = text;
     Lines lines;
     lines.reserve(size_t(markdown.size() / 48) + 16); // a guess: lines of some 50 characters
-    // Qt's search for one character is vectorised.
-    for (qsizetype start = 0, end = 0;; start = end + 1) {
-        end = markdown.indexOf(u'\n', start);
-        if (end < 0)
-            end = markdown.size();
-        lines.push_back(markdown.sliced(start, end - start));
-        if (end == markdown.size())
-            break;
-    }
+    appendLines(markdown, lines);
 
     QList<MarkdownBlock> blocks;
     // Not reserved on a guess: blocks are relocatable, so the list grows by reallocation, in place

@@ -1,6 +1,7 @@
 #include "SorvelMarkdown/Inline/InlineMarkdown.h"
 
 #include "SorvelMarkdown/Inline/InlineSpans.h"
+#include "SorvelMarkdown/Support/Characters.h"
 
 #include <algorithm>
 #include <vector>
@@ -451,14 +452,7 @@ QList<InlineRun> InlineMarkdown::parse(const SourceText& written, const QList<qs
 
     std::vector<QStringView>& lines = scratch.lines;
     lines.clear();
-    for (qsizetype start = 0, end = 0;; start = end + 1) {
-        end = text.indexOf(u'\n', start); // vectorised
-        if (end < 0)
-            end = text.size();
-        lines.push_back(text.sliced(start, end - start));
-        if (end == text.size())
-            break;
-    }
+    characters::appendLines(text, lines);
 
     // A moved string keeps its characters where they are: the views of the text stay good.
     const SourceText parsed = normalized.isNull() ? written : SourceText(std::move(normalized));

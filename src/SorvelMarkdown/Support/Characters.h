@@ -3,6 +3,13 @@
 #include <QChar>
 #include <QLatin1StringView>
 #include <QStringView>
+#include <QtAlgorithms>
+
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Character tests shared by the markdown and math scanners. The rules count user-perceived
 // characters; the only clusters that matter to them are an ASCII mark followed by combining marks
@@ -119,6 +126,35 @@ inline QStringView trimmedFully(QStringView s)
     while (e > b && (isHorizontalSpace(s[e - 1]) || isLineBreak(s[e - 1])))
         --e;
     return s.sliced(b, e - b);
+}
+
+// The lines of `text` split at LF, without it, appended to `lines`; a text ending in LF ends in an
+// empty line. Lines are short and texts long: eight characters are looked at a time where the
+// processor can, with no call per line.
+inline void appendLines(QStringView text, std::vector<QStringView>& lines)
+{
+    const char16_t* const chars = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype start = 0, p = 0;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi16(short(u'\n'));
+    for (; p + 8 <= size; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + p));
+        // Two bits for each line feed.
+        for (uint mask = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(units, lineFeed))); mask; mask &= mask - 1, mask &= mask - 1) {
+            const qsizetype at = p + qCountTrailingZeroBits(mask) / 2;
+            lines.emplace_back(chars + start, at - start);
+            start = at + 1;
+        }
+    }
+#endif
+    for (; p < size; ++p) {
+        if (chars[p] == u'\n') {
+            lines.emplace_back(chars + start, p - start);
+            start = p + 1;
+        }
+    }
+    lines.emplace_back(chars + start, size - start);
 }
 
 } // namespace sorvel::characters
