@@ -404,20 +404,25 @@ private:
     int emphasis_ = 0, strong_ = 0, code_ = 0, strikethrough_ = 0;
 };
 
-} // namespace
+// Most texts a view shows (a heading, a list item, a table cell) hold no markup: such a text is one
+// plain run as written, line ends and white space included.
+bool isOneRun(QStringView text, const QList<qsizetype>& objectPositions)
+{
+    return objectPositions.isEmpty() && InlineSpans::isPlain(text);
+}
 
-QList<InlineRun> InlineMarkdown::parse(const SourceText& written, const QList<qsizetype>& objectPositions)
+template <class Text>
+QList<InlineRun> oneRun(Text&& text)
+{
+    if (text.isEmpty())
+        return {};
+    InlineRun run(std::forward<Text>(text));
+    return QList<InlineRun>(std::make_move_iterator(&run), std::make_move_iterator(&run + 1));
+}
+
+QList<InlineRun> parseRuns(const SourceText& written, const QList<qsizetype>& objectPositions)
 {
     const QStringView input = written;
-    // Most texts a view shows (a heading, a list item, a table cell) hold no markup: such a text is
-    // one plain run as written, line ends and white space included. Line ends other than LF and
-    // surrogates (a lone one is read as "?") take the full road.
-    if (objectPositions.isEmpty() && InlineSpans::holdsNoMark(input) &&
-        std::none_of(input.begin(), input.end(), [](QChar c) { return c == u'\r' || c.isSurrogate(); })) {
-        if (input.isEmpty())
-            return {};
-        return {InlineRun(written)};
-    }
     thread_local Scratch scratch;
     std::vector<Object>& objects = scratch.objects;
     objects.clear();
@@ -472,6 +477,18 @@ QList<InlineRun> InlineMarkdown::parse(const SourceText& written, const QList<qs
         k = next;
     }
     return runs.take();
+}
+
+} // namespace
+
+QList<InlineRun> InlineMarkdown::parse(const SourceText& text, const QList<qsizetype>& objectPositions)
+{
+    return isOneRun(text, objectPositions) ? oneRun(text) : parseRuns(text, objectPositions);
+}
+
+QList<InlineRun> InlineMarkdown::parse(SourceText&& text, const QList<qsizetype>& objectPositions)
+{
+    return isOneRun(text, objectPositions) ? oneRun(std::move(text)) : parseRuns(text, objectPositions);
 }
 
 QString InlineMarkdown::plainText(const QList<InlineRun>& runs)

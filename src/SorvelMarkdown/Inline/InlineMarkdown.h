@@ -36,6 +36,7 @@ namespace InlineMarkdown {
 // objects; each comes out as a run of its own whose `object` is its index in that list, wherever
 // markdown leaves it visible. Adjacent runs with the same look are merged.
 QList<InlineRun> parse(const SourceText& text, const QList<qsizetype>& objectPositions = {});
+QList<InlineRun> parse(SourceText&& text, const QList<qsizetype>& objectPositions = {});
 inline QList<InlineRun> parse(const QString& text, const QList<qsizetype>& objectPositions = {})
 {
     return parse(SourceText(text), objectPositions);

@@ -1082,9 +1082,12 @@ void InlineSpans::parse(QStringView paragraph, const std::vector<Line>& lines, S
         Parser(paragraph, lines, sink, marks).run();
 }
 
-bool InlineSpans::holdsNoMark(QStringView text)
+bool InlineSpans::isPlain(QStringView text)
 {
-    return std::none_of(text.utf16(), text.utf16() + text.size(), isMarkCharacter);
+    // One look at each character.
+    return std::none_of(text.utf16(), text.utf16() + text.size(), [](char16_t c) {
+        return c < 128 ? markCharacters[c] || c == u'\r' : (c & 0xF800) == 0xD800;
+    });
 }
 
 QString InlineSpans::decodeReference(QStringView reference)

@@ -47,9 +47,10 @@ public:
     // is U+FFFD.
     static QString decodeReference(QStringView reference);
 
-    // Whether no rule can act anywhere in the text: it holds no character that may start or end a
-    // span (nor a NUL).
-    static bool holdsNoMark(QStringView text);
+    // Whether the text is plain as it stands: no rule can act anywhere in it (it holds no character
+    // that may start or end a span, nor a NUL), and it holds no CR and no surrogate, which are read
+    // otherwise than written.
+    static bool isPlain(QStringView text);
 };
 
 } // namespace sorvel
