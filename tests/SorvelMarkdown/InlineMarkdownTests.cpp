@@ -85,6 +85,23 @@ TEST(InlineMarkdownObjects, OnlyTheGivenPositionsAreObjects)
     EXPECT_EQ(InlineMarkdown::parse(u"a\r\n\uE000", {3}), (QList<InlineRun>{{"a\n"}, {"\uE000", 0, {}, 0}}));
 }
 
+// Marks, CRs and surrogates are looked for eight characters at a time: each is found at every place
+// in and across those groups, in a line and in a text that would otherwise be one plain run.
+TEST(InlineMarkdownScan, FindsWhatItReadsWhereverItFalls)
+{
+    const auto nonEmpty = [](QList<InlineRun> runs) {
+        runs.removeIf([](const InlineRun& run) { return run.text.isEmpty(); });
+        return runs;
+    };
+    for (qsizetype at = 0; at <= 17; ++at) {
+        const QString before(at, u'a'), after(17 - at, u'a');
+        EXPECT_EQ(InlineMarkdown::parse(before + QStringLiteral("`b`") + after), nonEmpty({{before}, {"b", C}, {after}})) << at;
+        EXPECT_EQ(InlineMarkdown::parse(before + QStringLiteral("\r\n") + after), nonEmpty({{before + u'\n' + after}})) << at;
+        // A lone surrogate is read as it always was, as "?".
+        EXPECT_EQ(InlineMarkdown::parse(before + QChar(0xD800) + after), nonEmpty({{before + u'?' + after}})) << at;
+    }
+}
+
 // Runs share the text they were read from (or its copy with LF line ends): changing or dropping
 // that text afterwards leaves them as they were.
 TEST(InlineMarkdownSharing, RunsKeepTheirTextsWhenTheSourceChangesOrGoes)

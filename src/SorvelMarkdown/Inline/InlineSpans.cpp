@@ -2,8 +2,14 @@
 
 #include "SorvelMarkdown/Inline/HtmlEntities.h"
 
+#include <QtAlgorithms>
+
 #include <algorithm>
 #include <array>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sorvel {
 
@@ -109,18 +115,47 @@ bool isUnicodePunctuation(char32_t cp)
     }
 }
 
-// The characters that may start or end a span, by ASCII code.
+// The characters that may start or end a span (and NUL), as a list and by ASCII code.
+constexpr char16_t marks[] = {u'\\', u'*', u'_', u'`', u'&', u';', u'<', u'>', u'[', u'!', u']', u'~', 0};
 constexpr std::array<bool, 128> markCharacters = [] {
     std::array<bool, 128> table{};
-    for (const char c : {'\\', '*', '_', '`', '&', ';', '<', '>', '[', '!', ']', '~'})
-        table[size_t(c)] = true;
-    table[0] = true;
+    for (const char16_t c : marks)
+        table[c] = true;
     return table;
 }();
 
 bool isMarkCharacter(char16_t c)
 {
     return c < 128 && markCharacters[c];
+}
+
+// The first offset at or after `p`, before `end`, whose character may start or end a span (or, with
+// `unread`, is a CR or a surrogate), or `end`. Most text is none of them: eight characters are
+// looked at a time where the processor can.
+template <bool unread = false>
+qsizetype nextMark(const char16_t* chars, qsizetype p, qsizetype end)
+{
+#if defined(__SSE2__)
+    for (; p + 8 <= end; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + p));
+        __m128i hits = _mm_setzero_si128();
+        for (const char16_t mark : marks)
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(units, _mm_set1_epi16(short(mark))));
+        if constexpr (unread) {
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(units, _mm_set1_epi16(short(u'\r'))));
+            const __m128i high5 = _mm_and_si128(units, _mm_set1_epi16(short(0xF800)));
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(high5, _mm_set1_epi16(short(0xD800))));
+        }
+        if (const int mask = _mm_movemask_epi8(hits))
+            return p + qCountTrailingZeroBits(uint(mask)) / 2;
+    }
+#endif
+    for (; p < end; ++p) {
+        const char16_t c = chars[p];
+        if (c < 128 ? markCharacters[c] || (unread && c == u'\r') : unread && (c & 0xF800) == 0xD800)
+            return p;
+    }
+    return end;
 }
 
 bool isEmailLocalCharacter(char16_t c)
@@ -228,8 +263,7 @@ private:
             for (;;) {
                 // Plain text, quickly: every offset before the line's end is inside the text.
                 const char16_t* chars = text_.utf16();
-                while (off < lineEnd && !isMarkCharacter(chars[off]))
-                    ++off;
+                off = nextMark(chars, off, lineEnd);
                 if (off >= lineEnd)
                     break;
                 const char16_t c = ch(off);
@@ -1084,10 +1118,7 @@ void InlineSpans::parse(QStringView paragraph, const std::vector<Line>& lines, S
 
 bool InlineSpans::isPlain(QStringView text)
 {
-    // One look at each character.
-    return std::none_of(text.utf16(), text.utf16() + text.size(), [](char16_t c) {
-        return c < 128 ? markCharacters[c] || c == u'\r' : (c & 0xF800) == 0xD800;
-    });
+    return nextMark<true>(text.utf16(), 0, text.size()) == text.size();
 }
 
 QString InlineSpans::decodeReference(QStringView reference)
