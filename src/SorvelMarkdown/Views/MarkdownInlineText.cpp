@@ -46,33 +46,46 @@ MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(const Sour
     // Text without formulas or escaped dollars is read where it is: its one piece is copied only
     // when another follows.
     struct Source final : MathSegment::Visitor {
+        // Made at the size of the text, which it never passes, filled in place and cut to what it
+        // holds.
         QString joined;
+        QChar* out = nullptr; // where the joined text goes on, once it is made
         QStringView only;
-        qsizetype room = 0; // the joined text is never longer than the source
+        qsizetype room = 0;
 
+        void put(QStringView piece) { out = std::copy(piece.begin(), piece.end(), out); }
         void copyOnly()
         {
-            if (joined.isEmpty())
-                joined.reserve(room);
-            joined += only;
+            if (!out && room > 0) {
+                joined = QString(room, Qt::Uninitialized);
+                out = joined.data();
+            }
+            if (out)
+                put(only);
             only = {};
+        }
+        QString take()
+        {
+            joined.resize(out - joined.constData());
+            out = nullptr;
+            return std::move(joined);
         }
         void text(QStringView piece) override
         {
             if (piece.isEmpty())
                 return;
-            if (joined.isEmpty() && only.isEmpty() && placeholders.isEmpty()) {
+            if (!out && only.isEmpty() && placeholders.isEmpty()) {
                 only = piece;
                 return;
             }
             copyOnly();
-            joined += piece;
+            put(piece);
         }
         void formula(const MathSegment::Match& formula) override
         {
             copyOnly();
-            placeholders.append(joined.size());
-            joined += mathPlaceholder;
+            placeholders.append(out - joined.constData());
+            *out++ = mathPlaceholder;
             formulas.push_back(formula.content);
         }
     } source;
@@ -87,10 +100,9 @@ MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(const Sour
     // A stand-in character already in the text is told apart by its position, so it never takes
     // a formula's place.
     // The one piece may be an escaped dollar, which the text does not hold as it is.
-    if (!source.joined.isEmpty() || !text.holds(source.only))
+    if (source.out || !text.holds(source.only))
         source.copyOnly();
-    result.runs = InlineMarkdown::parse(source.joined.isEmpty() ? text.sliced(source.only) : SourceText(std::move(source.joined)),
-                                        placeholders);
+    result.runs = InlineMarkdown::parse(source.out ? SourceText(source.take()) : text.sliced(source.only), placeholders);
     if (!result.formulas.isEmpty()) {
         const auto shown = [&](const InlineRun& run) {
             return run.object >= 0 ? result.formulas[run.object].view() : run.text.view();
@@ -98,10 +110,14 @@ MarkdownInlineText::AttributedText MarkdownInlineText::attributedText(const Sour
         qsizetype size = 0;
         for (const auto& run : std::as_const(result.runs))
             size += shown(run).size();
-        QString label;
-        label.reserve(size);
-        for (const auto& run : std::as_const(result.runs))
-            label += shown(run);
+        QString label(size, Qt::Uninitialized);
+        if (size > 0) {
+            QChar* out = label.data();
+            for (const auto& run : std::as_const(result.runs)) {
+                const QStringView piece = shown(run);
+                out = std::copy(piece.begin(), piece.end(), out);
+            }
+        }
         result.label = std::move(label);
     }
     return result;
