@@ -4,6 +4,8 @@
 
 #include <QtAlgorithms>
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -41,10 +43,18 @@ public:
         Known& known = known_[d];
         if (known.from >= 0 && known.from <= from && (known.found < 0 || known.found >= from))
             return known.found;
+        // Formulas are short: a plain look at each character finds the end sooner than a general
+        // search would start.
         const QLatin1StringView closing = MathSegment::delimiters[d].closing;
-        qsizetype close = text_.indexOf(closing, from);
-        while (close >= 0 && !hasAsciiAt(text_, close, closing))
-            close = text_.indexOf(closing, close + 1);
+        const char16_t first = char16_t(closing.front().unicode());
+        const char16_t* const chars = text_.utf16();
+        qsizetype close = -1;
+        for (qsizetype k = from; k + closing.size() <= text_.size(); ++k) {
+            if (chars[k] == first && hasAsciiAt(text_, k, closing)) {
+                close = k;
+                break;
+            }
+        }
         known = {from, close};
         return close;
     }
@@ -209,7 +219,7 @@ qsizetype MathSegment::codeSpanEnd(QStringView text, qsizetype position)
 
 bool MathSegment::looksLikeMath(QStringView content)
 {
-    if (content.contains(u'\n'))
+    if (std::find(content.begin(), content.end(), u'\n') != content.end())
         return false;
     if (!content.isEmpty() &&
         (QChar::isSpace(codePointAt(content, 0)) || QChar::isSpace(codePointAt(content, lastCharacterStart(content)))))
