@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QTextLayout>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace sorvel {
 namespace {
@@ -83,6 +84,21 @@ TEST(MarkdownInlineTextComposition, FormulasAreCutOutBeforeMarkdown)
     EXPECT_EQ(*stray.label, "\uE000 x \uE000 y");
     EXPECT_EQ(stray.runs[1].object, 0);
     EXPECT_EQ(stray.runs[3].object, 1);
+}
+
+// Formulas share the text they were cut from: changing or dropping that text afterwards leaves them
+// as they were, whether it came as a string or as a view of one.
+TEST(MarkdownInlineTextComposition, FormulasKeepTheirTextsWhenTheSourceChangesOrGoes)
+{
+    auto source = std::make_unique<QString>(QStringLiteral("a $x_1$ b \\(y\\) \\$5"));
+    const auto fromString = MarkdownInlineText::attributedText(*source);
+    const auto fromView = MarkdownInlineText::attributedText(QStringView(*source));
+    source->fill(u'z');
+    source.reset();
+    for (const auto* composed : {&fromString, &fromView}) {
+        EXPECT_EQ(composed->formulas, (QList<SourceText>{"x_1", "y"}));
+        EXPECT_EQ(composed->label, QStringLiteral("a x_1 b y $5"));
+    }
 }
 
 class MarkdownViews : public ::testing::Test {
