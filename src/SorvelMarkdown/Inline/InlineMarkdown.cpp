@@ -459,8 +459,11 @@ QList<InlineRun> parseRuns(const SourceText& written, const QList<qsizetype>& ob
     lines.clear();
     characters::appendLines(text, lines);
 
-    // A moved string keeps its characters where they are: the views of the text stay good.
-    const SourceText parsed = normalized.isNull() ? written : SourceText(std::move(normalized));
+    // A moved string keeps its characters where they are: the views of the text stay good. The text
+    // as written is not copied (a copy is a count on the string shared by every text of a view).
+    const bool isNormalized = !normalized.isNull();
+    const SourceText normalizedText = isNormalized ? SourceText(std::move(normalized)) : SourceText();
+    const SourceText& parsed = isNormalized ? normalizedText : written;
     Runs runs(scratch.runs, scratch.pieces, parsed);
     size_t objectCursor = 0;
     for (size_t k = 0; k < lines.size();) {
