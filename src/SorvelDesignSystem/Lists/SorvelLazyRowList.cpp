@@ -119,13 +119,19 @@ void SorvelLazyRowList::relayout()
         for (; i < keys_.size() && (bottom < high || (bottom < keepHigh && live_.contains(keys_[i]))); ++i) {
             const QString& key = keys_[i];
             QWidget* widget = live_.take(key);
-            if (!widget) {
+            const bool made = !widget;
+            if (made) {
                 widget = factory_(i);
                 widget->setParent(viewport());
-                widget->show();
+                widget->ensurePolished();
             }
             kept.insert(key, widget);
             const int height = measure(widget, width);
+            if (made) {
+                // Placed before it is shown, a new row lays itself out once, at the size it keeps.
+                widget->setGeometry(padding, bottom - scroll, width, height);
+                widget->show();
+            }
             measuredSum += height;
             ++measuredCount;
             if (height != heights_[std::size_t(i)]) {
