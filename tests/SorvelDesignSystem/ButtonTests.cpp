@@ -2,11 +2,13 @@
 
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Buttons/SorvelButtonShadow.h"
+#include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 
@@ -286,6 +288,86 @@ TEST_F(ButtonTest, EqualButtonsShareOneShadowPictureUntilTheAppearanceChanges)
     EXPECT_FALSE(ghost.graphicsEffect()) << "a look without a shadow draws nothing around the button";
     first.setButtonStyle(SorvelGhostButtonStyle{});
     EXPECT_FALSE(first.graphicsEffect());
+}
+
+// The button alone (no label, no shadow) at 40,40 on a sand page, drawn by the button or by its
+// look's fill and outline drawn in place.
+QImage plateOnPage(SorvelButton& button, qreal ratio, bool inPlace)
+{
+    const QColor sand(246, 240, 226);
+    QImage image((QSizeF(button.size() + QSize(80, 80)) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(sand);
+    if (inPlace) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(40, 40);
+        const ButtonLook look = button.look();
+        const QRectF bounds(QPointF(), QSizeF(button.size()));
+        if (look.glass)
+            look.glass->paint(painter, bounds, ThemeEnvironment::shared().reduceTransparency());
+        if (look.fill)
+            painter.fillPath(look.shape.path(bounds), look.fill->current());
+        if (look.outline)
+            painter.strokePath(look.shape.path(bounds.adjusted(0.5, 0.5, -0.5, -0.5)),
+                               outlinePen(look.outline->current(), look.outlineWidth));
+        return image;
+    }
+    QWidget page;
+    page.resize(button.size() + QSize(80, 80));
+    const QSize size = button.size();
+    button.setParent(&page);
+    button.move(40, 40);
+    button.resize(size);
+    page.show();
+    page.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    button.setParent(nullptr);
+    return image;
+}
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+// A button at rest draws its fill and outline from a kept picture; it must stay what drawing
+// them in place gives, and follow every change of look, size, appearance and pixel ratio.
+TEST_F(ButtonTest, KeptPlatesDrawWhatTheFillAndOutlineDrawInPlace)
+{
+    SorvelButtonStyle style = SorvelSecondaryButtonStyle{44};
+    const auto withoutShadow = [&style](const SorvelButton& b) {
+        ButtonLook look = buttonLook(style, b);
+        look.shadow.reset();
+        return look;
+    };
+    SorvelButton button(QString(), withoutShadow);
+    QSize size(120, 44);
+    qreal ratio = 1;
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { size = QSize(180, 44); },
+        [&] { ratio = 2; },
+        [&] { setScheme(Theme::ColorScheme::dark); },
+        [&] { style = SorvelPrimaryButtonStyle{}; },
+        [&] { style = SorvelGlassCircleButtonStyle{}; size = QSize(44, 44); },
+        [&] { style = SorvelGradeButtonStyle{C::warning(), C::warningText()}; ratio = 1; },
+        [&] { setScheme(Theme::ColorScheme::light); },
+    };
+    int step = 0;
+    for (const auto& change : changes) {
+        change();
+        SCOPED_TRACE(step++);
+        button.update(); // a style given through the look source is read at the next paint
+        button.resize(size);
+        EXPECT_LE(largestDifference(plateOnPage(button, ratio, false), plateOnPage(button, ratio, true)), 2);
+    }
 }
 
 } // namespace

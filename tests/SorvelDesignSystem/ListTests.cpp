@@ -308,6 +308,33 @@ TEST_F(ListTest, ALazyListMakesOnlyTheRowsThatFitEvenWhenItsEstimateCameFromShor
     EXPECT_LE(list.liveRowCount(), 16) << "half a viewport above, the viewport and half of it below";
 }
 
+// Rows are painted once, at the width they keep: the scroll bar comes and goes with the rows
+// that need it, not at a later layout pass after the rows were painted beside no scroll bar.
+TEST_F(ListTest, ALazyListShowsOrHidesItsScrollBarWithTheRowsBeforeAnyPaint)
+{
+    SorvelLazyRowList list;
+    list.resize(400, 600);
+    list.show();
+    const auto rows = [](int count) {
+        QList<QString> keys;
+        for (int i = 0; i < count; ++i)
+            keys << QStringLiteral("row.") + QString::number(i);
+        return keys;
+    };
+    const QScrollBar* bar = list.verticalScrollBar();
+    const struct {
+        int count;
+        bool scrolls;
+    } steps[] = {{3, false}, {1000, true}, {2, false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.count);
+        list.setRows(rows(step.count), [](qsizetype) -> QWidget* { return new Block(100); });
+        EXPECT_EQ(bar->isVisibleTo(&list), step.scrolls);
+        EXPECT_EQ(list.viewport()->width() < 400, step.scrolls);
+        EXPECT_EQ(list.rowWidget("row.0")->width(), list.viewport()->width() - 48) << "the margins on either side";
+    }
+}
+
 TEST_F(ListTest, ALazyListKeepsTheRowsItScrolledPastWithinHalfAViewport)
 {
     SorvelLazyRowList list;

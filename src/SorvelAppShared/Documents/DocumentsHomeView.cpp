@@ -75,6 +75,13 @@ SorvelPeekSheet* peek(const QString& title, QWidget* content)
     return sheet;
 }
 
+// What a file row shows, as one text: a made row is kept while its file shows the same.
+QString rowLook(const QString& summary, const std::optional<QString>& symbol, bool deleting, bool opens)
+{
+    return summary + QChar(0x1f) + symbol.value_or(QString()) + QChar(0x1f) + QChar(deleting ? u'd' : u'-') +
+           QChar(opens ? u'o' : u'-');
+}
+
 QAction* addEntry(QMenu* menu, const QString& symbol, const QString& title, const QString& name, std::function<void()> run)
 {
     QAction* action = menu->addAction(IconProvider::icon(symbol), title);
@@ -328,7 +335,6 @@ QWidget* DocumentsHomeView::makeRow(qsizetype index)
     if (const auto* file = std::get_if<FileItem>(&item)) {
         QWidget* row = fileRow(shownFiles_.at(file->index));
         row->setProperty(fileIndexProperty, file->index);
-        row->setProperty(fileLookProperty, fileRowLook(shownFiles_.at(file->index)));
         return row;
     }
     const auto& document = std::get<DocumentItem>(item);
@@ -384,9 +390,8 @@ QWidget* DocumentsHomeView::sectionTitle(SectionTitle::Kind kind)
 QString DocumentsHomeView::fileRowLook(const SetFile& file) const
 {
     const DocumentsHomeRules::RowFacts facts = model_->rowFacts(file);
-    return DocumentsHomeRules::summaryLine(file, facts) + QChar(0x1f) +
-           DocumentsHomeRules::iconSymbol(facts).value_or(QString()) + QChar(0x1f) +
-           QChar(facts.deleting ? u'd' : u'-') + QChar(model_->fileMenu(file).opens ? u'o' : u'-');
+    return rowLook(DocumentsHomeRules::summaryLine(file, facts), DocumentsHomeRules::iconSymbol(facts), facts.deleting,
+                   model_->fileMenu(file).opens);
 }
 
 bool DocumentsHomeView::keepsRow(QWidget* row, qsizetype index, const QList<SetFile>& previous) const
@@ -437,7 +442,9 @@ QWidget* DocumentsHomeView::fileRow(const SetFile& file)
         faded->setOpacity(0.5);
         group->setGraphicsEffect(faded);
     }
-    return padded(group);
+    QWidget* shown = padded(group);
+    shown->setProperty(fileLookProperty, rowLook(summary, symbol, facts.deleting, menu.opens));
+    return shown;
 }
 
 QWidget* DocumentsHomeView::fileAccessory(const SetFile& file, bool opens)

@@ -9,10 +9,13 @@
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Foundation/Overloaded.h"
 
+#include <QCache>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace sorvel {
 
@@ -27,6 +30,62 @@ ButtonLook filled(QMarginsF padding)
     ButtonLook look;
     look.padding = padding;
     return look;
+}
+
+// What a button's plate depends on: its size in device pixels and its shape and colours as they
+// resolve now (so an appearance change finds another plate).
+struct PlateKey {
+    QSize size;
+    qreal ratio = 1;
+    int shape = 0;
+    qreal radius = 0;
+    bool rectangular = false;
+    QRgb fill = 0;
+    QRgb outline = 0;
+    qreal outlineWidth = 0;
+    int glassShape = -1;
+    qreal glassRadius = 0;
+    QRgb glassFill = 0;
+    bool operator==(const PlateKey&) const = default;
+};
+
+size_t qHash(const PlateKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.size.width(), key.size.height(), key.ratio, key.shape, key.radius, key.fill, key.outline,
+                      key.glassFill);
+}
+
+PlateKey plateKey(const ButtonLook& look, QSize size, qreal ratio)
+{
+    const Theme::ColorScheme scheme = ThemeEnvironment::shared().colorScheme();
+    const auto rgba = [scheme](const std::optional<ThemeColor>& color) { return color ? color->resolve(scheme).rgba() : 0u; };
+    PlateKey key{size, ratio, int(look.shape.kind), look.shape.radius, look.rectangularFill,
+                 look.fillsWhilePressedOnly ? 0u : rgba(look.fill), rgba(look.outline), look.outlineWidth};
+    if (look.glass) {
+        key.glassShape = int(look.glass->shape.kind);
+        key.glassRadius = look.glass->shape.radius;
+        key.glassFill = look.glass->fillColor(ThemeEnvironment::shared().reduceTransparency()).rgba();
+    }
+    return key;
+}
+
+// Buttons of a few sizes and looks are on screen at once; a plate is a few kilobytes.
+QCache<PlateKey, QImage>& keptPlates()
+{
+    static QCache<PlateKey, QImage> kept(4 * 1024); // in kilobytes
+    return kept;
+}
+
+// The scale at which the painter maps the button onto whole device pixels: a picture drawn at
+// that ratio lands on the pixels the shape drawn in place covers. None under any other mapping.
+std::optional<qreal> wholePixelRatio(const QPainter& painter)
+{
+    const QTransform& device = painter.deviceTransform();
+    const auto whole = [](qreal v) { return v == std::floor(v); };
+    if (device.type() > QTransform::TxScale || device.m11() != device.m22() || device.m11() <= 0 ||
+        !whole(device.dx()) || !whole(device.dy()))
+        return std::nullopt;
+    return device.m11();
 }
 
 } // namespace
@@ -321,7 +380,17 @@ void SorvelButton::paintEvent(QPaintEvent*)
     if (pressed)
         scaleAboutCentre(painter, bounds, current.pressedScale);
 
-    paintFill(painter, current, bounds, pressed);
+    // At rest and opaque, fill and outline come from the kept plate: drawing the curved outline
+    // is most of what painting a button costs. Under a transform, a pressed scale or an opacity
+    // they are drawn in place (one picture at half opacity is not a fill and an outline each at
+    // half opacity).
+    QImage plated;
+    if (const std::optional<qreal> ratio = wholePixelRatio(painter); ratio && !pressed && painter.opacity() == 1.0)
+        plated = plate(current, *ratio);
+    if (!plated.isNull())
+        painter.drawImage(QPointF(0, 0), plated);
+    else
+        paintFill(painter, current, bounds, pressed);
     painter.save();
     if (current.clipsToShape)
         painter.setClipPath(current.shape.path(bounds));
@@ -349,7 +418,34 @@ void SorvelButton::paintEvent(QPaintEvent*)
         block.paint(painter, QRectF(x, y, std::max<qreal>(textWidth, 0), label.height()), labelColor);
     }
     painter.restore();
-    paintOutline(painter, current, bounds);
+    if (plated.isNull())
+        paintOutline(painter, current, bounds);
+}
+
+QImage SorvelButton::plate(const ButtonLook& current, qreal devicePixelRatio) const
+{
+    const bool fills = current.fill && !current.fillsWhilePressedOnly;
+    if (!fills && !current.outline && !current.glass)
+        return {};
+    const QSize device = (QSizeF(size()) * devicePixelRatio).toSize();
+    if (device.isEmpty())
+        return {};
+    const PlateKey key = plateKey(current, device, devicePixelRatio);
+    if (const QImage* kept = keptPlates().object(key))
+        return *kept;
+    auto* picture = new QImage(device, QImage::Format_ARGB32_Premultiplied);
+    picture->setDevicePixelRatio(devicePixelRatio);
+    picture->fill(Qt::transparent);
+    {
+        QPainter painter(picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds{QPointF(), QSizeF(size())};
+        paintFill(painter, current, bounds, false);
+        paintOutline(painter, current, bounds);
+    }
+    const QImage copy = *picture;
+    keptPlates().insert(key, picture, std::max<qsizetype>(1, picture->sizeInBytes() / 1024));
+    return copy;
 }
 
 void SorvelButton::paintFill(QPainter& painter, const ButtonLook& current, const QRectF& bounds, bool pressed) const

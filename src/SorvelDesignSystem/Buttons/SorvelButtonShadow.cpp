@@ -105,16 +105,10 @@ QImage SorvelButtonShadow::pictureFor(const ButtonLook& look, qreal devicePixelR
     const QByteArray key = pictureKey(look, device, devicePixelRatio);
     if (const QImage* kept = keptPictures().object(key))
         return *kept;
-    QImage shape(device, QImage::Format_ARGB32_Premultiplied);
-    shape.setDevicePixelRatio(devicePixelRatio);
-    shape.fill(Qt::transparent);
-    {
-        QPainter painter(&shape);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF bounds(QPointF(), QSizeF(button_->size()));
-        button_->paintFill(painter, look, bounds, false);
-        button_->paintOutline(painter, look, bounds);
-    }
+    // The button's own plate: the shape it draws at rest.
+    const QImage shape = button_->plate(look, devicePixelRatio);
+    if (shape.isNull())
+        return {};
     auto* picture = new QImage(castShadow(shape, *look.shadow));
     const QImage copy = *picture;
     keptPictures().insert(key, picture, std::max<qsizetype>(1, picture->sizeInBytes() / 1024));

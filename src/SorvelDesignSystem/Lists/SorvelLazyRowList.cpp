@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QScrollBar>
 
@@ -118,13 +119,19 @@ void SorvelLazyRowList::relayout()
         for (; i < keys_.size() && (bottom < high || (bottom < keepHigh && live_.contains(keys_[i]))); ++i) {
             const QString& key = keys_[i];
             QWidget* widget = live_.take(key);
-            if (!widget) {
+            const bool made = !widget;
+            if (made) {
                 widget = factory_(i);
                 widget->setParent(viewport());
-                widget->show();
+                widget->ensurePolished();
             }
             kept.insert(key, widget);
             const int height = measure(widget, width);
+            if (made) {
+                // Placed before it is shown, a new row lays itself out once, at the size it keeps.
+                widget->setGeometry(padding, bottom - scroll, width, height);
+                widget->show();
+            }
             measuredSum += height;
             ++measuredCount;
             if (height != heights_[std::size_t(i)]) {
@@ -161,7 +168,28 @@ void SorvelLazyRowList::relayout()
             widget->setGeometry(padding, rowTop(i) - scroll, width, heights_[std::size_t(i)]);
     }
     laying_ = false;
+    showScrollBarNow();
     reportTop();
+}
+
+// The scroll area shows or hides its scroll bar at its next layout request, which comes after the
+// next paint: the rows would be painted at one width, then laid out and painted again at the
+// other. Laying the scroll bar out now paints them once, at the width they keep.
+void SorvelLazyRowList::showScrollBarNow()
+{
+    const QScrollBar* bar = verticalScrollBar();
+    const bool wanted = bar->maximum() > bar->minimum();
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded || wanted == bar->isVisibleTo(this) || !isVisible())
+        return;
+    // The narrower or wider viewport lays the rows out again, which may ask once more; Qt's own
+    // layout request settles anything beyond that.
+    static bool laying = false;
+    if (laying)
+        return;
+    laying = true;
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+    laying = false;
 }
 
 std::optional<QString> SorvelLazyRowList::topKey() const

@@ -50,6 +50,7 @@ private:
     int rowTop(qsizetype index) const;
     int measure(QWidget* widget, int width) const;
     void reportTop();
+    void showScrollBarNow();
 
     QWidget* header_ = nullptr;
     QList<QString> keys_;

@@ -104,9 +104,13 @@ void SorvelRowGroup::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = continuousRoundedRect(rect(), Theme::Radius::r14);
     painter.fillPath(shape, (muted ? C::surfaceMuted() : C::surface()).current());
+    // Clipping to a curve is dear; a group of one row has no divider to keep inside it.
+    const QList<QRectF> dividers = dividerRects();
+    if (dividers.isEmpty())
+        return;
     painter.setClipPath(shape);
     const QColor divider = (muted ? C::border().opacity(0.7) : C::surfaceSelected()).current();
-    for (const QRectF& line : dividerRects())
+    for (const QRectF& line : dividers)
         painter.fillRect(line, divider);
 }
 

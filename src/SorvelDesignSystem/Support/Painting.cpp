@@ -1,11 +1,15 @@
 #include "SorvelDesignSystem/Support/Painting.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
+#include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -239,6 +243,132 @@ Laid layOut(const TextBlock& block, const QFont& font, qreal width)
     return laid;
 }
 
+// One line as the painter's drawText lays it out (no wrap, a line as wide as it needs), shaped
+// once. Which font, device and direction it was shaped for are all in the key; the colour is the
+// painter's pen when it is drawn.
+struct LineKey {
+    QString text;
+    FontKey font;
+    int direction = 0;
+    int dpi = 0;
+    qreal ratio = 1;
+    bool operator==(const LineKey&) const = default;
+};
+
+size_t qHash(const LineKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.direction, key.dpi, key.ratio);
+}
+
+struct ShapedLines {
+    quint64 generation = 0;
+    // A few screenfuls of labels; a line costs about a kilobyte.
+    QCache<LineKey, QTextLayout> lines{2048};
+};
+
+// Laid-out text holds fonts, which must not outlive the application: the lines live on the GUI
+// thread only and go with the application object.
+ShapedLines* shapedLines()
+{
+    static ShapedLines* kept = nullptr;
+    if (!qGuiApp || QThread::currentThread() != qGuiApp->thread())
+        return nullptr;
+    if (!kept) {
+        kept = new ShapedLines;
+        QObject::connect(qGuiApp, &QObject::destroyed, [] { delete std::exchange(kept, nullptr); });
+    }
+    if (kept->generation != fontGeneration.load()) {
+        kept->lines.clear();
+        kept->generation = fontGeneration.load();
+    }
+    return kept;
+}
+
+// Left or right for leading and trailing in this direction, as drawText reads them.
+Qt::Alignment visualHorizontal(Qt::LayoutDirection direction, Qt::Alignment alignment)
+{
+    if (!(alignment & Qt::AlignHorizontal_Mask))
+        alignment |= Qt::AlignLeading;
+    if (!(alignment & Qt::AlignAbsolute) && (alignment & (Qt::AlignLeft | Qt::AlignRight)) &&
+        direction == Qt::RightToLeft)
+        alignment ^= Qt::AlignLeft | Qt::AlignRight;
+    return alignment & Qt::AlignHorizontal_Mask;
+}
+
+// The pixels of painter.drawText(box, alignment | AlignVCenter, line), with the shaping kept:
+// shaping is most of what drawing a label costs, and the same labels are painted over and over.
+void drawLine(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& line)
+{
+    const QFont font = painter.font();
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    const Qt::Alignment horizontal = visualHorizontal(direction, alignment);
+    ShapedLines* kept = shapedLines();
+    const QPaintDevice* device = painter.device();
+    // drawText rewrites tabs, returns and length variants, breaks at line separators, draws
+    // decorations after the glyphs, justifies, and right-aligns trailing spaces of right-to-left
+    // lines its own way: those lines go to it.
+    const auto rewritten = [](QChar c) {
+        return c == u'\t' || c == u'\r' || c == QChar(0x9c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    };
+    if (!kept || !device || line.isEmpty() || std::any_of(line.cbegin(), line.cend(), rewritten) ||
+        font.underline() || font.overline() || font.strikeOut() || (alignment & Qt::AlignJustify) ||
+        ((horizontal & Qt::AlignRight) && line.back().isSpace())) {
+        painter.drawText(box, int(alignment | Qt::AlignVCenter), line);
+        return;
+    }
+    LineKey key{line, FontKey(font), int(direction), device->logicalDpiY(), device->devicePixelRatioF()};
+    QTextLayout* layout = kept->lines.object(key);
+    if (!layout) {
+        layout = new QTextLayout(line, font);
+        QTextOption option;
+        option.setTextDirection(direction);
+        option.setAlignment(Qt::AlignLeft);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine shaped = layout->createLine();
+        if (shaped.isValid()) {
+            shaped.setLineWidth(0x01000000);
+            shaped.setPosition(QPointF(0, 0));
+        }
+        layout->endLayout();
+        kept->lines.insert(std::move(key), layout);
+    }
+    const QTextLine shaped = layout->lineAt(0);
+    if (!shaped.isValid())
+        return;
+    const qreal height = shaped.height();
+    const qreal width = shaped.naturalTextWidth();
+    // Offsets land on whole device pixels under a plain scale, as drawText places them.
+    const QTransform& transform = painter.transform();
+    const bool scaled = transform.type() <= QTransform::TxScale;
+    qreal top = (box.height() - height) / 2;
+    if (scaled && transform.m22() != 0)
+        top = -qRound(-top * transform.m22()) / transform.m22();
+    qreal left = 0;
+    if (horizontal & Qt::AlignRight) {
+        left = box.width() - width;
+    } else if (horizontal & Qt::AlignHCenter) {
+        left = (box.width() - width) / 2;
+        if (scaled && transform.m11() != 0)
+            left = qRound(left * transform.m11()) / transform.m11();
+    }
+    const bool clips = !box.contains(QRectF(box.x() + left, box.y() + top, width, height));
+    if (clips) {
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
+    }
+    const qreal advance = shaped.horizontalAdvance();
+    qreal x = 0;
+    if (horizontal & Qt::AlignRight)
+        x = box.width() - advance;
+    else if (horizontal & Qt::AlignHCenter)
+        x = (box.width() - advance) / 2;
+    shaped.draw(&painter, QPointF(box.x() + x, box.y() + top));
+    if (clips)
+        painter.restore();
+}
+
 } // namespace
 
 QSizeF TextBlock::idealSize() const
@@ -289,7 +419,7 @@ void TextBlock::paint(QPainter& painter, const QRectF& rect, const QColor& color
         y += rect.height() - total;
     const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
     for (const QString& line : laid.lines) {
-        painter.drawText(QRectF(rect.left(), y, rect.width(), laid.lineHeight), int(horizontal | Qt::AlignVCenter), line);
+        drawLine(painter, QRectF(rect.left(), y, rect.width(), laid.lineHeight), horizontal, line);
         y += laid.lineHeight;
     }
     painter.restore();

@@ -1,0 +1,129 @@
+#include "DesignSystemTesting.h"
+
+#include "SorvelDesignSystem/Support/Painting.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace sorvel {
+namespace {
+
+using TextPaintingTest = testing::DesignSystemTest;
+namespace T = Theme::Typography;
+
+struct Scene {
+    qreal ratio = 1;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    QTransform transform = {};
+    QColor color = Qt::black;
+};
+
+// A one-line block drawn into a fresh picture: by the block, or by the painter's own drawText of
+// the line it shows (elided to the width when it does not wrap), in a box of one line's height.
+QImage drawn(const TextBlock& block, const QRectF& rect, const Scene& scene, bool stock)
+{
+    QImage image((QSizeF(240, 60) * scene.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scene.ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setLayoutDirection(scene.direction);
+    painter.setTransform(scene.transform);
+    if (!stock) {
+        block.paint(painter, rect, scene.color);
+        return image;
+    }
+    QFont font = block.font;
+    if (block.tracking != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, block.tracking);
+    const QFontMetricsF metrics(font);
+    const QString line = block.wrap ? block.text : metrics.elidedText(block.text, Qt::ElideRight, rect.width());
+    painter.setFont(font);
+    painter.setPen(scene.color);
+    painter.drawText(QRectF(rect.left(), rect.top(), rect.width(), metrics.lineSpacing()),
+                     int((block.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), line);
+    return image;
+}
+
+TextBlock line(const QString& text, Qt::Alignment alignment = Qt::AlignLeading | Qt::AlignTop, bool bold = false)
+{
+    TextBlock block{text, T::font(T::TextStyle::callout, T::Design::default_, bold ? T::Weight::semibold : T::Weight::regular)};
+    block.alignment = alignment | Qt::AlignTop;
+    block.wrap = false;
+    return block;
+}
+
+// Labels keep their shaped lines between paints; what they draw must stay exactly what the
+// painter's drawText draws, wherever and however the line is placed.
+TEST_F(TextPaintingTest, KeptLinesDrawTheSamePixelsAsDrawText)
+{
+    const QRectF box(12, 10, 200, 30);
+    const QString hebrew = QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd");
+    const struct {
+        const char* name;
+        TextBlock block;
+        QRectF rect;
+        Scene scene;
+    } cases[] = {
+        {"leading", line(QStringLiteral("Open")), box, {}},
+        {"centred on a fractional box", line(QStringLiteral("Chapter 12 - Cells.pdf"), Qt::AlignHCenter), box.translated(0.3, 0.6), {}},
+        {"centred at 2x", line(QStringLiteral("Chapter 12 - Cells.pdf"), Qt::AlignHCenter), box, {.ratio = 2}},
+        {"centred at 1.5x", line(QStringLiteral("Open"), Qt::AlignHCenter, true), box, {.ratio = 1.5}},
+        {"trailing", line(QStringLiteral("12 files"), Qt::AlignTrailing), box, {}},
+        {"trailing, right to left", line(QStringLiteral("12 files"), Qt::AlignTrailing), box, {.direction = Qt::RightToLeft}},
+        {"leading, right to left", line(hebrew), box, {.direction = Qt::RightToLeft}},
+        {"absolute left, right to left", line(hebrew, Qt::AlignLeft | Qt::AlignAbsolute), box, {.direction = Qt::RightToLeft}},
+        {"mixed directions", line(QStringLiteral("Notes ") + hebrew + QStringLiteral(" 3.pdf")), box, {}},
+        {"joined script", line(QStringLiteral("\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"), Qt::AlignHCenter), box,
+         {.direction = Qt::RightToLeft}},
+        {"spaces around", line(QStringLiteral("  Notes  "), Qt::AlignHCenter), box, {}},
+        {"trailing spaces right-aligned", line(QStringLiteral("Notes  "), Qt::AlignTrailing), box, {}},
+        {"elided", line(QStringLiteral("A file name far too long to fit in the row"), Qt::AlignLeading), QRectF(12, 10, 90, 30), {}},
+        {"clipped to a sliver", line(QStringLiteral("W"), Qt::AlignHCenter), QRectF(12, 10, 3, 30), {}},
+        {"half-pixel translation", line(QStringLiteral("Open"), Qt::AlignHCenter), box, {.transform = QTransform::fromTranslate(0.5, 0.25)}},
+        {"scaled painter", line(QStringLiteral("Open"), Qt::AlignHCenter), box, {.transform = QTransform::fromScale(1.25, 1.25)}},
+        {"a tab inside", line(QStringLiteral("Open\tnow")), box, {}},
+        {"coloured", line(QStringLiteral("Deleting..."), Qt::AlignHCenter), box, {.color = QColor(200, 40, 40, 180)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Twice: once as the line is shaped, once from the kept line.
+        for (int paint = 0; paint < 2; ++paint)
+            EXPECT_TRUE(drawn(c.block, c.rect, c.scene, false) == drawn(c.block, c.rect, c.scene, true)) << "paint " << paint;
+    }
+}
+
+// A kept line is found by its text, font, direction and device; every change among them, the
+// width and the colour draws what drawText draws for the new values.
+TEST_F(TextPaintingTest, EachChangeDrawsTheNewLineNotTheKeptOne)
+{
+    TextBlock block = line(QStringLiteral("Open"), Qt::AlignHCenter);
+    QRectF rect(12, 10, 200, 30);
+    Scene scene;
+    const std::function<void()> changes[] = {
+        [] {},
+        [&] { block.text = QStringLiteral("Close"); },
+        [&] { block.font = line(QString(), {}, true).font; },
+        [&] { block.font.setPixelSize(block.font.pixelSize() + 3); },
+        [&] { block.tracking = 1.5; },
+        [&] { rect.setWidth(120); },
+        [&] { scene.color = QColor(30, 90, 200); },
+        [&] { scene.ratio = 2; },
+        [&] { block.alignment = Qt::AlignTrailing | Qt::AlignTop; },
+        [&] { scene.direction = Qt::RightToLeft; },
+    };
+    QImage previous;
+    int step = 0;
+    for (const auto& change : changes) {
+        change();
+        SCOPED_TRACE(step++);
+        const QImage ours = drawn(block, rect, scene, false);
+        EXPECT_TRUE(ours == drawn(block, rect, scene, true));
+        EXPECT_FALSE(ours == previous) << "the change shows";
+        previous = ours;
+    }
+}
+
+} // namespace
+} // namespace sorvel
