@@ -32,29 +32,24 @@ std::optional<CurlLibrary> CurlLibrary::open(const char* fileName)
         return std::nullopt;
     }
     CurlLibrary curl;
-    decltype(&curl_global_init) globalInit = nullptr;
-    const bool complete = resolve(library, "curl_global_init", globalInit)
-        && resolve(library, "curl_easy_init", curl.easy_init) && resolve(library, "curl_easy_setopt", curl.easy_setopt)
-        && resolve(library, "curl_easy_getinfo", curl.easy_getinfo)
-        && resolve(library, "curl_easy_strerror", curl.easy_strerror)
-        && resolve(library, "curl_easy_cleanup", curl.easy_cleanup) && resolve(library, "curl_multi_init", curl.multi_init)
-        && resolve(library, "curl_multi_add_handle", curl.multi_add_handle)
-        && resolve(library, "curl_multi_remove_handle", curl.multi_remove_handle)
-        && resolve(library, "curl_multi_perform", curl.multi_perform) && resolve(library, "curl_multi_poll", curl.multi_poll)
-        && resolve(library, "curl_multi_wakeup", curl.multi_wakeup)
-        && resolve(library, "curl_multi_info_read", curl.multi_info_read)
-        && resolve(library, "curl_multi_cleanup", curl.multi_cleanup) && resolve(library, "curl_share_init", curl.share_init)
-        && resolve(library, "curl_share_setopt", curl.share_setopt)
-        && resolve(library, "curl_share_cleanup", curl.share_cleanup)
-        && resolve(library, "curl_slist_append", curl.slist_append)
-        && resolve(library, "curl_slist_free_all", curl.slist_free_all);
+    decltype(&curl_global_init) global_init = nullptr;
+    // Each member under libcurl's name for it.
+#define SORVEL_CURL_RESOLVE(function) resolve(library, "curl_" #function, curl.function)
+    const bool complete = resolve(library, "curl_global_init", global_init) && SORVEL_CURL_RESOLVE(easy_init)
+        && SORVEL_CURL_RESOLVE(easy_setopt) && SORVEL_CURL_RESOLVE(easy_getinfo) && SORVEL_CURL_RESOLVE(easy_strerror)
+        && SORVEL_CURL_RESOLVE(easy_cleanup) && SORVEL_CURL_RESOLVE(multi_init) && SORVEL_CURL_RESOLVE(multi_add_handle)
+        && SORVEL_CURL_RESOLVE(multi_remove_handle) && SORVEL_CURL_RESOLVE(multi_perform) && SORVEL_CURL_RESOLVE(multi_poll)
+        && SORVEL_CURL_RESOLVE(multi_wakeup) && SORVEL_CURL_RESOLVE(multi_info_read) && SORVEL_CURL_RESOLVE(multi_cleanup)
+        && SORVEL_CURL_RESOLVE(share_init) && SORVEL_CURL_RESOLVE(share_setopt) && SORVEL_CURL_RESOLVE(share_cleanup)
+        && SORVEL_CURL_RESOLVE(slist_append) && SORVEL_CURL_RESOLVE(slist_free_all);
+#undef SORVEL_CURL_RESOLVE
     if (!complete) {
         dlclose(library);
         logUnavailable(fileName, QStringLiteral("a function is missing"));
         return std::nullopt;
     }
-    // Set up once, before the first handle exists, whichever thread gets here first.
-    if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    // Before the first handle exists.
+    if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         logUnavailable(fileName, QStringLiteral("global set-up failed"));
         return std::nullopt;
     }
