@@ -214,11 +214,18 @@ SorvelAppRootView::SorvelAppRootView(AppEnvironment* environment, AppStateSource
     setObjectName(QStringLiteral("app.root"));
     sorvelScreenStyle(this);
     stack_ = new QStackedLayout(this);
-    loading_ = new SorvelLoadingView;
-    loading_->setObjectName(QStringLiteral("app.loading"));
-    stack_->addWidget(loading_);
     connect(environment_, &AppEnvironment::changed, this, &SorvelAppRootView::refresh);
     refresh();
+}
+
+QWidget* SorvelAppRootView::loadingScreen()
+{
+    if (!loading_) {
+        loading_ = new SorvelLoadingView;
+        loading_->setObjectName(QStringLiteral("app.loading"));
+        stack_->addWidget(loading_);
+    }
+    return loading_;
 }
 
 QWidget* SorvelAppRootView::currentScreen() const { return stack_->currentWidget(); }
@@ -235,7 +242,7 @@ void SorvelAppRootView::refresh()
 {
     const AuthSessionState& state = environment_->authState();
     const auto& scope = environment_->sessionScope();
-    QWidget* next = loading_;
+    QWidget* next = nullptr;
     if (state.stateCase() == AuthSessionState::Case::signedOut) {
         // A fresh screen (and view model) each time the learner is signed out.
         if (!auth_) {
@@ -256,6 +263,8 @@ void SorvelAppRootView::refresh()
         }
         next = signedIn_;
     }
+    if (!next)
+        next = loadingScreen();
     if (next != auth_ && auth_) {
         stack_->removeWidget(auth_);
         auth_->deleteLater();

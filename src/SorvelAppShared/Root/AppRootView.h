@@ -34,11 +34,13 @@ signals:
 private:
     void refresh();
     void showScreen(QWidget* screen);
+    QWidget* loadingScreen();
 
     AppEnvironment* environment_;
     AppStateSource* appState_;
     QStackedLayout* stack_;
-    SorvelLoadingView* loading_;
+    // Made when first shown: a signed-out start goes straight to the sign-in screen.
+    SorvelLoadingView* loading_ = nullptr;
     AuthView* auth_ = nullptr;
     QWidget* signedIn_ = nullptr;
     QString signedInUid_;

@@ -1,10 +1,10 @@
 #include "SorvelData/Rest/HttpTransport.h"
 #include "SorvelData/Rest/HttpDownload.h"
 
+#include "SorvelData/Rest/CurlLibrary.h"
+
 #include "SorvelData/Rest/NetworkError.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
-
-#include <curl/curl.h>
 
 #include <QFile>
 #include <QStringBuilder>
@@ -17,15 +17,6 @@
 namespace sorvel {
 
 namespace {
-
-// libcurl's global state is set up once, before the first handle exists, whichever thread gets
-// there first.
-void ensureCurlGlobalInit()
-{
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!initialised)
-        throw NetworkError(NetworkError::Code::unknown, QStringLiteral("transport could not be initialised"));
-}
 
 NetworkError::Code mapCurlCode(CURLcode code)
 {
@@ -64,7 +55,7 @@ struct Waker {
     {
         std::lock_guard lock(mutex);
         if (multi)
-            curl_multi_wakeup(multi);
+            CurlLibrary::shared().multi_wakeup(multi);
     }
     void arm(CURLM* m)
     {
@@ -111,11 +102,12 @@ struct Handle {
     } applied;
     ~Handle()
     {
-        curl_slist_free_all(headers);
+        const CurlLibrary& curl = CurlLibrary::shared();
+        curl.slist_free_all(headers);
         if (multi)
-            curl_multi_cleanup(multi);
+            curl.multi_cleanup(multi);
         if (easy)
-            curl_easy_cleanup(easy);
+            curl.easy_cleanup(easy);
     }
 };
 
@@ -200,7 +192,7 @@ bool isSendableField(QByteArrayView name, QByteArrayView value)
 std::optional<FractionalMilliseconds> phaseEnd(CURL* easy, CURLINFO info)
 {
     curl_off_t micros = 0;
-    if (curl_easy_getinfo(easy, info, &micros) != CURLE_OK || micros < 0)
+    if (CurlLibrary::shared().easy_getinfo(easy, info, &micros) != CURLE_OK || micros < 0)
         return std::nullopt;
     return std::chrono::duration<double, std::micro>(double(micros));
 }
@@ -213,22 +205,29 @@ struct HttpTransport::Impl {
     std::mutex poolMutex;
     std::vector<std::unique_ptr<Handle>> pool;
 
-    Impl()
+    std::once_flag started;
+
+    // libcurl is loaded and the share made by the first exchange, not when the transport is made:
+    // the program makes its transport at start-up, long before anything is sent.
+    void start()
     {
-        ensureCurlGlobalInit();
-        share = curl_share_init();
-        curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &Impl::lock);
-        curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
-        curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        std::call_once(started, [this] {
+            const CurlLibrary& curl = CurlLibrary::shared();
+            share = curl.share_init();
+            curl.share_setopt(share, CURLSHOPT_LOCKFUNC, &Impl::lock);
+            curl.share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Impl::unlock);
+            curl.share_setopt(share, CURLSHOPT_USERDATA, this);
+            curl.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+            curl.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+            curl.share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        });
     }
 
     ~Impl()
     {
         pool.clear();
-        curl_share_cleanup(share);
+        if (share)
+            CurlLibrary::shared().share_cleanup(share);
     }
 
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user)
@@ -239,6 +238,7 @@ struct HttpTransport::Impl {
 
     std::unique_ptr<Handle> acquire()
     {
+        start();
         {
             std::lock_guard lock(poolMutex);
             if (!pool.empty()) {
@@ -247,9 +247,10 @@ struct HttpTransport::Impl {
                 return handle;
             }
         }
+        const CurlLibrary& curl = CurlLibrary::shared();
         auto handle = std::make_unique<Handle>();
-        handle->easy = curl_easy_init();
-        handle->multi = curl_multi_init();
+        handle->easy = curl.easy_init();
+        handle->multi = curl.multi_init();
         if (!handle->easy || !handle->multi)
             throw NetworkError(NetworkError::Code::unknown, QStringLiteral("transport could not be initialised"));
         configure(*handle);
@@ -267,28 +268,29 @@ struct HttpTransport::Impl {
     // nothing of an earlier exchange carries over.
     void configure(Handle& handle)
     {
+        const CurlLibrary& curl = CurlLibrary::shared();
         CURL* easy = handle.easy;
-        curl_easy_setopt(easy, CURLOPT_SHARE, share);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &writeHeader);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onTransferProgress);
-        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &readSource);
-        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &seekSource);
+        curl.easy_setopt(easy, CURLOPT_SHARE, share);
+        curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl.easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+        curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl.easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl.easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+        curl.easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &writeBody);
+        curl.easy_setopt(easy, CURLOPT_HEADERFUNCTION, &writeHeader);
+        curl.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &onTransferProgress);
+        curl.easy_setopt(easy, CURLOPT_READFUNCTION, &readSource);
+        curl.easy_setopt(easy, CURLOPT_SEEKFUNCTION, &seekSource);
         Exchange* exchange = &handle.exchange;
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, exchange);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, exchange);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, exchange);
-        curl_easy_setopt(easy, CURLOPT_READDATA, exchange);
-        curl_easy_setopt(easy, CURLOPT_SEEKDATA, exchange);
+        curl.easy_setopt(easy, CURLOPT_WRITEDATA, exchange);
+        curl.easy_setopt(easy, CURLOPT_HEADERDATA, exchange);
+        curl.easy_setopt(easy, CURLOPT_XFERINFODATA, exchange);
+        curl.easy_setopt(easy, CURLOPT_READDATA, exchange);
+        curl.easy_setopt(easy, CURLOPT_SEEKDATA, exchange);
     }
 
     Result perform(const HttpTransportSettings& settings, const HttpRequest& request, QFile* source,
@@ -344,6 +346,7 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
 {
     checkCancellation();
     std::unique_ptr<Handle> handle = acquire();
+    const CurlLibrary& curl = CurlLibrary::shared();
     CURL* easy = handle->easy;
 
     Exchange& exchange = handle->exchange;
@@ -365,11 +368,11 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
     const bool secure = request.url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 
     // Set every time: a redirect of the last exchange may have moved the handle's own URL.
-    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl.easy_setopt(easy, CURLOPT_URL, url.constData());
     Handle::Applied& applied = handle->applied;
     if (applied.secure != secure) {
         // Never follow a redirect from https down to plain http.
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
         applied.secure = secure;
     }
 
@@ -377,20 +380,20 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
     // bounds the whole exchange. libcurl's low-speed window is whole seconds.
     const std::chrono::milliseconds idle = request.idleTimeout.value_or(settings.idleTimeout);
     if (applied.idleMs != long(idle.count())) {
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(idle.count()));
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+        curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, long(idle.count()));
+        curl.easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
                          std::max(1L, long(std::chrono::ceil<std::chrono::seconds>(idle).count())));
         applied.idleMs = long(idle.count());
     }
     if (applied.totalMs != long(settings.totalTimeout.count())) {
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(settings.totalTimeout.count()));
+        curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, long(settings.totalTimeout.count()));
         applied.totalMs = long(settings.totalTimeout.count());
     }
 
     // The progress callback only watches for cancellation and reports upload progress.
     const bool watchProgress = exchange.token || (progress && *progress);
     if (applied.watchProgress != watchProgress) {
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, watchProgress ? 0L : 1L);
+        curl.easy_setopt(easy, CURLOPT_NOPROGRESS, watchProgress ? 0L : 1L);
         applied.watchProgress = watchProgress;
     }
 
@@ -398,43 +401,43 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
     // unless the last exchange left it so, then the method and body of this exchange.
     const bool plainGet = !source && method == "GET";
     if (!(plainGet && applied.plainGet)) {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(-1));
-        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl.easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
+        curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(-1));
+        curl.easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
+        curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
     applied.plainGet = plainGet;
     if (source) {
         exchange.uploadSize = curl_off_t(source->size());
         if (method == "POST") {
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, exchange.uploadSize);
+            curl.easy_setopt(easy, CURLOPT_POST, 1L);
+            curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, exchange.uploadSize);
         } else {
-            curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-            curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, exchange.uploadSize);
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+            curl.easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+            curl.easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, exchange.uploadSize);
+            curl.easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
         }
     } else if (method == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl.easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (method != "GET") {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
+        curl.easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.constData());
         if (request.body || method == "POST" || method == "PUT" || method == "PATCH") {
             // libcurl reads the body in place: point it at the request's own bytes, which outlive
             // the exchange (never at a temporary copy).
             static const char empty[] = "";
             const char* bytes = request.body ? request.body->constData() : empty;
             const qsizetype size = request.body ? request.body->size() : 0;
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(size));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bytes);
+            curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(size));
+            curl.easy_setopt(easy, CURLOPT_POSTFIELDS, bytes);
         }
     }
 
     // Header fields in the caller's order. libcurl's own defaults that the caller did not ask for
     // are switched off: a form content type on bodies and "Expect: 100-continue".
     if (!handle->headers || request.headers.fields() != handle->fields) {
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
-        curl_slist_free_all(handle->headers);
+        curl.easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+        curl.slist_free_all(handle->headers);
         curl_slist* headers = nullptr;
         bool hasContentType = false;
         for (const auto& [name, value] : request.headers.fields()) {
@@ -443,14 +446,14 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
             if (!isSendableField(name, value))
                 continue;
             const QByteArray line = value.isEmpty() ? QByteArray(name % ';') : QByteArray(name % ": " % value);
-            headers = curl_slist_append(headers, line.constData());
+            headers = curl.slist_append(headers, line.constData());
         }
         if (!hasContentType)
-            headers = curl_slist_append(headers, "Content-Type:");
-        handle->headers = curl_slist_append(headers, "Expect:");
+            headers = curl.slist_append(headers, "Content-Type:");
+        handle->headers = curl.slist_append(headers, "Expect:");
         handle->fields = request.headers.fields();
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handle->headers);
+    curl.easy_setopt(easy, CURLOPT_HTTPHEADER, handle->headers);
 
     // Only a call under a cancellation token can be woken from outside.
     std::shared_ptr<Waker> waker;
@@ -461,19 +464,19 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
         registration = exchange.token->onCancel([waker] { waker->wake(); });
     }
 
-    curl_multi_add_handle(handle->multi, easy);
+    curl.multi_add_handle(handle->multi, easy);
     CURLcode result = CURLE_OK;
     bool cancelled = false;
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(handle->multi, &running) != CURLM_OK) {
+        if (curl.multi_perform(handle->multi, &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
             break;
         }
         if (running == 0) {
             int queued = 0;
             result = CURLE_GOT_NOTHING;
-            while (CURLMsg* message = curl_multi_info_read(handle->multi, &queued))
+            while (CURLMsg* message = curl.multi_info_read(handle->multi, &queued))
                 if (message->msg == CURLMSG_DONE)
                     result = message->data.result;
             break;
@@ -482,7 +485,7 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
             cancelled = true;
             break;
         }
-        curl_multi_poll(handle->multi, nullptr, 0, 1000, nullptr);
+        curl.multi_poll(handle->multi, nullptr, 0, 1000, nullptr);
     }
     if (waker)
         waker->arm(nullptr);
@@ -491,14 +494,14 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
     std::optional<TransferPhases> phases;
     long status = 0;
     if (!cancelled && result == CURLE_OK) {
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         // libcurl's phase times count from the moment the transfer was handed over. Pre-transfer
         // marks the connection (DNS, connect, TLS) ready and the request about to go.
         phases = TransferPhases{.requestStart = phaseEnd(easy, CURLINFO_PRETRANSFER_TIME_T),
                                 .responseStart = phaseEnd(easy, CURLINFO_STARTTRANSFER_TIME_T),
                                 .responseEnd = phaseEnd(easy, CURLINFO_TOTAL_TIME_T)};
     }
-    curl_multi_remove_handle(handle->multi, easy);
+    curl.multi_remove_handle(handle->multi, easy);
     // What the callbacks gathered leaves the handle before another thread may take it; the
     // handle keeps nothing of this exchange (no token, file or progress of the caller).
     Exchange gathered = std::exchange(handle->exchange, Exchange{});
@@ -507,7 +510,7 @@ HttpTransport::Result HttpTransport::Impl::perform(const HttpTransportSettings& 
     if (cancelled || (result == CURLE_ABORTED_BY_CALLBACK && gathered.token && gathered.token->isCancelled()))
         throw CancellationError();
     if (result != CURLE_OK)
-        throw NetworkError(mapCurlCode(result), QString::fromUtf8(curl_easy_strerror(result)));
+        throw NetworkError(mapCurlCode(result), QString::fromUtf8(curl.easy_strerror(result)));
 
     Result done;
     done.reply.url = request.url;

@@ -199,8 +199,10 @@ void registerFonts()
                                         [&](const QString& directory) { return path.startsWith(directory + u'/'); });
         if (system) {
             auto found = known.find(family);
+            // By its exact name: hasFamily would first resolve the name as an alias through the
+            // font configuration, which costs more than the whole check.
             if (found == known.end())
-                found = known.insert(family, QFontDatabase::hasFamily(family));
+                found = known.insert(family, !QFontDatabase::styles(family).isEmpty());
             if (*found) {
                 std::lock_guard lock(shared.mutex);
                 shared.families.insert(face, family);

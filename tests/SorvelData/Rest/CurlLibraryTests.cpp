@@ -1,0 +1,67 @@
+#include "SorvelData/Rest/CurlLibrary.h"
+#include "SorvelData/Rest/HttpTransport.h"
+
+#include "support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <link.h>
+
+#include <cstring>
+
+using namespace sorvel;
+using namespace sorvel::testing;
+
+namespace {
+
+bool libcurlIsMapped()
+{
+    return dl_iterate_phdr([](dl_phdr_info* info, size_t, void*) { return std::strstr(info->dlpi_name, "libcurl.so") ? 1 : 0; },
+                           nullptr)
+        != 0;
+}
+
+// Before any test has sent anything: a program linking libcurl has it mapped from its start.
+const bool mappedAtStart = libcurlIsMapped();
+
+} // namespace
+
+TEST(CurlLibrary, IsLoadedByTheFirstExchangeNotByMakingTheTransport)
+{
+    EXPECT_FALSE(mappedAtStart);
+    if (libcurlIsMapped())
+        GTEST_SKIP() << "an earlier test of this process has loaded libcurl";
+    LoopbackServer server;
+    server.respond("GET", "/ping", 200, "pong", "text/plain");
+    HttpTransport transport(HttpTransportSettings{});
+    EXPECT_FALSE(libcurlIsMapped());
+
+    const HttpTransport::Result result = transport.send(HttpRequest{.url = QUrl(QString::fromStdString(server.url("/ping")))});
+    EXPECT_EQ(result.reply.statusCode, 200);
+    EXPECT_EQ(result.reply.body, "pong");
+    EXPECT_TRUE(libcurlIsMapped());
+}
+
+TEST(CurlLibrary, OpensOnlyALibraryWithEveryFunction)
+{
+    const struct {
+        const char* fileName;
+        bool usable;
+    } cases[] = {
+        {"libcurl.so.4", true},
+        {"libsorvel-no-such-library.so.1", false},
+        {"libz.so.1", false}, // loads, but is not libcurl
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const std::optional<CurlLibrary> curl = CurlLibrary::open(c.fileName);
+        ASSERT_EQ(curl.has_value(), c.usable);
+        if (curl) {
+            CURL* easy = curl->easy_init();
+            ASSERT_NE(easy, nullptr);
+            EXPECT_EQ(curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L), CURLE_OK);
+            EXPECT_STREQ(curl->easy_strerror(CURLE_OK), "No error");
+            curl->easy_cleanup(easy);
+        }
+    }
+}
