@@ -4,6 +4,8 @@
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/SessionFixture.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
+#include "SorvelDesignSystem/Surfaces/ChromeBars.h"
+#include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureAuth/AuthView.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
@@ -170,4 +172,51 @@ TEST_F(RootViewTest, NoLauncherWhenSupportIsNotOfferedAndThePhaseIsNotPassedOn)
     appState.setPhase(ScenePhase::background);
     EXPECT_TRUE(support.isAppActive());
     support.hostDisappeared();
+}
+
+namespace {
+
+class QuietSupport final : public SupportRepository {
+public:
+    SupportSnapshot fetchThread() override { return {}; }
+    SupportSendResult sendMessage(const QString&) override { return {}; }
+    void markRead() override {}
+};
+
+} // namespace
+
+// A screen's bottom bar is placed by the screen's own layout, after the host's: until then it sits at
+// the top, and the launcher must not stay up there, over the header's controls.
+TEST(SupportLauncherOverlayTest, TheLauncherFollowsABottomControlPlacedAfterTheHost)
+{
+    using namespace std::chrono_literals;
+    QWidget host;
+    host.resize(800, 600);
+    auto* content = new QWidget(&host);
+    content->setGeometry(0, 0, 800, 600);
+    auto* screen = new QWidget(content);
+    screen->setGeometry(0, 0, 800, 600);
+    auto* bar = new QWidget(screen);
+    bar->setGeometry(0, 0, 800, 60);
+    sorvelFloatingOverlayAnchor(bar);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    SupportViewModel model{std::make_shared<QuietSupport>(), 60s, 3s, std::make_shared<ManualClock>()};
+    SupportLauncherOverlay overlay(&host, content, false, [] {});
+    overlay.refresh(true, &model, nullptr);
+    SupportLauncherButton* launcher = overlay.button();
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_TRUE(launcher->isVisible());
+    EXPECT_LT(launcher->geometry().center().y(), 300) << "kept clear of a bar covering the window";
+
+    bar->move(0, 540);
+    EXPECT_TRUE(processEventsUntil([&] { return launcher->geometry().bottom() < 540 && launcher->geometry().center().y() > 300; }))
+        << "follows the bar to the bottom";
+
+    // The bar's screen moves instead (a stack's page laid out): the launcher follows again.
+    bar->move(0, 440);
+    screen->move(0, 100);
+    ASSERT_TRUE(processEventsUntil([&] { return launcher->bottomInset() == 60 + 16; }));
+    bar->hide();
+    EXPECT_TRUE(processEventsUntil([&] { return launcher->bottomInset() == 12; })) << "no bar, the plain margin";
 }

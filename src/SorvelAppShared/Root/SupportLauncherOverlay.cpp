@@ -39,8 +39,10 @@ void SupportLauncherOverlay::relayout()
     }
     QList<QRectF> frames;
     for (const QPointer<QWidget>& anchor : preferences.bottomControlAnchors) {
-        if (anchor && anchor->isVisible())
-            frames << QRectF(anchor->mapTo(host_, QPoint(0, 0)), QSizeF(anchor->size()));
+        if (!anchor || !anchor->isVisible())
+            continue;
+        frames << QRectF(anchor->mapTo(host_, QPoint(0, 0)), QSizeF(anchor->size()));
+        watchPlacement(anchor);
     }
     const qreal height = host_->height();
     button_->setContainer(host_->size(), SorvelBottomControlAvoidance::bottomPadding(frames, height, 12, 16));
@@ -48,10 +50,33 @@ void SupportLauncherOverlay::relayout()
     button_->raise();
 }
 
+// A bottom control is often placed by its screen's layout after the host's own layout pass, and
+// until then it sits at the top: the launcher follows it and everything between it and the host.
+void SupportLauncherOverlay::watchPlacement(QWidget* anchor)
+{
+    for (QWidget* widget = anchor; widget && widget != host_; widget = widget->parentWidget()) {
+        if (watched_.contains(widget))
+            continue;
+        watched_.insert(widget);
+        widget->installEventFilter(this);
+        connect(widget, &QObject::destroyed, this, [this, widget] { watched_.remove(widget); });
+    }
+}
+
 bool SupportLauncherOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == host_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    if (watched == host_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
         relayout();
+    } else if (watched != host_ && !relayoutQueued_
+               && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show
+                   || event->type() == QEvent::Hide)) {
+        // One placement for a whole layout pass of the screen.
+        relayoutQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            relayoutQueued_ = false;
+            relayout();
+        }, Qt::QueuedConnection);
+    }
     return QObject::eventFilter(watched, event);
 }
 

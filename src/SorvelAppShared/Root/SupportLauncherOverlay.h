@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -15,7 +16,7 @@ class SupportViewModel;
 
 // The support launcher floating over a host's whole area: made when first wanted, kept clear of the
 // bottom controls the screens beneath mark (12 points from the bottom when none is marked), and
-// placed again whenever the host changes size.
+// placed again whenever the host changes size or a marked control moves.
 class SupportLauncherOverlay : public QObject {
     Q_OBJECT
 public:
@@ -33,12 +34,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void watchPlacement(QWidget* anchor);
+
     QWidget* host_;
     QPointer<QWidget> content_;
     bool honoursImmersive_;
     std::function<void()> action_;
     QPointer<SupportLauncherButton> button_;
     bool wanted_ = false;
+    bool relayoutQueued_ = false;
+    QSet<const QObject*> watched_;
 };
 
 } // namespace sorvel
