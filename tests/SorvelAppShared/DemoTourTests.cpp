@@ -208,11 +208,18 @@ protected:
             window->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(window, 1000)) << widget->objectName().toStdString();
         }
-        const QPoint at = widget->mapTo(window, point);
-        QWidget* hit = window->childAt(at);
-        ASSERT_TRUE(!hit || hit == widget || widget->isAncestorOf(hit))
-            << widget->objectName().toStdString() << " is covered by " << hit->metaObject()->className() << " "
-            << hit->objectName().toStdString();
+        QPoint at;
+        QWidget* hit = nullptr;
+        const auto reachable = [&] {
+            at = widget->mapTo(window, point);
+            hit = window->childAt(at);
+            return !hit || hit == widget || widget->isAncestorOf(hit);
+        };
+        // Layouts still pending may move what lies over the point (a bar placed at the bottom, the
+        // launcher kept clear of it): the learner's click comes after them.
+        processEventsUntil(reachable, std::chrono::milliseconds(2000));
+        ASSERT_TRUE(reachable()) << widget->objectName().toStdString() << " is covered by "
+                                 << hit->metaObject()->className() << " " << hit->objectName().toStdString();
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at);
         settled();
     }
