@@ -9,6 +9,7 @@
 #include "SorvelFeatureAuth/AuthView.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
+#include "support/QuietSupportRepository.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -174,17 +175,6 @@ TEST_F(RootViewTest, NoLauncherWhenSupportIsNotOfferedAndThePhaseIsNotPassedOn)
     support.hostDisappeared();
 }
 
-namespace {
-
-class QuietSupport final : public SupportRepository {
-public:
-    SupportSnapshot fetchThread() override { return {}; }
-    SupportSendResult sendMessage(const QString&) override { return {}; }
-    void markRead() override {}
-};
-
-} // namespace
-
 // A screen's bottom bar is placed by the screen's own layout, after the host's: until then it sits at
 // the top, and the launcher must not stay up there, over the header's controls.
 TEST(SupportLauncherOverlayTest, TheLauncherFollowsABottomControlPlacedAfterTheHost)
@@ -201,7 +191,7 @@ TEST(SupportLauncherOverlayTest, TheLauncherFollowsABottomControlPlacedAfterTheH
     sorvelFloatingOverlayAnchor(bar);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    SupportViewModel model{std::make_shared<QuietSupport>(), 60s, 3s, std::make_shared<ManualClock>()};
+    SupportViewModel model{std::make_shared<QuietSupportRepository>(), 60s, 3s, std::make_shared<ManualClock>()};
     SupportLauncherOverlay overlay(&host, content, false, [] {});
     overlay.refresh(true, &model, nullptr);
     SupportLauncherButton* launcher = overlay.button();

@@ -2,6 +2,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
 #include "SorvelFeatureSettings/Support/SupportViewModel.h"
+#include "support/QuietSupportRepository.h"
 #include "support/TestSupport.h"
 
 #include <QMouseEvent>
@@ -14,13 +15,6 @@ using namespace sorvel::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-class QuietSupportRepository final : public SupportRepository {
-public:
-    SupportSnapshot fetchThread() override { return {}; }
-    SupportSendResult sendMessage(const QString&) override { return {}; }
-    void markRead() override {}
-};
 
 class SupportLauncherButtonTest : public ::testing::Test {
 protected:
