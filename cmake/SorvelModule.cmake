@@ -151,6 +151,13 @@ function(sorvel_add_module_tests module)
   add_executable(${module}Tests ${sources})
   target_link_libraries(${module}Tests PRIVATE ${module} SorvelTestSupport GTest::gmock GTest::gtest_main ${ARG_DEPS})
   target_compile_options(${module}Tests PRIVATE ${SORVEL_COMPILE_OPTIONS})
+  # Test sources compile four to a unit: they share GoogleTest's, the mocks' and the modules'
+  # templates, which a unit then instantiates and emits once, so the tests compile in half the time.
+  # A source that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION.
+  # A unit includes the sources, so GCC takes their fixtures in anonymous namespaces for ones in a
+  # header; the header check still warns of those in real headers.
+  set_target_properties(${module}Tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+  target_compile_options(${module}Tests PRIVATE -Wno-subobject-linkage)
   sorvel_use_pch(${module}Tests test)
   sorvel_moc_if_needed(${module}Tests ${sources})
   sorvel_check_headers(${module}Tests test "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/${module}"

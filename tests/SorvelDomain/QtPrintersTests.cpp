@@ -12,7 +12,7 @@
 
 TEST(QtPrinters, ShowValuesAsText)
 {
-    using testing::PrintToString;
+    using ::testing::PrintToString;
     EXPECT_EQ(PrintToString(QStringLiteral("caf\u00e9 \"x\"\n")), "\"caf\xc3\xa9 \\\"x\\\"\\n\"");
     EXPECT_EQ(PrintToString(QStringLiteral("\U0001F600")), "\"\xf0\x9f\x98\x80\"");
     EXPECT_EQ(PrintToString(QString(QChar(0xD800)) + u'a'), "\"\\ud800a\"") << "a lone surrogate stays visible";
