@@ -107,10 +107,19 @@ protected:
             return SessionScope::make(user, config, clients, dependencies ? dependencies(user) : std::nullopt, uploads,
                                       scopeEnvironment());
         };
-        environment = std::make_unique<AppEnvironment>(BuildConfig::load(), session, platformClients(),
+        environment = std::make_unique<AppEnvironment>(refusingConfig(), session, platformClients(),
                                                        [this](const QUrl& url) { openedExternally << url; }, std::move(services));
         environment->start();
         return *environment;
+    }
+
+    // The built-in hosts would send a signed-in scope's requests out to the real network, where a lookup
+    // can hang past a test's wait on a loaded machine; a closed loopback port refuses them at once.
+    static BuildConfig refusingConfig()
+    {
+        BuildConfig config = BuildConfig::load();
+        config.apiBaseURL = config.uploadsBaseURL = QUrl(QStringLiteral("http://127.0.0.1:1"));
+        return config;
     }
 
     // The demo repositories with some replaced by the test's.
