@@ -124,11 +124,9 @@ void OnboardingMaterialImport::importPdfs(const QPointer<Model>& model, const QS
         m.isUploadingMaterials_ = false;
         emit m.changed();
     });
+    // The materials step's watch may start its own run on the new batch first; whichever run holds
+    // the lock gives it up, so nothing is cleared here.
     OnboardingMaterialTransfer::run(model);
-    onModel(model, [](Model& m) {
-        m.isUploadingMaterials_ = false;
-        emit m.changed();
-    });
 }
 
 UploadedPdf OnboardingMaterialImport::uploadMaterialFile(const Uploads& uploads, const OnboardingMaterialFile& file,
