@@ -289,11 +289,15 @@ TEST_F(QuizAttemptModel, APreloadedQuizIsUsedOnceWithoutAPrefetch)
 TEST_F(QuizAttemptModel, ARefusedLoadEndsOnlyOnceItsAttemptReadHasEnded)
 {
     std::promise<void> release;
-    repository->quizzes = {{pendingQuiz(0)}};
+    std::promise<void> refuse;
+    // The refusal waits until the attempt read is under way: a read not yet begun is dropped instead.
+    repository->quizzes = {{.outcome = pendingQuiz(0), .gate = refuse.get_future().share()}};
     repository->attempts = {{.outcome = noServerAttempt(), .gate = release.get_future().share()}};
     make();
     bool done = false;
     model->loading().load([&done] { done = true; });
+    ASSERT_TRUE(processEventsUntil([this] { return repository->attemptReads.load() == 1; }));
+    refuse.set_value();
     ASSERT_TRUE(processEventsUntil([this] { return model->state().phase == Phase::error; }));
     processEventsUntil([] { return false; }, 100ms);
     EXPECT_TRUE(model->loading().isLoading());
