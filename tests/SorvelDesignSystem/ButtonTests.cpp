@@ -255,8 +255,9 @@ TEST_F(ButtonTest, ShadowsLookLikeQtsDropShadowOfTheSameValues)
         EXPECT_LE(differences.outside, 6);
         // Qt's shadow is cast from the label too, which shows faintly through a see-through fill;
         // a pressed label is drawn scaled, which Qt rasterises otherwise into the effect's picture.
-        if (!c.down)
+        if (!c.down) {
             EXPECT_LE(differences.inside, 12);
+        }
         const int bottom = inDevicePixels.bottom() + 1;
         EXPECT_GT(shadowDepth(stock, bottom), 0);
         EXPECT_NEAR(shadowDepth(ours, bottom), shadowDepth(stock, bottom), 1) << "the shadow reaches as far down";

@@ -74,8 +74,9 @@ protected:
         tab->resize(1300, 860);
         tab->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(tab.get()));
-        if (!tab->context().payload)
+        if (!tab->context().payload) {
             EXPECT_TRUE(processEventsUntil([&] { return fileRowShown(); })) << "the demo file is listed";
+        }
         return *tab;
     }
 

@@ -31,8 +31,9 @@ protected:
         env.handleIncomingURL(QUrl(link));
         auto* workspace = qobject_cast<SubjectReviewView*>(main->currentScreen());
         EXPECT_NE(workspace, nullptr);
-        if (workspace)
+        if (workspace) {
             EXPECT_TRUE(processEventsUntil([&] { return workspace->isVisible() && workspace->viewModel()->loaded(); }));
+        }
         return workspace;
     }
 
