@@ -104,12 +104,13 @@ TEST(AdHocQuizCreditPoster, RetriesTransientFailuresAndDeclinesRefusals)
         EXPECT_TRUE(std::holds_alternative<PlanQuizComplete>(plan->requests.first().second.activity));
         const auto failed = log.of(QStringLiteral("quiz.adhoc-credit.failed"));
         ASSERT_EQ(failed.size(), c.logged);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(failed[0].startsWith(QStringLiteral("WARN ")) &&
                         failed[0].contains(QStringLiteral("activityId=set-1:quiz-1:s1")) &&
                         failed[0].contains(QStringLiteral("quizId=quiz-1")) &&
                         failed[0].contains(QStringLiteral("setId=set-1")))
                 << failed[0].toStdString();
+        }
     }
 }
 

@@ -281,7 +281,9 @@ TEST_F(NewQuizOnTopicsSheet, StartsAGenerationThatLeansOnTheMisses)
 TEST_F(NewQuizOnTopicsSheet, RefusalsBeforeAndAfterTheStart)
 {
     Quiz semantic = sourceQuiz();
-    semantic.generation = QuizGeneration{.mode = QuizGeneration::Mode::semantic, .query = QStringLiteral("  ")};
+    semantic.generation = QuizGeneration{};
+    semantic.generation->mode = QuizGeneration::Mode::semantic;
+    semantic.generation->query = QStringLiteral("  ");
     Quiz fileless = sourceQuiz();
     fileless.fileHash = QStringLiteral("  ");
     const struct {

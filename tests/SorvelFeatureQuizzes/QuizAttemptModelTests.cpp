@@ -1076,8 +1076,9 @@ TEST_F(QuizAttemptModel, ServerAttemptsAgainstTheSavedProgressAtLoad)
                    state.currentAttemptRevision == (c.cursorWritten ? 6 : 5);
         }));
         EXPECT_EQ(repository->cursorWriteCount(), c.cursorWritten ? 1 : 0);
-        if (c.cursorWritten)
+        if (c.cursorWritten) {
             EXPECT_EQ(repository->recorded([](auto& r) { return r.cursorWrites.first().baseRevision; }), 5);
+        }
     }
 }
 

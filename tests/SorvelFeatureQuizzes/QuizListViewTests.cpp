@@ -44,11 +44,23 @@ protected:
         return view.get();
     }
 
+    // The rows are laid out after a change: a shown widget is waited for, an absent one is looked for
+    // once what is queued has run.
     QWidget* named(const QString& name)
     {
+        QWidget* found = nullptr;
+        processEventsUntil([&] {
+            QWidget* widget = view->findChild<QWidget*>(name);
+            found = widget && widget->isVisibleTo(view.get()) ? widget : nullptr;
+            return found != nullptr;
+        });
+        return found;
+    }
+    bool absent(const QString& name)
+    {
         processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
-        QWidget* widget = view->findChild<QWidget*>(name);
-        return widget && widget->isVisibleTo(view.get()) ? widget : nullptr;
+        const QWidget* widget = view->findChild<QWidget*>(name);
+        return !widget || !widget->isVisibleTo(view.get());
     }
 
     std::shared_ptr<ScriptedQuizzesRepository> repository = std::make_shared<ScriptedQuizzesRepository>();
@@ -71,11 +83,11 @@ TEST_F(QuizListScreen, ListsQuizzesAndOpensOnlyStartableOnes)
     show({ready, broken});
     ASSERT_NE(named("quiz.list.title.q1"), nullptr);
     EXPECT_EQ(view->findChild<ThemedText*>("quiz.list.title.q1")->text(), "Cells");
-    EXPECT_EQ(named("quiz.list.start.q2"), nullptr);
+    EXPECT_TRUE(absent("quiz.list.start.q2"));
     EXPECT_FALSE(view->findChild<QAbstractButton*>("quiz.list.q2")->isEnabled());
     view->findChild<QAbstractButton*>("quiz.list.start.q1")->click();
     EXPECT_EQ(opened, QStringList{"q1"});
-    EXPECT_EQ(named("quiz.list.empty"), nullptr);
+    EXPECT_TRUE(absent("quiz.list.empty"));
 }
 
 TEST_F(QuizListScreen, EmptyStateOnlyWithoutQuizzesOrPendingRecords)
@@ -83,9 +95,9 @@ TEST_F(QuizListScreen, EmptyStateOnlyWithoutQuizzesOrPendingRecords)
     show({});
     EXPECT_NE(named("quiz.list.empty"), nullptr);
     store.setRecords({record("failed", true, QStringLiteral("It failed."))});
-    EXPECT_EQ(named("quiz.list.empty"), nullptr);
     EXPECT_NE(named("quiz.import.failed.failed"), nullptr);
     EXPECT_NE(named("quiz.import.retry.failed"), nullptr);
+    EXPECT_TRUE(absent("quiz.list.empty"));
     view->findChild<QAbstractButton*>("quiz.import.dismiss.failed")->click();
     EXPECT_TRUE(store.records().isEmpty());
     EXPECT_NE(named("quiz.list.empty"), nullptr);

@@ -30,8 +30,9 @@ TEST_F(UploadsApi, RepliesDecodeWholeOrFail)
         return [hasOutlines](const UploadsAPI& api) {
             const auto reply = api.fetchOutlines("s1", "h1");
             EXPECT_EQ(reply.outlines.has_value(), hasOutlines);
-            if (reply.outlines)
+            if (reply.outlines) {
                 EXPECT_FALSE(reply.outlines->toc);
+            }
             EXPECT_FALSE(reply.preferredOutline);
             EXPECT_FALSE(reply.meta);
         };
@@ -79,8 +80,9 @@ TEST_F(UploadsApi, RepliesDecodeWholeOrFail)
         const auto request = server.last();
         EXPECT_EQ(request.target, c.target);
         EXPECT_EQ(request.method, c.target.find("question-bank") != std::string::npos ? "PUT" : "GET");
-        if (request.method == "PUT")
+        if (request.method == "PUT") {
             EXPECT_EQ(compactBody(request), R"({"mode":"generate"})");
+        }
     }
 }
 

@@ -180,8 +180,9 @@ TEST_F(TransportTest, PartHeadersDependOnTheKindOfUrl)
         EXPECT_EQ(received->header("x-goog-content-length-range"), c.signedLength ? "5242880,5242880" : "") << c.name;
         EXPECT_EQ(received->header("Authorization"), c.authorization) << c.name;
         EXPECT_EQ(received->hasHeader("Accept-Language"), c.acceptLanguage) << c.name;
-        if (c.acceptLanguage)
+        if (c.acceptLanguage) {
             EXPECT_EQ(received->header("Accept-Language"), RestService::acceptLanguage().toStdString());
+        }
     }
     EXPECT_FALSE(sink->progress().isEmpty());
     EXPECT_EQ(sink->progress().last(), (std::pair<qint64, qint64>(7, 10)));
