@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace sorvel {
 namespace {
@@ -199,6 +200,26 @@ TEST_F(TexTest, MemoryAndDiskStayWithinTheirBounds)
 }
 
 class HostileTex : public TexTest {};
+
+TEST_F(HostileTex, AnAbortKillsTheRunningChildAtOnce)
+{
+    // Neither limit would end the loop soon: only the abort can.
+    LatexSandbox sandbox;
+    std::atomic<bool> abort{false};
+    sandbox.setAbortFlag(&abort);
+    std::thread aborter([&abort] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        abort = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    const auto result = sandbox.typeset({{QStringLiteral("\\def\\x{\\x}\\x"), false}}, {17, Qt::black, 1}, &error);
+    aborter.join();
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("latex: stopped"))) << error.toStdString();
+    EXPECT_LT(timer.elapsed(), 2500);
+}
 
 TEST_F(HostileTex, IsRefusedOrKilledWithinTheLimitAndWritesNothingOutside)
 {

@@ -1,6 +1,7 @@
 #include "SorvelMarkdown/Math/LatexSandbox.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -40,7 +41,7 @@ struct ChildResult {
 };
 
 ChildResult runChild(const QString& program, const QStringList& arguments, const QString& folder,
-                     const LatexSandbox::Limits& limits, bool captureOutput)
+                     const LatexSandbox::Limits& limits, bool captureOutput, const std::atomic<bool>* abort)
 {
     QProcess process;
     process.setProgram(program);
@@ -90,12 +91,20 @@ ChildResult runChild(const QString& program, const QStringList& arguments, const
         return {false, {}, QStringLiteral("could not start %1").arg(QFileInfo(program).fileName())};
     }
     const qint64 pid = process.processId();
-    if (!process.waitForFinished(int(limits.wallTime.count()))) {
-        // The group leader is still alive here, so its group id cannot have been reused.
-        ::kill(-pid_t(pid), SIGKILL);
-        process.kill();
-        process.waitForFinished(2000);
-        return {false, {}, QStringLiteral("time limit")};
+    // Waited for in slices, so that an abort is heard while TeX runs.
+    QElapsedTimer running;
+    running.start();
+    const auto aborted = [abort] { return abort && abort->load(); };
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100)) {
+        if (process.state() == QProcess::NotRunning)
+            break;
+        if (aborted() || running.elapsed() >= limits.wallTime.count()) {
+            // The group leader is still alive here, so its group id cannot have been reused.
+            ::kill(-pid_t(pid), SIGKILL);
+            process.kill();
+            process.waitForFinished(2000);
+            return {false, {}, aborted() ? QStringLiteral("stopped") : QStringLiteral("time limit")};
+        }
     }
     if (process.exitStatus() != QProcess::NormalExit)
         return {false, {}, QStringLiteral("ended by a signal (limit reached)")};
@@ -219,7 +228,7 @@ std::optional<std::vector<LatexSandbox::Image>> LatexSandbox::typeset(const std:
     const auto texRun = runChild(latex,
                                  {QStringLiteral("-no-shell-escape"), QStringLiteral("-halt-on-error"),
                                   QStringLiteral("-interaction=nonstopmode"), QStringLiteral("formulas.tex")},
-                                 folder.path(), limits_, false);
+                                 folder.path(), limits_, false, abort_);
     if (!texRun.ok) {
         const QString texError = texErrorLine(folder.filePath(QStringLiteral("formulas.log")));
         return fail(QStringLiteral("latex: ") + texRun.error + (texError.isEmpty() ? QString() : u' ' + texError));
@@ -233,7 +242,7 @@ std::optional<std::vector<LatexSandbox::Image>> LatexSandbox::typeset(const std:
                                   QStringLiteral("rgb %1 %2 %3").arg(color.redF()).arg(color.greenF()).arg(color.blueF()),
                                   QStringLiteral("-D"), QString::number(dpi), QStringLiteral("-o"),
                                   QStringLiteral("formula%d.png"), QStringLiteral("formulas.dvi")},
-                                 folder.path(), limits_, true);
+                                 folder.path(), limits_, true, abort_);
     if (!pngRun.ok)
         return fail(QStringLiteral("dvipng: ") + pngRun.error);
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -52,12 +53,15 @@ public:
 
     // Where the temporary folders are made; tests point this at a folder they watch.
     void setTemporaryRoot(const QString& path) { temporaryRoot_ = path; }
+    // Once the flag is set, a running child is killed within a tenth of a second and its run fails.
+    void setAbortFlag(const std::atomic<bool>* flag) { abort_ = flag; }
 
     static bool toolsAvailable();
 
 private:
     Limits limits_;
     QString temporaryRoot_;
+    const std::atomic<bool>* abort_ = nullptr;
 };
 
 } // namespace sorvel

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <cstdlib>
 
 namespace sorvel {
 
@@ -122,19 +123,24 @@ MathTypesetEngine::MathTypesetEngine(std::shared_ptr<Clock> clock, Options optio
       sandbox_(options_.texLimits)
 {
     sandbox_.setTemporaryRoot(options_.temporaryRoot);
+    sandbox_.setAbortFlag(&abort_);
     for (int k = 0; k < std::max(1, options_.workers); ++k)
         workers_.emplace_back([this] { work(); });
 }
 
-MathTypesetEngine::~MathTypesetEngine()
+MathTypesetEngine::~MathTypesetEngine() { stop(); }
+
+void MathTypesetEngine::stop()
 {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
+    abort_ = true;
     queueChanged_.notify_all();
     for (auto& worker : workers_)
-        worker.join();
+        if (worker.joinable())
+            worker.join();
     // Whoever still waits gets nothing rather than hanging.
     std::lock_guard lock(mutex_);
     for (const auto& pending : std::as_const(inFlight_))
@@ -144,7 +150,8 @@ MathTypesetEngine::~MathTypesetEngine()
 
 MathTypesetEngine& MathTypesetEngine::shared()
 {
-    // Lives until the process ends; never destroyed, so no worker is joined during exit.
+    // Never destroyed. Its workers read images and run TeX through Qt, so they are stopped when the
+    // application object goes and, at the latest, before the exit handlers take Qt's own state down.
     static MathTypesetEngine* const engine = [] {
         Options options;
         const QString caches = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -156,6 +163,12 @@ MathTypesetEngine& MathTypesetEngine::shared()
             created->moveToThread(QCoreApplication::instance()->thread());
         return created;
     }();
+    static const bool stopsBeforeExit = [] {
+        qAddPostRoutine([] { engine->stop(); });
+        std::atexit([] { engine->stop(); });
+        return true;
+    }();
+    Q_UNUSED(stopsBeforeExit);
     return *engine;
 }
 

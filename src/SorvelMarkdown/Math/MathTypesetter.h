@@ -103,6 +103,9 @@ private:
     struct Job;
 
     std::shared_ptr<Pending> enqueueLocked(const Request& request, const QString& key);
+    // Ends the workers (a running TeX child is killed) and answers every waiting render with
+    // nothing; later renders answer nothing at once.
+    void stop();
     void work();
     void finish(const Job& job, std::optional<Rendered> result);
     void typesetBatch(std::vector<Job>& batch);
@@ -118,6 +121,7 @@ private:
     std::deque<Job> queue_;
     QHash<QString, std::shared_ptr<Pending>> inFlight_;
     bool stopping_ = false;
+    std::atomic<bool> abort_{false};
     std::vector<std::thread> workers_;
 };
 
