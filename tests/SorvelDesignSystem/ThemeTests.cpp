@@ -1,6 +1,7 @@
 #include "DesignSystemTesting.h"
 
 #include "SorvelDesignSystem/Icons/IconProvider.h"
+#include "SorvelDesignSystem/Theme/ApplicationStyle.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Elevation.h"
 #include "SorvelDesignSystem/Theme/ThemePalette.h"
@@ -10,6 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QMenuBar>
+#include <QStyleOption>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -175,6 +179,45 @@ TEST(TypographyTest, WebFontFacesSkipMissingFiles)
     EXPECT_TRUE(rules[2].startsWith("@font-face{font-family:'JetBrains Mono';font-weight:400;"));
     EXPECT_TRUE(rules[2].endsWith(") format('truetype');}"));
     EXPECT_EQ(buildWebFontFaceCSS({QDir(dir.path()).filePath("none")}), QString());
+}
+
+TEST_F(DesignSystemTest, TheApplicationStyleDrawsTheOverflowChevronsAsItsBaseStyleDoes)
+{
+    ApplicationStyle style;
+    QStyle* base = style.baseStyle();
+    const auto image = [](const QIcon& icon) { return icon.pixmap(QSize(16, 16)).toImage(); };
+    for (const auto pixmap : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QStyleOption option;
+            option.direction = direction;
+            const QIcon deferred = style.standardIcon(pixmap, &option);
+            EXPECT_FALSE(deferred.isNull());
+            const QImage expected = image(base->standardIcon(pixmap, &option));
+            ASSERT_FALSE(expected.isNull());
+            EXPECT_EQ(image(deferred), expected) << pixmap << " " << direction;
+            EXPECT_EQ(deferred.actualSize(QSize(16, 16)), base->standardIcon(pixmap, &option).actualSize(QSize(16, 16)));
+        }
+    }
+    // Other icons are the base style's own.
+    EXPECT_EQ(image(style.standardIcon(QStyle::SP_TitleBarCloseButton)), image(base->standardIcon(QStyle::SP_TitleBarCloseButton)));
+
+    // A menu bar made under the style as the application's still shows the chevron when it overflows.
+    const QString previous = QApplication::style()->name();
+    QApplication::setStyle(new ApplicationStyle);
+    {
+        QMenuBar bar;
+        for (int i = 0; i < 12; ++i)
+            bar.addMenu(QStringLiteral("Menu %1").arg(i));
+        bar.resize(120, 30);
+        bar.show();
+        QCoreApplication::processEvents();
+        auto* extension = bar.findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+        ASSERT_NE(extension, nullptr);
+        EXPECT_TRUE(extension->isVisible());
+        EXPECT_EQ(image(extension->icon()), image(qobject_cast<QProxyStyle*>(QApplication::style())->baseStyle()->standardIcon(
+                                                    QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, extension)));
+    }
+    QApplication::setStyle(previous);
 }
 
 TEST(ElevationTest, ShadowsAndGradientsFollowTheAppearance)

@@ -1,6 +1,7 @@
 #include "SorvelData/Platform/LinuxProcessUptime.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/AppRootView.h"
+#include "SorvelDesignSystem/Theme/ApplicationStyle.h"
 #include "SorvelDesignSystem/Theme/SystemColorScheme.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDomain/Core/InfoDictionary.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
         return 0;
     instance.listen();
 
+    QApplication::setStyle(new ApplicationStyle);
     ThemeEnvironment::shared().followSystemColorScheme();
     readSystemReduceMotion(&ThemeEnvironment::shared(), [](bool on) { ThemeEnvironment::shared().setReduceMotion(on); });
     ThemeEnvironment::shared().applyToApplication();
