@@ -85,11 +85,15 @@ public:
         std::lock_guard lock(mutex);
         return changes;
     }
-    // What the store holds now (the repository is called on the worker pool).
+    // What the store holds now (the repository is called on the worker pool). A copy of its own:
+    // a list shared with the worker would be detached by whichever thread writes first, and Qt checks
+    // for sharing without ordering the other thread's reads before the write.
     QList<SavedExhibit> stored()
     {
         std::lock_guard lock(mutex);
-        return exhibits;
+        QList<SavedExhibit> copy = exhibits;
+        copy.detach();
+        return copy;
     }
 
     std::mutex mutex;
