@@ -198,9 +198,11 @@ protected:
     LogCapture logs;
     CountingTokens tokens;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    // Outlives the client: dropping a subscription reaches the client's thread later, which may
+    // still hand the recorder an event until the client is gone.
+    Recorder recorder;
     std::unique_ptr<SocketIoPeer> peer;
     std::unique_ptr<LiveTovoRealtimeClient> client;
-    Recorder recorder;
     std::shared_ptr<TovoRealtimeSubscription> subscription;
     std::size_t connectionsSeen = 0;
     int deltasSeen = 0;
@@ -478,6 +480,8 @@ TEST_F(LiveTovoRealtimeClientTest, SubscriptionsEndWithStopOrRelease)
     EXPECT_EQ(released.all<TovoRealtimeEvent::MessageDelta>().size(), 0u);
     EXPECT_EQ(old.all<TovoRealtimeEvent::MessageDelta>().size(), 0u);
     EXPECT_EQ(old.connections(), QStringList{QStringLiteral("true")});
+    // The recorders here go before the fixture's client, which may still be handing them events.
+    client.reset();
 }
 
 } // namespace
