@@ -33,6 +33,7 @@
 #include <QSemaphore>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 
 using namespace sorvel;
@@ -497,6 +498,12 @@ TEST(PlanHomeViewColumn, StatusCardsKeepTheirHeightAndTheColumnScrollsInASmallWi
             const std::string at = QStringLiteral("%1x%2 text %3").arg(size.width()).arg(size.height()).arg(int(text)).toStdString();
             const QList<SorvelGlanceTile*> tiles = f.view->findChildren<SorvelGlanceTile*>();
             ASSERT_EQ(tiles.size(), 4);
+            // A load that lands after the quiet spell lays the column out again: wait for its pass.
+            processEventsUntil([&] {
+                return std::all_of(tiles.begin(), tiles.end(), [](SorvelGlanceTile* tile) {
+                    return tile->height() >= tile->layout()->totalHeightForWidth(tile->width());
+                });
+            });
             for (SorvelGlanceTile* tile : tiles)
                 EXPECT_GE(tile->height(), tile->layout()->totalHeightForWidth(tile->width())) << tile->objectName().toStdString() << " " << at;
             if (size.height() < 600) {
