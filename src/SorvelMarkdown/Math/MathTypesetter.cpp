@@ -123,7 +123,7 @@ MathTypesetEngine::MathTypesetEngine(std::shared_ptr<Clock> clock, Options optio
       sandbox_(options_.texLimits)
 {
     sandbox_.setTemporaryRoot(options_.temporaryRoot);
-    sandbox_.setAbortFlag(&abort_);
+    sandbox_.setAbortFlag(&stopping_);
     for (int k = 0; k < std::max(1, options_.workers); ++k)
         workers_.emplace_back([this] { work(); });
 }
@@ -136,7 +136,6 @@ void MathTypesetEngine::stop()
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    abort_ = true;
     queueChanged_.notify_all();
     for (auto& worker : workers_)
         if (worker.joinable())

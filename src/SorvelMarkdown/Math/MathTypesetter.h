@@ -120,8 +120,8 @@ private:
     std::condition_variable jobFinished_;
     std::deque<Job> queue_;
     QHash<QString, std::shared_ptr<Pending>> inFlight_;
-    bool stopping_ = false;
-    std::atomic<bool> abort_{false};
+    // Set under the mutex; atomic because the sandbox reads it without it to kill a running child.
+    std::atomic<bool> stopping_{false};
     std::vector<std::thread> workers_;
 };
 
