@@ -148,15 +148,46 @@ function(sorvel_add_module_tests module)
   if(NOT sources)
     return()
   endif()
-  add_executable(${module}Tests ${sources})
-  target_link_libraries(${module}Tests PRIVATE ${module} SorvelTestSupport GTest::gmock GTest::gtest_main ${ARG_DEPS})
-  target_compile_options(${module}Tests PRIVATE ${SORVEL_COMPILE_OPTIONS})
   # Test sources compile four to a unit: they share GoogleTest's, the mocks' and the modules'
   # templates, which a unit then instantiates and emits once, so the tests compile in half the time.
-  # A source that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION.
+  # A source that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION; one with definitions or options
+  # of its own (set before this call) is compiled alone too.
+  # The units are ours rather than CMake's, whose include the sources by absolute path: ours name
+  # them below the tests folder, so a unit reads the same in every clone and the compiler cache
+  # serves it to the next one.
+  set(batchable)
+  foreach(source IN LISTS sources)
+    set(alone OFF)
+    foreach(property IN ITEMS SKIP_UNITY_BUILD_INCLUSION COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+      get_source_file_property(value "${source}" ${property})
+      if(value)
+        set(alone ON)
+      endif()
+    endforeach()
+    if(source MATCHES "\\.cpp$" AND NOT alone)
+      file(RELATIVE_PATH include "${CMAKE_CURRENT_SOURCE_DIR}" "${source}")
+      list(APPEND batchable "${include}")
+      set_source_files_properties("${source}" PROPERTIES HEADER_FILE_ONLY ON)
+    endif()
+  endforeach()
+  set(units)
+  list(LENGTH batchable count)
+  set(first 0)
+  while(first LESS count)
+    list(SUBLIST batchable ${first} 4 batch)
+    list(TRANSFORM batch REPLACE "(.+)" "#include \"\\1\"\n")
+    string(JOIN "" content ${batch})
+    list(LENGTH units n)
+    set(unit "${CMAKE_CURRENT_BINARY_DIR}/Unity/${module}Tests/unit_${n}.cpp")
+    file(CONFIGURE OUTPUT "${unit}" CONTENT "${content}")
+    list(APPEND units "${unit}")
+    math(EXPR first "${first} + 4")
+  endwhile()
+  add_executable(${module}Tests ${sources} ${units})
+  target_link_libraries(${module}Tests PRIVATE ${module} SorvelTestSupport GTest::gmock GTest::gtest_main ${ARG_DEPS})
+  target_compile_options(${module}Tests PRIVATE ${SORVEL_COMPILE_OPTIONS})
   # A unit includes the sources, so GCC takes their fixtures in anonymous namespaces for ones in a
   # header; the header check still warns of those in real headers.
-  set_target_properties(${module}Tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
   target_compile_options(${module}Tests PRIVATE -Wno-subobject-linkage)
   sorvel_use_pch(${module}Tests test)
   sorvel_moc_if_needed(${module}Tests ${sources})
