@@ -3,6 +3,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Core/UrlFetching.h"
 #include "SorvelDomain/Foundation/Error.h"
+#include "SorvelDomain/Foundation/LoopbackHost.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -13,12 +14,6 @@ namespace sorvel {
 namespace {
 
 const QString failedEvent = QStringLiteral("occlusion.figure-image.failed");
-
-bool isLoopback(const QString& host)
-{
-    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host == QLatin1String("127.0.0.1") ||
-           host == QLatin1String("::1");
-}
 
 } // namespace
 
@@ -78,7 +73,7 @@ std::optional<QImage> OcclusionFigureImageLoader::load(const QString& address) c
     if (!url.isValid() || url.host().isEmpty())
         return std::nullopt;
     const QString scheme = url.scheme().toLower();
-    const bool allowed = scheme == u"https" || (scheme == u"http" && allowsLoopbackHttp_ && isLoopback(url.host()));
+    const bool allowed = scheme == u"https" || (scheme == u"http" && allowsLoopbackHttp_ && isLoopbackHost(url.host()));
     if (!allowed) {
         FeatureLog::warn(failedEvent, {{QStringLiteral("error"), QStringLiteral("address not allowed")},
                                        {QStringLiteral("scheme"), scheme}});

@@ -4,6 +4,7 @@
 #include "SorvelDomain/Core/UrlFetching.h"
 #include "SorvelDomain/Foundation/ChildTask.h"
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelDomain/Foundation/LoopbackHost.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Plan/PlanTaskArtifact.h"
 #include "SorvelFeaturePlan/Narration/NarrationRecords.h"
@@ -12,7 +13,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 
 namespace sorvel {
 
@@ -73,7 +73,7 @@ bool ReadingNarrationCache::isAllowedUrl(const QUrl& url) const
         return true;
     if (scheme != u"http" || !allowLoopbackHttp_)
         return false;
-    return url.host() == u"localhost" || QHostAddress(url.host()).isLoopback();
+    return isLoopbackHost(url.host());
 }
 
 std::optional<QUrl> ReadingNarrationCache::allowedUrl(const std::optional<QString>& text) const

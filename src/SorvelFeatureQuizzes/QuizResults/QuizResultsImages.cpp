@@ -3,6 +3,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDomain/Core/UrlFetching.h"
+#include "SorvelDomain/Foundation/LoopbackHost.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
@@ -18,11 +19,6 @@ namespace sorvel {
 namespace {
 
 using QuizViews::text;
-
-bool isLoopbackHost(const QString& host)
-{
-    return host == u"localhost" || host.startsWith(QStringLiteral("127.")) || host == u"::1";
-}
 
 } // namespace
 
