@@ -8,13 +8,16 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace sorvel;
 using namespace sorvel::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -159,10 +162,41 @@ TEST(SingleInstanceTest, ASecondLaunchHandsItsLinksToTheRunningOne)
     empty.join();
     EXPECT_TRUE(received.last().isEmpty());
 
-    // A socket left behind by an app that died is taken over.
-    SingleInstance stale(name + ".2");
+    // Only this user may connect.
+    EXPECT_EQ(QFileInfo(name).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
+
+    // A message past the limit is turned away unread, and the app goes on taking hand-overs.
+    std::atomic<bool> closedUnanswered = false;
+    std::atomic<bool> floodEnded = false;
+    std::thread flood([&] {
+        const LocalSocket socket = LocalSocket::connectTo(name, 2s);
+        if (socket.writeAll(QByteArray(SingleInstance::maximumMessageBytes + 10, 'x'), 2s)) {
+            std::optional<QByteArray> answer = QByteArray();
+            while (answer && answer->isEmpty() && socket.waitForReadable(5s))
+                answer = socket.readAvailable(16);
+            closedUnanswered = !answer;
+        }
+        floodEnded = true;
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return floodEnded.load(); }));
+    flood.join();
+    EXPECT_TRUE(closedUnanswered);
+    std::thread again([&] { handedOver = SingleInstance::handOver(name, {QUrl("sorvel://dashboard")}); });
+    ASSERT_TRUE(processEventsUntil([&] { return received.size() == 3; }));
+    again.join();
+    EXPECT_EQ(received.size(), 3);
+
+    // A socket left behind by an app that died is taken over, as is one of an app still running.
+    const QString stalePath = name + ".2";
+    {
+        const LocalSocket left = LocalSocket::listenAt(stalePath);
+        ASSERT_TRUE(left.isValid());
+    }
+    EXPECT_FALSE(LocalSocket::connectTo(stalePath, 200ms).isValid());
+    SingleInstance stale(stalePath);
     ASSERT_TRUE(stale.listen());
-    SingleInstance next(name + ".2");
+    SingleInstance next(stalePath);
     EXPECT_TRUE(next.listen());
 }
 

@@ -1,5 +1,6 @@
 #include "SorvelMac/Auth/GoogleBrowserSignIn.h"
 
+#include "SorvelData/Platform/LocalSockets.h"
 #include "SorvelData/Rest/HttpTransport.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
@@ -14,11 +15,8 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDesktopServices>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QThread>
 #include <QUrlQuery>
 #include <atomic>
@@ -49,26 +47,27 @@ bool openOnGuiThread(const QUrl& url)
     return opened;
 }
 
-void answer(QTcpSocket& socket, int status, const QByteArray& reason, const QString& text)
+void answer(const LocalSocket& socket, int status, const QByteArray& reason, const QString& text)
 {
     const QByteArray body = "<!doctype html><meta charset=\"utf-8\"><title>Sorvel</title><p>" + text.toHtmlEscaped().toUtf8() + "</p>";
-    socket.write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-                 "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nCache-Control: no-store\r\nContent-Length: " +
-                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    socket.flush();
-    socket.waitForBytesWritten(2000);
-    socket.disconnectFromHost();
+    socket.writeAll("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                        "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nCache-Control: no-store\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                    std::chrono::seconds(2));
 }
 
 // The request target of the first line ("GET /?code=..&state=.. HTTP/1.1"); empty when the head
 // did not arrive in time or is not a GET.
-QByteArray requestTarget(QTcpSocket& socket)
+QByteArray requestTarget(const LocalSocket& socket)
 {
     QByteArray head;
     while (!head.contains("\r\n\r\n") && head.size() < requestHeadLimit) {
-        if (!socket.waitForReadyRead(5000))
+        if (!socket.waitForReadable(std::chrono::seconds(5)))
             break;
-        head += socket.read(requestHeadLimit - head.size());
+        const std::optional<QByteArray> bytes = socket.readAvailable(requestHeadLimit - head.size());
+        if (!bytes)
+            break;
+        head += *bytes;
     }
     const QByteArray line = head.left(head.indexOf("\r\n"));
     const QList<QByteArray> parts = line.split(' ');
@@ -104,10 +103,11 @@ GoogleSignInPresenter::Tokens GoogleBrowserSignIn::signIn(const QString& configu
     const QString verifier = AuthViewModel::randomNonce(64);
     const QString state = AuthViewModel::randomNonce(32);
 
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
+    quint16 port = 0;
+    const LocalSocket server = LocalSocket::listenOnLoopback(&port);
+    if (!server.isValid())
         throw SorvelError::validation(QCoreApplication::translate("Auth", "Unable to present Google sign-in."));
-    const QString redirectUri = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+    const QString redirectUri = QStringLiteral("http://127.0.0.1:%1/").arg(port);
 
     QUrl authorization = settings_.authorizationEndpoint;
     QUrlQuery query;
@@ -133,28 +133,28 @@ GoogleSignInPresenter::Tokens GoogleBrowserSignIn::signIn(const QString& configu
         checkCancellation();
         if (cancelRequested->load() || settings_.clock->uptime() >= deadline)
             throw cancelled();
-        if (!server.waitForNewConnection(100))
+        if (!server.waitForReadable(std::chrono::milliseconds(100)))
             continue;
-        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-        if (!socket)
+        const LocalSocket socket = server.accept();
+        if (!socket.isValid())
             continue;
-        const QUrl target(QString::fromLatin1(requestTarget(*socket)));
+        const QUrl target(QString::fromLatin1(requestTarget(socket)));
         const QUrlQuery reply(target);
         // Only the redirect of this attempt counts: anything else (a favicon, a forged request
         // without our state) is turned away and the wait goes on.
         if (target.path() != QLatin1String("/") || reply.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != state) {
-            answer(*socket, 404, "Not Found", QString());
+            answer(socket, 404, "Not Found", QString());
             continue;
         }
         const QString error = reply.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
         if (!error.isEmpty()) {
-            answer(*socket, 200, "OK", QCoreApplication::translate("Auth", "Sign-in was cancelled. You can close this window."));
+            answer(socket, 200, "OK", QCoreApplication::translate("Auth", "Sign-in was cancelled. You can close this window."));
             if (error == QLatin1String("access_denied"))
                 throw cancelled();
             throw failed();
         }
         code = reply.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-        answer(*socket, 200, "OK", QCoreApplication::translate("Auth", "You are signed in. You can close this window and return to Sorvel."));
+        answer(socket, 200, "OK", QCoreApplication::translate("Auth", "You are signed in. You can close this window and return to Sorvel."));
         if (code.isEmpty())
             throw failed();
     }

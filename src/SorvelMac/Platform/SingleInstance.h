@@ -1,12 +1,15 @@
 #pragma once
 
+#include "SorvelData/Platform/LocalSockets.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <memory>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace sorvel {
 
@@ -41,9 +44,11 @@ signals:
 
 private:
     void acceptConnections();
+    void readFrom(const std::shared_ptr<LocalSocket>& connection, QSocketNotifier* notifier);
 
     QString serverName_;
-    QLocalServer* server_ = nullptr;
+    LocalSocket server_;
+    QSocketNotifier* accepting_ = nullptr;
 };
 
 } // namespace sorvel
