@@ -2,12 +2,12 @@
 
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Json.h"
+#include "SorvelFeatureContracts/Plugins/ProgramPlugins.h"
 #include "SorvelRealtimeAdapter/SocketIo/SocketIoPacket.h"
+#include "SorvelRealtimeAdapter/SocketIo/WebSocketLink.h"
 
 #include <QJsonArray>
-#include <QNetworkRequest>
 #include <QUrlQuery>
-#include <QWebSocket>
 #include <algorithm>
 #include <cmath>
 
@@ -44,6 +44,12 @@ QString refusalDetail(const QJsonValue& data)
     return detail;
 }
 
+// Qt WebSockets, from the program's plugin on the first connection.
+WebSocketLinks* webSocketLinks()
+{
+    return qobject_cast<WebSocketLinks*>(ProgramPlugins::instance(QStringLiteral("SorvelWebSocket")));
+}
+
 } // namespace
 
 Connection::Connection(QObject* context, ConnectionOptions options, Handlers handlers)
@@ -73,15 +79,10 @@ void Connection::close()
     pingTimer_.cancel();
     reconnectTimer_.cancel();
     if (socket_) {
-        QWebSocket* socket = std::exchange(socket_, nullptr);
-        socket->disconnect();
         // Once the namespace CONNECT has gone, the server hears a goodbye even if its answer has
         // not arrived yet: frames keep their order on the link.
-        if (state_ == State::connected || state_ == State::handshaking)
-            socket->sendTextMessage(disconnectFrame());
-        socket->flush();
-        socket->close();
-        socket->deleteLater();
+        const bool joined = state_ == State::connected || state_ == State::handshaking;
+        std::exchange(socket_, nullptr)->close(joined ? disconnectFrame() : QString());
     }
     state_ = State::closed;
 }
@@ -89,40 +90,36 @@ void Connection::close()
 void Connection::emitEvent(const QString& name, const QJsonValue& item)
 {
     if (state_ == State::connected)
-        socket_->sendTextMessage(eventFrame(name, item));
+        socket_->sendText(eventFrame(name, item));
 }
 
 void Connection::startLink()
 {
     state_ = State::opening;
-    socket_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, context_);
-    QWebSocket* socket = socket_;
-    QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this](const QString& frame) { onText(frame); });
-    QObject::connect(socket, &QWebSocket::binaryMessageReceived, socket, [this](const QByteArray&) {
-        handlers_.protocolError(QStringLiteral("binary frame"));
-    });
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), socket,
-                     [this, socket](QAbstractSocket::SocketError) { handlers_.error(socket->errorString()); });
-    QObject::connect(socket, &QWebSocket::stateChanged, socket, [this](QAbstractSocket::SocketState state) {
-        if (state == QAbstractSocket::UnconnectedState)
-            dropLink(QStringLiteral("transport close"));
-    });
-    QNetworkRequest request(socketUrl(options_.origin));
-    for (const auto& [name, value] : options_.headers)
-        request.setRawHeader(name, value);
-    socket->open(request);
+    WebSocketLinks* links = webSocketLinks();
+    if (!links) {
+        // The program was installed without its plugin: the same happens on every attempt.
+        handlers_.error(QStringLiteral("no WebSocket client"));
+        state_ = State::waiting;
+        scheduleReconnect();
+        return;
+    }
+    // Known before it opens: a link that fails at once is dropped like any other.
+    socket_ = links->create(context_, WebSocketLink::Handlers{
+                                          .text = [this](const QString& frame) { onText(frame); },
+                                          .binary = [this] { handlers_.protocolError(QStringLiteral("binary frame")); },
+                                          .error = [this](const QString& detail) { handlers_.error(detail); },
+                                          .closed = [this] { dropLink(QStringLiteral("transport close")); },
+                                      });
+    socket_->open(socketUrl(options_.origin), options_.headers);
 }
 
 void Connection::dropLink(const QString& reason)
 {
     const bool wasConnected = state_ == State::connected;
     pingTimer_.cancel();
-    if (socket_) {
-        QWebSocket* socket = std::exchange(socket_, nullptr);
-        socket->disconnect();
-        socket->abort();
-        socket->deleteLater();
-    }
+    if (socket_)
+        std::exchange(socket_, nullptr)->abort();
     state_ = State::waiting;
     scheduleReconnect();
     if (wasConnected)
@@ -167,12 +164,12 @@ void Connection::onText(const QString& frame)
             pingDeadline_ = open.pingInterval + open.pingTimeout;
             maxPayload_ = open.maxPayload;
             state_ = State::handshaking;
-            socket_->sendTextMessage(connectFrame(options_.auth));
+            socket_->sendText(connectFrame(options_.auth));
             armPingDeadline();
             break;
         }
         case EngineType::ping:
-            socket_->sendTextMessage(pongFrame());
+            socket_->sendText(pongFrame());
             armPingDeadline();
             break;
         case EngineType::close:

@@ -11,14 +11,14 @@
 #include <memory>
 #include <utility>
 
-class QWebSocket;
-
 namespace sorvel {
 class Clock;
 class RandomSource;
 }
 
 namespace sorvel::socketio {
+
+class WebSocketLink;
 
 struct ConnectionOptions {
     // The server's origin (http or https); the socket goes to its path "/socket.io/".
@@ -83,7 +83,7 @@ private:
     ConnectionOptions options_;
     Handlers handlers_;
     State state_ = State::idle;
-    QWebSocket* socket_ = nullptr;
+    WebSocketLink* socket_ = nullptr;
     std::chrono::milliseconds pingDeadline_{0};
     qint64 maxPayload_ = 1000000;
     int attempts_ = 0;
