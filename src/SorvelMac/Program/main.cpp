@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <fontconfig/fontconfig.h>
+#include <thread>
 
 using namespace sorvel;
 
@@ -21,6 +23,10 @@ int main(int argc, char** argv)
 {
     LaunchTrace::setProcessUptime(std::make_shared<LinuxProcessUptime>(Clock::system()));
     LaunchTrace::begin();
+    // The font configuration (its files and the system's font cache) takes a few milliseconds to
+    // read; a thread reads it while the application and its services are made, so the first
+    // window's fonts find it ready instead of reading it in turn. The library makes it once.
+    std::jthread fontConfiguration([] { FcInit(); });
 
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Sorvel"));
@@ -62,6 +68,7 @@ int main(int argc, char** argv)
     ApplicationStateSource appState;
     app.appDelegate().observeAppState(&appState);
 
+    fontConfiguration.join();
     MainWindow window(&app.environment(), &app.updaterController(), &appState);
     FirstPaintProbe probe;
     if (parser.isSet(exitAfterFirstPaint))
