@@ -198,6 +198,21 @@ TEST(SingleInstanceTest, ASecondLaunchHandsItsLinksToTheRunningOne)
     ASSERT_TRUE(stale.listen());
     SingleInstance next(stalePath);
     EXPECT_TRUE(next.listen());
+
+    // In a folder others may enter, the socket is never open to them on its way in.
+    QTemporaryDir shared;
+    QFile::setPermissions(shared.path(), QFile::permissions(shared.path()) | QFile::ReadOther | QFile::ExeOther);
+    SingleInstance inShared(shared.filePath("sorvel.socket"));
+    ASSERT_TRUE(inShared.listen());
+    EXPECT_EQ(QFileInfo(shared.filePath("sorvel.socket")).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+              QFile::Permissions());
+    EXPECT_EQ(QDir(shared.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"sorvel.socket"});
+    int sharedReceived = 0;
+    QObject::connect(&inShared, &SingleInstance::urlsReceived, [&] { ++sharedReceived; });
+    std::thread toShared([&] { handedOver = SingleInstance::handOver(shared.filePath("sorvel.socket"), {}); });
+    ASSERT_TRUE(processEventsUntil([&] { return sharedReceived == 1; }));
+    toShared.join();
+    EXPECT_EQ(handedOver, true);
 }
 
 TEST(SingleInstanceTest, TheProgramStartedWithLinksHandsThemToTheRunningAppAndEnds)

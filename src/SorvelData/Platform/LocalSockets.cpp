@@ -66,6 +66,23 @@ LocalSocket LocalSocket::listenAt(const QString& path)
     const auto target = unixAddress(path);
     if (!target)
         return {};
+    const QByteArray parent = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat folderStatus {};
+    if (::stat(parent.constData(), &folderStatus) == 0 && folderStatus.st_uid == ::geteuid() &&
+        (folderStatus.st_mode & (S_IRWXG | S_IRWXO)) == 0) {
+        // Nobody else can reach the path (the user's runtime folder): a stale socket is unlinked
+        // and the new one bound in its place, without the cost of a folder made and removed.
+        LocalSocket socket(::socket(AF_UNIX, socketFlags, 0));
+        if (!socket.isValid())
+            return {};
+        const auto bindHere = [&] { return ::bind(socket.descriptor_, reinterpret_cast<const sockaddr*>(&*target), sizeof(*target)) == 0; };
+        bool bound = bindHere();
+        if (!bound && errno == EADDRINUSE && ::unlink(target->sun_path) == 0)
+            bound = bindHere();
+        if (!bound || ::chmod(target->sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(socket.descriptor_, 16) != 0)
+            return {};
+        return socket;
+    }
     // Made in a private folder beside the path, limited to this user, then moved over the path: the
     // rename replaces a stale socket and nobody can connect before the rights are set.
     QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath() + QStringLiteral("/.sorvel-socket-XXXXXX"));
