@@ -25,7 +25,8 @@ int main(int argc, char** argv)
     LaunchTrace::begin();
     // The font configuration (its files and the system's font cache) takes a few milliseconds to
     // read; a thread reads it while the application and its services are made, so the first
-    // window's fonts find it ready instead of reading it in turn. The library makes it once.
+    // window's fonts find it ready instead of reading it in turn. The library makes it once; the
+    // thread is joined before anything else reads fonts and before the application goes.
     std::jthread fontConfiguration([] { FcInit(); });
 
     QApplication application(argc, argv);
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("sorvel"));
 
     QCommandLineParser parser;
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("Links to open (sorvel:// and the product's web links)."));
     const QCommandLineOption exitAfterFirstPaint(QStringLiteral("exit-after-first-paint"),
                                                  QStringLiteral("Print \"first-paint\" once the window is painted, then quit."));
@@ -45,6 +46,9 @@ int main(int argc, char** argv)
     // application's arguments; they are neither options nor links here.
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeIf([](const QString& argument) { return argument.startsWith(QLatin1String("-ui-testing-")); });
+    // Help and a wrong option end the program inside process(): the thread is joined before.
+    if (!parser.parse(arguments) || parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
+        fontConfiguration.join();
     parser.process(arguments);
     QList<QUrl> urls;
     for (const QString& argument : parser.positionalArguments()) {
@@ -55,8 +59,11 @@ int main(int argc, char** argv)
 
     // A later launch hands its links to the running app and ends.
     SingleInstance instance;
-    if (SingleInstance::handOver(instance.serverName(), urls))
+    if (SingleInstance::handOver(instance.serverName(), urls)) {
+        // The application's font database ends the font configuration as the application goes.
+        fontConfiguration.join();
         return 0;
+    }
     instance.listen();
 
     QApplication::setStyle(new ApplicationStyle);
