@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -323,7 +324,8 @@ TEST_F(OnboardingControls, TheCurriculumSearchSendsTwoHundredCharactersAndApplie
 
 TEST_F(OnboardingControls, AFailedCurriculumSearchShowsItsMessageAndRetries)
 {
-    int calls = 0;
+    // Counted on the search's worker, read here.
+    std::atomic<int> calls = 0;
     onboarding->onResolve = [&](const QString&) -> OnboardingCurriculumResolution {
         if (++calls == 1)
             throw SorvelError::network(QStringLiteral("offline"));

@@ -36,7 +36,9 @@ TEST(CurlLibrary, IsLoadedByTheFirstExchangeNotByMakingTheTransport)
     HttpTransport transport(HttpTransportSettings{});
     EXPECT_FALSE(libcurlIsMapped());
 
-    const HttpTransport::Result result = transport.send(HttpRequest{.url = QUrl(QString::fromStdString(server.url("/ping")))});
+    HttpRequest request;
+    request.url = QUrl(QString::fromStdString(server.url("/ping")));
+    const HttpTransport::Result result = transport.send(request);
     EXPECT_EQ(result.reply.statusCode, 200);
     EXPECT_EQ(result.reply.body, "pong");
     EXPECT_TRUE(libcurlIsMapped());
