@@ -19,15 +19,31 @@
 
 using namespace sorvel;
 
+namespace {
+
+// The font configuration (its files and the system's font cache) takes a few milliseconds to
+// read; a thread reads it from the start of the program's own initialisation (the libraries' is
+// done by then) while the application and its services are made, so the first window's fonts find
+// it ready instead of reading it in turn. The library makes it once; `main` joins the thread
+// before anything else reads fonts and before the application goes.
+std::jthread& fontConfigurationReader()
+{
+    static std::jthread reader;
+    return reader;
+}
+
+[[gnu::constructor(101)]] void startReadingFontConfiguration()
+{
+    fontConfigurationReader() = std::jthread([] { FcInit(); });
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    std::jthread& fontConfiguration = fontConfigurationReader();
     LaunchTrace::setProcessUptime(std::make_shared<LinuxProcessUptime>(Clock::system()));
     LaunchTrace::begin();
-    // The font configuration (its files and the system's font cache) takes a few milliseconds to
-    // read; a thread reads it while the application and its services are made, so the first
-    // window's fonts find it ready instead of reading it in turn. The library makes it once; the
-    // thread is joined before anything else reads fonts and before the application goes.
-    std::jthread fontConfiguration([] { FcInit(); });
 
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Sorvel"));
@@ -46,9 +62,12 @@ int main(int argc, char** argv)
     // application's arguments; they are neither options nor links here.
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeIf([](const QString& argument) { return argument.startsWith(QLatin1String("-ui-testing-")); });
-    // Help and a wrong option end the program inside process(): the thread is joined before.
-    if (!parser.parse(arguments) || parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
+    // Help and a wrong option end the program inside process(): the thread is joined before, and
+    // the configuration it read for nothing is let go.
+    if (!parser.parse(arguments) || parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         fontConfiguration.join();
+        FcFini();
+    }
     parser.process(arguments);
     QList<QUrl> urls;
     for (const QString& argument : parser.positionalArguments()) {
