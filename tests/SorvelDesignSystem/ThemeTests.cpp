@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QStyleOption>
 #include <QToolButton>
@@ -132,6 +134,17 @@ TEST_F(DesignSystemTest, PlainQtWidgetsPaintWithTheTokensOfTheSchemeInForce)
     EXPECT_EQ(QApplication::palette().color(QPalette::Text), C::textPrimary().resolve(ColorScheme::light));
     EXPECT_EQ(ThemeEnvironment::shared().desktopPaletteScheme(), ColorScheme::light)
         << "the desktop's palette as read before the theme replaced it";
+
+    // Plain widgets take the app font at the footnote size, which follows the text size.
+    using Theme::Typography::TextStyle;
+    EXPECT_EQ(QApplication::font(), Theme::Typography::font(TextStyle::footnote));
+    EXPECT_EQ(QLineEdit().font(), Theme::Typography::font(TextStyle::footnote));
+    const TextSize textSize = ThemeEnvironment::shared().textSize();
+    const qreal height = QFontMetricsF(QApplication::font()).height();
+    ThemeEnvironment::shared().setTextSize(TextSize::xxxLarge);
+    EXPECT_EQ(QApplication::font(), Theme::Typography::font(TextStyle::footnote));
+    EXPECT_GT(QFontMetricsF(QApplication::font()).height(), height);
+    ThemeEnvironment::shared().setTextSize(textSize);
 }
 
 TEST(TypographyTest, FaceNamesAndSizesFollowTheBuilderRule)

@@ -2,6 +2,7 @@
 
 #include "SorvelDesignSystem/Theme/SystemColorScheme.h"
 #include "SorvelDesignSystem/Theme/ThemePalette.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelDomain/Foundation/Clock.h"
 
 #include <QApplication>
@@ -58,6 +59,12 @@ void ThemeEnvironment::applyToApplication()
         return;
     desktopPaletteScheme_ = SystemColorSchemeWatcher::fromPalette();
     const auto apply = [this] {
+        // The screens set their own fonts; this one serves the menu bar, menus, tooltips and
+        // dialogs. A line edit also lays out in it as it is made, so with the desktop's font the
+        // first window would load a font it never draws with.
+        const QFont font = Theme::Typography::font(Theme::Typography::TextStyle::footnote);
+        if (QApplication::font() != font)
+            QApplication::setFont(font);
         const Theme::ColorScheme scheme = colorScheme();
         if (appliedScheme_ == scheme)
             return;

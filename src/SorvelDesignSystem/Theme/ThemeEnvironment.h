@@ -50,7 +50,8 @@ public:
     // when the session has one, else the lightness of the desktop palette.
     void followSystemColorScheme();
     // Makes the application palette follow the scheme in force from now on, so plain Qt widgets,
-    // popups and dialogs paint with the tokens like the controls. Call it after
+    // popups and dialogs paint with the tokens like the controls, and gives them the app font at
+    // the footnote size (the text size applies) in place of the desktop's. Call it after
     // followSystemColorScheme: from then on the desktop palette is the one read before it was
     // replaced (desktop changes still arrive through the appearance portal).
     void applyToApplication();
