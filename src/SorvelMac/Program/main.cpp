@@ -88,13 +88,14 @@ int main(int argc, char** argv)
     QApplication::setStyle(new ApplicationStyle);
     ThemeEnvironment::shared().followSystemColorScheme();
     readSystemReduceMotion(&ThemeEnvironment::shared(), [](bool on) { ThemeEnvironment::shared().setReduceMotion(on); });
-    ThemeEnvironment::shared().applyToApplication();
     auto notifications = std::make_shared<DesktopNotifications>();
     SorvelMacApp app(SorvelMacApp::Steps::process(notifications));
     ApplicationStateSource appState;
     app.appDelegate().observeAppState(&appState);
 
     fontConfiguration.join();
+    // The theme's application font reads the font database: only once the configuration is read.
+    ThemeEnvironment::shared().applyToApplication();
     MainWindow window(&app.environment(), &app.updaterController(), &appState);
     FirstPaintProbe probe;
     if (parser.isSet(exitAfterFirstPaint))
