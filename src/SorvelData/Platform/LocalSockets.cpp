@@ -1,6 +1,5 @@
 #include "SorvelData/Platform/LocalSockets.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <arpa/inet.h>
@@ -42,6 +41,13 @@ bool waitFor(int descriptor, short events, std::chrono::milliseconds timeout)
     return ready > 0;
 }
 
+// Binds the socket at `address`, limits it to its user and listens.
+bool bindForUser(int descriptor, const sockaddr_un& address)
+{
+    return ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+           ::chmod(address.sun_path, S_IRUSR | S_IWUSR) == 0 && ::listen(descriptor, 16) == 0;
+}
+
 } // namespace
 
 LocalSocket::~LocalSocket() { close(); }
@@ -75,11 +81,9 @@ LocalSocket LocalSocket::listenAt(const QString& path)
         LocalSocket socket(::socket(AF_UNIX, socketFlags, 0));
         if (!socket.isValid())
             return {};
-        const auto bindHere = [&] { return ::bind(socket.descriptor_, reinterpret_cast<const sockaddr*>(&*target), sizeof(*target)) == 0; };
-        bool bound = bindHere();
-        if (!bound && errno == EADDRINUSE && ::unlink(target->sun_path) == 0)
-            bound = bindHere();
-        if (!bound || ::chmod(target->sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(socket.descriptor_, 16) != 0)
+        if (bindForUser(socket.descriptor_, *target))
+            return socket;
+        if (errno != EADDRINUSE || ::unlink(target->sun_path) != 0 || !bindForUser(socket.descriptor_, *target))
             return {};
         return socket;
     }
@@ -91,11 +95,8 @@ LocalSocket LocalSocket::listenAt(const QString& path)
     const QByteArray staged = folder + "/socket";
     LocalSocket socket(::socket(AF_UNIX, socketFlags, 0));
     bool listening = false;
-    if (const auto address = unixAddress(QFile::decodeName(staged)); address && socket.isValid()) {
-        listening = ::bind(socket.descriptor_, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0 &&
-                    ::chmod(staged.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(socket.descriptor_, 16) == 0 &&
-                    ::rename(staged.constData(), target->sun_path) == 0;
-    }
+    if (const auto address = unixAddress(QFile::decodeName(staged)); address && socket.isValid())
+        listening = bindForUser(socket.descriptor_, *address) && ::rename(staged.constData(), target->sun_path) == 0;
     ::unlink(staged.constData());
     ::rmdir(folder.constData());
     return listening ? std::move(socket) : LocalSocket();
