@@ -1,6 +1,7 @@
 #include "SorvelDomain/Foundation/LoopbackHost.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace sorvel {
 
@@ -11,13 +12,11 @@ bool isLoopbackHost(const QString& host)
     const QStringList parts = host.split(u'.');
     if (parts.size() != 4 || parts.first() != QLatin1String("127"))
         return false;
-    for (const QString& part : parts) {
-        bool number = false;
-        const int value = part.toInt(&number);
-        if (!number || part.isEmpty() || part.size() > 3 || !part.front().isDigit() || value > 255)
-            return false;
-    }
-    return true;
+    // Each part one to three ASCII digits up to 255: no sign, space or other notation.
+    return std::all_of(parts.cbegin(), parts.cend(), [](const QString& part) {
+        return !part.isEmpty() && part.size() <= 3 &&
+               std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }) && part.toInt() <= 255;
+    });
 }
 
 } // namespace sorvel
