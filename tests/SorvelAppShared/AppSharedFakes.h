@@ -63,8 +63,10 @@ public:
     bool requestAuthorization() override { return true; }
     QString authorizationStatus() override
     {
+        // Read before it is counted: a test that saw the count may change the status.
+        const QString word = status;
         ++statusReads;
-        return status;
+        return word;
     }
     void registerForRemoteNotifications() override {}
     void clearDeliveredNotifications() override { ++clears; }
