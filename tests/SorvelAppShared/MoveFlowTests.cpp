@@ -144,7 +144,11 @@ TEST_F(MoveFlowTest, CardsMoveToAnotherSubjectAndBack)
     ASSERT_TRUE(advanceUntil([&] { return noticeText() == "Moved back."; }));
     EXPECT_EQ(shown("moveTo.notice.undo"), nullptr);
 
-    // The notice goes by itself after six seconds.
+    // The notice goes by itself after six seconds, counted from when its toast starts waiting
+    // (one toast for each of the two notices).
+    ASSERT_TRUE(processEventsUntil([&] {
+        return clock->requestedSleeps().count(std::chrono::nanoseconds(MoveNoticeToast::lifetime)) == 2;
+    }));
     clock->advance(MoveNoticeToast::lifetime);
     EXPECT_TRUE(processEventsUntil([&] { return !tracker->notice(); }));
 }

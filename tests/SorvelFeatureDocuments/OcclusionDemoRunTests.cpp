@@ -61,8 +61,14 @@ protected:
     {
         // The run's clock may start its wait only after the screen has handled an event, so events
         // keep flowing while the two waits begin.
-        ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() >= 2; }, std::chrono::seconds(20)))
+        // A toast's timer sleeps too, so the reading is known to wait by its own request.
+        const auto readingWaits = [&] {
+            return clock->requestedSleeps().count(std::chrono::nanoseconds(DemoImageOcclusionRepository::proposalDelay));
+        };
+        ASSERT_TRUE(processEventsUntil([&] { return readingWaits() > readings && clock->sleeperCount() >= 2; },
+                                       std::chrono::seconds(20)))
             << "the reading and the run's clock wait";
+        ++readings;
         clock->advance(DemoImageOcclusionRepository::proposalDelay);
         processEventsUntil([] { return false; }, std::chrono::milliseconds(20));
     }
@@ -89,6 +95,7 @@ protected:
     std::unique_ptr<OcclusionFlowView> flow;
     OcclusionFlowViewModel* model = nullptr;
     QStringList events;
+    qsizetype readings = 0;
 };
 
 TEST_F(OcclusionDemoRun, ThreeFiguresArePickedReviewedMadeAndTheLastMakeUndone)
@@ -103,7 +110,7 @@ TEST_F(OcclusionDemoRun, ThreeFiguresArePickedReviewedMadeAndTheLastMakeUndone)
     EXPECT_NE(waitFor(QStringLiteral("occlusion.rail.3")), nullptr);
 
     readOneFigure();
-    ASSERT_EQ(model->session().position().kind, PositionKind::board);
+    ASSERT_TRUE(processEventsUntil([&] { return model->session().position().kind == PositionKind::board; }));
     ASSERT_NE(waitFor(QStringLiteral("occlusion.board")), nullptr);
     reviewAndMake(true);
     EXPECT_EQ(model->toast()->text, QStringLiteral("13 cards made from Figure 3.1 Bones of the skull, lateral view"));

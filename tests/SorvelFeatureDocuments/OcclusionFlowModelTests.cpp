@@ -670,7 +670,10 @@ TEST_F(OcclusionMakeTest, AToastGoesAfterSixSecondsButAReplacedToastsTimerLeaves
     model->flipPicked();
     makeFirst(); // a new toast at 5 s
     const QUuid second = model->toast()->id;
-    ASSERT_TRUE(clock->waitForSleepers(2));
+    // The first toast's cancelled timer may still count as a sleeper: wait for the new timer's own.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return clock->requestedSleeps().count(std::chrono::nanoseconds(OcclusionFlowViewModel::toastLifetime)) == 2;
+    }));
     clock->advance(std::chrono::seconds(2));
     settle();
     ASSERT_TRUE(model->toast()) << "the first toast's timer does not remove the second";

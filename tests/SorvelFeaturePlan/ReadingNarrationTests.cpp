@@ -220,8 +220,10 @@ TEST_F(NarrationSessionTest, PageJumpsChainTheirUndoAndTheWindowCloses)
     EXPECT_EQ(player->position, 1500);
     EXPECT_FALSE(model->narration().narrationPageUndo());
 
+    // The cancelled window's thread may still count as a sleeper: wait for the new window's own sleep.
+    const auto windows = clock->requestedSleeps().count(std::chrono::nanoseconds(4s));
     model->narration().jumpNarrationToPage(10);
-    ASSERT_TRUE(clock->waitForSleepers(2)); // the ticker and the undo window
+    settle([&] { return clock->requestedSleeps().count(std::chrono::nanoseconds(4s)) > windows; });
     clock->advance(4s);
     settle([&] { return !model->narration().narrationPageUndo(); });
     model->narration().jumpNarrationToPage(42); // no narration on that page
