@@ -85,6 +85,8 @@ TEST_F(AsyncTest, ManualClockSleepIsCancellable)
     });
     ASSERT_TRUE(clock.waitForSleepers(1));
     handle.cancel();
+    EXPECT_EQ(clock.sleeperCount(), 0) << "a cancelled sleeper stops counting before its thread wakes";
+    clock.advance(20s); // past the deadline before the thread may have run: still cancelled
     ASSERT_TRUE(handle.waitForFinished(5s));
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(clock.sleeperCount(), 0);

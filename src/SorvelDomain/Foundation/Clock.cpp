@@ -90,27 +90,48 @@ void ManualClock::sleep(std::chrono::nanoseconds duration)
 {
     checkCancellation();
     auto state = state_;
-    bool cancelled = false;
-    auto cancelledFlag = std::make_shared<std::atomic<bool>>(false);
+    // Set under the state's mutex. A cancelled sleeper stops counting as the cancel is made, so a
+    // test that waits for sleepers never counts one whose thread has yet to wake.
+    struct Sleeper {
+        bool cancelled = false;
+        bool counted = false;
+        std::chrono::nanoseconds deadline{0};
+    };
+    auto sleeper = std::make_shared<Sleeper>();
     CancellationToken::Registration registration;
     if (auto token = currentCancellationToken()) {
-        registration = token->onCancel([state, cancelledFlag] {
+        registration = token->onCancel([state, sleeper] {
             {
                 std::lock_guard lock(state->mutex);
-                cancelledFlag->store(true);
+                // A sleep already due ends normally, as it would have had its thread run first.
+                if (sleeper->counted && state->uptime >= sleeper->deadline)
+                    return;
+                sleeper->cancelled = true;
+                if (sleeper->counted) {
+                    sleeper->counted = false;
+                    --state->sleepers;
+                }
             }
             state->changed.notify_all();
         });
     }
+    bool cancelled = false;
     {
         std::unique_lock lock(state->mutex);
         state->requested.append(duration);
         const auto deadline = state->uptime + duration;
-        ++state->sleepers;
-        state->changed.notify_all();
-        state->changed.wait(lock, [&] { return cancelledFlag->load() || state->uptime >= deadline; });
-        --state->sleepers;
-        cancelled = cancelledFlag->load() && state->uptime < deadline;
+        if (!sleeper->cancelled) {
+            sleeper->deadline = deadline;
+            sleeper->counted = true;
+            ++state->sleepers;
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return sleeper->cancelled || state->uptime >= deadline; });
+        }
+        if (sleeper->counted) {
+            sleeper->counted = false;
+            --state->sleepers;
+        }
+        cancelled = sleeper->cancelled;
         state->changed.notify_all();
     }
     if (cancelled)

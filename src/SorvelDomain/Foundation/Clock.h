@@ -49,7 +49,7 @@ public:
     // Sets the wall time only (a user changing the clock); monotonic time is unaffected.
     void setNow(const QDateTime& now);
 
-    // Number of threads blocked in sleep right now.
+    // Number of threads blocked in sleep right now whose sleep has not been cancelled.
     int sleeperCount() const;
     // Waits (in real time, for test synchronisation) until at least `count` threads sleep.
     bool waitForSleepers(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
