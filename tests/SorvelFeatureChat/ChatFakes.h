@@ -156,7 +156,13 @@ public:
     std::vector<AnyCodable::Object> commits() const { return locked(commits_); }
     std::vector<AnyCodable::Object> proposals() const { return locked(proposals_); }
     QList<QString> calls() const { return locked(calls_); }
-    int count(const QString& call) const { return int(calls().count(call)); }
+    // Counted under the lock: a copy read here and dropped is not ordered before a later append
+    // on a worker (Qt checks for sharing with a relaxed read).
+    int count(const QString& call) const
+    {
+        std::lock_guard lock(mutex_);
+        return int(calls_.count(call));
+    }
 
     QList<ChatThread> listConversations(const QString&) override { return {}; }
     QString createConversation(const QString& setId, const std::optional<QString>& title) override

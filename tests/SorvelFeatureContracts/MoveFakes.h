@@ -79,7 +79,13 @@ public:
         std::lock_guard lock(mutex_);
         return calls_;
     }
-    qsizetype count(const QString& call) const { return calls().count(call); }
+    // Counted under the lock: a copy read here and dropped is not ordered before a later append
+    // on a worker (Qt checks for sharing with a relaxed read).
+    qsizetype count(const QString& call) const
+    {
+        std::lock_guard lock(mutex_);
+        return calls_.count(call);
+    }
 
     LibraryState fetchLibrary() override
     {
