@@ -68,6 +68,7 @@ TEST(PlanHomePeeks, AStartChosenInATaskPeekRunsOnlyAfterTheSheetHasClosed)
     // The start runs on a worker: it reads what the GUI thread recorded when the peek went.
     std::atomic<bool> sheetUp = true;
     std::atomic<bool> sheetUpAtStart = true;
+    std::atomic<bool> started = false; // the repository records the input before it calls `start`
     f.screen.onPeekChanged = [&, redraw = f.screen.onPeekChanged] {
         sheetUp = f.peeks->host() != nullptr;
         if (redraw)
@@ -75,6 +76,7 @@ TEST(PlanHomePeeks, AStartChosenInATaskPeekRunsOnlyAfterTheSheetHasClosed)
     };
     f.repository->start = [&](const QString&, const StartPlanTaskInput&) {
         sheetUpAtStart = sheetUp.load();
+        started = true;
         return std::optional<PlanTaskStartResult>();
     };
 
@@ -82,7 +84,8 @@ TEST(PlanHomePeeks, AStartChosenInATaskPeekRunsOnlyAfterTheSheetHasClosed)
     EXPECT_FALSE(f.peeks->host());
     EXPECT_FALSE(f.screen.peekValue);
     EXPECT_FALSE(f.screen.followUpValue) << "carried out and cleared";
-    ASSERT_TRUE(f.until([&] { return f.repository->startInputs().size() == 1; }));
+    ASSERT_TRUE(f.until([&] { return started.load(); }));
+    EXPECT_EQ(f.repository->startInputs().size(), 1);
     EXPECT_FALSE(sheetUpAtStart);
 }
 

@@ -20,8 +20,11 @@ function listen(done) {
   io = new Server(httpServer, {
     path: "/socket.io",
     transports: ["websocket"],
+    // Pings come often so a silent server is found dead quickly on the client's manual clock; the
+    // wait for a pong is in real time, long enough for a client slowed by a sanitizer and a busy
+    // machine while it takes a thousand events.
     pingInterval: 300,
-    pingTimeout: 200,
+    pingTimeout: 2000,
     serveClient: false,
   });
   io.use((socket, next) => {
