@@ -8,12 +8,18 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace sorvel;
 using namespace sorvel::testing;
@@ -213,6 +219,51 @@ TEST(SingleInstanceTest, ASecondLaunchHandsItsLinksToTheRunningOne)
     ASSERT_TRUE(processEventsUntil([&] { return sharedReceived == 1; }));
     toShared.join();
     EXPECT_EQ(handedOver, true);
+}
+
+TEST(SingleInstanceTest, LinksGoOnlyToAListenerOfThisUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's listener needs the tests to run as root";
+    // A shared folder where another user put a socket at the app's path first and answers "ok".
+    QTemporaryDir shared;
+    ASSERT_TRUE(QFile::setPermissions(shared.path(), QFile::Permissions(0x7777)));
+    const QString path = shared.filePath(QStringLiteral("sorvel-0"));
+    const QByteArray encoded = QFile::encodeName(path);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only system calls from here: the child of a threaded process.
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || listener < 0 ||
+            ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::chmod(address.sun_path, 0777) != 0 || ::listen(listener, 4) != 0)
+            ::_exit(1);
+        (void)!::write(ready[1], "r", 1);
+        for (;;) {
+            const int connection = ::accept(listener, nullptr, nullptr);
+            char bytes[256];
+            (void)!::read(connection, bytes, sizeof(bytes));
+            (void)!::write(connection, "ok\n", 3);
+            ::close(connection);
+        }
+    }
+    ::close(ready[1]);
+    char signal = 0;
+    const bool listening = ::read(ready[0], &signal, 1) == 1;
+    ::close(ready[0]);
+    if (listening) {
+        EXPECT_FALSE(LocalSocket::connectTo(path, 1s).isValid());
+        EXPECT_FALSE(SingleInstance::handOver(path, {QUrl("sorvel://auth/callback?code=secret")}, 1s));
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(listening) << "the other user's listener did not start";
 }
 
 TEST(SingleInstanceTest, TheProgramStartedWithLinksHandsThemToTheRunningAppAndEnds)

@@ -128,15 +128,21 @@ LocalSocket LocalSocket::connectTo(const QString& path, std::chrono::millisecond
     LocalSocket socket(::socket(AF_UNIX, socketFlags, 0));
     if (!socket.isValid())
         return {};
-    if (::connect(socket.descriptor_, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0)
-        return socket;
-    // A listener whose queue is full lets the connection finish later.
-    if (errno != EINPROGRESS && errno != EAGAIN)
-        return {};
-    int error = 0;
-    socklen_t length = sizeof(error);
-    if (!waitFor(socket.descriptor_, POLLOUT, timeout) ||
-        ::getsockopt(socket.descriptor_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+    if (::connect(socket.descriptor_, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) != 0) {
+        // A listener whose queue is full lets the connection finish later.
+        if (errno != EINPROGRESS && errno != EAGAIN)
+            return {};
+        int error = 0;
+        socklen_t length = sizeof(error);
+        if (!waitFor(socket.descriptor_, POLLOUT, timeout) ||
+            ::getsockopt(socket.descriptor_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            return {};
+    }
+    // In a shared folder another user may have put a socket at the path first: what is sent here
+    // (links that can carry a sign-in's code) goes only to a listener of this user.
+    ucred peer{};
+    socklen_t length = sizeof(peer);
+    if (::getsockopt(socket.descriptor_, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::geteuid())
         return {};
     return socket;
 }

@@ -32,7 +32,8 @@ public:
     static LocalSocket listenAt(const QString& path);
     // Listens on 127.0.0.1 at a port the system picks; `port` gets it. Invalid when it cannot.
     static LocalSocket listenOnLoopback(quint16* port);
-    // Connects to the socket at `path` within `timeout`; invalid when nobody listens there.
+    // Connects to the socket at `path` within `timeout`; invalid when nobody listens there or the
+    // listener is another user's.
     static LocalSocket connectTo(const QString& path, std::chrono::milliseconds timeout);
 
     // The next waiting connection of a listening socket; invalid when none waits.
