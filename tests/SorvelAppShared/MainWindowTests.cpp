@@ -478,3 +478,32 @@ TEST_F(MainWindowTest, MovesAreOnForTheSessionOnlyWhenTheLibraryOffersThem)
         environment.reset();
     }
 }
+
+// A link to the subject already on show, or the menu's row of it, takes the workspace to the
+// link's place even when the path would not change.
+TEST_F(MainWindowTest, ALinkToTheSubjectOnShowTakesItsWorkspaceThere)
+{
+    AppMainView& view = openMain();
+    environment->handleIncomingURL(QUrl("sorvel://subjects/demo-set-1?tab=chat"));
+    auto* workspace = qobject_cast<SubjectReviewView*>(view.currentScreen());
+    ASSERT_NE(workspace, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return workspace->showsAssistant(); }));
+    click(workspace, "subject.tab.home");
+    ASSERT_EQ(workspace->selectedTab(), SubjectTab::home);
+
+    environment->handleIncomingURL(QUrl("sorvel://subjects/demo-set-1?tab=chat"));
+    EXPECT_EQ(view.currentScreen(), workspace) << "the same workspace";
+    EXPECT_TRUE(workspace->showsAssistant()) << "the chat opens again";
+    EXPECT_EQ(workspace->selectedTab(), SubjectTab::documents);
+
+    view.perform(AppNavigationAction::subject(QStringLiteral("demo-set-1")));
+    view.perform(AppNavigationAction::subject(QStringLiteral("demo-set-1")));
+    EXPECT_EQ(path(), QList<Route>{subject("demo-set-1")});
+    auto* again = qobject_cast<SubjectReviewView*>(view.currentScreen());
+    ASSERT_NE(again, nullptr);
+    click(again, "subject.tab.quizzes");
+    view.perform(AppNavigationAction::subject(QStringLiteral("demo-set-1")));
+    EXPECT_EQ(view.currentScreen(), again);
+    EXPECT_EQ(again->selectedTab(), SubjectTab::home) << "the subject's row leads to its plan";
+    EXPECT_FALSE(again->showsAssistant());
+}
