@@ -1326,7 +1326,9 @@ public:
         const std::optional<QString> id = mainView()->menu()->currentSubjectId();
         ASSERT_TRUE(id && id->startsWith(QLatin1String("demo-set-")));
         EXPECT_NE(waitFor(QStringLiteral("subjects.select.") + *id), nullptr) << "listed at once";
-        EXPECT_NE(waitFor(QStringLiteral("upload.choose")), nullptr) << "a new subject opens on its upload screen";
+        // The demo answers every subject with its one file, so the new subject lists it rather than
+        // opening on its upload screen as an empty one does.
+        EXPECT_NE(waitFor(QStringLiteral("documents.file.open.demo-file-hash")), nullptr);
         checkStep("the new subject");
     }
 

@@ -12,6 +12,8 @@
 #include "SorvelDesignSystemCore/Theme/Appearance.h"
 #include "SorvelDomain/Chat/ChatActionRefresh.h"
 #include "SorvelDomain/Foundation/NotificationCentre.h"
+#include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
+#include "SorvelFeatureChat/SubjectChat/SubjectChatScreen.h"
 #include "SorvelFeatureDashboard/DashboardSubjectList.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewView.h"
 #include "SorvelFeatureReviewShell/Views/SubjectReviewViewModel.h"
@@ -506,4 +508,23 @@ TEST_F(MainWindowTest, ALinkToTheSubjectOnShowTakesItsWorkspaceThere)
     EXPECT_EQ(view.currentScreen(), again);
     EXPECT_EQ(again->selectedTab(), SubjectTab::home) << "the subject's row leads to its plan";
     EXPECT_FALSE(again->showsAssistant());
+}
+
+// The chat opened by a link names its subject once the workspace knows it, and takes the keyboard.
+TEST_F(MainWindowTest, TheChatOfALinkNamesItsSubjectAndFocusesItsComposer)
+{
+    AppMainView& view = openMain();
+    environment->handleIncomingURL(QUrl("sorvel://subjects/demo-set-1?tab=chat"));
+    auto* workspace = qobject_cast<SubjectReviewView*>(view.currentScreen());
+    ASSERT_NE(workspace, nullptr);
+    SubjectChatScreen* screen = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (screen = workspace->findChild<SubjectChatScreen*>()) && screen->hasStarted(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return screen->scopeChip()->title() == QStringLiteral("Biology 101"); }))
+        << screen->scopeChip()->title().toStdString();
+    auto* composer = screen->findChild<QWidget*>("chat.composer");
+    ASSERT_NE(composer, nullptr);
+    EXPECT_TRUE(processEventsUntil([&] {
+        clock->advance(std::chrono::milliseconds(100));
+        return composer->hasFocus();
+    }));
 }
