@@ -1658,6 +1658,24 @@ public:
         checkStep("the preparation panel");
     }
 
+    // Four PDFs at once: each is sent and listed, so the batch lets the learner go on.
+    void prepareFourPdfs()
+    {
+        QList<QUrl> files;
+        for (int chapter = 1; chapter <= 4; ++chapter) {
+            const QString pdf = picked.filePath(QStringLiteral("chapter-%1.pdf").arg(chapter));
+            QFile file(pdf);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4\n%" + QByteArray::number(chapter) + "\n");
+            file.close();
+            files << QUrl::fromLocalFile(pdf);
+        }
+        chooser->files = files;
+        tap(QStringLiteral("onboarding.materials.choose"));
+        waitFor(QStringLiteral("onboarding.materials.panel"));
+        checkStep("four PDFs in the preparation panel");
+    }
+
     void readTheReadingsStep()
     {
         // The preparation watch looks again every 2 s of the clock.
@@ -1730,6 +1748,15 @@ TEST_F(DemoOnboardingTour, APdfFromDiskLeadsThroughTheReadingsAndTheGoalToTheMai
     });
 }
 
+TEST_F(DemoOnboardingTour, FourPdfsAtOnceLeadOnToTheReadings)
+{
+    walk({
+        {"the materials step", &DemoOnboardingTour::enterOnboarding},
+        {"four PDFs", &DemoOnboardingTour::prepareFourPdfs},
+        {"the readings step", &DemoOnboardingTour::readTheReadingsStep},
+    });
+}
+
 TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
 {
     using Step = void (DemoTour::*)();
@@ -1768,3 +1795,4 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
             return;
     }
 }
+
