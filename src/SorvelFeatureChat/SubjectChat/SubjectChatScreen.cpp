@@ -511,7 +511,11 @@ void SubjectChatScreen::start()
 void SubjectChatScreen::resumeOrOpen()
 {
     if (const auto resume = resumeFromSession(*session_, subjectScope())) {
-        openThread(resume->thread, resume->pick, resume->draft);
+        // A screen built again because the learner opened the chat again takes the keyboard as
+        // the first one did.
+        SubjectChatThread thread = resume->thread;
+        thread.focusesComposer = inputs_.context.opening.focusesComposer;
+        openThread(thread, resume->pick, resume->draft);
         loadCapabilities();
         return;
     }
