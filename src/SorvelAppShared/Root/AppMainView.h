@@ -72,6 +72,7 @@ private:
     };
 
     void build();
+    void subjectAskedAgain(const Route& route);
     void routerChanged();
     void reconcile();
     QWidget* makeScreen(const Route& route);
