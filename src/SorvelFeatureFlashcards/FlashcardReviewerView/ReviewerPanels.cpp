@@ -14,11 +14,13 @@
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -257,8 +259,30 @@ bool ReviewCardPanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ReviewCardPanel::focusNextStep()
+{
+    SorvelButton* good = nullptr;
+    for (int i = 0; i < ratingButtons_.size(); ++i)
+        if (FlashcardReviewerView::ratingOptions()[i].rating == FlashcardReviewRating::good)
+            good = ratingButtons_[i];
+    if (!showAnswer_->isHidden() && showAnswer_->isEnabled())
+        showAnswer_->setFocus(Qt::OtherFocusReason);
+    else if (!ratingBar_->isHidden() && ratingBar_->isEnabled() && good)
+        good->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
 void ReviewCardPanel::refresh()
 {
+    // Hiding or disabling the focused control hands the keyboard to the next one in the window's
+    // chain, the sidebar's start: the keyboard stays here, on what the next step needs.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool focusHere = focused && (focused == this || isAncestorOf(focused));
+    const auto keepFocus = qScopeGuard([this, focusHere] {
+        if (focusHere)
+            focusNextStep();
+    });
     const bool hydrating = model_->isHydrating();
     if (wasHydrating_ && !hydrating)
         advancing_ = false;
