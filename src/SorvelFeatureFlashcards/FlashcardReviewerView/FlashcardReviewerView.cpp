@@ -15,7 +15,6 @@
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -217,6 +216,12 @@ FlashcardReviewerView::~FlashcardReviewerView() = default;
 void FlashcardReviewerView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Opened by a control that went with the screen it sat on: the keyboard comes here.
+    QTimer::singleShot(0, this, [this] {
+        const QWidget* focused = window()->focusWidget();
+        if (!focused || !focused->isVisible())
+            returnFocus();
+    });
     if (didAppear_)
         return;
     didAppear_ = true;
@@ -259,8 +264,8 @@ void FlashcardReviewerView::placeOverlay()
 
 void FlashcardReviewerView::returnFocus()
 {
-    const QWidget* focused = QApplication::focusWidget();
-    if (focused && isAncestorOf(focused) && focused->isVisible())
+    const QWidget* focused = window()->focusWidget();
+    if (focused && focused != this && isAncestorOf(focused) && focused->isVisible() && focused->isEnabled())
         return;
     if (main_->currentWidget() == card_) {
         card_->focusNextStep();
@@ -278,8 +283,10 @@ void FlashcardReviewerView::returnFocus()
 
 void FlashcardReviewerView::refresh()
 {
-    const QWidget* focused = QApplication::focusWidget();
-    const bool focusHere = focused && (focused == this || isAncestorOf(focused));
+    // The window's own focus, whether or not the window is active now; a focus nobody visible holds
+    // comes here too.
+    const QWidget* focused = window()->focusWidget();
+    const bool focusHere = !focused || !focused->isVisible() || focused == this || isAncestorOf(focused);
     const auto keepFocus = qScopeGuard([this, focusHere] {
         if (focusHere && isVisible())
             returnFocus();

@@ -14,7 +14,6 @@
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewPlanTask.h"
 #include "SorvelFeatureFlashcards/Review/FlashcardReviewRules.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -277,7 +276,8 @@ void ReviewCardPanel::refresh()
 {
     // Hiding or disabling the focused control hands the keyboard to the next one in the window's
     // chain, the sidebar's start: the keyboard stays here, on what the next step needs.
-    const QWidget* focused = QApplication::focusWidget();
+    // The window's own focus, whether or not the window is active now.
+    const QWidget* focused = window()->focusWidget();
     const bool focusHere = focused && (focused == this || isAncestorOf(focused));
     const auto keepFocus = qScopeGuard([this, focusHere] {
         if (focusHere)
