@@ -20,6 +20,7 @@
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
+#include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
@@ -928,8 +929,25 @@ public:
         EXPECT_TRUE(toastTexts.contains(QStringLiteral("1 card suspended"))) << toastTexts.join(" | ").toStdString();
         waitFor(QStringLiteral("flashcards.reviewer.summary"));
         checkStep("the review summary");
+        waitOutTheReviewerToasts();
         click(QStringLiteral("flashcards.reviewer.backToPlan"));
         waitFor(QStringLiteral("plan.home"));
+    }
+
+    // The reviewer's toasts float over its lower edge; the learner reads them out and they go on the
+    // clock: the rating's undo window (2 s), then the set-aside's six seconds.
+    void waitOutTheReviewerToasts()
+    {
+        for (const char* toast : {"flashcards.reviewer.ratingUndoToast", "flashcards.reviewer.setAsideToast"}) {
+            if (!shown(QString::fromLatin1(toast)))
+                continue;
+            ASSERT_TRUE(processEventsUntil([&] { return clock->sleeperCount() > 0; }));
+            clock->advance(std::chrono::seconds(6));
+            EXPECT_TRUE(waitUntilGone(QString::fromLatin1(toast)));
+        }
+        // The rating written at the end of its window completes the summary, which then redraws.
+        waitFor(QStringLiteral("flashcards.reviewer.totalTime"));
+        settled(std::chrono::milliseconds(50));
     }
 
     // The quiz task opens the quizzes place and its assessment host, whose launch reaches the
@@ -978,6 +996,7 @@ public:
         makeFlashcards();
         writeANewCard();
         makeImageOcclusionCards();
+        keepTheOcclusionAnswersHidden();
         click(QStringLiteral("subject.tab.home"));
         waitFor(QStringLiteral("plan.home"));
     }
@@ -1136,6 +1155,7 @@ public:
         waitFor(QStringLiteral("flashcards.drawer.toolbar"));
         waitForCardRows();
         checkStep("a tile's cards");
+        stepToTheNextTile();
         click(QStringLiteral("flashcards.drawer.close"));
         waitUntilGone(QStringLiteral("flashcards.drawer"));
         waitFor(QStringLiteral("flashcards.shelf"));
@@ -1190,6 +1210,113 @@ public:
         waitUntilGone(QStringLiteral("flashcards.list.deleteConfirm"));
         click(QStringLiteral("flashcards.browse.select"));
         waitFor(QStringLiteral("flashcards.browse.filter"));
+        letTheListUndoRunOut();
+    }
+
+    // The drawer steps to the shelf's next tile, and its sheet's title names that tile.
+    void stepToTheNextTile()
+    {
+        const QString first = textOf(QStringLiteral("flashcards.drawer.title"));
+        EXPECT_EQ(textOf(QStringLiteral("peekSheet.title")), first);
+        click(QStringLiteral("flashcards.drawer.next"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("flashcards.drawer.title")) != first; }));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return textOf(QStringLiteral("peekSheet.title")) == textOf(QStringLiteral("flashcards.drawer.title"));
+        })) << textOf(QStringLiteral("peekSheet.title")).toStdString();
+        checkStep("the drawer's next tile");
+    }
+
+    // Cards set aside from the list: the undo toast says what happened and offers Undo, which works
+    // while the toast shows; left alone, the toast goes when its six seconds on the clock are up.
+    // (The demo keeps no card states, so the cards stay as they were.)
+    void letTheListUndoRunOut()
+    {
+        const auto suspendAll = [&] {
+            click(QStringLiteral("flashcards.list.selectAll"));
+            click(QStringLiteral("flashcards.browse.suspend"));
+            auto* toast = waitFor(QStringLiteral("flashcards.list.undoToast"));
+            ASSERT_NE(toast, nullptr);
+            QStringList texts;
+            for (const ThemedText* text : toast->findChildren<ThemedText*>())
+                texts << text->text();
+            EXPECT_TRUE(texts.contains(QStringLiteral("2 cards suspended"))) << texts.join(" | ").toStdString();
+            EXPECT_NE(waitFor(QStringLiteral("flashcards.reviewer.setAsideUndo")), nullptr) << "the toast offers Undo";
+        };
+        click(QStringLiteral("flashcards.browse.select"));
+        suspendAll();
+        checkStep("the list's undo toast");
+        click(QStringLiteral("flashcards.reviewer.setAsideUndo"));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("flashcards.list.undoToast")));
+
+        const auto toastWaits = [&] { return clock->requestedSleeps().count(std::chrono::seconds(6)); };
+        const qsizetype waits = toastWaits();
+        suspendAll();
+        ASSERT_TRUE(processEventsUntil([&] { return toastWaits() > waits; })) << "the toast's wait";
+        clock->advance(std::chrono::seconds(5));
+        settled(std::chrono::milliseconds(50));
+        EXPECT_NE(shown(QStringLiteral("flashcards.reviewer.setAsideUndo")), nullptr) << "Undo is there for six seconds";
+        clock->advance(std::chrono::seconds(1));
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("flashcards.list.undoToast"))) << "the toast outlives its undo";
+        checkStep("the list's undo toast run out");
+        click(QStringLiteral("flashcards.browse.select"));
+        waitFor(QStringLiteral("flashcards.browse.filter"));
+    }
+
+    // From the flashcards place again: on the board a clean label's tick takes the click, and the
+    // made card's masks hide their labels (the web engine's mask fill, or the text face without
+    // it); undoing the make leaves nothing made.
+    void keepTheOcclusionAnswersHidden()
+    {
+        click(QStringLiteral("flashcards.addCards"));
+        click(QStringLiteral("flashcards.addCards.occlusion"));
+        waitFor(QStringLiteral("occlusion.pick.3"));
+        click(QStringLiteral("occlusion.pick.3"));
+        click(QStringLiteral("occlusion.start"));
+        reveal(QStringLiteral("occlusion.keepAll"));
+        const QString tick = waitForNameStartingWith(QStringLiteral("occlusion.ask."));
+        for (const bool ticked : {false, true}) {
+            click(tick);
+            auto* shownTick = waitFor<SorvelButton>(tick);
+            ASSERT_NE(shownTick, nullptr);
+            EXPECT_TRUE(processEventsUntil([&] { return shown<SorvelButton>(tick) && shown<SorvelButton>(tick)->isChecked() == ticked; }))
+                << "the tick follows the click";
+        }
+        checkStep("a clean label ticked and unticked");
+        click(QStringLiteral("occlusion.keepAll"));
+        while (shown(QStringLiteral("occlusion.leftToCheck")))
+            press(Qt::Key_1);
+        click(QStringLiteral("occlusion.make"));
+        waitFor(QStringLiteral("occlusion.done.title"));
+        auto* sample = waitFor(QStringLiteral("occlusion.done.sample"));
+        ASSERT_NE(sample, nullptr);
+        auto* card = sample->findChild<CardHTMLView*>();
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return card->loadCount() > 0 && (card->surface() || !card->shownText().isEmpty()); }));
+        if (card->surface()) {
+            std::optional<QString> fill;
+            ASSERT_TRUE(processEventsUntil([&] {
+                card->surface()->runScript(QStringLiteral("getComputedStyle(document.querySelector('.occlusion-target')).backgroundColor"),
+                                           [&](const QVariant& value) { fill = value.toString(); });
+                processEventsUntil([&] { return fill.has_value(); }, std::chrono::milliseconds(500));
+                return fill && !fill->isEmpty();
+            }));
+            EXPECT_TRUE(fill->startsWith(QLatin1String("rgb("))) << "the asked label reads through " << fill->toStdString();
+        } else {
+            for (const char* label : {"Parietal", "Frontal", "Mandible"})
+                EXPECT_FALSE(card->shownText().contains(QLatin1String(label))) << card->shownText().toStdString();
+        }
+        checkStep("a made occlusion card");
+        click(QStringLiteral("occlusion.undoMake"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("occlusion.done.title")) == "No cards made"; }));
+        EXPECT_EQ(shown(QStringLiteral("occlusion.done.sample")), nullptr);
+        checkStep("an occlusion make undone");
+        click(QStringLiteral("occlusion.done"));
+        // The covers are no longer made, so leaving asks first.
+        waitFor(QStringLiteral("occlusion.leave.discard"));
+        checkStep("leaving with the covers unmade");
+        click(QStringLiteral("occlusion.leave.discard"));
+        waitUntilGone(QStringLiteral("occlusion.flow"));
+        waitFor(QStringLiteral("flashcards.root"));
     }
 
     // From the flashcards place: a new card written through "Add cards" and saved.

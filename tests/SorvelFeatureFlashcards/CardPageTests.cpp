@@ -4,6 +4,7 @@
 #include "UrlCatcher.h"
 
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDomain/Occlusion/OcclusionCardHTML.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystem/Theme/Typography.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
@@ -14,6 +15,7 @@
 #include "support/LoopbackServer.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -51,7 +53,8 @@ QString filledTemplate(const QString& card, const QString& motion, ColorScheme s
     page.replace("{{marker 0.1}}", rgba(A::marker().opacity(0.1), ColorScheme::light));
     page.replace("{{markerText}}", rgba(A::markerText(), ColorScheme::light));
     page.replace("{{marker}}", rgba(A::marker(), ColorScheme::light));
-    page.replace("{{maskFill}}", rgba(A::maskFill(), ColorScheme::light));
+    // The mask fill's colour, opaque.
+    page.replace("{{maskFill solid}}", rgba(A::maskFill(), ColorScheme::light).replace(",0.9)", ",1.0)"));
     page.replace("{{maskStroke}}", rgba(A::maskStroke(), ColorScheme::light));
     page.replace("{{fontFaces}}", Theme::Typography::webFontFaceCSS());
     page.replace("{{motion}}", motion);
@@ -237,6 +240,27 @@ TEST_F(CardEngineTest, HostileCardsRunLoadAndNavigateNothing)
         EXPECT_EQ(server.requestCount(), 0u) << "something was fetched";
         EXPECT_EQ(evaluate("Array.from(document.images).every(i => i.naturalWidth === 0)"), true) << "an image loaded";
         EXPECT_EQ(catcher.opened, QList<QUrl>{});
+    }
+}
+
+TEST_F(CardEngineTest, AnOcclusionMaskHidesTheLabelUnderItWithItsFillAlone)
+{
+    QImage figure(280, 200, QImage::Format_RGB32);
+    figure.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && figure.save(&buffer, "PNG"));
+    const QList<OcclusionSavedMask> masks{{.id = QStringLiteral("m1"), .box = {0.1, 0.1, 0.3, 0.1}, .label = QStringLiteral("Parietal")},
+                                          {.id = QStringLiteral("m2"), .box = {0.5, 0.1, 0.3, 0.1}, .label = QStringLiteral("Frontal")}};
+    show(OcclusionCardHTML::render({.hash = QString(64, u'a'), .width = 280, .height = 200},
+                                   QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()), masks,
+                                   QStringLiteral("m1"), OcclusionMode::hideAllGuessOne, false));
+    for (const char* mask : {"m1", "m2"}) {
+        SCOPED_TRACE(mask);
+        const QString style = QStringLiteral("getComputedStyle(document.querySelector('[data-occlusion-mask=%1]'))").arg(mask);
+        const QString fill = evaluate(style + QStringLiteral(".backgroundColor")).toString();
+        EXPECT_TRUE(fill.startsWith(QLatin1String("rgb("))) << "a fill the label reads through: " << fill.toStdString();
+        EXPECT_EQ(evaluate(style + QStringLiteral(".color")).toString(), QStringLiteral("rgba(0, 0, 0, 0)"));
     }
 }
 

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QScopeGuard>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -126,6 +128,58 @@ FlashcardReviewerEnvironment testEnvironment(const std::shared_ptr<ManualClock>&
 }
 
 const QDateTime noon(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc());
+
+// Space after Space: each action leaves the keyboard on the control the next one needs, and the
+// rating's undo toast floats over the card without moving it.
+TEST(FlashcardReviewerViewTest, TheKeyboardStaysOnTheNextStepAndTheUndoToastFloats)
+{
+    auto clock = std::make_shared<ManualClock>(noon);
+    auto flashcards = std::make_shared<FakeFlashcards>();
+    flashcards->session.cards = {card("one", scheduled("one", 2, noon.addSecs(-60))),
+                                 card("two", scheduled("two", 2, noon.addSecs(-60)))};
+    FlashcardReviewerInputs inputs;
+    inputs.dependencies = {flashcards, std::make_shared<FakeStudyActivity>(), std::make_shared<EchoMedia>()};
+    inputs.setId = QStringLiteral("set");
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Sidebar"), &window); // the start of the window's chain
+    layout->addWidget(before);
+    auto* view = new FlashcardReviewerView(inputs, {.title = "Cells", .environment = testEnvironment(clock)}, &window);
+    layout->addWidget(view, 1);
+    window.resize(640, 720);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    FlashcardReviewerViewModel& model = *view->viewModel();
+    ASSERT_TRUE(pumpUntil([&] { return model.phase() == FlashcardReviewPhase::preparation && !model.isLoading(); }));
+    auto* start = view->findChild<QWidget*>("flashcards.reviewer.start");
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_Space);
+
+    const auto focusedName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto cardFace = [&] { return view->findChild<QWidget*>("flashcards.reviewer.cardFace")->geometry(); };
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(pumpUntil([&] {
+            return model.phase() == FlashcardReviewPhase::reviewing && model.currentIndex() == index && !model.isHydrating();
+        }));
+        EXPECT_TRUE(pumpUntil([&] { return focusedName() == "flashcards.reviewer.showAnswer"; })) << focusedName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_TRUE(pumpUntil([&] { return model.showingAnswer() && !model.isHydrating(); }));
+        EXPECT_TRUE(pumpUntil([&] { return focusedName() == "flashcards.reviewer.rate.good"; })) << focusedName().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_TRUE(pumpUntil([&] { return model.ratings().pendingUndo().has_value() && !model.isHydrating(); }));
+        QCoreApplication::processEvents();
+        auto* toast = view->findChild<QWidget*>("flashcards.reviewer.ratingUndoToast");
+        ASSERT_TRUE(toast && toast->isVisible());
+        const QRect face = cardFace();
+        clock->advance(std::chrono::milliseconds(2200));
+        ASSERT_TRUE(pumpUntil([&] { return !model.ratings().pendingUndo(); }));
+        QCoreApplication::processEvents();
+        if (index == 0)
+            EXPECT_EQ(cardFace(), face) << "the toast moved the card";
+    }
+}
 
 TEST(FlashcardReviewerViewTest, PreparationCountsAndRatingIntervals)
 {

@@ -6,6 +6,7 @@
 #include "SorvelData/Rest/HttpDownload.h"
 #include "SorvelData/Rest/MultipartUploadClient.h"
 #include "SorvelData/Rest/TransferURLPolicy.h"
+#include "SorvelData/Repositories/ImageOcclusionRepositories.h"
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelStorage/AtomicFileWriter.h"
@@ -412,9 +413,13 @@ QByteArray demoPdfBytes(int pageCount)
         bodies << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
                   "/Contents " +
                       QByteArray::number(5 + 2 * page) + " 0 R >>";
-        const QByteArray content = "BT /F1 18 Tf 72 720 Td (Demo PDF) Tj 0 -28 Td /F1 12 Tf (Page " + number + " of " +
-                                   QByteArray::number(pageCount) +
-                                   ") Tj 0 -20 Td (Cells are the basic units of life; this page is sample reading.) Tj ET";
+        QByteArray content = "BT /F1 18 Tf 72 720 Td (Demo PDF) Tj 0 -28 Td /F1 12 Tf (Page " + number + " of " +
+                             QByteArray::number(pageCount) +
+                             ") Tj 0 -20 Td (Cells are the basic units of life; this page is sample reading.) Tj ET";
+        // The pages the demo's image occlusion finds figures on show them.
+        for (const DemoImageOcclusionRepository::DemoFigure& figure : DemoImageOcclusionRepository::figures())
+            if (figure.pageIndex == page)
+                content += "\n" + DemoImageOcclusionRepository::figurePageContent(figure, 792);
         bodies << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
     }
     QByteArray out = "%PDF-1.4\n";

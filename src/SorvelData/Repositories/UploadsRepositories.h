@@ -98,7 +98,8 @@ private:
     QString temporaryDirectory_;
 };
 
-// The demo sample PDF: `pageCount` pages of text (PDF 1.4, Helvetica), the same bytes on every call.
+// The demo sample PDF: `pageCount` pages of text (PDF 1.4, Helvetica), the demo occlusion figures drawn on
+// their pages, the same bytes on every call.
 QByteArray demoPdfBytes(int pageCount);
 // Writes the sample to a new file "demo-<UUID>.pdf" in `directory` (atomically) and answers its path.
 // Throws PosixError.

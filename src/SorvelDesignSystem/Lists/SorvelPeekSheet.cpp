@@ -203,6 +203,11 @@ SorvelSheetHost* sorvelSheet(QWidget* anchor, Binding<bool> isPresented, std::fu
     });
 }
 
+void SorvelPeekSheet::setTitle(const QString& title)
+{
+    title_->setText(title);
+}
+
 SorvelPeekSheet::SorvelPeekSheet(const QString& title, std::optional<Binding<Detent>> detent, QWidget* content,
                                  QWidget* footer, QWidget* parent)
     : QWidget(parent), binding_(std::move(detent))
@@ -215,9 +220,10 @@ SorvelPeekSheet::SorvelPeekSheet(const QString& title, std::optional<Binding<Det
 
     auto* titleBar = new QHBoxLayout;
     titleBar->setContentsMargins(16, 0, 12, 4);
-    auto* titleText = new ThemedText(title, [] { return headline().font(); }, C::textPrimary(), this);
-    titleText->setWrap(false);
-    titleBar->addWidget(titleText, 1, Qt::AlignVCenter);
+    title_ = new ThemedText(title, [] { return headline().font(); }, C::textPrimary(), this);
+    title_->setObjectName(QStringLiteral("peekSheet.title"));
+    title_->setWrap(false);
+    titleBar->addWidget(title_, 1, Qt::AlignVCenter);
     close_ = new SorvelButton(QString(), SorvelGlassCircleButtonStyle{}, this);
     close_->setSymbol(QStringLiteral("xmark"));
     close_->setAccessibleName(QCoreApplication::translate("SorvelPeekSheet", "Close"));

@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -257,8 +258,31 @@ bool ReviewCardPanel::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ReviewCardPanel::focusNextStep()
+{
+    SorvelButton* good = nullptr;
+    for (int i = 0; i < ratingButtons_.size(); ++i)
+        if (FlashcardReviewerView::ratingOptions()[i].rating == FlashcardReviewRating::good)
+            good = ratingButtons_[i];
+    if (!showAnswer_->isHidden() && showAnswer_->isEnabled())
+        showAnswer_->setFocus(Qt::OtherFocusReason);
+    else if (!ratingBar_->isHidden() && ratingBar_->isEnabled() && good)
+        good->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
 void ReviewCardPanel::refresh()
 {
+    // Hiding or disabling the focused control hands the keyboard to the next one in the window's
+    // chain, the sidebar's start: the keyboard stays here, on what the next step needs.
+    // The window's own focus, whether or not the window is active now.
+    const QWidget* focused = window()->focusWidget();
+    const bool focusHere = focused && (focused == this || isAncestorOf(focused));
+    const auto keepFocus = qScopeGuard([this, focusHere] {
+        if (focusHere)
+            focusNextStep();
+    });
     const bool hydrating = model_->isHydrating();
     if (wasHydrating_ && !hydrating)
         advancing_ = false;

@@ -59,6 +59,9 @@ public:
     void refresh();
     // Set when a rating is given, cleared once the next card is ready or the review leaves reviewing.
     void setAdvancing(bool advancing);
+    // The keyboard on the control the next step needs: Show Answer, else Good; the panel itself
+    // while neither can take it (a rating being saved), until one can.
+    void focusNextStep();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
