@@ -1,5 +1,6 @@
 #include "SorvelFeatureQuizzes/Support/QuizViews.h"
 
+#include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/ThemeColor.h"
@@ -92,6 +93,17 @@ QWidget* stack(int spacing)
 }
 
 QVBoxLayout* stackOf(QWidget* widget) { return static_cast<QVBoxLayout*>(widget->layout()); }
+
+SorvelButton* pressedRow(QWidget* content)
+{
+    auto* row = new SorvelButton(QString(), [](const SorvelButton& button) {
+        ButtonLook look = buttonLook(SorvelPressedRowButtonStyle{}, button);
+        look.fullWidth = true;
+        return look;
+    });
+    row->setContent(content);
+    return row;
+}
 
 QWidget* filledPanel(QWidget* content, const ThemeColor& fill, qreal radius, int padding)
 {
