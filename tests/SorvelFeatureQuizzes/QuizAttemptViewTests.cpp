@@ -26,6 +26,7 @@
 #include "SorvelFeatureQuizzes/AttemptView/QuizQuestionScreen.h"
 #include "SorvelFeatureQuizzes/QuizAttemptView.h"
 #include "support/Mocks/SubjectPlanRepositoryMock.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -1122,6 +1123,7 @@ protected:
 
 TEST_F(DemoQuizAttempt, IsTakenWithTheMouse)
 {
+    LogCapture log;
     openDemo();
     EXPECT_EQ(find<ThemedText>(QStringLiteral("quiz.setup.title"))->text(), QStringLiteral("Demo Quiz"));
     click(QStringLiteral("quiz.setup.start"));
@@ -1159,6 +1161,8 @@ TEST_F(DemoQuizAttempt, IsTakenWithTheMouse)
     click(QStringLiteral("quiz.footer.sure"));
     ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
     ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.completed.summary")) != nullptr; }));
+    // Every position written on the way was taken.
+    EXPECT_EQ(log.everything().filter(QStringLiteral("quiz.attempt.cursor.sync.failed")), QStringList{});
     click(QStringLiteral("quiz.completed.home"));
     EXPECT_EQ(dismissed, 1);
 }
