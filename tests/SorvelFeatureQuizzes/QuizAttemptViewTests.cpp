@@ -550,6 +550,11 @@ TEST_F(QuizAttemptScreen, APastedPhotoIsSentAsOneJpegAndLeavesNoFile)
     EXPECT_EQ(model().answers().questionOutcome(QStringLiteral("q1")), QuizQuestionOutcome::pending);
     EXPECT_EQ(model().state().currentQuestionId, QStringLiteral("q2")) << "the attempt moved on";
     EXPECT_FALSE(progress->snapshots.isEmpty());
+    // Back on the question, its answer is the photo, not a missing one.
+    model().answers().goToPreviousQuestion();
+    auto* submitted = find<ThemedText>(QStringLiteral("quiz.longAnswer.submitted"));
+    ASSERT_NE(submitted, nullptr);
+    EXPECT_EQ(submitted->text(), QStringLiteral("Answered with a photo."));
 }
 
 TEST_F(QuizAttemptScreen, AFailedPhotoKeepsTheSheetWithItsSentence)
