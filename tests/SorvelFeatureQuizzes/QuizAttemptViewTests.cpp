@@ -1198,3 +1198,23 @@ TEST_F(DemoQuizAttempt, IsTakenWithTheKeyboardAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QuizAttemptCompletionScreen, TheNextStepsAreClippedToTheirRoundedOutline)
+{
+    open(quizOf({single(QStringLiteral("q1"))}));
+    startIn(QuizReviewMode::quiz);
+    finishAll();
+    QWidget* restart = find(QStringLiteral("quiz.completed.restart"));
+    ASSERT_NE(restart, nullptr);
+    QWidget* group = restart->parentWidget();
+    ASSERT_TRUE(waitUntil([&] { return group->height() > 40; }));
+    const QImage picture = group->grab().toImage();
+    const QColor corner = picture.pixelColor(1, picture.height() - 2);
+    const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() - 3);
+    EXPECT_EQ(corner.rgb(), Colors::background().current().rgb()) << "the corner is outside the outline";
+    EXPECT_EQ(middle.rgb(), Colors::surface().current().rgb()) << "the row fills inside it";
+}
+
+} // namespace
