@@ -1218,3 +1218,27 @@ TEST_F(QuizAttemptCompletionScreen, TheNextStepsAreClippedToTheirRoundedOutline)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QuizAttemptScreen, AClosedSheetGivesTheKeyboardBackToTheScreen)
+{
+    open(quizOf({single(QStringLiteral("q1"))}));
+    startIn(QuizReviewMode::quiz);
+    view->activateWindow();
+    QWidget* ask = find(QStringLiteral("quiz.header.askAI"));
+    ASSERT_NE(ask, nullptr);
+    ask->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == ask; }));
+    QTest::keyClick(ask, Qt::Key_Space);
+    ASSERT_NE(view->helpDraftSheet(), nullptr);
+    auto* sheet = view->helpDraftSheet();
+    sheet->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == sheet; }));
+    QTest::mouseClick(sheet->findChild<SorvelButton*>(QStringLiteral("quiz.helpDraft.close")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->helpDraftSheet() == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == view.get(); }));
+    EXPECT_EQ(QApplication::focusWidget(), ask) << "the control that opened it";
+}
+
+} // namespace
