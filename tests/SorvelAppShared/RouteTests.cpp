@@ -232,6 +232,23 @@ TEST(AppRouterTest, OperationsChangeTheTabAndPathAsDocumented)
         EXPECT_EQ(router.path(), c.expectedPath) << c.name;
         EXPECT_EQ(router.selectedMainTab(), c.expectedTab) << c.name;
     }
+    // A link to a subject with a payload, followed again, builds the subject anew; without a
+    // payload the subject shown stays.
+    {
+        AppRouter again;
+        const SubjectTabPayload payload{.quizId = QStringLiteral("q1")};
+        again.showSubject("abc", SubjectTab::quizzes, payload);
+        QList<QList<Route>> seen;
+        QObject::connect(&again, &AppRouter::changed, [&] { seen.append(again.path()); });
+        again.showSubject("abc", SubjectTab::quizzes, payload);
+        const QList<Route> shown{Route(Route::Subject{"abc", SubjectTab::quizzes, payload})};
+        EXPECT_TRUE(seen.contains(QList<Route>{}));
+        EXPECT_EQ(again.path(), shown);
+        seen.clear();
+        again.showSubject("abc", SubjectTab::home, std::nullopt);
+        again.showSubject("abc", SubjectTab::home, std::nullopt);
+        EXPECT_FALSE(seen.contains(QList<Route>{}));
+    }
     // The tapped time of a repeated quiz does not replace the first request.
     AppRouter router;
     router.showAssessment("abc", quizRequest("q1"));

@@ -17,7 +17,12 @@ void AppRouter::setPath(QList<Route> path)
 void AppRouter::showSubject(const QString& setId, SubjectTab tab, const std::optional<SubjectTabPayload>& payload)
 {
     setSelectedMainTab(AppMainTab::study);
-    setPath({Route(Route::Subject{setId, tab, payload})});
+    Route route(Route::Subject{setId, tab, payload});
+    // The same link followed again (its quiz left meanwhile) opens its target again: an equal path
+    // would change nothing on screen, so the screen it built goes first.
+    if (payload && path_ == QList<Route>{route})
+        setPath({});
+    setPath({std::move(route)});
 }
 
 void AppRouter::push(const Route& route)

@@ -24,7 +24,8 @@ public:
     const QList<Route>& path() const { return path_; }
     void setPath(QList<Route> path);
 
-    // Selects the study tab and makes the subject the only screen above the dashboard.
+    // Selects the study tab and makes the subject the only screen above the dashboard. Shown again
+    // with a payload while it is the only screen, it is built anew, so its payload is followed again.
     void showSubject(const QString& setId, SubjectTab tab, const std::optional<SubjectTabPayload>& payload);
     // Puts one screen on top; any route but the dashboard also selects the study tab.
     void push(const Route& route);
