@@ -1043,6 +1043,8 @@ public:
         EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("quiz.results.score")) == "85%"; }))
             << "the grade counts in the score: " << textOf(QStringLiteral("quiz.results.score")).toStdString();
         EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.partial")), "1");
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync"))) << "the completion is confirmed";
+        EXPECT_EQ(shown(QStringLiteral("quiz.completed.problem")), nullptr);
         click(QStringLiteral("assessment.exit"));
         waitFor(QStringLiteral("quiz.list"));
         environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=quizzes&quizId=demo-quiz-1")));
@@ -1073,6 +1075,8 @@ public:
         // The open question was not submitted: the results count it unanswered.
         EXPECT_EQ(textOf(QStringLiteral("quiz.results.score")), "50%");
         EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.correct")), "1");
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
+        EXPECT_EQ(shown(QStringLiteral("quiz.completed.problem")), nullptr);
         checkStep("a timed test at its end");
         click(QStringLiteral("quiz.completed.restart"));
         waitFor(QStringLiteral("quiz.setup.start"));

@@ -1166,8 +1166,11 @@ TEST_F(DemoQuizAttempt, IsTakenWithTheMouse)
     click(QStringLiteral("quiz.footer.sure"));
     ASSERT_TRUE(waitUntil([&] { return model().state().phase == Phase::completed; }));
     ASSERT_TRUE(waitUntil([&] { return find(QStringLiteral("quiz.completed.summary")) != nullptr; }));
-    // Every position written on the way was taken.
+    // Every position written on the way was taken, and so was the completion.
     EXPECT_EQ(log.everything().filter(QStringLiteral("quiz.attempt.cursor.sync.failed")), QStringList{});
+    ASSERT_TRUE(waitUntil([&] { return !model().completion().isRecordingCompletion(); }));
+    EXPECT_TRUE(model().state().didPersistCompletion);
+    EXPECT_FALSE(model().state().planCompletionError);
     click(QStringLiteral("quiz.completed.home"));
     EXPECT_EQ(dismissed, 1);
 }

@@ -203,7 +203,7 @@ QuizAttemptCursorWriteOutcome DemoQuizzesRepository::writeCursor(const QString& 
     std::lock_guard lock(mutex_);
     QuizAttemptRecord record = currentAttemptLocked(key, setId, quizId, command.authority);
     if (record.lastCommandId != command.commandId) {
-        if (cursorRevisions_.value(key, 0) != command.baseRevision)
+        if (command.baseRevision != record.revision.value_or(0) && command.baseRevision != cursorRevisions_.value(key, 0))
             throw SorvelError::validation(
                 QCoreApplication::translate("Quiz", "Demo quiz revision changed. Refresh the attempt."));
         record.revision = record.revision.value_or(0) + 1;

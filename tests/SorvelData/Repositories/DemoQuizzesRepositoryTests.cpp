@@ -126,11 +126,12 @@ TEST_F(DemoQuizzesRepositoryTest, AnswersBetweenCursorWritesDoNotMakeTheNextWrit
     const QuizAttemptCursorWriteOutcome next = cursor("c2", 1, {0, std::nullopt});
     EXPECT_EQ(next.currentRevision, 3);
     EXPECT_EQ(next.attempt.cursor.baseRevision, 1);
-    // A write behind another cursor write is still refused, and so is one based on the answer's.
+    // A write behind another cursor write is still refused; one based on the current revision (as
+    // a completion that read the attempt first sends it) is taken.
     EXPECT_EQ(failure([&] { cursor("c3", 1, {0, std::nullopt}); }), revisionChanged);
     answer("q2", {0, std::nullopt});
-    EXPECT_EQ(failure([&] { cursor("c4", 4, {0, std::nullopt}); }), revisionChanged);
-    EXPECT_EQ(cursor("c4", 3, {0, std::nullopt}).currentRevision, 5);
+    EXPECT_EQ(failure([&] { cursor("c4", 2, {0, std::nullopt}); }), revisionChanged);
+    EXPECT_EQ(cursor("c4", 4, {0, std::nullopt}).currentRevision, 5);
 
     // After a reset the next write is based on 0 again.
     demo.resetAttempt("s", "q", {{0, std::nullopt}, "r1", QuizAttemptRestartReason::userRetake});
