@@ -990,6 +990,7 @@ public:
             checkStep(place);
         }
         openAQuizFromTheList();
+        runQuizzesToTheirEnd();
         followQuizLinks();
         makeAQuiz();
         visitTheFlashcardsPlace();
@@ -1044,6 +1045,64 @@ public:
         checkStep("a photo answer link", {QStringLiteral("quiz.photoAnswerSheet")});
         press(Qt::Key_Escape);
         waitUntilGone(QStringLiteral("quiz.photoAnswerSheet"));
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        waitUntilGone(QStringLiteral("assessment.host"));
+    }
+
+    // A finished quiz reopened through its link shows the results it finished with, and a timed test
+    // runs out on the clock. Starts and ends on the quiz list.
+    void runQuizzesToTheirEnd()
+    {
+        // Opened before, the quiz starts at once: its long answer graded, then reopened by its link.
+        click(waitForNameStartingWith(QStringLiteral("quiz.list.start.")));
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        click(QStringLiteral("quiz.footer.sure"));
+        click(QStringLiteral("quiz.footer.next"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then four."));
+        click(QStringLiteral("quiz.footer.sure"));
+        waitFor(QStringLiteral("quiz.completed.summary"));
+        EXPECT_TRUE(processEventsUntil([&] { return textOf(QStringLiteral("quiz.results.score")) == "85%"; }))
+            << "the grade counts in the score: " << textOf(QStringLiteral("quiz.results.score")).toStdString();
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.partial")), "1");
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync"))) << "the completion is confirmed";
+        EXPECT_EQ(shown(QStringLiteral("quiz.completed.problem")), nullptr);
+        click(QStringLiteral("assessment.exit"));
+        waitFor(QStringLiteral("quiz.list"));
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=quizzes&quizId=demo-quiz-1")));
+        waitFor(QStringLiteral("quiz.completed.summary"));
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.score")), "85%");
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.partial")), "1");
+        checkStep("a finished quiz reopened through its link");
+
+        // A fresh attempt's setup has Start in view; test mode, five minutes, the first question
+        // answered and the second typed and left open when the time runs out.
+        click(QStringLiteral("quiz.completed.restart"));
+        QWidget* start = waitFor(QStringLiteral("quiz.setup.start"));
+        ASSERT_NE(start, nullptr);
+        auto* area = qobject_cast<QScrollArea*>(waitFor(QStringLiteral("quiz.setupScroll")));
+        ASSERT_NE(area, nullptr);
+        const QRect startInView(start->mapTo(area->viewport(), QPoint()), start->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(startInView)) << "Start is in view without scrolling";
+        click(QStringLiteral("quiz.setup.mode.test"));
+        click(QStringLiteral("quiz.setup.timer.5"));
+        click(QStringLiteral("quiz.setup.start"));
+        click(QStringLiteral("quiz.option.q1.Nucleus"));
+        click(QStringLiteral("quiz.footer.sure"));
+        click(QStringLiteral("quiz.longAnswer.editor"));
+        QTest::keyClicks(waitFor(QStringLiteral("quiz.longAnswer.editor")), QStringLiteral("Two cells, then"));
+        checkStep("a timed test under way");
+        clock->advance(std::chrono::minutes(5));
+        waitFor(QStringLiteral("quiz.completed.summary"));
+        // The open question was not submitted: the results count it unanswered.
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.score")), "50%");
+        EXPECT_EQ(textOf(QStringLiteral("quiz.results.count.correct")), "1");
+        EXPECT_TRUE(waitUntilGone(QStringLiteral("quiz.completed.sync")));
+        EXPECT_EQ(shown(QStringLiteral("quiz.completed.problem")), nullptr);
+        checkStep("a timed test at its end");
+        click(QStringLiteral("quiz.completed.restart"));
+        waitFor(QStringLiteral("quiz.setup.start"));
         click(QStringLiteral("assessment.exit"));
         waitFor(QStringLiteral("quiz.list"));
         waitUntilGone(QStringLiteral("assessment.host"));

@@ -232,6 +232,22 @@ TEST(AppRouterTest, OperationsChangeTheTabAndPathAsDocumented)
         EXPECT_EQ(router.path(), c.expectedPath) << c.name;
         EXPECT_EQ(router.selectedMainTab(), c.expectedTab) << c.name;
     }
+    // A link to the subject already shown, followed again (its quiz left meanwhile), leaves the path
+    // and asks the shown workspace to follow it, payload and all.
+    {
+        AppRouter again;
+        const SubjectTabPayload payload{.quizId = QStringLiteral("q1")};
+        again.showSubject("abc", SubjectTab::quizzes, payload);
+        QList<QList<Route>> seen;
+        QList<Route> asked;
+        QObject::connect(&again, &AppRouter::changed, [&] { seen.append(again.path()); });
+        QObject::connect(&again, &AppRouter::subjectAskedAgain, [&](const Route& route) { asked.append(route); });
+        again.showSubject("abc", SubjectTab::quizzes, payload);
+        const Route shown(Route::Subject{"abc", SubjectTab::quizzes, payload});
+        EXPECT_EQ(asked, QList<Route>{shown});
+        EXPECT_EQ(again.path(), QList<Route>{shown});
+        EXPECT_FALSE(seen.contains(QList<Route>{})) << "the workspace shown is kept";
+    }
     // The tapped time of a repeated quiz does not replace the first request.
     AppRouter router;
     router.showAssessment("abc", quizRequest("q1"));

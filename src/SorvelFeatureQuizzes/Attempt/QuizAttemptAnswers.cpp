@@ -469,8 +469,11 @@ void QuizAttemptAnswers::applyLongAnswerGrade(const QString& id, const LongAnswe
     isGradingQuestionIds_.remove(id);
     gradingTasks_.remove(id);
     model_.persistProgress();
-    if (state_.phase == QuizAttemptPhase::completed)
+    if (state_.phase == QuizAttemptPhase::completed) {
+        // One attempt, one score: the results already shown count the grade that came after them.
+        state_.scorePct = QuizAttemptProgress::meanFraction(model_.orderedQuestions(), state_.gradeByQuestionId) * 100.0;
         model_.navigation().resumeCompletionIfNeeded();
+    }
     notify();
 }
 

@@ -11,6 +11,7 @@
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelDomain/Repositories/StudyActivityRepository.h"
 #include "SorvelDomain/Repositories/SubjectPlanRepository.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCredit.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
@@ -223,8 +224,11 @@ bool QuizAttemptCompletion::completionAcknowledged(const QuizAttemptReadResult& 
     for (const auto& answer : read.answers)
         if (answer.status == QuizAttemptAnswerStatus::graded && !answer.error)
             graded.insert(answer.questionId);
+    // A grade still being worked out here changes the score the results show: the completion is
+    // confirmed (and its saved progress let go) once it is in.
+    const QSet<QString>& grading = model_.answers().isGradingQuestionIds();
     for (const auto& id : submitted)
-        if (!graded.contains(id))
+        if (!graded.contains(id) || grading.contains(id))
             return false;
     for (const auto& submission : QuizAttemptProgress::submissions(model_, submitted)) {
         const QList<QString> mine = submission.answer.answerValues();

@@ -118,20 +118,40 @@ private:
     QuizOptionVisualState state_;
 };
 
-// The outline around the rows of the next steps.
+// The rounded outline around the rows of the next steps, with the rows clipped to it: drawn over
+// them, it paints the page's background outside the rounded rectangle (the rows fill edge to edge,
+// so their square corners would otherwise show past the outline).
 class RowGroup : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit RowGroup(QWidget* parent = nullptr) : QWidget(parent), frame_(new Frame(this)) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void resizeEvent(QResizeEvent* event) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-        painter.strokePath(shape, QPen(Colors::border().current(), 1));
+        QWidget::resizeEvent(event);
+        frame_->setGeometry(rect());
+        frame_->raise();
     }
+
+private:
+    class Frame : public QWidget {
+    public:
+        explicit Frame(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+            QPainterPath outside;
+            outside.addRect(QRectF(rect()));
+            painter.fillPath(outside.subtracted(shape), Colors::background().current());
+            painter.strokePath(shape, QPen(Colors::border().current(), 1));
+        }
+    };
+    Frame* frame_;
 };
 
 } // namespace
