@@ -194,10 +194,15 @@ void AppMainView::perform(const AppNavigationAction& action)
         setShowingSettings(false);
         router.showSubject(action.subjectId, SubjectTab::home, std::nullopt);
         break;
-    case AppNavigationAction::Kind::file:
+    case AppNavigationAction::Kind::file: {
         setShowingSettings(false);
+        // The same file asked for again, its reader closed meanwhile (a hand-off to the chat, Back):
+        // the path does not change, so the workspace it names is made anew and opens the file.
+        const QList<Route> requested{Route(Route::Subject{action.subjectId, SubjectTab::documents, action.payload})};
+        reopensTop_ = router.path() == requested;
         router.showSubject(action.subjectId, SubjectTab::documents, action.payload);
         break;
+    }
     case AppNavigationAction::Kind::dashboard:
         setShowingSettings(false);
         router.returnToRoot();
@@ -220,7 +225,7 @@ void AppMainView::perform(const AppNavigationAction& action)
 void AppMainView::routerChanged()
 {
     const QList<Route>& path = environment_->router().path();
-    if (path == seenPath_)
+    if (path == seenPath_ && !reopensTop_)
         return;
     seenPath_ = path;
     // Anything that navigates brings the stack back from the account settings.
@@ -234,6 +239,8 @@ void AppMainView::reconcile()
     qsizetype keep = 0;
     while (keep < screens_.size() && keep < path.size() && sameIdentity(screens_.at(keep).route, path.at(keep)))
         ++keep;
+    if (std::exchange(reopensTop_, false) && keep == path.size() && keep > 0)
+        --keep;
     for (qsizetype index = keep; index < screens_.size(); ++index) {
         stack_->removeWidget(screens_.at(index).widget);
         screens_.at(index).widget->deleteLater();

@@ -97,6 +97,8 @@ private:
     QList<Screen> screens_;
     QWidget* settingsPage_ = nullptr;
     QList<Route> seenPath_;
+    // While a request for the path already shown is followed: its last screen is made again.
+    bool reopensTop_ = false;
 
     bool showingSettings_ = false;
     qint64 subjectsRevision_ = 0;
