@@ -1776,8 +1776,9 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
 namespace {
 
 // Documents as a learner meets them with real PDFs: taken in Qt's own file dialog, the list keeping
-// its place while they prepare, the page kept across the PDF and My copy, a word found on a page,
-// and the sidebar opening the file again after a selection went to the chat.
+// its place while they prepare, the page kept across the PDF and My copy, a word found on a page, a
+// note the demo does not keep, and the sidebar opening the file again after a selection went to the
+// chat.
 class DemoDocumentsTour : public DemoTour {
 protected:
     using Step = void (DemoDocumentsTour::*)();
@@ -1931,6 +1932,26 @@ public:
         waitFor(QStringLiteral("documents.file.demo-file-hash"));
     }
 
+    // The demo keeps no note: Save says so instead of "Saved", and the list still holds only the
+    // demo's own note.
+    void writeANoteTheDemoDoesNotKeep()
+    {
+        auto* list = waitFor<SorvelLazyRowList>(QStringLiteral("documents.root"));
+        ASSERT_NE(list, nullptr);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        settled();
+        click(QStringLiteral("documents.notes.new"));
+        waitFor(QStringLiteral("documents.editor"));
+        type(QStringLiteral("documents.editor.title"), QStringLiteral("My note"));
+        click(QStringLiteral("documents.editor.save"));
+        EXPECT_EQ(textOf(QStringLiteral("documents.editor.error")), QStringLiteral("This feature is not configured in this build."));
+        EXPECT_EQ(shown(QStringLiteral("documents.editor.saved")), nullptr) << "nothing claims the note was saved";
+        checkStep("a note the demo does not keep");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.document.doc-1"));
+        EXPECT_EQ(shownNameStartingWith(QStringLiteral("documents.document.")), QStringLiteral("documents.document.doc-1"));
+    }
+
     // Opened from the sidebar, a selection made into flashcards goes to the chat; back from it, the
     // sidebar opens the file again.
     void openTheFileAgainFromTheSidebar()
@@ -1967,7 +1988,7 @@ public:
 
 } // namespace
 
-TEST_F(DemoDocumentsTour, PdfsFromQtsOwnDialogKeepTheListsPlaceThePageAndOpenAgainFromTheSidebar)
+TEST_F(DemoDocumentsTour, PdfsFromQtsOwnDialogTheListsPlaceThePageANoteAndTheSidebar)
 {
     walk({
         {"enter the demo", &DemoDocumentsTour::enterTheDemo},
@@ -1976,6 +1997,7 @@ TEST_F(DemoDocumentsTour, PdfsFromQtsOwnDialogKeepTheListsPlaceThePageAndOpenAga
         {"the list's place", &DemoDocumentsTour::keepTheListsPlaceWhileTheyPrepare},
         {"the page across PDF and My copy", &DemoDocumentsTour::keepThePageAcrossPdfAndMyCopy},
         {"a word on a page", &DemoDocumentsTour::findAWordOnAPage},
+        {"a note the demo does not keep", &DemoDocumentsTour::writeANoteTheDemoDoesNotKeep},
         {"the file again from the sidebar", &DemoDocumentsTour::openTheFileAgainFromTheSidebar},
     });
 }
