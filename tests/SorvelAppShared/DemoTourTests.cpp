@@ -89,6 +89,18 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
+// The steps of a tour in order; the walk stops at the first that fails fatally.
+template <class Tour>
+void walkTheSteps(Tour& tour, std::initializer_list<std::pair<const char*, void (Tour::*)()>> steps)
+{
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        (tour.*step)();
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
+
 // The file dialog's stand-in: it answers the files it is given.
 class PickedFiles : public UploadFileChooser {
 public:
@@ -1578,16 +1590,7 @@ protected:
     }
 
     using Step = void (DemoOnboardingTour::*)();
-    // The steps in order; the walk stops at the first that fails fatally.
-    void walk(std::initializer_list<std::pair<const char*, Step>> steps)
-    {
-        for (const auto& [name, step] : steps) {
-            SCOPED_TRACE(name);
-            (this->*step)();
-            if (HasFatalFailure())
-                return;
-        }
-    }
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
 
 public:
     void enterOnboarding()
@@ -1782,15 +1785,7 @@ namespace {
 class DemoDocumentsTour : public DemoTour {
 protected:
     using Step = void (DemoDocumentsTour::*)();
-    void walk(std::initializer_list<std::pair<const char*, Step>> steps)
-    {
-        for (const auto& [name, step] : steps) {
-            SCOPED_TRACE(name);
-            (this->*step)();
-            if (HasFatalFailure())
-                return;
-        }
-    }
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
 
     // A PDF of text pages, with a figure on every other page when asked.
     QString writePdf(const QString& name, int pages, bool figures)
