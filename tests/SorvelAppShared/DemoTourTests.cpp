@@ -23,6 +23,7 @@
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
@@ -34,6 +35,7 @@
 #include "support/QtFileDialogDriver.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLayout>
@@ -44,9 +46,11 @@
 #include <QPdfWriter>
 #include <QScrollBar>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <mutex>
 
 using namespace sorvel;
@@ -1344,7 +1348,9 @@ public:
         const std::optional<QString> id = mainView()->menu()->currentSubjectId();
         ASSERT_TRUE(id && id->startsWith(QLatin1String("demo-set-")));
         EXPECT_NE(waitFor(QStringLiteral("subjects.select.") + *id), nullptr) << "listed at once";
-        EXPECT_NE(waitFor(QStringLiteral("upload.choose")), nullptr) << "a new subject opens on its upload screen";
+        // The demo answers every subject with its one file, so the new subject lists it rather than
+        // opening on its upload screen as an empty one does.
+        EXPECT_NE(waitFor(QStringLiteral("documents.file.open.demo-file-hash")), nullptr);
         checkStep("the new subject");
     }
 
@@ -1563,6 +1569,82 @@ public:
         waitFor(QStringLiteral("plan.home"));
     }
 
+    // ---- links, the chat's own controls and the settings' sentences, as a learner meets them ----
+
+    // A chat link while the subject's plan shows (the path already holds that very link) opens the
+    // chat again; it names the subject, takes the keyboard, keeps its menu in the window and dates
+    // its conversations to the minute.
+    void followAChatLinkFromThePlan()
+    {
+        const QUrl link(QStringLiteral("sorvel://subjects/demo-set-1?tab=chat"));
+        environment->handleIncomingURL(link);
+        waitFor(QStringLiteral("chat.screen"));
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+        environment->handleIncomingURL(link);
+        waitFor(QStringLiteral("chat.screen"));
+        auto* chip = root->findChild<SubjectChatScopeChip*>();
+        ASSERT_NE(chip, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return chip->title() == QStringLiteral("Biology 101"); }))
+            << chip->title().toStdString();
+        QWidget* composer = waitFor(QStringLiteral("chat.composer"));
+        ASSERT_NE(composer, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] {
+            clock->advance(std::chrono::milliseconds(100));
+            return composer->hasFocus();
+        })) << "the opened chat takes the keyboard";
+        checkStep("the chat of a link from the plan");
+
+        click(QStringLiteral("chat.plus"));
+        auto* menu = waitFor<QMenu>(QStringLiteral("chat.plus.menu"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_LE(menu->geometry().bottom(), root->mapToGlobal(QPoint(0, root->height())).y()) << "inside the window";
+        checkStep("the chat's plus menu", {QStringLiteral("chat.plus.menu")});
+        press(Qt::Key_Escape);
+        waitUntilGone(QStringLiteral("chat.plus.menu"));
+
+        click(QStringLiteral("chat.history"));
+        waitFor(QStringLiteral("chat.history.demo-conv-1"));
+        const QString time = textOf(QStringLiteral("chat.history.time"));
+        EXPECT_FALSE(QRegularExpression(QStringLiteral("\\d:\\d\\d:\\d\\d")).match(time).hasMatch()) << time.toStdString();
+        checkStep("the conversations of the chat", {QStringLiteral("chat.history.sheet")});
+        click(QStringLiteral("chat.history.close"));
+        waitUntilGone(QStringLiteral("chat.history.list"));
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
+    // A link to the subject's documents lists them; only an empty subject opens on its upload screen.
+    void followADocumentsLink()
+    {
+        environment->handleIncomingURL(QUrl(QStringLiteral("sorvel://subjects/demo-set-1?tab=documents")));
+        waitFor(QStringLiteral("documents.file.open.demo-file-hash"));
+        settled(std::chrono::milliseconds(50));
+        EXPECT_EQ(shown(QStringLiteral("upload.choose")), nullptr);
+        checkStep("the documents of a link");
+        click(QStringLiteral("subject.tab.home"));
+        waitFor(QStringLiteral("plan.home"));
+    }
+
+    // The account page has its title, and a sentence that a button far down the page leads to
+    // comes into view.
+    void readASettingsSentenceFromFarDown()
+    {
+        click(QStringLiteral("you.tab"));
+        waitFor(QStringLiteral("app.settings"));
+        EXPECT_EQ(textOf(QStringLiteral("app.settings.title")), QStringLiteral("Account Settings"));
+        click(QStringLiteral("settings.twoFactor.enable"));
+        QWidget* error = waitFor(QStringLiteral("settings.error"));
+        auto* scroll = waitFor<QScrollArea>(QStringLiteral("settings.scroll"));
+        ASSERT_TRUE(error && scroll);
+        EXPECT_TRUE(processEventsUntil([&] {
+            return scroll->viewport()->rect().contains(QRect(error->mapTo(scroll->viewport(), QPoint(0, 0)), error->size()));
+        })) << "the sentence is in view";
+        checkStep("a settings sentence from far down");
+        click(QStringLiteral("nav.dashboard"));
+        waitFor(QStringLiteral("dashboard"));
+    }
+
     void signOut()
     {
         session->reportsSignOut = true;
@@ -1631,6 +1713,31 @@ public:
         EXPECT_EQ(waitFor<QAbstractButton>(QStringLiteral("onboarding.continue"))->text(), QStringLiteral("Set up Biology"));
     }
 
+    // The wheel over the goal's inline calendar scrolls the step and leaves the calendar's month.
+    void turnTheWheelOverTheGoalCalendar()
+    {
+        reveal(QStringLiteral("onboarding.goalDate.calendar"));
+        auto* calendar = waitFor<QCalendarWidget>(QStringLiteral("onboarding.goalDate.calendar"));
+        ASSERT_NE(calendar, nullptr);
+        QScrollArea* step = nullptr;
+        for (QWidget* up = calendar->parentWidget(); up && !step; up = up->parentWidget())
+            step = qobject_cast<QScrollArea*>(up);
+        ASSERT_NE(step, nullptr);
+        const int month = calendar->monthShown();
+        const int scrolled = step->verticalScrollBar()->value();
+        QWidget* days = calendar->findChild<QAbstractItemView*>()->viewport();
+        const QPointF at = days->rect().center();
+        for (int notch = 0; notch < 3; ++notch) {
+            QWheelEvent wheel(at, days->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(days, &wheel);
+        }
+        settled();
+        EXPECT_EQ(calendar->monthShown(), month);
+        EXPECT_NE(step->verticalScrollBar()->value(), scrolled) << "the step scrolled";
+        checkStep("the wheel over the goal calendar");
+    }
+
     // The demo has no push reminders: the day shows as e-mails at the default hour, and the
     // primary button alone finishes onboarding.
     void meetTheReminders()
@@ -1663,6 +1770,24 @@ public:
         tap(QStringLiteral("onboarding.materials.choose"));
         waitFor(QStringLiteral("onboarding.materials.panel"));
         checkStep("the preparation panel");
+    }
+
+    // Four PDFs at once: each is sent and listed, so the batch lets the learner go on.
+    void prepareFourPdfs()
+    {
+        QList<QUrl> files;
+        for (int chapter = 1; chapter <= 4; ++chapter) {
+            const QString pdf = picked.filePath(QStringLiteral("chapter-%1.pdf").arg(chapter));
+            QFile file(pdf);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4\n%" + QByteArray::number(chapter) + "\n");
+            file.close();
+            files << QUrl::fromLocalFile(pdf);
+        }
+        chooser->files = files;
+        tap(QStringLiteral("onboarding.materials.choose"));
+        waitFor(QStringLiteral("onboarding.materials.panel"));
+        checkStep("four PDFs in the preparation panel");
     }
 
     void readTheReadingsStep()
@@ -1721,6 +1846,7 @@ TEST_F(DemoOnboardingTour, NoPdfYetTheGoalAndTheRemindersOpenTheMainWindow)
     walk({
         {"the materials step", &DemoOnboardingTour::enterOnboarding},
         {"the goal step", &DemoOnboardingTour::setAGoalWithoutMaterials},
+        {"the wheel over the goal calendar", &DemoOnboardingTour::turnTheWheelOverTheGoalCalendar},
         {"the reminders step", &DemoOnboardingTour::meetTheReminders},
         {"the main window", &DemoOnboardingTour::finishOnboarding},
     });
@@ -1737,6 +1863,15 @@ TEST_F(DemoOnboardingTour, APdfFromDiskLeadsThroughTheReadingsAndTheGoalToTheMai
     });
 }
 
+TEST_F(DemoOnboardingTour, FourPdfsAtOnceLeadOnToTheReadings)
+{
+    walk({
+        {"the materials step", &DemoOnboardingTour::enterOnboarding},
+        {"four PDFs", &DemoOnboardingTour::prepareFourPdfs},
+        {"the readings step", &DemoOnboardingTour::readTheReadingsStep},
+    });
+}
+
 TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
 {
     using Step = void (DemoTour::*)();
@@ -1747,6 +1882,7 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
         {"the dashboard", &DemoTour::visitTheDashboard},
         {"support", &DemoTour::visitSupport},
         {"account settings", &DemoTour::visitAccountSettings},
+        {"a settings sentence", &DemoTour::readASettingsSentenceFromFarDown},
         {"chat settings", &DemoTour::visitChatSettings},
         {"an unknown subject", &DemoTour::meetAnUnknownSubject},
         {"Biology 101", &DemoTour::openBiology},
@@ -1761,6 +1897,8 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
         {"a skipped task", &DemoTour::skipATask},
         {"the other places", &DemoTour::visitTheOtherPlaces},
         {"the tutor chat", &DemoTour::talkToTheTutor},
+        {"a chat link from the plan", &DemoTour::followAChatLinkFromThePlan},
+        {"a documents link", &DemoTour::followADocumentsLink},
         {"the documents place", &DemoTour::visitTheDocumentsPlace},
         {"uploading a PDF", &DemoTour::uploadAPdf},
         {"Import Anki", &DemoTour::importAnki},

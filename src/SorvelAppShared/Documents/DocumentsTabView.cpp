@@ -13,6 +13,7 @@
 #include "SorvelFeatureChat/Threads/ChatPopsBeforeUpload.h"
 #include "SorvelFeatureChat/Threads/ChatThreadsView.h"
 #include "SorvelFeatureDocuments/Reader/PdfExcerptHandoff.h"
+#include "SorvelFeatureDocuments/SetFilesViewModel.h"
 #include "SorvelFeatureDocuments/SetDocuments/SetDocumentEditorView.h"
 #include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListView.h"
 #include "SorvelFeatureDocuments/StudyGuides/StudyGuidesListViewModel.h"
@@ -96,6 +97,7 @@ DocumentsTabView::DocumentsTabView(DocumentsTabInputs inputs, QWidget* parent) :
     });
     // What the home opens (its reader, a document) goes on this place's stack.
     connect(model, &DocumentsHomeModel::changed, this, &DocumentsTabView::sync);
+    connect(model, &DocumentsHomeModel::changed, this, &DocumentsTabView::uploadIfEmpty);
 
     chats_ = ChatThreadsView::inNavigationStack({
         .dependencies = chatDependencies_,
@@ -247,6 +249,7 @@ void DocumentsTabView::resetNavigation()
     openPdfPageIndex_.reset();
     clearChat();
     chatAfterPop_.reset();
+    uploadsWhenEmpty_ = false;
     openDocumentId_.reset();
     openStudyGuidesFileHash_.reset();
     showStudyGuidesList_ = false;
@@ -258,6 +261,17 @@ void DocumentsTabView::resetNavigation()
     home->setOpenPdf(std::nullopt);
     sync();
     syncGenerationSheet();
+}
+
+void DocumentsTabView::uploadIfEmpty()
+{
+    DocumentsHomeModel* home = homeModel();
+    if (!uploadsWhenEmpty_ || home->files()->isLoading() || !home->files()->hasListedFiles())
+        return;
+    uploadsWhenEmpty_ = false;
+    // Not over something the learner opened meanwhile.
+    if (home->showsAddMaterials() && stack_->currentWidget() == split_)
+        showUpload();
 }
 
 void DocumentsTabView::flushAfterPop()
@@ -274,9 +288,11 @@ void DocumentsTabView::applyDeepLink()
     if (didApplyDeepLink_ || !isVisible())
         return;
     didApplyDeepLink_ = true;
-    // A new subject opens here with an empty payload: straight to its upload screen.
+    // An empty payload (a new subject's, a link naming only the place) lands on the upload screen
+    // only when the subject has nothing to list yet; that is known once its files have been read.
     if (isEmptyPayload(payload_)) {
-        showUpload();
+        uploadsWhenEmpty_ = true;
+        uploadIfEmpty();
         return;
     }
     const QPointer<DocumentsTabView> self(this);

@@ -329,17 +329,15 @@ UploadedPdf DemoUploadsRepository::uploadPdf(const QString&, const QString& file
 {
     if (onProgress)
         onProgress(1, 1);
-    return {QUuid::createUuid().toString(QUuid::WithoutBraces).toLower(), uploadFileName(fileURL)};
+    // The demo lists one file record for every subject; it stands for every PDF sent, so a screen
+    // that waits for the record of what it sent finds it (onboarding's batch can go on).
+    return {QStringLiteral("demo-file-hash"), uploadFileName(fileURL)};
 }
 
 UploadedPdf DemoUploadsRepository::uploadOnboardingPdf(const QString& setId, const QString& fileURL, const QString&,
                                                        const UploadProgressHandler& onProgress)
 {
-    // The demo subject's one file record stands for what onboarding sends, so the batch finds a
-    // prepared record and the learner can go on to the next step.
-    UploadedPdf uploaded = uploadPdf(setId, fileURL, onProgress);
-    uploaded.fileHash = QStringLiteral("demo-file-hash");
-    return uploaded;
+    return uploadPdf(setId, fileURL, onProgress);
 }
 
 UploadedPdf DemoUploadsRepository::importAnki(const QString&, const QString&, const UploadProgressHandler&)

@@ -155,6 +155,23 @@ void SubjectChatScreen::refreshControls()
         chip_->refresh();
 }
 
+void SubjectChatScreen::setSubjectName(const QString& name)
+{
+    if (inputs_.context.subjectName == name)
+        return;
+    inputs_.context.subjectName = name;
+    const auto renamed = [this, &name](ChatScope& scope) {
+        if (auto* subject = std::get_if<ChatScope::Subject>(&scope.value); subject && subject->setId == inputs_.context.setId)
+            subject->name = name;
+        else if (auto* file = std::get_if<ChatScope::File>(&scope.value); file && file->setId == inputs_.context.setId)
+            file->subjectName = name;
+    };
+    renamed(scope_);
+    if (thread_)
+        renamed(thread_->scope);
+    refreshControls();
+}
+
 SubjectChatHistory* SubjectChatScreen::history() const
 {
     return historySheet_ ? historySheet_->findChild<SubjectChatHistory*>() : nullptr;
@@ -494,7 +511,11 @@ void SubjectChatScreen::start()
 void SubjectChatScreen::resumeOrOpen()
 {
     if (const auto resume = resumeFromSession(*session_, subjectScope())) {
-        openThread(resume->thread, resume->pick, resume->draft);
+        // A screen built again because the learner opened the chat again takes the keyboard as
+        // the first one did.
+        SubjectChatThread thread = resume->thread;
+        thread.focusesComposer = inputs_.context.opening.focusesComposer;
+        openThread(thread, resume->pick, resume->draft);
         loadCapabilities();
         return;
     }

@@ -4,8 +4,8 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelStorage/AtomicFileWriter.h"
+#include "SorvelStorage/ContentDigest.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -253,7 +253,7 @@ std::optional<QString> PdfCache::entryKey(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256Stream hash;
     while (true) {
         const QByteArray chunk = file.read(1 << 20);
         if (chunk.isEmpty())

@@ -323,8 +323,9 @@ TEST(DemoUploads, AnswersEverythingLocally)
     const auto uploaded = demo.uploadPdf("s", "/any/notes.txt", [&](qint64 a, qint64 b) { progress.append({a, b}); });
     EXPECT_EQ(progress, (QList<std::pair<qint64, qint64>>{{1, 1}}));
     EXPECT_EQ(uploaded.fileName, "notes.txt");
-    EXPECT_EQ(uploaded.fileHash.size(), 36);
-    EXPECT_EQ(uploaded.fileHash, uploaded.fileHash.toLower());
+    // Every PDF sent is the demo's one listed file, so what waits for its record finds it.
+    EXPECT_EQ(uploaded.fileHash, "demo-file-hash");
+    EXPECT_EQ(demo.uploadOnboardingPdf("s", "/any/b.pdf", "r1", {}).fileHash, "demo-file-hash");
     EXPECT_EQ(demo.fetchPdfURL("s", "h").url, "https://example.com/demo.pdf");
     // My copy has the demo PDF's pages.
     const QList<OcrPage> pages = demo.fetchOcrBundle("s", "h").document.pages;
