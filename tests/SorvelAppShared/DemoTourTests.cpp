@@ -10,11 +10,13 @@
 #include "SorvelAppShared/Root/AppRootView.h"
 #include "SorvelAppShared/Root/SupportLauncherOverlay.h"
 #include "SorvelAppShared/SessionFixture.h"
+#include "SorvelData/Repositories/UploadsRepositories.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapItemModel.h"
 #include "SorvelDesignSystem/BookMap/SorvelBookMapTree.h"
 #include "SorvelDesignSystem/Buttons/SorvelButton.h"
 #include "SorvelDesignSystem/Controls/DailyStudyTimeControl.h"
 #include "SorvelDesignSystem/Controls/SorvelSegmentedControl.h"
+#include "SorvelDesignSystem/Lists/SorvelLazyRowList.h"
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -23,6 +25,7 @@
 #include "SorvelFeatureFlashcards/CardRendering/CardWebSurface.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelFeatureChat/SubjectChat/SubjectChatScopeChip.h"
+#include "SorvelFeatureDocuments/OcrReader/OcrPageView.h"
 #include "SorvelFeatureDocuments/OcrReader/OcrReaderView.h"
 #include "SorvelFeatureDocuments/Reader/PdfReaderView.h"
 #include "SorvelFeatureGeneration/Upload/UploadFileChooser.h"
@@ -30,6 +33,7 @@
 #include "SorvelFeatureOnboarding/Steps/TrackStepView.h"
 #include "SorvelFeatureOnboarding/Support/OnboardingChoiceCard.h"
 #include "SorvelFeatureSettings/Support/SupportLauncherButton.h"
+#include "support/QtFileDialogDriver.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -39,6 +43,8 @@
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -87,6 +93,18 @@ private:
     static inline QStringList warnings_;
     QtMessageHandler previous_ = nullptr;
 };
+
+// The steps of a tour in order; the walk stops at the first that fails fatally.
+template <class Tour>
+void walkTheSteps(Tour& tour, std::initializer_list<std::pair<const char*, void (Tour::*)()>> steps)
+{
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        (tour.*step)();
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+}
 
 // The file dialog's stand-in: it answers the files it is given.
 class PickedFiles : public UploadFileChooser {
@@ -1840,16 +1858,7 @@ protected:
     }
 
     using Step = void (DemoOnboardingTour::*)();
-    // The steps in order; the walk stops at the first that fails fatally.
-    void walk(std::initializer_list<std::pair<const char*, Step>> steps)
-    {
-        for (const auto& [name, step] : steps) {
-            SCOPED_TRACE(name);
-            (this->*step)();
-            if (HasFatalFailure())
-                return;
-        }
-    }
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
 
 public:
     void enterOnboarding()
@@ -2091,3 +2100,223 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
     }
 }
 
+namespace {
+
+// Documents as a learner meets them with real PDFs: taken in Qt's own file dialog, the list keeping
+// its place while they prepare, the page kept across the PDF and My copy, a word found on a page, a
+// note the demo does not keep, and the sidebar opening the file again after a selection went to the
+// chat.
+class DemoDocumentsTour : public DemoTour {
+protected:
+    using Step = void (DemoDocumentsTour::*)();
+    void walk(std::initializer_list<std::pair<const char*, Step>> steps) { walkTheSteps(*this, steps); }
+
+    // A PDF of text pages, with a figure on every other page when asked.
+    QString writePdf(const QString& name, int pages, bool figures)
+    {
+        const QString path = picked.filePath(name);
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        QPainter painter(&writer);
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            painter.drawText(60, 80, QStringLiteral("Chapter %1, page %2").arg(page / 10 + 1).arg(page + 1));
+            for (int line = 0; line < 30; ++line)
+                painter.drawText(60, 120 + line * 18, QStringLiteral("Cells divide by mitosis; membranes keep them apart."));
+            if (figures && page % 2 == 0)
+                painter.fillRect(QRect(100, 700, 200, 100), Qt::darkCyan);
+        }
+        return path;
+    }
+
+    QStringList preparedFileNames()
+    {
+        QStringList names;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            for (ThemedText* name : window->findChildren<ThemedText*>(QStringLiteral("preparation.fileName")))
+                if (name->isVisible())
+                    names << name->text();
+        names.sort();
+        return names;
+    }
+
+    PdfReaderView* waitForThePdf()
+    {
+        PdfReaderView* reader = nullptr;
+        EXPECT_TRUE(processEventsUntil([&] {
+            reader = shown<PdfReaderView>(QStringLiteral("reader.pdf"));
+            return reader && reader->pageCount() == DemoUploadsRepository::demoPdfPageCount;
+        })) << "the viewer shows the demo PDF";
+        return reader;
+    }
+
+    void switchTo(int segment)
+    {
+        auto* mode = waitFor<SorvelSegmentedControl>(QStringLiteral("pdfViewer.mode"));
+        ASSERT_NE(mode, nullptr);
+        clickOn(mode->segments()[segment], mode->segments()[segment]->rect().center());
+        // A jump in My copy settles on the clock.
+        processEventsUntil([] { return false; }, std::chrono::milliseconds(50));
+        clock->advance(std::chrono::seconds(1));
+        settled(std::chrono::milliseconds(50));
+    }
+
+public:
+    void chooseTwoPdfsInQtsOwnDialog()
+    {
+        UploadFileChooser::setShared(nullptr);
+        const QString figures = writePdf(QStringLiteral("Cell biology - figures (2nd ed).pdf"), 20, true);
+        const QString text = writePdf(QStringLiteral("Long-text-180.pdf"), 180, false);
+        click(QStringLiteral("subject.tab.documents"));
+        click(QStringLiteral("documents.uploadPDFs"));
+        click(QStringLiteral("upload.choose"));
+        ASSERT_TRUE(takeFilesInOpenDialog({figures, text})) << "Qt's own dialog takes the two PDFs";
+        EXPECT_TRUE(processEventsUntil([&] {
+            return preparedFileNames() == QStringList{"Cell biology - figures (2nd ed).pdf", "Long-text-180.pdf"};
+        })) << preparedFileNames().join(", ").toStdString();
+        checkStep("two PDFs from Qt's own file dialog");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+    }
+
+    // Scrolled to the notes at the bottom, the list stays there through the preparation's polls,
+    // with the same row under the pointer.
+    void keepTheListsPlaceWhileTheyPrepare()
+    {
+        auto* list = waitFor<SorvelLazyRowList>(QStringLiteral("documents.root"));
+        ASSERT_NE(list, nullptr);
+        const auto poll = [this] {
+            clock->advance(std::chrono::seconds(2));
+            settled(std::chrono::milliseconds(100));
+        };
+        poll(); // the preparation card has its rows
+        QScrollBar* bar = list->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settled();
+        const int place = bar->value();
+        ASSERT_GT(place, 0) << "the uploads make the list scroll";
+        const QPoint pointer(list->viewport()->width() / 2, list->viewport()->height() - 60);
+        const QPointer<QWidget> under = list->viewport()->childAt(pointer);
+        ASSERT_TRUE(under);
+        for (int step = 0; step < 3; ++step) {
+            poll();
+            EXPECT_EQ(bar->value(), place) << "poll " << step;
+            EXPECT_EQ(list->viewport()->childAt(pointer), under.data()) << "poll " << step;
+        }
+        checkStep("the documents list while files prepare");
+        bar->setValue(0);
+        settled();
+    }
+
+    // At page 58 of the PDF, My copy shows page 58, and the PDF is on page 58 again after it.
+    void keepThePageAcrossPdfAndMyCopy()
+    {
+        click(QStringLiteral("documents.file.open.demo-file-hash"));
+        PdfReaderView* reader = waitForThePdf();
+        ASSERT_NE(reader, nullptr);
+        reader->showPage(57);
+        switchTo(1);
+        auto* copy = waitFor<OcrReaderView>(QStringLiteral("reader.myCopy"));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_TRUE(processEventsUntil([&] { return copy->lastObservedPageNumber() == 58; }))
+            << copy->lastObservedPageNumber().value_or(-1);
+        checkStep("My copy at the PDF's page");
+        switchTo(0);
+        EXPECT_TRUE(processEventsUntil([&] { return reader->currentPageIndex() == 57; })) << reader->currentPageIndex();
+        checkStep("the PDF back at its page");
+    }
+
+    // "cells" is on every page of My copy; a hit moves My copy to its page (from page 58).
+    void findAWordOnAPage()
+    {
+        switchTo(1);
+        click(QStringLiteral("pdfViewer.tool.search"));
+        type(QStringLiteral("pdfViewer.search.field"), QStringLiteral("cells"));
+        press(Qt::Key_Return);
+        click(QStringLiteral("pdfViewer.search.hit.3:0"));
+        waitUntilGone(QStringLiteral("pdfViewer.search"));
+        clock->advance(std::chrono::seconds(1));
+        auto* copy = waitFor<OcrReaderView>(QStringLiteral("reader.myCopy"));
+        ASSERT_NE(copy, nullptr);
+        // Page 3's card at the top of My copy (short pages: the one under the middle is the current).
+        EXPECT_TRUE(processEventsUntil([&] {
+            QWidget* card = copy->pageView(3);
+            return card && card->isVisible() &&
+                   std::abs(card->mapTo(copy->scrollArea()->viewport(), QPoint(0, 0)).y()) <= 16;
+        }));
+        checkStep("a word found on page 3 of My copy");
+        switchTo(0);
+        click(QStringLiteral("pdfViewer.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+    }
+
+    // The demo keeps no note: Save says so instead of "Saved", and the list still holds only the
+    // demo's own note.
+    void writeANoteTheDemoDoesNotKeep()
+    {
+        auto* list = waitFor<SorvelLazyRowList>(QStringLiteral("documents.root"));
+        ASSERT_NE(list, nullptr);
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        settled();
+        click(QStringLiteral("documents.notes.new"));
+        waitFor(QStringLiteral("documents.editor"));
+        type(QStringLiteral("documents.editor.title"), QStringLiteral("My note"));
+        click(QStringLiteral("documents.editor.save"));
+        EXPECT_EQ(textOf(QStringLiteral("documents.editor.error")), QStringLiteral("This feature is not configured in this build."));
+        EXPECT_EQ(shown(QStringLiteral("documents.editor.saved")), nullptr) << "nothing claims the note was saved";
+        checkStep("a note the demo does not keep");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.document.doc-1"));
+        EXPECT_EQ(shownNameStartingWith(QStringLiteral("documents.document.")), QStringLiteral("documents.document.doc-1"));
+    }
+
+    // Opened from the sidebar, a selection made into flashcards goes to the chat; back from it, the
+    // sidebar opens the file again.
+    void openTheFileAgainFromTheSidebar()
+    {
+        const auto openFromTheSidebar = [this] {
+            QWidget* file = waitFor(QStringLiteral("library.row.file:demo-set-1:demo-file-hash"));
+            ASSERT_NE(file, nullptr);
+            auto* title = file->findChild<SorvelButton*>(QStringLiteral("library.title"));
+            ASSERT_NE(title, nullptr);
+            clickOn(title, title->rect().center());
+        };
+        QWidget* biology = waitFor(QStringLiteral("library.row.subject:demo-set-1"));
+        ASSERT_NE(biology, nullptr);
+        if (!shown(QStringLiteral("library.row.file:demo-set-1:demo-file-hash"))) {
+            auto* open = biology->findChild<SorvelButton*>(QStringLiteral("library.toggle"));
+            ASSERT_NE(open, nullptr);
+            clickOn(open, open->rect().center());
+        }
+        openFromTheSidebar();
+        ASSERT_NE(waitForThePdf(), nullptr);
+        dragAcrossTheReadingLine();
+        ASSERT_NE(waitFor(QStringLiteral("pdfViewer.excerptBar")), nullptr);
+        click(QStringLiteral("reader.excerpt.flashcards"));
+        waitUntilGone(QStringLiteral("pdfViewer"));
+        waitFor(QStringLiteral("chat.composer"));
+        checkStep("flashcards from a selection in the chat");
+        click(QStringLiteral("documents.back"));
+        waitFor(QStringLiteral("documents.file.demo-file-hash"));
+        openFromTheSidebar();
+        EXPECT_NE(waitForThePdf(), nullptr) << "the sidebar opens the file again";
+        checkStep("the file opened again from the sidebar");
+    }
+};
+
+} // namespace
+
+TEST_F(DemoDocumentsTour, PdfsFromQtsOwnDialogTheListsPlaceThePageANoteAndTheSidebar)
+{
+    walk({
+        {"enter the demo", &DemoDocumentsTour::enterTheDemo},
+        {"Biology 101", &DemoDocumentsTour::openBiology},
+        {"two PDFs from Qt's own dialog", &DemoDocumentsTour::chooseTwoPdfsInQtsOwnDialog},
+        {"the list's place", &DemoDocumentsTour::keepTheListsPlaceWhileTheyPrepare},
+        {"the page across PDF and My copy", &DemoDocumentsTour::keepThePageAcrossPdfAndMyCopy},
+        {"a word on a page", &DemoDocumentsTour::findAWordOnAPage},
+        {"a note the demo does not keep", &DemoDocumentsTour::writeANoteTheDemoDoesNotKeep},
+        {"the file again from the sidebar", &DemoDocumentsTour::openTheFileAgainFromTheSidebar},
+    });
+}

@@ -234,6 +234,9 @@ void PreparationFileView::renderNow()
         stack->addWidget(toggle, 0, Qt::AlignLeft);
     }
     body_->addWidget(dynamic_);
+    // A layout shows a widget added to it only at the next turn of the event loop; until then the
+    // row would measure without its content, and a scrolling column around it would lose its place.
+    dynamic_->show();
 }
 
 void PreparationFileView::renderCollapsed(QVBoxLayout* into)
