@@ -130,19 +130,18 @@ void SorvelButtonShadow::draw(QPainter* painter)
         painter->drawImage(QPointF(look.shadow->x - look.shadow->radius, look.shadow->y - look.shadow->radius), picture);
         painter->restore();
     }
-    // Qt draws a widget straight into the painter only while it paints the window; a grab or a
-    // render into a picture of one's own takes the button's picture first.
+    // Qt draws a widget straight into the painter only while it paints the window. Into any other
+    // picture (a grab, the picture of an enclosing effect) the button is drawn on a picture of its
+    // own first, made here: the effect source's picture would be kept, and drawn in place of the
+    // button, where it lay in that other picture, the next time the window paints it.
     QBackingStore* store = button_->window()->backingStore();
     if (store && device == store->paintDevice()) {
         drawSource(painter);
         return;
     }
-    QPoint at;
-    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, NoPad);
-    const QTransform transform = painter->worldTransform();
-    painter->setWorldTransform(QTransform());
-    painter->drawPixmap(at, source);
-    painter->setWorldTransform(transform);
+    if (!device)
+        return;
+    painter->drawPixmap(QPointF(), effectPicture(*button_, device->devicePixelRatioF()));
 }
 
 } // namespace sorvel

@@ -71,6 +71,12 @@ protected:
     }
 };
 
+// A sheet's shape: rounded at the top, running past the bottom edge it rests on.
+QPainterPath sheetSurface(const QRect& sheet)
+{
+    return continuousRoundedRect(QRectF(sheet).adjusted(0, 0, 0, 20), Theme::Radius::r14);
+}
+
 } // namespace
 
 SorvelSheetHost::SorvelSheetHost(QWidget* window, QWidget* sheet, std::function<void()> onDismiss)
@@ -133,6 +139,7 @@ void SorvelSheetHost::relayout()
     height = std::min(room.height(), std::max(height, sheet_->minimumHeight()));
     const int width = std::min(room.width(), std::max(sheet_->minimumWidth(), maximumWidth));
     sheet_->setGeometry((this->width() - width) / 2, this->height() - height, width, height);
+    update();
 }
 
 void SorvelSheetHost::dismiss()
@@ -162,6 +169,10 @@ void SorvelSheetHost::paintEvent(QPaintEvent*)
     QColor scrim = C::black().current();
     scrim.setAlphaF(0.2);
     painter.fillRect(rect(), scrim);
+    // Every sheet rests on a surface of its own, whether or not its content paints one, so its
+    // text never lies over the page under the scrim.
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(sheetSurface(sheet_->geometry()), C::surface().current());
 }
 
 bool SorvelSheetHost::focusNextPrevChild(bool next)
@@ -293,8 +304,7 @@ void SorvelPeekSheet::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape = continuousRoundedRect(QRectF(rect()).adjusted(0, 0, 0, 20), Theme::Radius::r14);
-    painter.fillPath(shape, C::surface().current());
+    painter.fillPath(sheetSurface(rect()), C::surface().current());
 }
 
 } // namespace sorvel

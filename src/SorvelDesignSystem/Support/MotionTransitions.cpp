@@ -71,7 +71,7 @@ private:
 
 } // namespace
 
-MotionEffect::MotionEffect(QObject* parent) : QGraphicsEffect(parent) {}
+MotionEffect::MotionEffect(QObject* parent) : QGraphicsEffect(parent), widget_(qobject_cast<QWidget*>(parent)) {}
 
 void MotionEffect::setProgress(const MotionTransition& transition, double progress, double distance)
 {
@@ -96,19 +96,17 @@ QRectF MotionEffect::boundingRectFor(const QRectF& rect) const
 
 void MotionEffect::draw(QPainter* painter)
 {
-    if (opacity_ >= 1 && offset_.isNull() && scale_ == 1) {
-        drawSource(painter);
+    // Drawn from a picture even at rest: straight into the window, the widget's own effects (a
+    // button's shadow) would be effects inside an effect, which Qt cannot paint.
+    const QPaintDevice* device = painter->device();
+    if (!widget_ || !device || opacity_ <= 0)
         return;
-    }
-    QPoint origin;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &origin, QGraphicsEffect::NoPad);
-    if (pixmap.isNull())
-        return;
+    const QPixmap picture = effectPicture(*widget_, device->devicePixelRatioF());
     painter->save();
     painter->setOpacity(painter->opacity() * opacity_);
     painter->translate(offset_);
-    scaleAboutCentre(*painter, QRectF(origin, pixmap.deviceIndependentSize()), scale_);
-    painter->drawPixmap(origin, pixmap);
+    scaleAboutCentre(*painter, QRectF(QPointF(), picture.deviceIndependentSize()), scale_);
+    painter->drawPixmap(QPointF(), picture);
     painter->restore();
 }
 

@@ -21,7 +21,9 @@ struct MotionTransition {
     double fromOpacity = 0;
 };
 
-// Draws its widget at an opacity, moved by an offset and scaled about its centre.
+// Draws its widget (the parent it is made with) at an opacity, moved by an offset and scaled about
+// its centre, always from a picture of its own (never Qt's kept source picture, which a later
+// paint would draw again stale).
 class MotionEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
@@ -38,6 +40,7 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
+    QWidget* widget_ = nullptr;
     double opacity_ = 1;
     QPointF offset_;
     double scale_ = 1;

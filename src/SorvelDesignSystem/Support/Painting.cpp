@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPixmap>
 #include <QTextLayout>
 #include <QThread>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -55,6 +57,16 @@ QPen outlinePen(const QColor& color, qreal width)
     QPen pen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     return pen;
+}
+
+QPixmap effectPicture(QWidget& widget, qreal devicePixelRatio)
+{
+    QPixmap picture(widget.size() * devicePixelRatio);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    // While its effect draws, the widget renders without it, as the effect source's picture does.
+    widget.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
 }
 
 void scaleAboutCentre(QPainter& painter, const QRectF& rect, qreal scale)
