@@ -139,9 +139,8 @@ void SorvelButtonShadow::draw(QPainter* painter)
         drawSource(painter);
         return;
     }
-    if (!device)
-        return;
-    painter->drawPixmap(QPointF(), effectPicture(*button_, device->devicePixelRatioF()));
+    if (const QPixmap own = device ? effectPicture(*button_, device->devicePixelRatioF()) : QPixmap(); !own.isNull())
+        painter->drawPixmap(QPointF(), own);
 }
 
 } // namespace sorvel

@@ -34,6 +34,7 @@ public:
     double scale() const { return scale_; }
     // The look at `progress` of a transition (0: away, 1: at rest), `distance` from its edge.
     void setProgress(const MotionTransition& transition, double progress, double distance);
+    void setLook(double opacity, QPointF offset, double scale);
 
 protected:
     QRectF boundingRectFor(const QRectF& rect) const override;
@@ -45,6 +46,12 @@ private:
     QPointF offset_;
     double scale_ = 1;
 };
+
+// Draws `widget` at `opacity` and scaled by `scale` about its centre through a MotionEffect of its
+// own while it is away from its rest; at rest (both 1) the effect goes, so the widget paints straight
+// into the window again and the effects inside it (a button's shadow) are not effects inside an
+// effect. A widget that draws another effect of its own (a shadow) is drawn as it is.
+void setDrawnLook(QWidget* widget, double opacity, double scale = 1);
 
 // `item` comes in: it is visible at once and drawn from away to its rest. Nothing moves under
 // reduce motion, nor for an item that draws an effect of its own (a shadow).

@@ -61,6 +61,10 @@ QPen outlinePen(const QColor& color, qreal width)
 
 QPixmap effectPicture(QWidget& widget, qreal devicePixelRatio)
 {
+    // A widget with no area (a row folded to no height) has nothing to draw; rendering it into an
+    // empty picture only warns.
+    if (widget.size().isEmpty())
+        return {};
     QPixmap picture(widget.size() * devicePixelRatio);
     picture.setDevicePixelRatio(devicePixelRatio);
     picture.fill(Qt::transparent);

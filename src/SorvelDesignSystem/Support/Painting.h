@@ -26,7 +26,8 @@ QPen outlinePen(const QColor& color, qreal width = 1.0);
 // Paints `content` about the rectangle's centre at `scale` (the pressed look), leaving layout alone.
 void scaleAboutCentre(QPainter& painter, const QRectF& rect, qreal scale);
 
-// `widget` and its children on a transparent picture of its own, at `devicePixelRatio`: what an
+// `widget` and its children on a transparent picture of its own, at `devicePixelRatio` (none for a
+// widget without area): what an
 // effect draws of its widget. Qt's own source picture (QGraphicsEffect::sourcePixmap) is kept and
 // drawn again by the next drawSource, where the widget lay in that picture, so our effects draw
 // this one instead.
