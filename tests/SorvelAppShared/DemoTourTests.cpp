@@ -5,6 +5,7 @@
 //
 // One step per screen: a screen made reachable later adds its step to the walk below.
 #include "SorvelAppShared/Navigation/AppNavigationMenu.h"
+#include "SorvelAppShared/PaintedScreen.h"
 #include "SorvelAppShared/Platform/AppStateSource.h"
 #include "SorvelAppShared/Root/AppMainView.h"
 #include "SorvelAppShared/Root/AppRootView.h"
@@ -18,6 +19,8 @@
 #include "SorvelDesignSystem/Lists/SorvelListRow.h"
 #include "SorvelDesignSystem/Lists/SorvelPeekSheet.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
+#include "SorvelDesignSystem/Theme/ApplicationStyle.h"
+#include "SorvelDesignSystem/Theme/Motion.h"
 #include "SorvelFeatureFlashcards/CardList/FlashcardRowList.h"
 #include "SorvelFeatureFlashcards/CardRendering/CardHTMLView.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
@@ -39,6 +42,7 @@
 #include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <mutex>
@@ -274,6 +278,7 @@ protected:
     {
         SCOPED_TRACE(step);
         settled();
+        checkPainting();
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (!window->isVisible())
                 continue;
@@ -303,6 +308,9 @@ protected:
     }
 
     AppMainView* mainView() const { return root->findChild<AppMainView*>(); }
+
+    // What a walk checks of the painted screen at every step besides the above (DemoTourPixels).
+    virtual void checkPainting() {}
 
 public:
     // ---- the steps ----
@@ -1545,6 +1553,9 @@ public:
         waitFor(QStringLiteral("plan.home"));
     }
 
+    // Every step of the demo session's walk, in order; it stops at the first that fails fatally.
+    void walkEveryScreen();
+
     void signOut()
     {
         session->reportsSignOut = true;
@@ -1730,6 +1741,11 @@ TEST_F(DemoOnboardingTour, APdfFromDiskLeadsThroughTheReadingsAndTheGoalToTheMai
 
 TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
 {
+    walkEveryScreen();
+}
+
+void DemoTour::walkEveryScreen()
+{
     using Step = void (DemoTour::*)();
     const std::pair<const char*, Step> steps[] = {
         {"enter the demo", &DemoTour::enterTheDemo},
@@ -1765,4 +1781,113 @@ TEST_F(DemoTour, EveryScreenOfTheDemoSessionOpensAndClosesCleanly)
         if (HasFatalFailure())
             return;
     }
+}
+
+namespace {
+
+// The demo walk read back from the screen: after every step, once its transitions have ended on the
+// theme clock, what was painted to the window (not a fresh paint of it) must show every
+// design-system button's label and every sheet and overlay on a background of its own, in light, in
+// dark, and with the appearance switched while the screen is open.
+class DemoTourPixels : public DemoTour {
+protected:
+    void SetUp() override
+    {
+        QApplication::setStyle(new ApplicationStyle); // as the program does at start
+        ThemeEnvironment::shared().setClock(motionClock);
+        // Between the steps the theme clock keeps pace with real time; a check jumps it to the end.
+        QObject::connect(&pace, &QTimer::timeout, [this] { motionClock->advance(std::chrono::milliseconds(16)); });
+        pace.start(16);
+        DemoTour::SetUp();
+    }
+
+    void TearDown() override
+    {
+        DemoTour::TearDown();
+        pace.stop();
+        ThemeEnvironment::shared().setClock(nullptr);
+        AppearanceSetting::shared().setAppearance(previousAppearance);
+        QApplication::setStyle(previousStyle);
+    }
+
+    // The window made again in `appearance`, so the walk starts in it rather than switching to it.
+    void startIn(Theme::Appearance appearance)
+    {
+        root.reset();
+        AppearanceSetting::shared().setAppearance(appearance);
+        root = std::make_unique<SorvelAppRootView>(environment.get(), &appState);
+        root->resize(1360, 860);
+        root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    }
+
+    void checkPainting() override
+    {
+        lookAtThePaint("as the step left it");
+        if (!switchingAtEveryStep)
+            return;
+        const Theme::Appearance shown = AppearanceSetting::shared().appearance();
+        const bool dark = ThemeEnvironment::shared().colorScheme() == Theme::ColorScheme::dark;
+        AppearanceSetting::shared().setAppearance(dark ? Theme::Appearance::light : Theme::Appearance::dark);
+        lookAtThePaint(dark ? "switched to light" : "switched to dark");
+        AppearanceSetting::shared().setAppearance(shown);
+        lookAtThePaint("switched back");
+    }
+
+    // Runs every transition to its end on the theme clock and lets the windows paint.
+    void endTransitions()
+    {
+        for (int round = 0; round < 10 && MotionTimeline::anyRunning(); ++round) {
+            motionClock->advance(std::chrono::seconds(3));
+            MotionTimeline::tickAll();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settled(std::chrono::milliseconds(20));
+    }
+
+    void lookAtThePaint(const char* when)
+    {
+        SCOPED_TRACE(when);
+        pace.stop();
+        endTransitions();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || qobject_cast<QMenu*>(window))
+                continue;
+            const QImage shown = paintedWindow(window);
+            ASSERT_FALSE(shown.isNull()) << window->objectName().toStdString();
+            EXPECT_EQ(blankButtons(window, shown), QStringList{}) << "blank buttons";
+            EXPECT_EQ(unreadableTexts(window, shown), QStringList{}) << "texts that do not stand out";
+            EXPECT_EQ(seeThroughOverlays(window), QStringList{}) << "sheets and overlays that show the page";
+            EXPECT_EQ(framelessOverPage(window, root.get()), QStringList{}) << "windows that merge with the page";
+        }
+        pace.start(16);
+    }
+
+    std::shared_ptr<ManualClock> motionClock = std::make_shared<ManualClock>();
+    QTimer pace;
+    Theme::Appearance previousAppearance = AppearanceSetting::shared().appearance();
+    QString previousStyle = QApplication::style()->name();
+    bool switchingAtEveryStep = false;
+};
+
+} // namespace
+
+TEST_F(DemoTourPixels, EveryStepPaintsItsButtonsAndSheetsInLight)
+{
+    startIn(Theme::Appearance::light);
+    walkEveryScreen();
+}
+
+TEST_F(DemoTourPixels, EveryStepPaintsItsButtonsAndSheetsInDark)
+{
+    startIn(Theme::Appearance::dark);
+    walkEveryScreen();
+}
+
+TEST_F(DemoTourPixels, EveryStepStaysPaintedWhenTheAppearanceSwitchesWithItOpen)
+{
+    startIn(Theme::Appearance::light);
+    switchingAtEveryStep = true;
+    walkEveryScreen();
 }
