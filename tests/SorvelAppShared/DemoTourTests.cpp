@@ -1789,7 +1789,8 @@ namespace {
 // theme clock, what was painted to the window (not a fresh paint of it) must show every
 // design-system button's label and every sheet and overlay on a background of its own, in light, in
 // dark, and with the appearance switched while the screen is open.
-class DemoTourPixels : public DemoTour {
+template <class Tour>
+class PaintedTour : public Tour {
 protected:
     void SetUp() override
     {
@@ -1798,12 +1799,12 @@ protected:
         // Between the steps the theme clock keeps pace with real time; a check jumps it to the end.
         QObject::connect(&pace, &QTimer::timeout, [this] { motionClock->advance(std::chrono::milliseconds(16)); });
         pace.start(16);
-        DemoTour::SetUp();
+        Tour::SetUp();
     }
 
     void TearDown() override
     {
-        DemoTour::TearDown();
+        Tour::TearDown();
         pace.stop();
         ThemeEnvironment::shared().setClock(nullptr);
         AppearanceSetting::shared().setAppearance(previousAppearance);
@@ -1813,12 +1814,12 @@ protected:
     // The window made again in `appearance`, so the walk starts in it rather than switching to it.
     void startIn(Theme::Appearance appearance)
     {
-        root.reset();
+        this->root.reset();
         AppearanceSetting::shared().setAppearance(appearance);
-        root = std::make_unique<SorvelAppRootView>(environment.get(), &appState);
-        root->resize(1360, 860);
-        root->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+        this->root = std::make_unique<SorvelAppRootView>(this->environment.get(), &this->appState);
+        this->root->resize(1360, 860);
+        this->root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(this->root.get()));
     }
 
     void checkPainting() override
@@ -1843,7 +1844,7 @@ protected:
             QCoreApplication::processEvents();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        settled(std::chrono::milliseconds(20));
+        Tour::settled(std::chrono::milliseconds(20));
     }
 
     void lookAtThePaint(const char* when)
@@ -1859,7 +1860,7 @@ protected:
             EXPECT_EQ(blankButtons(window, shown), QStringList{}) << "blank buttons";
             EXPECT_EQ(unreadableTexts(window, shown), QStringList{}) << "texts that do not stand out";
             EXPECT_EQ(seeThroughOverlays(window), QStringList{}) << "sheets and overlays that show the page";
-            EXPECT_EQ(framelessOverPage(window, root.get()), QStringList{}) << "windows that merge with the page";
+            EXPECT_EQ(framelessOverPage(window, this->root.get()), QStringList{}) << "windows that merge with the page";
         }
         pace.start(16);
     }
@@ -1870,6 +1871,9 @@ protected:
     QString previousStyle = QApplication::style()->name();
     bool switchingAtEveryStep = false;
 };
+
+class DemoTourPixels : public PaintedTour<DemoTour> {};
+class DemoOnboardingTourPixels : public PaintedTour<DemoOnboardingTour> {};
 
 } // namespace
 
@@ -1890,4 +1894,29 @@ TEST_F(DemoTourPixels, EveryStepStaysPaintedWhenTheAppearanceSwitchesWithItOpen)
     startIn(Theme::Appearance::light);
     switchingAtEveryStep = true;
     walkEveryScreen();
+}
+
+TEST_F(DemoOnboardingTourPixels, OnboardingWithAPdfStaysPaintedWhenTheAppearanceSwitches)
+{
+    startIn(Theme::Appearance::light);
+    switchingAtEveryStep = true;
+    walk({
+        {"the materials step", &DemoOnboardingTour::enterOnboarding},
+        {"the preparation panel", &DemoOnboardingTour::prepareAPdf},
+        {"the readings step", &DemoOnboardingTour::readTheReadingsStep},
+        {"the exam date", &DemoOnboardingTour::chooseTheExamDate},
+        {"the goal and the reminders", &DemoOnboardingTour::reachTheRemindersFromTheGoal},
+    });
+}
+
+TEST_F(DemoOnboardingTourPixels, OnboardingWithoutAPdfStaysPaintedWhenTheAppearanceSwitches)
+{
+    startIn(Theme::Appearance::dark);
+    switchingAtEveryStep = true;
+    walk({
+        {"the materials step", &DemoOnboardingTour::enterOnboarding},
+        {"the goal step", &DemoOnboardingTour::setAGoalWithoutMaterials},
+        {"the reminders step", &DemoOnboardingTour::meetTheReminders},
+        {"the main window", &DemoOnboardingTour::finishOnboarding},
+    });
 }
