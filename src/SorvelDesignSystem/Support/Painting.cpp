@@ -1,7 +1,9 @@
 #include "SorvelDesignSystem/Support/Painting.h"
 
+#include <QBackingStore>
 #include <QCache>
 #include <QFontMetricsF>
+#include <QGraphicsEffect>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPaintDevice>
@@ -71,6 +73,17 @@ QPixmap effectPicture(QWidget& widget, qreal devicePixelRatio)
     // While its effect draws, the widget renders without it, as the effect source's picture does.
     widget.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     return picture;
+}
+
+bool paintsStraightIntoWindow(const QWidget& widget, const QPainter& painter)
+{
+    QBackingStore* store = widget.window()->backingStore();
+    if (!store || painter.device() != store->paintDevice())
+        return false;
+    for (const QWidget* inside : widget.findChildren<QWidget*>())
+        if (inside->graphicsEffect() && inside->graphicsEffect()->isEnabled())
+            return false;
+    return true;
 }
 
 void scaleAboutCentre(QPainter& painter, const QRectF& rect, qreal scale)

@@ -33,6 +33,11 @@ void scaleAboutCentre(QPainter& painter, const QRectF& rect, qreal scale);
 // this one instead.
 QPixmap effectPicture(QWidget& widget, qreal devicePixelRatio);
 
+// Whether an effect on `widget` may let it paint straight into the window it paints (drawSource):
+// only while nothing inside it draws an effect of its own, which Qt would begin a second painter on
+// the window for ("A paint device can only be painted by one painter at a time").
+bool paintsStraightIntoWindow(const QWidget& widget, const QPainter& painter);
+
 // Text laid out the way the controls need: wrapped or on one line, at most some lines (the last
 // one elided), shrinking to a minimum scale before it is cut, with optional letter tracking.
 struct TextBlock {
