@@ -426,6 +426,20 @@ public:
         waitFor(QStringLiteral("dashboard.bar"));
     }
 
+    // A subject card's Delete asks on a sheet of its own, over the dashboard; Cancel keeps it.
+    void askToDeleteASubject()
+    {
+        click(QStringLiteral("dashboard.subjectMenu.demo-set-1"));
+        press(Qt::Key_Down);
+        press(Qt::Key_Down);
+        press(Qt::Key_Return);
+        waitFor(QStringLiteral("dashboard.deleteConfirmation.demo-set-1"));
+        checkStep("the delete sheet of a subject");
+        click(QStringLiteral("dashboard.cancelDelete.demo-set-1"));
+        waitUntilGone(QStringLiteral("dashboard.deleteConfirmation.demo-set-1"));
+        waitFor(QStringLiteral("dashboard.planSubject.demo-set-1"));
+    }
+
     void visitAccountSettings()
     {
         click(QStringLiteral("you.tab"));
@@ -1389,6 +1403,7 @@ public:
         checkStep("My copy in the viewer");
         click(QStringLiteral("pdfViewer.tool.search"));
         type(QStringLiteral("pdfViewer.search.field"), QStringLiteral("readable"));
+        checkStep("the PDF search sheet");
         press(Qt::Key_Return);
         click(waitForNameStartingWith(QStringLiteral("pdfViewer.search.hit.")));
         waitUntilGone(QStringLiteral("pdfViewer.search"));
@@ -1752,6 +1767,7 @@ void DemoTour::walkEveryScreen()
         {"the menu's subjects", &DemoTour::findTheDemoSubjectsInTheMenu},
         {"the library in the menu", &DemoTour::browseTheLibraryInTheMenu},
         {"the dashboard", &DemoTour::visitTheDashboard},
+        {"a subject's delete sheet", &DemoTour::askToDeleteASubject},
         {"support", &DemoTour::visitSupport},
         {"account settings", &DemoTour::visitAccountSettings},
         {"chat settings", &DemoTour::visitChatSettings},
