@@ -4,13 +4,17 @@
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Metrics.h"
 #include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
+#include "SorvelDesignSystem/Theme/Typography.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QIconEngine>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
 #include <QPointer>
@@ -94,6 +98,26 @@ QColor faded(const ThemeColor& token, qreal opacity)
 }
 
 bool isDialogWindow(const QWidget* widget) { return widget && widget->isWindow() && qobject_cast<const QDialog*>(widget); }
+
+// A message box's button that destroys something is drawn as the design system's destructive one.
+constexpr const char* destructiveProperty = "sorvel.destructive";
+
+bool isDestructive(const QWidget* widget) { return widget && widget->property(destructiveProperty).toBool(); }
+
+// The message box in the design system's type: its question as a headline, its detail as body text,
+// with room around them, and its destructive answer marked.
+void polishMessageBox(QMessageBox* box)
+{
+    if (auto* title = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        title->setFont(Theme::Typography::font(Theme::Typography::TextStyle::headline, Theme::Typography::Design::default_,
+                                               Theme::Typography::Weight::semibold));
+    if (auto* detail = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        detail->setFont(Theme::Typography::font(Theme::Typography::TextStyle::subheadline));
+    if (box->layout())
+        box->layout()->setContentsMargins(24, 20, 24, 20);
+    for (QAbstractButton* button : box->buttons())
+        button->setProperty(destructiveProperty, box->buttonRole(button) == QMessageBox::DestructiveRole);
+}
 
 // A line edit that is part of another control (a spin box, a combo box) is drawn by that control.
 bool isInnerLineEdit(const QWidget* widget)
@@ -189,6 +213,8 @@ void ApplicationStyle::polish(QWidget* widget)
         widget->setAttribute(Qt::WA_StyledBackground);
     if (qobject_cast<QScrollBar*>(widget))
         widget->setAttribute(Qt::WA_Hover);
+    if (auto* box = qobject_cast<QMessageBox*>(widget))
+        polishMessageBox(box);
 }
 
 void ApplicationStyle::unpolish(QWidget* widget)
@@ -239,7 +265,10 @@ void ApplicationStyle::drawPrimitive(PrimitiveElement element, const QStyleOptio
             painter->setOpacity(Theme::Controls::disabledOpacity);
         const QRectF inner = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
         const QPainterPath shape = continuousRoundedRect(inner, Theme::Radius::r10);
-        if (primary) {
+        if (isDestructive(widget)) {
+            painter->fillPath(shape, C::destructive().opacity(pressed ? 0.2 : 0.12).current());
+            painter->strokePath(shape, outlinePen(C::destructive().opacity(0.45).current()));
+        } else if (primary) {
             painter->fillPath(shape, (pressed ? C::tintPressed() : C::tint()).current());
         } else {
             painter->fillPath(shape, (pressed ? C::surfaceMuted() : C::surface()).current());
@@ -289,9 +318,9 @@ void ApplicationStyle::drawControl(ControlElement element, const QStyleOption* o
 {
     if (element == CE_PushButtonLabel) {
         if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-            button && (button->features & QStyleOptionButton::DefaultButton)) {
+            button && (isDestructive(widget) || (button->features & QStyleOptionButton::DefaultButton))) {
             QStyleOptionButton label = *button;
-            label.palette.setColor(QPalette::ButtonText, C::onAccent().current());
+            label.palette.setColor(QPalette::ButtonText, (isDestructive(widget) ? C::dangerText() : C::onAccent()).current());
             QProxyStyle::drawControl(element, &label, painter, widget);
             return;
         }
@@ -403,6 +432,8 @@ int ApplicationStyle::pixelMetric(PixelMetric metric, const QStyleOption* option
     case PM_CheckBoxLabelSpacing:
     case PM_RadioButtonLabelSpacing: return 8;
     case PM_ButtonMargin: return 12;
+    case PM_MenuVMargin:
+    case PM_MenuHMargin: return 6;
     case PM_DefaultFrameWidth:
         // Room inside a plain line edit's field for its rounded corners.
         if (const auto* field = qobject_cast<const QLineEdit*>(widget); field && field->hasFrame() && !isInnerLineEdit(field))
@@ -411,6 +442,19 @@ int ApplicationStyle::pixelMetric(PixelMetric metric, const QStyleOption* option
     default: break;
     }
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+QSize ApplicationStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                        const QWidget* widget) const
+{
+    QSize grown = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_MenuItem) {
+        // Menu entries at the design system's row metrics, apart from separators.
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (item && item->menuItemType != QStyleOptionMenuItem::Separator)
+            grown = QSize(grown.width() + 16, std::max(grown.height(), 32));
+    }
+    return grown;
 }
 
 int ApplicationStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
