@@ -1,5 +1,6 @@
 #include "SorvelDesignSystem/Theme/ApplicationStyle.h"
 
+#include "SorvelDesignSystem/Icons/IconProvider.h"
 #include "SorvelDesignSystem/Support/Painting.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
 #include "SorvelDesignSystem/Theme/Metrics.h"
@@ -8,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
@@ -17,6 +19,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextCharFormat>
 #include <QPointer>
 #include <QStyleOption>
 #include <QWidget>
@@ -66,12 +69,47 @@ private:
     QIcon icon_;
 };
 
+// A bundled symbol in a theme colour, read at every paint, so it follows the appearance.
+class SymbolIconEngine final : public QIconEngine {
+public:
+    SymbolIconEngine(QString name, ThemeColor color) : name_(std::move(name)), color_(std::move(color)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        const qreal side = std::min(rect.width(), rect.height()) * 0.75;
+        IconProvider::paint(*painter, QRectF(QPointF(rect.center()) - QPointF(side / 2, side / 2), QSizeF(side, side)),
+                            name_, color_.current());
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap picture(size * scale);
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return picture;
+    }
+    QIconEngine* clone() const override { return new SymbolIconEngine(*this); }
+
+private:
+    QString name_;
+    ThemeColor color_;
+};
+
 } // namespace
 
 ApplicationStyle::ApplicationStyle() = default;
 
 QIcon ApplicationStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const
 {
+    // A calendar's month arrows: the design system's chevrons on its accent bar.
+    if (qobject_cast<const QCalendarWidget*>(widget) && (standardIcon == SP_ArrowLeft || standardIcon == SP_ArrowRight))
+        return QIcon(new SymbolIconEngine(standardIcon == SP_ArrowLeft ? QStringLiteral("chevron.left") : QStringLiteral("chevron.right"),
+                                          Theme::Colors::onAccent()));
     if (standardIcon != SP_ToolBarHorizontalExtensionButton && standardIcon != SP_ToolBarVerticalExtensionButton)
         return QProxyStyle::standardIcon(standardIcon, option, widget);
     // The option and widget may be gone by the first paint; the chevron's direction is read now.
@@ -215,6 +253,11 @@ void ApplicationStyle::polish(QWidget* widget)
         widget->setAttribute(Qt::WA_Hover);
     if (auto* box = qobject_cast<QMessageBox*>(widget))
         polishMessageBox(box);
+    if (auto* calendar = qobject_cast<QCalendarWidget*>(widget)) {
+        // Weekends in the text colour: Qt's own is a fixed red.
+        for (const Qt::DayOfWeek day : {Qt::Saturday, Qt::Sunday})
+            calendar->setWeekdayTextFormat(day, QTextCharFormat());
+    }
 }
 
 void ApplicationStyle::unpolish(QWidget* widget)
