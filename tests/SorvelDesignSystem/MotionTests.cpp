@@ -313,8 +313,11 @@ TEST_F(MotionTest, EveryTransitionEndsPaintedAndWithoutAnEffect)
              (new WidgetGlide(panel))->glideTo(rest, Theme::Motion::present());
          }},
     };
+    for (const bool reduce : {false, true})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(reduce ? "under reduce motion" : "in motion");
+        ThemeEnvironment::shared().setReduceMotion(reduce);
         const LogCapture messages;
         QWidget window;
         window.resize(360, 400);
@@ -329,6 +332,12 @@ TEST_F(MotionTest, EveryTransitionEndsPaintedAndWithoutAnEffect)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
         c.start(panel);
+        if (reduce) {
+            // Nothing starts: the panel is at its rest at once, drawn by no effect.
+            EXPECT_FALSE(panel->graphicsEffect());
+            EXPECT_TRUE(window.findChildren<QWidget*>(QStringLiteral("motion.leaving")).isEmpty());
+            EXPECT_FALSE(MotionTimeline::anyRunning());
+        }
         for (int frame = 0; frame < 12; ++frame) {
             step(std::chrono::milliseconds(40));
             QCoreApplication::processEvents();
