@@ -1609,6 +1609,10 @@ protected:
         }
     }
 
+    // The two ways through onboarding, step by step.
+    void walkWithoutAPdf();
+    void walkWithAPdf();
+
 public:
     void enterOnboarding()
     {
@@ -1735,6 +1739,16 @@ public:
 
 TEST_F(DemoOnboardingTour, NoPdfYetTheGoalAndTheRemindersOpenTheMainWindow)
 {
+    walkWithoutAPdf();
+}
+
+TEST_F(DemoOnboardingTour, APdfFromDiskLeadsThroughTheReadingsAndTheGoalToTheMainWindow)
+{
+    walkWithAPdf();
+}
+
+void DemoOnboardingTour::walkWithoutAPdf()
+{
     walk({
         {"the materials step", &DemoOnboardingTour::enterOnboarding},
         {"the goal step", &DemoOnboardingTour::setAGoalWithoutMaterials},
@@ -1743,7 +1757,7 @@ TEST_F(DemoOnboardingTour, NoPdfYetTheGoalAndTheRemindersOpenTheMainWindow)
     });
 }
 
-TEST_F(DemoOnboardingTour, APdfFromDiskLeadsThroughTheReadingsAndTheGoalToTheMainWindow)
+void DemoOnboardingTour::walkWithAPdf()
 {
     walk({
         {"the materials step", &DemoOnboardingTour::enterOnboarding},
@@ -1916,23 +1930,12 @@ TEST_F(DemoOnboardingTourPixels, OnboardingWithAPdfStaysPaintedWhenTheAppearance
 {
     startIn(Theme::Appearance::light);
     switchingAtEveryStep = true;
-    walk({
-        {"the materials step", &DemoOnboardingTour::enterOnboarding},
-        {"the preparation panel", &DemoOnboardingTour::prepareAPdf},
-        {"the readings step", &DemoOnboardingTour::readTheReadingsStep},
-        {"the exam date", &DemoOnboardingTour::chooseTheExamDate},
-        {"the goal and the reminders", &DemoOnboardingTour::reachTheRemindersFromTheGoal},
-    });
+    walkWithAPdf();
 }
 
 TEST_F(DemoOnboardingTourPixels, OnboardingWithoutAPdfStaysPaintedWhenTheAppearanceSwitches)
 {
     startIn(Theme::Appearance::dark);
     switchingAtEveryStep = true;
-    walk({
-        {"the materials step", &DemoOnboardingTour::enterOnboarding},
-        {"the goal step", &DemoOnboardingTour::setAGoalWithoutMaterials},
-        {"the reminders step", &DemoOnboardingTour::meetTheReminders},
-        {"the main window", &DemoOnboardingTour::finishOnboarding},
-    });
+    walkWithoutAPdf();
 }

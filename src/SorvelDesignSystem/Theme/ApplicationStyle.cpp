@@ -179,6 +179,16 @@ void paintField(QPainter* painter, const QRectF& rect, const QStyle::State& stat
     painter->restore();
 }
 
+// A hairline just inside `rect`.
+void paintEdge(QPainter* painter, const QRect& rect, const ThemeColor& color)
+{
+    painter->save();
+    painter->setPen(outlinePen(color.current()));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter->restore();
+}
+
 // A chevron pointing up or down, centred in `rect`.
 void paintChevron(QPainter* painter, const QRectF& rect, bool up, const QColor& color)
 {
@@ -273,11 +283,7 @@ void ApplicationStyle::drawPrimitive(PrimitiveElement element, const QStyleOptio
     switch (element) {
     case PE_Widget:
         if (isDialogWindow(widget)) {
-            painter->save();
-            painter->setPen(outlinePen(C::borderStrong().current()));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
-            painter->restore();
+            paintEdge(painter, option->rect, C::borderStrong());
             return;
         }
         break;
@@ -325,19 +331,11 @@ void ApplicationStyle::drawPrimitive(PrimitiveElement element, const QStyleOptio
     case PE_PanelMenu:
     case PE_PanelTipLabel:
         painter->fillRect(option->rect, C::surface().current());
-        if (element == PE_PanelTipLabel) {
-            painter->save();
-            painter->setPen(outlinePen(C::border().current()));
-            painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
-            painter->restore();
-        }
+        if (element == PE_PanelTipLabel)
+            paintEdge(painter, option->rect, C::border());
         return;
     case PE_FrameMenu:
-        painter->save();
-        painter->setPen(outlinePen(C::border().current()));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
-        painter->restore();
+        paintEdge(painter, option->rect, C::border());
         return;
     case PE_IndicatorArrowUp:
     case PE_IndicatorArrowDown:
