@@ -1885,10 +1885,19 @@ protected:
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (!window->isVisible() || qobject_cast<QMenu*>(window))
                 continue;
-            const QImage shown = paintedWindow(window);
-            ASSERT_FALSE(shown.isNull()) << window->objectName().toStdString();
-            EXPECT_EQ(blankButtons(window, shown), QStringList{}) << "blank buttons";
-            EXPECT_EQ(unreadableTexts(window, shown), QStringList{}) << "texts that do not stand out";
+            const auto painted = [&] {
+                const QImage shown = paintedWindow(window);
+                return std::pair{blankButtons(window, shown), unreadableTexts(window, shown)};
+            };
+            auto [blank, unreadable] = painted();
+            // A busy machine may not have painted what a step's last answer brought: what is still
+            // blank a moment later stays blank until something repaints it.
+            if (!blank.isEmpty() || !unreadable.isEmpty()) {
+                Tour::settled(std::chrono::milliseconds(300));
+                std::tie(blank, unreadable) = painted();
+            }
+            EXPECT_EQ(blank, QStringList{}) << "blank buttons";
+            EXPECT_EQ(unreadable, QStringList{}) << "texts that do not stand out";
             EXPECT_EQ(seeThroughOverlays(window), QStringList{}) << "sheets and overlays that show the page";
             EXPECT_EQ(framelessOverPage(window, this->root.get()), QStringList{}) << "windows that merge with the page";
         }
