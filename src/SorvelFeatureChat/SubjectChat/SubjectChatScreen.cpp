@@ -4,6 +4,7 @@
 #include "SorvelDesignSystem/States/FormPieces.h"
 #include "SorvelDesignSystem/Surfaces/SorvelSheet.h"
 #include "SorvelDesignSystem/Theme/Colors.h"
+#include "SorvelDesignSystem/Theme/ThemeEnvironment.h"
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
@@ -72,10 +73,7 @@ SubjectChatScreen::SubjectChatScreen(Inputs inputs, QWidget* parent)
         auto* divider = new QFrame(this);
         divider->setFixedHeight(1);
         divider->setObjectName(QStringLiteral("chat.panel.divider"));
-        divider->setAutoFillBackground(true);
-        QPalette palette = divider->palette();
-        palette.setColor(QPalette::Window, Theme::Colors::border().current());
-        divider->setPalette(palette);
+        fillWithThemeColor(divider, Theme::Colors::border());
         column->addWidget(divider);
     }
     auto* area = new QWidget(this);
