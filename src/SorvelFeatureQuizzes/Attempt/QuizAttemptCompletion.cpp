@@ -5,6 +5,7 @@
 #include "SorvelDomain/Core/SorvelError.h"
 #include "SorvelDomain/Diagnostics/ClientFailureReport.h"
 #include "SorvelDomain/Foundation/DateTime.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
@@ -437,12 +438,7 @@ void QuizAttemptCompletion::finalizePlannedCompletion(const QuizAttemptPlannedCo
         didCompletePlanTask_ = false;
         state_.completionPendingSync = true;
         Fields logged = fields();
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            logged.insert(FeatureLog::errorFields(e));
-        } catch (...) {
-        }
+        inspectError(error, [&logged](const std::exception& e) { logged.insert(FeatureLog::errorFields(e)); });
         FeatureLog::error(QStringLiteral("quiz.attempt.finalize.failed"), logged);
         const QString message
             = say("Quiz saved locally, but planner task completion failed. Return to the plan to retry.");

@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
@@ -18,17 +19,6 @@ namespace sorvel {
 namespace {
 
 const QString nilText = QStringLiteral("nil");
-
-QString errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return errorDescription(e);
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // The elapsed times added up, each held to ten minutes: one forgotten question must not make the
 // attempt hours long.
@@ -152,7 +142,7 @@ QuizAttemptCursorSyncQueue::Operations QuizAttemptCursorSync::cursorSyncOperatio
             model->logCursorSyncFailure(error);
         else
             FeatureLog::warn(QStringLiteral("quiz.attempt.cursor.sync.failed"),
-                             {{QStringLiteral("error"), errorText(error)},
+                             {{QStringLiteral("error"), errorDescription(error)},
                               {QStringLiteral("setId"), setId},
                               {QStringLiteral("quizId"), quizId},
                               {QStringLiteral("revision"), nilText}});
@@ -177,14 +167,8 @@ void QuizAttemptCursorSync::didAdoptCursorWrite(const QuizAttemptCursorWriteOutc
 
 void QuizAttemptCursorSync::logCursorSyncFailure(const std::exception_ptr& error) const
 {
-    Fields fields;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        fields = FeatureLog::errorFields(e);
-    } catch (...) {
-        fields.insert(QStringLiteral("error"), errorText(error));
-    }
+    Fields fields{{QStringLiteral("error"), errorDescription(error)}};
+    inspectError(error, [&fields](const std::exception& e) { fields = FeatureLog::errorFields(e); });
     fields.insert(QStringLiteral("setId"), inputs_.setId);
     fields.insert(QStringLiteral("quizId"), inputs_.quizId);
     fields.insert(QStringLiteral("revision"), state_.currentAttemptRevision
@@ -426,7 +410,7 @@ void QuizAttemptCursorSync::recoverCanonicalAttempt(std::function<void()> done)
         },
         [this, finish](const std::exception_ptr& error) {
             FeatureLog::warn(QStringLiteral("quiz.attempt.cursor.canonical_recovery.failed"),
-                             QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), errorText(error)}}));
+                             QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), errorDescription(error)}}));
             finish();
         }));
 }
@@ -434,15 +418,10 @@ void QuizAttemptCursorSync::recoverCanonicalAttempt(std::function<void()> done)
 void QuizAttemptCursorSync::handleAttemptConflict(const std::exception_ptr& error, std::function<void(bool)> done)
 {
     std::optional<QuizAttemptConflict> conflict;
-    try {
-        std::rethrow_exception(error);
-    } catch (const QuizAttemptConflictProviding& providing) {
-        conflict = providing.quizAttemptConflict();
-    } catch (const std::exception& e) {
+    inspectError(error, [&conflict](const std::exception& e) {
         if (const auto* providing = dynamic_cast<const QuizAttemptConflictProviding*>(&e))
             conflict = providing->quizAttemptConflict();
-    } catch (...) {
-    }
+    });
     if (!conflict) {
         done(false);
         return;

@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptImport.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/AdHocQuizCreditPoster.h"
@@ -15,13 +16,9 @@ QString say(const char* text) { return QCoreApplication::translate("Quizzes", te
 
 std::optional<qint64> statusOf(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return AdHocQuizCreditPoster::httpStatus(e);
-    } catch (...) {
-        return std::nullopt;
-    }
+    std::optional<qint64> status;
+    inspectError(error, [&status](const std::exception& e) { status = AdHocQuizCreditPoster::httpStatus(e); });
+    return status;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptPhotoAnswer.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/TaskBag.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
@@ -98,12 +99,7 @@ void QuizAttemptPhotoAnswer::submitPhotoAnswer(const QString& imagePath, std::fu
                 ? QCoreApplication::translate("Quizzes", "Your photo answer could not be sent. Try again.")
                 : message;
             Fields fields = QuizAttemptLogFields::of(model_, {{QStringLiteral("questionId"), id}});
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                fields.insert(FeatureLog::errorFields(e));
-            } catch (...) {
-            }
+            inspectError(error, [&fields](const std::exception& e) { fields.insert(FeatureLog::errorFields(e)); });
             FeatureLog::warn(QStringLiteral("quiz.attempt.photo_answer.failed"), fields);
             notify();
             if (done)

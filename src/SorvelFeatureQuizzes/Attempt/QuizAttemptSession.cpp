@@ -1,6 +1,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
@@ -28,16 +29,12 @@ QString noRestartsText() { return QCoreApplication::translate("Quizzes", "No res
 
 std::optional<QuizAttemptRestartLimit> restartLimitOf(const std::exception_ptr& error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const QuizAttemptRestartLimitProviding& limited) {
-        return limited.restartLimitRemaining();
-    } catch (const std::exception& e) {
+    std::optional<QuizAttemptRestartLimit> limit;
+    inspectError(error, [&limit](const std::exception& e) {
         if (const auto* limited = dynamic_cast<const QuizAttemptRestartLimitProviding*>(&e))
-            return limited->restartLimitRemaining();
-    } catch (...) {
-    }
-    return std::nullopt;
+            limit = limited->restartLimitRemaining();
+    });
+    return limit;
 }
 
 QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
@@ -95,12 +92,7 @@ void QuizAttemptSession::restart()
             } else {
                 state_.errorMessage = FeatureLog::userMessage(error);
                 QString description;
-                try {
-                    std::rethrow_exception(error);
-                } catch (const std::exception& e) {
-                    description = errorDescription(e);
-                } catch (...) {
-                }
+                inspectError(error, [&description](const std::exception& e) { description = errorDescription(e); });
                 FeatureLog::error(QStringLiteral("quiz.attempt.restart.failed"),
                                   QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), description}}));
             }
