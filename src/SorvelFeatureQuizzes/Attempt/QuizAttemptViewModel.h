@@ -30,32 +30,23 @@ class QuizAttemptPhotoAnswer;
 class QuizAttemptRestore;
 class QuizAttemptSession;
 
-// The record of one attempt: the quiz, the start options, the cursor, the answers and the measured
-// time, what the progress snapshot saves and a restore brings back. Plain members of the view model,
-// read through QuizAttemptViewModel::state() and shared with its parts; every change is followed
-// by changed().
-struct QuizAttemptState {
-    QuizAttemptPhase phase = QuizAttemptPhase::loading;
-    std::optional<QString> errorMessage{};
-    std::optional<Quiz> quiz{};
-    // Questions that repeat another word for word; left out of the attempt.
-    QSet<QString> verbatimRepeatIds{};
+// The record of one attempt is made of one record per concern, each named after the part that
+// keeps it; everyone reads the whole through QuizAttemptViewModel::state().
+
+// The start options of the preparation screen and the attempt's session (`session()`).
+struct QuizAttemptSetup {
     QuizReviewMode selectedMode = QuizReviewMode::quiz;
     qint64 importPracticeCount = 20;
     bool shuffleQuestions = false;
     bool shuffleAnswers = true;
     qint64 selectedTimerDurationMinutes = 30;
-    std::optional<QString> currentQuestionId{};
-    QList<QString> queueIds{};
-    QList<QString> answeredIds{};
-    bool showingAnswer = false;
-    std::optional<qint64> reviewIndex{};
-    std::optional<double> scorePct{};
-    std::optional<qint64> durationMs{};
-    std::optional<QString> planCompletionError{};
-    bool completionPendingSync = false;
-    std::optional<QuizCompletionSeal> completionSeal{};
-    bool didPersistCompletion = false;
+    // Seeds the shuffles and names the cursor's client session.
+    QString sessionId{};
+};
+
+// The answer sheet: what was chosen, written, graded and measured per question, and the current
+// question's draft (`answers()`).
+struct QuizAttemptAnswerSheet {
     // A submit is between its durable save and its effect: intents that would move, review or
     // change options do nothing meanwhile, and the screen disables them.
     bool isAnswerInFlight = false;
@@ -63,17 +54,6 @@ struct QuizAttemptState {
     // The current question's draft.
     QSet<QString> selectedOptions{};
     QString longAnswerText{};
-    // Milliseconds since 1970.
-    qint64 startedAtMs = 0;
-    qint64 activeDurationMs = 0;
-    std::optional<qint64> activeTimingStartedAtMs{};
-    std::optional<qint64> activeLastActivityAtMs{};
-    // Seeds the shuffles and names the cursor's client session.
-    QString sessionId{};
-    // The attempt's question order, fixed at the start.
-    QList<QString> orderedQuestionIds{};
-    std::optional<qint64> currentAttemptRevision{};
-    std::optional<qint64> currentAttemptResetEpoch{};
     QMap<QString, QSet<QString>> selectedByQuestionId{};
     QMap<QString, QSet<QString>> eliminatedByQuestionId{};
     QMap<QString, QString> longAnswerByQuestionId{};
@@ -83,6 +63,58 @@ struct QuizAttemptState {
     QMap<QString, QuizAnswerConfidence> confidenceByQuestionId{};
     QMap<QString, qint64> elapsedMsByQuestionId{};
     QMap<QString, qint64> hintsUsedByQuestionId{};
+};
+
+// The attempt's measured time, in milliseconds since 1970 (`clocks()`).
+struct QuizAttemptTiming {
+    qint64 startedAtMs = 0;
+    qint64 activeDurationMs = 0;
+    std::optional<qint64> activeTimingStartedAtMs{};
+    std::optional<qint64> activeLastActivityAtMs{};
+};
+
+// The finished attempt: its score and time, and whether its completion is recorded and confirmed
+// (`completion()`).
+struct QuizAttemptCompletionRecord {
+    std::optional<double> scorePct{};
+    std::optional<qint64> durationMs{};
+    std::optional<QString> planCompletionError{};
+    bool completionPendingSync = false;
+    std::optional<QuizCompletionSeal> completionSeal{};
+    bool didPersistCompletion = false;
+};
+
+// Where the learner is: the question order fixed at the start, the current question, the queue,
+// the answered questions and the answer review (`navigation()`).
+struct QuizAttemptPosition {
+    std::optional<QString> currentQuestionId{};
+    QList<QString> queueIds{};
+    QList<QString> answeredIds{};
+    bool showingAnswer = false;
+    std::optional<qint64> reviewIndex{};
+    QList<QString> orderedQuestionIds{};
+};
+
+// Where the server's attempt stands: the revision this device saw last and the reset epoch
+// (`cursorSync()`).
+struct QuizAttemptServerMark {
+    std::optional<qint64> currentAttemptRevision{};
+    std::optional<qint64> currentAttemptResetEpoch{};
+};
+
+// The record of one attempt: what the progress snapshot saves and a restore brings back. The model
+// itself keeps the phase, the quiz and the error; every change is followed by changed().
+struct QuizAttemptState : QuizAttemptSetup,
+                          QuizAttemptAnswerSheet,
+                          QuizAttemptTiming,
+                          QuizAttemptCompletionRecord,
+                          QuizAttemptPosition,
+                          QuizAttemptServerMark {
+    QuizAttemptPhase phase = QuizAttemptPhase::loading;
+    std::optional<QString> errorMessage{};
+    std::optional<Quiz> quiz{};
+    // Questions that repeat another word for word; left out of the attempt.
+    QSet<QString> verbatimRepeatIds{};
     QSet<QString> loggedLaunchMilestones{};
 };
 
