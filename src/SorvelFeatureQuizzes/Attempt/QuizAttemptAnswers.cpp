@@ -234,8 +234,8 @@ void QuizAttemptAnswers::finishSubmit(const SubmittedDraft& draft, bool saved)
 {
     state_.isAnswerInFlight = false;
     if (!saved) {
-        state_.errorMessage = QCoreApplication::translate(
-            "Quizzes", "Your answer could not be saved on this device. Try submitting it again.");
+        model_.setError(QCoreApplication::translate(
+            "Quizzes", "Your answer could not be saved on this device. Try submitting it again."));
         notify();
         return;
     }

@@ -440,8 +440,8 @@ void QuizAttemptCursorSync::handleAttemptConflict(const std::exception_ptr& erro
     if (conflict->state == QuizAttemptConflictState::restartRequired) {
         model_.session().resetAttemptState(
             conflict->attemptResetEpoch.value_or(state_.currentAttemptResetEpoch.value_or(0)));
-        state_.errorMessage = QCoreApplication::translate(
-            "Quizzes", "This quiz attempt was reset elsewhere. Start again to continue with the current version.");
+        model_.setError(QCoreApplication::translate(
+            "Quizzes", "This quiz attempt was reset elsewhere. Start again to continue with the current version."));
     }
     notify();
     done(true);

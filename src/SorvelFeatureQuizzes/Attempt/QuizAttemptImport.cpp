@@ -98,10 +98,8 @@ void QuizAttemptImport::checkImportRetryStatus(std::function<void()> done)
         },
         [this, done](const QuizImportRequestStatus& status) {
             if (status.status == QLatin1String("ready")) {
-                if (status.quiz) {
-                    state_.quiz = status.quiz;
-                    state_.verbatimRepeatIds = model_.computeVerbatimRepeatIds();
-                }
+                if (status.quiz)
+                    model_.setQuiz(*status.quiz);
                 clearImportRetry();
                 importRetryError_.reset();
             } else if (status.status == QLatin1String("failed")) {
@@ -128,9 +126,7 @@ void QuizAttemptImport::checkImportRetryStatus(std::function<void()> done)
 void QuizAttemptImport::clearImportRetry()
 {
     importRetryRequestId_.reset();
-    if (state_.quiz)
-        state_.quiz->importRetryRequestId.reset();
-    state_.verbatimRepeatIds = model_.computeVerbatimRepeatIds();
+    model_.forgetQuizImportRetry();
     notify();
 }
 
@@ -148,15 +144,14 @@ void QuizAttemptImport::generateSuggestedAnswer(const QString& questionId, std::
         [repository = inputs_.dependencies.quizzesRepository, setId = inputs_.setId, quizId = inputs_.quizId,
          questionId] { return repository->generateSuggestedAnswer(setId, quizId, questionId); },
         [this, done](const Quiz& quiz) {
-            state_.quiz = quiz;
-            state_.verbatimRepeatIds = model_.computeVerbatimRepeatIds();
+            model_.setQuiz(quiz);
             isGeneratingSuggestedAnswer_ = false;
             notify();
             if (done)
                 done();
         },
         [this, done](const std::exception_ptr& error) {
-            state_.errorMessage = FeatureLog::userMessage(error);
+            model_.setError(FeatureLog::userMessage(error));
             isGeneratingSuggestedAnswer_ = false;
             notify();
             if (done)

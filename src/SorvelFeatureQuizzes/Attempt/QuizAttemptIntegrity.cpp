@@ -186,10 +186,9 @@ bool QuizAttemptIntegrity::validateQuestionIds()
              {QStringLiteral("questionCount"), QString::number(questions.size())},
              {QStringLiteral("duplicateIds"), QuizAttemptLogFields::idList(repeated, 8)},
              {QStringLiteral("blankOrTrimmedMismatchCount"), QString::number(mismatches)}}));
-    state_.errorMessage
-        = QCoreApplication::translate(
-              "Quizzes", "This quiz has duplicate or invalid question IDs and cannot be completed reliably. ")
-        + model_.recoveryHint();
+    model_.setError(QCoreApplication::translate(
+                        "Quizzes", "This quiz has duplicate or invalid question IDs and cannot be completed reliably. ")
+                    + model_.recoveryHint());
     clearQuestionRun();
     notify();
     return false;
@@ -267,7 +266,7 @@ bool QuizAttemptIntegrity::validatePlannedQuiz()
 
 bool QuizAttemptIntegrity::rejectPlannedQuiz(const QString& reason, const QString& message, const Fields& extra)
 {
-    state_.errorMessage = message;
+    model_.setError(message);
     Fields fields = QuizAttemptLogFields::plannedQuiz(model_);
     fields.insert(QStringLiteral("reason"), reason);
     fields.insert(QStringLiteral("message"), message);

@@ -37,7 +37,7 @@ void QuizAttemptLoading::load(std::function<void()> done)
     autoStartTask_ = {};
     model_.setPhase(QuizAttemptPhase::loading);
     isLoading_ = true;
-    state_.errorMessage.reset();
+    model_.setError(std::nullopt);
     const bool hasOpenedBefore = inputs_.dependencies.progressRepository->hasOpenedQuiz(inputs_.setId, inputs_.quizId);
     FeatureLog::info(QStringLiteral("quiz.attempt.load.start"),
                      QuizAttemptLogFields::of(
@@ -145,15 +145,14 @@ QuizAttemptPrefetch QuizAttemptLoading::prefetchAttempt(const PrefetchOperation&
 
 void QuizAttemptLoading::takeQuiz(const Quiz& quiz)
 {
-    state_.quiz = quiz;
-    state_.verbatimRepeatIds = model_.computeVerbatimRepeatIds();
+    model_.setQuiz(quiz);
     notify();
 }
 
 void QuizAttemptLoading::failLoad(const std::exception_ptr& error)
 {
     const QString message = FeatureLog::userMessage(error);
-    state_.errorMessage = message;
+    model_.setError(message);
     model_.setPhase(QuizAttemptPhase::error);
     FeatureLog::error(QStringLiteral("quiz.attempt.load.failed"),
                       QuizAttemptLogFields::of(model_, {{QStringLiteral("error"), errorDescription(error)},
@@ -175,16 +174,17 @@ QuizAttemptLoading::LoadGate QuizAttemptLoading::checkLoadedQuiz()
     };
 
     if (quiz.generationError) {
-        state_.errorMessage = *quiz.generationError;
+        model_.setError(*quiz.generationError);
         model_.integrity().clearQuestionRun();
         model_.setPhase(QuizAttemptPhase::error);
         return LoadGate::stop;
     }
     const qsizetype playable = model_.orderedQuestions().size();
     if (playable == 0 && model_.questionsWithoutSourceAnswer().isEmpty()) {
-        state_.errorMessage = isAwaitingQuestions()
-            ? QCoreApplication::translate("Quizzes", "This quiz's questions are still loading. Try again in a moment.")
-            : QCoreApplication::translate("Quizzes", "This quiz has no questions. ") + model_.recoveryHint();
+        model_.setError(
+            isAwaitingQuestions()
+                ? QCoreApplication::translate("Quizzes", "This quiz's questions are still loading. Try again in a moment.")
+                : QCoreApplication::translate("Quizzes", "This quiz has no questions. ") + model_.recoveryHint());
         model_.integrity().clearQuestionRun();
         return blocked(QStringLiteral("empty_questions"));
     }

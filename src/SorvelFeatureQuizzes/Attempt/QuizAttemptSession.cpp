@@ -48,14 +48,14 @@ QuizAttemptSession::~QuizAttemptSession() { restartTask_.cancel(); }
 void QuizAttemptSession::restart()
 {
     if (inputs_.planTaskId) {
-        state_.errorMessage = QCoreApplication::translate(
-            "Quizzes", "Open the next study occurrence from the plan. A planned attempt cannot be reset here.");
+        model_.setError(QCoreApplication::translate(
+            "Quizzes", "Open the next study occurrence from the plan. A planned attempt cannot be reset here."));
         notify();
         return;
     }
     if (isRestarting_ || restartsRemaining_ == 0) {
         if (restartsRemaining_ == 0) {
-            state_.errorMessage = noRestartsText();
+            model_.setError(noRestartsText());
             notify();
         }
         return;
@@ -69,7 +69,7 @@ void QuizAttemptSession::restart()
     command.resetCommandId = QStringLiteral("ios_reset_") + randomUuidText(*inputs_.random).toLower();
     command.restartReason = QuizAttemptRestartReason::userRetake;
     isRestarting_ = true;
-    state_.errorMessage.reset();
+    model_.setError(std::nullopt);
     notify();
     restartTask_ = runTask(
         this,
@@ -87,10 +87,10 @@ void QuizAttemptSession::restart()
             restartTask_ = {};
             if (const auto limit = restartLimitOf(error)) {
                 restartsRemaining_ = limit->restartsRemaining;
-                state_.errorMessage = noRestartsText();
+                model_.setError(noRestartsText());
                 FeatureLog::warn(QStringLiteral("quiz.attempt.restart.limit"), QuizAttemptLogFields::progress(model_));
             } else {
-                state_.errorMessage = FeatureLog::userMessage(error);
+                model_.setError(FeatureLog::userMessage(error));
                 QString description;
                 inspectError(error, [&description](const std::exception& e) { description = errorDescription(e); });
                 FeatureLog::error(QStringLiteral("quiz.attempt.restart.failed"),

@@ -177,6 +177,21 @@ void QuizAttemptViewModel::setPhase(QuizAttemptPhase phase)
     emit changed();
 }
 
+void QuizAttemptViewModel::setError(std::optional<QString> message) { state_.errorMessage = std::move(message); }
+
+void QuizAttemptViewModel::setQuiz(const Quiz& quiz)
+{
+    state_.quiz = quiz;
+    state_.verbatimRepeatIds = computeVerbatimRepeatIds();
+}
+
+void QuizAttemptViewModel::forgetQuizImportRetry()
+{
+    if (state_.quiz)
+        state_.quiz->importRetryRequestId.reset();
+    state_.verbatimRepeatIds = computeVerbatimRepeatIds();
+}
+
 void QuizAttemptViewModel::setCurrentQuestionId(const std::optional<QString>& id)
 {
     const std::optional<QString> old = std::exchange(state_.currentQuestionId, id);

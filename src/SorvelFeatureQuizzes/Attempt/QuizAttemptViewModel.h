@@ -191,7 +191,6 @@ public:
     // word, an imported quiz's started run only.
     QList<QuizQuestion> orderedQuestions() const;
     QList<QuizQuestion> playableQuestions() const;
-    QSet<QString> computeVerbatimRepeatIds() const;
     bool isImportedQuiz() const;
     QList<QuizQuestion> questionsWithoutSourceAnswer() const;
     QString recoveryHint() const;
@@ -208,6 +207,13 @@ public:
     // The record's moves the parts share: the phase (which logs the question-ready milestone), the
     // current question and the answer's display (which switch the question's timing).
     void setPhase(QuizAttemptPhase phase);
+    // The learner's sentence of what went wrong, or none; the caller's change follows.
+    void setError(std::optional<QString> message);
+    // A quiz read (or re-read, or changed by an import) becomes the attempt's quiz, its verbatim
+    // repeats worked out again; the caller's change follows.
+    void setQuiz(const Quiz& quiz);
+    // The quiz's import retry is over.
+    void forgetQuizImportRetry();
     void setCurrentQuestionId(const std::optional<QString>& id);
     void setShowingAnswer(bool showing);
     // Saves the progress snapshot on the device; persistProgress also sends its cursor.
@@ -221,6 +227,7 @@ signals:
     void changed();
 
 private:
+    QSet<QString> computeVerbatimRepeatIds() const;
     // Saves the snapshot on the device unless there is nothing to save; the snapshot saved.
     std::optional<QuizProgressSnapshot> saveSnapshot();
 
