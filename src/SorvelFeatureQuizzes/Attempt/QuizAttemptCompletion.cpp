@@ -20,6 +20,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptProgress.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 namespace sorvel {
@@ -173,7 +174,7 @@ QuizAttemptCompletion::makePlannedCompletion(qint64 now, std::optional<qint64> d
         return std::nullopt;
     if (!inputs_.planDependencies)
         throw SorvelError::notConfigured(QStringLiteral("Planner completion"));
-    const PlanTaskAttemptAttachment attachment = validatedPlanAttemptAttachment(model_.navigation().ensureSessionId());
+    const PlanTaskAttemptAttachment attachment = validatedPlanAttemptAttachment(model_.session().ensureSessionId());
     const auto& context = inputs_.plannedQuizContext;
     FinalizePlanTaskAttemptInput input;
     input.completedAt = internetTime(now);
@@ -280,7 +281,7 @@ void QuizAttemptCompletion::recordCompletion()
     // The completion carries its own cursor: a position write still waiting must not follow it.
     model_.cursorSync().queue().reset(state_.currentAttemptRevision);
     model_.saveProgressLocally();
-    run->finishKey = QStringLiteral("ios-finish:") + model_.navigation().ensureSessionId() + QLatin1Char(':') +
+    run->finishKey = QStringLiteral("ios-finish:") + model_.session().ensureSessionId() + QLatin1Char(':') +
                      QString::number(state_.currentAttemptResetEpoch.value_or(0));
     try {
         run->planned = makePlannedCompletion(run->nowMs, run->durationMs, run->submitted, run->scorePct);
@@ -404,7 +405,7 @@ void QuizAttemptCompletion::finishCompletion(const std::shared_ptr<CompletionRun
     if (run->averageMs)
         meta.insert(QStringLiteral("avgMsPerQuestion"), QString::number(*run->averageMs));
     const StudyActivityEvent event{.id = QStringLiteral("quiz-attempt:") + inputs_.setId + QLatin1Char(':')
-                                       + inputs_.quizId + QLatin1Char(':') + model_.navigation().ensureSessionId()
+                                       + inputs_.quizId + QLatin1Char(':') + model_.session().ensureSessionId()
                                        + QLatin1Char(':')
                                        + QString::number(state_.currentAttemptResetEpoch.value_or(0)),
                                    .at = run->nowMs,

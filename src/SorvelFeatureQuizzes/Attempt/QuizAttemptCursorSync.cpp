@@ -111,7 +111,7 @@ void QuizAttemptCursorSync::syncCursor(const QuizProgressSnapshot& snapshot)
         return;
     const QuizAttemptCursor cursor = remoteCursor(snapshot);
     cursorQueue_.enqueue(cursor, QuizAttemptCursorRecords::signature(cursor), QStringLiteral("cursor"),
-                         QStringLiteral("ios_") + model_.navigation().ensureSessionId(),
+                         QStringLiteral("ios_") + model_.session().ensureSessionId(),
                          authorityOf(state_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration),
                          cursorSyncOperations(true));
 }

@@ -23,7 +23,6 @@ QString flag(bool value) { return value ? QStringLiteral("true") : QStringLitera
 
 // A quiz can arrive before its generated questions: three re-reads, 5 s in all, then it is refused.
 constexpr std::array<std::chrono::nanoseconds, 3> pendingQuestionWaits{500ms, 1500ms, 3000ms};
-constexpr qint64 largestImportPracticeCount = 20;
 
 } // namespace
 
@@ -191,7 +190,7 @@ QuizAttemptLoading::LoadGate QuizAttemptLoading::checkLoadedQuiz()
     if (!model_.integrity().validateQuestionIds())
         return blocked(QStringLiteral("invalid_question_ids"));
     if (model_.isImportedQuiz())
-        state_.importPracticeCount = playable == 0 ? 1 : std::min<qint64>(playable, largestImportPracticeCount);
+        model_.session().offerImportPractice(playable);
     if (!model_.integrity().validatePlannedQuiz())
         return blocked(QStringLiteral("planned_identity_invalid"));
     FeatureLog::info(QStringLiteral("quiz.attempt.load.restore.start"), QuizAttemptLogFields::of(model_));

@@ -5,6 +5,7 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptIntegrity.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
 namespace sorvel {
@@ -12,13 +13,6 @@ namespace sorvel {
 QuizAttemptNavigation::QuizAttemptNavigation(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
 
 QuizAttemptNavigation::~QuizAttemptNavigation() = default;
-
-QString QuizAttemptNavigation::ensureSessionId()
-{
-    if (text::trimmed(state_.sessionId).isEmpty())
-        state_.sessionId = QString::number(state_.startedAtMs >= 1 ? state_.startedAtMs : nowMs());
-    return state_.sessionId;
-}
 
 void QuizAttemptNavigation::loadDraft()
 {
@@ -136,7 +130,7 @@ std::optional<QuizQuestion::LongAnswer> QuizAttemptNavigation::openPhotoAnswer(c
     if (state_.orderedQuestionIds.isEmpty())
         for (const auto& each : model_.orderedQuestions())
             state_.orderedQuestionIds.append(each.id());
-    ensureSessionId();
+    model_.session().ensureSessionId();
     if (state_.startedAtMs == 0)
         state_.startedAtMs = nowMs();
     model_.setCurrentQuestionId(id);

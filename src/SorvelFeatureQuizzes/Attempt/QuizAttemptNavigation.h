@@ -16,7 +16,6 @@ public:
     explicit QuizAttemptNavigation(const QuizAttemptContext& context);
     ~QuizAttemptNavigation() override;
 
-    QString ensureSessionId();
     void loadDraft();
     void storeDraft();
     void markAnswered(const QString& questionId);

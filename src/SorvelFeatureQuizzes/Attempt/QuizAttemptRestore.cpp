@@ -130,8 +130,7 @@ void QuizAttemptRestore::startFresh(qint64 now)
 {
     model_.setPhase(QuizAttemptPhase::preparation);
     state_.startedAtMs = now;
-    const auto& context = inputs_.plannedQuizContext;
-    state_.sessionId = context && context->attachment ? context->attachment->attemptSessionId : QString::number(now);
+    model_.session().nameFreshSession(now);
     notify();
 }
 
@@ -207,11 +206,7 @@ void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapsho
     state_.activeTimingStartedAtMs = reviewing ? std::optional<qint64>(now) : std::nullopt;
     state_.activeLastActivityAtMs = state_.activeTimingStartedAtMs;
     state_.durationMs = snapshot.durationMs;
-    state_.sessionId = snapshot.sessionId.isEmpty() ? QString::number(state_.startedAtMs) : snapshot.sessionId;
-    state_.selectedMode = model_.session().allowsTestMode() ? snapshot.mode : QuizReviewMode::quiz;
-    state_.shuffleQuestions = snapshot.shuffleQuestions;
-    state_.shuffleAnswers = snapshot.shuffleAnswers;
-    state_.selectedTimerDurationMinutes = snapshot.timerDurationMinutes.value_or(30);
+    model_.session().restoreSetup(snapshot);
 
     state_.selectedByQuestionId.clear();
     for (auto it = snapshot.selectedOptionsByQuestionId.cbegin(); it != snapshot.selectedOptionsByQuestionId.cend();

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/ModelFlow.h"
+#include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
@@ -39,9 +40,16 @@ std::optional<QuizAttemptRestartLimit> restartLimitOf(const std::exception_ptr& 
 
 QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
+constexpr qint64 largestImportPracticeCount = 20;
+
 } // namespace
 
-QuizAttemptSession::QuizAttemptSession(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
+QuizAttemptSession::QuizAttemptSession(const QuizAttemptContext& context, QuizAttemptSetup& setup)
+    : QuizAttemptPart(context), setup_(setup)
+{
+    if (const auto& planned = inputs_.plannedQuizContext; planned && planned->attachment)
+        setup_.sessionId = planned->attachment->attemptSessionId;
+}
 
 QuizAttemptSession::~QuizAttemptSession() { restartTask_.cancel(); }
 
@@ -109,10 +117,10 @@ void QuizAttemptSession::resetAttemptState(qint64 attemptResetEpoch)
     model_.loading().stopAutoStart();
     model_.clocks().stopTimer();
     model_.clocks().reset();
-    state_.selectedMode = QuizReviewMode::quiz;
-    state_.selectedTimerDurationMinutes = 30;
-    state_.shuffleQuestions = false;
-    state_.shuffleAnswers = true;
+    setup_.selectedMode = QuizReviewMode::quiz;
+    setup_.selectedTimerDurationMinutes = 30;
+    setup_.shuffleQuestions = false;
+    setup_.shuffleAnswers = true;
     model_.setPhase(QuizAttemptPhase::preparation);
     model_.completion().resetTab();
 
@@ -163,6 +171,64 @@ void QuizAttemptSession::resetAttemptState(qint64 attemptResetEpoch)
     notify();
 }
 
+void QuizAttemptSession::setSelectedMode(QuizReviewMode mode)
+{
+    setup_.selectedMode = mode;
+    notify();
+}
+
+void QuizAttemptSession::setShuffleQuestions(bool shuffle)
+{
+    setup_.shuffleQuestions = shuffle;
+    notify();
+}
+
+void QuizAttemptSession::setShuffleAnswers(bool shuffle)
+{
+    setup_.shuffleAnswers = shuffle;
+    notify();
+}
+
+void QuizAttemptSession::setSelectedTimerDurationMinutes(qint64 minutes)
+{
+    setup_.selectedTimerDurationMinutes = minutes;
+    notify();
+}
+
+void QuizAttemptSession::setImportPracticeCount(qint64 count)
+{
+    setup_.importPracticeCount = count;
+    notify();
+}
+
+void QuizAttemptSession::offerImportPractice(qint64 playable)
+{
+    setup_.importPracticeCount = playable == 0 ? 1 : std::min<qint64>(playable, largestImportPracticeCount);
+}
+
+QString QuizAttemptSession::ensureSessionId()
+{
+    if (text::trimmed(setup_.sessionId).isEmpty())
+        setup_.sessionId = QString::number(state_.startedAtMs >= 1 ? state_.startedAtMs : nowMs());
+    return setup_.sessionId;
+}
+
+void QuizAttemptSession::nameFreshSession(qint64 startedAtMs)
+{
+    const auto& context = inputs_.plannedQuizContext;
+    setup_.sessionId
+        = context && context->attachment ? context->attachment->attemptSessionId : QString::number(startedAtMs);
+}
+
+void QuizAttemptSession::restoreSetup(const QuizProgressSnapshot& snapshot)
+{
+    setup_.sessionId = snapshot.sessionId.isEmpty() ? QString::number(state_.startedAtMs) : snapshot.sessionId;
+    setup_.selectedMode = allowsTestMode() ? snapshot.mode : QuizReviewMode::quiz;
+    setup_.shuffleQuestions = snapshot.shuffleQuestions;
+    setup_.shuffleAnswers = snapshot.shuffleAnswers;
+    setup_.selectedTimerDurationMinutes = snapshot.timerDurationMinutes.value_or(30);
+}
+
 bool QuizAttemptSession::keepsAnswerOrder() const
 {
     const auto& quiz = state_.quiz;
@@ -211,7 +277,7 @@ void QuizAttemptSession::start()
     state_.activeTimingStartedAtMs = now;
     state_.activeLastActivityAtMs = now;
     const auto& context = inputs_.plannedQuizContext;
-    state_.sessionId = context && context->attachment ? context->attachment->attemptSessionId
+    setup_.sessionId = context && context->attachment ? context->attachment->attemptSessionId
                                                       : randomUuidText(*inputs_.random);
     QList<QString> order;
     for (const auto& question : questions)
@@ -222,9 +288,9 @@ void QuizAttemptSession::start()
         order = order.mid(0, std::max<qint64>(1, state_.importPracticeCount));
     state_.orderedQuestionIds = order;
     if (keepsAnswerOrder())
-        state_.shuffleAnswers = false;
+        setup_.shuffleAnswers = false;
     if (!allowsTestMode())
-        state_.selectedMode = QuizReviewMode::quiz;
+        setup_.selectedMode = QuizReviewMode::quiz;
 
     model_.setCurrentQuestionId(order.isEmpty() ? std::nullopt : std::optional<QString>(order.first()));
     state_.queueIds = order.mid(1);
@@ -285,10 +351,10 @@ void QuizAttemptSession::decideAutoStart(bool openDirectlyBecausePreviouslyOpene
                 model_,
                 {{QStringLiteral("autoStartOnLoad"), flag(inputs_.autoStartOnLoad)},
                  {QStringLiteral("openDirectlyBecausePreviouslyOpened"), flag(openDirectlyBecausePreviouslyOpened)}}));
-        state_.selectedMode = QuizReviewMode::quiz;
-        state_.shuffleQuestions = false;
-        state_.shuffleAnswers = true;
-        state_.selectedTimerDurationMinutes = 30;
+        setup_.selectedMode = QuizReviewMode::quiz;
+        setup_.shuffleQuestions = false;
+        setup_.shuffleAnswers = true;
+        setup_.selectedTimerDurationMinutes = 30;
         start();
         return;
     }

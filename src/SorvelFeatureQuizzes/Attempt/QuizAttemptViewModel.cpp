@@ -36,11 +36,11 @@ std::optional<QString> nonBlankTrimmed(const std::optional<QString>& value)
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(std::move(trimmed));
 }
 
-// Makes a part of `model` whose changed() the model passes on.
-template <class Part>
-Part* makePart(QuizAttemptViewModel& model, const QuizAttemptContext& context)
+// Makes a part of `model` whose changed() the model passes on; `owned` is the record it keeps.
+template <class Part, class... Owned>
+Part* makePart(QuizAttemptViewModel& model, const QuizAttemptContext& context, Owned&... owned)
 {
-    auto* part = new Part(context);
+    auto* part = new Part(context, owned...);
     QObject::connect(part, &QuizAttemptPart::changed, &model, &QuizAttemptViewModel::changed);
     return part;
 }
@@ -69,16 +69,14 @@ QuizAttemptViewModel::QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* pa
             inputs_.sessionProgressResetGeneration = context->observedProgressResetGeneration;
         attachment = context->attachment;
     }
-    if (attachment) {
+    if (attachment)
         state_.currentAttemptResetEpoch = attachment->attemptResetEpoch;
-        state_.sessionId = attachment->attemptSessionId;
-    }
 
     const QuizAttemptContext context{*this, inputs_, state_, *tasks_};
     loading_ = makePart<QuizAttemptLoading>(*this, context);
     integrity_ = makePart<QuizAttemptIntegrity>(*this, context);
     restore_ = makePart<QuizAttemptRestore>(*this, context);
-    session_ = makePart<QuizAttemptSession>(*this, context);
+    session_ = makePart<QuizAttemptSession>(*this, context, static_cast<QuizAttemptSetup&>(state_));
     answers_ = makePart<QuizAttemptAnswers>(*this, context);
     navigation_ = makePart<QuizAttemptNavigation>(*this, context);
     figures_ = makePart<QuizAttemptFigures>(*this, context);
@@ -211,35 +209,15 @@ void QuizAttemptViewModel::setShowingAnswer(bool showing)
     }
 }
 
-void QuizAttemptViewModel::setSelectedMode(QuizReviewMode mode)
-{
-    state_.selectedMode = mode;
-    emit changed();
-}
+void QuizAttemptViewModel::setSelectedMode(QuizReviewMode mode) { session_->setSelectedMode(mode); }
 
-void QuizAttemptViewModel::setShuffleQuestions(bool shuffle)
-{
-    state_.shuffleQuestions = shuffle;
-    emit changed();
-}
+void QuizAttemptViewModel::setShuffleQuestions(bool shuffle) { session_->setShuffleQuestions(shuffle); }
 
-void QuizAttemptViewModel::setShuffleAnswers(bool shuffle)
-{
-    state_.shuffleAnswers = shuffle;
-    emit changed();
-}
+void QuizAttemptViewModel::setShuffleAnswers(bool shuffle) { session_->setShuffleAnswers(shuffle); }
 
-void QuizAttemptViewModel::setSelectedTimerDurationMinutes(qint64 minutes)
-{
-    state_.selectedTimerDurationMinutes = minutes;
-    emit changed();
-}
+void QuizAttemptViewModel::setSelectedTimerDurationMinutes(qint64 minutes) { session_->setSelectedTimerDurationMinutes(minutes); }
 
-void QuizAttemptViewModel::setImportPracticeCount(qint64 count)
-{
-    state_.importPracticeCount = count;
-    emit changed();
-}
+void QuizAttemptViewModel::setImportPracticeCount(qint64 count) { session_->setImportPracticeCount(count); }
 
 void QuizAttemptViewModel::setSelectedOptions(const QSet<QString>& options)
 {
