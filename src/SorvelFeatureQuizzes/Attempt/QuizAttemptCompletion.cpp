@@ -260,8 +260,7 @@ void QuizAttemptCompletion::recordCompletion()
     if (state_.durationMs) {
         run->durationMs = state_.durationMs;
     } else {
-        model_.clocks().accumulateActiveTime(run->nowMs);
-        state_.activeTimingStartedAtMs.reset();
+        model_.clocks().stopActiveTime(run->nowMs);
         run->durationMs = model_.clocks().activeDuration(run->nowMs);
     }
     if (run->durationMs)

@@ -3,6 +3,7 @@
 #include "SorvelDesignSystemCore/FeatureLog/FeatureLog.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLogFields.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
@@ -115,11 +116,7 @@ void QuizAttemptIntegrity::refusePlannerCompletion(const PlannerCompletionRefusa
     if (refusal.kind == Kind::requiredQuestionsUnanswered || refusal.kind == Kind::questionsUnanswered) {
         if (const auto target = firstMissingQuestionId(answeredIds)) {
             model_.setPhase(QuizAttemptPhase::reviewing);
-            if (!state_.activeTimingStartedAtMs) {
-                const qint64 now = nowMs();
-                state_.activeTimingStartedAtMs = now;
-                state_.activeLastActivityAtMs = now;
-            }
+            model_.clocks().startActiveTime(nowMs());
             model_.setCurrentQuestionId(*target);
             state_.reviewIndex.reset();
             model_.setShowingAnswer(false);

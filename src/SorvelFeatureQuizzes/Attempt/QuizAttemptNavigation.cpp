@@ -131,8 +131,7 @@ std::optional<QuizQuestion::LongAnswer> QuizAttemptNavigation::openPhotoAnswer(c
         for (const auto& each : model_.orderedQuestions())
             state_.orderedQuestionIds.append(each.id());
     model_.session().ensureSessionId();
-    if (state_.startedAtMs == 0)
-        state_.startedAtMs = nowMs();
+    model_.clocks().markStartedIfUnset(nowMs());
     model_.setCurrentQuestionId(id);
     QList<QString> queue;
     for (const auto& each : model_.questionOrderIds())
@@ -152,8 +151,7 @@ void QuizAttemptNavigation::finishAttempt()
 {
     model_.clocks().stopTimer();
     const qint64 now = nowMs();
-    model_.clocks().accumulateActiveTime(now);
-    state_.activeTimingStartedAtMs.reset();
+    model_.clocks().stopActiveTime(now);
     state_.durationMs = model_.clocks().activeDuration(now);
     QHash<QString, LongAnswerGrade> grades;
     for (auto it = state_.gradeByQuestionId.cbegin(); it != state_.gradeByQuestionId.cend(); ++it)

@@ -55,7 +55,7 @@ QuizAttemptRestore::ResumePlan QuizAttemptRestore::beginResume(std::optional<Qui
     ResumePlan plan{.nowMs = nowMs()};
     if (model_.orderedQuestions().isEmpty()) {
         model_.setPhase(QuizAttemptPhase::preparation);
-        state_.startedAtMs = plan.nowMs;
+        model_.clocks().markStarted(plan.nowMs);
         plan.settled = true;
         return plan;
     }
@@ -129,7 +129,7 @@ void QuizAttemptRestore::finishResume(const ResumePlan& plan)
 void QuizAttemptRestore::startFresh(qint64 now)
 {
     model_.setPhase(QuizAttemptPhase::preparation);
-    state_.startedAtMs = now;
+    model_.clocks().markStarted(now);
     model_.session().nameFreshSession(now);
     notify();
 }
@@ -200,11 +200,7 @@ bool QuizAttemptRestore::localIntentDiffers(const QuizProgressSnapshot& local, c
 
 void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapshot, qint64 now)
 {
-    state_.startedAtMs = snapshot.startedAt >= 1 ? snapshot.startedAt : now;
-    state_.activeDurationMs = std::max<qint64>(0, snapshot.durationMs.value_or(snapshot.activeDurationMs.value_or(0)));
-    const bool reviewing = snapshot.phase == QStringLiteral("reviewing");
-    state_.activeTimingStartedAtMs = reviewing ? std::optional<qint64>(now) : std::nullopt;
-    state_.activeLastActivityAtMs = state_.activeTimingStartedAtMs;
+    model_.clocks().restoreTiming(snapshot, now);
     state_.durationMs = snapshot.durationMs;
     model_.session().restoreSetup(snapshot);
 

@@ -145,9 +145,6 @@ void QuizAttemptSession::resetAttemptState(qint64 attemptResetEpoch)
 
     state_.scorePct.reset();
     state_.durationMs.reset();
-    state_.activeDurationMs = 0;
-    state_.activeTimingStartedAtMs.reset();
-    state_.activeLastActivityAtMs.reset();
 
     state_.planCompletionError.reset();
     state_.didPersistCompletion = false;
@@ -272,10 +269,7 @@ void QuizAttemptSession::start()
     model_.loading().stopAutoStart();
 
     const qint64 now = nowMs();
-    state_.startedAtMs = now;
-    state_.activeDurationMs = 0;
-    state_.activeTimingStartedAtMs = now;
-    state_.activeLastActivityAtMs = now;
+    model_.clocks().startAttempt(now);
     const auto& context = inputs_.plannedQuizContext;
     setup_.sessionId = context && context->attachment ? context->attachment->attemptSessionId
                                                       : randomUuidText(*inputs_.random);

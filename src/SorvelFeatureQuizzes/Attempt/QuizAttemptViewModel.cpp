@@ -81,7 +81,7 @@ QuizAttemptViewModel::QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* pa
     navigation_ = makePart<QuizAttemptNavigation>(*this, context);
     figures_ = makePart<QuizAttemptFigures>(*this, context);
     photoAnswer_ = makePart<QuizAttemptPhotoAnswer>(*this, context);
-    clocks_ = makePart<QuizAttemptClocks>(*this, context);
+    clocks_ = makePart<QuizAttemptClocks>(*this, context, static_cast<QuizAttemptTiming&>(state_));
     completion_ = makePart<QuizAttemptCompletion>(*this, context);
     credit_ = makePart<QuizAttemptCredit>(*this, context);
     objectives_ = makePart<QuizAttemptObjectives>(*this, context);
@@ -119,8 +119,7 @@ std::optional<QuizProgressSnapshot> QuizAttemptViewModel::saveSnapshot()
     if (QuizAttemptProgress::savesNothing(*this))
         return std::nullopt;
     const qint64 now = nowMilliseconds();
-    if (state_.startedAtMs == 0)
-        state_.startedAtMs = now;
+    clocks().markStartedIfUnset(now);
     clocks().accumulateActiveTime(now);
     QuizProgressSnapshot snapshot = QuizAttemptProgress::snapshot(*this, now);
     inputs_.dependencies.progressRepository->saveProgress(snapshot);
