@@ -5,6 +5,7 @@
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/QuizzesRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
@@ -471,8 +472,7 @@ void QuizAttemptAnswers::applyLongAnswerGrade(const QString& id, const LongAnswe
     model_.persistProgress();
     if (state_.phase == QuizAttemptPhase::completed) {
         // One attempt, one score: the results already shown count the grade that came after them.
-        state_.scorePct = QuizAttemptProgress::meanFraction(model_.orderedQuestions(), state_.gradeByQuestionId) * 100.0;
-        model_.navigation().resumeCompletionIfNeeded();
+        model_.completion().takeLateGrade();
     }
     notify();
 }

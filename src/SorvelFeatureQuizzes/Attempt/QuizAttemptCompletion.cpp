@@ -58,20 +58,55 @@ struct QuizAttemptCompletion::CompletionRun {
     bool wasPersisted = false;
 };
 
-QuizAttemptCompletion::QuizAttemptCompletion(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
+QuizAttemptCompletion::QuizAttemptCompletion(const QuizAttemptContext& context, QuizAttemptCompletionRecord& record)
+    : QuizAttemptPart(context), record_(record)
+{
+}
 
 QuizAttemptCompletion::~QuizAttemptCompletion() = default;
 
 void QuizAttemptCompletion::beginAttempt(const std::optional<PlanTaskAttemptAttachment>& attachment)
 {
+    record_ = {};
     didCompletePlanTask_ = false;
     planAttemptAttachment_ = attachment;
     confirmedCompletionReceipt_.reset();
 }
 
+void QuizAttemptCompletion::setOutcome(double scorePct, std::optional<qint64> durationMs)
+{
+    record_.scorePct = scorePct;
+    record_.durationMs = durationMs;
+}
+
+void QuizAttemptCompletion::restoreDuration(std::optional<qint64> durationMs) { record_.durationMs = durationMs; }
+
+void QuizAttemptCompletion::takeLateGrade()
+{
+    record_.scorePct = QuizAttemptProgress::meanFraction(model_.orderedQuestions(), state_.gradeByQuestionId) * 100.0;
+    if (!isRecordingCompletion_)
+        recordCompletion();
+}
+
+void QuizAttemptCompletion::adoptRecordedCompletion(std::optional<QuizCompletionSeal> seal)
+{
+    record_.didPersistCompletion = true;
+    record_.completionPendingSync = inputs_.planTaskId.has_value();
+    record_.completionSeal = std::move(seal);
+}
+
+void QuizAttemptCompletion::refuse(const QString& message)
+{
+    record_.planCompletionError = message;
+    record_.didPersistCompletion = false;
+    didCompletePlanTask_ = false;
+}
+
+void QuizAttemptCompletion::clearPlanCompletionError() { record_.planCompletionError.reset(); }
+
 void QuizAttemptCompletion::loadNextPlanTask(std::function<void(const std::optional<SubjectPlanTask>&)> done)
 {
-    if (inputs_.planTaskId || !state_.didPersistCompletion || !inputs_.planDependencies ||
+    if (inputs_.planTaskId || !record_.didPersistCompletion || !inputs_.planDependencies ||
         !inputs_.planDependencies->subjectPlanRepository) {
         done(std::nullopt);
         return;
@@ -109,7 +144,7 @@ QuizAttemptCompletion::completionHandoffReference(const std::optional<SubjectPla
 {
     if (const auto& receipt = confirmedCompletionReceipt_)
         return HandoffReference{receipt->id, receipt->progressResetGeneration};
-    if (!inputs_.planTaskId && state_.didPersistCompletion && nextTask)
+    if (!inputs_.planTaskId && record_.didPersistCompletion && nextTask)
         return HandoffReference{inputs_.quizId + QLatin1Char(':') + state_.sessionId,
                                 nextTask->observedProgressResetGeneration};
     return std::nullopt;
@@ -250,15 +285,15 @@ bool QuizAttemptCompletion::completionAcknowledged(const QuizAttemptReadResult& 
 
 void QuizAttemptCompletion::recordCompletion()
 {
-    if ((state_.didPersistCompletion && !state_.completionPendingSync) || isRecordingCompletion_ ||
+    if ((record_.didPersistCompletion && !record_.completionPendingSync) || isRecordingCompletion_ ||
         state_.phase != QuizAttemptPhase::completed)
         return;
     auto run = std::make_shared<CompletionRun>();
-    run->wasPersisted = state_.didPersistCompletion;
+    run->wasPersisted = record_.didPersistCompletion;
     isRecordingCompletion_ = true;
     run->nowMs = nowMs();
-    if (state_.durationMs) {
-        run->durationMs = state_.durationMs;
+    if (record_.durationMs) {
+        run->durationMs = record_.durationMs;
     } else {
         model_.clocks().stopActiveTime(run->nowMs);
         run->durationMs = model_.clocks().activeDuration(run->nowMs);
@@ -266,13 +301,13 @@ void QuizAttemptCompletion::recordCompletion()
     if (run->durationMs)
         run->averageMs = averageMsPerQuestion(*run->durationMs);
     run->scorePct = QuizAttemptProgress::meanFraction(model_.orderedQuestions(), state_.gradeByQuestionId) * 100.0;
-    state_.scorePct = run->scorePct;
-    state_.durationMs = run->durationMs;
+    record_.scorePct = run->scorePct;
+    record_.durationMs = run->durationMs;
 
     run->submitted = model_.integrity().plannerAnsweredIds();
     if (const auto refusal = model_.integrity().plannerRefusal(run->submitted)) {
         model_.integrity().refusePlannerCompletion(*refusal, run->submitted);
-        state_.didPersistCompletion = false;
+        record_.didPersistCompletion = false;
         isRecordingCompletion_ = false;
         notify();
         return;
@@ -288,9 +323,9 @@ void QuizAttemptCompletion::recordCompletion()
         completionRecordingFailed(run, std::current_exception());
         return;
     }
-    if (state_.didPersistCompletion) {
-        state_.completionPendingSync = true;
-        state_.planCompletionError.reset();
+    if (record_.didPersistCompletion) {
+        record_.completionPendingSync = true;
+        record_.planCompletionError.reset();
         notify();
         confirmCompletion(run);
         return;
@@ -314,9 +349,9 @@ void QuizAttemptCompletion::recordCompletion()
                 repository->saveQuizAttemptCompletion(setId, quizId, submissions, command, planned);
             },
             [this, run] {
-                state_.didPersistCompletion = true;
-                state_.completionPendingSync = true;
-                state_.planCompletionError.reset();
+                record_.didPersistCompletion = true;
+                record_.completionPendingSync = true;
+                record_.planCompletionError.reset();
                 notify();
                 confirmCompletion(run);
             },
@@ -329,10 +364,10 @@ void QuizAttemptCompletion::completionRecordingFailed(const std::shared_ptr<Comp
 {
     model_.cursorSync().handleAttemptConflict(error, [this, run, error](bool handled) {
         if (handled) {
-            state_.planCompletionError = say("The server attempt changed. Your saved answers remain on this device.");
+            record_.planCompletionError = say("The server attempt changed. Your saved answers remain on this device.");
         } else {
             const QString message = say("We couldn't save your answers. Keep this open and try again.");
-            state_.planCompletionError = message;
+            record_.planCompletionError = message;
             ClientFailureReport::report(QStringLiteral("quiz-complete.save"), route, error, message, inputs_.setId,
                                         inputs_.planTaskId, inputs_.quizId, std::nullopt, run->finishKey);
         }
@@ -345,7 +380,7 @@ void QuizAttemptCompletion::confirmCompletion(const std::shared_ptr<CompletionRu
 {
     if (run->planned) {
         finalizePlannedCompletion(*run->planned, [this, run] {
-            if (didCompletePlanTask_ || state_.completionPendingSync) {
+            if (didCompletePlanTask_ || record_.completionPendingSync) {
                 finishCompletion(run);
             } else {
                 isRecordingCompletion_ = false;
@@ -362,12 +397,12 @@ void QuizAttemptCompletion::confirmCompletion(const std::shared_ptr<CompletionRu
         },
         [this, run](const QuizAttemptReadResult& read) {
             if (completionAcknowledged(read, run->submitted)) {
-                state_.completionSeal = read.attempt->completionSeal;
-                state_.completionPendingSync = false;
+                record_.completionSeal = read.attempt->completionSeal;
+                record_.completionPendingSync = false;
                 if (isWarmupQuiz())
                     FeatureLog::info(QStringLiteral("quiz.warmup.credit.accepted"),
                                      QuizAttemptLogFields::of(model_, {{QStringLiteral("sealId"),
-                                                   state_.completionSeal ? state_.completionSeal->id : nilText}}));
+                                                   record_.completionSeal ? record_.completionSeal->id : nilText}}));
             }
             model_.credit().startAdHocCredit(run->nowMs, run->durationMs, run->submitted);
             finishCompletion(run);
@@ -382,7 +417,7 @@ void QuizAttemptCompletion::confirmCompletion(const std::shared_ptr<CompletionRu
 void QuizAttemptCompletion::finishCompletion(const std::shared_ptr<CompletionRun>& run)
 {
     const auto tail = [this] {
-        if (!state_.completionPendingSync)
+        if (!record_.completionPendingSync)
             inputs_.dependencies.progressRepository->clearPlanTaskProgress(
                 inputs_.setId, inputs_.quizId, inputs_.planTaskId, model_.progressArtifactHash());
         isRecordingCompletion_ = false;
@@ -436,13 +471,13 @@ void QuizAttemptCompletion::finalizePlannedCompletion(const QuizAttemptPlannedCo
     };
     const auto fail = [this, planned, fields](const std::exception_ptr& error) {
         didCompletePlanTask_ = false;
-        state_.completionPendingSync = true;
+        record_.completionPendingSync = true;
         Fields logged = fields();
         inspectError(error, [&logged](const std::exception& e) { logged.insert(FeatureLog::errorFields(e)); });
         FeatureLog::error(QStringLiteral("quiz.attempt.finalize.failed"), logged);
         const QString message
             = say("Quiz saved locally, but planner task completion failed. Return to the plan to retry.");
-        state_.planCompletionError = message;
+        record_.planCompletionError = message;
         ClientFailureReport::report(QStringLiteral("quiz-complete.finalize"), route, error, message, inputs_.setId,
                                     planned.taskId, inputs_.quizId, std::nullopt, planned.attemptId);
     };
@@ -456,18 +491,18 @@ void QuizAttemptCompletion::finalizePlannedCompletion(const QuizAttemptPlannedCo
                 fail(std::make_exception_ptr(SorvelError::validation(say("Completion has no server acknowledgment."))));
             } else if (result->progressResetInvalidated.value_or(false)) {
                 didCompletePlanTask_ = false;
-                state_.completionPendingSync = false;
-                state_.planCompletionError
+                record_.completionPendingSync = false;
+                record_.planCompletionError
                     = say("Your plan was reset. Your saved completion belongs to the earlier plan.");
             } else if (result->completionReceipt) {
-                state_.completionPendingSync = false;
+                record_.completionPendingSync = false;
                 confirmedCompletionReceipt_ = result->completionReceipt;
                 Fields logged = fields();
                 logged.insert(QStringLiteral("receiptId"), result->completionReceipt->id);
                 FeatureLog::info(QStringLiteral("quiz.attempt.finalize.ok"), logged);
             } else {
                 didCompletePlanTask_ = false;
-                state_.completionPendingSync = true;
+                record_.completionPendingSync = true;
             }
             notify();
             done();

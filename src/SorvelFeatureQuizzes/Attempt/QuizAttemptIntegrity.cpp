@@ -109,26 +109,29 @@ void QuizAttemptIntegrity::refusePlannerCompletion(const PlannerCompletionRefusa
                                                    const QList<QString>& answeredIds)
 {
     using Kind = PlannerCompletionRefusal::Kind;
-    state_.planCompletionError = plannerValidationText(refusal);
-    state_.didPersistCompletion = false;
-    model_.completion().forgetPlanTaskCompletion();
+    // Unanswered questions take the learner back to the first one; with none left to answer, the
+    // question list no longer fits the plan.
+    const bool unanswered
+        = refusal.kind == Kind::requiredQuestionsUnanswered || refusal.kind == Kind::questionsUnanswered;
+    const std::optional<QString> target = unanswered ? firstMissingQuestionId(answeredIds) : std::nullopt;
+    model_.completion().refuse(
+        unanswered && !target
+            ? QCoreApplication::translate(
+                  "Quizzes", "This quiz cannot be completed because its question list no longer matches the planner "
+                             "requirement. Skip this task in the plan.")
+            : plannerValidationText(refusal));
     model_.setShowingAnswer(true);
-    if (refusal.kind == Kind::requiredQuestionsUnanswered || refusal.kind == Kind::questionsUnanswered) {
-        if (const auto target = firstMissingQuestionId(answeredIds)) {
-            model_.setPhase(QuizAttemptPhase::reviewing);
-            model_.clocks().startActiveTime(nowMs());
-            model_.setCurrentQuestionId(*target);
-            state_.reviewIndex.reset();
-            model_.setShowingAnswer(false);
-            model_.rebuildQueue();
-            model_.navigation().loadDraft();
-            model_.persistProgress();
-            notify();
-            return;
-        }
-        state_.planCompletionError = QCoreApplication::translate(
-            "Quizzes", "This quiz cannot be completed because its question list no longer matches the planner "
-                       "requirement. Skip this task in the plan.");
+    if (target) {
+        model_.setPhase(QuizAttemptPhase::reviewing);
+        model_.clocks().startActiveTime(nowMs());
+        model_.setCurrentQuestionId(*target);
+        state_.reviewIndex.reset();
+        model_.setShowingAnswer(false);
+        model_.rebuildQueue();
+        model_.navigation().loadDraft();
+        model_.persistProgress();
+        notify();
+        return;
     }
     model_.setPhase(QuizAttemptPhase::completed);
     model_.setCurrentQuestionId(std::nullopt);
@@ -199,7 +202,7 @@ void QuizAttemptIntegrity::clearQuestionRun()
     state_.answeredIds.clear();
     state_.reviewIndex.reset();
     model_.setShowingAnswer(false);
-    state_.planCompletionError.reset();
+    model_.completion().clearPlanCompletionError();
     model_.answers().stopGrading(false);
     notify();
 }

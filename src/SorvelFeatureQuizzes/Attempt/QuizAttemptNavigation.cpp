@@ -152,14 +152,16 @@ void QuizAttemptNavigation::finishAttempt()
     model_.clocks().stopTimer();
     const qint64 now = nowMs();
     model_.clocks().stopActiveTime(now);
-    state_.durationMs = model_.clocks().activeDuration(now);
+    const std::optional<qint64> durationMs = model_.clocks().activeDuration(now);
     QHash<QString, LongAnswerGrade> grades;
     for (auto it = state_.gradeByQuestionId.cbegin(); it != state_.gradeByQuestionId.cend(); ++it)
         grades.insert(it.key(), it.value());
     const QList<double> fractions = quizQuestionScoreFractions(model_.orderedQuestions(), grades).fractions;
-    state_.scorePct = fractions.isEmpty()
-                          ? 0.0
-                          : std::accumulate(fractions.cbegin(), fractions.cend(), 0.0) / double(fractions.size()) * 100;
+    model_.completion().setOutcome(
+        fractions.isEmpty()
+            ? 0.0
+            : std::accumulate(fractions.cbegin(), fractions.cend(), 0.0) / double(fractions.size()) * 100,
+        durationMs);
     model_.setShowingAnswer(true);
     if (inputs_.planTaskId) {
         const QList<QString> ids = model_.integrity().plannerAnsweredIds();
@@ -188,7 +190,7 @@ void QuizAttemptNavigation::finishReview()
             model_.integrity().refusePlannerCompletion(*refusal, ids);
             return;
         }
-        state_.planCompletionError.reset();
+        model_.completion().clearPlanCompletionError();
         model_.setPhase(QuizAttemptPhase::completed);
         state_.reviewIndex.reset();
         model_.setCurrentQuestionId(std::nullopt);

@@ -4,6 +4,7 @@
 #include "SorvelDomain/Quiz/QuizGrading.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorRecords.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
@@ -89,10 +90,8 @@ void QuizAttemptRestore::finishResume(const ResumePlan& plan)
             if (state_.phase != QuizAttemptPhase::completed)
                 model_.cursorSync().syncCursor(saved);
         } else if (state_.phase == QuizAttemptPhase::completed) {
-            state_.didPersistCompletion = true;
-            state_.completionPendingSync = inputs_.planTaskId.has_value();
-            state_.completionSeal =
-                recovery->completionSeal ? matchingCompletionSeal(*recovery->completionSeal) : std::nullopt;
+            model_.completion().adoptRecordedCompletion(
+                recovery->completionSeal ? matchingCompletionSeal(*recovery->completionSeal) : std::nullopt);
             if (state_.completionPendingSync)
                 progress->saveProgress(saved);
             else
@@ -201,7 +200,7 @@ bool QuizAttemptRestore::localIntentDiffers(const QuizProgressSnapshot& local, c
 void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapshot, qint64 now)
 {
     model_.clocks().restoreTiming(snapshot, now);
-    state_.durationMs = snapshot.durationMs;
+    model_.completion().restoreDuration(snapshot.durationMs);
     model_.session().restoreSetup(snapshot);
 
     state_.selectedByQuestionId.clear();
@@ -270,10 +269,11 @@ void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapsho
         for (auto it = state_.gradeByQuestionId.cbegin(); it != state_.gradeByQuestionId.cend(); ++it)
             grades.insert(it.key(), it.value());
         const QList<double> fractions = quizQuestionScoreFractions(questions, grades).fractions;
-        state_.scorePct = fractions.isEmpty()
-                              ? 0.0
-                              : 100.0 * std::accumulate(fractions.cbegin(), fractions.cend(), 0.0) / fractions.size();
-        state_.durationMs = snapshot.durationMs ? snapshot.durationMs : model_.clocks().activeDuration(now);
+        model_.completion().setOutcome(
+            fractions.isEmpty()
+                ? 0.0
+                : 100.0 * std::accumulate(fractions.cbegin(), fractions.cend(), 0.0) / fractions.size(),
+            snapshot.durationMs ? snapshot.durationMs : model_.clocks().activeDuration(now));
     }
     if (!state_.currentQuestionId && *phase == QuizAttemptPhase::reviewing) {
         const QList<QString> order = model_.questionOrderIds();

@@ -143,13 +143,6 @@ void QuizAttemptSession::resetAttemptState(qint64 attemptResetEpoch)
     state_.elapsedMsByQuestionId.clear();
     state_.hintsUsedByQuestionId.clear();
 
-    state_.scorePct.reset();
-    state_.durationMs.reset();
-
-    state_.planCompletionError.reset();
-    state_.didPersistCompletion = false;
-    state_.completionPendingSync = false;
-    state_.completionSeal.reset();
     // Released, not cancelled: a credit post under way runs to its end.
     model_.credit().release();
 
@@ -303,12 +296,6 @@ void QuizAttemptSession::start()
     state_.skippedQuestionIds.clear();
     state_.hintRevealedQuestionIds.clear();
 
-    state_.scorePct.reset();
-    state_.durationMs.reset();
-    state_.planCompletionError.reset();
-    state_.completionSeal.reset();
-    state_.didPersistCompletion = false;
-    state_.completionPendingSync = false;
     // A credit post already under way keeps running; the new attempt only lets go of it.
     model_.credit().release();
 

@@ -82,7 +82,7 @@ QuizAttemptViewModel::QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* pa
     figures_ = makePart<QuizAttemptFigures>(*this, context);
     photoAnswer_ = makePart<QuizAttemptPhotoAnswer>(*this, context);
     clocks_ = makePart<QuizAttemptClocks>(*this, context, static_cast<QuizAttemptTiming&>(state_));
-    completion_ = makePart<QuizAttemptCompletion>(*this, context);
+    completion_ = makePart<QuizAttemptCompletion>(*this, context, static_cast<QuizAttemptCompletionRecord&>(state_));
     credit_ = makePart<QuizAttemptCredit>(*this, context);
     objectives_ = makePart<QuizAttemptObjectives>(*this, context);
     cursorSync_ = makePart<QuizAttemptCursorSync>(*this, context);
