@@ -313,7 +313,7 @@ void QuizAttemptCompletion::recordCompletion()
         return;
     }
     // The completion carries its own cursor: a position write still waiting must not follow it.
-    model_.cursorSync().queue().reset(state_.currentAttemptRevision);
+    model_.cursorSync().dropQueuedWrites();
     model_.saveProgressLocally();
     run->finishKey = QStringLiteral("ios-finish:") + model_.session().ensureSessionId() + QLatin1Char(':') +
                      QString::number(state_.currentAttemptResetEpoch.value_or(0));
@@ -339,7 +339,7 @@ void QuizAttemptCompletion::recordCompletion()
     // A position write still on its way would land after the completion and put the server's
     // attempt back to "reviewing" (its base revision is raised to the completion's): the
     // completion is recorded only once every such write has ended.
-    model_.cursorSync().queue().whenWritesEnded([this, run, command,
+    model_.cursorSync().whenWritesEnded([this, run, command,
                                                  submissions
                                                  = QuizAttemptProgress::submissions(model_, run->submitted)] {
         tasks_.add(runTask(

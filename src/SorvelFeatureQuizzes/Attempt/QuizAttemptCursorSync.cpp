@@ -39,9 +39,11 @@ QuizAttemptAuthorityContext authorityOf(const std::optional<qint64>& epoch, cons
 
 } // namespace
 
-QuizAttemptCursorSync::QuizAttemptCursorSync(const QuizAttemptContext& context)
-    : QuizAttemptPart(context), cursorQueue_(inputs_.random)
+QuizAttemptCursorSync::QuizAttemptCursorSync(const QuizAttemptContext& context, QuizAttemptServerMark& server)
+    : QuizAttemptPart(context), server_(server), cursorQueue_(inputs_.random)
 {
+    if (const auto& planned = inputs_.plannedQuizContext; planned && planned->attachment)
+        server_.currentAttemptResetEpoch = planned->attachment->attemptResetEpoch;
 }
 
 QuizAttemptCursorSync::~QuizAttemptCursorSync() = default;
@@ -112,7 +114,7 @@ void QuizAttemptCursorSync::syncCursor(const QuizProgressSnapshot& snapshot)
     const QuizAttemptCursor cursor = remoteCursor(snapshot);
     cursorQueue_.enqueue(cursor, QuizAttemptCursorRecords::signature(cursor), QStringLiteral("cursor"),
                          QStringLiteral("ios_") + model_.session().ensureSessionId(),
-                         authorityOf(state_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration),
+                         authorityOf(server_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration),
                          cursorSyncOperations(true));
 }
 
@@ -153,7 +155,7 @@ QuizAttemptCursorSyncQueue::Operations QuizAttemptCursorSync::cursorSyncOperatio
 void QuizAttemptCursorSync::didAdoptCursorWrite(const QuizAttemptCursorWriteOutcome& outcome, bool followUp)
 {
     setCurrentAttemptRevision(outcome.currentRevision);
-    state_.currentAttemptResetEpoch = outcome.attemptResetEpoch;
+    server_.currentAttemptResetEpoch = outcome.attemptResetEpoch;
     if (outcome.state == QuizAttemptCursorWriteState::canonicalAdopted) {
         adoptCanonicalAttempt(outcome.attempt, outcome.attemptResetEpoch);
         if (followUp)
@@ -171,8 +173,8 @@ void QuizAttemptCursorSync::logCursorSyncFailure(const std::exception_ptr& error
     inspectError(error, [&fields](const std::exception& e) { fields = FeatureLog::errorFields(e); });
     fields.insert(QStringLiteral("setId"), inputs_.setId);
     fields.insert(QStringLiteral("quizId"), inputs_.quizId);
-    fields.insert(QStringLiteral("revision"), state_.currentAttemptRevision
-                                                  ? QString::number(*state_.currentAttemptRevision)
+    fields.insert(QStringLiteral("revision"), server_.currentAttemptRevision
+                                                  ? QString::number(*server_.currentAttemptRevision)
                                                   : nilText);
     FeatureLog::warn(QStringLiteral("quiz.attempt.cursor.sync.failed"), fields);
 }
@@ -190,8 +192,7 @@ QuizAttemptCursorSync::canonicalProgressSnapshot(const QuizAttemptReadResult& re
             !serverEpoch || *serverEpoch != attachment.attemptResetEpoch)
             return std::nullopt;
     }
-    if (serverEpoch)
-        state_.currentAttemptResetEpoch = serverEpoch;
+    takeResetEpoch(serverEpoch);
     if (!attempt)
         return std::nullopt;
     setCurrentAttemptRevision(attempt->revision.value_or(0));
@@ -380,7 +381,7 @@ void QuizAttemptCursorSync::adoptCanonicalAttempt(const QuizAttemptRecord& attem
 void QuizAttemptCursorSync::recoverCanonicalAttempt(std::function<void()> done)
 {
     const QuizAttemptAuthorityContext authority =
-        authorityOf(state_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration);
+        authorityOf(server_.currentAttemptResetEpoch, inputs_.sessionProgressResetGeneration);
     const auto finish = [done] {
         if (done)
             done();
@@ -391,10 +392,8 @@ void QuizAttemptCursorSync::recoverCanonicalAttempt(std::function<void()> done)
          authority] { return repository->readAttempt(setId, quizId, authority); },
         [this, finish](const QuizAttemptReadResult& read) {
             const qint64 now = nowMs();
-            if (read.attemptResetEpoch)
-                state_.currentAttemptResetEpoch = read.attemptResetEpoch;
-            else if (read.attempt && read.attempt->attemptResetEpoch)
-                state_.currentAttemptResetEpoch = read.attempt->attemptResetEpoch;
+            takeResetEpoch(read.attemptResetEpoch ? read.attemptResetEpoch
+                                                  : read.attempt ? read.attempt->attemptResetEpoch : std::nullopt);
             const auto canonical = canonicalProgressSnapshot(read, now, model_.restore().loadLocalProgress());
             if (canonical) {
                 model_.restore().restoreAttemptState(canonical->snapshot, now);
@@ -426,8 +425,7 @@ void QuizAttemptCursorSync::handleAttemptConflict(const std::exception_ptr& erro
         done(false);
         return;
     }
-    if (conflict->attemptResetEpoch)
-        state_.currentAttemptResetEpoch = conflict->attemptResetEpoch;
+    takeResetEpoch(conflict->attemptResetEpoch);
     const qint64 revision =
         conflict->currentRevision.value_or(conflict->attempt ? conflict->attempt->revision.value_or(0) : 0);
     setCurrentAttemptRevision(revision);
@@ -439,7 +437,7 @@ void QuizAttemptCursorSync::handleAttemptConflict(const std::exception_ptr& erro
     }
     if (conflict->state == QuizAttemptConflictState::restartRequired) {
         model_.session().resetAttemptState(
-            conflict->attemptResetEpoch.value_or(state_.currentAttemptResetEpoch.value_or(0)));
+            conflict->attemptResetEpoch.value_or(server_.currentAttemptResetEpoch.value_or(0)));
         model_.setError(QCoreApplication::translate(
             "Quizzes", "This quiz attempt was reset elsewhere. Start again to continue with the current version."));
     }
@@ -449,9 +447,26 @@ void QuizAttemptCursorSync::handleAttemptConflict(const std::exception_ptr& erro
 
 void QuizAttemptCursorSync::setCurrentAttemptRevision(std::optional<qint64> revision)
 {
-    state_.currentAttemptRevision = revision;
+    server_.currentAttemptRevision = revision;
     cursorQueue_.noteRevision(revision);
 }
+
+void QuizAttemptCursorSync::takeResetEpoch(std::optional<qint64> epoch)
+{
+    if (epoch)
+        server_.currentAttemptResetEpoch = epoch;
+}
+
+void QuizAttemptCursorSync::restartAt(qint64 epoch)
+{
+    setCurrentAttemptRevision(0);
+    server_.currentAttemptResetEpoch = epoch;
+    cursorQueue_.reset(0);
+}
+
+void QuizAttemptCursorSync::dropQueuedWrites() { cursorQueue_.reset(server_.currentAttemptRevision); }
+
+void QuizAttemptCursorSync::whenWritesEnded(std::function<void()> next) { cursorQueue_.whenWritesEnded(std::move(next)); }
 
 } // namespace sorvel
 

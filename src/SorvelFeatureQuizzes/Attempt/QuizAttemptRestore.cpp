@@ -150,8 +150,7 @@ QuizAttemptRestore::remoteProgressRecovery(qint64 now, const std::optional<QuizP
             serverEpoch != attachment.attemptResetEpoch)
             return std::nullopt;
     }
-    if (serverEpoch)
-        state_.currentAttemptResetEpoch = serverEpoch;
+    model_.cursorSync().takeResetEpoch(serverEpoch);
     if (!attempt) {
         const qint64 latest = read->attemptResetEpoch.value_or(0);
         if (local && (local->attemptResetEpoch ? *local->attemptResetEpoch < latest : latest >= 1))
@@ -225,8 +224,7 @@ void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapsho
     state_.hintRevealedQuestionIds =
         QSet<QString>(snapshot.hintRevealedQuestionIds.cbegin(), snapshot.hintRevealedQuestionIds.cend());
 
-    if (snapshot.attemptResetEpoch)
-        state_.currentAttemptResetEpoch = snapshot.attemptResetEpoch;
+    model_.cursorSync().takeResetEpoch(snapshot.attemptResetEpoch);
     model_.cursorSync().setCurrentAttemptRevision(snapshot.acknowledgedRevision ? snapshot.acknowledgedRevision
                                                             : state_.currentAttemptRevision);
     state_.orderedQuestionIds = restoredQuestionOrder(snapshot);

@@ -146,10 +146,8 @@ void QuizAttemptSession::resetAttemptState(qint64 attemptResetEpoch)
     // Released, not cancelled: a credit post under way runs to its end.
     model_.credit().release();
 
-    model_.cursorSync().setCurrentAttemptRevision(0);
-    state_.currentAttemptResetEpoch = attemptResetEpoch;
+    model_.cursorSync().restartAt(attemptResetEpoch);
     model_.completion().beginAttempt(std::nullopt);
-    model_.cursorSync().queue().reset(0);
 
     model_.photoAnswer().stopRefresh();
     model_.answers().stopGrading(true);
@@ -299,12 +297,10 @@ void QuizAttemptSession::start()
     // A credit post already under way keeps running; the new attempt only lets go of it.
     model_.credit().release();
 
-    if (!context) {
-        state_.currentAttemptRevision = 0;
-        model_.cursorSync().queue().noteRevision(0);
-    }
+    if (!context)
+        model_.cursorSync().setCurrentAttemptRevision(0);
     model_.completion().beginAttempt(context ? context->attachment : std::nullopt);
-    model_.cursorSync().queue().reset(state_.currentAttemptRevision);
+    model_.cursorSync().dropQueuedWrites();
 
     model_.photoAnswer().stopRefresh();
     model_.answers().stopGrading(true);

@@ -69,8 +69,6 @@ QuizAttemptViewModel::QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* pa
             inputs_.sessionProgressResetGeneration = context->observedProgressResetGeneration;
         attachment = context->attachment;
     }
-    if (attachment)
-        state_.currentAttemptResetEpoch = attachment->attemptResetEpoch;
 
     const QuizAttemptContext context{*this, inputs_, state_, *tasks_};
     loading_ = makePart<QuizAttemptLoading>(*this, context);
@@ -85,7 +83,7 @@ QuizAttemptViewModel::QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* pa
     completion_ = makePart<QuizAttemptCompletion>(*this, context, static_cast<QuizAttemptCompletionRecord&>(state_));
     credit_ = makePart<QuizAttemptCredit>(*this, context);
     objectives_ = makePart<QuizAttemptObjectives>(*this, context);
-    cursorSync_ = makePart<QuizAttemptCursorSync>(*this, context);
+    cursorSync_ = makePart<QuizAttemptCursorSync>(*this, context, static_cast<QuizAttemptServerMark&>(state_));
     imports_ = makePart<QuizAttemptImport>(*this, context);
     loading_->takePreloaded(std::move(preloadedQuiz), std::move(preloadedAttempt));
     completion_->beginAttempt(attachment);
