@@ -231,7 +231,7 @@ QuizAttemptCursorSync::canonicalProgressSnapshot(const QuizAttemptReadResult& re
         elapsed = local->elapsedMsByQuestionId;
         hints = local->hintsUsedByQuestionId;
     }
-    state_.imageAnswerQuestionIds.clear();
+    QSet<QString> imageAnswers;
     QSet<QString> grading;
     QMap<QString, QString> gradingErrors;
 
@@ -242,12 +242,12 @@ QuizAttemptCursorSync::canonicalProgressSnapshot(const QuizAttemptReadResult& re
             continue;
         if (found->isLongAnswer()) {
             if (record.answerSource.imageSource()) {
-                state_.imageAnswerQuestionIds.insert(id);
+                imageAnswers.insert(id);
             } else {
                 const QString answer = record.userAnswer.displayText();
                 if (!text::trimmed(answer).isEmpty()) {
                     longAnswers.insert(id, answer);
-                    state_.imageAnswerQuestionIds.remove(id);
+                    imageAnswers.remove(id);
                 }
             }
             if (record.grading)
@@ -270,7 +270,7 @@ QuizAttemptCursorSync::canonicalProgressSnapshot(const QuizAttemptReadResult& re
         if (record.hintsUsed)
             hints.insert(id, std::max<qint64>(0, *record.hintsUsed));
     }
-    model_.answers().adoptGrading(grading, gradingErrors);
+    model_.answers().adoptServerAnswers(imageAnswers, grading, gradingErrors);
 
     QList<QString> localOnly;
     if (sameSession && *phase != QuizAttemptPhase::completed)

@@ -128,7 +128,7 @@ void QuizAttemptIntegrity::refusePlannerCompletion(const PlannerCompletionRefusa
         state_.reviewIndex.reset();
         model_.setShowingAnswer(false);
         model_.rebuildQueue();
-        model_.navigation().loadDraft();
+        model_.answers().loadDraft();
         model_.persistProgress();
         notify();
         return;

@@ -2,6 +2,7 @@
 
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Quiz/QuizGrading.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptIntegrity.h"
@@ -13,36 +14,6 @@ namespace sorvel {
 QuizAttemptNavigation::QuizAttemptNavigation(const QuizAttemptContext& context) : QuizAttemptPart(context) {}
 
 QuizAttemptNavigation::~QuizAttemptNavigation() = default;
-
-void QuizAttemptNavigation::loadDraft()
-{
-    // Both fields change before the draft hook runs once: run per field, it would store the text
-    // of the question being left under the new question's id.
-    const auto& current = state_.currentQuestionId;
-    QSet<QString> selected = current ? state_.selectedByQuestionId.value(*current) : QSet<QString>();
-    QString text = current ? state_.longAnswerByQuestionId.value(*current) : QString();
-    if (selected == state_.selectedOptions && text == state_.longAnswerText)
-        return;
-    state_.selectedOptions = std::move(selected);
-    state_.longAnswerText = std::move(text);
-    model_.clocks().touchActivity(nowMs());
-    storeDraft();
-    model_.persistProgress();
-    notify();
-}
-
-void QuizAttemptNavigation::storeDraft()
-{
-    const auto& current = state_.currentQuestionId;
-    if (!current)
-        return;
-    state_.selectedByQuestionId.insert(*current, state_.selectedOptions);
-    // A blank field keeps the answer stored before; a typed answer replaces a photo answer.
-    if (!text::trimmed(state_.longAnswerText).isEmpty()) {
-        state_.longAnswerByQuestionId.insert(*current, state_.longAnswerText);
-        state_.imageAnswerQuestionIds.remove(*current);
-    }
-}
 
 void QuizAttemptNavigation::markAnswered(const QString& id)
 {
@@ -71,7 +42,7 @@ void QuizAttemptNavigation::advance()
     if (state_.phase != QuizAttemptPhase::reviewing)
         return;
     const std::optional<QString> next = model_.resolveNextQuestion();
-    storeDraft();
+    model_.answers().storeDraft();
     if (!next) {
         model_.setCurrentQuestionId(std::nullopt);
         state_.queueIds.clear();
@@ -82,7 +53,7 @@ void QuizAttemptNavigation::advance()
     model_.setCurrentQuestionId(next);
     model_.rebuildQueue();
     model_.setShowingAnswer(shouldShowAnswer(*next));
-    loadDraft();
+    model_.answers().loadDraft();
     model_.persistProgress();
     notify();
 }
@@ -96,12 +67,12 @@ void QuizAttemptNavigation::moveInOrder(qint64 step)
     const qint64 target = *index + step;
     if (target < 0 || target >= order.size())
         return;
-    storeDraft();
+    model_.answers().storeDraft();
     const QString id = order.at(target);
     model_.setCurrentQuestionId(id);
     model_.rebuildQueue();
     model_.setShowingAnswer(shouldShowAnswer(id));
-    loadDraft();
+    model_.answers().loadDraft();
     model_.persistProgress();
     notify();
 }
@@ -114,7 +85,7 @@ void QuizAttemptNavigation::moveReviewIndex(qint64 step)
     state_.reviewIndex = index;
     model_.setCurrentQuestionId(state_.answeredIds.at(index));
     model_.setShowingAnswer(true);
-    loadDraft();
+    model_.answers().loadDraft();
     model_.persistProgress();
     notify();
 }
@@ -141,7 +112,7 @@ std::optional<QuizQuestion::LongAnswer> QuizAttemptNavigation::openPhotoAnswer(c
     model_.setPhase(QuizAttemptPhase::reviewing);
     model_.setShowingAnswer(false);
     model_.clocks().startQuestionTimingIfNeeded(nowMs());
-    loadDraft();
+    model_.answers().loadDraft();
     model_.saveProgressLocally();
     notify();
     return *found->longAnswer();

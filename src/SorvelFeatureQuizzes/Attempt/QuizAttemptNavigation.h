@@ -7,8 +7,7 @@
 
 namespace sorvel {
 
-// The current question's draft and moving through the attempt: storing and loading drafts,
-// advancing, stepping back and forth in the order or the answer review, opening a question for a
+// Moving through the attempt: advancing, stepping back and forth in the order or the answer review, opening a question for a
 // photo answer, and finishing the attempt or its review into the completion run.
 class QuizAttemptNavigation : public QuizAttemptPart {
     Q_OBJECT
@@ -16,8 +15,6 @@ public:
     explicit QuizAttemptNavigation(const QuizAttemptContext& context);
     ~QuizAttemptNavigation() override;
 
-    void loadDraft();
-    void storeDraft();
     void markAnswered(const QString& questionId);
     bool isAnswerLocked(const std::optional<QString>& questionId) const;
     bool shouldShowAnswer(const QString& questionId) const;

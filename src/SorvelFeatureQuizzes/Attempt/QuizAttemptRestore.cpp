@@ -3,6 +3,7 @@
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Quiz/QuizGrading.h"
 #include "SorvelDomain/Repositories/QuizProgressRepository.h"
+#include "SorvelFeatureQuizzes/Attempt/QuizAttemptAnswers.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptClocks.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCompletion.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorRecords.h"
@@ -202,27 +203,7 @@ void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapsho
     model_.completion().restoreDuration(snapshot.durationMs);
     model_.session().restoreSetup(snapshot);
 
-    state_.selectedByQuestionId.clear();
-    for (auto it = snapshot.selectedOptionsByQuestionId.cbegin(); it != snapshot.selectedOptionsByQuestionId.cend();
-         ++it)
-        state_.selectedByQuestionId.insert(it.key(), QSet<QString>(it.value().cbegin(), it.value().cend()));
-    state_.eliminatedByQuestionId.clear();
-    for (auto it = snapshot.eliminatedOptionsByQuestionId.cbegin(); it != snapshot.eliminatedOptionsByQuestionId.cend();
-         ++it) {
-        QSet<QString> eliminated(it.value().cbegin(), it.value().cend());
-        const QList<QString> selected = snapshot.selectedOptionsByQuestionId.value(it.key());
-        for (const auto& option : selected)
-            eliminated.remove(option);
-        state_.eliminatedByQuestionId.insert(it.key(), eliminated);
-    }
-    state_.longAnswerByQuestionId = snapshot.longAnswerByQuestionId;
-    state_.gradeByQuestionId = snapshot.gradeByQuestionId;
-    state_.confidenceByQuestionId = snapshot.confidenceByQuestionId;
-    state_.elapsedMsByQuestionId = snapshot.elapsedMsByQuestionId;
-    state_.hintsUsedByQuestionId = snapshot.hintsUsedByQuestionId;
-    state_.skippedQuestionIds = QSet<QString>(snapshot.skippedQuestionIds.cbegin(), snapshot.skippedQuestionIds.cend());
-    state_.hintRevealedQuestionIds =
-        QSet<QString>(snapshot.hintRevealedQuestionIds.cbegin(), snapshot.hintRevealedQuestionIds.cend());
+    model_.answers().restoreSheet(snapshot);
 
     model_.cursorSync().takeResetEpoch(snapshot.attemptResetEpoch);
     model_.cursorSync().setCurrentAttemptRevision(snapshot.acknowledgedRevision ? snapshot.acknowledgedRevision
@@ -241,7 +222,7 @@ void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapsho
         model_.rebuildQueue();
         model_.setShowingAnswer(state_.currentQuestionId
                                 && state_.gradeByQuestionId.contains(*state_.currentQuestionId));
-        model_.navigation().loadDraft();
+        model_.answers().loadDraft();
         model_.clocks().startTimer();
         model_.persistProgress();
         notify();
@@ -303,7 +284,7 @@ void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapsho
     }
     if (*phase == QuizAttemptPhase::reviewing && state_.queueIds.isEmpty() && snapshot.queueIds.isEmpty())
         model_.rebuildQueue();
-    model_.navigation().loadDraft();
+    model_.answers().loadDraft();
     model_.clocks().startTimer();
     notify();
 }

@@ -129,19 +129,10 @@ void QuizAttemptSession::resetAttemptState(qint64 attemptResetEpoch)
     state_.answeredIds.clear();
     state_.reviewIndex.reset();
     model_.setShowingAnswer(false);
-    model_.setSelectedOptions({});
-    model_.setLongAnswerText(QString());
+    model_.answers().setSelectedOptions({});
+    model_.answers().setLongAnswerText(QString());
 
-    state_.selectedByQuestionId.clear();
-    state_.eliminatedByQuestionId.clear();
-    state_.longAnswerByQuestionId.clear();
-    state_.gradeByQuestionId.clear();
-    state_.imageAnswerQuestionIds.clear();
-    state_.skippedQuestionIds.clear();
-    state_.hintRevealedQuestionIds.clear();
-    state_.confidenceByQuestionId.clear();
-    state_.elapsedMsByQuestionId.clear();
-    state_.hintsUsedByQuestionId.clear();
+    model_.answers().clearSheet();
 
     // Released, not cancelled: a credit post under way runs to its end.
     model_.credit().release();
@@ -283,16 +274,7 @@ void QuizAttemptSession::start()
     state_.reviewIndex.reset();
     model_.setShowingAnswer(false);
 
-    state_.selectedByQuestionId.clear();
-    state_.eliminatedByQuestionId.clear();
-    state_.longAnswerByQuestionId.clear();
-    state_.gradeByQuestionId.clear();
-    state_.confidenceByQuestionId.clear();
-    state_.elapsedMsByQuestionId.clear();
-    state_.hintsUsedByQuestionId.clear();
-    state_.imageAnswerQuestionIds.clear();
-    state_.skippedQuestionIds.clear();
-    state_.hintRevealedQuestionIds.clear();
+    model_.answers().clearSheet();
 
     // A credit post already under way keeps running; the new attempt only lets go of it.
     model_.credit().release();
@@ -307,7 +289,7 @@ void QuizAttemptSession::start()
 
     model_.setPhase(QuizAttemptPhase::reviewing);
     model_.clocks().switchQuestionTiming(state_.currentQuestionId, now);
-    model_.navigation().loadDraft();
+    model_.answers().loadDraft();
     model_.clocks().startTimer();
     model_.persistProgress();
     FeatureLog::info(QStringLiteral("quiz.attempt.start.entered_review"),

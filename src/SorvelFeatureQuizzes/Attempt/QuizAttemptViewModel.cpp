@@ -75,7 +75,7 @@ QuizAttemptViewModel::QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* pa
     integrity_ = makePart<QuizAttemptIntegrity>(*this, context);
     restore_ = makePart<QuizAttemptRestore>(*this, context);
     session_ = makePart<QuizAttemptSession>(*this, context, static_cast<QuizAttemptSetup&>(state_));
-    answers_ = makePart<QuizAttemptAnswers>(*this, context);
+    answers_ = makePart<QuizAttemptAnswers>(*this, context, static_cast<QuizAttemptAnswerSheet&>(state_));
     navigation_ = makePart<QuizAttemptNavigation>(*this, context);
     figures_ = makePart<QuizAttemptFigures>(*this, context);
     photoAnswer_ = makePart<QuizAttemptPhotoAnswer>(*this, context);
@@ -216,27 +216,9 @@ void QuizAttemptViewModel::setSelectedTimerDurationMinutes(qint64 minutes) { ses
 
 void QuizAttemptViewModel::setImportPracticeCount(qint64 count) { session_->setImportPracticeCount(count); }
 
-void QuizAttemptViewModel::setSelectedOptions(const QSet<QString>& options)
-{
-    if (state_.selectedOptions == options)
-        return;
-    state_.selectedOptions = options;
-    clocks().touchActivity(nowMilliseconds());
-    navigation().storeDraft();
-    persistProgress();
-    emit changed();
-}
+void QuizAttemptViewModel::setSelectedOptions(const QSet<QString>& options) { answers_->setSelectedOptions(options); }
 
-void QuizAttemptViewModel::setLongAnswerText(const QString& text)
-{
-    if (state_.longAnswerText == text)
-        return;
-    state_.longAnswerText = text;
-    clocks().touchActivity(nowMilliseconds());
-    navigation().storeDraft();
-    persistProgress();
-    emit changed();
-}
+void QuizAttemptViewModel::setLongAnswerText(const QString& text) { answers_->setLongAnswerText(text); }
 
 qint64 QuizAttemptViewModel::displayQuestionNumber() const
 {
