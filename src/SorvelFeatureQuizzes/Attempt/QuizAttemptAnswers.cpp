@@ -377,8 +377,8 @@ void QuizAttemptAnswers::finishSubmit(const SubmittedDraft& draft, bool saved)
     if (state_.selectedMode == QuizReviewMode::test) {
         model_.navigation().advance();
     } else {
-        model_.rebuildQueue();
-        model_.setShowingAnswer(true);
+        model_.navigation().rebuildQueue();
+        model_.navigation().setShowingAnswer(true);
         loadDraft();
         model_.persistProgress();
     }
@@ -432,9 +432,7 @@ void QuizAttemptAnswers::startAnswerReview(const std::optional<QString>& questio
     model_.setPhase(QuizAttemptPhase::reviewingAnswers);
     const qsizetype found = questionId ? state_.answeredIds.indexOf(*questionId) : -1;
     const qsizetype index = found < 0 ? 0 : found;
-    state_.reviewIndex = index;
-    model_.setCurrentQuestionId(state_.answeredIds.at(index));
-    model_.setShowingAnswer(true);
+    model_.navigation().reviewAt(index);
     loadDraft();
     model_.persistProgress();
     notify();

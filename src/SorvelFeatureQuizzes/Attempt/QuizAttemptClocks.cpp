@@ -152,10 +152,7 @@ void QuizAttemptClocks::handleTimeUp()
         return;
     timerTask_.cancel();
     timerTask_ = {};
-    model_.setCurrentQuestionId(std::nullopt);
-    state_.queueIds.clear();
-    model_.setShowingAnswer(true);
-    model_.navigation().finishAttempt();
+    model_.navigation().endAttempt();
 }
 
 void QuizAttemptClocks::touchActivity(qint64 now)

@@ -120,24 +120,18 @@ void QuizAttemptIntegrity::refusePlannerCompletion(const PlannerCompletionRefusa
                   "Quizzes", "This quiz cannot be completed because its question list no longer matches the planner "
                              "requirement. Skip this task in the plan.")
             : plannerValidationText(refusal));
-    model_.setShowingAnswer(true);
+    model_.navigation().setShowingAnswer(true);
     if (target) {
         model_.setPhase(QuizAttemptPhase::reviewing);
         model_.clocks().startActiveTime(nowMs());
-        model_.setCurrentQuestionId(*target);
-        state_.reviewIndex.reset();
-        model_.setShowingAnswer(false);
-        model_.rebuildQueue();
+        model_.navigation().reopenAt(*target);
         model_.answers().loadDraft();
         model_.persistProgress();
         notify();
         return;
     }
     model_.setPhase(QuizAttemptPhase::completed);
-    model_.setCurrentQuestionId(std::nullopt);
-    state_.reviewIndex.reset();
-    state_.queueIds.clear();
-    model_.setShowingAnswer(true);
+    model_.navigation().closeRun();
     model_.persistProgress();
     notify();
 }
@@ -196,12 +190,7 @@ bool QuizAttemptIntegrity::validateQuestionIds()
 
 void QuizAttemptIntegrity::clearQuestionRun()
 {
-    model_.setCurrentQuestionId(std::nullopt);
-    state_.orderedQuestionIds.clear();
-    state_.queueIds.clear();
-    state_.answeredIds.clear();
-    state_.reviewIndex.reset();
-    model_.setShowingAnswer(false);
+    model_.navigation().clearRun();
     model_.completion().clearPlanCompletionError();
     model_.answers().stopGrading(false);
     notify();

@@ -10,7 +10,6 @@
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptCursorSync.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptLoading.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptNavigation.h"
-#include "SorvelFeatureQuizzes/Attempt/QuizAttemptOrder.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptSession.h"
 #include "SorvelFeatureQuizzes/Attempt/QuizAttemptViewModel.h"
 
@@ -208,20 +207,14 @@ void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapsho
     model_.cursorSync().takeResetEpoch(snapshot.attemptResetEpoch);
     model_.cursorSync().setCurrentAttemptRevision(snapshot.acknowledgedRevision ? snapshot.acknowledgedRevision
                                                             : state_.currentAttemptRevision);
-    state_.orderedQuestionIds = restoredQuestionOrder(snapshot);
+    model_.navigation().restoreOrder(snapshot);
 
     const std::optional<QuizAttemptPhase> phase = fromRaw<QuizAttemptPhase>(snapshot.phase);
     if (snapshot.v < 2 || !phase) {
         // A snapshot of an older format knows only how far the learner got.
         const QList<QString> order = model_.questionOrderIds();
-        const qint64 reached = std::min<qint64>(order.size() - 1, snapshot.index);
         model_.setPhase(QuizAttemptPhase::reviewing);
-        model_.setCurrentQuestionId(order.isEmpty() ? std::nullopt
-                                                    : std::optional<QString>(order.at(std::max<qint64>(reached, 0))));
-        state_.answeredIds = reached < 1 ? QList<QString>() : order.mid(0, reached);
-        model_.rebuildQueue();
-        model_.setShowingAnswer(state_.currentQuestionId
-                                && state_.gradeByQuestionId.contains(*state_.currentQuestionId));
+        model_.navigation().restoreLegacyPosition(order, snapshot.index);
         model_.answers().loadDraft();
         model_.clocks().startTimer();
         model_.persistProgress();
@@ -230,18 +223,7 @@ void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapsho
     }
 
     model_.setPhase(*phase);
-    const auto known = [this](const QList<QString>& ids) {
-        QList<QString> kept;
-        for (const auto& id : ids)
-            if (model_.question(id))
-                kept.append(id);
-        return kept;
-    };
-    state_.queueIds = known(snapshot.queueIds);
-    state_.answeredIds = known(snapshot.answeredIds);
-    model_.setCurrentQuestionId(knownQuestionId(snapshot.currentQuestionId));
-    model_.setShowingAnswer(snapshot.showingAnswer);
-    state_.reviewIndex = snapshot.reviewIndex;
+    model_.navigation().restorePosition(snapshot, *phase);
     if (*phase == QuizAttemptPhase::completed) {
         const QList<QuizQuestion> questions = model_.orderedQuestions();
         QHash<QString, LongAnswerGrade> grades;
@@ -254,77 +236,9 @@ void QuizAttemptRestore::restoreAttemptState(const QuizProgressSnapshot& snapsho
                 : 100.0 * std::accumulate(fractions.cbegin(), fractions.cend(), 0.0) / fractions.size(),
             snapshot.durationMs ? snapshot.durationMs : model_.clocks().activeDuration(now));
     }
-    if (!state_.currentQuestionId && *phase == QuizAttemptPhase::reviewing) {
-        const QList<QString> order = model_.questionOrderIds();
-        std::optional<QString> first;
-        for (const auto& id : order)
-            if (!state_.answeredIds.contains(id)) {
-                first = id;
-                break;
-            }
-        if (!first && !order.isEmpty())
-            first = order.first();
-        model_.setCurrentQuestionId(first);
-    }
-    if (*phase == QuizAttemptPhase::reviewingAnswers) {
-        const auto& answered = state_.answeredIds;
-        if (state_.currentQuestionId) {
-            if (!state_.reviewIndex) {
-                const qsizetype position = answered.indexOf(*state_.currentQuestionId);
-                state_.reviewIndex = position < 0 ? std::nullopt : std::optional<qint64>(position);
-            }
-        } else {
-            const bool valid = state_.reviewIndex && *state_.reviewIndex >= 0 && *state_.reviewIndex < answered.size();
-            if (!valid)
-                state_.reviewIndex = 0;
-            model_.setCurrentQuestionId(valid ? std::optional<QString>(answered.at(*state_.reviewIndex))
-                                 : answered.isEmpty() ? std::nullopt
-                                                      : std::optional<QString>(answered.first()));
-        }
-    }
-    if (*phase == QuizAttemptPhase::reviewing && state_.queueIds.isEmpty() && snapshot.queueIds.isEmpty())
-        model_.rebuildQueue();
     model_.answers().loadDraft();
     model_.clocks().startTimer();
     notify();
-}
-
-QList<QString> QuizAttemptRestore::restoredQuestionOrder(const QuizProgressSnapshot& snapshot) const
-{
-    QList<QString> order;
-    QSet<QString> added;
-    const auto append = [&](const QString& raw) {
-        const QString id = text::trimmed(raw);
-        if (!added.contains(id) && model_.question(id)) {
-            added.insert(id);
-            order.append(id);
-        }
-    };
-    for (const auto& id : snapshot.questionOrderIds)
-        append(id);
-    for (const auto& id : snapshot.answeredIds)
-        append(id);
-    if (snapshot.currentQuestionId)
-        append(*snapshot.currentQuestionId);
-    for (const auto& id : snapshot.queueIds)
-        append(id);
-    const QList<QuizQuestion> questions = model_.orderedQuestions();
-    if (!order.isEmpty()) {
-        if (!model_.isImportedQuiz())
-            for (const auto& question : questions)
-                append(question.id());
-        return order;
-    }
-    for (const auto& question : questions)
-        order.append(question.id());
-    if (snapshot.shuffleQuestions)
-        order = QuizAttemptOrder::seededOrder(order, QuizAttemptOrder::questionSeed(state_.sessionId));
-    return order;
-}
-
-std::optional<QString> QuizAttemptRestore::knownQuestionId(const std::optional<QString>& id) const
-{
-    return id && model_.question(*id) ? id : std::nullopt;
 }
 
 QuizProgressSnapshot QuizAttemptRestore::snapshotForSelectedMode(const QuizProgressSnapshot& snapshot) const

@@ -124,11 +124,7 @@ void QuizAttemptSession::resetAttemptState(qint64 attemptResetEpoch)
     model_.setPhase(QuizAttemptPhase::preparation);
     model_.completion().resetTab();
 
-    model_.setCurrentQuestionId(std::nullopt);
-    state_.queueIds.clear();
-    state_.answeredIds.clear();
-    state_.reviewIndex.reset();
-    model_.setShowingAnswer(false);
+    model_.navigation().clearPosition();
     model_.answers().setSelectedOptions({});
     model_.answers().setLongAnswerText(QString());
 
@@ -262,17 +258,12 @@ void QuizAttemptSession::start()
         order = QuizAttemptOrder::seededOrder(order, QuizAttemptOrder::questionSeed(state_.sessionId));
     if (model_.isImportedQuiz())
         order = order.mid(0, std::max<qint64>(1, state_.importPracticeCount));
-    state_.orderedQuestionIds = order;
     if (keepsAnswerOrder())
         setup_.shuffleAnswers = false;
     if (!allowsTestMode())
         setup_.selectedMode = QuizReviewMode::quiz;
 
-    model_.setCurrentQuestionId(order.isEmpty() ? std::nullopt : std::optional<QString>(order.first()));
-    state_.queueIds = order.mid(1);
-    state_.answeredIds.clear();
-    state_.reviewIndex.reset();
-    model_.setShowingAnswer(false);
+    model_.navigation().beginRun(order);
 
     model_.answers().clearSheet();
 

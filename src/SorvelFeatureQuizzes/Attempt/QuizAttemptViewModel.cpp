@@ -76,7 +76,7 @@ QuizAttemptViewModel::QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* pa
     restore_ = makePart<QuizAttemptRestore>(*this, context);
     session_ = makePart<QuizAttemptSession>(*this, context, static_cast<QuizAttemptSetup&>(state_));
     answers_ = makePart<QuizAttemptAnswers>(*this, context, static_cast<QuizAttemptAnswerSheet&>(state_));
-    navigation_ = makePart<QuizAttemptNavigation>(*this, context);
+    navigation_ = makePart<QuizAttemptNavigation>(*this, context, static_cast<QuizAttemptPosition&>(state_));
     figures_ = makePart<QuizAttemptFigures>(*this, context);
     photoAnswer_ = makePart<QuizAttemptPhotoAnswer>(*this, context);
     clocks_ = makePart<QuizAttemptClocks>(*this, context, static_cast<QuizAttemptTiming&>(state_));
@@ -185,25 +185,6 @@ void QuizAttemptViewModel::forgetQuizImportRetry()
     if (state_.quiz)
         state_.quiz->importRetryRequestId.reset();
     state_.verbatimRepeatIds = computeVerbatimRepeatIds();
-}
-
-void QuizAttemptViewModel::setCurrentQuestionId(const std::optional<QString>& id)
-{
-    const std::optional<QString> old = std::exchange(state_.currentQuestionId, id);
-    if (old != id)
-        clocks().switchQuestionTiming(id, nowMilliseconds());
-}
-
-void QuizAttemptViewModel::setShowingAnswer(bool showing)
-{
-    if (std::exchange(state_.showingAnswer, showing) == showing)
-        return;
-    const qint64 now = nowMilliseconds();
-    if (showing) {
-        clocks().stopQuestionTiming(now);
-    } else {
-        clocks().startQuestionTimingIfNeeded(now);
-    }
 }
 
 void QuizAttemptViewModel::setSelectedMode(QuizReviewMode mode) { session_->setSelectedMode(mode); }
@@ -355,12 +336,6 @@ std::optional<QString> QuizAttemptViewModel::resolveNextQuestion() const
         if (id != current && !state_.answeredIds.contains(id))
             return id;
     return std::nullopt;
-}
-
-void QuizAttemptViewModel::rebuildQueue()
-{
-    const auto index = currentOrderIndex();
-    state_.queueIds = index ? questionOrderIds().mid(*index + 1) : QList<QString>();
 }
 
 } // namespace sorvel

@@ -202,10 +202,8 @@ public:
     QList<QString> questionOrderIds() const;
     std::optional<qint64> currentOrderIndex() const;
     std::optional<QString> resolveNextQuestion() const;
-    void rebuildQueue();
 
-    // The record's moves the parts share: the phase (which logs the question-ready milestone), the
-    // current question and the answer's display (which switch the question's timing).
+    // The phase; entering the questions logs the question-ready milestone.
     void setPhase(QuizAttemptPhase phase);
     // The learner's sentence of what went wrong, or none; the caller's change follows.
     void setError(std::optional<QString> message);
@@ -214,8 +212,6 @@ public:
     void setQuiz(const Quiz& quiz);
     // The quiz's import retry is over.
     void forgetQuizImportRetry();
-    void setCurrentQuestionId(const std::optional<QString>& id);
-    void setShowingAnswer(bool showing);
     // Saves the progress snapshot on the device; persistProgress also sends its cursor.
     void saveProgressLocally();
     void persistProgress();
