@@ -227,9 +227,9 @@ void QuizAttemptSession::start()
     FeatureLog::info(
         QStringLiteral("quiz.attempt.start.requested"),
         QuizAttemptLogFields::progress(model_,
-                                       {{QStringLiteral("selectedMode"), toRaw(state_.selectedMode)},
-                                        {QStringLiteral("shuffleQuestions"), flag(state_.shuffleQuestions)},
-                                        {QStringLiteral("shuffleAnswers"), flag(state_.shuffleAnswers)}}));
+                                       {{QStringLiteral("selectedMode"), toRaw(setup_.selectedMode)},
+                                        {QStringLiteral("shuffleQuestions"), flag(setup_.shuffleQuestions)},
+                                        {QStringLiteral("shuffleAnswers"), flag(setup_.shuffleAnswers)}}));
     const QList<QuizQuestion> questions = model_.orderedQuestions();
     if (questions.isEmpty()) {
         FeatureLog::warn(
@@ -254,10 +254,10 @@ void QuizAttemptSession::start()
     QList<QString> order;
     for (const auto& question : questions)
         order.append(question.id());
-    if (state_.shuffleQuestions)
-        order = QuizAttemptOrder::seededOrder(order, QuizAttemptOrder::questionSeed(state_.sessionId));
+    if (setup_.shuffleQuestions)
+        order = QuizAttemptOrder::seededOrder(order, QuizAttemptOrder::questionSeed(setup_.sessionId));
     if (model_.isImportedQuiz())
-        order = order.mid(0, std::max<qint64>(1, state_.importPracticeCount));
+        order = order.mid(0, std::max<qint64>(1, setup_.importPracticeCount));
     if (keepsAnswerOrder())
         setup_.shuffleAnswers = false;
     if (!allowsTestMode())
@@ -285,8 +285,8 @@ void QuizAttemptSession::start()
     model_.persistProgress();
     FeatureLog::info(QStringLiteral("quiz.attempt.start.entered_review"),
                      QuizAttemptLogFields::progress(model_,
-                                                    {{QStringLiteral("selectedMode"), toRaw(state_.selectedMode)},
-                                                     {QStringLiteral("sessionId"), state_.sessionId}}));
+                                                    {{QStringLiteral("selectedMode"), toRaw(setup_.selectedMode)},
+                                                     {QStringLiteral("sessionId"), setup_.sessionId}}));
     notify();
 }
 

@@ -70,20 +70,27 @@ QuizAttemptViewModel::QuizAttemptViewModel(QuizAttemptInputs inputs, QObject* pa
         attachment = context->attachment;
     }
 
-    const QuizAttemptContext context{*this, inputs_, state_, *tasks_};
+    // Each record of the attempt has one writer: the part it is handed to.
+    QuizAttemptSetup& setup = state_;
+    QuizAttemptAnswerSheet& sheet = state_;
+    QuizAttemptTiming& timing = state_;
+    QuizAttemptCompletionRecord& completionRecord = state_;
+    QuizAttemptPosition& position = state_;
+    QuizAttemptServerMark& serverMark = state_;
+    const QuizAttemptContext context{*this, inputs_, *tasks_};
     loading_ = makePart<QuizAttemptLoading>(*this, context);
     integrity_ = makePart<QuizAttemptIntegrity>(*this, context);
     restore_ = makePart<QuizAttemptRestore>(*this, context);
-    session_ = makePart<QuizAttemptSession>(*this, context, static_cast<QuizAttemptSetup&>(state_));
-    answers_ = makePart<QuizAttemptAnswers>(*this, context, static_cast<QuizAttemptAnswerSheet&>(state_));
-    navigation_ = makePart<QuizAttemptNavigation>(*this, context, static_cast<QuizAttemptPosition&>(state_));
+    session_ = makePart<QuizAttemptSession>(*this, context, setup);
+    answers_ = makePart<QuizAttemptAnswers>(*this, context, sheet);
+    navigation_ = makePart<QuizAttemptNavigation>(*this, context, position);
     figures_ = makePart<QuizAttemptFigures>(*this, context);
     photoAnswer_ = makePart<QuizAttemptPhotoAnswer>(*this, context);
-    clocks_ = makePart<QuizAttemptClocks>(*this, context, static_cast<QuizAttemptTiming&>(state_));
-    completion_ = makePart<QuizAttemptCompletion>(*this, context, static_cast<QuizAttemptCompletionRecord&>(state_));
+    clocks_ = makePart<QuizAttemptClocks>(*this, context, timing);
+    completion_ = makePart<QuizAttemptCompletion>(*this, context, completionRecord);
     credit_ = makePart<QuizAttemptCredit>(*this, context);
     objectives_ = makePart<QuizAttemptObjectives>(*this, context);
-    cursorSync_ = makePart<QuizAttemptCursorSync>(*this, context, static_cast<QuizAttemptServerMark&>(state_));
+    cursorSync_ = makePart<QuizAttemptCursorSync>(*this, context, serverMark);
     imports_ = makePart<QuizAttemptImport>(*this, context);
     loading_->takePreloaded(std::move(preloadedQuiz), std::move(preloadedAttempt));
     completion_->beginAttempt(attachment);

@@ -30,8 +30,9 @@ class QuizAttemptPhotoAnswer;
 class QuizAttemptRestore;
 class QuizAttemptSession;
 
-// The record of one attempt is made of one record per concern, each named after the part that
-// keeps it; everyone reads the whole through QuizAttemptViewModel::state().
+// The record of one attempt is made of one record per part that writes it: each is handed to its
+// part alone, everyone reads the whole through QuizAttemptViewModel::state(), and a field changes
+// only through its part's actions.
 
 // The start options of the preparation screen and the attempt's session (`session()`).
 struct QuizAttemptSetup {
@@ -124,14 +125,17 @@ struct QuizAttemptState : QuizAttemptSetup,
 // a seeded question order. A QObject on the GUI thread; blocking calls run on the worker pool and
 // every wait sleeps on the injected clock.
 //
-// A thin owner of the attempt's record (state()) and of the parts that act on it, each a child with
-// its own state and changed(), which the model passes on: loading and the auto-start (`loading()`),
-// the integrity checks and the planner's gate (`integrity()`), resuming saved or server progress
-// (`restore()`), starting and restarting (`session()`), answering and grading (`answers()`), drafts and
-// moving on (`navigation()`), figures (`figures()`), photo answers (`photoAnswer()`), the timer and
-// the active time (`clocks()`), the completion run (`completion()`) with its ad-hoc credit
-// (`credit()`) and learning objectives (`objectives()`), the cursor sync (`cursorSync()`) and the
-// imported questions' page retry (`imports()`). The parts reach each other only through the model.
+// A thin owner of the attempt's record (state()), of which it writes the phase, the quiz and the
+// error itself, and of the parts that act on it, each a child with its own state and changed(),
+// which the model passes on: loading and the auto-start (`loading()`), the integrity checks and the
+// planner's gate (`integrity()`), resuming saved or server progress (`restore()`), starting and
+// restarting with the start options (`session()`), answering, drafts and grading (`answers()`),
+// the position and moving on (`navigation()`), figures (`figures()`), photo answers
+// (`photoAnswer()`), the timer and the active time (`clocks()`), the completion run
+// (`completion()`) with its ad-hoc credit (`credit()`) and learning objectives (`objectives()`), the
+// cursor sync and the server's revision (`cursorSync()`) and the imported questions' page retry
+// (`imports()`). The parts reach each other only through the model, reading the record and calling
+// each other's public actions.
 class QuizAttemptViewModel : public QObject {
     Q_OBJECT
 public:
@@ -168,13 +172,13 @@ public:
     QuizAttemptCursorSync& cursorSync() const { return *cursorSync_; }
     QuizAttemptImport& imports() const { return *imports_; }
 
-    // The start options of the preparation screen.
+    // The screen's start options (kept by the session) and the current question's draft (kept by
+    // the answers; a different value touches activity, stores the draft and saves).
     void setSelectedMode(QuizReviewMode mode);
     void setShuffleQuestions(bool shuffle);
     void setShuffleAnswers(bool shuffle);
     void setSelectedTimerDurationMinutes(qint64 minutes);
     void setImportPracticeCount(qint64 count);
-    // The current question's draft; a different value touches activity, stores the draft and saves.
     void setSelectedOptions(const QSet<QString>& options);
     void setLongAnswerText(const QString& text);
 
@@ -232,7 +236,7 @@ private:
     // Every task of the model and its parts; cancelled before the parts go.
     std::unique_ptr<TaskBag> tasks_;
 
-    // Owned parts, made after the state they reach and deleted before it.
+    // Owned parts, made after the record they keep and read and deleted before it.
     QuizAttemptLoading* loading_ = nullptr;
     QuizAttemptIntegrity* integrity_ = nullptr;
     QuizAttemptRestore* restore_ = nullptr;
