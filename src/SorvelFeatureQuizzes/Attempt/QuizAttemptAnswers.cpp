@@ -42,10 +42,7 @@ void QuizAttemptAnswers::setSelectedOptions(const QSet<QString>& options)
     if (sheet_.selectedOptions == options)
         return;
     sheet_.selectedOptions = options;
-    model_.clocks().touchActivity(nowMs());
-    storeDraft();
-    model_.persistProgress();
-    notify();
+    draftChanged();
 }
 
 void QuizAttemptAnswers::setLongAnswerText(const QString& text)
@@ -53,10 +50,7 @@ void QuizAttemptAnswers::setLongAnswerText(const QString& text)
     if (sheet_.longAnswerText == text)
         return;
     sheet_.longAnswerText = text;
-    model_.clocks().touchActivity(nowMs());
-    storeDraft();
-    model_.persistProgress();
-    notify();
+    draftChanged();
 }
 
 void QuizAttemptAnswers::loadDraft()
@@ -70,6 +64,11 @@ void QuizAttemptAnswers::loadDraft()
         return;
     sheet_.selectedOptions = std::move(selected);
     sheet_.longAnswerText = std::move(text);
+    draftChanged();
+}
+
+void QuizAttemptAnswers::draftChanged()
+{
     model_.clocks().touchActivity(nowMs());
     storeDraft();
     model_.persistProgress();

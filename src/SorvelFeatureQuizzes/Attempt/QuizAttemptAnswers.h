@@ -105,6 +105,8 @@ private:
     DurableSave prepareDurableSave(const QString& questionId);
     void finishSubmit(const SubmittedDraft& draft, bool saved);
     void restoreEliminatedOption(const QString& option);
+    // A changed draft touches activity, is stored under the current question and saved.
+    void draftChanged();
 
     QuizAttemptAnswerSheet& sheet_;
     QSet<QString> isGradingQuestionIds_{};

@@ -176,7 +176,8 @@ void QuizAttemptClocks::accumulateActiveTime(qint64 now)
         return;
     }
     const qint64 last = timing_.activeLastActivityAtMs.value_or(*started);
-    timing_.activeDurationMs += std::max<qint64>(0, stretchEnd(*started, timing_.activeLastActivityAtMs, now) - *started);
+    timing_.activeDurationMs
+        += std::max<qint64>(0, stretchEnd(*started, timing_.activeLastActivityAtMs, now) - *started);
     if (now - last <= idleAfterMs)
         started = now;
     else

@@ -466,7 +466,10 @@ void QuizAttemptCursorSync::restartAt(qint64 epoch)
 
 void QuizAttemptCursorSync::dropQueuedWrites() { cursorQueue_.reset(server_.currentAttemptRevision); }
 
-void QuizAttemptCursorSync::whenWritesEnded(std::function<void()> next) { cursorQueue_.whenWritesEnded(std::move(next)); }
+void QuizAttemptCursorSync::whenWritesEnded(std::function<void()> next)
+{
+    cursorQueue_.whenWritesEnded(std::move(next));
+}
 
 } // namespace sorvel
 

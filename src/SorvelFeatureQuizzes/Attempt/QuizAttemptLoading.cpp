@@ -180,10 +180,11 @@ QuizAttemptLoading::LoadGate QuizAttemptLoading::checkLoadedQuiz()
     }
     const qsizetype playable = model_.orderedQuestions().size();
     if (playable == 0 && model_.questionsWithoutSourceAnswer().isEmpty()) {
-        model_.setError(
-            isAwaitingQuestions()
-                ? QCoreApplication::translate("Quizzes", "This quiz's questions are still loading. Try again in a moment.")
-                : QCoreApplication::translate("Quizzes", "This quiz has no questions. ") + model_.recoveryHint());
+        model_.setError(isAwaitingQuestions()
+                            ? QCoreApplication::translate(
+                                  "Quizzes", "This quiz's questions are still loading. Try again in a moment.")
+                            : QCoreApplication::translate("Quizzes", "This quiz has no questions. ")
+                                  + model_.recoveryHint());
         model_.integrity().clearQuestionRun();
         return blocked(QStringLiteral("empty_questions"));
     }

@@ -108,7 +108,8 @@ void QuizAttemptNavigation::restoreOrder(const QuizProgressSnapshot& snapshot)
 void QuizAttemptNavigation::restoreLegacyPosition(const QList<QString>& order, qint64 reachedIndex)
 {
     const qint64 reached = std::min<qint64>(order.size() - 1, reachedIndex);
-    setCurrentQuestionId(order.isEmpty() ? std::nullopt : std::optional<QString>(order.at(std::max<qint64>(reached, 0))));
+    setCurrentQuestionId(order.isEmpty() ? std::nullopt
+                                         : std::optional<QString>(order.at(std::max<qint64>(reached, 0))));
     position_.answeredIds = reached < 1 ? QList<QString>() : order.mid(0, reached);
     rebuildQueue();
     setShowingAnswer(position_.currentQuestionId && state_.gradeByQuestionId.contains(*position_.currentQuestionId));

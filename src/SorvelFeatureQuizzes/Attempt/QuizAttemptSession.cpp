@@ -146,34 +146,30 @@ void QuizAttemptSession::resetAttemptState(qint64 attemptResetEpoch)
     notify();
 }
 
-void QuizAttemptSession::setSelectedMode(QuizReviewMode mode)
+template <class T>
+void QuizAttemptSession::changeOption(T QuizAttemptSetup::*option, T value)
 {
-    setup_.selectedMode = mode;
+    setup_.*option = value;
     notify();
 }
+
+void QuizAttemptSession::setSelectedMode(QuizReviewMode mode) { changeOption(&QuizAttemptSetup::selectedMode, mode); }
 
 void QuizAttemptSession::setShuffleQuestions(bool shuffle)
 {
-    setup_.shuffleQuestions = shuffle;
-    notify();
+    changeOption(&QuizAttemptSetup::shuffleQuestions, shuffle);
 }
 
-void QuizAttemptSession::setShuffleAnswers(bool shuffle)
-{
-    setup_.shuffleAnswers = shuffle;
-    notify();
-}
+void QuizAttemptSession::setShuffleAnswers(bool shuffle) { changeOption(&QuizAttemptSetup::shuffleAnswers, shuffle); }
 
 void QuizAttemptSession::setSelectedTimerDurationMinutes(qint64 minutes)
 {
-    setup_.selectedTimerDurationMinutes = minutes;
-    notify();
+    changeOption(&QuizAttemptSetup::selectedTimerDurationMinutes, minutes);
 }
 
 void QuizAttemptSession::setImportPracticeCount(qint64 count)
 {
-    setup_.importPracticeCount = count;
-    notify();
+    changeOption(&QuizAttemptSetup::importPracticeCount, count);
 }
 
 void QuizAttemptSession::offerImportPractice(qint64 playable)

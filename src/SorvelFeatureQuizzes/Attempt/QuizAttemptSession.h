@@ -47,6 +47,9 @@ public:
     bool allowsTestMode() const;
 
 private:
+    template <class T>
+    void changeOption(T QuizAttemptSetup::*option, T value);
+
     QuizAttemptSetup& setup_;
     bool isRestarting_ = false;
     std::optional<qint64> restartsRemaining_{};

@@ -200,7 +200,10 @@ void QuizAttemptViewModel::setShuffleQuestions(bool shuffle) { session_->setShuf
 
 void QuizAttemptViewModel::setShuffleAnswers(bool shuffle) { session_->setShuffleAnswers(shuffle); }
 
-void QuizAttemptViewModel::setSelectedTimerDurationMinutes(qint64 minutes) { session_->setSelectedTimerDurationMinutes(minutes); }
+void QuizAttemptViewModel::setSelectedTimerDurationMinutes(qint64 minutes)
+{
+    session_->setSelectedTimerDurationMinutes(minutes);
+}
 
 void QuizAttemptViewModel::setImportPracticeCount(qint64 count) { session_->setImportPracticeCount(count); }
 
