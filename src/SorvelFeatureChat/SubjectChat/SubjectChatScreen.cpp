@@ -9,6 +9,7 @@
 #include "SorvelDomain/Foundation/Clock.h"
 #include "SorvelDesignSystem/Support/ThemedText.h"
 #include "SorvelDomain/Foundation/Cancellation.h"
+#include "SorvelDomain/Foundation/Error.h"
 #include "SorvelDomain/Foundation/Text.h"
 #include "SorvelDomain/Repositories/ChatRepository.h"
 #include "SorvelDomain/Repositories/SetFilesRepository.h"
@@ -576,12 +577,9 @@ void SubjectChatScreen::dropStaleStoredConversation(const QString& storedId, con
         },
         [this, next](const std::exception_ptr& error) {
             // Offline or refused: the remembered conversation stays.
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& failure) {
+            inspectError(error, [](const std::exception& failure) {
                 FeatureLog::info(QStringLiteral("chat.subject.listFailed"), FeatureLog::errorFields(failure));
-            } catch (...) {
-            }
+            });
             next();
         }));
 }
