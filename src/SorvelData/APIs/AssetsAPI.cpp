@@ -98,11 +98,11 @@ QJsonValue AssetsAPI::UrlsBatchResponse::toJson() const
 AssetsAPI::UrlsBatchResponse AssetsAPI::fetchUrlsBatch(const QString& flashcardSetId, const QList<QString>& storagePaths,
                                                        std::optional<qint64> ttlSeconds) const
 {
+    // Blank paths are dropped; the others go as stored, since white space may be part of a path.
     QSet<QString> unique;
     for (const QString& path : storagePaths) {
-        const QString trimmed = text::trimmed(path);
-        if (!trimmed.isEmpty())
-            unique.insert(trimmed);
+        if (!text::isBlank(path))
+            unique.insert(path);
     }
     if (unique.isEmpty())
         return {};
