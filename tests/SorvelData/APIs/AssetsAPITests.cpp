@@ -1,5 +1,6 @@
 #include "../Caches/SigningServer.h"
 #include "SorvelData/APIs/AssetsAPI.h"
+#include "SorvelDomain/Foundation/SignedMediaAddresses.h"
 
 #include <gtest/gtest.h>
 
@@ -25,4 +26,6 @@ TEST(AssetsAPIBatch, BlankPathsAreDroppedAndTheRestSentAsStored)
     std::sort(sent.begin(), sent.end());
     EXPECT_EQ(sent, (QList<QString>{" media/a.png", "media/a.png", "media/b.png\n"}));
     EXPECT_EQ(reply.results.size(), 3);
+    // Card pages may load what was signed.
+    EXPECT_TRUE(SignedMediaAddresses::shared().contains(QUrl("https://cdn.example.test/signed?sig=2")));
 }
