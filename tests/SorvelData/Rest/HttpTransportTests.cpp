@@ -1,5 +1,6 @@
 // The transport under a faulty or hostile server: replies that inflate past the limit, and
 // callbacks that fail while libcurl is running them.
+#include "RestTestSupport.h"
 #include "support/LoopbackServer.h"
 
 #include "SorvelData/Rest/HttpTransport.h"
@@ -14,14 +15,6 @@ using namespace sorvel;
 using namespace sorvel::testing;
 
 namespace {
-
-HttpRequest request(const LoopbackServer& server, const std::string& target, QByteArray method = "GET")
-{
-    HttpRequest request;
-    request.url = QUrl(QString::fromStdString(server.url(target)));
-    request.method = std::move(method);
-    return request;
-}
 
 // `size` zero bytes as a zlib stream ("Content-Encoding: deflate"): a few KiB on the wire.
 std::string deflated(qsizetype size) { return qCompress(QByteArray(size, '\0'), 9).mid(4).toStdString(); }
@@ -42,14 +35,14 @@ TEST(HttpTransport, AReplyInflatingPastTheLimitEndsTheExchange)
     }
     HttpTransport transport(HttpTransportSettings{.maximumReplyBytes = mebibyte});
     try {
-        transport.send(request(server, "/bomb"));
+        transport.send(loopbackRequest(server, "/bomb"));
         ADD_FAILURE() << "a reply of 64 MiB was taken";
     } catch (const NetworkError& error) {
         EXPECT_EQ(error.code(), NetworkError::Code::badServerResponse);
     }
-    EXPECT_EQ(transport.send(request(server, "/fits")).reply.body.size(), mebibyte);
+    EXPECT_EQ(transport.send(loopbackRequest(server, "/fits")).reply.body.size(), mebibyte);
     // A request that keeps only the head of its reply reads the rest and drops it.
-    HttpRequest head = request(server, "/bomb");
+    HttpRequest head = loopbackRequest(server, "/bomb");
     head.replyBodyLimit = 16;
     EXPECT_EQ(transport.send(head).reply.body, QByteArray(16, '\0'));
     // Every transport has a limit, the program's own included.
@@ -71,7 +64,7 @@ TEST(HttpTransport, AFailureInsideACallbackEndsTheExchangeWithThatFailure)
     HttpTransport transport;
     int reports = 0;
     try {
-        transport.upload(request(server, "/part", "PUT"), body, [&](qint64, qint64) {
+        transport.upload(loopbackRequest(server, "/part", "PUT"), body, [&](qint64, qint64) {
             ++reports;
             throw std::runtime_error("the progress receiver is gone");
         });
@@ -82,5 +75,5 @@ TEST(HttpTransport, AFailureInsideACallbackEndsTheExchangeWithThatFailure)
     EXPECT_EQ(reports, 1) << "the exchange ended at the first failure";
     // The transport and its connections are whole: the next exchanges go as usual.
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(transport.send(request(server, "/after")).reply.statusCode, 200);
+        EXPECT_EQ(transport.send(loopbackRequest(server, "/after")).reply.statusCode, 200);
 }
