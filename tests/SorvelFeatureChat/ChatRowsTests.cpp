@@ -134,6 +134,7 @@ TEST_F(ChatRowsScreen, OnlyTheNewestSettledFileCardAnnouncesItself)
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include "SorvelFeatureChat/ChatView/ChatMessageRow.h"
 
 namespace {
 
@@ -160,6 +161,49 @@ TEST_F(ChatRowsScreen, TheNewestMessageStaysInView)
     MotionTimeline::tickAll();
     EXPECT_TRUE(processEventsUntil([&] { return bar->value() == bar->maximum(); }));
     ThemeEnvironment::shared().setClock(previous);
+}
+
+
+TEST_F(ChatRowsScreen, AScrollOfTheLearnersGoesWhereItWasSentAfterTheListFollowedTheBottom)
+{
+    QList<ChatMessage> messages;
+    for (int i = 0; i < 40; ++i)
+        messages << message(QStringLiteral("m%1").arg(i), i % 2 ? ChatRole::assistant : ChatRole::user,
+                            QStringLiteral("Message %1 with enough words to take a line or two of the bubble.").arg(i));
+    show(messages);
+    QScrollBar* bar = view->findChild<QScrollArea*>("chat.messages")->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
+    const int bottom = bar->value();
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(bar->value(), bottom - bar->pageStep());
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    processEventsUntil([] { return false; }, std::chrono::milliseconds(30));
+    EXPECT_EQ(bar->value(), 0) << "and it stays there: the list no longer follows the bottom";
+}
+
+TEST_F(ChatRowsScreen, ALongConversationMakesItsNewestRowsFirstAndTheOthersAsTheyComeIntoView)
+{
+    QList<ChatMessage> messages;
+    for (int i = 0; i < 400; ++i)
+        messages << message(QStringLiteral("m%1").arg(i), i % 2 ? ChatRole::assistant : ChatRole::user,
+                            QStringLiteral("Message %1, **in markdown** for the tutor.").arg(i));
+    show(messages);
+    auto* area = view->findChild<QScrollArea*>("chat.messages");
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_TRUE(processEventsUntil([&] { return view->row("m399") && bar->value() == bar->maximum(); }));
+    const auto inView = [&](const QString& id) {
+        ChatMessageRow* row = view->row(id);
+        return row && QRect(row->mapTo(area->viewport(), QPoint()), row->size()).intersects(area->viewport()->rect());
+    };
+    EXPECT_TRUE(inView("m399")) << "the newest message at the bottom";
+    EXPECT_EQ(view->row("m0"), nullptr);
+    EXPECT_LT(view->findChildren<ChatMessageRow*>().size(), 40) << "about two views of rows, not four hundred";
+
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    ASSERT_TRUE(processEventsUntil([&] { return inView("m0"); }));
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_NE(view->row("m399"), nullptr) << "a row once made is kept";
+    EXPECT_EQ(view->row("m200"), nullptr);
 }
 
 } // namespace
