@@ -182,10 +182,10 @@ int main(int argc, char** argv)
     bare(bytes);
     std::printf("%d subjects, %lld bytes\n", subjectCount, static_cast<long long>(bytes.size()));
     bench::printCostsHeader(rounds, 1);
-    bench::printCosts("the dashboard shown to first paint / Qt's parse and labels",
+    bench::printCosts("dashboard to first paint / parse and labels",
                       bench::interleavedCosts(rounds, 1, [&] { return ours(shown); }, [&] { return bare(bytes); }));
     bench::printCostsHeader(rounds, repeats);
-    bench::printCosts("the cached home decoded and published / Qt's parse",
+    bench::printCosts("cached home decoded, published / Qt's parse",
                       bench::interleavedCosts(rounds, repeats, [&] { keep(DashboardViewModel(bundle)); },
                                               [&] { keep(QJsonDocument::fromJson(bytes)); }));
     return 0;

@@ -138,17 +138,23 @@ TEST_F(ChatRowsScreen, OnlyTheNewestSettledFileCardAnnouncesItself)
 
 namespace {
 
+// "m0", "m1", ...: the learner's and the tutor's turns by turn, each text `text` with its number.
+QList<ChatMessage> conversation(int count, const char* text)
+{
+    QList<ChatMessage> messages;
+    for (int i = 0; i < count; ++i)
+        messages << message(QStringLiteral("m%1").arg(i), i % 2 ? ChatRole::assistant : ChatRole::user,
+                            QString::fromUtf8(text).arg(i));
+    return messages;
+}
+
 TEST_F(ChatRowsScreen, TheNewestMessageStaysInView)
 {
     // The list's glide runs on the theme's clock, which the test moves.
     auto motionClock = std::make_shared<ManualClock>();
     const auto previous = ThemeEnvironment::shared().clock();
     ThemeEnvironment::shared().setClock(motionClock);
-    QList<ChatMessage> messages;
-    for (int i = 0; i < 40; ++i)
-        messages << message(QStringLiteral("m%1").arg(i), i % 2 ? ChatRole::assistant : ChatRole::user,
-                            QStringLiteral("Message %1 with enough words to take a line or two of the bubble.").arg(i));
-    show(messages);
+    show(conversation(40, "Message %1 with enough words to take a line or two of the bubble."));
     QScrollBar* bar = view->findChild<QScrollArea*>("chat.messages")->verticalScrollBar();
     ASSERT_TRUE(processEventsUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }))
         << "shown at the bottom at once";
@@ -163,14 +169,9 @@ TEST_F(ChatRowsScreen, TheNewestMessageStaysInView)
     ThemeEnvironment::shared().setClock(previous);
 }
 
-
 TEST_F(ChatRowsScreen, AScrollOfTheLearnersGoesWhereItWasSentAfterTheListFollowedTheBottom)
 {
-    QList<ChatMessage> messages;
-    for (int i = 0; i < 40; ++i)
-        messages << message(QStringLiteral("m%1").arg(i), i % 2 ? ChatRole::assistant : ChatRole::user,
-                            QStringLiteral("Message %1 with enough words to take a line or two of the bubble.").arg(i));
-    show(messages);
+    show(conversation(40, "Message %1 with enough words to take a line or two of the bubble."));
     QScrollBar* bar = view->findChild<QScrollArea*>("chat.messages")->verticalScrollBar();
     ASSERT_TRUE(processEventsUntil([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }));
     const int bottom = bar->value();
@@ -183,11 +184,7 @@ TEST_F(ChatRowsScreen, AScrollOfTheLearnersGoesWhereItWasSentAfterTheListFollowe
 
 TEST_F(ChatRowsScreen, ALongConversationMakesItsNewestRowsFirstAndTheOthersAsTheyComeIntoView)
 {
-    QList<ChatMessage> messages;
-    for (int i = 0; i < 400; ++i)
-        messages << message(QStringLiteral("m%1").arg(i), i % 2 ? ChatRole::assistant : ChatRole::user,
-                            QStringLiteral("Message %1, **in markdown** for the tutor.").arg(i));
-    show(messages);
+    show(conversation(400, "Message %1, **in markdown** for the tutor."));
     auto* area = view->findChild<QScrollArea*>("chat.messages");
     QScrollBar* bar = area->verticalScrollBar();
     ASSERT_TRUE(processEventsUntil([&] { return view->row("m399") && bar->value() == bar->maximum(); }));

@@ -265,6 +265,13 @@ ChatMessageRow* ChatView::makeRow(qsizetype index)
     qsizetype at = index < rowMessages_.size() ? rowMessages_.at(index) : -1;
     if (at < 0 || at >= messages.size() || messages.at(at).id != id)
         at = std::find_if(messages.cbegin(), messages.cend(), [&](const ChatMessage& m) { return m.id == id; }) - messages.cbegin();
+    if (at == messages.size()) {
+        // Every change of the messages renders them again before a row is made; should one not,
+        // the row starts empty and the next render fills or removes it.
+        ChatMessage unknown;
+        unknown.id = id;
+        return new ChatMessageRow(*this, rowInputs(unknown));
+    }
     return new ChatMessageRow(*this, rowInputs(messages.at(at)));
 }
 
