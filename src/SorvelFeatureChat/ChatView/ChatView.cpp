@@ -357,7 +357,7 @@ void ChatView::handleConnectionChange(bool connected)
                 showReconnectedToast_ = false;
                 renderBanner();
             },
-            [](const std::exception_ptr&) {});
+            "chat.reconnectedBanner.wait");
     }
     renderBanner();
 }
