@@ -226,11 +226,8 @@ void OcclusionFlowReading::fetchFigureImage(const QString& hash)
                 notify();
             }
         },
-        [](const std::exception_ptr& error) {
-            // Without its picture the figure shows its placeholder; the address failure is logged above.
-            if (!isError<CancellationError>(error))
-                FeatureLog::warn(QStringLiteral("occlusion.figure-image.failed"), fieldsOf(error));
-        }));
+        // Without its picture the figure shows its placeholder.
+        "occlusion.figure-image"));
 }
 
 void OcclusionFlowReading::loadFigureImage(const QString& figureId)

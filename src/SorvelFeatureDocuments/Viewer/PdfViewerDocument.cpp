@@ -148,14 +148,8 @@ void PdfViewerDocument::recordView()
         .item = StudyActivityItem::pdfs(owner_.setId(), *fileHash, pdfInfo_ ? pdfInfo_->fileName : std::nullopt),
         .meta = std::nullopt,
     };
-    tasks_.add(runTask(
-        this, [repository, event] { repository->recordEvent(event); }, [] {},
-        [](const std::exception_ptr& error) {
-            // A lost view event only leaves one view out of the activity.
-            if (!isError<CancellationError>(error))
-                FeatureLog::warn(QStringLiteral("pdf-viewer.view-event.failed"),
-                                 {{QStringLiteral("error"), errorDescription(error)}});
-        }));
+    // A lost view event only leaves one view out of the activity.
+    tasks_.add(runTask(this, [repository, event] { repository->recordEvent(event); }, [] {}, "pdf-viewer.view-event"));
 }
 
 void PdfViewerDocument::loadOutline(const QString& fileHash, std::function<void()> done)
