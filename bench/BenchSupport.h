@@ -6,11 +6,13 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,6 +48,15 @@ inline double threadCpuMicroseconds()
 {
     timespec now{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// Processor time of every thread of this process (user and kernel) in microseconds: for work that
+// runs on threads of its own.
+inline double processCpuMicroseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
@@ -146,6 +157,85 @@ inline void printInterleaved(const char* label, const Interleaved& result)
     const Spread s = spread(result.ratios);
     std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.1f / %.1f us)\n", label, s.min, s.median, s.max,
                 bench::median(result.ours), bench::median(result.baseline));
+}
+
+// Wall-clock and processor time of this thread, in microseconds.
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Adds the wall-clock and processor time of `work` to `times` (this thread's, unless told to read
+// another processor clock).
+template <class Work>
+void timed(Times& times, Work&& work, double (*cpuClock)() = threadCpuMicroseconds)
+{
+    const double cpu = cpuClock();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    times.wall += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    times.cpu += cpuClock() - cpu;
+}
+
+// The per-round ratios of ours against the baseline, wall-clock and processor time, and the mean
+// times of one call of each in every round; printed in the form every benchmark shares, so one
+// script reads them all:
+//   "<label>, wall            <min> / <median> / <max>   (<ours> / <baseline> us)"
+//   "<label>, processor time  <min> / <median> / <max>   (<ours> / <baseline> us)"
+struct PairedRounds {
+    std::vector<double> wallRatios;
+    std::vector<double> cpuRatios;
+    std::vector<double> oursWall;
+    std::vector<double> baselineWall;
+    std::vector<double> oursCpu;
+    std::vector<double> baselineCpu;
+
+    // One round of `calls` calls on each side.
+    void add(const Times& ours, const Times& baseline, int calls)
+    {
+        wallRatios.push_back(ours.wall / baseline.wall);
+        cpuRatios.push_back(ours.cpu / baseline.cpu);
+        oursWall.push_back(ours.wall / calls);
+        baselineWall.push_back(baseline.wall / calls);
+        oursCpu.push_back(ours.cpu / calls);
+        baselineCpu.push_back(baseline.cpu / calls);
+    }
+
+    void print(const std::string& label) const
+    {
+        auto line = [&](const char* kind, const std::vector<double>& ratios, const std::vector<double>& ours,
+                        const std::vector<double>& baseline) {
+            const Spread s = spread(ratios);
+            const std::string text = label + ", " + kind;
+            std::printf("%-58s %6.2f / %6.2f / %6.2f   (%.1f / %.1f us)\n", text.c_str(), s.min, s.median, s.max,
+                        bench::median(ours), bench::median(baseline));
+        };
+        line("wall", wallRatios, oursWall, baselineWall);
+        line("processor time", cpuRatios, oursCpu, baselineCpu);
+    }
+};
+
+// `repeats` calls of `ours` against as many of `baseline` per round, over `rounds` rounds whose
+// order alternates (the machine's state drifts; both sides see the same drift), timed on this
+// thread's clocks.
+template <class Ours, class Baseline>
+PairedRounds interleavedTimes(int rounds, int repeats, Ours&& ours, Baseline&& baseline)
+{
+    PairedRounds out;
+    for (int round = 0; round < rounds; ++round) {
+        Times mine, theirs;
+        auto runOurs = [&] { timed(mine, [&] { for (int i = 0; i < repeats; ++i) ours(); }); };
+        auto runBaseline = [&] { timed(theirs, [&] { for (int i = 0; i < repeats; ++i) baseline(); }); };
+        if (round % 2) {
+            runOurs();
+            runBaseline();
+        } else {
+            runBaseline();
+            runOurs();
+        }
+        out.add(mine, theirs, repeats);
+    }
+    return out;
 }
 
 // Wall times in milliseconds of the two phases one side of a screen benchmark goes through (a first
