@@ -133,8 +133,10 @@ APIHost RestService::resolveHost(const QString& endpoint, const std::optional<AP
 {
     if (host)
         return *host;
-    // The endpoint's path is everything before its query.
-    for (const QString& uploads : uploadsHostEndpoints()) {
+    // The endpoint's path is everything before its query. Walked as a list: a walk of the set
+    // searches its buckets for the few names it holds, on every call.
+    static const QStringList uploadsEndpoints = uploadsHostEndpoints().values();
+    for (const QString& uploads : uploadsEndpoints) {
         if (endpoint.startsWith(uploads) && (endpoint.size() == uploads.size() || endpoint.at(uploads.size()) == u'?'))
             return APIHost::uploads;
     }
